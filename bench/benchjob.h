@@ -1,0 +1,38 @@
+#pragma once
+// A bench job: registered at static initialisation, run by name from main.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qvgbench {
+
+using JobFunc = std::function<int(const std::vector<std::string>& args)>;
+
+struct Job {
+    std::string name;
+    std::string help;
+    JobFunc run;
+};
+
+std::vector<Job>& jobs();
+
+struct Register {
+    Register(std::string name, std::string help, JobFunc run)
+    {
+        jobs().push_back({std::move(name), std::move(help), std::move(run)});
+    }
+};
+
+// Prints one "key: value" line.
+template <typename T>
+void report(const std::string& key, const T& value);
+
+}  // namespace qvgbench
+
+#include <iostream>
+
+template <typename T>
+void qvgbench::report(const std::string& key, const T& value)
+{
+    std::cout << key << ": " << value << std::endl;
+}

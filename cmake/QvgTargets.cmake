@@ -1,0 +1,43 @@
+# Helpers shared by every folder's CMakeLists.
+
+# qvg_add_library(<name> DIRS <dir>... [EXCLUDE <file>...] [LINKS <target>...] [QT])
+# A static library made of every .cpp/.h in the listed folders (not recursive,
+# so a sub-folder can be a library of its own).  QT turns on moc/uic/rcc.
+function(qvg_add_library name)
+  cmake_parse_arguments(ARG "QT" "" "DIRS;EXCLUDE;LINKS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.ui"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} Threads::Threads)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  endif()
+endfunction()
+
+# qvg_add_test_suite(<folder> LINKS <target>...)
+# One GoogleTest executable per tests/<folder>, every *_test.cpp in it.
+function(qvg_add_test_suite folder)
+  cmake_parse_arguments(ARG "QT" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  set(name qvg_test_${folder})
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} qvg_testsupport GTest::gtest GTest::gtest_main)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

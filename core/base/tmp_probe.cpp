@@ -1,0 +1,1 @@
+int qvgTmp() { return 1; }
