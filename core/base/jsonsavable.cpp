@@ -1,0 +1,166 @@
+#include "core/base/jsonsavable.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include "core/base/helpers.h"
+
+namespace quorvel {
+
+bool JsonSavable::loadFromJsonFile(bool verbose)
+{
+    return loadFromJsonFile(jsonPath, verbose);
+}
+
+bool JsonSavable::loadFromJsonFile(const std::string& path, bool verbose)
+{
+    try {
+        Json::Value json;
+        if (_loadFromJsonFile(path, json, verbose)) {
+            return parseJsonAfterLoading(json);
+        }
+    } catch (const Json::Exception& e) {
+        if (verbose) {
+            std::cerr << "Error: Exception when parsing json file - " << e.what() << std::endl;
+        }
+    }
+    return false;
+}
+
+bool JsonSavable::_loadFromJsonFile(const std::string& path, Json::Value& json, bool verbose)
+{
+    jsonPath = path;
+    return loadFromJsonFile(path, json, verbose);
+}
+
+bool JsonSavable::loadFromJsonString(const std::string& text, bool verbose)
+{
+    Json::Value json;
+    std::string errors;
+    if (!loadFromJsonString(text, json, errors)) return false;
+    try {
+        return parseJsonAfterLoading(json);
+    } catch (const Json::Exception& e) {
+        if (verbose) {
+            std::cerr << "Error: Exception when parsing json from stream - " << e.what() << std::endl;
+        }
+    }
+    return false;
+}
+
+bool JsonSavable::saveToJsonFile(bool makeBackup)
+{
+    Json::Value json = createJsonForSaving();
+    return saveToJsonFile(makeBackup, json);
+}
+
+bool JsonSavable::saveToJsonFile(bool makeBackup, Json::Value& json)
+{
+    const std::string backupPath = makeBackup ? jsonPath + ".bk" : std::string();
+    return saveToJsonFile(jsonPath, backupPath, json, jsonIndented);
+}
+
+std::string JsonSavable::getJsonString()
+{
+    return createJsonForSaving().toStyledString();
+}
+
+bool JsonSavable::loadFromJsonFile(const std::string& path, Json::Value& json, bool verbose)
+{
+    try {
+        std::ifstream in(path);
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        return Json::parseFromStream(builder, in, &json, &errors);
+    } catch (const Json::Exception& e) {
+        if (verbose) {
+            std::cerr << "Error: Exception when parsing json from stream - " << e.what() << std::endl;
+        }
+    }
+    return false;
+}
+
+bool JsonSavable::loadFromJsonString(const std::string& text, Json::Value& json, std::string& errors)
+{
+    try {
+        std::istringstream in(text);
+        Json::CharReaderBuilder builder;
+        return Json::parseFromStream(builder, in, &json, &errors);
+    } catch (const Json::Exception& e) {
+        std::cerr << "Error: Exception when parsing json from string - " << e.what() << std::endl;
+    }
+    return false;
+}
+
+bool JsonSavable::loadFromJsonString(const std::string& text, Json::Value& json, bool)
+{
+    std::string errors;
+    return loadFromJsonString(text, json, errors);
+}
+
+namespace {
+
+bool fileStatus(const std::string& path, struct stat& st)
+{
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool JsonSavable::saveToJsonFile(const std::string& path, const std::string& backupPath,
+                                 const Json::Value& json, bool indented)
+{
+    const std::string tmpPath = path + ".tmp";
+
+    {
+        std::ofstream out(tmpPath, std::ios::out | std::ios::trunc);
+        if (!out.is_open()) return false;
+
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = indented ? "  " : "";
+        builder["precision"] = 3;
+        builder["precisionType"] = "decimal";
+        std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+        writer->write(json, &out);
+        out.flush();
+        bool written = out.good();
+        out.close();
+        if (!written || out.fail()) {
+            // A full disk or an I/O error: the half-written document must
+            // never take the place of the stored file.
+            std::remove(tmpPath.c_str());
+            return false;
+        }
+    }
+
+    struct stat current;
+    if (!backupPath.empty() && fileStatus(path, current)) {
+        // Copy rather than rename, so the stored file stays in place until
+        // the new one atomically replaces it.
+        removeFile(backupPath);
+        copyFile(path, backupPath);
+        struct stat backup;
+        if (!fileStatus(backupPath, backup) || backup.st_size != current.st_size) {
+            std::remove(tmpPath.c_str());
+            return false;
+        }
+    }
+
+    // rename() replaces the target in one step: at any moment either the
+    // previous or the new document is there under the file's own name.
+    if (std::rename(tmpPath.c_str(), path.c_str()) != 0) {
+        std::remove(tmpPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quorvel

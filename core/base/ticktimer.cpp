@@ -1,0 +1,110 @@
+#include "core/base/ticktimer.h"
+
+namespace quorvel {
+
+void Tickable::tick()
+{
+    ++tickCounter;
+    std::unique_lock<std::mutex> lock(tickMutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    tickWork();
+}
+
+}  // namespace quorvel
+
+TickTimer::TickTimer()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    done = false;
+    worker = std::thread(&TickTimer::run, this);
+}
+
+TickTimer::~TickTimer()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    cv.notify_all();
+    worker.join();
+}
+
+size_t TickTimer::add(const Clock::time_point& firstTime, Handler handler,
+                      const std::chrono::microseconds& period)
+{
+    size_t id;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        TickEvent ev;
+        ev.firstTime = firstTime;
+        ev.period = period;
+        ev.handler = std::make_shared<Handler>(std::move(handler));
+        ev.valid = true;
+        if (!freeIds.empty()) {
+            id = freeIds.back();
+            freeIds.pop_back();
+            ev.id = id;
+            events[id] = std::move(ev);
+        } else {
+            id = events.size();
+            ev.id = id;
+            events.push_back(std::move(ev));
+        }
+        schedule.emplace(firstTime, id);
+    }
+    cv.notify_all();
+    return id;
+}
+
+bool TickTimer::remove(size_t id)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (id >= events.size()) return false;
+        events[id].valid = false;
+        for (auto it = schedule.begin(); it != schedule.end(); ++it) {
+            if (it->second == id) {
+                schedule.erase(it);
+                freeIds.push_back(id);
+                break;
+            }
+        }
+        // Not scheduled: its handler is running now and the worker frees
+        // the id when it returns.
+    }
+    cv.notify_all();
+    return true;
+}
+
+void TickTimer::run()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!done) {
+        if (schedule.empty()) {
+            cv.wait(lock);
+            continue;
+        }
+        auto first = schedule.begin();
+        const Clock::time_point due = first->first;
+        if (Clock::now() < due) {
+            cv.wait_until(lock, due);
+            continue;
+        }
+        const size_t id = first->second;
+        schedule.erase(first);
+        std::shared_ptr<Handler> handler = events[id].handler;
+
+        lock.unlock();
+        (*handler)(id);
+        lock.lock();
+
+        TickEvent& ev = events[id];
+        if (ev.valid && ev.period.count() > 0) {
+            // Stay on the grid of the first due time, even after a late run.
+            schedule.emplace(due + ev.period, id);
+        } else {
+            ev.valid = false;
+            freeIds.push_back(id);
+        }
+    }
+}

@@ -1,1 +1,0 @@
-int qvgTmp() { return 1; }

@@ -1,0 +1,9 @@
+#include "core/base/types.h"
+
+namespace quorvel {
+
+MoveFormat moveFormat{0, false, {'+', '-', '=', '*'}};
+MoveFormat moveFormat_ucci{0, false, {'+', '-', '=', '*'}};
+MoveFormat moveFormat_wiki{1, false, {'+', '-', '=', '*'}};
+
+}  // namespace quorvel

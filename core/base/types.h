@@ -1,0 +1,113 @@
+#pragma once
+// Plain records passed around by the chess core and its callers. Every copy
+// is deep, so records cross threads by value.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/base/enums.h"
+#include "core/base/move.h"
+#include "core/score/enginescore.h"
+
+namespace quorvel {
+
+// Variation stamp of a history record; all zero for the main line.
+struct VariationRec {
+    uint8_t level = 0;
+    uint8_t index = 0;
+    uint8_t flag = 0;
+
+    bool isMainLine() const { return level == 0 && index == 0 && flag == 0; }
+    bool operator==(const VariationRec& o) const { return level == o.level && index == o.index && flag == o.flag; }
+    bool operator!=(const VariationRec& o) const { return !(*this == o); }
+};
+
+// One ply of a game's history.
+struct Hist : public HistBasic {
+    Piece cap;
+    int32_t enpassant = 0;
+    int32_t status = 0;
+    int32_t castled = 0;                // 1 towards the c-file, 2 towards the g-file
+    int8_t castleRights[2] = {0, 0};    // indexed by Side
+    uint64_t hashKey = 0;
+    int32_t quietCnt = 0;
+    int32_t flags = 0;                  // FlagPromotion | FlagEnpassant | FlagCastle
+    int32_t plyCounter = -1;
+    std::string comment;
+    std::string fenText;
+    MoveEvaluationSymbol mes = MoveEvaluationSymbol::none;
+    std::vector<EngineScore> engineScores;
+    VariationRec vr;
+    int32_t coachVerdict = 0;
+    EngineScore coachMoveScore;
+    EngineScore coachBestScore;
+
+    static constexpr int32_t FlagPromotion = 1;
+    static constexpr int32_t FlagEnpassant = 2;
+    static constexpr int32_t FlagCastle = 4;
+
+    bool isValid() const { return move.isValid(); }
+
+    // Engine information of this ply for a move comment (the PGN writer's).
+    std::string computingString(CommentComputerInfoType type, bool pawnUnit, bool whiteView,
+                                int precision, bool clockTime) const;
+};
+
+struct Result {
+    ResultType result = ResultType::noresult;
+    ReasonType reason = ReasonType::noreason;
+    std::string comment;
+
+    Result() = default;
+    Result(ResultType result_, ReasonType reason_ = ReasonType::noreason, std::string comment_ = std::string())
+        : result(result_), reason(reason_), comment(std::move(comment_)) {}
+
+    bool isNone() const { return result == ResultType::noresult; }
+    void reset() { result = ResultType::noresult; reason = ReasonType::noreason; comment.clear(); }
+};
+
+// Style of move texts; only xqRankFromOne matters to chess texts.
+struct MoveFormat {
+    int32_t xqLetterSet = 0;
+    bool xqRankFromOne = false;
+    char signs[4] = {'+', '-', '=', '*'};
+};
+
+extern MoveFormat moveFormat;
+extern MoveFormat moveFormat_ucci;
+extern MoveFormat moveFormat_wiki;
+
+enum class Notation : int32_t {
+    san = 0,
+    lan = 1,
+    coordinate = 2,
+    traditional = 3     // and above: the xiangqi family's notations
+};
+
+enum class FlipMode : int32_t {
+    none = 0,
+    horizontal = 1,     // mirror the columns
+    vertical = 2,       // mirror the rows, pieces change colour
+    rotate = 3          // half a turn, pieces change colour
+};
+
+// One game as handed to the PGN reader and writer.
+struct PgnRecord {
+    int32_t gameID = 0;
+    int32_t eventID = 0;
+    int32_t siteID = 0;
+    int32_t whiteID = 0;
+    int32_t blackID = 0;
+    std::unordered_map<std::string, std::string> tags;
+    std::string fen;
+    std::string result;
+    std::string moves;
+    std::string extra;
+    const char* movesPtr = nullptr;     // when set, the move text lives elsewhere
+    int32_t extraCount = 0;
+
+    const char* moveText() const { return movesPtr ? movesPtr : moves.c_str(); }
+};
+
+}  // namespace quorvel

@@ -1,0 +1,480 @@
+#include "engine/process/process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace TinyProcessLib {
+
+namespace {
+
+// Reading pipe ends that outlive the child: how long after the child's exit,
+// and after the kill of what is left of its group, the reader keeps waiting.
+constexpr int kAfterKillDrainMs = 500;
+
+void closeFd(int& fd) noexcept
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+// Our pipe ends must never be 0, 1 or 2: the child moves its ends onto those
+// numbers, and dup2 onto itself would keep close-on-exec set.
+bool keepAboveStdio(int& fd) noexcept
+{
+    if (fd > 2) return true;
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    fd = moved;
+    return moved >= 0;
+}
+
+// Close-on-exec from the start, so that children forked meanwhile by other
+// threads (other engines starting) never hold this child's pipes.
+bool makePipe(int fds[2]) noexcept
+{
+    fds[0] = fds[1] = -1;
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        fds[0] = fds[1] = -1;
+        return false;
+    }
+    if (!keepAboveStdio(fds[0]) || !keepAboveStdio(fds[1])) {
+        closeFd(fds[0]);
+        closeFd(fds[1]);
+        return false;
+    }
+    return true;
+}
+
+void closePipe(int fds[2]) noexcept
+{
+    closeFd(fds[0]);
+    closeFd(fds[1]);
+}
+
+bool setNonBlocking(int fd) noexcept
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+// Only async-signal-safe calls below: this runs between fork and exec.
+void closeInheritedDescriptors(int fdLimit) noexcept
+{
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+#endif
+    for (int fd = 3; fd < fdLimit; ++fd) ::close(fd);
+}
+
+void resetSignals() noexcept
+{
+    // A blocked or ignored SIGINT/SIGTERM would survive exec and make the
+    // child deaf to our stop signals; SIGPIPE must kill a writer as usual.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGPIPE, &dfl, nullptr);
+    sigaction(SIGINT, &dfl, nullptr);
+    sigaction(SIGTERM, &dfl, nullptr);
+}
+
+// Writes everything to a non-blocking pipe end without ever raising SIGPIPE
+// in this program.  Waits at most timeoutMs without progress (below 0: no bound).
+bool writeAll(int fd, const char* bytes, std::size_t n, int timeoutMs) noexcept
+{
+    sigset_t pipeSet, oldMask, pending;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
+    sigemptyset(&pending);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+
+    bool ok = true, brokenPipe = false;
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::write(fd, bytes + done, n - done);
+        if (w > 0) {
+            done += static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            struct pollfd p = {fd, POLLOUT, 0};
+            int r = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+            if (r < 0 && errno == EINTR) continue;
+            if (r > 0) continue;  // writable, or an error the next write reports
+            ok = false;           // the child takes no input
+            break;
+        }
+        brokenPipe = w < 0 && errno == EPIPE;
+        ok = false;
+        break;
+    }
+
+    if (brokenPipe && !wasPending) {
+        // The signal this write raised is pending on this thread: swallow it.
+        struct timespec zero = {0, 0};
+        while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    return ok;
+}
+
+}  // namespace
+
+Process::Process(const std::vector<string_type>& arguments, const string_type& path,
+                 reader_type read_stdout_, reader_type read_stderr_, bool open_stdin_,
+                 const Config& config_) noexcept
+    : read_stdout(std::move(read_stdout_)), read_stderr(std::move(read_stderr_)),
+      open_stdin(open_stdin_), config(config_)
+{
+    open(&arguments, nullptr, nullptr, path, nullptr);
+    async_read();
+}
+
+Process::Process(const std::vector<string_type>& arguments, const string_type& path,
+                 const environment_type& environment, reader_type read_stdout_,
+                 reader_type read_stderr_, bool open_stdin_, const Config& config_) noexcept
+    : read_stdout(std::move(read_stdout_)), read_stderr(std::move(read_stderr_)),
+      open_stdin(open_stdin_), config(config_)
+{
+    open(&arguments, nullptr, nullptr, path, &environment);
+    async_read();
+}
+
+Process::Process(const string_type& command, const string_type& path, reader_type read_stdout_,
+                 reader_type read_stderr_, bool open_stdin_, const Config& config_) noexcept
+    : read_stdout(std::move(read_stdout_)), read_stderr(std::move(read_stderr_)),
+      open_stdin(open_stdin_), config(config_)
+{
+    open(nullptr, &command, nullptr, path, nullptr);
+    async_read();
+}
+
+Process::Process(const string_type& command, const string_type& path,
+                 const environment_type& environment, reader_type read_stdout_,
+                 reader_type read_stderr_, bool open_stdin_, const Config& config_) noexcept
+    : read_stdout(std::move(read_stdout_)), read_stderr(std::move(read_stderr_)),
+      open_stdin(open_stdin_), config(config_)
+{
+    open(nullptr, &command, nullptr, path, &environment);
+    async_read();
+}
+
+Process::Process(const std::function<void()>& function, reader_type read_stdout_,
+                 reader_type read_stderr_, bool open_stdin_, const Config& config_) noexcept
+    : read_stdout(std::move(read_stdout_)), read_stderr(std::move(read_stderr_)),
+      open_stdin(open_stdin_), config(config_)
+{
+    open(nullptr, nullptr, &function, string_type(), nullptr);
+    async_read();
+}
+
+Process::~Process() noexcept
+{
+    std::lock_guard<std::mutex> wait(wait_mutex);
+    if (data.id > 0 && !collected) {
+        // Nobody collected the child: make sure it ends, and reap it.
+        {
+            std::lock_guard<std::mutex> lock(close_mutex);
+            if (!closed) {
+                ::kill(-data.id, SIGKILL);
+                ::kill(data.id, SIGKILL);
+            }
+        }
+        collect(true);
+    }
+    close_fds();
+}
+
+void Process::open(const std::vector<string_type>* arguments, const string_type* command,
+                   const std::function<void()>* function, const string_type& path,
+                   const environment_type* environment) noexcept
+{
+    // Everything the child needs is built here: after fork it must not allocate.
+    std::vector<string_type> argStore;
+    std::vector<char*> argv;
+    std::vector<string_type> envStore;
+    std::vector<char*> envp;
+    try {
+        if (arguments) {
+            argStore = *arguments;
+        } else if (command) {
+            argStore = {"/bin/sh", "-c", *command};
+        }
+        for (auto& a : argStore) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        if (environment) {
+            for (const auto& e : *environment) envStore.push_back(e.first + "=" + e.second);
+            for (auto& e : envStore) envp.push_back(&e[0]);
+            envp.push_back(nullptr);
+        }
+    } catch (...) {
+        return;
+    }
+    const char* folder = path.empty() ? nullptr : path.c_str();
+    const bool runsProgram = !function;
+    const bool emptyArguments = runsProgram && argStore.empty();
+    const bool inherit = config.inherit_descriptors;
+    long openMax = ::sysconf(_SC_OPEN_MAX);
+    const int fdLimit = (openMax < 0 || openMax > 8192) ? 8192 : static_cast<int>(openMax);
+
+    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+    if ((open_stdin && !makePipe(inPipe)) || (read_stdout && !makePipe(outPipe)) ||
+        (read_stderr && !makePipe(errPipe))) {
+        closePipe(inPipe);
+        closePipe(outPipe);
+        closePipe(errPipe);
+        return;
+    }
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        closePipe(inPipe);
+        closePipe(outPipe);
+        closePipe(errPipe);
+        return;
+    }
+
+    if (pid == 0) {
+        // Child.  Our ends are all above 2, so dup2 clears close-on-exec.
+        if (inPipe[0] >= 0) ::dup2(inPipe[0], 0);
+        if (outPipe[1] >= 0) ::dup2(outPipe[1], 1);
+        if (errPipe[1] >= 0) ::dup2(errPipe[1], 2);
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            if (fd >= 0) ::close(fd);
+        if (!inherit) closeInheritedDescriptors(fdLimit);
+        ::setpgid(0, 0);
+        resetSignals();
+
+        if (!runsProgram) {
+            (*function)();
+            ::_exit(1);
+        }
+        if (emptyArguments) ::_exit(127);
+        if (folder && ::chdir(folder) != 0) ::_exit(1);
+        if (environment)
+            ::execve(argv[0], argv.data(), envp.data());
+        else
+            ::execv(argv[0], argv.data());
+        ::_exit(1);
+    }
+
+    // Parent.  Setting the group here too means a signal sent right after the
+    // start cannot miss a child that has not reached its own setpgid yet.
+    ::setpgid(pid, pid);
+    closeFd(inPipe[0]);
+    closeFd(outPipe[1]);
+    closeFd(errPipe[1]);
+    stdin_fd = inPipe[1];
+    stdout_fd = outPipe[0];
+    stderr_fd = errPipe[0];
+    // A child that stops reading must not block a writer for ever.
+    if (stdin_fd >= 0) setNonBlocking(stdin_fd);
+    {
+        std::lock_guard<std::mutex> lock(close_mutex);
+        closed = false;
+    }
+    data.id = pid;
+}
+
+void Process::async_read() noexcept
+{
+    if (data.id <= 0 || (stdout_fd < 0 && stderr_fd < 0)) return;
+    if (::pipe2(wake_fds, O_CLOEXEC | O_NONBLOCK) != 0) wake_fds[0] = wake_fds[1] = -1;
+    try {
+        stdout_stderr_thread = std::thread([this] { read_loop(); });
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(reader_mutex);
+        reader_done = true;
+    }
+}
+
+void Process::read_loop() noexcept
+{
+    struct pollfd fds[3];
+    reader_type* readers[2] = {nullptr, nullptr};
+    nfds_t count = 0;
+    if (stdout_fd >= 0) {
+        fds[count] = {setNonBlocking(stdout_fd) ? stdout_fd : -1, POLLIN, 0};
+        readers[count++] = &read_stdout;
+    }
+    if (stderr_fd >= 0) {
+        fds[count] = {setNonBlocking(stderr_fd) ? stderr_fd : -1, POLLIN, 0};
+        readers[count++] = &read_stderr;
+    }
+    const nfds_t streams = count;
+    if (wake_fds[0] >= 0) fds[count++] = {wake_fds[0], POLLIN, 0};
+
+    const std::size_t size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+
+    auto anyOpen = [&] {
+        for (nfds_t i = 0; i < streams; ++i)
+            if (fds[i].fd >= 0) return true;
+        return false;
+    };
+    while (buffer && anyOpen()) {
+        int r = ::poll(fds, count, -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (count > streams && fds[streams].revents) break;  // told to stop
+        for (nfds_t i = 0; i < streams; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                // After a hang-up the pipe can still hold data: the stream ends
+                // only when a read finds nothing left.
+                ssize_t n = ::read(fds[i].fd, buffer.get(), size);
+                if (n > 0) {
+                    (*readers[i])(buffer.get(), static_cast<std::size_t>(n));
+                } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    fds[i].fd = -1;
+                }
+            } else {
+                fds[i].fd = -1;  // POLLNVAL
+            }
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(reader_mutex);
+    reader_done = true;
+    reader_cv.notify_all();
+}
+
+int Process::get_exit_status() noexcept
+{
+    std::lock_guard<std::mutex> wait(wait_mutex);
+    if (data.id <= 0) return -1;
+    if (!collected) collect(true);
+    return data.exit_status;
+}
+
+bool Process::try_get_exit_status(int& exit_status) noexcept
+{
+    if (data.id <= 0) return false;
+    std::unique_lock<std::mutex> wait(wait_mutex, std::try_to_lock);
+    if (!wait.owns_lock()) return false;  // another thread is collecting it
+    if (!collected) collect(false);
+    if (!collected) return false;
+    exit_status = data.exit_status;
+    return true;
+}
+
+void Process::collect(bool block_while_running) noexcept
+{
+    // Wait without reaping first: the id stays ours until closed is set under
+    // the close mutex, so kill() can never hit a recycled process id.
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    const int flags = WEXITED | WNOWAIT | (block_while_running ? 0 : WNOHANG);
+    int r;
+    do {
+        r = ::waitid(P_PID, static_cast<id_t>(data.id), &info, flags);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0 && info.si_pid == 0) return;  // still running
+
+    int status = -1;
+    if (r == 0) {
+        if (info.si_code == CLD_EXITED)
+            status = info.si_status;
+        else if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
+            status = info.si_status;  // the signal's number
+    }
+    {
+        std::lock_guard<std::mutex> lock(close_mutex);
+        closed = true;
+        if (r == 0) {
+            int raw = 0;
+            while (::waitpid(data.id, &raw, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    data.exit_status = status;
+    collected = true;
+    close_fds();
+}
+
+void Process::close_fds() noexcept
+{
+    if (stdout_stderr_thread.joinable()) {
+        auto waitReader = [this](int ms) {
+            std::unique_lock<std::mutex> lock(reader_mutex);
+            if (ms < 0) {
+                reader_cv.wait(lock, [this] { return reader_done; });
+                return true;
+            }
+            return reader_cv.wait_for(lock, std::chrono::milliseconds(ms),
+                                      [this] { return reader_done; });
+        };
+        if (!waitReader(config.exit_drain_ms)) {
+            // Processes the child left in its group still hold the output.
+            if (data.id > 0) ::kill(-data.id, SIGKILL);
+            if (!waitReader(kAfterKillDrainMs) && wake_fds[1] >= 0) {
+                char stop = 1;
+                while (::write(wake_fds[1], &stop, 1) < 0 && errno == EINTR) {}
+            }
+        }
+        stdout_stderr_thread.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(stdin_mutex);
+        closeFd(stdin_fd);
+    }
+    closeFd(stdout_fd);
+    closeFd(stderr_fd);
+    closePipe(wake_fds);
+}
+
+bool Process::write(const char* bytes, std::size_t n)
+{
+    if (!open_stdin)
+        throw std::invalid_argument(
+            "Can't write to an unopened stdin pipe. Please set open_stdin=true when "
+            "constructing the process.");
+    std::lock_guard<std::mutex> lock(stdin_mutex);
+    if (stdin_fd < 0) return false;
+    return writeAll(stdin_fd, bytes, n, config.write_timeout_ms);
+}
+
+void Process::close_stdin() noexcept
+{
+    std::lock_guard<std::mutex> lock(stdin_mutex);
+    closeFd(stdin_fd);
+}
+
+void Process::kill(bool force) noexcept
+{
+    std::lock_guard<std::mutex> lock(close_mutex);
+    if (data.id <= 0 || closed) return;
+    const int sig = force ? SIGTERM : SIGINT;
+    // The child may have moved to another group; it is still ours to signal.
+    if (::kill(-data.id, sig) != 0) ::kill(data.id, sig);
+}
+
+void Process::kill(id_type id, bool force) noexcept
+{
+    if (id <= 0) return;
+    ::kill(-id, force ? SIGTERM : SIGINT);
+}
+
+}  // namespace TinyProcessLib

@@ -1,0 +1,448 @@
+#include "engine/process/process.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/testdata.h"
+
+using TinyProcessLib::Config;
+using TinyProcessLib::Process;
+using Clock = std::chrono::steady_clock;
+using Args = std::vector<std::string>;
+
+namespace {
+
+// Thread-safe sink for one stream of a child.
+class Sink {
+public:
+    Process::reader_type reader()
+    {
+        return [this](const char* bytes, std::size_t n) {
+            std::lock_guard<std::mutex> lock(m);
+            text.append(bytes, n);
+            ++chunks;
+            if (n > maxChunk) maxChunk = n;
+            cv.notify_all();
+        };
+    }
+    bool waitFor(const std::string& what, int ms)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::milliseconds(ms),
+                           [&] { return text.find(what) != std::string::npos; });
+    }
+    std::string get()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return text;
+    }
+    std::size_t chunkCount()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return chunks;
+    }
+    std::size_t largestChunk()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return maxChunk;
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    std::string text;
+    std::size_t chunks = 0, maxChunk = 0;
+};
+
+// The exit status, or nothing when the child is still there after ms.
+std::optional<int> waitExit(Process& p, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (p.try_get_exit_status(status)) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+// Gone, or a zombie waiting for a parent that is not us.
+bool processGone(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string line;
+    std::getline(stat, line);
+    auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
+
+bool waitGone(int pid, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (processGone(pid)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return processGone(pid);
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+Args sh(const std::string& script) { return {"/bin/sh", "-c", script}; }
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::ofstream(path) << text;
+    chmod(path.c_str(), mode);
+}
+
+int firstNumber(const std::string& text)
+{
+    std::istringstream in(text);
+    int n = 0;
+    in >> n;
+    return n;
+}
+
+// Restores the default SIGPIPE action for one test, so that a write raising
+// the signal would end the test program.
+class DefaultSigpipe {
+public:
+    DefaultSigpipe() { old = std::signal(SIGPIPE, SIG_DFL); }
+    ~DefaultSigpipe() { std::signal(SIGPIPE, old); }
+private:
+    void (*old)(int);
+};
+
+}  // namespace
+
+TEST(Process, StockfishAnswersUciAndQuits)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    Sink out;
+    Config config;
+    config.read_buffer_size = 16384;
+    Process p(Args{stockfish}, "", out.reader(), nullptr, true, config);
+    ASSERT_GT(p.get_id(), 0);
+    EXPECT_TRUE(p.write("uci\n"));
+    EXPECT_TRUE(out.waitFor("uciok", 5000)) << out.get();
+    EXPECT_TRUE(p.write(std::string("quit\n")));
+    EXPECT_EQ(waitExit(p, 5000), 0);
+    EXPECT_EQ(p.get_exit_status(), 0);  // stays the collected value
+}
+
+TEST(Process, ExitStatusIsCodeOrSignalOrStartFailure)
+{
+    qvgtest::TempDir tmp;
+    writeFile(tmp.file("plain.txt"), "#!/bin/sh\nexit 0\n", 0644);
+    writeFile(tmp.file("eng"), "#!/bin/sh\nexit 5\n", 0755);
+    struct Case {
+        const char* name;
+        Args args;
+        std::string folder;
+        int expected;
+    } cases[] = {
+        {"exit code", sh("exit 3"), "", 3},
+        {"ended by SIGTERM", sh("kill -TERM $$"), "", 15},
+        {"missing program", {tmp.file("missing")}, "", 1},
+        {"not executable", {tmp.file("plain.txt")}, "", 1},
+        {"empty argument list", {}, "", 127},
+        {"missing working folder", sh("exit 0"), tmp.file("nofolder"), 1},
+        {"bare name is not searched", {"sh", "-c", "exit 0"}, tmp.path(), 1},
+        {"relative to the working folder", {"./eng"}, tmp.path(), 5},
+        {"bare name found in the working folder", {"eng"}, tmp.path(), 5},
+    };
+    for (const auto& c : cases) {
+        Sink out;
+        Process p(c.args, c.folder, out.reader(), out.reader(), true);
+        ASSERT_GT(p.get_id(), 0) << c.name;
+        EXPECT_EQ(waitExit(p, 5000), c.expected) << c.name;
+        EXPECT_FALSE(p.write("x\n")) << c.name;  // input closed with the child
+    }
+}
+
+TEST(Process, OutputArrivesWholeInChunksOfAtMostTheBufferSize)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::size_t bytes;
+        bool onStderr;
+    } cases[] = {
+        // Fits in the pipe: the child is gone before most of it has been read.
+        {"small, child exits at once", "head -c 60000 /dev/zero", 60000, false},
+        {"flood", "head -c 3000000 /dev/zero", 3000000, false},
+        {"error stream", "head -c 50000 /dev/zero >&2", 50000, true},
+    };
+    for (const auto& c : cases) {
+        Sink out, err;
+        Config config;
+        config.read_buffer_size = 1000;
+        Process p(sh(c.script), "", out.reader(), err.reader(), false, config);
+        EXPECT_EQ(waitExit(p, 10000), 0) << c.name;
+        Sink& got = c.onStderr ? err : out;
+        EXPECT_EQ(got.get().size(), c.bytes) << c.name;
+        EXPECT_LE(got.largestChunk(), 1000u) << c.name;
+        EXPECT_GE(got.chunkCount(), c.bytes / 1000) << c.name;
+    }
+}
+
+TEST(Process, ClosingStdinGivesTheChildEndOfFile)
+{
+    Sink out;
+    Process p(Args{"/bin/cat"}, "", out.reader(), nullptr, true);
+    EXPECT_TRUE(p.write("hello\n"));
+    EXPECT_TRUE(out.waitFor("hello\n", 5000));
+    p.close_stdin();
+    EXPECT_EQ(waitExit(p, 5000), 0);
+    EXPECT_FALSE(p.write("late\n"));
+    EXPECT_EQ(out.get(), "hello\n");
+}
+
+TEST(Process, WritingToAChildThatClosedItsInputFailsWithoutSigpipe)
+{
+    DefaultSigpipe guard;
+    Sink out;
+    Process p(sh("exec 0<&-; echo ready; sleep 5"), "", out.reader(), nullptr, true);
+    ASSERT_TRUE(out.waitFor("ready", 5000));
+    EXPECT_FALSE(p.write("uci\n"));
+    EXPECT_FALSE(p.write(std::string(100000, 'x')));
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+    p.kill(true);
+    EXPECT_EQ(waitExit(p, 5000), SIGTERM);
+
+    // A child that is already gone but not yet collected.
+    Process gone(Args{"/bin/true"}, "", nullptr, nullptr, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(gone.write("quit\n"));
+    EXPECT_EQ(waitExit(gone, 5000), 0);
+}
+
+TEST(Process, WriteToAChildThatNeverReadsIsBounded)
+{
+    Config config;
+    config.write_timeout_ms = 200;
+    Process p(Args{"/bin/sleep", "30"}, "", nullptr, nullptr, true, config);
+    auto start = Clock::now();
+    EXPECT_FALSE(p.write(std::string(1 << 20, 'x')));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    p.kill(true);
+    EXPECT_EQ(waitExit(p, 5000), SIGTERM);
+}
+
+TEST(Process, WithoutOpenStdinWriteThrows)
+{
+    Process p(Args{"/bin/true"});
+    try {
+        p.write("x");
+        FAIL() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(),
+                     "Can't write to an unopened stdin pipe. Please set open_stdin=true when "
+                     "constructing the process.");
+    }
+    EXPECT_EQ(waitExit(p, 5000), 0);
+}
+
+TEST(Process, KillRightAfterStartReachesTheChild)
+{
+    for (int i = 0; i < 20; ++i) {
+        Process p(Args{"/bin/sleep", "30"});
+        p.kill(i % 2 == 0);
+        EXPECT_EQ(waitExit(p, 5000), i % 2 == 0 ? SIGTERM : SIGINT);
+        p.kill(true);  // after collection: nothing is sent, nothing breaks
+    }
+}
+
+TEST(Process, KillingTheGroupEndsGrandchildren)
+{
+    Sink out;
+    Process p(sh("sleep 30 & echo $!; sleep 30 & wait"), "", out.reader());
+    ASSERT_TRUE(out.waitFor("\n", 5000));
+    int grandchild = firstNumber(out.get());
+    ASSERT_GT(grandchild, 0);
+    EXPECT_FALSE(processGone(grandchild));
+    p.kill(true);
+    EXPECT_EQ(waitExit(p, 5000), SIGTERM);
+    EXPECT_TRUE(waitGone(grandchild, 3000));
+}
+
+TEST(Process, ChildIgnoringSigtermIsKilledAndReapedOnDestruction)
+{
+    int pid = 0;
+    auto start = Clock::now();
+    {
+        Sink out;
+        Process p(sh("trap '' TERM INT; echo ready; while :; do sleep 0.05; done"), "",
+                  out.reader());
+        pid = p.get_id();
+        ASSERT_TRUE(out.waitFor("ready", 5000));
+        p.kill(true);
+        p.kill(false);
+        EXPECT_FALSE(waitExit(p, 300).has_value());
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    int raw = 0;
+    EXPECT_EQ(waitpid(pid, &raw, WNOHANG), -1);  // reaped: no zombie left
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(processGone(pid));
+}
+
+TEST(Process, StatusWaitsForAGrandchildHoldingTheOutput)
+{
+    Sink out;
+    Process p(sh("(sleep 0.3; echo late) & exit 4"), "", out.reader());
+    EXPECT_EQ(waitExit(p, 5000), 4);
+    EXPECT_EQ(out.get(), "late\n");
+}
+
+TEST(Process, LeftoverGrandchildrenDoNotBlockTheStatusForEver)
+{
+    // One stays in the group and ignores SIGTERM, one has left the group.
+    Config config;
+    config.exit_drain_ms = 200;
+    Sink out;
+    auto start = Clock::now();
+    Process p(sh("(trap '' TERM; exec sleep 30) & echo $!; setsid sleep 30 & echo $!; exit 0"),
+              "", out.reader(), nullptr, false, config);
+    EXPECT_EQ(waitExit(p, 5000), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+    std::istringstream pids(out.get());
+    int inGroup = 0, escaped = 0;
+    pids >> inGroup >> escaped;
+    ASSERT_GT(inGroup, 0);
+    EXPECT_TRUE(waitGone(inGroup, 3000));
+    if (escaped > 0) ::kill(escaped, SIGKILL);  // out of our reach by design
+}
+
+TEST(Process, DescriptorsAreNeitherLeakedNorInherited)
+{
+    QVG_REQUIRE_PROGRAM("ls", ls);
+    const int before = openDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        {
+            Sink out;
+            Process p(sh("echo hi; exit 2"), "", out.reader(), out.reader(), true);
+            EXPECT_EQ(waitExit(p, 5000), 2);
+        }
+        {
+            Process p(Args{"/nonexistent/program"}, "", [](const char*, std::size_t) {},
+                      [](const char*, std::size_t) {}, true);
+            EXPECT_EQ(waitExit(p, 5000), 1);
+        }
+        {
+            // Destroyed while running.
+            Process p(Args{"/bin/sleep", "30"}, "", [](const char*, std::size_t) {}, nullptr,
+                      true);
+        }
+    }
+    EXPECT_EQ(openDescriptors(), before);
+
+    // Descriptors of this program that are not close-on-exec.
+    int low = fcntl(0, F_DUPFD, 100);
+    int high = fcntl(0, F_DUPFD, 9000);
+    ASSERT_GE(low, 100);
+    for (bool inherit : {false, true}) {
+        Sink out;
+        Config config;
+        config.inherit_descriptors = inherit;
+        Process p(Args{ls, "/proc/self/fd"}, "", out.reader(), nullptr, true, config);
+        EXPECT_EQ(waitExit(p, 5000), 0);
+        std::istringstream names(out.get());
+        std::vector<int> fds;
+        for (int fd; names >> fd;) fds.push_back(fd);
+        auto has = [&](int fd) { return std::find(fds.begin(), fds.end(), fd) != fds.end(); };
+        EXPECT_EQ(has(low), inherit) << out.get();
+        if (!inherit) {
+            if (high >= 0) {
+                EXPECT_FALSE(has(high)) << out.get();
+            }
+            EXPECT_LE(fds.size(), 4u) << out.get();  // 0, 1, 2 and ls's own
+        }
+    }
+    close(low);
+    if (high >= 0) close(high);
+}
+
+TEST(Process, ConcurrentStartsKeepTheirPipesApart)
+{
+    // Each cat ends only if no other child holds its input open.
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &good] {
+            for (int i = 0; i < 5; ++i) {
+                Sink out;
+                Process p(Args{"/bin/cat"}, "", out.reader(), nullptr, true);
+                std::string line = "line " + std::to_string(t) + "." + std::to_string(i) + "\n";
+                bool wrote = p.write(line);
+                p.close_stdin();
+                if (wrote && waitExit(p, 5000) == 0 && out.get() == line) ++good;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(good.load(), 40);
+}
+
+TEST(Process, OtherFormsRunCommandsFunctionsAndEnvironments)
+{
+    qvgtest::TempDir tmp;
+    {
+        Sink out;
+        Process p(std::string("echo \"$QVG_X\"; pwd"), tmp.path(),
+                  Process::environment_type{{"QVG_X", "fine"}}, out.reader());
+        EXPECT_EQ(waitExit(p, 5000), 0);
+        EXPECT_EQ(out.get(), "fine\n" + std::filesystem::canonical(tmp.path()).string() + "\n");
+    }
+    {
+        Sink out;
+        Process p(Args{"/usr/bin/env"}, "", Process::environment_type{{"A", "1"}, {"B", "x y"}},
+                  out.reader());
+        EXPECT_EQ(waitExit(p, 5000), 0);
+        EXPECT_EQ(out.get(), "A=1\nB=x y\n");
+    }
+    {
+        Sink out;
+        Process p(std::string("exit 9"), "", out.reader());
+        EXPECT_EQ(waitExit(p, 5000), 9);
+    }
+    {
+        Sink out;
+        Process p(std::function<void()>([] {
+                      if (::write(1, "fn", 2) == 2) _exit(6);
+                      _exit(7);
+                  }),
+                  out.reader());
+        EXPECT_EQ(waitExit(p, 5000), 6);
+        EXPECT_EQ(out.get(), "fn");
+    }
+    {
+        Process p(std::function<void()>([] {}));
+        EXPECT_EQ(waitExit(p, 5000), 1);  // a function that returns
+    }
+}

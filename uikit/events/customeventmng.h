@@ -1,0 +1,140 @@
+#pragma once
+// The application event bus: small {type, value, text} records broadcast from
+// any thread to every registered receiver, delivered on the receiver's thread.
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+// Event numbers carried in CustomEvent::type. Numbers without a name are
+// unused. Wrapped in a namespace so the names stay out of the global scope
+// while still converting to int.
+namespace CustomEventType {
+enum Type : int {
+    variantChanged = 0,
+    gameOpened = 1,
+    moveMade = 2,
+    moveReviewMade = 3,
+    showGameSetupDialog = 5,
+    showSettingsDialog = 6,
+    gameStateChanged = 7,
+    gameConnected = 8,
+    gameReturned = 9,
+    autoNextChanged = 10,
+    flipBoardRequest = 11,
+    addGameToBook = 12,
+    moveStatsChanged = 14,
+    graphicsBackgroundChanged = 15,
+    gameSetupApplied = 16,
+    playersChanged = 17,
+    serverChanged = 18,
+    serverModeChanged = 19,
+    engineListChanged = 21,
+    checkDownloadedEvalFile = 22,
+    exclusiveMovesChanged = 23,
+    scoreIndicatorChanged = 24,
+    remoteEnginesChanged = 25,
+    networkConnectionChanged = 26,
+    remoteEngineAdded = 27,
+    chartSettingsChanged = 28,
+    mainTabChanged = 30,
+    closeSceneTab = 31,
+    onlineGameEnded = 32,
+    bookListChanged = 33,
+    bookProbeResult = 34,
+    tablebasesLoaded = 35,
+    openDatabase = 36,
+    openBook = 37,
+    showConfigFilesDialog = 38,
+    showErrorDialog = 39,
+    showDownloadDialog = 40,
+    moveListContentChanged = 41,
+    evalTableFontChanged = 42,
+    engineLogFontChanged = 43,
+    tourTextFontChanged = 45,
+    showGameInTab = 46,
+    showCreateTourDialog = 47,
+    tourStarted = 48,
+    tourStopped = 49,
+    tourMatchStarted = 50,
+    tourMatchCompleted = 51,
+    tourPlayingFileEdited = 52,
+    tourMatchListChanged = 54,
+    tourMatchListLoaded = 55,
+    tourSelectMainGame = 56,
+    demoTourNextGame = 57,
+    demoTourStarted = 58,
+    bubbleChanged = 59,
+    boardSizeChanged = 61,
+    pieceStyleChanged = 62,
+    graphicsBoardChanged = 63,
+    centerTextChanged = 64,
+    graphicsBgChanged = 65,
+    helpersChanged = 66,
+    panelBackgroundChanged = 67,
+    toolbarStyleChanged = 68,
+    moveMarkChanged = 69,
+    clockLayoutChanged = 70,
+    scoreUnitChanged = 71,
+    botStateChanged = 72,
+    botGameChanged = 73,
+    botChallengeChanged = 74,
+    dbShowingFieldsChanged = 75,
+    broadcastMove = 77,
+    broadcastGameEnded = 78,
+    showNewVersionDialog = 79,
+    treeNodeChanged = 80,
+    treeProgress = 81,
+    treeDataChanged = 82,
+    treeScoresComputed = 83,
+    treeStateChanged = 84,
+    treeProjectsChanged = 85,
+    treeActiveProjectChanged = 86,
+    treeLoaded = 87,
+    showTreeGraph = 88,
+    treeAllEvaluated = 89,
+    treeCannotExpand = 90,
+    variationEdited = 91,
+    variationChanged = 92,
+    windowResized = 93,
+    windowClosing = 94,
+    windowStateChanged = 95,
+    quitApplication = 96,
+    shutdownComputer = 97,
+};
+}  // namespace CustomEventType
+
+// One bus record, passed by value (the text is implicitly shared).
+struct CustomEvent {
+    int type = 0;
+    int value = 0;   // -1 when posted with a text only
+    QString text;
+};
+Q_DECLARE_METATYPE(CustomEvent)
+
+class CustomEventMng : public QObject {
+    Q_OBJECT
+public:
+    CustomEventMng();
+    ~CustomEventMng() override;
+
+    // The one bus object while the program runs; null after shutdown().
+    static CustomEventMng* instance;
+
+    static void doEmitCustomEvent(int type, int value);
+    static void doEmitCustomEvent(int type, const QString& text);
+    static void doEmitCustomEvent(int type, int value, const QString& text);
+
+    // Connect/disconnect receiver's slot onCustomEvent(CustomEvent). These act
+    // on the static bus object itself, so they keep working after shutdown().
+    static void doConnect(const QObject* receiver);
+    static void removeConnect(const QObject* receiver);
+
+    // Drops every later emit.
+    static void shutdown();
+
+    void _doConnect(const QObject* receiver);
+    void _removeConnect(const QObject* receiver);
+
+signals:
+    void signalCustomEvent(CustomEvent);
+};
