@@ -1,0 +1,430 @@
+#include "engine/config/config.h"
+
+#include <cstdlib>
+
+#include <json/json.h>
+
+#include "core/base/helpers.h"
+
+namespace quorvel {
+
+const char* const Config::humanFullName = "hm::Human";
+
+namespace {
+
+const char* const protocolNames[] = { "uci", "wb", "mix" };
+
+// Every non-empty text element of an array.
+template <typename Container, typename Add>
+void readTexts(const Json::Value& array, Container& out, Add add)
+{
+    out.clear();
+    if (!array.isArray()) {
+        return;
+    }
+    for (const auto& item : array) {
+        if (item.isString() && !item.asString().empty()) {
+            add(out, item.asString());
+        }
+    }
+}
+
+template <typename Container>
+Json::Value writeTexts(const Container& texts)
+{
+    Json::Value array(Json::arrayValue);
+    for (const auto& text : texts) {
+        if (!text.empty()) {
+            array.append(text);
+        }
+    }
+    return array;
+}
+
+bool mixRangesValid(const std::vector<MixConfig>& members, MixType mixType)
+{
+    for (const auto& member : members) {
+        if (!member.isValid(mixType)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Protocol protocolFromString(const std::string& text)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (text == protocolNames[i]) {
+            return static_cast<Protocol>(i);
+        }
+    }
+    return Protocol::none;
+}
+
+std::string nameFromProtocol(Protocol protocol)
+{
+    const int i = static_cast<int>(protocol);
+    return i >= 0 && i < 3 ? protocolNames[i] : "";
+}
+
+std::vector<std::string> protocolList()
+{
+    return { "uci", "wb", "mix" };
+}
+
+Config::Config()
+{
+    createRandomColor();
+}
+
+void Config::createRandomColor()
+{
+    const uint32_t red = static_cast<uint32_t>(rand() % 255);
+    const uint32_t green = static_cast<uint32_t>(rand() % 255);
+    const uint32_t blue = static_cast<uint32_t>(rand() % 255);
+    color = 0xff000000u | (red << 16) | (green << 8) | blue;
+}
+
+void Config::cloneFrom(const Config* other)
+{
+    if (other && other != this) {
+        *this = *other;
+    }
+}
+
+bool Config::isHuman() const
+{
+    return fullName == humanFullName;
+}
+
+bool Config::load(const Json::Value& obj)
+{
+    if (!obj.isObject() || !obj.isMember("app")) {
+        return false;
+    }
+    detailsPending = false;
+
+    try {
+        const Json::Value& app = obj["app"];
+
+        if (app.isMember("name") && app["name"].isString()) {
+            name = app["name"].asString();
+            fullName = name;
+        }
+        if (app.isMember("author")) author = app["author"].asString();
+        if (app.isMember("idName")) idName = app["idName"].asString();
+        if (app.isMember("engineAbout")) engineAbout = app["engineAbout"].asString();
+
+        if (name.empty()) {
+            // Marks a configuration whose name engine detection should replace.
+            const std::string cmd = app.isMember("command") ? app["command"].asString() : "";
+            name = "<<<" + getFileName(cmd) + ">>>";
+        }
+
+        protocol = app.isMember("protocol") ? protocolFromString(app["protocol"].asString())
+                                            : Protocol::none;
+        if (obj.isMember("comment")) comment = obj["comment"].asString();
+        if (app.isMember("logo")) logo = app["logo"].asString();
+        if (app.isMember("country code")) countryCode = app["country code"].asString();
+        gpu = app.isMember("gpu") ? app["gpu"].asBool() : false;
+        if (app.isMember("elo")) elo = app["elo"].asInt();
+
+        if (app.isMember("color")) {
+            const Json::Value& c = app["color"];
+            const uint64_t raw = c.isUInt64() ? c.asUInt64() : static_cast<uint64_t>(c.asInt64());
+            color = static_cast<uint32_t>(raw);
+            if (color < 0x1000000u) {
+                color += 0xff000000u;   // no alpha byte: opaque
+            }
+        }
+
+        if (protocol == Protocol::mix) {
+            engines.clear();
+            mixType = static_cast<MixType>(app.isMember("mixType") ? app["mixType"].asInt() : 0);
+            if (obj.isMember("engines")) {
+                for (const auto& item : obj["engines"]) {
+                    MixConfig member;
+                    if (member.load(item, mixType)) {
+                        engines.push_back(member);
+                    }
+                }
+            }
+            return true;
+        }
+
+        if (!app.isMember("command")) {
+            return false;
+        }
+        command = app["command"].asString();
+        workingFolder = app.isMember("working folder") ? app["working folder"].asString()
+                                                       : getFolder(command);
+        if (app.isMember("ponderable")) ponderable = app["ponderable"].asBool();
+        if (app.isMember("benchmark")) benchmark = app["benchmark"].asString();
+
+        readTexts(app["variants"], variantSet,
+                  [](std::set<std::string>& s, const std::string& t) { s.insert(t); });
+        readTexts(app["arguments"], arguments,
+                  [](std::vector<std::string>& v, const std::string& t) { v.push_back(t); });
+        readTexts(app["initStrings"], initStrings,
+                  [](std::vector<std::string>& v, const std::string& t) { v.push_back(t); });
+
+        optionList.clear();
+        if (obj.isMember("options")) {
+            for (const auto& item : obj["options"]) {
+                Option option(item);
+                if (option.isValid()) {
+                    appendOption(option);
+                }
+            }
+        }
+        return true;
+    } catch (const Json::Exception&) {
+        // A wrongly typed value (a hand-edited file): the configuration is
+        // made invalid so the list drops it instead of the program crashing.
+        fullName.clear();
+        return false;
+    }
+}
+
+Json::Value Config::saveToJson() const
+{
+    Json::Value app;
+    app["name"] = name;
+    app["idName"] = idName;
+    app["author"] = author;
+    app["protocol"] = nameFromProtocol(protocol);
+    if (!logo.empty()) app["logo"] = logo;
+    if (!countryCode.empty()) app["country code"] = countryCode;
+    app["gpu"] = gpu;
+    app["elo"] = elo;
+    app["color"] = color;
+
+    Json::Value obj;
+    if (protocol == Protocol::mix) {
+        app["mixType"] = static_cast<int>(mixType);
+        Json::Value members(Json::arrayValue);
+        for (const auto& member : engines) {
+            members.append(member.saveToJson(mixType));
+        }
+        obj["engines"] = members;
+    } else {
+        app["command"] = command;
+        app["working folder"] = workingFolder;
+        if (protocol == Protocol::wb) app["ponderable"] = ponderable;
+        if (!benchmark.empty()) app["benchmark"] = benchmark;
+        if (!variantSet.empty()) app["variants"] = writeTexts(variantSet);
+        app["arguments"] = writeTexts(arguments);
+        app["initStrings"] = writeTexts(initStrings);
+
+        Json::Value options(Json::arrayValue);
+        for (const auto& option : optionList) {
+            options.append(option.saveToJson());
+        }
+        obj["options"] = options;
+    }
+    obj["app"] = app;
+    obj["comment"] = comment;
+    return obj;
+}
+
+bool Config::isValid() const
+{
+    if (fullName == humanFullName) {
+        return true;
+    }
+    if (name.empty() || fullName.empty()) {
+        return false;
+    }
+    if (detailsPending) {
+        return netEngine;
+    }
+    switch (protocol) {
+    case Protocol::mix: {
+        const int type = static_cast<int>(mixType);
+        if (engines.size() < 2 || type < 0 || type >= mixTypeCount) {
+            return false;
+        }
+        if ((mixType == MixType::highestVote || mixType == MixType::lowestVote) && engines.size() < 3) {
+            return false;
+        }
+        return mixRangesValid(engines, mixType);
+    }
+    case Protocol::uci:
+    case Protocol::wb:
+        if (command.empty()) {
+            return false;
+        }
+        for (const auto& option : optionList) {
+            if (!option.isValid()) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Config::appendOption(const Option& option)
+{
+    if (option.lowerName == "ponder") {
+        ponderable = true;
+    } else if (option.lowerName == "uci_variant") {
+        variantSet.insert(option.choices.begin(), option.choices.end());
+    }
+    optionList.push_back(option);
+    optionNameSet.insert(option.lowerName);
+}
+
+Option* Config::getOption(const std::string& optionName)
+{
+    return const_cast<Option*>(static_cast<const Config*>(this)->getOption(optionName));
+}
+
+const Option* Config::getOption(const std::string& optionName) const
+{
+    std::string lower = optionName;
+    toLower(lower);
+    for (const auto& option : optionList) {
+        if (option.lowerName == lower) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+void Config::updateOption(const Option& option)
+{
+    for (auto& existing : optionList) {
+        if (existing.name == option.name) {
+            if (!(existing == option)) {
+                existing.update(option);
+            }
+            return;
+        }
+    }
+    appendOption(option);
+}
+
+bool Config::updateOptionValue(const std::string& optionName, int value)
+{
+    Option* option = getOption(optionName);
+    if (!option) return false;
+    option->setValue(value);
+    return true;
+}
+
+bool Config::updateOptionValue(const std::string& optionName, bool value)
+{
+    Option* option = getOption(optionName);
+    if (!option) return false;
+    option->setValue(value);
+    return true;
+}
+
+bool Config::updateOptionValue(const std::string& optionName, const std::string& value)
+{
+    Option* option = getOption(optionName);
+    if (!option) return false;
+    option->setValue(value);
+    return true;
+}
+
+std::map<std::string, std::string> Config::getChangedOptionMap() const
+{
+    std::map<std::string, std::string> changed;
+    for (const auto& option : optionList) {
+        switch (option.type) {
+        case OptionType::check:
+            if (option.checkValue != option.checkDefault) {
+                changed[option.name] = option.checkValue ? "1" : "0";
+            }
+            break;
+        case OptionType::spin:
+            if (option.spinValue != option.spinDefault) {
+                changed[option.name] = std::to_string(option.spinValue);
+            }
+            break;
+        case OptionType::string:
+        case OptionType::file:
+        case OptionType::path:
+            if (!option.valueString.empty() && option.valueString != option.defaultString) {
+                changed[option.name] = option.valueString;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return changed;
+}
+
+int Config::detectEngineFamily() const
+{
+    std::string lower = name;
+    toLower(lower);
+    if (protocol == Protocol::wb) {
+        return lower.find("crafty") != std::string::npos ? familyCrafty : familyOther;
+    }
+    if (lower.find("fish") != std::string::npos) return familyStockfish;
+    if (lower.find("komodo") != std::string::npos) return familyKomodo;
+    if (getOption("weightsfile") || getOption("fpuvalue")) return familyLc0;
+    return familyOther;
+}
+
+bool Config::supportVariant(ChessVariant variant) const
+{
+    switch (variant) {
+    case ChessVariant::unknown:
+        return true;
+    case ChessVariant::chess960:
+        return getOption("uci_chess960") != nullptr
+            || variantSet.count("chess960") > 0 || variantSet.count("fischerandom") > 0;
+    case ChessVariant::standard:
+        return variantSet.empty()
+            || variantSet.count(chessVariant2String(variant)) > 0
+            || variantSet.count("normal") > 0 || variantSet.count("ordinary") > 0
+            || variantSet.count("chess") > 0;
+    default:
+        return variantSet.count(chessVariant2String(variant)) > 0;
+    }
+}
+
+bool Config::isOnLc0VerboseMoveStats() const
+{
+    if (!optionNameSet.count("verbosemovestats") || !optionNameSet.count("loglivestats")) {
+        return false;
+    }
+    const Option* stats = getOption("verbosemovestats");
+    const Option* live = getOption("loglivestats");
+    return stats && live && stats->checkValue && live->checkValue;
+}
+
+void Config::checkError()
+{
+    if (protocol == Protocol::mix || protocol == Protocol::none) {
+        error = false;
+        return;
+    }
+    error = command.empty() || getFileSize(command) <= 0;
+}
+
+std::string Config::toString() const
+{
+    std::string text = "Config: " + name + ", " + idName + ", " + nameFromProtocol(protocol)
+        + ", " + command + ", " + workingFolder + "\n";
+    text += "variantSet sz: " + std::to_string(variantSet.size()) + ": ";
+    for (const auto& variant : variantSet) {
+        text += variant + "; ";
+    }
+    text += "\noptionList sz: " + std::to_string(optionList.size()) + ": ";
+    for (const auto& option : optionList) {
+        text += option.toString() + "; ";
+    }
+    text += "\n";
+    return text;
+}
+
+}  // namespace quorvel
