@@ -1,0 +1,314 @@
+#include "game/stats/elo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "game/stats/ratingdistribution.h"
+
+namespace quorvel {
+
+namespace {
+
+// (ln 10 / 400)^2: the rating scale's factor on the curvature.
+const double ratingScaleSquared = 3.3136863190489995e-05;
+
+const int maxPasses = 10000;
+
+double lnProb(double p)
+{
+    // A probability that rounds to zero at the far ends of the grid must not
+    // turn the whole distribution into NaN.
+    return std::log(std::max(p, std::numeric_limits<double>::min()));
+}
+
+}  // namespace
+
+Elo::Elo(EloTable* table, const bool* keepRunningFlag)
+    : keepRunning(keepRunningFlag)
+{
+    calElo(table);
+}
+
+void Elo::calElo(EloTable* table)
+{
+    if (!table) return;
+    stats = table;
+    playerCount = stats->players.size();
+
+    resolution = 1001;
+    minValue = -1500.0;
+    maxValue = 1500.0;
+    eloScale = 1.0;
+    confidence = 0.95;
+    advantage = 32.8;
+    drawElo = 97.3;
+
+    addPrior(2.0);
+    if (!running()) return;
+
+    minorizationMaximization(0, 0, 1e-5);
+    if (!running()) return;
+    computeVariance();
+
+    const double x = std::pow(10.0, -drawElo / 400.0);
+    eloScale = 4 * x / ((1 + x) * (1 + x));
+    if (!running()) return;
+
+    exactDist();
+    if (!running()) return;
+
+    for (auto& p : stats->players) {
+        p.eloValue = p.velo * eloScale;
+        p.eloPlusValue = p.plusError * eloScale;
+        p.eloMinusValue = p.minusError * eloScale;
+        // std::lround: halves away from zero, so -12.5 gives -13.
+        p.elo = static_cast<int32_t>(std::lround(p.eloValue));
+        p.eloPlus = static_cast<int32_t>(std::lround(p.eloPlusValue));
+        p.eloMinus = static_cast<int32_t>(std::lround(p.eloMinusValue));
+        p.eloOffset = 0;
+    }
+}
+
+Elo::PairCounts Elo::getMatchDetail(const EloPlayer& p, const EloPlayer& q) const
+{
+    PairCounts c;
+    const auto& map = stats->matchDetailMap;
+    auto it = map.find(p.name + "-" + q.name);
+    if (it != map.end()) {
+        const MatchDetail& d = it->second;
+        c.wWp = d.whiteWinsAsWhite;
+        c.dWp = d.drawsAsWhite;
+        c.lWp = d.blackWinsAsWhite;
+        c.wWq = d.whiteWinsAsBlack;
+        c.dWq = d.drawsAsBlack;
+        c.lWq = d.blackWinsAsBlack;
+        c.g = d.gameCount;
+        c.vW = d.virtualDrawsAsWhite;
+        c.vB = d.virtualDrawsAsBlack;
+        return c;
+    }
+    it = map.find(q.name + "-" + p.name);
+    if (it != map.end()) {
+        // Only q's view is stored: turn it round to p's.
+        const MatchDetail& d = it->second;
+        c.wWp = d.whiteWinsAsBlack;
+        c.dWp = d.drawsAsBlack;
+        c.lWp = d.blackWinsAsBlack;
+        c.wWq = d.whiteWinsAsWhite;
+        c.dWq = d.drawsAsWhite;
+        c.lWq = d.blackWinsAsWhite;
+        c.g = d.gameCount;
+        c.vW = d.virtualDrawsAsBlack;
+        c.vB = d.virtualDrawsAsWhite;
+    }
+    return c;
+}
+
+void Elo::buildPairs()
+{
+    // The table does not change during the fit: look every pair up once.
+    pairs.assign(playerCount * playerCount, PairCounts());
+    for (size_t p = 0; p < playerCount; ++p) {
+        for (size_t q = 0; q < playerCount; ++q) {
+            if (p != q) pairs[p * playerCount + q] = getMatchDetail(stats->players[p], stats->players[q]);
+        }
+    }
+}
+
+void Elo::addPrior(double priorValue)
+{
+    prior = priorValue;
+    playerCount = stats->players.size();
+    auto& map = stats->matchDetailMap;
+    for (auto& entry : map) {
+        entry.second.virtualDrawsAsWhite = 0;
+        entry.second.virtualDrawsAsBlack = 0;
+    }
+
+    for (const auto& p : stats->players) {
+        if (p.gameCount <= 0) continue;
+        const double x = priorValue / 4 / p.gameCount;
+        for (const auto& q : stats->players) {
+            if (!running()) return;
+            if (&q == &p) continue;
+            for (const std::string& key : {p.name + "-" + q.name, q.name + "-" + p.name}) {
+                auto it = map.find(key);
+                if (it == map.end()) continue;
+                const double v = it->second.gameCount * x;
+                it->second.virtualDrawsAsWhite += v;
+                it->second.virtualDrawsAsBlack += v;
+            }
+        }
+    }
+    buildPairs();
+}
+
+void Elo::minorizationMaximization(int, int, double epsilon)
+{
+    // Both switches are always off here: the advantage and the draw
+    // parameter stay at their fixed values.
+    thetaW = std::pow(10.0, advantage / 400.0);
+    thetaD = std::pow(10.0, drawElo / 400.0);
+
+    for (auto& p : stats->players) {
+        p.gramma = 1;
+        p.nextgramma = 0;
+        p.velo = p.veloSaved = p.variance = p.minusError = p.plusError = 0;
+    }
+
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        if (!running()) return;
+        updateGammas();
+        if (!running()) return;
+        if (getDifference() < epsilon) break;
+    }
+
+    if (playerCount == 0) return;
+    double sum = 0;
+    for (auto& p : stats->players) {
+        p.velo = 400 * std::log10(p.gramma);
+        sum += p.velo;
+    }
+    const double mean = sum / static_cast<double>(playerCount);
+    for (auto& p : stats->players) p.velo -= mean;
+}
+
+void Elo::updateGammas()
+{
+    auto& players = stats->players;
+    for (size_t p = 0; p < playerCount; ++p) {
+        double numerator = 0, denominator = 0;
+        const double gp = players[p].gramma;
+        for (size_t q = 0; q < playerCount; ++q) {
+            if (!running()) return;
+            if (q == p) continue;
+            const PairCounts& c = pair(p, q);
+            const double gq = q < p ? players[q].gramma : players[q].nextgramma;
+            numerator += c.wWp + c.dWp + c.vW + c.lWq + c.dWq + c.vB;
+            denominator += (c.wWp + c.dWp + c.vW) * thetaW / (thetaW * gp + thetaD * gq)
+                         + (c.dWp + c.lWp + c.vW) * thetaD * thetaW / (thetaD * thetaW * gp + gq)
+                         + (c.wWq + c.dWq + c.vB) * thetaD / (thetaD * gp + thetaW * gq)
+                         + (c.dWq + c.lWq + c.vB) / (thetaW * thetaD * gq + gp);
+        }
+        // A player without any result against the others has nothing to fit:
+        // it keeps its strength instead of becoming 0/0.
+        players[p].nextgramma = denominator > 0 ? numerator / denominator : gp;
+    }
+    for (auto& p : players) std::swap(p.gramma, p.nextgramma);
+}
+
+double Elo::getDifference() const
+{
+    double diff = 0;
+    for (const auto& p : stats->players) {
+        const double sum = p.gramma + p.nextgramma;
+        if (sum > 0) diff = std::max(diff, std::fabs(p.gramma - p.nextgramma) / sum);
+    }
+    return diff;
+}
+
+void Elo::computeVariance()
+{
+    auto& players = stats->players;
+    thetaW = std::pow(10.0, advantage / 400.0);
+    thetaD = std::pow(10.0, drawElo / 400.0);
+    for (auto& p : players) p.gramma = std::pow(10.0, p.velo / 400.0);
+
+    for (size_t p = 0; p < playerCount; ++p) {
+        const double gp = players[p].gramma;
+        double h = 0;
+        for (size_t q = 0; q < playerCount; ++q) {
+            if (!running()) return;
+            if (q == p) continue;
+            const PairCounts& c = pair(p, q);
+            const double gq = players[q].gramma;
+            const double a = thetaD * gq + thetaW * gp;
+            const double b = thetaW * thetaD * gp + gq;
+            const double d = thetaD * gp + thetaW * gq;
+            const double e = thetaW * thetaD * gq + gp;
+            h -= gp * gq * thetaD * thetaW
+               * ((c.wWp + c.dWp + c.vW) / (a * a) + (c.dWp + c.lWp + c.vW) / (b * b)
+                  + (c.wWq + c.dWq + c.vB) / (d * d) + (c.dWq + c.lWq + c.vB) / (e * e));
+        }
+        // No curvature without results: leave the variance at 0 rather than
+        // infinity (the exact distribution gives the error bars anyway).
+        players[p].variance = h < 0 ? -1 / (h * ratingScaleSquared) : 0;
+    }
+
+    CDist normal(1000, -10, 10);
+    normal.SetNormal(0, 1);
+    const double z = normal.GetUpperValue(confidence);
+    for (auto& p : players) {
+        p.minusError = p.plusError = std::sqrt(p.variance) * z;
+    }
+}
+
+void Elo::exactDist()
+{
+    CDist dist(resolution, minValue, maxValue);
+    auto& players = stats->players;
+    for (size_t p = 0; p < playerCount; ++p) {
+        getPlayerDist(p, dist);
+        if (!running()) return;
+        players[p].minusError = players[p].velo - dist.GetLowerValue(confidence);
+        players[p].plusError = dist.GetUpperValue(confidence) - players[p].velo;
+    }
+}
+
+void Elo::getPlayerDist(size_t playerIdx, CDist& dist)
+{
+    auto& players = stats->players;
+    for (auto& p : players) p.veloSaved = p.velo;
+    const double savedP = players[playerIdx].veloSaved;
+
+    const auto n = static_cast<int64_t>(dist.probabilities.size());
+    for (int64_t i = n - 1; i >= 0; --i) {
+        if (!running()) break;
+        const double c = minValue + (maxValue - minValue) * (static_cast<double>(i) + 0.5) / resolution;
+        players[playerIdx].velo = c;
+        if (playerCount > 1) {
+            // Move the others against p so the mean rating stays 0.
+            const double shift = (c - savedP) / static_cast<double>(playerCount - 1);
+            for (size_t q = 0; q < playerCount; ++q) {
+                if (q != playerIdx) players[q].velo = players[q].veloSaved - shift;
+            }
+        }
+        dist.probabilities[static_cast<size_t>(i)] = logLikelihood(playerIdx);
+    }
+    dist.LogNormalize();
+
+    for (auto& p : players) p.velo = p.veloSaved;
+}
+
+double Elo::logLikelihood(size_t playerIdx) const
+{
+    const auto& players = stats->players;
+    const double A = advantage, D = drawElo;
+    auto logistic = [](double x) { return 1 / (1 + std::pow(10.0, x / 400)); };
+
+    double sum = 0;
+    for (size_t q = 0; q < playerCount; ++q) {
+        if (q == playerIdx) continue;
+        const PairCounts& c = pair(playerIdx, q);
+        const double delta = players[playerIdx].velo - players[q].velo;
+
+        // p with white.
+        const double pWin = logistic(-delta - A + D);
+        const double pLoss = logistic(delta + A + D);
+        if (c.wWp > 0) sum += c.wWp * lnProb(pWin);
+        if (c.dWp + c.vW > 0) sum += (c.dWp + c.vW) * lnProb(1 - pWin - pLoss);
+        if (c.lWp > 0) sum += c.lWp * lnProb(pLoss);
+
+        // q with white.
+        const double qWin = logistic(delta - A + D);
+        const double qLoss = logistic(A - delta + D);
+        if (c.wWq > 0) sum += c.wWq * lnProb(qWin);
+        if (c.dWq + c.vB > 0) sum += (c.dWq + c.vB) * lnProb(1 - qWin - qLoss);
+        if (c.lWq > 0) sum += c.lWq * lnProb(qLoss);
+    }
+    return sum;
+}
+
+}  // namespace quorvel
