@@ -38,6 +38,9 @@ struct Move {
     bool operator==(const Move& o) const { return from == o.from && dest == o.dest && promotion == o.promotion; }
     bool operator!=(const Move& o) const { return !(*this == o); }
 
+    // Coordinate text of a bare move for any variant; mirror flips the files.
+    std::string toCoordinateString(ChessVariant variant, const MoveFormat& format, bool mirror) const;
+
     static const Move illegalMove;
 };
 inline const Move Move::illegalMove{-1, -1, 0};

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,10 @@ public:
     virtual std::string toMoveListString(Notation notation, const MoveFormat& format, int movesPerLine,
                                          bool numbersAndComments, CommentComputerInfoType infoType,
                                          bool pawnUnit, int whiteView) const;
+    // The move-list text of any list of history records.
+    static std::string toMoveListString(const std::vector<Hist>& records, ChessVariant variant, Notation notation,
+                                        const MoveFormat& format, int movesPerLine, bool numbersAndComments,
+                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView);
     virtual std::string toSimplePgn() const;
     virtual std::string toPgn(const PgnRecord* record) const;
 
@@ -186,6 +191,9 @@ public:
     virtual std::pair<int, int> encode1Byte(MoveFull move) = 0;
     // The move and the number of bytes its code used.
     virtual std::pair<Move, int> decode1Byte(const signed char* code) = 0;
+    // As above with only `available` bytes left at code: a code that would
+    // end past them fails (from 64, 0 bytes used), nothing beyond is read.
+    std::pair<Move, int> decode1Byte(const signed char* code, size_t available);
     virtual uint64_t getHashKeyForCheckingDuplicates(int ply) const = 0;
 
     virtual std::string getEcoString(uint64_t key) = 0;
@@ -227,6 +235,9 @@ public:
     void setupPieceIndexes();
     bool fromOriginPosition() const { return startFen.empty(); }
     bool equalMoveLists(const BoardCore* other, bool prefixOnly) const;
+    // Leaf positions depth plies below this one (ply: distance from the root).
+    // No lock: the board must not be shared while it runs; left as it was.
+    uint64_t perft(int depth, int ply);
 
     // History and variations.
     bool _checkMake(const Hist& hist, bool createSan);
@@ -243,6 +254,14 @@ public:
     static void _parseComment_standard(const std::string& comment, Hist& hist);
 
     static std::string toString_lan(const MoveFull& move, ChessVariant variant);
+
+    // The UCI "position" command of the current line; extraMove (the move to
+    // ponder on) is appended when it is a move.
+    std::string getUciPositionString(const Move& extraMove, const MoveFormat& format) const;
+    // EPD text from an opcode map whose "epd" entry holds the four FEN fields.
+    static std::string EPDMap2String(const std::map<std::string, std::string>& map);
+    // The variants a FEN can belong to; empty when none.
+    static std::set<ChessVariant> detectVariantFromFENString(const std::string& fen);
 
     // Move words and moves the last move-list reading could not use.
     int32_t moveErrorCount = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/helpers.h"
+#include "core/board/chessboard.h"
 
 namespace quorvel {
 
@@ -327,6 +328,16 @@ std::string EngineScore::computingString_enhancedpgn(int halfMoveClock) const
     if (drawRuleCount > 0) text += "[%Rd " + std::to_string(drawRuleCount) + "]";
     if (resignRuleCount > 0) text += "[%Rr " + std::to_string(resignRuleCount) + "]";
     if (!materialText.empty()) text += "[%mb " + materialText + "]";
+    return text;
+}
+
+std::string EngineScore::getPVString(Notation notation, const MoveFormat&, bool chessFamily) const
+{
+    std::string text;
+    for (size_t i = 0; i < pv.size(); ++i) {
+        if (i) text += " ";
+        if (chessFamily) text += ChessBoard::hist2String(pv[i], notation);
+    }
     return text;
 }
 

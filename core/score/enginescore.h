@@ -11,6 +11,9 @@
 
 namespace quorvel {
 
+enum class Notation : int32_t;
+struct MoveFormat;
+
 // One line of Lc0's per-move statistics; id -1 in an empty record.
 struct LcStats {
     int32_t id = -1;
@@ -64,6 +67,10 @@ public:
                                          int precision, bool clockFormat) const;
     std::string computingString_tcec(int halfMoveClock, bool whiteSide) const;
     std::string computingString_enhancedpgn(int halfMoveClock) const;
+
+    // The PV's moves in the notation, joined by single blanks; the move texts
+    // themselves only for the chess family.
+    std::string getPVString(Notation notation, const MoveFormat& format, bool chessFamily) const;
 
     int32_t depth = 0;                  // "d"
     int32_t multiPv = 1;

@@ -1,0 +1,326 @@
+// FEN reading and writing, castle rights, piece letters and coordinate texts.
+#include <cctype>
+
+#include "core/base/helpers.h"
+#include "core/board/chessboard.h"
+
+namespace quorvel {
+
+namespace {
+
+// The leading decimal number of a text; false when there is none.
+bool leadingNumber(const std::string& text, long& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        i++;
+    }
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    long v = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
+        v = v * 10 + (text[i] - '0');
+        if (v > 1000000) break;   // far beyond any usable counter
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+// ---- reading ----
+
+void ChessBoard::_setFen(const std::string& fen)
+{
+    pieces.assign(64, Piece::emptyPiece);
+    histList.clear();
+    result.reset();
+    quietCnt = 0;
+
+    std::string text = fen;
+    startFen = fen;
+
+    if (variant != ChessVariant::chess960) {
+        auto origin = getOriginFen(variant);
+        if (text.empty()) {
+            text = origin;
+            startFen.clear();
+        } else if (!origin.empty() && text.compare(0, origin.size(), origin) == 0) {
+            startFen.clear();
+        }
+    }
+
+    side = Side::none;
+    status = 0;
+    enpassant = -1;
+    setFenCastleRights_clear();
+    startFullMove = 1;
+
+    auto fields = splitString(text, ' ');
+    // Tabs and other white space inside a field are trimmed by splitString;
+    // a field made of white space only is dropped there as well.
+
+    if (!fields.empty()) {
+        int sq = 0;
+        for (char c : fields[0]) {
+            if (c == '/') continue;
+            if (c >= '0' && c <= '8') {
+                sq += c - '0';
+                continue;
+            }
+            bool white = std::isupper(static_cast<unsigned char>(c)) != 0;
+            auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            auto type = charactorToPieceType(lower);
+            if (type > EMPTY && sq >= 0 && sq < 64) {
+                pieces[static_cast<size_t>(sq)] = Piece(type, white ? Side::white : Side::black, 0);
+            }
+            sq++;
+        }
+    }
+
+    if (fields.size() > 1) side = fields[1][0] == 'w' ? Side::white : Side::black;
+    if (fields.size() > 2 && fields[2] != "-") setFenCastleRights(fields[2]);
+
+    if (fields.size() >= 4) {
+        if (fields[3].size() >= 2) {
+            auto sq = coordinateStringToPos(fields[3], moveFormat);
+            if (sq >= 0 && sq < 64) enpassant = sq;
+        }
+        long n = 0;
+        if (fields.size() > 4 && leadingNumber(fields[4], n) && n >= 0 && n <= 100) {
+            quietCnt = static_cast<int32_t>(n);
+        }
+        if (fields.size() > 5 && leadingNumber(fields[5], n) && n >= 1 && n <= 2000) {
+            startFullMove = static_cast<int32_t>(n);
+        }
+    }
+
+    _setFenComplete();
+
+    if (!startFen.empty()) startFen = getFen(false, false);
+}
+
+void ChessBoard::_setFenComplete()
+{
+    if (!((enpassant >= 16 && enpassant <= 23) || (enpassant >= 40 && enpassant <= 47))) enpassant = -1;
+    setupPieceIndexes();
+    hashKey = initHashKey();
+}
+
+bool ChessBoard::isFenValid(const std::string& fen) const
+{
+    return isChessFenValid(fen);
+}
+
+bool ChessBoard::isChessFenValid(const std::string& fen)
+{
+    if (fen.size() < 10) return false;
+    auto fields = splitString(fen, ' ');
+    if (fields.empty()) return false;
+
+    int squares = 0, unknown = 0, whiteKings = 0, blackKings = 0;
+    for (char c : fields[0]) {
+        if (c == '/') continue;
+        if (c >= '0' && c <= '8') {
+            squares += c - '0';
+            continue;
+        }
+        squares++;
+        bool white = std::isupper(static_cast<unsigned char>(c)) != 0;
+        auto type = chessCharactorToPieceType(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (type == EMPTY) {
+            unknown++;
+        } else if (type == KING) {
+            if (white) whiteKings++;
+            else blackKings++;
+        }
+    }
+    return squares >= 51 && squares <= 64 && unknown <= 2 && whiteKings == 1 && blackKings == 1;
+}
+
+// ---- castle rights ----
+
+void ChessBoard::setFenCastleRights_clear()
+{
+    castleRights[0] = castleRights[1] = 0;
+}
+
+void ChessBoard::setFenCastleRights(const std::string& text)
+{
+    auto is = [this](int sq, int type, Side s) {
+        const auto& p = pieces[static_cast<size_t>(sq)];
+        return p.type == type && p.side == s;
+    };
+    for (char c : text) {
+        switch (c) {
+        case 'K':
+            if (is(60, KING, Side::white) && is(63, ROOK, Side::white)) castleRights[1] |= CastleKingSide;
+            break;
+        case 'Q':
+            if (is(60, KING, Side::white) && is(56, ROOK, Side::white)) castleRights[1] |= CastleQueenSide;
+            break;
+        case 'k':
+            if (is(4, KING, Side::black) && is(7, ROOK, Side::black)) castleRights[0] |= CastleKingSide;
+            break;
+        case 'q':
+            if (is(4, KING, Side::black) && is(0, ROOK, Side::black)) castleRights[0] |= CastleQueenSide;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string ChessBoard::getFenCastleRights() const
+{
+    if (castleRights[0] == 0 && castleRights[1] == 0) return "-";
+    std::string s;
+    if (castleRights[1] & CastleKingSide) s += 'K';
+    if (castleRights[1] & CastleQueenSide) s += 'Q';
+    if (castleRights[0] & CastleKingSide) s += 'k';
+    if (castleRights[0] & CastleQueenSide) s += 'q';
+    return s;
+}
+
+bool ChessBoard::isValidCastleRights() const
+{
+    for (int s = 0; s < 2; s++) {
+        if (castleRights[s] == 0) continue;
+        auto sd = static_cast<Side>(s);
+        int base = s == 0 ? 0 : 56;
+        auto at = [&](int col, int type) {
+            if (col < 0 || col > 7) return false;
+            const auto& p = pieces[static_cast<size_t>(base + col)];
+            return p.type == type && p.side == sd;
+        };
+        if (!at(kingColumn, KING)) return false;
+        if ((castleRights[s] & CastleQueenSide) && !at(queenRookColumn, ROOK)) return false;
+        if ((castleRights[s] & CastleKingSide) && !at(kingRookColumn, ROOK)) return false;
+    }
+    return true;
+}
+
+bool ChessBoard::enpassantCapturerNextTo(int square) const
+{
+    auto col = square & 7;
+    auto pawnAt = [this](int sq, Side s) {
+        const auto& p = pieces[static_cast<size_t>(sq)];
+        return p.type == PAWN && p.side == s;
+    };
+    if ((square >> 3) == 2) {
+        return (col != 0 && pawnAt(square + 7, Side::white)) || (col != 7 && pawnAt(square + 9, Side::white));
+    }
+    return (col != 0 && square >= 9 && pawnAt(square - 9, Side::black))
+        || (col != 7 && square >= 7 && pawnAt(square - 7, Side::black));
+}
+
+bool ChessBoard::canRivalCaptureEnpassant() const
+{
+    if (enpassant < 1 || enpassant > 63) return false;
+    return enpassantCapturerNextTo(enpassant);
+}
+
+// ---- writing ----
+
+std::string ChessBoard::getFen(bool enpassantCheck, int halfMoves, int fullMoves, bool mirror,
+                               const MoveFormat& format) const
+{
+    std::string s;
+    s.reserve(90);
+    for (int row = 0; row < 8; row++) {
+        int empty = 0;
+        for (int k = 0; k < 8; k++) {
+            int col = mirror ? 7 - k : k;
+            const auto& p = pieces[static_cast<size_t>(row * 8 + col)];
+            if (p.type == EMPTY) {
+                empty++;
+                continue;
+            }
+            if (empty) {
+                s += static_cast<char>('0' + empty);
+                empty = 0;
+            }
+            s += toString(p);
+        }
+        if (empty) s += static_cast<char>('0' + empty);
+        if (row < 7) s += '/';
+    }
+    s += side == Side::white ? " w " : " b ";
+    s += getFenCastleRights();
+    s += ' ';
+    if (enpassant > 0 && (!enpassantCheck || canRivalCaptureEnpassant())) {
+        s += posToCoordinateString(enpassant, format);
+    } else {
+        s += '-';
+    }
+    if (halfMoves >= 0 && fullMoves >= 0) {
+        s += ' ';
+        s += std::to_string(halfMoves);
+        s += ' ';
+        s += std::to_string(fullMoves);
+    }
+    return s;
+}
+
+// ---- piece letters and coordinate texts ----
+
+std::string ChessBoard::chessPiece2String(const Piece& piece, bool lowerCase)
+{
+    auto c = chessPieceType2Char(piece.type);
+    if (piece.side == Side::white && !lowerCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::string(1, c);
+}
+
+std::string ChessBoard::piece2String(const Piece& piece, bool lowerCase) const
+{
+    return chessPiece2String(piece, lowerCase);
+}
+
+std::string ChessBoard::toString(const Piece& piece) const
+{
+    if (piece.type == EMPTY) return ".";
+    return chessPiece2String(piece, false);
+}
+
+std::string ChessBoard::moveString_coordinate(const Move& move)
+{
+    auto s = chessPosToCoordinateString(move.from) + chessPosToCoordinateString(move.dest);
+    if (move.promotion >= QUEEN && move.promotion <= KNIGHT) s += chessPieceType2Char(move.promotion);
+    return s;
+}
+
+std::string ChessBoard::toString(const MoveFull& move, const MoveFormat& format) const
+{
+    return toString(static_cast<const Move&>(move), format);
+}
+
+std::string ChessBoard::toString(const Move& move, const MoveFormat&) const
+{
+    return moveString_coordinate(move);
+}
+
+std::string ChessBoard::toString_traditional(const MoveFull& move, Notation, const MoveFormat& format) const
+{
+    return toString(move, format);
+}
+
+int ChessBoard::charactorToPieceType(char c) const
+{
+    return chessCharactorToPieceType(c);
+}
+
+char ChessBoard::pieceType2Char(int type) const
+{
+    return chessPieceType2Char(type);
+}
+
+Move ChessBoard::moveFromString_castling(const std::string& text, Side s) const
+{
+    bool black = s == Side::black;
+    int from = black ? 4 : 60;
+    int dest = text.size() < 5 ? (black ? 6 : 62) : (black ? 2 : 58);
+    return Move(from, dest, 0);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,241 @@
+// A game's history: one vector holding the main line and every side line,
+// each record stamped with its variation level and index. The squares always
+// show the start position with the line of the last record applied; the
+// operations here keep them so while moves are made, taken back and the board
+// is moved between lines.
+#include <algorithm>
+#include <set>
+
+#include "core/board/boardcore.h"
+#include "core/board/historyline.h"
+
+namespace quorvel {
+
+// Indexes (oldest first) of the records that come before a record stamped vr
+// in its line, when that record would stand right after record `last`.
+// A line is followed backwards: records of its own level and index belong to
+// it; deeper records and other lines of the same level are passed over; the
+// first record of a lower level is the move the line replaced: it does not
+// belong, but its own line goes on from there. Once the first record of a line
+// is met, only the replaced move can come next, whatever the indexes say.
+std::vector<int> historyLineBefore(const std::vector<Hist>& histList, int last, VariationRec vr)
+{
+    std::vector<int> line;
+    int level = vr.level, index = vr.index;
+    bool seekReplaced = vr.flag != 0;
+    for (int i = std::min(last, static_cast<int>(histList.size()) - 1); i >= 0; i--) {
+        const auto& r = histList[static_cast<size_t>(i)].vr;
+        if (r.level < level) {
+            level = r.level;
+            index = r.index;
+            seekReplaced = r.flag != 0;
+            continue;
+        }
+        if (!seekReplaced && r.level == level && r.index == index) {
+            line.push_back(i);
+            if (r.flag) seekReplaced = true;
+        }
+    }
+    std::reverse(line.begin(), line.end());
+    return line;
+}
+
+// The line that ends with record i, that record included.
+std::vector<int> historyLineOf(const std::vector<Hist>& histList, int i)
+{
+    if (i < 0) return {};
+    auto line = historyLineBefore(histList, i - 1, histList[static_cast<size_t>(i)].vr);
+    line.push_back(i);
+    return line;
+}
+
+namespace {
+
+// Makes a recorded move on the board again without keeping the record that
+// the make appends: the history stays as it was.
+void replayOnBoard(BoardCore& board, Move move)
+{
+    auto count = board.histList.size();
+    if (board._quickCheckMake(move.from, move.dest, move.promotion, false)
+        && board.histList.size() > count) {
+        board.histList.pop_back();
+    }
+}
+
+// Takes a recorded move off the board; the record stays.
+void takeBackOnBoard(BoardCore& board, const Hist& hist)
+{
+    board._takeBack(hist);
+    board.side = xSide(board.side);
+}
+
+// The board shows the moves of onBoard; make it show those of target.
+void moveBoardBetweenLines(BoardCore& board, const std::vector<int>& onBoard, const std::vector<int>& target)
+{
+    size_t common = 0;
+    while (common < onBoard.size() && common < target.size() && onBoard[common] == target[common]) common++;
+    for (size_t k = onBoard.size(); k > common; k--) {
+        takeBackOnBoard(board, board.histList[static_cast<size_t>(onBoard[k - 1])]);
+    }
+    for (size_t k = common; k < target.size(); k++) {
+        replayOnBoard(board, board.histList[static_cast<size_t>(target[k])].move);
+    }
+}
+
+// Shared by both make forms; the public form below holds the mutex.
+bool makeAtStamp(BoardCore& board, Move move, VariationRec vr, bool createSan)
+{
+    int level = 0, index = 0;
+    if (!board.histList.empty()) {
+        level = board.histList.back().vr.level;
+        index = board.histList.back().vr.index;
+    }
+    bool adjusted = level != vr.level || index != vr.index;
+    if (adjusted) board._adjustBoardToMoveLevel(vr);
+
+    auto count = board.histList.size();
+    if (board._quickCheckMake(move.from, move.dest, move.promotion, createSan)
+        && board.histList.size() > count) {
+        board.histList.back().vr = vr;
+        return true;
+    }
+    // Refused: bring the board back to the line of the last record, so the
+    // squares and the history stay in step for the next move.
+    if (adjusted && !board.histList.empty()) {
+        int n = static_cast<int>(board.histList.size());
+        moveBoardBetweenLines(board, historyLineBefore(board.histList, n - 1, vr), historyLineOf(board.histList, n - 1));
+    }
+    return false;
+}
+
+}  // namespace
+
+void BoardCore::_make(const MoveFull& move)
+{
+    Hist hist;
+    _make(move, hist);
+    if (!histList.empty()) {
+        // The move continues the line of the last record.
+        hist.vr = histList.back().vr;
+        hist.vr.flag = 0;
+    }
+    histList.push_back(std::move(hist));
+    side = xSide(side);
+    hashKey ^= xorSideHashKey();
+}
+
+void BoardCore::_takeBack()
+{
+    if (histList.empty()) return;
+    Hist hist = std::move(histList.back());
+    histList.pop_back();
+    _takeBack(hist);
+    side = xSide(side);
+
+    if (histList.empty()) return;
+    const auto& prev = histList.back();
+    if (prev.vr.level == hist.vr.level && prev.vr.index == hist.vr.index) return;
+    if (prev.vr.level < hist.vr.level) {
+        // The removed move began a side line that had replaced prev's move.
+        replayOnBoard(*this, prev.move);
+    } else {
+        _adjustBoardToMoveBackLevel(hist.vr);
+    }
+}
+
+bool BoardCore::_checkMake(const Hist& hist, bool createSan)
+{
+    if (!makeAtStamp(*this, hist.move, hist.vr, createSan)) return false;
+
+    auto& last = histList.back();
+    last.vr = hist.vr;
+    last.comment = hist.comment;
+    last.engineScores = hist.engineScores;
+    last.mes = hist.mes;
+    if (last.moveString.empty()) last.moveString = hist.moveString;
+    return true;
+}
+
+bool BoardCore::checkMake(const Move& move, const VariationRec& vr, bool createSan)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    return makeAtStamp(*this, move, vr, createSan);
+}
+
+void BoardCore::_adjustBoardToMoveLevel(const VariationRec& vr)
+{
+    if (histList.empty()) return;
+    int n = static_cast<int>(histList.size());
+    // Where a record stamped vr would continue from, against what is shown now.
+    moveBoardBetweenLines(*this, historyLineOf(histList, n - 1), historyLineBefore(histList, n - 1, vr));
+}
+
+void BoardCore::_adjustBoardToMoveBackLevel(const VariationRec& vr)
+{
+    // The board shows the line of the removed record (stamped vr) without it;
+    // bring it to the line of the new last record. Comparing the two lines
+    // also covers a removed side line whose previous record lies in a deeper
+    // line than its own.
+    if (histList.empty()) return;
+    int n = static_cast<int>(histList.size());
+    moveBoardBetweenLines(*this, historyLineBefore(histList, n - 1, vr), historyLineOf(histList, n - 1));
+}
+
+void BoardCore::_insertHist(const Hist& hist, int index)
+{
+    if (index < 0) return;
+    if (index < static_cast<int>(histList.size())) {
+        histList.insert(histList.begin() + index, hist);
+    } else {
+        Hist copy = hist;   // hist may live in this very history
+        _checkMake(copy, true);
+    }
+}
+
+int BoardCore::_removeHistList(int index, int count)
+{
+    if (count <= 0 || index < 0 || index >= static_cast<int>(histList.size())) return 0;
+    int removed = std::min(count, static_cast<int>(histList.size()) - index);
+    histList.erase(histList.begin() + index, histList.begin() + index + removed);
+    return removed;
+}
+
+int BoardCore::_variationCount(int ply) const
+{
+    if (ply <= 0 || ply >= static_cast<int>(histList.size())) return 0;
+    int level = histList[static_cast<size_t>(ply)].vr.level;
+    std::set<int> indexes;
+    for (size_t i = static_cast<size_t>(ply) + 1; i < histList.size(); i++) {
+        const auto& vr = histList[i].vr;
+        if (vr.level <= level) break;
+        if (vr.level == level + 1) indexes.insert(vr.index);
+    }
+    return static_cast<int>(indexes.size());
+}
+
+void BoardCore::_setupPlyCounters()
+{
+    int base = 2 * std::max(1, static_cast<int>(startFullMove)) - 2;
+    if (startFen.find(" b") != std::string::npos) base++;
+
+    std::vector<int> counter(256, 0);
+    counter[0] = base;
+    int level = 0, index = 0;
+    for (auto& r : histList) {
+        if (r.vr.level == level && r.vr.index != index) {
+            // Another side line of the same move.
+            if (level > 0) counter[static_cast<size_t>(level)] = counter[static_cast<size_t>(level - 1)] - 1;
+            index = r.vr.index;
+        } else if (r.vr.level > level) {
+            counter[r.vr.level] = counter[static_cast<size_t>(level)] - 1;
+            level = r.vr.level;
+            index = r.vr.index;
+        } else if (r.vr.level < level) {
+            level = r.vr.level;
+            index = r.vr.index;
+        }
+        r.plyCounter = counter[static_cast<size_t>(level)]++;
+    }
+}
+
+}  // namespace quorvel

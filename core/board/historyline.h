@@ -1,0 +1,17 @@
+#pragma once
+// Reading the history vector as a tree of lines (shared by the history and
+// rules code of the board; not part of the board's interface).
+#include <vector>
+
+#include "core/base/types.h"
+
+namespace quorvel {
+
+// Indexes, oldest first, of the records before a record stamped vr in its
+// line, when that record would stand right after record `last`.
+std::vector<int> historyLineBefore(const std::vector<Hist>& histList, int last, VariationRec vr);
+
+// The line that ends with record i, that record included (empty for i < 0).
+std::vector<int> historyLineOf(const std::vector<Hist>& histList, int i);
+
+}  // namespace quorvel

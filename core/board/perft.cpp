@@ -1,0 +1,278 @@
+#include "core/board/perft.h"
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <typeinfo>
+
+#include "core/base/helpers.h"
+#include "core/board/boardfactory.h"
+#include "core/board/chessboard960.h"
+
+namespace quorvel {
+
+namespace {
+
+// One move list and one undo record per ply, made once per count, so the
+// walk itself allocates nothing.
+struct PerftScratch {
+    std::vector<std::vector<MoveFull>> lists;
+    std::vector<Hist> hists;
+    explicit PerftScratch(int depth) : lists(static_cast<size_t>(depth)), hists(static_cast<size_t>(depth))
+    {
+        for (auto& l : lists) l.reserve(256);
+    }
+};
+
+uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl)
+{
+    auto& moves = s.lists[static_cast<size_t>(lvl)];
+    auto& hist = s.hists[static_cast<size_t>(lvl)];
+    moves.clear();
+    const Side mover = b.side;
+    b._gen(moves, mover);
+    uint64_t total = 0;
+    for (const auto& m : moves) {
+        b._make(m, hist);
+        if (!b._isIncheck(mover)) {
+            if (depth == 1) {
+                total++;
+            } else {
+                b.side = xSide(mover);
+                b.hashKey ^= b.xorSideHashKey();
+                total += perftAny(b, depth - 1, s, lvl + 1);
+                b.side = mover;
+            }
+        }
+        b._takeBack(hist);
+    }
+    return total;
+}
+
+inline int kingOf(const ChessBoard& b, Side s)
+{
+    const Piece* board = b.pieces.data();
+    for (int sq = 0; sq < 64; sq++) {
+        if (board[sq].type == KING && board[sq].side == s) return sq;
+    }
+    return -1;
+}
+
+// Lines through two squares: the step from the first toward the second and
+// the column change of one step, or step 0 when they share no line.
+struct LineTable {
+    int8_t step[64][64];
+    int8_t colStep[64][64];
+    LineTable()
+    {
+        for (int a = 0; a < 64; a++) {
+            for (int b = 0; b < 64; b++) {
+                step[a][b] = colStep[a][b] = 0;
+                int dr = (b >> 3) - (a >> 3), dc = (b & 7) - (a & 7);
+                if (a == b || !(dr == 0 || dc == 0 || dr == dc || dr == -dc)) continue;
+                int sr = (dr > 0) - (dr < 0), sc = (dc > 0) - (dc < 0);
+                step[a][b] = static_cast<int8_t>(sr * 8 + sc);
+                colStep[a][b] = static_cast<int8_t>(sc);
+            }
+        }
+    }
+};
+const LineTable lines;
+
+// After a move of a piece that is not the king off square `from`, with the
+// king not in check before: the king is exposed only along the line from it
+// through `from`, to the first piece behind, if that is a slider of the line.
+inline bool exposesKing(const ChessBoard& b, int kingSq, int from, Side other)
+{
+    const int step = lines.step[kingSq][from];
+    if (!step) return false;
+    const int dc = lines.colStep[kingSq][from];
+    const bool straight = dc == 0 || step == dc;
+    const Piece* board = b.pieces.data();
+    for (int sq = kingSq + step, col = (kingSq & 7) + dc; sq >= 0 && sq < 64 && col >= 0 && col <= 7;
+         sq += step, col += dc) {
+        const Piece& p = board[sq];
+        if (p.type == EMPTY) continue;
+        if (p.side != other) return false;
+        return p.type == QUEEN || p.type == (straight ? ROOK : BISHOP);
+    }
+    return false;
+}
+
+// The same walk for the chess boards with the calls bound to the concrete
+// class. Every move is made and taken back; after it, the king is tested in
+// full only where the move could have changed its safety (king moves, en
+// passant, a king in check before), otherwise along its line through the
+// square the piece left.
+template <class B>
+uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl)
+{
+    auto& moves = s.lists[static_cast<size_t>(lvl)];
+    auto& hist = s.hists[static_cast<size_t>(lvl)];
+    moves.clear();
+    const Side mover = b.side;
+    const Side other = xSide(mover);
+    b.ChessBoard::_gen(moves, mover, -1);
+    const int kingSq = kingOf(b, mover);
+    const bool inCheck = kingSq >= 0 && b.beAttacked(kingSq, other);
+    const int ep = b.enpassant;
+    const uint64_t sideKey = b.ChessBoard::xorSideHashKey();
+    uint64_t total = 0;
+    for (const auto& m : moves) {
+        b.B::_make(m, hist);
+        bool legal;
+        if (kingSq < 0) {
+            legal = true;
+        } else if (m.piece.type == KING) {
+            const int k = kingOf(b, mover);
+            legal = k < 0 || !b.beAttacked(k, other);
+        } else if (inCheck || (m.piece.type == PAWN && m.dest == ep)) {
+            legal = !b.beAttacked(kingSq, other);
+        } else {
+            legal = !exposesKing(b, kingSq, m.from, other);
+        }
+        if (legal) {
+            if (depth == 1) {
+                total++;
+            } else {
+                b.side = other;
+                b.hashKey ^= sideKey;
+                total += perftChess(b, depth - 1, s, lvl + 1);
+                b.side = mover;
+            }
+        }
+        b.B::_takeBack(hist);
+    }
+    return total;
+}
+
+int64_t nowSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+uint64_t BoardCore::perft(int depth, int)
+{
+    if (depth <= 0) return 1;
+    PerftScratch scratch(depth);
+    const auto& type = typeid(*this);
+    if (type == typeid(ChessBoard)) return perftChess(static_cast<ChessBoard&>(*this), depth, scratch, 0);
+    if (type == typeid(ChessBoard960)) return perftChess(static_cast<ChessBoard960&>(*this), depth, scratch, 0);
+    return perftAny(*this, depth, scratch, 0);
+}
+
+// ---- the job ----
+
+Perft::Perft(ChessVariant variant_, const std::string& fen_, int depthFrom_, int depthTo_, int cores_,
+             std::function<void(const std::string&, int)> report_)
+    : variant(variant_), fen(fen_), depthFrom(depthFrom_), depthTo(depthTo_), cores(std::max(1, cores_)),
+      report(std::move(report_))
+{
+}
+
+Perft::~Perft()
+{
+    if (jobThread.joinable()) jobThread.join();
+    delete board;
+}
+
+void Perft::kickStart()
+{
+    jobThread = std::thread(&Perft::run, this);
+}
+
+void Perft::run()
+{
+    try {
+        const auto start = nowSeconds();
+        board = createBoard(variant);
+        board->newGame(fen);
+        if (!board->isValid()) {
+            board->printOut("Invalid board");
+            return;
+        }
+        board->printOut("board for perft");
+        board->genLegalOnly(rootMoves, board->side);
+
+        report("Perft starting...", ReportOther);
+        report("FEN: " + board->getFen(false, false), ReportOther);
+        report("Depth from: " + std::to_string(depthFrom) + " to: " + std::to_string(depthTo)
+                   + ", cores: " + std::to_string(cores),
+               ReportOther);
+
+        running = true;
+        for (int d = depthFrom; d <= depthTo; d++) perft(d);
+        running = false;
+
+        report("Perft completed, elapsed: " + formatPeriod(static_cast<int>(nowSeconds() - start)), ReportOther);
+    } catch (const std::exception& e) {
+        running = false;
+        std::cerr << "Exception caught in Perft::kickStart: " << e.what() << "\n";
+    }
+}
+
+void Perft::perft(int depth)
+{
+    const auto t0 = nowSeconds();
+    report("\nPerft depth: " + std::to_string(depth), ReportDepth);
+
+    const int n = static_cast<int>(rootMoves.size());
+    const int chunk = (n + cores - 1) / cores;
+    nodeCounts.assign(static_cast<size_t>(cores), 0);
+    workers.clear();
+
+    if (depth > 0) {
+        MoveFormat format;
+        format.xqLetterSet = 0;
+        format.xqRankFromOne = false;
+        try {
+            for (int t = 0; t < cores; t++) workers.emplace_back(&Perft::work, this, t, chunk, n, depth, format);
+        } catch (...) {
+            for (auto& w : workers) w.join();
+            workers.clear();
+            throw;
+        }
+        for (auto& w : workers) w.join();
+        workers.clear();
+    }
+
+    int64_t total = 0;
+    for (auto c : nodeCounts) total += c;
+    const int64_t seconds = std::max<int64_t>(1, nowSeconds() - t0);
+    report("Completed depth: " + std::to_string(depth) + "\nTotal nodes: " + std::to_string(total)
+               + "\nElapsed: " + formatPeriod(static_cast<int>(seconds)) + "\nSpeed NPS: "
+               + std::to_string(total / seconds) + "\n\n",
+           ReportOther);
+}
+
+void Perft::work(int t, int chunk, int n, int depth, MoveFormat format)
+{
+    BoardCore* own = nullptr;
+    int64_t count = 0;
+    try {
+        own = cloneBoardFrom(board);
+        if (running) {
+            const int first = t * chunk;
+            const int last = std::min(n, first + chunk);
+            for (int i = first; i < last; i++) {
+                const auto& move = rootMoves[static_cast<size_t>(i)];
+                own->make(move);
+                int64_t c = depth < 2 ? 1 : static_cast<int64_t>(own->perft(depth - 1, 1));
+                own->takeBack();
+                report(own->toString_coordinate(move, format) + ": " + std::to_string(c), ReportRootMove);
+                count += c;
+                if (!running) break;
+            }
+        }
+    } catch (const std::exception& e) {
+        // An exception must not leave a worker thread (that would end the program).
+        std::cerr << "Exception caught in Perft worker: " << e.what() << "\n";
+    }
+    nodeCounts[static_cast<size_t>(t)] = count;
+    delete own;
+}
+
+}  // namespace quorvel

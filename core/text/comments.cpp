@@ -1,0 +1,436 @@
+// Engine information inside move comments (TCEC, standard and enhanced PGN
+// styles), PV texts made on a board, and the ECO opening comment of a game.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+
+namespace quorvel {
+
+namespace {
+
+// Signed decimal integer at the start of a text (leading blanks and one sign
+// allowed, reading stops at the first non-digit). False when the text does
+// not begin with a number or the number does not fit.
+bool readInt64(const std::string& text, int64_t& out)
+{
+    const char* s = text.c_str();
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
+    bool neg = false;
+    if (*s == '+' || *s == '-') neg = *s++ == '-';
+    if (*s < '0' || *s > '9') return false;
+    uint64_t v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        v = v * 10 + static_cast<uint64_t>(*s - '0');
+        if (v > static_cast<uint64_t>(INT64_MAX)) return false;
+    }
+    out = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return true;
+}
+
+bool readInt(const std::string& text, int32_t& out)
+{
+    int64_t v = 0;
+    if (!readInt64(text, v) || v > INT32_MAX || v < INT32_MIN) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool readDecimal(const std::string& text, double& out)
+{
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    if (end == s || errno == ERANGE || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+int32_t clampInt32(double v)
+{
+    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Pawns (or tenths, ...) to whole units: rounded, since "0.29" is not
+// exactly 29 hundredths in binary and truncating would lose a centipawn.
+bool readScaled(const std::string& text, double factor, int32_t& out)
+{
+    double v = 0;
+    if (!readDecimal(text, v)) return false;
+    out = clampInt32(std::round(v * factor));
+    return true;
+}
+
+bool hasDigitFirst(const std::string& s) { return !s.empty() && s[0] >= '0' && s[0] <= '9'; }
+
+// Drops a ';' that ends an engine word; tells whether there was one.
+bool cutSemicolon(std::string& word)
+{
+    if (word.empty() || word.back() != ';') return false;
+    word.pop_back();
+    return true;
+}
+
+// hours:minutes:seconds (three or more pieces) or plain milliseconds.
+bool readTimeValue(const std::string& value, int32_t& out)
+{
+    auto parts = splitString(value, ':');
+    if (parts.size() < 3) {
+        if (!readInt(value, out)) return false;
+        if (out < 0) out = 0;
+        return true;
+    }
+    int32_t h = 0, m = 0, s = 0;
+    if (!readInt(parts[0], h) || !readInt(parts[1], m) || !readInt(parts[2], s)) return false;
+    int64_t ms = (static_cast<int64_t>(std::max(h, 0)) * 3600 + static_cast<int64_t>(std::max(m, 0)) * 60 + std::max(s, 0)) * 1000;
+    out = ms > INT32_MAX ? INT32_MAX : static_cast<int32_t>(ms);
+    return true;
+}
+
+// Scores of a record that holds a move are the mover's; a text written from
+// White's side is turned for a Black mover.
+void toMoverView(const Hist& hist, EngineScore& line)
+{
+    if (hist.move.isValid() && hist.move.piece.side == Side::black && line.hasScore()) line.score = -line.score;
+}
+
+bool parseTcec(const std::string& comment, Hist& hist)
+{
+    std::string data = comment, rest;
+    // The writer puts the move's own comment after "; ".
+    size_t semi = comment.find(';');
+    if (semi != std::string::npos) {
+        data = comment.substr(0, semi);
+        rest = comment.substr(semi + 1);
+        trim(rest);
+    }
+
+    EngineScore line;
+    bool scoreRead = false;
+    for (const auto& piece : splitString(data, ',')) {
+        size_t eq = piece.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = piece.substr(0, eq), value = piece.substr(eq + 1);
+        if (key.empty() || value.empty()) continue;
+
+        int32_t i32 = 0;
+        int64_t i64 = 0;
+        if (key == "d") {
+            if (!readInt(value, i32)) return false;
+            line.depth = std::max(i32, 1);
+        } else if (key == "sd") {
+            if (!readInt(value, i32)) return false;
+            line.selDepth = std::max(i32, 1);
+        } else if (key == "n") {
+            if (!readInt64(value, i64)) return false;
+            line.nodes = std::max<int64_t>(i64, 0);
+        } else if (key == "pv") {
+            line.pvText = value;
+        } else if (key == "pd") {
+            line.ponderText = value;
+        } else if (key == "mt") {
+            if (!readTimeValue(value, line.time)) return false;
+        } else if (key == "tl") {
+            if (!readTimeValue(value, line.timeLeft)) return false;
+        } else if (key == "s") {
+            if (!readInt64(value, i64)) return false;
+            i64 = std::max<int64_t>(i64, 0);
+            if (value.find("kN/s") != std::string::npos) i64 *= 1000;
+            line.nps = i64;
+        } else if (key == "tb") {
+            if (value == "null") continue;
+            if (!readInt64(value, i64)) return false;
+            line.tbhits = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(i64, 0), INT32_MAX));
+        } else if (key == "h") {
+            if (!readScaled(value, 10.0, i32)) return false;
+            line.hashfull = std::max(i32, 0);
+        } else if (key == "ph") {
+            if (!readInt(value, i32)) return false;
+            line.ponderHitRate = std::max(i32, 0);
+        } else if (key == "Rd") {
+            if (!readInt(value, i32)) return false;
+            line.drawRuleCount = std::max(i32, 0);
+        } else if (key == "Rr") {
+            if (!readInt(value, i32)) return false;
+            line.resignRuleCount = std::max(i32, 0);
+        } else if (key == "wv") {
+            std::string v = value;
+            bool neg = v[0] == '-';
+            if (neg) v.erase(0, 1);
+            if (v.empty()) continue;
+            bool mate = v[0] == 'M';
+            if (mate) v.erase(0, 1);
+            if (v.empty()) continue;
+            if (!readScaled(v, 100.0, i32)) return false;
+            line.score = neg ? -i32 : i32;
+            line.mating = mate;
+            scoreRead = true;
+        } else if (key == "mb") {
+            line.materialText = value;
+        }
+    }
+    if (scoreRead) toMoverView(hist, line);
+    hist.engineScores.push_back(std::move(line));
+    if (!rest.empty()) hist.comment = rest;
+    return true;
+}
+
+bool parseStandard(const std::string& comment, Hist& hist)
+{
+    auto words = splitString(comment, ' ');
+    EngineScore line;
+    bool semicolon = false;
+
+    for (size_t k = 0; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        if (std::count(w.begin(), w.end(), '/') != 2) continue;
+        std::string word = w;
+        bool semi = cutSemicolon(word);
+        auto parts = splitString(word, '/');
+        if (parts.size() != 3 || !hasDigitFirst(parts[0])) continue;
+        if (!readInt(parts[0], line.win) || !readInt(parts[1], line.draw) || !readInt(parts[2], line.loss))
+            return false;
+        semicolon = semi;
+        words.erase(words.begin() + static_cast<long>(k));
+        break;
+    }
+
+    if (words.size() >= 2 && hasDigitFirst(words[1]) && words[0].find('/') != std::string::npos &&
+        (hasDigitFirst(words[0]) || words[0][0] == '+' || words[0][0] == '-' || words[0][0] == 'M')) {
+        size_t slash = words[0].find('/');
+        std::string scoreText = words[0].substr(0, slash), depthText = words[0].substr(slash + 1);
+        if (cutSemicolon(depthText)) semicolon = true;
+
+        if (!scoreText.empty() && scoreText[0] == 'M') {
+            double v = 0;
+            if (!readDecimal(scoreText.substr(1), v)) return false;
+            line.mating = true;
+            line.score = clampInt32(std::trunc(v));
+        } else if (scoreText.size() >= 3 && scoreText[1] == 'M') {
+            // "+M5" / "-M5": the sign in front of the M is the mate's.
+            double v = 0;
+            if (!readDecimal(scoreText.substr(2), v)) return false;
+            line.mating = true;
+            line.score = clampInt32(std::trunc(scoreText[0] == '-' ? -std::fabs(v) : v));
+        } else if (scoreText.find('.') != std::string::npos) {
+            if (!readScaled(scoreText, 100.0, line.score)) return false;
+        } else {
+            // A score without a decimal point is written in centipawns.
+            if (!readInt(scoreText, line.score)) return false;
+        }
+        if (!readInt(depthText, line.depth)) return false;
+
+        std::string timeWord = words[1];
+        if (cutSemicolon(timeWord)) semicolon = true;
+        if (timeWord.find(':') != std::string::npos) {
+            if (!readTimeValue(timeWord, line.time)) return false;
+        } else if (timeWord.find('s') != std::string::npos || timeWord.find('.') != std::string::npos) {
+            // Seconds, as other programs write them ("0.29s").
+            if (!readScaled(timeWord, 1000.0, line.time)) return false;
+        } else {
+            if (!readInt(timeWord, line.time)) return false;
+        }
+
+        if (words.size() == 2) {
+            words.clear();
+        } else {
+            words.erase(words.begin(), words.begin() + 2);
+            if (!semicolon && hasDigitFirst(words[0])) {
+                std::string nodeWord = words[0];
+                if (cutSemicolon(nodeWord)) semicolon = true;
+                if (!readInt64(nodeWord, line.nodes)) return false;
+                words.erase(words.begin());
+            }
+            if (words.size() >= 2 && words[0] == ";") words.erase(words.begin());
+            else if (!semicolon) words.clear();
+        }
+    }
+
+    std::string rest;
+    for (const auto& w : words) {
+        if (!rest.empty()) rest += ' ';
+        rest += w;
+    }
+    hist.engineScores.push_back(std::move(line));
+    hist.comment = rest;
+    return true;
+}
+
+// Bracketed commands "[%eval 0.35][%d 20/31]..." as the engine line's
+// enhanced form writes them; other text (and unknown commands) stays the
+// move's comment.
+bool parseEnhanced(const std::string& comment, Hist& hist)
+{
+    EngineScore line;
+    std::string rest;
+    size_t pos = 0;
+    while (pos < comment.size()) {
+        size_t open = comment.find("[%", pos);
+        if (open == std::string::npos) {
+            rest += comment.substr(pos);
+            break;
+        }
+        size_t close = comment.find(']', open);
+        if (close == std::string::npos) {
+            rest += comment.substr(pos);
+            break;
+        }
+        std::string body = comment.substr(open + 2, close - open - 2);
+        size_t sp = body.find(' ');
+        std::string key = body.substr(0, sp), value = sp == std::string::npos ? std::string() : body.substr(sp + 1);
+        trim(value);
+
+        bool known = true;
+        int32_t i32 = 0;
+        if (value.empty()) {
+            known = false;
+        } else if (key == "eval") {
+            std::string v = value;
+            bool neg = v[0] == '-';
+            if (neg) v.erase(0, 1);
+            bool mate = !v.empty() && v[0] == '#';
+            if (mate) v.erase(0, 1);
+            if (v.empty()) return false;
+            if (mate && v.find('.') == std::string::npos) {
+                if (!readInt(v, i32)) return false;
+            } else if (!readScaled(v, 100.0, i32)) {
+                return false;
+            }
+            line.score = neg ? -i32 : i32;
+            line.mating = mate;
+        } else if (key == "d") {
+            auto parts = splitString(value, '/');
+            if (parts.empty() || !readInt(parts[0], line.depth)) return false;
+            if (parts.size() > 1 && !readInt(parts[1], line.selDepth)) return false;
+        } else if (key == "pd") {
+            line.ponderText = value;
+        } else if (key == "mt") {
+            if (!readTimeValue(value, line.time)) return false;
+        } else if (key == "tl") {
+            if (!readTimeValue(value, line.timeLeft)) return false;
+        } else if (key == "nps") {
+            if (!readInt64(value, line.nps)) return false;
+        } else if (key == "nodes") {
+            if (!readInt64(value, line.nodes)) return false;
+        } else if (key == "pv") {
+            line.pvText = value;
+        } else if (key == "tb") {
+            if (!readInt(value, line.tbhits)) return false;
+        } else if (key == "h") {
+            if (!readScaled(value, 10.0, line.hashfull)) return false;
+        } else if (key == "ph") {
+            if (!readInt(value, line.ponderHitRate)) return false;
+        } else if (key == "Rd") {
+            if (!readInt(value, line.drawRuleCount)) return false;
+        } else if (key == "Rr") {
+            if (!readInt(value, line.resignRuleCount)) return false;
+        } else if (key == "mb") {
+            line.materialText = value;
+        } else if (key != "r50") {
+            known = false;
+        }
+        rest += comment.substr(pos, open - pos);
+        if (!known) rest += comment.substr(open, close + 1 - open);
+        pos = close + 1;
+    }
+    trim(rest);
+    if (!rest.empty() && rest[0] == ';') {
+        rest.erase(0, 1);
+        trim(rest);
+    }
+    hist.engineScores.push_back(std::move(line));
+    hist.comment = rest;
+    return true;
+}
+
+}  // namespace
+
+void BoardCore::_parseComment(const std::string& comment, Hist& hist)
+{
+    if (comment.find("[%eval ") != std::string::npos) {
+        Hist work = hist;
+        if (parseEnhanced(comment, work)) hist = std::move(work);
+        return;
+    }
+    if (comment.find('=') != std::string::npos && comment.find("d=") != std::string::npos &&
+        comment.find("n=") != std::string::npos) {
+        _parseComment_tcec(comment, hist);
+        return;
+    }
+    _parseComment_standard(comment, hist);
+}
+
+void BoardCore::_parseComment_tcec(const std::string& comment, Hist& hist)
+{
+    // Read into a copy: a number that cannot be read leaves the record as it was.
+    Hist work = hist;
+    if (parseTcec(comment, work)) hist = std::move(work);
+}
+
+void BoardCore::_parseComment_standard(const std::string& comment, Hist& hist)
+{
+    Hist work = hist;
+    if (parseStandard(comment, work)) hist = std::move(work);
+}
+
+std::vector<std::string> BoardCore::_commentEcoString(const std::map<uint64_t, std::string>& ecoTable)
+{
+    const int n = static_cast<int>(histList.size());
+    for (int k = n; k >= 0; --k) {
+        uint64_t key = k == n ? hashKey : histList[static_cast<size_t>(k)].hashKey;
+        auto it = ecoTable.find(key);
+        if (it == ecoTable.end()) continue;
+        auto fields = splitString(it->second, ';');
+        if (fields.size() < 2) continue;
+
+        if (k < n) {
+            std::string opening = fields[0] + ": " + fields[1];
+            if (fields.size() > 2) opening += ", " + fields[2];
+            std::string& comment = histList[static_cast<size_t>(k)].comment;
+            if (comment.find(opening) == std::string::npos) comment += opening;
+        }
+        for (int j = k - 1; j >= 0; --j) {
+            std::string& comment = histList[static_cast<size_t>(j)].comment;
+            if (comment.size() < 5 || comment.find(": ") != 3) continue;
+            std::string copy = replaceString(replaceString(comment, ": ", ";"), ", ", ";");
+            for (const auto& entry : ecoTable) {
+                if (entry.second == copy) {
+                    comment.clear();
+                    break;
+                }
+            }
+        }
+        return fields;
+    }
+    return {};
+}
+
+std::vector<HistBasic> BoardCore::_parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+{
+    std::vector<HistBasic> result;
+    auto valid = [this](const Move& m) {
+        return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
+    };
+    for (const auto& word : splitString(pvText, ' ')) {
+        Move move = moveFromString_coordinate(word, format);
+        if (!valid(move) && !coordinateOnly) move = moveFromString_san(word, format);
+        if (!valid(move)) break;
+        if (!_checkMake(move.from, move.dest, move.promotion)) break;
+        const Hist& last = histList.back();
+        HistBasic h;
+        h.move = last.move;
+        h.moveString = last.moveString;
+        result.push_back(std::move(h));
+    }
+    return result;
+}
+
+}  // namespace quorvel

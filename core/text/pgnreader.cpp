@@ -1,0 +1,407 @@
+// Reading a game's moves into a board's history: PGN move text (main line,
+// side lines, comments, evaluation symbols) and the database's byte codes.
+#include "core/text/pgnreader.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/base/helpers.h"
+#include "core/board/bitboards.h"
+#include "core/board/boardcore.h"
+
+namespace quorvel {
+
+namespace {
+
+inline bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool isAlnum(unsigned char c) { return isLetter(c) || isDigit(c); }
+
+// Nesting deeper than a level can hold is not followed.
+constexpr int kMaxLevel = 255;
+
+struct Tokenizer {
+    enum State { outside, word, braceComment, lineComment, symbol, number };
+
+    int flags = 0;
+    std::vector<MoveStringLevel>& words;
+    std::map<int, std::string>& comments;
+    std::map<int, std::string>& symbols;
+    int32_t& errorCount;
+
+    uint8_t level = 0;
+    int ignoredOpen = 0;                // "(" beyond kMaxLevel still waiting for their ")"
+    std::vector<uint8_t> counters{0};
+    bool pending = false;
+    std::string curWord, curComment, curSymbol;
+
+    Tokenizer(int flags_, std::vector<MoveStringLevel>& w, std::map<int, std::string>& c,
+              std::map<int, std::string>& s, int32_t& e)
+        : flags(flags_), words(w), comments(c), symbols(s), errorCount(e) {}
+
+    void storeWord()
+    {
+        MoveStringLevel m;
+        m.word = std::move(curWord);
+        // Castling written with zeros is read as the letter form.
+        if (m.word[0] == '0')
+            for (char& ch : m.word)
+                if (ch == '0') ch = 'O';
+        m.vr.level = level;
+        m.vr.index = counters[level];
+        m.vr.flag = pending ? 1 : 0;
+        pending = false;
+        words.push_back(std::move(m));
+        curWord.clear();
+    }
+
+    void storeComment()
+    {
+        rtrim(curComment);
+        if (flags & smartComments) smartFilterComment(curComment);
+        if ((flags & discardComments) || curComment.empty()) return;
+        int at = static_cast<int>(words.size());
+        auto it = comments.find(at);
+        if (it == comments.end()) comments.emplace(at, std::move(curComment));
+        else it->second += " " + curComment;
+        curComment.clear();
+    }
+
+    void run(const char* text, size_t n)
+    {
+        State state = outside;
+        unsigned char prev = 0;
+        size_t i = 0;
+        bool stopped = false;
+        while (i < n) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            bool reread = false;
+            switch (state) {
+            case outside:
+                if (isLetter(c)) {
+                    curWord.assign(1, static_cast<char>(c));
+                    state = word;
+                } else if (c == '!' || c == '?') {
+                    curSymbol.assign(1, static_cast<char>(c));
+                    state = symbol;
+                } else if (c == '{') {
+                    curComment.clear();
+                    state = braceComment;
+                } else if (c == ';' || (c == '%' && (i == 0 || prev == '\r' || prev == '\n'))) {
+                    curComment.clear();
+                    state = lineComment;
+                } else if (c == '(') {
+                    if (level >= kMaxLevel || ignoredOpen > 0) {
+                        ++ignoredOpen;
+                    } else {
+                        ++level;
+                        if (counters.size() > level) ++counters[level];
+                        else counters.push_back(0);
+                        pending = true;
+                    }
+                } else if (c == ')') {
+                    // An unmatched ")" at the main line is ignored.
+                    if (ignoredOpen > 0) --ignoredOpen;
+                    else if (level > 0) --level;
+                } else if (isDigit(c)) {
+                    // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
+                    if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
+                        curWord.assign(1, '0');
+                        state = word;
+                    } else {
+                        state = number;
+                    }
+                }
+                break;
+            case word:
+                if (isAlnum(c) || c == '+' || c == '=' || (c == '-' && (prev == 'O' || prev == '0'))) {
+                    curWord += static_cast<char>(c);
+                } else if (curWord.size() >= 2 && curWord.size() <= 8) {
+                    storeWord();
+                    state = outside;
+                    reread = true;
+                } else {
+                    if (n - i >= 21) ++errorCount;
+                    stopped = true;
+                }
+                break;
+            case braceComment:
+            case lineComment:
+                if ((state == braceComment && c == '}') || (state == lineComment && (c == '\r' || c == '\n'))) {
+                    storeComment();
+                    state = outside;
+                    break;
+                }
+                if (flags & discardComments) break;
+                if (curComment.empty() && c < '!') break;
+                if (c == '\r' || c == '\n') {
+                    if (prev != ' ') curComment += ' ';
+                    c = ' ';
+                    break;
+                }
+                curComment += static_cast<char>(c);
+                break;
+            case symbol:
+                if (c == '!' || c == '?') {
+                    curSymbol += static_cast<char>(c);
+                } else {
+                    symbols[static_cast<int>(words.size())] = curSymbol;
+                    curSymbol.clear();
+                    state = outside;
+                    reread = true;
+                }
+                break;
+            case number:
+                if (!isAlnum(c)) {
+                    state = outside;
+                    if (c != '.') reread = true;
+                }
+                break;
+            }
+            if (stopped) break;
+            prev = c;
+            if (!reread) ++i;
+        }
+
+        // End of text.
+        if (state == word && curWord.size() >= 2 && curWord.size() <= 9) storeWord();
+        if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
+        if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
+            comments[static_cast<int>(words.size())] = curComment;
+    }
+};
+
+void callFinal(BoardCore* board, const PositionCallback& callback, const PgnRecord& record)
+{
+    if (!callback) return;
+    std::unique_ptr<BitboardBase> view(board->posToBitboards());
+    callback(view.get(), board, &record);
+}
+
+}  // namespace
+
+int checkMultiGamesWithContent(const std::string& content)
+{
+    int count = 0;
+    size_t pos = 0;
+    while ((pos = content.find("[Event", pos)) != std::string::npos) {
+        size_t after = pos + 6;
+        if (after < content.size() && !isAlnum(static_cast<unsigned char>(content[after]))) {
+            if (++count >= 2) return 2;
+        }
+        pos = after;
+    }
+    return count;
+}
+
+int checkMultiGames(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) return 0;
+    int count = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t pos = line.find("[Event");
+        if (pos == std::string::npos) continue;
+        size_t after = pos + 6;
+        if (after < line.size() && !isAlnum(static_cast<unsigned char>(line[after]))) {
+            if (++count >= 2) return 2;
+        }
+    }
+    return count;
+}
+
+bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, int flags, PositionCallback callback)
+{
+    return fromMoveList(record, notation, moveFormat, flags, std::move(callback));
+}
+
+bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const MoveFormat& format, int flags,
+                             PositionCallback callback)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    moveErrorCount = 0;
+
+    const char* text = record.moveText();
+    size_t n = text ? std::strlen(text) : 0;
+
+    std::vector<MoveStringLevel> words;
+    std::map<int, std::string> comments, symbols;
+    words.reserve(n / 6 + 8);
+    Tokenizer tokenizer(flags, words, comments, symbols, moveErrorCount);
+    if (n) tokenizer.run(text, n);
+
+    bool ok = _fromMoveList(record, notation, format, flags, callback, 0, words, comments, symbols);
+
+    gameComment.clear();
+    auto it = comments.find(0);
+    if (it != comments.end()) gameComment = it->second;
+    return ok;
+}
+
+bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
+                              PositionCallback callback, int firstWordIndex,
+                              const std::vector<MoveStringLevel>& moveWords,
+                              const std::map<int, std::string>& commentMap,
+                              const std::map<int, std::string>& symbolMap)
+{
+    int curLevel = 0, curIndex = 0;
+    auto validMove = [this](const Move& m) {
+        return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
+    };
+
+    for (size_t i = firstWordIndex < 0 ? 0 : static_cast<size_t>(firstWordIndex); i < moveWords.size(); ++i) {
+        const MoveStringLevel& w = moveWords[i];
+        if (w.word.size() >= 2 && w.word[0] == '$' && isDigit(static_cast<unsigned char>(w.word[1]))) continue;
+
+        if (w.vr.level != curLevel || w.vr.index != curIndex) {
+            _adjustBoardToMoveLevel(w.vr);
+            curLevel = w.vr.level;
+            curIndex = w.vr.index;
+        }
+
+        Move move = Move::illegalMove;
+        if (notation == Notation::san) move = moveFromString_san(w.word, format);
+        if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word, format);
+        if (!validMove(move)) {
+            ++moveErrorCount;
+            return false;
+        }
+
+        const int number = static_cast<int>(i) + 1;
+        // A record is large: only a move with a comment needs a fresh one.
+        std::unique_ptr<Hist> fresh;
+        auto commentIt = commentMap.empty() ? commentMap.end() : commentMap.find(number);
+        bool hasComment = commentIt != commentMap.end();
+        if (hasComment) {
+            fresh.reset(new Hist);
+            if (flags & parseComputerInfo) {
+                // With the move known, scores written from White's side come back to the mover's.
+                fresh->move = createFullMove(move.from, move.dest, move.promotion);
+                _parseComment(commentIt->second, *fresh);
+            } else {
+                fresh->comment = commentIt->second;
+            }
+        }
+
+        std::string fen;
+        if (flags & keepFen) fen = getFen(false, false);
+
+        if ((flags & checkPositions) && callback) {
+            std::unique_ptr<BitboardBase> view(posToBitboards());
+            if (callback(view.get(), this, &record)) return true;
+        }
+
+        bool made = (flags & quickMake) ? _quickCheckMake(move.from, move.dest, move.promotion, (flags & createSan) != 0)
+                                        : _checkMake(move.from, move.dest, move.promotion);
+        if (!made) {
+            ++moveErrorCount;
+            return false;
+        }
+
+        Hist& last = histList.back();
+        last.vr = w.vr;
+        if (hasComment) {
+            last.comment = std::move(fresh->comment);
+            last.engineScores = std::move(fresh->engineScores);
+        }
+        if (!symbolMap.empty()) {
+            auto symbolIt = symbolMap.find(number);
+            if (symbolIt != symbolMap.end()) last.mes = string2MoveEvaluationSymbol(symbolIt->second);
+        }
+        if (flags & keepFen) last.fenText = std::move(fen);
+    }
+
+    callFinal(this, callback, record);
+    return true;
+}
+
+bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>& codes, int flags,
+                             PositionCallback callback)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    moveErrorCount = 0;
+
+    const size_t size = codes.size();
+    size_t offset = 0;
+    while (offset < size) {
+        std::string fen;
+        if (flags & keepFen) fen = getFen(false, false);
+
+        if ((flags & checkPositions) && callback) {
+            std::unique_ptr<BitboardBase> view(posToBitboards());
+            if (callback(view.get(), this, &record)) return true;
+        }
+
+        const size_t left = size - offset;
+        Move move = Move::illegalMove;
+        size_t used = 0;
+        if (flags & oneByteCodes) {
+            // The decoder may look at a second byte: hand it a padded copy so
+            // that it never reads past the string.
+            signed char buf[2] = {static_cast<signed char>(codes[offset]),
+                                  left > 1 ? static_cast<signed char>(codes[offset + 1]) : static_cast<signed char>(0)};
+            auto decoded = decode1Byte(buf);
+            move = decoded.first;
+            used = decoded.second > 0 ? static_cast<size_t>(decoded.second) : 0;
+        } else if (left >= 2) {
+            unsigned code = static_cast<uint8_t>(codes[offset]) | static_cast<unsigned>(static_cast<uint8_t>(codes[offset + 1])) << 8;
+            move = decode2Bytes(static_cast<unsigned short>(code));
+            used = 2;
+        }
+
+        // A code cut off by the end of the string, or one that names no move.
+        bool valid = used > 0 && used <= left && move.from != move.dest && move.from >= 0 && move.dest >= 0 &&
+                     isPositionValid(move.from) && isPositionValid(move.dest);
+        if (!valid) {
+            ++moveErrorCount;
+            return false;
+        }
+
+        const Piece& piece = pieces[move.from];
+        const Piece& target = pieces[move.dest];
+        if (piece.isEmpty() ||
+            (variant != ChessVariant::chess960 && !target.isEmpty() && target.side == piece.side)) {
+            std::cerr << "Error: wrong move " << move.toCoordinateString(variant, moveFormat_ucci, false) << std::endl;
+            ++moveErrorCount;
+            return false;
+        }
+
+        if (!_quickCheckMake(move.from, move.dest, move.promotion, flags != 0)) {
+            ++moveErrorCount;
+            return false;
+        }
+        if (flags & keepFen) histList.back().fenText = std::move(fen);
+        offset += used;
+    }
+
+    callFinal(this, callback, record);
+    return true;
+}
+
+}  // namespace quorvel
+
+void smartFilterComment(std::string& comment)
+{
+    const size_t n = comment.size();
+    if (n < 5) return;
+    size_t p = comment.find("[%clk");
+    if (p == std::string::npos) return;
+    size_t c = comment.find(']', p + 6);
+    if (c == std::string::npos) c = n;
+
+    std::string result;
+    if (p > 2) {
+        result = comment.substr(0, p - 1);
+    } else if (c >= n - 2) {
+        comment.clear();
+        return;
+    }
+    if (c < n - 2) result += comment.substr(c + 1);
+    quorvel::trim(result);
+    comment = std::move(result);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The PGN move-text reader's records and flags, and the small PGN text
+// helpers that go with it. The readers themselves are operations of
+// BoardCore (fromMoveList, _fromMoveList).
+#include <cstdint>
+#include <string>
+
+#include "core/base/types.h"
+
+namespace quorvel {
+
+// One move word of a move text with its place among the game's lines.
+struct MoveStringLevel {
+    std::string word;       // 2 to 9 bytes as it stood in the text
+    VariationRec vr;        // level, index among the lines opened at that level, first-move flag
+};
+
+// Bits of the flags every move-list reader takes.
+enum MoveListFlag : int32_t {
+    quickMake = 0x01,           // quick geometry-and-king check instead of full legality
+    createSan = 0x02,           // with quickMake: write the SAN texts as well
+    keepFen = 0x04,             // each record keeps the FEN before its move
+    checkPositions = 0x08,      // each position before a move goes to the callback
+    discardComments = 0x10,     // comments are not collected
+    smartComments = 0x20,       // comments lose their clock annotation
+    parseComputerInfo = 0x40,   // comments are read for engine information
+    oneByteCodes = 0x80         // byte-coded reader: one-byte codes, else two-byte codes
+};
+
+// Game counts of a PGN text or file by their Event tags, up to two:
+// 0 none, 1 one game, 2 two or more. A file that cannot be opened gives 0.
+int checkMultiGamesWithContent(const std::string& content);
+int checkMultiGames(const std::string& path);
+
+}  // namespace quorvel
+
+// Removes the first clock annotation "[%clk ...]" from a comment.
+void smartFilterComment(std::string& comment);

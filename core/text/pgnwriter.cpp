@@ -1,0 +1,246 @@
+// The move-list text of a history (main line, side lines, comments, engine
+// information), the two PGN game writers and the table of known tags.
+#include "core/text/pgnwriter.h"
+
+#include <utility>
+
+#include "core/board/boardcore.h"
+#include "core/board/chessboard.h"
+
+namespace quorvel {
+
+const std::vector<PGNTagRecord> pgnTagRecordVec = {
+    {PGNTag::Event, "Event", 9},
+    {PGNTag::EventDate, "EventDate", 0},
+    {PGNTag::EventSponsor, "EventSponsor", 0},
+    {PGNTag::Site, "Site", 9},
+    {PGNTag::Date, "Date", 13},
+    {PGNTag::UTCDate, "UTCDate", 8},
+    {PGNTag::Time, "Time", 12},
+    {PGNTag::UTCTime, "UTCTime", 8},
+    {PGNTag::Round, "Round", 9},
+    {PGNTag::Section, "Section", 0},
+    {PGNTag::Stage, "Stage", 0},
+    {PGNTag::Board, "Board", 0},
+    {PGNTag::WhiteTitle, "WhiteTitle", 0},
+    {PGNTag::White, "White", 13},
+    {PGNTag::WhiteElo, "WhiteElo", 8},
+    {PGNTag::BlackTitle, "BlackTitle", 0},
+    {PGNTag::Black, "Black", 13},
+    {PGNTag::BlackElo, "BlackElo", 8},
+    {PGNTag::Result, "Result", 13},
+    {PGNTag::Termination, "Termination", 12},
+    {PGNTag::ECO, "ECO", 12},
+    {PGNTag::Opening, "Opening", 12},
+    {PGNTag::Variation, "Variation", 12},
+    {PGNTag::TimeControl, "TimeControl", 12},
+    {PGNTag::Annotator, "Annotator", 0},
+    {PGNTag::PlyCount, "PlyCount", 12},
+    {PGNTag::Variant, "Variant", 12},
+};
+
+std::string pgnTagLine(const std::string& name, const std::string& value)
+{
+    std::string line = "[";
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        line += ok ? c : '_';
+    }
+    line += " \"";
+    for (char c : value) {
+        if (c == '\\' || c == '"') {
+            line += '\\';
+            line += c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    line += "\"]\n";
+    return line;
+}
+
+std::string pgnBraceSafe(const std::string& text)
+{
+    if (text.find('}') == std::string::npos) return text;
+    std::string s = text;
+    for (char& c : s)
+        if (c == '}') c = ')';
+    return s;
+}
+
+std::string Hist::computingString(CommentComputerInfoType type, bool pawnUnit, bool whiteView, int precision,
+                                  bool clockTime) const
+{
+    std::string text;
+    bool moverIsWhite = move.piece.side == Side::white;
+    for (const auto& score : engineScores) {
+        std::string s = score.computingString(type, pawnUnit, quietCnt, moverIsWhite, whiteView, precision, clockTime);
+        if (!text.empty()) text += ", ";
+        text += s;
+    }
+    return text;
+}
+
+namespace {
+
+// Two decimals keep every centipawn when scores are written in pawns.
+constexpr int kScorePrecision = 2;
+
+}  // namespace
+
+std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessVariant variant, Notation notation,
+                                        const MoveFormat&, int movesPerLine, bool numbersAndComments,
+                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView)
+{
+    std::string out;
+    // The lines open at this point: (level, index), the main line at the bottom.
+    std::vector<std::pair<int, int>> open{{0, 0}};
+    // Ply counter of each open level.
+    std::vector<int> counters;
+    int itemsOnLine = 0;
+
+    for (const auto& hist : records) {
+        int level = hist.vr.level, index = hist.vr.index;
+
+        bool closed = false;
+        while (open.back().first > level) {
+            out += ")";
+            open.pop_back();
+            closed = true;
+        }
+        bool opened = false;
+        if (level > 0 && open.back().first == level && open.back().second != index) {
+            // The next side line of the same move.
+            out += ")\n(";
+            open.back().second = index;
+            if (static_cast<int>(counters.size()) > level) counters.resize(level);
+            opened = true;
+        } else if (level == 0) {
+            open.back().second = index;
+        }
+        while (open.back().first < level) {
+            int next = open.back().first + 1;
+            out += "\n(";
+            open.emplace_back(next, next == level ? index : 0);
+            opened = true;
+        }
+        if (closed && !opened) out += "\n";
+        if (static_cast<int>(counters.size()) > level + 1) counters.resize(level + 1);
+        while (static_cast<int>(counters.size()) <= level)
+            counters.push_back(counters.empty() ? 0 : counters.back() - 1);
+
+        int& counter = counters[level];
+        ++counter;
+
+        if (itemsOnLine > 0) out += " ";
+        if (numbersAndComments && (counter & 1)) out += std::to_string((counter + 1) / 2) + ".";
+
+        switch (notation) {
+        case Notation::san:
+            out += hist.moveString;
+            break;
+        case Notation::lan:
+            out += toString_lan(hist.move, variant);
+            break;
+        default:
+            if (isChessFamily(variant)) out += ChessBoard::moveString_coordinate(hist.move);
+            break;
+        }
+
+        bool braceOpen = false;
+        if (infoType != CommentComputerInfoType::none) {
+            std::string info = hist.computingString(infoType, pawnUnit, whiteView != 0, kScorePrecision, false);
+            if (!info.empty()) {
+                out += " {" + pgnBraceSafe(info);
+                braceOpen = true;
+            }
+        }
+        if (numbersAndComments && !hist.comment.empty()) {
+            out += braceOpen ? "; " : " {";
+            out += pgnBraceSafe(hist.comment);
+            out += "} ";
+        } else if (braceOpen) {
+            out += "} ";
+        }
+
+        ++itemsOnLine;
+        if (movesPerLine > 0 && itemsOnLine >= movesPerLine) {
+            out += "\n";
+            itemsOnLine = 0;
+        }
+    }
+    while (open.back().first > 0) {
+        out += ")";
+        open.pop_back();
+    }
+    return out;
+}
+
+std::string BoardCore::toMoveListString(Notation notation, int movesPerLine, bool numbersAndComments,
+                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView) const
+{
+    return toMoveListString(histList, variant, notation, moveFormat, movesPerLine, numbersAndComments, infoType,
+                            pawnUnit, whiteView);
+}
+
+std::string BoardCore::toMoveListString(Notation notation, const MoveFormat& format, int movesPerLine,
+                                        bool numbersAndComments, CommentComputerInfoType infoType, bool pawnUnit,
+                                        int whiteView) const
+{
+    return toMoveListString(histList, variant, notation, format, movesPerLine, numbersAndComments, infoType,
+                            pawnUnit, whiteView);
+}
+
+// Scores in move comments are written from the mover's side (the reader of
+// the standard style takes them so, as other programs write them).
+std::string BoardCore::toSimplePgn() const
+{
+    std::string out = pgnTagLine("Event", "event") + pgnTagLine("White", "*") + pgnTagLine("Black", "*") +
+                      pgnTagLine("Result", "*");
+    if (!startFen.empty()) out += pgnTagLine("FEN", startFen);
+    out += "\n";
+    out += toMoveListString(Notation::san, moveFormat, 1000, false, commentComputerInfoType, false, 0);
+    return out;
+}
+
+std::string BoardCore::toPgn(const PgnRecord* record) const
+{
+    std::string eventLine, tagBlock, resultValue;
+    bool hasFen = false;
+    std::string moveText;
+    if (record) {
+        for (const auto& tag : record->tags) {
+            std::string line = pgnTagLine(tag.first, tag.second);
+            if (tag.first == "Event") {
+                eventLine = line;
+                continue;
+            }
+            tagBlock += line;
+            if (tag.first == "FEN") hasFen = true;
+            if (tag.first == "Result") resultValue = tag.second;
+        }
+        moveText = record->moveText();
+    }
+    if (eventLine.empty()) eventLine = pgnTagLine("Event", "");
+
+    std::string out = eventLine + tagBlock;
+    if (variant == ChessVariant::chess960 || static_cast<int>(variant) == 1)
+        out += pgnTagLine("Variant", chessVariant2String(variant));
+    if (!hasFen && !startFen.empty()) {
+        out += pgnTagLine("FEN", startFen);
+        out += pgnTagLine("SetUp", "1");
+    }
+    out += "\n";
+
+    bool generated = moveText.empty();
+    if (generated)
+        moveText = toMoveListString(Notation::san, moveFormat, 8, true, CommentComputerInfoType::standard, true, 0);
+    if (!gameComment.empty()) out += "{" + pgnBraceSafe(gameComment) + "}\n";
+    out += moveText;
+    if (generated && !resultValue.empty()) out += " " + resultValue;
+    return out;
+}
+
+}  // namespace quorvel

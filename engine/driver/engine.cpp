@@ -1,0 +1,538 @@
+#include "engine/driver/engine.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "engine/process/process.h"
+#include "game/base/timecontroller.h"
+
+namespace quorvel {
+
+std::function<void(const std::string& message)> engineErrorReporter;
+
+namespace {
+
+void reportError(const std::string& message)
+{
+    auto reporter = engineErrorReporter;
+    if (reporter)
+        reporter(message);
+    else
+        std::cerr << message << std::endl;
+}
+
+// Bytes up to the blank count as white space, line ends included.
+void trimLine(std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    s = s.substr(b, e - b);
+}
+
+int openPidFd(int pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+Engine::Engine() : Engine(std::string())
+{
+}
+
+Engine::Engine(const std::string& name_)
+    : CompPlayer(name_, PlayerType::engine), link(std::make_shared<Link>())
+{
+    link->owner = this;
+}
+
+Engine::Engine(const Config& config_)
+    : CompPlayer(config_.name, PlayerType::engine), config(config_), link(std::make_shared<Link>())
+{
+    link->owner = this;
+}
+
+void Engine::disconnect()
+{
+    std::lock_guard<std::mutex> guard(link->ownerMutex);
+    link->owner = nullptr;
+}
+
+Engine::~Engine()
+{
+    disconnect();
+
+    auto waitLauncher = [this](int ms) {
+        std::unique_lock<std::mutex> lock(link->wakeMutex);
+        return link->wakeCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !link->running; });
+    };
+
+    if (link->running) {
+        {
+            std::lock_guard<std::mutex> guard(link->writeMutex);
+            if (link->process) {
+                std::cout << "Warning: a chess engine/program (" << name << ", PID: " << pid
+                          << ") refused to stop. Try to kill!" << std::endl;
+                link->process->kill(true);
+            }
+        }
+        if (!waitLauncher(500)) {
+            std::cout << "Warning: a chess engine/program (" << name << ", PID: " << pid
+                      << ") refused to stop, it may be still running" << std::endl;
+            reportError("Engine " + name + " did not stop yet, wait for it!");
+            // SIGTERM was not enough: no engine may keep its threads alive.
+            hardKill();
+            if (waitLauncher(10000)) reportError("Engine " + name + " has stopped!");
+        }
+    }
+    if (launcher.joinable()) {
+        if (!link->running)
+            launcher.join();
+        else
+            launcher.detach();   // a child in uninterruptible sleep; the link outlives us
+    }
+}
+
+bool Engine::kickStart()
+{
+    pingCounter = 0;
+    if (!exited() || link->running) {
+        write(protocolVector());
+        return true;
+    }
+    setState(PlayerState::none);
+    return kickStart(config.command, config.workingFolder, config.initStrings);
+}
+
+bool Engine::kickStart(const std::string& command, const std::string& workingFolder,
+                       const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> list;
+    list.push_back(command);
+    list.insert(list.end(), arguments.begin(), arguments.end());
+    setState(PlayerState::none);
+    if (launcher.joinable()) {
+        if (link->running) return true;
+        launcher.join();
+    }
+    killStage = 0;
+    quitCountdown = -1;
+    outputTail.clear();
+    link->running = true;
+    launcher = std::thread(&Engine::launch, link, std::move(list), workingFolder, readBufferSize);
+    return true;
+}
+
+void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,
+                    size_t bufferSize)
+{
+    auto setOwnerStopped = [&link]() {
+        std::lock_guard<std::mutex> owner(link->ownerMutex);
+        {
+            std::lock_guard<std::mutex> guard(link->writeMutex);
+            link->process = nullptr;
+        }
+        if (link->owner) link->owner->setState(PlayerState::stopped);
+    };
+
+    try {
+        TinyProcessLib::Config cfg;
+        cfg.read_buffer_size = bufferSize;
+        cfg.inherit_descriptors = false;
+        auto out = [link](const char* bytes, size_t n) {
+            std::lock_guard<std::mutex> guard(link->ownerMutex);
+            if (link->owner) link->owner->read_stdout(bytes, n);
+        };
+        auto err = [link](const char* bytes, size_t n) {
+            std::lock_guard<std::mutex> guard(link->ownerMutex);
+            if (link->owner) link->owner->read_stderr(bytes, n);
+        };
+        TinyProcessLib::Process process(arguments, folder, out, err, true, cfg);
+        const int id = process.get_id();
+        {
+            std::lock_guard<std::mutex> owner(link->ownerMutex);
+            {
+                std::lock_guard<std::mutex> guard(link->writeMutex);
+                link->process = &process;
+            }
+            if (link->owner) {
+                link->owner->pid = id;
+                link->owner->startCountdown = link->owner->startupDelay;
+                link->owner->setState(PlayerState::starting0);
+            }
+        }
+
+        if (id > 0) {
+            // Only this thread reaps the child, so while it waits here the id
+            // still names our child and a hard kill cannot hit another process.
+            const int pidFd = openPidFd(id);
+            int wake[2] = {-1, -1};
+            if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+            {
+                std::lock_guard<std::mutex> guard(link->wakeMutex);
+                link->wakeFds[0] = wake[0];
+                link->wakeFds[1] = wake[1];
+            }
+            for (;;) {
+                int status = 0;
+                if (process.try_get_exit_status(status)) break;
+                bool killNow = false;
+                {
+                    std::lock_guard<std::mutex> guard(link->wakeMutex);
+                    killNow = link->hardKill;
+                    link->hardKill = false;
+                }
+                if (killNow) {
+                    ::kill(-id, SIGKILL);
+                    ::kill(id, SIGKILL);
+                    continue;
+                }
+                struct pollfd fds[2];
+                int count = 0;
+                if (pidFd >= 0) fds[count++] = {pidFd, POLLIN, 0};
+                if (wake[0] >= 0) fds[count++] = {wake[0], POLLIN, 0};
+                // Without a process descriptor the exit is polled for.
+                const int timeout = pidFd >= 0 ? 1000 : 10;
+                if (::poll(fds, count, timeout) > 0 && wake[0] >= 0) {
+                    char drain[16];
+                    while (::read(wake[0], drain, sizeof drain) > 0) {}
+                }
+            }
+            {
+                std::lock_guard<std::mutex> guard(link->wakeMutex);
+                link->wakeFds[0] = link->wakeFds[1] = -1;
+            }
+            if (pidFd >= 0) ::close(pidFd);
+            if (wake[0] >= 0) ::close(wake[0]);
+            if (wake[1] >= 0) ::close(wake[1]);
+        }
+        setOwnerStopped();
+    } catch (const std::exception& e) {
+        std::cerr << "Exception caught in Engine::kickStart: " << e.what() << std::endl;
+        setOwnerStopped();
+    }
+    {
+        std::lock_guard<std::mutex> guard(link->wakeMutex);
+        link->running = false;
+    }
+    link->wakeCv.notify_all();
+}
+
+bool Engine::isLauncherRunning() const
+{
+    return link->running;
+}
+
+bool Engine::exited() const
+{
+    std::lock_guard<std::mutex> guard(link->writeMutex);
+    return link->process == nullptr;
+}
+
+bool Engine::isSafeToDelete() const
+{
+    return exited();
+}
+
+bool Engine::isWritable() const
+{
+    const auto s = getState();
+    return s == PlayerState::ready || s == PlayerState::playing || s == PlayerState::stopping;
+}
+
+void Engine::signalChild()
+{
+    std::lock_guard<std::mutex> guard(link->writeMutex);
+    if (!link->process) return;
+    link->process->kill(false);
+    link->process->kill(true);
+    quitCountdown = 6;
+    if (killStage < 1) killStage = 1;
+}
+
+void Engine::hardKill()
+{
+    std::lock_guard<std::mutex> guard(link->wakeMutex);
+    if (!link->running) return;
+    link->hardKill = true;
+    killStage = 2;
+    if (link->wakeFds[1] >= 0) {
+        char c = 1;
+        while (::write(link->wakeFds[1], &c, 1) < 0 && errno == EINTR) {}
+    }
+}
+
+bool Engine::quit()
+{
+    if (sendQuit()) {
+        setState(PlayerState::stopping);
+        quitCountdown = quitCountdownStart;
+    } else {
+        setState(PlayerState::stopped);
+        // Nothing could be written: when the child is still there, stop it the hard way.
+        if (!exited()) signalChild();
+    }
+    return true;
+}
+
+bool Engine::kill()
+{
+    // Only the process object signals, and only while its child is not reaped:
+    // a bare id may already belong to another program.
+    signalChild();
+    return true;
+}
+
+bool Engine::sendQuit()
+{
+    return write("quit");
+}
+
+void Engine::newGame()
+{
+    ponderHitCounter = 0;
+    searchCounter = 0;
+    std::lock_guard<std::mutex> guard(scoreMutex);
+    evalRecord.specialValueMap.clear();
+}
+
+bool Engine::isSafeToDeattach() const
+{
+    return computingState == EngineComputingState::idle || exited() || !isAttached() || detachCountdown == 0;
+}
+
+void Engine::setColor(unsigned c)
+{
+    CompPlayer::setColor(c);
+    config.color = c;
+}
+
+void Engine::attached()
+{
+    detachCountdown = -1;
+    stallCounter = 0;
+}
+
+void Engine::tickWork()
+{
+    Player::tickWork();
+
+    const PlayerState s = getState();
+    if (s == PlayerState::starting0) {
+        if (startCountdown <= 0) {
+            setState(PlayerState::starting);
+            write(protocolVector());
+        } else {
+            --startCountdown;
+        }
+        return;
+    }
+
+    if (detachCountdown > 0) --detachCountdown;
+
+    const bool running = !exited();
+    if (!running) {
+        if (s >= PlayerState::stopping) setState(PlayerState::stopped);
+        return;
+    }
+    // A stopped engine whose child still runs keeps its kill countdown going.
+    if (s == PlayerState::stopped && quitCountdown <= 0) return;
+
+    ++stateTicks;
+    ++stallCounter;
+    if (stateTicks % 128 == 0) {
+        bool hasRaw;
+        {
+            std::lock_guard<std::mutex> guard(scoreMutex);
+            hasRaw = !evalRecord.lc0RawMap.empty();
+        }
+        if (hasRaw) lc0RawMapProcessing();
+    }
+
+    if (s != PlayerState::stopped && isIdleCrash()) {
+        log("Error: " + name + " stalled too long or crashed. Stopped!", LogType::system);
+        setState(PlayerState::stopped);
+        return;
+    }
+
+    auto escalate = [this]() {
+        if (killStage >= 1) {
+            hardKill();
+            quitCountdown = -1;
+        } else {
+            signalChild();      // SIGINT, SIGTERM; the 6-tick countdown then escalates
+        }
+        setState(PlayerState::stopped);
+    };
+    if (quitCountdown > 0) {
+        if (--quitCountdown == 0) escalate();
+    } else if (s == PlayerState::stopping) {
+        escalate();
+    }
+    if (getState() != PlayerState::stopped) tickPing();
+}
+
+void Engine::tickPing()
+{
+    if (++pingCounter >= pingInterval) {
+        pingCounter = 0;
+        sendPing();
+    }
+}
+
+void Engine::engineSentCorrectCmds()
+{
+    resetIdle();
+    resetPing();
+    ++recognisedLines;
+}
+
+void Engine::parseLine(const std::string& line)
+{
+    log(line, LogType::received);
+    const auto p = line.find(' ');
+    const std::string word = p == std::string::npos ? line : line.substr(0, p);
+    const CmdMap& map = getEngineCmdMap();
+    auto it = map.find(word);
+    if (it != map.end()) {
+        engineSentCorrectCmds();
+        parseLine(it->second, word, line);
+    } else {
+        parseLine(-1, word, line);
+    }
+}
+
+void Engine::read_stdout(const char* bytes, size_t n)
+{
+    if (n == 0 || !isAttached()) return;
+
+    std::vector<std::string> lines;
+    size_t start = 0;
+    bool first = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] != '\n') continue;
+        std::string line;
+        if (first) {
+            line.swap(outputTail);
+            first = false;
+        }
+        line.append(bytes + start, i - start);
+        start = i + 1;
+        lines.push_back(std::move(line));
+    }
+    outputTail.append(bytes + start, n - start);
+    if (lines.empty() && outputTail.size() > readBufferSize) lines.push_back(outputTail);
+
+    const bool parse = getState() >= PlayerState::starting;
+    for (auto& line : lines) {
+        for (auto& c : line) {
+            if (c == '\t') c = ' ';
+        }
+        trimLine(line);
+        if (line.empty() || !parse) continue;
+        parseLine(line);
+    }
+}
+
+void Engine::read_stderr(const char* bytes, size_t n)
+{
+    if (n == 0 || !isAttached() || !gameCallback.load() || getState() > PlayerState::playing) return;
+    log(std::string(bytes, n), LogType::error);
+}
+
+bool Engine::write(const std::string& line)
+{
+    return write(std::vector<std::string>{line});
+}
+
+bool Engine::write(const std::vector<std::string>& lines)
+{
+    const auto s = getState();
+    if (s < PlayerState::starting0 || s > PlayerState::stopping) return false;
+    std::lock_guard<std::mutex> guard(link->writeMutex);
+    if (!link->process) return false;
+    for (const auto& line : lines) {
+        log(line, LogType::sent);
+        if (!link->process->write(line + "\n")) {
+            // The engine closed its input or stopped reading: it is gone.
+            link->process->kill(false);
+            link->process->kill(true);
+            if (killStage < 1) killStage = 1;
+            quitCountdown = 6;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Engine::engineMove(const Move& move, const std::string& moveText, EngineComputingState cs)
+{
+    auto receiver = copyMoveReceiver();
+    if (!timeController || !receiver || moveText.empty()) return false;
+    const double moveTime = timeController->moveTimeConsumed();
+    computingState = EngineComputingState::idle;
+    setLastMove(move, moveText);
+    receiver(true, move, moveText, moveTime, -1, -1, cs);
+    return true;
+}
+
+bool Engine::engineMove_thread(const Move& move, const std::string& moveText, EngineComputingState cs)
+{
+    std::thread([this, move, moveText, cs]() {
+        try {
+            engineMove(move, moveText, cs);
+        } catch (const std::exception& e) {
+            std::cerr << "Exception caught in Engine::engineMove_thread: " << e.what() << std::endl;
+        }
+    }).detach();
+    return true;
+}
+
+void Engine::updatePvBoard()
+{
+    if (!board) return;
+    std::lock_guard<std::mutex> guard(pvMutex);
+    pvBoard = cloneBoardFrom(pvBoard, board);
+}
+
+void Engine::setLastMove(const Move& move, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(lastMoveMutex);
+    lastMove = move;
+    lastMoveString = text;
+}
+
+Move Engine::getLastMove() const
+{
+    std::lock_guard<std::mutex> guard(lastMoveMutex);
+    return lastMove;
+}
+
+std::string Engine::getLastMoveString() const
+{
+    std::lock_guard<std::mutex> guard(lastMoveMutex);
+    return lastMoveString;
+}
+
+size_t Engine::getTaskQueueSize() const
+{
+    std::lock_guard<std::mutex> guard(taskMutex);
+    return taskQueue.size();
+}
+
+}  // namespace quorvel

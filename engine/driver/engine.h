@@ -1,0 +1,167 @@
+#pragma once
+// The computer player that runs an engine program as a child process and
+// talks to it line by line.  Protocol-neutral: the protocol classes give the
+// first lines, the command table and the handling of each line.  The pool's
+// tick drives the watchdog: start-up delay, keep-alive ping, stall detection,
+// the quit-then-kill countdown and the detach countdown.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/config/config.h"
+#include "engine/player/compplayer.h"
+
+namespace TinyProcessLib {
+class Process;
+}
+
+namespace quorvel {
+
+// Messages for the program's error list; the application installs the list's
+// add function (the engines sit below the library that owns the list).
+extern std::function<void(const std::string& message)> engineErrorReporter;
+
+class Engine : public CompPlayer {
+public:
+    enum class SyncTask : int32_t { newGame = 0, go = 1 };
+    using CmdMap = std::unordered_map<std::string, int>;
+
+    Engine();
+    explicit Engine(const std::string& name);
+    explicit Engine(const Config& config);
+    ~Engine() override;
+
+    const char* className() const override { return "Engine"; }
+    bool kickStart() override;
+    bool stopThinking() override { return stop(); }
+    bool quit() override;
+    bool kill() override;
+    void newGame() override;
+    bool isSafeToDeattach() const override;
+    bool isGPU() const override { return config.gpu; }
+    void tickWork() override;
+    unsigned getColor() const override { return config.color; }
+    void setColor(unsigned color) override;
+    void attached() override;
+
+    virtual bool kickStart(const std::string& command, const std::string& workingFolder,
+                           const std::vector<std::string>& arguments);
+    virtual bool stop() = 0;
+    virtual bool isSafeToDelete() const;
+    virtual const std::vector<std::string>& protocolVector() const = 0;
+    virtual void parseLine(int index, const std::string& word, const std::string& line) = 0;
+    virtual const CmdMap& getEngineCmdMap() const = 0;
+    virtual bool sendOption(const std::string& name, int value) = 0;
+    virtual void moveNow() = 0;
+    virtual bool engineMove_thread(const Move& move, const std::string& moveText, EngineComputingState state);
+    virtual bool engineMove(const Move& move, const std::string& moveText, EngineComputingState state);
+    virtual bool sendPing() = 0;
+    virtual bool clearHash() { return false; }
+    virtual bool isPonderOn() const { return false; }
+    virtual bool isComputing() const { return computingState != EngineComputingState::idle; }
+    virtual bool sendQuit();
+    virtual void parseLine(const std::string& line);
+    virtual void resetPing() { pingCounter = 0; }
+    virtual void resetIdle() { stallCounter = 0; }
+    virtual void engineSentCorrectCmds();
+    virtual void read_stdout(const char* bytes, size_t n);
+    virtual void read_stderr(const char* bytes, size_t n);
+    virtual bool isIdleCrash() const { return stallCounter > stallLimit; }
+    virtual void tickPing();
+    virtual bool write(const std::string& line);
+    virtual bool write(const std::vector<std::string>& lines);
+    virtual bool candoSyncTaskNow(SyncTask task) = 0;
+    virtual bool doSyncTask() = 0;
+
+    void initData() {}
+    bool exited() const;
+    bool isWritable() const;
+    void updatePvBoard();
+
+    const Config& getConfig() const { return config; }
+    Config& getConfig() { return config; }
+    Protocol getProtocol() const { return protocol; }
+    int getPid() const { return pid; }
+    EngineComputingState getComputingState() const { return computingState; }
+    Move getLastMove() const;
+    std::string getLastMoveString() const;
+    int getRecognisedLines() const { return recognisedLines; }
+    int getSearchCounter() const { return searchCounter; }
+    int getPonderHitCounter() const { return ponderHitCounter; }
+    int getQuitCountdown() const { return quitCountdown; }
+    int getPingInterval() const { return pingInterval; }
+    int getStallLimit() const { return stallLimit; }
+    size_t getTaskQueueSize() const;
+    // Whether the launcher thread is still running.
+    bool isLauncherRunning() const;
+
+    // Counts in pool ticks (20 ms each while one manager ticks the pool).
+    int32_t quitCountdownStart = 300;
+    int32_t detachCountdownStart = 1000;
+    int32_t startupDelay = 25;
+    int32_t arrowOffset = 0;
+
+protected:
+    // Stops the child's output from reaching this object; every final class
+    // calls it first in its destructor, before its own members go.
+    void disconnect();
+    void setLastMove(const Move& move, const std::string& text);
+    // SIGINT and SIGTERM to the child's group while it is ours (not reaped).
+    void signalChild();
+    // SIGKILL to the child's group, sent by the launcher thread, the only one
+    // that reaps the child, so the id cannot have been recycled.
+    void hardKill();
+
+    std::atomic<int32_t> pingInterval{750};
+    std::atomic<int32_t> stallLimit{1750};
+    std::atomic<int32_t> startCountdown{0};
+    std::atomic<EngineComputingState> computingState{EngineComputingState::idle};
+    Config config;
+    Protocol protocol = Protocol::none;
+    mutable std::mutex lastMoveMutex;
+    Move lastMove = Move::illegalMove;
+    std::string lastMoveString;
+    std::atomic<int32_t> ponderHitCounter{0};
+    std::atomic<int32_t> searchCounter{0};
+    std::atomic<int32_t> quitCountdown{-1};
+    std::atomic<int32_t> recognisedLines{0};
+    mutable std::mutex taskMutex;
+    std::vector<SyncTask> taskQueue;
+    std::atomic<int32_t> detachCountdown{-1};
+    std::atomic<int32_t> pingCounter{0};
+    std::atomic<int32_t> stallCounter{0};
+    std::atomic<int32_t> pid{0};
+    size_t readBufferSize = 16384;
+    std::string outputTail;
+
+private:
+    // What the launcher thread shares with the engine; it outlives the engine
+    // only when a child could not be killed at all.
+    struct Link {
+        std::mutex writeMutex;                       // the process record, writes and signals
+        TinyProcessLib::Process* process = nullptr;
+        std::mutex ownerMutex;                       // the engine, cleared by its destructor
+        Engine* owner = nullptr;
+        std::mutex wakeMutex;
+        std::condition_variable wakeCv;
+        bool hardKill = false;
+        int wakeFds[2] = {-1, -1};                   // wakes the launcher for a hard kill
+        std::atomic<bool> running{false};
+    };
+    static void launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,
+                       size_t readBufferSize);
+
+    std::shared_ptr<Link> link;
+    std::thread launcher;
+    std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent
+};
+
+}  // namespace quorvel

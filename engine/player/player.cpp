@@ -1,0 +1,452 @@
+#include "engine/player/player.h"
+
+#include <cstdlib>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "game/base/timecontroller.h"
+
+namespace quorvel {
+
+namespace {
+
+const char* const stateNames[] = {"none", "starting0", "starting", "ready", "playing", "stopping", "stopped"};
+
+}  // namespace
+
+Player::Player(const std::string& name_, PlayerType type_)
+    : idNumber(std::rand()), name(name_), type(type_)
+{
+    workingScore.id = idNumber;
+}
+
+Player::~Player()
+{
+    delete board;
+}
+
+bool Player::isValid() const
+{
+    const int t = static_cast<int>(type);
+    return !name.empty() && t >= 0 && t <= 2 && timeController != nullptr;
+}
+
+std::string Player::toString() const
+{
+    return name + ", idNumber: " + std::to_string(idNumber) + "\n";
+}
+
+std::string Player::getName() const
+{
+    return name;
+}
+
+std::string Player::getDisplayName() const
+{
+    return name;
+}
+
+PlayerState Player::getState() const
+{
+    return state.load();
+}
+
+void Player::setState(PlayerState s)
+{
+    stateTicks = 0;
+    if (state.exchange(s) == s) return;
+    if (auto bundle = gameCallback.load()) bundle->playerChangeState(this, s);
+}
+
+bool Player::kickStart()
+{
+    return false;
+}
+
+bool Player::stopThinking()
+{
+    return false;
+}
+
+bool Player::quit()
+{
+    return false;
+}
+
+bool Player::kill()
+{
+    return false;
+}
+
+void Player::newGame()
+{
+    searchMoves.clear();
+    searchMoveTexts.clear();
+}
+
+void Player::attach(ChessVariant variant_, const GameTimeController* timeController_, MoveReceiver receiver,
+                    GameCallback* bundle)
+{
+    variant = variant_;
+    timeController = timeController_;
+    gameCallback = bundle;
+    {
+        std::lock_guard<std::mutex> guard(moveReceiverMutex);
+        moveReceiver = std::move(receiver);
+    }
+    attached();
+}
+
+void Player::attached()
+{
+}
+
+void Player::updateBoard()
+{
+    auto bundle = gameCallback.load();
+    if (!bundle || !bundle->boardCopyFunc) return;
+    board = bundle->boardCopyFunc(board, purpose);
+}
+
+bool Player::updateVariant(ChessVariant v)
+{
+    if (board && board->variant == v && variant == v) return false;
+    delete board;
+    board = nullptr;
+    variant = v;
+    updateBoard();
+    return true;
+}
+
+void Player::deattach()
+{
+    gameCallback = nullptr;
+    std::lock_guard<std::mutex> guard(moveReceiverMutex);
+    moveReceiver = nullptr;
+}
+
+bool Player::isAttached() const
+{
+    std::lock_guard<std::mutex> guard(moveReceiverMutex);
+    return timeController && moveReceiver;
+}
+
+MoveReceiver Player::copyMoveReceiver() const
+{
+    std::lock_guard<std::mutex> guard(moveReceiverMutex);
+    return moveReceiver;
+}
+
+bool Player::goPonder()
+{
+    return go();
+}
+
+bool Player::go()
+{
+    updateBoard();
+    setState(PlayerState::playing);
+    return true;
+}
+
+void Player::probe(bool useBook, GameCallback::MoveAnswer continuation)
+{
+    auto bundle = gameCallback.load();
+    if (bundle && bundle->ownerGame) {
+        bool infinite = false;
+        if (timeController) {
+            const Side side = board ? board->side : Side::white;
+            infinite = timeController->getTimeController(side).mode == TimeControlMode::infinite;
+        }
+        const bool flag = useBook && !infinite && type != PlayerType::human;
+        bundle->probe(bundle->ownerGame, flag, std::move(continuation));
+        return;
+    }
+    if (continuation) continuation(Move::illegalMove);
+}
+
+void Player::onMoveMade(const Move&)
+{
+    searchMoves.clear();
+    searchMoveTexts.clear();
+}
+
+bool Player::oppositeMadeMove(const Move& move, const std::string&)
+{
+    onMoveMade(move);
+    return true;
+}
+
+bool Player::hasIdNumber(int id) const
+{
+    return idNumber == id;
+}
+
+bool Player::isSame(const Player* other) const
+{
+    return other && other->idNumber == idNumber;
+}
+
+BoardCore* Player::getBoard() const
+{
+    return board;
+}
+
+void Player::setBoard(BoardCore* b)
+{
+    if (b == board) return;
+    delete board;
+    board = b;
+}
+
+void Player::takeBack()
+{
+}
+
+void Player::requestUpdateCurrentPosition()
+{
+}
+
+void Player::setPurpose(PlayerPurpose p)
+{
+    purpose = p;
+}
+
+bool Player::isGPU() const
+{
+    return false;
+}
+
+void Player::tickWork()
+{
+    if (hasWaitingMove() && getState() >= PlayerState::ready) makeWaitingMove();
+}
+
+unsigned Player::getColor() const
+{
+    return color.load();
+}
+
+void Player::setColor(unsigned c)
+{
+    color = c;
+}
+
+void Player::updateElapse(int elapse)
+{
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    workingScore.time = elapse;
+}
+
+void Player::updateTimeLeft(int timeLeft)
+{
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    workingScore.timeLeft = timeLeft;
+}
+
+void Player::log(const std::string& text, LogType logType)
+{
+    if (text.empty() || getState() > PlayerState::playing) return;
+    auto bundle = gameCallback.load();
+    if (!bundle) return;
+    bundle->log(bundle->ownerGame, EngineLog(getName(), text, logType));
+}
+
+void Player::setIdNumber(int id)
+{
+    idNumber = id;
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    workingScore.id = id;
+}
+
+void Player::setName(const std::string& name_)
+{
+    name = name_;
+}
+
+std::string Player::getStateName(PlayerState s)
+{
+    const int i = static_cast<int>(s);
+    return i >= 0 && i <= 6 ? stateNames[i] : stateNames[0];
+}
+
+std::string Player::getStateName() const
+{
+    return getStateName(getState());
+}
+
+bool Player::isGameOver() const
+{
+    auto bundle = gameCallback.load();
+    return !bundle || bundle->isGameOver();
+}
+
+EngineScore Player::getWorkingScore() const
+{
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    return workingScore;
+}
+
+void Player::humanMove(const Move& move, int whiteClock, int blackClock)
+{
+    updateBoard();
+    const int moveTime = timeController ? static_cast<int>(timeController->moveTimeConsumed()) : 0;
+    const std::string text = board ? board->toString(move, moveFormat) : std::string();
+    if (getState() < PlayerState::ready) {
+        setWaitingMove(move, text, moveTime, whiteClock, blackClock);
+    } else {
+        makeHumanMove(move, text, moveTime, whiteClock, blackClock);
+    }
+}
+
+void Player::makeHumanMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+                           int blackClock)
+{
+    auto receiver = copyMoveReceiver();
+    if (!receiver) return;
+    if (!board) updateBoard();
+    receiver(false, move, moveText, static_cast<double>(moveTime), whiteClock, blackClock,
+             EngineComputingState::thinking);
+    log("move " + moveText, LogType::received);
+}
+
+void Player::setWaitingMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+                            int blackClock)
+{
+    std::lock_guard<std::mutex> guard(waitingMoveMutex);
+    waitingMove = move;
+    waitingMoveText = moveText;
+    waitingMoveTime = moveTime;
+    waitingWhiteClock = whiteClock;
+    waitingBlackClock = blackClock;
+}
+
+void Player::resetWaitingMove()
+{
+    std::lock_guard<std::mutex> guard(waitingMoveMutex);
+    waitingMove = Move::illegalMove;
+}
+
+bool Player::hasWaitingMove() const
+{
+    std::lock_guard<std::mutex> guard(waitingMoveMutex);
+    return waitingMove != Move::illegalMove;
+}
+
+void Player::makeWaitingMove()
+{
+    Move move;
+    std::string text;
+    int moveTime, whiteClock, blackClock;
+    {
+        std::lock_guard<std::mutex> guard(waitingMoveMutex);
+        if (waitingMove == Move::illegalMove) return;
+        move = waitingMove;
+        text = waitingMoveText;
+        moveTime = waitingMoveTime;
+        whiteClock = waitingWhiteClock;
+        blackClock = waitingBlackClock;
+        waitingMove = Move::illegalMove;
+    }
+    makeHumanMove(move, text, moveTime, whiteClock, blackClock);
+}
+
+void Player::setSearchMoves(const std::vector<Move>& moves, const std::vector<std::string>& texts)
+{
+    searchMoves = moves;
+    searchMoveTexts = texts;
+}
+
+// ---- Human ----
+
+const std::string Human::humanNamePrefix = "hm::";
+const std::string Human::humanName = "hm::Human";
+const std::string Human::humanDisplayName = "<Human>";
+
+std::string Human::getDisplayName() const
+{
+    return getPureHumanName(name);
+}
+
+bool Human::kickStart()
+{
+    setState(PlayerState::ready);
+    return true;
+}
+
+bool Human::go()
+{
+    updateBoard();
+    setState(PlayerState::playing);
+    probe(false, nullptr);
+    return true;
+}
+
+bool Human::isHumanName(const std::string& n)
+{
+    return startsWith(n, humanNamePrefix);
+}
+
+std::string Human::getPureHumanName(const std::string& n)
+{
+    return isHumanName(n) ? n.substr(humanNamePrefix.size()) : n;
+}
+
+std::string Human::createHumanName(const std::string& n)
+{
+    return isHumanName(n) ? n : humanNamePrefix + n;
+}
+
+// ---- RemotePlayer ----
+
+namespace {
+const std::string remoteShortPrefix = "rm:";
+}
+
+const std::string RemotePlayer::remoteNamePrefix = "rm::";
+
+bool RemotePlayer::isFullRemoteName(const std::string& n)
+{
+    return startsWith(n, remoteNamePrefix);
+}
+
+bool RemotePlayer::isRemoteName(const std::string& n)
+{
+    return startsWith(n, remoteShortPrefix);
+}
+
+bool RemotePlayer::isValidRemoteName(const std::string& n)
+{
+    if (!isFullRemoteName(n) || n.size() <= 6) return false;
+    const auto p = n.rfind(':');
+    return p != std::string::npos && p >= 5 && p + 1 < n.size();
+}
+
+std::string RemotePlayer::getRemoteUser(const std::string& n)
+{
+    if (n.size() <= 4) return std::string();
+    const auto p = n.rfind(':');
+    if (p == std::string::npos || p < 4) return n.substr(4);
+    return n.substr(4, p - 4);
+}
+
+std::string RemotePlayer::getEngineName(const std::string& n)
+{
+    const auto p = n.rfind(':');
+    return p == std::string::npos ? n : n.substr(p + 1);
+}
+
+std::string RemotePlayer::getPureRemoteName(const std::string& n)
+{
+    if (!isFullRemoteName(n)) return n;
+    const auto pieces = splitString(n, ':');
+    if (pieces.size() < 4) return n;
+    return pieces[0] + ":" + pieces[1] + ":" + pieces[3];
+}
+
+std::string RemotePlayer::createFullRemoteName(const std::string& n)
+{
+    return isRemoteName(n) ? n : remoteNamePrefix + n;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,187 @@
+#pragma once
+// Every participant of a game: the base class, the human at the board, and
+// the name rules of humans and of players on another computer.  A game
+// attaches a player with a move callback, its callback bundle and its
+// clocks; the player reports back only through those two.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/base/enums.h"
+#include "core/base/move.h"
+#include "core/base/obj.h"
+#include "core/base/ticktimer.h"
+#include "core/base/types.h"
+#include "core/score/enginescore.h"
+#include "game/base/gamecallback.h"
+#include "game/base/gametypes.h"
+
+namespace quorvel {
+
+class BoardCore;
+class GameTimeController;
+
+enum class PlayerType : int32_t {
+    human = 0,
+    engine = 1      // every computer player
+};
+
+enum class EngineComputingState : int32_t {
+    idle = 0,
+    thinking = 1,
+    pondering = 2
+};
+
+// fromEngine, move, move text, move time (s), white clock, black clock, what
+// the player was doing when it delivered the move.
+using MoveReceiver = std::function<void(bool fromEngine, const Move& move, const std::string& moveText,
+                                        double moveTime, int whiteClock, int blackClock,
+                                        EngineComputingState state)>;
+
+class Player : public Obj, public Tickable {
+public:
+    Player(const std::string& name, PlayerType type);
+    ~Player() override;
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    const char* className() const override { return "Player"; }
+    bool isValid() const override;
+    std::string toString() const override;
+
+    virtual std::string getName() const;
+    virtual std::string getDisplayName() const;
+    virtual PlayerState getState() const;
+    virtual void setState(PlayerState state);
+    virtual bool kickStart();
+    virtual bool stopThinking();
+    virtual bool quit();
+    virtual bool kill();
+    virtual void newGame();
+    virtual void attach(ChessVariant variant, const GameTimeController* timeController,
+                        MoveReceiver moveReceiver, GameCallback* gameCallback);
+    virtual void updateBoard();
+    virtual bool updateVariant(ChessVariant variant);
+    virtual void deattach();
+    virtual bool isAttached() const;
+    virtual bool isSafeToDeattach() const = 0;
+    virtual void prepareToDeattach() = 0;
+    virtual bool goPonder();
+    virtual bool go();
+    virtual void probe(bool useBook, GameCallback::MoveAnswer continuation);
+    virtual void onMoveMade(const Move& move);
+    virtual bool oppositeMadeMove(const Move& move, const std::string& moveText);
+    virtual bool hasIdNumber(int id) const;
+    virtual bool isSame(const Player* other) const;
+    virtual BoardCore* getBoard() const;
+    virtual void setBoard(BoardCore* board);
+    virtual void takeBack();
+    virtual void requestUpdateCurrentPosition();
+    virtual void setPurpose(PlayerPurpose purpose);
+    virtual bool isGPU() const;
+    void tickWork() override;
+    virtual unsigned getColor() const;
+    virtual void setColor(unsigned color);
+    virtual void updateElapse(int elapse);
+    virtual void updateTimeLeft(int timeLeft);
+    virtual void log(const std::string& text, LogType type);
+    virtual void attached();
+
+    void setIdNumber(int id);
+    int getIdNumber() const { return idNumber; }
+    void setName(const std::string& name);
+    std::string getStateName() const;
+    static std::string getStateName(PlayerState state);
+    bool isStopped() const { return getState() > PlayerState::stopping; }
+    bool isGameOver() const;
+    PlayerType getType() const { return type; }
+    ChessVariant getVariant() const { return variant; }
+    const GameTimeController* getTimeController() const { return timeController; }
+    GameCallback* getGameCallback() const { return gameCallback.load(); }
+    // A copy of the working line, taken under its lock.
+    EngineScore getWorkingScore() const;
+    // Ticks since the last setState.
+    int getStateTicks() const { return stateTicks.load(); }
+
+    // A move made on the board, or received from a server or online service.
+    void humanMove(const Move& move, int whiteClock = -1, int blackClock = -1);
+    void makeHumanMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+                       int blackClock);
+    void setWaitingMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+                        int blackClock);
+    void resetWaitingMove();
+    void makeWaitingMove();
+    bool hasWaitingMove() const;
+
+    void setSearchMoves(const std::vector<Move>& moves, const std::vector<std::string>& texts);
+
+protected:
+    MoveReceiver copyMoveReceiver() const;
+
+    ChessVariant variant = ChessVariant::standard;
+    PlayerPurpose purpose = PlayerPurpose::normal;
+    MoveFormat moveFormat;
+    int32_t idNumber;
+    std::vector<Move> searchMoves;
+    std::vector<std::string> searchMoveTexts;
+    std::atomic<GameCallback*> gameCallback{nullptr};
+    mutable std::mutex workingScoreMutex;
+    EngineScore workingScore;
+    std::atomic<uint32_t> color{0xff00ff00};
+    std::string name;
+    PlayerType type;
+    std::atomic<PlayerState> state{PlayerState::none};
+    std::atomic<int32_t> stateTicks{0};
+    mutable std::mutex moveReceiverMutex;
+    MoveReceiver moveReceiver;
+    BoardCore* board = nullptr;
+    const GameTimeController* timeController = nullptr;
+
+    mutable std::mutex waitingMoveMutex;
+    Move waitingMove = Move::illegalMove;
+    std::string waitingMoveText;
+    int32_t waitingMoveTime = 0;
+    int32_t waitingWhiteClock = -1;
+    int32_t waitingBlackClock = -1;
+};
+
+class Human : public Player {
+public:
+    explicit Human(const std::string& name) : Player(name, PlayerType::human) {}
+
+    std::string getDisplayName() const override;
+    bool kickStart() override;
+    bool stopThinking() override { return true; }
+    bool quit() override { return true; }
+    bool kill() override { return true; }
+    bool isSafeToDeattach() const override { return true; }
+    void prepareToDeattach() override {}
+    bool go() override;
+
+    static const std::string humanNamePrefix;       // "hm::"
+    static const std::string humanName;             // "hm::Human"
+    static const std::string humanDisplayName;      // "<Human>"
+    static bool isHumanName(const std::string& name);
+    static std::string getPureHumanName(const std::string& name);
+    static std::string createHumanName(const std::string& name);
+};
+
+// Name rules of players on another computer: "rm::" + user + ":" + engine.
+// No object of this kind is made; the player itself is a network engine.
+struct RemotePlayer {
+    RemotePlayer() = delete;
+
+    static const std::string remoteNamePrefix;      // "rm::"
+    static bool isFullRemoteName(const std::string& name);
+    static bool isRemoteName(const std::string& name);
+    static bool isValidRemoteName(const std::string& name);
+    static std::string getRemoteUser(const std::string& name);
+    static std::string getEngineName(const std::string& name);
+    static std::string getPureRemoteName(const std::string& name);
+    static std::string createFullRemoteName(const std::string& name);
+};
+
+}  // namespace quorvel

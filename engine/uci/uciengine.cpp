@@ -1,0 +1,459 @@
+#include "engine/uci/uciengine.h"
+
+#include <iostream>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "game/base/timecontroller.h"
+
+namespace quorvel {
+
+const Engine::CmdMap UciEngine::uciEngineCmd = {
+    {"uciok", cmdUciOk},     {"ucciok", cmdUciOk},        {"readyok", cmdReadyOk},
+    {"option", cmdOption},   {"info", cmdInfo},           {"bestmove", cmdBestMove},
+    {"nobestmove", cmdNoBestMove}, {"id", cmdId},         {"uci", cmdUci},
+};
+
+const std::set<std::string> UciEngine::handledUciOptionNames = {
+    "uci_infojson",  "uci_showwdl", "uci_wdlinfo",       "uci_limitstrength", "uci_elo",
+    "uci_chess960",  "uci_variant", "uci_showmovesleft", "uci_engineabout",   "uci_showcurrline",
+};
+
+namespace {
+
+const std::vector<std::string> uciProtocolLines = {"uci"};
+
+}  // namespace
+
+UciEngine::UciEngine(const Config& config_) : Engine(config_)
+{
+    searching = false;
+    protocol = Protocol::uci;
+}
+
+UciEngine::~UciEngine()
+{
+    disconnect();
+}
+
+const std::vector<std::string>& UciEngine::protocolVector() const
+{
+    return uciProtocolLines;
+}
+
+const Engine::CmdMap& UciEngine::getEngineCmdMap() const
+{
+    return uciEngineCmd;
+}
+
+void UciEngine::parseLine(int index, const std::string&, const std::string& line)
+{
+    try {
+        switch (index) {
+        case cmdUciOk:
+            setState(PlayerState::ready);
+            searching = false;
+            computingState = EngineComputingState::idle;
+            sendOptions();
+            sendPing();
+            pingInterval = 3000;
+            stallLimit = 60000;
+            doSyncTask();
+            break;
+        case cmdReadyOk:
+            break;
+        case cmdOption:
+            if (!parseOption(line) && line.find(" UCI_") == std::string::npos) {
+                log("Unknown option " + line, LogType::error);
+            }
+            break;
+        case cmdInfo:
+            parseInfo(line);
+            break;
+        case cmdBestMove:
+        case cmdNoBestMove:
+            bestMove(index, line);
+            break;
+        case cmdId:
+            parseId(line);
+            break;
+        case cmdUci:
+            parseUci(line);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception&) {
+        // A value that does not read ends the handling of this line only.
+    }
+}
+
+// ---- options ----
+
+void UciEngine::offerOverride(Option& option) const
+{
+    auto bundle = gameCallback.load();
+    if (bundle) bundle->overallCall(this, option, config.gpu);
+}
+
+bool UciEngine::sendOption(const std::string& optionName, int value)
+{
+    const std::string text = value == EngineScore::NoScore ? std::string("null") : std::to_string(value);
+    return sendOption(optionName, text);
+}
+
+bool UciEngine::sendOption(const std::string& optionName, const std::string& value)
+{
+    write("setoption name " + optionName + " value " + value);
+    return true;
+}
+
+bool UciEngine::sendOptions()
+{
+    if (config.optionList.empty()) return true;
+    const std::vector<Option> options = config.optionList;
+    for (Option option : options) {
+        if (!isWritable()) return false;
+        if (option.lowerName == "uci_chess960") {
+            option.setValue(variant == ChessVariant::chess960);
+        } else if (option.lowerName == "uci_variant") {
+            const std::string v = chessVariant2String(variant);
+            for (const auto& choice : option.choices) {
+                if (choice == v) {
+                    option.setValue(v);
+                    break;
+                }
+            }
+        } else {
+            offerOverride(option);
+        }
+        switch (option.detectSpecific()) {
+        case Option::specificThreads:
+            threadCount = option.spinValue;
+            break;
+        case Option::specificHash:
+            hashSize = option.spinValue;
+            break;
+        case Option::specificPonder:
+            ponder = option.checkValue;
+            break;
+        case Option::specificSyzygyPath:
+            syzygyPath = option.valueString;
+            break;
+        default:
+            break;
+        }
+        if (!option.isDefaultValue()) {
+            std::string text = option.getValueAsString();
+            if (text.empty() && option.type == OptionType::string) text = "<empty>";
+            sendOption(option.name, text);
+        }
+    }
+    return true;
+}
+
+bool UciEngine::isPonderOn() const
+{
+    if (!config.ponderable) return false;
+    for (const auto& o : config.optionList) {
+        if (o.lowerName == "ponder") {
+            Option copy = o;
+            offerOverride(copy);
+            return copy.checkValue;
+        }
+    }
+    return false;
+}
+
+bool UciEngine::clearHash()
+{
+    for (const auto& o : config.optionList) {
+        if (o.lowerName.find("hash") != std::string::npos
+            && (o.lowerName.find("clear") != std::string::npos || o.lowerName.find("clean") != std::string::npos)) {
+            write("setoption name " + o.name);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UciEngine::sendPing()
+{
+    return write("isready");
+}
+
+bool UciEngine::sendPong()
+{
+    return write("readyok");
+}
+
+// ---- games and searches ----
+
+void UciEngine::newGame()
+{
+    Engine::newGame();
+    Player::newGame();
+    if (candoSyncTaskNow(SyncTask::newGame)) newGame_straight();
+}
+
+void UciEngine::newGame_straight()
+{
+    Engine::newGame();
+    ponderMove = Move::illegalMove;
+    searching = false;
+    computingState = EngineComputingState::idle;
+    if (write("ucinewgame")) setState(PlayerState::playing);
+    doSyncTask();
+}
+
+void UciEngine::prepareToDeattach()
+{
+    if (detachCountdown < 0) {
+        stop();
+        detachCountdown = detachCountdownStart;
+    }
+}
+
+bool UciEngine::stop()
+{
+    if (!searching) return false;
+    return write("stop");
+}
+
+bool UciEngine::go()
+{
+    updateBoard();
+
+    bool ponderHit = false;
+    if (board && !board->histList.empty() && ponderMove.isValid()) {
+        const Move last = board->histList.back().move;
+        ponderHit = last == ponderMove;
+    }
+    if (ponderHit) ++ponderHitCounter;
+    const int before = searchCounter++;
+    if (before > 0) {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        workingScore.ponderHitRate = ponderHitCounter * 100 / before;
+    }
+
+    if (ponderHit && computingState == EngineComputingState::pondering) {
+        computingState = EngineComputingState::thinking;
+        write("ponderhit");
+        return true;
+    }
+
+    {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        workingScore.ponderingMove = MoveFull::illegalMove;
+        workingScore.ponderingMoveString.clear();
+    }
+    if (!candoSyncTaskNow(SyncTask::go)) {
+        if (getState() >= PlayerState::ready) stop();
+        return false;
+    }
+    go_straight();
+    return true;
+}
+
+void UciEngine::go_straight()
+{
+    setState(PlayerState::playing);
+    resetScoreList();
+    probe(true, [this](Move move) {
+        if (searching) return;
+        if (!move.isValid()) {
+            searching = true;
+            computingState = EngineComputingState::thinking;
+            write(getGoString(Move::illegalMove));
+            return;
+        }
+        const std::string text = board ? board->toString(move, moveFormat) : std::string();
+        computingState = EngineComputingState::idle;
+        engineMove_thread(move, text, EngineComputingState::thinking);
+    });
+}
+
+bool UciEngine::goPonder()
+{
+    if (searching) return false;
+    Player::go();
+    {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        workingScore.ponderingMove = MoveFull::illegalMove;
+        workingScore.ponderingMoveString.clear();
+    }
+    bool written = false;
+    if (config.ponderable && ponderMove.isValid() && isPonderOn()) {
+        resetScoreList();
+        searching = true;
+        computingState = EngineComputingState::pondering;
+        written = write(getGoString(ponderMove));
+        updatePvBoard();
+        std::lock_guard<std::mutex> pv(pvMutex);
+        if (pvBoard && pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
+            const Hist last = pvBoard->getHistAt(static_cast<int>(pvBoard->histList.size()) - 1);
+            std::lock_guard<std::mutex> guard(workingScoreMutex);
+            workingScore.ponderingMove = last.move;
+            workingScore.ponderingMoveString = last.moveString;
+        }
+    }
+    logScore(EngineScoreType::special, -1);
+    return written;
+}
+
+std::string UciEngine::getPositionString(const Move& move) const
+{
+    if (!board) return std::string();
+    return board->getUciPositionString(move, moveFormat);
+}
+
+std::string UciEngine::getStartingFen(const MoveFormat& format)
+{
+    if (!board) updateBoard();
+    return board ? board->getStartingFen(format) : std::string();
+}
+
+std::vector<std::string> UciEngine::getGoString(const Move& move) const
+{
+    std::string go = "go ";
+    if (move.isValid()) go += "ponder ";
+    go += timeControlString();
+    if (!searchMoves.empty() && !searchMoveTexts.empty()) {
+        go += " searchmoves";
+        for (const auto& t : searchMoveTexts) go += " " + t;
+    }
+    return {getPositionString(move), go};
+}
+
+std::string UciEngine::timeControlString() const
+{
+    if (!timeController) return std::string();
+    const Side side = board ? board->side : Side::white;
+    const TimeController& tc = timeController->getTimeController(side);
+    switch (tc.mode) {
+    case TimeControlMode::depth:
+        return "depth " + std::to_string(tc.depth);
+    case TimeControlMode::nodes:
+        return "nodes " + std::to_string(tc.nodes);
+    case TimeControlMode::movetime:
+        return "movetime " + std::to_string(static_cast<int64_t>(tc.time * 1000));
+    case TimeControlMode::standard: {
+        std::string s = timeControlString_uci();
+        if (tc.moves > 0) {
+            const int plies = board ? static_cast<int>(board->histList.size()) : 0;
+            s += " movestogo " + std::to_string(tc.moves - (plies / 2) % tc.moves);
+        }
+        return s;
+    }
+    case TimeControlMode::allmoves:
+        return timeControlString_uci();
+    case TimeControlMode::infinite:
+        return "infinite";
+    default:
+        return std::string();
+    }
+}
+
+std::string UciEngine::timeControlString_uci() const
+{
+    if (!timeController) return std::string();
+    auto ms = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000)); };
+    return "wtime " + ms(timeController->getTimeLeft(Side::white)) + " btime "
+        + ms(timeController->getTimeLeft(Side::black)) + " winc "
+        + ms(timeController->getTimeController(Side::white).increment) + " binc "
+        + ms(timeController->getTimeController(Side::black).increment);
+}
+
+void UciEngine::bestMove(int index, const std::string& line)
+{
+    auto receiver = copyMoveReceiver();
+    if (!timeController || !receiver) return;
+
+    searching = false;
+    if (getState() == PlayerState::starting) {
+        setState(PlayerState::ready);
+        return;
+    }
+    const EngineComputingState cs = computingState;
+    computingState = EngineComputingState::idle;
+    if (doSyncTask()) return;     // answered a search that a newer request replaced
+
+    if (!gameCallback.load()) return;
+    ponderMove = Move::illegalMove;
+    std::string moveText, ponderText;
+    if (index == cmdNoBestMove) {
+        moveText = "0000";
+    } else {
+        const auto words = splitString(line, ' ');
+        if (words.size() < 2) return;
+        moveText = words[1];
+        if (words.size() > 3 && words[2] == "ponder") ponderText = words[3];
+    }
+    if (moveText.empty() || !copyMoveReceiver()) return;
+
+    if (moveText == "0000") {
+        updateBoard();
+        if (!board || !board->result.isNone()) {
+            log("Gameover, accepted null move: " + line, LogType::error);
+        } else {
+            log("Not expected null move: " + line + ". Trying to continue by sending go...", LogType::error);
+            go();
+        }
+        return;
+    }
+
+    const Move ponder = board && !ponderText.empty() ? board->moveFromString_coordinate(ponderText, moveFormat)
+                                                     : Move::illegalMove;
+    ponderMove = ponder.isValid() ? ponder : Move::illegalMove;
+    {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        workingScore.ponderText = ponder.isValid() ? ponderText : std::string();
+    }
+    const Move move = board ? board->moveFromString_coordinate(moveText, moveFormat) : Move::illegalMove;
+    if (!engineMove(move, moveText, cs)) {
+        stop();
+        std::cerr << "Illegal move detected: " << moveText << ", stopped the engine " << getName() << std::endl;
+        if (auto bundle = gameCallback.load()) {
+            bundle->log(bundle->ownerGame, EngineLog(getAppName(), "Illegal move detected: " + moveText, LogType::error));
+        }
+    }
+}
+
+// ---- deferred tasks ----
+
+bool UciEngine::candoSyncTaskNow(SyncTask task)
+{
+    if (getState() <= PlayerState::starting) {
+        std::lock_guard<std::mutex> guard(taskMutex);
+        taskQueue.push_back(task);
+        return false;
+    }
+    if (!searching) return true;
+    std::lock_guard<std::mutex> guard(taskMutex);
+    if (!searching) return true;
+    if (task == SyncTask::go) {
+        if (!taskQueue.empty() && taskQueue.back() == SyncTask::go) return false;
+    } else {
+        taskQueue.clear();
+    }
+    taskQueue.push_back(task);
+    return false;
+}
+
+bool UciEngine::doSyncTask()
+{
+    SyncTask task;
+    {
+        std::lock_guard<std::mutex> guard(taskMutex);
+        if (searching || taskQueue.empty()) return false;
+        task = taskQueue.front();
+        taskQueue.erase(taskQueue.begin());
+    }
+    if (task == SyncTask::go)
+        go_straight();
+    else
+        newGame_straight();
+    return true;
+}
+
+}  // namespace quorvel

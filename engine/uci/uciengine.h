@@ -1,0 +1,76 @@
+#pragma once
+// The engine player for programs that speak UCI (or answer the handshake
+// with "ucciok"): handshake, options, new game, searches with and without
+// pondering, the position and clock texts, best moves, and the parsers of
+// the engine's "info", "option", "id" and "uci" lines with Lc0 statistics.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/driver/engine.h"
+
+namespace quorvel {
+
+class UciEngine : public Engine {
+public:
+    enum Cmd { cmdUciOk = 0, cmdReadyOk = 1, cmdOption = 2, cmdInfo = 3, cmdBestMove = 4,
+               cmdNoBestMove = 5, cmdId = 6, cmdUci = 9 };
+
+    explicit UciEngine(const Config& config);
+    ~UciEngine() override;
+
+    const char* className() const override { return "UciEngine"; }
+    void newGame() override;
+    void prepareToDeattach() override;
+    bool goPonder() override;
+    bool go() override;
+    void takeBack() override { stop(); }
+    void lc0RawMapProcessing() override;
+    bool stop() override;
+    const std::vector<std::string>& protocolVector() const override;
+    void parseLine(int index, const std::string& word, const std::string& line) override;
+    using Engine::parseLine;
+    const CmdMap& getEngineCmdMap() const override;
+    bool sendOption(const std::string& name, int value) override;
+    void moveNow() override { stop(); }
+    bool sendPing() override;
+    bool clearHash() override;
+    bool isPonderOn() const override;
+    bool candoSyncTaskNow(SyncTask task) override;
+    bool doSyncTask() override;
+
+    virtual bool sendPong();
+    virtual bool sendOption(const std::string& name, const std::string& value);
+    virtual std::string getPositionString(const Move& move) const;
+    virtual bool sendOptions();
+    virtual std::string getStartingFen(const MoveFormat& format);
+
+    void newGame_straight();
+    void go_straight();
+    std::vector<std::string> getGoString(const Move& move) const;
+    std::string timeControlString() const;
+    std::string timeControlString_uci() const;
+
+    bool parseInfo(const std::string& line);
+    bool parseOption(const std::string& line);
+    void parseId(const std::string& line);
+    void parseUci(const std::string& line);
+    static bool isLc0Stats(const std::string& line);
+    void logSpecial(const std::string& name, const std::string& value);
+    bool parseLc0String(const std::string& moveText, const std::string& line);
+
+    bool isSearching() const { return searching; }
+    Move getPonderMove() const { return ponderMove; }
+
+    static const CmdMap uciEngineCmd;
+    static const std::set<std::string> handledUciOptionNames;
+
+private:
+    void offerOverride(Option& option) const;
+    void bestMove(int index, const std::string& line);
+
+    std::atomic<bool> searching{false};
+    Move ponderMove = Move::illegalMove;
+};
+
+}  // namespace quorvel

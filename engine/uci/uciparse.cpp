@@ -1,0 +1,437 @@
+// What a UCI engine reports besides commands: search information, options,
+// its identity, JSON tables and Lc0 per-move statistics.
+#include <climits>
+#include <map>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "engine/uci/uciengine.h"
+
+namespace quorvel {
+
+namespace {
+
+const std::set<std::string> optionKeywords = {"name", "default", "var", "type", "min", "max"};
+
+// Counts go to 64 bits: fast engines pass 2^31 nodes per second.
+int64_t readCount(const std::string& word)
+{
+    return std::stoll(word);
+}
+
+int32_t clampToInt32(int64_t v)
+{
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+std::vector<std::string> splitBlanks(const std::string& s)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ') ++j;
+        if (j > i) words.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+}  // namespace
+
+bool UciEngine::isLc0Stats(const std::string& line)
+{
+    return line.find("N:") != std::string::npos && line.find("P:") != std::string::npos;
+}
+
+void UciEngine::logSpecial(const std::string& specialName, const std::string& value)
+{
+    {
+        std::lock_guard<std::mutex> guard(scoreMutex);
+        evalRecord.specialValueMap[specialName] = value;
+    }
+    logScore(EngineScoreType::special, -1);
+}
+
+bool UciEngine::parseInfo(const std::string& line)
+{
+    if (!board) updateBoard();
+
+    std::string s = line;
+    bool gaveInfo = false;
+
+    // A JSON object inside the line goes to the table parser; the rest is read as usual.
+    if (s.size() > 5) {
+        const auto jsonPos = s.find(" json ");
+        if (jsonPos != std::string::npos) {
+            const auto open = s.find('{', jsonPos);
+            const auto close = s.rfind('}');
+            if (open != std::string::npos && close != std::string::npos && close > open) {
+                const std::string json = s.substr(open, close - open + 1);
+                s = s.substr(0, jsonPos) + s.substr(close + 1);
+                if (json.size() >= 3) {
+                    parseExtJson(json);
+                    logScore(EngineScoreType::json, -1);
+                }
+                gaveInfo = true;
+            }
+        }
+    }
+
+    if (startsWith(s, "info string ")) {
+        if (isLc0Stats(s)) {
+            const auto end = s.find(' ', 12);
+            if (end == std::string::npos) return false;
+            const std::string key = s.substr(12, end - 12);
+            std::lock_guard<std::mutex> guard(scoreMutex);
+            evalRecord.lc0RawMap[key] = s;
+            return true;
+        }
+        if (addString(s.substr(12))) logScore(EngineScoreType::textLine, -1);
+        return true;
+    }
+    s = s.size() > 5 ? s.substr(5) : std::string();
+
+    const auto pvPos = s.find(" pv ");
+    if (pvPos != std::string::npos) {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        workingScore.pvText = s.substr(pvPos + 4);
+        s = s.substr(0, pvPos);
+    }
+
+    const auto words = splitBlanks(s);
+    const size_t n = words.size();
+    std::string unknown;   // the word just before, when it was not recognised
+    bool published = true;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const std::string& w = words[i];
+        bool known = true, notify = false;
+        {
+            std::lock_guard<std::mutex> guard(workingScoreMutex);
+            EngineScore& ws = workingScore;
+            if (w == "depth") {
+                ws.depth = std::stoi(words[++i]);
+            } else if (w == "multipv") {
+                ws.multiPv = std::stoi(words[++i]);
+            } else if (w == "seldepth") {
+                ws.selDepth = std::stoi(words[++i]);
+            } else if (w == "nodes") {
+                ws.nodes = readCount(words[++i]);
+            } else if (w == "nps") {
+                ws.nps = readCount(words[++i]);
+            } else if (w == "score") {
+                ws.mating = false;
+                std::string value = words[++i];
+                bool unit = false;
+                if (value == "cp" || value == "mate") {
+                    if (i + 1 >= n) {
+                        published = false;
+                        break;
+                    }
+                    ws.mating = value == "mate";
+                    unit = true;
+                    value = words[++i];
+                }
+                const int v = std::stoi(value);
+                ws.score = unit ? v : v * 100;
+            } else if (w == "mate") {
+                ws.mating = true;
+                ws.score = std::stoi(words[++i]);
+            } else if (w == "time") {
+                ws.time = clampToInt32(readCount(words[++i]));
+            } else if (w == "movesleft") {
+                ws.movesLeft = std::stoi(words[++i]);
+            } else if (w == "currmove") {
+                ws.currMoveText = words[++i];
+                updatePvBoard();
+                std::lock_guard<std::mutex> pv(pvMutex);
+                if (pvBoard) {
+                    const auto moves = pvBoard->parsePv(ws.currMoveText, true, moveFormat);
+                    if (!moves.empty()) {
+                        ws.currMove = moves.front().move;
+                        ws.currMoveString = moves.front().moveString;
+                    }
+                }
+            } else if (w == "nnuehits") {
+                ws.nnuehits = clampToInt32(readCount(words[++i]));
+            } else if (w == "wdl") {
+                if (i + 3 < n) {
+                    const int win = std::stoi(words[i + 1]);
+                    const int draw = std::stoi(words[i + 2]);
+                    const int loss = std::stoi(words[i + 3]);
+                    ws.wdlText = words[i + 1] + " " + words[i + 2] + " " + words[i + 3];
+                    ws.win = win;
+                    ws.draw = draw;
+                    ws.loss = loss;
+                    i += 3;
+                } else {
+                    known = false;
+                    unknown.clear();
+                    continue;
+                }
+            } else if (w == "hashfull") {
+                ws.hashfull = std::stoi(words[++i]);
+                notify = true;
+            } else if (w == "tbhits") {
+                ws.tbhits = clampToInt32(readCount(words[++i]));
+                notify = true;
+            } else {
+                known = false;
+            }
+        }
+        if (known) {
+            gaveInfo = true;
+            unknown.clear();
+            if (notify) logScore(EngineScoreType::special, -1);
+            continue;
+        }
+        if (w == "cpuload") {
+            logSpecial("cpuload", words[++i]);
+            unknown.clear();
+            continue;
+        }
+        if (!unknown.empty()) {
+            logSpecial(unknown, w);
+            unknown.clear();
+        } else {
+            unknown = w;
+        }
+    }
+    if (!published || !gaveInfo) return false;
+
+    const bool pondering = computingState == EngineComputingState::pondering;
+    std::string pvText;
+    {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        pvText = workingScore.pvText;
+    }
+    if (!pvText.empty() && (!pondering || ponderMove.isValid())) {
+        updatePvBoard();
+        bool consistent;
+        {
+            std::lock_guard<std::mutex> pv(pvMutex);
+            consistent = pvBoard && pvBoard->isHashKeyValid();
+        }
+        if (consistent) {
+            std::lock_guard<std::mutex> guard(workingScoreMutex);
+            std::lock_guard<std::mutex> pv(pvMutex);
+            bool ok = true;
+            if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
+                workingScore.pv.clear();
+                ok = false;
+            }
+            if (ok) {
+                workingScore.fen = pvBoard->getFen(false, false);
+                workingScore.positionKey = pvBoard->key();
+                auto moves = pvBoard->parsePv(workingScore.pvText, true, moveFormat);
+                if (!moves.empty()) workingScore.pv = std::move(moves);
+            }
+        }
+    }
+
+    EngineScore copy = getWorkingScore();
+    addScore(copy, true);
+    return true;
+}
+
+bool UciEngine::parseOption(const std::string& line)
+{
+    const auto words = splitBlanks(line);
+    const size_t n = words.size();
+    std::map<std::string, std::string> values;
+    std::vector<std::string> choices;
+    for (size_t i = 1; i + 1 < n; ++i) {
+        std::string key = words[i];
+        toLower(key);
+        if (!optionKeywords.count(key)) continue;
+        size_t j = i + 1;
+        std::string value = words[j];
+        if (key == "name" || key == "default" || key == "var") {
+            if (value.find('"') != std::string::npos) {
+                while (j + 1 < n) {
+                    ++j;
+                    value += " " + words[j];
+                    if (words[j].find('"') != std::string::npos) break;
+                }
+            } else {
+                while (j + 1 < n && !optionKeywords.count(words[j + 1])) {
+                    ++j;
+                    value += " " + words[j];
+                }
+            }
+        }
+        values[key] = value;
+        if (key == "var") choices.push_back(value);
+        i = j;
+    }
+
+    auto it = values.find("name");
+    if (it == values.end()) return false;
+    Option option(it->second);
+    if (startsWith(option.lowerName, "uci_") && !handledUciOptionNames.count(option.lowerName)) return false;
+
+    auto typeIt = values.find("type");
+    if (typeIt == values.end()) return false;
+    std::string type = typeIt->second;
+    toLower(type);
+    auto get = [&values](const char* key) {
+        auto f = values.find(key);
+        return f == values.end() ? std::string() : f->second;
+    };
+    const bool hasDefault = values.count("default") > 0;
+    if (type == "button") {
+        option.type = OptionType::button;
+    } else if (type == "spin") {
+        if (!hasDefault && !values.count("min") && !values.count("max")) return false;
+        option.type = OptionType::spin;
+        const int def = hasDefault ? std::stoi(get("default")) : 0;
+        const int minValue = values.count("min") ? std::stoi(get("min")) : 0;
+        const int maxValue = values.count("max") ? std::stoi(get("max")) : 100;
+        option.setDefaultValue(def, minValue, maxValue);
+    } else if (type == "check") {
+        option.type = OptionType::check;
+        const std::string def = get("default");
+        option.setDefaultValue(def == "true" || def == "1");
+    } else if (type == "string") {
+        option.type = OptionType::string;
+        option.setDefaultValue(get("default"));
+    } else if (type == "combo") {
+        if (choices.empty()) return false;
+        option.type = OptionType::combo;
+        option.setDefaultValue(get("default"), choices);
+    } else {
+        return false;
+    }
+    if (!option.isValid()) return false;
+
+    if (option.lowerName == "uci_engineabout") {
+        option.setValue(option.defaultString);
+        config.engineAbout = option.defaultString;
+        addString("EngineAbout: " + option.defaultString);
+    }
+    config.updateOption(option);
+    return true;
+}
+
+void UciEngine::parseId(const std::string& line)
+{
+    const auto words = splitBlanks(line);
+    if (words.size() < 3) return;
+    std::string value = words[2];
+    for (size_t i = 3; i < words.size(); ++i) value += " " + words[i];
+    if (words[1] == "name")
+        config.idName = value;
+    else if (words[1] == "author")
+        config.author = value;
+    addString(line.size() > 3 ? line.substr(3) : std::string());
+    logScore(EngineScoreType::textLine, -1);
+}
+
+void UciEngine::parseUci(const std::string& line)
+{
+    if (line.find("uci json ") == std::string::npos) return;
+    parseExtJson(line.size() > 9 ? line.substr(9) : std::string());
+    logScore(EngineScoreType::json, -1);
+}
+
+void UciEngine::lc0RawMapProcessing()
+{
+    std::map<std::string, std::string> raw;
+    {
+        std::lock_guard<std::mutex> guard(scoreMutex);
+        raw.swap(evalRecord.lc0RawMap);
+    }
+    bool any = false;
+    for (const auto& entry : raw) {
+        if (parseLc0String(entry.first, entry.second)) any = true;
+    }
+    if (any) logScore(EngineScoreType::lc0Stats, -1);
+}
+
+bool UciEngine::parseLc0String(const std::string& moveText, const std::string& line)
+{
+    std::map<std::string, std::string> fields;
+    std::vector<std::string> newNames;
+    std::string fieldName, value;
+    int st = 0;
+    auto take = [&]() {
+        if (!fieldName.empty() && !value.empty()) {
+            if (!fields.count(fieldName)) newNames.push_back(fieldName);
+            fields[fieldName] = value;
+        }
+        fieldName.clear();
+        value.clear();
+    };
+    for (size_t i = 12 + moveText.size() + 1; i < line.size(); ++i) {
+        const char c = line[i];
+        switch (st) {
+        case 0:
+            if (c == ' ') break;
+            if (c == '(') { st = 1; break; }
+            fieldName = std::string(1, c);
+            st = 3;
+            break;
+        case 1:
+            if (c == '+' || c == '-' || (c >= '0' && c <= '9')) { st = 2; break; }
+            fieldName = std::string(1, c);
+            st = 3;
+            break;
+        case 2:
+            if (c == ')') st = 0;
+            else if (c == '(') { fieldName.clear(); st = 1; }
+            break;
+        case 3:
+            if (c == ' ') st = 5;
+            else if (c == ':') { value.clear(); st = 4; }
+            else fieldName += c;
+            break;
+        case 4:
+            if (c == '(' || c == ')') {
+                take();
+                st = c == ')' ? 0 : 1;
+            } else {
+                value += c;
+            }
+            break;
+        case 5:
+            if (c == ':') st = 4;
+            else if (c == ')') st = 0;
+            else if (c == '(') st = 1;
+            break;
+        }
+    }
+    if (fields.empty()) return false;
+
+    {
+        std::lock_guard<std::mutex> guard(scoreMutex);
+        for (const auto& f : newNames) {
+            if (evalRecord.lc0FieldNameSet.insert(f).second) evalRecord.lc0FieldNames.push_back(f);
+        }
+    }
+    LcStats stats;
+    stats.id = idNumber;
+    stats.move = board ? board->moveFromString_coordinate(moveText, moveFormat) : Move::illegalMove;
+    stats.moveString = moveText;
+    stats.fields = fields;
+    addLcStats(stats);
+
+    if (stats.move.isValid()) {
+        bool attached = false;
+        {
+            std::lock_guard<std::mutex> guard(scoreMutex);
+            for (auto& score : evalRecord.scoreList) {
+                if (!score.pv.empty() && static_cast<const Move&>(score.pv.front().move) == stats.move) {
+                    score.lcStats = stats;
+                    attached = true;
+                }
+            }
+        }
+        if (attached) logScore(EngineScoreType::newLine, -1);
+    }
+    return true;
+}
+
+}  // namespace quorvel

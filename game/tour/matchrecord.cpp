@@ -1,0 +1,231 @@
+#include "game/tour/matchrecord.h"
+
+#include <mutex>
+
+#include "core/board/boardcore.h"
+#include "core/board/chessboard.h"
+#include "core/text/pgnreader.h"
+#include "engine/config/config.h"
+#include "game/tour/tourhooks.h"
+
+namespace quorvel {
+
+namespace {
+
+// Timer ids index the tournament's time controls.
+bool validTimerId(int id) { return id >= 0 && id <= 9; }
+
+// Options of the move-list reader for a stored game: quick making with SAN
+// texts, engine information read from the comments.
+constexpr int kGameMovesReadFlags = quickMake | createSan | parseComputerInfo;
+
+// Only a pathological game is longer; the writer breaks its line there.
+constexpr int kGameMovesPerLine = 10000;
+
+}  // namespace
+
+MatchRecord::MatchRecord() = default;
+
+MatchRecord::MatchRecord(const std::string& name1, const std::string& name2, bool swap, int timerId1, int timerId2)
+{
+    const int side1 = swap ? 0 : 1;
+    players[side1] = name1;
+    players[1 - side1] = name2;
+    timerIds[side1] = timerId1;
+    timerIds[1 - side1] = timerId2;
+    detectGpuHuman();
+}
+
+bool MatchRecord::isValid() const
+{
+    return !players[0].empty() && !players[1].empty();
+}
+
+std::string MatchRecord::toString() const
+{
+    return "names: " + players[0] + ", " + players[1] + ", status: " + std::to_string(state) +
+           ", round: " + std::to_string(round);
+}
+
+bool MatchRecord::isCorrupted() const
+{
+    return gameLen != 0 && gameLen != static_cast<int32_t>(gameMoves.size());
+}
+
+bool MatchRecord::isTimeout() const
+{
+    return state == completed && result.reason == ReasonType::timeout;
+}
+
+bool MatchRecord::isCrashed() const
+{
+    return state == completed && result.reason == ReasonType::crash;
+}
+
+bool MatchRecord::isThereRemovePlayer() const
+{
+    const auto& hooks = tourHooks();
+    return hooks.remoteName(players[0]) || hooks.remoteName(players[1]);
+}
+
+void MatchRecord::reset4Reuse()
+{
+    state = unplayed;
+    marked = false;
+    gameLen = 0;
+    result.reset();
+    gameMoves.clear();
+    infoText.clear();
+}
+
+void MatchRecord::swapPlayers()
+{
+    std::swap(players[0], players[1]);
+    std::swap(timerIds[0], timerIds[1]);
+}
+
+void MatchRecord::detectGpuHuman()
+{
+    gpu = false;
+    const auto& hooks = tourHooks();
+    if (!hooks.getConfig) return;
+    // Black's configuration decides first; one detection sets one flag at most.
+    for (int sd = 0; sd < 2; ++sd) {
+        const Config* config = hooks.getConfig(players[sd]);
+        if (!config) continue;
+        if (config->gpu) {
+            gpu = true;
+            return;
+        }
+        if (config->isHuman()) {
+            human = true;
+            return;
+        }
+    }
+}
+
+Json::Value MatchRecord::saveToJson() const
+{
+    Json::Value obj;
+    Json::Value names(Json::arrayValue);
+    names.append(players[0]);
+    names.append(players[1]);
+    obj["players"] = names;
+
+    if (!startFen.empty()) obj["startFen"] = startFen;
+
+    if (!startMoves.empty()) {
+        std::string text;
+        for (const auto& hist : startMoves) {
+            text += ChessBoard::moveString_coordinate(hist.move) + " ";
+        }
+        obj["startMoves"] = text;
+    }
+
+    if (!gameMoves.empty()) {
+        obj["gameMoves"] = BoardCore::toMoveListString(gameMoves, chessVariant, Notation::coordinate,
+                                                       moveFormat_wiki, kGameMovesPerLine, false,
+                                                       commentComputerInfoType, true, 3);
+    }
+
+    if (validTimerId(timerIds[0]) && validTimerId(timerIds[1])) {
+        Json::Value ids(Json::arrayValue);
+        ids.append(timerIds[0]);
+        ids.append(timerIds[1]);
+        obj["timerIds"] = ids;
+    }
+
+    obj["result"] = resultType2String(result.result, false);
+    obj["reason"] = reasonType2String(result.reason);
+    if (!result.comment.empty()) obj["reason comment"] = result.comment;
+    obj["gameIdx"] = gameIdx;
+    obj["round"] = round;
+    obj["pairId"] = pairId;
+    obj["gameLen"] = gameLen != 0 ? gameLen : static_cast<int>(gameMoves.size());
+    return obj;
+}
+
+bool MatchRecord::load(BoardCore* board, const Json::Value& obj)
+{
+    if (!obj.isObject()) return true;
+
+    const Json::Value& names = obj["players"];
+    for (Json::ArrayIndex i = 0; i < 2; ++i) {
+        players[i] = names.isArray() && names.size() > i && names[i].isConvertibleTo(Json::stringValue)
+                         ? names[i].asString()
+                         : std::string();
+    }
+
+    if (obj.isMember("startFen")) {
+        startFen = obj["startFen"].asString();
+        if (!startFen.empty()) openingPending = false;
+    }
+
+    startMoves.clear();
+    const ChessVariant variant = board ? board->variant : chessVariant;
+    if (obj.isMember("startMoves") && isChessFamily(variant)) {
+        const std::string text = obj["startMoves"].asString();
+        if (!text.empty()) {
+            for (const auto& move : ChessBoard::coordinateString2Moves(text)) {
+                Hist hist;
+                hist.move = MoveFull(move);
+                startMoves.push_back(hist);
+            }
+        }
+    }
+    if (!startMoves.empty()) openingPending = false;
+
+    timerIds[0] = timerIds[1] = -1;
+    const Json::Value& ids = obj["timerIds"];
+    if (ids.isArray() && ids.size() >= 2 && ids[0].isConvertibleTo(Json::intValue) &&
+        ids[1].isConvertibleTo(Json::intValue)) {
+        const int id0 = ids[0].asInt(), id1 = ids[1].asInt();
+        if (validTimerId(id0) && validTimerId(id1)) {
+            timerIds[0] = id0;
+            timerIds[1] = id1;
+        }
+    }
+
+    gameMoves.clear();
+    auto intOf = [&obj](const char* key) {
+        const Json::Value& v = obj[key];
+        return v.isConvertibleTo(Json::intValue) ? v.asInt() : 0;
+    };
+    gameIdx = intOf("gameIdx");
+    round = intOf("round");
+    pairId = intOf("pairId");
+    gameLen = intOf("gameLen");
+
+    if (board && obj.isMember("gameMoves")) {
+        const std::string text = obj["gameMoves"].asString();
+        if (!text.empty()) {
+            board->newGame(startFen);
+            PgnRecord record;
+            record.fen = startFen;
+            record.moves = text;
+            board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
+            {
+                std::lock_guard<std::mutex> lock(board->dataMutex);
+                gameMoves = board->histList;
+            }
+            const auto& hooks = tourHooks();
+            if (hooks.addEngineStats) hooks.addEngineStats(this);
+        }
+    }
+
+    const std::string reasonText = obj["reason"].isConvertibleTo(Json::stringValue) ? obj["reason"].asString()
+                                                                                      : std::string();
+    result.result = string2ResultType(obj["result"].isConvertibleTo(Json::stringValue) ? obj["result"].asString()
+                                                                                        : std::string());
+    result.reason = string2ReasonType(reasonText);
+    result.comment.clear();
+    if (obj.isMember("reason comment")) result.comment = obj["reason comment"].asString();
+    // An unknown reason survives as the comment.
+    if (result.reason == ReasonType::extracomment && result.comment.empty()) result.comment = reasonText;
+
+    state = result.result != ResultType::noresult ? completed : unplayed;
+    detectGpuHuman();
+    return true;
+}
+
+}  // namespace quorvel

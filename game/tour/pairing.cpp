@@ -1,0 +1,338 @@
+// Knockout and Swiss rounds: byes, the pairing of a round, colours of a new
+// pair, knockout winners, tie-break games and the next round.
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "game/tour/listshuffle.h"
+#include "game/tour/matchrecord.h"
+#include "game/tour/pairmatcher.h"
+#include "game/tour/tourmngdata.h"
+
+namespace quorvel {
+
+namespace {
+
+unsigned long long pairCode(int first, int second)
+{
+    return static_cast<unsigned long long>(static_cast<uint32_t>(first)) |
+           (static_cast<unsigned long long>(static_cast<uint32_t>(second)) << 32);
+}
+
+int codeFirst(unsigned long long code) { return static_cast<int>(code & 0xffffffffULL); }
+int codeSecond(unsigned long long code) { return static_cast<int>(code >> 32); }
+
+// Trials of a pair against the largest matching beyond this stop testing:
+// the matching itself then pairs the rest. Far above what a real field needs.
+constexpr int64_t kSearchBudgetPerPlayer = 64;
+constexpr int64_t kSearchBudgetBase = 4096;
+
+}  // namespace
+
+// The preferred pairing is the first in search order: the lowest unpaired
+// player meets his first possible candidate (the next ones down the list, or
+// for strongest-against-weakest the last ones up). Only pairs that keep a
+// largest pairing of the rest within reach are taken, so the walk never
+// backtracks; a player for whom no candidate can keep it stays unpaired.
+bool TourMngData::pairingMatchListRecusive(std::vector<unsigned long long>& best,
+                                           std::vector<unsigned long long>& current, std::set<int>& used,
+                                           const std::vector<TourPlayer>& players,
+                                           const std::set<unsigned long long>& playedPairs, SeedingMode mode)
+{
+    const int n = static_cast<int>(players.size());
+    best = current;
+    if (n == 0) return false;
+
+    std::vector<char> active(n, 1);
+    for (int i : used) {
+        if (i >= 0 && i < n) active[i] = 0;
+    }
+    for (auto code : current) {
+        for (int i : {codeFirst(code), codeSecond(code)}) {
+            if (i >= 0 && i < n) active[i] = 0;
+        }
+    }
+
+    std::vector<std::vector<char>> allowed(n, std::vector<char>(n, 0));
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const bool ok = !playedPairs.count(pairCode(i, j)) && !playedPairs.count(pairCode(j, i));
+            allowed[i][j] = allowed[j][i] = ok ? 1 : 0;
+        }
+    }
+
+    PairMatcher matcher(allowed);
+    std::vector<int> match(n, -1);
+    matcher.augment(match, active);
+    const int64_t budget = kSearchBudgetBase + kSearchBudgetPerPlayer * n;
+
+    for (int p = 0; p < n; ++p) {
+        if (!active[p]) continue;
+        active[p] = 0;
+
+        if (matcher.searches() > budget) {
+            // Out of budget: the largest matching pairs the rest as it stands.
+            if (match[p] >= 0) {
+                active[match[p]] = 0;
+                best.push_back(pairCode(p, match[p]));
+            }
+            continue;
+        }
+
+        const int step = mode == SeedingMode::strongestWeakest ? -1 : 1;
+        const int first = step > 0 ? p + 1 : n - 1;
+        for (int q = first; q > p && q < n; q += step) {
+            if (!active[q] || !matcher.isAllowed(p, q)) continue;
+            if (match[p] != q) {
+                std::vector<int> trial = match;
+                const int lost = (trial[p] >= 0 ? 1 : 0) + (trial[q] >= 0 ? 1 : 0);
+                for (int v : {p, q}) {
+                    if (trial[v] >= 0) trial[trial[v]] = -1;
+                    trial[v] = -1;
+                }
+                active[q] = 0;
+                // Taking p-q instead of two matched pairs costs one pair unless
+                // the rest can win it back.
+                const bool keeps = lost < 2 || matcher.augment(trial, active, 1) == 1;
+                active[q] = 1;
+                if (!keeps) continue;
+                trial[p] = q;
+                trial[q] = p;
+                match.swap(trial);
+            }
+            active[q] = 0;
+            best.push_back(pairCode(p, q));
+            break;
+        }
+        // Without a pair p was unmatched in the largest matching: nothing is lost.
+    }
+
+    for (auto code : best) {
+        used.insert(codeFirst(code));
+        used.insert(codeSecond(code));
+    }
+    return static_cast<int>(best.size()) * 2 == n;
+}
+
+int TourMngData::pairingMatchList(std::vector<MatchRecord*>& list, const std::vector<std::string>& names,
+                                  bool create, SeedingMode mode, bool firstRoundOnly)
+{
+    if (!create) return static_cast<int>(names.size() / 2) * gamePerPair;
+    std::vector<TourPlayer> players;
+    players.reserve(names.size());
+    for (const auto& name : names) players.emplace_back(name);
+    return pairingMatchList(list, players, 0, true, mode, firstRoundOnly);
+}
+
+int TourMngData::pairingMatchList(std::vector<MatchRecord*>& list, std::vector<TourPlayer> players, int round,
+                                  bool create, SeedingMode mode, bool firstRoundOnly)
+{
+    const int count = static_cast<int>(players.size());
+    if (count < 2) return 0;
+    const bool odd = (count & 1) != 0;
+
+    if (odd) {
+        int bye = -1;
+        if (create) {
+            for (int k = 0; k < 10 && bye < 0; ++k) {
+                const int i = std::rand() % count;
+                if (!byeCountMap.count(players[i].name)) bye = i;
+            }
+            for (int i = 0; i < count && bye < 0; ++i) {
+                if (!byeCountMap.count(players[i].name)) bye = i;
+            }
+            if (bye >= 0) {
+                byeCountMap[players[bye].name] = 1;
+            } else {
+                bye = 0;
+                for (int i = 1; i < count; ++i) {
+                    if (byeCountMap[players[i].name] < byeCountMap[players[bye].name]) bye = i;
+                }
+                byeCountMap[players[bye].name] += 1;
+                std::cerr << "Warning: all players have been bye (odd players who got free wins)." << std::endl;
+            }
+        } else {
+            bye = 0;
+        }
+
+        const std::string byeName = players[bye].name;
+        players.erase(players.begin() + bye);
+        if (create) {
+            // A bye is a won game from the start: nothing to play, nothing to fail.
+            MatchRecord record(byeName, std::string(), false, -1, -1);
+            record.result = Result(ResultType::win);
+            record.state = MatchRecord::completed;
+            record.round = round;
+            record.pairId = std::rand();
+            addMatchRecord_simple(list, record);
+        }
+    }
+
+    if (create) {
+        if (mode == SeedingMode::none || (firstRoundOnly && round > 0)) {
+            fisherYatesShuffle(players);
+            mode = SeedingMode::none;
+        } else {
+            std::stable_sort(players.begin(), players.end(),
+                             [](const TourPlayer& a, const TourPlayer& b) { return a.configElo > b.configElo; });
+        }
+    }
+
+    std::map<std::string, int> position;
+    for (size_t i = 0; i < players.size(); ++i) {
+        players[i].idx = static_cast<int32_t>(i);
+        position[players[i].name] = static_cast<int>(i);
+    }
+
+    std::set<unsigned long long> playedPairs;
+    if (type == TourType::swiss && round > 0) {
+        for (const auto* r : list) {
+            if (r->players[0].empty() || r->players[1].empty()) continue;
+            auto a = position.find(r->players[0]), b = position.find(r->players[1]);
+            if (a == position.end() || b == position.end()) continue;
+            playedPairs.insert(pairCode(a->second, b->second));
+            playedPairs.insert(pairCode(b->second, a->second));
+        }
+    }
+
+    std::vector<unsigned long long> best, current;
+    std::set<int> used;
+    if (!pairingMatchListRecusive(best, current, used, players, playedPairs, mode)) {
+        std::cerr << "Error: cannot arrange for some games." << std::endl;
+    }
+
+    if (create) scheduleSwissPairs(list, players, best, round);
+    return static_cast<int>(best.size()) + (odd ? 1 : 0);
+}
+
+void TourMngData::scheduleSwissPairs(std::vector<MatchRecord*>& list, const std::vector<TourPlayer>& players,
+                                     const std::vector<unsigned long long>& pairs, int round)
+{
+    const MultiType multi = timeControllerRecord.multimode;
+    for (auto code : pairs) {
+        const std::string& x = players[codeFirst(code)].name;
+        const std::string& y = players[codeSecond(code)].name;
+        const int idX = multi == MultiType::armageddon ? 0 : playerTimerId(x);
+        const int idY = multi == MultiType::armageddon ? 0 : playerTimerId(y);
+        // The swap flag puts x on Black: ask with y first, so whoever had
+        // Black more often against the other gets White.
+        MatchRecord record(x, y, shouldSwapSides(list, y, x), idX, idY);
+        record.round = round;
+        addMatchRecord(list, record);
+    }
+}
+
+bool TourMngData::shouldSwapSides(const std::vector<MatchRecord*>& list, const std::string& x, const std::string& y)
+{
+    int xBlack = 0, xWhite = 0;
+    for (const auto* r : list) {
+        if (r->blackName() == x && r->whiteName() == y) ++xBlack;
+        else if (r->whiteName() == x && r->blackName() == y) ++xWhite;
+    }
+    if (xBlack != xWhite) return xBlack > xWhite;
+    return (std::rand() & 1) != 0;
+}
+
+std::vector<TourPlayer> TourMngData::getKnockoutWinnerList(std::vector<MatchRecord*>& list)
+{
+    const int lastRound = getLastRound(list);
+    struct PairTally {
+        TourPlayer a, b;   // a: Black, b: White of the pair's first record
+    };
+    std::map<int, PairTally> pairs;
+
+    for (const auto* r : list) {
+        if (r->round != lastRound) continue;
+        auto it = pairs.find(r->pairId);
+        if (it == pairs.end()) {
+            PairTally tally;
+            tally.a.name = r->blackName();
+            tally.b.name = r->whiteName();
+            it = pairs.emplace(r->pairId, tally).first;
+        }
+        PairTally& t = it->second;
+        if (r->result.result == ResultType::win || r->result.result == ResultType::loss) {
+            const std::string& winner = r->result.result == ResultType::win ? r->whiteName() : r->blackName();
+            (winner == t.b.name ? t.b : t.a).winCount++;
+        }
+        if (r->whiteName() == t.b.name) {
+            t.b.whiteGameCount++;
+            t.a.blackGameCount++;
+        } else {
+            t.a.whiteGameCount++;
+            t.b.blackGameCount++;
+        }
+    }
+
+    std::vector<TourPlayer> winners;
+    for (const auto& entry : pairs) {
+        const TourPlayer& a = entry.second.a;
+        const TourPlayer& b = entry.second.b;
+        bool aWins = a.winCount > b.winCount ||
+                     (a.winCount == b.winCount && a.whiteGameCount < b.whiteGameCount);
+        TourPlayer w = aWins ? a : b;
+        w.configElo = 0;
+        winners.push_back(w);
+    }
+    return winners;
+}
+
+bool TourMngData::createNextKnockoutMatchList(std::vector<MatchRecord*>& list)
+{
+    auto winners = getKnockoutWinnerList(list);
+    const int round = list.empty() ? 1 : getLastRound(list) + 1;
+    return pairingMatchList(list, winners, round, true, seedingMode, seeding1stRound) > 0;
+}
+
+bool TourMngData::createNextSwisstMatchList(std::vector<MatchRecord*>& list, std::vector<TourPlayer>& players)
+{
+    const int round = list.empty() ? 1 : getLastRound(list) + 1;
+    if (round >= swissRounds) return false;
+    return pairingMatchList(list, players, round, true, seedingMode, seeding1stRound) > 0;
+}
+
+bool TourMngData::createNextRoundMatches(std::vector<MatchRecord*>& list, std::vector<TourPlayer> players)
+{
+    switch (type) {
+    case TourType::knockout:
+        return createNextKnockoutMatchList(list);
+    case TourType::swiss:
+        return createNextSwisstMatchList(list, players);
+    default:
+        return false;
+    }
+}
+
+void TourMngData::checkToExtendMatches(std::vector<MatchRecord*>& list, int gameIdx)
+{
+    if (type != TourType::knockout || gameIdx < 0) return;
+
+    const MatchRecord* found = nullptr;
+    for (const auto* r : list) {
+        if (r->gameIdx == gameIdx) {
+            found = r;
+            break;
+        }
+    }
+    if (!found) return;
+
+    const std::string a = found->blackName(), b = found->whiteName();
+    int winsA = 0, winsB = 0, whiteA = 0, whiteB = 0;
+    for (const auto* r : list) {
+        if (r->pairId != found->pairId) continue;
+        if (r->state != MatchRecord::completed) return;
+        if (r->result.result != ResultType::win && r->result.result != ResultType::loss) continue;
+        const std::string& winner = r->result.result == ResultType::win ? r->whiteName() : r->blackName();
+        (winner == b ? winsB : winsA)++;
+        (r->whiteName() == b ? whiteB : whiteA)++;
+    }
+    if (winsA != winsB || whiteA != whiteB) return;
+
+    MatchRecord copy(*found);
+    copy.reset4Reuse();
+    if (shouldSwapSides(list, copy.blackName(), copy.whiteName())) copy.swapPlayers();
+    addMatchRecord_simple(list, copy);
+}
+
+}  // namespace quorvel

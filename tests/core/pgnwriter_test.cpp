@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/board/boardfactory.h"
+#include "core/board/chessboard.h"
+#include "core/text/pgnreader.h"
+#include "core/text/pgnwriter.h"
+#include "tests/common/testdata.h"
+#include "tests/core/pgntestutil.h"
+
+using namespace quorvel;
+
+namespace {
+
+std::unique_ptr<BoardCore> readGame(const std::string& text, const std::string& fen = "",
+                                    ChessVariant variant = ChessVariant::standard, int flags = 0)
+{
+    std::unique_ptr<BoardCore> board(createBoard(variant));
+    board->newGame(fen);
+    PgnRecord record;
+    record.moves = text;
+    EXPECT_TRUE(board->fromMoveList(record, Notation::san, flags)) << text;
+    return board;
+}
+
+std::string moveList(const BoardCore& b, int perLine = 0, CommentComputerInfoType info = CommentComputerInfoType::none)
+{
+    return b.toMoveListString(Notation::san, perLine, true, info, false, 0);
+}
+
+EngineScore line(int score, int depth, int time, int64_t nodes)
+{
+    EngineScore s;
+    s.score = score;
+    s.depth = depth;
+    s.time = time;
+    s.nodes = nodes;
+    return s;
+}
+
+}  // namespace
+
+TEST(PgnWriter, TagTable)
+{
+    ASSERT_EQ(pgnTagRecordVec.size(), 27u);
+    std::vector<std::string> required;
+    for (size_t i = 0; i < pgnTagRecordVec.size(); ++i) {
+        EXPECT_EQ(static_cast<size_t>(pgnTagRecordVec[i].tag), i);
+        if (pgnTagRecordVec[i].flags & PGNTagRecord::FlagRequired) required.push_back(pgnTagRecordVec[i].name);
+    }
+    EXPECT_EQ(required, (std::vector<std::string>{"Event", "Site", "Date", "Round", "White", "Black", "Result"}));
+    EXPECT_EQ(pgnTagRecordVec[26].name, "Variant");
+    EXPECT_EQ(pgnTagRecordVec[4].flags, 13);
+}
+
+TEST(PgnWriter, MoveListText)
+{
+    auto b = readGame("1. e4 e5 2. Nf3 (2. Nc3) Nc6");
+    EXPECT_EQ(moveList(*b), "1.e4 e5 2.Nf3\n( 2.Nc3)\n Nc6");
+    EXPECT_EQ(b->toMoveListString(Notation::lan, 0, true, CommentComputerInfoType::none, false, 0),
+              "1.e2e4 e7e5 2.Ng1f3\n( 2.Nb1c3)\n Nb8c6");
+    EXPECT_EQ(b->toMoveListString(Notation::coordinate, 0, false, CommentComputerInfoType::none, false, 0),
+              "e2e4 e7e5 g1f3\n( b1c3)\n b8c6");
+
+    // Sibling side lines, a nested one, and a text that ends inside a side line.
+    b = readGame("1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3");
+    EXPECT_EQ(moveList(*b), "1.e4 e5\n( c5 2.Nf3\n( 2.c3 d5)\n d6)\n( e6)\n 2.Nf3");
+    b = readGame("1. e4 e5 (1... c5 2. Nf3 (2. c3 d5");
+    EXPECT_EQ(moveList(*b), "1.e4 e5\n( c5 2.Nf3\n( 2.c3 d5))");
+
+    // Eight plies to a line, counted across the side-line marks.
+    b = readGame("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7");
+    EXPECT_EQ(moveList(*b, 8), "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6\n5.O-O Be7");
+
+    // Black to move first is still numbered 1.
+    b = readGame("1... e5 2. Nf3", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    EXPECT_EQ(moveList(*b), "1.e5 Nf3");
+
+    std::unique_ptr<BoardCore> empty(createBoard(ChessVariant::standard));
+    empty->newGame("");
+    EXPECT_EQ(moveList(*empty), "");
+    EXPECT_EQ(empty->toPgn(nullptr), "[Event \"\"]\n\n");
+}
+
+TEST(PgnWriter, CommentsAndEngineInformation)
+{
+    auto b = readGame("1. e4 e5 2. Nf3");
+    b->histList[1].comment = "comment";
+    b->histList[1].engineScores.push_back(line(35, 20, 1234, 123456));
+    const auto std1 = CommentComputerInfoType::standard;
+    EXPECT_EQ(moveList(*b, 0, std1), "1.e4 e5 {35/20 1234 123456; comment}  2.Nf3");
+    EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, std1, false, 0), "e4 e5 {35/20 1234 123456}  Nf3");
+    b->histList[1].engineScores.clear();
+    EXPECT_EQ(moveList(*b, 0, std1), "1.e4 e5 {comment}  2.Nf3");
+
+    b->histList[0].engineScores = {line(20, 10, 5, 0), line(-15, 9, 4, 0)};
+    EXPECT_EQ(b->histList[0].computingString(std1, false, false, 2, false), "20/10 5, -15/9 4");
+
+    // A closing brace never ends a comment early.
+    b->histList[1].comment = "a } b";
+    EXPECT_EQ(moveList(*b), "1.e4 e5 {a ) b}  2.Nf3");
+}
+
+TEST(PgnWriter, PgnGames)
+{
+    auto b = readGame("1. e4 e5");
+    b->gameComment = "intro";
+    PgnRecord record;
+    record.tags = {{"Result", "1-0"}, {"White", "A \"quoted\" \\ name"}};
+    std::string pgn = b->toPgn(&record);
+    EXPECT_EQ(pgn.substr(0, 12), "[Event \"\"]\n[");
+    EXPECT_NE(pgn.find("[White \"A \\\"quoted\\\" \\\\ name\"]\n"), std::string::npos);
+    EXPECT_NE(pgn.find("\n\n{intro}\n1.e4 e5 1-0"), std::string::npos);
+    EXPECT_EQ(pgn.find("FEN"), std::string::npos);
+
+    record.moves = "1. d4 *";
+    EXPECT_EQ(b->toPgn(&record).substr(b->toPgn(&record).size() - 15), "{intro}\n1. d4 *");
+
+    const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+    b = readGame("1. e4 Kd7", fen);
+    pgn = b->toPgn(nullptr);
+    EXPECT_NE(pgn.find("[FEN \"" + fen + "\"]\n[SetUp \"1\"]\n"), std::string::npos);
+    PgnRecord withFen;
+    withFen.tags = {{"FEN", fen}};
+    pgn = b->toPgn(&withFen);
+    EXPECT_EQ(pgn.find("SetUp"), std::string::npos);
+    EXPECT_EQ(b->toSimplePgn(), "[Event \"event\"]\n[White \"*\"]\n[Black \"*\"]\n[Result \"*\"]\n[FEN \"" + fen +
+                                    "\"]\n\ne4 Kd7");
+
+    b = readGame("1. e4", "", ChessVariant::chess960);
+    EXPECT_NE(b->toPgn(nullptr).find("[Variant \"chess960\"]\n"), std::string::npos);
+}
+
+// What we write, pgn-extract reads without a word of complaint and plays the
+// same moves; read back through pgn-extract it gives us the same game.
+TEST(PgnWriter, RoundTripThroughPgnExtract)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    qvgtest::TempDir tmp;
+
+    struct Source { const char* fen; ChessVariant variant; const char* moves; };
+    std::vector<Source> sources = {
+        {"", ChessVariant::standard,
+         "{Game start} 1. e4 {King's pawn} e5 (1... c5 {Sicilian} 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3 Nc6 "
+         "3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3"},
+        {"r3k2r/pppq1ppp/2n5/8/8/2N5/PPPQ1PPP/R3K2R b KQkq - 3 12", ChessVariant::standard,
+         "12... O-O-O 13. O-O-O Kb8 14. Kb1 (14. a3 a6) 14... a6"},
+        {"", ChessVariant::standard, "1. d4 d5 2. c4 dxc4 3. e4 b5 4. a4 c6 5. axb5 cxb5 6. b3 cxb3 7. Bxb5+ Bd7"},
+    };
+    std::string file;
+    std::vector<std::unique_ptr<BoardCore>> boards;
+    for (size_t g = 0; g < sources.size(); ++g) {
+        auto b = readGame(sources[g].moves, sources[g].fen, sources[g].variant);
+        // Engine lines on some moves, the comment's own text kept beside them.
+        for (size_t i = 0; i < b->histList.size(); i += 3) {
+            b->histList[i].engineScores.push_back(line(static_cast<int>(i * 7) - 40, 12 + static_cast<int>(i), 250,
+                                                       3000000000LL + static_cast<int64_t>(i)));
+        }
+        PgnRecord record;
+        record.tags = {{"Event", "Test \"round\" trip"}, {"Site", "C:\\games"}, {"White", "W"}, {"Black", "B"},
+                       {"Round", std::to_string(g + 1)}, {"Result", "*"}};
+        file += b->toPgn(&record) + "\n\n";
+        boards.push_back(std::move(b));
+    }
+    std::string ours = tmp.file("ours.pgn"), theirs = tmp.file("theirs.pgn"), log = tmp.file("log.txt");
+    pgntest::writeFile(ours, file);
+
+    // No diagnostics at all.
+    pgntest::run(pgnExtract + " -s -o " + theirs + " -l " + log + " " + ours);
+    EXPECT_EQ(pgntest::trimmed(pgntest::readFile(log)), "") << file;
+
+    // The same moves, UCI form.
+    std::string uci = tmp.file("uci.pgn");
+    pgntest::run(pgnExtract + " -s -V -C --notags -Wuci -o " + uci + " " + ours + " 2>/dev/null");
+    auto uciGames = pgntest::splitGames("[Event \"x\"]\n\n" + pgntest::readFile(uci));
+    auto back = pgntest::splitGames(pgntest::readFile(theirs));
+    ASSERT_EQ(back.size(), boards.size());
+    for (size_t g = 0; g < boards.size(); ++g) {
+        SCOPED_TRACE(g);
+        const BoardCore& original = *boards[g];
+        const auto& game = back[g];
+        EXPECT_EQ(game.tag("Event"), "Test \"round\" trip");
+        EXPECT_EQ(game.tag("Site"), "C:\\games");
+
+        std::unique_ptr<BoardCore> again(createBoard(string2ChessVariant(game.tag("Variant"))));
+        again->newGame(game.tag("FEN"));
+        PgnRecord record = game.record();
+        ASSERT_TRUE(again->fromMoveList(record, Notation::san, parseComputerInfo)) << game.moves;
+        EXPECT_EQ(again->gameComment, original.gameComment);
+        ASSERT_EQ(again->histList.size(), original.histList.size());
+        for (size_t i = 0; i < original.histList.size(); ++i) {
+            const Hist& a = original.histList[i];
+            const Hist& b = again->histList[i];
+            EXPECT_EQ(b.move, a.move) << i;
+            EXPECT_EQ(b.moveString, a.moveString) << i;
+            EXPECT_EQ(b.vr, a.vr) << i;
+            EXPECT_EQ(b.comment, a.comment) << i;
+            if (a.engineScores.empty()) continue;
+            ASSERT_FALSE(b.engineScores.empty()) << i;
+            const EngineScore& x = a.engineScores[0];
+            const EngineScore& y = b.engineScores[0];
+            EXPECT_EQ(y.score, x.score) << i;
+            EXPECT_EQ(y.depth, x.depth) << i;
+            EXPECT_EQ(y.time, x.time) << i;
+            EXPECT_EQ(y.nodes, x.nodes) << i;
+        }
+    }
+    // pgn-extract's UCI moves equal ours on the main line.
+    ASSERT_GE(uciGames.size(), 1u);
+    std::string allUci = uciGames[0].moves;
+    for (const auto& b : boards) {
+        std::string main;
+        for (const auto& h : b->histList)
+            if (h.vr.level == 0) main += ChessBoard::moveString_coordinate(h.move) + " ";
+        EXPECT_NE(allUci.find(pgntest::trimmed(main)), std::string::npos) << main << "\n" << allUci;
+    }
+}

@@ -1,0 +1,284 @@
+// The engine process driver against a scripted engine: start-up, output
+// lines, stalls, crashes, broken pipes, engines that ignore SIGTERM, and the
+// clean-up of many start/stop cycles.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/base/helpers.h"
+#include "enginetesthelper.h"
+#include "engine/uci/uciengine.h"
+
+using namespace quorvel;
+using enginetest::TestGame;
+using enginetest::tickUntil;
+
+namespace {
+
+Config fakeConfig(const std::string& mode)
+{
+    Config c;
+    c.name = "fake-" + mode;
+    c.protocol = Protocol::uci;
+    c.command = "/bin/sh";
+    c.initStrings = {enginetest::fakeEnginePath(), mode};
+    return c;
+}
+
+std::unique_ptr<UciEngine> startFake(TestGame& game, const std::string& mode)
+{
+    auto e = std::make_unique<UciEngine>(fakeConfig(mode));
+    e->startupDelay = 2;
+    game.attach(e.get());
+    e->kickStart();
+    return e;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// Children and zombies of this test process, from /proc.
+int countChildren()
+{
+    int n = 0;
+    const int self = ::getpid();
+    DIR* dir = ::opendir("/proc");
+    if (!dir) return -1;
+    while (auto entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+        std::ifstream stat("/proc/" + name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == self) ++n;
+    }
+    ::closedir(dir);
+    return n;
+}
+
+}  // namespace
+
+TEST(EngineDriver, HandshakeOptionsAndEarlyBanner)
+{
+    TestGame game;
+    auto e = startFake(game, "banner");
+    // No tick yet, so the start-up delay has not run out while the banner arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+    // The banner came before "uci" was written: never parsed nor logged.
+    for (const auto& l : game.lines(LogType::received)) EXPECT_EQ(l.find("printed too early"), std::string::npos);
+    EXPECT_EQ(e->getConfig().idName, "Fake banner");
+    EXPECT_NE(e->getConfig().getOption("Hash"), nullptr);
+    EXPECT_NE(e->getConfig().getOption("Style"), nullptr);
+    EXPECT_EQ(e->getConfig().getOption("UCI_AnalyseMode"), nullptr);
+    const auto warnings = game.lines(LogType::error);
+    EXPECT_TRUE(contains(warnings, "Unknown option option name Broken"));
+    EXPECT_FALSE(contains(warnings, "Unknown option option name UCI_AnalyseMode type check default false"));
+    // All options at their defaults: nothing but the ping follows the handshake.
+    EXPECT_EQ(game.lines(LogType::sent), (std::vector<std::string>{"uci", "isready"}));
+    EXPECT_EQ(e->getPingInterval(), 3000);
+    EXPECT_EQ(e->getStallLimit(), 60000);
+}
+
+TEST(EngineDriver, SilentEngineIsPingedThenStalledAndKilled)
+{
+    TestGame game;
+    auto e = startFake(game, "silent");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::starting; }));
+    for (int i = 0; i < 1760 && e->getState() != PlayerState::stopped; ++i) e->tick();
+    EXPECT_EQ(e->getState(), PlayerState::stopped);
+    EXPECT_TRUE(contains(game.lines(LogType::sent), "isready"));   // the ping after 750 ticks
+    EXPECT_TRUE(contains(game.lines(LogType::system), "Error: fake-silent stalled too long or crashed. Stopped!"));
+    // Stalling does not signal; the pool's kill does.
+    EXPECT_FALSE(e->isSafeToDelete());
+    e->kill();
+    EXPECT_TRUE(tickUntil({e.get()}, [&] { return e->isSafeToDelete(); }, 3000));
+}
+
+TEST(EngineDriver, CrashInTheMiddleOfASearch)
+{
+    TestGame game;
+    auto e = startFake(game, "crash");
+    e->newGame();
+    e->go();
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->isSafeToDelete() && !e->isLauncherRunning(); }, 3000));
+    EXPECT_EQ(e->getState(), PlayerState::stopped);
+    EXPECT_EQ(game.moveCount(), 0u);
+    ASSERT_GE(e->getEngineScoreListSize(), 1u);
+    EXPECT_EQ(e->getEngineScore(0).score, 10);
+    // Nothing is written to a gone engine.
+    EXPECT_FALSE(e->write("isready"));
+}
+
+TEST(EngineDriver, GarbageIsLoggedAndSurvived)
+{
+    TestGame game;
+    auto e = startFake(game, "garbage");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getConfig().idName == "Fake garbage"; }));
+    EXPECT_TRUE(tickUntil({e.get()}, [&] { return contains(game.lines(LogType::sent), "isready"); }));
+    EXPECT_TRUE(contains(game.lines(LogType::received), "hello from nowhere"));
+    EXPECT_TRUE(contains(game.lines(LogType::received), "info depth x score cp"));
+    EXPECT_EQ(e->getEngineScoreListSize(), 0u);
+    EXPECT_EQ(e->getState(), PlayerState::ready);
+}
+
+TEST(EngineDriver, LongLineFromTheEngine)
+{
+    TestGame game;
+    auto e = startFake(game, "longline");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+    const std::string full(40000, 'x');
+    const auto received = game.lines(LogType::received);
+    EXPECT_TRUE(contains(received, full));
+    for (const auto& l : received) {
+        if (l.size() > 100) {
+            EXPECT_EQ(l, full.substr(0, l.size()));   // an incomplete tail is a prefix
+        }
+    }
+}
+
+TEST(EngineDriver, LongLineSplitIntoBufferSizedChunks)
+{
+    TestGame game;
+    UciEngine e(fakeConfig("plain"));
+    game.attach(&e);
+    e.setState(PlayerState::starting);
+    std::string data(40000, 'y');
+    data += "\n";
+    e.read_stdout(data.data(), 16384);
+    EXPECT_TRUE(game.lines(LogType::received).empty());
+    e.read_stdout(data.data() + 16384, 16384);
+    auto received = game.lines(LogType::received);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].size(), 32768u);
+    e.read_stdout(data.data() + 32768, data.size() - 32768);
+    received = game.lines(LogType::received);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].size(), 40000u);
+
+    // Halves of a line meet; CR LF and tabs are cleaned.
+    const std::string a = "id name Half", b = "\tEngine\r\nid author X\n";
+    e.read_stdout(a.data(), a.size());
+    e.read_stdout(b.data(), b.size());
+    received = game.lines(LogType::received);
+    EXPECT_EQ(received[2], "id name Half Engine");
+    EXPECT_EQ(e.getConfig().idName, "Half Engine");
+    EXPECT_EQ(received[3], "id author X");
+}
+
+TEST(EngineDriver, EngineIgnoringSigtermIsKilledAfterTheCountdown)
+{
+    TestGame game;
+    auto e = startFake(game, "ignoreterm");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+    const int pid = e->getPid();
+    ASSERT_GT(pid, 0);
+    e->quit();
+    EXPECT_EQ(e->getState(), PlayerState::stopping);
+    for (int i = 0; i < 300; ++i) e->tick();
+    EXPECT_EQ(e->getState(), PlayerState::stopped);
+    // SIGINT and SIGTERM went out and were ignored; 6 ticks later comes SIGKILL.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(e->isSafeToDelete());
+    EXPECT_TRUE(tickUntil({e.get()}, [&] { return !e->isLauncherRunning(); }, 3000));
+    EXPECT_TRUE(e->isSafeToDelete());
+    EXPECT_FALSE(isRunning(pid));
+    // The child was reaped: a kill now sends nothing to whoever has the id next.
+    e->kill();
+    EXPECT_EQ(e->getQuitCountdown(), -1);
+}
+
+TEST(EngineDriver, DestructorBoundsItsWaitForAnEngineIgnoringSigterm)
+{
+    TestGame game;
+    int pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        auto e = startFake(game, "ignoreterm");
+        ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+        pid = e->getPid();
+        std::vector<std::string> reported;
+        engineErrorReporter = [&reported](const std::string& m) { reported.push_back(m); };
+        e.reset();
+        engineErrorReporter = nullptr;
+        EXPECT_EQ(reported, (std::vector<std::string>{"Engine fake-ignoreterm did not stop yet, wait for it!",
+                                                      "Engine fake-ignoreterm has stopped!"}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(isRunning(pid));
+}
+
+TEST(EngineDriver, WriteToClosedPipeFailsAndEndsTheEngine)
+{
+    TestGame game;
+    auto e = startFake(game, "closein");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the engine closes its input now
+    EXPECT_FALSE(e->write("isready"));
+    // The engine is gone: it is stopped well before its 5 s sleep ends.
+    EXPECT_TRUE(tickUntil({e.get()}, [&] { return !e->isLauncherRunning(); }, 2000));
+    EXPECT_EQ(e->getState(), PlayerState::stopped);
+    EXPECT_FALSE(e->write("isready"));
+}
+
+TEST(EngineDriver, QuitOnAGoneEngineStopsAtOnce)
+{
+    TestGame game;
+    UciEngine e(fakeConfig("plain"));
+    game.attach(&e);
+    e.quit();
+    EXPECT_EQ(e.getState(), PlayerState::stopped);
+}
+
+TEST(EngineDriver, MissingProgramEndsStopped)
+{
+    TestGame game;
+    Config c = fakeConfig("plain");
+    c.command = "no-such-engine-here";
+    c.workingFolder = "/";
+    UciEngine e(c);
+    game.attach(&e);
+    e.kickStart();
+    EXPECT_TRUE(tickUntil({&e}, [&] { return !e.isLauncherRunning(); }, 3000));
+    EXPECT_EQ(e.getState(), PlayerState::stopped);
+}
+
+TEST(EngineDriver, TwoHundredStartStopCyclesLeaveNoProcess)
+{
+    const int before = countChildren();
+    TestGame game;
+    std::atomic<int> failures{0};
+    // Eight engines at a time keep the test short on a busy machine.
+    auto worker = [&](int first) {
+        for (int i = first; i < 200; i += 8) {
+            auto e = std::make_unique<UciEngine>(fakeConfig("plain"));
+            e->startupDelay = 0;
+            game.attach(e.get());
+            e->kickStart();
+            if (i % 4 == 0) {
+                // Deleted while it may still be starting: the destructor stops it.
+                if (!tickUntil({e.get()}, [&] { return e->getPid() != 0; }, 3000)) ++failures;
+                continue;
+            }
+            if (!tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }, 3000)) ++failures;
+            e->quit();
+            if (!tickUntil({e.get()}, [&] { return e->isSafeToDelete(); }, 3000)) ++failures;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) threads.emplace_back(worker, t);
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(countChildren(), before);
+}

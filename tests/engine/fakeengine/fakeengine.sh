@@ -1,0 +1,84 @@
+#!/bin/sh
+# A scripted UCI engine for the faults no real engine shows on demand.
+# The first argument picks the behaviour:
+#   silent      reads its input and never answers
+#   crash       handshakes, then dies in the middle of its first search
+#   garbage     answers the handshake between lines of noise
+#   longline    sends a 40,000-byte line before "uciok"
+#   ignoreterm  ignores SIGINT, SIGTERM and "quit"
+#   lc0         searches with Lc0-style per-move statistics
+#   json        searches with "info ... json" tables
+#   banner      prints a banner at once, before anyone asked
+#   closein     closes its input after the handshake and sleeps
+mode="$1"
+
+if [ "$mode" = ignoreterm ]; then
+    trap '' INT TERM
+fi
+if [ "$mode" = banner ]; then
+    echo "id name BannerEngine printed too early"
+fi
+
+handshake() {
+    echo "id name Fake $mode"
+    echo "id author QuorvelGUI tests"
+    echo "option name Hash type spin default 16 min 1 max 1024"
+    echo "option name Ponder type check default false"
+    echo "option name Style type combo default Normal var Solid var Normal var Risky"
+    echo "option name UCI_AnalyseMode type check default false"
+    echo "option name Broken"
+    echo "uciok"
+}
+
+while IFS= read -r line; do
+    case "$mode" in
+    silent) continue ;;
+    esac
+    case "$line" in
+    uci)
+        if [ "$mode" = garbage ]; then
+            printf '\001\002\377 binary noise\n'
+            echo "hello from nowhere"
+            printf 'info depth x score cp\n'
+            printf 'bestmove\n'
+        fi
+        if [ "$mode" = longline ]; then
+            head -c 40000 /dev/zero | tr '\0' 'x'
+            echo
+        fi
+        handshake
+        if [ "$mode" = closein ]; then
+            exec 0<&-
+            sleep 5
+            exit 0
+        fi
+        ;;
+    isready) echo "readyok" ;;
+    go*)
+        case "$mode" in
+        crash)
+            echo "info depth 1 score cp 10 nodes 100 pv e2e4"
+            exit 3
+            ;;
+        lc0)
+            echo "info string e2e4 (322 ) N:     123 (+ 2) (P: 10.52%) (Q:  0.01234)"
+            echo "info string d2d4 (293 ) N:      99 (+ 1) (P:  9.11%) (Q: -0.00200)"
+            echo "info string node  ( 20) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)"
+            echo "info depth 3 seldepth 5 score cp 21 nodes 3000000000 nps 3000000000 tbhits 0 time 1 pv e2e4 e7e5"
+            echo "bestmove e2e4 ponder e7e5"
+            ;;
+        json)
+            echo 'info depth 1 json {"table":{"name":"moves","header":["move","visits"],"rows":[["e2e4",10],["d2d4",7]]},"arrow":["e2e4","d2d4"],"bubble":{"cell":"e4","value":3}} nodes 5'
+            echo "bestmove d2d4"
+            ;;
+        *)
+            echo "info depth 1 score cp 5 nodes 10 pv e2e4"
+            echo "bestmove e2e4"
+            ;;
+        esac
+        ;;
+    quit)
+        if [ "$mode" != ignoreterm ]; then exit 0; fi
+        ;;
+    esac
+done

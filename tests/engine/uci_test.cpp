@@ -1,0 +1,511 @@
+// The UCI protocol: parsing of engine lines, the texts written to engines,
+// and Stockfish driven through whole searches and a whole game.
+#include <algorithm>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/board/boardcore.h"
+#include "enginetesthelper.h"
+#include "engine/uci/uciengine.h"
+#include "tests/common/testdata.h"
+
+using namespace quorvel;
+using enginetest::TestGame;
+using enginetest::tickUntil;
+
+namespace {
+
+// An engine with no process: lines are fed to it directly.
+struct Offline {
+    TestGame game;
+    UciEngine engine{Config()};
+    Offline()
+    {
+        game.attach(&engine);
+        engine.updateBoard();
+        engine.setState(PlayerState::playing);
+    }
+    void feed(const std::string& line) { engine.parseLine(line); }
+};
+
+Config stockfishConfig(const std::string& path)
+{
+    Config c;
+    c.name = "stockfish";
+    c.protocol = Protocol::uci;
+    c.command = path;
+    return c;
+}
+
+// Options the user changed before the engine told its list.
+void presetSpin(Config& c, const std::string& name, int value, int def, int minValue, int maxValue)
+{
+    Option o(OptionType::spin, name);
+    o.setDefaultValue(def, minValue, maxValue);
+    o.setValue(value);
+    c.optionList.push_back(o);
+}
+
+void presetCheck(Config& c, const std::string& name, bool value)
+{
+    Option o(OptionType::check, name);
+    o.setDefaultValue(false);
+    o.setValue(value);
+    c.optionList.push_back(o);
+}
+
+std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& l : lines) {
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(UciInfo, FullLineBecomesOneScoreLine)
+{
+    Offline o;
+    o.feed("info depth 20 seldepth 31 multipv 1 score cp 35 wdl 120 810 70 nodes 812 nps 40600 hashfull 12 "
+           "tbhits 0 time 20 pv e2e4 e7e5 g1f3");
+    ASSERT_EQ(o.engine.getEngineScoreListSize(), 1u);
+    const EngineScore s = o.engine.getEngineScore(0);
+    EXPECT_EQ(s.depth, 20);
+    EXPECT_EQ(s.selDepth, 31);
+    EXPECT_EQ(s.score, 35);
+    EXPECT_FALSE(s.mating);
+    EXPECT_EQ(s.wdlText, "120 810 70");
+    EXPECT_EQ(s.win + s.draw + s.loss, 1000);
+    EXPECT_EQ(s.nodes, 812);
+    EXPECT_EQ(s.nps, 40600);
+    EXPECT_EQ(s.hashfull, 12);
+    EXPECT_EQ(s.tbhits, 0);
+    EXPECT_EQ(s.time, 20);
+    EXPECT_EQ(s.pvText, "e2e4 e7e5 g1f3");
+    ASSERT_EQ(s.pv.size(), 3u);
+    EXPECT_EQ(s.pv[2].move.from, 62);
+    EXPECT_EQ(s.pv[2].move.dest, 45);
+    EXPECT_EQ(s.id, o.engine.getIdNumber());
+    EXPECT_EQ(o.game.countScoreType(EngineScoreType::newLine), 1u);
+    EXPECT_EQ(o.game.countScoreType(EngineScoreType::special), 2u);
+}
+
+TEST(UciInfo, EdgeCases)
+{
+    struct Case {
+        const char* line;
+        bool published;
+        int depth, score;
+        bool mating;
+    };
+    const Case cases[] = {
+        {"info score mate -3 depth 5", true, 5, -3, true},
+        {"info score 1 depth 5", true, 5, 100, false},
+        {"info depth 5 score cp", false, 5, EngineScore::NoScore, false},
+        {"info depth 7 nodes 3000000000 nps 3000000000 score cp 1", true, 7, 1, false},
+        {"info depth x score cp 5", false, 0, EngineScore::NoScore, false},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.feed(c.line);
+        EXPECT_EQ(o.engine.getEngineScoreListSize(), c.published ? 1u : 0u) << c.line;
+        const EngineScore w = o.engine.getWorkingScore();
+        EXPECT_EQ(w.depth, c.depth) << c.line;
+        EXPECT_EQ(w.score, c.score) << c.line;
+        EXPECT_EQ(w.mating, c.mating) << c.line;
+    }
+    Offline big;
+    big.feed("info depth 7 nodes 3000000000 nps 3000000000 tbhits 3000000000 score cp 1");
+    EXPECT_EQ(big.engine.getEngineScore(0).nps, 3000000000LL);
+    EXPECT_EQ(big.engine.getEngineScore(0).nodes, 3000000000LL);
+}
+
+TEST(UciInfo, SpecialValuesStringsAndJson)
+{
+    Offline o;
+    o.feed("info currmove e2e4 currmovenumber 1 nodes 5");
+    auto specials = o.engine.getSpecialValueMap();
+    EXPECT_EQ(specials["currmovenumber"], "1");
+    const EngineScore w = o.engine.getWorkingScore();
+    EXPECT_EQ(w.currMoveText, "e2e4");
+    EXPECT_EQ(w.currMove.from, 52);
+    EXPECT_EQ(w.nodes, 5);
+
+    o.feed("info pv e2e4 e7e5");
+    EXPECT_EQ(o.engine.getSpecialValueMap()["pv"], "e2e4");
+    o.feed("info nodes 100 wdl 500 400 100");
+    EXPECT_EQ(o.engine.getWorkingScore().wdlText, "500 400 100");
+    o.feed("info depth 3 score cp 4 lowerbound nodes 9");
+    EXPECT_EQ(o.engine.getSpecialValueMap().count("lowerbound"), 0u);
+    o.feed("info cpuload 950 depth 3");
+    EXPECT_EQ(o.engine.getSpecialValueMap()["cpuload"], "950");
+
+    o.feed("info string hello world");
+    o.feed("info string");
+    EXPECT_EQ(o.engine.getStringList(), std::vector<std::string>{"hello world"});
+
+    o.feed(R"(info depth 1 json {"table":{"name":"t","header":["a"],"rows":[[1]]},"arrow":"e2e4"} nodes 5)");
+    EXPECT_EQ(o.engine.getExtJsonMapSize(), 1u);
+    EXPECT_EQ(o.engine.getExtJsonArrows().size(), 1u);
+    EXPECT_EQ(o.engine.getWorkingScore().nodes, 5);
+    EXPECT_EQ(o.game.countScoreType(EngineScoreType::json), 1u);
+
+    o.feed("id name Stockfish 15.1");
+    EXPECT_EQ(o.engine.getConfig().idName, "Stockfish 15.1");
+    EXPECT_EQ(o.engine.getStringList().back(), "name Stockfish 15.1");
+    o.feed("uci json {\"arrow\":\"d2d4\"}");
+    EXPECT_EQ(o.engine.getExtJsonArrows().size(), 2u);
+}
+
+TEST(UciOption, LinesBecomeOptions)
+{
+    Offline o;
+    struct Case {
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"option name Hash type spin default 16 min 1 max 33554432", true},
+        {"option name UCI_Elo type spin default 1350 min 1350 max 2850", true},
+        {"option name UCI_AnalyseMode type check default false", false},
+        {"option name Book File type string default \"my book.bin\" var x", true},
+        {"option name Style type combo default Normal var Solid var Normal var Risky", true},
+        {"option name Clear Hash type button", true},
+        {"option name Ponder type check", true},
+        {"option name Nothing type spin", false},
+        {"option name Odd type combo default x", false},
+        {"option type check default true", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(o.engine.parseOption(c.line), c.taken) << c.line;
+    const Config& cfg = o.engine.getConfig();
+    EXPECT_EQ(cfg.getOption("Hash")->maxValue, 33554432);
+    EXPECT_EQ(cfg.getOption("Hash")->spinDefault, 16);
+    EXPECT_EQ(cfg.getOption("Book File")->defaultString, "\"my book.bin\"");
+    EXPECT_EQ(cfg.getOption("Style")->choices.size(), 3u);
+    EXPECT_EQ(cfg.getOption("Style")->defaultString, "Normal");
+    EXPECT_EQ(cfg.getOption("Clear Hash")->type, OptionType::button);
+    EXPECT_FALSE(cfg.getOption("Ponder")->checkDefault);
+}
+
+TEST(UciLc0, StatisticsLinesAttachToScoreLines)
+{
+    Offline o;
+    o.feed("info depth 3 multipv 1 score cp 21 nodes 100 pv e2e4 e7e5");
+    o.feed("info string e2e4 (322 ) N:     123 (+ 2) (P: 10.52%) (Q:  0.01234)");
+    o.feed("info string node  ( 20) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)");
+    o.feed("info string nokey");
+    EXPECT_EQ(o.engine.getLcStatsListSize(), 0u);   // kept raw until the tick processes them
+    o.engine.lc0RawMapProcessing();
+    ASSERT_EQ(o.engine.getLcStatsListSize(), 2u);
+    const auto names = std::vector<std::string>{o.engine.getLcStatsFieldName(0), o.engine.getLcStatsFieldName(1),
+                                                o.engine.getLcStatsFieldName(2)};
+    EXPECT_EQ(names, (std::vector<std::string>{"N", "P", "Q"}));
+    const LcStats e4 = o.engine.getLcStats(0);
+    EXPECT_EQ(e4.moveString, "e2e4");
+    EXPECT_EQ(e4.fields.at("N"), "     123 ");
+    EXPECT_EQ(e4.fields.at("P"), " 10.52%");
+    EXPECT_EQ(e4.fields.at("Q"), "  0.01234");
+    EXPECT_EQ(o.engine.getEngineScore(0).lcStats.moveString, "e2e4");
+    EXPECT_EQ(o.game.countScoreType(EngineScoreType::lc0Stats), 1u);
+}
+
+TEST(UciProtocol, OptionValuesAndTimeControlTexts)
+{
+    Offline o;
+    EXPECT_EQ(o.engine.timeControlString(), "depth 1");
+    o.game.setTimeControl(TimeControlMode::movetime, 0, 2.5);
+    EXPECT_EQ(o.engine.timeControlString(), "movetime 2500");
+    o.game.setTimeControl(TimeControlMode::nodes, 5000);
+    EXPECT_EQ(o.engine.timeControlString(), "nodes 5000");
+    o.game.setTimeControl(TimeControlMode::infinite, 0);
+    EXPECT_EQ(o.engine.timeControlString(), "infinite");
+    o.game.setTimeControl(TimeControlMode::standard, 40, 60, 1);
+    EXPECT_EQ(o.engine.timeControlString(), "wtime 60000 btime 60000 winc 1000 binc 1000 movestogo 40");
+    const struct { int plies, togo; } plies[] = {{2, 39}, {80, 40}, {81, 40}};
+    for (const auto& p : plies) {
+        while (static_cast<int>(o.game.board->histList.size()) < p.plies) {
+            std::vector<MoveFull> moves;
+            o.game.board->genLegalOnly(moves, o.game.board->side);
+            ASSERT_FALSE(moves.empty());
+            o.game.makeMove(moves.front());
+        }
+        o.engine.updateBoard();
+        EXPECT_EQ(o.engine.timeControlString(),
+                  "wtime 60000 btime 60000 winc 1000 binc 1000 movestogo " + std::to_string(p.togo));
+    }
+}
+
+TEST(UciProtocol, BestMoveWithAndWithoutPonder)
+{
+    Offline o;
+    o.feed("bestmove e2e4 ponder");
+    ASSERT_EQ(o.game.moveCount(), 1u);
+    EXPECT_EQ(o.game.lastMove().text, "e2e4");
+    EXPECT_TRUE(o.game.lastMove().fromEngine);
+    EXPECT_FALSE(o.engine.getPonderMove().isValid());
+    o.feed("bestmove e2e4 ponder e7e5");
+    EXPECT_EQ(o.engine.getPonderMove(), Move(12, 28, 0));
+    EXPECT_EQ(o.engine.getWorkingScore().ponderText, "e7e5");
+    o.feed("bestmove (none)");
+    EXPECT_EQ(o.game.lastMove().text, "(none)");
+    EXPECT_FALSE(o.game.lastMove().move.isValid());
+    o.feed("bestmove");
+    EXPECT_EQ(o.game.moveCount(), 3u);
+}
+
+TEST(UciFake, Lc0StatisticsJsonAndBigCountsFromAProcess)
+{
+    TestGame game;
+    Config c;
+    c.name = "fake-lc0";
+    c.command = "/bin/sh";
+    c.initStrings = {enginetest::fakeEnginePath(), "lc0"};
+    UciEngine e(c);
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    e.go();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }));
+    EXPECT_EQ(game.lastMove().text, "e2e4");
+    ASSERT_GE(e.getEngineScoreListSize(), 1u);
+    EXPECT_EQ(e.getEngineScore(0).nps, 3000000000LL);
+    // Raw statistics are turned into lines on the 128th tick.
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getLcStatsListSize() == 3; }));
+    EXPECT_EQ(e.getLcStatsFieldNameSize(), 3u) << e.getLcStatsFieldName(0) << "," << e.getLcStatsFieldName(1) << "," << e.getLcStatsFieldName(2) << "," << e.getLcStatsFieldName(3);
+    EXPECT_EQ(e.getEngineScore(0).lcStats.moveString, "e2e4");
+
+    TestGame game2;
+    c.name = "fake-json";
+    c.initStrings = {enginetest::fakeEnginePath(), "json"};
+    UciEngine j(c);
+    j.startupDelay = 0;
+    game2.attach(&j);
+    j.kickStart();
+    j.newGame();
+    j.go();
+    ASSERT_TRUE(tickUntil({&j}, [&] { return game2.moveCount() == 1; }));
+    const auto tables = j.getExtJsonTableMap();
+    ASSERT_EQ(tables.count("moves"), 1u);
+    EXPECT_EQ(tables.at("moves").rows.size(), 2u);
+    EXPECT_EQ(j.getExtJsonArrows().size(), 2u);
+    ASSERT_EQ(j.getExtJsonBubbles().size(), 1u);
+    EXPECT_EQ(j.getExtJsonBubbles()[0].square, 36);
+}
+
+TEST(UciStockfish, HandshakeSendsOnlyChangedOptions)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    TestGame game(ChessVariant::chess960);
+    Config c = stockfishConfig(sf);
+    presetSpin(c, "Hash", 32, 16, 1, 33554432);
+    presetCheck(c, "UCI_ShowWDL", true);
+    UciEngine e(c);
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    EXPECT_EQ(game.lines(LogType::sent),
+              (std::vector<std::string>{"uci", "setoption name Hash value 32", "setoption name UCI_ShowWDL value true",
+                                        "setoption name UCI_Chess960 value true", "isready", "ucinewgame"}));
+    const Option* hash = e.getConfig().getOption("Hash");
+    ASSERT_NE(hash, nullptr);
+    EXPECT_EQ(hash->minValue, 1);
+    EXPECT_EQ(hash->maxValue, 33554432);
+    EXPECT_EQ(hash->spinValue, 32);
+    ASSERT_NE(e.getConfig().getOption("SyzygyPath"), nullptr);
+    EXPECT_EQ(e.getConfig().getOption("SyzygyPath")->type, OptionType::string);
+    EXPECT_EQ(e.getConfig().getOption("UCI_AnalyseMode"), nullptr);
+    EXPECT_EQ(e.getConfig().idName, "Stockfish 15.1");
+    EXPECT_EQ(e.getHashSize(), 32);
+
+    // A search with WDL on: every line carries it.
+    game.setTimeControl(TimeControlMode::depth, 4);
+    e.go();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 5000));
+    const auto sent = game.lines(LogType::sent);
+    EXPECT_TRUE(std::find(sent.begin(), sent.end(), "go depth 4") != sent.end());
+    EXPECT_TRUE(e.engineScoreList_hasWDL());
+    EXPECT_EQ(e.getEngineScore(0).depth, 4);
+}
+
+TEST(UciStockfish, GoParametersAndMultiPv)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    TestGame game;
+    Config c = stockfishConfig(sf);
+    presetSpin(c, "MultiPV", 3, 1, 1, 500);
+    UciEngine e(c);
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+
+    struct Step {
+        TimeControlMode mode;
+        int value;
+        double time;
+        const char* go;
+    };
+    const Step steps[] = {
+        {TimeControlMode::depth, 6, 0, "go depth 6"},
+        {TimeControlMode::nodes, 3000, 0, "go nodes 3000"},
+        {TimeControlMode::movetime, 0, 0.05, "go movetime 50"},
+        {TimeControlMode::standard, 40, 1, "go wtime 1000 btime 1000 winc 100 binc 100 movestogo 40"},
+    };
+    size_t moves = 0;
+    for (const auto& s : steps) {
+        game.setTimeControl(s.mode, s.value, s.time, 0.1);
+        e.go();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == moves + 1; }, 5000)) << s.go;
+        ++moves;
+        const auto gos = linesStartingWith(game.lines(LogType::sent), "go ");
+        EXPECT_EQ(gos.back(), s.go);
+    }
+    EXPECT_TRUE(e.engineScoreList_hasMultiPV());
+    int maxPv = 0;
+    for (const auto& l : e.getEngineScoreList()) maxPv = std::max(maxPv, l.multiPv);
+    EXPECT_EQ(maxPv, 3);
+    EXPECT_EQ(linesStartingWith(game.lines(LogType::sent), "setoption"),
+              std::vector<std::string>{"setoption name MultiPV value 3"});
+    EXPECT_EQ(linesStartingWith(game.lines(LogType::sent), "position"),
+              std::vector<std::string>(4, "position startpos"));
+}
+
+TEST(UciStockfish, PonderHitAndPonderMiss)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    TestGame game;
+    Config c = stockfishConfig(sf);
+    presetCheck(c, "Ponder", true);
+    UciEngine e(c);
+    e.startupDelay = 0;
+    game.attach(&e);
+    game.setTimeControl(TimeControlMode::depth, 8);
+    e.kickStart();
+    e.newGame();
+
+    auto searchAndPlay = [&]() {
+        const size_t before = game.moveCount();
+        e.go();
+        EXPECT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == before + 1; }, 5000));
+        EXPECT_TRUE(game.makeMove(game.lastMove().move));
+    };
+    searchAndPlay();
+    ASSERT_TRUE(e.getPonderMove().isValid());
+    const Move ponder = e.getPonderMove();
+
+    // Hit: the opponent plays the pondered move; only "ponderhit" goes out.
+    ASSERT_TRUE(e.goPonder());
+    EXPECT_EQ(e.getComputingState(), EngineComputingState::pondering);
+    auto sent = game.lines(LogType::sent);
+    EXPECT_EQ(sent.back().rfind("go ponder depth 8", 0), 0u);
+    EXPECT_EQ(sent[sent.size() - 2], e.getPositionString(ponder));
+    ASSERT_TRUE(game.makeMove(ponder));
+    const size_t before = game.moveCount();
+    EXPECT_TRUE(e.go());
+    EXPECT_EQ(game.lines(LogType::sent).back(), "ponderhit");
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == before + 1; }, 5000));
+    EXPECT_TRUE(game.makeMove(game.lastMove().move));
+    ASSERT_TRUE(e.getPonderMove().isValid());
+
+    // Miss: another move is played; "stop", the ponder result is dropped, a new search follows.
+    ASSERT_TRUE(e.goPonder());
+    std::vector<MoveFull> legal;
+    game.board->genLegalOnly(legal, game.board->side);
+    Move other = legal.front();
+    if (other == e.getPonderMove()) other = legal.back();
+    ASSERT_TRUE(game.makeMove(other));
+    const size_t beforeMiss = game.moveCount();
+    EXPECT_FALSE(e.go());
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == beforeMiss + 1; }, 5000));
+    sent = game.lines(LogType::sent);
+    auto stopAt = std::find(sent.rbegin(), sent.rend(), "stop");
+    ASSERT_NE(stopAt, sent.rend());
+    std::vector<std::string> tail(stopAt.base() - 1, sent.end());
+    ASSERT_GE(tail.size(), 3u);
+    EXPECT_EQ(tail[1], e.getPositionString(Move::illegalMove));
+    EXPECT_EQ(tail[2], "go depth 8");
+    EXPECT_TRUE(game.makeMove(game.lastMove().move));   // the move answers the new position
+    EXPECT_EQ(e.getPonderHitCounter(), 1);
+}
+
+// Two Stockfish players and a minimal game loop: every move is checked on the
+// game's board, the next side is asked to think, until the rules end it.
+TEST(UciStockfish, PlaysACompleteGame)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::nodes, 400);
+    Config cw = stockfishConfig(sf), cb = stockfishConfig(sf);
+    cw.name = "sf-white";
+    cb.name = "sf-black";
+    UciEngine white(cw), black(cb);
+    UciEngine* bySide[2] = {&black, &white};
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool over = false;
+    int rejected = 0, withoutScore = 0;
+    Result result;
+    const int maxPlies = 600;
+    game.onMove = [&](const enginetest::ReceivedMove& mv) {
+        UciEngine* next = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m);
+            const Side mover = game.board->side;
+            UciEngine* engine = bySide[static_cast<int>(mover)];
+            const EngineScore s = engine->getEngineScore(0);
+            if (!s.hasScore() || s.depth < 1 || s.pv.empty()) ++withoutScore;
+            if (!game.makeMove(mv.move)) {
+                ++rejected;
+                over = true;
+            } else {
+                result = game.board->rule();
+                if (!result.isNone() || static_cast<int>(game.board->histList.size()) >= maxPlies) {
+                    over = true;
+                } else {
+                    next = bySide[static_cast<int>(game.board->side)];
+                }
+            }
+        }
+        if (next) next->go();
+        cv.notify_all();
+    };
+    for (auto e : bySide) {
+        e->startupDelay = 0;
+        game.attach(e);
+        e->kickStart();
+        e->newGame();
+    }
+    ASSERT_TRUE(tickUntil({&white, &black}, [&] {
+        return white.getState() == PlayerState::playing && black.getState() == PlayerState::playing;
+    }, 5000));
+    white.go();
+    const bool ended = tickUntil({&white, &black}, [&] {
+        std::lock_guard<std::mutex> guard(m);
+        return over;
+    }, 60000);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(rejected, 0);
+    EXPECT_EQ(withoutScore, 0);
+    const int plies = static_cast<int>(game.board->histList.size());
+    EXPECT_GT(plies, 10);
+    EXPECT_EQ(game.moveCount(), static_cast<size_t>(plies));
+
+    // The last position line each engine got names every move played before it.
+    const auto sentPositions = linesStartingWith(game.lines(LogType::sent), "position");
+    ASSERT_EQ(sentPositions.size(), static_cast<size_t>(plies));
+    for (size_t i = 1; i < sentPositions.size(); ++i) {
+        EXPECT_EQ(std::count(sentPositions[i].begin(), sentPositions[i].end(), ' '), static_cast<long>(i) + 2);
+    }
+    const auto gos = linesStartingWith(game.lines(LogType::sent), "go ");
+    EXPECT_EQ(gos, std::vector<std::string>(plies, "go nodes 400"));
+
+    for (auto e : bySide) e->quit();
+    EXPECT_TRUE(tickUntil({&white, &black}, [&] { return white.isSafeToDelete() && black.isSafeToDelete(); }, 5000));
+}

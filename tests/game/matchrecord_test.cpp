@@ -1,0 +1,256 @@
+// Tournament match record: construction, flags, reset and its "recordList"
+// element in both directions.
+#include <memory>
+
+#include <json/json.h>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "core/board/chessboard.h"
+#include "tourfixture.h"
+
+using namespace quorvel;
+
+namespace {
+
+Json::Value parse(const std::string& text)
+{
+    Json::Value v;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &v, &errors)) << errors;
+    return v;
+}
+
+class MatchRecordTest : public qvgtour::TourFixture {
+protected:
+    void SetUp() override
+    {
+        TourFixture::SetUp();
+        board.reset(createBoard(ChessVariant::standard));
+        board->newGame("");
+    }
+
+    MatchRecord loaded(const std::string& text)
+    {
+        MatchRecord r;
+        r.load(board.get(), parse(text));
+        return r;
+    }
+
+    std::unique_ptr<BoardCore> board;
+};
+
+TEST_F(MatchRecordTest, SchedulingConstructorPlacesNamesAndTimers)
+{
+    MatchRecord r("A", "B", false, 1, 2);
+    EXPECT_EQ(r.whiteName(), "A");
+    EXPECT_EQ(r.blackName(), "B");
+    Json::Value j = r.saveToJson();
+    EXPECT_EQ(j["players"][0].asString(), "B");
+    EXPECT_EQ(j["players"][1].asString(), "A");
+    EXPECT_EQ(j["timerIds"][0].asInt(), 2);
+    EXPECT_EQ(j["timerIds"][1].asInt(), 1);
+    EXPECT_EQ(r.state, MatchRecord::unplayed);
+    EXPECT_TRUE(r.result.isNone());
+    EXPECT_TRUE(r.openingPending);
+
+    MatchRecord s("A", "B", true, 1, 2);
+    EXPECT_EQ(s.whiteName(), "B");
+    EXPECT_EQ(s.timerIds[1], 2);
+    EXPECT_EQ(s.timerIds[0], 1);
+    EXPECT_EQ(s.toString(), "names: A, B, status: 0, round: 0");
+}
+
+TEST_F(MatchRecordTest, GpuAndHumanDetection)
+{
+    setEngines({"Gpu", "Cpu", "Human"});
+    config("Gpu").gpu = true;
+    config("Human").fullName = Config::humanFullName;
+
+    // Black human decides first: human, not GPU.
+    MatchRecord a("Gpu", "Human", false, -1, -1);
+    EXPECT_TRUE(a.human);
+    EXPECT_FALSE(a.gpu);
+    MatchRecord b("Gpu", "Cpu", false, -1, -1);
+    EXPECT_TRUE(b.gpu);
+    EXPECT_FALSE(b.human);
+    MatchRecord c("Cpu", "Nobody", false, -1, -1);
+    EXPECT_FALSE(c.gpu || c.human);
+
+    MatchRecord e = loaded(R"({"players": ["Cpu", "gpu"]})");   // names compare case-insensitively
+    EXPECT_TRUE(e.gpu);
+}
+
+TEST_F(MatchRecordTest, ValidityAndStates)
+{
+    EXPECT_FALSE(MatchRecord("A", "", false, -1, -1).isValid());
+    EXPECT_TRUE(MatchRecord("A", "B", false, -1, -1).isValid());
+    EXPECT_TRUE(MatchRecord("rm:x:E", "B", false, -1, -1).isThereRemovePlayer());
+    EXPECT_FALSE(MatchRecord("A", "B", false, -1, -1).isThereRemovePlayer());
+
+    MatchRecord t = loaded(R"({"players": ["A", "B"], "result": "0-1", "reason": "timeout"})");
+    EXPECT_TRUE(t.isTimeout());
+    EXPECT_FALSE(t.isCrashed());
+    MatchRecord c = loaded(R"({"players": ["A", "B"], "result": "1-0", "reason": "crash"})");
+    EXPECT_TRUE(c.isCrashed());
+    c.state = MatchRecord::playing;
+    EXPECT_FALSE(c.isCrashed());
+}
+
+TEST_F(MatchRecordTest, TimerIdEdgeCases)
+{
+    struct Case { const char* ids; int id0, id1; bool written; } cases[] = {
+        {"", -1, -1, false},
+        {R"(, "timerIds": [3, 12])", -1, -1, false},
+        {R"(, "timerIds": [-1, 4])", -1, -1, false},
+        {R"(, "timerIds": [4, -2])", -1, -1, false},
+        {R"(, "timerIds": [5])", -1, -1, false},
+        {R"(, "timerIds": [9, 0])", 9, 0, true},
+    };
+    for (const auto& c : cases) {
+        MatchRecord r = loaded(std::string(R"({"players": ["A", "B"])") + c.ids + "}");
+        EXPECT_EQ(r.timerIds[0], c.id0) << c.ids;
+        EXPECT_EQ(r.timerIds[1], c.id1) << c.ids;
+        EXPECT_EQ(r.saveToJson().isMember("timerIds"), c.written) << c.ids;
+    }
+    MatchRecord partial("A", "B", false, 10, 2);
+    EXPECT_FALSE(partial.saveToJson().isMember("timerIds"));
+}
+
+TEST_F(MatchRecordTest, ResultDecidesTheState)
+{
+    EXPECT_EQ(loaded(R"({"players": ["A", "B"], "result": "1-0"})").state, MatchRecord::completed);
+    EXPECT_EQ(loaded(R"({"players": ["A", "B"], "result": "*", "gameMoves": "e2e4 e7e5"})").state,
+              MatchRecord::unplayed);
+    MatchRecord none = loaded(R"({"players": ["A", "B"], "gameMoves": "e2e4 e7e5"})");
+    EXPECT_EQ(none.state, MatchRecord::unplayed);
+    EXPECT_EQ(none.gameMoves.size(), 2u);
+    EXPECT_EQ(loaded(R"({"players": ["A", "B"], "result": "2-0"})").state, MatchRecord::unplayed);
+}
+
+TEST_F(MatchRecordTest, UnknownReasonSurvivesAsComment)
+{
+    MatchRecord r = loaded(R"({"players": ["A", "B"], "result": "1/2-1/2", "reason": "agreed by moonlight"})");
+    EXPECT_EQ(r.result.reason, ReasonType::extracomment);
+    EXPECT_EQ(r.result.comment, "agreed by moonlight");
+    Json::Value j = r.saveToJson();
+    EXPECT_EQ(j["reason"].asString(), reasonType2String(ReasonType::extracomment));
+    EXPECT_EQ(j["reason comment"].asString(), "agreed by moonlight");
+    EXPECT_EQ(j["result"].asString(), "1/2-1/2");
+
+    MatchRecord k = loaded(R"({"players": ["A", "B"], "result": "1-0", "reason": "resign", "reason comment": "c"})");
+    EXPECT_EQ(k.result.reason, ReasonType::resign);
+    EXPECT_EQ(k.result.comment, "c");
+}
+
+TEST_F(MatchRecordTest, GameLengthAndCorruption)
+{
+    MatchRecord zero = loaded(R"({"players": ["A", "B"], "result": "1-0", "gameMoves": "e2e4 e7e5 g1f3"})");
+    EXPECT_EQ(zero.gameLen, 0);
+    EXPECT_EQ(zero.gameMoves.size(), 3u);
+    EXPECT_FALSE(zero.isCorrupted());
+    Json::Value saved = zero.saveToJson();
+    EXPECT_EQ(saved["gameLen"].asInt(), 3);
+    MatchRecord again;
+    again.load(board.get(), saved);
+    EXPECT_EQ(again.gameLen, 3);
+    EXPECT_FALSE(again.isCorrupted());
+
+    // A text that breaks off: fewer moves than stored.
+    MatchRecord broken = loaded(R"({"players": ["A", "B"], "result": "1-0", "gameLen": 4,
+                                    "gameMoves": "e2e4 e7e5 e1e8 g8f6"})");
+    EXPECT_EQ(broken.gameMoves.size(), 2u);
+    EXPECT_TRUE(broken.isCorrupted());
+}
+
+TEST_F(MatchRecordTest, StartPositionAndOpeningFlag)
+{
+    const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    MatchRecord f = loaded(R"({"players": ["A", "B"], "startFen": ")" + fen + R"("})");
+    EXPECT_EQ(f.startFen, fen);
+    EXPECT_FALSE(f.openingPending);
+    EXPECT_TRUE(loaded(R"({"players": ["A", "B"], "startFen": ""})").openingPending);
+
+    MatchRecord m = loaded(R"({"players": ["A", "B"], "startMoves": "e2e4 c7c5 "})");
+    ASSERT_EQ(m.startMoves.size(), 2u);
+    EXPECT_FALSE(m.openingPending);
+    EXPECT_EQ(m.saveToJson()["startMoves"].asString(), "e2e4 c7c5 ");
+
+    board->variant = ChessVariant::xiangqi;   // not of the chess family
+    MatchRecord x = loaded(R"({"players": ["A", "B"], "startMoves": "e2e4 c7c5 "})");
+    EXPECT_TRUE(x.startMoves.empty());
+    EXPECT_TRUE(x.openingPending);
+}
+
+TEST_F(MatchRecordTest, FullElementRoundTrips)
+{
+    const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    const std::string text = R"({"players": ["Black", "White"], "startFen": ")" + fen +
+                             R"(", "startMoves": "c7c5 ", "gameMoves": "c7c5 g1f3 {+0.25/12 1.5s} d7d6",
+                             "timerIds": [1, 2], "result": "0-1", "reason": "resign", "reason comment": "late",
+                             "gameIdx": 14, "round": 3, "pairId": 99, "gameLen": 3})";
+    int statsCalls = 0;
+    tourHooks().addEngineStats = [&](const MatchRecord*) { ++statsCalls; };
+    MatchRecord r = loaded(text);
+    EXPECT_EQ(statsCalls, 1);
+    EXPECT_EQ(r.blackName(), "Black");
+    EXPECT_EQ(r.whiteName(), "White");
+    EXPECT_EQ(r.gameIdx, 14);
+    EXPECT_EQ(r.round, 3);
+    EXPECT_EQ(r.pairId, 99);
+    EXPECT_EQ(r.gameMoves.size(), 3u);
+    EXPECT_FALSE(r.isCorrupted());
+    ASSERT_FALSE(r.gameMoves[1].engineScores.empty());
+    EXPECT_EQ(r.gameMoves[1].engineScores[0].depth, 12);
+    EXPECT_EQ(r.state, MatchRecord::completed);
+
+    Json::Value out = r.saveToJson();
+    const Json::Value in = parse(text);
+    for (const char* key : {"players", "startFen", "startMoves", "timerIds", "result", "reason", "reason comment",
+                            "gameIdx", "round", "pairId", "gameLen"}) {
+        EXPECT_EQ(out[key], in[key]) << key;
+    }
+    MatchRecord back = loaded(Json::FastWriter().write(out));
+    EXPECT_EQ(back.saveToJson(), out);
+    ASSERT_EQ(back.gameMoves.size(), 3u);
+    EXPECT_EQ(back.gameMoves[1].engineScores.size(), r.gameMoves[1].engineScores.size());
+    EXPECT_EQ(back.gameMoves[1].engineScores[0].score, r.gameMoves[1].engineScores[0].score);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(back.gameMoves[i].move, r.gameMoves[i].move);
+
+    // Without optional content the element holds only the fixed keys.
+    Json::Value bare = MatchRecord("A", "B", false, -1, -1).saveToJson();
+    for (const char* key : {"startFen", "startMoves", "gameMoves", "timerIds", "reason comment"}) {
+        EXPECT_FALSE(bare.isMember(key)) << key;
+    }
+    EXPECT_EQ(bare["result"].asString(), "*");
+    EXPECT_EQ(bare["gameLen"].asInt(), 0);
+}
+
+TEST_F(MatchRecordTest, ResetKeepsScheduleAndOpening)
+{
+    MatchRecord r = loaded(R"({"players": ["A", "B"], "startMoves": "e2e4 ", "timerIds": [1, 2], "result": "1-0",
+                              "reason": "mate", "reason comment": "x", "gameMoves": "e2e4 e7e5", "gameLen": 5,
+                              "gameIdx": 4, "round": 2, "pairId": 7})");
+    r.marked = true;
+    r.openingText = "B20";
+    r.pairGameIdx = 1;
+    EXPECT_TRUE(r.isCorrupted());
+    r.reset4Reuse();
+    EXPECT_EQ(r.state, MatchRecord::unplayed);
+    EXPECT_FALSE(r.marked);
+    EXPECT_TRUE(r.result.isNone());
+    EXPECT_TRUE(r.result.comment.empty());
+    EXPECT_TRUE(r.gameMoves.empty());
+    EXPECT_FALSE(r.isCorrupted());
+    EXPECT_EQ(r.startMoves.size(), 1u);
+    EXPECT_EQ(r.openingText, "B20");
+    EXPECT_EQ(r.timerIds[0], 1);
+    EXPECT_EQ(r.gameIdx, 4);
+    EXPECT_EQ(r.round, 2);
+    EXPECT_EQ(r.pairId, 7);
+    EXPECT_EQ(r.pairGameIdx, 1);
+}
+
+}  // namespace
