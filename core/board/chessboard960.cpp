@@ -373,7 +373,7 @@ void ChessBoard960::_make(const MoveFull& move, Hist& hist)
         if (diff & CastleQueenSide) hashKey ^= polyglotRandom64[entries[s][1]];
     }
 
-    quietCnt = 0;
+    // Castling is no capture: the half-move count goes on.
     enpassant = -1;
 }
 

@@ -149,7 +149,6 @@ void ChessBoard::_make(const MoveFull& move, Hist& hist)
                 board[rookTo] = board[rookFrom];
                 board[rookFrom] = Piece::emptyPiece;
                 hashKey ^= pieceKey(board[rookTo], rookTo);
-                quietCnt = 0;
                 hist.castled = (dest == 2 || dest == 58) ? 1 : 2;
                 hist.flags |= Hist::FlagCastle;
             }
@@ -160,19 +159,19 @@ void ChessBoard::_make(const MoveFull& move, Hist& hist)
         break;
     }
 
+    // Only pawn moves and captures restart the fifty-move count; castling and
+    // lost castle rights do not (the FEN half-move clock and DTZ probes rely on it).
     if (hist.cap.type != EMPTY) quietCnt = 0;
 
     int diffW = hist.castleRights[1] ^ castleRights[1];
     if (diffW) {
         if (diffW & CastleKingSide) hashKey ^= polyglotRandom64[RandomCastle + 0];
         if (diffW & CastleQueenSide) hashKey ^= polyglotRandom64[RandomCastle + 1];
-        quietCnt = 0;
     }
     int diffB = hist.castleRights[0] ^ castleRights[0];
     if (diffB) {
         if (diffB & CastleKingSide) hashKey ^= polyglotRandom64[RandomCastle + 2];
         if (diffB & CastleQueenSide) hashKey ^= polyglotRandom64[RandomCastle + 3];
-        quietCnt = 0;
     }
 
     if (enpassant > 0) hashKey ^= hashKeyEnpassant(enpassant);

@@ -23,18 +23,16 @@ unsigned long long pairCode(int first, int second)
 int codeFirst(unsigned long long code) { return static_cast<int>(code & 0xffffffffULL); }
 int codeSecond(unsigned long long code) { return static_cast<int>(code >> 32); }
 
-// Trials of a pair against the largest matching beyond this stop testing:
-// the matching itself then pairs the rest. Far above what a real field needs.
-constexpr int64_t kSearchBudgetPerPlayer = 64;
-constexpr int64_t kSearchBudgetBase = 4096;
+// Path searches (each up to n*n steps) for testing preferred pairs: far above
+// what a real field needs, and still well under a second.
+int64_t searchBudget(int n)
+{
+    const int64_t squares = std::max<int64_t>(1, static_cast<int64_t>(n) * n);
+    return std::max<int64_t>(4 * static_cast<int64_t>(n), 50000000 / squares);
+}
 
 }  // namespace
 
-// The preferred pairing is the first in search order: the lowest unpaired
-// player meets his first possible candidate (the next ones down the list, or
-// for strongest-against-weakest the last ones up). Only pairs that keep a
-// largest pairing of the rest within reach are taken, so the walk never
-// backtracks; a player for whom no candidate can keep it stays unpaired.
 bool TourMngData::pairingMatchListRecusive(std::vector<unsigned long long>& best,
                                            std::vector<unsigned long long>& current, std::set<int>& used,
                                            const std::vector<TourPlayer>& players,
@@ -62,51 +60,8 @@ bool TourMngData::pairingMatchListRecusive(std::vector<unsigned long long>& best
         }
     }
 
-    PairMatcher matcher(allowed);
-    std::vector<int> match(n, -1);
-    matcher.augment(match, active);
-    const int64_t budget = kSearchBudgetBase + kSearchBudgetPerPlayer * n;
-
-    for (int p = 0; p < n; ++p) {
-        if (!active[p]) continue;
-        active[p] = 0;
-
-        if (matcher.searches() > budget) {
-            // Out of budget: the largest matching pairs the rest as it stands.
-            if (match[p] >= 0) {
-                active[match[p]] = 0;
-                best.push_back(pairCode(p, match[p]));
-            }
-            continue;
-        }
-
-        const int step = mode == SeedingMode::strongestWeakest ? -1 : 1;
-        const int first = step > 0 ? p + 1 : n - 1;
-        for (int q = first; q > p && q < n; q += step) {
-            if (!active[q] || !matcher.isAllowed(p, q)) continue;
-            if (match[p] != q) {
-                std::vector<int> trial = match;
-                const int lost = (trial[p] >= 0 ? 1 : 0) + (trial[q] >= 0 ? 1 : 0);
-                for (int v : {p, q}) {
-                    if (trial[v] >= 0) trial[trial[v]] = -1;
-                    trial[v] = -1;
-                }
-                active[q] = 0;
-                // Taking p-q instead of two matched pairs costs one pair unless
-                // the rest can win it back.
-                const bool keeps = lost < 2 || matcher.augment(trial, active, 1) == 1;
-                active[q] = 1;
-                if (!keeps) continue;
-                trial[p] = q;
-                trial[q] = p;
-                match.swap(trial);
-            }
-            active[q] = 0;
-            best.push_back(pairCode(p, q));
-            break;
-        }
-        // Without a pair p was unmatched in the largest matching: nothing is lost.
-    }
+    const auto pairs = preferredPairing(allowed, active, mode == SeedingMode::strongestWeakest, searchBudget(n));
+    for (const auto& pq : pairs) best.push_back(pairCode(pq.first, pq.second));
 
     for (auto code : best) {
         used.insert(codeFirst(code));

@@ -100,4 +100,57 @@ int PairMatcher::augment(std::vector<int>& match, const std::vector<char>& activ
     return made;
 }
 
+std::vector<std::pair<int, int>> preferredPairing(const std::vector<std::vector<char>>& allowed,
+                                                  std::vector<char> active, bool downwards, int64_t budget)
+{
+    const int n = static_cast<int>(allowed.size());
+    active.resize(n, 0);
+    std::vector<std::pair<int, int>> pairs;
+
+    PairMatcher matcher(allowed);
+    std::vector<int> match(n, -1);
+    matcher.augment(match, active);
+    const int64_t limit = matcher.searches() + budget;
+
+    for (int p = 0; p < n; ++p) {
+        if (!active[p]) continue;
+        active[p] = 0;
+        // Below p everything is decided, so an active p's partner lies above it.
+        if (matcher.searches() >= limit) {
+            if (match[p] >= 0) {
+                active[match[p]] = 0;
+                pairs.emplace_back(p, match[p]);
+            }
+            continue;
+        }
+
+        const int step = downwards ? -1 : 1;
+        for (int q = downwards ? n - 1 : p + 1; q > p && q < n; q += step) {
+            if (!active[q] || !matcher.isAllowed(p, q)) continue;
+            if (match[p] != q) {
+                std::vector<int> trial = match;
+                const int lost = (trial[p] >= 0 ? 1 : 0) + (trial[q] >= 0 ? 1 : 0);
+                for (int v : {p, q}) {
+                    if (trial[v] >= 0) trial[trial[v]] = -1;
+                    trial[v] = -1;
+                }
+                active[q] = 0;
+                // p-q instead of two matched pairs costs one pair unless the
+                // rest can win it back.
+                const bool keeps = lost < 2 || matcher.augment(trial, active, 1) == 1;
+                active[q] = 1;
+                if (!keeps) continue;
+                trial[p] = q;
+                trial[q] = p;
+                match.swap(trial);
+            }
+            active[q] = 0;
+            pairs.emplace_back(p, q);
+            break;
+        }
+        // Without a pair p was unmatched in the largest matching: nothing is lost.
+    }
+    return pairs;
+}
+
 }  // namespace quorvel

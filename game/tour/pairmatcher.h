@@ -3,6 +3,7 @@
 // pair a round without trying every pairing: with it the pairing search
 // never backtracks and stays polynomial however the played pairs fall.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -35,5 +36,15 @@ private:
     std::vector<char> seen, inBlossom;
     int64_t searchCount = 0;
 };
+
+// The preferred largest pairing of the active vertices: the lowest unpaired
+// vertex meets its first candidate (upwards, or downwards from the last)
+// among the pairs that keep a largest pairing of the rest within reach, so
+// the walk never backtracks; a vertex no such candidate exists for stays
+// unpaired. When every vertex can be paired this is the first complete
+// pairing in that search order. After `budget` path searches the largest
+// matching at hand pairs the rest. Pairs in the order taken, lower first.
+std::vector<std::pair<int, int>> preferredPairing(const std::vector<std::vector<char>>& allowed,
+                                                  std::vector<char> active, bool downwards, int64_t budget);
 
 }  // namespace quorvel

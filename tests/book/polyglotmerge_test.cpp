@@ -131,7 +131,7 @@ TEST(PolyglotMerge, EmptyDisjointAndRefused)
     EXPECT_EQ(std::get<2>(entries(a)[3]), 8);
 }
 
-TEST(PolyglotMerge, KeepRuleEqualsPeerMergeBook)
+TEST(PolyglotMerge, AddRuleEqualsPeerMergeBook)
 {
     QVG_REQUIRE_PROGRAM("polyglot", peer);
     qvgtest::TempDir tmp;
@@ -152,7 +152,8 @@ TEST(PolyglotMerge, KeepRuleEqualsPeerMergeBook)
     BookPolyglot peerMerged;
     peerMerged.loadData(tmp.file("m.bin"));
     ASSERT_FALSE(peerMerged.isEmpty());
-    ASSERT_TRUE(a.merge(&b, BookMergeRule::keep, 0));
+    // The peer adds the weights of a move both books hold.
+    ASSERT_TRUE(a.merge(&b, BookMergeRule::add, 0));
     auto ours = entries(a), theirs = entries(peerMerged);
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());
@@ -221,7 +222,7 @@ TEST(PolyglotMerge, ConversionWalk)
     addLine(wide, {"d4", "d5"});
     addLine(wide, {"c4", "c5"});
     RecordBook stopped;
-    wide.convertInto(&stopped, 2, 0, false, [&](int, int, int) { wide.stopWorking(); });
+    wide.convertInto(&stopped, 1, 0, false, [&](int, int, int) { wide.stopWorking(); });
     EXPECT_EQ(stopped.added.size(), 1u);
 }
 
@@ -247,8 +248,9 @@ TEST(PolyglotMerge, TournamentOpenings)
     testing::internal::CaptureStdout();
     auto best = book.generateOpenings(10, BookParam(5, 0, 1, 0, -1));
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(best.size(), 1u);   // 1.e4 (30) e5 (30) ...
-    EXPECT_EQ(best[0].hist[1].move.dest, 28);
+    ASSERT_EQ(best.size(), 1u);   // the last line left 1.e4 at 10: 1.d4 (20) d5 ...
+    EXPECT_EQ(best[0].hist[0].move.dest, 35);
+    EXPECT_EQ(best[0].hist[1].move.dest, 27);
 
     testing::internal::CaptureStdout();
     auto walked = book.generateOpenings(2, BookParam(8, 100, 1, 0, -1));

@@ -218,3 +218,56 @@ TEST(PgnWriter, RoundTripThroughPgnExtract)
         EXPECT_NE(allUci.find(pgntest::trimmed(main)), std::string::npos) << main << "\n" << allUci;
     }
 }
+
+// The data files, read and written again: pgn-extract takes our text without
+// a diagnostic, and reading it back gives the same moves and comments.
+TEST(PgnWriter, DataFilesWrittenAgain)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    QVG_REQUIRE_DATA("pgn", dir);
+    qvgtest::TempDir tmp;
+    for (const char* name : {"chessbase-empty-line.pgn", "cutechess-fischerrandom.pgn", "molinari-bordais-1979.pgn",
+                             "uci-moves.pgn", "utf8-bom.pgn"}) {
+        SCOPED_TRACE(name);
+        auto games = pgntest::splitGames(pgntest::readFile(dir + "/" + name));
+        std::string file;
+        std::vector<std::unique_ptr<BoardCore>> boards;
+        for (const auto& game : games) {
+            std::unique_ptr<BoardCore> b(createBoard(string2ChessVariant(game.tag("Variant"))));
+            b->newGame(game.tag("FEN"));
+            PgnRecord record = game.record();
+            ASSERT_TRUE(b->fromMoveList(record, Notation::san, parseComputerInfo));
+            PgnRecord tags;
+            for (const auto& t : game.tags)
+                if (t.first != "FEN" && t.first != "SetUp" && t.first != "Variant") tags.tags[t.first] = t.second;
+            file += b->toPgn(&tags) + "\n\n";
+            boards.push_back(std::move(b));
+        }
+        std::string ours = tmp.file("ours.pgn"), theirs = tmp.file("theirs.pgn"), log = tmp.file("log.txt");
+        pgntest::writeFile(ours, file);
+        pgntest::run(pgnExtract + " -s -o " + theirs + " -l " + log + " " + ours);
+        EXPECT_EQ(pgntest::trimmed(pgntest::readFile(log)), "") << file;
+
+        auto back = pgntest::splitGames(pgntest::readFile(theirs));
+        ASSERT_EQ(back.size(), boards.size());
+        for (size_t g = 0; g < back.size(); ++g) {
+            std::unique_ptr<BoardCore> b(createBoard(string2ChessVariant(back[g].tag("Variant"))));
+            b->newGame(back[g].tag("FEN"));
+            PgnRecord record = back[g].record();
+            ASSERT_TRUE(b->fromMoveList(record, Notation::san, parseComputerInfo)) << back[g].moves;
+            ASSERT_EQ(b->histList.size(), boards[g]->histList.size());
+            for (size_t i = 0; i < b->histList.size(); ++i) {
+                const Hist& x = boards[g]->histList[i];
+                const Hist& y = b->histList[i];
+                EXPECT_EQ(y.move, x.move) << i;
+                EXPECT_EQ(y.comment, x.comment) << i;
+                ASSERT_EQ(y.engineScores.size(), x.engineScores.size()) << i;
+                for (size_t k = 0; k < x.engineScores.size(); ++k) {
+                    EXPECT_EQ(y.engineScores[k].score, x.engineScores[k].score) << i;
+                    EXPECT_EQ(y.engineScores[k].time, x.engineScores[k].time) << i;
+                    EXPECT_EQ(y.engineScores[k].depth, x.engineScores[k].depth) << i;
+                }
+            }
+        }
+    }
+}

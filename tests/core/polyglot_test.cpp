@@ -126,7 +126,7 @@ TEST(MakeMove, CastlingRecord)
     EXPECT_EQ(h.castled, 2);
     EXPECT_EQ(h.flags, Hist::FlagCastle);
     EXPECT_EQ(b.castleRights[1], 0);
-    EXPECT_EQ(b.quietCnt, 0);
+    EXPECT_EQ(b.quietCnt, 6);  // castling is neither a capture nor a pawn move
     EXPECT_EQ(h.quietCnt, 5);
     // The key lost both white castle entries with the two pieces' moves.
     ChessBoard after;
@@ -188,7 +188,7 @@ TEST(MakeMove, RightsEnpassantPromotionAndCounters)
     EXPECT_EQ(b.pieces[static_cast<size_t>(sq("e7"))].side, Side::white);
 
     // A knight move after a capture raises the counter from 0 to 1; a king
-    // move that loses castle rights resets it.
+    // move that loses castle rights counts like any other quiet move.
     b.newGame("4k3/8/8/8/8/8/8/R3K1N1 w Q - 7 1");
     b._make(full(b, "g1f3"), h);
     EXPECT_EQ(b.quietCnt, 8);
@@ -197,7 +197,7 @@ TEST(MakeMove, RightsEnpassantPromotionAndCounters)
     EXPECT_EQ(b.quietCnt, 1);
     b.newGame("4k3/8/8/8/8/8/8/R3K1N1 w Q - 7 1");
     b._make(full(b, "e1e2"), h);
-    EXPECT_EQ(b.quietCnt, 0);
+    EXPECT_EQ(b.quietCnt, 8);
 }
 
 // Random legal games written as coordinate moves, replayed by pgn-extract:
@@ -208,7 +208,7 @@ TEST(PolyglotKeys, RandomGamesMatchPgnExtract)
     qvgtest::TempDir dir;
     std::mt19937 rng(20240607);
 
-    std::vector<std::vector<std::string>> expected;   // per game: "FEN-without-halfmove key"
+    std::vector<std::vector<std::string>> expected;   // per game: "FEN key"
     std::string pgn;
     const int games = 40;
     for (int g = 0; g < games; g++) {
@@ -224,11 +224,7 @@ TEST(PolyglotKeys, RandomGamesMatchPgnExtract)
             pgn += replay.toString(played[i], moveFormat) + " ";
             ASSERT_TRUE(replay.checkMake(played[i].from, played[i].dest, played[i].promotion));
             EXPECT_EQ(replay.hashKey, replay.initHashKey());
-            auto fields = replay.getFen(false, false);
-            // The half-move counter differs by rule (ours also restarts on a lost right).
-            auto p3 = fields.find(' ', fields.find(' ', fields.find(' ', fields.find(' ') + 1) + 1) + 1);
-            auto fullMove = fields.substr(fields.rfind(' '));
-            rows.push_back(fields.substr(0, p3) + fullMove + " " + hex(replay.hashKey));
+            rows.push_back(replay.getFen(false, false) + " " + hex(replay.hashKey));
         }
         pgn += "*\n\n";
         expected.push_back(rows);
@@ -261,7 +257,7 @@ TEST(PolyglotKeys, RandomGamesMatchPgnExtract)
             f >> board >> side >> castle >> ep >> half >> full;
             auto key = comments[i + 1];
             key = std::string(16 - std::min<size_t>(16, key.size()), '0') + key;
-            rows.push_back(board + " " + side + " " + castle + " " + ep + " " + full + " " + key);
+            rows.push_back(board + " " + side + " " + castle + " " + ep + " " + half + " " + full + " " + key);
         }
         got.push_back(rows);
         pos = end == std::string::npos ? out.size() : end;

@@ -73,9 +73,11 @@ TEST(EngineDriver, HandshakeOptionsAndEarlyBanner)
 {
     TestGame game;
     auto e = startFake(game, "banner");
-    // No tick yet, so the start-up delay has not run out while the banner arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+    // No tick until the banner is read, so the start-up delay is still running.
+    // Its error output, written after it, is logged even now.
+    ASSERT_TRUE(tickUntil({}, [&] { return contains(game.lines(LogType::error), "banner done\n"); }));
+    // The intervals change last in the handshake, after the ping went out.
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getPingInterval() == 3000; }));
     // The banner came before "uci" was written: never parsed nor logged.
     for (const auto& l : game.lines(LogType::received)) EXPECT_EQ(l.find("printed too early"), std::string::npos);
     EXPECT_EQ(e->getConfig().idName, "Fake banner");

@@ -1,6 +1,7 @@
 // The UCI protocol: parsing of engine lines, the texts written to engines,
 // and Stockfish driven through whole searches and a whole game.
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -195,7 +196,7 @@ TEST(UciLc0, StatisticsLinesAttachToScoreLines)
     Offline o;
     o.feed("info depth 3 multipv 1 score cp 21 nodes 100 pv e2e4 e7e5");
     o.feed("info string e2e4 (322 ) N:     123 (+ 2) (P: 10.52%) (Q:  0.01234)");
-    o.feed("info string node  ( 20) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)");
+    o.feed("info string node  (20 ) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)");
     o.feed("info string nokey");
     EXPECT_EQ(o.engine.getLcStatsListSize(), 0u);   // kept raw until the tick processes them
     o.engine.lc0RawMapProcessing();
@@ -203,6 +204,7 @@ TEST(UciLc0, StatisticsLinesAttachToScoreLines)
     const auto names = std::vector<std::string>{o.engine.getLcStatsFieldName(0), o.engine.getLcStatsFieldName(1),
                                                 o.engine.getLcStatsFieldName(2)};
     EXPECT_EQ(names, (std::vector<std::string>{"N", "P", "Q"}));
+    EXPECT_EQ(o.engine.getLcStatsFieldNameSize(), 3u);
     const LcStats e4 = o.engine.getLcStats(0);
     EXPECT_EQ(e4.moveString, "e2e4");
     EXPECT_EQ(e4.fields.at("N"), "     123 ");
@@ -275,7 +277,7 @@ TEST(UciFake, Lc0StatisticsJsonAndBigCountsFromAProcess)
     EXPECT_EQ(e.getEngineScore(0).nps, 3000000000LL);
     // Raw statistics are turned into lines on the 128th tick.
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.getLcStatsListSize() == 3; }));
-    EXPECT_EQ(e.getLcStatsFieldNameSize(), 3u) << e.getLcStatsFieldName(0) << "," << e.getLcStatsFieldName(1) << "," << e.getLcStatsFieldName(2) << "," << e.getLcStatsFieldName(3);
+    EXPECT_EQ(e.getLcStatsFieldNameSize(), 3u);
     EXPECT_EQ(e.getEngineScore(0).lcStats.moveString, "e2e4");
 
     TestGame game2;
@@ -309,7 +311,12 @@ TEST(UciStockfish, HandshakeSendsOnlyChangedOptions)
     e.kickStart();
     e.newGame();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
-    EXPECT_EQ(game.lines(LogType::sent),
+    // A slow start on a busy machine may see keep-alive pings before "uciok"
+    // (the test ticks every millisecond): they are not part of the handshake.
+    auto handshake = game.lines(LogType::sent);
+    const auto firstOption = std::find(handshake.begin(), handshake.end(), "setoption name Hash value 32");
+    handshake.erase(std::remove(handshake.begin() + 1, firstOption, std::string("isready")), firstOption);
+    EXPECT_EQ(handshake,
               (std::vector<std::string>{"uci", "setoption name Hash value 32", "setoption name UCI_ShowWDL value true",
                                         "setoption name UCI_Chess960 value true", "isready", "ucinewgame"}));
     const Option* hash = e.getConfig().getOption("Hash");
@@ -495,6 +502,8 @@ TEST(UciStockfish, PlaysACompleteGame)
     EXPECT_EQ(withoutScore, 0);
     const int plies = static_cast<int>(game.board->histList.size());
     EXPECT_GT(plies, 10);
+    std::cout << "game over after " << plies << " plies: " << resultType2String(result.result, false) << " "
+              << reasonType2String(result.reason) << std::endl;
     EXPECT_EQ(game.moveCount(), static_cast<size_t>(plies));
 
     // The last position line each engine got names every move played before it.

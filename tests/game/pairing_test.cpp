@@ -415,6 +415,17 @@ TEST_F(PairingTest, SearchFindsLargestAndPreferredPairings)
                 EXPECT_TRUE(seen.insert(a).second);
                 EXPECT_TRUE(seen.insert(b).second);
             }
+            // Out of budget at once: the plain largest matching, still valid.
+            const auto quick = preferredPairing(allowed, std::vector<char>(n, 1),
+                                                mode == SeedingMode::strongestWeakest, 0);
+            EXPECT_EQ(quick.size(), best.size());
+            std::set<int> quickSeen;
+            for (const auto& pq : quick) {
+                EXPECT_TRUE(allowed[pq.first][pq.second]);
+                EXPECT_TRUE(quickSeen.insert(pq.first).second);
+                EXPECT_TRUE(quickSeen.insert(pq.second).second);
+            }
+
             std::vector<char> mark(n, 0);
             std::vector<std::pair<int, int>> expected;
             const bool exists = firstCompletePairing(allowed, mode == SeedingMode::strongestWeakest, mark, expected);

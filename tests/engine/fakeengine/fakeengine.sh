@@ -17,6 +17,7 @@ if [ "$mode" = ignoreterm ]; then
 fi
 if [ "$mode" = banner ]; then
     echo "id name BannerEngine printed too early"
+    echo "banner done" >&2
 fi
 
 handshake() {
@@ -63,7 +64,7 @@ while IFS= read -r line; do
         lc0)
             echo "info string e2e4 (322 ) N:     123 (+ 2) (P: 10.52%) (Q:  0.01234)"
             echo "info string d2d4 (293 ) N:      99 (+ 1) (P:  9.11%) (Q: -0.00200)"
-            echo "info string node  ( 20) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)"
+            echo "info string node  (20 ) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)"
             echo "info depth 3 seldepth 5 score cp 21 nodes 3000000000 nps 3000000000 tbhits 0 time 1 pv e2e4 e7e5"
             echo "bestmove e2e4 ponder e7e5"
             ;;
