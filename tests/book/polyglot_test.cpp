@@ -638,6 +638,7 @@ TEST(Polyglot, ProbesFromEightThreadsWhileTheBookReloads)
         book.path = tmp.file(i % 2 ? "v1.bin" : "v2.bin");
         book.loadData();
         seedBookRandom(static_cast<uint32_t>(i));
+        book.white = i % 3 != 0;   // the interface flips switches too
         book.update(0x463b96181691fc9cULL, v1[0].move, 1, 0, false, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
