@@ -1,0 +1,258 @@
+// The console mode in process, with the tournament and detection hooks
+// standing in for the managers.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/config/configpath.h"
+#include "app/console/console.h"
+#include "app/entry/startup.h"
+#include "uikit/settings/settings.h"
+
+namespace {
+
+struct Calls {
+    int tournaments = 0, detections = 0, statuses = 0, shutdowns = 0;
+    std::string path, folder;
+    bool yes = false, no = false, consoleModeSeen = false;
+    int concurrency = -1;
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    Calls calls;
+    bool startResult = true;
+
+    void SetUp() override
+    {
+        recoverMode = false;
+        quorvel::quorvelVerbose = false;
+        mainConfigPath.clear();
+        consolehooks::runTournament = [this](const std::string& p, bool y, bool n) {
+            calls.tournaments++;
+            calls.path = p;
+            calls.yes = y;
+            calls.no = n;
+            calls.consoleModeSeen = quorvel::consoleMode;
+            return startResult;
+        };
+        consolehooks::detectEngines = [this](const std::string& f, int c) {
+            calls.detections++;
+            calls.folder = f;
+            calls.concurrency = c;
+        };
+        consolehooks::tournamentStatus = [this] {
+            calls.statuses++;
+            return std::string("STATS");
+        };
+        consolehooks::shutdown = [this] { calls.shutdowns++; };
+    }
+    void TearDown() override
+    {
+        consolehooks::runTournament = nullptr;
+        consolehooks::detectEngines = nullptr;
+        consolehooks::tournamentStatus = nullptr;
+        consolehooks::shutdown = nullptr;
+        recoverMode = false;
+        quorvel::quorvelVerbose = false;
+        mainConfigPath.clear();
+    }
+
+    bool play(const std::vector<std::string>& args, const std::string& input, int& code)
+    {
+        std::istringstream in(input);
+        out.str("");
+        err.str("");
+        return playInConsole(args, in, out, err, code);
+    }
+    std::ostringstream out, err;
+};
+
+std::string helpText()
+{
+    std::ostringstream s;
+    show_help(s);
+    return s.str();
+}
+
+TEST_F(ConsoleTest, TournamentStartsWithItsAnswersAndEndsOnQuit)
+{
+    int code = -1;
+    EXPECT_TRUE(play({"-jsonpath", "j.json", "-no", "-t", "t.json", "-yes"}, "quit\nstatus\n", code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(calls.tournaments, 1);
+    EXPECT_EQ(calls.path, "t.json");
+    EXPECT_TRUE(calls.yes);
+    EXPECT_TRUE(calls.no);
+    EXPECT_TRUE(calls.consoleModeSeen);
+    EXPECT_FALSE(quorvel::consoleMode);
+    EXPECT_EQ(calls.statuses, 0);   // nothing read after "quit"
+    EXPECT_EQ(calls.shutdowns, 1);
+    EXPECT_EQ(calls.detections, 0);
+}
+
+TEST_F(ConsoleTest, FailedStartEndsWithErrorAndNoLoop)
+{
+    startResult = false;
+    int code = 0;
+    EXPECT_TRUE(play({"-t", "bad.json"}, "status\n", code));
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(err.str(), "Error: cannot start the tournament bad.json.\n");
+    EXPECT_EQ(calls.statuses, 0);
+    EXPECT_FALSE(quorvel::consoleMode);
+}
+
+TEST_F(ConsoleTest, DetectionTakesFolderAndConcurrencyNotThePath)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string folder;
+        int concurrency;
+    } cases[] = {
+        {{"-u", "-t", "t.json"}, "", 2},
+        {{"-u", "-t", "t.json", "-d", "/eng", "-c", "4"}, "/eng", 4},
+        {{"-c", "7x", "-u", "-jsonpath", "t.json"}, "", 7},
+        {{"-c", "zero", "-u", "-t", "t.json"}, "", 1},
+    };
+    for (const auto& c : cases) {
+        calls = Calls();
+        int code = -1;
+        EXPECT_TRUE(play(c.args, "", code));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(calls.detections, 1);
+        EXPECT_EQ(calls.tournaments, 0);
+        EXPECT_EQ(calls.folder, c.folder);
+        EXPECT_EQ(calls.concurrency, c.concurrency);
+        EXPECT_EQ(calls.shutdowns, 1);   // end of input quits
+    }
+}
+
+TEST_F(ConsoleTest, WindowedStartKeepsRecoverAndConfigPath)
+{
+    int code = -1;
+    EXPECT_FALSE(play({"-u", "-d", "/eng", "-r", "-configpath", "/tmp/qvg \xc3\xa9/"}, "", code));
+    EXPECT_TRUE(recoverMode);
+    EXPECT_EQ(mainConfigPath, QString::fromUtf8("/tmp/qvg \xc3\xa9/"));
+    EXPECT_EQ(calls.detections, 0);
+    EXPECT_FALSE(quorvel::quorvelVerbose);
+}
+
+TEST_F(ConsoleTest, RecoverWithTournamentStillRunsConsole)
+{
+    int code = -1;
+    EXPECT_TRUE(play({"-r", "-t", "t.json"}, "", code));
+    EXPECT_TRUE(recoverMode);
+    EXPECT_EQ(calls.tournaments, 1);
+}
+
+TEST_F(ConsoleTest, VerboseOption)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool verbose;
+    } cases[] = {
+        {{"-t", "t.json", "-v", "on"}, true},
+        {{"-t", "t.json", "-v", "ON"}, false},
+        {{"-t", "t.json", "-v", "off"}, false},
+        {{"-t", "t.json"}, false},
+    };
+    for (const auto& c : cases) {
+        quorvel::quorvelVerbose = false;
+        int code = -1;
+        play(c.args, "", code);
+        EXPECT_EQ(quorvel::quorvelVerbose, c.verbose);
+    }
+}
+
+TEST_F(ConsoleTest, ConsoleCommands)
+{
+    int code = -1;
+    const std::string input =
+        "   \n"
+        "help\n"
+        "status  \n"
+        "v   on\n"
+        "bogus thing  \n";
+    EXPECT_TRUE(play({"-t", "t.json"}, input, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out.str(), helpText() + "STATS\n" + "bogus thing: unknown command!\n" + helpText());
+    EXPECT_EQ(calls.statuses, 1);
+    EXPECT_TRUE(quorvel::quorvelVerbose);
+    EXPECT_EQ(calls.shutdowns, 1);
+
+    // "v" alone switches verbose output off.
+    EXPECT_TRUE(play({"-t", "t.json"}, "v\n", code));
+    EXPECT_FALSE(quorvel::quorvelVerbose);
+}
+
+TEST_F(ConsoleTest, HelpText)
+{
+    EXPECT_EQ(helpText(),
+              "Usage:\n"
+              "  help                    show this help message\n"
+              "  status                  current result\n"
+              "  v [on|off]              verbose on/off. Show/Don't show individual match (default on)\n"
+              "  quit                    quit\n"
+              "\n");
+}
+
+TEST(ResumeAnswerTest, ReadsUntilAnAnswerOrTheEnd)
+{
+    const struct {
+        std::string input;
+        ResumeAnswer answer;
+        std::string left;   // what stays unread
+    } cases[] = {
+        {"y\nrest\n", ResumeAnswer::resume, "rest\n"},
+        {"\nmaybe\n  yes  \n", ResumeAnswer::resume, ""},
+        {"N\nno\n", ResumeAnswer::discard, ""},
+        {"n\n", ResumeAnswer::discard, ""},
+        {"", ResumeAnswer::endOfInput, ""},
+        {"later\nperhaps", ResumeAnswer::endOfInput, ""},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        EXPECT_EQ(readResumeAnswer(in, out), c.answer) << c.input;
+        EXPECT_EQ(out.str().empty(), c.answer != ResumeAnswer::endOfInput);
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rest, c.left);
+    }
+}
+
+TEST(BrokenPipeTest, HandlerReportsAndTheWriteFailsWithEpipe)
+{
+    // Capture standard output in a file while the handler writes to it.
+    FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stdout);
+    const int savedOut = dup(STDOUT_FILENO);
+    dup2(fileno(capture), STDOUT_FILENO);
+
+    auto previous = std::signal(SIGPIPE, signal_callback_handler);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    errno = 0;
+    const ssize_t n = write(fds[1], "x", 1);
+    const int writeErrno = errno;
+    close(fds[1]);
+    std::signal(SIGPIPE, previous);
+
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedOut);
+
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(writeErrno, EPIPE);
+    std::rewind(capture);
+    char text[128] = {};
+    const size_t got = std::fread(text, 1, sizeof(text) - 1, capture);
+    std::fclose(capture);
+    EXPECT_EQ(std::string(text, got), "Caught signal SIGPIPE 13\n");
+}
+
+}  // namespace
