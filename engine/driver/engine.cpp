@@ -505,8 +505,9 @@ bool Engine::engineMove_thread(const Move& move, const std::string& moveText, En
 
 void Engine::updatePvBoard()
 {
-    if (!board) return;
     std::lock_guard<std::mutex> guard(pvMutex);
+    std::lock_guard<std::recursive_mutex> boardGuard(boardMutex);
+    if (!board) return;
     pvBoard = cloneBoardFrom(pvBoard, board);
 }
 

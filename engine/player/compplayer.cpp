@@ -161,6 +161,7 @@ bool CompPlayer::engineScoreList_hasMovesLeft() const
 
 bool CompPlayer::boardIsChessFamily() const
 {
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     return board && isChessFamily(board->variant);
 }
 
@@ -180,7 +181,8 @@ std::string CompPlayer::getSpecialString(Notation notation, const MoveFormat& fo
             Hist hist;
             hist.move = line.ponderingMove;
             hist.moveString = line.ponderingMoveString;
-            const std::string moveText = board->toString(hist, notation, format);
+            std::lock_guard<std::recursive_mutex> guard(boardMutex);
+            const std::string moveText = board ? board->toString(hist, notation, format) : std::string();
             if (!moveText.empty()) text += ", pondering move: " + moveText;
         }
     }
@@ -200,6 +202,7 @@ std::string CompPlayer::getSpecialString(Notation notation, const MoveFormat& fo
         const bool pieceOk = (p.side == Side::none && p.type == EMPTY)
             || ((p.side == Side::black || p.side == Side::white) && p.type >= 1 && p.type <= 8);
         std::string moveText = line.currMoveText;
+        std::lock_guard<std::recursive_mutex> guard(boardMutex);
         if (line.currMove.isValid() && pieceOk && isChessFamily(variant) && board) {
             Hist hist;
             hist.move = line.currMove;

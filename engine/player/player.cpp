@@ -105,11 +105,13 @@ void Player::updateBoard()
 {
     auto bundle = gameCallback.load();
     if (!bundle || !bundle->boardCopyFunc) return;
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     board = bundle->boardCopyFunc(board, purpose);
 }
 
 bool Player::updateVariant(ChessVariant v)
 {
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     if (board && board->variant == v && variant == v) return false;
     delete board;
     board = nullptr;
@@ -194,6 +196,7 @@ BoardCore* Player::getBoard() const
 
 void Player::setBoard(BoardCore* b)
 {
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     if (b == board) return;
     delete board;
     board = b;
@@ -291,7 +294,11 @@ void Player::humanMove(const Move& move, int whiteClock, int blackClock)
 {
     updateBoard();
     const int moveTime = timeController ? static_cast<int>(timeController->moveTimeConsumed()) : 0;
-    const std::string text = board ? board->toString(move, moveFormat) : std::string();
+    std::string text;
+    {
+        std::lock_guard<std::recursive_mutex> guard(boardMutex);
+        if (board) text = board->toString(move, moveFormat);
+    }
     if (getState() < PlayerState::ready) {
         setWaitingMove(move, text, moveTime, whiteClock, blackClock);
     } else {
@@ -304,7 +311,7 @@ void Player::makeHumanMove(const Move& move, const std::string& moveText, int mo
 {
     auto receiver = copyMoveReceiver();
     if (!receiver) return;
-    if (!board) updateBoard();
+    if (!hasBoard()) updateBoard();
     receiver(false, move, moveText, static_cast<double>(moveTime), whiteClock, blackClock,
              EngineComputingState::thinking);
     log("move " + moveText, LogType::received);

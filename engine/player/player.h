@@ -103,6 +103,11 @@ public:
     GameCallback* getGameCallback() const { return gameCallback.load(); }
     // A copy of the working line, taken under its lock.
     EngineScore getWorkingScore() const;
+    bool hasBoard() const
+    {
+        std::lock_guard<std::recursive_mutex> guard(boardMutex);
+        return board != nullptr;
+    }
     // Ticks since the last setState.
     int getStateTicks() const { return stateTicks.load(); }
 
@@ -137,6 +142,9 @@ protected:
     std::atomic<int32_t> stateTicks{0};
     mutable std::mutex moveReceiverMutex;
     MoveReceiver moveReceiver;
+    // Guards the board pointer and its refresh: the game refreshes it on its
+    // thread while the engine's reader thread reads moves on it.
+    mutable std::recursive_mutex boardMutex;
     BoardCore* board = nullptr;
     const GameTimeController* timeController = nullptr;
 

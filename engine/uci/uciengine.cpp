@@ -225,9 +225,12 @@ bool UciEngine::go()
     updateBoard();
 
     bool ponderHit = false;
-    if (board && !board->histList.empty() && ponderMove.isValid()) {
-        const Move last = board->histList.back().move;
-        ponderHit = last == ponderMove;
+    {
+        std::lock_guard<std::recursive_mutex> guard(boardMutex);
+        if (board && !board->histList.empty() && ponderMove.isValid()) {
+            const Move last = board->histList.back().move;
+            ponderHit = last == ponderMove;
+        }
     }
     if (ponderHit) ++ponderHitCounter;
     const int before = searchCounter++;
@@ -267,7 +270,11 @@ void UciEngine::go_straight()
             write(getGoString(Move::illegalMove));
             return;
         }
-        const std::string text = board ? board->toString(move, moveFormat) : std::string();
+        std::string text;
+        {
+            std::lock_guard<std::recursive_mutex> guard(boardMutex);
+            if (board) text = board->toString(move, moveFormat);
+        }
         computingState = EngineComputingState::idle;
         engineMove_thread(move, text, EngineComputingState::thinking);
     });
@@ -289,9 +296,17 @@ bool UciEngine::goPonder()
         computingState = EngineComputingState::pondering;
         written = write(getGoString(ponderMove));
         updatePvBoard();
-        std::lock_guard<std::mutex> pv(pvMutex);
-        if (pvBoard && pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
-            const Hist last = pvBoard->getHistAt(static_cast<int>(pvBoard->histList.size()) - 1);
+        bool made = false;
+        Hist last;
+        {
+            std::lock_guard<std::mutex> pv(pvMutex);
+            if (pvBoard && pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
+                last = pvBoard->getHistAt(static_cast<int>(pvBoard->histList.size()) - 1);
+                made = true;
+            }
+        }
+        // The working-score lock is never taken while the PV lock is held.
+        if (made) {
             std::lock_guard<std::mutex> guard(workingScoreMutex);
             workingScore.ponderingMove = last.move;
             workingScore.ponderingMoveString = last.moveString;
@@ -303,13 +318,15 @@ bool UciEngine::goPonder()
 
 std::string UciEngine::getPositionString(const Move& move) const
 {
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     if (!board) return std::string();
     return board->getUciPositionString(move, moveFormat);
 }
 
 std::string UciEngine::getStartingFen(const MoveFormat& format)
 {
-    if (!board) updateBoard();
+    if (!hasBoard()) updateBoard();
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     return board ? board->getStartingFen(format) : std::string();
 }
 
@@ -328,6 +345,7 @@ std::vector<std::string> UciEngine::getGoString(const Move& move) const
 std::string UciEngine::timeControlString() const
 {
     if (!timeController) return std::string();
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
     const Side side = board ? board->side : Side::white;
     const TimeController& tc = timeController->getTimeController(side);
     switch (tc.mode) {
@@ -393,7 +411,12 @@ void UciEngine::bestMove(int index, const std::string& line)
 
     if (moveText == "0000") {
         updateBoard();
-        if (!board || !board->result.isNone()) {
+        bool ended;
+        {
+            std::lock_guard<std::recursive_mutex> guard(boardMutex);
+            ended = !board || !board->result.isNone();
+        }
+        if (ended) {
             log("Gameover, accepted null move: " + line, LogType::error);
         } else {
             log("Not expected null move: " + line + ". Trying to continue by sending go...", LogType::error);
@@ -402,14 +425,17 @@ void UciEngine::bestMove(int index, const std::string& line)
         return;
     }
 
-    const Move ponder = board && !ponderText.empty() ? board->moveFromString_coordinate(ponderText, moveFormat)
-                                                     : Move::illegalMove;
+    Move ponder = Move::illegalMove, move = Move::illegalMove;
+    {
+        std::lock_guard<std::recursive_mutex> guard(boardMutex);
+        if (board && !ponderText.empty()) ponder = board->moveFromString_coordinate(ponderText, moveFormat);
+        if (board) move = board->moveFromString_coordinate(moveText, moveFormat);
+    }
     ponderMove = ponder.isValid() ? ponder : Move::illegalMove;
     {
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         workingScore.ponderText = ponder.isValid() ? ponderText : std::string();
     }
-    const Move move = board ? board->moveFromString_coordinate(moveText, moveFormat) : Move::illegalMove;
     if (!engineMove(move, moveText, cs)) {
         stop();
         std::cerr << "Illegal move detected: " << moveText << ", stopped the engine " << getName() << std::endl;

@@ -58,7 +58,7 @@ void UciEngine::logSpecial(const std::string& specialName, const std::string& va
 
 bool UciEngine::parseInfo(const std::string& line)
 {
-    if (!board) updateBoard();
+    if (!hasBoard()) updateBoard();
 
     std::string s = line;
     bool gaveInfo = false;
@@ -413,7 +413,10 @@ bool UciEngine::parseLc0String(const std::string& moveText, const std::string& l
     }
     LcStats stats;
     stats.id = idNumber;
-    stats.move = board ? board->moveFromString_coordinate(moveText, moveFormat) : Move::illegalMove;
+    {
+        std::lock_guard<std::recursive_mutex> boardGuard(boardMutex);
+        stats.move = board ? board->moveFromString_coordinate(moveText, moveFormat) : Move::illegalMove;
+    }
     stats.moveString = moveText;
     stats.fields = fields;
     addLcStats(stats);

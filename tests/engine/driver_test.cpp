@@ -127,8 +127,8 @@ TEST(EngineDriver, GarbageIsLoggedAndSurvived)
 {
     TestGame game;
     auto e = startFake(game, "garbage");
-    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getConfig().idName == "Fake garbage"; }));
-    EXPECT_TRUE(tickUntil({e.get()}, [&] { return contains(game.lines(LogType::sent), "isready"); }));
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return contains(game.lines(LogType::sent), "isready"); }));
+    EXPECT_EQ(e->getConfig().idName, "Fake garbage");
     EXPECT_TRUE(contains(game.lines(LogType::received), "hello from nowhere"));
     EXPECT_TRUE(contains(game.lines(LogType::received), "info depth x score cp"));
     EXPECT_EQ(e->getEngineScoreListSize(), 0u);

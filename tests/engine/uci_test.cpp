@@ -30,6 +30,10 @@ struct Offline {
     void feed(const std::string& line) { engine.parseLine(line); }
 };
 
+// Bound of a Stockfish start or search: they take well under a second, but
+// a busy machine can make loading its network slow.
+constexpr int kSlowPeer = 20000;
+
 Config stockfishConfig(const std::string& path)
 {
     Config c;
@@ -310,7 +314,7 @@ TEST(UciStockfish, HandshakeSendsOnlyChangedOptions)
     game.attach(&e);
     e.kickStart();
     e.newGame();
-    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, kSlowPeer));
     // A slow start on a busy machine may see keep-alive pings before "uciok"
     // (the test ticks every millisecond): they are not part of the handshake.
     auto handshake = game.lines(LogType::sent);
@@ -333,7 +337,7 @@ TEST(UciStockfish, HandshakeSendsOnlyChangedOptions)
     // A search with WDL on: every line carries it.
     game.setTimeControl(TimeControlMode::depth, 4);
     e.go();
-    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 5000));
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, kSlowPeer));
     const auto sent = game.lines(LogType::sent);
     EXPECT_TRUE(std::find(sent.begin(), sent.end(), "go depth 4") != sent.end());
     EXPECT_TRUE(e.engineScoreList_hasWDL());
@@ -368,7 +372,7 @@ TEST(UciStockfish, GoParametersAndMultiPv)
     for (const auto& s : steps) {
         game.setTimeControl(s.mode, s.value, s.time, 0.1);
         e.go();
-        ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == moves + 1; }, 5000)) << s.go;
+        ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == moves + 1; }, kSlowPeer)) << s.go;
         ++moves;
         const auto gos = linesStartingWith(game.lines(LogType::sent), "go ");
         EXPECT_EQ(gos.back(), s.go);
@@ -399,7 +403,7 @@ TEST(UciStockfish, PonderHitAndPonderMiss)
     auto searchAndPlay = [&]() {
         const size_t before = game.moveCount();
         e.go();
-        EXPECT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == before + 1; }, 5000));
+        EXPECT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == before + 1; }, kSlowPeer));
         EXPECT_TRUE(game.makeMove(game.lastMove().move));
     };
     searchAndPlay();
@@ -416,7 +420,7 @@ TEST(UciStockfish, PonderHitAndPonderMiss)
     const size_t before = game.moveCount();
     EXPECT_TRUE(e.go());
     EXPECT_EQ(game.lines(LogType::sent).back(), "ponderhit");
-    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == before + 1; }, 5000));
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == before + 1; }, kSlowPeer));
     EXPECT_TRUE(game.makeMove(game.lastMove().move));
     ASSERT_TRUE(e.getPonderMove().isValid());
 
@@ -429,7 +433,7 @@ TEST(UciStockfish, PonderHitAndPonderMiss)
     ASSERT_TRUE(game.makeMove(other));
     const size_t beforeMiss = game.moveCount();
     EXPECT_FALSE(e.go());
-    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == beforeMiss + 1; }, 5000));
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == beforeMiss + 1; }, kSlowPeer));
     sent = game.lines(LogType::sent);
     auto stopAt = std::find(sent.rbegin(), sent.rend(), "stop");
     ASSERT_NE(stopAt, sent.rend());
@@ -491,7 +495,7 @@ TEST(UciStockfish, PlaysACompleteGame)
     }
     ASSERT_TRUE(tickUntil({&white, &black}, [&] {
         return white.getState() == PlayerState::playing && black.getState() == PlayerState::playing;
-    }, 5000));
+    }, kSlowPeer));
     white.go();
     const bool ended = tickUntil({&white, &black}, [&] {
         std::lock_guard<std::mutex> guard(m);
@@ -516,5 +520,6 @@ TEST(UciStockfish, PlaysACompleteGame)
     EXPECT_EQ(gos, std::vector<std::string>(plies, "go nodes 400"));
 
     for (auto e : bySide) e->quit();
-    EXPECT_TRUE(tickUntil({&white, &black}, [&] { return white.isSafeToDelete() && black.isSafeToDelete(); }, 5000));
+    EXPECT_TRUE(tickUntil({&white, &black}, [&] { return white.isSafeToDelete() && black.isSafeToDelete(); },
+                          kSlowPeer));
 }
