@@ -1,0 +1,429 @@
+#include "game/model/game.h"
+
+#include <exception>
+#include <iostream>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "engine/player/compplayer.h"
+
+namespace quorvel {
+
+namespace {
+
+// What the callback bundle (a library below this one) may ask of a game.
+const GameAccess gameAccessTable = {
+    [](const Game* g) { return g->getGameType(); },
+    [](const Game* g) { return g->getState(); },
+    [](const Game* g) { return g->getIdNumber(); },
+    [](const Game* g) { return g->getBoard() != nullptr; },
+    [](const Game* g) { return g->shouldProbeOpeningBook(); },
+    [](Game* g) { g->probeMap_clear(); },
+};
+
+struct GameAccessRegistration {
+    GameAccessRegistration() { GameCallback::setGameAccess(&gameAccessTable); }
+};
+const GameAccessRegistration gameAccessRegistration;
+
+const char* const gameStateNames[] = {"none", "begin", "ready", "reset", "pausing",
+                                      "playing", "stopped", "ending", "ended"};
+
+int sideIndex(Side side) { return side == Side::black ? 0 : 1; }
+
+}  // namespace
+
+std::string Game::gameState2String(GameState s)
+{
+    const int i = static_cast<int>(s);
+    return i >= 0 && i <= 8 ? gameStateNames[i] : gameStateNames[0];
+}
+
+Game::Game(ChessVariant variant, GameType type, int idx_, int idNumber_, Player* white, Player* black,
+           const TimeControllerRecord& timeControl, int whiteTimeControlIndex, int blackTimeControlIndex,
+           const GameConfig& config, const GameCallback& callback_)
+    : gameType(type), idNumber(idNumber_), gameConfig(config), idx(idx_)
+{
+    // The registration above may sit in a translation unit the linker would
+    // otherwise drop; installing again here is cheap and idempotent.
+    GameCallback::setGameAccess(&gameAccessTable);
+
+    board = createBoard(variant);
+    board->newGame(std::string());
+    callback.cloneFrom(callback_);
+    callback.ownerGame = this;
+    callback.boardCopyFunc = [this](BoardCore* given, PlayerPurpose purpose) {
+        return copyBoardFor(given, purpose);
+    };
+    players[1] = white;
+    players[0] = black;
+    setupGameTimer(gameTimeController, timeControl, whiteTimeControlIndex, blackTimeControlIndex);
+    if (white) _attachPlayer(white, Side::white);
+    if (black) _attachPlayer(black, Side::black);
+}
+
+Game::~Game()
+{
+    // Answers still owed to this game (book probes, online adjudication)
+    // must find it gone before the board goes.
+    callback.retire();
+    if (analyser) {
+        // No player pool to hand it back to here: the owner of the pool
+        // collects it; it must not keep calling into this game.
+        analyser->deattach();
+        analyser = nullptr;
+    }
+    delete analysisBoard;
+    analysisBoard = nullptr;
+    delete board;
+    board = nullptr;
+}
+
+bool Game::isValid() const
+{
+    return players[0] && players[1] && players[0]->isValid() && players[1]->isValid();
+}
+
+// ---- board ----
+
+void Game::standardiseVariant(ChessVariant& variant) { quorvel::standardiseVariant(variant); }
+BoardCore* Game::createBoard(ChessVariant variant) { return quorvel::createBoard(variant); }
+BoardCore* Game::createBoard(const BoardCore* b) { return quorvel::createBoard(b); }
+BoardCore* Game::cloneBoardFrom(const BoardCore* source) { return quorvel::cloneBoardFrom(source); }
+BoardCore* Game::cloneBoardFrom(BoardCore* target, const BoardCore* source)
+{
+    return quorvel::cloneBoardFrom(target, source);
+}
+
+BoardCore* Game::cloneTheBoard(BoardCore* target) const
+{
+    return cloneBoardFrom(target, board);
+}
+
+BoardCore* Game::copyBoardFor(BoardCore* given, PlayerPurpose purpose)
+{
+    const BoardCore* source = purpose == PlayerPurpose::analysing && analysisBoard ? analysisBoard : board;
+    if (!source) return given;
+    return cloneBoardFrom(given, source);
+}
+
+bool Game::updateVariant(ChessVariant variant)
+{
+    if (board && board->variant == variant) return false;
+    delete board;
+    board = createBoard(variant);
+    board->newGame(std::string());
+    if (players[0]) players[0]->updateVariant(variant);
+    if (players[1]) players[1]->updateVariant(variant);
+    if (analyser) analyser->updateVariant(variant);
+    return true;
+}
+
+int Game::plyCount() const
+{
+    if (!board) return 0;
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    return static_cast<int>(board->histList.size());
+}
+
+bool Game::isGameOver() const
+{
+    return board && !board->result.isNone();
+}
+
+// ---- players ----
+
+void Game::_attachPlayer(Player* player, Side side)
+{
+    if (!player || !board) return;
+    player->attach(board->variant, &gameTimeController,
+                   [this, side](bool fromEngine, const Move& move, const std::string& moveText, double moveTime,
+                                int whiteMs, int blackMs, EngineComputingState computingState) {
+                       moveFromPlayer(fromEngine, move, moveText, side, computingState, moveTime, whiteMs,
+                                      blackMs);
+                   },
+                   &callback);
+    updateGpuFlag();
+    writePlayerIdsIntoHistory();
+}
+
+void Game::updateGpuFlag()
+{
+    hasGPUEngines = (players[0] && players[0]->isGPU()) || (players[1] && players[1]->isGPU());
+}
+
+void Game::writePlayerIdsIntoHistory()
+{
+    if (!board) return;
+    const int ids[2] = {players[0] ? players[0]->getIdNumber() : -1, players[1] ? players[1]->getIdNumber() : -1};
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    for (auto& hist : board->histList) {
+        const int id = ids[sideIndex(hist.move.piece.side)];
+        if (id == -1) continue;
+        for (auto& score : hist.engineScores) score.id = id;
+    }
+}
+
+void Game::changePlayer(Player* player, Side side)
+{
+    if (!player || (side != Side::black && side != Side::white)) return;
+    players[sideIndex(side)] = player;
+    _attachPlayer(player, side);
+}
+
+Player* Game::deattachPlayer(Side side)
+{
+    if (side != Side::black && side != Side::white) return nullptr;
+    Player* player = players[sideIndex(side)];
+    players[sideIndex(side)] = nullptr;
+    if (player) player->deattach();
+    updateGpuFlag();
+    return player;
+}
+
+Player* Game::getPlayer(Side side) { return players[sideIndex(side)]; }
+const Player* Game::getPlayer(Side side) const { return players[sideIndex(side)]; }
+
+Player* Game::playerToMove()
+{
+    return board ? players[sideIndex(board->side)] : nullptr;
+}
+
+Player* Game::getPlayerByIdNumber(int id) const
+{
+    if (analyser) {
+        if (analyser->hasIdNumber(id)) return analyser;
+        if (analyser->getEngineCount() > 1) {
+            for (int i = 0; i < analyser->getEngineCount(); ++i) {
+                CompPlayer* member = analyser->getEngineAt(i);
+                if (member && member->hasIdNumber(id)) return member;
+            }
+        }
+    }
+    for (int sd = 0; sd < 2; ++sd) {
+        if (players[sd] && players[sd]->hasIdNumber(id)) return players[sd];
+    }
+    return nullptr;
+}
+
+bool Game::hasPlayer(const Player* player) const
+{
+    return player && getPlayerByIdNumber(player->getIdNumber()) != nullptr;
+}
+
+Side Game::getPlayerSideByIdNumber(int id) const
+{
+    if (!analyser) {
+        if (players[0] && players[0]->hasIdNumber(id)) return Side::black;
+        if (players[1] && players[1]->hasIdNumber(id)) return Side::white;
+    }
+    return board ? board->side : Side::white;
+}
+
+bool Game::isThereRemotePlayer() const
+{
+    // Only humans and computer players are ever made.
+    const Player* all[3] = {analyser, players[0], players[1]};
+    for (auto p : all) {
+        if (p && static_cast<int>(p->getType()) == 2) return true;
+    }
+    return false;
+}
+
+// ---- clocks ----
+
+void Game::setupGameTimer(GameTimeController& clocks, const TimeControllerRecord& record, int whiteIndex,
+                          int blackIndex)
+{
+    const auto& list = record.timeControllers;
+    if (record.multimode == MultiType::single || list.empty()) {
+        clocks.createFrom(record.timeController, Side::black);
+        clocks.createFrom(record.timeController, Side::white);
+        return;
+    }
+    auto entry = [&list](int i) -> const TimeController& {
+        return list[i >= 0 && i < static_cast<int>(list.size()) ? i : 0];
+    };
+    const bool multi = record.multimode == MultiType::multi;
+    clocks.createFrom(entry(multi ? blackIndex : 1), Side::black);
+    clocks.createFrom(entry(multi ? whiteIndex : 0), Side::white);
+}
+
+void Game::set(const TimeControllerRecord& timeControl, int whiteIndex, int blackIndex)
+{
+    setupGameTimer(gameTimeController, timeControl, whiteIndex, blackIndex);
+    if (players[1]) _attachPlayer(players[1], Side::white);
+    if (players[0]) _attachPlayer(players[0], Side::black);
+}
+
+double Game::getTimeLeft(Side side) const
+{
+    double left = gameTimeController.getTimeLeft(side);
+    if (board && side == board->side) {
+        left -= isPlaying() ? gameTimeController.moveTimeConsumed() : gameTimeController.getExtraTimeConsummed();
+    }
+    return left;
+}
+
+bool Game::isTimeControlInfinite() const
+{
+    if (static_cast<int>(gameType) > 6) return true;
+    const Side side = board ? board->side : Side::white;
+    return gameTimeController.getTimeController(side).mode == TimeControlMode::infinite;
+}
+
+// ---- start position and running controls ----
+
+void Game::setStartup(const std::string& fen, const std::vector<Hist>& moves)
+{
+    startFen = fen;
+    startMoves = moves;
+}
+
+void Game::newGame(NewGameType type)
+{
+    board->newGame(startFen, startMoves, true);
+    startFen = board->getStartingFen();
+    if (!startMoves.empty()) {
+        if (type == NewGameType::endOfOpening) {
+            std::lock_guard<std::mutex> guard(board->dataMutex);
+            if (!board->histList.empty()) board->histList.back().comment = "End of opening";
+        }
+        writePlayerIdsIntoHistory();
+    }
+}
+
+void Game::resetGame(std::string fen, std::vector<Hist> moves)
+{
+    startFen = std::move(fen);
+    startMoves = std::move(moves);
+    std::lock_guard<std::mutex> guard(stateMutex);
+    setState(GameState::reset);
+    newGame(NewGameType::plain);
+    if (analysisBoard) analysisBoard = cloneBoardFrom(analysisBoard, board);
+}
+
+void Game::kickStart()
+{
+    auto start = [this](Player* p) {
+        if (!p) return;
+        if (gameType == GameType::tournament && p->getState() > PlayerState::playing) return;
+        try {
+            p->kickStart();
+        } catch (const std::exception& e) {
+            std::cerr << "Exception caught in Game::kickStart: " << e.what() << "\n";
+        }
+    };
+    if (analyser) {
+        start(analyser);
+    } else {
+        start(players[0]);
+        start(players[1]);
+    }
+    setState(GameState::begin);
+}
+
+void Game::flipPause()
+{
+    const GameState s = state.load();
+    if (s != GameState::ready && s != GameState::reset && s != GameState::pausing && s != GameState::playing) return;
+    const bool resumed = s == GameState::pausing;
+    if (resumed) {
+        setState(GameState::playing);
+        gameTimeController.startMoveTimeClock();
+    } else {
+        if (s == GameState::playing) gameTimeController.storeCurrentMoveTimeConsumed();
+        setState(GameState::pausing);
+    }
+    stop();
+    if (resumed) startThinking();
+}
+
+bool Game::takeBack()
+{
+    if (plyCount() == 0) return false;
+    const GameState s = state.load();
+    if (s == GameState::ready || s == GameState::playing) {
+        flipPause();
+    } else {
+        setState(GameState::playing);
+    }
+    board->takeBack();
+    if (players[0]) players[0]->takeBack();
+    if (players[1]) players[1]->takeBack();
+    if (analyser) analyser->takeBack();
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        board->result.reset();
+    }
+    return true;
+}
+
+void Game::stop()
+{
+    if (analyser) analyser->stopThinking();
+    if (players[0]) players[0]->stopThinking();
+    if (players[1]) players[1]->stopThinking();
+}
+
+void Game::setState(GameState s)
+{
+    if (state.exchange(s) != s) event(GameEvent::stateChanged);
+}
+
+void Game::event(GameEvent e, const MoveFull& move)
+{
+    callback.hasEvent(this, e, move);
+}
+
+void Game::addCallback(const GameCallback& other)
+{
+    callback.addFrom(other);
+}
+
+// ---- probe map ----
+
+void Game::probeMap_set(const Book* book, const std::vector<BookMove>& moves)
+{
+    std::lock_guard<std::mutex> guard(probeMutex);
+    probeMap[book] = moves;
+}
+
+std::vector<BookMove> Game::probeMap_get(const Book* book) const
+{
+    std::lock_guard<std::mutex> guard(probeMutex);
+    auto it = probeMap.find(book);
+    return it == probeMap.end() ? std::vector<BookMove>() : it->second;
+}
+
+void Game::probeMap_clear(const Book* book)
+{
+    std::lock_guard<std::mutex> guard(probeMutex);
+    auto it = probeMap.find(book);
+    if (it != probeMap.end()) it->second.clear();
+}
+
+void Game::probeMap_clear()
+{
+    std::lock_guard<std::mutex> guard(probeMutex);
+    probeMap.clear();
+}
+
+bool Game::shouldProbeOpeningBook() const
+{
+    return plyCount() < bookMaxPly
+        && (gameType == GameType::normal || gameType == GameType::onlineBot || gameType == GameType::demoTournament);
+}
+
+bool Game::canRuleTheGame() const
+{
+    return gameType == GameType::normal
+        || (onlineMode == 0 && (gameType == GameType::tournament || gameType == GameType::demoTournament));
+}
+
+bool Game::canAdjudicateTheGame() const
+{
+    return onlineMode == 0 && (gameType == GameType::tournament || gameType == GameType::demoTournament);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,208 @@
+#pragma once
+// One game: a board with its history, the two players, the clocks, the
+// listener bundle and a small state machine ticked by the game manager.
+//
+// Locks: moveMutex (making a move, the time-over/crash check of a playing
+// game, manual adjudication), stateMutex (reset), probeMutex (the book probe
+// map). probeMutex may be taken while moveMutex is held, never the reverse;
+// stateMutex is never held together with either.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "book/base/booktypes.h"
+#include "core/base/obj.h"
+#include "core/base/ticktimer.h"
+#include "core/base/types.h"
+#include "core/text/pgnwriter.h"
+#include "engine/player/player.h"
+#include "game/base/gamecallback.h"
+#include "game/base/gametypes.h"
+#include "game/base/timecontroller.h"
+#include "game/model/gameconfig.h"
+
+namespace quorvel {
+
+class Book;
+class CompPlayer;
+
+struct PGNTagValue {
+    PGNTag tag;
+    std::string value;
+};
+
+enum class AnalyseMode : int32_t {
+    none = 0,
+    onfly = 1,
+    comments = 2,
+    blunders = 3
+};
+
+class Game : public Obj, public Tickable {
+public:
+    enum class NewGameType : int32_t { plain = 0, endOfOpening = 1 };
+
+    Game(ChessVariant variant, GameType type, int idx, int idNumber, Player* white, Player* black,
+         const TimeControllerRecord& timeControl, int whiteTimeControlIndex, int blackTimeControlIndex,
+         const GameConfig& config, const GameCallback& callback);
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    const char* className() const override { return "Game"; }
+    bool isValid() const override;
+    std::string toString() const override;      // gametext.cpp
+    void tickWork() override;
+
+    // ---- board (the factory decides the board class of a variant) ----
+    static void standardiseVariant(ChessVariant& variant);
+    static BoardCore* createBoard(ChessVariant variant);
+    static BoardCore* createBoard(const BoardCore* board);
+    static BoardCore* cloneBoardFrom(const BoardCore* source);
+    static BoardCore* cloneBoardFrom(BoardCore* target, const BoardCore* source);
+    BoardCore* cloneTheBoard(BoardCore* target) const;
+    bool updateVariant(ChessVariant variant);
+    BoardCore* getBoard() const { return board; }
+
+    // ---- players ----
+    void changePlayer(Player* player, Side side);
+    Player* deattachPlayer(Side side);
+    Player* getPlayer(Side side);
+    const Player* getPlayer(Side side) const;
+    Player* playerToMove();
+    Player* getPlayerByIdNumber(int id) const;
+    bool hasPlayer(const Player* player) const;
+    Side getPlayerSideByIdNumber(int id) const;
+    bool isThereRemotePlayer() const;
+    CompPlayer* getAnalyser() const { return analyser; }
+
+    // ---- clocks ----
+    static void setupGameTimer(GameTimeController& clocks, const TimeControllerRecord& timeControl,
+                               int whiteIndex, int blackIndex);
+    void set(const TimeControllerRecord& timeControl, int whiteIndex, int blackIndex);
+    double getTimeLeft(Side side) const;
+    bool isTimeControlInfinite() const;
+
+    // ---- start position and running controls ----
+    void setStartup(const std::string& fen, const std::vector<Hist>& moves);
+    void newGame(NewGameType type);
+    void resetGame(std::string fen, std::vector<Hist> moves);
+    void kickStart();
+    void flipPause();
+    bool takeBack();
+    void stop();
+    void setState(GameState state);
+    GameState getState() const { return state.load(); }
+    void addCallback(const GameCallback& other);
+    GameCallback& getCallback() { return callback; }
+    // A weak handle for answers that may come after the game is gone.
+    GameHandle handle() const { return callback.handle(); }
+
+    // ---- opening-book probe map ----
+    void probeMap_set(const Book* book, const std::vector<BookMove>& moves);
+    std::vector<BookMove> probeMap_get(const Book* book) const;
+    void probeMap_clear(const Book* book);
+    void probeMap_clear();
+    bool shouldProbeOpeningBook() const;
+
+    // ---- queries ----
+    int getIdx() const { return idx; }
+    int getIdNumber() const { return idNumber; }
+    GameType getGameType() const { return gameType; }
+    bool isGameTour() const { return gameType == GameType::tournament; }
+    bool isPlaying() const { return state.load() == GameState::playing; }
+    bool canGamePlay() const { return board && state.load() < GameState::stopped; }
+    bool isGameOver() const;
+    bool canRuleTheGame() const;
+    bool canAdjudicateTheGame() const;
+
+    // ---- flow ----
+    void moveFromPlayer(bool fromEngine, const Move& move, const std::string& moveText, Side side,
+                        EngineComputingState computingState, double elapsed, int whiteMs, int blackMs);
+    bool make(const Move& move, const std::string& moveText);
+    bool checkPlayers(int& readyCount, int& stoppedCount);
+    bool checkTimeOver();
+    void startThinking();
+    void gameOver(const Result& result);
+    void gameOver(Side winner, ReasonType reason);
+    bool setGameOver(const Result& result);
+    void systemLog(const std::string& text);
+    void updateComputingInfo(Hist& hist, Player* player, double elapsed) const;
+
+    // ---- adjudication (gameadjudication.cpp) ----
+    bool adjudicateGame(std::function<void()> continuation);
+
+    // ---- PGN, EPD and titles (gametext.cpp) ----
+    std::string toPgn(Notation notation, const MoveFormat& format, CommentComputerInfoType commentStyle,
+                      int gameIndex, bool flag) const;
+    static std::string toPgnString(const std::string& white, int whiteElo, const std::string& black, int blackElo,
+                                   int gameIndex, const std::vector<PGNTagValue>& extraTags, BoardCore* board,
+                                   const GameTimeController& clocks, Notation notation, const MoveFormat& format,
+                                   CommentComputerInfoType commentStyle, bool flag);
+    static std::string createPgnHeader(const std::map<PGNTag, std::string>& tags);
+    std::string toEdpString() const;
+    static bool parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
+                         std::vector<Hist>& moves, BoardCore* board);
+    static bool parsePGNString(const std::string& text, std::map<std::string, std::string>& tags,
+                               std::vector<Hist>& moves);
+    static bool parsePGNString(BoardCore& board, const std::string& text);
+    static bool parsePGNFile(const std::string& path, std::map<std::string, std::string>& tags,
+                             std::vector<Hist>& moves);
+    std::string getGameTitleString(bool withResult) const;
+    static std::string getGameTitleString(GameType type, int unused, const std::string& whiteName,
+                                          const std::string& blackName, const Result& result, bool withResult);
+
+    static std::string gameState2String(GameState state);
+
+    // Read and written directly by the managers and the interface.
+    GameTimeController gameTimeController;
+    std::vector<PGNTagValue> pgnTagValues;
+    GameType gameType;
+    std::atomic<int32_t> viewCount{0};
+    bool hasGPUEngines = false;
+    int32_t idNumber;
+    int32_t matchIndex = 0;
+    int32_t bookMaxPly = 50;
+    int32_t onlineMode = 0;
+    int32_t deleteCountdown = 20;
+    std::mutex moveMutex;
+    std::mutex stateMutex;
+    AnalyseMode analyseMode = AnalyseMode::onfly;
+    bool analyseWhite = true, analyseBlack = true, analyseForward = true, analyseOtherSide = false;
+    int64_t analyseFromPly = 0, analyseToPly = 0;
+    int32_t blunderThreshold = 100;
+    std::atomic<int32_t> timeOverExtra{0};
+    GameConfig gameConfig;
+    std::string startFen;
+    std::vector<Hist> startMoves;
+
+private:
+    void _attachPlayer(Player* player, Side side);
+    void updateGpuFlag();
+    void writePlayerIdsIntoHistory();
+    void afterMove(const MoveFull& move);
+    void askOnlineAdjudication(const GameCallback::AdjudicateOnlineFunc& online,
+                               std::function<void()> continuation);
+    void playWithInfiniteTime(const Move& move);
+    void crashEnd(bool blackStopped, bool whiteStopped);
+    void startNewGameForPlayers();
+    BoardCore* copyBoardFor(BoardCore* given, PlayerPurpose purpose);
+    void event(GameEvent e, const MoveFull& move = MoveFull::illegalMove);
+    int plyCount() const;
+
+    GameCallback callback;
+    int32_t idx;
+    BoardCore* board = nullptr;
+    BoardCore* analysisBoard = nullptr;
+    CompPlayer* analyser = nullptr;
+    mutable std::mutex probeMutex;
+    std::map<const Book*, std::vector<BookMove>> probeMap;
+    std::atomic<GameState> state{GameState::none};
+    Player* players[2] = {nullptr, nullptr};     // indexed by Side: black 0, white 1
+};
+
+}  // namespace quorvel

@@ -1,0 +1,357 @@
+// The PGN book: splitting PGN text into lines, opening lines for games and
+// tournaments, adding and merging, the EPD conversion and writing back,
+// checked against pgn-extract as the reading peer.
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "book/epd/bookepd.h"
+#include "book/pgn/bookpgn.h"
+#include "common/testdata.h"
+#include "core/base/helpers.h"
+#include "core/board/chessboard.h"
+
+using namespace quorvel;
+
+namespace {
+
+const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line)) out.push_back(line);
+    return out;
+}
+
+std::string coordinates(const std::vector<Hist>& hist)
+{
+    return BoardCore::toMoveListString(hist, ChessVariant::standard, Notation::coordinate, moveFormat, 0, false,
+                                       CommentComputerInfoType::none, false, 0);
+}
+
+// The first four fields of a FEN or EPD text.
+std::string positionFields(const std::string& text)
+{
+    std::stringstream ss(text);
+    std::string out, field;
+    for (int i = 0; i < 4 && ss >> field; ++i) out += (i ? " " : "") + field;
+    return out;
+}
+
+const char* kTwoGames =
+    "[Event \"one\"]\n"
+    "[EventDate \"?\"]\n"
+    "[White \"a\"]\n"
+    "\n"
+    "1. e4 e5 2. Nf3\n"
+    "Nc6 3. Bb5 a6 *\n"
+    "\n"
+    "[Event \"two\"]\n"
+    "[Date \"?\"]\n"
+    "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n"
+    "\n"
+    "1... c5 {a comment [x]} 2. Nf3\n"
+    "d6 *\n";
+
+}  // namespace
+
+TEST(PgnBook, SplitsGamesAndJoinsMoveLines)
+{
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    book.loadVecData(lines(kTwoGames), true, 17);
+    auto items = book.getItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].fen, "");
+    EXPECT_EQ(coordinates(items[0].hist), "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6");
+    EXPECT_NE(items[0].key, 0u);
+    EXPECT_NE(items[0].text.find("[EventDate"), std::string::npos);
+    EXPECT_EQ(items[1].fen, kAfterE4);
+    EXPECT_EQ(coordinates(items[1].hist), "c7c5 g1f3 d7d6");
+    EXPECT_EQ(book.className(), std::string("BookPgn"));
+}
+
+TEST(PgnBook, LinesThatAreNotOffered)
+{
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    // A FEN whose first move is impossible, a game with nothing, a FEN game.
+    book.loadVecData(lines("[Event \"a\"]\n[FEN \"" + std::string(kAfterE4) +
+                           "\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n*\n\n"
+                           "[Event \"c\"]\n\n1. d4 d5 *\n"),
+                     false, 17);
+    auto items = book.getItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].fen, kAfterE4);
+    EXPECT_TRUE(items[0].hist.empty());
+    EXPECT_EQ(items[0].key, 0u);
+
+    std::string fen;
+    std::vector<Hist> hist;
+    EXPECT_TRUE(book.getOpeningLine(ChessVariant::standard, fen, hist, BookParam(), 0, false));
+    EXPECT_EQ(fen, kAfterE4);
+    auto openings = book.generateOpenings(5, BookParam());
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].variant, ChessVariant::unknown);
+    EXPECT_EQ(coordinates(openings[0].hist), "d2d4 d7d5");
+
+    // A Chess960 book takes no line without a FEN.
+    BookPgn b960;
+    b960.variant = ChessVariant::chess960;
+    EXPECT_FALSE(b960.addPgnMoves("", "1. e4 e5", "", 17));
+    EXPECT_FALSE(b960.addPgnMoves("", "", "", 17));
+}
+
+TEST(PgnBook, OpeningLineCutsAndCloneStaysInside)
+{
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    ASSERT_TRUE(book.addPgnMoves("", "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7", "", 17));
+    std::string fen;
+    std::vector<Hist> hist;
+    struct Case { int maxply; size_t plies; };
+    for (const Case& c : {Case{4, 4}, Case{0, 0}, Case{-1, 10}, Case{30, 10}}) {
+        BookParam param;
+        param.maxply = c.maxply;
+        ASSERT_TRUE(book.getOpeningLine(ChessVariant::standard, fen, hist, param, -1, false));
+        EXPECT_EQ(hist.size(), c.plies) << c.maxply;
+    }
+    EXPECT_FALSE(book.getOpeningLine(ChessVariant::standard, fen, hist, BookParam(), 0, true));
+    book.createRandomClone();
+    // Lines added after the clone: every index still reads inside it.
+    for (int i = 0; i < 5; ++i) book.addPgnMoves("", "1. d4", "", 17);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(book.getOpeningLine(ChessVariant::standard, fen, hist, BookParam(), i, true));
+    EXPECT_EQ(book.getRandomItems().size(), 1u);
+}
+
+TEST(PgnBook, AddMergeAndConvert)
+{
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    ChessBoard board;
+    board.newGame(std::string());
+    ASSERT_TRUE(board.checkMake(52, 36, 0));   // e2e4
+    ASSERT_TRUE(board.checkMake(12, 28, 0));   // e7e5
+    EXPECT_TRUE(book.add(&board));
+    EXPECT_FALSE(book.add(&board));
+    EXPECT_FALSE(book.add(nullptr));
+
+    // Two move orders into one position give one EPD line.
+    book.addPgnMoves("", "1. Nf3 Nc6 2. Nc3 Nf6", "", 17);
+    book.addPgnMoves("", "1. Nc3 Nf6 2. Nf3 Nc6", "", 17);
+    EXPECT_EQ(book.convert(BookType::pgn, 0, 0, false, nullptr), nullptr);
+    std::unique_ptr<Book> epd(book.convert(BookType::epd, 0, 0, false, nullptr));
+    ASSERT_NE(epd, nullptr);
+    EXPECT_EQ(epd->type, BookType::epd);
+    EXPECT_EQ(epd->size(), 2);
+    EXPECT_FALSE(book.working);
+
+    qvgtest::TempDir tmp;
+    book.path = tmp.file("a.pgn");
+    ASSERT_TRUE(book.save());
+    BookPgn merged;
+    merged.variant = ChessVariant::standard;
+    // The same file under another path: each line once.
+    merged.mergeMulti({tmp.file("a.pgn"), tmp.path() + "/./a.pgn"});
+    EXPECT_EQ(merged.size(), 3);
+    EXPECT_FALSE(merged.working);
+}
+
+TEST(PgnBook, SaveLayoutAndRoundTrip)
+{
+    qvgtest::TempDir tmp;
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    book.path = tmp.file("out.pgn");
+    EXPECT_FALSE(book.save());
+    struct stat st;
+    EXPECT_NE(stat(book.path.c_str(), &st), 0);
+
+    ASSERT_TRUE(book.addPgnMoves("", "1. e4 e5", "", 17));
+    ASSERT_TRUE(book.save());
+    EXPECT_EQ(readFile(book.path),
+              "\n[Event \"1\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[White \"?\"]\n[Black \"?\"]\n"
+              "[Result \"*\"]\n\ne2e4 e7e5 *\n\n");
+
+    ASSERT_TRUE(book.addPgnMoves(kAfterE4, "c5 Nf3", "", 17));
+    ASSERT_TRUE(book.save());
+    BookPgn again;
+    again.variant = ChessVariant::standard;
+    again.path = book.path;
+    again.loadData();
+    EXPECT_EQ(again.loadState, 1);
+    auto items = again.getItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].fen, kAfterE4);
+    EXPECT_EQ(coordinates(items[1].hist), "c7c5 g1f3");
+    EXPECT_EQ(items[1].key, book.getItems()[1].key);
+    EXPECT_NE(stat((book.path + ".tmp").c_str(), &st), 0);
+
+    // Written in SAN, the moves read back the same.
+    book.notation = Notation::san;
+    ASSERT_TRUE(book.save());
+    EXPECT_NE(readFile(book.path).find("\nc5 Nf3 *\n"), std::string::npos) << readFile(book.path);
+    again.loaded = false;   // the same path again is read only when asked anew
+    again.loadData(book.path);
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(coordinates(again.getItems()[0].hist), "e2e4 e7e5");
+    EXPECT_EQ(coordinates(again.getItems()[1].hist), "c7c5 g1f3");
+
+    // The new file cannot be made: failure is reported, the old file kept.
+    const std::string before = readFile(book.path);
+    ASSERT_EQ(mkdir((book.path + ".tmp").c_str(), 0755), 0);
+    ASSERT_TRUE(book.addPgnMoves("", "1. d4", "", 17));
+    EXPECT_FALSE(book.save());
+    EXPECT_EQ(readFile(book.path), before);
+}
+
+TEST(PgnBook, ReferenceFilesLoad)
+{
+    QVG_REQUIRE_DATA("pgn/molinari-bordais-1979.pgn", molinari);
+    struct Case { const char* file; ChessVariant variant; size_t games; size_t firstPlies; };
+    const Case cases[] = {
+        {"pgn/molinari-bordais-1979.pgn", ChessVariant::standard, 1, 10},
+        {"pgn/uci-moves.pgn", ChessVariant::standard, 1, 0},
+        {"pgn/chessbase-empty-line.pgn", ChessVariant::standard, 1, 134},
+        {"pgn/anastasian-lewis.pgn", ChessVariant::standard, 1, 81},   // up to the null move
+        {"pgn/cutechess-fischerrandom.pgn", ChessVariant::chess960, 0, 0},
+    };
+    // Games without moves give no lines.
+    BookPgn empty;
+    empty.loadData(qvgtest::dataPath("pgn/utf8-bom.pgn"));
+    EXPECT_TRUE(empty.isEmpty());
+    for (const auto& c : cases) {
+        BookPgn book;
+        book.variant = c.variant;
+        book.path = qvgtest::dataPath(c.file);
+        book.loadData();
+        auto items = book.getItems();
+        ASSERT_FALSE(items.empty()) << c.file;
+        if (c.games) {
+            EXPECT_EQ(items.size(), c.games) << c.file;
+        }
+        if (c.firstPlies) {
+            EXPECT_EQ(items[0].hist.size(), c.firstPlies) << c.file;
+        }
+        for (const auto& item : items) EXPECT_FALSE(item.hist.empty()) << c.file;
+        if (c.variant == ChessVariant::chess960) {
+            for (const auto& item : items) EXPECT_FALSE(item.fen.empty());
+        }
+    }
+}
+
+namespace {
+
+// Final positions of each game of a PGN file as pgn-extract sees them.
+std::vector<std::string> peerFinalPositions(const std::string& peer, const qvgtest::TempDir& tmp,
+                                            const std::string& pgn)
+{
+    const std::string out = tmp.file("peer.epd");
+    std::string cmd = "cd '" + tmp.path() + "' && timeout 20 '" + peer + "' -s -Wepd -l'" + tmp.file("peer.log") +
+                      "' '" + pgn + "' >'" + out + "' 2>/dev/null";
+    std::vector<std::string> finals;
+    if (std::system(cmd.c_str()) != 0) return finals;
+    // Every position of a game, a blank line after each game: the last
+    // position of a block is the final one.
+    std::string last;
+    for (const auto& line : lines(readFile(out))) {
+        if (line.empty()) {
+            if (!last.empty()) finals.push_back(last);
+            last.clear();
+        } else {
+            last = line;
+        }
+    }
+    if (!last.empty()) finals.push_back(last);
+    return finals;
+}
+
+}  // namespace
+
+TEST(PgnBook, PgnExtractReadsWhatWeWriteAndAgreesOnPositions)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", peer);
+    QVG_REQUIRE_DATA("pgn/chessbase-empty-line.pgn", longGame);
+    struct Case { ChessVariant variant; std::vector<const char*> files; bool withOwn; };
+    const Case cases[] = {
+        {ChessVariant::standard,
+         {"pgn/molinari-bordais-1979.pgn", "pgn/uci-moves.pgn", "pgn/anastasian-lewis.pgn",
+          "pgn/chessbase-empty-line.pgn"},
+         true},
+        {ChessVariant::chess960, {"pgn/cutechess-fischerrandom.pgn"}, false},
+    };
+    for (const auto& c : cases) {
+        qvgtest::TempDir tmp;
+        BookPgn book;
+        book.variant = c.variant;
+        for (const char* f : c.files) book.loadVecData(readTextFileToArray(qvgtest::dataPath(f)), false, 17);
+        if (c.withOwn) {
+            book.loadVecData(lines(kTwoGames), false, 17);
+            ASSERT_TRUE(book.addPgnMoves("8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", "e4 Kd6 e5+", "", 17));
+        }
+        const auto items = book.getItems();
+        ASSERT_GE(items.size(), 4u);
+        book.path = tmp.file("book.pgn");
+        ASSERT_TRUE(book.save());
+
+        const auto finals = peerFinalPositions(peer, tmp, book.path);
+        ASSERT_EQ(finals.size(), items.size()) << readFile(tmp.file("peer.log"));
+
+        std::unique_ptr<Book> epd(book.convert(BookType::epd, 0, 0, false, nullptr));
+        ASSERT_NE(epd, nullptr);
+        const auto ours = static_cast<BookEpd*>(epd.get())->getLines();
+        ASSERT_EQ(ours.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(positionFields(finals[i]), positionFields(ours[i])) << "game " << i + 1;
+    }
+}
+
+TEST(PgnBook, ReloadWhileOthersRead)
+{
+    qvgtest::TempDir tmp;
+    writeFile(tmp.file("a.pgn"), kTwoGames);
+    writeFile(tmp.file("b.pgn"), "[Event \"x\"]\n\n1. d4 *\n");
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    book.loadData(tmp.file("a.pgn"));
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        std::string fen;
+        std::vector<Hist> hist;
+        while (!stop) {
+            book.getOpeningLine(ChessVariant::standard, fen, hist, BookParam(), 1, false);
+            book.getOpeningLine(ChessVariant::standard, fen, hist, BookParam(), 1, true);
+            book.generateOpenings(2, BookParam());
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        book.loadData(tmp.file(i % 2 ? "a.pgn" : "b.pgn"));
+        book.createRandomClone();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_FALSE(book.isEmpty());
+}
