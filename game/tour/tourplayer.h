@@ -14,8 +14,12 @@ public:
     explicit TourPlayer(std::string name_) : name(std::move(name_)) {}
 
     const char* className() const override { return "TourPlayer"; }
-    bool isValid() const override { return !name.empty(); }
-    std::string toString() const override { return name; }
+    bool isValid() const override
+    {
+        return !name.empty() && gameCount >= 0 && winCount >= 0 && drawCount >= 0 && lossCount >= 0
+               && gameCount == winCount + drawCount + lossCount;
+    }
+    std::string toString() const override;
 
     // Half points as whole numbers.
     int score() const { return 2 * winCount + drawCount; }
