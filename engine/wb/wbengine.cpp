@@ -1,0 +1,531 @@
+#include "engine/wb/wbengine.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "game/base/timecontroller.h"
+
+namespace quorvel {
+
+const Engine::CmdMap WbEngine::wbEngineCmd = {
+    {"feature", cmdFeature},           {"move", cmdMove},
+    {"resign", cmdResign},             {"offer", cmdOffer},
+    {"illegal", cmdIllegal},           {"Illegal", cmdIllegal},
+    {"Error", cmdError},               {"ping", cmdPing},
+    {"pong", cmdPong},                 {"tellopponent", cmdTellOpponent},
+    {"tellothers", cmdTellOthers},     {"tellall", cmdTellAll},
+    {"telluser", cmdTellUser},         {"tellusererror", cmdTellUserError},
+    {"tellicsnoalias", cmdTellIcsNoAlias},
+};
+
+namespace {
+
+const std::vector<std::string> wbProtocolLines = {"xboard", "protover 2"};
+
+// Ticks of quiet after a "feature" line before the negotiation may end.
+constexpr int32_t featureWaitAfterLine = 3;
+
+}  // namespace
+
+WbEngine::WbEngine(const Config& config_) : Engine(config_)
+{
+    protocol = Protocol::wb;
+}
+
+WbEngine::~WbEngine()
+{
+    disconnect();
+}
+
+const std::vector<std::string>& WbEngine::protocolVector() const
+{
+    return wbProtocolLines;
+}
+
+const Engine::CmdMap& WbEngine::getEngineCmdMap() const
+{
+    return wbEngineCmd;
+}
+
+std::map<std::string, std::string> WbEngine::getFeatureMap() const
+{
+    std::lock_guard<std::mutex> guard(featureMutex);
+    return featureMap;
+}
+
+// ---- start-up ----
+
+void WbEngine::finishNegotiation(bool writeForce)
+{
+    if (writeForce) write("force");
+    stallTestOff = true;
+    if (getState() < PlayerState::ready) setState(PlayerState::ready);
+    if (pingFeature && outstandingPings == 0) sendPing();
+    if (updateRequested.exchange(false)) newGame();
+}
+
+void WbEngine::tickWork()
+{
+    Engine::tickWork();
+    if (getState() != PlayerState::starting) {
+        startingSinceMs = -1;
+        return;
+    }
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (startingSinceMs < 0) startingSinceMs = now;
+    const bool protocolWaitOver = now - startingSinceMs >= protocolWaitMs;
+
+    int32_t wait = featureWait;
+    if (wait >= 1) featureWait = --wait;
+    if (wait == 0) {
+        // Engines that never say "done" still get the protocol's full wait.
+        if (protocolWaitOver) finishNegotiation(true);
+        return;
+    }
+    if (wait < 0 && protocolWaitOver && getRecognisedLines() < 2) {
+        // Silent through the whole wait: a protocol-1 engine, or one that
+        // holds its output until it reads more.  Features sent later still count.
+        log("Warning: " + getName() + " sent no features; going on without them", LogType::system);
+        finishNegotiation(true);
+    }
+}
+
+// ---- pings and deferred tasks ----
+
+bool WbEngine::sendPing()
+{
+    ++outstandingPings;
+    const int n = ++pingNumber;
+    return write("ping " + std::to_string(n));
+}
+
+bool WbEngine::sendPong(const std::string& text)
+{
+    return write("pong " + text);
+}
+
+bool WbEngine::candoSyncTaskNow(SyncTask task)
+{
+    if (!pingFeature || outstandingPings == 0) return true;
+    std::lock_guard<std::mutex> guard(taskMutex);
+    if (outstandingPings != 0) {
+        taskQueue.push_back(task);
+        return false;
+    }
+    return true;
+}
+
+bool WbEngine::doSyncTask()
+{
+    if (outstandingPings != 0) return false;
+    std::lock_guard<std::mutex> guard(taskMutex);
+    if (taskQueue.empty()) return false;
+    const SyncTask task = taskQueue.front();
+    taskQueue.erase(taskQueue.begin());
+    if (task == SyncTask::newGame)
+        newGame_straight();
+    else
+        go_straight();
+    return true;
+}
+
+void WbEngine::tickPing()
+{
+    if (computingState == EngineComputingState::thinking || !pingFeature) return;
+    if (++pingCounter >= pingInterval) {
+        pingCounter = 0;
+        sendPing();
+    } else {
+        doSyncTask();
+    }
+}
+
+bool WbEngine::searchHasNoClock() const
+{
+    if (!timeController) return false;
+    const Side side = board ? board->side : Side::white;
+    switch (timeController->getTimeController(side).mode) {
+    case TimeControlMode::depth:
+    case TimeControlMode::nodes:
+    case TimeControlMode::infinite:
+    case TimeControlMode::none:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WbEngine::isIdleCrash() const
+{
+    if (stallTestOff) {
+        // An idle WinBoard engine may stay silent for ever, but one searching
+        // without a clock must speak again some time.
+        return computingState == EngineComputingState::thinking && searchHasNoClock()
+            && stallCounter > searchStallLimit;
+    }
+    return Engine::isIdleCrash();
+}
+
+// ---- games ----
+
+void WbEngine::newGame()
+{
+    Engine::newGame();
+    Player::newGame();
+    if (getState() < PlayerState::ready) {
+        // Set up once the negotiation has told how to speak to the engine.
+        updateRequested = true;
+        return;
+    }
+    if (candoSyncTaskNow(SyncTask::newGame)) newGame_straight();
+}
+
+void WbEngine::newGame_straight()
+{
+    Engine::newGame();
+    computingState = EngineComputingState::idle;
+    updateBoard();
+    sendOptions();
+    write(isPonderOn() ? "hard" : "easy");
+    write("post");
+    bool sendNew = true;
+    {
+        std::lock_guard<std::mutex> guard(featureMutex);
+        auto it = featureMap.find("reuse");
+        if (it != featureMap.end() && it->second != "1") sendNew = false;
+    }
+    if (sendNew) write("new");
+    if (variant == ChessVariant::chess960) write("variant fischerandom");
+    if (board && !board->fromOriginPosition()) write("setboard " + board->getStartingFen(moveFormat));
+    if (board && !board->histList.empty()) {
+        write("force");
+        const std::vector<Hist> history = board->histList;
+        for (const auto& h : history) write(move2String(h.move, h.moveString));
+    }
+    write(timeControlString());
+    if (pingFeature) {
+        ++outstandingPings;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sendPing();
+    } else {
+        setState(PlayerState::playing);
+    }
+
+    Move kept;
+    std::string keptText;
+    {
+        std::lock_guard<std::mutex> guard(keptMoveMutex);
+        kept = keptMove;
+        keptText = keptMoveText;
+    }
+    if (kept != Move::illegalMove && getState() >= PlayerState::ready) {
+        write("force");
+        write(move2String(kept, keptText));
+        std::lock_guard<std::mutex> guard(keptMoveMutex);
+        keptMove = Move::illegalMove;
+        keptMoveText.clear();
+    }
+}
+
+void WbEngine::prepareToDeattach()
+{
+    if (detachCountdown < 0) {
+        stop();
+        detachCountdown = detachCountdownStart;
+    }
+}
+
+bool WbEngine::stop()
+{
+    return write("force");
+}
+
+void WbEngine::takeBack()
+{
+    write("force");
+    write("undo");
+}
+
+void WbEngine::moveNow()
+{
+    write("?");
+}
+
+bool WbEngine::goPonder()
+{
+    // A WinBoard engine ponders by itself after "hard".
+    Player::go();
+    return false;
+}
+
+bool WbEngine::go()
+{
+    if (!candoSyncTaskNow(SyncTask::go)) return false;
+    go_straight();
+    return true;
+}
+
+void WbEngine::go_straight()
+{
+    Player::go();
+    resetScoreList();
+    probe(true, [this](Move move) {
+        bool book = move.isValid() && board && board->isPositionValid(move.from) && board->isPositionValid(move.dest);
+        if (book) {
+            std::vector<MoveFull> full;
+            board->createFullMoves(full, MoveFull(move.from, move.dest, move.promotion, Piece(), 0));
+            book = !full.empty();
+        }
+        if (!book) {
+            computingState = EngineComputingState::thinking;
+            resetIdle();
+            if (write(timeLeftString())) write("go");
+            return;
+        }
+        // The engine learns the book move as if the opponent had forced it.
+        std::string sanText;
+        updatePvBoard();
+        {
+            std::lock_guard<std::mutex> pv(pvMutex);
+            if (pvBoard && pvBoard->checkMake(move.from, move.dest, move.promotion) && !pvBoard->histList.empty())
+                sanText = pvBoard->histList.back().moveString;
+        }
+        write("force");
+        write(move2String(move, sanText));
+        computingState = EngineComputingState::thinking;
+        engineMove_thread(move, board->toString(move, moveFormat), EngineComputingState::thinking);
+    });
+}
+
+bool WbEngine::oppositeMadeMove(const Move& move, const std::string& moveText)
+{
+    if (getState() < PlayerState::ready) {
+        std::lock_guard<std::mutex> guard(keptMoveMutex);
+        keptMove = move;
+        keptMoveText = moveText;
+        return true;
+    }
+    Player::oppositeMadeMove(move, moveText);
+    write("force");
+    return write(move2String(move, moveText));
+}
+
+std::string WbEngine::move2String(const Move& move, const std::string& text) const
+{
+    std::string s = usermove ? "usermove " : "";
+    if (san)
+        s += text;
+    else if (board)
+        s += board->toString(move, moveFormat);
+    return s;
+}
+
+// ---- time controls ----
+
+std::string WbEngine::timeControlString() const
+{
+    if (!timeController) return std::string();
+    const Side side = board ? board->side : Side::white;
+    const TimeController& tc = timeController->getTimeController(side);
+    switch (tc.mode) {
+    case TimeControlMode::depth:
+        return "sd " + std::to_string(tc.depth);
+    case TimeControlMode::nodes:
+        return "nodes " + std::to_string(tc.nodes);
+    case TimeControlMode::movetime: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "st %.6f", tc.time);
+        return buf;
+    }
+    case TimeControlMode::standard:
+    case TimeControlMode::allmoves: {
+        int mps = 0;
+        if (tc.mode == TimeControlMode::standard && tc.moves > 0) {
+            const int plies = board ? static_cast<int>(board->histList.size()) : 0;
+            mps = tc.moves - (plies / 2) % tc.moves;
+        }
+        const double left = timeController->getTimeLeft(side);
+        const int64_t t = left > 0 ? static_cast<int64_t>(left) : 0;
+        std::string base = std::to_string(t / 60);
+        if (t % 60 > 0) base += ":" + std::to_string(t % 60);
+        const int64_t inc = tc.increment > 0 ? static_cast<int64_t>(tc.increment) : 0;
+        return "level " + std::to_string(mps) + " " + base + " " + std::to_string(inc);
+    }
+    case TimeControlMode::infinite:
+        return "analyze";
+    default:
+        return std::string();
+    }
+}
+
+std::vector<std::string> WbEngine::timeLeftString() const
+{
+    if (!timeController) return {};
+    const Side side = board ? board->side : Side::white;
+    const TimeController& tc = timeController->getTimeController(side);
+    auto cs = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 100)); };
+    switch (tc.mode) {
+    case TimeControlMode::standard:
+    case TimeControlMode::allmoves: {
+        const Side other = side == Side::white ? Side::black : Side::white;
+        return {"time " + cs(timeController->getTimeLeft(side)), "otim " + cs(timeController->getTimeLeft(other))};
+    }
+    case TimeControlMode::movetime:
+        return {"time " + cs(tc.time), "otim " + cs(tc.time)};
+    default:
+        return {};
+    }
+}
+
+// ---- options ----
+
+void WbEngine::sendMemoryAndCoreOptions()
+{
+    auto bundle = gameCallback.load();
+    if (!bundle) return;
+    std::string held;
+    auto take = [&](const char* feature, const char* optionName, const char* command) {
+        {
+            std::lock_guard<std::mutex> guard(featureMutex);
+            auto it = featureMap.find(feature);
+            if (it == featureMap.end() || it->second != "1") return;
+        }
+        Option option{std::string(optionName)};
+        bundle->overallCall(this, option, config.gpu);
+        if (!option.isValid()) {
+            const Option* own = config.getOption(optionName);
+            if (own) option = *own;
+        }
+        if (!option.isValid()) return;
+        if (!held.empty()) write(held);
+        held = std::string(command) + " " + option.getValueAsString();
+    };
+    take("memory", "memory", "memory");
+    take("smp", "cores", "cores");
+    if (!held.empty()) write(held);
+}
+
+namespace {
+
+// The protocol wants 0 or 1 for a check option, not a word.
+std::string wbValueText(const Option& option)
+{
+    if (option.type == OptionType::check) return option.checkValue ? "1" : "0";
+    return option.getValueAsString();
+}
+
+}  // namespace
+
+bool WbEngine::sendOptions()
+{
+    if (!isWritable()) return false;
+    sendMemoryAndCoreOptions();
+    auto bundle = gameCallback.load();
+    const std::vector<Option> options = config.optionList;
+    for (Option option : options) {
+        if (option.name == "cores" || option.name == "memory" || option.type == OptionType::button) continue;
+        if (bundle) bundle->overallCall(this, option, config.gpu);
+        if (option.type == OptionType::combo || !option.isDefaultValue()) {
+            write("option " + option.name + "=" + wbValueText(option));
+        }
+    }
+    return true;
+}
+
+bool WbEngine::isPonderOn() const
+{
+    if (!config.ponderable) return false;
+    auto bundle = gameCallback.load();
+    if (!bundle) return true;
+    Option option(OptionType::check, "ponder");
+    option.setDefaultValue(true);
+    bundle->overallCall(this, option, config.gpu);
+    return option.checkValue;
+}
+
+bool WbEngine::sendOption(const std::string& optionName, int value)
+{
+    std::string lower = optionName;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "threads" || lower == "core threads" || lower == "cores") {
+        write("cores " + std::to_string(value));
+        return true;
+    }
+    if (lower == "memory" || lower == "hash") {
+        write("memory " + std::to_string(value));
+        return true;
+    }
+    Option* option = config.getOption(optionName);
+    if (!option || option->name != optionName) return false;
+    if (!isWritable()) return false;
+    if (option->type == OptionType::check) {
+        option->setValue(value != 0);
+        write("option " + option->name + "=" + wbValueText(*option));
+    } else if (option->type == OptionType::spin) {
+        option->setValue(value);
+        write("option " + option->name + "=" + wbValueText(*option));
+    } else {
+        write("option " + option->name);
+    }
+    return false;
+}
+
+// ---- engine lines ----
+
+void WbEngine::parseLine(int index, const std::string&, const std::string& line)
+{
+    if (index >= 0 && featureWait < 0) featureWait = featureWaitAfterLine;
+    switch (index) {
+    case cmdFeature:
+        if (featureWait < featureWaitAfterLine) featureWait = featureWaitAfterLine;
+        parseFeatures(line);
+        break;
+    case cmdMove: {
+        if (isGameOver()) break;
+        const auto words = splitString(line, ' ');
+        if (words.size() >= 2) engineMove(words[1]);
+        break;
+    }
+    case cmdResign:
+        if (auto bundle = gameCallback.load()) bundle->resign(bundle->ownerGame, this);
+        break;
+    case cmdPing: {
+        const auto words = splitString(line, ' ');
+        sendPong(words.size() >= 2 ? words[1] : std::string());
+        break;
+    }
+    case cmdPong:
+        outstandingPings = 0;
+        if (getState() == PlayerState::ready) setState(PlayerState::playing);
+        doSyncTask();
+        break;
+    case -1:
+        if (getState() == PlayerState::playing && computingState == EngineComputingState::thinking
+            && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            parseThinking(line);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WbEngine::engineMove(const std::string& text)
+{
+    if (text.size() < 2 || !std::isalpha(static_cast<unsigned char>(text[0]))) return;
+    if (!board) updateBoard();
+    Move move = board ? board->moveFromString_coordinate(text, moveFormat) : Move::illegalMove;
+    if (!move.isValid()) {
+        updatePvBoard();
+        std::lock_guard<std::mutex> pv(pvMutex);
+        if (pvBoard) move = pvBoard->moveFromString_san(text, moveFormat);
+    }
+    Engine::engineMove(move, text, EngineComputingState::thinking);
+}
+
+}  // namespace quorvel

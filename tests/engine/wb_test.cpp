@@ -1,0 +1,571 @@
+// The WinBoard protocol: feature and thinking parsers, the texts written to
+// engines, start-up and stall rules with small shell engines, and fairymax
+// and GNU Chess playing whole games.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <iostream>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/board/boardcore.h"
+#include "enginetesthelper.h"
+#include "engine/wb/wbengine.h"
+#include "tests/common/testdata.h"
+
+using namespace quorvel;
+using enginetest::TestGame;
+using enginetest::tickUntil;
+
+namespace {
+
+// An engine with no process: lines and features are fed to it directly.
+struct Offline {
+    TestGame game;
+    WbEngine engine{Config()};
+    Offline()
+    {
+        game.attach(&engine);
+        engine.updateBoard();
+        engine.setState(PlayerState::playing);
+    }
+};
+
+Config shellEngine(const std::string& name, const std::string& script)
+{
+    Config c;
+    c.name = name;
+    c.protocol = Protocol::wb;
+    c.command = "/bin/sh";
+    c.initStrings = {"-c", script};
+    return c;
+}
+
+// Ticks at the pool's own pace, for rules counted in ticks.
+template <typename Pred>
+bool tickPaced(const std::vector<quorvel::Player*>& players, Pred pred, int timeoutMs, int periodMs = 20)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        for (auto p : players) p->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+    }
+    return pred();
+}
+
+std::vector<std::string> linesOf(const TestGame& game, const std::string& name, LogType type)
+{
+    std::lock_guard<std::mutex> guard(game.mutex);
+    std::vector<std::string> out;
+    for (const auto& l : game.logs) {
+        if (l.name == name && l.logType == type) out.push_back(l.line);
+    }
+    return out;
+}
+
+bool processGone(int pid)
+{
+    return pid <= 0 || ::kill(pid, 0) != 0;
+}
+
+// Answers pings like a real engine; the rest is up to the caller's lines.
+const char* const pongLoop =
+    "while read l; do case \"$l\" in ping*) echo \"pong ${l#ping }\";; quit) exit 0;; esac; done";
+
+}  // namespace
+
+TEST(WbFeature, PairsAnswersAndTable)
+{
+    Offline o;
+    o.engine.parseFeatures("feature ping=1 setboard=1 usermove=1 san=0 myname=\"Fairy Max 5\" "
+                           "variants=\"normal, fischerandom\" odd x= =y");
+    EXPECT_TRUE(o.engine.hasPingFeature());
+    EXPECT_TRUE(o.engine.isUsermove());
+    EXPECT_FALSE(o.engine.isSan());
+    EXPECT_EQ(o.engine.getConfig().idName, "Fairy Max 5");
+    EXPECT_EQ(o.engine.getConfig().variantSet, (std::set<std::string>{"normal", "fischerandom"}));
+    EXPECT_EQ(o.engine.getStringList(), std::vector<std::string>{"myname Fairy Max 5"});
+    const auto table = o.engine.getFeatureMap();
+    EXPECT_EQ(table, (std::map<std::string, std::string>{{"ping", "1"}, {"setboard", "1"}, {"usermove", "1"},
+                                                          {"san", "0"}, {"myname", "Fairy Max 5"},
+                                                          {"variants", "normal, fischerandom"}}));
+
+    struct Case {
+        const char* line;
+        std::map<std::string, std::string> taken;
+    };
+    const Case cases[] = {
+        {"feature =1 a=1", {}},
+        {"feature a=\"\" b=\"x\" c=1", {{"b", "x"}, {"c", "1"}}},
+        {"feature a=1 =2 b=3", {{"a", "1"}}},
+        {"feature reuse=0", {{"reuse", "0"}}},
+    };
+    for (const auto& c : cases) {
+        Offline f;
+        f.engine.parseFeatures(c.line);
+        EXPECT_EQ(f.engine.getFeatureMap(), c.taken) << c.line;
+    }
+}
+
+TEST(WbFeature, OptionGrammar)
+{
+    Offline o;
+    const char* values[] = {
+        "Hash -spin 64 1 1024",
+        "Level -slider 20 0 100",
+        "Style -combo Solid /// Normal /// Risky",
+        "Resign -check 1",
+        "Book -string my book.bin",
+        "Clear -button",
+        "Clear Hash -button",
+        "Bad -spin 5 10 1",
+        "Short -spin 5 1",
+        "Nan -spin x 1 9",
+        "Weird -unknown",
+    };
+    for (auto v : values) EXPECT_TRUE(o.engine.parseFeature("option", v));
+    const Config& c = o.engine.getConfig();
+    ASSERT_NE(c.getOption("Hash"), nullptr);
+    EXPECT_EQ(c.getOption("Hash")->type, OptionType::spin);
+    EXPECT_EQ(c.getOption("Hash")->spinDefault, 64);
+    EXPECT_EQ(c.getOption("Hash")->maxValue, 1024);
+    EXPECT_EQ(c.getOption("Level")->spinDefault, 20);
+    EXPECT_EQ(c.getOption("Style")->choices, (std::vector<std::string>{"Solid", "Normal", "Risky"}));
+    EXPECT_EQ(c.getOption("Style")->defaultString, "Solid");
+    EXPECT_TRUE(c.getOption("Resign")->checkDefault);
+    EXPECT_EQ(c.getOption("Book")->defaultString, "my book.bin");
+    EXPECT_EQ(c.getOption("Clear")->type, OptionType::button);
+    for (auto missing : {"Bad", "Short", "Nan", "Weird"}) EXPECT_EQ(c.getOption(missing), nullptr) << missing;
+    EXPECT_EQ(c.optionList.size(), 6u);
+    EXPECT_TRUE(o.engine.getFeatureMap().empty());
+
+    o.engine.parseFeature("smp", "1");
+    o.engine.parseFeature("memory", "1");
+    EXPECT_EQ(c.getOption("cores")->spinDefault, 1);
+    EXPECT_EQ(c.getOption("cores")->maxValue, 2048);
+    EXPECT_EQ(c.getOption("memory")->spinDefault, 16);
+    Offline z;
+    z.engine.parseFeature("smp", "0");
+    EXPECT_EQ(z.engine.getConfig().getOption("cores"), nullptr);
+    EXPECT_EQ(z.engine.getFeatureMap().at("smp"), "0");
+}
+
+TEST(WbThinking, LinesBecomeScoreLines)
+{
+    Offline o;
+    o.engine.parseThinking("9 156 1204 345 e2e4 e7e5 g1f3");
+    ASSERT_EQ(o.engine.getEngineScoreListSize(), 1u);
+    EngineScore s = o.engine.getEngineScore(0);
+    EXPECT_EQ(s.depth, 9);
+    EXPECT_EQ(s.score, 156);
+    EXPECT_FALSE(s.mating);
+    EXPECT_EQ(s.time, 12040);
+    EXPECT_EQ(s.nodes, 345);
+    EXPECT_EQ(s.pvText, "e2e4 e7e5 g1f3");
+    ASSERT_EQ(s.pv.size(), 3u);
+    EXPECT_EQ(s.pv[2].move, Move(62, 45, 0));
+    EXPECT_EQ(s.fen, o.game.board->getFen(false, false));
+    EXPECT_EQ(o.game.countScoreType(EngineScoreType::newLine), 1u);
+
+    o.engine.parseThinking("10 160 1500 999 d2d4");
+    EXPECT_EQ(o.engine.getEngineScore(0).pvText, "d2d4");
+    EXPECT_EQ(o.engine.getEngineScore(0).pv.size(), 1u);
+
+    // Move numbers and SAN; a word that is no move cuts the PV but not its text.
+    o.engine.parseThinking("11 20 1600 1000 1. Nf3 d5 2. zz e4");
+    s = o.engine.getEngineScore(0);
+    EXPECT_EQ(s.pvText, "1. Nf3 d5 2. zz e4");
+    ASSERT_EQ(s.pv.size(), 2u);
+    EXPECT_EQ(s.pv[0].move, Move(62, 45, 0));
+
+    // A fast shallow search reports 0 centiseconds and is still a line;
+    // 64-bit node counts are kept.
+    o.engine.parseThinking("12 5 0 3000000000 e2e4");
+    EXPECT_EQ(o.engine.getEngineScore(0).depth, 12);
+    EXPECT_EQ(o.engine.getEngineScore(0).nodes, 3000000000LL);
+    const size_t before = o.engine.getEngineScoreListSize();
+    for (auto bad : {"0 5 10 100 e2e4", "13 5 10 0 e2e4", "13 5 -1 10", "13 x 10 10", "13 5 10"}) {
+        o.engine.parseThinking(bad);
+        EXPECT_EQ(o.engine.getEngineScoreListSize(), before) << bad;
+    }
+}
+
+TEST(WbProtocol, TimeControlTexts)
+{
+    Offline o;
+    struct Case {
+        TimeControlMode mode;
+        int value;
+        double time, increment;
+        const char* text;
+        std::vector<std::string> timeLines;
+    };
+    const Case cases[] = {
+        {TimeControlMode::standard, 40, 300, 3, "level 40 5 3", {"time 30000", "otim 30000"}},
+        {TimeControlMode::standard, 40, 300, 0, "level 40 5 0", {"time 30000", "otim 30000"}},
+        {TimeControlMode::allmoves, 0, 120, 1.5, "level 0 2 1", {"time 12000", "otim 12000"}},
+        {TimeControlMode::movetime, 0, 2.5, 0, "st 2.500000", {"time 250", "otim 250"}},
+        {TimeControlMode::depth, 12, 0, 0, "sd 12", {}},
+        {TimeControlMode::nodes, 5000, 0, 0, "nodes 5000", {}},
+        {TimeControlMode::infinite, 0, 0, 0, "analyze", {}},
+        {TimeControlMode::none, 0, 0, 0, "", {}},
+    };
+    for (const auto& c : cases) {
+        o.game.setTimeControl(c.mode, c.value, c.time, c.increment);
+        EXPECT_EQ(o.engine.timeControlString(), c.text);
+        EXPECT_EQ(o.engine.timeLeftString(), c.timeLines) << c.text;
+    }
+    // After 12 plies with 4:05 left for the side to move.
+    o.game.setTimeControl(TimeControlMode::standard, 40, 300, 3);
+    for (int i = 0; i < 12; ++i) {
+        std::vector<MoveFull> moves;
+        o.game.board->genLegalOnly(moves, o.game.board->side);
+        ASSERT_TRUE(o.game.makeMove(moves.front()));
+    }
+    o.engine.updateBoard();
+    o.game.clocks.timeLeft[1] = 245.7;
+    o.game.clocks.timeLeft[0] = 200;
+    EXPECT_EQ(o.engine.timeControlString(), "level 34 4:5 3");
+    EXPECT_EQ(o.engine.timeLeftString(), (std::vector<std::string>{"time 24570", "otim 20000"}));
+}
+
+// A shell engine shows the negotiation: answers, the first ping, the new
+// game's lines, pongs to the engine's own pings.
+TEST(WbShell, NegotiationNewGameAndPings)
+{
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 3);
+    const std::string script = std::string("read a; read b; echo 'feature ping=1 setboard=1 usermove=1 san=0 reuse=0 done=1'; "
+                                           "read c; read d; read e; read f; echo 'ping 17'; echo ping; ")
+        + pongLoop;
+    WbEngine e(shellEngine("shell", script));
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();   // before the negotiation: held until it ends
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    auto withoutPongs = [&] {
+        auto s = linesOf(game, "shell", LogType::sent);
+        s.erase(std::remove_if(s.begin(), s.end(), [](const std::string& l) { return l.rfind("pong", 0) == 0; }),
+                s.end());
+        return s;
+    };
+    ASSERT_TRUE(tickUntil({&e}, [&] { return withoutPongs().size() >= 12; }, 3000));
+    const auto sent = withoutPongs();
+    const std::vector<std::string> expected = {"xboard", "protover 2", "accepted ping", "accepted setboard",
+                                               "accepted usermove", "accepted san", "accepted reuse", "ping 1",
+                                               "hard", "post", "sd 3", "ping 2"};
+    ASSERT_GE(sent.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + expected.size()), expected);
+    EXPECT_TRUE(tickUntil({&e}, [&] {
+        const auto s = linesOf(game, "shell", LogType::sent);
+        return std::count(s.begin(), s.end(), "pong 17") == 1 && std::count(s.begin(), s.end(), "pong ") == 1;
+    }, 3000));
+    EXPECT_TRUE(e.isStallTestOff());
+    EXPECT_EQ(e.getPingNumber(), 2);
+
+    // Opponent moves go out with the prefix the engine asked for.
+    ASSERT_TRUE(game.makeMove(Move(52, 36, 0)));
+    e.updateBoard();
+    EXPECT_TRUE(e.oppositeMadeMove(Move(52, 36, 0), "e4"));
+    const auto after = linesOf(game, "shell", LogType::sent);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 2, after.end()),
+              (std::vector<std::string>{"force", "usermove e2e4"}));
+    EXPECT_TRUE(e.sendOption("Threads", 4));
+    EXPECT_EQ(linesOf(game, "shell", LogType::sent).back(), "cores 4");
+    e.sendOption("Hash", 256);
+    EXPECT_EQ(linesOf(game, "shell", LogType::sent).back(), "memory 256");
+
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(processGone(pid));
+}
+
+TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
+{
+    // Starts answering after 1 s, later than the 0.8 s an impatient interface waits.
+    TestGame game, game2;
+    WbEngine slow(shellEngine("slow", std::string("read a; read b; sleep 1; echo 'feature myname=slow done=1'; ")
+                                          + pongLoop));
+    WbEngine silent(shellEngine("silent", "exec cat > /dev/null"));
+    slow.startupDelay = silent.startupDelay = 0;
+    game.attach(&slow);
+    game2.attach(&silent);
+    slow.kickStart();
+    silent.kickStart();
+    // Ticked twice as fast as one manager ticks: the wait is clock time all the same.
+    ASSERT_TRUE(tickPaced({&slow, &silent}, [&] { return slow.getState() >= PlayerState::ready; }, 4000, 10));
+    EXPECT_EQ(slow.getState(), PlayerState::ready);
+    EXPECT_EQ(slow.getConfig().idName, "slow");
+    EXPECT_EQ(silent.getState(), PlayerState::starting);
+    ASSERT_TRUE(tickPaced({&silent}, [&] { return silent.getState() == PlayerState::ready; }, 3000, 10));
+    EXPECT_EQ(linesOf(game2, "silent", LogType::sent).back(), "force");
+
+    for (WbEngine* e : {&slow, &silent}) {
+        const int pid = e->getPid();
+        e->quit();
+        ASSERT_TRUE(tickUntil({e}, [&] { return e->isSafeToDelete() && !e->isLauncherRunning(); }, 5000));
+        EXPECT_TRUE(processGone(pid));
+    }
+}
+
+// "done=0" keeps the negotiation open; an engine that then hangs in a search
+// without a clock is stopped as stalled, while an idle one is not.
+TEST(WbShell, HangingSearchIsStalled)
+{
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 5);
+    WbEngine e(shellEngine("hang", "read a; read b; echo 'feature done=0'; echo 'feature done=1'; "
+                                   "while read l; do case \"$l\" in quit) exit 0;; esac; done"));
+    e.startupDelay = 0;
+    e.searchStallLimit = 200;
+    game.attach(&e);
+    e.kickStart();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::ready; }, 5000));
+    EXPECT_TRUE(e.isStallTestOff());
+    e.newGame();
+    ASSERT_EQ(e.getState(), PlayerState::playing);
+    for (int i = 0; i < 400; ++i) e.tick();
+    EXPECT_EQ(e.getState(), PlayerState::playing);   // idle and quiet is fine
+    e.go();
+    EXPECT_EQ(linesOf(game, "hang", LogType::sent).back(), "go");
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::stopped; }, 5000));
+    const auto system = linesOf(game, "hang", LogType::system);
+    ASSERT_FALSE(system.empty());
+    EXPECT_NE(system.back().find("stalled"), std::string::npos);
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(processGone(pid));
+}
+
+namespace {
+
+struct GameOutcome {
+    int plies = 0;
+    int rejected = 0;
+    int withoutScore = 0;
+    bool ended = false;
+    std::vector<std::string> sentMoves[2];     // what each engine should have been told, by side index
+};
+
+// Two engines of one program and a minimal game loop: each move is checked on
+// the game's board, handed to the other engine, which is asked to go.
+GameOutcome playGame(TestGame& game, WbEngine& white, WbEngine& black, int maxPlies)
+{
+    WbEngine* bySide[2] = {&black, &white};
+    GameOutcome out;
+    std::mutex m;
+    bool over = false;
+    game.callback.resignFuncs[1] = [&](Game*, Player*) {
+        std::lock_guard<std::mutex> guard(m);
+        over = true;
+    };
+    game.onMove = [&](const enginetest::ReceivedMove& mv) {
+        WbEngine* next = nullptr;
+        std::string san;
+        {
+            std::lock_guard<std::mutex> guard(m);
+            if (over) return;
+            WbEngine* mover = bySide[static_cast<int>(game.board->side)];
+            const EngineScore s = mover->getEngineScore(0);
+            if (s.depth < 1 || !s.hasScore()) ++out.withoutScore;
+            if (!game.makeMove(mv.move)) {
+                ++out.rejected;
+                over = true;
+                return;
+            }
+            const Result r = game.board->rule();
+            if (!r.isNone() || static_cast<int>(game.board->histList.size()) >= maxPlies) {
+                over = true;
+                return;
+            }
+            next = bySide[static_cast<int>(game.board->side)];
+            const Hist last = game.board->histList.back();
+            san = last.moveString;
+            out.sentMoves[static_cast<int>(game.board->side)].push_back(
+                (next->isUsermove() ? "usermove " : "") + (next->isSan() ? san : game.board->toString(mv.move, moveFormat)));
+        }
+        next->oppositeMadeMove(mv.move, san);
+        next->go();
+    };
+    for (WbEngine* e : bySide) {
+        e->startupDelay = 0;
+        game.attach(e);
+        e->kickStart();
+    }
+    if (!tickPaced({&white, &black}, [&] {
+            return white.getState() >= PlayerState::ready && black.getState() >= PlayerState::ready;
+        }, 8000)) {
+        return out;
+    }
+    for (WbEngine* e : bySide) e->newGame();
+    if (!tickUntil({&white, &black}, [&] {
+            return white.getState() == PlayerState::playing && black.getState() == PlayerState::playing;
+        }, 5000)) {
+        return out;
+    }
+    white.go();
+    // An engine that has not said a word after some seconds will not play.
+    const auto mute = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    tickUntil({&white, &black}, [&] {
+        if (std::chrono::steady_clock::now() > mute
+            && (white.getRecognisedLines() == 0 || black.getRecognisedLines() == 0)) {
+            return true;
+        }
+        std::lock_guard<std::mutex> guard(m);
+        return over;
+    }, 40000);
+    {
+        std::lock_guard<std::mutex> guard(m);
+        out.ended = over;
+    }
+    out.plies = static_cast<int>(game.board->histList.size());
+    return out;
+}
+
+std::vector<std::string> moveLines(const std::vector<std::string>& sent)
+{
+    static const std::regex moveText("^(usermove )?([a-h][1-8][a-h][1-8][qrbn]?|[KQRBN]?[a-h]?[1-8]?x?[a-h][1-8](=[QRBN])?[+#]?|O-O(-O)?[+#]?)$");
+    std::vector<std::string> out;
+    for (const auto& l : sent) {
+        if (std::regex_match(l, moveText)) out.push_back(l);
+    }
+    return out;
+}
+
+void quitBoth(WbEngine& a, WbEngine& b)
+{
+    const int pids[2] = {a.getPid(), b.getPid()};
+    a.quit();
+    b.quit();
+    EXPECT_TRUE(tickUntil({&a, &b}, [&] {
+        return a.isSafeToDelete() && b.isSafeToDelete() && !a.isLauncherRunning() && !b.isLauncherRunning();
+    }, 5000));
+    for (int pid : pids) EXPECT_TRUE(processGone(pid)) << pid;
+}
+
+Config programConfig(const std::string& name, const std::string& path, std::vector<std::string> args = {})
+{
+    Config c;
+    c.name = name;
+    c.protocol = Protocol::wb;
+    c.command = path;
+    c.initStrings = std::move(args);
+    return c;
+}
+
+}  // namespace
+
+TEST(WbFairymax, PlaysCompleteGames)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    struct Case {
+        TimeControlMode mode;
+        int value;
+        double time;
+        const char* control;
+        std::vector<std::string> clocks;    // the lines before each "go"
+    };
+    const Case cases[] = {
+        {TimeControlMode::movetime, 0, 0.05, "st 0.050000", {"time 5", "otim 5"}},
+        {TimeControlMode::depth, 2, 0, "sd 2", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        TestGame game;
+        game.setTimeControl(c.mode, c.value, c.time);
+        WbEngine white(programConfig("fm-white", fm)), black(programConfig("fm-black", fm));
+        const GameOutcome g = playGame(game, white, black, 40);
+        ASSERT_TRUE(g.ended);
+        EXPECT_EQ(g.rejected, 0);
+        EXPECT_GT(g.plies, 10);
+        EXPECT_LE(g.withoutScore, g.plies / 4);
+        EXPECT_EQ(white.getConfig().idName, "Fairy-Max 5.0b");
+        EXPECT_TRUE(white.hasPingFeature());
+        ASSERT_NE(white.getConfig().getOption("Resign"), nullptr);
+
+        WbEngine* bySide[2] = {&black, &white};
+        for (int side = 0; side < 2; ++side) {
+            const auto sent = linesOf(game, bySide[side]->getName(), LogType::sent);
+            ASSERT_GE(sent.size(), 2u);
+            EXPECT_EQ(sent[0], "xboard");
+            EXPECT_EQ(sent[1], "protover 2");
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), c.control), 1);
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), "new"), 1);
+            EXPECT_GE(std::count(sent.begin(), sent.end(), "go"), g.plies / 2);
+            const size_t n = c.clocks.size();
+            for (size_t i = 0; i < sent.size(); ++i) {
+                if (sent[i] != "go") continue;
+                ASSERT_GE(i, n + 1);
+                EXPECT_EQ(std::vector<std::string>(sent.begin() + (i - n), sent.begin() + i), c.clocks);
+                if (n == 0) {
+                    EXPECT_NE(sent[i - 1], "otim 5");
+                }
+            }
+            EXPECT_EQ(moveLines(sent), g.sentMoves[side]);
+        }
+        EXPECT_GT(white.getEngineScoreListSize() + black.getEngineScoreListSize(), 0u);
+        quitBoth(white, black);
+    }
+}
+
+TEST(WbFairymax, StandardLevelAndClocks)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::standard, 40, 300, 0);
+    WbEngine e(programConfig("fm", fm));
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    ASSERT_TRUE(tickPaced({&e}, [&] { return e.getState() >= PlayerState::ready; }, 5000));
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    // Little time on the clocks so that the engine answers at once.
+    game.clocks.timeLeft[0] = game.clocks.timeLeft[1] = 0.3;
+    e.go();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 5000));
+    EXPECT_TRUE(game.makeMove(game.lastMove().move));
+    const auto sent = linesOf(game, "fm", LogType::sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "level 40 5 0"), 1);
+    const auto go = std::find(sent.begin(), sent.end(), "go");
+    ASSERT_NE(go, sent.end());
+    ASSERT_GE(go - sent.begin(), 2);
+    EXPECT_EQ(*(go - 2), "time 30");
+    EXPECT_EQ(*(go - 1), "otim 30");
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(processGone(pid));
+}
+
+TEST(WbGnuChess, PlaysACompleteGame)
+{
+    QVG_REQUIRE_PROGRAM("gnuchess", gc);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::movetime, 0, 0.05);
+    WbEngine white(programConfig("gc-white", gc, {"-x"})), black(programConfig("gc-black", gc, {"-x"}));
+    const GameOutcome g = playGame(game, white, black, 30);
+    if (!g.ended && (white.getRecognisedLines() == 0 || black.getRecognisedLines() == 0)) {
+        // Some builds hold back all their output on a pipe: no interface can drive them.
+        quitBoth(white, black);
+        GTEST_SKIP() << "gnuchess sent nothing after the protocol lines on this system";
+    }
+    ASSERT_TRUE(g.ended);
+    EXPECT_EQ(g.rejected, 0);
+    EXPECT_GT(g.plies, 10);
+    EXPECT_LE(g.withoutScore, g.plies / 4);
+    WbEngine* bySide[2] = {&black, &white};
+    for (int side = 0; side < 2; ++side) {
+        const auto sent = linesOf(game, bySide[side]->getName(), LogType::sent);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "st 0.050000"), 1);
+        EXPECT_EQ(moveLines(sent), g.sentMoves[side]);
+    }
+    quitBoth(white, black);
+}
