@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include "common/filehooks.h"
 #include "common/testdata.h"
 #include "core/base/helpers.h"
 #include "game/files/backupmng.h"
@@ -18,26 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The hooks as the application installs them, on std::filesystem.
-void installFileHooks()
-{
-    copyFile = [](const std::string& from, const std::string& to) {
-        std::error_code ec;
-        fs::copy_file(from, to, fs::copy_options::skip_existing, ec);
-    };
-    createFolder = [](const std::string& path) {
-        std::error_code ec;
-        fs::create_directory(path, ec);
-    };
-    removeFile = [](const std::string& path) {
-        std::error_code ec;
-        fs::remove(path, ec);
-    };
-    renameFile = [](const std::string& from, const std::string& to) {
-        std::error_code ec;
-        if (!fs::exists(to, ec)) fs::rename(from, to, ec);
-    };
-}
+using qvgtest::installFileHooks;
 
 std::string readFile(const std::string& path)
 {
