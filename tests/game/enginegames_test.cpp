@@ -1,0 +1,135 @@
+// Real engines play games in a row through the game: Stockfish against itself
+// and against fairymax, at fixed depth and at fixed move time.  Every game
+// must end with a result, its PGN must read cleanly in pgn-extract with the
+// same result, and no engine process may be left behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/base/helpers.h"
+#include "engine/uci/uciengine.h"
+#include "engine/wb/wbengine.h"
+#include "gametesthelper.h"
+#include "tests/common/testdata.h"
+
+using namespace quorvel;
+
+namespace {
+
+std::unique_ptr<Engine> makeEngine(const std::string& name, const std::string& program, Protocol protocol)
+{
+    Config c;
+    c.name = name;
+    c.protocol = protocol;
+    c.command = program;
+    std::unique_ptr<Engine> e;
+    if (protocol == Protocol::uci) e = std::make_unique<UciEngine>(c);
+    else e = std::make_unique<WbEngine>(c);
+    e->startupDelay = 0;
+    return e;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST(EngineGames, TenGamesInARowEndCleanly)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    QVG_REQUIRE_PROGRAM("fairymax", fm);
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    qvgtest::TempDir dir;
+
+    struct Pairing {
+        bool whiteIsFairymax;
+        bool blackIsFairymax;
+        TimeControlMode mode;
+        int value;
+        double time;
+    };
+    const Pairing pairings[] = {
+        {false, false, TimeControlMode::depth, 3, 0},
+        {false, false, TimeControlMode::movetime, 0, 0.02},
+        {false, true, TimeControlMode::movetime, 0, 0.02},
+        {true, false, TimeControlMode::movetime, 0, 0.02},
+        {false, true, TimeControlMode::depth, 2, 0},
+    };
+
+    std::vector<int> pids;
+    int gameNumber = 0;
+    for (int round = 0; round < 2; round++) {
+        for (const auto& p : pairings) {
+            gameNumber++;
+            SCOPED_TRACE("game " + std::to_string(gameNumber));
+            auto white = makeEngine("white" + std::to_string(gameNumber), p.whiteIsFairymax ? fm : sf,
+                                    p.whiteIsFairymax ? Protocol::wb : Protocol::uci);
+            auto black = makeEngine("black" + std::to_string(gameNumber), p.blackIsFairymax ? fm : sf,
+                                    p.blackIsFairymax ? Protocol::wb : Protocol::uci);
+            gametest::Recorder rec;
+            GameConfig adjudication;
+            adjudication.mode = true;
+            adjudication.tablebase = false;
+            adjudication.drawIfGameLengthOver = 40;
+            adjudication.scoreDrawMode = false;
+            auto tc = p.mode == TimeControlMode::depth ? gametest::timeControl(p.mode, p.value)
+                                                       : gametest::timeControl(p.mode, 0, p.time);
+            std::unique_ptr<Game> game(new Game(ChessVariant::standard, GameType::tournament, gameNumber, gameNumber,
+                                                white.get(), black.get(), tc, 0, 0, adjudication, rec.bundle()));
+            ASSERT_TRUE(game->isValid());
+            game->newGame(Game::NewGameType::plain);
+            game->kickStart();
+            std::vector<Player*> players = {white.get(), black.get()};
+            ASSERT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() >= GameState::stopped; },
+                                           32 * 120, 2))
+                << Game::gameState2String(game->getState());
+
+            const Result r = game->getBoard()->result;
+            EXPECT_FALSE(r.isNone());
+            EXPECT_NE(r.reason, ReasonType::crash);
+            EXPECT_NE(r.reason, ReasonType::illegalmove);
+            EXPECT_NE(r.reason, ReasonType::timeout);
+            pids.push_back(white->getPid());
+            pids.push_back(black->getPid());
+
+            const std::string pgn = game->toPgn(Notation::san, moveFormat, CommentComputerInfoType::standard,
+                                                gameNumber, false);
+            const std::string in = dir.file("g" + std::to_string(gameNumber) + ".pgn");
+            const std::string out = dir.file("g" + std::to_string(gameNumber) + ".out");
+            const std::string err = dir.file("g" + std::to_string(gameNumber) + ".err");
+            std::ofstream(in) << pgn;
+            const std::string cmd = "timeout 20 " + pgnExtract + " -s -Wuci -o " + out + " " + in + " 2>" + err +
+                                    " >/dev/null";
+            ASSERT_EQ(std::system(cmd.c_str()), 0);
+            EXPECT_EQ(readAll(err), "") << pgn;
+            const std::string resultTag = "[Result \"" + resultType2String(r.result, false) + "\"]";
+            EXPECT_NE(readAll(out).find(resultTag), std::string::npos) << readAll(out);
+
+            game->setState(GameState::ending);
+            EXPECT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() == GameState::ended; },
+                                           32 * 20, 2));
+            game->deattachPlayer(Side::black);
+            game->deattachPlayer(Side::white);
+            game.reset();
+            white->quit();
+            black->quit();
+            EXPECT_TRUE(gametest::runTicksOnly(
+                players, [&] { return white->isSafeToDelete() && black->isSafeToDelete(); }, 3000, 2));
+        }
+    }
+    for (int pid : pids) {
+        if (pid > 0) {
+            EXPECT_FALSE(isRunning(pid)) << pid;
+        }
+    }
+}
