@@ -465,3 +465,13 @@ TEST(OnlineBookFields, ConstructionAndJson)
     BookOL book(1);
     book.test(R"({"moves":[{"uci":"e2e4","white":3,"draws":1,"black":0}]})");   // no callback: nothing to answer
 }
+
+// The application must go before the program's static objects: pending
+// network replies are torn down with it, not during exit.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
