@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/uciprocess.h"
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
 #include "core/board/chessboard960.h"
@@ -254,79 +255,7 @@ TEST(UciPosition, OnlyTheCurrentLine)
 
 // ---- Stockfish reads our position commands ----
 
-// A child process on two pipes; every read has a deadline.
-class Peer {
-public:
-    explicit Peer(const std::string& program)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0) return;
-        if (pipe(out) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return;
-        }
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) dup2(devnull, 2);
-            close(in[0]); close(in[1]); close(out[0]); close(out[1]);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        toChild = in[1];
-        fromChild = out[0];
-    }
-    ~Peer()
-    {
-        if (pid <= 0) return;
-        send("quit");
-        close(toChild);
-        for (int i = 0; i < 50 && waitpid(pid, nullptr, WNOHANG) == 0; i++) usleep(20000);
-        if (waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        close(fromChild);
-    }
-    bool running() const { return pid > 0; }
-    void send(const std::string& line)
-    {
-        auto s = line + "\n";
-        if (write(toChild, s.data(), s.size()) < 0) return;
-    }
-    // The first line that starts with prefix, or "" when none comes in time.
-    std::string waitFor(const std::string& prefix, int ms)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            auto nl = buffer.find('\n');
-            while (nl != std::string::npos) {
-                auto line = buffer.substr(0, nl);
-                buffer.erase(0, nl + 1);
-                if (line.compare(0, prefix.size(), prefix) == 0) return line;
-                nl = buffer.find('\n');
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::string();
-            pollfd p{fromChild, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-            char buf[4096];
-            auto n = read(fromChild, buf, sizeof buf);
-            if (n <= 0) return std::string();
-            buffer.append(buf, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    pid_t pid = -1;
-    int toChild = -1, fromChild = -1;
-    std::string buffer;
-};
+using Peer = qvgtest::UciPeer;
 
 // The FEN of a board as Stockfish writes it: Chess960 castle rights always
 // as rook files.
