@@ -1,10 +1,12 @@
 #include "app/console/console.h"
+#include "app/console/consolewiring.h"
 #include "app/entry/startup.h"
 #include "core/base/helpers.h"
 
 int main(int argc, char** argv)
 {
     int exitCode = 0;
+    installConsoleHooks();
     if (runBeforeWindow(argc, argv, exitCode)) {
         return exitCode;
     }

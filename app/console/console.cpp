@@ -16,7 +16,7 @@ std::atomic<bool> consoleMode{false};
 
 namespace consolehooks {
 std::function<bool(const std::string&, bool, bool)> runTournament;
-std::function<void(const std::string&, int)> detectEngines;
+std::function<bool(const std::string&, int, const std::string&)> detectEngines;
 std::function<std::string()> tournamentStatus;
 std::function<void()> shutdown;
 }  // namespace consolehooks
@@ -144,7 +144,10 @@ bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::
             exitCode = 1;
             return true;
         }
-        consolehooks::detectEngines(cl.value("-d"), cl.concurrency());
+        if (!consolehooks::detectEngines(cl.value("-d"), cl.concurrency(), cl.tourPath())) {
+            exitCode = 1;
+            return true;
+        }
     } else {
         const std::string path = cl.tourPath();
         if (!consolehooks::runTournament) {

@@ -22,8 +22,11 @@ namespace consolehooks {
 // false when it cannot start, after printing why.
 extern std::function<bool(const std::string& path, bool yes, bool no)> runTournament;
 // Starts detecting the engines of the folder, at most `concurrency` at once;
-// the detector writes its files and ends the program when it is done.
-extern std::function<void(const std::string& folder, int concurrency)> detectEngines;
+// the detector writes the engines file and the tournament file of tourPath
+// and ends the program when it is done.  False when nothing can be detected,
+// after printing why.
+extern std::function<bool(const std::string& folder, int concurrency, const std::string& tourPath)>
+    detectEngines;
 // The statistics text of the running tournament (console command "status").
 extern std::function<std::string()> tournamentStatus;
 // Stops the tournament manager and the engine detector (console "quit").

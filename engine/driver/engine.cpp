@@ -133,6 +133,11 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
     killStage = 0;
     quitCountdown = -1;
     outputTail.clear();
+    {
+        std::lock_guard<std::recursive_mutex> guard(link->startMutex);
+        link->launching = true;
+        link->quitWhileLaunching = false;
+    }
     link->running = true;
     launcher = std::thread(&Engine::launch, link, std::move(list), workingFolder, readBufferSize);
     return true;
@@ -144,6 +149,8 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
     auto setOwnerStopped = [&link]() {
         std::lock_guard<std::mutex> owner(link->ownerMutex);
         {
+            std::lock_guard<std::recursive_mutex> start(link->startMutex);
+            link->launching = false;
             std::lock_guard<std::mutex> guard(link->writeMutex);
             link->process = nullptr;
         }
@@ -166,14 +173,23 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         const int id = process.get_id();
         {
             std::lock_guard<std::mutex> owner(link->ownerMutex);
+            // A quit comes either before the hand-over, and is carried out
+            // here, or after starting0, and writes its own quit.
+            std::lock_guard<std::recursive_mutex> start(link->startMutex);
             {
                 std::lock_guard<std::mutex> guard(link->writeMutex);
                 link->process = &process;
             }
-            if (link->owner) {
-                link->owner->pid = id;
-                link->owner->startCountdown = link->owner->startupDelay;
-                link->owner->setState(PlayerState::starting0);
+            link->launching = false;
+            if (Engine* engine = link->owner) {
+                engine->pid = id;
+                if (link->quitWhileLaunching) {
+                    engine->quitCountdown = engine->quitCountdownStart;
+                    engine->writeToChild({"quit"});
+                } else {
+                    engine->startCountdown = engine->startupDelay;
+                    engine->setState(PlayerState::starting0);
+                }
             }
         }
 
@@ -246,7 +262,8 @@ bool Engine::exited() const
 
 bool Engine::isSafeToDelete() const
 {
-    return exited();
+    // While the launcher runs a child may still be on its way.
+    return exited() && !link->running;
 }
 
 bool Engine::isWritable() const
@@ -279,13 +296,21 @@ void Engine::hardKill()
 
 bool Engine::quit()
 {
-    if (sendQuit()) {
+    bool launching;
+    {
+        // Nothing can be written to a child still being launched: the launcher
+        // tells it to quit once it has it, and starts the countdown.
+        std::lock_guard<std::recursive_mutex> guard(link->startMutex);
+        launching = link->launching;
+        if (launching) link->quitWhileLaunching = true;
+    }
+    if (!launching && sendQuit()) {
         setState(PlayerState::stopping);
         quitCountdown = quitCountdownStart;
     } else {
         setState(PlayerState::stopped);
         // Nothing could be written: when the child is still there, stop it the hard way.
-        if (!exited()) signalChild();
+        if (!launching && !exited()) signalChild();
     }
     return true;
 }
@@ -464,6 +489,11 @@ bool Engine::write(const std::vector<std::string>& lines)
 {
     const auto s = getState();
     if (s < PlayerState::starting0 || s > PlayerState::stopping) return false;
+    return writeToChild(lines);
+}
+
+bool Engine::writeToChild(const std::vector<std::string>& lines)
+{
     std::lock_guard<std::mutex> guard(link->writeMutex);
     if (!link->process) return false;
     for (const auto& line : lines) {

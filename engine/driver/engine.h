@@ -150,6 +150,9 @@ private:
         TinyProcessLib::Process* process = nullptr;
         std::mutex ownerMutex;                       // the engine, cleared by its destructor
         Engine* owner = nullptr;
+        std::recursive_mutex startMutex;             // a quit against the end of the launch
+        bool launching = false;                      // started, the child not yet handed over
+        bool quitWhileLaunching = false;
         std::mutex wakeMutex;
         std::condition_variable wakeCv;
         bool hardKill = false;
@@ -158,6 +161,8 @@ private:
     };
     static void launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,
                        size_t readBufferSize);
+    // Writes without looking at the state; write() decides when that is allowed.
+    bool writeToChild(const std::vector<std::string>& lines);
 
     std::shared_ptr<Link> link;
     std::thread launcher;

@@ -61,6 +61,8 @@ public:
 
     bool isSearching() const { return searching; }
     Move getPonderMove() const { return ponderMove; }
+    // A combination sets the ponder move it chose for all its members.
+    void setPonderMove(const Move& move) { ponderMove = move; }
 
     static const CmdMap uciEngineCmd;
     static const std::set<std::string> handledUciOptionNames;

@@ -67,14 +67,8 @@ Game::~Game()
     // Answers still owed to this game (book probes, online adjudication)
     // must find it gone before the board goes.
     callback.retire();
-    if (analyser) {
-        // No player pool to hand it back to here: the owner of the pool
-        // collects it; it must not keep calling into this game.
-        analyser->deattach();
-        analyser = nullptr;
-    }
-    delete analysisBoard;
-    analysisBoard = nullptr;
+    // The analyser goes back to the pool and stops calling into this game.
+    analysis_cleanup();
     delete board;
     board = nullptr;
 }

@@ -136,6 +136,25 @@ public:
     // ---- adjudication (gameadjudication.cpp) ----
     bool adjudicateGame(std::function<void()> continuation);
 
+    // ---- analysis mode (gameanalysis.cpp) ----
+    void analysis_init(AnalyseMode mode, bool white, bool black, bool forward, int fromPly, int toPly,
+                       int blunderThreshold, const TimeControllerRecord& timeControl,
+                       const std::vector<std::string>& engineNames);
+    void analysis_init(const TimeControllerRecord& timeControl, const std::vector<std::string>& engineNames);
+    void analysis_init(const std::vector<std::string>& engineNames);
+    void analysis_onfly_init(const std::vector<std::string>& engineNames, const BoardCore* board,
+                             const TimeControllerRecord& timeControl, GameType type, bool otherSide);
+    void analysis_update(const TimeControllerRecord& timeControl);
+    void analysis_onfly_go(const BoardCore* board);
+    bool analysis_clone(const BoardCore* board);
+    bool analysis_next(const Move& move, const std::string& moveText, double elapsed);
+    void analysis_stop();
+    void analysis_cleanup();
+    void analysis_storeComputingInfo(const Move& move, const std::string& moveText, double elapsed);
+    void analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex) const;
+    std::string analysis_analyserBriefInfo() const;
+    BoardCore* getAnalysisBoard() const { return analysisBoard; }
+
     // ---- PGN, EPD and titles (gametext.cpp) ----
     std::string toPgn(Notation notation, const MoveFormat& format, CommentComputerInfoType commentStyle,
                       int gameIndex, bool flag) const;
@@ -192,6 +211,11 @@ private:
     void startNewGameForPlayers();
     BoardCore* copyBoardFor(BoardCore* given, PlayerPurpose purpose);
     void event(GameEvent e, const MoveFull& move = MoveFull::illegalMove);
+    // Analysis mode (gameanalysis.cpp): the analyser's answer in a whole-game
+    // analysis, and the move of the copy onto a side that is analysed.
+    void analysis_takeAnswer(const Move& move, const std::string& moveText, double elapsed, int whiteMs,
+                             int blackMs);
+    bool analysis_walkToAnalysedSide();
     int plyCount() const;
 
     GameCallback callback;
@@ -199,6 +223,9 @@ private:
     BoardCore* board = nullptr;
     BoardCore* analysisBoard = nullptr;
     CompPlayer* analyser = nullptr;
+    // Lets one of two racing clean-ups (the analyser's own thread ending an
+    // analysis, the manager's tick) take the analyser and the copy.
+    std::mutex analysisCleanupMutex;
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     std::atomic<GameState> state{GameState::none};

@@ -168,7 +168,10 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
             event(GameEvent::engineMoveReported, board->createFullMove(move.from, move.dest, 0));
             return;
         }
-        if (gameType == GameType::wholeGameAnalysis) return;    // driven by the analysis mode
+        if (gameType == GameType::wholeGameAnalysis) {
+            analysis_takeAnswer(move, moveText, elapsed, whiteMs, blackMs);
+            return;
+        }
         if (gameTimeController.getTimeController(board->side).mode == TimeControlMode::infinite) {
             playWithInfiniteTime(move);
             return;
@@ -249,7 +252,12 @@ void Game::afterMove(const MoveFull& move)
 {
     event(GameEvent::moveMade, move);
     if (isGameOver()) return;
-    if (gameType == GameType::onTheFlyAnalysis) return;     // the analysis mode follows the board itself
+    if (gameType == GameType::onTheFlyAnalysis) {
+        // The analyser follows the board to the new position.
+        if (analyser) analysis_onfly_go(board);
+        else event(GameEvent::analysisBoardUpdated);
+        return;
+    }
     startThinking();
 }
 

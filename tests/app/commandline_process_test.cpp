@@ -64,8 +64,12 @@ std::string expectedUsage()
     return text + "\n";
 }
 
-const std::string noTournament = "tournaments are not available in this build.";
-const std::string noDetection = "Error: engine detection is not available in this build.\n";
+// No such tournament file in the scratch folder.
+std::string cannotStart(const std::string& path)
+{
+    return "Error: cannot start the tournament " + path + ".\n";
+}
+const std::string noEngineFolder = "Error: no executable file in the engine folder engines.\n";
 
 struct Case {
     std::vector<std::string> args;
@@ -106,16 +110,16 @@ const std::vector<Case>& optionCases()
         {{"-t", ""}, 1, "", "-t requires one argument.\n"},
         {{"-t", "a.json", "-d"}, 1, "", "-d requires one argument.\n"},
         // A value may begin with "-".
-        {{"-t", "-u"}, 1, "", "Error: cannot run the tournament -u: " + noTournament + "\n"},
-        {{"-jsonpath", "j.json"}, 1, "", "Error: cannot run the tournament j.json: " + noTournament + "\n"},
+        {{"-t", "-u"}, 1, "", cannotStart("-u")},
+        {{"-jsonpath", "j.json"}, 1, "", cannotStart("j.json")},
         {{"-jsonpath", "j.json", "-t", "t.json"}, 1, "",
-         "Error: cannot run the tournament t.json: " + noTournament + "\n"},
+         cannotStart("t.json")},
         {{"-t", "t.json", "-t", "t2.json"}, 1, "",
-         "Error: cannot run the tournament t2.json: " + noTournament + "\n"},
+         cannotStart("t2.json")},
         {{"-r", "-t", "t.json", "-yes", "-no", "-v", "on", "-x"}, 1, "",
-         "Error: cannot run the tournament t.json: " + noTournament + "\n"},
-        {{"-profile", "-t", "t.json"}, 1, profile, "Error: cannot run the tournament t.json: " + noTournament + "\n"},
-        {{"-u", "-t", "t.json", "-d", "engines", "-c", "4"}, 1, "", noDetection},
+         cannotStart("t.json")},
+        {{"-profile", "-t", "t.json"}, 1, profile, cannotStart("t.json")},
+        {{"-u", "-t", "t.json", "-d", "engines", "-c", "4"}, 1, "", noEngineFolder},
         // Without a tournament path the window starts (for now: the usage text).
         {{"-u", "-d", "engines"}, 0, usage, ""},
         {{"-profile", "-yes", "-no", "-c", "3", "-v", "on"}, 0, usage, ""},

@@ -17,7 +17,7 @@ namespace {
 
 struct Calls {
     int tournaments = 0, detections = 0, statuses = 0, shutdowns = 0;
-    std::string path, folder;
+    std::string path, folder, detectTourPath;
     bool yes = false, no = false, consoleModeSeen = false;
     int concurrency = -1;
 };
@@ -26,6 +26,7 @@ class ConsoleTest : public ::testing::Test {
 protected:
     Calls calls;
     bool startResult = true;
+    bool detectResult = true;
 
     void SetUp() override
     {
@@ -40,10 +41,12 @@ protected:
             calls.consoleModeSeen = quorvel::consoleMode;
             return startResult;
         };
-        consolehooks::detectEngines = [this](const std::string& f, int c) {
+        consolehooks::detectEngines = [this](const std::string& f, int c, const std::string& t) {
             calls.detections++;
             calls.folder = f;
             calls.concurrency = c;
+            calls.detectTourPath = t;
+            return detectResult;
         };
         consolehooks::tournamentStatus = [this] {
             calls.statuses++;
@@ -106,17 +109,18 @@ TEST_F(ConsoleTest, FailedStartEndsWithErrorAndNoLoop)
     EXPECT_FALSE(quorvel::consoleMode);
 }
 
-TEST_F(ConsoleTest, DetectionTakesFolderAndConcurrencyNotThePath)
+TEST_F(ConsoleTest, DetectionTakesFolderConcurrencyAndTournamentPath)
 {
     const struct {
         std::vector<std::string> args;
         std::string folder;
         int concurrency;
+        std::string tourPath;
     } cases[] = {
-        {{"-u", "-t", "t.json"}, "", 2},
-        {{"-u", "-t", "t.json", "-d", "/eng", "-c", "4"}, "/eng", 4},
-        {{"-c", "7x", "-u", "-jsonpath", "t.json"}, "", 7},
-        {{"-c", "zero", "-u", "-t", "t.json"}, "", 1},
+        {{"-u", "-t", "t.json"}, "", 2, "t.json"},
+        {{"-u", "-t", "t.json", "-d", "/eng", "-c", "4"}, "/eng", 4, "t.json"},
+        {{"-c", "7x", "-u", "-jsonpath", "j.json"}, "", 7, "j.json"},
+        {{"-c", "zero", "-u", "-jsonpath", "j.json", "-t", "t.json"}, "", 1, "t.json"},
     };
     for (const auto& c : cases) {
         calls = Calls();
@@ -127,8 +131,20 @@ TEST_F(ConsoleTest, DetectionTakesFolderAndConcurrencyNotThePath)
         EXPECT_EQ(calls.tournaments, 0);
         EXPECT_EQ(calls.folder, c.folder);
         EXPECT_EQ(calls.concurrency, c.concurrency);
+        EXPECT_EQ(calls.detectTourPath, c.tourPath);
         EXPECT_EQ(calls.shutdowns, 1);   // end of input quits
     }
+}
+
+TEST_F(ConsoleTest, DetectionThatCannotStartFailsWithoutReadingInput)
+{
+    detectResult = false;
+    int code = 0;
+    EXPECT_TRUE(play({"-u", "-t", "t.json"}, "status\n", code));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(calls.detections, 1);
+    EXPECT_EQ(calls.statuses, 0);
+    EXPECT_EQ(calls.shutdowns, 0);
 }
 
 TEST_F(ConsoleTest, WindowedStartKeepsRecoverAndConfigPath)

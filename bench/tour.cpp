@@ -1,0 +1,313 @@
+// qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--concurrency N]
+//                [--time S] [--increment S] [--limit S] [--keep]
+// Plays a round robin between instances of one UCI engine with the console's
+// tournament manager and prints games played, wall time, time losses and the
+// manager's delay between an engine's "bestmove" and the next "go" of that
+// game (both taken where the engine driver reads and writes the lines).
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/console/consolewiring.h"
+#include "app/entry/filehooks.h"
+#include "bench/benchjob.h"
+#include "core/base/helpers.h"
+#include "game/tourmng/tourmng.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string engine = "/usr/games/stockfish";
+    int players = 4;
+    int gamesPerPair = 2;
+    int concurrency = 4;
+    double time = 1.0;
+    double increment = 0.01;
+    int limit = 900;
+    bool keep = false;
+};
+
+bool parse(const std::vector<std::string>& args, Options& o)
+{
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        const bool more = i + 1 < args.size();
+        if (a == "--engine" && more) o.engine = args[++i];
+        else if (a == "--players" && more) o.players = std::max(2, std::atoi(args[++i].c_str()));
+        else if (a == "--games-per-pair" && more) o.gamesPerPair = std::max(1, std::atoi(args[++i].c_str()));
+        else if (a == "--concurrency" && more) o.concurrency = std::max(1, std::atoi(args[++i].c_str()));
+        else if (a == "--time" && more) o.time = std::atof(args[++i].c_str());
+        else if (a == "--increment" && more) o.increment = std::atof(args[++i].c_str());
+        else if (a == "--limit" && more) o.limit = std::max(1, std::atoi(args[++i].c_str()));
+        else if (a == "--keep") o.keep = true;
+        else return false;
+    }
+    return true;
+}
+
+std::string jsonText(const std::string& s)
+{
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void writeFiles(const Options& o, const std::string& dir)
+{
+    std::ofstream engines(dir + "/engines.json");
+    engines << "[\n";
+    std::string players;
+    for (int i = 1; i <= o.players; i++) {
+        const std::string name = "engine" + std::to_string(i);
+        engines << (i > 1 ? ",\n" : "") << R"( {"app": {"name": ")" << name
+                << R"(", "protocol": "uci", "command": )" << jsonText(o.engine) << "}}";
+        players += (i > 1 ? ", " : "") + jsonText(name);
+    }
+    engines << "\n]\n";
+
+    std::ofstream tour(dir + "/tour.json");
+    tour << "{\n"
+         << R"( "base": {"concurrency": )" << o.concurrency << R"(, "event": "Bench", "site": "Here", "games per pair": )"
+         << o.gamesPerPair << R"(, "swap pair sides": true, "type": "roundrobin", "resumable": false},)" << "\n"
+         << R"( "engine configurations": {"path": )" << jsonText(dir + "/engines.json") << "},\n"
+         << R"( "logs": {"mode": true, "pgn": {"mode": true, "path": )" << jsonText(dir + "/games.pgn")
+         << R"(, "one file": true}, "engine": {"mode": false}},)" << "\n"
+         << R"( "game adjudication": {"mode": false, "tablebase": false},)" << "\n"
+         << R"( "overall options": {"base": {"mode": true, "threads": 1, "memory": 16}},)" << "\n"
+         << R"( "players": [)" << players << "],\n"
+         << R"( "time control": {"mode": "standard", "moves": 0, "time": )" << o.time << R"(, "increment": )"
+         << o.increment << R"(, "margin": 0})" << "\n"
+         << "}\n";
+}
+
+// The delay from each "bestmove" an engine sends to the next "go" the game
+// writes, per game.
+class GoDelays {
+public:
+    void onLine(const quorvel::Game* game, const quorvel::EngineLog& log)
+    {
+        const auto now = Clock::now();
+        if (log.logType == quorvel::LogType::system && quorvel::startsWith(log.line, "Timeleft for")) {
+            std::lock_guard<std::mutex> guard(mutex);
+            timeLossLines.push_back(log.line);
+            return;
+        }
+        const bool received = log.logType == quorvel::LogType::received;
+        const bool bestmove = received && quorvel::startsWith(log.line, "bestmove");
+        const bool info = received && quorvel::startsWith(log.line, "info ");
+        const bool go = log.logType == quorvel::LogType::sent && quorvel::startsWith(log.line, "go");
+        if (!bestmove && !go && !info) return;
+        // By id number: a new game may take the address of an ended one.
+        const int id = game ? game->getIdNumber() : -1;
+        std::lock_guard<std::mutex> guard(mutex);
+        if (info) {
+            const auto at = log.line.find(" time ");
+            if (at != std::string::npos) engineMs[id] = std::atof(log.line.c_str() + at + 6);
+            return;
+        }
+        if (bestmove) {
+            pending[id] = now;
+            const auto sent = goSent.find(id);
+            if (sent != goSent.end()) {
+                const double thought = std::chrono::duration<double, std::milli>(now - sent->second).count();
+                const auto reported = engineMs.find(id);
+                if (reported != engineMs.end()) gaps.push_back(thought - reported->second);
+                goSent.erase(sent);
+            }
+            engineMs.erase(id);
+            return;
+        }
+        goSent[id] = now;
+        const auto it = pending.find(id);
+        if (it == pending.end()) return;
+        const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
+        delays.push_back(ms);
+        if (ms >= slowMs) slowAt.push_back(it->second);
+        pending.erase(it);
+    }
+
+    void onGameEnded()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        endedAt.push_back(Clock::now());
+    }
+
+    // Slow answers whose bestmove came within 500 ms after some game ended:
+    // the end of a game (returning it, its engines quitting) held the others up.
+    size_t slowNearGameEnd()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        size_t count = 0;
+        for (const auto& t : slowAt) {
+            for (const auto& e : endedAt) {
+                if (t >= e && t - e < std::chrono::milliseconds(500)) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
+
+    size_t slowCount()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return slowAt.size();
+    }
+
+    static constexpr double slowMs = 20.0;
+
+    std::vector<std::string> timeLosses()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return timeLossLines;
+    }
+
+    // From "go" to "bestmove" as the program saw it, less the engine's own
+    // last reported search time: pipes, reader threads and scheduling.
+    std::vector<double> sortedGaps()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<double> copy = gaps;
+        std::sort(copy.begin(), copy.end());
+        return copy;
+    }
+
+    std::vector<double> sorted()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<double> copy = delays;
+        std::sort(copy.begin(), copy.end());
+        return copy;
+    }
+
+private:
+    std::mutex mutex;
+    std::map<int, Clock::time_point> pending;   // by game id number
+    std::map<int, Clock::time_point> goSent;
+    std::map<int, double> engineMs;             // last "info ... time" of the search
+    std::vector<double> gaps;
+    std::vector<double> delays;
+    std::vector<std::string> timeLossLines;   // the clocks when a flag fell
+    std::vector<Clock::time_point> slowAt;      // bestmove times of slow answers
+    std::vector<Clock::time_point> endedAt;     // game ends
+};
+
+int runTour(const std::vector<std::string>& args)
+{
+    Options o;
+    if (!parse(args, o)) {
+        std::cerr << "usage: qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--concurrency N]"
+                     " [--time S] [--increment S] [--limit S] [--keep]\n";
+        return 2;
+    }
+    if (!quorvel::isExecutable(o.engine)) {
+        std::cerr << "tour: no engine at " << o.engine << "\n";
+        return 1;
+    }
+
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "qvg-bench-tour-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::cerr << "tour: cannot make a scratch folder\n";
+        return 1;
+    }
+    const std::string dir = pattern;
+    writeFiles(o, dir);
+
+    installFileHooks();
+    installTourHooks();
+
+    GoDelays delays;
+    auto mng = std::make_unique<quorvel::TourMng>();
+    {
+        std::lock_guard<std::mutex> guard(mng->gameCallback.logMutex);
+        mng->gameCallback.logFuncs[-7001] = [&delays](const quorvel::Game* game, const quorvel::EngineLog& log) {
+            delays.onLine(game, log);
+        };
+    }
+
+    mng->tourEventFunc = [&delays](quorvel::TourEvent event, int) {
+        if (event == quorvel::TourEvent::matchEnded) delays.onGameEnded();
+    };
+
+    const auto start = Clock::now();
+    if (!mng->start(dir + "/tour.json", false, true)) {
+        std::cerr << "tour: the tournament did not start\n";
+        return 1;
+    }
+    const auto deadline = start + std::chrono::seconds(o.limit);
+    const auto finished = static_cast<int32_t>(quorvel::TourMng::TourState::finished);
+    while (mng->tourState.load() != finished && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const bool complete = mng->tourState.load() == finished;
+    mng->shutdownTour();
+
+    int played = 0, timeLosses = 0, crashes = 0;
+    {
+        std::lock_guard<std::mutex> lock(mng->matchRecordMutex);
+        for (const quorvel::MatchRecord* r : mng->matchRecordList) {
+            if (!r || r->state != quorvel::MatchRecord::completed) continue;
+            ++played;
+            if (r->result.reason == quorvel::ReasonType::timeout) ++timeLosses;
+            if (r->result.reason == quorvel::ReasonType::crash) ++crashes;
+        }
+    }
+
+    const std::vector<double> d = delays.sorted();
+    auto fixed3 = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof(buf), "%.3f", v);
+        return std::string(buf);
+    };
+    qvgbench::report("engine", o.engine);
+    qvgbench::report("time control", fixed3(o.time) + "+" + fixed3(o.increment));
+    qvgbench::report("concurrency", o.concurrency);
+    qvgbench::report("finished", complete ? "yes" : "no (time limit)");
+    qvgbench::report("games played", played);
+    qvgbench::report("wall time s", fixed3(wall));
+    qvgbench::report("time losses", timeLosses);
+    for (const std::string& line : delays.timeLosses()) qvgbench::report("time loss clocks", line);
+    qvgbench::report("crashes", crashes);
+    qvgbench::report("moves measured", d.size());
+    qvgbench::report("bestmove to go median ms", d.empty() ? std::string("-") : fixed3(d[d.size() / 2]));
+    qvgbench::report("bestmove to go p99 ms", d.empty() ? std::string("-") : fixed3(d[d.size() * 99 / 100]));
+    qvgbench::report("bestmove to go max ms", d.empty() ? std::string("-") : fixed3(d.back()));
+    qvgbench::report("bestmove to go over 20 ms", delays.slowCount());
+    const std::vector<double> g = delays.sortedGaps();
+    qvgbench::report("go to bestmove beyond the engine's reported time median ms",
+                     g.empty() ? std::string("-") : fixed3(g[g.size() / 2]));
+    qvgbench::report("go to bestmove beyond the engine's reported time max ms",
+                     g.empty() ? std::string("-") : fixed3(g.back()));
+    qvgbench::report("of them within 500 ms after a game ended", delays.slowNearGameEnd());
+    if (o.keep) {
+        qvgbench::report("files", dir);
+    } else {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    return complete ? 0 : 1;
+}
+
+qvgbench::Register reg("tour",
+                       "round robin of one UCI engine at 1+0.01, concurrency 4: games, time losses, "
+                       "bestmove-to-go delay",
+                       runTour);
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <iostream>
+#include <map>
+
+#include "engine/analysers/analyser.h"
+
+namespace quorvel {
+
+AnalyserMng analyserMng;
+
+AnalyserMng::~AnalyserMng()
+{
+    removeAllAnalysers();
+}
+
+std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, ChessVariant variant,
+                                                const std::vector<std::string>& engineNames, int count,
+                                                const Factory& factory)
+{
+    std::lock_guard<std::mutex> guard(poolMutex);
+    engineCount = count;
+    auto& list = pool[variant];
+
+    std::map<std::string, int> tally;
+    for (const auto& name : engineNames) tally[name] = 0;
+
+    bool changed = false;
+    for (size_t i = list.size(); i-- > 0;) {
+        Analyser* a = list[i];
+        if (a->getType() != type) continue;
+        auto it = tally.find(a->getEngineName());
+        const bool requested = it != tally.end();
+        if (a->isCrashed() || a->isAbandom() || (!requested && !a->isComputing())) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            delete a;
+            changed = true;
+        } else if (requested) {
+            ++it->second;
+        }
+        // A busy analyser no longer asked for stays until a later call finds it idle.
+    }
+
+    if (factory) {
+        for (auto& entry : tally) {
+            while (entry.second < count) {
+                Analyser* a = factory(entry.first);
+                if (!a) break;
+                a->kickStart(variant);
+                list.push_back(a);
+                ++entry.second;
+                changed = true;
+            }
+        }
+    }
+
+    if (changed) {
+        for (size_t i = 0; i < list.size(); ++i) list[i]->index = static_cast<int32_t>(i);
+    }
+
+    std::vector<Analyser*> result;
+    for (Analyser* a : list) {
+        if (a->getType() == type && a->isReady()) result.push_back(a);
+    }
+    return result;
+}
+
+std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, ChessVariant variant,
+                                                const std::string& engineName, int count, const Factory& factory)
+{
+    return setupEngine(type, variant, std::vector<std::string>{engineName}, count, factory);
+}
+
+std::vector<Analyser*> AnalyserMng::getAvaiList(Analyser::AnalyserType type, ChessVariant variant,
+                                                const std::vector<std::string>& engineNames, int count,
+                                                const Factory& factory)
+{
+    auto list = setupEngine(type, variant, engineNames, count, factory);
+    list.erase(std::remove_if(list.begin(), list.end(), [](Analyser* a) { return a->isComputing(); }),
+               list.end());
+    return list;
+}
+
+std::vector<Analyser*> AnalyserMng::getAvaiList(Analyser::AnalyserType type, ChessVariant variant,
+                                                const std::string& engineName, int count, const Factory& factory)
+{
+    return getAvaiList(type, variant, std::vector<std::string>{engineName}, count, factory);
+}
+
+std::vector<Analyser*> AnalyserMng::getList(Analyser::AnalyserType type) const
+{
+    std::lock_guard<std::mutex> guard(poolMutex);
+    std::vector<Analyser*> result;
+    for (const auto& entry : pool) {
+        for (Analyser* a : entry.second) {
+            if (a->getType() == type) result.push_back(a);
+        }
+    }
+    return result;
+}
+
+int AnalyserMng::computingCnt(Analyser::AnalyserType type, ChessVariant variant) const
+{
+    std::lock_guard<std::mutex> guard(poolMutex);
+    auto it = pool.find(variant);
+    if (it == pool.end()) return 0;
+    return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [type](Analyser* a) {
+        return a->getType() == type && a->isComputing();
+    }));
+}
+
+bool AnalyserMng::isThereAnalyserWorking(Analyser::AnalyserType type) const
+{
+    std::lock_guard<std::mutex> guard(poolMutex);
+    for (const auto& entry : pool) {
+        for (Analyser* a : entry.second) {
+            if (a->getType() == type && a->isComputing()) return true;
+        }
+    }
+    return false;
+}
+
+void AnalyserMng::remove(Analyser* analyser)
+{
+    if (!analyser) return;
+    analyser->setAbandom(true);
+    analyser->stopComputing();
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        auto it = pool.find(analyser->getVariant());
+        if (it == pool.end()) {
+            std::cerr << "Error: AnalyserMng::remove, can't find variant "
+                      << chessVariant2String(analyser->getVariant()) << std::endl;
+        } else {
+            auto& list = it->second;
+            list.erase(std::remove(list.begin(), list.end(), analyser), list.end());
+        }
+    }
+    delete analyser;
+}
+
+void AnalyserMng::removeAllAnalysers(Analyser::AnalyserType type)
+{
+    std::vector<Analyser*> collected;
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        for (const auto& entry : pool) {
+            for (Analyser* a : entry.second) {
+                if (a->getType() != type) continue;
+                a->setAbandom(true);
+                a->stopComputing();
+                collected.push_back(a);
+            }
+        }
+    }
+    for (Analyser* a : collected) remove(a);
+}
+
+void AnalyserMng::removeAllAnalysers()
+{
+    std::map<ChessVariant, std::vector<Analyser*>> taken;
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        taken.swap(pool);
+    }
+    for (auto& entry : taken) {
+        for (Analyser* a : entry.second) {
+            a->prepare2Delete();
+            delete a;
+        }
+    }
+}
+
+void AnalyserMng::stopAllAnalysers()
+{
+    stopWhere([](const Analyser*) { return true; });
+}
+
+void AnalyserMng::stopAllAnalysers(Analyser::AnalyserType type)
+{
+    stopWhere([type](const Analyser* a) { return a->getType() == type; });
+}
+
+void AnalyserMng::stopWhere(const std::function<bool(const Analyser*)>& pred)
+{
+    std::lock_guard<std::mutex> guard(poolMutex);
+    for (const auto& entry : pool) {
+        for (Analyser* a : entry.second) {
+            if (pred(a) && a->isComputing()) a->stopComputing();
+        }
+    }
+}
+
+std::string AnalyserMng::getBriefInfo() const
+{
+    std::lock_guard<std::mutex> guard(poolMutex);
+    std::string text;
+    for (const auto& entry : pool) {
+        for (Analyser* a : entry.second) {
+            text += std::to_string(a->index + 1) + ") " + std::to_string(a->completed) + "; ";
+        }
+    }
+    return text;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,132 @@
+#include "engine/detect/jsonengine.h"
+
+#include "core/base/helpers.h"
+#include "core/board/boardfactory.h"
+
+namespace quorvel {
+
+namespace {
+
+Config probeConfig(const Config& candidate)
+{
+    Config config = candidate;
+    if (config.protocol == Protocol::none) config.protocol = Protocol::uci;
+    return config;
+}
+
+}  // namespace
+
+JsonEngine::JsonEngine() : JsonEngine(Config())
+{
+}
+
+JsonEngine::JsonEngine(const Config& candidate)
+    : requestedProtocol(candidate.protocol),
+      config(probeConfig(candidate)),
+      uciEngine(config),
+      wbEngine(config)
+{
+}
+
+JsonEngine::~JsonEngine() = default;
+
+void JsonEngine::kickStart(ResultFunc callback)
+{
+    state = stateRunning;
+    resultFunc = std::move(callback);
+    setupEngine();
+    countdown = tryLength;
+}
+
+void JsonEngine::setupEngine()
+{
+    currentEngine = config.protocol == Protocol::uci ? static_cast<Engine*>(&uciEngine)
+                                                     : static_cast<Engine*>(&wbEngine);
+    currentEngine->setBoard(createBoard(chessVariant));
+    currentEngine->attach(chessVariant, &timeController,
+                          [](bool, const Move&, const std::string&, double, int, int, EngineComputingState) {},
+                          nullptr);
+    currentEngine->getConfig() = config;
+    currentEngine->setName(getFileNameAndExt(config.command));
+    currentEngine->setState(PlayerState::none);
+}
+
+void JsonEngine::tickWork()
+{
+    if (state == stateFinished || !currentEngine) return;
+
+    // The UCI try left behind when WinBoard is tried: its quit-then-kill
+    // countdown still has to run.
+    if (currentEngine == &wbEngine && !uciEngine.exited()) uciEngine.tickWork();
+
+    if (startPending) {
+        startPending = false;
+        currentEngine->setState(PlayerState::none);
+        currentEngine->kickStart();
+        return;
+    }
+
+    currentEngine->tickWork();
+
+    switch (currentEngine->getState()) {
+    // A WinBoard engine goes on from ready to playing at its first pong,
+    // possibly between two ticks.
+    case PlayerState::ready:
+    case PlayerState::playing: {
+        if (currentEngine->getRecognisedLines() == 0) return;
+        Config& engineConfig = currentEngine->getConfig();
+        if (config.protocol == Protocol::uci && engineConfig.getOption("WeightsFile")
+            && engineConfig.getOption("VerboseMoveStats") && !engineConfig.getOption("LogLiveStats")) {
+            Option live(OptionType::check, "LogLiveStats");
+            live.setDefaultValue(false);
+            live.setValue(false);
+            engineConfig.appendOption(live);
+        }
+        completed(&engineConfig);
+        return;
+    }
+    case PlayerState::stopped:
+        completed(nullptr);
+        return;
+    default:
+        break;
+    }
+
+    if (countdown-- > 1) return;
+
+    if (extensionsLeft > 0 && currentEngine->getRecognisedLines() >= 3) {
+        --extensionsLeft;
+        countdown = tryLength;
+    } else if (requestedProtocol == Protocol::none && config.protocol != Protocol::wb) {
+        currentEngine->stop();
+        currentEngine->quit();
+        config.protocol = Protocol::wb;
+        setupEngine();
+        startPending = true;
+        countdown = tryLength;
+        extensionsLeft = 3;
+    } else {
+        completed(nullptr);
+    }
+}
+
+void JsonEngine::abandon()
+{
+    if (!currentEngine) return;
+    currentEngine->stop();
+    currentEngine->quit();
+    currentEngine->deattach();
+    currentEngine->setState(PlayerState::stopped);
+    currentEngine->kill();
+    currentEngine->tickWork();
+    currentEngine = nullptr;
+}
+
+void JsonEngine::completed(Config* result)
+{
+    abandon();
+    state = stateFinished;
+    resultFunc(result);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,61 @@
+#pragma once
+// One probe of engine detection: starts a program as a real engine player,
+// lets it run its handshake (UCI, or WinBoard when UCI gets no answer and
+// the candidate's protocol was none) and hands back the configuration the
+// protocol parsers filled, or null when the program is not an engine.
+// Ticked by the detection job's timer; no thread or timer of its own.
+#include <cstdint>
+#include <functional>
+
+#include "engine/config/config.h"
+#include "engine/uci/uciengine.h"
+#include "engine/wb/wbengine.h"
+#include "game/base/timecontroller.h"
+
+namespace quorvel {
+
+class JsonEngine {
+public:
+    using ResultFunc = std::function<void(Config* result)>;
+
+    JsonEngine();
+    explicit JsonEngine(const Config& candidate);
+    virtual ~JsonEngine();
+    JsonEngine(const JsonEngine&) = delete;
+    JsonEngine& operator=(const JsonEngine&) = delete;
+
+    void kickStart(ResultFunc callback);
+    void setupEngine();
+    void tickWork();
+    void completed(Config* result);
+    // Stops and kills the engine in use without reporting (a job shut down).
+    void abandon();
+
+    bool isFinished() const { return state == stateFinished; }
+    bool isRunning() const { return state == stateRunning; }
+    Protocol getProtocol() const { return config.protocol; }
+    const Config& getConfig() const { return config; }
+
+    enum State : int32_t { stateNotStarted = 0, stateRunning = 1, stateFinished = 2 };
+
+    // Ticks one try may last (12 s at 20 ms), further tries for an engine
+    // that answers but is slow, and the ticks the job waits before
+    // destroying a finished probe.
+    int32_t tryLength = 600;
+    int32_t extensionsLeft = 3;
+    int32_t deleteDelay = 50;
+
+private:
+    bool startPending = true;
+    int32_t state = stateNotStarted;
+    Protocol requestedProtocol = Protocol::none;
+    GameTimeController timeController;
+    Config config;
+    ResultFunc resultFunc;
+    int32_t countdown = 0;
+    Engine* currentEngine = nullptr;
+    UciEngine uciEngine;
+    WbEngine wbEngine;
+};
+
+}  // namespace quorvel

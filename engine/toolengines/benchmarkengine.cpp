@@ -1,0 +1,112 @@
+#include "engine/toolengines/benchmarkengine.h"
+
+#include <utility>
+
+namespace quorvel {
+
+BenchmarkEngine::BenchmarkEngine(const std::string& commandLine, const std::string& workingFolder_,
+                                 Protocol protocol_, LineFunc lineFunc_, FinishedFunc finishedFunc_)
+    : Engine(std::string()),
+      lineFunc(std::move(lineFunc_)),
+      finishedFunc(std::move(finishedFunc_)),
+      workingFolder(workingFolder_)
+{
+    protocol = protocol_;
+    auto words = splitCommandLine(commandLine);
+    if (!words.empty()) {
+        command = words.front();
+        arguments.assign(words.begin() + 1, words.end());
+    }
+    setName(command);
+}
+
+BenchmarkEngine::~BenchmarkEngine()
+{
+    disconnect();
+}
+
+std::vector<std::string> BenchmarkEngine::splitCommandLine(const std::string& commandLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    char quote = 0;
+    auto endWord = [&]() {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+    };
+    for (char c : commandLine) {
+        if (quote) {
+            if (c == quote) {
+                endWord();
+                quote = 0;
+            } else {
+                word += c;
+            }
+        } else if (c == ' ') {
+            endWord();
+        } else if (c == '"' || c == '\'') {
+            endWord();
+            quote = c;
+        } else {
+            word += c;
+        }
+    }
+    endWord();
+    return words;
+}
+
+bool BenchmarkEngine::kickStart()
+{
+    return Engine::kickStart(command, workingFolder, arguments);
+}
+
+void BenchmarkEngine::setState(PlayerState s)
+{
+    // No handshake follows: the program's output is wanted from its first line.
+    if (s == PlayerState::starting0) s = PlayerState::starting;
+    const bool finishing = s == PlayerState::stopped && getState() != PlayerState::stopped;
+    Engine::setState(s);
+    if (!finishing) return;
+    // Once the process is gone its reader has ended, so the tails are ours.
+    if (exited()) flushTails();
+    if (finishedFunc) finishedFunc();
+}
+
+bool BenchmarkEngine::stop()
+{
+    return write(protocol == Protocol::uci ? "stop" : "force");
+}
+
+const std::vector<std::string>& BenchmarkEngine::protocolVector() const
+{
+    static const std::vector<std::string> none;
+    return none;
+}
+
+const Engine::CmdMap& BenchmarkEngine::getEngineCmdMap() const
+{
+    static const CmdMap none;
+    return none;
+}
+
+void BenchmarkEngine::parseLine(const std::string& line)
+{
+    if (lineFunc) lineFunc(line);
+}
+
+void BenchmarkEngine::read_stderr(const char* bytes, size_t n)
+{
+    // The base splits into its own tail; lend it the one of this stream.
+    outputTail.swap(errorTail);
+    read_stdout(bytes, n);
+    outputTail.swap(errorTail);
+}
+
+void BenchmarkEngine::flushTails()
+{
+    static const char lineEnd = '\n';
+    if (!outputTail.empty()) read_stdout(&lineEnd, 1);
+    if (!errorTail.empty()) read_stderr(&lineEnd, 1);
+}
+
+}  // namespace quorvel

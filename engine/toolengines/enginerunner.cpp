@@ -1,0 +1,142 @@
+#include "engine/toolengines/enginerunner.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "engine/driver/engine.h"
+#include "engine/pool/playermng.h"
+
+namespace quorvel {
+
+GameCallback::OptionOverrideFunc& EngineRunner::optionOverrideHook()
+{
+    static GameCallback::OptionOverrideFunc hook;
+    return hook;
+}
+
+EngineRunnerRecord::EngineRunnerRecord() : listenerId(std::rand())
+{
+}
+
+EngineRunnerRecord::~EngineRunnerRecord()
+{
+    delete board;
+}
+
+void EngineRunnerRecord::cleanup()
+{
+    if (engine) {
+        engine->deattach();
+        playerMng.returnPlayer(engine);
+        engine = nullptr;
+    }
+    if (board) {
+        delete board;
+        board = nullptr;
+    }
+}
+
+EngineRunner::EngineRunner()
+{
+    const int id = record.listenerId;
+    GameCallback& cb = record.callbacks;
+    cb.logFuncs[id] = [this](const Game*, const EngineLog& log) { engine_log(log); };
+    cb.optionOverrideFuncs[id] = [](const Engine* engine, Option& option, bool flag) {
+        if (auto& hook = optionOverrideHook()) hook(engine, option, flag);
+    };
+    cb.eventFuncs[id] = [this](const Game*, GameEvent event, const MoveFull& move) {
+        engine_happendEvent(event, move);
+    };
+    // The engine has no game: it takes its position from the runner's board.
+    cb.boardCopyFunc = [this](BoardCore* given, PlayerPurpose) {
+        return record.board ? cloneBoardFrom(given, record.board) : given;
+    };
+    cb.playerStateFuncs[id] = [this](const Player* player, PlayerState state) { engine_changeState(player, state); };
+}
+
+EngineRunner::~EngineRunner()
+{
+    if (!record.engine) return;
+    if (runState == 1) {
+        quitEngine();
+        EngineRunner::cleanup();
+    } else {
+        // Left to its owner, but never again pointed at this freed runner.
+        record.engine->deattach();
+    }
+}
+
+void EngineRunner::cleanup()
+{
+    record.cleanup();
+}
+
+void EngineRunner::engine_kickStart(const std::string& engineName, GameTimeController& clocks,
+                                    const std::string& startFen, ChessVariant variant)
+{
+    cleanup();
+    record.engineName = engineName;
+    record.startFen = startFen;
+
+    Engine* engine = playerMng.createEngine(engineName);
+    if (!engine) {
+        std::cout << "EngineRunner::engine_kickStart, engineName: " << engineName << " is NOT an engine!"
+                  << std::endl;
+        return;
+    }
+    record.engine = engine;
+    record.started = 1;
+    record.board = createBoard(variant);
+    record.board->newGame(startFen);
+    engine->setPurpose(PlayerPurpose::analysing);
+    engine->attach(variant, &clocks,
+                   [this, engine](bool, const Move& move, const std::string& moveText, double moveTime,
+                                  int whiteClock, int blackClock, EngineComputingState state) {
+                       const int score = scoreOf(engine->getWorkingScore());
+                       engine_madeMove(move, moveText, score, moveTime, whiteClock, blackClock, state);
+                   },
+                   &record.callbacks);
+    engine->kickStart();
+}
+
+void EngineRunner::engine_quit()
+{
+    if (!record.engine) return;
+    quitEngine();
+    cleanup();
+}
+
+void EngineRunner::quitEngine()
+{
+    record.engine->quit();
+    record.engine->deattach();
+}
+
+int EngineRunner::scoreOf(const EngineScore& line) const
+{
+    if (!line.hasScore()) return noScore;
+    if (!line.mating) return line.score;
+    // Mate 0: the side to move is already mated.
+    return line.score > 0 ? mateScore : -mateScore;
+}
+
+void EngineRunner::engine_changeState(const Player*, PlayerState)
+{
+}
+
+void EngineRunner::engine_madeMove(const Move&, const std::string&, int, double, int, int, EngineComputingState)
+{
+    std::cout << "EngineRunner::engine_madeMove" << std::endl;
+}
+
+void EngineRunner::engine_log(const EngineLog&)
+{
+}
+
+void EngineRunner::engine_happendEvent(GameEvent, const MoveFull&)
+{
+}
+
+}  // namespace quorvel

@@ -1,0 +1,194 @@
+#include "game/mng/gamelogs.h"
+
+#include <exception>
+#include <fstream>
+#include <mutex>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "engine/player/player.h"
+#include "game/mng/gamemng.h"
+#include "game/model/game.h"
+
+namespace quorvel {
+namespace gamelogs {
+
+std::string fileNameSafe(const std::string& text)
+{
+    std::string s = text;
+    for (char& c : s) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '/': case '\\': case ':': case '?': case '"': case '<': case '>': case '|':
+            c = '_';
+            break;
+        default:
+            if (u < 0x20 || u == 0x7f) c = '_';
+            break;
+        }
+    }
+    return s;
+}
+
+std::string insertBeforeExtension(const std::string& path, const std::string& text)
+{
+    const size_t sep = path.find_last_of("/\\");
+    const size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) return path + text;
+    return path.substr(0, dot) + text + path.substr(dot);
+}
+
+std::string logPathSuffix(bool gameTitleSurfix, bool addIndex, int idx, GameType gameType, int matchNumber,
+                          const std::string& whiteName, const std::string& blackName, const Result& result,
+                          bool withResult, Side side)
+{
+    std::string suffix = gameTitleSurfix ? ", " : "-";
+    if (addIndex) suffix += std::to_string(idx + 1) + ") ";
+    if (gameTitleSurfix) {
+        if (gameType == GameType::tournament) suffix += std::to_string(matchNumber + 1) + ") ";
+        // The whole title, so a draw's "1/2-1/2" is made safe with the names.
+        suffix += fileNameSafe(
+            Game::getGameTitleString(gameType, matchNumber, whiteName, blackName, result, withResult));
+    }
+    if (side != Side::none) suffix += ", " + side2String(side, true);
+    return suffix;
+}
+
+std::string engineLogLine(const EngineLog& log, int gameNumber, bool showTime, std::time_t now)
+{
+    std::string line;
+    if (gameNumber >= 0) line = std::to_string(gameNumber) + ".";
+    if (showTime) {
+        const struct tm t = localtime_xp(now);
+        char buf[32];
+        if (std::strftime(buf, sizeof(buf), "%H:%M:%S ", &t) > 0) line += buf;
+    }
+    line += log.name;
+    line += log.logType == LogType::sent ? "< " : "> ";
+    line += log.line;
+    return line;
+}
+
+namespace {
+
+bool writeWithMode(const std::string& path, const std::string& text, std::ios::openmode mode)
+{
+    try {
+        std::ofstream out(path, mode);
+        if (!out.is_open()) return false;
+        out << text << '\n';
+        out.close();
+        return !out.fail();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool appendText(const std::string& path, const std::string& text)
+{
+    return writeWithMode(path, text, std::ios::out | std::ios::app);
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    return writeWithMode(path, text, std::ios::out | std::ios::trunc);
+}
+
+}  // namespace gamelogs
+
+// ---- GameMng: logs and result files ----
+
+std::function<void(const std::string& dbPath, const Game* game, const std::string& event, const std::string& site)>
+    GameMng::append2DbFunc;
+
+void GameMng::engineLog(const Game* game, const EngineLog& log)
+{
+    if (!game || log.line.empty() || !logMode || !engineLogMode || engineLogPath.empty()) return;
+
+    const int gameNumber = isTourMng && engineLogOneFile && game->getIdx() >= 0 ? game->getIdx() + 1 : -1;
+    const std::string line = gamelogs::engineLogLine(log, gameNumber, engineLogShowTime, std::time(nullptr));
+    if (showEngineInOutToScreen) printText(line);
+
+    const std::string path = createLogPath(engineLogPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng,
+                                           false, game, Side::none);
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> guard(engineLogWriteMutex);
+    save2LogFile(path, line);
+}
+
+std::string GameMng::createLogPath(std::string path, bool oneFile, bool gameTitleSurfix, bool addIndex,
+                                   bool withResult, const Game* game, Side side)
+{
+    if (oneFile || !game) return path;
+
+    auto nameOf = [game](Side s) -> std::string {
+        const Player* player = game->getPlayer(s);
+        if (!player) return "*";
+        const std::string name = player->getName();
+        return player->getType() == PlayerType::human ? Human::getPureHumanName(name) : name;
+    };
+
+    // Only a title with the result reads it: engine threads log while the
+    // game's thread may be writing it.
+    Result result;
+    if (withResult && gameTitleSurfix && game->getBoard()) result = game->getBoard()->result;
+
+    return createLogPath(std::move(path), oneFile, gameTitleSurfix, addIndex, game->getIdx(), game->getGameType(),
+                         game->matchIndex, nameOf(Side::white), nameOf(Side::black), result, withResult, side);
+}
+
+std::string GameMng::createLogPath(std::string path, bool, bool gameTitleSurfix, bool addIndex, int idx,
+                                   GameType gameType, int matchNumber, const std::string& whiteName,
+                                   const std::string& blackName, Result result, bool withResult, Side side)
+{
+    return gamelogs::insertBeforeExtension(
+        path, gamelogs::logPathSuffix(gameTitleSurfix, addIndex, idx, gameType, matchNumber, whiteName, blackName,
+                                      result, withResult, side));
+}
+
+void GameMng::save2LogFile(const std::string& path, const std::string& text)
+{
+    append2TextFile(path, text);
+}
+
+void GameMng::append2TextFile(const std::string& path, const std::string& text)
+{
+    gamelogs::appendText(path, text);
+}
+
+void GameMng::save2TextFile(const std::string& path, const std::string& text)
+{
+    gamelogs::writeText(path, text);
+}
+
+bool GameMng::append2Db(const std::string& dbPath, const Game* game, const std::string& event,
+                        const std::string& site)
+{
+    if (dbPath.empty() || !game || !append2DbFunc) return false;
+    // No lock: the caller may hold the board's, and a finished game's
+    // history no longer changes.
+    const BoardCore* board = game->getBoard();
+    if (board && board->histList.size() > 4000) return false;
+    append2DbFunc(dbPath, game, event, site);
+    return true;
+}
+
+void GameMng::setEngineLogMode(bool mode)
+{
+    engineLogMode = mode;
+}
+
+void GameMng::setEngineLogPath(const std::string& path)
+{
+    engineLogPath = path;
+}
+
+void GameMng::showEgineInOutToScreen(bool show)
+{
+    showEngineInOutToScreen = show;
+}
+
+}  // namespace quorvel

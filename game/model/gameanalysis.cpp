@@ -1,0 +1,395 @@
+// Analysis mode: an analysing engine that walks through a game on a copy of
+// its board and writes evaluations, comments and blunder marks into the
+// history, or follows the positions the board hands it (on the fly).
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+#include "core/board/boardcore.h"
+#include "engine/driver/engine.h"
+#include "engine/player/compplayer.h"
+#include "engine/pool/playermng.h"
+#include "game/model/game.h"
+
+namespace quorvel {
+
+namespace {
+
+const char* const analyserPlayerName = "AnalysicEngines";
+const char* const briefInfoPrefix = "Analyser: ";
+
+Side opposite(Side side) { return side == Side::white ? Side::black : Side::white; }
+
+int plyCountOf(const BoardCore* b)
+{
+    if (!b) return 0;
+    std::lock_guard<std::mutex> guard(b->dataMutex);
+    return static_cast<int>(b->histList.size());
+}
+
+Side sideToMoveOf(const BoardCore* b)
+{
+    std::lock_guard<std::mutex> guard(b->dataMutex);
+    return b->side;
+}
+
+void appendPart(std::string& text, const std::string& part)
+{
+    if (!text.empty()) text += "; ";
+    text += part;
+}
+
+// Mates rank beyond every centipawn score, nearer mates further.
+int comparableScore(const EngineScore& s)
+{
+    constexpr int mateBase = 30000;
+    if (!s.mating) return s.score;
+    return s.score >= 0 ? mateBase - s.score : -mateBase - s.score;
+}
+
+std::string scoreText(const EngineScore& s)
+{
+    if (!s.mating) return std::to_string(s.score);
+    return std::string("M") + (s.score > 0 ? "+" : "") + std::to_string(s.score);
+}
+
+std::string pvTextOf(const EngineScore& s)
+{
+    return s.pv.empty() ? s.pvText : s.getPVString(Notation::san, moveFormat, true);
+}
+
+}  // namespace
+
+std::string Game::analysis_analyserBriefInfo() const
+{
+    std::string names;
+    if (analyser) {
+        for (int i = 0; i < analyser->getEngineCount(); ++i) {
+            const CompPlayer* engine = analyser->getEngineAt(i);
+            if (!engine) continue;
+            if (!names.empty()) names += ", ";
+            names += engine->getName();
+        }
+    }
+    return briefInfoPrefix + names + "; Timer: " + gameTimeController.getTimeController(Side::white).toString();
+}
+
+void Game::analysis_cleanup()
+{
+    CompPlayer* player;
+    BoardCore* copy;
+    {
+        std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+        player = std::exchange(analyser, nullptr);
+        copy = std::exchange(analysisBoard, nullptr);
+    }
+    if (player) {
+        player->deattach();
+        playerMng.returnPlayer(player);
+    }
+    delete copy;
+}
+
+void Game::analysis_init(const std::vector<std::string>& engineNames)
+{
+    if (engineNames.empty() || !board) return;
+    Player* player = playerMng.createPlayer(analyserPlayerName, engineNames);
+    auto comp = player->getType() == PlayerType::engine ? dynamic_cast<CompPlayer*>(player) : nullptr;
+    if (!comp) {
+        // The pool's stand-in human is not listed there: nobody else frees it.
+        if (player->getType() == PlayerType::human) delete player;
+        else playerMng.returnPlayer(player);
+        return;
+    }
+
+    analyser = comp;
+    analyser->setPurpose(PlayerPurpose::analysing);
+    _attachPlayer(analyser, Side::white);
+
+    const std::string brief = analysis_analyserBriefInfo();
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        std::string& comment = board->gameComment;
+        if (!comment.empty()) {
+            if (comment.rfind(briefInfoPrefix, 0) == 0) comment.clear();
+            else comment += "; ";
+        }
+        comment += brief;
+    }
+    kickStart();
+}
+
+void Game::analysis_init(const TimeControllerRecord& timeControl, const std::vector<std::string>& engineNames)
+{
+    setupGameTimer(gameTimeController, timeControl, 1, 0);
+    if (players[1]) _attachPlayer(players[1], Side::white);
+    if (players[0]) _attachPlayer(players[0], Side::black);
+    analysis_init(engineNames);
+}
+
+void Game::analysis_init(AnalyseMode mode, bool white, bool black, bool forward, int fromPly, int toPly,
+                         int threshold, const TimeControllerRecord& timeControl,
+                         const std::vector<std::string>& engineNames)
+{
+    if (!board) return;
+    analyseMode = mode;
+    stop();
+    analysis_cleanup();
+
+    const int gamePlies = plyCount();
+    if (!forward && toPly > gamePlies - 1) toPly = gamePlies - 1;
+    analyseWhite = white;
+    analyseBlack = black;
+    analyseForward = forward;
+    analyseFromPly = fromPly;
+    analyseToPly = toPly;
+    blunderThreshold = std::max(1, threshold);
+
+    analysisBoard = cloneBoardFrom(nullptr, board);
+    const int64_t keep = std::max<int64_t>(0, forward ? analyseFromPly : analyseToPly);
+    while (plyCountOf(analysisBoard) > keep) analysisBoard->takeBack();
+    analysis_walkToAnalysedSide();
+
+    gameType = GameType::wholeGameAnalysis;
+    setupGameTimer(gameTimeController, timeControl, 1, 0);
+    if (players[1]) _attachPlayer(players[1], Side::white);
+    if (players[0]) _attachPlayer(players[0], Side::black);
+    analysis_init(engineNames);
+    event(GameEvent::analysisSetup);
+}
+
+bool Game::analysis_walkToAnalysedSide()
+{
+    if (analyseMode == AnalyseMode::blunders) return true;
+    const Side side = sideToMoveOf(analysisBoard);
+    if ((side == Side::black && analyseBlack) || (side == Side::white && analyseWhite)) return true;
+
+    const int n = plyCountOf(analysisBoard);
+    if (analyseForward) {
+        // The last position of the game is never analysed.
+        if (n + 1 >= plyCount()) return false;
+        return analysisBoard->checkMake(board->getHistAt(n), true);
+    }
+    if (n == 0) return false;
+    analysisBoard->takeBack();
+    return true;
+}
+
+bool Game::analysis_next(const Move& move, const std::string& moveText, double elapsed)
+{
+    analysis_storeComputingInfo(move, moveText, elapsed);
+    if (!analyser || !analysisBoard) return false;
+
+    const int n = plyCountOf(analysisBoard);
+    const int gamePlies = plyCount();
+    MoveFull walked = MoveFull::illegalMove;
+    if (analyseForward) {
+        if (n >= analyseToPly || n + 1 >= gamePlies) return false;
+        const Hist hist = board->getHistAt(n);
+        if (!analysisBoard->checkMake(hist, true)) return false;
+        walked = hist.move;
+    } else {
+        if (n == 0 || analyseFromPly >= n) return false;
+        walked = board->getHistAt(n - 1).move;
+        analysisBoard->takeBack();
+    }
+    if (!analysis_walkToAnalysedSide()) return false;
+    event(GameEvent::moveMade, walked);
+    return true;
+}
+
+void Game::analysis_takeAnswer(const Move& move, const std::string& moveText, double elapsed, int whiteMs,
+                               int blackMs)
+{
+    if (analysisBoard) {
+        Side mover = Side::none;
+        int plies = 0;
+        {
+            std::lock_guard<std::mutex> guard(analysisBoard->dataMutex);
+            plies = static_cast<int>(analysisBoard->histList.size());
+            if (plies > 0) mover = analysisBoard->histList.back().move.piece.side;
+        }
+        if (plies > 0) gameTimeController.udateClockAfterMove(mover, plies, elapsed, whiteMs, blackMs);
+    }
+    if (analysis_next(move, moveText, elapsed)) startThinking();
+    else analysis_stop();
+}
+
+void Game::analysis_storeComputingInfo(const Move& move, const std::string& moveText, double elapsed)
+{
+    if (!analysisBoard || !board) return;
+    const int n = plyCountOf(analysisBoard);
+    const int gamePlies = plyCount();
+    if (n >= gamePlies) return;
+
+    int elapsedMs = static_cast<int>(elapsed * 1000);
+    if (elapsedMs < 0) elapsedMs = 0;
+    const int neighbour = analyseForward ? n - 1 : n + 1;
+    const bool hasNeighbour = neighbour >= 0 && neighbour < gamePlies;
+
+    Hist current;
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        current = board->histList[static_cast<size_t>(n)];
+    }
+    for (auto& score : current.engineScores) score.time = elapsedMs;
+    std::string text = current.comment;
+    const bool withComments = analyseMode == AnalyseMode::comments;
+
+    if (analyser) {
+        const int engineCount = analyser->getEngineCount();
+        if (engineCount <= 1) {
+            updateComputingInfo(current, analyser, elapsed);
+            if (withComments && static_cast<const Move&>(current.move) != move) {
+                appendPart(text, analyser->getName() + ": " + moveText);
+            }
+        } else {
+            // The group's evaluation is one score per member, in member order.
+            std::vector<EngineScore> scores;
+            for (int i = 0; i < engineCount; ++i) {
+                CompPlayer* member = analyser->getEngineAt(i);
+                if (!member) continue;
+                Hist scratch;
+                scratch.move = current.move;
+                scratch.quietCnt = current.quietCnt;
+                updateComputingInfo(scratch, member, elapsed);
+                for (auto& s : scratch.engineScores) scores.push_back(s);
+                if (!withComments) continue;
+                std::string piece = member->getName() + ": ";
+                const auto engine = dynamic_cast<const Engine*>(member);
+                if (engine && engine->getLastMove() != move) piece += engine->getLastMoveString() + ", ";
+                piece += scratch.computingString(commentComputerInfoType, false, false, 2, false);
+                appendPart(text, piece);
+            }
+            current.engineScores = scores;
+        }
+    }
+    if (withComments) current.comment = text;
+
+    Hist neighbourHist;
+    if (hasNeighbour) {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        neighbourHist = board->histList[static_cast<size_t>(neighbour)];
+    }
+    if (analyseMode == AnalyseMode::blunders && hasNeighbour) {
+        Hist* earlier = analyseForward ? &neighbourHist : &current;
+        Hist* later = analyseForward ? &current : &neighbourHist;
+        const size_t count = std::max(earlier->engineScores.size(), later->engineScores.size());
+        for (size_t i = 0; i < count; ++i) analysis_checkBlunder(earlier, later, i);
+    }
+
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    auto& list = board->histList;
+    if (static_cast<size_t>(n) >= list.size()) return;
+    list[static_cast<size_t>(n)].engineScores = current.engineScores;
+    list[static_cast<size_t>(n)].comment = current.comment;
+    if (hasNeighbour && static_cast<size_t>(neighbour) < list.size()) {
+        list[static_cast<size_t>(neighbour)].comment = neighbourHist.comment;
+    }
+}
+
+void Game::analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex) const
+{
+    if (!earlier || !later) return;
+    if (engineIndex >= earlier->engineScores.size() || engineIndex >= later->engineScores.size()) return;
+    const EngineScore& s = earlier->engineScores[engineIndex];
+    const EngineScore& t = later->engineScores[engineIndex];
+    // A line without a score says nothing about the move.
+    if (!s.hasScore() || !t.hasScore()) return;
+    if (s.pv.empty() || static_cast<const Move&>(s.pv.front().move) == static_cast<const Move&>(earlier->move)) {
+        return;
+    }
+    if (comparableScore(s) + comparableScore(t) < blunderThreshold) return;
+
+    std::cout << "Blunder detected" << std::endl;
+    std::string mark = "Blunder ";
+    const int engineCount = analyser ? analyser->getEngineCount() : 0;
+    if (engineCount >= 2 && static_cast<int>(engineIndex) < engineCount) {
+        if (const CompPlayer* engine = analyser->getEngineAt(static_cast<int>(engineIndex))) {
+            mark = "Blunder by " + engine->getName() + " ";
+        }
+    }
+    mark += scoreText(t) + " " + pvTextOf(s);
+    appendPart(earlier->comment, mark);
+}
+
+void Game::analysis_update(const TimeControllerRecord& timeControl)
+{
+    setupGameTimer(gameTimeController, timeControl, 1, 0);
+}
+
+bool Game::analysis_clone(const BoardCore* given)
+{
+    if (!given) return false;
+    if (!analyseOtherSide) {
+        analysisBoard = cloneBoardFrom(analysisBoard, given);
+        return true;
+    }
+
+    given->printOut("showingBoard");
+    const Side toMove = sideToMoveOf(given);
+    if (given->isIncheck(opposite(toMove))) return false;
+    if (!analysisBoard || analysisBoard->variant != given->variant) {
+        delete analysisBoard;
+        analysisBoard = createBoard(given->variant);
+    }
+    std::string fen = given->getFen(false, false);
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start <= fen.size()) {
+        const size_t space = fen.find(' ', start);
+        fields.push_back(fen.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos) break;
+        start = space + 1;
+    }
+    if (fields.size() > 1) fields[1] = fields[1] == "w" ? "b" : "w";
+    // The en-passant square belongs to the other side's move: it cannot stay.
+    if (fields.size() > 3) fields[3] = "-";
+    fen.clear();
+    for (const auto& f : fields) {
+        if (!fen.empty()) fen += ' ';
+        fen += f;
+    }
+    analysisBoard->newGame(fen);
+    analysisBoard->printOut("analysis_board");
+    return true;
+}
+
+void Game::analysis_onfly_init(const std::vector<std::string>& engineNames, const BoardCore* given,
+                               const TimeControllerRecord& timeControl, GameType type, bool otherSide)
+{
+    analyseMode = AnalyseMode::onfly;
+    stop();
+    analysis_cleanup();
+
+    analyseOtherSide = otherSide;
+    analysis_clone(given);
+
+    setupGameTimer(gameTimeController, timeControl, -1, -1);
+    if (players[1]) _attachPlayer(players[1], Side::white);
+    if (players[0]) _attachPlayer(players[0], Side::black);
+
+    gameType = type;
+    analysis_init(engineNames);
+    event(GameEvent::analysisSetup);
+}
+
+void Game::analysis_onfly_go(const BoardCore* given)
+{
+    if (!analyser) return;
+    analyser->stopThinking();
+    if (analysis_clone(given)) analyser->go();
+    event(GameEvent::analysisBoardUpdated);
+}
+
+void Game::analysis_stop()
+{
+    if (static_cast<int>(gameType) < static_cast<int>(GameType::wholeGameAnalysis)) return;
+    stop();
+    gameType = GameType::normal;
+    setState(GameState::pausing);
+    event(GameEvent::analysisStopped);
+    analysis_cleanup();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,272 @@
+#pragma once
+// The tournament manager: a game manager whose games are tournament games.
+// It keeps the match list, starts as many games as the concurrency allows
+// on the 20 ms tick, stores every finished game in its record, logs and
+// statistics, pairs the next knockout or Swiss round, keeps the resumable
+// playing file up to date and ends the tournament when nothing is left.
+//
+// Locks, always in this order: matchRecordMutex, playMutex, then a game's
+// board mutex or the game list's mutex. engineLogMutex stands alone.
+// File writes are deferred through two countdowns run down by the tick.
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <json/value.h>
+
+#include "core/base/types.h"
+#include "game/files/backupmng.h"
+#include "game/mng/gamemng.h"
+#include "game/stats/tourstats.h"
+#include "game/tour/matchrecord.h"
+#include "game/tour/tourmngdata.h"
+
+namespace quorvel {
+
+class BoardCore;
+
+// Why the tournament was started.
+enum class TourPurpose : int32_t {
+    normal = 0,     // every record not yet started
+    selected = 1    // only the marked records
+};
+
+// Notices passed to the manager's event hook with an integer.
+enum class TourEvent : int32_t {
+    tourStarted = 0,        // -1
+    tourStopped = 1,        // -1; also when the tournament finishes
+    matchStarted = 2,       // id number of the new game
+    matchEnded = 3,         // id number of the finished game
+    nextRoundCreated = 4,   // -1
+    matchListLoaded = 5     // -1
+};
+
+// The kind of each call of the engine-log reader's callback.
+enum class LoadLogReport : int32_t {
+    begin = 0,
+    end = 1,
+    path = 2,
+    whiteName = 3,
+    blackName = 4,
+    firstLine = 5,
+    line = 6,
+    lastLine = 7,
+    reading = 8,
+    noLog = 9
+};
+
+class TourMng : public GameMng, public TourMngData, public TourStats {
+public:
+    enum class TourState : int32_t { idle = 0, playing = 1, finished = 2 };
+
+    enum class TourResetType : int32_t {
+        all = 0,
+        timeout = 1,    // completed by time-out
+        crash = 2       // completed because an engine crashed
+    };
+
+    enum class MatchSortBy : int32_t {
+        whiteNames = 0,
+        blackNames = 1,
+        results = 2,
+        crashes = 3,
+        lengths = 4,
+        pairIds = 5,
+        none = 6
+    };
+
+    using TourEventFunc = std::function<void(TourEvent, int)>;
+    // Answers the question whether to resume the playing file's tournament
+    // when neither "yes" nor "no" was given: true resumes.
+    using ResumeQuestion = std::function<bool()>;
+    using LogCallback = std::function<void(const std::string&, int, LoadLogReport)>;
+
+    TourMng();
+    ~TourMng() override;
+    TourMng(const TourMng&) = delete;
+    TourMng& operator=(const TourMng&) = delete;
+
+    const char* className() const override { return "TourMng"; }
+
+    // ---- lifecycle ----
+    // Sets up the playing file's writer in tourFileMng's folder and takes
+    // the playing file over when resuming is on.
+    void initData();
+    // Loads the tournament file, resumes the playing file unless `no`
+    // (without asking when `yes`), else makes a new match list; then plays.
+    // In console mode the question is read from standard input unless an
+    // answer function is given; the end of input answers "no".
+    bool start(const std::string& path, bool yes, bool no);
+    bool start(const std::string& path, bool yes, bool no, const ResumeQuestion& ask);
+    bool createMatchList();
+    // runningTourData = the definition with the game manager's time control
+    // and timer-id map.
+    void setupRunningTourData();
+    void startTournament(TourPurpose purpose);
+    // The window's form: true plays only the marked records.
+    void startTournament(bool selectedOnly);
+    void stopTournament();
+    void flipTournament();
+    void finishTournament();
+    // Stops ticking, writes what is pending and lets the player pool quit
+    // its engines. Safe to call more than once, and before destruction.
+    void shutdownTour();
+    void reset();
+
+    void tickWork() override;
+    void playMatches();
+    void playMatch(MatchRecord* record);
+    int countMaxThreads(const MatchRecord* record) const;
+    int countMem(const MatchRecord* record) const;
+
+    void reportGameStarting(Game* game) override;
+    void matchCompleted(const Game* game) override;
+
+    // ---- deferred writes ----
+    // Countdown 4 when no write is pending.
+    void requestSaveMatchRecords();
+    // Pending countdowns above 1 become 1.
+    void flushData();
+    void removeMatchRecordFile();
+    void backupTourFileForRecentList();
+
+    // ---- queries ----
+    int getMatchRecordListSize() const;
+    int getMatchRecordListSize(const std::string& name);
+    MatchRecord* getMatchRecord(int index);
+    int uncompletedMatches();
+    bool isThereUncompletedMatch();
+    bool isTherePlayingMatch();
+    bool _isTherePlayingMatch() const;
+    bool therePlayedMatches() const;
+    bool areThereRemotePlayers();
+    bool checkGauntletName() const;
+    // First (low 32 bits) and last (high 32 bits) index of playing records.
+    int64_t matchRecordList_playingRange() const;
+    std::vector<std::string> getRealParticipantList();
+    static std::vector<std::string> getRealParticipantList(const std::vector<MatchRecord*>& records);
+    std::set<std::string> getRealGauntletNameSet();
+
+    // ---- playing file ----
+    Json::Value createMatchRecordsJsonObject();
+    void saveMatchRecords();
+    bool saveMatchRecords2Path(const std::string& path);
+    bool loadMatchRecords(bool yes);
+    bool loadMatchRecords(bool yes, const ResumeQuestion& ask);
+    bool loadMatchRecords(const std::string& path, bool yes);
+    bool loadMatchRecords(const Json::Value& json, bool yes);
+    bool loadMatchRecords(const Json::Value& json, bool yes, const ResumeQuestion& ask);
+    // A new list owned by the caller; duplicated game indexes renumbered.
+    static std::vector<MatchRecord*> straightLoadMatchRecords(ChessVariant variant, const Json::Value& json);
+    int corruptedMatchRecordCount() const;
+
+    // ---- openings ----
+    // Gives an opening to every record that needs one; the caller holds
+    // matchRecordMutex or owns the list.
+    void createOpenings();
+    int matchRecordList_resetAllOpenings();
+
+    // ---- tournament settings file ----
+    bool parseJsonAfterLoading(Json::Value& json) override;
+    Json::Value createJsonForSaving() override;
+    bool isConsoleRun() const override { return consoleMode.load(); }
+    // ---- end of tournament settings file ----
+
+    // ---- match-list editing ----
+    int matchRecordList_clear(const std::string& name);
+    bool matchRecordList_erase(int index);
+    int matchRecordList_swap(const std::string& name);
+    int matchRecordList_shuffle();
+    // Only the waiting records move, among their own places and indexes.
+    void shuffleGames();
+    int matchRecordList_multiply(int times, bool newOpenings);
+    int matchRecordList_replace(const std::string& oldName, const std::string& newName);
+    int matchRecordList_sortBy(MatchSortBy key, bool ascending, MatchSortBy key2, bool ascending2);
+    int matchRecordList_reset4reuse(TourResetType type, const std::string& name);
+    void matchRecordList_reset4reuse(int index);
+    bool matchRecordList_move(int from, int to);
+    // Takes ownership of the records.
+    int matchRecordList_merge(const std::vector<MatchRecord*>& records);
+    // A player who already plays gets only the pairs he has no games of.
+    int addMatchListForNewEngine(const std::string& name);
+    int calculateMatchGameNumber();
+    int calcMatchNumber() const;
+    // ---- end of match-list editing ----
+
+    // ---- reports ----
+    std::map<std::string, int> getBrief();
+    void collectStats(bool finalElo);
+    void createCrossScoreTable();
+    // keepRunning as for the statistics' report (null: never cleared).
+    std::string createTournamentStats(ProgressFunc progress, const bool* keepRunning) override;
+    void updateElo2Engines();
+    void addEngineStats(const MatchRecord* record);
+    void addEngineStats(const std::vector<Hist>& moves, const std::string& white, const std::string& black);
+    // New boards owned by the caller, or null.
+    BoardCore* getBoardForMatchRecord(const MatchRecord* record);
+    BoardCore* getBoardForMatchRecord(int index);
+    std::string getPGNForMatchRecord(const MatchRecord* record);
+    std::string getPGNForMatchRecord(int index);
+    std::string getPGNForAllPlayedRecords();
+    void getLog(int index, const LogCallback& callback);
+    void save2LogFile(const std::string& path, const std::string& line) override;
+    void saveAllEngineLogs();
+    void generateTestResults();
+    static void showPathInfo(const std::string& name, const std::string& path, bool on);
+    // ---- end of reports ----
+
+    // ---- members ----
+    // The playing file is read back at start: TourStats::resumable.
+    std::atomic<int32_t> tourState{0};             // TourState
+    std::atomic<int32_t> tourPurpose{0};           // TourPurpose
+    std::atomic<int32_t> saveMatchRecordCountdown{-1};
+    std::atomic<int32_t> saveEngineLogCountdown{-1};
+    std::mutex matchRecordMutex;
+    std::mutex playMutex;
+    std::vector<MatchRecord*> matchRecordList;
+    BackupMng backupMng;
+    int32_t fileIdx = -1;
+    TourEventFunc tourEventFunc;
+    int32_t chess960Idx = 0;
+    TourMngData runningTourData;
+    std::mutex engineLogMutex;
+    std::unordered_map<std::string, std::vector<std::string>> engineLogMap;
+    int32_t elapsed = 0;   // seconds played before the last resume
+
+    // Console run: the finished tournament removes the playing file, shuts
+    // down and ends the program through endProgram (called on the tick
+    // thread; without it the process ends at once with std::_Exit).
+    std::atomic<bool> consoleMode{false};
+    std::function<void(int)> endProgram;
+
+private:
+    void raise(TourEvent event, int value);
+    // The bye of an odd round that came back waiting (reset, old file):
+    // a win for the present player, never a game.
+    static bool completeBye(MatchRecord* record);
+    // Id numbers of the games started since the last stop or shut-down;
+    // a game of an earlier start never stores its result. Records lock.
+    std::set<int> startedGameIds;
+    static void deleteRecords(std::vector<MatchRecord*>& records);
+    // Records of games stopped by a stop or shut-down wait again.
+    void requeuePlayingRecords();
+    void endOfRound();
+    void finish();
+    // With the records lock held.
+    void replaceMatchRecordList(std::vector<MatchRecord*>& records);
+    bool askResume(bool yes, const ResumeQuestion& ask);
+    // The playing file's writer, in tourFileMng's folder.
+    void setupPlayingFile();
+};
+
+}  // namespace quorvel
+
+// The tournament manager of the windowed program.
+extern quorvel::TourMng tourMng;

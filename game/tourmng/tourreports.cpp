@@ -1,0 +1,418 @@
+// What the tournament manager tells about its tournament: brief counts, the
+// statistics report, technical statistics, PGN and boards of records, the
+// engine log of a game read back, and the buffered engine-log writing.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "core/text/pgnwriter.h"
+#include "engine/configs/configmng.h"
+#include "game/model/game.h"
+#include "game/tour/tourhooks.h"
+#include "game/tourmng/tourmng.h"
+
+namespace quorvel {
+
+std::map<std::string, int> TourMng::getBrief()
+{
+    std::map<std::string, int> brief;
+    for (const char* key : {"unplay", "playing", "completed", "error", "fail", "win", "draw", "loss", "threads", "mem"})
+        brief[key] = 0;
+
+    std::lock_guard<std::mutex> lock(matchRecordMutex);
+    for (const auto* record : matchRecordList) {
+        if (!record) continue;
+        switch (record->state) {
+        case MatchRecord::unplayed: brief["unplay"]++; break;
+        case MatchRecord::playing:
+            brief["playing"]++;
+            brief["threads"] += countMaxThreads(record);
+            brief["mem"] += countMem(record);
+            break;
+        case MatchRecord::completed:
+            brief["completed"]++;
+            if (record->result.result == ResultType::win) brief["win"]++;
+            else if (record->result.result == ResultType::loss) brief["loss"]++;
+            else brief["draw"]++;
+            if (record->isTimeout() || record->isCorrupted()) brief["fail"]++;
+            break;
+        default: brief["error"]++; break;
+        }
+    }
+    return brief;
+}
+
+void TourMng::collectStats(bool finalElo)
+{
+    std::unordered_map<std::string, TourPlayer> players;
+    std::set<std::string> names;
+
+    std::lock_guard<std::mutex> lock(matchRecordMutex);
+    for (const auto* record : matchRecordList) {
+        if (!record) continue;
+        updateTourStats(record->whiteName(), record->blackName(), record->result,
+                        runningTourData.timeControllerRecord, players, names);
+    }
+
+    if (!finalElo) {
+        // The estimate is recomputed only when the tournament has finished.
+        for (auto& kv : players) {
+            const auto old = playerMap.find(kv.first);
+            if (old == playerMap.end()) continue;
+            TourPlayer& p = kv.second;
+            const TourPlayer& o = old->second;
+            p.configElo = o.configElo;
+            p.gramma = o.gramma;
+            p.nextgramma = o.nextgramma;
+            p.velo = o.velo;
+            p.veloSaved = o.veloSaved;
+            p.veloVariance = o.veloVariance;
+            p.veloMinus = o.veloMinus;
+            p.veloPlus = o.veloPlus;
+            p.elo = o.elo;
+            p.eloPlus = o.eloPlus;
+            p.eloMinus = o.eloMinus;
+            p.eloOffset = o.eloOffset;
+            p.eloValue = o.eloValue;
+            p.eloPlusValue = o.eloPlusValue;
+            p.eloMinusValue = o.eloMinusValue;
+        }
+    }
+    playerMap.swap(players);
+    playerNames.swap(names);
+}
+
+void TourMng::createCrossScoreTable()
+{
+    std::unordered_map<std::string, ScoreDetail> cross;
+    std::unordered_map<std::string, MatchDetail> details;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        for (const auto* record : matchRecordList) {
+            if (record) addCrossScoreTable(record->whiteName(), record->blackName(), record->result.result, cross, details);
+        }
+    }
+    // A view reading the tables sees either the old or the new ones.
+    std::lock_guard<std::mutex> lock(TourStats::mutex);
+    crossTable.swap(cross);
+    matchDetailMap.swap(details);
+}
+
+std::string TourMng::createTournamentStats(ProgressFunc progress, const bool* keepRunning)
+{
+    collectStats(calcElo);
+    createCrossScoreTable();
+    std::string text = TourStats::createTournamentStats(progress, keepRunning);
+    setupAllElos();
+    return text;
+}
+
+void TourMng::updateElo2Engines()
+{
+    bool changed = false;
+    for (const auto& kv : playerMap) {
+        const TourPlayer& p = kv.second;
+        if (p.elo < -9999) continue;
+        Config* config = configMng.get(p.name);
+        const int32_t elo = p.elo + p.eloOffset;   // as the report shows it
+        if (!config || config->elo == elo) continue;
+        config->elo = elo;
+        changed = true;
+    }
+    if (changed) configMng.save();
+}
+
+void TourMng::addEngineStats(const MatchRecord* record)
+{
+    if (record) addEngineStats(record->gameMoves, record->whiteName(), record->blackName());
+}
+
+void TourMng::addEngineStats(const std::vector<Hist>& moves, const std::string& white, const std::string& black)
+{
+    EngineTechStats sides[2];   // by Side: black, white
+    bool counted = false;
+    for (const auto& hist : moves) {
+        if (hist.engineScores.empty()) continue;
+        const EngineScore& score = hist.engineScores.front();
+        if (score.nodes == 0) continue;
+        const Side side = hist.move.piece.side;
+        if (side != Side::black && side != Side::white) continue;
+        EngineTechStats& s = sides[static_cast<int>(side)];
+        s.nodeTotal += score.nodes;
+        s.depthTotal += score.depth;
+        s.timeTotal += score.time / 1000.0;
+        s.moveCount++;
+        counted = true;
+    }
+    if (!counted) return;
+
+    // Both players get the game, also when only one side had figures.
+    const std::string* names[2] = {&black, &white};
+    for (int sd = 0; sd < 2; ++sd) {
+        EngineTechStats& s = sides[sd];
+        s.gameCount = 1;
+        if (const EngineTechStats* old = getStats(*names[sd])) {
+            s.nodeTotal += old->nodeTotal;
+            s.depthTotal += old->depthTotal;
+            s.moveCount += old->moveCount;
+            s.gameCount += old->gameCount;
+            s.timeTotal += old->timeTotal;
+        }
+        engineStatsMap[*names[sd]] = s;
+    }
+}
+
+BoardCore* TourMng::getBoardForMatchRecord(const MatchRecord* record)
+{
+    if (!record) return nullptr;
+    BoardCore* board = Game::createBoard(runningTourData.variant);
+    if (!board) return nullptr;
+    board->newGame(record->startFen);
+
+    const std::vector<Hist>& moves = record->gameMoves.empty() ? record->startMoves : record->gameMoves;
+    for (const auto& hist : moves) {
+        if (!board->checkMake(hist.move.from, hist.move.dest, hist.move.promotion)) break;
+        std::lock_guard<std::mutex> lock(board->dataMutex);
+        Hist& made = board->histList.back();
+        if (!hist.moveString.empty()) made.moveString = hist.moveString;
+        made.comment = hist.comment;
+        made.engineScores = hist.engineScores;
+        made.mes = hist.mes;
+        made.coachVerdict = hist.coachVerdict;
+        made.coachMoveScore = hist.coachMoveScore;
+        made.coachBestScore = hist.coachBestScore;
+    }
+    board->result = record->result;
+    return board;
+}
+
+BoardCore* TourMng::getBoardForMatchRecord(int index)
+{
+    MatchRecord copy;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        if (index < 0 || index >= static_cast<int>(matchRecordList.size()) || !matchRecordList[index]) return nullptr;
+        copy = *matchRecordList[static_cast<size_t>(index)];
+    }
+    return getBoardForMatchRecord(&copy);
+}
+
+std::string TourMng::getPGNForMatchRecord(const MatchRecord* record)
+{
+    BoardCore* board = getBoardForMatchRecord(record);
+    if (!board) return std::string();
+
+    GameTimeController clocks;
+    Game::setupGameTimer(clocks, runningTourData.timeControllerRecord, record->timerIds[1], record->timerIds[0]);
+    const std::vector<PGNTagValue> tags = {
+        {PGNTag::Event, runningTourData.event},
+        {PGNTag::Site, runningTourData.site},
+        {PGNTag::Round, std::to_string(record->round)},
+    };
+    std::string text = Game::toPgnString(record->whiteName(), 0, record->blackName(), 0, record->gameIdx, tags, board,
+                                         clocks, Notation::san, moveFormat, commentComputerInfoType, true);
+    delete board;
+    return text;
+}
+
+std::string TourMng::getPGNForMatchRecord(int index)
+{
+    MatchRecord copy;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        if (index < 0 || index >= static_cast<int>(matchRecordList.size()) || !matchRecordList[index]) {
+            return std::string();
+        }
+        copy = *matchRecordList[static_cast<size_t>(index)];
+    }
+    return getPGNForMatchRecord(&copy);
+}
+
+std::string TourMng::getPGNForAllPlayedRecords()
+{
+    std::string text;
+    std::lock_guard<std::mutex> lock(matchRecordMutex);
+    for (const auto* record : matchRecordList) {
+        if (!record || record->state != MatchRecord::completed) continue;
+        const std::string pgn = getPGNForMatchRecord(record);
+        if (!pgn.empty()) text += pgn + "\n";
+    }
+    return text;
+}
+
+void TourMng::getLog(int index, const LogCallback& callback)
+{
+    if (!callback) return;
+    callback(std::string(), 0, LoadLogReport::begin);
+
+    auto noLog = [&]() {
+        callback(std::string(), 0, LoadLogReport::noLog);
+    };
+    if (!engineLogMode || engineLogPath.empty() || engineLogSeparateBySides) {
+        noLog();
+        return;
+    }
+
+    std::string white, black;
+    int32_t gameIdx = 0;
+    Result result;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        if (index < 0 || index >= static_cast<int>(matchRecordList.size()) || !matchRecordList[index]) {
+            noLog();
+            return;
+        }
+        const MatchRecord* record = matchRecordList[static_cast<size_t>(index)];
+        white = record->whiteName();
+        black = record->blackName();
+        gameIdx = record->gameIdx;
+        result = record->result;
+    }
+
+    callback(white, 0, LoadLogReport::whiteName);
+    callback(black, 0, LoadLogReport::blackName);
+
+    const std::string path =
+        engineLogOneFile ? engineLogPath
+                         : createLogPath(engineLogPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng, gameIdx,
+                                         GameType::tournament, index, white, black, result, false, Side::none);
+    if (path.empty()) {
+        noLog();
+        return;
+    }
+    callback(path, 0, LoadLogReport::path);
+
+    const std::string number = std::to_string(gameIdx + 1) + ".";
+    const std::string head = number + " " + white + " vs " + black;
+    const std::string end = white + " vs " + black + ", #";
+    constexpr int maxLines = 100000;
+
+    std::ifstream in(path);
+    std::string line;
+    bool first = true;
+    bool inSection = false;
+    int passed = 0;
+    while (in && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first) {
+            callback(std::string(), 0, LoadLogReport::reading);
+            first = false;
+        }
+        if (!engineLogOneFile) {
+            callback(line, 0, LoadLogReport::line);
+            continue;
+        }
+        if (!inSection) {
+            if (startsWith(line, head)) {
+                inSection = true;
+                callback(line, 0, LoadLogReport::firstLine);
+            }
+        } else if (startsWith(line, number) && line.find(end) != std::string::npos) {
+            inSection = false;
+            callback(line, 0, LoadLogReport::lastLine);
+            ++passed;
+        } else if (concurrency <= 1 && line.size() >= 4 && line.find(" vs ") != std::string::npos) {
+            // One game at a time: the next game's heading ends this one.
+            inSection = false;
+        } else if (startsWith(line, number)) {
+            callback(line, 0, LoadLogReport::line);
+            ++passed;
+        }
+        if (passed >= maxLines) break;
+    }
+    callback(std::string(), 0, LoadLogReport::end);
+}
+
+void TourMng::save2LogFile(const std::string& path, const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(engineLogMutex);
+    engineLogMap[path].push_back(line);
+    if (saveEngineLogCountdown < 0) saveEngineLogCountdown = 4;
+}
+
+void TourMng::saveAllEngineLogs()
+{
+    saveEngineLogCountdown = -1;
+    std::unordered_map<std::string, std::vector<std::string>> lines;
+    {
+        std::lock_guard<std::mutex> lock(engineLogMutex);
+        if (engineLogMap.empty()) return;
+        lines.swap(engineLogMap);
+    }
+
+    // The files are written outside the lock: a slow disk never blocks an
+    // engine's reader thread.
+    const auto start = std::chrono::steady_clock::now();
+    int64_t count = 0, length = 0;
+    for (const auto& entry : lines) {
+        std::ofstream out = openOfstream2write(entry.first);
+        if (!out.is_open()) continue;
+        for (const auto& text : entry.second) {
+            out << text << '\n';
+            out.flush();
+            ++count;
+            length += static_cast<int64_t>(text.size());
+        }
+    }
+    saveEngineLogCountdown = -1;
+
+    if (tourHooks().isVerbose()) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        printText("TourMng::saveAllEngineLogs DONE milliseconds: " + std::to_string(std::max<int64_t>(10, ms)) +
+                  ", cnt: " + std::to_string(count) + ", len: " + std::to_string(length));
+    }
+}
+
+void TourMng::generateTestResults()
+{
+    int lastIdx = -1;
+    bool given = false;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        for (bool changed = true; changed;) {
+            changed = false;
+            // By index: a tie-break may append records during the pass.
+            for (size_t i = 0; i < matchRecordList.size(); ++i) {
+                MatchRecord* record = matchRecordList[i];
+                if (!record || !record->result.isNone()) continue;
+                record->result = Result(static_cast<ResultType>(std::rand() % 3 + 1));
+                record->state = MatchRecord::completed;
+                lastIdx = record->gameIdx;
+                given = changed = true;
+                runningTourData.checkToExtendMatches(matchRecordList, record->gameIdx);
+            }
+        }
+    }
+
+    if (given) {
+        engineStatsMap.clear();
+        {
+            std::lock_guard<std::mutex> lock(matchRecordMutex);
+            for (const auto* record : matchRecordList) {
+                if (record && !record->result.isNone()) addEngineStats(record);
+            }
+        }
+        collectStats(true);
+        raise(TourEvent::matchEnded, lastIdx);
+        return;
+    }
+
+    bool added = false;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        added = runningTourData.createNextRoundMatches(matchRecordList, getTourPlayerList());
+    }
+    if (added) raise(TourEvent::nextRoundCreated, -1);
+}
+
+void TourMng::showPathInfo(const std::string& name, const std::string& path, bool on)
+{
+    std::cout << " " << name << ": " << (path.empty() ? "<empty>" : path) << ", " << (on ? "on" : "off") << std::endl;
+}
+
+}  // namespace quorvel

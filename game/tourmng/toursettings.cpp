@@ -1,0 +1,115 @@
+// The tournament settings file: the game manager's part, the tournament
+// definition, then the tournament manager's own keys in "base".
+#include <algorithm>
+#include <iostream>
+
+#include <json/json.h>
+
+#include "core/base/helpers.h"
+#include "game/tour/tourhooks.h"
+#include "game/tourmng/tourmng.h"
+
+namespace quorvel {
+
+namespace {
+
+// 0, 1 or 2; anything else (and a missing key) is 0.
+int32_t modeOf(const Json::Value& base, const char* key)
+{
+    if (!base.isMember(key) || !base[key].isConvertibleTo(Json::intValue)) return 0;
+    const int v = base[key].asInt();
+    return v >= 0 && v <= 2 ? v : 0;
+}
+
+}  // namespace
+
+bool TourMng::parseJsonAfterLoading(Json::Value& json)
+{
+    if (!GameMng::parseJsonAfterLoading(json)) return false;
+
+    participantList.clear();
+    inclusivePlayers.clear();
+    TourMngData::loadJson(json);
+
+    if (json.isMember("base") && json["base"].isObject()) {
+        const Json::Value& base = json["base"];
+        crosstableScore = modeOf(base, "crosstableScore");
+        wdlType = static_cast<ScoreResultType>(modeOf(base, "wdlType"));
+        resumable = base.isMember("resumable") && base["resumable"].isConvertibleTo(Json::booleanValue)
+                        ? base["resumable"].asBool()
+                        : true;
+        eloOffset = base.isMember("eloOffset") && base["eloOffset"].isConvertibleTo(Json::intValue)
+                        ? base["eloOffset"].asInt()
+                        : 0;
+        eloOffsetName = base.isMember("eloOffsetName") && base["eloOffsetName"].isString()
+                            ? base["eloOffsetName"].asString()
+                            : std::string();
+        if (base.isMember("scoreType") && base["scoreType"].isString()) {
+            scoreType = string2ScoreResultType(base["scoreType"].asString());
+        }
+        if (base.isMember("concurrency") && base["concurrency"].isConvertibleTo(Json::intValue)) {
+            concurrency = std::max(1, base["concurrency"].asInt());
+        }
+        if (base.isMember("concurrencyThreads") && base["concurrencyThreads"].isConvertibleTo(Json::booleanValue)) {
+            concurrencyThreads = base["concurrencyThreads"].asBool();
+        }
+    }
+
+    if (participantList.size() < 2) {
+        if (tourHooks().isVerbose()) {
+            std::cerr << "Error: number of players in parametter \"players\" is not enough for a tournament!"
+                      << std::endl;
+        }
+        return false;
+    }
+    if (type == TourType::unknown && consoleMode) {
+        std::cerr << "Error: missing parametter \"type\" or it is incorrect (should be \"roundrobin\", \"knockout\")!"
+                  << std::endl;
+        return false;
+    }
+
+    if (pgnLogPath.empty()) pgnLogPath = pathBesideJsonFile("tourgames.pgn");
+    if (dbLogPath.empty()) dbLogPath = pathBesideJsonFile("tourdb.kelbo.db3");
+    if (engineLogPath.empty()) engineLogPath = pathBesideJsonFile("logengins.txt");
+
+    const int64_t engines = 2 * static_cast<int64_t>(concurrency);
+    int64_t threads = 1, memory = 0;
+    {
+        std::lock_guard<std::mutex> guard(overrideMutex);
+        if (overrideMode) {
+            threads = std::max(1, overrideThreads);
+            memory = overrideMemory;
+        }
+    }
+    const int64_t cores = getNumberOfCores();
+    if (threads * engines >= cores) {
+        printText("Warning: concurrent engines (" + std::to_string(engines) + ") may use from " +
+                  std::to_string(threads * engines) + " threads, more than the number of computer cores (" +
+                  std::to_string(cores) + ")");
+    }
+    const int64_t memoryMb = static_cast<int64_t>(getMemorySize() / 1048576 * 3 / 4);
+    if (memory * engines >= memoryMb) {
+        printText("Warning: concurrent engines (" + std::to_string(engines) + ") may use from " +
+                  std::to_string(memory * engines) + " MB memory");
+    }
+    return true;
+}
+
+Json::Value TourMng::createJsonForSaving()
+{
+    Json::Value obj = GameMng::createJsonForSaving();
+    addJson(obj);
+
+    Json::Value base = obj.isMember("base") && obj["base"].isObject() ? obj["base"] : Json::Value(Json::objectValue);
+    base["concurrency"] = concurrency;
+    base["concurrencyThreads"] = concurrencyThreads;
+    base["crosstableScore"] = crosstableScore;
+    base["wdlType"] = static_cast<int>(wdlType);
+    base["eloOffset"] = eloOffset;
+    base["eloOffsetName"] = eloOffsetName;
+    base["resumable"] = resumable;
+    obj["base"] = base;
+    return obj;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,416 @@
+// Analysis mode: real Stockfish analysers made by the player pool walk a game
+// forward and backward, write comments and blunder marks, and follow the
+// board on the fly; the blunder rule and the board copies are checked on
+// their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/board/boardcore.h"
+#include "engine/configs/configmng.h"
+#include "engine/driver/engine.h"
+#include "engine/pool/playermng.h"
+#include "game/model/game.h"
+#include "gametesthelper.h"
+#include "tests/common/testdata.h"
+
+using namespace quorvel;
+
+namespace {
+
+const char* const engineName = "qvgan-stockfish";
+const char* const secondEngineName = "qvgan-stockfish-2";
+
+// 3...Qg5?? hands the queen to the knight; the game goes on for six plies.
+const char* const blunderGame = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Qg5 4. Nxg5 Nf6 5. Nc3 Bc5 6. d3 O-O *";
+constexpr int blunderGamePlies = 12;
+constexpr int blunderPly = 5;
+
+bool registerStockfish(const std::string& name)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) return false;
+    if (configMng.get(name)) return true;
+    auto config = new Config;
+    config->name = name;
+    config->fullName = name;
+    config->protocol = Protocol::uci;
+    config->command = sf;
+    config->detailsPending = false;
+    return configMng.insert(config, true);
+}
+
+// The two managers' work done by hand: the pool every tick, the game every 32nd.
+bool runUntil(Game* game, const std::function<bool()>& done, int maxMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    for (int i = 1;; ++i) {
+        playerMng.tick();
+        if (game && i % 32 == 0) game->tick();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct Events {
+    std::mutex mutex;
+    std::vector<GameEvent> list;
+    std::vector<MoveFull> moves;
+
+    GameCallback bundle()
+    {
+        GameCallback cb;
+        cb.eventFuncs[11] = [this](const Game*, GameEvent e, const MoveFull& m) {
+            std::lock_guard<std::mutex> guard(mutex);
+            list.push_back(e);
+            moves.push_back(m);
+        };
+        return cb;
+    }
+    int count(GameEvent e)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return static_cast<int>(std::count(list.begin(), list.end(), e));
+    }
+    std::vector<MoveFull> movesOf(GameEvent e)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<MoveFull> r;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == e) r.push_back(moves[i]);
+        }
+        return r;
+    }
+};
+
+class GameAnalysisTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        poolBefore = playerMng.playerCount();
+        game.reset(new Game(ChessVariant::standard, GameType::normal, 1, 1, &white, &black,
+                            gametest::timeControl(TimeControlMode::infinite, 0), 0, 0, GameConfig(),
+                            events.bundle()));
+        game->newGame(Game::NewGameType::plain);
+    }
+
+    void TearDown() override
+    {
+        if (game) game->analysis_cleanup();
+        game.reset();
+        // Every analyser handed back must leave the pool with its process.
+        EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000))
+            << playerMng.toString();
+    }
+
+    void loadGame(const char* pgn)
+    {
+        ASSERT_TRUE(Game::parsePGNString(*game->getBoard(), pgn));
+    }
+
+    Hist histAt(int i) const { return game->getBoard()->getHistAt(i); }
+
+    // Whole-game analysis until the analysis stops itself.
+    void analyse(AnalyseMode mode, bool white_, bool black_, bool forward, int from, int to, int threshold,
+                 int depth, const std::vector<std::string>& names)
+    {
+        game->analysis_init(mode, white_, black_, forward, from, to, threshold,
+                            gametest::timeControl(TimeControlMode::depth, depth), names);
+        ASSERT_NE(game->getAnalyser(), nullptr);
+        // The analysis ends on the analyser's own thread; once its engine has
+        // left the pool that thread is done with the game.
+        ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::analysisStopped) > 0; }, 60000))
+            << Game::gameState2String(game->getState());
+        ASSERT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
+        EXPECT_EQ(game->getGameType(), GameType::normal);
+        EXPECT_EQ(game->getState(), GameState::pausing);
+        EXPECT_EQ(game->getAnalyser(), nullptr);
+        EXPECT_EQ(game->getAnalysisBoard(), nullptr);
+    }
+
+    size_t poolBefore = 0;
+    Human white{"hm::White"};
+    Human black{"hm::Black"};
+    Events events;
+    std::unique_ptr<Game> game;
+};
+
+}  // namespace
+
+TEST_F(GameAnalysisTest, BlunderModeMarksThePlantedBlunderOnly)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(blunderGame);
+    ASSERT_EQ(game->getBoard()->histList.size(), static_cast<size_t>(blunderGamePlies));
+    game->getBoard()->gameComment = "Analyser: an older run";
+
+    // White only is asked for, but blunder marks always look at both sides.
+    analyse(AnalyseMode::blunders, true, false, true, 0, 100000, 250, 10, {engineName});
+
+    for (int i = 0; i < blunderGamePlies; ++i) {
+        EXPECT_FALSE(histAt(i).engineScores.empty()) << "ply " << i;
+    }
+    EXPECT_EQ(events.count(GameEvent::moveMade), blunderGamePlies - 1);
+    EXPECT_EQ(events.count(GameEvent::analysisSetup), 1);
+
+    const Hist blunder = histAt(blunderPly);
+    const Hist reply = histAt(blunderPly + 1);
+    const EngineScore& best = blunder.engineScores[0];
+    const EngineScore& after = reply.engineScores[0];
+    ASSERT_FALSE(best.pv.empty());
+    const std::string expected = "Blunder " + std::to_string(after.score) + " "
+        + best.getPVString(Notation::san, moveFormat, true);
+    EXPECT_EQ(blunder.comment, expected);
+    EXPECT_GT(after.score, 500);
+    for (int i = 0; i < blunderGamePlies; ++i) {
+        if (i != blunderPly) {
+            EXPECT_EQ(histAt(i).comment.find("Blunder"), std::string::npos) << i << ": " << histAt(i).comment;
+        }
+    }
+    // The old summary is replaced by the new one.
+    EXPECT_EQ(game->getBoard()->gameComment.rfind(std::string("Analyser: ") + engineName + "; Timer: ", 0), 0u)
+        << game->getBoard()->gameComment;
+}
+
+TEST_F(GameAnalysisTest, CommentModeNamesTheEngineWhereItDisagrees)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(blunderGame);
+    game->getBoard()->gameComment = "Casual game";
+
+    analyse(AnalyseMode::comments, true, true, true, 0, 100000, 100, 8, {engineName});
+
+    const std::string prefix = std::string(engineName) + ": ";
+    EXPECT_EQ(histAt(blunderPly).comment.rfind(prefix, 0), 0u) << histAt(blunderPly).comment;
+    for (int i = 0; i < blunderGamePlies; ++i) {
+        const Hist h = histAt(i);
+        ASSERT_FALSE(h.engineScores.empty()) << i;
+        const auto& pv = h.engineScores[0].pv;
+        const bool agrees = !pv.empty() && static_cast<const Move&>(pv[0].move) == static_cast<const Move&>(h.move);
+        if (agrees) {
+            EXPECT_EQ(h.comment, "") << i;
+        } else if (!pv.empty()) {
+            EXPECT_EQ(h.comment, prefix + pv[0].move.toCoordinateString(ChessVariant::standard, moveFormat, false))
+                << i;
+        }
+    }
+    EXPECT_EQ(game->getBoard()->gameComment.rfind(std::string("Casual game; Analyser: ") + engineName, 0), 0u)
+        << game->getBoard()->gameComment;
+}
+
+TEST_F(GameAnalysisTest, BackwardWalkStartsBeforeTheLastMove)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(blunderGame);
+
+    analyse(AnalyseMode::none, true, true, false, 0, 500, 100, 4, {engineName});
+
+    for (int i = 0; i < blunderGamePlies; ++i) {
+        EXPECT_FALSE(histAt(i).engineScores.empty()) << i;
+        EXPECT_EQ(histAt(i).comment, "") << i;
+    }
+    // Each walked ply reports the move taken back, the last move first.
+    const auto walked = events.movesOf(GameEvent::moveMade);
+    ASSERT_EQ(walked.size(), static_cast<size_t>(blunderGamePlies - 1));
+    EXPECT_TRUE(static_cast<const Move&>(walked.front()) == static_cast<const Move&>(histAt(10).move));
+    EXPECT_TRUE(static_cast<const Move&>(walked.back()) == static_cast<const Move&>(histAt(0).move));
+}
+
+TEST_F(GameAnalysisTest, WhiteOnlySkipsBlackPositions)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(blunderGame);
+
+    analyse(AnalyseMode::none, true, false, true, 1, 100000, 100, 4, {engineName});
+
+    // Starting at ply 1 (black to move) the copy moves on to ply 2.
+    EXPECT_TRUE(histAt(0).engineScores.empty());
+    EXPECT_TRUE(histAt(1).engineScores.empty());
+    for (int i = 2; i < blunderGamePlies; ++i) {
+        EXPECT_EQ(histAt(i).engineScores.empty(), i % 2 == 1) << i;
+    }
+}
+
+TEST_F(GameAnalysisTest, TwoEnginesMarkBlundersByName)
+{
+    if (!registerStockfish(engineName) || !registerStockfish(secondEngineName)) GTEST_SKIP() << "no stockfish";
+    loadGame(blunderGame);
+
+    analyse(AnalyseMode::blunders, true, true, true, 4, 7, 250, 8, {engineName, secondEngineName});
+
+    EXPECT_EQ(histAt(blunderPly).engineScores.size(), 2u);
+    const std::string comment = histAt(blunderPly).comment;
+    EXPECT_NE(comment.find(std::string("Blunder by ") + engineName + " "), std::string::npos) << comment;
+    EXPECT_NE(comment.find(std::string("Blunder by ") + secondEngineName + " "), std::string::npos) << comment;
+    EXPECT_NE(game->getBoard()->gameComment.find(std::string(engineName) + ", " + secondEngineName),
+              std::string::npos);
+}
+
+TEST_F(GameAnalysisTest, TwoEnginesCommentEachWithItsEvaluation)
+{
+    if (!registerStockfish(engineName) || !registerStockfish(secondEngineName)) GTEST_SKIP() << "no stockfish";
+    loadGame(blunderGame);
+
+    analyse(AnalyseMode::comments, true, true, true, 5, 5, 100, 6, {engineName, secondEngineName});
+
+    const Hist h = histAt(blunderPly);
+    ASSERT_EQ(h.engineScores.size(), 2u);
+    // One piece per engine: its name, its own move where it differs, its evaluation.
+    const char* names[2] = {engineName, secondEngineName};
+    for (int i = 0; i < 2; ++i) {
+        Hist one = h;
+        one.engineScores = {h.engineScores[i]};
+        const std::string info = one.computingString(commentComputerInfoType, false, false, 2, false);
+        ASSERT_FALSE(info.empty());
+        const std::string piece = std::string(names[i]) + ": ";
+        const size_t at = h.comment.find(piece);
+        ASSERT_NE(at, std::string::npos) << h.comment;
+        const size_t end = h.comment.find("; ", at);
+        const std::string text = h.comment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_EQ(text.substr(text.size() - info.size()), info) << text;
+    }
+    EXPECT_LT(h.comment.find(std::string(engineName) + ": "), h.comment.find(std::string(secondEngineName) + ": "));
+    EXPECT_TRUE(histAt(blunderPly - 1).engineScores.empty());
+    EXPECT_TRUE(histAt(blunderPly + 1).engineScores.empty());
+}
+
+TEST_F(GameAnalysisTest, OnTheFlyFollowsTheBoard)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    game->analysis_onfly_init({engineName}, game->getBoard(), gametest::timeControl(TimeControlMode::depth, 6),
+                              GameType::onTheFlyAnalysis, false);
+    ASSERT_NE(game->getAnalyser(), nullptr);
+    EXPECT_EQ(game->getGameType(), GameType::onTheFlyAnalysis);
+    EXPECT_EQ(events.count(GameEvent::analysisSetup), 1);
+    ASSERT_TRUE(runUntil(game.get(), [&] { return game->getState() == GameState::playing; }, 20000));
+
+    game->analysis_onfly_go(game->getBoard());
+    ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::engineMoveReported) >= 1; }, 20000));
+    auto reported = events.movesOf(GameEvent::engineMoveReported);
+    EXPECT_EQ(reported.back().piece.side, Side::white);
+    EXPECT_EQ(game->getBoard()->histList.size(), 0u);     // reported, never played
+
+    // A move on the board sends the analyser after the new position.
+    const int updatesBefore = events.count(GameEvent::analysisBoardUpdated);
+    const Move e4 = game->getBoard()->moveFromString_coordinate("e2e4", moveFormat);
+    game->moveFromPlayer(false, e4, "e2e4", Side::white, EngineComputingState::thinking, 1, -1, -1);
+    EXPECT_EQ(events.count(GameEvent::analysisBoardUpdated), updatesBefore + 1);
+    ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::engineMoveReported) >= 2; }, 20000));
+    reported = events.movesOf(GameEvent::engineMoveReported);
+    EXPECT_EQ(reported.back().piece.side, Side::black);
+    EXPECT_EQ(game->getAnalysisBoard()->histList.size(), 1u);
+
+    // A threat search where the side not to move is in check never starts.
+    game->analyseOtherSide = true;
+    std::unique_ptr<BoardCore> checked(Game::createBoard(ChessVariant::standard));
+    checked->newGame("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+    game->analysis_onfly_go(checked.get());
+    EXPECT_EQ(events.count(GameEvent::analysisBoardUpdated), updatesBefore + 2);
+    EXPECT_FALSE(runUntil(game.get(), [&] { return events.count(GameEvent::engineMoveReported) >= 3; }, 500));
+    EXPECT_EQ(game->getAnalysisBoard()->histList.size(), 1u);
+
+    game->analysis_stop();
+    EXPECT_EQ(game->getGameType(), GameType::normal);
+    EXPECT_EQ(events.count(GameEvent::analysisStopped), 1);
+}
+
+TEST_F(GameAnalysisTest, NamesWithoutEngineStartNothing)
+{
+    game->analysis_init(AnalyseMode::blunders, true, true, true, 0, 10, 0,
+                        gametest::timeControl(TimeControlMode::depth, 4), {"qvgan-no-such-engine"});
+    EXPECT_EQ(game->getAnalyser(), nullptr);
+    EXPECT_EQ(game->getGameType(), GameType::wholeGameAnalysis);
+    EXPECT_EQ(game->getState(), GameState::none);
+    EXPECT_EQ(game->blunderThreshold, 1);
+    EXPECT_EQ(events.count(GameEvent::analysisSetup), 1);
+    EXPECT_EQ(game->getBoard()->gameComment, "");
+
+    game->analysis_stop();
+    EXPECT_EQ(game->getGameType(), GameType::normal);
+    EXPECT_EQ(game->getState(), GameState::pausing);
+    EXPECT_EQ(events.count(GameEvent::analysisStopped), 1);
+    // Stopping a game that analyses nothing changes nothing.
+    game->analysis_stop();
+    EXPECT_EQ(events.count(GameEvent::analysisStopped), 1);
+}
+
+TEST_F(GameAnalysisTest, ThreatCopiesFlipTheSideToMove)
+{
+    game->analyseOtherSide = true;
+    loadGame("1. e4 *");
+    ASSERT_TRUE(game->analysis_clone(game->getBoard()));
+    EXPECT_EQ(game->getAnalysisBoard()->side, Side::white);
+    EXPECT_EQ(game->getAnalysisBoard()->getFen(false, false),
+              "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+
+    // With the side not to move in check there is no threat to look for.
+    std::unique_ptr<BoardCore> checked(Game::createBoard(ChessVariant::standard));
+    checked->newGame("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+    EXPECT_FALSE(game->analysis_clone(checked.get()));
+    EXPECT_EQ(game->getAnalysisBoard()->side, Side::white);
+
+    game->analyseOtherSide = false;
+    ASSERT_TRUE(game->analysis_clone(checked.get()));
+    EXPECT_EQ(game->getAnalysisBoard()->getFen(false, false), "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+}
+
+TEST(GameAnalysisBlunder, RuleTable)
+{
+    Human white("hm::W"), black("hm::B");
+    Game game(ChessVariant::standard, GameType::normal, 1, 1, &white, &black,
+              gametest::timeControl(TimeControlMode::infinite, 0), 0, 0, GameConfig(), GameCallback());
+    game.blunderThreshold = 100;
+    const Move played(52, 36, 0);     // e2e4
+    const Move other(51, 35, 0);      // d2d4
+
+    auto score = [](int value, bool mating, bool withPv, const Move& first) {
+        EngineScore s;
+        s.score = value;
+        s.mating = mating;
+        s.pvText = "d2d4 d7d5";
+        if (withPv) {
+            HistBasic h;
+            h.move = MoveFull(first);
+            h.moveString = "d4";
+            s.pv.push_back(h);
+        }
+        return s;
+    };
+    struct Case {
+        const char* name;
+        EngineScore s, t;
+        std::string comment;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"drop over the threshold", score(20, false, true, other), score(150, false, false, other), "",
+         "Blunder 150 d4"},
+        {"drop under the threshold", score(20, false, true, other), score(79, false, false, other), "", ""},
+        {"drop of exactly the threshold", score(20, false, true, other), score(80, false, false, other), "x",
+         "x; Blunder 80 d4"},
+        {"best line is the move played", score(20, false, true, played), score(500, false, false, other), "", ""},
+        {"no principal variation", score(20, false, false, other), score(500, false, false, other), "", ""},
+        {"no score", score(EngineScore::NoScore, false, true, other), score(500, false, false, other), "", ""},
+        {"mate missed", score(3, true, true, other), score(-200, false, false, other), "", "Blunder -200 d4"},
+        {"a nearer mate is no blunder", score(3, true, true, other), score(-2, true, false, other), "", ""},
+        {"walking into mate", score(0, false, true, other), score(1, true, false, other), "", "Blunder M+1 d4"},
+    };
+    for (const auto& c : cases) {
+        Hist earlier, later;
+        earlier.move = MoveFull(played);
+        earlier.comment = c.comment;
+        earlier.engineScores.push_back(c.s);
+        later.engineScores.push_back(c.t);
+        game.analysis_checkBlunder(&earlier, &later, 0);
+        EXPECT_EQ(earlier.comment, c.expected.empty() ? c.comment : c.expected) << c.name;
+        // An index without scores on both sides is left alone.
+        game.analysis_checkBlunder(&earlier, &later, 1);
+    }
+}

@@ -1,0 +1,209 @@
+// The playing file: what it holds, reading it back, duplicated game
+// indexes, backups, the elapsed time, and the console's resume question
+// ("yes", "no", an answer function, the end of standard input).
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/base/jsonsavable.h"
+#include "game/tourmng/tourfilemng.h"
+#include "tests/common/filehooks.h"
+#include "tests/common/testdata.h"
+#include "tests/gamemng/quiettourmng.h"
+#include "tests/gamemng/tourrecordfixture.h"
+
+using namespace quorvel;
+using qvgtour::QuietTourMng;
+
+namespace {
+
+class PlayingFile : public qvgtour::TourRecordFixture {
+protected:
+    void SetUp() override
+    {
+        TourRecordFixture::SetUp();
+        qvgtest::installFileHooks();
+        tourFileMng.folder = dir.path();
+        mng.initData();
+        mng.participantList = {"E1", "E2", "E3"};
+        mng.setupRunningTourData();
+        path = mng.backupMng.getMainJsonPath();
+    }
+    void TearDown() override
+    {
+        tourFileMng.folder.clear();
+        TourRecordFixture::TearDown();
+    }
+
+    // A list with one record in each state, written to the playing file.
+    void writeMixedList()
+    {
+        auto* done = add(mng, "E1", "E2", MatchRecord::completed, ResultType::win);
+        done->gameMoves = qvgtour::playedMoves({"e2e4", "e7e5", "g1f3"});
+        add(mng, "E2", "E3", MatchRecord::playing);
+        add(mng, "E3", "E1");
+        mng.fileIdx = 7;
+        mng.saveMatchRecords();
+    }
+
+    Json::Value fileJson()
+    {
+        Json::Value json;
+        EXPECT_TRUE(JsonSavable::loadFromJsonFile(path, json, false));
+        return json;
+    }
+
+    qvgtest::TempDir dir;
+    QuietTourMng mng;
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(PlayingFile, ReadBackGivesTheRecordsWithPlayingOnesWaiting)
+{
+    writeMixedList();
+    const Json::Value json = fileJson();
+    EXPECT_EQ(json["base"]["fileIdx"].asInt(), 7);
+    ASSERT_EQ(json["recordList"].size(), 3u);
+
+    QuietTourMng other;
+    other.initData();   // the same folder: the file is taken over at once
+    EXPECT_EQ(other.count(TourEvent::matchListLoaded), 1);
+    ASSERT_EQ(other.getMatchRecordListSize(), 3);
+    EXPECT_EQ(other.fileIdx, 7);
+    EXPECT_EQ(other.getMatchRecord(0)->state, MatchRecord::completed);
+    EXPECT_EQ(other.getMatchRecord(0)->result.result, ResultType::win);
+    EXPECT_EQ(other.getMatchRecord(0)->gameMoves.size(), 3u);
+    EXPECT_EQ(other.getMatchRecord(1)->state, MatchRecord::unplayed);
+    EXPECT_EQ(other.getMatchRecord(2)->state, MatchRecord::unplayed);
+    EXPECT_EQ(other.participantList, (std::vector<std::string>{"E2", "E1", "E3"}));
+    // Outside the console the tournament waits to be started.
+    EXPECT_EQ(other.tourState.load(), static_cast<int32_t>(TourMng::TourState::idle));
+}
+
+TEST_F(PlayingFile, ResumingOffReadsNothing)
+{
+    writeMixedList();
+    QuietTourMng other;
+    other.resumable = false;
+    other.initData();
+    EXPECT_EQ(other.getMatchRecordListSize(), 0);
+    EXPECT_FALSE(other.loadMatchRecords(path, false));
+}
+
+TEST_F(PlayingFile, DuplicatedGameIndexesAreReportedAndRenumbered)
+{
+    Json::Value json;
+    for (int i = 0; i < 3; ++i) {
+        MatchRecord r("E1", "E2", false, 0, 0);
+        r.gameIdx = i == 2 ? 3 : 3 + i;
+        json["recordList"].append(r.saveToJson());
+    }
+    testing::internal::CaptureStderr();
+    auto records = TourMng::straightLoadMatchRecords(ChessVariant::standard, json);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Error: Duplicated gameIdx in tour records\n");
+    ASSERT_EQ(records.size(), 3u);
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i]->gameIdx, static_cast<int>(i));
+    for (auto* r : records) delete r;
+    EXPECT_TRUE(TourMng::straightLoadMatchRecords(ChessVariant::standard, Json::Value()).empty());
+}
+
+TEST_F(PlayingFile, ElapsedAddsThePlayingTimeSinceTheStart)
+{
+    mng.elapsed = 50;
+    mng.startTime = std::time(nullptr) - 100;
+    const int written = mng.createMatchRecordsJsonObject()["base"]["elapsed"].asInt();
+    EXPECT_GE(written, 150);
+    EXPECT_LE(written, 152);
+}
+
+TEST_F(PlayingFile, SavesKeepNumberedAndDailyBackups)
+{
+    writeMixedList();
+    mng.saveMatchRecords();
+    mng.saveMatchRecords();
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("tourbk"))) {
+        if (entry.path().filename().string().rfind("quorvelplaying", 0) == 0) ++copies;
+    }
+    EXPECT_GE(copies, 2);
+    EXPECT_TRUE(mng.saveMatchRecords2Path(dir.file("saved.json")));
+    EXPECT_EQ(fileJson()["recordList"].size(), 3u);
+}
+
+TEST_F(PlayingFile, ConsoleResumeAnswers)
+{
+    struct Case {
+        const char* what;
+        bool yes;
+        int answer;          // -1 no answer function; 0 no; 1 yes
+        const char* input;   // standard input when there is no answer function
+        bool resumed;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"yes given", true, 0, "", true, ""},
+        {"answer yes", false, 1, "", true, ""},
+        {"answer no", false, 0, "", false, "Discarded last tournament!\n"},
+        {"stdin yes", false, -1, "maybe\n\n  yes \n", true, ""},
+        {"stdin no", false, -1, "n\n", false, "Discarded last tournament!\n"},
+        {"end of input", false, -1, "what\n",
+         false, "No answer before the end of input: the last tournament is not resumed.\nDiscarded last tournament!\n"},
+    };
+    writeMixedList();
+    const Json::Value json = fileJson();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mng.saveMatchRecords();
+        ASSERT_TRUE(std::filesystem::exists(path));
+        QuietTourMng other;
+        other.backupMng = mng.backupMng;
+        other.consoleMode = true;
+        bool asked = false;
+        TourMng::ResumeQuestion ask;
+        if (c.answer >= 0) {
+            ask = [&] {
+                asked = true;
+                return c.answer == 1;
+            };
+        }
+        std::istringstream in(c.input);
+        std::streambuf* oldIn = std::cin.rdbuf(in.rdbuf());
+        testing::internal::CaptureStdout();
+        const bool resumed = other.loadMatchRecords(json, c.yes, ask);
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::cin.rdbuf(oldIn);
+        other.stopTicking();
+
+        EXPECT_EQ(resumed, c.resumed);
+        EXPECT_EQ(out, c.printed);
+        EXPECT_EQ(asked, !c.yes && c.answer >= 0);
+        // A discarded file goes; a resumed one is written anew at once.
+        EXPECT_EQ(std::filesystem::exists(path), c.resumed);
+        if (c.resumed) {
+            EXPECT_EQ(fileJson()["recordList"].size(), 3u);
+        }
+        EXPECT_EQ(other.tourState.load(), static_cast<int32_t>(c.resumed ? TourMng::TourState::playing
+                                                                          : TourMng::TourState::idle));
+        EXPECT_EQ(other.getMatchRecordListSize(), c.resumed ? 3 : 0);
+    }
+}
+
+TEST_F(PlayingFile, ConsoleWithEverythingPlayedMakesANewList)
+{
+    add(mng, "E1", "E2", MatchRecord::completed, ResultType::draw);
+    mng.saveMatchRecords();
+    QuietTourMng other;
+    other.backupMng = mng.backupMng;
+    other.consoleMode = true;
+    EXPECT_FALSE(other.loadMatchRecords(fileJson(), true));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(other.getMatchRecordListSize(), 0);
+}
