@@ -3,6 +3,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "core/base/helpers.h"
@@ -55,6 +57,13 @@ std::map<std::string, std::string> WbEngine::getFeatureMap() const
 {
     std::lock_guard<std::mutex> guard(featureMutex);
     return featureMap;
+}
+
+std::string WbEngine::featureValue(const std::string& name) const
+{
+    std::lock_guard<std::mutex> guard(featureMutex);
+    auto it = featureMap.find(name);
+    return it == featureMap.end() ? std::string() : it->second;
 }
 
 // ---- start-up ----
@@ -193,15 +202,15 @@ void WbEngine::newGame_straight()
     sendOptions();
     write(isPonderOn() ? "hard" : "easy");
     write("post");
-    bool sendNew = true;
-    {
-        std::lock_guard<std::mutex> guard(featureMutex);
-        auto it = featureMap.find("reuse");
-        if (it != featureMap.end() && it->second != "1") sendNew = false;
-    }
-    if (sendNew) write("new");
+    const std::string reuse = featureValue("reuse");
+    if (reuse.empty() || reuse == "1") write("new");
     if (variant == ChessVariant::chess960) write("variant fischerandom");
-    if (board && !board->fromOriginPosition()) write("setboard " + board->getStartingFen(moveFormat));
+    if (board && !board->fromOriginPosition()) {
+        if (featureValue("setboard") == "0")
+            sendEditSetup(board->getStartingFen(moveFormat));
+        else
+            write("setboard " + board->getStartingFen(moveFormat));
+    }
     if (board && !board->histList.empty()) {
         write("force");
         const std::vector<Hist> history = board->histList;
@@ -229,6 +238,92 @@ void WbEngine::newGame_straight()
         std::lock_guard<std::mutex> guard(keptMoveMutex);
         keptMove = Move::illegalMove;
         keptMoveText.clear();
+    }
+}
+
+namespace {
+
+// Castling rights as K/Q/k/q letters; file letters (Shredder and X-FEN) are
+// read against the king's file.
+std::set<char> castlingLetters(const std::string& field, int whiteKingFile, int blackKingFile)
+{
+    std::set<char> out;
+    for (char c : field) {
+        if (c == 'K' || c == 'Q' || c == 'k' || c == 'q') {
+            out.insert(c);
+        } else if (c >= 'A' && c <= 'H') {
+            out.insert(c - 'A' > whiteKingFile ? 'K' : 'Q');
+        } else if (c >= 'a' && c <= 'h') {
+            out.insert(c - 'a' > blackKingFile ? 'k' : 'q');
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// For engines without setboard: the protocol's edit mode.  It cannot carry
+// the side to move, so for Black a first move is made on the start position
+// as xboard does; castling rights follow from kings and rooks on their home
+// squares, and an en-passant square cannot be given at all.
+void WbEngine::sendEditSetup(const std::string& fen)
+{
+    const std::vector<std::string> fields = splitString(fen, ' ');
+    if (fields.empty()) return;
+    const int columns = board->columnCount();
+    std::vector<std::string> pieceLines[2];    // by side index
+    std::map<std::string, char> occupied;      // square name to FEN letter
+    int rank = 0, file = 0, whiteKingFile = -1, blackKingFile = -1;
+    for (size_t i = 0; i < fields[0].size(); ++i) {
+        const char c = fields[0][i];
+        if (c == '/') {
+            ++rank;
+            file = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            file += std::atoi(fields[0].c_str() + i);
+            while (i + 1 < fields[0].size() && std::isdigit(static_cast<unsigned char>(fields[0][i + 1]))) ++i;
+        } else if (std::isalpha(static_cast<unsigned char>(c))) {
+            const bool white = std::isupper(static_cast<unsigned char>(c));
+            const std::string square = board->posToCoordinateString(rank * columns + file, moveFormat);
+            occupied[square] = c;
+            if (c == 'K') whiteKingFile = file;
+            if (c == 'k') blackKingFile = file;
+            pieceLines[white ? 1 : 0].push_back(
+                std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) + square);
+            ++file;
+        }
+    }
+
+    write("force");
+    if (fields.size() > 1 && fields[1] == "b") {
+        write(move2String(Move(board->coordinateStringToPos("a2", moveFormat),
+                               board->coordinateStringToPos("a3", moveFormat), 0), "a3"));
+    }
+    write("edit");
+    write("#");
+    for (const auto& l : pieceLines[1]) write(l);
+    write("c");
+    for (const auto& l : pieceLines[0]) write(l);
+    write(".");
+
+    auto on = [&](const char* square, char letter) {
+        auto it = occupied.find(square);
+        return it != occupied.end() && it->second == letter;
+    };
+    std::set<char> implied;
+    if (on("e1", 'K') && on("h1", 'R')) implied.insert('K');
+    if (on("e1", 'K') && on("a1", 'R')) implied.insert('Q');
+    if (on("e8", 'k') && on("h8", 'r')) implied.insert('k');
+    if (on("e8", 'k') && on("a8", 'r')) implied.insert('q');
+    const std::string castling = fields.size() > 2 ? fields[2] : "-";
+    std::vector<std::string> lost;
+    if (castlingLetters(castling, whiteKingFile, blackKingFile) != implied)
+        lost.push_back("the castling rights " + castling);
+    if (fields.size() > 3 && fields[3] != "-") lost.push_back("the en-passant square " + fields[3]);
+    if (!lost.empty()) {
+        std::string what = lost[0];
+        if (lost.size() > 1) what += " and " + lost[1];
+        log("Warning: " + getName() + " has no setboard and its edit mode cannot show " + what, LogType::system);
     }
 }
 
@@ -390,11 +485,7 @@ void WbEngine::sendMemoryAndCoreOptions()
     if (!bundle) return;
     std::string held;
     auto take = [&](const char* feature, const char* optionName, const char* command) {
-        {
-            std::lock_guard<std::mutex> guard(featureMutex);
-            auto it = featureMap.find(feature);
-            if (it == featureMap.end() || it->second != "1") return;
-        }
+        if (featureValue(feature) != "1") return;
         Option option{std::string(optionName)};
         bundle->overallCall(this, option, config.gpu);
         if (!option.isValid()) {

@@ -86,6 +86,10 @@ private:
     // Ends the feature negotiation: ready, a first ping, a requested new game.
     void finishNegotiation(bool writeForce);
     bool searchHasNoClock() const;
+    // The value the engine declared for a feature; empty when it declared none.
+    std::string featureValue(const std::string& name) const;
+    // Sets the game's start position up by the edit command sequence.
+    void sendEditSetup(const std::string& fen);
 
     int64_t startingSinceMs = -1;     // steady clock, while the state is starting; tick thread only
     mutable std::mutex keptMoveMutex;
