@@ -456,21 +456,24 @@ void TourFileMng::_sortIdx()
     std::stable_sort(displayOrder.begin(), displayOrder.end(), [&](int p, int q) {
         const TourFileRecord& a = recordMap[p];
         const TourFileRecord& b = recordMap[q];
-        const TourFileRecord& x = ascending ? a : b;
-        const TourFileRecord& y = ascending ? b : a;
-        switch (column) {
-        case 0: return before(threeWay(y.fileIdx, x.fileIdx), false, x, y);
-        case 1: return before(threeWay(x.type, y.type), true, x, y);
-        case 2: return before(threeWay(x.keep, y.keep), true, x, y);
-        case 3: return before(threeWay(x.players, y.players), true, x, y);
-        case 4: return before(threeWay(x.records, y.records), true, x, y);
-        case 5: return before(threeWay(x.played, y.played), false, x, y);
-        case 6: return before(threeWay(x.timeControl, y.timeControl), true, x, y);
-        case 7: return before(threeWay(x.date, y.date), false, x, y);
-        case 8: return before(threeWay(x.name, y.name), true, x, y);
-        default: return false;
-        }
+        return ascending ? columnBefore(column, a, b) : columnBefore(column, b, a);
     });
+}
+
+bool TourFileMng::columnBefore(int column, const TourFileRecord& x, const TourFileRecord& y) const
+{
+    switch (column) {
+    case 0: return before(threeWay(y.fileIdx, x.fileIdx), false, x, y);
+    case 1: return before(threeWay(x.type, y.type), true, x, y);
+    case 2: return before(threeWay(x.keep, y.keep), true, x, y);
+    case 3: return before(threeWay(x.players, y.players), true, x, y);
+    case 4: return before(threeWay(x.records, y.records), true, x, y);
+    case 5: return before(threeWay(x.played, y.played), false, x, y);
+    case 6: return before(threeWay(x.timeControl, y.timeControl), true, x, y);
+    case 7: return before(threeWay(x.date, y.date), false, x, y);
+    case 8: return before(threeWay(x.name, y.name), true, x, y);
+    default: return false;
+    }
 }
 
 // ---- TourBackupMng ----
@@ -492,30 +495,21 @@ void TourBackupMng::_parsePath(const std::string& path)
     recordMap[record.fileIdx] = record;
 }
 
-void TourBackupMng::_sortIdx()
+bool TourBackupMng::columnBefore(int column, const TourFileRecord& x, const TourFileRecord& y) const
 {
-    if (displayOrder.size() < 2) return;
-    const int column = tourfilemng_section;
-    const bool ascending = tourfilemng_ascendingOrder;
-    std::stable_sort(displayOrder.begin(), displayOrder.end(), [&](int p, int q) {
-        const TourFileRecord& a = recordMap[p];
-        const TourFileRecord& b = recordMap[q];
-        const TourFileRecord& x = ascending ? a : b;
-        const TourFileRecord& y = ascending ? b : a;
-        switch (column) {
-        case 0: return before(threeWay(x.name, y.name), true, x, y);
-        case 1: return before(threeWay(y.date, x.date), false, x, y);
-        case 2: return before(threeWay(x.type, y.type), true, x, y);
-        case 3: return before(threeWay(x.timeControl, y.timeControl), true, x, y);
-        case 4: return before(threeWay(x.players, y.players), true, x, y);
-        case 5: return before(threeWay(x.records, y.records), true, x, y);
-        case 6: return before(threeWay(x.played, y.played), false, x, y);
-        case 7: return before(threeWay(x.corrupted, y.corrupted), false, x, y);
-        case 8: return before(threeWay(x.variant, y.variant), true, x, y);
-        case 9: return before(threeWay(x.path, y.path), true, x, y);
-        default: return false;
-        }
-    });
+    switch (column) {
+    case 0: return before(threeWay(x.name, y.name), true, x, y);
+    case 1: return before(threeWay(y.date, x.date), false, x, y);
+    case 2: return before(threeWay(x.type, y.type), true, x, y);
+    case 3: return before(threeWay(x.timeControl, y.timeControl), true, x, y);
+    case 4: return before(threeWay(x.players, y.players), true, x, y);
+    case 5: return before(threeWay(x.records, y.records), true, x, y);
+    case 6: return before(threeWay(x.played, y.played), false, x, y);
+    case 7: return before(threeWay(x.corrupted, y.corrupted), false, x, y);
+    case 8: return before(threeWay(x.variant, y.variant), true, x, y);
+    case 9: return before(threeWay(x.path, y.path), true, x, y);
+    default: return false;
+    }
 }
 
 void TourBackupMng::analyse(TourFileRecord* record)

@@ -108,7 +108,9 @@ public:
 
 protected:
     virtual void _parsePath(const std::string& path);
-    virtual void _sortIdx();
+    void _sortIdx();
+    // x before y in the shown order of that column (ascending).
+    virtual bool columnBefore(int column, const TourFileRecord& x, const TourFileRecord& y) const;
 
     void _scan();
     bool removeRedundantFiles();
@@ -125,7 +127,7 @@ public:
 
 protected:
     void _parsePath(const std::string& path) override;
-    void _sortIdx() override;
+    bool columnBefore(int column, const TourFileRecord& x, const TourFileRecord& y) const override;
 };
 
 extern TourFileMng tourFileMng;
