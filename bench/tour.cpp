@@ -1,9 +1,10 @@
 // qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--concurrency N]
-//                [--time S] [--increment S] [--limit S] [--keep]
+//                [--time S] [--increment S] [--limit S] [--keep] [--trace N]
 // Plays a round robin between instances of one UCI engine with the console's
 // tournament manager and prints games played, wall time, time losses and the
 // manager's delay between an engine's "bestmove" and the next "go" of that
 // game (both taken where the engine driver reads and writes the lines).
+// --trace N prints every line of every game around the N slowest answers.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/console/consolewiring.h"
 #include "app/entry/filehooks.h"
@@ -36,6 +39,7 @@ struct Options {
     double increment = 0.01;
     int limit = 900;
     bool keep = false;
+    int trace = 0;   // slow answers whose surroundings are printed
 };
 
 bool parse(const std::vector<std::string>& args, Options& o)
@@ -51,6 +55,7 @@ bool parse(const std::vector<std::string>& args, Options& o)
         else if (a == "--increment" && more) o.increment = std::atof(args[++i].c_str());
         else if (a == "--limit" && more) o.limit = std::max(1, std::atoi(args[++i].c_str()));
         else if (a == "--keep") o.keep = true;
+        else if (a == "--trace" && more) o.trace = std::max(0, std::atoi(args[++i].c_str()));
         else return false;
     }
     return true;
@@ -101,6 +106,11 @@ public:
     void onLine(const quorvel::Game* game, const quorvel::EngineLog& log)
     {
         const auto now = Clock::now();
+        if (tracing) {
+            std::lock_guard<std::mutex> guard(mutex);
+            trail.push_back({now, game ? game->getIdNumber() : -1, ::gettid(),
+                             std::to_string(static_cast<int>(log.logType)) + " " + log.name + ": " + log.line});
+        }
         if (log.logType == quorvel::LogType::system && quorvel::startsWith(log.line, "Timeleft for")) {
             std::lock_guard<std::mutex> guard(mutex);
             timeLossLines.push_back(log.line);
@@ -125,7 +135,10 @@ public:
             if (sent != goSent.end()) {
                 const double thought = std::chrono::duration<double, std::milli>(now - sent->second).count();
                 const auto reported = engineMs.find(id);
-                if (reported != engineMs.end()) gaps.push_back(thought - reported->second);
+                if (reported != engineMs.end()) {
+                    gaps.push_back(thought - reported->second);
+                    slowSpans.push_back({thought - reported->second, sent->second, now, id});
+                }
                 goSent.erase(sent);
             }
             engineMs.erase(id);
@@ -136,6 +149,7 @@ public:
         if (it == pending.end()) return;
         const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
         delays.push_back(ms);
+        slowSpans.push_back({ms, it->second, now, id});
         if (ms >= slowMs) slowAt.push_back(it->second);
         pending.erase(it);
     }
@@ -145,6 +159,35 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         endedAt.push_back(Clock::now());
     }
+
+    void onEvent(const std::string& text)
+    {
+        if (!tracing) return;
+        std::lock_guard<std::mutex> guard(mutex);
+        trail.push_back({Clock::now(), -1, ::gettid(), text});
+    }
+
+    // Every line of every game from 300 ms before to 50 ms after each of the
+    // n slowest spans (a bestmove-to-go delay or a go-to-bestmove excess).
+    void printSlowest(size_t n)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::sort(slowSpans.begin(), slowSpans.end(),
+                  [](const Span& a, const Span& b) { return a.ms > b.ms; });
+        const Clock::time_point origin = trail.empty() ? Clock::now() : trail.front().at;
+        auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - origin).count(); };
+        for (size_t i = 0; i < std::min(n, slowSpans.size()); i++) {
+            const Span& s = slowSpans[i];
+            std::printf("---- slow %.1f ms, game %d, %.1f .. %.1f\n", s.ms, s.id, ms(s.from), ms(s.to));
+            for (const Trace& t : trail) {
+                if (t.at + std::chrono::milliseconds(300) < s.from || t.at > s.to + std::chrono::milliseconds(50)) continue;
+                std::printf("%10.1f %c g%-11d t%-7d %s\n", ms(t.at), t.id == s.id ? '*' : ' ', t.id, t.tid,
+                            t.text.substr(0, 110).c_str());
+            }
+        }
+    }
+
+    bool tracing = false;
 
     // Slow answers whose bestmove came within 500 ms after some game ended:
     // the end of a game (returning it, its engines quitting) held the others up.
@@ -196,6 +239,19 @@ public:
     }
 
 private:
+    struct Trace {
+        Clock::time_point at;
+        int id;
+        int tid;
+        std::string text;
+    };
+    struct Span {
+        double ms;
+        Clock::time_point from, to;
+        int id;
+    };
+    std::vector<Trace> trail;
+    std::vector<Span> slowSpans;
     std::mutex mutex;
     std::map<int, Clock::time_point> pending;   // by game id number
     std::map<int, Clock::time_point> goSent;
@@ -212,7 +268,7 @@ int runTour(const std::vector<std::string>& args)
     Options o;
     if (!parse(args, o)) {
         std::cerr << "usage: qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--concurrency N]"
-                     " [--time S] [--increment S] [--limit S] [--keep]\n";
+                     " [--time S] [--increment S] [--limit S] [--keep] [--trace N]\n";
         return 2;
     }
     if (!quorvel::isExecutable(o.engine)) {
@@ -233,6 +289,7 @@ int runTour(const std::vector<std::string>& args)
     installTourHooks();
 
     GoDelays delays;
+    delays.tracing = o.trace > 0;
     auto mng = std::make_unique<quorvel::TourMng>();
     {
         std::lock_guard<std::mutex> guard(mng->gameCallback.logMutex);
@@ -241,8 +298,9 @@ int runTour(const std::vector<std::string>& args)
         };
     }
 
-    mng->tourEventFunc = [&delays](quorvel::TourEvent event, int) {
+    mng->tourEventFunc = [&delays](quorvel::TourEvent event, int value) {
         if (event == quorvel::TourEvent::matchEnded) delays.onGameEnded();
+        delays.onEvent("tour event " + std::to_string(static_cast<int>(event)) + " " + std::to_string(value));
     };
 
     const auto start = Clock::now();
@@ -296,6 +354,7 @@ int runTour(const std::vector<std::string>& args)
     qvgbench::report("go to bestmove beyond the engine's reported time max ms",
                      g.empty() ? std::string("-") : fixed3(g.back()));
     qvgbench::report("of them within 500 ms after a game ended", delays.slowNearGameEnd());
+    delays.printSlowest(static_cast<size_t>(o.trace));
     if (o.keep) {
         qvgbench::report("files", dir);
     } else {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <memory>
+
 QString mainConfigPath;
 
 namespace {
@@ -29,13 +31,16 @@ constexpr int configFileCount = sizeof(configFileNames) / sizeof(configFileNames
 
 QString setupConfigPath()
 {
-    QSettings defaultStore;
+    // A folder from the command line needs no settings store (the console
+    // mode settles its folder without one).
+    std::unique_ptr<QSettings> defaultStore;
     if (mainConfigPath.isEmpty()) {
-        mainConfigPath = defaultStore.value("mainConfigPath", mainConfigPath).toString();
+        defaultStore = std::make_unique<QSettings>();
+        mainConfigPath = defaultStore->value("mainConfigPath", mainConfigPath).toString();
     }
 
     if (mainConfigPath.isEmpty()) {
-        const QString folder = QFileInfo(defaultStore.fileName()).absolutePath();
+        const QString folder = QFileInfo(defaultStore->fileName()).absolutePath();
         QDir().mkpath(folder);
         mainConfigPath = QDir::toNativeSeparators(folder) + folderSeparator;
     } else {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <QDir>
 #include <json/json.h>
 
 #include "app/config/configpath.h"
@@ -38,11 +37,12 @@ void endProgram(int code)
 }
 
 // "-configpath" given: the configuration folder, without its final "/".
+// It is settled first as for the windowed start (created, one final "/"),
+// so every configuration file path taken afterwards is inside it.
 std::string configFolder()
 {
     if (mainConfigPath.isEmpty()) return std::string();
-    QDir().mkpath(mainConfigPath);
-    std::string folder = QDir(mainConfigPath).path().toStdString();
+    std::string folder = setupConfigPath().toStdString();
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
 }

@@ -426,7 +426,8 @@ void JsonMaker::writeTournamentFile() const
         players.append(result.name);
         last = result.name;
     }
-    root["players"] = players;
+    // A run that found nothing new keeps the players the file already names.
+    if (!players.empty() || !root["players"].isArray()) root["players"] = players;
 
     JsonSavable::saveToJsonFile(tournamentPath, tournamentPath + ".bk", root, true);
 }
@@ -467,6 +468,10 @@ void consoleDetectEngines(const std::string& folder, int concurrency, const std:
     detector->enginesPath = engines;
     detector->finishedFunc = std::move(finished);
     detector->build(folder, concurrency);
+    if (detector->neverRan()) {
+        printText("No new engine found in the folder " + folder + ".");
+        detector->completed();
+    }
 }
 
 void consoleDetectShutdown()

@@ -45,6 +45,8 @@ public:
     void shutdown();
 
     bool isRunning() const { return state == stateRunning; }
+    // No run was ever started: build found nothing new to probe.
+    bool neverRan() const { return state == stateNeverRun; }
     int getState() const { return state; }
     int getDone() const { return done; }
     int getTotal() const { return total; }
@@ -107,9 +109,10 @@ bool installFolderEngines(JsonMaker& detector, const std::string& folder, int co
 // the folder, merges them into configMng and saves it to enginesPath (its own
 // path when empty, else "quorvelengines.json" in the working folder), writes
 // the tournament file at tourPath when that is set, then calls finished on
-// the detector's thread.  A folder with no new engine starts nothing and
-// never calls finished.  The detector lives until the process ends, so
-// finished may end the program.
+// the detector's thread.  A folder with no new engine probes nothing: the
+// files are written at once, as after a run that found nothing, and
+// finished is called on the caller's thread.  The detector lives until the
+// process ends, so finished may end the program.
 void consoleDetectEngines(const std::string& folder, int concurrency, const std::string& enginesPath,
                           const std::string& tourPath, std::function<void()> finished);
 // Stops the console detector (console "quit"); harmless when none runs.

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -42,7 +43,7 @@ bool keepAboveStdio(int& fd) noexcept
     return moved >= 0;
 }
 
-// Close-on-exec from the start, so that children forked meanwhile by other
+// Close-on-exec from the start, so that children started meanwhile by other
 // threads (other engines starting) never hold this child's pipes.
 bool makePipe(int fds[2]) noexcept
 {
@@ -71,7 +72,63 @@ bool setNonBlocking(int fd) noexcept
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// Only async-signal-safe calls below: this runs between fork and exec.
+// The child's pipes; each end is -1 when that stream is not piped.
+struct Pipes {
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    void closeAll() noexcept
+    {
+        closePipe(in);
+        closePipe(out);
+        closePipe(err);
+    }
+};
+
+// A blocked or ignored SIGINT/SIGTERM would survive exec and make the child
+// deaf to our stop signals; SIGPIPE must kill a writer as usual.  So every
+// child starts with an empty signal mask and these at their default action.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM};
+
+// posix_spawn, not fork: glibc's fork holds every malloc lock while it copies
+// this process, which stalls all other threads that allocate (the readers of
+// running engines, whose clocks go on).  Our pipe ends are close-on-exec and
+// above 2, so the copies on 0, 1 and 2 are the only ones the program gets.
+// The child leads its own group before posix_spawn returns.  -1 when the
+// program could not be started.
+pid_t spawnProgram(char* const argv[], char* const envp[], const char* folder,
+                   const Pipes& pipes, bool inherit) noexcept
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return -1;
+    }
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : kDefaultSignals) sigaddset(&defaults, sig);
+    bool ok = true;
+    const int childEnds[3] = {pipes.in[0], pipes.out[1], pipes.err[1]};
+    for (int target = 0; target < 3; ++target)
+        if (childEnds[target] >= 0)
+            ok = ok && posix_spawn_file_actions_adddup2(&actions, childEnds[target], target) == 0;
+    // After the dup2s: closing from 3 would otherwise take their sources first.
+    if (!inherit) ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+    if (folder) ok = ok && posix_spawn_file_actions_addchdir_np(&actions, folder) == 0;
+    ok = ok && posix_spawnattr_setpgroup(&attr, 0) == 0 &&
+         posix_spawnattr_setsigmask(&attr, &none) == 0 &&
+         posix_spawnattr_setsigdefault(&attr, &defaults) == 0 &&
+         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                             POSIX_SPAWN_SETSIGDEF) == 0;
+    pid_t pid = -1;
+    if (ok && ::posix_spawn(&pid, argv[0], &actions, &attr, argv, envp) != 0) pid = -1;
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Only async-signal-safe calls below: this runs between fork and exit.
 void closeInheritedDescriptors(int fdLimit) noexcept
 {
 #ifdef SYS_close_range
@@ -80,10 +137,28 @@ void closeInheritedDescriptors(int fdLimit) noexcept
     for (int fd = 3; fd < fdLimit; ++fd) ::close(fd);
 }
 
-void resetSignals() noexcept
+// A forked child set up like a spawned one, which runs the function (if
+// any) and then exits with exitCode.
+pid_t forkChild(Pipes& pipes, bool inherit, const std::function<void()>* function,
+                int exitCode) noexcept
 {
-    // A blocked or ignored SIGINT/SIGTERM would survive exec and make the
-    // child deaf to our stop signals; SIGPIPE must kill a writer as usual.
+    long openMax = ::sysconf(_SC_OPEN_MAX);
+    const int fdLimit = (openMax < 0 || openMax > 8192) ? 8192 : static_cast<int>(openMax);
+
+    pid_t pid = ::fork();
+    if (pid != 0) {
+        // Setting the group here too means a signal sent right after the start
+        // cannot miss a child that has not reached its own setpgid yet.
+        if (pid > 0) ::setpgid(pid, pid);
+        return pid;
+    }
+    // Our ends are all above 2, so dup2 clears close-on-exec.
+    if (pipes.in[0] >= 0) ::dup2(pipes.in[0], 0);
+    if (pipes.out[1] >= 0) ::dup2(pipes.out[1], 1);
+    if (pipes.err[1] >= 0) ::dup2(pipes.err[1], 2);
+    pipes.closeAll();
+    if (!inherit) closeInheritedDescriptors(fdLimit);
+    ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -91,9 +166,9 @@ void resetSignals() noexcept
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    sigaction(SIGPIPE, &dfl, nullptr);
-    sigaction(SIGINT, &dfl, nullptr);
-    sigaction(SIGTERM, &dfl, nullptr);
+    for (int sig : kDefaultSignals) sigaction(sig, &dfl, nullptr);
+    if (function) (*function)();
+    ::_exit(exitCode);
 }
 
 // Writes everything to a non-blocking pipe end without ever raising SIGPIPE
@@ -210,7 +285,7 @@ void Process::open(const std::vector<string_type>* arguments, const string_type*
                    const std::function<void()>* function, const string_type& path,
                    const environment_type* environment) noexcept
 {
-    // Everything the child needs is built here: after fork it must not allocate.
+    // Everything the child needs is built here: a forked child must not allocate.
     std::vector<string_type> argStore;
     std::vector<char*> argv;
     std::vector<string_type> envStore;
@@ -232,62 +307,38 @@ void Process::open(const std::vector<string_type>* arguments, const string_type*
         return;
     }
     const char* folder = path.empty() ? nullptr : path.c_str();
-    const bool runsProgram = !function;
-    const bool emptyArguments = runsProgram && argStore.empty();
     const bool inherit = config.inherit_descriptors;
-    long openMax = ::sysconf(_SC_OPEN_MAX);
-    const int fdLimit = (openMax < 0 || openMax > 8192) ? 8192 : static_cast<int>(openMax);
 
-    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
-    if ((open_stdin && !makePipe(inPipe)) || (read_stdout && !makePipe(outPipe)) ||
-        (read_stderr && !makePipe(errPipe))) {
-        closePipe(inPipe);
-        closePipe(outPipe);
-        closePipe(errPipe);
+    Pipes pipes;
+    if ((open_stdin && !makePipe(pipes.in)) || (read_stdout && !makePipe(pipes.out)) ||
+        (read_stderr && !makePipe(pipes.err))) {
+        pipes.closeAll();
         return;
     }
 
-    pid_t pid = ::fork();
+    pid_t pid = -1;
+    if (function) {
+        pid = forkChild(pipes, inherit, function, 1);
+    } else if (argStore.empty()) {
+        pid = forkChild(pipes, inherit, nullptr, 127);
+    } else {
+        pid = spawnProgram(argv.data(), environment ? envp.data() : environ, folder, pipes,
+                           inherit);
+        // A program that cannot be started, or a working folder that cannot be
+        // entered, still shows as a child that ends with status 1.
+        if (pid < 0) pid = forkChild(pipes, inherit, nullptr, 1);
+    }
     if (pid < 0) {
-        closePipe(inPipe);
-        closePipe(outPipe);
-        closePipe(errPipe);
+        pipes.closeAll();
         return;
     }
 
-    if (pid == 0) {
-        // Child.  Our ends are all above 2, so dup2 clears close-on-exec.
-        if (inPipe[0] >= 0) ::dup2(inPipe[0], 0);
-        if (outPipe[1] >= 0) ::dup2(outPipe[1], 1);
-        if (errPipe[1] >= 0) ::dup2(errPipe[1], 2);
-        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
-            if (fd >= 0) ::close(fd);
-        if (!inherit) closeInheritedDescriptors(fdLimit);
-        ::setpgid(0, 0);
-        resetSignals();
-
-        if (!runsProgram) {
-            (*function)();
-            ::_exit(1);
-        }
-        if (emptyArguments) ::_exit(127);
-        if (folder && ::chdir(folder) != 0) ::_exit(1);
-        if (environment)
-            ::execve(argv[0], argv.data(), envp.data());
-        else
-            ::execv(argv[0], argv.data());
-        ::_exit(1);
-    }
-
-    // Parent.  Setting the group here too means a signal sent right after the
-    // start cannot miss a child that has not reached its own setpgid yet.
-    ::setpgid(pid, pid);
-    closeFd(inPipe[0]);
-    closeFd(outPipe[1]);
-    closeFd(errPipe[1]);
-    stdin_fd = inPipe[1];
-    stdout_fd = outPipe[0];
-    stderr_fd = errPipe[0];
+    closeFd(pipes.in[0]);
+    closeFd(pipes.out[1]);
+    closeFd(pipes.err[1]);
+    stdin_fd = pipes.in[1];
+    stdout_fd = pipes.out[0];
+    stderr_fd = pipes.err[0];
     // A child that stops reading must not block a writer for ever.
     if (stdin_fd >= 0) setNonBlocking(stdin_fd);
     {

@@ -211,7 +211,7 @@ void GameMng::tickWork()
 
 void GameMng::tickGames()
 {
-    std::vector<Game*> ended;
+    std::vector<Game*> ended, finished;
     {
         std::lock_guard<std::mutex> guard(gameListMutex);
         std::vector<Game*> stay;
@@ -220,10 +220,7 @@ void GameMng::tickGames()
             game->tick();
             const GameState state = game->getState();
             if (state == GameState::stopped) {
-                if (returnedByTick(game)) {
-                    returnGame(game);
-                    matchCompleted(game);
-                }
+                if (returnedByTick(game)) finished.push_back(game);
             } else if (state == GameState::ended && !(isTourMng && game->viewCount.load() > 0)) {
                 for (Side side : {Side::black, Side::white}) {
                     if (Player* p = game->getPlayer(side)) p->quit();
@@ -234,6 +231,13 @@ void GameMng::tickGames()
             stay.push_back(game);
         }
         gameList.swap(stay);
+    }
+
+    // Results, logs and statistics are written outside the list lock; only
+    // this thread removes games, so the ones returned here stay alive.
+    for (Game* game : finished) {
+        returnGame(game);
+        matchCompleted(game);
     }
 
     for (Game* game : ended) {

@@ -244,7 +244,7 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
     }
     if (engineConfigPath.empty()) engineConfigPath = pathBesideJsonFile(ConfigMng::defaultFileName);
 
-    const bool verbose = tourHooks().isVerbose();
+    const bool verbose = isConsoleRun() || tourHooks().isVerbose();
     if (!configMng.loadFromJsonFile(engineConfigPath, true) || configMng.empty()) {
         if (verbose) printError("Error: missing parametter \"engine configurations\" or the file is not existed");
         if (isTourMng) ok = false;

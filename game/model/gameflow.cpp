@@ -83,6 +83,8 @@ void Game::startThinking()
     Player* other = players[sideIndex(opposite(board->side))];
     if (!toMove || !other) return;
     other->goPonder();
+    // The opponent's ponder start is the program's own work, not the mover's.
+    gameTimeController.startMoveTimeClock();
     toMove->go();
 }
 

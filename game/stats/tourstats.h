@@ -1,6 +1,7 @@
 #pragma once
 // Results of a set of games gathered by player, by ordered pair of players and
 // by engine, and the plain-text report made from them.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -76,7 +77,8 @@ public:
     std::unordered_map<std::string, ScoreDetail> crossTable;
     std::unordered_map<std::string, MatchDetail> matchDetailMap;
 
-    bool calcElo = true;
+    // Written by the console thread and the tick thread.
+    std::atomic<bool> calcElo{true};
     int32_t eloOffset = 0;
     std::string eloOffsetName;
     int32_t crosstableScore = 0;   // 0 points, 1 finished marks, 2 all marks

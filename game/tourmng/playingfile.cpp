@@ -102,7 +102,6 @@ bool TourMng::loadMatchRecords(const Json::Value& json, bool yes, const ResumeQu
     runningTourData = static_cast<const TourMngData&>(*this);
 
     std::vector<MatchRecord*> records = straightLoadMatchRecords(TourMngData::variant, json);
-    for (const MatchRecord* r : records) addEngineStats(r);
 
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];
@@ -164,6 +163,9 @@ void TourMng::replaceMatchRecordList(std::vector<MatchRecord*>& records)
     for (size_t i = 0; i < matchRecordList.size(); ++i) {
         if (matchRecordList[i]) matchRecordList[i]->listIdx = static_cast<int32_t>(i);
     }
+    // The figures of the old list must not mix with the loaded games'.
+    engineStatsMap.clear();
+    for (const MatchRecord* r : matchRecordList) addEngineStats(r);
 }
 
 std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant, const Json::Value& json)

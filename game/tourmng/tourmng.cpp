@@ -437,6 +437,8 @@ void TourMng::matchCompleted(const Game* game)
 {
     if (!game || tourState.load() != static_cast<int32_t>(TourState::playing)) return;
     const int idx = game->getIdx();
+    std::vector<std::pair<std::string, std::string>> pgnWrites;
+    bool toDb = false;
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         // A game stopped by an earlier stop or shut-down must not end a
@@ -457,11 +459,11 @@ void TourMng::matchCompleted(const Game* game)
                 const std::string path = createLogPath(pgnLogPath, pgnLogOneFile, pgnLogGameTitleSurfix, isTourMng,
                                                        true, game, Side::none);
                 if (!path.empty()) {
-                    append2TextFile(path, game->toPgn(Notation::san, moveFormat, commentComputerInfoType,
-                                                      r->gameIdx, true));
+                    pgnWrites.emplace_back(path, game->toPgn(Notation::san, moveFormat, commentComputerInfoType,
+                                                             r->gameIdx, true));
                 }
             }
-            if (dbLogMode && !dbLogPath.empty()) append2Db(dbLogPath, game, runningTourData.event, runningTourData.site);
+            if (dbLogMode && !dbLogPath.empty()) toDb = true;
         }
         for (const MatchRecord* r : matchRecordList) {
             if (r && !r->result.isNone()) addEngineStats(r);
@@ -469,6 +471,10 @@ void TourMng::matchCompleted(const Game* game)
         runningTourData.checkToExtendMatches(matchRecordList, idx);
         createOpenings();
     }
+    // The files are written after the records are let go: a slow disk must
+    // not hold up the readers of the records.
+    for (const auto& write : pgnWrites) append2TextFile(write.first, write.second);
+    if (toDb) append2Db(dbLogPath, game, runningTourData.event, runningTourData.site);
     requestSaveMatchRecords();
     // The console's verbose mode shows each game's start and its result.
     if (tourHooks().isVerbose()) printText(std::to_string(idx + 1) + ". " + game->getGameTitleString(true));

@@ -202,11 +202,15 @@ public:
 
     // ---- reports ----
     std::map<std::string, int> getBrief();
+    // The collection, the cross table and the report may run on any
+    // thread: they take matchRecordMutex, then statsMutex.
     void collectStats(bool finalElo);
     void createCrossScoreTable();
     // keepRunning as for the statistics' report (null: never cleared).
     std::string createTournamentStats(ProgressFunc progress, const bool* keepRunning) override;
     void updateElo2Engines();
+    // engineStatsMap belongs to the records: the caller holds
+    // matchRecordMutex or owns records not yet in the list.
     void addEngineStats(const MatchRecord* record);
     void addEngineStats(const std::vector<Hist>& moves, const std::string& white, const std::string& black);
     // New boards owned by the caller, or null.
@@ -220,6 +224,10 @@ public:
     void saveAllEngineLogs();
     void generateTestResults();
     static void showPathInfo(const std::string& name, const std::string& path, bool on);
+    // Guards the player table, its names and the cross tables while they
+    // are collected or reported; taken after matchRecordMutex and
+    // playMutex, before TourStats::mutex, a board or the game list.
+    std::mutex statsMutex;
     // ---- end of reports ----
 
     // ---- members ----

@@ -47,23 +47,25 @@ std::map<std::string, int> TourMng::getBrief()
     return brief;
 }
 
-void TourMng::collectStats(bool finalElo)
+namespace {
+
+// The player table from every record; the caller holds the records and
+// statistics locks.
+void collectStatsLocked(TourMng& mng, bool finalElo)
 {
     std::unordered_map<std::string, TourPlayer> players;
     std::set<std::string> names;
-
-    std::lock_guard<std::mutex> lock(matchRecordMutex);
-    for (const auto* record : matchRecordList) {
+    for (const auto* record : mng.matchRecordList) {
         if (!record) continue;
-        updateTourStats(record->whiteName(), record->blackName(), record->result,
-                        runningTourData.timeControllerRecord, players, names);
+        mng.updateTourStats(record->whiteName(), record->blackName(), record->result,
+                            mng.runningTourData.timeControllerRecord, players, names);
     }
 
     if (!finalElo) {
         // The estimate is recomputed only when the tournament has finished.
         for (auto& kv : players) {
-            const auto old = playerMap.find(kv.first);
-            if (old == playerMap.end()) continue;
+            const auto old = mng.playerMap.find(kv.first);
+            if (old == mng.playerMap.end()) continue;
             TourPlayer& p = kv.second;
             const TourPlayer& o = old->second;
             p.configElo = o.configElo;
@@ -83,30 +85,51 @@ void TourMng::collectStats(bool finalElo)
             p.eloMinusValue = o.eloMinusValue;
         }
     }
-    playerMap.swap(players);
-    playerNames.swap(names);
+    mng.playerMap.swap(players);
+    mng.playerNames.swap(names);
+}
+
+// The same locks held.
+void createCrossScoreTableLocked(TourMng& mng)
+{
+    std::unordered_map<std::string, ScoreDetail> cross;
+    std::unordered_map<std::string, MatchDetail> details;
+    for (const auto* record : mng.matchRecordList) {
+        if (record) {
+            TourStats::addCrossScoreTable(record->whiteName(), record->blackName(), record->result.result, cross,
+                                          details);
+        }
+    }
+    // A view reading the tables sees either the old or the new ones.
+    std::lock_guard<std::mutex> lock(mng.TourStats::mutex);
+    mng.crossTable.swap(cross);
+    mng.matchDetailMap.swap(details);
+}
+
+}  // namespace
+
+void TourMng::collectStats(bool finalElo)
+{
+    std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
+    std::lock_guard<std::mutex> statsLock(statsMutex);
+    collectStatsLocked(*this, finalElo);
 }
 
 void TourMng::createCrossScoreTable()
 {
-    std::unordered_map<std::string, ScoreDetail> cross;
-    std::unordered_map<std::string, MatchDetail> details;
-    {
-        std::lock_guard<std::mutex> lock(matchRecordMutex);
-        for (const auto* record : matchRecordList) {
-            if (record) addCrossScoreTable(record->whiteName(), record->blackName(), record->result.result, cross, details);
-        }
-    }
-    // A view reading the tables sees either the old or the new ones.
-    std::lock_guard<std::mutex> lock(TourStats::mutex);
-    crossTable.swap(cross);
-    matchDetailMap.swap(details);
+    std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
+    std::lock_guard<std::mutex> statsLock(statsMutex);
+    createCrossScoreTableLocked(*this);
 }
 
 std::string TourMng::createTournamentStats(ProgressFunc progress, const bool* keepRunning)
 {
-    collectStats(calcElo);
-    createCrossScoreTable();
+    // The text reads (and for a large field frees) the technical figures
+    // that a finishing record rebuilds under the records lock.
+    std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
+    std::lock_guard<std::mutex> statsLock(statsMutex);
+    collectStatsLocked(*this, calcElo);
+    createCrossScoreTableLocked(*this);
     std::string text = TourStats::createTournamentStats(progress, keepRunning);
     setupAllElos();
     return text;
@@ -114,6 +137,7 @@ std::string TourMng::createTournamentStats(ProgressFunc progress, const bool* ke
 
 void TourMng::updateElo2Engines()
 {
+    std::lock_guard<std::mutex> lock(statsMutex);
     bool changed = false;
     for (const auto& kv : playerMap) {
         const TourPlayer& p = kv.second;
@@ -390,9 +414,9 @@ void TourMng::generateTestResults()
     }
 
     if (given) {
-        engineStatsMap.clear();
         {
             std::lock_guard<std::mutex> lock(matchRecordMutex);
+            engineStatsMap.clear();
             for (const auto* record : matchRecordList) {
                 if (record && !record->result.isNone()) addEngineStats(record);
             }

@@ -56,7 +56,7 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
     }
 
     if (participantList.size() < 2) {
-        if (tourHooks().isVerbose()) {
+        if (consoleMode || tourHooks().isVerbose()) {
             std::cerr << "Error: number of players in parametter \"players\" is not enough for a tournament!"
                       << std::endl;
         }

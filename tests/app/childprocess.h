@@ -33,6 +33,8 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
 
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own, so that whatever it starts goes with it.
+        setpgid(0, 0);
         dup2(inPipe[0], STDIN_FILENO);
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
@@ -45,6 +47,7 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    if (pid > 0) setpgid(pid, pid);
     close(inPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -90,21 +93,20 @@ inline ChildResult runChild(const std::string& program, const std::vector<std::s
     close(errPipe[0]);
 
     int status = 0;
-    if (result.timedOut) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return result;
-    }
-    // Output closed: the child is ending; still bound the wait.
-    for (int i = 0; i < 200; i++) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-            return result;
+    if (!result.timedOut) {
+        // Output closed: the child is ending; still bound the wait.
+        for (int i = 0; i < 200; i++) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+                // Programs it left behind (a wrapper script's engine) go too.
+                kill(-pid, SIGKILL);
+                return result;
+            }
+            usleep(10000);
         }
-        usleep(10000);
+        result.timedOut = true;
     }
-    result.timedOut = true;
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     waitpid(pid, &status, 0);
     return result;
 }

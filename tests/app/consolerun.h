@@ -94,8 +94,10 @@ public:
             kill(pid, SIGKILL);
             waitForExit(std::chrono::seconds(5));
         }
-        // Engines of a killed run are orphans now: end them too.
+        // Engines of a killed run are orphans now: end them too, with what
+        // they started (each engine leads a process group of its own).
         for (int child : engines()) {
+            kill(-child, SIGKILL);
             if (processAlive(child)) kill(child, SIGKILL);
         }
         if (reader.joinable()) reader.join();
