@@ -75,15 +75,37 @@ std::string JsonSavable::getJsonString()
 
 bool JsonSavable::loadFromJsonFile(const std::string& path, Json::Value& json, bool verbose)
 {
+    std::string errors;
+    const bool ok = loadFromJsonFile(path, json, errors);
+    if (!ok && verbose && errors.rfind("Exception", 0) == 0) {
+        std::cerr << "Error: " << errors << std::endl;
+    }
+    return ok;
+}
+
+bool JsonSavable::loadFromJsonFile(const std::string& path, Json::Value& json, std::string& errors)
+{
+    errors.clear();
     try {
         std::ifstream in(path);
-        Json::CharReaderBuilder builder;
-        std::string errors;
-        return Json::parseFromStream(builder, in, &json, &errors);
-    } catch (const Json::Exception& e) {
-        if (verbose) {
-            std::cerr << "Error: Exception when parsing json from stream - " << e.what() << std::endl;
+        if (!in.is_open()) {
+            errors = "cannot open the file";
+            return false;
         }
+        if (in.peek() == std::ifstream::traits_type::eof()) {
+            errors = "the file is empty";
+            return false;
+        }
+        Json::CharReaderBuilder builder;
+        if (Json::parseFromStream(builder, in, &json, &errors)) return true;
+        // The parser's text ends in a line feed and may span lines.
+        while (!errors.empty() && (errors.back() == '\n' || errors.back() == ' ')) errors.pop_back();
+        for (auto& c : errors) {
+            if (c == '\n') c = ' ';
+        }
+        if (errors.empty()) errors = "not a JSON document";
+    } catch (const Json::Exception& e) {
+        errors = std::string("Exception when parsing json from stream - ") + e.what();
     }
     return false;
 }

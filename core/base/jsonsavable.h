@@ -31,6 +31,9 @@ public:
     virtual bool _loadFromJsonFile(const std::string& path, Json::Value& json, bool verbose);
 
     static bool loadFromJsonFile(const std::string& path, Json::Value& json, bool verbose);
+    // errors: why the file could not be read ("cannot open the file", "the
+    // file is empty" or the parser's message).
+    static bool loadFromJsonFile(const std::string& path, Json::Value& json, std::string& errors);
     static bool loadFromJsonString(const std::string& text, Json::Value& json, std::string& errors);
     static bool loadFromJsonString(const std::string& text, Json::Value& json, bool verbose);
 

@@ -1,10 +1,14 @@
 #include "engine/config/config.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <json/json.h>
 
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 
 namespace quorvel {
 
@@ -113,23 +117,22 @@ bool Config::load(const Json::Value& obj)
             name = app["name"].asString();
             fullName = name;
         }
-        if (app.isMember("author")) author = app["author"].asString();
-        if (app.isMember("idName")) idName = app["idName"].asString();
-        if (app.isMember("engineAbout")) engineAbout = app["engineAbout"].asString();
+        author = JsonFields::textOf(app, "author", author);
+        idName = JsonFields::textOf(app, "idName", idName);
+        engineAbout = JsonFields::textOf(app, "engineAbout", engineAbout);
 
         if (name.empty()) {
             // Marks a configuration whose name engine detection should replace.
-            const std::string cmd = app.isMember("command") ? app["command"].asString() : "";
+            const std::string cmd = JsonFields::textOf(app, "command");
             name = "<<<" + getFileName(cmd) + ">>>";
         }
 
-        protocol = app.isMember("protocol") ? protocolFromString(app["protocol"].asString())
-                                            : Protocol::none;
-        if (obj.isMember("comment")) comment = obj["comment"].asString();
-        if (app.isMember("logo")) logo = app["logo"].asString();
-        if (app.isMember("country code")) countryCode = app["country code"].asString();
-        gpu = app.isMember("gpu") ? app["gpu"].asBool() : false;
-        if (app.isMember("elo")) elo = app["elo"].asInt();
+        protocol = app.isMember("protocol") ? protocolFromString(JsonFields::textOf(app, "protocol")) : Protocol::none;
+        comment = JsonFields::textOf(obj, "comment", comment);
+        logo = JsonFields::textOf(app, "logo", logo);
+        countryCode = JsonFields::textOf(app, "country code", countryCode);
+        gpu = JsonFields::boolOf(app, "gpu", false);
+        if (app.isMember("elo")) elo = app["elo"].asInt();   // a wrong kind drops the configuration
 
         if (app.isMember("color")) {
             const Json::Value& c = app["color"];
@@ -142,7 +145,7 @@ bool Config::load(const Json::Value& obj)
 
         if (protocol == Protocol::mix) {
             engines.clear();
-            mixType = static_cast<MixType>(app.isMember("mixType") ? app["mixType"].asInt() : 0);
+            mixType = static_cast<MixType>(JsonFields::intOf(app, "mixType", 0));
             if (obj.isMember("engines")) {
                 for (const auto& item : obj["engines"]) {
                     MixConfig member;
@@ -157,11 +160,11 @@ bool Config::load(const Json::Value& obj)
         if (!app.isMember("command")) {
             return false;
         }
-        command = app["command"].asString();
-        workingFolder = app.isMember("working folder") ? app["working folder"].asString()
-                                                       : getFolder(command);
-        if (app.isMember("ponderable")) ponderable = app["ponderable"].asBool();
-        if (app.isMember("benchmark")) benchmark = app["benchmark"].asString();
+        // A command of another kind reads as none: the engine is refused before a game.
+        command = JsonFields::textOf(app, "command");
+        workingFolder = JsonFields::textOf(app, "working folder", getFolder(command));
+        ponderable = JsonFields::boolOf(app, "ponderable", ponderable);
+        benchmark = JsonFields::textOf(app, "benchmark", benchmark);
 
         readTexts(app["variants"], variantSet,
                   [](std::set<std::string>& s, const std::string& t) { s.insert(t); });
@@ -409,6 +412,31 @@ void Config::checkError()
         return;
     }
     error = command.empty() || getFileSize(command) <= 0;
+}
+
+std::string Config::startProblem() const
+{
+    if (protocol == Protocol::mix || protocol == Protocol::none || isHuman()) return std::string();
+    return startProblem(command, workingFolder);
+}
+
+std::string Config::startProblem(const std::string& command, const std::string& workingFolder)
+{
+    if (command.empty()) return "it has no command";
+    std::string path = command;
+    if (command[0] != '/' && !workingFolder.empty()) {
+        path = workingFolder + (workingFolder.back() == '/' ? "" : "/") + command;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return "its command " + path + " does not exist";
+    if (S_ISDIR(st.st_mode)) return "its command " + path + " is a folder";
+    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
+        return "its command " + path + " is not an executable file";
+    }
+    if (!workingFolder.empty() && ::access(workingFolder.c_str(), X_OK) != 0) {
+        return "its working folder " + workingFolder + " cannot be entered";
+    }
+    return std::string();
 }
 
 std::string Config::toString() const

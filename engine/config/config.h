@@ -64,6 +64,11 @@ public:
     bool supportVariant(ChessVariant variant) const;
     bool isOnLc0VerboseMoveStats() const;
     void checkError();
+    // Why the command cannot be run as the engine's launcher runs it (the
+    // working folder entered first); empty when it can, or when there is no
+    // program to run (human, mix).
+    std::string startProblem() const;
+    static std::string startProblem(const std::string& command, const std::string& workingFolder);
 
     // The full name of the human configuration.
     static const char* const humanFullName;

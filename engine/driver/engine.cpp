@@ -130,9 +130,19 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
         if (link->running) return true;
         launcher.join();
     }
+    setStopReason(std::string());
+    // Known at once, and worth saying: otherwise it shows as a crash.
+    const std::string problem = Config::startProblem(command, workingFolder);
+    if (!problem.empty()) {
+        setStopReason("cannot be started: " + problem);
+        reportError("Error: engine " + name + " cannot be started: " + problem + ".");
+        setState(PlayerState::stopped);
+        return false;
+    }
     killStage = 0;
     quitCountdown = -1;
     outputTail.clear();
+    droppingLine = false;
     {
         std::lock_guard<std::recursive_mutex> guard(link->startMutex);
         link->launching = true;
@@ -390,6 +400,7 @@ void Engine::tickWork()
     }
 
     if (s != PlayerState::stopped && isIdleCrash()) {
+        if (s <= PlayerState::starting) setStopReason("no answer to the handshake");
         log("Error: " + name + " stalled too long or crashed. Stopped!", LogType::system);
         setState(PlayerState::stopped);
         return;
@@ -446,22 +457,33 @@ void Engine::read_stdout(const char* bytes, size_t n)
 {
     if (n == 0 || !isAttached()) return;
 
+    // Each byte is copied once into the line it belongs to, so a long line
+    // costs its length however many chunks it comes in.
     std::vector<std::string> lines;
     size_t start = 0;
-    bool first = true;
     for (size_t i = 0; i < n; ++i) {
         if (bytes[i] != '\n') continue;
-        std::string line;
-        if (first) {
+        if (droppingLine) {
+            droppingLine = false;
+        } else if (outputTail.size() + (i - start) <= MaxLineBytes) {
+            std::string line;
             line.swap(outputTail);
-            first = false;
+            line.append(bytes + start, i - start);
+            lines.push_back(std::move(line));
+        } else {
+            dropLongLine();
         }
-        line.append(bytes + start, i - start);
+        outputTail.clear();
         start = i + 1;
-        lines.push_back(std::move(line));
     }
-    outputTail.append(bytes + start, n - start);
-    if (lines.empty() && outputTail.size() > readBufferSize) lines.push_back(outputTail);
+    if (!droppingLine && start < n) {
+        if (outputTail.size() + (n - start) <= MaxLineBytes) {
+            outputTail.append(bytes + start, n - start);
+        } else {
+            dropLongLine();
+            droppingLine = true;
+        }
+    }
 
     const bool parse = getState() >= PlayerState::starting;
     for (auto& line : lines) {
@@ -472,6 +494,17 @@ void Engine::read_stdout(const char* bytes, size_t n)
         if (line.empty() || !parse) continue;
         parseLine(line);
     }
+}
+
+void Engine::dropLongLine()
+{
+    outputTail.clear();
+    outputTail.shrink_to_fit();
+    if (longLineWarned) return;
+    longLineWarned = true;
+    log("Warning: " + name + " sent a line longer than " + std::to_string(MaxLineBytes) +
+            " bytes; it is dropped (and any more such lines, without a warning).",
+        LogType::system);
 }
 
 void Engine::read_stderr(const char* bytes, size_t n)
@@ -558,6 +591,18 @@ std::string Engine::getLastMoveString() const
 {
     std::lock_guard<std::mutex> guard(lastMoveMutex);
     return lastMoveString;
+}
+
+std::string Engine::getStopReason() const
+{
+    std::lock_guard<std::mutex> guard(stopReasonMutex);
+    return stopReason;
+}
+
+void Engine::setStopReason(const std::string& reason)
+{
+    std::lock_guard<std::mutex> guard(stopReasonMutex);
+    stopReason = reason;
 }
 
 size_t Engine::getTaskQueueSize() const

@@ -74,6 +74,8 @@ public:
     virtual void engineSentCorrectCmds();
     virtual void read_stdout(const char* bytes, size_t n);
     virtual void read_stderr(const char* bytes, size_t n);
+    // Empties the unfinished line that grew too long, warning once.
+    void dropLongLine();
     virtual bool isIdleCrash() const { return stallCounter > stallLimit; }
     virtual void tickPing();
     virtual bool write(const std::string& line);
@@ -81,6 +83,7 @@ public:
     virtual bool candoSyncTaskNow(SyncTask task) = 0;
     virtual bool doSyncTask() = 0;
 
+    std::string getStopReason() const override;
     void initData() {}
     bool exited() const;
     bool isWritable() const;
@@ -141,6 +144,11 @@ protected:
     std::atomic<int32_t> pid{0};
     size_t readBufferSize = 16384;
     std::string outputTail;
+    // A longer output line is dropped; the engine plays on.
+    static constexpr size_t MaxLineBytes = 1 << 20;
+    void setStopReason(const std::string& reason);
+    bool droppingLine = false;        // the rest of an over-long line is still to come
+    bool longLineWarned = false;      // one warning in the engine log per engine
 
 private:
     // What the launcher thread shares with the engine; it outlives the engine
@@ -166,6 +174,8 @@ private:
 
     std::shared_ptr<Link> link;
     std::thread launcher;
+    mutable std::mutex stopReasonMutex;
+    std::string stopReason;
     std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent
 };
 

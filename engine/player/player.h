@@ -89,6 +89,9 @@ public:
     virtual void updateTimeLeft(int timeLeft);
     virtual void log(const std::string& text, LogType type);
     virtual void attached();
+    // Why the player stopped before it could play, when it knows ("no answer
+    // to the handshake"); empty otherwise.
+    virtual std::string getStopReason() const { return std::string(); }
 
     void setIdNumber(int id);
     int getIdNumber() const { return idNumber; }

@@ -6,6 +6,7 @@
 #include <json/value.h>
 
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 
 namespace quorvel {
 
@@ -18,10 +19,8 @@ const char* const armageddonStrings[] = {"off", "whitemustwin", "blackmustwin"};
 // Only a number that fits is taken; anything else counts as missing, so a
 // damaged file never throws out of a load.
 bool readInt(const Json::Value& obj, const char* key, int32_t& out) {
-    if (!obj.isMember(key)) return false;
-    const Json::Value& v = obj[key];
-    if (!v.isNumeric() || !v.isConvertibleTo(Json::intValue)) return false;
-    out = v.asInt();
+    if (!JsonFields::isInt(JsonFields(obj).value(key))) return false;
+    out = obj[key].asInt();
     return true;
 }
 
@@ -198,32 +197,69 @@ Json::Value TimeController::saveToJson() const {
 }
 
 bool TimeController::load(const Json::Value& obj) {
-    if (!obj.isObject() || !obj.isMember("mode")) return false;
+    std::string why;
+    return load(obj, why);
+}
+
+bool TimeController::load(const Json::Value& obj, std::string& why) {
+    why.clear();
+    auto fail = [&why](const std::string& text) {
+        why = text;
+        return false;
+    };
+    if (!obj.isObject()) return fail("it is not an object");
+    if (!obj.isMember("mode")) return fail("\"mode\" is missing");
     const Json::Value& m = obj["mode"];
     mode = m.isString() ? string2TimeControlMode(m.asString()) : TimeControlMode::none;
 
+    auto positiveInt = [&](const char* key, int32_t& out) {
+        if (!obj.isMember(key)) return fail(std::string("\"") + key + "\" is missing");
+        if (!readInt(obj, key, out)) return fail(std::string("\"") + key + "\" is not an integer");
+        if (out <= 0) return fail(std::string("\"") + key + "\" is not above 0");
+        return true;
+    };
+    auto timeValue = [&]() {
+        if (!obj.isMember("time")) return fail("\"time\" is missing");
+        const Json::Value& t = obj["time"];
+        if (!t.isNumeric() && !t.isString()) return fail("\"time\" is neither seconds nor a \"h:m:s\" text");
+        if (!parseTime(obj)) return fail("\"time\" is not above 0");
+        return true;
+    };
+    auto nonNegative = [&](const char* key, double& out, bool required) {
+        if (!obj.isMember(key)) {
+            if (required) return fail(std::string("\"") + key + "\" is missing");
+            out = 0;
+            return true;
+        }
+        if (!readDouble(obj, key, out)) return fail(std::string("\"") + key + "\" is not a number");
+        if (out < 0) return fail(std::string("\"") + key + "\" is negative");
+        return true;
+    };
+
     switch (mode) {
-    case TimeControlMode::depth: return readInt(obj, "depth", depth) && depth > 0;
-    case TimeControlMode::nodes: return readInt(obj, "nodes", nodes) && nodes > 0;
-    case TimeControlMode::movetime: return parseTime(obj) && time > 0;
+    case TimeControlMode::depth: return positiveInt("depth", depth);
+    case TimeControlMode::nodes: return positiveInt("nodes", nodes);
+    case TimeControlMode::movetime: return timeValue();
     case TimeControlMode::infinite: return true;
     case TimeControlMode::standard:
     case TimeControlMode::allmoves: {
         const bool standard = mode == TimeControlMode::standard;
-        if (!obj.isMember("time") || !obj.isMember("increment") || (standard && !obj.isMember("moves"))) {
-            return false;
+        if (!timeValue()) return false;
+        if (standard) {
+            if (!obj.isMember("moves")) return fail("\"moves\" is missing");
+            if (!readInt(obj, "moves", moves)) return fail("\"moves\" is not an integer");
+            if (moves < 0) return fail("\"moves\" is negative");
         }
-        if (!parseTime(obj)) return false;
-        if (standard && !readInt(obj, "moves", moves)) return false;
-        if (!readDouble(obj, "increment", increment)) return false;
-        if (!obj.isMember("margin")) {
-            margin = 0;
-        } else if (!readDouble(obj, "margin", margin)) {
-            return false;
-        }
-        return increment >= 0 && margin >= 0 && moves >= 0;
+        // Both are read before either is judged, as a stored control expects.
+        const bool incrementOk = nonNegative("increment", increment, true);
+        const std::string incrementWhy = why;
+        const bool marginOk = nonNegative("margin", margin, false);
+        if (!incrementOk) why = incrementWhy;
+        return incrementOk && marginOk;
     }
-    default: return false;
+    default:
+        return fail("\"mode\" is not one of \"depth\", \"nodes\", \"movetime\", \"standard\", \"allmoves\", "
+                    "\"infinite\"");
     }
 }
 
@@ -274,9 +310,16 @@ Json::Value TimeControllerRecord::saveToJson() const {
 }
 
 bool TimeControllerRecord::load(const Json::Value& obj) {
+    std::string why;
+    return load(obj, why);
+}
+
+bool TimeControllerRecord::load(const Json::Value& obj, std::string& why) {
     bool ok = false;
     if (obj.isObject() && obj.isMember("time control")) {
-        ok = timeController.load(obj["time control"]);
+        ok = timeController.load(obj["time control"], why);
+    } else {
+        why = "it is missing";
     }
 
     multimode = MultiType::single;

@@ -46,6 +46,8 @@ public:
     bool isValid() const override;
     std::string toString() const override;
     bool load(const Json::Value& obj) override;
+    // why: what is wrong when the answer is false, naming the key.
+    bool load(const Json::Value& obj, std::string& why);
     Json::Value saveToJson() const override;
     using Jsonable::loadFromJsonString;
     using Jsonable::saveToJsonString;
@@ -90,6 +92,8 @@ public:
     bool isValid() const override;
     std::string toString() const override;
     bool load(const Json::Value& obj) override;
+    // why: what is wrong with "time control" when the answer is false.
+    bool load(const Json::Value& obj, std::string& why);
     Json::Value saveToJson() const override;
     void saveToJson(Json::Value& obj) const;
     // One-line form with single quotes, so a record fits one INI value.

@@ -35,6 +35,26 @@ std::string BackupMng::getNumberedBackupPath(int k) const
     return getPlainBackupPath() + "." + std::to_string(k);
 }
 
+std::vector<std::string> BackupMng::backupPathsNewestFirst() const
+{
+    std::vector<std::string> paths;
+    for (int k = 1; k < backupCount; ++k) {
+        if (getFileSize(getNumberedBackupPath(k)) > 0) paths.push_back(getNumberedBackupPath(k));
+    }
+    if (getFileSize(getPlainBackupPath()) > 0) paths.push_back(getPlainBackupPath());
+    const std::string prefix = name + ".json.bk.day";
+    std::vector<std::string> days;
+    for (const std::string& file : listdir(backupFolder)) {
+        if (startsWith(getFileNameAndExt(file), prefix) && getFolder(file) == getFolder(getPlainBackupPath()) &&
+            getFileSize(file) > 0) {
+            days.push_back(file);
+        }
+    }
+    std::sort(days.begin(), days.end(), std::greater<std::string>());
+    paths.insert(paths.end(), days.begin(), days.end());
+    return paths;
+}
+
 std::string BackupMng::getDateString() const
 {
     const struct tm local = localtime_xp(std::time(nullptr));

@@ -3,6 +3,7 @@
 // copies that rotate on every save and one copy per calendar day.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <json/value.h>
 
@@ -33,6 +34,9 @@ public:
     // backupFolder + "/" + name + ".json.bk", and that + "." + k.
     std::string getPlainBackupPath() const;
     std::string getNumberedBackupPath(int k) const;
+    // The copies that exist and are not empty, newest first: the numbered
+    // ones, the plain one, then the daily ones.
+    std::vector<std::string> backupPathsNewestFirst() const;
 
     std::string name;
     std::string folder;

@@ -8,6 +8,7 @@
 #include "core/base/enums.h"
 #include "core/base/helpers.h"
 #include "core/base/jsonable.h"
+#include "core/base/jsonfields.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/gamemng.h"
 #include "game/tour/tourhooks.h"
@@ -109,17 +110,17 @@ const char* const humanLogoKeys[2] = {"blackhumanlogo", "whitehumanlogo"};
 
 bool boolOf(const Json::Value& obj, const char* key, bool fallback)
 {
-    return obj.isMember(key) && obj[key].isConvertibleTo(Json::booleanValue) ? obj[key].asBool() : fallback;
+    return JsonFields::boolOf(obj, key, fallback);
 }
 
 int intOf(const Json::Value& obj, const char* key, int fallback)
 {
-    return obj.isMember(key) && obj[key].isConvertibleTo(Json::intValue) ? obj[key].asInt() : fallback;
+    return JsonFields::intOf(obj, key, fallback);
 }
 
 std::string textOf(const Json::Value& obj, const char* key, const std::string& fallback)
 {
-    return obj.isMember(key) && obj[key].isString() ? obj[key].asString() : fallback;
+    return JsonFields::textOf(obj, key, fallback);
 }
 
 bool hasObject(const Json::Value& obj, const char* key)
@@ -178,7 +179,8 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
 
     loadJson_playerTimerId(root, playerTimerIdMap);
 
-    bool ok = timeControllerRecord.load(root);
+    std::string timeControlError;
+    bool ok = timeControllerRecord.load(root, timeControlError);
 
     demoTourTimeControllerRecord.timeController.mode = TimeControlMode::movetime;
     demoTourTimeControllerRecord.timeController.time = 8;
@@ -245,11 +247,14 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
     if (engineConfigPath.empty()) engineConfigPath = pathBesideJsonFile(ConfigMng::defaultFileName);
 
     const bool verbose = isConsoleRun() || tourHooks().isVerbose();
+    if (!ok && verbose) printError("Error: \"time control\" is not valid: " + timeControlError);
     if (!configMng.loadFromJsonFile(engineConfigPath, true) || configMng.empty()) {
-        if (verbose) printError("Error: missing parametter \"engine configurations\" or the file is not existed");
+        if (verbose) {
+            printError("Error: missing parametter \"engine configurations\" or the file is not existed (" +
+                       engineConfigPath + ")");
+        }
         if (isTourMng) ok = false;
     }
-    if (!ok && verbose) printError("Error: missing parametter \"engine configurations\" or corrupted data");
     return ok;
 }
 

@@ -208,6 +208,8 @@ private:
                                std::function<void()> continuation);
     void playWithInfiniteTime(const Move& move);
     void crashEnd(bool blackStopped, bool whiteStopped);
+    // The result of a game whose stopped[side] engines left it.
+    Result stoppedPlayersResult(ResultType rt, const bool stopped[2]) const;
     void startNewGameForPlayers();
     BoardCore* copyBoardFor(BoardCore* given, PlayerPurpose purpose);
     void event(GameEvent e, const MoveFull& move = MoveFull::illegalMove);

@@ -121,8 +121,13 @@ bool Game::make(const Move& move, const std::string& moveText)
         if (isNullMoveText(moveText)) return true;
         Player* mover = playerToMove();
         const std::string line = "Illegal move " + moveText + " from " + (mover ? mover->getName() : std::string());
-        board->printOut("Illegal move");
-        std::cerr << "Error:" << board->checkMake(move.from, move.dest, move.promotion) << "\n";
+        std::string fen;
+        {
+            std::lock_guard<std::mutex> guard(board->dataMutex);
+            fen = board->getFen(false, false);
+        }
+        std::cerr << "Error: illegal move " << moveText << " from " << (mover ? mover->getName() : std::string())
+                  << " in the position " << fen << std::endl;
         systemLog(line);
         if (onlineMode == 0) gameOver(opposite(board->side), ReasonType::illegalmove);
         return false;
@@ -292,11 +297,26 @@ bool Game::checkTimeOver()
     return true;
 }
 
+Result Game::stoppedPlayersResult(ResultType rt, const bool stopped[2]) const
+{
+    // A player that says why it stopped (it never started, it never
+    // answered) is labelled by that, not as a crash.
+    std::string why;
+    for (int sd = 1; sd >= 0; --sd) {
+        if (!stopped[sd] || !players[sd]) continue;
+        const std::string reason = players[sd]->getStopReason();
+        if (reason.empty()) return Result(rt, ReasonType::crash);
+        why += (why.empty() ? "" : "; ") + players[sd]->getName() + ": " + reason;
+    }
+    return why.empty() ? Result(rt, ReasonType::crash) : Result(rt, ReasonType::extracomment, why);
+}
+
 void Game::crashEnd(bool blackStopped, bool whiteStopped)
 {
     const ResultType rt = blackStopped && whiteStopped ? ResultType::draw
         : whiteStopped ? ResultType::loss : ResultType::win;
-    gameOver(Result(rt, ReasonType::crash));
+    const bool stopped[2] = {blackStopped, whiteStopped};
+    gameOver(stoppedPlayersResult(rt, stopped));
 }
 
 bool Game::checkPlayers(int& readyCount, int& stoppedCount)
@@ -339,7 +359,7 @@ bool Game::checkPlayers(int& readyCount, int& stoppedCount)
     if (players[1]) players[1]->stopThinking();
     {
         std::lock_guard<std::mutex> guard(board->dataMutex);
-        if (board->result.isNone()) board->result = Result(rt, ReasonType::crash);
+        if (board->result.isNone()) board->result = stoppedPlayersResult(rt, stopped);
     }
     event(GameEvent::gameOver);
     return true;

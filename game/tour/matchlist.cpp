@@ -60,6 +60,15 @@ int TourMngData::createMatchList(std::vector<MatchRecord*>& list, bool create)
         return 0;
     }
 
+    const int64_t games = plannedGameCount(static_cast<int64_t>(n));
+    if (games > MaxMatchListSize) {
+        if (create) {
+            std::cerr << "Error: the tournament would have " << games << " games, more than the limit of "
+                      << MaxMatchListSize << ": lower \"games per pair\" or the number of players." << std::endl;
+        }
+        return 0;
+    }
+
     const MultiType multi = timeControllerRecord.multimode;
     int count = 0;
 
@@ -120,6 +129,27 @@ int TourMngData::createMatchList(std::vector<MatchRecord*>& list, bool create)
         }
     }
     return count;
+}
+
+int64_t TourMngData::plannedGameCount(int64_t n) const
+{
+    const int64_t perPair = std::max<int64_t>(1, gamePerPair);
+    switch (type) {
+    case TourType::roundRobin:
+        return n * (n - 1) / 2 * perPair;
+    case TourType::gauntlet: {
+        int64_t g = 0;
+        for (const auto& name : knownNames()) g += gauntletNameSet.count(name) ? 1 : 0;
+        return g * (n - g) * perPair;
+    }
+    case TourType::knockout:
+        // Every pair but the winner's last one leaves one player behind.
+        return std::max<int64_t>(0, n - 1) * perPair;
+    case TourType::swiss:
+        return std::max<int64_t>(1, swissRounds) * (n / 2) * perPair;
+    default:
+        return 0;
+    }
 }
 
 int TourMngData::addMatchListForNewEngine(std::vector<MatchRecord*>& list, const std::string& name)

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
 #include "core/text/pgnreader.h"
@@ -147,81 +148,95 @@ Json::Value MatchRecord::saveToJson() const
 
 bool MatchRecord::load(BoardCore* board, const Json::Value& obj)
 {
-    if (!obj.isObject()) return true;
+    std::string error;
+    return load(board, obj, error);
+}
 
-    const Json::Value& names = obj["players"];
-    for (Json::ArrayIndex i = 0; i < 2; ++i) {
-        players[i] = names.isArray() && names.size() > i && names[i].isConvertibleTo(Json::stringValue)
-                         ? names[i].asString()
-                         : std::string();
+bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& why)
+{
+    why.clear();
+    if (!obj.isObject()) {
+        why = "the record is not an object";
+        state = error;
+        return false;
+    }
+    JsonFields fields(obj);
+
+    players[0].clear();
+    players[1].clear();
+    const Json::Value& names = fields.value("players");
+    if (names.isArray() && names.size() == 2 && names[0].isString() && names[1].isString()) {
+        players[0] = names[0].asString();
+        players[1] = names[1].asString();
+    } else {
+        fields.addError("\"players\" is not a list of two names");
     }
 
-    if (obj.isMember("startFen")) {
-        startFen = obj["startFen"].asString();
-        if (!startFen.empty()) openingPending = false;
-    }
+    startFen = fields.getText("startFen", startFen);
+    if (!startFen.empty()) openingPending = false;
 
     startMoves.clear();
     const ChessVariant variant = board ? board->variant : chessVariant;
-    if (obj.isMember("startMoves") && isChessFamily(variant)) {
-        const std::string text = obj["startMoves"].asString();
-        if (!text.empty()) {
-            for (const auto& move : ChessBoard::coordinateString2Moves(text)) {
-                Hist hist;
-                hist.move = MoveFull(move);
-                startMoves.push_back(hist);
-            }
+    const std::string startText = fields.getText("startMoves");
+    if (!startText.empty() && isChessFamily(variant)) {
+        for (const auto& move : ChessBoard::coordinateString2Moves(startText)) {
+            Hist hist;
+            hist.move = MoveFull(move);
+            startMoves.push_back(hist);
         }
     }
     if (!startMoves.empty()) openingPending = false;
 
     timerIds[0] = timerIds[1] = -1;
-    const Json::Value& ids = obj["timerIds"];
-    if (ids.isArray() && ids.size() >= 2 && ids[0].isConvertibleTo(Json::intValue) &&
-        ids[1].isConvertibleTo(Json::intValue)) {
-        const int id0 = ids[0].asInt(), id1 = ids[1].asInt();
-        if (validTimerId(id0) && validTimerId(id1)) {
-            timerIds[0] = id0;
-            timerIds[1] = id1;
-        }
-    }
-
-    gameMoves.clear();
-    auto intOf = [&obj](const char* key) {
-        const Json::Value& v = obj[key];
-        return v.isConvertibleTo(Json::intValue) ? v.asInt() : 0;
-    };
-    gameIdx = intOf("gameIdx");
-    round = intOf("round");
-    pairId = intOf("pairId");
-    gameLen = intOf("gameLen");
-
-    if (board && obj.isMember("gameMoves")) {
-        const std::string text = obj["gameMoves"].asString();
-        if (!text.empty()) {
-            board->newGame(startFen);
-            PgnRecord record;
-            record.fen = startFen;
-            record.moves = text;
-            board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
-            {
-                std::lock_guard<std::mutex> lock(board->dataMutex);
-                gameMoves = board->histList;
+    if (fields.has("timerIds")) {
+        const Json::Value& ids = fields.value("timerIds");
+        const bool numbers = ids.isArray() && (ids.size() < 2 || (JsonFields::isInt(ids[0]) && JsonFields::isInt(ids[1])));
+        if (!numbers) {
+            fields.addError("\"timerIds\" is not a list of two integers");
+        } else if (ids.size() >= 2) {
+            const int id0 = ids[0].asInt(), id1 = ids[1].asInt();
+            if (validTimerId(id0) && validTimerId(id1)) {
+                timerIds[0] = id0;
+                timerIds[1] = id1;
             }
-            const auto& hooks = tourHooks();
-            if (hooks.addEngineStats) hooks.addEngineStats(this);
         }
     }
 
-    const std::string reasonText = obj["reason"].isConvertibleTo(Json::stringValue) ? obj["reason"].asString()
-                                                                                      : std::string();
-    result.result = string2ResultType(obj["result"].isConvertibleTo(Json::stringValue) ? obj["result"].asString()
-                                                                                        : std::string());
+    gameIdx = fields.getInt("gameIdx", 0);
+    round = fields.getInt("round", 0);
+    pairId = fields.getInt("pairId", 0);
+    gameLen = fields.getInt("gameLen", 0);
+
+    const std::string resultText = fields.getText("result");
+    const std::string reasonText = fields.getText("reason");
+    result.result = string2ResultType(resultText);
     result.reason = string2ReasonType(reasonText);
-    result.comment.clear();
-    if (obj.isMember("reason comment")) result.comment = obj["reason comment"].asString();
+    result.comment = fields.getText("reason comment");
     // An unknown reason survives as the comment.
     if (result.reason == ReasonType::extracomment && result.comment.empty()) result.comment = reasonText;
+
+    gameMoves.clear();
+    const std::string movesText = fields.getText("gameMoves");
+    if (!fields.ok()) {
+        // A record read only in part must not count as played or waiting.
+        why = fields.errorText();
+        state = error;
+        return false;
+    }
+
+    if (board && !movesText.empty()) {
+        board->newGame(startFen);
+        PgnRecord record;
+        record.fen = startFen;
+        record.moves = movesText;
+        board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(board->dataMutex);
+            gameMoves = board->histList;
+        }
+        const auto& hooks = tourHooks();
+        if (hooks.addEngineStats) hooks.addEngineStats(this);
+    }
 
     state = result.result != ResultType::noresult ? completed : unplayed;
     detectGpuHuman();

@@ -43,7 +43,10 @@ public:
     // Reads one "recordList" element. board is a work board of the
     // tournament's variant owned by the caller (may be null: no moves are
     // replayed then); a game text leaves its final position on it.
+    // False, with the wrong fields named in why and the state "error",
+    // when a field is of the wrong kind; nothing is replayed then.
     bool load(BoardCore* board, const Json::Value& obj);
+    bool load(BoardCore* board, const Json::Value& obj, std::string& why);
     Json::Value saveToJson() const;
 
     // Exchanges the two names and the two timer ids.

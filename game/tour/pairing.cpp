@@ -52,6 +52,35 @@ bool TourMngData::pairingMatchListRecusive(std::vector<unsigned long long>& best
         }
     }
 
+    if (playedPairs.empty()) {
+        // Everyone may meet everyone (a first round): the preferred pairing
+        // is plain, and the n-by-n search would take minutes for a big field.
+        std::vector<int> free;
+        for (int i = 0; i < n; ++i) {
+            if (active[i]) free.push_back(i);
+        }
+        const size_t pairCount = free.size() / 2;
+        for (size_t k = 0; k < pairCount; ++k) {
+            const bool strongestWeakest = mode == SeedingMode::strongestWeakest;
+            const int first = strongestWeakest ? free[k] : free[2 * k];
+            const int second = strongestWeakest ? free[free.size() - 1 - k] : free[2 * k + 1];
+            best.push_back(pairCode(first, second));
+        }
+    } else {
+        pairWithPlayedPairs(best, active, playedPairs, mode);
+    }
+
+    for (auto code : best) {
+        used.insert(codeFirst(code));
+        used.insert(codeSecond(code));
+    }
+    return static_cast<int>(best.size()) * 2 == n;
+}
+
+void TourMngData::pairWithPlayedPairs(std::vector<unsigned long long>& best, const std::vector<char>& active,
+                                      const std::set<unsigned long long>& playedPairs, SeedingMode mode)
+{
+    const int n = static_cast<int>(active.size());
     std::vector<std::vector<char>> allowed(n, std::vector<char>(n, 0));
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
@@ -62,12 +91,6 @@ bool TourMngData::pairingMatchListRecusive(std::vector<unsigned long long>& best
 
     const auto pairs = preferredPairing(allowed, active, mode == SeedingMode::strongestWeakest, searchBudget(n));
     for (const auto& pq : pairs) best.push_back(pairCode(pq.first, pq.second));
-
-    for (auto code : best) {
-        used.insert(codeFirst(code));
-        used.insert(codeSecond(code));
-    }
-    return static_cast<int>(best.size()) * 2 == n;
 }
 
 int TourMngData::pairingMatchList(std::vector<MatchRecord*>& list, const std::vector<std::string>& names,

@@ -1,8 +1,11 @@
 #include "game/tour/tourmngdata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
+#include "core/base/jsonable.h"
+#include "core/base/jsonfields.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourhooks.h"
 
@@ -11,19 +14,15 @@ namespace quorvel {
 namespace {
 
 // Hand-edited files may hold any JSON kind; a wrong kind reads as the fallback.
-int intOf(const Json::Value& v, int fallback)
-{
-    return v.isConvertibleTo(Json::intValue) && !v.isNull() ? v.asInt() : fallback;
-}
+int intOf(const Json::Value& v, int fallback) { return JsonFields::intOf(v, fallback); }
+bool boolOf(const Json::Value& v, bool fallback) { return JsonFields::boolOf(v, fallback); }
+std::string textOf(const Json::Value& v) { return JsonFields::textOf(v); }
 
-bool boolOf(const Json::Value& v, bool fallback)
+// Names compare as the engine configurations do: without case.
+std::string nameKey(std::string name)
 {
-    return v.isConvertibleTo(Json::booleanValue) && !v.isNull() ? v.asBool() : fallback;
-}
-
-std::string textOf(const Json::Value& v)
-{
-    return v.isConvertibleTo(Json::stringValue) ? v.asString() : std::string();
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 }  // namespace
@@ -81,20 +80,29 @@ bool TourMngData::loadJson(const Json::Value& obj)
     timeControllerRecord.load(obj);
     if (timeControllerRecord.multimode == MultiType::multi) loadJson_playerTimerId(obj, playerTimerIdMap);
 
+    playerErrors.clear();
     if (obj.isMember("players")) {
         participantList.clear();
         const Json::Value& players = obj["players"];
-        if (players.isArray()) {
-            for (const auto& v : players) {
-                if (!v.isString()) continue;
-                const std::string name = v.asString();
-                if (name.empty()) continue;
-                if (verifyName(name)) {
-                    participantList.push_back(name);
-                } else {
-                    std::cerr << "Error: player " << name
-                              << " (in \"players\") is not existent in engine configurations." << std::endl;
+        if (!players.isArray()) playerErrors.push_back("\"players\" is not a list of engine names");
+        std::set<std::string> seen;
+        for (const auto& v : players.isArray() ? players : Json::Value(Json::arrayValue)) {
+            if (!v.isString()) {
+                playerErrors.push_back("\"players\" holds " + Jsonable::json2String(v, false) +
+                                       ", which is not an engine name");
+                continue;
+            }
+            const std::string name = v.asString();
+            if (name.empty()) continue;
+            if (verifyName(name)) {
+                participantList.push_back(name);
+                if (!seen.insert(nameKey(name)).second) {
+                    playerErrors.push_back("player " + name + " is named more than once in \"players\"");
                 }
+            } else {
+                std::cerr << "Error: player " << name
+                          << " (in \"players\") is not existent in engine configurations." << std::endl;
+                playerErrors.push_back("player " + name + " (in \"players\") is not in the engine configurations");
             }
         }
     }

@@ -43,6 +43,11 @@ public:
     static void saveJson_playerTimerId(Json::Value& root, const std::map<std::string, int>& map);
 
     // ---- match lists ----
+    // The most games a match list may hold: a longer one is refused before
+    // any record is made.
+    static constexpr int64_t MaxMatchListSize = 1000000;
+    // The games the whole tournament plans for n players, without tie-breaks.
+    int64_t plannedGameCount(int64_t n) const;
     // Builds (create) or counts (!create) the games of the tournament, or the
     // first round of a knockout or Swiss; 0 on failure.
     int createMatchList(std::vector<MatchRecord*>& list, bool create);
@@ -90,6 +95,10 @@ public:
     SeedingMode seedingMode = SeedingMode::none;
     bool seeding1stRound = true;
     std::vector<std::string> participantList;   // in order, duplicates kept
+    // What was wrong with "players" at the last loadJson: unknown names,
+    // names given twice, entries that are no names. A tournament file with
+    // any of these is refused; memory only.
+    std::vector<std::string> playerErrors;
     std::map<std::string, int32_t> byeCountMap; // memory only
     bool lockedMode = false;
     std::map<std::string, Side> lockedSideMap;
@@ -105,6 +114,9 @@ private:
     // Timer id of a player in single or multi mode.
     int playerTimerId(const std::string& name) const;
     void carouselOrder(std::vector<MatchRecord*>& list) const;
+    // The preferred largest pairing of the active players avoiding played pairs.
+    static void pairWithPlayedPairs(std::vector<unsigned long long>& best, const std::vector<char>& active,
+                                    const std::set<unsigned long long>& playedPairs, SeedingMode mode);
     void scheduleSwissPairs(std::vector<MatchRecord*>& list, const std::vector<TourPlayer>& players,
                             const std::vector<unsigned long long>& pairs, int round);
 };

@@ -8,11 +8,15 @@
 #include <mutex>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "core/base/enums.h"
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
+#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
 
 namespace quorvel {
@@ -74,20 +78,71 @@ bool TourMng::loadMatchRecords(bool yes)
     return loadMatchRecords(yes, ResumeQuestion());
 }
 
+namespace {
+
+// The variant a playing file was written for, read before its records.
+ChessVariant fileVariant(const Json::Value& json)
+{
+    const Json::Value& base = JsonFields(json).value("base");
+    return JsonFields(base).has("variant") ? string2ChessVariant(JsonFields::textOf(base, "variant"))
+                                            : chessVariant;
+}
+
+}  // namespace
+
+std::string TourMng::readPlayingFile(const std::string& path, Json::Value& json, std::vector<MatchRecord*>& records)
+{
+    deleteRecords(records);
+    json = Json::Value();
+    std::string why;
+    if (!JsonSavable::loadFromJsonFile(path, json, why)) return why;
+    if (!json.isObject()) return "the document is not an object";
+    std::vector<std::string> errors;
+    records = straightLoadMatchRecords(fileVariant(json), json, &errors);
+    if (errors.empty()) return std::string();
+    deleteRecords(records);
+    why = errors.front();
+    if (errors.size() > 1) why += " (and " + std::to_string(errors.size() - 1) + " more)";
+    return why;
+}
+
 bool TourMng::loadMatchRecords(bool yes, const ResumeQuestion& ask)
 {
+    resumeRefused = false;
     if (!resumable || backupMng.name.empty()) return false;
+    const std::string path = backupMng.getMainJsonPath();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;   // nothing to resume
+
     Json::Value json;
-    if (!JsonSavable::loadFromJsonFile(backupMng.getMainJsonPath(), json, false)) return false;
-    return loadMatchRecords(json, yes, ask);
+    std::vector<MatchRecord*> records;
+    const std::string why = readPlayingFile(path, json, records);
+    if (why.empty()) return takeOverMatchRecords(json, records, yes, ask, std::string());
+
+    std::cerr << "Error: the playing file " << path << " cannot be read: " << why << "." << std::endl;
+    for (const std::string& backup : backupMng.backupPathsNewestFirst()) {
+        if (!readPlayingFile(backup, json, records).empty()) continue;
+        std::cout << "Warning: the tournament is taken from the backup " << backup << "." << std::endl;
+        return takeOverMatchRecords(json, records, yes, ask, path);
+    }
+    std::cerr << "Error: no backup of the playing file in " << backupMng.backupFolder
+              << " reads cleanly: the tournament is not resumed and no file is changed. Mend or remove "
+              << path << ", or start a new tournament with -no." << std::endl;
+    resumeRefused = true;
+    return false;
 }
 
 bool TourMng::loadMatchRecords(const std::string& path, bool yes)
 {
     if (!resumable) return false;
     Json::Value json;
-    if (!JsonSavable::loadFromJsonFile(path, json, false)) return false;
-    return loadMatchRecords(json, yes);
+    std::vector<MatchRecord*> records;
+    const std::string why = readPlayingFile(path, json, records);
+    if (!why.empty()) {
+        std::cerr << "Error: " << path << " cannot be read: " << why << "." << std::endl;
+        return false;
+    }
+    return takeOverMatchRecords(json, records, yes, ResumeQuestion(), std::string());
 }
 
 bool TourMng::loadMatchRecords(const Json::Value& json, bool yes)
@@ -97,23 +152,79 @@ bool TourMng::loadMatchRecords(const Json::Value& json, bool yes)
 
 bool TourMng::loadMatchRecords(const Json::Value& json, bool yes, const ResumeQuestion& ask)
 {
+    std::vector<std::string> errors;
+    std::vector<MatchRecord*> records = straightLoadMatchRecords(fileVariant(json), json, &errors);
+    if (!errors.empty()) {
+        for (const auto& e : errors) std::cerr << "Error: " << e << "." << std::endl;
+        deleteRecords(records);
+        return false;
+    }
+    return takeOverMatchRecords(json, records, yes, ask, std::string());
+}
+
+std::vector<std::string> TourMng::missingPlayers(const std::vector<MatchRecord*>& records)
+{
+    const auto& hooks = tourHooks();
+    std::vector<std::string> missing;
+    for (const std::string& name : getRealParticipantList(records)) {
+        if (!hooks.nameExists(name) && !hooks.remoteName(name)) missing.push_back(name);
+    }
+    return missing;
+}
+
+void TourMng::setUnreadableFileAside(const std::string& path)
+{
+    std::string aside = path + ".unreadable";
+    for (int k = 1; getFileSize(aside) >= 0 && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
+    renameFile(path, aside);
+    std::cout << "Warning: the unreadable playing file is kept as " << aside << "." << std::endl;
+}
+
+bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRecord*>& records, bool yes,
+                                   const ResumeQuestion& ask, const std::string& unreadablePath)
+{
+    if (consoleMode) {
+        // Unknown names would become human players who lose every game on time.
+        const std::vector<std::string> missing = missingPlayers(records);
+        if (!missing.empty()) {
+            std::string list;
+            for (const auto& name : missing) list += (list.empty() ? "" : ", ") + name;
+            std::cerr << "Error: the playing file names player" << (missing.size() > 1 ? "s" : "") << " missing from "
+                      << "the engine configurations (" << engineConfigPath << "): " << list
+                      << ". The tournament is not resumed and no file is changed." << std::endl;
+            deleteRecords(records);
+            resumeRefused = true;
+            return false;
+        }
+        if (!enginesCanStart(getRealParticipantList(records))) {
+            deleteRecords(records);
+            resumeRefused = true;
+            return false;
+        }
+    }
+
     TourMngData::variant = chessVariant;
     loadJson(json);
     runningTourData = static_cast<const TourMngData&>(*this);
 
-    std::vector<MatchRecord*> records = straightLoadMatchRecords(TourMngData::variant, json);
-
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];
-        if (base.isMember("fileIdx") && base["fileIdx"].isConvertibleTo(Json::intValue)) {
-            fileIdx = base["fileIdx"].asInt();
-        }
-        const Json::Value& e = base["elapsed"];
-        elapsed = e.isConvertibleTo(Json::intValue) && !e.isNull() ? e.asInt() : 0;
+        fileIdx = JsonFields::intOf(base, "fileIdx", fileIdx);
+        elapsed = JsonFields::intOf(base, "elapsed", 0);
     }
     participantList = getRealParticipantList(records);
 
+    // The damaged file is neither lost nor overwritten by the next save.
+    auto retire = [this, &unreadablePath] {
+        if (unreadablePath.empty()) {
+            removeMatchRecordFile();
+        } else {
+            setUnreadableFileAside(unreadablePath);
+        }
+    };
+
     if (!consoleMode) {
+        if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
         {
             std::lock_guard<std::mutex> lock(matchRecordMutex);
             replaceMatchRecordList(records);
@@ -128,15 +239,16 @@ bool TourMng::loadMatchRecords(const Json::Value& json, bool yes, const ResumeQu
     }
     if (!waiting) {
         deleteRecords(records);
-        removeMatchRecordFile();
+        retire();
         return false;
     }
     if (!askResume(yes, ask)) {
         deleteRecords(records);
-        removeMatchRecordFile();
+        retire();
         std::cout << "Discarded last tournament!" << std::endl;
         return false;
     }
+    if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
 
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
@@ -170,15 +282,36 @@ void TourMng::replaceMatchRecordList(std::vector<MatchRecord*>& records)
 
 std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant, const Json::Value& json)
 {
+    std::vector<std::string> errors;
+    auto records = straightLoadMatchRecords(variant, json, &errors);
+    for (const auto& e : errors) std::cerr << "Error: " << e << "." << std::endl;
+    return records;
+}
+
+std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant, const Json::Value& json,
+                                                            std::vector<std::string>* errors)
+{
     std::vector<MatchRecord*> records;
-    if (!json.isObject() || !json.isMember("recordList") || !json["recordList"].isArray()) return records;
+    const Json::Value& list = JsonFields(json).value("recordList");
+    if (!list.isArray()) {
+        if (errors && json.isObject() && json.isMember("recordList")) {
+            errors->push_back("\"recordList\" is not a list of records");
+        } else if (errors && json.isObject()) {
+            errors->push_back("\"recordList\" is missing");
+        }
+        return records;
+    }
 
     std::unique_ptr<BoardCore> board(Game::createBoard(variant));
     std::set<int> seen;
     bool duplicated = false;
-    for (const Json::Value& element : json["recordList"]) {
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         MatchRecord record;
-        record.load(board.get(), element);
+        std::string why;
+        if (!record.load(board.get(), list[i], why)) {
+            if (errors) errors->push_back("record " + std::to_string(i + 1) + " of \"recordList\": " + why);
+            continue;
+        }
         records.push_back(new MatchRecord(record));
         if (!seen.insert(record.gameIdx).second) {
             std::cerr << "Error: Duplicated gameIdx in tour records" << std::endl;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/base/helpers.h"
+#include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
@@ -101,12 +102,38 @@ bool TourMng::start(const std::string& path, bool yes, bool no)
 
 bool TourMng::start(const std::string& path, bool yes, bool no, const ResumeQuestion& ask)
 {
+    {
+        Json::Value json;
+        std::string why;
+        if (!JsonSavable::loadFromJsonFile(path, json, why)) {
+            std::cerr << "Error: cannot read the tournament file " << path << ": " << why << "." << std::endl;
+            return false;
+        }
+    }
     if (!loadFromJsonFile(path, true)) return false;
+    if (!enginesCanStart(participantList)) return false;
     if (backupMng.name.empty()) setupPlayingFile();
     const bool resumed = !no && loadMatchRecords(yes, ask);
+    if (resumeRefused) return false;
     if (!resumed && !createMatchList()) return false;
     if (tourState.load() != static_cast<int32_t>(TourState::playing)) startTournament(TourPurpose::normal);
     return true;
+}
+
+bool TourMng::enginesCanStart(const std::vector<std::string>& names) const
+{
+    bool ok = true;
+    std::set<std::string> checked;
+    for (const std::string& name : names) {
+        if (name.empty() || RemotePlayer::isRemoteName(name) || !checked.insert(name).second) continue;
+        const Config* config = configMng.get(name);
+        if (!config) continue;
+        const std::string problem = config->startProblem();
+        if (problem.empty()) continue;
+        std::cerr << "Error: engine " << name << " cannot be started: " << problem << "." << std::endl;
+        ok = false;
+    }
+    return ok;
 }
 
 void TourMng::setupRunningTourData()

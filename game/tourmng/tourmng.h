@@ -106,6 +106,9 @@ public:
     bool start(const std::string& path, bool yes, bool no);
     bool start(const std::string& path, bool yes, bool no, const ResumeQuestion& ask);
     bool createMatchList();
+    // Every configured engine among names can be run; else each one that
+    // cannot is named with its reason on the standard error.
+    bool enginesCanStart(const std::vector<std::string>& names) const;
     // runningTourData = the definition with the game manager's time control
     // and timer-id map.
     void setupRunningTourData();
@@ -164,7 +167,20 @@ public:
     bool loadMatchRecords(const Json::Value& json, bool yes);
     bool loadMatchRecords(const Json::Value& json, bool yes, const ResumeQuestion& ask);
     // A new list owned by the caller; duplicated game indexes renumbered.
+    // A record with a field of the wrong kind is left out: with errors it is
+    // named there, else on the standard error.
     static std::vector<MatchRecord*> straightLoadMatchRecords(ChessVariant variant, const Json::Value& json);
+    static std::vector<MatchRecord*> straightLoadMatchRecords(ChessVariant variant, const Json::Value& json,
+                                                              std::vector<std::string>* errors);
+    // Why the file cannot be taken over whole (empty when it can); records
+    // then holds every record of it, owned by the caller.
+    static std::string readPlayingFile(const std::string& path, Json::Value& json, std::vector<MatchRecord*>& records);
+    // Names of the records that are neither configured nor remote.
+    static std::vector<std::string> missingPlayers(const std::vector<MatchRecord*>& records);
+    // Set by the last loadMatchRecords(yes, ...) that refused to resume
+    // (a playing file without a clean backup, or players that are gone);
+    // the files were left as they were.
+    bool resumeRefused = false;
     int corruptedMatchRecordCount() const;
 
     // ---- openings ----
@@ -270,6 +286,11 @@ private:
     // With the records lock held.
     void replaceMatchRecordList(std::vector<MatchRecord*>& records);
     bool askResume(bool yes, const ResumeQuestion& ask);
+    // Takes over records read from json; unreadablePath: the damaged playing
+    // file the records replace, set aside (never deleted) once they are used.
+    bool takeOverMatchRecords(const Json::Value& json, std::vector<MatchRecord*>& records, bool yes,
+                              const ResumeQuestion& ask, const std::string& unreadablePath);
+    static void setUnreadableFileAside(const std::string& path);
     // The playing file's writer, in tourFileMng's folder.
     void setupPlayingFile();
 };

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
 
@@ -16,8 +17,7 @@ namespace {
 // 0, 1 or 2; anything else (and a missing key) is 0.
 int32_t modeOf(const Json::Value& base, const char* key)
 {
-    if (!base.isMember(key) || !base[key].isConvertibleTo(Json::intValue)) return 0;
-    const int v = base[key].asInt();
+    const int v = JsonFields::intOf(base, key, 0);
     return v >= 0 && v <= 2 ? v : 0;
 }
 
@@ -35,24 +35,23 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
         const Json::Value& base = json["base"];
         crosstableScore = modeOf(base, "crosstableScore");
         wdlType = static_cast<ScoreResultType>(modeOf(base, "wdlType"));
-        resumable = base.isMember("resumable") && base["resumable"].isConvertibleTo(Json::booleanValue)
-                        ? base["resumable"].asBool()
-                        : true;
-        eloOffset = base.isMember("eloOffset") && base["eloOffset"].isConvertibleTo(Json::intValue)
-                        ? base["eloOffset"].asInt()
-                        : 0;
-        eloOffsetName = base.isMember("eloOffsetName") && base["eloOffsetName"].isString()
-                            ? base["eloOffsetName"].asString()
-                            : std::string();
+        resumable = JsonFields::boolOf(base, "resumable", true);
+        eloOffset = JsonFields::intOf(base, "eloOffset", 0);
+        eloOffsetName = JsonFields::textOf(base, "eloOffsetName");
         if (base.isMember("scoreType") && base["scoreType"].isString()) {
             scoreType = string2ScoreResultType(base["scoreType"].asString());
         }
-        if (base.isMember("concurrency") && base["concurrency"].isConvertibleTo(Json::intValue)) {
-            concurrency = std::max(1, base["concurrency"].asInt());
-        }
-        if (base.isMember("concurrencyThreads") && base["concurrencyThreads"].isConvertibleTo(Json::booleanValue)) {
-            concurrencyThreads = base["concurrencyThreads"].asBool();
-        }
+        concurrency = std::max(1, JsonFields::intOf(base, "concurrency", concurrency));
+        concurrencyThreads = JsonFields::boolOf(base, "concurrencyThreads", concurrencyThreads);
+    }
+
+    // The window keeps its settings and shows the list; a console run
+    // must not play a field other than the one named.
+    if (!playerErrors.empty() && consoleMode) {
+        std::string text;
+        for (const auto& e : playerErrors) text += (text.empty() ? "" : "; ") + e;
+        std::cerr << "Error: the tournament cannot be played with these players: " << text << "." << std::endl;
+        return false;
     }
 
     if (participantList.size() < 2) {

@@ -154,7 +154,11 @@ TEST_F(ConsoleFixesTest, TournamentThatCannotStartTellsWhy)
          true,
          {"Known", "Ghost"},
          {"Error: player Ghost (in \"players\") is not existent in engine configurations.",
-          "is not enough for a tournament"}},
+          "Error: the tournament cannot be played with these players: player Ghost (in \"players\") is not in the "
+          "engine configurations."}},
+        {"player named twice", true, {"Known", "known"},
+         {"Error: the tournament cannot be played with these players: player known is named more than once in "
+          "\"players\"."}},
     };
     const std::string engines = dir.file("engines.json");
     writeEngines(engines, {"Known"});

@@ -2,6 +2,7 @@
 // lines, stalls, crashes, broken pipes, engines that ignore SIGTERM, and the
 // clean-up of many start/stop cycles.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,7 @@ TEST(EngineDriver, SilentEngineIsPingedThenStalledAndKilled)
     EXPECT_EQ(e->getState(), PlayerState::stopped);
     EXPECT_TRUE(contains(game.lines(LogType::sent), "isready"));   // the ping after 750 ticks
     EXPECT_TRUE(contains(game.lines(LogType::system), "Error: fake-silent stalled too long or crashed. Stopped!"));
+    EXPECT_EQ(e->getStopReason(), "no answer to the handshake");
     // Stalling does not signal; the pool's kill does.
     EXPECT_FALSE(e->isSafeToDelete());
     e->kill();
@@ -158,25 +160,84 @@ TEST(EngineDriver, LongLineSplitIntoBufferSizedChunks)
     e.setState(PlayerState::starting);
     std::string data(40000, 'y');
     data += "\n";
+    // An unfinished line is taken once, when its line feed comes.
     e.read_stdout(data.data(), 16384);
-    EXPECT_TRUE(game.lines(LogType::received).empty());
     e.read_stdout(data.data() + 16384, 16384);
+    EXPECT_TRUE(game.lines(LogType::received).empty());
+    e.read_stdout(data.data() + 32768, data.size() - 32768);
     auto received = game.lines(LogType::received);
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0].size(), 32768u);
-    e.read_stdout(data.data() + 32768, data.size() - 32768);
-    received = game.lines(LogType::received);
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].size(), 40000u);
+    EXPECT_EQ(received[0].size(), 40000u);
 
     // Halves of a line meet; CR LF and tabs are cleaned.
     const std::string a = "id name Half", b = "\tEngine\r\nid author X\n";
     e.read_stdout(a.data(), a.size());
     e.read_stdout(b.data(), b.size());
     received = game.lines(LogType::received);
-    EXPECT_EQ(received[2], "id name Half Engine");
+    EXPECT_EQ(received[1], "id name Half Engine");
     EXPECT_EQ(e.getConfig().idName, "Half Engine");
-    EXPECT_EQ(received[3], "id author X");
+    EXPECT_EQ(received[2], "id author X");
+}
+
+TEST(EngineDriver, LinesBeyondOneMegabyteAreDroppedWithOneWarning)
+{
+    TestGame game;
+    UciEngine e(fakeConfig("plain"));
+    game.attach(&e);
+    e.setState(PlayerState::starting);
+    // Two 3 MB lines in 16 KB chunks, then a line the engine plays on with.
+    std::string data(3 << 20, 'z');
+    data += "\n" + std::string(3 << 20, 'w') + "\nid name After Long\n";
+    for (size_t at = 0; at < data.size(); at += 16384) {
+        e.read_stdout(data.data() + at, std::min<size_t>(16384, data.size() - at));
+    }
+    EXPECT_EQ(game.lines(LogType::received), (std::vector<std::string>{"id name After Long"}));
+    EXPECT_EQ(e.getConfig().idName, "After Long");
+    int warnings = 0;
+    for (const auto& line : game.lines(LogType::system)) {
+        if (line.find("sent a line longer than 1048576 bytes") != std::string::npos) ++warnings;
+    }
+    EXPECT_EQ(warnings, 1);
+
+    // A line of exactly the bound still counts.
+    const std::string edge = "info string " + std::string((1 << 20) - 12, 'k') + "\n";
+    e.read_stdout(edge.data(), edge.size());
+    EXPECT_EQ(game.lines(LogType::received).size(), 2u);
+}
+
+TEST(EngineDriver, CommandsThatCannotRunAreRefusedWithTheirReason)
+{
+    const std::string folder = ::testing::TempDir() + "/qvg-driver-cmd";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string plain = folder + "/plain.txt";
+    std::ofstream(plain) << "not a program\n";
+    const struct {
+        std::string command, why;
+    } cases[] = {
+        {"", "it has no command"},
+        {folder + "/missing", "its command " + folder + "/missing does not exist"},
+        {folder, "its command " + folder + " is a folder"},
+        {plain, "its command " + plain + " is not an executable file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        TestGame game;
+        Config config = fakeConfig("plain");
+        config.command = c.command;
+        config.workingFolder = "/";
+        config.initStrings.clear();
+        EXPECT_EQ(config.startProblem(), c.why);
+        UciEngine e(config);
+        game.attach(&e);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(e.kickStart());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(e.getState(), PlayerState::stopped);
+        EXPECT_FALSE(e.isLauncherRunning());
+        EXPECT_EQ(e.getStopReason(), "cannot be started: " + c.why);
+        EXPECT_EQ(err, "Error: engine fake-plain cannot be started: " + c.why + ".\n");
+    }
+    EXPECT_EQ(fakeConfig("plain").startProblem(), "");
 }
 
 TEST(EngineDriver, EngineIgnoringSigtermIsKilledAfterTheCountdown)
@@ -251,9 +312,12 @@ TEST(EngineDriver, MissingProgramEndsStopped)
     c.workingFolder = "/";
     UciEngine e(c);
     game.attach(&e);
-    e.kickStart();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(e.kickStart());
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(tickUntil({&e}, [&] { return !e.isLauncherRunning(); }, 3000));
     EXPECT_EQ(e.getState(), PlayerState::stopped);
+    EXPECT_EQ(e.getStopReason(), "cannot be started: its command /no-such-engine-here does not exist");
 }
 
 TEST(EngineDriver, TwoHundredStartStopCyclesLeaveNoProcess)

@@ -254,3 +254,39 @@ TEST_F(MatchRecordTest, ResetKeepsScheduleAndOpening)
 }
 
 }  // namespace
+
+TEST_F(MatchRecordTest, FieldsOfTheWrongKindFailTheRecordAndNameTheField)
+{
+    struct Case {
+        const char* fields;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("players": ["A", "B"], "result": "1-0", "gameMoves": {"e2e4": 1})", "\"gameMoves\" is not a text"},
+        {R"("players": ["A", "B"], "result": "1-0", "gameMoves": ["e2e4"])", "\"gameMoves\" is not a text"},
+        {R"("players": ["A", "B"], "gameIdx": "3")", "\"gameIdx\" is not an integer"},
+        {R"("players": ["A", "B"], "result": 1)", "\"result\" is not a text"},
+        {R"("players": "A B")", "\"players\" is not a list of two names"},
+        {R"("players": ["A", 2])", "\"players\" is not a list of two names"},
+        {R"("players": ["A", "B"], "round": "1")", "\"round\" is not an integer"},
+        {R"("players": ["A", "B"], "result": "1-0", "reason": ["mate"])", "\"reason\" is not a text"},
+        {R"("players": ["A", "B"], "timerIds": "0 1")", "\"timerIds\" is not a list of two integers"},
+        {R"("players": ["A", "B"], "gameLen": 2.5)", "\"gameLen\" is not an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        MatchRecord r;
+        std::string why;
+        EXPECT_FALSE(r.load(board.get(), parse(std::string("{") + c.fields + "}"), why));
+        EXPECT_NE(why.find(c.error), std::string::npos) << why;
+        // Neither played nor waiting: nothing may start or count it.
+        EXPECT_EQ(r.state, MatchRecord::error);
+        EXPECT_TRUE(r.gameMoves.empty());
+    }
+    MatchRecord r;
+    std::string why;
+    EXPECT_FALSE(r.load(board.get(), parse("[1, 2]"), why));
+    EXPECT_EQ(why, "the record is not an object");
+    EXPECT_TRUE(r.load(board.get(), parse(R"({"players": ["A", "B"], "result": "1-0", "gameMoves": "e2e4"})"), why));
+    EXPECT_EQ(why, "");
+}

@@ -442,3 +442,45 @@ TEST_F(PairingTest, SearchFindsLargestAndPreferredPairings)
 }
 
 }  // namespace
+
+TEST_F(PairingTest, TenThousandPlayerKnockoutPairsItsFirstRoundPlainly)
+{
+    TourMngData d = definition(TourType::knockout, 10000, 1);
+    d.seedingMode = SeedingMode::none;
+    ASSERT_EQ(d.createMatchList(list, true), 5000);
+    std::set<std::string> seen;
+    for (const auto* r : list) {
+        EXPECT_TRUE(seen.insert(r->whiteName()).second) << r->whiteName();
+        EXPECT_TRUE(seen.insert(r->blackName()).second) << r->blackName();
+    }
+    EXPECT_EQ(seen.size(), 10000u);
+}
+
+TEST_F(PairingTest, MatchListsBeyondTheLimitAreRefusedBeforeAnyRecord)
+{
+    struct Case {
+        TourType type;
+        int players, gamesPerPair;
+        const char* games;
+    };
+    const Case cases[] = {
+        {TourType::roundRobin, 2, 2147483647, "2147483647"},
+        {TourType::roundRobin, 1500, 1, "1124250"},
+        {TourType::knockout, 2, 2147483647, "2147483647"},
+        {TourType::swiss, 4, 1000000, "12000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.games);
+        TourMngData d = definition(c.type, c.players, c.gamesPerPair);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(d.createMatchList(list, true), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(err, std::string("Error: the tournament would have ") + c.games +
+                           " games, more than the limit of 1000000: lower \"games per pair\" or the number of "
+                           "players.\n");
+    }
+    // At the limit itself the list is made.
+    TourMngData d = definition(TourType::roundRobin, 2, 1000000);
+    EXPECT_EQ(d.createMatchList(list, false), 1000000);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <type_traits>
 
@@ -391,4 +392,36 @@ TEST(TimeMeasure, CountsMeasurements) {
     EXPECT_GE(job.lastElapsed, 25);
     EXPECT_EQ(job.totalElapsed, job.lastElapsed);
     EXPECT_GE(TimeMeasure::measure_elapse_current_diff(TimeMeasure::getNow() - seconds(2)), 2000);
+}
+
+TEST(TimeController, LoadSaysWhichKeyIsWrong) {
+    const struct {
+        const char* json;
+        const char* why;
+    } cases[] = {
+        {R"({"mode": "standard", "moves": 40, "time": 0, "increment": 1})", "\"time\" is not above 0"},
+        {R"({"mode": "standard", "moves": 40, "time": -5, "increment": 1})", "\"time\" is not above 0"},
+        {R"({"mode": "standard", "moves": 40, "time": [60], "increment": 1})",
+         "\"time\" is neither seconds nor a \"h:m:s\" text"},
+        {R"({"mode": "standard", "moves": 40, "time": "abc", "increment": 1})", "\"time\" is not above 0"},
+        {R"({"mode": "standard", "moves": "40", "time": 60, "increment": 1})", "\"moves\" is not an integer"},
+        {R"({"mode": "standard", "moves": 40, "time": 60, "increment": -1})", "\"increment\" is negative"},
+        {R"({"mode": "standard", "moves": 40, "time": 60})", "\"increment\" is missing"},
+        {R"({"mode": "depth", "depth": 0})", "\"depth\" is not above 0"},
+        {R"({"mode": "weekly"})", "\"mode\" is not one of"},
+        {R"({"time": 60})", "\"mode\" is missing"},
+        {R"("60+1")", "it is not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        Json::Value v;
+        Json::CharReaderBuilder builder;
+        std::string errors;
+        std::istringstream in(c.json);
+        ASSERT_TRUE(Json::parseFromStream(builder, in, &v, &errors));
+        quorvel::TimeController tc;
+        std::string why;
+        EXPECT_FALSE(tc.load(v, why));
+        EXPECT_EQ(why.find(c.why), 0u) << why;
+    }
 }
