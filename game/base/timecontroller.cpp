@@ -244,6 +244,8 @@ bool TimeController::load(const Json::Value& obj, std::string& why) {
     case TimeControlMode::standard:
     case TimeControlMode::allmoves: {
         const bool standard = mode == TimeControlMode::standard;
+        // A control without its keys is left as it was.
+        if (!obj.isMember("increment") && obj.isMember("time")) return fail("\"increment\" is missing");
         if (!timeValue()) return false;
         if (standard) {
             if (!obj.isMember("moves")) return fail("\"moves\" is missing");
