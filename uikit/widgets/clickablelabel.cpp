@@ -10,6 +10,7 @@
 ClickableLabel::ClickableLabel(QWidget* parent, Qt::WindowFlags)
     : QLabel(parent)
 {
+    setAcceptDrops(true);
 }
 
 void ClickableLabel::setColor(unsigned color, bool withAlpha)

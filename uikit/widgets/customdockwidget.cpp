@@ -7,13 +7,16 @@
 #include "uikit/settings/settings.h"
 
 Material CustomDockWidget::material;
+QPointer<QObject> CustomDockWidget::materialSettings;
 
 CustomDockWidget::CustomDockWidget(int type_, QWidget* parent)
     : QDockWidget(parent), type(type_)
 {
-    if (!material.path && Settings::instance) {
-        Settings* s = Settings::instance;
+    // Bound to the members of the settings object, which outlives the docks.
+    Settings* s = Settings::instance;
+    if (s && (!material.path || materialSettings != s)) {
         material.setup(s->panel_mat, s->panel_img_path, s->panel_colour);
+        materialSettings = s;
     }
     connect(this, &QDockWidget::dockLocationChanged, this, &CustomDockWidget::placeTitleBar);
     CustomEventMng::doConnect(this);
@@ -39,10 +42,9 @@ void CustomDockWidget::placeTitleBar(Qt::DockWidgetArea area)
 
 void CustomDockWidget::paintEvent(QPaintEvent* event)
 {
-    {
+    if (materialSettings) {
         QPainter painter(this);
-        const bool tile = Settings::instance && Settings::instance->panel_tile;
-        material.paint(&painter, size(), tile);
+        material.paint(&painter, size(), Settings::instance && Settings::instance->panel_tile);
     }
     QDockWidget::paintEvent(event);
 }

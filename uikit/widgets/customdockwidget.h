@@ -26,6 +26,8 @@ public:
     int highlightCount = 0;
 
     static Material material;
+    // The settings object the material is bound to; a later one rebinds it.
+    static QPointer<QObject> materialSettings;
 
 signals:
     void signalBecomeVisible(bool visible);
