@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,9 +175,17 @@ void EditJsonDlg::showError(const QString& message)
 
 bool EditJsonDlg::writeFile(QString& error) const
 {
+    // A link is written through, so it stays a link; anything but a regular
+    // file (a device, a pipe, a folder) is left alone.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+    if (info.exists() && (target.isEmpty() || !QFileInfo(target).isFile())) {
+        error = tr("%1 is not a regular file").arg(path);
+        return false;
+    }
     // The new text goes to a temporary file renamed over the target, so a
     // failed write leaves the old file whole.
-    QSaveFile file(path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         error = file.errorString();
         return false;
@@ -192,10 +201,10 @@ bool EditJsonDlg::writeFile(QString& error) const
             return false;
         }
     }
-    const QString backup = path + ".bk";
-    if (QFile::exists(path)) {
+    const QString backup = target + ".bk";
+    if (info.exists()) {
         QFile::remove(backup);
-        if (!QFile::copy(path, backup)) {
+        if (!QFile::copy(target, backup)) {
             file.cancelWriting();
             error = tr("cannot keep the old file as %1").arg(backup);
             return false;
