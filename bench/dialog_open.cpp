@@ -224,6 +224,9 @@ int run(const std::vector<std::string>& args)
     quorvel::TimeControllerRecord record;
     record.multimode = quorvel::MultiType::multi;
     record.timeControllers.resize(4);
+    const quorvel::TimeControlMode modes[] = {quorvel::TimeControlMode::standard, quorvel::TimeControlMode::allmoves,
+                                              quorvel::TimeControlMode::depth, quorvel::TimeControlMode::movetime};
+    for (int i = 0; i < 4; ++i) record.timeControllers[size_t(i)].mode = modes[i];
     MultiTimerModel model;
     model.timeControllerRecord = &record;
     measure("time_control_table", [&] {

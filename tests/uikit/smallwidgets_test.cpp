@@ -129,6 +129,7 @@ TEST_F(SmallWidgetsTest, TimeControlTable)
 
     quorvel::TimeControllerRecord record;
     record.timeControllers.resize(3);
+    for (auto& control : record.timeControllers) control.mode = quorvel::TimeControlMode::standard;
     model.timeControllerRecord = &record;
     for (auto mode : {quorvel::MultiType::single, quorvel::MultiType::armageddon}) {
         record.multimode = mode;
@@ -138,8 +139,7 @@ TEST_F(SmallWidgetsTest, TimeControlTable)
         EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), "B");
         EXPECT_FALSE(model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
     }
-    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(),
-              QString::fromStdString(record.timeControllers[1].toString()));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), "40/60+1");
 
     record.multimode = quorvel::MultiType::multi;
     model.refresh();
