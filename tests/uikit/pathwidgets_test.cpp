@@ -250,51 +250,57 @@ protected:
     {
         PathWidgetsTest::SetUp();
         for (const char* p : {"/d/A.kelbo.db3", "/d/B.kelbo.db3", "/d/C.kelbo.db3"}) list.appendPath(p, false);
-        selector.setupList(&list);
+        selector = std::make_unique<FileListSelector>();
+        selector->setupList(&list);
     }
     QStringList comboItems() const
     {
         QStringList items;
-        for (int i = 0; i < selector.ui.pathComboBox->count(); ++i) items << selector.ui.pathComboBox->itemText(i);
+        for (int i = 0; i < selector->ui.pathComboBox->count(); ++i) items << selector->ui.pathComboBox->itemText(i);
         return items;
     }
+    void TearDown() override
+    {
+        selector.reset();
+        PathWidgetsTest::TearDown();
+    }
     DbNameList list{DbPurpose::game, 5};
-    FileListSelector selector;
+    std::unique_ptr<FileListSelector> selector;   // made once the application exists
 };
 
 TEST_F(SelectorTest, ChoosingAnEntryMovesItToTheTop)
 {
-    EXPECT_EQ(selector.size(), QSize(480, 32));
-    EXPECT_FALSE(selector.ui.addBtn->icon().isNull());
+    EXPECT_EQ(selector->size(), QSize(480, 32));
+    EXPECT_FALSE(selector->ui.addBtn->icon().isNull());
     EXPECT_EQ(comboItems(), (QStringList{"/d/A.kelbo.db3", "/d/B.kelbo.db3", "/d/C.kelbo.db3"}));
-    EXPECT_EQ(selector.getCurrentString(), "/d/A.kelbo.db3");
-    QSignalSpy changed(&selector, &FileListSelector::signalDataChanged);
+    EXPECT_EQ(selector->getCurrentString(), "/d/A.kelbo.db3");
+    QSignalSpy changed(selector.get(), &FileListSelector::signalDataChanged);
 
-    selector.ui.pathComboBox->setCurrentIndex(0);
+    selector->ui.pathComboBox->setCurrentIndex(0);
     EXPECT_TRUE(changed.isEmpty());
 
-    selector.ui.pathComboBox->setCurrentIndex(2);
+    selector->ui.pathComboBox->setCurrentIndex(2);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(comboItems(), (QStringList{"/d/C.kelbo.db3", "/d/A.kelbo.db3", "/d/B.kelbo.db3"}));
-    EXPECT_EQ(selector.ui.pathComboBox->currentIndex(), 0);
+    EXPECT_EQ(selector->ui.pathComboBox->currentIndex(), 0);
     EXPECT_EQ(ini()->value(list.key(0)).toString(), "C.kelbo.db3;;0;/d/C.kelbo.db3") << "saved";
 }
 
 TEST_F(SelectorTest, AddingThroughTheFileDialog)
 {
     const QString file = makeFile("new.kelbo.db3");
-    selector.caption = "Game database";
-    QSignalSpy changed(&selector, &FileListSelector::signalDataChanged);
+    selector->caption = "Game database";
+    QSignalSpy changed(selector.get(), &FileListSelector::signalDataChanged);
     QString caption;
     qvgtest::whenShown<QFileDialog>([&caption, file](QFileDialog* dialog) {
         caption = dialog->windowTitle();
         emit dialog->fileSelected(file);
         dialog->close();
     });
-    selector.ui.addBtn->click();
+    selector->ui.addBtn->click();
     ASSERT_TRUE(qvgtest::waitFor([&] { return !changed.isEmpty(); }));
     EXPECT_EQ(caption, "Game database");
-    EXPECT_EQ(selector.getCurrentString(), file);
+    EXPECT_EQ(selector->getCurrentString(), file);
     EXPECT_EQ(list.items.first().path, file);
     EXPECT_EQ(ini()->value(list.key(0)).toString().section(';', 3), file);
 
@@ -303,7 +309,7 @@ TEST_F(SelectorTest, AddingThroughTheFileDialog)
         emit dialog->fileSelected(file);
         dialog->close();
     });
-    selector.ui.addBtn->click();
+    selector->ui.addBtn->click();
     qvgtest::spin(300);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(list.items.size(), 4);

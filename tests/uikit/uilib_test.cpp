@@ -8,8 +8,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QColorDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "uikit/lib/uilib.h"
+#include "uikit/widgets/clickablelabel.h"
 
 namespace {
 
@@ -240,6 +249,70 @@ TEST_F(UiLibTest, StylesAndSelectableLabels)
     EXPECT_EQ(int(label->textInteractionFlags()), 13);
     EXPECT_EQ(UiLib::getFontName(0, false), "Arial");
     EXPECT_EQ(UiLib::getFontName(1, false), "Times New Roman");
+}
+
+TEST_F(UiLibTest, ColourPickerStoresSavesAndRepaints)
+{
+    ClickableLabel swatch;
+    unsigned colour = 0xff112233u;
+    const int saves = settings->count;
+    qvgtest::whenShown<QColorDialog>([](QColorDialog* dialog) {
+        EXPECT_TRUE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+        EXPECT_EQ(dialog->currentColor(), QColor(0x11, 0x22, 0x33));
+        dialog->setCurrentColor(QColor(1, 2, 3, 4));
+        dialog->accept();
+    });
+    EXPECT_TRUE(UiLib::colorPickup(nullptr, &swatch, colour));
+    EXPECT_EQ(colour, 0x04010203u);
+    EXPECT_EQ(settings->count, saves + 1);
+    EXPECT_EQ(swatch.palette().color(swatch.backgroundRole()), QColor(1, 2, 3, 4));
+
+    qvgtest::whenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(UiLib::colorPickup(nullptr, &swatch, colour));
+    EXPECT_EQ(colour, 0x04010203u);
+    EXPECT_EQ(settings->count, saves + 1);
+}
+
+TEST_F(UiLibTest, TableAndSpacerHelpers)
+{
+    QStandardItemModel model(4, 2);
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+    QApplication::processEvents();
+    UiLib::verticalResizeTableViewToContents(&view);
+    int rows = 0;
+    for (int i = 0; i < 4; ++i) rows += view.verticalHeader()->sectionSize(i);
+    EXPECT_EQ(view.minimumHeight(),
+              rows + view.horizontalHeader()->height() + view.horizontalScrollBar()->height());
+
+    UiLib::setTableFont(&view, "Liberation Serif", 13);
+    EXPECT_EQ(view.font().family(), "Liberation Serif");
+    EXPECT_EQ(view.horizontalHeader()->font().pointSize(), 13);
+    UiLib::setTableFontSize(&view, 17);
+    EXPECT_EQ(view.font().pointSize(), 17);
+    EXPECT_EQ(view.font().family(), "Liberation Serif");
+    EXPECT_EQ(view.horizontalHeader()->font().pointSize(), 17);
+
+    QSpacerItem spacer(5, 5);
+    UiLib::showHorizontalSpacerItem(&spacer, true);
+    EXPECT_EQ(spacer.sizeHint(), QSize(1, 1));
+    EXPECT_EQ(spacer.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    UiLib::showHorizontalSpacerItem(&spacer, false);
+    EXPECT_EQ(spacer.sizeHint(), QSize(0, 0));
+    EXPECT_EQ(spacer.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+
+    QWidget a, b;
+    UiLib::setEnabledItems(false, {&a, &b});
+    EXPECT_FALSE(a.isEnabled() || b.isEnabled());
+    UiLib::setVisibleItems(true, {&a, &b});
+    EXPECT_TRUE(a.isVisible() && b.isVisible());
+}
+
+TEST_F(UiLibTest, ArialAndTimesResolveToLiberation)
+{
+    EXPECT_EQ(QFontInfo(QFont("Arial")).family(), "Liberation Sans") << "fonts-liberation";
+    EXPECT_EQ(QFontInfo(QFont("Times New Roman")).family(), "Liberation Serif");
 }
 
 }  // namespace
