@@ -141,17 +141,20 @@ bool CipherSqlDriver::open(const QString& dbName, const QString&, const QString&
     sqlite3_busy_timeout(handle, busyTimeout);
     sqlite3_extended_result_codes(handle, 1);
     db = handle;
-    keyUse = KeyRegistry::Use::fresh;
 
+    member = KeyRegistry::Member();
+    member.db = db;
     const char* file = sqlite3_db_filename(db, "main");
-    filePath = file && *file ? canonicalFile(QString::fromUtf8(file)) : QString();
-    if (!filePath.isEmpty()) {
-        QByteArray key = KeyRegistry::instance().attach(filePath);
-        if (!key.isEmpty()) {
-            applyKey(key);
-            keyUse = KeyRegistry::Use::keyed;
-            key.fill('\0');
-        }
+    if (file && *file) {
+        member.path = canonicalFile(QString::fromUtf8(file));
+        member.pager = QByteArray(file);
+        // A "cache=" parameter of a URI overrides the option.
+        const QString name = dbName.toLower();
+        member.sharedCache = uri && name.startsWith(QLatin1String("file:"))
+                && name.contains(QLatin1String("cache="))
+            ? name.contains(QLatin1String("cache=shared"))
+            : sharedCache;
+        KeyRegistry::instance().attach(member);
     }
 
     setOpen(true);
@@ -166,14 +169,14 @@ void CipherSqlDriver::close()
     for (CipherSqlResult* result : results)
         result->releaseStatement();
     results.clear();
-    if (!filePath.isEmpty())
-        KeyRegistry::instance().detach(filePath, keyUse);
     // Statements the program made on the handle itself may still be alive:
-    // SQLite then frees the connection with the last of them.
-    sqlite3_close_v2(db);
+    // sqlite3_close_v2 then frees the connection with the last of them.
+    if (member.path.isEmpty())
+        sqlite3_close_v2(db);
+    else
+        KeyRegistry::instance().close(member);
     db = nullptr;
-    filePath.clear();
-    keyUse = KeyRegistry::Use::fresh;
+    member = KeyRegistry::Member();
     setOpen(false);
     setOpenError(false);
 }
@@ -193,23 +196,10 @@ void CipherSqlDriver::detachResult(CipherSqlResult* result) const
     results.removeAll(result);
 }
 
-bool CipherSqlDriver::applyKey(const QByteArray& key)
-{
-    return sqlite3_key_v2(db, "main", key.constData(), key.size()) == SQLITE_OK;
-}
-
 void CipherSqlDriver::beforeStatement() const
 {
-    if (keyUse != KeyRegistry::Use::fresh || filePath.isEmpty())
-        return;
-    QByteArray key;
-    if (KeyRegistry::instance().firstUse(filePath, key)) {
-        const_cast<CipherSqlDriver*>(this)->applyKey(key);
-        key.fill('\0');
-        keyUse = KeyRegistry::Use::keyed;
-    } else {
-        keyUse = KeyRegistry::Use::plain;
-    }
+    if (member.use == KeyRegistry::Use::fresh && !member.path.isEmpty())
+        KeyRegistry::instance().firstUse(member);
 }
 
 bool CipherSqlDriver::runKeyStatement(const KeyStatement& statement, QSqlError& error)
@@ -225,26 +215,22 @@ bool CipherSqlDriver::runKeyStatement(const KeyStatement& statement, QSqlError& 
                           QSqlError::StatementError);
         return false;
     }
-    if (filePath.isEmpty()) {
-        // Memory and temporary databases are private to this connection or
-        // live in memory only: nothing to share.
-        if (applyKey(statement.keyText))
+    if (member.path.isEmpty()) {
+        // Memory and temporary databases: no other connection reaches them
+        // by a path, so there is nothing to share.
+        if (sqlite3_key_v2(db, "main", statement.keyText.constData(), statement.keyText.size())
+            == SQLITE_OK)
             return true;
         error = sqliteError(db, failure, QSqlError::StatementError);
         return false;
     }
-    const KeyRegistry::Verdict verdict =
-        KeyRegistry::instance().offer(filePath, keyUse, statement.keyText);
+    const KeyRegistry::Verdict verdict = KeyRegistry::instance().offer(member, statement.keyText);
     switch (verdict) {
-    case KeyRegistry::Verdict::nothingToDo:
+    case KeyRegistry::Verdict::accepted:
         return true;
-    case KeyRegistry::Verdict::apply:
-        if (!applyKey(statement.keyText)) {
-            error = sqliteError(db, failure, QSqlError::StatementError);
-            return false;
-        }
-        keyUse = KeyRegistry::Use::keyed;
-        return true;
+    case KeyRegistry::Verdict::failed:
+        error = sqliteError(db, failure, QSqlError::StatementError);
+        return false;
     default:
         error = QSqlError(failure, refusalText(verdict), QSqlError::StatementError);
         return false;

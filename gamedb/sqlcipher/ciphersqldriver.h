@@ -48,14 +48,14 @@ public:
 
 private:
     bool execSimple(const char* sql, const QString& failure);
-    bool applyKey(const QByteArray& key);
     // Rows of a statement of the driver's own (schema queries).
     QVector<QVector<QVariant>> rowsOf(const QString& sql) const;
     QVector<QVector<QVariant>> tableInfo(const QString& tableName) const;
 
     sqlite3* db = nullptr;
-    QString filePath;  // canonical path of the file; empty for memory and temporary databases
-    mutable KeyRegistry::Use keyUse = KeyRegistry::Use::fresh;
+    // This connection in the key registry; its path is empty for memory and
+    // temporary databases, which no other connection can reach by a path.
+    mutable KeyRegistry::Member member;
     mutable QVector<CipherSqlResult*> results;
 };
 
