@@ -38,6 +38,16 @@ QString canonicalFile(const QString& name)
     return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
+// The name under which SQLite shares a memory database between connections.
+QString memoryName(const QString& dbName)
+{
+    QString name = dbName;
+    if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        name = name.mid(5);
+    name = name.left(name.indexOf(QLatin1Char('?')));
+    return name.isEmpty() ? QStringLiteral(":memory:") : name;
+}
+
 QString refusalText(KeyRegistry::Verdict verdict)
 {
     switch (verdict) {
@@ -144,18 +154,24 @@ bool CipherSqlDriver::open(const QString& dbName, const QString&, const QString&
 
     member = KeyRegistry::Member();
     member.db = db;
+    // A "cache=" parameter of a URI overrides the option.
+    const QString lowerName = dbName.toLower();
+    member.sharedCache = uri && lowerName.startsWith(QLatin1String("file:"))
+            && lowerName.contains(QLatin1String("cache="))
+        ? lowerName.contains(QLatin1String("cache=shared"))
+        : sharedCache;
     const char* file = sqlite3_db_filename(db, "main");
     if (file && *file) {
         member.path = canonicalFile(QString::fromUtf8(file));
         member.pager = QByteArray(file);
-        // A "cache=" parameter of a URI overrides the option.
-        const QString name = dbName.toLower();
-        member.sharedCache = uri && name.startsWith(QLatin1String("file:"))
-                && name.contains(QLatin1String("cache="))
-            ? name.contains(QLatin1String("cache=shared"))
-            : sharedCache;
-        KeyRegistry::instance().attach(member);
+    } else if (member.sharedCache && uri && !dbName.isEmpty()) {
+        // A memory database that other connections of the process can reach
+        // by its name ("file::memory:"): its key is shared like a file's.
+        member.path = QStringLiteral("memory:") + memoryName(dbName);
+        member.pager = member.path.toUtf8();
     }
+    if (!member.path.isEmpty())
+        KeyRegistry::instance().attach(member);
 
     setOpen(true);
     setOpenError(false);
@@ -216,8 +232,8 @@ bool CipherSqlDriver::runKeyStatement(const KeyStatement& statement, QSqlError& 
         return false;
     }
     if (member.path.isEmpty()) {
-        // Memory and temporary databases: no other connection reaches them
-        // by a path, so there is nothing to share.
+        // Private memory and temporary databases: no other connection
+        // reaches them, so there is nothing to share.
         if (sqlite3_key_v2(db, "main", statement.keyText.constData(), statement.keyText.size())
             == SQLITE_OK)
             return true;

@@ -53,8 +53,8 @@ private:
     QVector<QVector<QVariant>> tableInfo(const QString& tableName) const;
 
     sqlite3* db = nullptr;
-    // This connection in the key registry; its path is empty for memory and
-    // temporary databases, which no other connection can reach by a path.
+    // This connection in the key registry; its path is empty for private
+    // memory and temporary databases, which no other connection can reach.
     mutable KeyRegistry::Member member;
     mutable QVector<CipherSqlResult*> results;
 };

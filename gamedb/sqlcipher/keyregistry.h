@@ -31,7 +31,7 @@ public:
     // One connection to a file, as the driver holds it.
     struct Member {
         sqlite3* db = nullptr;
-        QString path;      // canonical path of the file
+        QString path;      // canonical path of the file ("memory:" and a name for shared memory)
         QByteArray pager;  // SQLite's name of the file: shared-cache connections of one name share a pager
         bool sharedCache = false;
         Use use = Use::fresh;

@@ -115,3 +115,42 @@ TEST(CipherThreads, ConnectionPerThreadOnOneKeyedFile)
         EXPECT_FALSE(wrong.scalar(QStringLiteral("SELECT count(*) FROM t")).isValid());
     }
 }
+
+TEST(CipherThreads, WorkersKeyTheSharedMemoryDatabase)
+{
+    // A build into memory whose workers open it with the job's key.
+    const QString memory = QStringLiteral("file::memory:");
+    Connection main(memory);
+    ASSERT_TRUE(main.setKey(QStringLiteral("it's")));
+    ASSERT_TRUE(main.exec(QStringLiteral("CREATE TABLE Games(ID INTEGER PRIMARY KEY, Elo INTEGER)")));
+    ASSERT_TRUE(main.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO Games(Elo) SELECT i FROM n").arg(gameRows)));
+
+    std::atomic<int> goodReads{0}, badReads{0}, refusedKeys{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 10; ++round) {
+                Connection worker(memory);
+                if (!worker.setKey(QStringLiteral("it's"))) {
+                    ++badReads;
+                    continue;
+                }
+                const bool good =
+                    worker.scalar(QStringLiteral("SELECT sum(Elo) FROM Games")).toLongLong()
+                    == expectedSum();
+                (good ? goodReads : badReads)++;
+                Connection intruder(memory);
+                if (!intruder.setKey(QStringLiteral("other")))
+                    ++refusedKeys;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(goodReads.load(), threadCount * 10);
+    EXPECT_EQ(badReads.load(), 0);
+    EXPECT_EQ(refusedKeys.load(), threadCount * 10);
+    EXPECT_EQ(main.scalar(QStringLiteral("SELECT count(*) FROM Games")).toInt(), gameRows);
+}
