@@ -184,7 +184,6 @@ void CipherSqlDriver::close()
         return;
     for (CipherSqlResult* result : results)
         result->releaseStatement();
-    results.clear();
     // Statements the program made on the handle itself may still be alive:
     // sqlite3_close_v2 then frees the connection with the last of them.
     if (member.path.isEmpty())

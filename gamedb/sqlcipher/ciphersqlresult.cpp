@@ -46,18 +46,23 @@ QVariant::Type storedType(int sqliteType)
 
 }  // namespace
 
-CipherSqlResult::CipherSqlResult(const CipherSqlDriver* driver)
-    : QSqlResult(driver), owner(const_cast<CipherSqlDriver*>(driver))
+CipherSqlResult::CipherSqlResult(const CipherSqlDriver* driver) : QSqlResult(driver)
 {
-    owner->attachResult(this);
+    driver->attachResult(this);
 }
 
 CipherSqlResult::~CipherSqlResult()
 {
     finalize();
     forgetKey();
-    if (owner)
-        owner->detachResult(this);
+    if (CipherSqlDriver* driver = owner())
+        driver->detachResult(this);
+}
+
+CipherSqlDriver* CipherSqlResult::owner() const
+{
+    // QSqlResult tracks its driver's lifetime.
+    return static_cast<CipherSqlDriver*>(const_cast<QSqlDriver*>(driver()));
 }
 
 QVariant CipherSqlResult::handle() const
@@ -69,7 +74,6 @@ void CipherSqlResult::releaseStatement()
 {
     finalize();
     forgetKey();
-    owner = nullptr;
     setActive(false);
     setAt(QSql::BeforeFirstRow);
 }
@@ -135,7 +139,7 @@ bool CipherSqlResult::exec()
 {
     if (pendingKey.kind != KeyStatement::none)
         return runKeyStatement();
-    if (!owner || !owner->connection()) {
+    if (!owner() || !owner()->connection()) {
         setLastError(plainError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("the database is not open")));
         return false;
@@ -155,13 +159,13 @@ bool CipherSqlResult::runKeyStatement()
     setSelect(false);
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    if (!owner) {
+    if (!owner()) {
         setLastError(plainError(QStringLiteral("Unable to apply the key"),
                                 QStringLiteral("the database is not open")));
         return false;
     }
     QSqlError error;
-    if (!owner->runKeyStatement(pendingKey, error)) {
+    if (!owner()->runKeyStatement(pendingKey, error)) {
         setLastError(error);
         return false;
     }
@@ -175,13 +179,13 @@ bool CipherSqlResult::compile(const QString& query)
 {
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    sqlite3* db = owner ? owner->connection() : nullptr;
+    sqlite3* db = owner() ? owner()->connection() : nullptr;
     if (!db) {
         setLastError(plainError(QStringLiteral("Unable to execute statement"),
                                 QStringLiteral("the database is not open")));
         return false;
     }
-    owner->beforeStatement();
+    owner()->beforeStatement();
     const QByteArray text = query.toUtf8();
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &stmt, &tail);
@@ -283,7 +287,7 @@ bool CipherSqlResult::bindValues()
             }
         }
         if (rc != SQLITE_OK) {
-            setLastError(statementError(owner->connection(),
+            setLastError(statementError(owner()->connection(),
                                         QStringLiteral("Unable to bind parameters")));
             return false;
         }
@@ -293,7 +297,7 @@ bool CipherSqlResult::bindValues()
 
 bool CipherSqlResult::run()
 {
-    sqlite3* db = owner->connection();
+    sqlite3* db = owner()->connection();
     rows.clear();
     current.clear();
     lookahead.clear();
@@ -389,7 +393,7 @@ bool CipherSqlResult::nextRow(Row& row)
     }
     finished = true;
     if (rc != SQLITE_DONE)
-        setLastError(statementError(owner->connection(), QStringLiteral("Unable to fetch row")));
+        setLastError(statementError(owner()->connection(), QStringLiteral("Unable to fetch row")));
     // Ends the statement's read transaction.
     sqlite3_reset(stmt);
     return false;

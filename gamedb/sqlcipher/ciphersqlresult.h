@@ -21,7 +21,7 @@ public:
     // A QVariant of type "sqlite3_stmt*" holding the statement.
     QVariant handle() const override;
 
-    // The connection closes: the statement goes, the result stays inactive.
+    // The connection closes: the statement goes, the result turns inactive.
     void releaseStatement();
 
 protected:
@@ -57,7 +57,9 @@ private:
     const Row* currentRow() const;
     void forgetKey();
 
-    CipherSqlDriver* owner;  // null once the connection closed
+    // The driver, null once it is gone.
+    CipherSqlDriver* owner() const;
+
     sqlite3_stmt* stmt = nullptr;
     QSqlRecord columns;
 

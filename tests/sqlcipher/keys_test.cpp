@@ -94,6 +94,13 @@ TEST(CipherKeys, KeyedFileOpensInTheSqlcipherShell)
         sqlcipher, file, shellKey("its") + "SELECT count(*) FROM Games;", &ok);
     EXPECT_NE(wrong.find("not a database"), std::string::npos) << wrong;
 
+    // A key beyond ASCII is its UTF-8 bytes on both sides.
+    const std::string utf8File = dir.file("utf8.db");
+    makeKeyedFile(QString::fromStdString(utf8File), QString::fromUtf8("clé ♞ 'x'"), 3);
+    const std::string utf8 = cipherdb::runShell(
+        sqlcipher, utf8File, shellKey("clé ♞ 'x'") + "SELECT count(*) FROM Games;", &ok);
+    EXPECT_EQ(utf8, "3\n");
+
     // And what the shell writes with a key, the driver reads with it.
     const std::string shellFile = dir.file("fromshell.db");
     cipherdb::runShell(sqlcipher, shellFile,

@@ -459,7 +459,23 @@ TEST(CipherDriver, ClosingKeepsQueriesSafe)
     db.db().close();
     EXPECT_FALSE(query.next());
     EXPECT_FALSE(query.exec(QStringLiteral("SELECT 1")));
-    EXPECT_TRUE(db.db().open());
-    QSqlQuery again(db.db());
-    EXPECT_TRUE(again.exec(QStringLiteral("SELECT 1")));
+    ASSERT_TRUE(db.db().open());
+    // The same query object works on the reopened connection.
+    EXPECT_TRUE(query.exec(QStringLiteral("SELECT 2")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 2);
+}
+
+TEST(CipherDriver, QueriesOutliveTheirConnection)
+{
+    QSqlQuery query;
+    {
+        Connection db(QStringLiteral(":memory:"));
+        query = QSqlQuery(db.db());
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT 1 UNION ALL SELECT 2")));
+        ASSERT_TRUE(query.next());
+    }
+    // (QSqlQuery itself must not exec once its driver is gone.)
+    EXPECT_FALSE(query.next());
+    EXPECT_FALSE(query.isActive());
 }
