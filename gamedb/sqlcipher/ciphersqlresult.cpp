@@ -80,7 +80,6 @@ void CipherSqlResult::releaseStatement()
 
 void CipherSqlResult::forgetKey()
 {
-    pendingKey.keyText.fill('\0');
     pendingKey = KeyStatement();
 }
 

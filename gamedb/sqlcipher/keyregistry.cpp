@@ -6,8 +6,10 @@ namespace kelbo {
 
 KeyRegistry& KeyRegistry::instance()
 {
-    static KeyRegistry registry;
-    return registry;
+    // Never destroyed: connections left open at exit close after every
+    // static object of the program.
+    static KeyRegistry* const registry = new KeyRegistry;
+    return *registry;
 }
 
 bool KeyRegistry::giveKey(Entry& entry, Member& member)
@@ -74,7 +76,8 @@ KeyRegistry::Verdict KeyRegistry::offer(Member& member, const QByteArray& key)
         return Verdict::afterUse;
     if (entry.plainUsers > 0)
         return Verdict::openWithoutKey;
-    entry.key = key;
+    // A buffer of the registry's own, wiped when the file closes.
+    entry.key = QByteArray(key.constData(), key.size());
     entry.keyed = true;
     if (giveKey(entry, member))
         return Verdict::accepted;
