@@ -116,3 +116,15 @@ std::string runShell(const std::string& program, const std::string& path, const 
 }
 
 }  // namespace cipherdb
+
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer: the atomics inside its own locks (the
+// registry of named connections sits behind a QReadWriteLock) are invisible
+// to it, so the wait objects they hand between threads look like races.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:QWaitCondition::wait\n"
+           "race:QWaitCondition::QWaitCondition\n"
+           "race:QReadWriteLock\n";
+}
+#endif
