@@ -1,6 +1,5 @@
 #include "gamedb/sqlcipher/sqltext.h"
 
-#include <cstring>
 
 namespace kelbo {
 

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 

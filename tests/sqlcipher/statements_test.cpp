@@ -13,7 +13,6 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
-#include <cstring>
 #include <fstream>
 #include <limits>
 
