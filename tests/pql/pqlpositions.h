@@ -19,12 +19,20 @@
 
 namespace pqltest {
 
-// Games of random moves as PGN text.
-inline std::string randomGamesPgn(int games, unsigned seed, int maxPlies = 240)
+// One game of random moves: its move text and its move codes.
+struct RandomGame {
+    std::string moveText;
+    std::vector<int8_t> moves1;   // one or two bytes a move
+    std::vector<int8_t> moves2;   // two bytes a move, low byte first
+    int plies = 0;
+};
+
+inline std::vector<RandomGame> randomGames(int games, unsigned seed, int maxPlies = 240)
 {
     std::mt19937 rng(seed);
-    std::string out;
+    std::vector<RandomGame> out;
     for (int g = 0; g < games; g++) {
+        RandomGame game;
         std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
         b->newGame("");
         for (int ply = 0; ply < maxPlies; ply++) {
@@ -37,15 +45,39 @@ inline std::string randomGamesPgn(int games, unsigned seed, int maxPlies = 240)
                 const bool pawn = b->pieces[static_cast<size_t>(m.from)].type == quorvel::PAWN;
                 if (m.promotion == quorvel::QUEEN || ((pawn || capture) && rng() % 4 == 0)) pick = &m;
             }
+            const auto one = b->encode1Byte(*pick);
+            game.moves1.push_back(static_cast<int8_t>(one.first & 0xFF));
+            if (one.second == 2) game.moves1.push_back(static_cast<int8_t>((one.first >> 8) & 0xFF));
+            quorvel::Hist hist;
+            hist.move = *pick;
+            const uint16_t two = b->encode2Bytes(hist);
+            game.moves2.push_back(static_cast<int8_t>(two & 0xFF));
+            game.moves2.push_back(static_cast<int8_t>(two >> 8));
             if (!b->checkMake(pick->from, pick->dest, pick->promotion)) break;
+            game.plies++;
         }
-        out += "[Event \"random " + std::to_string(g + 1) + "\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n"
-               "[Round \"-\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"*\"]\n\n";
-        out += b->toMoveListString(quorvel::Notation::san, 16, false, quorvel::CommentComputerInfoType::none,
-                                   false, 0);
-        out += " *\n\n";
+        game.moveText = b->toMoveListString(quorvel::Notation::san, 16, false,
+                                            quorvel::CommentComputerInfoType::none, false, 0);
+        out.push_back(std::move(game));
     }
     return out;
+}
+
+inline std::string toPgn(const std::vector<RandomGame>& games)
+{
+    std::string out;
+    for (size_t g = 0; g < games.size(); g++) {
+        out += "[Event \"random " + std::to_string(g + 1) + "\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n"
+               "[Round \"-\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"*\"]\n\n";
+        out += games[g].moveText + " *\n\n";
+    }
+    return out;
+}
+
+// Games of random moves as PGN text.
+inline std::string randomGamesPgn(int games, unsigned seed)
+{
+    return toPgn(randomGames(games, seed));
 }
 
 inline void writeFile(const std::string& path, const std::string& text)
@@ -53,9 +85,10 @@ inline void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The EPD lines pgn-extract writes for every position of the games in pgn.
+// The EPD lines pgn-extract writes for every position of the games in pgn,
+// an empty line after each game.
 inline std::vector<std::string> pgnExtractEpd(const std::string& program, const std::string& pgn,
-                                              const std::string& out)
+                                              const std::string& out, bool keepEmpty = false)
 {
     const std::string command = "timeout 120 " + program + " -s -Wepd -o " + out + " " + pgn + " 2>/dev/null";
     std::vector<std::string> lines;
@@ -63,7 +96,7 @@ inline std::vector<std::string> pgnExtractEpd(const std::string& program, const 
     std::ifstream in(out);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty()) lines.push_back(line);
+        if (keepEmpty || !line.empty()) lines.push_back(line);
     }
     return lines;
 }
@@ -150,6 +183,23 @@ inline std::vector<Position> pgnExtractPositions(const std::string& program, con
         if (readPosition(line, p)) positions.push_back(p);
     }
     return positions;
+}
+
+// The positions of each game as pgn-extract sees them, game by game.
+inline std::vector<std::vector<Position>> pgnExtractGames(const std::string& program, const std::string& pgn,
+                                                          const std::string& out)
+{
+    std::vector<std::vector<Position>> games(1);
+    for (const auto& line : pgnExtractEpd(program, pgn, out, true)) {
+        Position p;
+        if (line.empty()) {
+            if (!games.back().empty()) games.emplace_back();
+        } else if (readPosition(line, p)) {
+            games.back().push_back(p);
+        }
+    }
+    if (games.back().empty()) games.pop_back();
+    return games;
 }
 
 }  // namespace pqltest
