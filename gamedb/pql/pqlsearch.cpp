@@ -71,6 +71,7 @@ PqlSearch::~PqlSearch()
 {
     isRunning = false;
     waitForPool();
+    closeDb();
 }
 
 bool PqlSearch::openDatabase(const QString& path, const QString& key)
