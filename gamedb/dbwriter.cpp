@@ -31,10 +31,16 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
 void DbWriter::push(std::function<void()> op)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    queueChanged.wait(lock, [this] { return queue.size() < maxQueued || !running; });
+    if (queue.size() >= maxQueued) {
+        ++waitingProducers;
+        spaceFreed.wait(lock, [this] { return queue.size() < maxQueued || !running; });
+        --waitingProducers;
+    }
     if (!running) return;
+    const bool wasEmpty = queue.empty();
     queue.push_back(std::move(op));
-    queueChanged.notify_all();
+    // The writer sleeps only on an empty queue.
+    if (wasEmpty) queueChanged.notify_one();
 }
 
 bool DbWriter::sync()
@@ -57,14 +63,14 @@ bool DbWriter::finish()
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
-        queueChanged.notify_all();
+        queueChanged.notify_one();
     }
     thread.join();
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
         queue.clear();
-        queueChanged.notify_all();
+        spaceFreed.notify_all();
     }
     return !failed();
 }
@@ -200,17 +206,17 @@ void DbWriter::loop(QString path, QString key)
             for (int i = 0; i < 3; ++i) check(sqlite3_prepare_v2(handle, nameSql[i], -1, &nameInsert[i], nullptr), false);
         }
     }
+    std::deque<std::function<void()>> batch;
     while (true) {
-        std::function<void()> op;
         {
             std::unique_lock<std::mutex> lock(mutex);
             queueChanged.wait(lock, [this] { return !queue.empty() || stopping; });
             if (queue.empty()) break;
-            op = std::move(queue.front());
-            queue.pop_front();
-            queueChanged.notify_all();
+            batch.swap(queue);
+            if (waitingProducers) spaceFreed.notify_all();
         }
-        op();
+        for (auto& op : batch) op();
+        batch.clear();
     }
     commit();
     if (gameInsert) sqlite3_finalize(gameInsert);

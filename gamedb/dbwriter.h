@@ -86,7 +86,9 @@ private:
 
     std::thread thread;
     std::mutex mutex;
-    std::condition_variable queueChanged;
+    std::condition_variable queueChanged;   // the writer waits for work
+    std::condition_variable spaceFreed;     // producers wait for room
+    int waitingProducers = 0;
     std::deque<std::function<void()>> queue;
     bool stopping = false;
     bool running = false;

@@ -32,7 +32,8 @@ TEST(Builder, SchemaCountsAndNames)
                             "1. c4 c5 1/2-1/2"));
     const std::string db = dir.file("out.kelbo.db3");
     TestBuilder b;
-    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db));
+    // One worker: names are spelt as met first, in file order.
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 1);
     ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
     EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(sqlite3Shell(shell, db, "SELECT name FROM pragma_table_info('Games')").split('\n').join(","),

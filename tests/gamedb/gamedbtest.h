@@ -67,11 +67,13 @@ inline QString sqlite3Shell(const std::string& shell, const std::string& db, con
 inline int pgnExtractCount(const std::string& exe, const std::string& path)
 {
     Run r = run(exe, {"-s", "-o", "/dev/null", QString::fromStdString(path)});
-    const int at = r.err.lastIndexOf(" games matched out of ");
+    // "... N games matched out of N." after a progress line without a break.
+    const QString marker = " games matched out of ";
+    const int at = r.err.lastIndexOf(marker);
     if (at < 0) return -1;
-    int start = at;
-    while (start > 0 && r.err[start - 1].isDigit()) --start;
-    return r.err.mid(start, at - start).toInt();
+    int end = at + marker.size();
+    while (end < r.err.size() && r.err[end].isDigit()) ++end;
+    return r.err.mid(at + marker.size(), end - at - marker.size()).toInt();
 }
 
 class TestBuilder : public kelbo::Builder {
