@@ -49,8 +49,9 @@ double timePgnExtract(const std::string& path, long& games)
     const std::string exe = findPgnExtract();
     if (exe.empty()) return -1;
     QProcess p;
+    p.setStandardOutputChannel(QProcess::ForwardedOutputChannel);
     const auto start = Clock::now();
-    p.start(QString::fromStdString(exe), {"-s", "-o", "/dev/null", QString::fromStdString(path)});
+    p.start(QString::fromStdString(exe), {"-o", "/dev/null", QString::fromStdString(path)});
     if (!p.waitForFinished(600000)) {
         p.kill();
         p.waitForFinished(5000);
@@ -58,8 +59,8 @@ double timePgnExtract(const std::string& path, long& games)
     }
     const double seconds = since(start);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    // "... N games matched out of N." after a progress line without a break.
-    const QString marker = " games matched out of ";
+    // "... N games matched out of N." (or "1 game") after a progress line.
+    const QString marker = " matched out of ";
     const int at = err.lastIndexOf(marker);
     if (at >= 0) {
         int e = at + marker.size();

@@ -30,7 +30,12 @@ bool driverReady()
 }
 }  // namespace
 
-DbCore::~DbCore() = default;
+// A connection left registered would keep its file's shared cache alive,
+// and later opens of that path would see the old file.
+DbCore::~DbCore()
+{
+    DbCore::closeDb();
+}
 
 QString DbCore::uniqueConnectionName(const QString& prefix)
 {

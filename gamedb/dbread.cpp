@@ -40,6 +40,7 @@ DbRead::~DbRead()
     waitForPool();
     query = QSqlQuery();
     closeThreadConnections();
+    DbCore::closeDb();
 }
 
 void DbRead::closeThreadConnections()

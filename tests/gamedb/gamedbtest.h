@@ -66,9 +66,9 @@ inline QString sqlite3Shell(const std::string& shell, const std::string& db, con
 // Games pgn-extract reads in a file; -1 when it did not run.
 inline int pgnExtractCount(const std::string& exe, const std::string& path)
 {
-    Run r = run(exe, {"-s", "-o", "/dev/null", QString::fromStdString(path)});
-    // "... N games matched out of N." after a progress line without a break.
-    const QString marker = " games matched out of ";
+    Run r = run(exe, {"-o", "/dev/null", QString::fromStdString(path)});
+    // "... N games matched out of N." (or "1 game") after a progress line.
+    const QString marker = " matched out of ";
     const int at = r.err.lastIndexOf(marker);
     if (at < 0) return -1;
     int end = at + marker.size();
@@ -103,6 +103,67 @@ inline void build(TestBuilder& b, const QStringList& inputs, const QString& targ
 inline std::string game(const std::string& tags, const std::string& moves)
 {
     return tags + "\n" + moves + "\n\n";
+}
+
+}  // namespace gamedbtest
+
+#include <algorithm>
+#include <memory>
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "gamedb/dbread.h"
+
+namespace gamedbtest {
+
+// Every game of a game database as its coordinate moves, sorted.
+inline std::vector<std::string> databaseUciGames(const QString& db, const QString& key = QString())
+{
+    std::vector<std::string> games;
+    kelbo::DbRead reader;
+    if (!reader.openKELBO(db, key)) return games;
+    reader.isRunning = true;
+    if (!reader.readKelbo_withSqlString_init(reader.queryString)) return games;
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(reader.chessVariant));
+    int id = 0;
+    while (reader.readKelbo_getNext(id, board.get())) {
+        std::string line;
+        for (const auto& h : board->histList) {
+            if (!line.empty()) line += ' ';
+            line += h.move.toCoordinateString(board->variant, quorvel::moveFormat_ucci, false);
+        }
+        std::transform(line.begin(), line.end(), line.begin(), ::tolower);
+        games.push_back(line);
+    }
+    std::sort(games.begin(), games.end());
+    return games;
+}
+
+// pgn-extract's coordinate moves of every game of a PGN file, sorted.
+inline std::vector<std::string> pgnExtractUciGames(const std::string& exe, const std::string& pgn)
+{
+    Run r = run(exe, {"-Wuci", "--notags", "-s", QString::fromStdString(pgn)});
+    std::vector<std::string> games;
+    for (QString line : r.out.split('\n', Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        const int last = line.lastIndexOf(' ');
+        // The result word ends the line.
+        QString moves = last < 0 ? QString() : line.left(last);
+        if (last < 0 && !line.isEmpty() && line[0].isLetter()) moves = line;
+        games.push_back(moves.toLower().toStdString());
+    }
+    std::sort(games.begin(), games.end());
+    return games;
+}
+
+inline QByteArray fileHash(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 }  // namespace gamedbtest
