@@ -111,7 +111,7 @@ TEST(EpdDatabase, FromPgnAsPgnExtractPositions)
     TestBuilder b;
     ASSERT_TRUE(buildEpd(b, {QString::fromStdString(pgn)}, db));
     // n + 1 rows a game, the placement and side as pgn-extract writes them.
-    gamedbtest::Run r = run(extract, {"-Wepd", "-s", QString::fromStdString(pgn)});
+    RunResult r = run(extract, {"-Wepd", "-s", QString::fromStdString(pgn)});
     QStringList expected;
     for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) expected << line.section(' ', 0, 2);
     QStringList stored = sqlite3Shell(shell, db, "SELECT EPD FROM EPD").split('\n');

@@ -33,14 +33,14 @@ inline std::string readFile(const std::string& path)
 }
 
 // Runs a program (no shell) with stdin text; stdout, stderr and the exit code.
-struct Run {
+struct RunResult {
     QString out, err;
     int code = -1;
 };
-inline Run run(const std::string& program, const QStringList& args, const QByteArray& input = QByteArray(),
+inline RunResult run(const std::string& program, const QStringList& args, const QByteArray& input = QByteArray(),
                int timeoutMs = 120000)
 {
-    Run r;
+    RunResult r;
     QProcess p;
     p.start(QString::fromStdString(program), args);
     if (!p.waitForStarted(10000)) return r;
@@ -66,7 +66,7 @@ inline QString sqlite3Shell(const std::string& shell, const std::string& db, con
 // Games pgn-extract reads in a file; -1 when it did not run.
 inline int pgnExtractCount(const std::string& exe, const std::string& path)
 {
-    Run r = run(exe, {"-o", "/dev/null", QString::fromStdString(path)});
+    RunResult r = run(exe, {"-o", "/dev/null", QString::fromStdString(path)});
     // "... N games matched out of N." (or "1 game") after a progress line.
     const QString marker = " matched out of ";
     const int at = r.err.lastIndexOf(marker);
@@ -145,7 +145,7 @@ inline std::vector<std::string> databaseUciGames(const QString& db, const QStrin
 // pgn-extract's coordinate moves of every game of a PGN file, sorted.
 inline std::vector<std::string> pgnExtractUciGames(const std::string& exe, const std::string& pgn)
 {
-    Run r = run(exe, {"-Wuci", "--notags", "-s", QString::fromStdString(pgn)});
+    RunResult r = run(exe, {"-Wuci", "--notags", "-s", QString::fromStdString(pgn)});
     std::vector<std::string> games;
     for (QString line : r.out.split('\n', Qt::SkipEmptyParts)) {
         line = line.trimmed();
