@@ -69,7 +69,8 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     }
     const QString target = para.outputPaths.first();
     const std::string shownTarget = target.toStdString();
-    if (QFile::exists(target)) {
+    const bool created = !QFile::exists(target);
+    if (!created) {
         DbCore::closeDb();
         mDb = openDB(uniqueConnectionName("append::" + target), target, para.encryptKey);
         dbKey = para.encryptKey;
@@ -96,7 +97,9 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
         }
     }
     queryInfoTable();
-    recountMissing();
+    // A new file counts only what this game adds.
+    if (created) gameCnt = playerCnt = eventCnt = siteCnt = commentCnt = 0;
+    else recountMissing();
     QSqlQuery tx(mDb);
     bool ok = tx.exec("BEGIN");
     ok = ok && addGame(game, event, site);

@@ -78,7 +78,11 @@ QSqlDatabase DbCore::openDB(const QString& connectionName, const QString& path, 
     db.setDatabaseName(path);
     if (db.open() && !key.isEmpty()) {
         QSqlQuery q(db);
-        q.exec("PRAGMA key = " + quotedKey(key));
+        // A refused key (the file is open with another) leaves it closed.
+        if (!q.exec("PRAGMA key = " + quotedKey(key))) {
+            q = QSqlQuery();
+            db.close();
+        }
     }
     return db;
 }
