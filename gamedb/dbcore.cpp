@@ -30,7 +30,12 @@ bool driverReady()
 }
 }  // namespace
 
-DbCore::~DbCore() = default;
+// A connection left registered would keep its file's shared cache alive,
+// and later opens of that path would see the old file.
+DbCore::~DbCore()
+{
+    DbCore::closeDb();
+}
 
 QString DbCore::uniqueConnectionName(const QString& prefix)
 {
@@ -73,7 +78,11 @@ QSqlDatabase DbCore::openDB(const QString& connectionName, const QString& path, 
     db.setDatabaseName(path);
     if (db.open() && !key.isEmpty()) {
         QSqlQuery q(db);
-        q.exec("PRAGMA key = " + quotedKey(key));
+        // A refused key (the file is open with another) leaves it closed.
+        if (!q.exec("PRAGMA key = " + quotedKey(key))) {
+            q = QSqlQuery();
+            db.close();
+        }
     }
     return db;
 }

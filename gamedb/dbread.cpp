@@ -40,6 +40,7 @@ DbRead::~DbRead()
     waitForPool();
     query = QSqlQuery();
     closeThreadConnections();
+    DbCore::closeDb();
 }
 
 void DbRead::closeThreadConnections()
@@ -108,7 +109,7 @@ void DbRead::extractHeader(QSqlQuery& query, quorvel::PgnRecord& record)
         else if (name == "SiteID") record.siteID = value.toInt();
         else if (name == "WhiteID") record.whiteID = value.toInt();
         else if (name == "BlackID") record.blackID = value.toInt();
-        else if (name == "Moves" || name == "Moves1" || name == "Moves2") continue;
+        else if (name == "Moves" || name == "Moves1" || name == "Moves2" || name == "GID") continue;
         else {
             const QString text = pgnTagValue(name, value);
             if (name == "Event" || !text.isEmpty()) record.tags[name.toStdString()] = text.toStdString();

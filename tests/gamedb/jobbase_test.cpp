@@ -176,7 +176,9 @@ TEST(ParaRecord, ReadingSettingsString)
         EXPECT_EQ(r.optionFlag, c.flag) << c.text;
         EXPECT_EQ(r.cpu, c.cpu) << c.text;
         EXPECT_EQ(r.gameNumberLimit, c.games) << c.text;
-        if (c.fields) EXPECT_EQ(r.fields, QString(c.fields));
+        if (c.fields) {
+            EXPECT_EQ(r.fields, QString(c.fields));
+        }
     }
 }
 
