@@ -12,6 +12,7 @@
 #include "core/board/bitboards.h"
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
+#include "gamedb/exporter.h"
 
 namespace kelbo {
 
@@ -301,6 +302,27 @@ void PqlSearch::clearResults()
 bool PqlSearch::couldCloseDown()
 {
     return !isRunning.exchange(false);
+}
+
+bool PqlSearch::saveAs(const QString& path, const QString& key)
+{
+    const std::set<int> ids = foundIds();
+    if (ids.empty() || path.isEmpty()) {
+        showMessage("Error: cannot export, data empty", MsgType::error);
+        return false;
+    }
+    Exporter exporter;
+    cloneData(&exporter, "exporter");
+    exporter.isRunning = true;
+    // Found records of EPD and book databases, and positions of games as EPD
+    // text, have no export here.
+    const QString lower = path.toLower();
+    bool ok = false;
+    if (dbType == DbType::kelbo && lower.endsWith(".pgn")) ok = exporter.kelbo2pgn(exporter, ids, path);
+    else if (dbType == DbType::kelbo && lower.endsWith(".db3")) ok = exporter.kelbo2kelbo(exporter, ids, path, key);
+    if (ok) showMessage("Export completed", MsgType::success);
+    else showMessage("Error: cannot export", MsgType::error);
+    return ok;
 }
 
 QString PqlSearch::resultQueryText() const

@@ -61,6 +61,10 @@ public:
     // True when no search was running; clears the running flag either way.
     bool couldCloseDown();
 
+    // Exports the found games: PGN text for a path ending ".pgn", a new game
+    // database (keyed when key is set) for ".db3"; reported, true when done.
+    bool saveAs(const QString& path, const QString& key);
+
     // The SQL that shows the found rows of the open database, empty for an
     // unknown kind.
     QString resultQueryText() const;

@@ -397,6 +397,67 @@ TEST(PqlSearch, ResultFunctionBelongsToItsJob)
     EXPECT_FALSE(a.registerInResultSet(static_cast<sqlite3*>(nullptr)));
 }
 
+TEST(PqlSearch, ExportsTheFoundGames)
+{
+    REQUIRE_DRIVER();
+    QVG_REQUIRE_PROGRAM("pgn-extract", program);
+    qvgtest::TempDir dir;
+    const std::string path = dir.file("games.kelbo.db3");
+    ASSERT_TRUE(pqltest::makeGameDb(path, pqltest::randomGames(120, 11), MoveColumn::moves2));
+    RecordingSearch job;
+    ASSERT_TRUE(job.openDatabase(QString::fromStdString(path), ""));
+    job.searchPosition("q > 0 and Q > 1");
+    const auto found = job.foundIds();
+    ASSERT_GT(found.size(), 2u);
+    ASSERT_LT(found.size(), 120u);
+
+    // PGN (the ending in any case): pgn-extract reads the same number of games,
+    // each reaching a position the query holds for.
+    const std::string pgn = dir.file("found.PGN");
+    EXPECT_TRUE(job.saveAs(QString::fromStdString(pgn), ""));
+    EXPECT_EQ(job.lastMessage(), "Export completed");
+    EXPECT_EQ(job.lastType(), MsgType::success);
+    const auto games = pqltest::pgnExtractGames(program, pgn, dir.file("found.epd"));
+    EXPECT_EQ(games.size(), found.size());
+    for (const auto& g : games) {
+        bool holds = false;
+        for (const auto& p : g) holds = holds || (p.count('q') > 0 && p.count('Q') > 1);
+        EXPECT_TRUE(holds);
+    }
+
+    // A new database of the found games.
+    const std::string copy = dir.file("found.kelbo.db3");
+    EXPECT_TRUE(job.saveAs(QString::fromStdString(copy), ""));
+    EXPECT_EQ(job.lastMessage(), "Export completed");
+    {
+        pqltest::ScratchDb s(copy);
+        ASSERT_TRUE(s.ok());
+        QSqlQuery q(s.db);
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM Games") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), static_cast<int>(found.size()));
+    }
+    RecordingSearch again;
+    ASSERT_TRUE(again.openDatabase(QString::fromStdString(copy), ""));
+    again.searchPosition("q > 0 and Q > 1");
+    EXPECT_EQ(again.foundIds().size(), found.size());
+
+    struct Case {
+        std::string path;
+        QString message;
+    };
+    for (const auto& c : std::vector<Case>{{dir.file("found.txt"), "Error: cannot export"},
+                                           {dir.file("found.epd"), "Error: cannot export"},
+                                           {"", "Error: cannot export, data empty"}}) {
+        EXPECT_FALSE(job.saveAs(QString::fromStdString(c.path), ""));
+        EXPECT_EQ(job.lastMessage(), c.message) << c.path;
+        EXPECT_EQ(job.lastType(), MsgType::error);
+    }
+    RecordingSearch none;
+    ASSERT_TRUE(none.openDatabase(QString::fromStdString(path), ""));
+    EXPECT_FALSE(none.saveAs(QString::fromStdString(dir.file("none.pgn")), ""));
+    EXPECT_EQ(none.lastMessage(), "Error: cannot export, data empty");
+}
+
 TEST(PqlSearch, TrimComments)
 {
     const std::vector<std::pair<QString, QString>> cases = {
