@@ -49,7 +49,7 @@ double timePgnExtract(const std::string& path, long& games)
     const std::string exe = findPgnExtract();
     if (exe.empty()) return -1;
     QProcess p;
-    p.setStandardOutputChannel(QProcess::ForwardedOutputChannel);
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     const auto start = Clock::now();
     p.start(QString::fromStdString(exe), {"-o", "/dev/null", QString::fromStdString(path)});
     if (!p.waitForFinished(600000)) {
