@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -316,6 +318,20 @@ Node* Parser::parse_pattern(size_t& pos)
             ChessBitboard w(first);
             while (sideways(&w)) node->patterns.push_back(new ChessBitboard(w));
         }
+        // The walks sweep back over placements they made before; each one
+        // is tested for every position, so keep it once.
+        std::set<std::vector<uint64_t>> seen;
+        std::vector<quorvel::BitboardBase*> distinct;
+        for (auto* set : node->patterns) {
+            const auto& w = static_cast<const ChessBitboard*>(set)->bbs;
+            if (seen.insert(std::vector<uint64_t>(w.begin() + ChessBitboard::WordBlack,
+                                                  w.begin() + ChessBitboard::WordExtras)).second) {
+                distinct.push_back(set);
+            } else {
+                delete set;
+            }
+        }
+        node->patterns = std::move(distinct);
     }
     return node;
 }

@@ -350,6 +350,7 @@ TEST(PqlParser, ShiftedPatternCopies)
         distinct.insert(w);
     }
     EXPECT_EQ(distinct.size(), 6u * 6u);
+    EXPECT_EQ(list.size(), distinct.size());   // each placement once
 
     // Pawns on rank 7 give no upward copies; a pattern on every rank none at all.
     ASSERT_TRUE(p.parse(ChessVariant::standard, "{Pb7 Nc5 #}"));
