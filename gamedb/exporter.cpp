@@ -170,14 +170,48 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
     }
     paraRecord.optionFlag |= opt_printpgn;
     setupDbFlag();
-    const bool read = readKelboWithSqlString(queryString);
-    return closeOutput(path, oldLength, read);
+    if (!readKelbo_withSqlString_init(queryString)) return closeOutput(path, oldLength, false);
+    // Comments are read here, on the reading thread and its connection: the
+    // workers only replay and write, and open no connection of their own.
+    QSqlQuery comments(mDb);
+    if (hasCommentQuery) comments.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ?");
+    const int plyCountIndex = query.record().indexOf("PlyCount");
+    while (isRunning && query.next()) {
+        if (paraRecord.minGameLength > 0 && plyCountIndex >= 0) {
+            const QVariant plies = query.value(plyCountIndex);
+            if (!plies.isNull() && plies.toInt() < paraRecord.minGameLength) continue;
+        }
+        quorvel::PgnRecord record;
+        std::vector<int8_t> moves;
+        extractGame(query, idFieldName, fenFieldName, moveFieldName, record, moves);
+        if (idFilter && !idFilter->contains(record.gameID)) continue;
+        GameComments gameComments;
+        if (hasCommentQuery) {
+            comments.bindValue(0, record.gameID);
+            if (comments.exec())
+                while (comments.next())
+                    gameComments.emplace_back(comments.value(0).toInt(), comments.value(1).toString().toStdString());
+        }
+        jobPool->submit([this](const quorvel::PgnRecord& r, const std::vector<int8_t>& m, const GameComments& c) {
+            exportGame(r, m, c);
+        }, std::move(record), std::move(moves), std::move(gameComments));
+        if (maxPendingTasks > 0 && jobPool->tasksTotal.load() > static_cast<uint32_t>(maxPendingTasks))
+            jobPool->wait_for_tasks();
+    }
+    jobPool->wait_for_tasks();
+    return closeOutput(path, oldLength, true);
 }
 
-void Exporter::processAGame(const quorvel::PgnRecord& recordIn, const std::vector<int8_t>& moves)
+void Exporter::processAGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves)
+{
+    if (idFilter && !idFilter->contains(record.gameID)) return;
+    exportGame(record, moves, GameComments());
+}
+
+void Exporter::exportGame(const quorvel::PgnRecord& recordIn, const std::vector<int8_t>& moves,
+                          const GameComments& comments)
 {
     if (!isRunning) return;
-    if (idFilter && !idFilter->contains(recordIn.gameID)) return;
     ++processedGameCnt;
     ThreadRecord* t = getThreadRecord();
     t->initForBoards(chessVariant);
@@ -186,13 +220,10 @@ void Exporter::processAGame(const quorvel::PgnRecord& recordIn, const std::vecto
     completeTags(record);
     board->newGame(record.fen);
     if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
-    if (hasCommentQuery) {
-        if (!t->selectCommentQuery) {
-            QSqlDatabase db = currentDB();
-            t->selectCommentQuery = new QSqlQuery(db);
-            t->selectCommentQuery->prepare("SELECT * FROM Comments WHERE GameID = ?");
-        }
-        attachComments(*t->selectCommentQuery, record.gameID, board);
+    for (const auto& c : comments) {
+        if (c.second.empty()) continue;
+        if (c.first < 0 || c.first >= static_cast<int>(board->histList.size())) board->gameComment = c.second;
+        else board->histList[static_cast<size_t>(c.first)].comment = c.second;
     }
     writeGame(board->toPgn(&record));
 }

@@ -38,6 +38,8 @@ public:
 
     bool openKELBO(const QString& path, const QString& key) override;
     void setupDbFlag();
+    // One game of a bulk read; its comments are not attached (exportToPGN
+    // reads them on its own thread and hands them over).
     void processAGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves) override;
 
     const QSet<int>* idFilter = nullptr;
@@ -46,6 +48,9 @@ public:
     std::ofstream output;
 
 private:
+    using GameComments = std::vector<std::pair<int, std::string>>;
+    void exportGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves,
+                    const GameComments& comments);
     // The IDs a query over source yields from idColumn, else "ID".
     static bool collectIds(DbRead& source, const QString& sql, const QString& idColumn, std::set<int>& ids);
     // True when path names the open database of source.
