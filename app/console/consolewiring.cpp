@@ -8,6 +8,7 @@
 
 #include "app/config/configpath.h"
 #include "app/console/console.h"
+#include "app/entry/dbhooks.h"
 #include "app/entry/filehooks.h"
 #include "core/base/jsonsavable.h"
 #include "engine/configs/configmng.h"
@@ -157,6 +158,8 @@ void installTourHooks()
 
 void installConsoleHooks()
 {
+    // Before the console mode: its tournaments store their games too.
+    installDatabaseHooks();
     consolehooks::runTournament = runTournament;
     consolehooks::detectEngines = detectEngines;
     consolehooks::tournamentStatus = tournamentStatus;
