@@ -140,6 +140,9 @@ public:
     virtual void _genLegal(std::vector<MoveFull>& moves, Side side, int from, int dest, int promotion);
     virtual bool _isIncheck(Side side) const = 0;
     virtual bool _checkMake(int from, int dest, int promotion) = 0;
+    // _checkMake for a board whose position key is known to be right (the
+    // readers test it once, not at every move).
+    virtual bool _checkMakeKeyKnown(int from, int dest, int promotion) { return _checkMake(from, dest, promotion); }
     virtual bool _quickCheckMake(int from, int dest, int promotion, bool createSan) = 0;
     virtual bool _quickCheck_rook(int from, int dest, bool checkBetween) const;
 

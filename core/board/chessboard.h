@@ -83,6 +83,7 @@ public:
     bool _isIncheck(Side side) const override;
     bool _checkMake(int from, int dest, int promotion) override;
     bool _quickCheckMake(int from, int dest, int promotion, bool createSan) override;
+    bool _checkMakeKeyKnown(int from, int dest, int promotion) override;
     void gen_addMove(std::vector<MoveFull>& moves, int from, int dest, bool capturesOnly) const;
     // Squares, in generation order, of side's pieces of one type other than
     // the king that the generator moves onto dest (promotions not told
@@ -202,6 +203,10 @@ protected:
     bool leavesKingSafe(int from, int dest) const;
     // Makes the move unless it leaves the mover's king attacked.
     bool makeIfKingSafe(int from, int dest, int promotion);
+    // Whether a king's move from to dest leaves it unattacked.
+    bool kingStepSafe(int from, int dest);
+    // Whether the king on from has a generated move to dest.
+    bool kingReaches(int from, int dest) const;
     // The SAN reader's king moves, castling included, as generated.
     Move kingFromSan(int dest, int promotion, int rowHint, int fileHint);
     // True when a pawn of the side that did not just double-step stands

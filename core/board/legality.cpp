@@ -29,6 +29,37 @@ inline bool jumpFits(const Jump& j, int row, int col)
 // Row and column steps of the rook lines (first four) and the diagonals.
 constexpr int kRays[8][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
 
+// For every square: the squares of each line outward, ended by -1, and the
+// knight squares, ended by -1.
+struct SquareTables {
+    int8_t ray[64][8][8];
+    int8_t jumps[64][9];
+
+    SquareTables()
+    {
+        for (int sq = 0; sq < 64; ++sq) {
+            const int row = sq >> 3, col = sq & 7;
+            for (int r = 0; r < 8; ++r) {
+                int n = 0;
+                for (int rr = row + kRays[r][0], cc = col + kRays[r][1]; rr >= 0 && rr <= 7 && cc >= 0 && cc <= 7;
+                     rr += kRays[r][0], cc += kRays[r][1])
+                    ray[sq][r][n++] = static_cast<int8_t>(rr * 8 + cc);
+                ray[sq][r][n] = -1;
+            }
+            int n = 0;
+            for (const auto& j : kJumps)
+                if (jumpFits(j, row, col)) jumps[sq][n++] = static_cast<int8_t>(sq + j.step);
+            jumps[sq][n] = -1;
+        }
+    }
+};
+
+const SquareTables& tables()
+{
+    static const SquareTables t;
+    return t;
+}
+
 }  // namespace
 
 bool ChessBoard::promotionFits(int pieceType, int dest, int promotion)
@@ -43,14 +74,15 @@ int ChessBoard::reachingSquares(int pieceType, Side s, int dest, int out[8]) con
     const Piece* board = pieces.data();
     const Piece& target = board[dest];
     if (target.type != EMPTY && target.side == s) return 0;
-    const int row = dest >> 3, col = dest & 7;
+    const int col = dest & 7;
     auto own = [&](int sq) { return board[sq].type == pieceType && board[sq].side == s; };
     int n = 0;
 
+    const SquareTables& t = tables();
     switch (pieceType) {
     case KNIGHT:
-        for (const auto& j : kJumps) {
-            if (jumpFits(j, row, col) && own(dest + j.step)) out[n++] = dest + j.step;
+        for (const int8_t* j = t.jumps[dest]; *j >= 0; ++j) {
+            if (own(*j)) out[n++] = *j;
         }
         break;
     case QUEEN:
@@ -58,11 +90,9 @@ int ChessBoard::reachingSquares(int pieceType, Side s, int dest, int out[8]) con
     case BISHOP: {
         const int first = pieceType == BISHOP ? 4 : 0, last = pieceType == ROOK ? 4 : 8;
         for (int r = first; r < last; ++r) {
-            const int dr = kRays[r][0], dc = kRays[r][1];
-            for (int rr = row + dr, cc = col + dc; rr >= 0 && rr <= 7 && cc >= 0 && cc <= 7; rr += dr, cc += dc) {
-                const int sq = rr * 8 + cc;
-                if (board[sq].type == EMPTY) continue;
-                if (own(sq)) out[n++] = sq;
+            for (const int8_t* p = t.ray[dest][r]; *p >= 0; ++p) {
+                if (board[*p].type == EMPTY) continue;
+                if (own(*p)) out[n++] = *p;
                 break;
             }
         }
@@ -120,36 +150,33 @@ bool ChessBoard::leavesKingSafe(int from, int dest) const
     }
     if (king < 0) return true;
     const Side attacker = s == Side::white ? Side::black : Side::white;
-    const int row = king >> 3, col = king & 7;
+    const SquareTables& t = tables();
 
     // Knights check unless taken.
-    for (const auto& j : kJumps) {
-        if (!jumpFits(j, row, col)) continue;
-        const int sq = king + j.step;
-        if (sq != dest && board[sq].type == KNIGHT && board[sq].side == attacker) return false;
+    for (const int8_t* j = t.jumps[king]; *j >= 0; ++j) {
+        if (*j != dest && board[*j].type == KNIGHT && board[*j].side == attacker) return false;
     }
 
     // Each line from the king: the square left empty by the move is passed
     // (a pin), the square the piece moves to blocks or takes the attacker.
     for (int r = 0; r < 8; ++r) {
-        const int dr = kRays[r][0], dc = kRays[r][1];
         const bool diagonal = r >= 4;
-        int distance = 1;
-        for (int rr = row + dr, cc = col + dc; rr >= 0 && rr <= 7 && cc >= 0 && cc <= 7;
-             rr += dr, cc += dc, ++distance) {
-            const int sq = rr * 8 + cc;
+        for (const int8_t* p = t.ray[king][r]; *p >= 0; ++p) {
+            const int sq = *p;
             if (sq == dest) break;
             if (sq == from) continue;
-            const Piece& p = board[sq];
-            if (p.type == EMPTY) continue;
-            if (p.side == attacker) {
+            const Piece& q = board[sq];
+            if (q.type == EMPTY) continue;
+            if (q.side == attacker) {
+                const bool near = p == t.ray[king][r];
                 bool attacks;
                 if (!diagonal) {
-                    attacks = p.type == QUEEN || p.type == ROOK || (p.type == KING && distance == 1);
+                    attacks = q.type == QUEEN || q.type == ROOK || (q.type == KING && near);
                 } else {
-                    attacks = p.type == QUEEN || p.type == BISHOP ||
-                              (distance == 1 && (p.type == KING ||
-                                                 (p.type == PAWN && (dr > 0 ? attacker == Side::white
+                    // White pawns attack upward: from a square below the king.
+                    attacks = q.type == QUEEN || q.type == BISHOP ||
+                              (near && (q.type == KING ||
+                                        (q.type == PAWN && (kRays[r][0] > 0 ? attacker == Side::white
                                                                             : attacker == Side::black))));
                 }
                 if (attacks) return false;
@@ -160,12 +187,46 @@ bool ChessBoard::leavesKingSafe(int from, int dest) const
     return true;
 }
 
+bool ChessBoard::kingStepSafe(int from, int dest)
+{
+    const Piece* board = pieces.data();
+    const Piece king = board[from];
+    const Piece& target = board[dest];
+    const bool castling = std::abs((from & 7) - (dest & 7)) > 1 || (target.type == ROOK && target.side == king.side);
+    bool otherKing = false;
+    for (int sq = 0; sq < 64 && !otherKing; ++sq)
+        otherKing = sq != from && board[sq].type == KING && board[sq].side == king.side;
+    if (castling || otherKing) {
+        Hist scratch;
+        _make(MoveFull(from, dest, 0, king), scratch);
+        const bool safe = !_isIncheck(king.side);
+        _takeBack(scratch);
+        return safe;
+    }
+    // The square left may have shielded dest along a line.
+    pieces[static_cast<size_t>(from)] = Piece::emptyPiece;
+    const bool safe = !beAttacked(dest, king.side == Side::white ? Side::black : Side::white);
+    pieces[static_cast<size_t>(from)] = king;
+    return safe;
+}
+
+bool ChessBoard::kingReaches(int from, int dest) const
+{
+    const Piece& king = pieces[static_cast<size_t>(from)];
+    const Piece& target = pieces[static_cast<size_t>(dest)];
+    const bool ownTarget = target.type != EMPTY && target.side == king.side;
+    if (std::abs((from >> 3) - (dest >> 3)) <= 1 && std::abs((from & 7) - (dest & 7)) <= 1 && !ownTarget) return true;
+    // Castling is the generator's only other king move.
+    return castlingAllowed(from, dest);
+}
+
 bool ChessBoard::moveKeepsKingSafe(const MoveFull& move)
 {
     const Piece& piece = pieces[static_cast<size_t>(move.from)];
     const bool enPassant = piece.type == PAWN && (move.from & 7) != (move.dest & 7) &&
                            pieces[static_cast<size_t>(move.dest)].type == EMPTY;
-    if (piece.type != KING && !enPassant) return leavesKingSafe(move.from, move.dest);
+    if (piece.type == KING) return kingStepSafe(move.from, move.dest);
+    if (!enPassant) return leavesKingSafe(move.from, move.dest);
 
     const Side mover = piece.side;
     Hist scratch;
@@ -182,14 +243,18 @@ bool ChessBoard::hasLegalMove(Side s)
     thread_local std::vector<MoveFull> spare;
     std::vector<MoveFull> moves;
     moves.swap(spare);
-    moves.clear();
-    _gen(moves, s);
+    // King moves first: most checks are answered by one.
     bool found = false;
-    for (const auto& m : moves) {
-        if (moveKeepsKingSafe(m)) {
-            found = true;
-            break;
+    for (int type : {static_cast<int>(KING), -1}) {
+        moves.clear();
+        _gen(moves, s, type);
+        for (const auto& m : moves) {
+            if (moveKeepsKingSafe(m)) {
+                found = true;
+                break;
+            }
         }
+        if (found) break;
     }
     spare.swap(moves);
     return found;

@@ -450,6 +450,12 @@ bool ChessBoard::_checkMake(int from, int dest, int promotion)
 {
     if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
     if (!_isHashKeyValid()) return false;
+    return _checkMakeKeyKnown(from, dest, promotion);
+}
+
+bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
+{
+    if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
 
     const auto& f = pieces[static_cast<size_t>(from)];
     if (f.type == EMPTY || f.side != side) return false;
@@ -463,18 +469,7 @@ bool ChessBoard::_checkMake(int from, int dest, int promotion)
     int count = 0;
     bool found = false;
     if (f.type == KING) {
-        thread_local std::vector<MoveFull> spare;
-        std::vector<MoveFull> list;
-        list.swap(spare);
-        list.clear();
-        _gen(list, side, KING);
-        for (const auto& m : list) {
-            if (m.from == from && m.dest == dest && m.promotion == promotion) {
-                found = true;
-                break;
-            }
-        }
-        spare.swap(list);
+        found = promotion == 0 && kingReaches(from, dest);
     } else if (promotionFits(f.type, dest, promotion)) {
         int reaching[8];
         const int n = reachingSquares(f.type, side, dest, reaching);
@@ -494,17 +489,18 @@ bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
     const MoveFull move = createFullMove(from, dest, promotion);
     const bool enPassant = move.piece.type == PAWN && (from & 7) != (dest & 7) &&
                            pieces[static_cast<size_t>(dest)].type == EMPTY;
-    if (move.piece.type != KING && !enPassant) {
-        if (!leavesKingSafe(from, dest)) return false;
+    if (enPassant) {
+        // Two pawns leave their squares: tried on the board.
+        const Side mover = side;
         BoardCore::_make(move);
+        if (_isIncheck(mover)) {
+            BoardCore::_takeBack();
+            return false;
+        }
         return true;
     }
-    const Side mover = side;
+    if (move.piece.type == KING ? !kingStepSafe(from, dest) : !leavesKingSafe(from, dest)) return false;
     BoardCore::_make(move);
-    if (_isIncheck(mover)) {
-        BoardCore::_takeBack();
-        return false;
-    }
     return true;
 }
 

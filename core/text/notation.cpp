@@ -309,8 +309,10 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
 
     // The mate forms are what the writer gives for a mating castling move.
     static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
-    for (auto c : castlings) {
-        if (text == c) return moveFromString_castling(text, side);
+    if (text[0] == 'O' || text[0] == '0') {
+        for (auto c : castlings) {
+            if (text == c) return moveFromString_castling(text, side);
+        }
     }
 
     std::string s;
@@ -390,23 +392,27 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
 
 Move ChessBoard::kingFromSan(int dest, int promotion, int rowHint, int fileHint)
 {
-    // Castling moves are king moves of the generator too.
-    thread_local std::vector<MoveFull> spare;
-    std::vector<MoveFull> moves;
-    moves.swap(spare);
-    moves.clear();
-    _gen(moves, side, KING);
-    const MoveFull* chosen = nullptr;
-    for (const auto& m : moves) {
-        if (m.dest != dest || m.promotion != promotion) continue;
-        if (rowHint >= 0 && getRank(m.from) != rowHint) continue;
-        if (fileHint >= 0 && getColumn(m.from) != fileHint) continue;
-        // With more than one king: the first that stays safe, else the last.
-        if (!chosen || !moveKeepsKingSafe(*chosen)) chosen = &m;
+    if (promotion != 0) return Move::illegalMove;
+    int candidates[8];
+    int n = 0;
+    for (int sq = 0; sq < 64 && n < 8; ++sq) {
+        const Piece& p = pieces[static_cast<size_t>(sq)];
+        if (p.type != KING || p.side != side || sq == dest) continue;
+        if (rowHint >= 0 && getRank(sq) != rowHint) continue;
+        if (fileHint >= 0 && getColumn(sq) != fileHint) continue;
+        if (kingReaches(sq, dest)) candidates[n++] = sq;
     }
-    Move result = chosen ? Move(chosen->from, dest, promotion) : Move::illegalMove;
-    spare.swap(moves);
-    return result;
+    if (n == 0) return Move::illegalMove;
+    int chosen = candidates[n - 1];
+    if (n > 1) {
+        for (int i = 0; i < n; ++i) {
+            if (kingStepSafe(candidates[i], dest)) {
+                chosen = candidates[i];
+                break;
+            }
+        }
+    }
+    return Move(chosen, dest, 0);
 }
 
 }  // namespace quorvel

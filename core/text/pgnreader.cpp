@@ -250,6 +250,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
                               const std::map<int, std::string>& symbolMap)
 {
     int curLevel = 0, curIndex = 0;
+    bool keyKnown = false;   // the position key was tested by a checked make
     auto validMove = [this](const Move& m) {
         return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
     };
@@ -296,8 +297,14 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
             if (callback(view.get(), this, &record)) return true;
         }
 
-        bool made = (flags & quickMake) ? _quickCheckMake(move.from, move.dest, move.promotion, (flags & createSan) != 0)
-                                        : _checkMake(move.from, move.dest, move.promotion);
+        bool made;
+        if (flags & quickMake) {
+            made = _quickCheckMake(move.from, move.dest, move.promotion, (flags & createSan) != 0);
+        } else {
+            made = keyKnown ? _checkMakeKeyKnown(move.from, move.dest, move.promotion)
+                            : _checkMake(move.from, move.dest, move.promotion);
+            keyKnown = made;
+        }
         if (!made) {
             ++moveErrorCount;
             return false;
