@@ -61,6 +61,7 @@ public:
     // ---- Obj ----
     std::string toString() const override;
     bool isValid() const override;
+    std::string positionError() const override;
 
     // ---- slots added by the chess board ----
     virtual bool _quickCheck_king(int from, int dest, bool checkBetween) const;
