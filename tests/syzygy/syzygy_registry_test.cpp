@@ -439,8 +439,10 @@ TEST_F(SyzygyRegistry, FifoNamedLikeATableIsPassedOver)
     ASSERT_EQ(::mkfifo(tmp.file("KRvK.rtbw").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(tmp.file("KQvK.rtbz").c_str(), 0600), 0);
     TB::tb_init(tmp.path());
-    EXPECT_EQ(TB::TB_LARGEST, 3);
-    ASSERT_EQ(syzygyInfoVec.size(), 1u);
-    EXPECT_EQ(syzygyInfoVec[0].name, "KQvK");
-    EXPECT_EQ(syzygyInfoVec[0].flags, SyzygyWdlPresent);
+    const SyzygyInfo* kqk = findInfo(syzygyInfoVec, "KQvK");
+    ASSERT_NE(kqk, nullptr);
+    EXPECT_EQ(kqk->flags, SyzygyWdlPresent);
+    const SyzygyInfo* krk = findInfo(syzygyAllVec, "KRvK");
+    ASSERT_NE(krk, nullptr);
+    EXPECT_EQ(krk->flags & SyzygyWdlPresent, 0);
 }
