@@ -53,8 +53,8 @@ BoardG::BoardG(QGraphicsItem* parent) : QGraphicsItem(parent)
 {
     initBoardResources();
     pieces.fill(nullptr, 64);
+    // The variant sets the sizes, the square width among them.
     setChessVariant(quorvel::chessVariant);
-    cellWidth = fixedWidth;
     bindMaterials();
     piecePool.resize(20);
     if (!dropMarkPixmap) {

@@ -10,13 +10,8 @@
 
 BoardText::BoardText(bool central, QGraphicsItem* parent) : QGraphicsItem(parent), isCentral(central) {}
 
-BoardText::~BoardText()
-{
-    if (shadowEffect) {
-        setGraphicsEffect(nullptr);   // hands the effect back without deleting it
-        shadowEffect->deleteLater();
-    }
-}
+// The item owns its effect and deletes it with itself.
+BoardText::~BoardText() = default;
 
 QRectF BoardText::boundingRect() const
 {
