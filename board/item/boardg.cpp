@@ -369,6 +369,7 @@ void BoardG::showGameSpecialString(const QString& text)
 
 void BoardG::centerTextChanged()
 {
+    centralText->syncShadow();
     centralText->update();
 }
 

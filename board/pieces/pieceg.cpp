@@ -2,7 +2,7 @@
 
 #include <QCursor>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
+#include "board/pieces/cachedshadoweffect.h"
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -87,7 +87,7 @@ PieceG::PieceG(const quorvel::Piece& piece_, int square_, BoardPurpose purpose_,
     // Vector styles paint their own shadow; the others get one on the board.
     const Settings* s = Settings::instance;
     if (parent && s && s->piece_shadow && styleForVariant(variant) >= piecesets::firstSvgStyle) {
-        shadowEffect = new QGraphicsDropShadowEffect();
+        shadowEffect = new CachedShadowEffect();
         shadowEffect->setBlurRadius(10);
         shadowEffect->setOffset(4, 2);
         setGraphicsEffect(shadowEffect);   // the item owns it from here

@@ -8,7 +8,22 @@
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
-BoardText::BoardText(bool central, QGraphicsItem* parent) : QGraphicsItem(parent), isCentral(central) {}
+BoardText::BoardText(bool central, QGraphicsItem* parent) : QGraphicsItem(parent), isCentral(central)
+{
+    syncShadow();
+}
+
+// The shadow is set up outside painting, and only while a text shows: an
+// effect over the whole board would blur it at every repaint.
+void BoardText::syncShadow()
+{
+    if (isCentral) {
+        const Settings* s = Settings::instance;
+        setupShadowEffect(s && s->board_centralText_shadow && !s->board_centralText_text.isEmpty());
+    } else {
+        setupShadowEffect(!resultString.isEmpty());
+    }
+}
 
 // The item owns its effect and deletes it with itself.
 BoardText::~BoardText() = default;
@@ -23,6 +38,7 @@ void BoardText::showGameResultString(const QString& text)
 {
     if (text == resultString) return;
     resultString = text;
+    syncShadow();
     update();
 }
 
@@ -39,7 +55,6 @@ void BoardText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     if (isCentral) {
         const Settings* s = Settings::instance;
         if (!s) return;
-        setupShadowEffect(s->board_centralText_shadow);
         drawCenterText(painter, s->board_centralText_text, s->board_centralText_fontName, s->board_centralText_fontSz,
                        UiLib::colorWithAlpha(s->board_centralText_color), false);
         return;
@@ -50,7 +65,6 @@ void BoardText::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 
 void BoardText::drawGameResult(QPainter* painter)
 {
-    setupShadowEffect(true);
     const auto board = static_cast<BoardG*>(parentItem());
     const int cw = board ? board->getCellWidth() : BoardG::getFixedCellWidth();
     drawCenterText(painter, resultString, "Arial", int(0.75 * cw), QColor(255, 255, 255, 200), true);

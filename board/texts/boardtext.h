@@ -20,6 +20,8 @@ public:
     QString getResultString() const { return resultString; }
     QString getSpecialString() const { return specialString; }
     bool hasShadowEffect() const { return shadowEffect != nullptr; }
+    // Sets the drop shadow up for what the layer now shows.
+    void syncShadow();
 
 private:
     void drawGameResult(QPainter* painter);

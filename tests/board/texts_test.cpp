@@ -104,10 +104,19 @@ TEST_F(TextTest, TheSpecialTextStaysTopLeftWhenFlipped)
 
 TEST_F(TextTest, TheResultIsCentredAndTheCentralTextFollowsTheSettings)
 {
+    const QImage before = render(400);
     board->showGameResultString("1-0");
     QImage image = render(400);
-    auto light = [](QColor c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; };
-    EXPECT_GT(countPixels(image, QRect(100, 150, 200, 100), light), 100);
+    // The text covers the middle of the board, not its edges.
+    int middle = 0, edge = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            if (before.pixel(x, y) == image.pixel(x, y)) continue;
+            (QRect(100, 120, 200, 160).contains(x, y) ? middle : edge)++;
+        }
+    }
+    EXPECT_GT(middle, 500);
+    EXPECT_EQ(edge, 0);
     EXPECT_TRUE(board->getResultText()->hasShadowEffect());
 
     settings->board_centralText_text = "QVG";
