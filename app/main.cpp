@@ -2,9 +2,11 @@
 #include "app/console/consolewiring.h"
 #include "app/entry/startup.h"
 #include "core/base/helpers.h"
+#include "uikit/resources/resourceinit.h"
 
 int main(int argc, char** argv)
 {
+    qvgInitResources();
     int exitCode = 0;
     installConsoleHooks();
     if (runBeforeWindow(argc, argv, exitCode)) {

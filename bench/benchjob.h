@@ -27,6 +27,16 @@ struct Register {
 template <typename T>
 void report(const std::string& key, const T& value);
 
+// A whole decimal number from lo to hi; false for anything else.
+bool parseNumber(const std::string& text, long long lo, long long hi, long long& out);
+// A whole decimal fraction from lo to hi; false for anything else.
+bool parseReal(const std::string& text, double lo, double hi, double& out);
+// Whether path names a regular file, or a folder, that can be read.
+bool readableFile(const std::string& path);
+bool readableFolder(const std::string& path);
+// Prints what is wrong and the job's usage on the error stream; gives exit code 2.
+int usageError(const std::string& job, const std::string& problem);
+
 }  // namespace qvgbench
 
 #include <iostream>

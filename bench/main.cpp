@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "bench/benchjob.h"
@@ -7,6 +13,49 @@ std::vector<qvgbench::Job>& qvgbench::jobs()
 {
     static std::vector<Job> list;
     return list;
+}
+
+bool qvgbench::parseNumber(const std::string& text, long long lo, long long hi, long long& out)
+{
+    if (text.empty() || text.size() > 19) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool qvgbench::parseReal(const std::string& text, double lo, double hi, double& out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool qvgbench::readableFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+bool qvgbench::readableFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+int qvgbench::usageError(const std::string& job, const std::string& problem)
+{
+    std::cerr << "qvg-bench " << job << ": " << problem << "\n";
+    for (const auto& j : jobs()) {
+        if (j.name == job) std::cerr << "usage: qvg-bench " << j.name << " " << j.help << "\n";
+    }
+    return 2;
 }
 
 namespace {

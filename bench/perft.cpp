@@ -21,16 +21,24 @@ int runPerft(const std::vector<std::string>& args)
     std::string fen;
     int depth = 5, threads = 1;
     auto variant = quorvel::ChessVariant::standard;
+    const long long maxThreads = std::max(1u, std::thread::hardware_concurrency()) * 4LL;
     for (size_t i = 0; i < args.size(); i++) {
         const auto& a = args[i];
         bool more = i + 1 < args.size();
-        if (a == "--fen" && more) fen = args[++i];
-        else if (a == "--depth" && more) depth = std::stoi(args[++i]);
-        else if (a == "--threads" && more) threads = std::max(1, std::stoi(args[++i]));
-        else if (a == "--chess960") variant = quorvel::ChessVariant::chess960;
-        else {
-            std::cerr << "usage: qvg-bench perft [--fen FEN] [--depth N] [--threads T] [--chess960]\n";
-            return 2;
+        long long n = 0;
+        if (a == "--fen" && more) {
+            fen = args[++i];
+        } else if (a == "--depth" && more) {
+            if (!qvgbench::parseNumber(args[++i], 1, 12, n)) return qvgbench::usageError("perft", "--depth wants 1 to 12");
+            depth = static_cast<int>(n);
+        } else if (a == "--threads" && more) {
+            if (!qvgbench::parseNumber(args[++i], 1, maxThreads, n))
+                return qvgbench::usageError("perft", "--threads wants 1 to " + std::to_string(maxThreads));
+            threads = static_cast<int>(n);
+        } else if (a == "--chess960") {
+            variant = quorvel::ChessVariant::chess960;
+        } else {
+            return qvgbench::usageError("perft", "unknown or incomplete option " + a);
         }
     }
     if (variant == quorvel::ChessVariant::chess960 && fen.empty()) {
@@ -39,10 +47,9 @@ int runPerft(const std::vector<std::string>& args)
 
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(variant));
     board->newGame(fen);
-    if (!board->isValid() || depth < 1) {
-        std::cerr << "perft: invalid position or depth\n";
-        return 1;
-    }
+    // A position no game reaches would have the kings taken in the tree.
+    std::string problem = board->positionError();
+    if (!problem.empty()) return qvgbench::usageError("perft", "refused position: " + problem);
     std::vector<quorvel::MoveFull> roots;
     board->genLegalOnly(roots, board->side);
 

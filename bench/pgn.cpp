@@ -9,10 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,37 +23,132 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool parseTag(const std::string& line, std::string& name, std::string& value)
+// One game as the file gives it: where it begins, its FEN and Variant tags
+// and its move text. The buffers are kept from game to game.
+struct GameText {
+    int64_t start = 0;          // byte offset of the game's first line
+    int64_t movesStart = -1;    // byte offset of its move text
+    std::string fen, variant;
+    quorvel::PgnRecord record;
+    bool active = false;
+};
+
+// The value of a tag line [Name "value"], unescaped.
+void tagValue(const char* line, size_t n, std::string& out)
 {
-    size_t sp = line.find(' '), q = line.find('"');
-    if (sp == std::string::npos || q == std::string::npos || sp < 2) return false;
-    name = line.substr(1, sp - 1);
-    value.clear();
-    for (size_t i = q + 1; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) value += line[++i];
-        else if (line[i] == '"') break;
-        else value += line[i];
+    out.clear();
+    const char* q = static_cast<const char*>(std::memchr(line, '"', n));
+    if (!q) return;
+    for (const char* p = q + 1; p < line + n; ++p) {
+        if (*p == '\\' && p + 1 < line + n) out += *++p;
+        else if (*p == '"') break;
+        else out += *p;
     }
-    return true;
+}
+
+bool tagIs(const char* line, size_t n, const char* name)
+{
+    size_t k = std::strlen(name);
+    return n > k + 1 && std::memcmp(line + 1, name, k) == 0 && (line[k + 1] == ' ' || line[k + 1] == '"');
 }
 
 struct Totals {
     long games = 0, plies = 0, failed = 0;
 };
 
-void readGame(quorvel::PgnRecord& record, int flags, Totals& totals,
-              std::unique_ptr<quorvel::BoardCore> boards[2])
+void readGame(GameText& game, int flags, Totals& totals, std::unique_ptr<quorvel::BoardCore> boards[2])
 {
-    auto v = record.tags.find("Variant");
     quorvel::ChessVariant variant =
-        v == record.tags.end() ? quorvel::ChessVariant::standard : quorvel::string2ChessVariant(v->second);
+        game.variant.empty() ? quorvel::ChessVariant::standard : quorvel::string2ChessVariant(game.variant);
     auto& board = boards[variant == quorvel::ChessVariant::standard ? 0 : 1];
     if (!board) board.reset(quorvel::createBoard(variant));
-    auto f = record.tags.find("FEN");
-    board->newGame(f == record.tags.end() ? std::string() : f->second);
-    if (!board->fromMoveList(record, quorvel::Notation::san, flags)) ++totals.failed;
+    board->newGame(game.fen);
+    if (!board->fromMoveList(game.record, quorvel::Notation::san, flags)) {
+        // The first few failures are shown with where they stand in the file.
+        if (totals.failed++ < 10) {
+            int64_t at = board->moveErrorPosition >= 0 && game.movesStart >= 0
+                ? game.movesStart + board->moveErrorPosition : game.start;
+            std::cerr << "Error: game " << totals.games + 1 << " at byte " << at << ": "
+                      << (board->moveErrorReason.empty() ? "not read" : board->moveErrorReason) << std::endl;
+        }
+    }
     ++totals.games;
     totals.plies += static_cast<long>(board->histList.size());
+}
+
+// Reads the file in large blocks and hands every game to readGame.
+bool readFile(const std::string& path, int flags, Totals& totals)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::unique_ptr<quorvel::BoardCore> boards[2];
+    GameText game;
+    std::string buffer;
+    constexpr size_t kBlock = 1 << 20;
+    int64_t bufferStart = 0;    // file offset of buffer[0]
+    bool inMoves = false, atEnd = false;
+    size_t from = 0;
+    while (!atEnd) {
+        // Keep the unfinished line, append the next block.
+        buffer.erase(0, from);
+        bufferStart += static_cast<int64_t>(from);
+        from = 0;
+        size_t have = buffer.size();
+        buffer.resize(have + kBlock);
+        ssize_t got = ::read(fd, &buffer[have], kBlock);
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        buffer.resize(have + static_cast<size_t>(got));
+        atEnd = got == 0;
+        if (atEnd && !buffer.empty() && buffer.back() != '\n') buffer += '\n';
+
+        for (;;) {
+            const char* base = buffer.data();
+            const void* nl = std::memchr(base + from, '\n', buffer.size() - from);
+            if (!nl) break;
+            size_t end = static_cast<size_t>(static_cast<const char*>(nl) - base);
+            const char* line = base + from;
+            size_t n = end - from;
+            if (n && line[n - 1] == '\r') --n;
+            if (bufferStart == 0 && from == 0 && n >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+                line += 3;
+                n -= 3;
+            }
+            const int64_t lineAt = bufferStart + static_cast<int64_t>(line - base);
+            if (n && line[0] == '[' && std::memchr(line, '"', n)) {
+                if (inMoves && game.active) {
+                    readGame(game, flags, totals, boards);
+                    game.active = false;
+                }
+                if (!game.active) {
+                    game.active = true;
+                    game.start = lineAt;
+                    game.movesStart = -1;
+                    game.fen.clear();
+                    game.variant.clear();
+                    game.record.moves.clear();
+                }
+                inMoves = false;
+                if (tagIs(line, n, "FEN")) tagValue(line, n, game.fen);
+                else if (tagIs(line, n, "Variant")) tagValue(line, n, game.variant);
+            } else if (game.active) {
+                bool blank = true;
+                for (size_t i = 0; i < n && blank; ++i) blank = line[i] == ' ' || line[i] == '\t';
+                if (inMoves || !blank) {
+                    if (!inMoves) game.movesStart = lineAt;
+                    inMoves = true;
+                    game.record.moves.append(line, n);
+                    game.record.moves += '\n';
+                }
+            }
+            from = end + 1;
+        }
+    }
+    if (game.active) readGame(game, flags, totals, boards);
+    ::close(fd);
+    return true;
 }
 
 double timePgnExtract(const std::string& path)
@@ -89,45 +183,28 @@ int run(const std::vector<std::string>& args)
     int flags = 0;
     bool compare = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--file" && i + 1 < args.size()) path = args[++i];
-        else if (args[i] == "--flags" && i + 1 < args.size()) flags = std::atoi(args[++i].c_str());
-        else if (args[i] == "--compare") compare = true;
+        const bool more = i + 1 < args.size();
+        long long n = 0;
+        if (args[i] == "--file" && more) {
+            path = args[++i];
+        } else if (args[i] == "--flags" && more) {
+            if (!qvgbench::parseNumber(args[++i], 0, 255, n)) return qvgbench::usageError("pgn", "--flags wants 0 to 255");
+            flags = static_cast<int>(n);
+        } else if (args[i] == "--compare") {
+            compare = true;
+        } else {
+            return qvgbench::usageError("pgn", "unknown or incomplete option " + args[i]);
+        }
     }
-    if (path.empty()) {
-        std::cerr << "usage: qvg-bench pgn --file F [--flags N] [--compare]" << std::endl;
-        return 2;
-    }
+    if (path.empty()) return qvgbench::usageError("pgn", "--file is needed");
+    if (!qvgbench::readableFile(path)) return qvgbench::usageError("pgn", "not a readable file: " + path);
 
     auto start = Clock::now();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "Error: cannot open " << path << std::endl;
+    Totals totals;
+    if (!readFile(path, flags, totals)) {
+        std::cerr << "Error: cannot read " << path << std::endl;
         return 1;
     }
-    std::unique_ptr<quorvel::BoardCore> boards[2];
-    Totals totals;
-    quorvel::PgnRecord record;
-    bool inMoves = false, haveGame = false;
-    std::string line, name, value;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '[' && parseTag(line, name, value)) {
-            if (inMoves && haveGame) {
-                readGame(record, flags, totals, boards);
-                record = quorvel::PgnRecord();
-            }
-            inMoves = false;
-            haveGame = true;
-            record.tags[name] = value;
-            continue;
-        }
-        if (!haveGame) continue;
-        if (!inMoves && line.find_first_not_of(" \t") == std::string::npos) continue;
-        inMoves = true;
-        record.moves += line;
-        record.moves += '\n';
-    }
-    if (haveGame) readGame(record, flags, totals, boards);
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     qvgbench::report("games", totals.games);
@@ -135,11 +212,13 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("failed_games", totals.failed);
     qvgbench::report("seconds", seconds);
     qvgbench::report("games_per_second", seconds > 0 ? totals.games / seconds : 0.0);
+    qvgbench::report("plies_per_second", seconds > 0 ? totals.plies / seconds : 0.0);
     if (compare) {
         double peer = timePgnExtract(path);
         if (peer >= 0) {
             qvgbench::report("pgn_extract_seconds", peer);
             qvgbench::report("pgn_extract_games_per_second", peer > 0 ? totals.games / peer : 0.0);
+            qvgbench::report("pgn_extract_plies_per_second", peer > 0 ? totals.plies / peer : 0.0);
             qvgbench::report("speedup", seconds > 0 ? peer / seconds : 0.0);
         } else {
             qvgbench::report("pgn_extract_seconds", "n/a");

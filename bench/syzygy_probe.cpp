@@ -94,10 +94,17 @@ int run(const std::vector<std::string>& args)
     std::string dir;
     int count = 20000;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--path" && i + 1 < args.size())
+        long long n = 0;
+        if (args[i] == "--path" && i + 1 < args.size()) {
             dir = args[++i];
-        else if (args[i] == "--positions" && i + 1 < args.size())
-            count = std::max(1, std::atoi(args[++i].c_str()));
+            if (!qvgbench::readableFolder(dir)) return qvgbench::usageError("syzygy-probe", "not a readable folder: " + dir);
+        } else if (args[i] == "--positions" && i + 1 < args.size()) {
+            if (!qvgbench::parseNumber(args[++i], 1, 100000000LL, n))
+                return qvgbench::usageError("syzygy-probe", "--positions wants 1 to 100000000");
+            count = static_cast<int>(n);
+        } else {
+            return qvgbench::usageError("syzygy-probe", "unknown or incomplete option " + args[i]);
+        }
     }
     if (dir.empty()) {
         const char* data = std::getenv("QVG_TEST_DATA");

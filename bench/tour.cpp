@@ -44,19 +44,30 @@ struct Options {
 
 bool parse(const std::vector<std::string>& args, Options& o)
 {
+    auto number = [&](size_t& i, long long lo, long long hi, int& out) {
+        long long n = 0;
+        if (!qvgbench::parseNumber(args[++i], lo, hi, n)) return false;
+        out = static_cast<int>(n);
+        return true;
+    };
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& a = args[i];
         const bool more = i + 1 < args.size();
+        bool ok = more;
         if (a == "--engine" && more) o.engine = args[++i];
-        else if (a == "--players" && more) o.players = std::max(2, std::atoi(args[++i].c_str()));
-        else if (a == "--games-per-pair" && more) o.gamesPerPair = std::max(1, std::atoi(args[++i].c_str()));
-        else if (a == "--concurrency" && more) o.concurrency = std::max(1, std::atoi(args[++i].c_str()));
-        else if (a == "--time" && more) o.time = std::atof(args[++i].c_str());
-        else if (a == "--increment" && more) o.increment = std::atof(args[++i].c_str());
-        else if (a == "--limit" && more) o.limit = std::max(1, std::atoi(args[++i].c_str()));
-        else if (a == "--keep") o.keep = true;
-        else if (a == "--trace" && more) o.trace = std::max(0, std::atoi(args[++i].c_str()));
-        else return false;
+        else if (a == "--players" && more) ok = number(i, 2, 64, o.players);
+        else if (a == "--games-per-pair" && more) ok = number(i, 1, 10000, o.gamesPerPair);
+        else if (a == "--concurrency" && more) ok = number(i, 1, 64, o.concurrency);
+        else if (a == "--time" && more) ok = qvgbench::parseReal(args[++i], 0.001, 86400, o.time);
+        else if (a == "--increment" && more) ok = qvgbench::parseReal(args[++i], 0, 3600, o.increment);
+        else if (a == "--limit" && more) ok = number(i, 1, 100000, o.limit);
+        else if (a == "--keep") ok = true, o.keep = true;
+        else if (a == "--trace" && more) ok = number(i, 0, 100000, o.trace);
+        else ok = false;
+        if (!ok) {
+            qvgbench::usageError("tour", "unknown, incomplete or out-of-range option " + a);
+            return false;
+        }
     }
     return true;
 }
@@ -266,11 +277,7 @@ private:
 int runTour(const std::vector<std::string>& args)
 {
     Options o;
-    if (!parse(args, o)) {
-        std::cerr << "usage: qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--concurrency N]"
-                     " [--time S] [--increment S] [--limit S] [--keep] [--trace N]\n";
-        return 2;
-    }
+    if (!parse(args, o)) return 2;
     if (!quorvel::isExecutable(o.engine)) {
         std::cerr << "tour: no engine at " << o.engine << "\n";
         return 1;

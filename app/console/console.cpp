@@ -19,6 +19,7 @@ std::function<bool(const std::string&, bool, bool)> runTournament;
 std::function<bool(const std::string&, int, const std::string&)> detectEngines;
 std::function<std::string()> tournamentStatus;
 std::function<void()> shutdown;
+std::function<void()> waitForJob;
 }  // namespace consolehooks
 
 namespace {
@@ -170,8 +171,8 @@ bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::
 void runConsoleLoop(std::istream& in, std::ostream& out)
 {
     std::string line;
-    // The end of input ends the run as "quit" does, rather than spinning on it.
-    while (std::getline(in, line)) {
+    bool quit = false;
+    while (!quit && std::getline(in, line)) {
         quorvel::trim(line);
         if (line.empty()) continue;
         const std::vector<std::string> words = quorvel::splitString(line, ' ');
@@ -189,15 +190,19 @@ void runConsoleLoop(std::istream& in, std::ostream& out)
         } else if (command == "v") {
             quorvel::quorvelVerbose = words.size() > 1 && words[1] == "on";
         } else if (command == "quit") {
-            break;
+            quit = true;
         } else {
             out << line << ": unknown command!" << std::endl;
             show_help(out);
         }
     }
-    if (consolehooks::shutdown) {
-        consolehooks::shutdown();
+    if (quit) {
+        if (consolehooks::shutdown) consolehooks::shutdown();
+        return;
     }
+    // Scripts, cron jobs and CI run with their input closed: the job plays
+    // on and ends the program itself.
+    if (consolehooks::waitForJob) consolehooks::waitForJob();
 }
 
 ResumeAnswer readResumeAnswer(std::istream& in, std::ostream& out)

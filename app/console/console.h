@@ -31,6 +31,9 @@ extern std::function<bool(const std::string& folder, int concurrency, const std:
 extern std::function<std::string()> tournamentStatus;
 // Stops the tournament manager and the engine detector (console "quit").
 extern std::function<void()> shutdown;
+// Blocks until the job started above has ended the program: the end of
+// input ends the reading of commands only, never the job.
+extern std::function<void()> waitForJob;
 }  // namespace consolehooks
 
 // What reading the command line found.
@@ -59,14 +62,15 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // Handles the command line.  True when the program is to end, with the exit
-// code in exitCode (0 for help and "quit", 1 for every failure); false when
+// code in exitCode (0 for help and "quit", 1 for every failure; a job that
+// runs to its end exits the process itself, 0 only when it was done); false when
 // the windowed program is to start ("-r" and "-configpath" are then applied).
 bool playInConsole(int argc, char** argv, int& exitCode);
 bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, int& exitCode);
 
-// The console commands until "quit" or the end of input; then the managers
-// are shut down.
+// The console commands until "quit", which shuts the managers down, or the
+// end of input, after which the job goes on to its end (waitForJob).
 void runConsoleLoop(std::istream& in, std::ostream& out);
 
 // The answer to the question whether to resume the last tournament: lines

@@ -1,23 +1,31 @@
 #include "app/console/consolewiring.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 
 #include <json/json.h>
 
 #include "app/config/configpath.h"
 #include "app/console/console.h"
+#include "app/entry/dbhooks.h"
 #include "app/entry/filehooks.h"
 #include "core/base/jsonsavable.h"
 #include "engine/configs/configmng.h"
 #include "engine/detect/jsonmaker.h"
+#include "engine/driver/engine.h"
 #include "engine/player/player.h"
 #include "game/tour/tourhooks.h"
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
 
 namespace {
+
+// How long the end of the program waits for engines told to quit, and again
+// for those it then kills.
+constexpr int endWaitMs = 3000;
 
 // Created on first use and never destroyed: it ends the program from its own
 // tick thread, where destroying it would join that very thread.
@@ -29,6 +37,10 @@ quorvel::TourMng* consoleTour = nullptr;
 // main thread holds standard input's lock while it waits for a line.
 void endProgram(int code)
 {
+    // The managers have told their engines to quit: give them a bounded
+    // while, then kill whatever is left of their process groups.
+    const int left = quorvel::Engine::endAllChildren(endWaitMs);
+    if (left > 0) std::cerr << "Warning: " << left << " engine processes could not be ended." << std::endl;
     std::cout.flush();
     std::cerr.flush();
     std::fflush(stdout);
@@ -126,7 +138,8 @@ bool detectEngines(const std::string& folder, int concurrency, const std::string
     const std::string enginesPath = enginesPathFor(tourPath);
     if (!enginesPath.empty()) quorvel::configMng.loadFromJsonFile(enginesPath, false);
 
-    quorvel::consoleDetectEngines(folder, concurrency, enginesPath, tourPath, [] { endProgram(0); });
+    quorvel::consoleDetectEngines(folder, concurrency, enginesPath, tourPath,
+                                  [](bool written) { endProgram(written ? 0 : 1); });
     return true;
 }
 
@@ -141,6 +154,17 @@ void shutdown()
 {
     if (consoleTour) consoleTour->shutdownTour();
     quorvel::consoleDetectShutdown();
+    const int left = quorvel::Engine::endAllChildren(endWaitMs);
+    if (left > 0) std::cerr << "Warning: " << left << " engine processes could not be ended." << std::endl;
+}
+
+// The end of input: the job ends the program itself (endProgram).
+void waitForJob()
+{
+    std::mutex mutex;
+    std::condition_variable never;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) never.wait(lock);
 }
 
 }  // namespace
@@ -157,8 +181,11 @@ void installTourHooks()
 
 void installConsoleHooks()
 {
+    // Before the console mode: its tournaments store their games too.
+    installDatabaseHooks();
     consolehooks::runTournament = runTournament;
     consolehooks::detectEngines = detectEngines;
     consolehooks::tournamentStatus = tournamentStatus;
     consolehooks::shutdown = shutdown;
+    consolehooks::waitForJob = waitForJob;
 }

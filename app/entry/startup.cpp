@@ -37,6 +37,9 @@ void prepareProcess()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::signal(SIGPIPE, signal_callback_handler);
+    // A write past the file-size limit must fail with EFBIG and be reported,
+    // not end the program half-way through a log.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool runBeforeWindow(int argc, char** argv, int& exitCode)

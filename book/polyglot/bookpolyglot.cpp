@@ -1,5 +1,9 @@
 #include "book/polyglot/bookpolyglot.h"
 
+#include <deque>
+#include <functional>
+#include <map>
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -236,15 +240,30 @@ std::vector<BookPolyglotItem> BookPolyglot::_search(uint64_t key) const
     std::vector<BookPolyglotItem> out;
     int64_t idx = _binarySearch(key);
     if (idx < 0) return out;
-    for (size_t i = static_cast<size_t>(idx); i < data.size() && data[i].key == key; ++i) {
-        const auto& e = data[i];
-        if (out.empty() || e.weight <= out.back().weight) {
-            out.push_back(e);
-            continue;
-        }
-        auto at = std::find_if(out.begin(), out.end(), [&](const BookPolyglotItem& o) { return o.weight <= e.weight; });
-        out.insert(at, e);
+    const size_t first = static_cast<size_t>(idx);
+    size_t end = first;
+    bool descending = true;
+    for (; end < data.size() && data[end].key == key; ++end) {
+        if (end > first && data[end].weight > data[end - 1].weight) descending = false;
     }
+    if (descending) {
+        // A sorted book: the run is already in its order.
+        out.assign(data.begin() + static_cast<std::ptrdiff_t>(first), data.begin() + static_cast<std::ptrdiff_t>(end));
+        return out;
+    }
+    // Highest weight first. An entry that does not outweigh the lightest one
+    // taken so far goes last; a heavier one goes before the entries of its
+    // own weight taken earlier. Grouped by weight this is one pass, however
+    // long the run.
+    std::map<uint16_t, std::deque<const BookPolyglotItem*>, std::greater<uint16_t>> groups;
+    for (size_t i = first; i < end; ++i) {
+        const auto& e = data[i];
+        if (groups.empty() || e.weight <= groups.rbegin()->first) groups[e.weight].push_back(&e);
+        else groups[e.weight].push_front(&e);
+    }
+    out.reserve(end - first);
+    for (const auto& group : groups)
+        for (const auto* e : group.second) out.push_back(*e);
     return out;
 }
 

@@ -256,8 +256,14 @@ const uint8_t* mapFile(const std::string& name, int type, size_t* length)
     int fd = -1;
     for (const std::string& folder : syzygyPathVec) {
         std::string path = folder + "/" + name + kSuffix[type];
-        fd = ::open(path.c_str(), O_RDONLY);
-        if (fd >= 0) break;
+        // Regular files only, and an open that never waits (a FIFO would).
+        struct stat kind;
+        if (::stat(path.c_str(), &kind) != 0 || !S_ISREG(kind.st_mode)) continue;
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::fstat(fd, &kind) == 0 && S_ISREG(kind.st_mode)) break;
+        ::close(fd);
+        fd = -1;
     }
     if (fd < 0) return nullptr;
     struct stat st;

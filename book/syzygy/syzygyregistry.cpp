@@ -1,6 +1,8 @@
 // The table registry: every Syzygy table name with the state of its files,
 // the folders, the counters, and the registration of tables with the prober.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <new>
@@ -84,18 +86,20 @@ const std::vector<std::string>& tableNames()
     return names;
 }
 
-// Size of the first file of that name that opens in the folders; -1 when
-// none does.
+// Size of the first regular file of that name that opens in the folders;
+// -1 when none does. Opening never waits: a FIFO or device of that name is
+// passed over.
 int64_t fileSize(const std::string& name, int type)
 {
     for (const std::string& folder : syzygyPathVec) {
         std::string path = folder + "/" + name + kSuffix[type];
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) continue;
         struct stat st;
-        int64_t size = ::fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : 0;
-        std::fclose(f);
-        return size;
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (regular) return int64_t(st.st_size);
     }
     return -1;
 }

@@ -139,7 +139,13 @@ public:
     virtual void _genLegalOnly(std::vector<MoveFull>& moves, Side side);
     virtual void _genLegal(std::vector<MoveFull>& moves, Side side, int from, int dest, int promotion);
     virtual bool _isIncheck(Side side) const = 0;
+    // What makes the position one that no game can reach, empty when it is
+    // sound; the readers refuse to read moves on such a start.
+    virtual std::string positionError() const { return isValid() ? std::string() : "invalid position"; }
     virtual bool _checkMake(int from, int dest, int promotion) = 0;
+    // _checkMake for a board whose position key is known to be right (the
+    // readers test it once, not at every move).
+    virtual bool _checkMakeKeyKnown(int from, int dest, int promotion) { return _checkMake(from, dest, promotion); }
     virtual bool _quickCheckMake(int from, int dest, int promotion, bool createSan) = 0;
     virtual bool _quickCheck_rook(int from, int dest, bool checkBetween) const;
 
@@ -229,6 +235,8 @@ public:
     std::vector<HistBasic> parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
 
     // ---- operations without a lock ----
+    // A start position that no game can reach fails the reading with its reason.
+    bool refuseImpossibleStart();
     MoveFull createFullMove(int from, int dest, int promotion) const;
     bool _isHashKeyValid();
     void _clear();
@@ -265,6 +273,11 @@ public:
 
     // Move words and moves the last move-list reading could not use.
     int32_t moveErrorCount = 0;
+    // Why the last reading failed, empty when it did not, and where: the
+    // byte offset in the move text (the code offset for byte codes), -1 for
+    // a start position that was refused.
+    std::string moveErrorReason;
+    int64_t moveErrorPosition = -1;
 
 protected:
     BoardCore() = default;

@@ -139,6 +139,25 @@ bool ChessBoard::isValid() const
     return true;
 }
 
+std::string ChessBoard::positionError() const
+{
+    if (pieces.size() != 64) return "not a chess board";
+    int kings[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++) {
+        const auto& p = pieces[static_cast<size_t>(sq)];
+        if (p.type == KING && (p.side == Side::white || p.side == Side::black)) kings[static_cast<int>(p.side)]++;
+        if (p.type == PAWN && ((sq >> 3) == 0 || (sq >> 3) == 7)) return "a pawn on the first or last rank";
+    }
+    for (Side s : {Side::white, Side::black}) {
+        const int n = kings[static_cast<int>(s)];
+        if (n != 1) return (n == 0 ? "no " : std::to_string(n) + " ") + side2String(s, false) + (n == 0 ? " king" : " kings");
+    }
+    if (!isValid()) return "too many pieces, castle rights without their rook or a wrong en-passant square";
+    if (side != Side::white && side != Side::black) return "no side to move";
+    if (_isIncheck(xSide(side))) return "the side not to move is in check";
+    return std::string();
+}
+
 // ---- material and transitions ----
 
 int ChessBoard::materials() const

@@ -61,6 +61,7 @@ public:
     // ---- Obj ----
     std::string toString() const override;
     bool isValid() const override;
+    std::string positionError() const override;
 
     // ---- slots added by the chess board ----
     virtual bool _quickCheck_king(int from, int dest, bool checkBetween) const;
@@ -83,7 +84,21 @@ public:
     bool _isIncheck(Side side) const override;
     bool _checkMake(int from, int dest, int promotion) override;
     bool _quickCheckMake(int from, int dest, int promotion, bool createSan) override;
+    bool _checkMakeKeyKnown(int from, int dest, int promotion) override;
     void gen_addMove(std::vector<MoveFull>& moves, int from, int dest, bool capturesOnly) const;
+    // Squares, in generation order, of side's pieces of one type other than
+    // the king that the generator moves onto dest (promotions not told
+    // apart); at most 8, written to out.
+    int reachingSquares(int pieceType, Side side, int dest, int out[8]) const;
+    // Whether the generator's moves of a pawn (or of any other piece) onto
+    // dest carry this promotion.
+    static bool promotionFits(int pieceType, int dest, int promotion);
+    // Whether a generated move leaves its side's king unattacked. Pins and
+    // checks decide for every move but king moves and en passant, which are
+    // tried on the board and taken back.
+    bool moveKeepsKingSafe(const MoveFull& move);
+    // Whether side has a legal move; stops at the first one.
+    bool hasLegalMove(Side side);
     void gen_addPawnMove(std::vector<MoveFull>& moves, int from, int dest, bool capturesOnly) const;
 
     // ---- making moves and keys ----
@@ -110,6 +125,8 @@ public:
     Move moveFromString_san(const std::string& text, const MoveFormat& format) override;
     bool createSanStringForLastMove(const MoveFormat& format) override;
     bool createStringForLastMove(const std::vector<MoveFull>& moves);
+    // The checked make's SAN writer, with the candidates it found before the move.
+    bool writeSanForLastMove(const int* candidates, int count);
     static std::string hist2String(const HistBasic& hist, Notation notation);
     static std::vector<Move> coordinateString2Moves(const std::string& text);
     // Other pieces of the mover's type and side reaching dest (SAN qualifiers).
@@ -182,6 +199,17 @@ public:
     }
 
 protected:
+    // Pins and checks of a move of the piece on from (not a king) to dest,
+    // not en passant, on the board as it stands.
+    bool leavesKingSafe(int from, int dest) const;
+    // Makes the move unless it leaves the mover's king attacked.
+    bool makeIfKingSafe(int from, int dest, int promotion);
+    // Whether a king's move from to dest leaves it unattacked.
+    bool kingStepSafe(int from, int dest);
+    // Whether the king on from has a generated move to dest.
+    bool kingReaches(int from, int dest) const;
+    // The SAN reader's king moves, castling included, as generated.
+    Move kingFromSan(int dest, int promotion, int rowHint, int fileHint);
     // True when a pawn of the side that did not just double-step stands
     // beside the pawn that passed `square` (no legality considered).
     bool enpassantCapturerNextTo(int square) const;

@@ -112,14 +112,17 @@ bool makeAtStamp(BoardCore& board, Move move, VariationRec vr, bool createSan)
 
 void BoardCore::_make(const MoveFull& move)
 {
-    Hist hist;
-    _make(move, hist);
+    // The move continues the line of the last record.
+    VariationRec vr;
     if (!histList.empty()) {
-        // The move continues the line of the last record.
-        hist.vr = histList.back().vr;
-        hist.vr.flag = 0;
+        vr = histList.back().vr;
+        vr.flag = 0;
     }
-    histList.push_back(std::move(hist));
+    // Built in place: a record is large.
+    histList.emplace_back();
+    Hist& hist = histList.back();
+    _make(move, hist);
+    hist.vr = vr;
     side = xSide(side);
     hashKey ^= xorSideHashKey();
 }

@@ -450,30 +450,57 @@ bool ChessBoard::_checkMake(int from, int dest, int promotion)
 {
     if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
     if (!_isHashKeyValid()) return false;
+    return _checkMakeKeyKnown(from, dest, promotion);
+}
+
+bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
+{
+    if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
 
     const auto& f = pieces[static_cast<size_t>(from)];
     if (f.type == EMPTY || f.side != side) return false;
     if (ownPieceBlocks(*this, from, dest)) return false;
     if (promotion != 0 && (promotion < 2 || promotion > 7)) return false;
 
-    std::vector<MoveFull> list;
-    _gen(list, side);
+    // Generated or not: a king's moves (castling among them) come from the
+    // generator, any other piece's from the squares that reach dest. The
+    // other pieces of its kind reaching dest qualify its SAN text.
+    int others[8];
+    int count = 0;
     bool found = false;
-    for (const auto& m : list) {
-        if (m.from == from && m.dest == dest && m.promotion == promotion) {
-            found = true;
-            break;
+    if (f.type == KING) {
+        found = promotion == 0 && kingReaches(from, dest);
+    } else if (promotionFits(f.type, dest, promotion)) {
+        int reaching[8];
+        const int n = reachingSquares(f.type, side, dest, reaching);
+        for (int i = 0; i < n; ++i) {
+            if (reaching[i] == from) found = true;
+            else others[count++] = reaching[i];
         }
     }
     if (!found) return false;
+    if (!makeIfKingSafe(from, dest, promotion)) return false;
+    writeSanForLastMove(others, count);
+    return true;
+}
 
-    auto mover = side;
-    BoardCore::_make(createFullMove(from, dest, promotion));
-    if (_isIncheck(mover)) {
-        BoardCore::_takeBack();
-        return false;
+bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
+{
+    const MoveFull move = createFullMove(from, dest, promotion);
+    const bool enPassant = move.piece.type == PAWN && (from & 7) != (dest & 7) &&
+                           pieces[static_cast<size_t>(dest)].type == EMPTY;
+    if (enPassant) {
+        // Two pawns leave their squares: tried on the board.
+        const Side mover = side;
+        BoardCore::_make(move);
+        if (_isIncheck(mover)) {
+            BoardCore::_takeBack();
+            return false;
+        }
+        return true;
     }
-    createStringForLastMove(list);
+    if (move.piece.type == KING ? !kingStepSafe(from, dest) : !leavesKingSafe(from, dest)) return false;
+    BoardCore::_make(move);
     return true;
 }
 
@@ -570,12 +597,7 @@ bool ChessBoard::_quickCheckMake(int from, int dest, int promotion, bool createS
     if (!ok) return false;
     if (piece.type != PAWN && promotion != 0) return false;
 
-    auto mover = side;
-    BoardCore::_make(createFullMove(from, dest, promotion));
-    if (_isIncheck(mover)) {
-        BoardCore::_takeBack();
-        return false;
-    }
+    if (!makeIfKingSafe(from, dest, promotion)) return false;
     if (createSan) createSanStringForLastMove(moveFormat);
     return true;
 }

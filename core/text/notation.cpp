@@ -23,9 +23,9 @@ int coordinatePromotion(const std::string& text)
     return type >= QUEEN && type <= PAWN ? type : 0;
 }
 
-// Steps 3 to 8 of both SAN writers: the last record's move with its
-// candidates (other pieces of the same kind that reach dest) already known.
-bool writeSan(ChessBoard& board, const std::vector<int>& candidates, const MoveFormat& format)
+// The SAN text of the last record's move, its candidates (other pieces of
+// the same kind that reach dest) already known.
+bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFormat& format)
 {
     auto& hist = board.histList.back();
     const auto& piece = hist.move.piece;
@@ -36,9 +36,10 @@ bool writeSan(ChessBoard& board, const std::vector<int>& candidates, const MoveF
         text = hist.castled == 1 ? "O-O-O" : "O-O";
     } else {
         if (piece.type != PAWN) text += upperLetter(piece.type);
-        if (!candidates.empty()) {
+        if (count > 0) {
             bool sameFile = false, sameRank = false;
-            for (auto sq : candidates) {
+            for (int i = 0; i < count; ++i) {
+                const int sq = candidates[i];
                 if (board.getColumn(sq) == board.getColumn(from)) sameFile = true;
                 if (board.getRank(sq) == board.getRank(from)) sameRank = true;
             }
@@ -61,13 +62,73 @@ bool writeSan(ChessBoard& board, const std::vector<int>& candidates, const MoveF
         }
     }
 
-    if (board._isIncheck(board.side)) {
-        std::vector<MoveFull> replies;
-        board._genLegalOnly(replies, board.side);
-        text += replies.empty() ? '#' : '+';
-    }
-    hist.moveString = text;
+    if (board._isIncheck(board.side)) text += board.hasLegalMove(board.side) ? '+' : '#';
+    hist.moveString = std::move(text);
     return true;
+}
+
+// The candidate squares of the quick SAN writer: the board already shows the
+// move, so the square left still blocks a piece that stood behind the mover.
+int lineCandidates(const ChessBoard& board, int from, int dest, const Piece& piece, bool straight, int* out)
+{
+    static const int straightSteps[4] = {8, -8, -1, 1};
+    static const int diagonalSteps[4] = {9, 7, -9, -7};
+    int n = 0;
+    for (int step : straight ? straightSteps : diagonalSteps) {
+        const bool right = step == 1 || step == 9 || step == -7;
+        const bool left = step == -1 || step == 7 || step == -9;
+        for (int sq = dest;;) {
+            int col = sq & 7;
+            if ((left && col == 0) || (right && col == 7)) break;
+            sq += step;
+            if (sq < 0 || sq > 63 || sq == from) break;
+            const auto& p = board.pieces[static_cast<size_t>(sq)];
+            if (p.isEmpty()) continue;
+            if (p.type == piece.type && p.side == piece.side) out[n++] = sq;
+            break;
+        }
+    }
+    return n;
+}
+
+int knightCandidates(const ChessBoard& board, int dest, const Piece& piece, int* out)
+{
+    static const int rowSteps[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
+    static const int colSteps[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
+    int n = 0;
+    const int row = dest >> 3, col = dest & 7;
+    for (int i = 0; i < 8; i++) {
+        int r = row + rowSteps[i], c = col + colSteps[i];
+        if (r < 0 || r > 7 || c < 0 || c > 7) continue;
+        int sq = r * 8 + c;
+        const auto& p = board.pieces[static_cast<size_t>(sq)];
+        if (p.type == KNIGHT && p.side == piece.side) out[n++] = sq;
+    }
+    return n;
+}
+
+int pawnCandidates(const ChessBoard& board, int from, int dest, const Piece& piece, const Piece& captured, int* out)
+{
+    int n = 0;
+    auto pawnAt = [&](int sq) {
+        if (sq < 0 || sq > 63) return false;
+        const auto& p = board.pieces[static_cast<size_t>(sq)];
+        return p.type == piece.type && p.side == piece.side;
+    };
+    auto emptyAt = [&](int sq) { return sq >= 0 && sq <= 63 && board.pieces[static_cast<size_t>(sq)].isEmpty(); };
+    const int col = dest & 7;
+    const int back = piece.side == Side::white ? 8 : -8;
+    const bool doubleRow = piece.side == Side::white ? (dest >= 32 && dest <= 39) : (dest >= 24 && dest <= 31);
+    if (pawnAt(dest + back)) {
+        out[n++] = dest + back;
+    } else if (emptyAt(dest + back) && doubleRow && from != dest + back && pawnAt(dest + 2 * back)) {
+        out[n++] = dest + 2 * back;
+    }
+    if (!captured.isEmpty()) {
+        if (col != 0 && pawnAt(dest + back - 1)) out[n++] = dest + back - 1;
+        if (col != 7 && pawnAt(dest + back + 1)) out[n++] = dest + back + 1;
+    }
+    return n;
 }
 
 }  // namespace
@@ -160,100 +221,34 @@ std::string ChessBoard::hist2String(const HistBasic& hist, Notation notation)
 
 std::vector<int> ChessBoard::_attackByRook(int from, int dest, const Piece& piece) const
 {
-    std::vector<int> list;
-    static const int steps[4] = {8, -8, -1, 1};
-    for (int step : steps) {
-        for (int sq = dest;;) {
-            int col = sq & 7;
-            if ((step == -1 && col == 0) || (step == 1 && col == 7)) break;
-            sq += step;
-            if (sq < 0 || sq > 63 || sq == from) break;
-            const auto& p = pieces[static_cast<size_t>(sq)];
-            if (p.isEmpty()) continue;
-            if (p.type == piece.type && p.side == piece.side) list.push_back(sq);
-            break;
-        }
-    }
-    return list;
+    int out[8];
+    return std::vector<int>(out, out + lineCandidates(*this, from, dest, piece, true, out));
 }
 
 std::vector<int> ChessBoard::_attackByBishop(int from, int dest, const Piece& piece) const
 {
-    std::vector<int> list;
-    static const int steps[4] = {9, 7, -9, -7};
-    for (int step : steps) {
-        const bool right = step == 9 || step == -7;
-        for (int sq = dest;;) {
-            int col = sq & 7;
-            if ((right && col == 7) || (!right && col == 0)) break;
-            sq += step;
-            if (sq < 0 || sq > 63 || sq == from) break;
-            const auto& p = pieces[static_cast<size_t>(sq)];
-            if (p.isEmpty()) continue;
-            if (p.type == piece.type && p.side == piece.side) list.push_back(sq);
-            break;
-        }
-    }
-    return list;
+    int out[8];
+    return std::vector<int>(out, out + lineCandidates(*this, from, dest, piece, false, out));
 }
 
 std::vector<int> ChessBoard::_attackByQueen(int from, int dest, const Piece& piece) const
 {
-    auto list = _attackByRook(from, dest, piece);
-    auto diagonal = _attackByBishop(from, dest, piece);
-    list.insert(list.end(), diagonal.begin(), diagonal.end());
-    return list;
+    int out[8];
+    int n = lineCandidates(*this, from, dest, piece, true, out);
+    n += lineCandidates(*this, from, dest, piece, false, out + n);
+    return std::vector<int>(out, out + n);
 }
 
 std::vector<int> ChessBoard::_attackByKnight(int dest, const Piece& piece) const
 {
-    static const int rowSteps[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
-    static const int colSteps[8] = {-1, 1, -2, 2, -2, 2, -1, 1};
-    std::vector<int> list;
-    const int row = dest >> 3, col = dest & 7;
-    for (int i = 0; i < 8; i++) {
-        int r = row + rowSteps[i], c = col + colSteps[i];
-        if (r < 0 || r > 7 || c < 0 || c > 7) continue;
-        int sq = r * 8 + c;
-        const auto& p = pieces[static_cast<size_t>(sq)];
-        if (p.type == KNIGHT && p.side == piece.side) list.push_back(sq);
-    }
-    return list;
+    int out[8];
+    return std::vector<int>(out, out + knightCandidates(*this, dest, piece, out));
 }
 
 std::vector<int> ChessBoard::_attackByPawn(int from, int dest, const Piece& piece, const Piece& captured) const
 {
-    std::vector<int> list;
-    auto pawnAt = [&](int sq) {
-        if (sq < 0 || sq > 63) return false;
-        const auto& p = pieces[static_cast<size_t>(sq)];
-        return p.type == piece.type && p.side == piece.side;
-    };
-    auto emptyAt = [&](int sq) { return sq >= 0 && sq <= 63 && pieces[static_cast<size_t>(sq)].isEmpty(); };
-    const int col = dest & 7;
-
-    if (piece.side == Side::white) {
-        if (pawnAt(dest + 8)) {
-            list.push_back(dest + 8);
-        } else if (emptyAt(dest + 8) && dest >= 32 && dest <= 39 && from != dest + 8 && pawnAt(dest + 16)) {
-            list.push_back(dest + 16);
-        }
-        if (!captured.isEmpty()) {
-            if (col != 0 && pawnAt(dest + 7)) list.push_back(dest + 7);
-            if (col != 7 && pawnAt(dest + 9)) list.push_back(dest + 9);
-        }
-    } else {
-        if (pawnAt(dest - 8)) {
-            list.push_back(dest - 8);
-        } else if (emptyAt(dest - 8) && dest >= 24 && dest <= 31 && from != dest - 8 && pawnAt(dest - 16)) {
-            list.push_back(dest - 16);
-        }
-        if (!captured.isEmpty()) {
-            if (col != 0 && pawnAt(dest - 9)) list.push_back(dest - 9);
-            if (col != 7 && pawnAt(dest - 7)) list.push_back(dest - 7);
-        }
-    }
-    return list;
+    int out[8];
+    return std::vector<int>(out, out + pawnCandidates(*this, from, dest, piece, captured, out));
 }
 
 // ---- SAN writers ----
@@ -266,16 +261,20 @@ bool ChessBoard::createSanStringForLastMove(const MoveFormat& format)
     if (piece.type == EMPTY) return false;
     const int from = hist.move.from, dest = hist.move.dest;
 
-    std::vector<int> candidates;
+    int candidates[8];
+    int n = 0;
     switch (piece.type) {
-    case QUEEN: candidates = _attackByQueen(from, dest, piece); break;
-    case ROOK: candidates = _attackByRook(from, dest, piece); break;
-    case BISHOP: candidates = _attackByBishop(from, dest, piece); break;
-    case KNIGHT: candidates = _attackByKnight(dest, piece); break;
-    case PAWN: candidates = _attackByPawn(from, dest, piece, hist.cap); break;
+    case QUEEN:
+        n = lineCandidates(*this, from, dest, piece, true, candidates);
+        n += lineCandidates(*this, from, dest, piece, false, candidates + n);
+        break;
+    case ROOK: n = lineCandidates(*this, from, dest, piece, true, candidates); break;
+    case BISHOP: n = lineCandidates(*this, from, dest, piece, false, candidates); break;
+    case KNIGHT: n = knightCandidates(*this, dest, piece, candidates); break;
+    case PAWN: n = pawnCandidates(*this, from, dest, piece, hist.cap, candidates); break;
     default: break;
     }
-    return writeSan(*this, candidates, format);
+    return writeSan(*this, candidates, n, format);
 }
 
 bool ChessBoard::createStringForLastMove(const std::vector<MoveFull>& moves)
@@ -293,7 +292,13 @@ bool ChessBoard::createStringForLastMove(const std::vector<MoveFull>& moves)
             candidates.push_back(m.from);
         }
     }
-    return writeSan(*this, candidates, moveFormat);
+    return writeSan(*this, candidates.data(), static_cast<int>(candidates.size()), moveFormat);
+}
+
+bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
+{
+    if (histList.empty() || histList.back().move.piece.type == EMPTY) return false;
+    return writeSan(*this, candidates, count, moveFormat);
 }
 
 // ---- SAN reader ----
@@ -304,8 +309,10 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
 
     // The mate forms are what the writer gives for a mating castling move.
     static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
-    for (auto c : castlings) {
-        if (text == c) return moveFromString_castling(text, side);
+    if (text[0] == 'O' || text[0] == '0') {
+        for (auto c : castlings) {
+            if (text == c) return moveFromString_castling(text, side);
+        }
     }
 
     std::string s;
@@ -356,36 +363,56 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
         }
     }
 
-    std::vector<MoveFull> moves;
-    _gen(moves, side, type);
-    if (moves.empty()) return Move::illegalMove;
+    if (type == KING) return kingFromSan(dest, promotion, rowHint, fileHint);
 
-    std::vector<MoveFull> candidates;
-    for (const auto& m : moves) {
-        if (m.dest != dest || m.promotion != promotion) continue;
-        if (pieces[static_cast<size_t>(m.from)].type != type) continue;
-        if (rowHint >= 0 && getRank(m.from) != rowHint) continue;
-        if (fileHint >= 0 && getColumn(m.from) != fileHint) continue;
-        candidates.push_back(m);
+    // The pieces of the type that reach dest, in generation order, then the hint.
+    int reaching[8];
+    const int count = promotionFits(type, dest, promotion) ? reachingSquares(type, side, dest, reaching) : 0;
+    int candidates[8];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const int sq = reaching[i];
+        if (rowHint >= 0 && getRank(sq) != rowHint) continue;
+        if (fileHint >= 0 && getColumn(sq) != fileHint) continue;
+        candidates[n++] = sq;
     }
-    if (candidates.empty()) return Move::illegalMove;
-
-    const MoveFull* chosen = &candidates.back();
-    if (candidates.size() > 1) {
+    if (n == 0) return Move::illegalMove;
+    int chosen = candidates[n - 1];
+    if (n > 1) {
         // Pins decide between pieces the text does not tell apart.
-        const Side mover = side;
-        for (const auto& m : candidates) {
-            Hist scratch;
-            _make(m, scratch);
-            bool safe = !_isIncheck(mover);
-            _takeBack(scratch);
-            if (safe) {
-                chosen = &m;
+        for (int i = 0; i < n; ++i) {
+            if (moveKeepsKingSafe(MoveFull(candidates[i], dest, promotion, pieces[static_cast<size_t>(candidates[i])]))) {
+                chosen = candidates[i];
                 break;
             }
         }
     }
-    return Move(chosen->from, dest, promotion);
+    return Move(chosen, dest, promotion);
+}
+
+Move ChessBoard::kingFromSan(int dest, int promotion, int rowHint, int fileHint)
+{
+    if (promotion != 0) return Move::illegalMove;
+    int candidates[8];
+    int n = 0;
+    for (int sq = 0; sq < 64 && n < 8; ++sq) {
+        const Piece& p = pieces[static_cast<size_t>(sq)];
+        if (p.type != KING || p.side != side || sq == dest) continue;
+        if (rowHint >= 0 && getRank(sq) != rowHint) continue;
+        if (fileHint >= 0 && getColumn(sq) != fileHint) continue;
+        if (kingReaches(sq, dest)) candidates[n++] = sq;
+    }
+    if (n == 0) return Move::illegalMove;
+    int chosen = candidates[n - 1];
+    if (n > 1) {
+        for (int i = 0; i < n; ++i) {
+            if (kingStepSafe(candidates[i], dest)) {
+                chosen = candidates[i];
+                break;
+            }
+        }
+    }
+    return Move(chosen, dest, 0);
 }
 
 }  // namespace quorvel

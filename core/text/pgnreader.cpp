@@ -35,9 +35,14 @@ struct Tokenizer {
 
     uint8_t level = 0;
     int ignoredOpen = 0;                // "(" beyond kMaxLevel still waiting for their ")"
-    std::vector<uint8_t> counters{0};
+    uint8_t counters[kMaxLevel + 1] = {0};
+    int levelsSeen = 1;                 // levels that have a counter
     bool pending = false;
     std::string curWord, curComment, curSymbol;
+    size_t wordStart = 0;
+    // A word too long for any move: the reading fails there.
+    bool failed = false;
+    size_t failedAt = 0;
 
     Tokenizer(int flags_, std::vector<MoveStringLevel>& w, std::map<int, std::string>& c,
               std::map<int, std::string>& s, int32_t& e)
@@ -45,6 +50,11 @@ struct Tokenizer {
 
     void storeWord()
     {
+        // The moves of a line nested too deep are not read, nor its comments.
+        if (ignoredOpen > 0) {
+            curWord.clear();
+            return;
+        }
         MoveStringLevel m;
         m.word = std::move(curWord);
         // Castling written with zeros is read as the letter form.
@@ -54,8 +64,17 @@ struct Tokenizer {
         m.vr.level = level;
         m.vr.index = counters[level];
         m.vr.flag = pending ? 1 : 0;
+        m.offset = static_cast<int32_t>(wordStart);
         pending = false;
         words.push_back(std::move(m));
+        curWord.clear();
+    }
+
+    void failLongWord()
+    {
+        failed = true;
+        failedAt = wordStart;
+        ++errorCount;
         curWord.clear();
     }
 
@@ -63,7 +82,7 @@ struct Tokenizer {
     {
         rtrim(curComment);
         if (flags & smartComments) smartFilterComment(curComment);
-        if ((flags & discardComments) || curComment.empty()) return;
+        if ((flags & discardComments) || curComment.empty() || ignoredOpen > 0) return;
         int at = static_cast<int>(words.size());
         auto it = comments.find(at);
         if (it == comments.end()) comments.emplace(at, std::move(curComment));
@@ -84,6 +103,7 @@ struct Tokenizer {
             case outside:
                 if (isLetter(c)) {
                     curWord.assign(1, static_cast<char>(c));
+                    wordStart = i;
                     state = word;
                 } else if (c == '!' || c == '?') {
                     curSymbol.assign(1, static_cast<char>(c));
@@ -99,8 +119,8 @@ struct Tokenizer {
                         ++ignoredOpen;
                     } else {
                         ++level;
-                        if (counters.size() > level) ++counters[level];
-                        else counters.push_back(0);
+                        if (levelsSeen > level) ++counters[level];
+                        else counters[levelsSeen++] = 0;
                         pending = true;
                     }
                 } else if (c == ')') {
@@ -111,6 +131,7 @@ struct Tokenizer {
                     // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
                     if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
                         curWord.assign(1, '0');
+                        wordStart = i;
                         state = word;
                     } else {
                         state = number;
@@ -124,8 +145,11 @@ struct Tokenizer {
                     storeWord();
                     state = outside;
                     reread = true;
+                } else if (curWord.size() > 8 && ignoredOpen == 0) {
+                    failLongWord();
+                    stopped = true;
                 } else {
-                    if (n - i >= 21) ++errorCount;
+                    if (n - i >= 21 && ignoredOpen == 0) ++errorCount;
                     stopped = true;
                 }
                 break;
@@ -149,7 +173,7 @@ struct Tokenizer {
                 if (c == '!' || c == '?') {
                     curSymbol += static_cast<char>(c);
                 } else {
-                    symbols[static_cast<int>(words.size())] = curSymbol;
+                    if (ignoredOpen == 0) symbols[static_cast<int>(words.size())] = curSymbol;
                     curSymbol.clear();
                     state = outside;
                     reread = true;
@@ -168,7 +192,9 @@ struct Tokenizer {
         }
 
         // End of text.
-        if (state == word && curWord.size() >= 2 && curWord.size() <= 9) storeWord();
+        if (state == word && curWord.size() > 8 && ignoredOpen == 0) failLongWord();
+        if (state == word && curWord.size() >= 2 && curWord.size() <= 8) storeWord();
+        if (ignoredOpen > 0) return;
         if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
             comments[static_cast<int>(words.size())] = curComment;
@@ -225,22 +251,52 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
 {
     std::lock_guard<std::mutex> lock(dataMutex);
     moveErrorCount = 0;
+    moveErrorReason.clear();
+    moveErrorPosition = -1;
+    gameComment.clear();
+    if (!refuseImpossibleStart()) return false;
 
     const char* text = record.moveText();
     size_t n = text ? std::strlen(text) : 0;
+    // A zero byte inside the record's own text cuts the game short: an error there.
+    const bool cut = !record.movesPtr && n < record.moves.size();
 
+    // One word list per thread, kept for the next game; a nested reading
+    // (from a callback) simply starts a list of its own.
+    thread_local std::vector<MoveStringLevel> spare;
     std::vector<MoveStringLevel> words;
+    words.swap(spare);
+    words.clear();
     std::map<int, std::string> comments, symbols;
-    words.reserve(n / 6 + 8);
     Tokenizer tokenizer(flags, words, comments, symbols, moveErrorCount);
     if (n) tokenizer.run(text, n);
 
     bool ok = _fromMoveList(record, notation, format, flags, callback, 0, words, comments, symbols);
+    if (ok && tokenizer.failed) {
+        ok = false;
+        moveErrorReason = "a word longer than 8 bytes";
+        moveErrorPosition = static_cast<int64_t>(tokenizer.failedAt);
+    } else if (ok && cut) {
+        ok = false;
+        ++moveErrorCount;
+        moveErrorReason = "a zero byte";
+        moveErrorPosition = static_cast<int64_t>(n);
+    }
 
-    gameComment.clear();
     auto it = comments.find(0);
     if (it != comments.end()) gameComment = it->second;
+    spare.swap(words);
     return ok;
+}
+
+bool BoardCore::refuseImpossibleStart()
+{
+    std::string problem = positionError();
+    if (problem.empty()) return true;
+    ++moveErrorCount;
+    moveErrorReason = "impossible start position: " + problem;
+    moveErrorPosition = -1;
+    return false;
 }
 
 bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
@@ -250,6 +306,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
                               const std::map<int, std::string>& symbolMap)
 {
     int curLevel = 0, curIndex = 0;
+    bool keyKnown = false;   // the position key was tested by a checked make
     auto validMove = [this](const Move& m) {
         return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
     };
@@ -269,6 +326,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word, format);
         if (!validMove(move)) {
             ++moveErrorCount;
+            moveErrorReason = "unknown move " + w.word;
+            moveErrorPosition = w.offset;
             return false;
         }
 
@@ -296,10 +355,18 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
             if (callback(view.get(), this, &record)) return true;
         }
 
-        bool made = (flags & quickMake) ? _quickCheckMake(move.from, move.dest, move.promotion, (flags & createSan) != 0)
-                                        : _checkMake(move.from, move.dest, move.promotion);
+        bool made;
+        if (flags & quickMake) {
+            made = _quickCheckMake(move.from, move.dest, move.promotion, (flags & createSan) != 0);
+        } else {
+            made = keyKnown ? _checkMakeKeyKnown(move.from, move.dest, move.promotion)
+                            : _checkMake(move.from, move.dest, move.promotion);
+            keyKnown = made;
+        }
         if (!made) {
             ++moveErrorCount;
+            moveErrorReason = "illegal move " + w.word;
+            moveErrorPosition = w.offset;
             return false;
         }
 
@@ -325,6 +392,9 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
 {
     std::lock_guard<std::mutex> lock(dataMutex);
     moveErrorCount = 0;
+    moveErrorReason.clear();
+    moveErrorPosition = -1;
+    if (!refuseImpossibleStart()) return false;
 
     const size_t size = codes.size();
     size_t offset = 0;
@@ -359,6 +429,8 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
                      isPositionValid(move.from) && isPositionValid(move.dest);
         if (!valid) {
             ++moveErrorCount;
+            moveErrorReason = "a code that names no move";
+            moveErrorPosition = static_cast<int64_t>(offset);
             return false;
         }
 
@@ -368,11 +440,15 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
             (variant != ChessVariant::chess960 && !target.isEmpty() && target.side == piece.side)) {
             std::cerr << "Error: wrong move " << move.toCoordinateString(variant, moveFormat_ucci, false) << std::endl;
             ++moveErrorCount;
+            moveErrorReason = "wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false);
+            moveErrorPosition = static_cast<int64_t>(offset);
             return false;
         }
 
         if (!_quickCheckMake(move.from, move.dest, move.promotion, flags != 0)) {
             ++moveErrorCount;
+            moveErrorReason = "illegal move " + move.toCoordinateString(variant, moveFormat_ucci, false);
+            moveErrorPosition = static_cast<int64_t>(offset);
             return false;
         }
         if (flags & keepFen) histList.back().fenText = std::move(fen);

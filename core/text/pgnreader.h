@@ -13,6 +13,7 @@ namespace quorvel {
 struct MoveStringLevel {
     std::string word;       // 2 to 9 bytes as it stood in the text
     VariationRec vr;        // level, index among the lines opened at that level, first-move flag
+    int32_t offset = 0;     // where the word begins in the move text
 };
 
 // Bits of the flags every move-list reader takes.

@@ -73,7 +73,9 @@ void JsonEngine::tickWork()
     // possibly between two ticks.
     case PlayerState::ready:
     case PlayerState::playing: {
-        if (currentEngine->getRecognisedLines() == 0) return;
+        // Ready without a word of the protocol (a WinBoard engine that held
+        // its output back) is no answer yet: the try's time runs on.
+        if (currentEngine->getRecognisedLines() == 0) break;
         Config& engineConfig = currentEngine->getConfig();
         if (config.protocol == Protocol::uci && engineConfig.getOption("WeightsFile")
             && engineConfig.getOption("VerboseMoveStats") && !engineConfig.getOption("LogLiveStats")) {
@@ -112,6 +114,8 @@ void JsonEngine::tickWork()
 
 void JsonEngine::abandon()
 {
+    // The UCI try left behind may still be in its quit countdown.
+    if (currentEngine == &wbEngine && !uciEngine.exited()) uciEngine.kill();
     if (!currentEngine) return;
     currentEngine->stop();
     currentEngine->quit();

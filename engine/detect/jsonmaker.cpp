@@ -1,7 +1,10 @@
 #include "engine/detect/jsonmaker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <iostream>
 
 #include <json/json.h>
 
@@ -386,18 +389,30 @@ void JsonMaker::completed()
         configMng.insert(config, true);
     }
 
+    bool written = true;
+    auto saveEngines = [&written] {
+        if (configMng.save()) return;
+        written = false;
+        std::cerr << "Error: cannot write the engines file " << configMng.getJsonPath() << ": "
+                  << std::strerror(errno) << std::endl;
+    };
     if (completionFunc) {
-        configMng.save();
+        saveEngines();
         completionFunc(results);
     } else {
-        if (!tournamentPath.empty()) writeTournamentFile();
+        if (!tournamentPath.empty() && !writeTournamentFile()) {
+            written = false;
+            std::cerr << "Error: cannot write the tournament file " << tournamentPath << ": "
+                      << std::strerror(errno) << std::endl;
+        }
         if (!enginesPath.empty()) configMng.setJsonPath(enginesPath);
-        configMng.save();
+        saveEngines();
     }
+    filesWritten = written;
     if (finishedFunc) finishedFunc();
 }
 
-void JsonMaker::writeTournamentFile() const
+bool JsonMaker::writeTournamentFile() const
 {
     Json::Value root;
     if (!JsonSavable::loadFromJsonFile(tournamentPath, root, false)) root = Json::Value();
@@ -429,7 +444,7 @@ void JsonMaker::writeTournamentFile() const
     // A run that found nothing new keeps the players the file already names.
     if (!players.empty() || !root["players"].isArray()) root["players"] = players;
 
-    JsonSavable::saveToJsonFile(tournamentPath, tournamentPath + ".bk", root, true);
+    return JsonSavable::saveToJsonFile(tournamentPath, tournamentPath + ".bk", root, true);
 }
 
 // ---- start-up and console detection ----
@@ -453,7 +468,7 @@ std::mutex consoleDetectorMutex;
 }  // namespace
 
 void consoleDetectEngines(const std::string& folder, int concurrency, const std::string& enginesPath,
-                          const std::string& tourPath, std::function<void()> finished)
+                          const std::string& tourPath, std::function<void(bool written)> finished)
 {
     JsonMaker* detector;
     {
@@ -466,7 +481,9 @@ void consoleDetectEngines(const std::string& folder, int concurrency, const std:
 
     detector->tournamentPath = tourPath;
     detector->enginesPath = engines;
-    detector->finishedFunc = std::move(finished);
+    detector->finishedFunc = [detector, finished] {
+        if (finished) finished(detector->wroteFiles());
+    };
     detector->build(folder, concurrency);
     if (detector->neverRan()) {
         printText("No new engine found in the folder " + folder + ".");

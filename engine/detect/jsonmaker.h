@@ -52,6 +52,8 @@ public:
     int getTotal() const { return total; }
     const std::vector<Config>& getResults() const { return results; }
     const std::string& lastFolder() const { return folder; }
+    // Whether the last run that ended saved every file it had to write.
+    bool wroteFiles() const { return filesWritten; }
 
     static std::vector<std::string> listExcecutablePaths(const std::string& folder);
     static bool isRunable(const std::string& path);
@@ -76,7 +78,7 @@ public:
 private:
     void clearCandidates();
     void onProbeResult(const Config& candidate, Config* result);
-    void writeTournamentFile() const;
+    bool writeTournamentFile() const;
     void removeTimerEvent();
     void destroyProbes();
 
@@ -94,6 +96,7 @@ private:
     std::recursive_mutex workMutex;
     int64_t timerId = noTimerId;
     std::string folder;
+    std::atomic<bool> filesWritten{false};
 };
 
 // The engines folder beside the program's executable.
@@ -109,12 +112,12 @@ bool installFolderEngines(JsonMaker& detector, const std::string& folder, int co
 // the folder, merges them into configMng and saves it to enginesPath (its own
 // path when empty, else "quorvelengines.json" in the working folder), writes
 // the tournament file at tourPath when that is set, then calls finished on
-// the detector's thread.  A folder with no new engine probes nothing: the
-// files are written at once, as after a run that found nothing, and
-// finished is called on the caller's thread.  The detector lives until the
-// process ends, so finished may end the program.
+// the detector's thread, telling whether every file was written.  A folder
+// with no new engine probes nothing: the files are written at once, as after
+// a run that found nothing, and finished is called on the caller's thread.
+// The detector lives until the process ends, so finished may end the program.
 void consoleDetectEngines(const std::string& folder, int concurrency, const std::string& enginesPath,
-                          const std::string& tourPath, std::function<void()> finished);
+                          const std::string& tourPath, std::function<void(bool written)> finished);
 // Stops the console detector (console "quit"); harmless when none runs.
 void consoleDetectShutdown();
 

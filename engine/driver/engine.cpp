@@ -1,5 +1,6 @@
 #include "engine/driver/engine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -50,6 +51,55 @@ int openPidFd(int pid)
 }
 
 }  // namespace
+
+// Every launcher that runs, so the program's end can wait for their children
+// and kill what is left; never destroyed, launchers may end during exit.
+struct Engine::Registry {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<Link>> links;
+
+    void add(const std::shared_ptr<Link>& link)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        links.push_back(link);
+    }
+    void remove(const std::shared_ptr<Link>& link)
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            links.erase(std::remove(links.begin(), links.end(), link), links.end());
+        }
+        changed.notify_all();
+    }
+};
+
+Engine::Registry& Engine::registry()
+{
+    static Registry* instance = new Registry();
+    return *instance;
+}
+
+int Engine::runningChildren()
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    return static_cast<int>(r.links.size());
+}
+
+int Engine::endAllChildren(int quitWaitMs)
+{
+    Registry& r = registry();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    const auto bound = std::chrono::milliseconds(quitWaitMs < 0 ? 0 : quitWaitMs);
+    if (r.changed.wait_for(lock, bound, [&r] { return r.links.empty(); })) return 0;
+    const std::vector<std::shared_ptr<Link>> left = r.links;
+    lock.unlock();
+    for (const auto& link : left) hardKill(*link);
+    lock.lock();
+    r.changed.wait_for(lock, bound, [&r] { return r.links.empty(); });
+    return static_cast<int>(r.links.size());
+}
 
 Engine::Engine() : Engine(std::string())
 {
@@ -149,6 +199,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
         link->quitWhileLaunching = false;
     }
     link->running = true;
+    registry().add(link);
     launcher = std::thread(&Engine::launch, link, std::move(list), workingFolder, readBufferSize);
     return true;
 }
@@ -171,6 +222,8 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         TinyProcessLib::Config cfg;
         cfg.read_buffer_size = bufferSize;
         cfg.inherit_descriptors = false;
+        // What an engine or its wrapper script started must not outlive it.
+        cfg.end_group_with_child = true;
         auto out = [link](const char* bytes, size_t n) {
             std::lock_guard<std::mutex> guard(link->ownerMutex);
             if (link->owner) link->owner->read_stdout(bytes, n);
@@ -257,6 +310,7 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         link->running = false;
     }
     link->wakeCv.notify_all();
+    registry().remove(link);
 }
 
 bool Engine::isLauncherRunning() const
@@ -294,13 +348,18 @@ void Engine::signalChild()
 
 void Engine::hardKill()
 {
-    std::lock_guard<std::mutex> guard(link->wakeMutex);
-    if (!link->running) return;
-    link->hardKill = true;
     killStage = 2;
-    if (link->wakeFds[1] >= 0) {
+    hardKill(*link);
+}
+
+void Engine::hardKill(Link& l)
+{
+    std::lock_guard<std::mutex> guard(l.wakeMutex);
+    if (!l.running) return;
+    l.hardKill = true;
+    if (l.wakeFds[1] >= 0) {
         char c = 1;
-        while (::write(link->wakeFds[1], &c, 1) < 0 && errno == EINTR) {}
+        while (::write(l.wakeFds[1], &c, 1) < 0 && errno == EINTR) {}
     }
 }
 

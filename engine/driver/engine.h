@@ -106,6 +106,14 @@ public:
     // Whether the launcher thread is still running.
     bool isLauncherRunning() const;
 
+    // At the end of the program: waits up to quitWaitMs for the engine
+    // children still running (told to quit before), then kills the process
+    // groups of the rest and waits up to as long again for them to be reaped.
+    // Returns the number of children left, 0 when every one is gone.
+    static int endAllChildren(int quitWaitMs);
+    // Engine children whose launcher still runs, in the whole program.
+    static int runningChildren();
+
     // Counts in pool ticks (20 ms each while one manager ticks the pool).
     int32_t quitCountdownStart = 300;
     int32_t detachCountdownStart = 1000;
@@ -169,6 +177,10 @@ private:
     };
     static void launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,
                        size_t readBufferSize);
+    // Wakes the launcher to SIGKILL its child's group.
+    static void hardKill(Link& link);
+    struct Registry;
+    static Registry& registry();
     // Writes without looking at the state; write() decides when that is allowed.
     bool writeToChild(const std::vector<std::string>& lines);
 

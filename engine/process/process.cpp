@@ -445,6 +445,9 @@ void Process::collect(bool block_while_running) noexcept
     } while (r < 0 && errno == EINTR);
     if (r == 0 && info.si_pid == 0) return;  // still running
 
+    // The child is a zombie now: its id still names its group.
+    if (r == 0 && config.end_group_with_child) ::kill(-data.id, SIGKILL);
+
     int status = -1;
     if (r == 0) {
         if (info.si_code == CLD_EXITED)

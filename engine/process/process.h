@@ -27,6 +27,10 @@ struct Config {
     // behind to close its output; then the rest of its group is killed and
     // reading stops.  Below 0 it waits as long as it takes.
     int exit_drain_ms = 3000;
+    // When set, whatever is left in the child's process group is killed as
+    // soon as the child has ended, before its status is collected (while the
+    // group's id cannot name another process).
+    bool end_group_with_child = false;
 };
 
 class Process {

@@ -1,8 +1,14 @@
 #include "game/mng/gamelogs.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -95,6 +101,78 @@ bool appendText(const std::string& path, const std::string& text)
 bool writeText(const std::string& path, const std::string& text)
 {
     return writeWithMode(path, text, std::ios::out | std::ios::trunc);
+}
+
+bool appendWhole(const std::string& path, const std::string& text, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    const off_t oldSize = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    const std::string whole = text + '\n';
+    size_t done = 0;
+    int error = 0;
+    while (done < whole.size()) {
+        const ssize_t n = ::write(fd, whole.data() + done, whole.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    if (error == 0) {
+        if (::close(fd) == 0) return true;
+        reason = std::strerror(errno);
+        return false;
+    }
+    // Half a game would break every reader of the log.
+    if (done > 0 && oldSize >= 0 && ::ftruncate(fd, oldSize) != 0) {
+        // Nothing more can be done; the reason of the failed write stands.
+    }
+    ::close(fd);
+    reason = std::strerror(error);
+    return false;
+}
+
+bool canWriteLog(const std::string& path, bool oneFile, std::string& reason)
+{
+    struct stat st;
+    if (!oneFile) {
+        std::string folder = getFolder(path);
+        if (folder.empty()) folder = ".";
+        if (::stat(folder.c_str(), &st) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            reason = std::strerror(ENOTDIR);
+            return false;
+        }
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        reason = std::strerror(EISDIR);
+        return false;
+    }
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return true;
 }
 
 }  // namespace gamelogs

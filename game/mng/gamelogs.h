@@ -40,5 +40,15 @@ std::string engineLogLine(const EngineLog& log, int gameNumber, bool showTime, s
 bool appendText(const std::string& path, const std::string& text);
 bool writeText(const std::string& path, const std::string& text);
 
+// Appends the text and one line end whole or not at all: a write that fails
+// half-way (full disk, file-size limit) is cut back to the file's old length.
+// False with the system's reason when the text is not in the file.
+bool appendWhole(const std::string& path, const std::string& text, std::string& reason);
+
+// Whether a log can be written at the path: one file that can be opened for
+// appending (made and removed again when missing), or, for a log of one file
+// per game, a folder to write in.  False with the reason.
+bool canWriteLog(const std::string& path, bool oneFile, std::string& reason);
+
 }  // namespace gamelogs
 }  // namespace quorvel

@@ -1,7 +1,9 @@
 // The playing file: the running tournament's definition, playing time and
 // every match record, written a few ticks after each change and read back
 // to resume a stopped tournament.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -60,10 +62,13 @@ Json::Value TourMng::createMatchRecordsJsonObject()
 
 void TourMng::saveMatchRecords()
 {
+    std::lock_guard<std::mutex> logLock(pgnLogMutex);
     std::lock_guard<std::mutex> lock(matchRecordMutex);
     saveMatchRecordCountdown = -1;
     // Before initData there is no playing file to write.
-    if (!backupMng.name.empty()) backupMng.saveToJsonFile(createMatchRecordsJsonObject(), std::string());
+    if (!backupMng.name.empty() && !backupMng.saveToJsonFile(createMatchRecordsJsonObject(), std::string())) {
+        reportWriteFailure("playing file", backupMng.getMainJsonPath(), std::strerror(errno ? errno : EIO));
+    }
     saveMatchRecordCountdown = -1;
 }
 
@@ -255,6 +260,7 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         replaceMatchRecordList(records);
     }
     raise(TourEvent::matchListLoaded, -1);
+    reconcilePgnLog();
     // Written anew at once: a kill before the first result must not lose
     // the games already played.
     saveMatchRecords();

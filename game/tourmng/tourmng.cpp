@@ -113,6 +113,8 @@ bool TourMng::start(const std::string& path, bool yes, bool no, const ResumeQues
     if (!loadFromJsonFile(path, true)) return false;
     if (!enginesCanStart(participantList)) return false;
     if (backupMng.name.empty()) setupPlayingFile();
+    // A console run must not play games it cannot keep.
+    if (consoleMode && !checkFilesWritable()) return false;
     const bool resumed = !no && loadMatchRecords(yes, ask);
     if (resumeRefused) return false;
     if (!resumed && !createMatchList()) return false;
@@ -218,16 +220,24 @@ void TourMng::finish()
     if (!consoleMode) return;
 
     // Ticking stops here, so nothing pending is left to the countdowns.
-    removeMatchRecordFile();
+    // After a failed write the playing file keeps the results the logs lack.
+    const bool failed = writeFailed.load();
+    if (failed) {
+        saveMatchRecords();
+    } else {
+        removeMatchRecordFile();
+    }
     saveAllEngineLogs();
     GameMng::shutdown();
+    const int code = failed || writeFailed.load() ? 1 : 0;
+    if (code != 0) std::cerr << "Error: the tournament finished, but not every file could be written." << std::endl;
     if (endProgram) {
-        endProgram(0);
+        endProgram(code);
     } else {
         // Static destructors must not run while other threads still work.
         std::cout.flush();
         std::cerr.flush();
-        std::_Exit(0);
+        std::_Exit(code);
     }
 }
 
@@ -466,6 +476,7 @@ void TourMng::matchCompleted(const Game* game)
     const int idx = game->getIdx();
     std::vector<std::pair<std::string, std::string>> pgnWrites;
     bool toDb = false;
+    std::unique_lock<std::mutex> logLock(pgnLogMutex);
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         // A game stopped by an earlier stop or shut-down must not end a
@@ -500,7 +511,8 @@ void TourMng::matchCompleted(const Game* game)
     }
     // The files are written after the records are let go: a slow disk must
     // not hold up the readers of the records.
-    for (const auto& write : pgnWrites) append2TextFile(write.first, write.second);
+    for (const auto& write : pgnWrites) appendToPgnLog(write.first, write.second);
+    logLock.unlock();
     if (toDb) append2Db(dbLogPath, game, runningTourData.event, runningTourData.site);
     requestSaveMatchRecords();
     // The console's verbose mode shows each game's start and its result.

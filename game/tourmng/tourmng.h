@@ -270,6 +270,25 @@ public:
     std::atomic<bool> consoleMode{false};
     std::function<void(int)> endProgram;
 
+    // ---- the tournament's files under faults ----
+    // Whether the logs and the playing file can be written; each that cannot
+    // is reported with its path and reason.
+    bool checkFilesWritable();
+    // A game goes into the log whole or not at all; a failure is reported.
+    void appendToPgnLog(const std::string& path, const std::string& text);
+    // Cuts from the end of a one-file PGN log the games whose records are not
+    // completed (logged just before a kill) and a game torn by it; returns
+    // how many were cut.
+    int reconcilePgnLog();
+    // On the standard error stream and in the error list; the run then ends
+    // with exit code 1 and keeps its playing file.
+    void reportWriteFailure(const std::string& what, const std::string& path, const std::string& reason);
+    std::atomic<bool> writeFailed{false};
+    // Held from a game's record being completed until its PGN text is in the
+    // log, and by every write of the playing file: the playing file never
+    // knows a game the log lacks.  Taken before matchRecordMutex.
+    std::mutex pgnLogMutex;
+
 private:
     void raise(TourEvent event, int value);
     // The bye of an odd round that came back waiting (reset, old file):

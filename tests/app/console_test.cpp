@@ -16,7 +16,7 @@
 namespace {
 
 struct Calls {
-    int tournaments = 0, detections = 0, statuses = 0, shutdowns = 0;
+    int tournaments = 0, detections = 0, statuses = 0, shutdowns = 0, jobWaits = 0;
     std::string path, folder, detectTourPath;
     bool yes = false, no = false, consoleModeSeen = false;
     int concurrency = -1;
@@ -53,6 +53,7 @@ protected:
             return std::string("STATS");
         };
         consolehooks::shutdown = [this] { calls.shutdowns++; };
+        consolehooks::waitForJob = [this] { calls.jobWaits++; };
     }
     void TearDown() override
     {
@@ -60,6 +61,7 @@ protected:
         consolehooks::detectEngines = nullptr;
         consolehooks::tournamentStatus = nullptr;
         consolehooks::shutdown = nullptr;
+        consolehooks::waitForJob = nullptr;
         recoverMode = false;
         quorvel::quorvelVerbose = false;
         mainConfigPath.clear();
@@ -95,6 +97,7 @@ TEST_F(ConsoleTest, TournamentStartsWithItsAnswersAndEndsOnQuit)
     EXPECT_FALSE(quorvel::consoleMode);
     EXPECT_EQ(calls.statuses, 0);   // nothing read after "quit"
     EXPECT_EQ(calls.shutdowns, 1);
+    EXPECT_EQ(calls.jobWaits, 0);
     EXPECT_EQ(calls.detections, 0);
 }
 
@@ -132,7 +135,9 @@ TEST_F(ConsoleTest, DetectionTakesFolderConcurrencyAndTournamentPath)
         EXPECT_EQ(calls.folder, c.folder);
         EXPECT_EQ(calls.concurrency, c.concurrency);
         EXPECT_EQ(calls.detectTourPath, c.tourPath);
-        EXPECT_EQ(calls.shutdowns, 1);   // end of input quits
+        // The end of input stops nothing: the detection goes on to its end.
+        EXPECT_EQ(calls.shutdowns, 0);
+        EXPECT_EQ(calls.jobWaits, 1);
     }
 }
 
@@ -198,7 +203,9 @@ TEST_F(ConsoleTest, ConsoleCommands)
     EXPECT_EQ(out.str(), helpText() + "STATS\n" + "bogus thing: unknown command!\n" + helpText());
     EXPECT_EQ(calls.statuses, 1);
     EXPECT_TRUE(quorvel::quorvelVerbose);
-    EXPECT_EQ(calls.shutdowns, 1);
+    // Input ended without "quit": the tournament plays on.
+    EXPECT_EQ(calls.shutdowns, 0);
+    EXPECT_EQ(calls.jobWaits, 1);
 
     // "v" alone switches verbose output off.
     EXPECT_TRUE(play({"-t", "t.json"}, "v\n", code));

@@ -423,14 +423,17 @@ TEST_F(ConsoleTourTest, EndOfInputWithoutAnswerStartsANewTournament)
         run->send("quit");
         ASSERT_TRUE(run->waitForExit(15s));
     }
-    // The resume question meets the end of input: "no", then the loop ends too.
+    // The resume question meets the end of input: "no"; the new tournament
+    // then plays to its end with no more input.
     auto run = start({});
     run->closeInput();
-    ASSERT_TRUE(run->waitForExit(15s)) << run->out() << run->err();
-    EXPECT_EQ(run->exitCode, 0);
+    ASSERT_TRUE(run->waitForExit(90s)) << run->out() << run->err();
+    EXPECT_EQ(run->exitCode, 0) << run->err();
     EXPECT_NE(run->out().find("No answer before the end of input: the last tournament is not resumed."),
               std::string::npos)
         << run->out();
+    EXPECT_NE(run->out().find("Tournament finished."), std::string::npos) << run->out();
+    expectNoEngineLeft(*run);
 }
 
 TEST_F(ConsoleTourTest, KillDuringTheTournamentThenResumeWithYes)
@@ -457,7 +460,6 @@ TEST_F(ConsoleTourTest, KillDuringTheTournamentThenResumeWithYes)
     }
     ASSERT_GE(keptBeforeKill.size(), 2u);
     ASSERT_LT(keptBeforeKill.size(), 8u) << "the tournament ended before the kill";
-    const auto pgnBeforeKill = parsePgn(readFile(pgnPath()));
 
     auto run = start({"-yes"});
     ASSERT_TRUE(run->waitForExit(90s)) << run->out() << run->err();
@@ -476,9 +478,9 @@ TEST_F(ConsoleTourTest, KillDuringTheTournamentThenResumeWithYes)
         ASSERT_EQ(results.size(), 1u) << "board " << gameIdx + 1 << " was played again";
         EXPECT_EQ(results[0], result);
     }
-    // Games logged but not yet recorded when the program died are replayed;
-    // the report counts each board once.
-    EXPECT_LE(games.size(), pgnBeforeKill.size() + 8 - keptBeforeKill.size());
+    // Games logged but not yet recorded when the program died were cut from
+    // the log and played again: every board is there once.
+    EXPECT_EQ(games.size(), 8u);
     const auto final = run->out().find("Tournament finished.");
     ASSERT_NE(final, std::string::npos) << run->out();
     const auto report = standingsOfReport(run->out(), final);

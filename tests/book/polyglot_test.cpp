@@ -647,3 +647,51 @@ TEST(Polyglot, ProbesFromEightThreadsWhileTheBookReloads)
     EXPECT_EQ(bad, 0);
     EXPECT_GT(probes, 100);
 }
+
+// A key with 100,000 entries in no weight order: the search gives the order
+// of the one-by-one insertion (highest weight first; among equals, the later
+// entry first unless it joined the lightest weight) in a single pass.
+TEST(Polyglot, HugeUnorderedRunSearchesInOnePass)
+{
+    qvgtest::TempDir tmp;
+    std::vector<RawEntry> entries;
+    uint32_t seed = 17;
+    for (uint32_t i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        entries.push_back({42, static_cast<uint16_t>(i & 0xFFF), static_cast<uint16_t>((seed >> 16) % 50), i});
+    }
+    writeRaw(tmp.file("big.bin"), entries);
+    BookPolyglot book;
+    book.loadData(tmp.file("big.bin"));
+    auto found = book.search(42);
+    ASSERT_EQ(found.size(), entries.size());
+
+    // The same order, built as entries arrive, one weight group at a time.
+    std::vector<std::vector<uint32_t>> groups(50);
+    int lightest = -1;
+    for (const auto& e : entries) {
+        auto& g = groups[e.weight];
+        if (lightest < 0 || e.weight <= lightest) {
+            g.push_back(e.learn);
+            lightest = lightest < 0 ? e.weight : std::min<int>(lightest, e.weight);
+        } else {
+            g.insert(g.begin(), e.learn);
+        }
+    }
+    size_t at = 0;
+    for (int w = 49; w >= 0; --w)
+        for (uint32_t learn : groups[w]) {
+            ASSERT_EQ(found[at].weight, w) << at;
+            ASSERT_EQ(found[at].learn, learn) << at;
+            ++at;
+        }
+    // Small case against the plain insertion: weights 5, 3, 5 give 5 (third), 5 (first), 3.
+    writeRaw(tmp.file("small.bin"), {{1, 1, 5, 1}, {1, 2, 3, 2}, {1, 3, 5, 3}});
+    BookPolyglot small;
+    small.loadData(tmp.file("small.bin"));
+    auto s = small.search(1);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].learn, 3u);
+    EXPECT_EQ(s[1].learn, 1u);
+    EXPECT_EQ(s[2].learn, 2u);
+}

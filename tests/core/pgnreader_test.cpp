@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,5 +314,91 @@ TEST(PgnReader, DataFilesAgreeWithPgnExtract)
             }
         }
         EXPECT_EQ(readable, theirs.size());
+    }
+}
+
+// Damaged move text: each case fails the game and says where and why.
+TEST(PgnReader, DamagedTextFailsWithReasonAndPosition)
+{
+    struct Case {
+        std::string text;
+        size_t plies;
+        int64_t position;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {std::string("1. e4 e5 2. Nf3\0 Nc6 3. Bb5 a6 4. Ba4 Nf6 *", 44), 3, 15, "a zero byte"},
+        {"1. e4 e5 2. Nf3 Nc6 3. Bbbbbbbbb5 a6 4. Ba4 Nf6 5. O-O Be7 *", 4, 23, "a word longer than 8 bytes"},
+        {"1. e4 e5 2. Nf3 Nc6 3. Bb5xxxxxx", 4, 23, "a word longer than 8 bytes"},
+        {"1. e4 e5 2. Zz9 Nc6", 2, 12, "unknown move Zz9"},
+        {"1. e4 e5 2. Ke3 Nc6", 2, 12, "unknown move Ke3"},
+        {"1. e4 e5 2. e1e3 Nc6", 2, 12, "illegal move e1e3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool ok = true;
+        auto b = readGame(c.text, 0, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(b->histList.size(), c.plies);
+        EXPECT_GE(b->moveErrorCount, 1);
+        EXPECT_EQ(b->moveErrorReason, c.reason);
+        EXPECT_EQ(b->moveErrorPosition, c.position);
+    }
+    // A sound game leaves no reason behind.
+    bool ok = false;
+    auto b = readGame("1. e4 e5 2. Nf3 Nc6 *", 0, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(b->moveErrorReason, "");
+    EXPECT_EQ(b->moveErrorPosition, -1);
+}
+
+// 256 levels of lines: the line beyond the deepest level is skipped with
+// its comments, the game and every move around it are kept.
+TEST(PgnReader, LinesNestedTooDeepAreSkipped)
+{
+    std::string text = "1. e4 e5 ";
+    std::string close;
+    for (int i = 0; i < 256; ++i) {
+        text += i % 2 ? "(1... c5 " : "(1... e5 ";
+        close += ") ";
+    }
+    text += "{deep} 2. Nf3 " + close + "2. Nf3 Nc6 *";
+    bool ok = false;
+    auto b = readGame(text, 0, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(b->moveErrorCount, 0);
+    // Main line 4 moves, one move in each of the 255 levels kept.
+    EXPECT_EQ(b->histList.size(), 4u + 255u);
+    int deepest = 0;
+    for (const auto& h : b->histList) {
+        deepest = std::max<int>(deepest, h.vr.level);
+        EXPECT_NE(h.comment, "deep");
+    }
+    EXPECT_EQ(deepest, 255);
+    EXPECT_EQ(b->histList.back().moveString, "Nc6");
+    std::string fen = b->getFen(false, false);
+    EXPECT_EQ(fen.substr(0, fen.find(" - ")), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq");
+}
+
+// Start positions no game can reach: no move is made, the reason is given.
+TEST(PgnReader, ImpossibleStartPositionsFailTheGame)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "impossible start position: 2 white kings"},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "impossible start position: no black king"},
+        {"4k3/8/8/8/8/8/8/4K2P w - - 0 1", "impossible start position: a pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "impossible start position: the side not to move is in check"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        bool ok = true;
+        auto b = readGame("1. Kf2 Kf7 *", quickMake, &ok, ChessVariant::standard, c.first);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(b->histList.empty());
+        EXPECT_EQ(b->moveErrorReason, c.second);
+        EXPECT_EQ(b->moveErrorPosition, -1);
+        PgnRecord record;
+        EXPECT_FALSE(b->fromMoveList(record, std::vector<int8_t>(), 0));
+        EXPECT_EQ(b->moveErrorReason, c.second);
     }
 }

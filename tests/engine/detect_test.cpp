@@ -655,11 +655,15 @@ TEST_F(Detection, StartUpAndConsoleDetection)
     configMng.clear();
     const std::string enginesPath = dir.file("console-engines.json");
     const std::string tourPath = dir.file("console-tour.json");
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished{false}, written{false};
     captureStdoutOf([&] {
-        consoleDetectEngines(folder, 2, enginesPath, tourPath, [&] { finished = true; });
+        consoleDetectEngines(folder, 2, enginesPath, tourPath, [&](bool w) {
+            written = w;
+            finished = true;
+        });
         EXPECT_TRUE(waitFor([&] { return finished.load(); }, 20000));
     });
+    EXPECT_TRUE(written);
     consoleDetectShutdown();
     Json::Value engines, tour;
     ASSERT_TRUE(JsonSavable::loadFromJsonFile(enginesPath, engines, true));

@@ -287,7 +287,8 @@ TEST(EngineDriver, WriteToClosedPipeFailsAndEndsTheEngine)
     TestGame game;
     auto e = startFake(game, "closein");
     ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the engine closes its input now
+    // It closes its input once it has answered the handshake's "isready", and says so.
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return contains(game.lines(LogType::received), "info string input closed"); }));
     EXPECT_FALSE(e->write("isready"));
     // The engine is gone: it is stopped well before its 5 s sleep ends.
     EXPECT_TRUE(tickUntil({e.get()}, [&] { return !e->isLauncherRunning(); }, 2000));

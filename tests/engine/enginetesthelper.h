@@ -21,8 +21,7 @@ namespace enginetest {
 
 inline std::string fakeEnginePath()
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/fakeengine/fakeengine.sh";
+    return QVG_FAKE_ENGINE;
 }
 
 struct ReceivedMove {

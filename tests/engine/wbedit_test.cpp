@@ -154,8 +154,11 @@ TEST(WbEdit, FairymaxPlaysFromAMiddlegame)
         game.attach(e);
         e->kickStart();
     }
+    // On a loaded machine the features may come after the protocol's wait:
+    // wait for them, not only for the state.
     ASSERT_TRUE(tickUntil({&white, &black}, [&] {
-        return white.getState() >= PlayerState::ready && black.getState() >= PlayerState::ready;
+        return white.getState() >= PlayerState::ready && black.getState() >= PlayerState::ready &&
+               white.getFeatureMap().count("setboard") && black.getFeatureMap().count("setboard");
     }, 8000));
     EXPECT_EQ(white.getFeatureMap().at("setboard"), "0");
     for (WbEngine* e : bySide) e->newGame();

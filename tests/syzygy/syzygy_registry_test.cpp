@@ -2,6 +2,8 @@
 // damaged table files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -429,3 +431,18 @@ TEST_F(DamagedTables, RandomHeaderDamageNeverCrashes)
 }
 
 }  // namespace
+
+// A FIFO named like a table never blocks the registration and counts as missing.
+TEST_F(SyzygyRegistry, FifoNamedLikeATableIsPassedOver)
+{
+    writeFile(tmp.file("KQvK.rtbw"), 80);
+    ASSERT_EQ(::mkfifo(tmp.file("KRvK.rtbw").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(tmp.file("KQvK.rtbz").c_str(), 0600), 0);
+    TB::tb_init(tmp.path());
+    const SyzygyInfo* kqk = findInfo(syzygyInfoVec, "KQvK");
+    ASSERT_NE(kqk, nullptr);
+    EXPECT_EQ(kqk->flags, SyzygyWdlPresent);
+    const SyzygyInfo* krk = findInfo(syzygyAllVec, "KRvK");
+    ASSERT_NE(krk, nullptr);
+    EXPECT_EQ(krk->flags & SyzygyWdlPresent, 0);
+}

@@ -11,17 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/guiapp.h"
 #include "uikit/events/customeventmng.h"
 
 namespace {
 
 void ensureApp()
 {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qvg_test_uikit";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);   // lives for the whole test run
+    qvgtest::ensureGuiApp();
 }
 
 class Receiver : public QObject {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "common/guiapp.h"
 #include "common/testdata.h"
 #include "uikit/settings/settings.h"
 
@@ -17,12 +18,7 @@ class SettingsSecretsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "qvg_test_uikit";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        qvgtest::ensureGuiApp();
         recoverMode = crashMode = false;
         ini = QString::fromStdString(dir.file("QuorvelGUI.ini"));
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/guiapp.h"
 #include "common/testdata.h"
 #include "core/base/enums.h"
 #include "uikit/settings/settings.h"
@@ -374,12 +375,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "qvg_test_uikit";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        qvgtest::ensureGuiApp();
         recoverMode = crashMode = false;
         quorvel::chessVariant = quorvel::ChessVariant::standard;
         ini = QString::fromStdString(dir.file("QuorvelGUI.ini"));

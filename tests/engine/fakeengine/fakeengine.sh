@@ -9,7 +9,8 @@
 #   lc0         searches with Lc0-style per-move statistics
 #   json        searches with "info ... json" tables
 #   banner      prints a banner at once, before anyone asked
-#   closein     closes its input after the handshake and sleeps
+#   closein     answers the first "isready", then closes its input, says
+#               "info string input closed" and sleeps
 mode="$1"
 
 if [ "$mode" = ignoreterm ]; then
@@ -48,13 +49,16 @@ while IFS= read -r line; do
             echo
         fi
         handshake
+        ;;
+    isready)
+        echo "readyok"
         if [ "$mode" = closein ]; then
             exec 0<&-
+            echo "info string input closed"
             sleep 5
             exit 0
         fi
         ;;
-    isready) echo "readyok" ;;
     go*)
         case "$mode" in
         crash)

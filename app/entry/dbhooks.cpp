@@ -1,0 +1,28 @@
+#include "app/entry/dbhooks.h"
+
+#include <QString>
+
+#include "game/mng/gamemng.h"
+#include "game/model/game.h"
+#include "core/board/boardcore.h"
+#include "gamedb/addgame.h"
+#include "gamedb/pararecord.h"
+#include "uikit/settings/settings.h"
+
+void installDatabaseHooks()
+{
+    Settings::defaultDbImportOptions = [] { return kelbo::ParaRecord().toSettingsString(); };
+
+    quorvel::GameMng::append2DbFunc = [](const std::string& path, const quorvel::Game* game,
+                                         const std::string& event, const std::string& site) {
+        if (path.empty() || !game || !game->getBoard()) return;
+        kelbo::ParaRecord para;
+        para.chessVariant = game->getBoard()->variant;
+        // Without the settings object (console mode) the defaults stand.
+        para.setupFromSettingsString(Settings::instance ? Settings::instance->db_optionPgn
+                                                        : kelbo::ParaRecord().toSettingsString());
+        para.outputPaths << QString::fromStdString(path);
+        kelbo::AddGame appender;
+        appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site));
+    };
+}

@@ -1,0 +1,293 @@
+#include "gamedb/addgame.h"
+
+#include <iostream>
+#include <memory>
+
+#include <QDateTime>
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "engine/driver/engine.h"
+#include "game/model/game.h"
+
+namespace kelbo {
+
+void AddGame::extractGameTableInfo()
+{
+    searchField = SearchField::none;
+    gameFields.clear();
+    QSqlQuery q(mDb);
+    if (!q.exec("PRAGMA table_info(Games)")) return;
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (name.isEmpty()) continue;
+        gameFields << name;
+        if (name == "Moves2") {
+            searchField = SearchField::moves2;
+            paraRecord.optionFlag |= opt_moves2;
+        } else if (name == "Moves1") {
+            paraRecord.optionFlag |= opt_moves1;
+            if (searchField < SearchField::moves1) searchField = SearchField::moves1;
+        } else if (name == "Moves") {
+            paraRecord.optionFlag |= opt_moves;
+            if (searchField < SearchField::moves) searchField = SearchField::moves;
+        }
+    }
+}
+
+void AddGame::recountMissing()
+{
+    QSet<QString> present;
+    QSqlQuery q(mDb);
+    if (q.exec("SELECT Name FROM Info"))
+        while (q.next()) present.insert(q.value(0).toString());
+    auto number = [this](const QString& sql) {
+        QSqlQuery c(mDb);
+        return c.exec(sql) && c.next() ? c.value(0).toInt() : 0;
+    };
+    if (!present.contains("GameCount")) gameCnt = number("SELECT count(*) FROM Games");
+    if (!present.contains("PlayerCount")) playerCnt = number("SELECT max(ID) FROM Players");
+    if (!present.contains("EventCount")) eventCnt = number("SELECT max(ID) FROM Events");
+    if (!present.contains("SiteCount")) siteCnt = number("SELECT max(ID) FROM Sites");
+    if (!present.contains("CommentCount")) commentCnt = number("SELECT count(*) FROM Comments");
+}
+
+bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site)
+{
+    std::lock_guard<std::mutex> lock(addMutex);
+    paraRecord = para;
+    chessVariant = para.chessVariant;
+    dbType = DbType::kelbo;
+    if (para.outputPaths.isEmpty() || !game || !game->getBoard()) {
+        std::cerr << "Error: no game or no database to add it to" << std::endl;
+        return false;
+    }
+    const QString target = para.outputPaths.first();
+    const std::string shownTarget = target.toStdString();
+    const bool created = !QFile::exists(target);
+    if (!created) {
+        DbCore::closeDb();
+        mDb = openDB(uniqueConnectionName("append::" + target), target, para.encryptKey);
+        dbKey = para.encryptKey;
+        if (mDb.isOpen()) extractGameTableInfo();
+        if (!mDb.isOpen() || gameFields.isEmpty()) {
+            const QString reason = mDb.lastError().text();
+            DbCore::closeDb();
+            std::cerr << "Error: " << shownTarget << " is not a game database or its key is wrong"
+                      << (reason.trimmed().isEmpty() ? std::string() : ": " + reason.toStdString()) << std::endl;
+            return false;
+        }
+    } else {
+        if (!createDb_KELBO(target, para.encryptKey)) {
+            const QString reason = mDb.lastError().text();
+            DbCore::closeDb();
+            QFile::remove(target);
+            std::cerr << "Error: cannot create database " << reason.toStdString() << std::endl;
+            return false;
+        }
+        extractGameTableInfo();
+        if (gameFields.isEmpty()) {
+            DbCore::closeDb();
+            return false;
+        }
+    }
+    queryInfoTable();
+    // A new file counts only what this game adds.
+    if (created) gameCnt = playerCnt = eventCnt = siteCnt = commentCnt = 0;
+    else recountMissing();
+    QSqlQuery tx(mDb);
+    bool ok = tx.exec("BEGIN");
+    ok = ok && addGame(game, event, site);
+    if (ok) {
+        gameCnt += 1;
+        playerCnt += newPlayerCnt;
+        eventCnt += newEventCnt;
+        siteCnt += newSiteCnt;
+        commentCnt += newCommentCnt;
+        ok = writeInfoCounts(mDb, gameCnt, playerCnt, eventCnt, siteCnt, commentCnt);
+    }
+    if (ok) ok = tx.exec("COMMIT");
+    if (!ok) {
+        const QString reason = lastError.isEmpty() ? mDb.lastError().text() : lastError;
+        tx.exec("ROLLBACK");
+        std::cerr << "Error: cannot add the game to " << shownTarget << ": " << reason.toStdString() << std::endl;
+    }
+    tx = QSqlQuery();
+    DbCore::closeDb();
+    return ok;
+}
+
+int AddGame::getNameId(const QString& table, int32_t& newCnt, const QString& name, int elo)
+{
+    QSqlQuery q(mDb);
+    q.prepare("SELECT ID FROM " + table + " WHERE Name = ?");
+    q.addBindValue(name);
+    if (q.exec() && q.next()) return q.value(0).toInt();
+    int id = 1;
+    if (q.exec("SELECT max(ID) FROM " + table) && q.next() && !q.value(0).isNull()) id = q.value(0).toInt() + 1;
+    ++newCnt;
+    if (table == "Players") {
+        q.prepare("INSERT INTO Players (ID, Name, Elo) VALUES (?, ?, ?)");
+        q.addBindValue(id);
+        q.addBindValue(name);
+        q.addBindValue(elo > 0 ? QVariant(elo) : QVariant(QVariant::Int));
+    } else {
+        q.prepare("INSERT INTO " + table + " (ID, Name) VALUES (?, ?)");
+        q.addBindValue(id);
+        q.addBindValue(name);
+    }
+    if (!q.exec()) lastError = q.lastError().text();
+    return id;
+}
+
+int AddGame::getEventNameID(const QString& name)
+{
+    return getNameId("Events", newEventCnt, name, 0);
+}
+
+int AddGame::getSiteNameID(const QString& name)
+{
+    return getNameId("Sites", newSiteCnt, name, 0);
+}
+
+int AddGame::getPlayerNameID(const QString& name, int elo)
+{
+    return getNameId("Players", newPlayerCnt, name, elo);
+}
+
+bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QString& site)
+{
+    newPlayerCnt = newEventCnt = newSiteCnt = newCommentCnt = 0;
+    lastError.clear();
+    // A copy: the opening names go into its comments, not the game's.
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::cloneBoardFrom(game->getBoard()));
+    if (!board) return false;
+
+    QSqlQuery comment(mDb);
+    comment.prepare("INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)");
+
+    QStringList quoted, marks;
+    for (const QString& f : gameFields) {
+        quoted << quoteIdentifier(f);
+        marks << "?";
+    }
+    QSqlQuery insert(mDb);
+    if (!insert.prepare("INSERT INTO Games (" + quoted.join(",") + ") VALUES (" + marks.join(",") + ")")) {
+        lastError = insert.lastError().text();
+        return false;
+    }
+
+    QString names[2];
+    int elos[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+        const quorvel::Player* player = game->getPlayer(static_cast<quorvel::Side>(s));
+        if (!player) continue;
+        names[s] = QString::fromStdString(player->getName());
+        if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) elos[s] = engine->getConfig().elo;
+    }
+    const std::vector<std::string> eco = board->commentEcoString();
+
+    int gameId = 1;
+    {
+        QSqlQuery q(mDb);
+        if (q.exec("SELECT max(ID) FROM Games") && q.next() && !q.value(0).isNull()) gameId = q.value(0).toInt() + 1;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime utc = now.toUTC();
+    const int plies = static_cast<int>(board->histList.size());
+    const QVariant nullText(QVariant::String);
+
+    for (int i = 0; i < gameFields.size(); ++i) {
+        const QString& f = gameFields[i];
+        QVariant v = nullText;
+        if (f == "ID") v = gameId;
+        else if (f == "EventID") v = getEventNameID(event);
+        else if (f == "SiteID") v = getSiteNameID(site);
+        else if (f == "WhiteID") v = getPlayerNameID(names[1], elos[1]);
+        else if (f == "BlackID") v = getPlayerNameID(names[0], elos[0]);
+        else if (f == "WhiteElo") v = elos[1] > 0 ? QVariant(elos[1]) : QVariant(QVariant::Int);
+        else if (f == "BlackElo") v = elos[0] > 0 ? QVariant(elos[0]) : QVariant(QVariant::Int);
+        else if (f == "PlyCount") v = plies;
+        else if (f == "Date") v = now.date().toString("yyyy.MM.dd");
+        else if (f == "UTCDate") v = utc.date().toString("yyyy.MM.dd");
+        else if (f == "Time") v = now.time().toString("hh:mm:ss");
+        else if (f == "UTCTime") v = utc.time().toString("hh:mm:ss");
+        else if (f == "Result") v = QString::fromStdString(quorvel::resultType2String(board->result.result, false));
+        else if (f == "Termination") {
+            const int reason = static_cast<int>(board->result.reason);
+            v = board->result.reason == quorvel::ReasonType::extracomment
+                    ? QString::fromStdString(board->result.comment)
+                    : QString::fromUtf8(reason >= 0 && reason < 19 ? quorvel::reasonStrings[reason] : "");
+        } else if (f == "TimeControl") {
+            const auto& clocks = game->gameTimeController;
+            QString text = QString::fromStdString(clocks.getTimeController(quorvel::Side::white).toString());
+            if (clocks.isMultMode())
+                text += ";" + QString::fromStdString(clocks.getTimeController(quorvel::Side::black).toString());
+            v = text;
+        } else if (f == "FEN") {
+            const std::string fen = board->getStartingFen();
+            if (!fen.empty()) v = QString::fromStdString(fen);
+        } else if (f == "ECO") {
+            if (eco.size() >= 2) v = QString::fromStdString(eco[0]);
+        } else if (f == "Opening") {
+            if (eco.size() >= 2) v = QString::fromStdString(eco[1]);
+        } else if (f == "Variation") {
+            if (eco.size() >= 3) v = QString::fromStdString(eco[2]);
+        } else if (f == "Variant") {
+            v = QString::fromStdString(quorvel::chessVariant2String(chessVariant));
+        } else if (f == "Moves") {
+            v = QString::fromStdString(board->toMoveListString(quorvel::Notation::san, quorvel::moveFormat_ucci,
+                                                               10000000, true, quorvel::CommentComputerInfoType::none,
+                                                               false, 0));
+        } else if ((f == "Moves1" || f == "Moves2") && plies > 0) {
+            QByteArray codes;
+            for (int p = 0; p < plies; ++p) {
+                const quorvel::Hist& hist = board->histList[static_cast<size_t>(p)];
+                if (f == "Moves2") {
+                    const uint16_t code = board->encode2Bytes(hist);
+                    codes.append(static_cast<char>(code & 0xff));
+                    codes.append(static_cast<char>(code >> 8));
+                } else {
+                    const auto code = board->encode1Byte(hist.move);
+                    codes.append(static_cast<char>(code.first & 0xff));
+                    if (code.second > 1) codes.append(static_cast<char>((code.first >> 8) & 0xff));
+                }
+                if (!hist.comment.empty()) {
+                    comment.addBindValue(gameId);
+                    comment.addBindValue(p);
+                    comment.addBindValue(QString::fromStdString(hist.comment));
+                    if (!comment.exec()) {
+                        lastError = comment.lastError().text();
+                        return false;
+                    }
+                    ++newCommentCnt;
+                }
+            }
+            v = codes;
+        }
+        insert.bindValue(i, v);
+    }
+    if (!lastError.isEmpty()) return false;
+    if (!insert.exec()) {
+        lastError = insert.lastError().text();
+        return false;
+    }
+    if (!board->gameComment.empty()) {
+        comment.addBindValue(gameId);
+        comment.addBindValue(-1);
+        comment.addBindValue(QString::fromStdString(board->gameComment));
+        if (!comment.exec()) {
+            lastError = comment.lastError().text();
+            return false;
+        }
+        ++newCommentCnt;
+    }
+    return true;
+}
+
+}  // namespace kelbo

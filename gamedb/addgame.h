@@ -1,0 +1,46 @@
+#pragma once
+// Stores one finished game in a game database file, creating the file
+// when there is none, on the caller's thread and in one transaction.
+#include <cstdint>
+#include <mutex>
+
+#include <QString>
+#include <QStringList>
+
+#include "gamedb/builder.h"
+
+namespace quorvel {
+class Game;
+}
+
+namespace kelbo {
+
+class AddGame : public Builder {
+public:
+    AddGame() = default;
+    ~AddGame() override = default;
+
+    // The game into the database of para's first output path; true when it
+    // was stored, else an "Error: " line on the error stream.
+    bool addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site);
+    bool addGame(const quorvel::Game* game, const QString& event, const QString& site);
+    void extractGameTableInfo();
+    int getEventNameID(const QString& name);
+    int getSiteNameID(const QString& name);
+    int getPlayerNameID(const QString& name, int elo);
+    int getNameId(const QString& table, int32_t& newCnt, const QString& name, int elo);
+
+    std::mutex addMutex;
+    QStringList gameFields;
+    int32_t newPlayerCnt = 0;
+    int32_t newEventCnt = 0;
+    int32_t newSiteCnt = 0;
+    int32_t newCommentCnt = 0;
+
+private:
+    // Counts Info lacks are taken from the tables.
+    void recountMissing();
+    QString lastError;
+};
+
+}  // namespace kelbo

@@ -1,0 +1,692 @@
+#include "gamedb/builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "core/text/pgnreader.h"
+#include "gamedb/textcodec.h"
+
+namespace kelbo {
+
+namespace {
+
+constexpr int kKnownTags = 14;
+
+bool isKnownTag(const QString& name, int& index)
+{
+    index = knownPgnTagVec.indexOf(name);
+    return index >= 0;
+}
+
+// Bytes 1-32 at the front are skipped.
+char* skipBlank(char* s)
+{
+    while (*s > 0 && static_cast<unsigned char>(*s) <= 32) ++s;
+    return s;
+}
+
+// The text as UTF-8: kept when it is valid UTF-8, else read as Latin-1.
+std::string utf8Of(const char* s, size_t n)
+{
+    if (isValidUtf8(s, n)) return std::string(s, n);
+    std::string out;
+    out.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+std::string utf8Of(const char* s)
+{
+    return utf8Of(s, std::strlen(s));
+}
+std::string utf8Of(const std::string& s)
+{
+    return utf8Of(s.data(), s.size());
+}
+
+std::string lowerKey(const std::string& utf8)
+{
+    bool ascii = true;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).toLower().toStdString();
+    std::string out = utf8;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// "." becomes "-"; anything but three parts becomes empty.  "?" stays.
+void normaliseDate(char* value)
+{
+    int separators = 0;
+    for (char* p = value; *p; ++p) {
+        if (*p == '.') *p = '-';
+        if (*p == '-') ++separators;
+    }
+    if (separators != 2) *value = 0;
+}
+
+int readNumber(const char* s)
+{
+    return static_cast<int>(std::strtol(s, nullptr, 10));
+}
+
+QString columnOf(const QString& field)
+{
+    return (field == "Event" || field == "Site" || field == "White" || field == "Black") ? field + "ID" : field;
+}
+
+QStringList columnsOf(const QStringList& fields)
+{
+    QStringList out;
+    for (const QString& f : fields) out << columnOf(f);
+    return out;
+}
+
+bool execAll(QSqlDatabase& db, const QStringList& statements)
+{
+    bool ok = true;
+    QSqlQuery q(db);
+    for (const QString& s : statements) ok = q.exec(s) && ok;
+    return ok;
+}
+
+}  // namespace
+
+Builder::Builder()
+{
+    sqlite3_initialize();
+}
+
+Builder::~Builder()
+{
+    isRunning = false;
+    waitForPool();
+    writer.finish();
+    clearThreadRecords();
+}
+
+void Builder::closeDb()
+{
+    clearThreadRecords();
+    DbCore::closeDb();
+}
+
+int64_t Builder::errorCount() const
+{
+    return droppedErrors.load() + writer.failedRows.load();
+}
+
+void Builder::clearRunState()
+{
+    clearThreadRecords();
+    playerNameMap.clear();
+    eventNameMap.clear();
+    siteNameMap.clear();
+    droppedErrors = 0;
+    transactionCnt = 0;
+}
+
+void Builder::setupTagVec(const QStringList& fieldsIn, int32_t optionFlag)
+{
+    // Only names that are safe as SQL identifiers, each once whatever its
+    // case (SQLite compares column names without case).
+    fieldList.clear();
+    fieldMap.clear();
+    QSet<QString> seen;
+    for (const QString& f : fieldsIn) {
+        if (!DbCore::isSafeIdentifier(f) || seen.contains(columnOf(f).toLower())) continue;
+        if (f == "Moves" || f == "Moves1" || f == "Moves2") continue;
+        seen.insert(columnOf(f).toLower());
+        fieldList << f;
+    }
+    if (!fieldList.contains("ID")) fieldList.prepend("ID");
+    for (const QString& f : fieldList) {
+        int index;
+        if (isKnownTag(f, index)) fieldMap[f] = index;
+    }
+    if (!fieldList.contains("FEN")) {
+        fieldList << "FEN";
+        fieldMap["FEN"] = 13;
+    }
+    int next = kKnownTags;
+    for (const QString& f : fieldList) {
+        int index;
+        if (!isKnownTag(f, index)) fieldMap[f] = next++;
+    }
+    if (optionFlag & opt_moves) fieldList << "Moves";
+    if (optionFlag & opt_moves2) fieldList << "Moves2";
+    else if (optionFlag & opt_moves1) fieldList << "Moves1";
+    rebuildFieldTable();
+}
+
+void Builder::rebuildFieldTable()
+{
+    auto table = std::make_shared<FieldTable>();
+    table->names.reserve(static_cast<size_t>(fieldList.size()));
+    for (const QString& f : fieldList) table->names.push_back(f.toStdString());
+    for (size_t i = 0; i < table->names.size(); ++i) {
+        const QString name = fieldList[static_cast<int>(i)];
+        table->lowerNames.insert(columnOf(name).toLower().toStdString());
+        table->lowerNames.insert(name.toLower().toStdString());
+        if (name == "Moves") table->movesColumn = static_cast<int>(i);
+        else if (name == "Moves2" || name == "Moves1") {
+            table->binaryColumn = static_cast<int>(i);
+            table->binaryIsMoves2 = name == "Moves2";
+        } else if (fieldMap.contains(name)) {
+            table->map.emplace(std::string_view(table->names[i]), FieldInfo{fieldMap.value(name), static_cast<int>(i)});
+        }
+        if (name == "Source") table->sourceColumn = static_cast<int>(i);
+    }
+    std::lock_guard<std::mutex> lock(fieldTableMutex);
+    fields = std::move(table);
+}
+
+std::shared_ptr<const Builder::FieldTable> Builder::fieldTable() const
+{
+    std::lock_guard<std::mutex> lock(fieldTableMutex);
+    return fields;
+}
+
+bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, const QString& path, const QString& key,
+                             const QStringList& fieldNames, const QString& description)
+{
+    db = openDB(uniqueConnectionName("create::" + path), path, key);
+    if (!db.isOpen()) return false;
+    QString games = "CREATE TABLE Games (ID INTEGER PRIMARY KEY AUTOINCREMENT";
+    QString keys;
+    QSet<QString> seen{"id"};
+    for (const QString& f : fieldNames) {
+        if (f == "ID" || !isSafeIdentifier(f)) continue;
+        const QString column = columnOf(f);
+        if (seen.contains(column.toLower())) continue;
+        seen.insert(column.toLower());
+        QString type = "TEXT";
+        if (column != f) {
+            type = "INTEGER";
+            const char* table = f == "Event" ? "Events" : f == "Site" ? "Sites" : "Players";
+            keys += QString(", FOREIGN KEY(%1) REFERENCES %2").arg(column, table);
+        } else if (f == "WhiteElo" || f == "BlackElo" || f == "PlyCount") {
+            type = "INTEGER";
+        } else if (f == "Moves1" || f == "Moves2") {
+            type = "BLOB DEFAULT NULL";
+        }
+        games += ", " + quoteIdentifier(column) + " " + type;
+    }
+    games += keys + ")";
+    QSqlQuery q(db);
+    bool ok = true;
+    ok = q.exec("DROP TABLE IF EXISTS Info") && ok;
+    ok = q.exec("CREATE TABLE Info (Name TEXT UNIQUE NOT NULL, Value TEXT)") && ok;
+    ok = q.exec("INSERT INTO Info (Name, Value) VALUES ('Data Structure Version', '0.6')") && ok;
+    ok = q.exec("INSERT INTO Info (Name, Value) VALUES ('Type', 'KELBO')") && ok;
+    ok = q.exec("INSERT INTO Info (Name, Value) VALUES ('Version', '0.1')") && ok;
+    q.prepare("INSERT INTO Info (Name, Value) VALUES ('Variant', ?)");
+    q.addBindValue(QString::fromStdString(quorvel::chessVariant2String(variant)));
+    ok = q.exec() && ok;
+    ok = q.exec("INSERT INTO Info (Name, Value) VALUES ('License', 'free')") && ok;
+    q.prepare("INSERT INTO Info (Name, Value) VALUES ('Description', ?)");
+    q.addBindValue(description.isNull() ? QString("") : description);
+    ok = q.exec() && ok;
+    ok = execAll(db, {"DROP TABLE IF EXISTS Events", "CREATE TABLE Events (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT UNIQUE)",
+                      "INSERT INTO Events (Name) VALUES ('')", "DROP TABLE IF EXISTS Sites",
+                      "CREATE TABLE Sites (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT UNIQUE)",
+                      "INSERT INTO Sites (Name) VALUES ('')", "DROP TABLE IF EXISTS Players",
+                      "CREATE TABLE Players (ID INTEGER PRIMARY KEY, Name TEXT UNIQUE, Elo INTEGER)",
+                      "INSERT INTO Players (ID, Name) VALUES (1, '')", "DROP TABLE IF EXISTS Games", games,
+                      "DROP TABLE IF EXISTS Comments",
+                      "CREATE TABLE Comments (ID INTEGER PRIMARY KEY AUTOINCREMENT, GameID INTEGER, Ply INTEGER, Comment TEXT)",
+                      "DROP TABLE IF EXISTS Tree"}) && ok;
+    q.exec("PRAGMA journal_mode=OFF");
+    return ok;
+}
+
+bool Builder::createDb_KELBO(const QString& path, const QString& key)
+{
+    dbType = DbType::kelbo;
+    chessVariant = paraRecord.chessVariant;
+    gameCnt = 0;
+    commentCnt = 0;
+    eventCnt = playerCnt = siteCnt = 1;
+    processedGameCnt = 0;
+    foundCnt = 0;
+    setupTagVec(paraRecord.fields2List(), paraRecord.optionFlag);
+    DbCore::closeDb();
+    const bool ok = createDb_KELBO(mDb, chessVariant, path, key, fieldList, paraRecord.desc);
+    dbPath = path;
+    dbKey = key;
+    return ok && mDb.isOpen();
+}
+
+bool Builder::writeInfoCounts(QSqlDatabase& db, int64_t games, int64_t players, int64_t events, int64_t sites,
+                              int64_t comments)
+{
+    if (!db.isOpen()) return false;
+    QSqlQuery q(db);
+    bool ok = q.exec("DELETE FROM Info WHERE Name='GameCount' OR Name='PlayerCount' OR Name='EventCount' OR "
+                     "Name='SiteCount' OR Name='CommentCount'");
+    const std::pair<const char*, int64_t> rows[] = {
+        {"GameCount", games}, {"PlayerCount", players}, {"EventCount", events}, {"SiteCount", sites},
+        {"CommentCount", comments}};
+    for (const auto& r : rows) {
+        ok = q.exec(QString("INSERT INTO Info (Name, Value) VALUES ('%1', '%2')").arg(r.first).arg(r.second)) && ok;
+    }
+    return ok;
+}
+
+void Builder::updateInfoTable_KELBO()
+{
+    writeInfoCounts(mDb, gameCnt, playerCnt, eventCnt, siteCnt, commentCnt);
+}
+
+bool Builder::saveToInfoTable(QSqlDatabase& db, const QString& name, int value)
+{
+    if (!db.isOpen()) return false;
+    QSqlQuery q(db);
+    q.prepare("DELETE FROM Info WHERE Name=?");
+    q.addBindValue(name);
+    q.exec();
+    q.prepare("INSERT INTO Info (Name, Value) VALUES (?, ?)");
+    q.addBindValue(name);
+    q.addBindValue(QString::number(value));
+    q.exec();
+    return true;
+}
+
+bool Builder::addNewField(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(fieldMutex);
+    if (fieldMap.contains(name)) return true;
+    if (!isSafeIdentifier(name)) return false;
+    for (const QString& f : fieldList)
+        if (f.compare(name, Qt::CaseInsensitive) == 0 || columnOf(f).compare(name, Qt::CaseInsensitive) == 0)
+            return false;
+    int next = kKnownTags;
+    for (int n : fieldMap) next = std::max(next, n + 1);
+    fieldMap[name] = next;
+    fieldList << name;
+    // Queued while the lock is held: no worker can use the column before
+    // the writer has added it.
+    writer.addColumn(name);
+    rebuildFieldTable();
+    return true;
+}
+
+uint32_t Builder::getNameId(char* name, int elo, std::mutex& mutex, int32_t& counter,
+                            std::unordered_map<std::string, uint32_t>& map, DbWriter::NameTable table)
+{
+    if (!name) return 1;
+    name = quorvel::trim(name);
+    if (!*name || *name == '*' || *name == '?') return 1;
+    std::string text = utf8Of(name);
+    std::string key = lowerKey(text);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = map.find(key);
+    if (it != map.end()) return it->second;
+    const uint32_t id = static_cast<uint32_t>(++counter);
+    map.emplace(std::move(key), id);
+    writer.addName(table, id, std::move(text), elo);
+    return id;
+}
+
+uint32_t Builder::getEventNameId(ThreadRecord*, char* name)
+{
+    return getNameId(name, 0, eventMutex, eventCnt, eventNameMap, DbWriter::events);
+}
+
+uint32_t Builder::getSiteNameId(ThreadRecord*, char* name)
+{
+    return getNameId(name, 0, siteMutex, siteCnt, siteNameMap, DbWriter::sites);
+}
+
+uint32_t Builder::getPlayerNameId(ThreadRecord*, char* name, int elo)
+{
+    return getNameId(name, elo, playerMutex, playerCnt, playerNameMap, DbWriter::players);
+}
+
+uint32_t Builder::getNewGameID()
+{
+    std::lock_guard<std::mutex> lock(gameIdMutex);
+    return static_cast<uint32_t>(++gameCnt);
+}
+
+void Builder::processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, char* moveText)
+{
+    if (!isRunning) return;
+    if (writer.failed()) {
+        isRunning = false;
+        return;
+    }
+    if (dbType == DbType::epdDb) processPGNGameWithAThread_EPD(t, tags, moveText);
+    else processPGNGameWithAThread_KELBO(t, tags, moveText);
+}
+
+void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& tags, char* moveText)
+{
+    t->initForBoards(chessVariant);
+    if (tags.empty()) {
+        ++t->errCnt;
+        ++droppedErrors;
+        return;
+    }
+    const int32_t options = paraRecord.optionFlag;
+    auto table = fieldTable();
+    GameRow row;
+    row.values.resize(table->names.size());
+    auto setText = [&row](int column, std::string&& text) {
+        if (column < 0) return;
+        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
+        WriteValue& v = row.values[static_cast<size_t>(column)];
+        v.kind = WriteValue::text;
+        v.bytes = std::move(text);
+    };
+    auto setInt = [&row](int column, int64_t n) {
+        if (column < 0) return;
+        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
+        WriteValue& v = row.values[static_cast<size_t>(column)];
+        v.kind = WriteValue::integer;
+        v.number = n;
+    };
+    auto columnOfName = [&table](const char* name) {
+        auto it = table->map.find(std::string_view(name));
+        return it == table->map.end() ? -1 : it->second.column;
+    };
+    auto isSet = [&row](int column) {
+        return column >= 0 && static_cast<size_t>(column) < row.values.size() &&
+               row.values[static_cast<size_t>(column)].kind != WriteValue::null;
+    };
+
+    char* eventName = nullptr;
+    char* siteName = nullptr;
+    char* whiteName = nullptr;
+    char* blackName = nullptr;
+    int whiteElo = 0, blackElo = 0, plyCount = 0;
+    std::string fen, eco;
+    int botTitles = 0;
+    char* utcDate = nullptr;
+    char* utcTime = nullptr;
+
+    for (const auto& tag : tags) {
+        if (!isRunning) return;
+        const char* name = tag.first;
+        char* value = tag.second;
+        if (std::strcmp(name, "Variant") == 0) {
+            if (quorvel::string2ChessVariant(value) != chessVariant) {
+                ++t->errCnt;
+                ++droppedErrors;
+                return;
+            }
+            continue;
+        }
+        if (std::strcmp(name, "SetUp") == 0) continue;
+        if ((std::strcmp(name, "WhiteTitle") == 0 || std::strcmp(name, "BlackTitle") == 0) &&
+            std::strcmp(value, "BOT") == 0) {
+            if (options & opt_nobot) return;
+            ++botTitles;
+        }
+        auto found = table->map.find(std::string_view(name));
+        if (found == table->map.end()) {
+            if ((options & opt_acceptnewtags) && !table->lowerNames.count(lowerKey(name)) &&
+                DbCore::isSafeIdentifier(QString::fromLatin1(name)) && addNewField(QString::fromLatin1(name))) {
+                table = fieldTable();
+                found = table->map.find(std::string_view(name));
+            }
+            if (found == table->map.end()) {
+                if (std::strstr(name, "UTCTime")) utcTime = value;
+                else if (std::strstr(name, "UTCDate")) utcDate = value;
+                continue;
+            }
+        }
+        const FieldInfo info = found->second;
+        value = skipBlank(value);
+        switch (info.handling) {
+        case 1: eventName = value; break;
+        case 2:
+            if (std::strncmp(value, gameAddressPrefix.toLatin1().constData(), static_cast<size_t>(gameAddressPrefix.size())) == 0 &&
+                std::strlen(value) >= 26) {
+                if (options & opt_keepsite) {
+                    if (table->sourceColumn < 0 && addNewField("Source")) table = fieldTable();
+                    setText(table->sourceColumn, utf8Of(value));
+                }
+            } else {
+                siteName = value;
+            }
+            break;
+        case 5: whiteName = value; break;
+        case 6:
+            whiteElo = readNumber(value);
+            if (whiteElo > 0) setInt(info.column, whiteElo);
+            break;
+        case 7: blackName = value; break;
+        case 8:
+            blackElo = readNumber(value);
+            if (blackElo > 0) setInt(info.column, blackElo);
+            break;
+        case 12:
+            plyCount = readNumber(value);
+            if (plyCount < paraRecord.minGameLength) return;
+            break;
+        case 13:
+            if (options & opt_discardfen) return;
+            fen = value;
+            setText(info.column, std::string(value));
+            break;
+        default:
+            if (info.handling == 11) eco = value;
+            if (!*value || *value == '*' || *value == '?') break;
+            if (std::strstr(name, "Date")) normaliseDate(value);
+            setText(info.column, utf8Of(value));
+            break;
+        }
+    }
+    if (utcTime) {
+        const int column = columnOfName("Time");
+        if (column >= 0 && !isSet(column)) setText(column, utf8Of(skipBlank(utcTime)));
+    }
+    if (utcDate) {
+        const int column = columnOfName("Date");
+        char* value = skipBlank(utcDate);
+        if (column >= 0 && !isSet(column) && *value && *value != '*' && *value != '?') {
+            normaliseDate(value);
+            setText(column, utf8Of(value));
+        }
+    }
+
+    if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return;
+    if (paraRecord.minElo >= 1 && (whiteElo < paraRecord.minElo || blackElo < paraRecord.minElo)) return;
+    if ((options & opt_bot) && botTitles == 0) return;
+    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) return;
+
+    if (table->movesColumn >= 0) {
+        const char* m = moveText;
+        while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
+        setText(table->movesColumn, utf8Of(m));
+    }
+    int plies = plyCount;
+    if (table->binaryColumn >= 0) {
+        quorvel::BoardCore* board = t->board;
+        board->newGame(fen);
+        quorvel::PgnRecord record;
+        record.movesPtr = moveText;
+        int flags = quorvel::quickMake;
+        if (options & opt_discardcomments) flags |= quorvel::discardComments;
+        if (options & opt_special) flags |= quorvel::smartComments;
+        board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, flags);
+        plies = static_cast<int>(board->histList.size());
+        if (plies < paraRecord.minGameLength) return;
+        if (board->moveErrorCount > 0) {
+            if (options & opt_discarderr) {
+                ++t->errCnt;
+                ++droppedErrors;
+                return;
+            }
+        }
+        WriteValue& codes = row.values[static_cast<size_t>(table->binaryColumn)];
+        if (plies >= 1) {
+            codes.kind = WriteValue::blob;
+            codes.bytes.reserve(static_cast<size_t>(plies) * 2);
+            for (int i = 0; i < plies && isRunning; ++i) {
+                const quorvel::Hist& hist = board->histList[static_cast<size_t>(i)];
+                if (table->binaryIsMoves2) {
+                    const uint16_t code = board->encode2Bytes(hist);
+                    codes.bytes += static_cast<char>(code & 0xff);
+                    codes.bytes += static_cast<char>(code >> 8);
+                } else {
+                    const auto code = board->encode1Byte(hist.move);
+                    codes.bytes += static_cast<char>(code.first & 0xff);
+                    if (code.second > 1) codes.bytes += static_cast<char>((code.first >> 8) & 0xff);
+                }
+                if (!hist.comment.empty()) row.comments.emplace_back(i, utf8Of(hist.comment));
+            }
+            if (eco.empty() || (options & opt_reseteco)) {
+                const std::string last = board->getLastEcoString();
+                if (!last.empty()) setText(columnOfName("ECO"), std::string(last));
+            }
+        }
+        if (!board->gameComment.empty()) row.comments.emplace_back(-1, utf8Of(board->gameComment));
+    }
+    t->plyCnt += plies;
+    ++t->gameCnt;
+    setInt(columnOfName("PlyCount"), plies);
+    setInt(columnOfName("Event"), getEventNameId(t, eventName));
+    setInt(columnOfName("Site"), getSiteNameId(t, siteName));
+    setInt(columnOfName("White"), getPlayerNameId(t, whiteName, whiteElo));
+    setInt(columnOfName("Black"), getPlayerNameId(t, blackName, blackElo));
+    if (!row.comments.empty()) {
+        std::lock_guard<std::mutex> lock(commentMutex);
+        commentCnt += static_cast<int32_t>(row.comments.size());
+    }
+    row.id = getNewGameID();
+    setInt(columnOfName("ID"), row.id);
+    writer.addGame(std::move(row));
+}
+
+QString Builder::makeTemporaryPath(const QString& target)
+{
+    QTemporaryFile file(target + ".XXXXXX.tmp");
+    file.setAutoRemove(false);
+    if (!file.open()) return QString();
+    const QString path = file.fileName();
+    file.close();
+    return path;
+}
+
+bool Builder::replaceTarget(const QString& temp, const QString& target)
+{
+    // rename(2) replaces the old file in one step: it is never missing.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        showMessage("Error: Cannot replace " + target, MsgType::error);
+        return false;
+    }
+    return true;
+}
+
+void Builder::createDb_KELBO()
+{
+    startTime = getNow();
+    fileCnt = 0;
+    chessVariant = paraRecord.chessVariant;
+    dbType = DbType::kelbo;
+    clearRunState();
+    createPool();
+
+    auto fatal = [this](const QString& text) {
+        printStats(true);
+        showProgress(0, 100, true);
+        showMessage(text, MsgType::error);
+    };
+    if (paraRecord.outputPaths.isEmpty()) {
+        fatal("Fatal Error: Cannot create new database");
+        return;
+    }
+    const QString target = paraRecord.outputPaths.first();
+    const bool memory = target == "file::memory:";
+
+    const int32_t moveOptions = paraRecord.optionFlag & (opt_moves | opt_moves1 | opt_moves2);
+    if (moveOptions == 0) {
+        std::cout << "WARNING: there is not any column for storing moves" << std::endl;
+    } else if (moveOptions != opt_moves && moveOptions != opt_moves1 && moveOptions != opt_moves2) {
+        std::cout << "WARNING: redundant! There are more than one column for storing moves" << std::endl;
+        if ((moveOptions & opt_moves1) && (moveOptions & opt_moves2))
+            std::cout << "WARNING: redundant! There are two binary columns for storing moves. Use Moves2, discard Move1"
+                      << std::endl;
+    }
+
+    // A file is built beside the target and replaces it only when done.
+    const QString buildPath = memory ? target : makeTemporaryPath(target);
+    if (buildPath.isEmpty()) {
+        fatal("Fatal Error: Cannot create new database");
+        return;
+    }
+    auto dropBuild = [&] {
+        DbCore::closeDb();
+        if (!memory) QFile::remove(buildPath);
+    };
+    if (!createDb_KELBO(buildPath, paraRecord.encryptKey) || !mDb.isOpen() ||
+        (!memory && !QFile::exists(buildPath))) {
+        dropBuild();
+        fatal("Fatal Error: Cannot create new database");
+        return;
+    }
+    writer.start(buildPath, dbKey, columnsOf(fieldList), commitBatchSize);
+
+    transactionCnt = 0;
+    for (const QString& path : paraRecord.inputPaths) {
+        if (!isRunning) break;
+        ++fileCnt;
+        processFile_Pgn(path);
+        if (!isRunning) break;
+        writer.sync();
+    }
+    waitForPool();
+    writer.sync();
+    const int64_t players = playerCnt, events = eventCnt, sites = siteCnt;
+    auto* w = &writer;
+    writer.run([w, players, events, sites](QSqlDatabase& db) {
+        return writeInfoCounts(db, w->storedGames.load(), players, events, sites, w->storedComments.load());
+    });
+    const bool written = writer.finish();
+    if (!written) {
+        const QString reason = writer.errorText();
+        dropBuild();
+        fatal("Error: Cannot write the database: " + reason);
+        return;
+    }
+    gameCnt = static_cast<int32_t>(writer.storedGames.load());
+    commentCnt = static_cast<int32_t>(writer.storedComments.load());
+    fieldSet.clear();
+    extractGameTableInfo(mDb);
+    showProgress(100, 100, true);
+    printStats(true);
+    clearThreadRecords();
+    if (!memory) {
+        closeDb();
+        if (replaceTarget(buildPath, target)) dbPath = target;
+    }
+}
+
+}  // namespace kelbo

@@ -1,0 +1,129 @@
+#pragma once
+// Turns PGN files into a new game database and PGN or EPD files into a new
+// EPD database.  The job thread reads, pool workers filter, name and
+// encode each game, and one writer thread stores everything.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "gamedb/dbcore.h"
+#include "gamedb/dbwriter.h"
+#include "gamedb/pgnread.h"
+
+namespace quorvel {
+class BoardCore;
+struct Hist;
+}
+
+namespace kelbo {
+
+class Builder : virtual public DbCore, virtual public PGNRead {
+public:
+    Builder();
+    ~Builder() override;
+
+    // The build job over paraRecord; the owner learns the outcome through
+    // the report operations and the counters.
+    void createDb_KELBO();
+    // An empty game database at path on mDb.
+    bool createDb_KELBO(const QString& path, const QString& key);
+    static bool createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, const QString& path,
+                               const QString& key, const QStringList& fields, const QString& description);
+    void closeDb() override;
+
+    virtual uint32_t getEventNameId(ThreadRecord* t, char* name);
+    virtual uint32_t getSiteNameId(ThreadRecord* t, char* name);
+    virtual uint32_t getPlayerNameId(ThreadRecord* t, char* name, int elo);
+    virtual uint32_t getNewGameID();
+    virtual void updateInfoTable_KELBO();
+    void processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, char* moveText) override;
+    virtual void processEpd(const std::vector<EPDRecord>& records) override;
+
+    static bool saveToInfoTable(QSqlDatabase& db, const QString& name, int value);
+    // The Info count rows as statements, for counts in this order: games,
+    // players, events, sites, comments.
+    static bool writeInfoCounts(QSqlDatabase& db, int64_t games, int64_t players, int64_t events, int64_t sites,
+                                int64_t comments);
+    bool addNewField(const QString& name);
+
+    // EPD databases.
+    bool createDb_EPD();
+    static bool createDb_EPD(QSqlDatabase& db, quorvel::ChessVariant variant, const QString& path,
+                             const QString& key, const QString& description);
+    // Writes records into table EPD, widening it first; the rows written.
+    // Records that fail are skipped and counted in failed.
+    static int saveToDb_EPD(QSqlDatabase& db, const std::vector<EPDRecord>& records, QStringList& columns,
+                            int* failed = nullptr);
+    void processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTagMap& tags, char* moveText);
+    EPDRecord process_addBoard_EPD(quorvel::BoardCore* board, const quorvel::Hist& hist);
+
+    // Games dropped for errors (no tags, another variant, bad moves with
+    // "discarderr") and rows the database refused.
+    int64_t errorCount() const;
+
+    QStringList fieldList;
+    std::mutex gameIdMutex;
+    std::mutex eventMutex;
+    std::mutex siteMutex;
+    std::mutex playerMutex;
+    std::mutex commentMutex;
+    std::mutex fieldMutex;
+    QMap<QString, int> fieldMap;
+    std::mutex transactionMutex;
+    int32_t commitBatchSize = 0x40000;
+    int32_t transactionCnt = 0;
+    std::unordered_map<std::string, uint32_t> playerNameMap;
+    std::unordered_map<std::string, uint32_t> eventNameMap;
+    std::unordered_map<std::string, uint32_t> siteNameMap;
+
+    // EPD members.
+    std::vector<EPDRecord> pendingEpdRecords;
+    std::mutex epdRecordMutex;
+    std::unordered_set<uint64_t> epdGameKeySet;
+    std::mutex epdKeyMutex;
+
+    // The web address that marks a game address in Site.
+    QString gameAddressPrefix = "https://lichess.org/";
+
+protected:
+    // Columns and handling numbers as workers read them.
+    struct FieldInfo {
+        int handling;
+        int column;
+    };
+    struct FieldTable {
+        std::vector<std::string> names;
+        std::unordered_map<std::string_view, FieldInfo> map;
+        std::unordered_set<std::string> lowerNames;
+        int movesColumn = -1, binaryColumn = -1, sourceColumn = -1;
+        bool binaryIsMoves2 = true;
+    };
+    void setupTagVec(const QStringList& fields, int32_t optionFlag);
+    std::shared_ptr<const FieldTable> fieldTable() const;
+    void rebuildFieldTable();
+    void processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& tags, char* moveText);
+    uint32_t getNameId(char* name, int elo, std::mutex& mutex, int32_t& counter,
+                       std::unordered_map<std::string, uint32_t>& map, DbWriter::NameTable table);
+    // Moves the finished temporary file over the target; false with a message.
+    bool replaceTarget(const QString& temp, const QString& target);
+    QString makeTemporaryPath(const QString& target);
+    void clearRunState();
+
+    DbWriter writer;
+    std::shared_ptr<const FieldTable> fields;
+    mutable std::mutex fieldTableMutex;
+    std::atomic<int64_t> droppedErrors{0};
+};
+
+}  // namespace kelbo

@@ -1,0 +1,222 @@
+#include "gamedb/dbcore.h"
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#ifdef QVG_HAVE_CIPHER_DRIVER
+#include "gamedb/sqlcipher/cipherdriver.h"
+#endif
+
+namespace kelbo {
+
+const char* const DbCore::driverName = "QSQLCIPHER";
+
+namespace {
+bool driverReady()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+#ifdef QVG_HAVE_CIPHER_DRIVER
+        installCipherDriver();
+#endif
+    });
+    return QSqlDatabase::isDriverAvailable(DbCore::driverName);
+}
+}  // namespace
+
+// A connection left registered would keep its file's shared cache alive,
+// and later opens of that path would see the old file.
+DbCore::~DbCore()
+{
+    DbCore::closeDb();
+}
+
+QString DbCore::uniqueConnectionName(const QString& prefix)
+{
+    static std::atomic<uint64_t> serial{0};
+    return prefix + "#" + QString::number(++serial);
+}
+
+QString DbCore::quotedKey(const QString& key)
+{
+    QString k = key;
+    k.replace("'", "''");
+    return "'" + k + "'";
+}
+
+bool DbCore::isSafeIdentifier(const QString& name)
+{
+    if (name.isEmpty()) return false;
+    for (QChar c : name) {
+        const ushort u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')) return false;
+    }
+    return true;
+}
+
+QString DbCore::quoteIdentifier(const QString& name)
+{
+    QString n = name;
+    n.replace("\"", "\"\"");
+    return "\"" + n + "\"";
+}
+
+QSqlDatabase DbCore::openDB(const QString& connectionName, const QString& path, const QString& key)
+{
+    if (!driverReady()) {
+        std::cerr << "SQLite driver not found for " << driverName << std::endl;
+        return QSqlDatabase();
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connectionName);
+    db.setConnectOptions("QSQLITE_OPEN_URI;QSQLITE_ENABLE_SHARED_CACHE");
+    db.setDatabaseName(path);
+    if (db.open() && !key.isEmpty()) {
+        QSqlQuery q(db);
+        // A refused key (the file is open with another) leaves it closed.
+        if (!q.exec("PRAGMA key = " + quotedKey(key))) {
+            q = QSqlQuery();
+            db.close();
+        }
+    }
+    return db;
+}
+
+sqlite3* DbCore::getHandle(QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver()) return nullptr;
+    QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+bool DbCore::sendTransaction(QSqlDatabase& db, bool begin)
+{
+    if (!db.isOpen()) return false;
+    QSqlQuery q(db);
+    return q.exec(begin ? "BEGIN" : "COMMIT");
+}
+
+quorvel::ChessVariant DbCore::detectVariant(const QString& path, const QString& key)
+{
+    quorvel::ChessVariant variant = quorvel::chessVariant;
+    const QString name = uniqueConnectionName("detectVariant::" + path);
+    {
+        QSqlDatabase db = openDB(name, path, key);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT * FROM Info")) {
+                while (q.next()) {
+                    if (q.value(0).toString() == "Variant") {
+                        variant = quorvel::string2ChessVariant(q.value(1).toString().toStdString());
+                        break;
+                    }
+                }
+            }
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return variant;
+}
+
+void DbCore::cloneData(DbCore* other, const QString& connectionName)
+{
+    if (!other || other == this) return;
+    Core::cloneData(other);
+    other->dataState = dataState;
+    other->searchField = searchField;
+    other->queryString = queryString;
+    other->closeDb();
+    other->mDb = QSqlDatabase::cloneDatabase(mDb, uniqueConnectionName(connectionName));
+    other->mDb.open();
+    other->dbType = dbType;
+}
+
+void DbCore::closeDb()
+{
+    const QString name = mDb.connectionName();
+    mDb.close();
+    mDb = QSqlDatabase();
+    if (!name.isEmpty()) QSqlDatabase::removeDatabase(name);
+}
+
+QString DbCore::getDatabaseName() const
+{
+    return mDb.isOpen() ? mDb.databaseName() : QString();
+}
+
+void DbCore::queryInfoTable()
+{
+    resetCnts();
+    gameCnt = playerCnt = epdCnt = -1;
+    chessVariant = quorvel::chessVariant;
+    if (!mDb.isOpen()) return;
+    QSqlQuery q(mDb);
+    if (q.exec("SELECT * FROM Info")) {
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            const QString value = q.value(1).toString();
+            auto number = [&value] {
+                bool ok = false;
+                int n = value.toInt(&ok);
+                return ok ? n : 0;
+            };
+            if (name == "GameCount") gameCnt = number();
+            else if (name == "PlayerCount") playerCnt = number();
+            else if (name == "EventCount") eventCnt = number();
+            else if (name == "SiteCount") siteCnt = number();
+            else if (name == "CommentCount") commentCnt = number();
+            else if (name == "EPDCount") epdCnt = number();
+            else if (name == "Variant") chessVariant = quorvel::string2ChessVariant(value.toStdString());
+        }
+    }
+    switch (dbType) {
+    case DbType::kelbo: epdCnt = 0; break;
+    case DbType::epdDb: gameCnt = playerCnt = 0; break;
+    case DbType::zlv: epdCnt = gameCnt = playerCnt = 0; break;
+    default: break;
+    }
+}
+
+void DbCore::extractGameTableInfo(QSqlDatabase& db)
+{
+    searchField = SearchField::none;
+    QSqlQuery q(db);
+    if (q.exec("PRAGMA table_info(Games)")) {
+        while (q.next()) {
+            const QString name = q.value(1).toString();
+            fieldSet.insert(name);
+            if (name == "Moves2") searchField = SearchField::moves2;
+            else if (name == "Moves1" && searchField != SearchField::moves2) searchField = SearchField::moves1;
+            else if (name == "Moves" && searchField == SearchField::none) searchField = SearchField::moves;
+        }
+    }
+    QString select = "SELECT g.ID GID,";
+    QString joins;
+    if (fieldSet.contains("EventID")) {
+        select += " e.Name Event,";
+        joins += "INNER JOIN Events e ON EventID = e.ID\n";
+    }
+    if (fieldSet.contains("SiteID")) {
+        select += " s.Name Site,";
+        joins += "INNER JOIN Sites s ON SiteID = s.ID\n";
+    }
+    if (fieldSet.contains("WhiteID")) {
+        select += " w.Name White,";
+        joins += "INNER JOIN Players w ON WhiteID = w.ID\n";
+    }
+    if (fieldSet.contains("BlackID")) {
+        select += " b.Name Black,";
+        joins += "INNER JOIN Players b ON BlackID = b.ID\n";
+    }
+    queryString = select + " g.*\nFROM Games g\n" + joins;
+}
+
+}  // namespace kelbo

@@ -1,0 +1,110 @@
+#pragma once
+// The one thread and connection that writes a database being built: game
+// rows, names, comments, columns, EPD rows and Info rows, in transactions
+// of at most a batch of games.  Workers queue what they made; the queue is
+// bounded, so a worker waits while the writer is behind.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "gamedb/threadrecord.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kelbo {
+
+struct WriteValue {
+    enum Kind : uint8_t { null = 0, integer, text, blob };
+    Kind kind = null;
+    int64_t number = 0;
+    std::string bytes;      // UTF-8 text or binary data
+};
+
+struct GameRow {
+    int64_t id = 0;
+    std::vector<WriteValue> values;             // by column index
+    std::vector<std::pair<int, std::string>> comments;   // ply, UTF-8 text
+};
+
+class DbWriter {
+public:
+    enum NameTable { events = 0, sites = 1, players = 2 };
+
+    DbWriter() = default;
+    ~DbWriter();
+    DbWriter(const DbWriter&) = delete;
+    DbWriter& operator=(const DbWriter&) = delete;
+
+    // Opens its own connection to path on its own thread. columns: the
+    // Games columns in order (empty for an EPD database).
+    void start(const QString& path, const QString& key, const QStringList& columns, int32_t commitBatchSize);
+    // Waits until everything queued is written and the transaction committed.
+    bool sync();
+    // As sync, then closes the connection and ends the thread.
+    bool finish();
+
+    void addGame(GameRow&& row);
+    void addName(NameTable table, int64_t id, std::string&& name, int elo);
+    void addColumn(const QString& column);
+    void addEpdRecords(std::vector<EPDRecord>&& records);
+    // Runs on the writer's thread with its connection, inside the open transaction.
+    void run(std::function<bool(QSqlDatabase&)> task);
+
+    bool failed() const { return failure.load(); }
+    QString errorText() const;
+
+    std::atomic<int64_t> storedGames{0};
+    std::atomic<int64_t> storedComments{0};
+    std::atomic<int64_t> storedEpd{0};
+    std::atomic<int64_t> failedRows{0};
+    QStringList epdColumns{"EPD"};
+
+    size_t maxQueued = 4096;
+
+private:
+    void push(std::function<void()> op);
+    void loop(QString path, QString key);
+    bool exec(const char* sql);
+    bool prepareGameInsert();
+    bool check(int rc, bool rowLevel);
+    void fail(const QString& text);
+    void beginIfNeeded();
+    bool commit();
+    void writeGame(GameRow& row);
+    void writeName(NameTable table, int64_t id, const std::string& name, int elo);
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable queueChanged;   // the writer waits for work
+    std::condition_variable spaceFreed;     // producers wait for room
+    int waitingProducers = 0;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+    bool running = false;
+
+    QSqlDatabase db;
+    QString connectionName;
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* gameInsert = nullptr;
+    sqlite3_stmt* commentInsert = nullptr;
+    sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};
+    QStringList columns;
+    int32_t batchSize = 262144;
+    int32_t inTransaction = 0;      // games in the open transaction, -1: open without games
+    std::atomic<bool> failure{false};
+    mutable std::mutex errorMutex;
+    QString error;
+};
+
+}  // namespace kelbo

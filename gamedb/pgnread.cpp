@@ -1,0 +1,509 @@
+#include "gamedb/pgnread.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <QFile>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "gamedb/textcodec.h"
+
+namespace kelbo {
+
+namespace {
+
+enum ScanState { textState = 0, nameState, beforeValueState, valueState, afterTagState, lineCommentState,
+                 braceState };
+
+inline bool isCapital(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+inline bool isNameChar(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+void doProcessPGNGame(PGNRead* reader, const PgnTagMap& tags, char* moveText)
+{
+    reader->processPGNGameByAThread(tags, moveText);
+}
+
+char emptyText[1] = {0};
+
+}  // namespace
+
+PGNRead::PGNRead() = default;
+
+PGNRead::~PGNRead()
+{
+    delete keyBoard;
+}
+
+void PGNRead::resetCnts()
+{
+    Core::resetCnts();
+    fileSize = 0;
+}
+
+void PGNRead::processPGNGame(const PgnTagMap& tags, char* moveText)
+{
+    if (!jobPool || !isRunning) return;
+    jobPool->submit(doProcessPGNGame, this, tags, moveText);
+}
+
+void PGNRead::processPGNGameWithAThread(ThreadRecord*, const PgnTagMap&, char*) {}
+
+void PGNRead::processPGNGameByAThread(const PgnTagMap& tags, char* moveText)
+{
+    if (!isRunning) return;
+    ++processedGameCnt;
+    processPGNGameWithAThread(getThreadRecord(), tags, moveText);
+}
+
+void PGNRead::finishTag(char* buf, int64_t quote)
+{
+    buf[scan.nameEnd] = 0;
+    int64_t w = scan.valueStart;
+    for (int64_t r = scan.valueStart; r < quote; ++r) {
+        if (buf[r] == '\\' && r + 1 < quote && (buf[r + 1] == '"' || buf[r + 1] == '\\')) ++r;
+        buf[w++] = buf[r];
+    }
+    buf[w] = 0;
+    if (scan.moveStart >= 0) dispatchGame(buf, scan.tagStart);
+    if (scan.gameStart < 0) scan.gameStart = scan.tagStart;
+    scan.tags.push_back({scan.tagStart + 1, scan.valueStart});
+    scan.tagStart = -1;
+}
+
+void PGNRead::dispatchGame(char* buf, int64_t end)
+{
+    buf[end] = 0;
+    PgnTagMap tags;
+    tags.reserve(scan.tags.size() * 2);
+    for (const TagSpan& t : scan.tags) tags.emplace(buf + t.name, buf + t.value);
+    char* moves = scan.moveStart >= 0 ? buf + scan.moveStart : emptyText;
+    scan.tags.clear();
+    scan.gameStart = -1;
+    scan.moveStart = -1;
+    processPGNGame(tags, moves);
+}
+
+void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
+{
+    // Text from elsewhere starts a scan of its own.
+    if (buf != buffer.data()) scan.reset();
+    const auto* u = reinterpret_cast<const unsigned char*>(buf);
+    int64_t i = scan.pos;
+    bool stopped = false;
+    auto startMoves = [this](int64_t at) {
+        if (scan.gameStart >= 0 && scan.moveStart < 0) scan.moveStart = at;
+    };
+    // A tag that turned out to be text: its bytes belong to the moves.
+    auto notATag = [&]() {
+        startMoves(scan.tagStart);
+        scan.tagStart = -1;
+        scan.state = textState;
+    };
+    while (i < length) {
+        if (!isRunning) {
+            stopped = true;
+            break;
+        }
+        const unsigned char c = u[i];
+        switch (scan.state) {
+        case textState:
+            if (c == '[') {
+                if (blockFlag && i + 1 >= length) {
+                    stopped = true;
+                    break;
+                }
+                const unsigned char prev = i > 0 ? u[i - 1] : 0;
+                if (isCapital(u[i + 1]) && (i == 0 || prev < 0x20 || prev >= 0x80)) {
+                    scan.tagStart = i;
+                    scan.state = nameState;
+                    i += 2;
+                    continue;
+                }
+                startMoves(i);
+            } else if (c == '{') {
+                startMoves(i);
+                scan.state = braceState;
+            } else if (c == ';') {
+                startMoves(i);
+                scan.state = lineCommentState;
+            } else if (c == '%' && (i == 0 || u[i - 1] == '\n')) {
+                scan.state = lineCommentState;
+            } else if (c >= '!' && c < 0x80) {
+                startMoves(i);
+            }
+            break;
+        case nameState:
+            if (isNameChar(c)) break;
+            if (c == ' ' || c == '\t') {
+                scan.nameEnd = i;
+                scan.state = beforeValueState;
+                break;
+            }
+            notATag();
+            continue;
+        case beforeValueState:
+            if (c == ' ' || c == '\t') break;
+            if (c == '"') {
+                scan.valueStart = i + 1;
+                scan.state = valueState;
+                break;
+            }
+            notATag();
+            continue;
+        case valueState:
+            if (c == '\\') {
+                if (blockFlag && i + 1 >= length) {
+                    stopped = true;
+                    break;
+                }
+                if (u[i + 1] == '"' || u[i + 1] == '\\') {
+                    i += 2;
+                    continue;
+                }
+            } else if (c == '"') {
+                finishTag(buf, i);
+                scan.state = afterTagState;
+            } else if (c == '\n' || c == '\r') {
+                // An unclosed value ends with its line.
+                finishTag(buf, i);
+                scan.state = textState;
+            }
+            break;
+        case afterTagState:
+            if (c == '\n') {
+                scan.state = textState;
+            } else if (c == '[') {
+                if (blockFlag && i + 1 >= length) {
+                    stopped = true;
+                    break;
+                }
+                if (isCapital(u[i + 1])) {
+                    scan.tagStart = i;
+                    scan.state = nameState;
+                    i += 2;
+                    continue;
+                }
+            }
+            break;
+        case lineCommentState:
+            if (c == '\n' || c == '\r') scan.state = textState;
+            break;
+        case braceState:
+            if (c == '}') {
+                scan.state = textState;
+            } else if (c == '\n') {
+                // A tag at the start of a line ends an unclosed comment.
+                if (blockFlag && i + 2 >= length) {
+                    stopped = true;
+                    break;
+                }
+                if (u[i + 1] == '[' && isCapital(u[i + 2])) scan.state = textState;
+            }
+            break;
+        }
+        if (stopped) break;
+        ++i;
+    }
+    scan.pos = i;
+    if (blockFlag) return;
+    if (scan.gameStart >= 0 && scan.moveStart >= 0) dispatchGame(buf, length);
+    scan.reset();
+}
+
+void PGNRead::dropScanner(int64_t from)
+{
+    // Moves the unfinished part of the buffer to its front.
+    int64_t keepFrom = from;
+    if (scan.gameStart >= 0) keepFrom = std::min(keepFrom, scan.gameStart);
+    if (scan.tagStart >= 0) keepFrom = std::min(keepFrom, scan.tagStart);
+    if (scan.gameStart < 0 && scan.tagStart < 0 && keepFrom >= bufferUsed) {
+        // Nothing open: only a comment's state goes on.
+        const int state = scan.state == braceState || scan.state == lineCommentState ? scan.state : textState;
+        scan.reset();
+        scan.state = state;
+        bufferUsed = 0;
+        return;
+    }
+    const int64_t keep = bufferUsed - keepFrom;
+    if (keepFrom > 0) std::memmove(buffer.data(), buffer.data() + keepFrom, static_cast<size_t>(keep));
+    auto rebase = [keepFrom](int64_t& v) {
+        if (v >= 0) v -= keepFrom;
+    };
+    rebase(scan.pos);
+    rebase(scan.gameStart);
+    rebase(scan.moveStart);
+    rebase(scan.tagStart);
+    rebase(scan.nameEnd);
+    rebase(scan.valueStart);
+    for (TagSpan& t : scan.tags) {
+        t.name -= keepFrom;
+        t.value -= keepFrom;
+    }
+    bufferUsed = keep;
+}
+
+int PGNRead::processFile_Pgn(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    fileSize = file.size();
+    if (fileSize <= 0) return 0;
+    printStats(false);
+    blockCnt = 0;
+    processedSize = 0;
+    scan.reset();
+    bufferUsed = 0;
+    bool completed = true;
+    int64_t readPos = 0;
+    const int64_t block = blockSize > 0 ? blockSize : 8 * 1024 * 1024;
+    while (isRunning && readPos < fileSize) {
+        const int64_t limit = paraRecord.gameNumberLimit;
+        if (limit != 0 && gameCnt >= limit) {
+            completed = false;
+            break;
+        }
+        const int64_t want = std::min(block, fileSize - readPos);
+        const size_t need = static_cast<size_t>(bufferUsed + want + 16);
+        if (buffer.size() < need) buffer.resize(need);
+        const int64_t got = file.read(buffer.data() + bufferUsed, want);
+        if (got > 0) {
+            bufferUsed += got;
+            std::memset(buffer.data() + bufferUsed, 0, 16);
+            ++blockCnt;
+            processedSize += got;
+            processDataBlock(buffer.data(), bufferUsed, true);
+            printStats(false);
+            showProgress(processedSize, fileSize, false);
+            waitForPool();
+            dropScanner(scan.pos);
+            if (paraRecord.inputSizeLimit > 0 && processedSize >= paraRecord.inputSizeLimit * 1048576LL) {
+                completed = false;
+                break;
+            }
+        } else {
+            file.seek(readPos + want);
+        }
+        readPos += want;
+    }
+    if (bufferUsed > 0 && completed && isRunning) {
+        std::memset(buffer.data() + bufferUsed, 0, 16);
+        processDataBlock(buffer.data(), bufferUsed, false);
+        waitForPool();
+    }
+    scan.reset();
+    bufferUsed = 0;
+    std::vector<char>().swap(buffer);
+    showProgress(fileSize, fileSize, true);
+    return gameCnt;
+}
+
+void PGNRead::processEpd(const std::vector<EPDRecord>&) {}
+
+void PGNRead::processFile_Epd(const QString& path)
+{
+    printStats(false);
+    const auto records = processFile_Epd(path, &keyBoard, epdKeySet, paraRecord.hasOption(opt_remove));
+    if (!records.empty()) {
+        processEpd(records);
+        gameCnt += static_cast<int32_t>(records.size());
+        processedGameCnt += static_cast<int64_t>(records.size());
+    }
+}
+
+std::vector<EPDRecord> PGNRead::processFile_Epd(const QString& path, quorvel::BoardCore** board,
+                                                std::unordered_set<uint64_t>& keys, bool remove)
+{
+    std::vector<EPDRecord> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    const QByteArray all = file.readAll();
+    for (const QByteArray& raw : all.split('\n')) {
+        const QString line = decodeText(raw.constData(), static_cast<size_t>(raw.size())).trimmed();
+        if (line.isEmpty()) continue;
+        EPDRecord record;
+        processALine_Epd(line, record);
+        if (record.epd.isEmpty()) continue;
+        if (remove) {
+            if (!*board) *board = quorvel::createBoard(chessVariant);
+            (*board)->newGame(record.epd.toStdString());
+            if (!keys.insert((*board)->key()).second) continue;
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+void PGNRead::processALine_Epd(const QString& line, EPDRecord& record)
+{
+    record = EPDRecord();
+    const int s1 = line.indexOf(' ');
+    if (s1 <= 0) return;
+    const int s2 = line.indexOf(' ', s1 + 1);
+    if (s2 < 0) return;
+    const int s3 = line.indexOf(' ', s2 + 1);
+    if (s3 < 0) return;
+    const int s4 = line.indexOf(' ', s3 + 1);
+    if (s4 < 0) {
+        record.epd = line;
+        return;
+    }
+    QString epd = line.left(s4);
+
+    EPDOperation op;
+    QString word, number, quoted;
+    int state = 0;
+    auto flushPending = [&]() {
+        if (state == 3 && !word.isEmpty()) op.wordOperands << word;
+        if (state == 6 && !number.isEmpty()) op.numberOperands << number;
+        word.clear();
+        number.clear();
+    };
+    auto endOperation = [&]() {
+        if (state != 7) flushPending();
+        const int kinds = (!op.stringOperands.isEmpty()) + (!op.wordOperands.isEmpty()) + (!op.numberOperands.isEmpty());
+        if (state != 7 && !op.opcode.isEmpty() && kinds == 1) record.operations.push_back(op);
+        op = EPDOperation();
+        word.clear();
+        number.clear();
+        quoted.clear();
+        state = 0;
+    };
+    for (int i = s4 + 1; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (ch == ';' && state != 4) {
+            endOperation();
+            continue;
+        }
+        const bool asciiLetter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        const bool letter = asciiLetter || (ch.unicode() >= 0x80 && ch.isLetter());
+        const bool digit = (ch >= '0' && ch <= '9') || (ch.unicode() >= 0x80 && ch.isDigit());
+        switch (state) {
+        case 0:
+            if (letter) {
+                op.opcode = ch;
+                state = 1;
+            }
+            break;
+        case 1:
+            if (letter || digit || ch == '_' || (ch.unicode() >= 0x80 && ch.isLetterOrNumber())) op.opcode += ch;
+            else if (ch == ' ') state = 2;
+            else state = 7;
+            break;
+        case 2:
+            if (letter) {
+                word = ch;
+                state = 3;
+            } else if (ch == '"') {
+                quoted.clear();
+                state = 4;
+            } else if (ch == '+' || ch == '-' || digit) {
+                number = ch;
+                state = 6;
+            } else if (ch != ' ') {
+                state = 7;
+            }
+            break;
+        case 3:
+            if (letter || digit || ch == '#' || ch == '+' || ch == '-') word += ch;
+            else if (ch == ' ') {
+                if (!word.isEmpty()) op.wordOperands << word;
+                word.clear();
+            }
+            break;
+        case 4:
+            if (ch == '"') {
+                if (!quoted.isEmpty()) op.stringOperands << quoted;
+                quoted.clear();
+                state = 5;
+            } else {
+                quoted += ch;
+            }
+            break;
+        case 5:
+            if (ch == '"') state = 4;
+            else if (ch != ' ') state = 7;
+            break;
+        case 6:
+            if (digit || ch == '.') number += ch;
+            else if (ch == ' ') {
+                if (!number.isEmpty()) op.numberOperands << number;
+                number.clear();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    endOperation();
+    record.epd = epd.size() <= 19 ? QString() : epd;
+}
+
+bool PGNRead::textFile_open(const QString& path)
+{
+    if (textFile.is_open()) textFile.close();
+    textFile.clear();
+    pendingLine.clear();
+    textFile.open(path.toLocal8Bit().constData(), std::ios::in | std::ios::binary);
+    return textFile.is_open();
+}
+
+namespace {
+// A line that begins, after blanks, with '[' and a capital.
+bool isTagLine(const std::string& line)
+{
+    size_t i = line.find_first_not_of(" \t");
+    return i != std::string::npos && i + 1 < line.size() && line[i] == '[' &&
+           isCapital(static_cast<unsigned char>(line[i + 1]));
+}
+bool isBlankLine(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+}  // namespace
+
+std::string PGNRead::textFile_readAPGNGame()
+{
+    std::string result;
+    bool begun = false, moves = false;
+    if (!pendingLine.empty()) {
+        result = pendingLine;
+        begun = true;
+        pendingLine.clear();
+    }
+    std::string line;
+    while (textFile.is_open() && std::getline(textFile, line)) {
+        const bool tag = isTagLine(line);
+        if (!begun) {
+            if (!tag) continue;
+            begun = true;
+            result = line;
+            continue;
+        }
+        if (tag && moves) {
+            pendingLine = line;
+            break;
+        }
+        if (!tag && !isBlankLine(line)) moves = true;
+        result += "\n";
+        result += line;
+    }
+    return result;
+}
+
+EPDRecord PGNRead::textFile_readAEpdRecord()
+{
+    EPDRecord record;
+    std::string line;
+    while (textFile.is_open() && std::getline(textFile, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        processALine_Epd(decodeText(line.data(), line.size()), record);
+        if (!record.epd.isEmpty()) return record;
+    }
+    return EPDRecord();
+}
+
+}  // namespace kelbo

@@ -1,0 +1,84 @@
+#pragma once
+// The text-input side of the database jobs: PGN files cut into games in
+// blocks and handed to the pool, EPD files read into records, and text
+// files read one game or one record per call.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QString>
+
+#include "gamedb/core.h"
+
+namespace quorvel {
+class BoardCore;
+}
+
+namespace kelbo {
+
+// Tag name to tag value, both NUL-terminated inside the scanned buffer.
+using PgnTagMap = std::unordered_map<char*, char*>;
+
+class PGNRead : virtual public Core {
+public:
+    PGNRead();
+    ~PGNRead() override;
+
+    void resetCnts() override;
+    virtual void processPGNGame(const PgnTagMap& tags, char* moveText);
+    virtual void processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, char* moveText);
+    virtual void processPGNGameByAThread(const PgnTagMap& tags, char* moveText);
+    // Scans length bytes (a NUL follows them). With blockFlag the bytes are
+    // a block of a file and an unfinished game waits for the next block;
+    // without it they end the text.
+    virtual void processDataBlock(char* buffer, int64_t length, bool blockFlag);
+    virtual void processFile_Epd(const QString& path);
+    virtual std::vector<EPDRecord> processFile_Epd(const QString& path, quorvel::BoardCore** keyBoard,
+                                                   std::unordered_set<uint64_t>& keys, bool remove);
+    virtual void processEpd(const std::vector<EPDRecord>& records);
+
+    int processFile_Pgn(const QString& path);
+    static void processALine_Epd(const QString& line, EPDRecord& record);
+
+    bool textFile_open(const QString& path);
+    std::string textFile_readAPGNGame();
+    EPDRecord textFile_readAEpdRecord();
+
+    int64_t fileSize = 0;
+    int64_t blockSize = 8 * 1024 * 1024;
+    std::unordered_set<uint64_t> epdKeySet;
+    quorvel::BoardCore* keyBoard = nullptr;
+    std::string pendingLine;
+    std::ifstream textFile;
+
+private:
+    struct TagSpan {
+        int64_t name;
+        int64_t value;
+    };
+    // Scanner state; offsets into the buffer being scanned, so that an
+    // unfinished game survives the move to the front of the next buffer.
+    struct Scanner {
+        int state = 0;
+        int64_t pos = 0;            // next byte to scan
+        int64_t gameStart = -1;     // first tag of the open game
+        int64_t moveStart = -1;
+        int64_t tagStart = -1;      // the '[' of the tag being read
+        int64_t nameEnd = -1;
+        int64_t valueStart = -1;
+        std::vector<TagSpan> tags;
+        void reset() { *this = Scanner(); }
+    };
+    void dispatchGame(char* buffer, int64_t endOffset);
+    void finishTag(char* buffer, int64_t quoteOffset);
+    void dropScanner(int64_t from);
+
+    Scanner scan;
+    std::vector<char> buffer;
+    int64_t bufferUsed = 0;         // bytes held, carried ones included
+};
+
+}  // namespace kelbo

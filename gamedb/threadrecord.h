@@ -1,0 +1,85 @@
+#pragma once
+// What one pool thread needs to work for one job without locks, and the
+// parsed form of one EPD line.
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "core/base/enums.h"
+
+class QSqlQuery;
+
+namespace quorvel {
+class BoardCore;
+}
+
+namespace kelbo {
+
+class ThreadRecord {
+public:
+    ThreadRecord() = default;
+    ThreadRecord(const ThreadRecord&) = delete;
+    ThreadRecord& operator=(const ThreadRecord&) = delete;
+    ~ThreadRecord();
+
+    // Own connection to source's database, its insert statements and boards.
+    void init(QSqlDatabase& source, const QString& key, quorvel::ChessVariant variant);
+    // Two boards for the variant; false when they were already there.
+    bool initForBoards(quorvel::ChessVariant variant);
+    static QString createInsertGameStatementString(const QStringList& fields, QStringList& insertFields);
+    bool createInsertGameStatement(const QStringList& fields);
+    void deleteAllStatements();
+    void resetStats();
+    void close();
+
+    QStringList insertFields;
+    int64_t errCnt = 0;
+    int64_t gameCnt = 0;
+    int64_t posCnt = 0;
+    int64_t plyCnt = 0;
+    int32_t insertFieldCnt = -1;
+    quorvel::BoardCore* board = nullptr;
+    quorvel::BoardCore* board2 = nullptr;
+    QByteArray moveBuffer;
+    QSqlQuery* insertGameQuery = nullptr;
+    QSqlQuery* insertCommentQuery = nullptr;
+    QSqlQuery* insertPlayerQuery = nullptr;
+    QSqlQuery* insertEventQuery = nullptr;
+    QSqlQuery* insertSiteQuery = nullptr;
+    QSqlQuery* selectCommentQuery = nullptr;
+    int64_t threadKey = 0;
+    QSqlDatabase db;
+};
+
+// Opcodes whose operands are written in double quotes.
+extern const std::set<QString> epdStringOperationSet;
+// Opcodes stored in INTEGER columns of an EPD database.
+extern const std::set<QString> epdOpcodeNumberSet;
+
+class EPDOperation {
+public:
+    static QString list2String(const QStringList& list);
+    // The operation as written in an EPD line, without its ";"; empty
+    // without operands.
+    QString toEpdLineString() const;
+    // The one filled operand list joined by blanks.
+    QString operandText() const;
+
+    QString opcode;
+    QStringList stringOperands;
+    QStringList wordOperands;
+    QStringList numberOperands;
+};
+
+class EPDRecord {
+public:
+    QString epd;
+    std::vector<EPDOperation> operations;
+};
+
+}  // namespace kelbo

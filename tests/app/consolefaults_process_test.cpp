@@ -1,0 +1,544 @@
+// Console runs as scripts and CI use them, under faults: standard input at
+// its end, the exit codes, engine probes that never finish their handshake,
+// logs that cannot be written (full disk, missing or read-only folders),
+// kills at any moment followed by a resume, and engines that ignore every
+// request to stop.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "childprocess.h"
+#include "common/testdata.h"
+#include "consolerun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string program = QVG_APP_BINARY;
+const std::string gamesPath = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+Json::Value readJson(const std::string& path)
+{
+    Json::Value root;
+    std::ifstream in(path);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
+    return root;
+}
+
+std::string quoted(const std::string& s)
+{
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return Json::writeString(w, Json::Value(s));
+}
+
+void writeScript(const std::string& path, const std::string& body)
+{
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0755);
+}
+
+struct PgnGame {
+    std::map<std::string, std::string> tags;
+    std::string moves;
+};
+
+std::vector<PgnGame> parsePgn(const std::string& text)
+{
+    std::vector<PgnGame> games;
+    std::istringstream in(text);
+    std::string line;
+    bool inMoves = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            if (inMoves || games.empty()) games.emplace_back();
+            inMoves = false;
+            const auto space = line.find(' ');
+            const auto q1 = line.find('"'), q2 = line.rfind('"');
+            if (space != std::string::npos && q1 != std::string::npos && q2 > q1) {
+                games.back().tags[line.substr(1, space - 1)] = line.substr(q1 + 1, q2 - q1 - 1);
+            }
+        } else if (!games.empty() && !line.empty()) {
+            inMoves = true;
+            games.back().moves += line + "\n";
+        }
+    }
+    return games;
+}
+
+// A game is whole when its move text ends with the result its tags name.
+bool isWhole(const PgnGame& g)
+{
+    const auto result = g.tags.find("Result");
+    if (result == g.tags.end()) return false;
+    std::string moves = g.moves;
+    while (!moves.empty() && (moves.back() == '\n' || moves.back() == ' ')) moves.pop_back();
+    return moves.size() >= result->second.size() &&
+           moves.compare(moves.size() - result->second.size(), std::string::npos, result->second) == 0;
+}
+
+void expectCleanPgn(const std::string& path)
+{
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    if (pgnExtract.empty()) {
+        ADD_FAILURE() << "pgn-extract is not installed";
+        return;
+    }
+    const auto r = apptest::runChild(pgnExtract, {"-s", "-r", path}, "", {}, 20000);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// The results of the "Result:" table of the statistics text after `from`:
+// name -> games, wins, draws, losses.
+std::map<std::string, std::vector<int>> reportTable(const std::string& text, size_t from)
+{
+    std::map<std::string, std::vector<int>> table;
+    const auto start = text.find("Result:\n", from);
+    if (start == std::string::npos) return table;
+    std::istringstream in(text.substr(start));
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line) && !line.empty()) {
+        std::istringstream row(line);
+        std::string number, name;
+        int g, w, d, l;
+        if (!(row >> number >> name >> g >> w >> d >> l)) break;
+        table[name] = {g, w, d, l};
+    }
+    return table;
+}
+
+std::map<std::string, std::vector<int>> tableOf(const std::vector<PgnGame>& games)
+{
+    std::map<std::string, std::vector<int>> table;
+    for (const auto& g : games) {
+        auto& w = table[g.tags.at("White")];
+        auto& b = table[g.tags.at("Black")];
+        w.resize(4);
+        b.resize(4);
+        w[0]++;
+        b[0]++;
+        const std::string r = g.tags.at("Result");
+        if (r == "1-0") {
+            w[1]++;
+            b[3]++;
+        } else if (r == "0-1") {
+            b[1]++;
+            w[3]++;
+        } else {
+            w[2]++;
+            b[2]++;
+        }
+    }
+    return table;
+}
+
+// Processes whose process group is `group` (an engine and all it started).
+std::vector<int> groupMembers(int group)
+{
+    std::vector<int> found;
+    DIR* dir = opendir("/proc");
+    if (!dir) return found;
+    while (dirent* entry = readdir(dir)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        int ppid = 0, pgrp = 0;
+        rest >> state >> ppid >> pgrp;
+        if (pgrp == group && state != 'Z') found.push_back(pid);
+    }
+    closedir(dir);
+    return found;
+}
+
+class ConsoleFaultsTest : public ::testing::Test {
+protected:
+    qvgtest::TempDir dir;
+
+    std::string conf() const { return dir.file("conf"); }
+    std::string playingFile() const { return conf() + "/quorvelplaying.json"; }
+    std::string tourPath() const { return dir.file("tour.json"); }
+
+    std::map<std::string, std::string> env() const
+    {
+        return {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.file("xdg")}, {"PATH", gamesPath}};
+    }
+
+    struct Engine {
+        std::string name, protocol, command;
+    };
+
+    void writeEngines(const std::vector<Engine>& engines) const
+    {
+        std::ofstream out(dir.file("engines.json"));
+        out << "[\n";
+        for (size_t i = 0; i < engines.size(); i++) {
+            out << (i ? ",\n" : "") << R"( {"app": {"name": )" << quoted(engines[i].name) << R"(, "protocol": )"
+                << quoted(engines[i].protocol) << R"(, "command": )" << quoted(engines[i].command) << "}}";
+        }
+        out << "\n]\n";
+    }
+
+    void writeTour(const std::vector<std::string>& players, const std::string& pgnPath, int gamesPerPair = 2,
+                   double time = 1.0, double increment = 0.05, int lengthDraw = 40) const
+    {
+        std::ofstream out(tourPath());
+        out << "{\n"
+            << R"( "base": {"concurrency": 2, "event": "Faults", "site": "Here", "games per pair": )" << gamesPerPair
+            << R"(, "swap pair sides": true, "type": "roundrobin", "resumable": true},)" << "\n"
+            << R"( "engine configurations": {"path": )" << quoted(dir.file("engines.json")) << "},\n"
+            << R"( "logs": {"mode": true, "pgn": {"mode": true, "one file": true, "path": )" << quoted(pgnPath)
+            << R"(}, "engine": {"mode": false}},)" << "\n"
+            << R"( "game adjudication": {"mode": true, "tablebase": false, "draw if game length over": )"
+            << lengthDraw << "},\n"
+            << R"( "overall options": {"base": {"mode": true, "threads": 1, "memory": 16}},)" << "\n"
+            << R"( "players": [)";
+        for (size_t i = 0; i < players.size(); i++) out << (i ? ", " : "") << quoted(players[i]);
+        out << "],\n"
+            << R"( "time control": {"mode": "standard", "moves": 0, "time": )" << time << R"(, "increment": )"
+            << increment << R"(, "margin": 0.5})" << "\n}\n";
+    }
+
+    // Standard input is at its end from the start, as in a script.
+    apptest::ChildResult runClosed(const std::vector<std::string>& args, int timeoutMs)
+    {
+        std::vector<std::string> all = {"-c", "cd \"$0\" && exec \"$@\"", dir.path(), program};
+        all.insert(all.end(), args.begin(), args.end());
+        return apptest::runChild("/bin/sh", all, "", env(), timeoutMs);
+    }
+};
+
+// ---- exit codes ----
+
+TEST_F(ConsoleFaultsTest, ExitCodesTellWhetherTheJobWasDone)
+{
+    const std::string engineFolder = dir.file("engines");
+    ASSERT_EQ(mkdir(engineFolder.c_str(), 0755), 0);
+    // Answers the UCI handshake at once: detection finds it in its first try.
+    writeScript(engineFolder + "/quick",
+                "while read -r line; do case \"$line\" in\n"
+                "uci) echo 'id name Quick'; echo uciok ;;\n"
+                "isready) echo readyok ;;\n"
+                "quit) exit 0 ;;\n"
+                "esac; done\n");
+    const std::string emptyFolder = dir.file("empty");
+    ASSERT_EQ(mkdir(emptyFolder.c_str(), 0755), 0);
+    writeEngines({{"Known", "uci", engineFolder + "/quick"}});
+    std::ofstream(dir.file("one.json")) << R"({"engine configurations": {"path": )" << quoted(dir.file("engines.json"))
+                                        << R"(}, "players": ["Known"]})";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int code;
+        std::string message;   // on the standard error stream; empty: nothing there
+        std::string written;   // a file the run must leave; empty: none asked
+    };
+    const std::vector<Case> cases = {
+        {"missing tournament file", {"-t", "missing.json"}, 1, "Error: cannot start the tournament missing.json.", ""},
+        {"no engine folder", {"-u", "-t", "t.json"}, 1, "Error: no engine folder: give it with -d PATH.", ""},
+        {"folder without engines", {"-u", "-d", emptyFolder, "-t", "t.json"}, 1, "Error: no executable file", ""},
+        {"tournament that cannot start", {"-t", "one.json"}, 1, "Error: cannot start the tournament one.json.", ""},
+        {"detection that wrote nothing",
+         {"-u", "-d", engineFolder, "-t", dir.file("no/such/folder/t.json")},
+         1,
+         "Error: cannot write the tournament file " + dir.file("no/such/folder/t.json"),
+         ""},
+        {"detection that wrote its files", {"-u", "-d", engineFolder, "-t", "new.json"}, 0, "", "new.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.file("quorvelengines.json").c_str());
+        const auto r = runClosed(c.args, 30000);
+        ASSERT_FALSE(r.timedOut) << r.out << r.err;
+        EXPECT_EQ(r.exitCode, c.code) << r.out << r.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+        if (!c.written.empty()) {
+            EXPECT_TRUE(readJson(dir.file(c.written)).isObject()) << r.out;
+        }
+    }
+}
+
+// ---- probes that never finish ----
+
+TEST_F(ConsoleFaultsTest, DetectionEndsWithinTheProbeBudgetWithInputClosed)
+{
+    const std::string folder = dir.file("engines");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    // Starts its feature negotiation and never finishes it.
+    writeScript(folder + "/doneless",
+                "while read -r line; do case \"$line\" in\n"
+                "'protover 2') echo 'feature done=0' ;;\n"
+                "esac; done\n");
+    // Prints nothing at all, whatever it is told.
+    writeScript(folder + "/mute", "exec cat > /dev/null\n");
+    writeScript(folder + "/quick",
+                "while read -r line; do case \"$line\" in\n"
+                "uci) echo 'id name Quick'; echo uciok ;;\n"
+                "isready) echo readyok ;;\n"
+                "quit) exit 0 ;;\n"
+                "esac; done\n");
+    const std::string gnuchessx = qvgtest::findProgram("gnuchessx");
+    if (!gnuchessx.empty()) {
+        ASSERT_EQ(symlink(gnuchessx.c_str(), (folder + "/gnuchessx").c_str()), 0);
+    }
+
+    // 12 s of UCI and 12 s of WinBoard for each silent program, four at once.
+    const auto started = std::chrono::steady_clock::now();
+    const auto r = runClosed({"-u", "-d", folder, "-c", "4", "-t", "tour.json"}, 60000);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(took, 45s);
+    for (const char* name : {"doneless", "mute"}) {
+        EXPECT_NE(r.out.find("  not an engine: " + folder + "/" + name), std::string::npos) << r.out;
+    }
+    if (!gnuchessx.empty()) {
+        const bool judged = r.out.find("not an engine: " + folder + "/gnuchessx") != std::string::npos ||
+                            r.out.find(", wb") != std::string::npos;
+        EXPECT_TRUE(judged) << r.out;
+    }
+    EXPECT_NE(r.out.find("OK, an engine detected: Quick, uci"), std::string::npos) << r.out;
+    const Json::Value tour = readJson(dir.file("tour.json"));
+    ASSERT_TRUE(tour.isObject()) << r.out;
+    EXPECT_EQ(tour["players"][0].asString(), "Quick");
+    EXPECT_TRUE(readJson(dir.file("quorvelengines.json")).isArray());
+}
+
+// ---- files that cannot be written ----
+
+TEST_F(ConsoleFaultsTest, UnwritableFilesStopTheRunBeforeTheFirstGame)
+{
+    writeScript(dir.file("never"), "echo started >> \"$0.ran\"; exec cat > /dev/null\n");
+    writeEngines({{"a", "uci", dir.file("never")}, {"b", "uci", dir.file("never")}});
+    ASSERT_EQ(mkdir(dir.file("afolder").c_str(), 0755), 0);
+
+    struct Case {
+        const char* name;
+        std::string pgnPath;
+        std::string confFolder;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"log in a missing folder", dir.file("missing/games.pgn"), conf(),
+         "Error: cannot write the PGN log " + dir.file("missing/games.pgn") + ": No such file or directory"},
+        {"log path that is a folder", dir.file("afolder"), conf(),
+         "Error: cannot write the PGN log " + dir.file("afolder") + ": Is a directory"},
+    };
+    // A read-only folder: root writes through permission bits, so it needs a
+    // read-only mount there.
+    const std::string readOnly = dir.file("readonly");
+    ASSERT_EQ(mkdir(readOnly.c_str(), 0555), 0);
+    bool mounted = false;
+    if (geteuid() == 0) mounted = mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+    if (geteuid() != 0 || mounted) {
+        cases.push_back({"read-only configuration folder", dir.file("games.pgn"), readOnly,
+                         "Error: cannot write the playing file " + readOnly + "/quorvelplaying.json: "});
+    } else {
+        std::cout << "[   INFO   ] no read-only folder can be made here: that case is left out\n";
+    }
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTour({"a", "b"}, c.pgnPath);
+        const auto r = runClosed({"-configpath", c.confFolder, "-t", "tour.json"}, 20000);
+        ASSERT_FALSE(r.timedOut) << r.out << r.err;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fileExists(dir.file("never.ran"))) << "an engine was started";
+        EXPECT_FALSE(fileExists(dir.file("games.pgn")));
+    }
+    if (mounted) umount(readOnly.c_str());
+}
+
+TEST_F(ConsoleFaultsTest, FullDiskKeepsTheLogWholeAndTheResultsInThePlayingFile)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"sf1", "uci", stockfish}, {"sf2", "uci", stockfish}});
+
+    // Room for a game or two: a small file system where one can be mounted,
+    // else a file-size limit on the program.
+    const std::string logFolder = dir.file("logs");
+    ASSERT_EQ(mkdir(logFolder.c_str(), 0755), 0);
+    const bool mounted = geteuid() == 0 && mount("tmpfs", logFolder.c_str(), "tmpfs", 0, "size=256k") == 0;
+    const std::string pgn = logFolder + "/games.pgn";
+    // Earlier games fill the log up to about 3 KB before its limit.
+    const size_t room = 3000, limit = 256 * 1024;
+    std::string filler;
+    while (filler.size() + room < limit) {
+        filler += "[Event \"Earlier\"]\n[White \"x\"]\n[Black \"y\"]\n[Result \"1/2-1/2\"]\n\n1/2-1/2\n\n";
+    }
+    std::ofstream(pgn) << filler;
+    const size_t before = readFile(pgn).size();
+
+    writeTour({"sf1", "sf2"}, pgn, 4, 0.5, 0.03, 40);
+    std::vector<std::string> args = {"-configpath", conf(), "-t", "tour.json"};
+    apptest::ChildResult r;
+    if (mounted) {
+        r = runClosed(args, 90000);
+    } else {
+        std::cout << "[   INFO   ] no tmpfs here: a file-size limit stands in for the full disk\n";
+        std::vector<std::string> all = {"-c", "ulimit -f " + std::to_string(limit / 512) + " && cd \"$0\" && exec \"$@\"",
+                                        dir.path(), program};
+        all.insert(all.end(), args.begin(), args.end());
+        r = apptest::runChild("/bin/sh", all, "", env(), 90000);
+    }
+    const std::string text = readFile(pgn);
+    if (mounted) umount(logFolder.c_str());
+
+    ASSERT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Error: cannot write the PGN log " + pgn + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Tournament finished."), std::string::npos) << r.out;
+
+    // Only whole games went in, and at least one did not.
+    ASSERT_GE(text.size(), before);
+    EXPECT_EQ(text.compare(0, before, filler), 0);
+    const auto added = parsePgn(text.substr(before));
+    EXPECT_LT(added.size(), 4u);
+    for (const auto& g : added) EXPECT_TRUE(isWhole(g)) << g.moves;
+
+    // Every result is kept in the playing file.
+    const Json::Value playing = readJson(playingFile());
+    ASSERT_EQ(playing["recordList"].size(), 4u) << r.err;
+    for (const auto& record : playing["recordList"]) {
+        const std::string result = record["result"].asString();
+        EXPECT_FALSE(result.empty() || result == "*") << record;
+    }
+}
+
+// ---- kills at any moment ----
+
+TEST_F(ConsoleFaultsTest, TwentyKillsThenResumeLeaveEveryGameOnce)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"sf1", "uci", stockfish}, {"sf2", "uci", stockfish}});
+    const std::string pgn = dir.file("games.pgn");
+    const int games = 8;
+    writeTour({"sf1", "sf2"}, pgn, games, 0.3, 0.02, 20);
+
+    std::mt19937 random(20240601u);
+    for (int kill = 0; kill < 20; kill++) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
+        if (kill % 2 == 0) {
+            // Right after a game reached the log: the playing file is rewritten a few ticks later.
+            const size_t size = readFile(pgn).size();
+            run.waitFor([&] { return readFile(pgn).size() != size; }, 20000ms);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1500)(random)));
+        }
+        run.killHard();
+        if (!fileExists(playingFile())) break;   // the tournament finished before the kill
+    }
+
+    apptest::ConsoleRun last(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
+    last.closeInput();
+    if (fileExists(playingFile())) {
+        ASSERT_TRUE(last.waitForExit(120s)) << last.out() << last.err();
+        EXPECT_EQ(last.exitCode, 0) << last.err();
+    }
+
+    expectCleanPgn(pgn);
+    const auto logged = parsePgn(readFile(pgn));
+    std::map<std::string, int> boards;
+    for (const auto& g : logged) boards[g.tags.at("Board")]++;
+    EXPECT_EQ(logged.size(), static_cast<size_t>(games));
+    EXPECT_EQ(boards.size(), static_cast<size_t>(games));
+    for (const auto& [board, count] : boards) EXPECT_EQ(count, 1) << "board " << board;
+    const std::string out = last.out();
+    const auto final = out.find("Tournament finished.");
+    if (final != std::string::npos) {
+        EXPECT_EQ(reportTable(out, final), tableOf(logged));
+    }
+    EXPECT_FALSE(fileExists(playingFile()));
+}
+
+// ---- engines that refuse to stop ----
+
+TEST_F(ConsoleFaultsTest, EnginesThatIgnoreQuitAndSigtermAreGoneAtTheEnd)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    // A wrapper that ignores SIGINT and SIGTERM (so does the engine it starts),
+    // keeps "quit" from the engine and holds its input open after the end.
+    writeScript(dir.file("stubborn"),
+                "trap '' INT TERM\n"
+                "{ sed -u '/^quit/d'; exec sleep 1000; } | " + stockfish + "\n");
+    writeEngines({{"stubborn", "uci", dir.file("stubborn")}, {"sf", "uci", stockfish}});
+    writeTour({"stubborn", "sf"}, dir.file("games.pgn"), 2, 0.5, 0.03, 20);
+
+    apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json"}, env(), dir.path());
+    run.closeInput();
+    ASSERT_TRUE(run.waitForExit(60s)) << run.out() << run.err();
+    EXPECT_EQ(run.exitCode, 0) << run.err();
+    ASSERT_FALSE(run.engines().empty());
+    std::vector<int> left;
+    for (int engine : run.engines()) {
+        for (int pid : groupMembers(engine)) left.push_back(pid);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the engines' groups are left";
+    EXPECT_EQ(parsePgn(readFile(dir.file("games.pgn"))).size(), 2u);
+}
+
+// ---- end of input ----
+
+TEST_F(ConsoleFaultsTest, TournamentWithInputClosedPlaysToItsEnd)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"sf1", "uci", stockfish}, {"sf2", "uci", stockfish}});
+    writeTour({"sf1", "sf2"}, dir.file("games.pgn"), 2, 0.5, 0.03, 30);
+    const auto r = runClosed({"-configpath", conf(), "-t", "tour.json", "-no"}, 90000);
+    ASSERT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto final = r.out.find("Tournament finished.");
+    ASSERT_NE(final, std::string::npos) << r.out;
+    const auto logged = parsePgn(readFile(dir.file("games.pgn")));
+    EXPECT_EQ(logged.size(), 2u);
+    EXPECT_EQ(reportTable(r.out, final), tableOf(logged));
+    EXPECT_FALSE(fileExists(playingFile()));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// Answers dialogs that a test opens: a timer looks for the dialog and acts on
+// it once it is up. Every wait has a bound.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace qvgtest {
+
+// Calls act on the first visible top-level widget of type T (a modal one
+// first); gives up after boundMs.
+template <class T>
+void whenShown(std::function<void(T*)> act, int boundMs = 5000)
+{
+    auto timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, act, boundMs] {
+        T* found = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!found) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto t = qobject_cast<T*>(w); t && t->isVisible()) {
+                    found = t;
+                    break;
+                }
+            }
+        }
+        if (found || clock->elapsed() > boundMs) {
+            timer->stop();
+            timer->deleteLater();
+            if (found) act(found);
+        }
+    });
+    timer->start(10);
+}
+
+// Records the next message box's title and text, then presses a button.
+struct MessageBoxRecord {
+    QString title;
+    QString text;
+    bool seen = false;
+};
+
+inline std::shared_ptr<MessageBoxRecord> answerMessageBox(QMessageBox::StandardButton button,
+                                                          std::function<void()> before = nullptr)
+{
+    auto record = std::make_shared<MessageBoxRecord>();
+    whenShown<QMessageBox>([record, button, before](QMessageBox* box) {
+        record->seen = true;
+        record->title = box->windowTitle();
+        record->text = box->text();
+        if (before) before();
+        if (QAbstractButton* b = box->button(button)) {
+            b->click();
+        } else {
+            box->reject();
+        }
+    });
+    return record;
+}
+
+// Runs the event loop until done() or the bound.
+inline bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < boundMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+inline void spin(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+}  // namespace qvgtest

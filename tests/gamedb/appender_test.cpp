@@ -1,0 +1,203 @@
+// Appending single finished games, and keyed databases.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QSqlQuery>
+
+#include "core/board/boardcore.h"
+#include "engine/player/player.h"
+#include "game/base/timecontroller.h"
+#include "game/model/game.h"
+#include "gamedb/addgame.h"
+#include "gamedb/exporter.h"
+#include "gamedbtest.h"
+
+using namespace gamedbtest;
+using namespace quorvel;
+
+namespace {
+
+struct FinishedGame {
+    explicit FinishedGame(const std::string& moves, const std::string& whiteName = "Ann",
+                          const std::string& blackName = "Ben")
+        : white(new Human(whiteName)), black(new Human(blackName))
+    {
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::depth, 1, 0, 0, 0.5);
+        game = std::make_unique<Game>(ChessVariant::standard, GameType::tournament, 0, 7, white.get(), black.get(),
+                                      tc, 0, 0, GameConfig(), GameCallback());
+        BoardCore* board = game->getBoard();
+        board->newGame(std::string());
+        PgnRecord record;
+        record.moves = moves;
+        board->fromMoveList(record, Notation::san, 0);
+        board->result = Result(ResultType::win, ReasonType::noreason);
+    }
+    ~FinishedGame() { game.reset(); }
+    std::unique_ptr<Player> white, black;
+    std::unique_ptr<Game> game;
+};
+
+bool append(const std::string& db, const Game* game, const QString& settings = "", const QString& key = QString(),
+            const QString& event = "Ev", const QString& site = "")
+{
+    kelbo::ParaRecord para;
+    para.setupFromSettingsString(settings);
+    para.outputPaths << QString::fromStdString(db);
+    para.encryptKey = key;
+    kelbo::AddGame appender;
+    return appender.addGame(para, game, event, site);
+}
+
+}  // namespace
+
+TEST(Appender, CreatesThenContinues)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string db = dir.file("new.kelbo.db3");
+    FinishedGame g("{Before} 1. e4 {king pawn} e5 2. Nf3 Nc6");
+    ASSERT_TRUE(append(db, g.game.get()));
+    EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT ID||':'||Result||':'||PlyCount FROM Games"), "1:1-0:4");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'"), "1");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='PlayerCount'"), "2");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='EventCount'"), "1");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='SiteCount'"), "0");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments ORDER BY Ply").split('\n').join(","),
+              "-1:Before,0:king pawn");
+
+    // A database built from PGN: IDs go on after the highest.
+    const std::string pgn = dir.file("p.pgn");
+    writeFile(pgn, game("[Event \"Ev\"]\n[White \"ann\"]\n[Black \"Z\"]\n[Result \"*\"]", "1. d4 *") +
+                       game("[Event \"X\"]\n[White \"Y\"]\n[Black \"Z\"]\n[Result \"*\"]", "1. c4 *"));
+    const std::string built = dir.file("built.kelbo.db3");
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(built), "", 1);
+    ASSERT_TRUE(append(built, g.game.get()));
+    EXPECT_EQ(sqlite3Shell(shell, built, "SELECT max(ID) FROM Games"), "3");
+    EXPECT_EQ(sqlite3Shell(shell, built, "SELECT Value FROM Info WHERE Name='GameCount'"), "3");
+    // "Ann" is not "ann": names compare exactly here.
+    EXPECT_EQ(sqlite3Shell(shell, built, "SELECT count(*) FROM Players"), "6");
+    EXPECT_EQ(sqlite3Shell(shell, built, "SELECT count(*) FROM Events"), "3");
+
+    // A count missing from Info is recounted.
+    sqlite3Shell(shell, built, "DELETE FROM Info WHERE Name='GameCount'");
+    ASSERT_TRUE(append(built, g.game.get()));
+    EXPECT_EQ(sqlite3Shell(shell, built, "SELECT Value FROM Info WHERE Name='GameCount'"), "4");
+}
+
+TEST(Appender, MovesTextOnly)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string db = dir.file("text.kelbo.db3");
+    FinishedGame g("{Before} 1. e4 {king pawn} e5");
+    ASSERT_TRUE(append(db, g.game.get(), "flag:1"));
+    EXPECT_TRUE(sqlite3Shell(shell, db, "SELECT Moves FROM Games").contains("e4 {king pawn}"));
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments"), "-1:Before");
+}
+
+TEST(Appender, NonDatabaseAndWrongKeyLeftUnchanged)
+{
+    qvgtest::TempDir dir;
+    FinishedGame g("1. e4 e5");
+    const std::string text = dir.file("notes.kelbo.db3");
+    writeFile(text, "these are notes, not a database\n");
+    const QByteArray before = fileHash(text);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(append(text, g.game.get()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error: "), std::string::npos);
+    EXPECT_EQ(fileHash(text), before);
+
+    const std::string keyed = dir.file("keyed.kelbo.db3");
+    ASSERT_TRUE(append(keyed, g.game.get(), "", "right-key-123"));
+    const QByteArray keyedBefore = fileHash(keyed);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(append(keyed, g.game.get(), "", "bad-key-456"));
+    EXPECT_FALSE(append(keyed, g.game.get(), "", ""));
+    const std::string keyErr = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(keyErr.find("key-123"), std::string::npos);
+    EXPECT_EQ(keyErr.find("key-456"), std::string::npos);
+    EXPECT_EQ(fileHash(keyed), keyedBefore);
+    EXPECT_TRUE(append(keyed, g.game.get(), "", "right-key-123"));
+}
+
+TEST(Appender, ReadOnlyFileIsAnError)
+{
+    qvgtest::TempDir dir;
+    FinishedGame g("1. e4 e5");
+    const std::string db = dir.file("ro.kelbo.db3");
+    ASSERT_TRUE(append(db, g.game.get()));
+    QFile::setPermissions(QString::fromStdString(db), QFile::ReadOwner);
+    if (QFile(QString::fromStdString(db)).open(QIODevice::WriteOnly | QIODevice::Append)) {
+        QFile::setPermissions(QString::fromStdString(db), QFile::ReadOwner | QFile::WriteOwner);
+        GTEST_SKIP() << "file modes do not bind this user";
+    }
+    const QByteArray before = fileHash(db);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(append(db, g.game.get()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileHash(db), before);
+    QFile::setPermissions(QString::fromStdString(db), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(Keys, KeyedBuildOpensWithItsKeyOnly)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipherShell);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += game("[Event \"K\"]\n[White \"W" + std::to_string(i) + "\"]\n[Result \"*\"]", "1. e4 {c} e5 *");
+    const std::string pgn = dir.file("k.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("k.kelbo.db3");
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 4, "it's");
+    ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+    // No plain header; the peers: sqlite3 cannot read it, sqlcipher can with the key.
+    EXPECT_NE(readFile(db).substr(0, 15), "SQLite format 3");
+    EXPECT_NE(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "30");
+    EXPECT_EQ(run(cipherShell, {"-batch", QString::fromStdString(db)},
+                  "PRAGMA key = 'it''s';\nSELECT count(*) FROM Games;\nPRAGMA integrity_check;\n")
+                  .out.trimmed()
+                  .split('\n')
+                  .join(","),
+              "30,ok");
+    const QByteArray before = fileHash(db);
+    {
+        kelbo::DbRead wrong;
+        EXPECT_FALSE(wrong.openKELBO(QString::fromStdString(db), "its"));
+        kelbo::DbRead none;
+        EXPECT_FALSE(none.openKELBO(QString::fromStdString(db), ""));
+    }
+    {
+        kelbo::DbRead reader;
+        ASSERT_TRUE(reader.openKELBO(QString::fromStdString(db), "it's"));
+        // A second key for the open file is refused and changes nothing.
+        kelbo::DbRead other;
+        EXPECT_FALSE(other.openKELBO(QString::fromStdString(db), "another"));
+        // A clone reads it; so do the export's workers, each on its connection.
+        kelbo::Exporter exporter;
+        reader.cloneData(&exporter, "exporter");
+        exporter.fieldSet.clear();
+        exporter.extractGameTableInfo(exporter.mDb);
+        exporter.dbKey = "it's";
+        exporter.dbType = kelbo::DbType::kelbo;
+        exporter.paraRecord.cpu = 4;
+        exporter.isRunning = true;
+        const std::string out = dir.file("k.pgn.out.pgn");
+        ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+        exporter.isRunning = false;
+        EXPECT_EQ(QString::fromStdString(readFile(out)).count("[Event \"K\"]"), 30);
+        EXPECT_EQ(QString::fromStdString(readFile(out)).count("{c}"), 30);
+    }
+    EXPECT_EQ(fileHash(db), before);
+    EXPECT_EQ(run(cipherShell, {"-batch", QString::fromStdString(db)},
+                  "PRAGMA key = 'it''s';\nSELECT count(*) FROM Games;\n")
+                  .out.trimmed(),
+              "30");
+}

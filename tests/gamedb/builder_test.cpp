@@ -1,0 +1,300 @@
+// Building game databases from PGN, checked with the sqlite3 shell and
+// pgn-extract.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QDir>
+#include <QFile>
+
+#include "gamedbtest.h"
+
+using namespace gamedbtest;
+using kelbo::Builder;
+
+namespace {
+
+// While it lives, writing past `bytes` fails as on a full disk.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+    }
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+const char* kGame1 =
+    "[Event \"Club\"]\n[Site \"Town\"]\n[Date \"2021.??.??\"]\n[Round \"1\"]\n[White \"Alice\"]\n"
+    "[Black \"Bob\"]\n[Result \"1-0\"]\n[WhiteElo \"2100\"]\n\n"
+    "{Opening note} 1. e4 {best by test} e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+
+}  // namespace
+
+TEST(Builder, SchemaCountsAndNames)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("in.pgn");
+    writeFile(pgn, std::string(kGame1) +
+                       game("[Event \"club\"]\n[White \"alice\"]\n[Black \"?\"]\n[Date \"2021.05\"]\n[Result \"*\"]",
+                            "1. d4 d5 *") +
+                       game("[Event \"Open\"]\n[White \"Carol\"]\n[Black \"\"]\n[Date \"????.??.??\"]\n"
+                            "[Result \"1/2-1/2\"]\n[WhiteElo \"2300\"]",
+                            "1. c4 c5 1/2-1/2"));
+    const std::string db = dir.file("out.kelbo.db3");
+    TestBuilder b;
+    // One worker: names are spelt as met first, in file order.
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 1);
+    ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+    EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT name FROM pragma_table_info('Games')").split('\n').join(","),
+              "ID,EventID,SiteID,Date,Round,WhiteID,WhiteElo,BlackID,BlackElo,Result,TimeControl,ECO,PlyCount,FEN,"
+              "Moves2");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "3");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'"), "3");
+    // Names differing in case share the first spelling; "?" and "" are ID 1.
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT ID||':'||Name||':'||ifnull(Elo,'-') FROM Players ORDER BY ID")
+                  .split('\n')
+                  .join(","),
+              "1::-,2:Alice:2100,3:Bob:-,4:Carol:2300");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT ID||':'||Name FROM Events ORDER BY ID").split('\n').join(","),
+              "1:,2:Club,3:Open");
+    // Dates keep "?"; one separator is no date; "?" first is none.
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT ifnull(Date,'NULL') FROM Games g JOIN Players w ON w.ID=g.WhiteID "
+                                      "ORDER BY w.ID, PlyCount DESC")
+                  .split('\n')
+                  .join(","),
+              "2021-?" "?-?" "?,,NULL");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE Result IS NULL"), "1");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments ORDER BY Ply").split('\n').join(","),
+              "-1:Opening note,0:best by test");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='CommentCount'"), "2");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='PlayerCount'"), "4");
+    EXPECT_TRUE(sqlite3Shell(shell, db, "SELECT ECO FROM Games WHERE PlyCount=6").startsWith("C6"));
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT length(Moves2) FROM Games WHERE PlyCount=6"), "12");
+    // Nothing left beside the target.
+    int files = 0;
+    for (const auto& e : QDir(QString::fromStdString(dir.path())).entryList(QDir::Files)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+namespace {
+
+// The bench PGN when it was made, else the shared data's games.
+std::vector<std::string> bigPgnFiles()
+{
+    std::vector<std::string> files;
+    for (const char* p : {"/work/bench10k.pgn", "/tmp/bench10k.pgn"}) {
+        if (QFile::exists(p)) {
+            files.push_back(p);
+            break;
+        }
+    }
+    // Files pgn-extract reads whole (it refuses null moves; Chess960 is another job).
+    for (const char* name : {"pgn/molinari-bordais-1979.pgn", "pgn/chessbase-empty-line.pgn", "pgn/utf8-bom.pgn"}) {
+        const std::string p = qvgtest::dataPath(name);
+        if (!p.empty()) files.push_back(p);
+    }
+    return files;
+}
+
+}  // namespace
+
+// Rows and GameCount equal pgn-extract's count and the moves its coordinate
+// moves, whatever the worker count and the block size.
+TEST(Builder, SameGamesAsPgnExtract)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const auto files = bigPgnFiles();
+    if (files.empty()) GTEST_SKIP() << "no PGN file";
+    qvgtest::TempDir dir;
+    struct Case { int cpu; int64_t block; } cases[] = {{1, 0}, {8, 0}, {3, 4096}};
+    for (const std::string& pgn : files) {
+        const int expected = pgnExtractCount(extract, pgn);
+        ASSERT_GT(expected, 0) << pgn;
+        const auto uci = pgnExtractUciGames(extract, pgn);
+        for (const auto& c : cases) {
+            const std::string db = dir.file("games.kelbo.db3");
+            TestBuilder b;
+            if (c.block) b.blockSize = c.block;
+            build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", c.cpu);
+            ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+            const std::string label = pgn + " cpu " + std::to_string(c.cpu) + " block " + std::to_string(c.block);
+            EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games").toInt(), expected) << label;
+            EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'").toInt(), expected)
+                << label;
+            EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok") << label;
+            EXPECT_EQ(databaseUciGames(QString::fromStdString(db)), uci) << label;
+        }
+    }
+}
+
+namespace {
+
+// A game whose move text is padded by comments to about `bytes` bytes.
+std::string longGame(const std::string& event, size_t bytes)
+{
+    std::string moves = "1. e4 e5 2. Nf3 Nc6";
+    int n = 0;
+    while (moves.size() < bytes) moves += " {padding comment " + std::to_string(n++) + " of a long game}";
+    moves += " 3. Bb5 a6 1-0";
+    return game("[Event \"" + event + "\"]\n[White \"Long\"]\n[Black \"Game\"]\n[Result \"1-0\"]", moves);
+}
+
+}  // namespace
+
+TEST(Builder, AwkwardGamesArrive)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    text += game("[Event \"Esc\"]\n[White \"Say \\\"Hi\\\" \\\\o/\"]\n[Black \"B\"]\n[Result \"0-1\"]", "1. d4 d5 0-1");
+    text += game("[Event \"Same line\"] [White \"Left\"][Black \"Right\"]\n[Round2 \"x\"]\n[Result \"1-0\"]",
+                 "1. c4 e5 1-0");
+    text += game("[White \"No Event\"]\n[Black \"Here\"]\n[Result \"*\"]", "1. Nf3 *");
+    text += game("[Event \"Utf\"]\n[White \"J\xc3\xb6rg M\xc3\xbcller\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e4 *");
+    text += game("[Event \"Latin\"]\n[White \"Fran\xe7ois\"]\n[Black \"Bo\"]\n[Result \"*\"]", "1. e3 *");
+    const size_t before = text.size();
+    text += longGame("Long one", 20 * 1024);
+    text += game("[Event \"After\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]", "1. g3 *");
+    text += longGame("Long last", 20 * 1024);
+    const std::string pgn = dir.file("awkward.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("awkward.kelbo.db3");
+    // A block ends inside the first long game; the second ends the file.
+    for (int64_t block : {int64_t(0), static_cast<int64_t>(before + 5000), int64_t(1000)}) {
+        TestBuilder b;
+        if (block) b.blockSize = block;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 2);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "8") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE PlyCount = 6"), "2") << block;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Say \"Hi\" \\o/'"), "1");
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name IN ('Left','Right','No Event')"),
+                  "3");
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'J\xc3\xb6rg M\xc3\xbcller'"), "1");
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name = 'Fran\xc3\xa7ois'"), "1");
+    }
+}
+
+TEST(Builder, NewTagMidFileBecomesColumn)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        std::string tags = "[Event \"E" + std::to_string(i % 7) + "\"]\n[White \"W" + std::to_string(i) +
+                           "\"]\n[Black \"B\"]\n[Result \"1-0\"]";
+        if (i >= 150) tags += "\n[Annotator \"Ann" + std::to_string(i) + "\"]\n[EventDate \"2020.01.??\"]";
+        text += game(tags, "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0");
+    }
+    const std::string pgn = dir.file("tags.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("tags.kelbo.db3");
+    TestBuilder b;
+    b.blockSize = 4096;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:12", 4);
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "300");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE Annotator LIKE 'Ann%'"), "150");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT DISTINCT EventDate FROM Games WHERE EventDate IS NOT NULL"),
+              "2020-01-?" "?");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players"), "302");
+    EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+}
+
+TEST(Builder, DamagedPgnIsCountedAndTheRestStored)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text = game("[Event \"ok\"]\n[Result \"*\"]", "1. e4 e5 *");
+    text += game("[Event \"bad variant\"]\n[Variant \"chess960\"]\n[Result \"*\"]", "1. e4 *");
+    text += game("[Event \"bad move\"]\n[Result \"*\"]", "1. e4 Ke7 2. Qxx9 *");
+    text += "[Event \"broken tag\n1. d4 {never closed\n";
+    text += game("[Event \"ok too\"]\n[Result \"*\"]", "1. d4 d5 *");
+    const std::string pgn = dir.file("damaged.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("damaged.kelbo.db3");
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:260", 2);   // moves2 + discarderr
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "3");
+    EXPECT_EQ(b.errorCount(), 2);
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'"), "3");
+}
+
+TEST(Builder, StopKeepsWhatWasStored)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += game("[Event \"E\"]\n[Result \"*\"]", "1. e4 e5 *");
+    for (const char* name : {"a.pgn", "b.pgn", "c.pgn"}) writeFile(dir.file(name), text);
+    struct StopAfterFirst : TestBuilder {
+        void showProgress(long long, long long, bool finished) override
+        {
+            if (finished && fileCnt == 2) isRunning = false;
+        }
+    } b;
+    const std::string db = dir.file("stop.kelbo.db3");
+    build(b, {QString::fromStdString(dir.file("a.pgn")), QString::fromStdString(dir.file("b.pgn")),
+              QString::fromStdString(dir.file("c.pgn"))},
+          QString::fromStdString(db), "", 2);
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games"), "100");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'"), "100");
+}
+
+TEST(Builder, FailedBuildLeavesOldTarget)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("in.pgn");
+    writeFile(pgn, kGame1);
+    const std::string db = dir.file("keep.kelbo.db3");
+    writeFile(db, "old content");
+    const QByteArray before = fileHash(db);
+    // Nothing can be created in a folder that does not exist...
+    {
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(dir.file("missing/x.kelbo.db3")));
+        EXPECT_FALSE(b.errors.isEmpty());
+    }
+    // ...nor in a read-only folder (root ignores modes: only when they bite).
+    const std::string ro = dir.file("ro");
+    QDir().mkpath(QString::fromStdString(ro));
+    QFile::setPermissions(QString::fromStdString(ro), QFile::ReadOwner | QFile::ExeOwner);
+    if (!QFile(QString::fromStdString(ro + "/probe")).open(QIODevice::WriteOnly)) {
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(ro + "/x.kelbo.db3"));
+        EXPECT_FALSE(b.errors.isEmpty());
+    }
+    QFile::setPermissions(QString::fromStdString(ro), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A build that runs out of pages fails and the old file stays.
+    std::string big;
+    for (int i = 0; i < 3000; ++i)
+        big += game("[Event \"E" + std::to_string(i) + "\"]\n[White \"W" + std::to_string(i) + "\"]\n[Result \"*\"]",
+                    "1. e4 e5 2. Nf3 Nc6 {a comment that takes some room in the file} *");
+    writeFile(pgn, big);
+    TestBuilder b;
+    {
+        // A full disk: files of this process may not grow beyond 64 KiB.
+        FileSizeLimit limit(64 * 1024);
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db));
+    }
+    EXPECT_FALSE(b.errors.isEmpty());
+    EXPECT_EQ(fileHash(db), before);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList({"*.tmp"}, QDir::Files).size(), 0);
+}

@@ -1,0 +1,135 @@
+// EPD lines, EPD databases from EPD and PGN files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "gamedb/pgnread.h"
+#include "gamedbtest.h"
+
+using namespace gamedbtest;
+using kelbo::EPDOperation;
+using kelbo::EPDRecord;
+using kelbo::PGNRead;
+
+namespace {
+const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+QString describe(const EPDRecord& r)
+{
+    QStringList parts{r.epd};
+    for (const EPDOperation& op : r.operations) {
+        const char* kind = !op.stringOperands.isEmpty() ? "s" : !op.wordOperands.isEmpty() ? "w" : "n";
+        parts << op.opcode + ":" + kind + ":" + op.operandText();
+    }
+    return parts.join("|");
+}
+}  // namespace
+
+TEST(EpdLine, Table)
+{
+    const QString start = kStart;
+    struct Case { QString line; QString parsed; } cases[] = {
+        {start + " bm e4; id \"Start pos\";", start + "|bm:w:e4|id:s:Start pos"},
+        {start + " ce -35;", start + "|ce:n:-35"},
+        {start + " bm e4 d4; noop; acd 12;", start + "|bm:w:e4 d4|acd:n:12"},
+        {start + " bm e8=Q;", start + "|bm:w:e8Q"},
+        {start + " c0 \"a; b\" \"c\";", start + "|c0:s:a; b c"},
+        {start + " bm (e4); id \"x\";", start + "|id:s:x"},              // a bad operand drops its operation
+        {"8/8/8/8 w - -", "8/8/8/8 w - -"},                               // four fields: the whole line
+        {"8/8/8 w -", ""},                                                 // three fields: nothing
+        {"k7/8/8/8 w - - bm a1;", ""},                                     // too short a position
+        {" " + start + " bm e4;", ""}};                                    // starts with a blank
+    for (const auto& c : cases) {
+        EPDRecord r;
+        PGNRead::processALine_Epd(c.line, r);
+        EXPECT_EQ(r.epd.isEmpty() ? QString() : describe(r), c.parsed) << c.line.toStdString();
+    }
+}
+
+TEST(EpdLine, OperationText)
+{
+    EPDOperation c0;
+    c0.opcode = "c0";
+    c0.stringOperands << "first" << "second";
+    EXPECT_EQ(c0.toEpdLineString(), QString("c0 \"first\" \"second\""));
+    EPDOperation bm;
+    bm.opcode = "bm";
+    bm.wordOperands << "e4" << "d4";
+    EXPECT_EQ(bm.toEpdLineString(), QString("bm e4 d4"));
+    EPDOperation none;
+    none.opcode = "x";
+    EXPECT_EQ(none.toEpdLineString(), QString());
+}
+
+namespace {
+bool buildEpd(TestBuilder& b, const QStringList& inputs, const std::string& target, int32_t extraOptions = 0)
+{
+    b.paraRecord.inputPaths = inputs;
+    b.paraRecord.outputPaths = QStringList{QString::fromStdString(target)};
+    b.paraRecord.optionFlag |= extraOptions;
+    b.paraRecord.cpu = 2;
+    b.isRunning = true;
+    const bool ok = b.createDb_EPD();
+    b.isRunning = false;
+    return ok;
+}
+}  // namespace
+
+TEST(EpdDatabase, FromEpdFile)
+{
+    QVG_REQUIRE_DATA("epd/bratko-kopec.epd", epd);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string db = dir.file("bk.epd.db3");
+    // A second file adds an opcode once; "EID" and "Bm" never become columns.
+    const std::string extra = dir.file("extra.epd");
+    writeFile(extra, std::string(kStart) + " acd 20; eid 5; Bm e4; bm d4;\n");
+    TestBuilder b;
+    ASSERT_TRUE(buildEpd(b, {QString::fromStdString(epd), QString::fromStdString(extra)}, db));
+    EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM EPD"), "25");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='EPDCount'"), "25");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='Type'"), "EPD");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT name||':'||type FROM pragma_table_info('EPD')").split('\n').join(","),
+              "EID:INTEGER,EPD:TEXT,bm:TEXT,id:TEXT,acd:INTEGER");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT bm||'/'||id FROM EPD WHERE EID=1"), "Qd1+/BK.01");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT acd||'/'||bm FROM EPD WHERE EID=25"), "20/d4");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM EPD WHERE acd IS NULL"), "24");
+}
+
+TEST(EpdDatabase, FromPgnAsPgnExtractPositions)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("g.pgn");
+    writeFile(pgn, game("[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]",
+                        "{start} 1. e4 e5 2. Nf3 {knight} Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 1-0") +
+                       game("[Event \"F\"]\n[White \"C\"]\n[Black \"D\"]\n[Result \"0-1\"]",
+                            "1. f3 e5 2. g4 Qh4# 0-1"));
+    const std::string db = dir.file("g.epd.db3");
+    TestBuilder b;
+    ASSERT_TRUE(buildEpd(b, {QString::fromStdString(pgn)}, db));
+    // n + 1 rows a game, the placement and side as pgn-extract writes them.
+    RunResult r = run(extract, {"-Wepd", "-s", QString::fromStdString(pgn)});
+    QStringList expected;
+    for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts)) expected << line.section(' ', 0, 2);
+    QStringList stored = sqlite3Shell(shell, db, "SELECT EPD FROM EPD").split('\n');
+    for (QString& s : stored) s = s.section(' ', 0, 2);
+    expected.sort();
+    stored.sort();
+    EXPECT_EQ(stored.size(), 16);
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT fmvn||':'||hmvc||':'||ifnull(c0,'') FROM EPD ORDER BY EID LIMIT 5")
+                  .split('\n')
+                  .join(","),
+              "1:0:start,1:0:,2:0:,2:1:knight,3:2:");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='EPDCount'"), "16");
+
+    // With "remove" a position met twice is stored once.
+    const std::string twice = dir.file("twice.pgn");
+    writeFile(twice, readFile(pgn) + readFile(pgn));
+    TestBuilder again;
+    ASSERT_TRUE(buildEpd(again, {QString::fromStdString(twice)}, dir.file("once.epd.db3"), kelbo::opt_remove));
+    EXPECT_EQ(sqlite3Shell(shell, dir.file("once.epd.db3"), "SELECT count(*) FROM EPD"), "15");
+}

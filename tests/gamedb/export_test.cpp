@@ -1,0 +1,245 @@
+// Exporting: PGN text back out (pgn-extract reads it), games into a new
+// database, EPD text, page copies of a connection; and the sequential reader.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <regex>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "gamedb/exporter.h"
+#include "gamedb/sequentread.h"
+#include "gamedbtest.h"
+
+using namespace gamedbtest;
+
+namespace {
+
+std::string commentedPgn()
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += game("[Event \"Cup " + std::to_string(i % 3) + "\"]\n[Site \"Hall\"]\n[Date \"2020.02.??\"]\n"
+                     "[Round \"" + std::to_string(i) + "\"]\n[White \"White " + std::to_string(i % 5) +
+                     "\"]\n[Black \"Black " + std::to_string(i % 4) + "\"]\n[Result \"1/2-1/2\"]\n"
+                     "[WhiteElo \"" + std::to_string(2000 + i) + "\"]",
+                     "{Game " + std::to_string(i) + "} 1. e4 e5 2. Nf3 {develops} Nc6 3. Bb5 a6 4. Ba4 {keeps the pin " +
+                     std::to_string(i) + "} Nf6 1/2-1/2");
+    }
+    return text;
+}
+
+std::multiset<std::string> commentsOf(const std::string& text)
+{
+    std::multiset<std::string> out;
+    static const std::regex brace("\\{([^}]*)\\}");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), brace); it != std::sregex_iterator(); ++it) {
+        std::string c = (*it)[1];
+        c.erase(0, c.find_first_not_of(" \n"));
+        c.erase(c.find_last_not_of(" \n") + 1);
+        out.insert(c);
+    }
+    return out;
+}
+
+struct Built {
+    qvgtest::TempDir dir;
+    std::string pgn = dir.file("in.pgn");
+    std::string db = dir.file("in.kelbo.db3");
+    explicit Built(const std::string& text, const QString& settings = "", const QString& key = QString())
+    {
+        writeFile(pgn, text);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), settings, 2, key);
+    }
+};
+
+}  // namespace
+
+TEST(Export, WholeDatabaseToPgnReadsBackTheSame)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    Built built(commentedPgn());
+    const std::string out = built.dir.file("out.pgn");
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = true;
+    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    exporter.isRunning = false;
+    // pgn-extract reads it without a word beyond its summary.
+    RunResult r = run(extract, {"-o", "/dev/null", QString::fromStdString(out)});
+    EXPECT_EQ(r.err.trimmed().split('\n').last().trimmed(), QString("40 games matched out of 40."));
+    EXPECT_FALSE(r.err.contains("rror")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("arning")) << r.err.toStdString();
+    EXPECT_EQ(pgnExtractUciGames(extract, out), pgnExtractUciGames(extract, built.pgn));
+    EXPECT_EQ(commentsOf(readFile(out)), commentsOf(readFile(built.pgn)));
+    const std::string text = readFile(out);
+    EXPECT_NE(text.find("[Date \"2020.02.??\"]"), std::string::npos);
+    EXPECT_NE(text.find("[Result \"1/2-1/2\"]"), std::string::npos);
+    EXPECT_EQ(text.find("GID"), std::string::npos);
+
+    // A filter of two IDs appends just those.
+    const QSet<int> two{3, 7};
+    exporter.openKELBO(QString::fromStdString(built.db), QString());
+    exporter.isRunning = true;
+    const std::string few = built.dir.file("few.pgn");
+    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(few), &two));
+    EXPECT_EQ(pgnExtractCount(extract, few), 2);
+    EXPECT_FALSE(exporter.exportToPGN("/dev/full", nullptr));
+}
+
+TEST(Export, FailedTextExportCutsTheFileBack)
+{
+    Built built(commentedPgn());
+    const std::string out = built.dir.file("old.pgn");
+    writeFile(out, "[Event \"kept\"]\n\n1. e4 *\n\n");
+    const QByteArray before = fileHash(out);
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = true;
+    bool ok = true;
+    {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 2048;
+        setrlimit(RLIMIT_FSIZE, &small);
+        ok = exporter.exportToPGN(QString::fromStdString(out), nullptr);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, handler);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(fileHash(out), before);
+}
+
+TEST(Export, ThreeGamesIntoANewDatabase)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    Built built(commentedPgn());
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+    kelbo::Exporter exporter;
+    const std::string target = built.dir.file("three.kelbo.db3");
+    // A ".pgn" inside a folder name does not make a text export.
+    const std::string folder = built.dir.file("games.pgn");
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string inFolder = folder + "/three.kelbo.db3";
+    ASSERT_TRUE(exporter.kelbo2kelbo_pgn(source, "SELECT * FROM Games WHERE ID IN (2, 4, 9)",
+                                         QString::fromStdString(inFolder), QString()));
+    EXPECT_EQ(sqlite3Shell(shell, inFolder, "SELECT count(*) FROM Games"), "3");
+    ASSERT_TRUE(exporter.kelbo2kelbo(source, {2, 4, 9}, QString::fromStdString(target), QString()));
+    EXPECT_EQ(sqlite3Shell(shell, target, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT count(*) FROM Games"), "3");
+    // Names and Elo survive; IDs are new.
+    const QString q = "SELECT w.Name||':'||ifnull(w.Elo,'-')||':'||b.Name||':'||e.Name FROM Games g "
+                      "JOIN Players w ON w.ID=g.WhiteID JOIN Players b ON b.ID=g.BlackID "
+                      "JOIN Events e ON e.ID=g.EventID ORDER BY g.ID";
+    QStringList expected;
+    for (int id : {2, 4, 9}) {
+        expected << sqlite3Shell(shell, built.db,
+                                 "SELECT w.Name||':'||ifnull(w.Elo,'-')||':'||b.Name||':'||e.Name FROM Games g "
+                                 "JOIN Players w ON w.ID=g.WhiteID JOIN Players b ON b.ID=g.BlackID "
+                                 "JOIN Events e ON e.ID=g.EventID WHERE g.ID=" + QString::number(id));
+    }
+    EXPECT_EQ(sqlite3Shell(shell, target, q).split('\n'), expected);
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT count(*) FROM Comments"), "9");
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT Value FROM Info WHERE Name='GameCount'"), "3");
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT Value FROM Info WHERE Name='CommentCount'"), "9");
+    EXPECT_EQ(sqlite3Shell(shell, target, "SELECT Value FROM Info WHERE Name='PlayerCount'"),
+              sqlite3Shell(shell, target, "SELECT max(ID) FROM Players"));
+    // The source itself is never a target.
+    EXPECT_FALSE(exporter.kelbo2kelbo(source, {1}, QString::fromStdString(built.db), QString()));
+    EXPECT_FALSE(exporter.kelbo2kelbo_pgn(source, "SELECT * FROM Games", QString::fromStdString(built.db), QString()));
+    EXPECT_EQ(sqlite3Shell(shell, built.db, "SELECT count(*) FROM Games"), "40");
+}
+
+TEST(Export, InMemoryBuildSavedByBackup)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("m.pgn");
+    writeFile(pgn, commentedPgn());
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, "file::memory:", "", 2);
+    ASSERT_TRUE(b.mDb.isOpen());
+    const std::string saved = dir.file("saved.kelbo.db3");
+    EXPECT_EQ(kelbo::Exporter::backupDb(b.mDb, QString::fromStdString(saved)), 0);
+    EXPECT_EQ(sqlite3Shell(shell, saved, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite3Shell(shell, saved, "SELECT count(*) FROM Games"), "40");
+    EXPECT_EQ(sqlite3Shell(shell, saved, "SELECT count(*) FROM Comments"), "120");
+    // The copy's connection is gone: the file can be removed and rebuilt.
+    EXPECT_TRUE(QFile::remove(QString::fromStdString(saved)));
+}
+
+TEST(Export, EpdRecordsToTextAndDatabase)
+{
+    QVG_REQUIRE_DATA("epd/bratko-kopec.epd", epd);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    TestBuilder b;
+    b.paraRecord.inputPaths << QString::fromStdString(epd);
+    b.paraRecord.outputPaths << QString::fromStdString(dir.file("bk.epd.db3"));
+    b.isRunning = true;
+    ASSERT_TRUE(b.createDb_EPD());
+    kelbo::DbRead source;
+    source.mDb = kelbo::DbCore::openDB("epdsource", QString::fromStdString(dir.file("bk.epd.db3")), QString());
+    kelbo::Exporter exporter;
+    const std::string text = dir.file("out.epd");
+    ASSERT_TRUE(exporter.epd2epd_file(source, "SELECT * FROM EPD WHERE EID <= 3", QString::fromStdString(text), ""));
+    const QStringList lines = QString::fromStdString(readFile(text)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QString("1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - bm Qd1+; id \"BK.01\";"));
+    ASSERT_TRUE(exporter.epd2epd_file(source, "SELECT * FROM EPD", QString::fromStdString(dir.file("copy.epd.db3")),
+                                      ""));
+    EXPECT_EQ(sqlite3Shell(shell, dir.file("copy.epd.db3"), "SELECT count(*) FROM EPD"), "24");
+}
+
+TEST(SequentialReader, FourKinds)
+{
+    QVG_REQUIRE_DATA("epd/bratko-kopec.epd", epd);
+    Built built(commentedPgn());
+    TestBuilder b;
+    b.paraRecord.inputPaths << QString::fromStdString(epd);
+    const std::string epdDb = built.dir.file("bk.epd.db3");
+    b.paraRecord.outputPaths << QString::fromStdString(epdDb);
+    b.isRunning = true;
+    ASSERT_TRUE(b.createDb_EPD());
+    struct Case { std::string path; int items; } cases[] = {
+        {built.db, 40}, {built.pgn, 40}, {epdDb, 24}, {epd, 24}};
+    for (const auto& c : cases) {
+        kelbo::SequentRead reader;
+        EXPECT_FALSE(reader.getNextGame());
+        ASSERT_TRUE(reader.start(quorvel::ChessVariant::standard, QString::fromStdString(c.path), QString()))
+            << c.path;
+        int n = 0;
+        while (reader.getNextGame()) {
+            ++n;
+            if (c.path == built.db || c.path == built.pgn) {
+                EXPECT_EQ(reader.board->histList.size(), 8u) << c.path;
+            }
+        }
+        EXPECT_EQ(n, c.items) << c.path;
+        EXPECT_EQ(reader.itemCount, c.items) << c.path;
+    }
+    // EPD text as PGN: the one-position game, the count untouched.
+    kelbo::SequentRead reader;
+    ASSERT_TRUE(reader.start(quorvel::ChessVariant::standard, QString::fromStdString(epd), QString()));
+    EXPECT_EQ(reader.getNextGameAsPGN(),
+              QString("[Event \"Event\"]\n[White \"White\"]\n[Black \"Black\"][FEN "
+                      "\"1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - -\"]\n\n*"));
+    EXPECT_EQ(reader.itemCount, 0);
+    kelbo::SequentRead none;
+    EXPECT_FALSE(none.start(quorvel::ChessVariant::standard, "x.zlv.db3", QString()));
+    EXPECT_FALSE(none.start(quorvel::ChessVariant::standard, QString::fromStdString(built.dir.file("a.txt")), ""));
+    EXPECT_TRUE(none.getNextGameAsPGN().isEmpty());
+    // A game database read as PGN text gives whole games.
+    kelbo::SequentRead games;
+    ASSERT_TRUE(games.start(quorvel::ChessVariant::standard, QString::fromStdString(built.db), QString()));
+    const QString first = games.getNextGameAsPGN();
+    EXPECT_TRUE(first.contains("[Event \"Cup ")) << first.toStdString();
+    EXPECT_TRUE(first.contains("Nf6")) << first.toStdString();
+}

@@ -1,0 +1,169 @@
+#pragma once
+// Helpers of the database tests: files, the real peers (sqlite3 shell,
+// sqlcipher shell, pgn-extract) and a builder that keeps its messages.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "common/testdata.h"
+#include "gamedb/builder.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace gamedbtest {
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a program (no shell) with stdin text; stdout, stderr and the exit code.
+struct RunResult {
+    QString out, err;
+    int code = -1;
+};
+inline RunResult run(const std::string& program, const QStringList& args, const QByteArray& input = QByteArray(),
+               int timeoutMs = 120000)
+{
+    RunResult r;
+    QProcess p;
+    p.start(QString::fromStdString(program), args);
+    if (!p.waitForStarted(10000)) return r;
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.code = p.exitCode();
+    return r;
+}
+
+// One SQL text through the sqlite3 shell (the peer), its output trimmed.
+inline QString sqlite3Shell(const std::string& shell, const std::string& db, const QString& sql)
+{
+    return run(shell, {"-batch", QString::fromStdString(db), sql}).out.trimmed();
+}
+
+// Games pgn-extract reads in a file; -1 when it did not run.
+inline int pgnExtractCount(const std::string& exe, const std::string& path)
+{
+    RunResult r = run(exe, {"-o", "/dev/null", QString::fromStdString(path)});
+    // "... N games matched out of N." (or "1 game") after a progress line.
+    const QString marker = " matched out of ";
+    const int at = r.err.lastIndexOf(marker);
+    if (at < 0) return -1;
+    int end = at + marker.size();
+    while (end < r.err.size() && r.err[end].isDigit()) ++end;
+    return r.err.mid(at + marker.size(), end - at - marker.size()).toInt();
+}
+
+class TestBuilder : public kelbo::Builder {
+public:
+    void showMessage(const QString& text, MsgType type) override
+    {
+        messages << text;
+        if (type == MsgType::error) errors << text;
+    }
+    QStringList messages, errors;
+};
+
+// A build of the input files into target with the given settings string.
+inline void build(TestBuilder& b, const QStringList& inputs, const QString& target, const QString& settings = "",
+                  int cpu = 2, const QString& key = QString())
+{
+    b.paraRecord.setupFromSettingsString(settings);
+    b.paraRecord.cpu = cpu;
+    b.paraRecord.inputPaths = inputs;
+    b.paraRecord.outputPaths = QStringList{target};
+    b.paraRecord.encryptKey = key;
+    b.isRunning = true;
+    b.createDb_KELBO();
+    b.isRunning = false;
+}
+
+inline std::string game(const std::string& tags, const std::string& moves)
+{
+    return tags + "\n" + moves + "\n\n";
+}
+
+}  // namespace gamedbtest
+
+#include <algorithm>
+#include <memory>
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "gamedb/dbread.h"
+
+namespace gamedbtest {
+
+// Every game of a game database as its coordinate moves, sorted.
+inline std::vector<std::string> databaseUciGames(const QString& db, const QString& key = QString())
+{
+    std::vector<std::string> games;
+    kelbo::DbRead reader;
+    if (!reader.openKELBO(db, key)) return games;
+    reader.isRunning = true;
+    if (!reader.readKelbo_withSqlString_init(reader.queryString)) return games;
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(reader.chessVariant));
+    int id = 0;
+    while (reader.readKelbo_getNext(id, board.get())) {
+        std::string line;
+        for (const auto& h : board->histList) {
+            if (!line.empty()) line += ' ';
+            line += h.move.toCoordinateString(board->variant, quorvel::moveFormat_ucci, false);
+        }
+        std::transform(line.begin(), line.end(), line.begin(), ::tolower);
+        games.push_back(line);
+    }
+    std::sort(games.begin(), games.end());
+    return games;
+}
+
+// pgn-extract's coordinate moves of every game of a PGN file, sorted.
+inline std::vector<std::string> pgnExtractUciGames(const std::string& exe, const std::string& pgn)
+{
+    RunResult r = run(exe, {"-Wuci", "--notags", "-s", QString::fromStdString(pgn)});
+    std::vector<std::string> games;
+    for (QString line : r.out.split('\n', Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        const int last = line.lastIndexOf(' ');
+        // The result word ends the line.
+        QString moves = last < 0 ? QString() : line.left(last);
+        if (last < 0 && !line.isEmpty() && line[0].isLetter()) moves = line;
+        games.push_back(moves.toLower().toStdString());
+    }
+    std::sort(games.begin(), games.end());
+    return games;
+}
+
+inline QByteArray fileHash(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+}  // namespace gamedbtest

@@ -1,0 +1,92 @@
+#include "uikit/icons/iconlookup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+
+namespace {
+
+// Later windows add their own rows.
+const QHash<QString, QString>& nameTable()
+{
+    static const QHash<QString, QString> table = {
+        {":/plus@2x.png", "list-add"},
+        {":/folder@2x.png", "document-open"},
+        {":/edit@2x.png", "document-edit"},
+        {":/bin@2x.png", "edit-delete"},
+    };
+    return table;
+}
+
+// Breeze has every icon of the table (Adwaita lacks document-edit).
+const char* const fallbackTheme = "breeze";
+
+QStringList xdgIconFolders()
+{
+    QStringList folders;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty()) home = QDir::homePath() + "/.local/share";
+    folders << home + "/icons";
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty()) dirs = "/usr/local/share:/usr/share";
+    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts)) folders << dir + "/icons";
+    return folders;
+}
+
+// Without a desktop (offscreen, bare X) Qt knows no theme and searches no
+// system folder; the program then uses the fallback theme.
+void setupThemeOnce()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder : xdgIconFolders()) {
+        if (!paths.contains(folder) && QDir(folder).exists()) paths << folder;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == "hicolor") {
+        QIcon::setThemeName(fallbackTheme);
+    } else {
+        QIcon::setFallbackThemeName(fallbackTheme);
+    }
+}
+
+// The fallback theme's files, read directly, for a theme that lacks a name.
+QIcon fallbackThemeIcon(const QString& name)
+{
+    QIcon icon;
+    for (const QString& folder : QIcon::themeSearchPaths()) {
+        for (const char* size : {"16", "22", "32", "48"}) {
+            const QString file = QStringLiteral("%1/%2/actions/%3/%4.svg").arg(folder, fallbackTheme, size, name);
+            if (QFile::exists(file)) icon.addFile(file);
+        }
+        if (!icon.isNull()) break;
+    }
+    return icon;
+}
+
+}  // namespace
+
+QString IconLookup::freedesktopName(const QString& resourceName)
+{
+    return nameTable().value(resourceName);
+}
+
+QString IconLookup::ownIconPath(const QString& name)
+{
+    return ":/icons/" + name + ".svg";
+}
+
+QIcon IconLookup::icon(const QString& resourceName)
+{
+    const QString name = freedesktopName(resourceName);
+    if (name.isEmpty()) return QIcon(resourceName);
+    setupThemeOnce();
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull()) icon = fallbackThemeIcon(name);
+    if (icon.isNull()) icon = QIcon(ownIconPath(name));
+    return icon;
+}

@@ -1,0 +1,242 @@
+#include "uikit/paths/patheditwidget.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QToolButton>
+#include <QUrl>
+
+#include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+
+PathEditWidget::PathEditWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(342, 33);
+    setMinimumHeight(32);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAcceptDrops(true);
+
+    ui.horizontalLayout = new QHBoxLayout(this);
+    ui.horizontalLayout->setObjectName("horizontalLayout");
+    ui.horizontalLayout->setSpacing(2);
+    ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    ui.checkBox = new QCheckBox(this);
+    ui.checkBox->setObjectName("checkBox");
+    ui.checkBox->setMinimumWidth(28);
+    ui.lineEdit = new QLineEdit(this);
+    ui.lineEdit->setObjectName("lineEdit");
+    ui.lineEdit->setClearButtonEnabled(true);
+    ui.browserBtn = new QToolButton(this);
+    ui.browserBtn->setObjectName("browserBtn");
+    ui.browserBtn->setIcon(IconLookup::icon(":/folder@2x.png"));
+    ui.viewBtn = new QToolButton(this);
+    ui.viewBtn->setObjectName("viewBtn");
+    ui.viewBtn->setIcon(IconLookup::icon(":/edit@2x.png"));
+    ui.delBtn = new QToolButton(this);
+    ui.delBtn->setObjectName("delBtn");
+    ui.delBtn->setIcon(IconLookup::icon(":/bin@2x.png"));
+    for (QWidget* w : {static_cast<QWidget*>(ui.checkBox), static_cast<QWidget*>(ui.lineEdit),
+                       static_cast<QWidget*>(ui.browserBtn), static_cast<QWidget*>(ui.viewBtn),
+                       static_cast<QWidget*>(ui.delBtn)}) {
+        ui.horizontalLayout->addWidget(w);
+    }
+    retranslate();
+    QMetaObject::connectSlotsByName(this);
+
+    connect(ui.browserBtn, &QToolButton::clicked, this, &PathEditWidget::browse);
+    connect(ui.lineEdit, &QLineEdit::editingFinished, this, &PathEditWidget::signalEditingFinished);
+    connect(ui.checkBox, &QCheckBox::clicked, this, &PathEditWidget::signalEditingFinished);
+    connect(ui.delBtn, &QToolButton::clicked, this, &PathEditWidget::deleteFile);
+    ui.viewBtn->hide();
+    ui.delBtn->hide();
+}
+
+PathEditWidget::~PathEditWidget()
+{
+    save();
+}
+
+void PathEditWidget::retranslate()
+{
+    ui.lineEdit->setPlaceholderText(tr("File path"));
+    ui.viewBtn->setToolTip(tr("View, edit the file"));
+    ui.delBtn->setToolTip(tr("Delete file"));
+}
+
+void PathEditWidget::setPath(const QString& path)
+{
+    const bool blocked = ui.lineEdit->blockSignals(true);
+    ui.lineEdit->setText(path);
+    ui.lineEdit->blockSignals(blocked);
+}
+
+QString PathEditWidget::getPath() const
+{
+    return ui.lineEdit->text();
+}
+
+void PathEditWidget::setPlaceholderText(const QString& text)
+{
+    ui.lineEdit->setPlaceholderText(text);
+}
+
+void PathEditWidget::setPathEditable(bool editable)
+{
+    ui.lineEdit->setReadOnly(!editable);
+}
+
+void PathEditWidget::setStyleSheetForPathBox(const QString& sheet)
+{
+    ui.lineEdit->setStyleSheet(sheet);
+}
+
+void PathEditWidget::showCheckBox(bool show)
+{
+    ui.checkBox->setVisible(show);
+}
+
+void PathEditWidget::setCheckBox(bool checked)
+{
+    const bool blocked = ui.checkBox->blockSignals(true);
+    ui.checkBox->setChecked(checked);
+    ui.checkBox->blockSignals(blocked);
+}
+
+bool PathEditWidget::isCheckedCheckBox() const
+{
+    return ui.checkBox->isChecked();
+}
+
+void PathEditWidget::showDeleteBtn(bool show)
+{
+    ui.delBtn->setVisible(show);
+}
+
+void PathEditWidget::showViewBtn(bool show, std::function<void()> func)
+{
+    viewFunc = std::move(func);
+    ui.viewBtn->setVisible(show);
+}
+
+void PathEditWidget::setImageFilter()
+{
+    filter = UiLib::imageFilter;
+}
+
+void PathEditWidget::setSavingKey(const QString& key)
+{
+    savingKey = key;
+    if (key.isEmpty() || !Settings::instance) return;
+    const QString stored = Settings::instance->settings->value(key).toString();
+    if (!stored.isEmpty()) setPath(stored);
+}
+
+void PathEditWidget::save()
+{
+    // The settings may already be gone when a window closes at exit.
+    if (savingKey.isEmpty() || getPath().isEmpty() || !Settings::instance) return;
+    Settings::instance->settings->setValue(savingKey, getPath());
+}
+
+bool PathEditWidget::isFileExist() const
+{
+    const QString path = getPath();
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString PathEditWidget::checkFile(const QString& notAFile) const
+{
+    if (getPath().isEmpty()) return tr("Path is empty");
+    if (!isFileExist()) return notAFile;
+    return QString();
+}
+
+void PathEditWidget::browse()
+{
+    auto dialog = new QFileDialog(this, caption, directory, filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!mimeTypeFilters.isEmpty()) dialog->setMimeTypeFilters(mimeTypeFilters);
+    if (browseMode == 2) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    } else if (browseMode == 0) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    const QString text = getPath();
+    if (text.isEmpty()) {
+        dialog->setDirectory(defaultDirectory);
+    } else if (QFileInfo(text).isDir()) {
+        dialog->setDirectory(text);
+    } else {
+        dialog->selectFile(text);
+    }
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        setPath(path);
+        emit signalEditingFinished();
+    });
+    dialog->open();
+}
+
+void PathEditWidget::deleteFile()
+{
+    const QString message = checkFile(tr("Path is not existent or not a file"));
+    if (!message.isEmpty()) {
+        QMessageBox::critical(this, tr("Error"), message);
+        return;
+    }
+    if (QMessageBox::question(this, tr("File will be deleted"), tr("Are you sure?"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    QFile file(getPath());
+    if (!file.remove()) {
+        QMessageBox::critical(this, tr("Error"), tr("Cannot delete the file: %1").arg(file.errorString()));
+    }
+}
+
+void PathEditWidget::on_viewBtn_clicked(bool)
+{
+    const QString message = checkFile(tr("Path is not exist or not a file"));
+    if (!message.isEmpty()) {
+        QMessageBox::critical(this, tr("Error"), message);
+        return;
+    }
+    if (viewFunc) {
+        viewFunc();
+    } else {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(getPath()));
+    }
+}
+
+void PathEditWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void PathEditWidget::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty()) return;
+    ui.lineEdit->setText(urls.first().toLocalFile());
+    emit signalEditingFinished();
+}
