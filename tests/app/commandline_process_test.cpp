@@ -67,7 +67,8 @@ std::string expectedUsage()
 // No such tournament file in the scratch folder.
 std::string cannotStart(const std::string& path)
 {
-    return "Error: cannot start the tournament " + path + ".\n";
+    return "Error: cannot read the tournament file " + path + ": cannot open the file.\n"
+           "Error: cannot start the tournament " + path + ".\n";
 }
 const std::string noEngineFolder = "Error: no executable file in the engine folder engines.\n";
 
