@@ -167,7 +167,7 @@ bool makeBigDatabase(const QString& db, const QString& pgn, long games)
 
 int append(const std::vector<std::string>& args)
 {
-    std::string db, pgn = "/work/bench10k.pgn";
+    std::string db, pgn;
     long games = 1000000;
     int count = 100;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -176,13 +176,13 @@ int append(const std::vector<std::string>& args)
         else if (args[i] == "--count" && i + 1 < args.size()) count = std::atoi(args[++i].c_str());
         else if (args[i] == "--file" && i + 1 < args.size()) pgn = args[++i];
     }
-    if (db.empty() || count < 1) {
-        std::cerr << "usage: qvg-bench gamedb-append --db D [--games 1000000] [--count K] [--file PGN]" << std::endl;
+    if (db.empty() || count < 1 || (pgn.empty() && !QFile::exists(QString::fromStdString(db)))) {
+        std::cerr << "usage: qvg-bench gamedb-append --db D [--games 1000000] [--count K] [--file PGN]\n"
+                     "  --file names the PGN games the database is made of when D does not exist yet" << std::endl;
         return 2;
     }
     const QString dbPath = QString::fromStdString(db);
     if (!QFile::exists(dbPath)) {
-        if (!QFile::exists(QString::fromStdString(pgn))) pgn = "/tmp/bench10k.pgn";
         const auto start = Clock::now();
         if (!makeBigDatabase(dbPath, QString::fromStdString(pgn), games)) {
             std::cerr << "Error: cannot make the database from " << pgn << std::endl;

@@ -1,5 +1,6 @@
 // Building game databases from PGN, checked with the sqlite3 shell and
 // pgn-extract.
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -95,16 +96,11 @@ TEST(Builder, SchemaCountsAndNames)
 
 namespace {
 
-// The bench PGN when it was made, else the shared data's games.
+// A big file of real games when QVG_BENCH_PGN names one (scripts/make-bench-pgn), and the shared data's games.
 std::vector<std::string> bigPgnFiles()
 {
     std::vector<std::string> files;
-    for (const char* p : {"/work/bench10k.pgn", "/tmp/bench10k.pgn"}) {
-        if (QFile::exists(p)) {
-            files.push_back(p);
-            break;
-        }
-    }
+    if (const char* p = std::getenv("QVG_BENCH_PGN"); p && QFile::exists(p)) files.push_back(p);
     // Files pgn-extract reads whole (it refuses null moves; Chess960 is another job).
     for (const char* name : {"pgn/molinari-bordais-1979.pgn", "pgn/chessbase-empty-line.pgn", "pgn/utf8-bom.pgn"}) {
         const std::string p = qvgtest::dataPath(name);
