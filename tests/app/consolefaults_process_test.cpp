@@ -22,6 +22,7 @@
 
 #include "childprocess.h"
 #include "common/testdata.h"
+#include "consolefiles.h"
 #include "consolerun.h"
 
 namespace {
@@ -31,36 +32,10 @@ using namespace std::chrono_literals;
 const std::string program = QVG_APP_BINARY;
 const std::string gamesPath = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool fileExists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-Json::Value readJson(const std::string& path)
-{
-    Json::Value root;
-    std::ifstream in(path);
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
-    return root;
-}
-
-std::string quoted(const std::string& s)
-{
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    return Json::writeString(w, Json::Value(s));
-}
+using apptest::fileExists;
+using apptest::quoted;
+using apptest::readFile;
+using apptest::readJson;
 
 void writeScript(const std::string& path, const std::string& body)
 {

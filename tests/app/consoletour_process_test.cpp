@@ -18,6 +18,7 @@
 
 #include "childprocess.h"
 #include "common/testdata.h"
+#include "consolefiles.h"
 #include "consolerun.h"
 
 namespace {
@@ -49,37 +50,10 @@ struct PgnGame {
     std::string moves;
 };
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool fileExists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-Json::Value readJson(const std::string& path)
-{
-    Json::Value root;
-    std::ifstream in(path);
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
-    return root;
-}
-
-std::string quoted(const std::string& s)
-{
-    Json::Value v(s);
-    Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    return Json::writeString(w, v);
-}
+using apptest::fileExists;
+using apptest::quoted;
+using apptest::readFile;
+using apptest::readJson;
 
 std::vector<PgnGame> parsePgn(const std::string& text)
 {
