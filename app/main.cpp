@@ -1,5 +1,5 @@
 #include "app/console/console.h"
-#include "app/console/consolewiring.h"
+#include "app/entry/programhooks.h"
 #include "app/entry/startup.h"
 #include "core/base/helpers.h"
 #include "uikit/resources/resourceinit.h"
@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     qvgInitResources();
     int exitCode = 0;
-    installConsoleHooks();
+    installProgramHooks();
     if (runBeforeWindow(argc, argv, exitCode)) {
         return exitCode;
     }
