@@ -6,7 +6,6 @@
 #include "book/manager/bookfactories.h"
 #include "book/online/bookol.h"
 #include "engine/configs/configmng.h"
-#include "engine/player/player.h"
 #include "game/tour/tourhooks.h"
 
 namespace {
@@ -15,7 +14,6 @@ void installTourHooks()
 {
     auto& hooks = quorvel::tourHooks();
     hooks.isNameExistent = [](const std::string& name) { return quorvel::configMng.isNameExistent(name); };
-    hooks.isRemoteName = [](const std::string& name) { return quorvel::RemotePlayer::isRemoteName(name); };
     hooks.nameList = [](quorvel::ChessVariant variant) { return quorvel::configMng.nameList(variant); };
     hooks.getConfig = [](const std::string& name) -> const quorvel::Config* { return quorvel::configMng.get(name); };
     hooks.verbose = [] { return quorvel::quorvelVerbose.load(); };
@@ -27,7 +25,7 @@ void installProgramHooks()
 {
     installFileHooks();
     installDatabaseHooks();
-    BookOL::installFactory();
+    quorvel::BookOL::installFactory();
     quorvel::installBookFactories();
     installTourHooks();
 }

@@ -60,7 +60,7 @@ void TourStats::updateTourStats(const std::string& white, const std::string& bla
 
     if (!distinguishRemotes) {
         for (auto& name : sideNames) {
-            if (!tourHooks().remoteName(name)) continue;
+            if (!RemotePlayer::isRemoteName(name)) continue;
             auto pos = name.rfind(':');
             if (pos != std::string::npos && pos + 1 < name.size()) name = name.substr(pos + 1);
         }

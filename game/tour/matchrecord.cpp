@@ -7,6 +7,7 @@
 #include "core/board/chessboard.h"
 #include "core/text/pgnreader.h"
 #include "engine/config/config.h"
+#include "engine/player/player.h"
 #include "game/tour/tourhooks.h"
 
 namespace quorvel {
@@ -65,8 +66,7 @@ bool MatchRecord::isCrashed() const
 
 bool MatchRecord::isThereRemovePlayer() const
 {
-    const auto& hooks = tourHooks();
-    return hooks.remoteName(players[0]) || hooks.remoteName(players[1]);
+    return RemotePlayer::isRemoteName(players[0]) || RemotePlayer::isRemoteName(players[1]);
 }
 
 void MatchRecord::reset4Reuse()

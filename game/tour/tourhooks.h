@@ -1,8 +1,7 @@
 #pragma once
-// What the tournament code asks of the engine configurations, the player
-// names and the tournament manager, without linking to them: the program's
-// start-up fills these in (configuration list, remote-name rule, the
-// manager's engine statistics). Unset entries answer "no", empty, or nothing.
+// What the tournament code asks of the engine configurations and the
+// tournament manager, without linking to them: the program's start-up fills
+// these in (installProgramHooks).  Unset entries answer "no", empty, or nothing.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +16,6 @@ class MatchRecord;
 struct TourHooks {
     // A configuration of that name exists (case-insensitive).
     std::function<bool(const std::string&)> isNameExistent;
-    // The name carries the remote-player prefix.
-    std::function<bool(const std::string&)> isRemoteName;
     // Names of every engine configuration usable for a variant.
     std::function<std::vector<std::string>(ChessVariant)> nameList;
     // The configuration of a player name (case-insensitive), null when none.
@@ -30,7 +27,6 @@ struct TourHooks {
     std::function<bool()> verbose;
 
     bool nameExists(const std::string& name) const { return isNameExistent && isNameExistent(name); }
-    bool remoteName(const std::string& name) const { return isRemoteName && isRemoteName(name); }
     bool isVerbose() const { return verbose && verbose(); }
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/base/jsonable.h"
 #include "core/base/jsonfields.h"
+#include "engine/player/player.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourhooks.h"
 
@@ -32,7 +33,7 @@ TourMngData::TourMngData() : variant(chessVariant) {}
 bool TourMngData::verifyName(const std::string& name)
 {
     const auto& hooks = tourHooks();
-    return hooks.nameExists(name) || hooks.remoteName(name);
+    return hooks.nameExists(name) || RemotePlayer::isRemoteName(name);
 }
 
 void TourMngData::loadJson_playerTimerId(const Json::Value& root, std::map<std::string, int>& map)

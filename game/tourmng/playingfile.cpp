@@ -17,6 +17,7 @@
 #include "core/base/jsonfields.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
+#include "engine/player/player.h"
 #include "game/model/game.h"
 #include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
@@ -172,7 +173,7 @@ std::vector<std::string> TourMng::missingPlayers(const std::vector<MatchRecord*>
     const auto& hooks = tourHooks();
     std::vector<std::string> missing;
     for (const std::string& name : getRealParticipantList(records)) {
-        if (!hooks.nameExists(name) && !hooks.remoteName(name)) missing.push_back(name);
+        if (!hooks.nameExists(name) && !RemotePlayer::isRemoteName(name)) missing.push_back(name);
     }
     return missing;
 }

@@ -51,7 +51,6 @@ TEST(ProgramHooks, EveryHookIsSetAfterStartUp)
 
     const auto& hooks = quorvel::tourHooks();
     EXPECT_TRUE(hooks.isNameExistent);
-    EXPECT_TRUE(hooks.isRemoteName);
     EXPECT_TRUE(hooks.nameList);
     EXPECT_TRUE(hooks.getConfig);
     EXPECT_TRUE(hooks.verbose);

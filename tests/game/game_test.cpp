@@ -204,4 +204,17 @@ TEST(GameProbe, BookMapAndWhenToProbe)
     EXPECT_FALSE(h.withGame([](Game*) { FAIL() << "game is gone"; }));
 }
 
+// A game answers for itself through its own bundle, and only there.
+TEST(GameProbe, GameFillsItsOwnBundle)
+{
+    Model m;
+    GameCallback& own = m.game->getCallback();
+    EXPECT_EQ(own.handle().idNumber(), 7);
+    EXPECT_FALSE(own.isGameOver());
+
+    GameCallback loose;
+    loose.ownerGame = m.game.get();
+    EXPECT_EQ(loose.handle().idNumber(), 0);
+}
+
 }  // namespace

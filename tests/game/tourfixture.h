@@ -29,7 +29,6 @@ protected:
         setEngines({"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"});
         auto& hooks = quorvel::tourHooks();
         hooks.isNameExistent = [this](const std::string& n) { return configs.count(lowered(n)) > 0; };
-        hooks.isRemoteName = [](const std::string& n) { return quorvel::startsWith(n, "rm:"); };
         hooks.nameList = [this](quorvel::ChessVariant) { return engineOrder; };
         hooks.getConfig = [this](const std::string& n) -> const quorvel::Config* {
             auto it = configs.find(lowered(n));

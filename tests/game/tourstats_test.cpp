@@ -49,7 +49,6 @@ protected:
     void SetUp() override
     {
         auto& hooks = tourHooks();
-        hooks.isRemoteName = [](const std::string& n) { return startsWith(n, "rm:"); };
         hooks.getConfig = [this](const std::string& n) -> const Config* {
             return n == "E1" ? &e1 : nullptr;
         };

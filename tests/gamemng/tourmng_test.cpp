@@ -381,7 +381,6 @@ void hooksToConfigs()
 {
     auto& hooks = tourHooks();
     hooks.isNameExistent = [](const std::string& n) { return configMng.isNameExistent(n); };
-    hooks.isRemoteName = [](const std::string& n) { return RemotePlayer::isRemoteName(n); };
     hooks.getConfig = [](const std::string& n) -> const Config* { return configMng.get(n); };
     hooks.nameList = [](ChessVariant v) { return configMng.nameList(v); };
 }

@@ -13,7 +13,6 @@
 #include <json/json.h>
 
 #include "engine/configs/configmng.h"
-#include "engine/player/player.h"
 #include "game/tour/tourhooks.h"
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
@@ -49,7 +48,6 @@ protected:
         qvgtest::installFileHooks();
         auto& hooks = tourHooks();
         hooks.isNameExistent = [](const std::string& n) { return configMng.isNameExistent(n); };
-        hooks.isRemoteName = [](const std::string& n) { return RemotePlayer::isRemoteName(n); };
         hooks.getConfig = [](const std::string& n) -> const Config* { return configMng.get(n); };
         hooks.nameList = [](ChessVariant v) { return configMng.nameList(v); };
         tourFileMng.folder = dir.path();
@@ -61,11 +59,12 @@ protected:
         tourFileMng.folder.clear();
     }
 
-    // Stockfish behind a tee that keeps every line the program sends it.
+    // Stockfish, the child itself, reading its input through a tee that
+    // keeps every line the program sends it.
     std::string loggingEngine(const std::string& name)
     {
         const std::string script = dir.file(name + ".sh");
-        std::ofstream(script) << "#!/bin/sh\nexec tee -a '" << log() << "' | exec '" << sf << "'\n";
+        std::ofstream(script) << "#!/bin/bash\nexec '" << sf << "' < <(exec tee -a '" << log() << "')\n";
         chmod(script.c_str(), 0755);
         return script;
     }
