@@ -6,6 +6,7 @@
 
 #include "book/base/bookrandom.h"
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 
@@ -131,10 +132,8 @@ bool Book::load(const Json::Value& obj)
     type = obj["type"].isString() ? string2BookType(obj["type"].asString()) : BookType::none;
     if (!obj.isMember("path")) return false;
     path = obj["path"].isString() ? obj["path"].asString() : std::string();
-    name = obj.isMember("name") && obj["name"].isString() ? obj["name"].asString() : getFileName(path);
-    auto flag = [&](const char* key, bool missing) {
-        return obj.isMember(key) && obj[key].isBool() ? obj[key].asBool() : missing;
-    };
+    name = JsonFields::textOf(obj, "name", getFileName(path));
+    auto flag = [&](const char* key, bool missing) { return JsonFields::boolOf(obj, key, missing); };
     mode = flag("mode", false);
     white = flag("white", false);
     black = flag("black", false);

@@ -10,6 +10,7 @@
 
 #include "book/base/bookrandom.h"
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
 #include "game/base/gamecallback.h"
 
@@ -539,15 +540,13 @@ bool BookMng::load(const Json::Value& section)
                 fm.variant = e.isMember("variant") && e["variant"].isString()
                                  ? string2ChessVariant(e["variant"].asString())
                                  : chessVariant;
-                const std::string fen = e.isMember("fen") && e["fen"].isString() ? e["fen"].asString() : "";
-                const std::string moves = e.isMember("moves") && e["moves"].isString() ? e["moves"].asString() : "";
+                const std::string fen = JsonFields::textOf(e, "fen");
+                const std::string moves = JsonFields::textOf(e, "moves");
                 fm.setup(fen, moves);
                 if (counts(fm) && isFixedVariant(fm.variant)) fenMovesMap[fm.variant] = fm;
             }
         }
-        auto readInt = [&](const char* key, int32_t& out) {
-            if (base.isMember(key) && base[key].isInt()) out = base[key].asInt();
-        };
+        auto readInt = [&](const char* key, int32_t& out) { out = JsonFields::intOf(base, key, out); };
         readInt("seed", seed);
         BookParam param = getBookParam();
         readInt("maxply", param.maxply);

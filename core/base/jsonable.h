@@ -2,7 +2,7 @@
 // Objects that turn themselves into a Json::Value and back.
 #include <string>
 
-#include <json/value.h>
+#include <json/forwards.h>
 
 #include "core/base/obj.h"
 

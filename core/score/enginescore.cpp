@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/helpers.h"
+#include "core/base/jsonfields.h"
 #include "core/board/chessboard.h"
 
 namespace quorvel {
@@ -61,10 +62,8 @@ std::string pvMoveStrings(const std::vector<HistBasic>& pv)
 
 bool EngineScore::load(const Json::Value& obj)
 {
-    static const Json::Value nothing;
-    auto get = [&obj](const char* key) -> const Json::Value& {
-        return obj.isObject() && obj.isMember(key) ? obj[key] : nothing;
-    };
+    const JsonFields fields(obj);
+    auto get = [&fields](const char* key) -> const Json::Value& { return fields.value(key); };
 
     depth = get("d").asInt();
     id = get("id").asInt();

@@ -18,13 +18,16 @@ const char* const armageddonStrings[] = {"off", "whitemustwin", "blackmustwin"};
 
 // Only a number that fits is taken; anything else counts as missing, so a
 // damaged file never throws out of a load.
-bool readInt(const Json::Value& obj, const char* key, int32_t& out) {
-    if (!JsonFields::isInt(JsonFields(obj).value(key))) return false;
-    out = obj[key].asInt();
+bool readInt(const Json::Value& obj, const char* key, int32_t& out)
+{
+    const Json::Value& v = JsonFields(obj).value(key);
+    if (!JsonFields::isInt(v)) return false;
+    out = v.asInt();
     return true;
 }
 
-bool readDouble(const Json::Value& obj, const char* key, double& out) {
+bool readDouble(const Json::Value& obj, const char* key, double& out)
+{
     if (!obj.isMember(key)) return false;
     const Json::Value& v = obj[key];
     if (!v.isNumeric()) return false;
@@ -33,13 +36,15 @@ bool readDouble(const Json::Value& obj, const char* key, double& out) {
 }
 
 template <typename T>
-std::string numberText(T value) {
+std::string numberText(T value)
+{
     std::ostringstream s;
     s << value;
     return s.str();
 }
 
-TimeController defaultListControl() {
+TimeController defaultListControl()
+{
     TimeController c;
     c.mode = TimeControlMode::standard;
     c.moves = 40;
@@ -56,48 +61,61 @@ TimeController defaultListControl() {
 
 // ---- TimeController ----
 
-TimeControlMode TimeController::string2TimeControlMode(const std::string& text) {
+TimeControlMode TimeController::string2TimeControlMode(const std::string& text)
+{
     for (int i = 0; i < 6; ++i) {
         if (text == modeStrings[i]) return static_cast<TimeControlMode>(i);
     }
     return TimeControlMode::none;
 }
 
-MultiType TimeController::string2MultiType(const std::string& text) {
+MultiType TimeController::string2MultiType(const std::string& text)
+{
     for (int i = 0; i < 3; ++i) {
         if (text == multiTypeStrings[i]) return static_cast<MultiType>(i);
     }
     return MultiType::single;
 }
 
-ArmageddonResultType TimeController::string2ArmageddonResultType(const std::string& text) {
+ArmageddonResultType TimeController::string2ArmageddonResultType(const std::string& text)
+{
     for (int i = 0; i < 3; ++i) {
         if (text == armageddonStrings[i]) return static_cast<ArmageddonResultType>(i);
     }
     return ArmageddonResultType::whitemustwin;
 }
 
-std::string TimeController::timeControlMode2String(TimeControlMode mode) {
+std::string TimeController::timeControlMode2String(TimeControlMode mode)
+{
     auto i = static_cast<int>(mode);
     return i >= 0 && i <= 6 ? modeStrings[i] : modeStrings[6];
 }
 
-std::string TimeController::multiType2String(MultiType type) {
+std::string TimeController::multiType2String(MultiType type)
+{
     auto i = static_cast<int>(type);
     return i >= 0 && i <= 2 ? multiTypeStrings[i] : multiTypeStrings[0];
 }
 
-std::string TimeController::armageddonResultType2String(ArmageddonResultType type) {
+std::string TimeController::armageddonResultType2String(ArmageddonResultType type)
+{
     auto i = static_cast<int>(type);
     return i >= 0 && i <= 2 ? armageddonStrings[i] : armageddonStrings[1];
 }
 
-void TimeController::setup(TimeControlMode mode_, int value, double time_, double increment_, double margin_) {
+void TimeController::setup(TimeControlMode mode_, int value, double time_, double increment_, double margin_)
+{
     mode = mode_;
     switch (mode) {
-    case TimeControlMode::depth: depth = value; break;
-    case TimeControlMode::nodes: nodes = value; break;
-    case TimeControlMode::movetime: time = time_; break;
+    case TimeControlMode::depth:
+        depth = value;
+        break;
+    case TimeControlMode::nodes:
+        nodes = value;
+        break;
+    case TimeControlMode::movetime:
+        time = time_;
+        break;
     case TimeControlMode::standard:
     case TimeControlMode::allmoves:
         moves = value;
@@ -105,61 +123,82 @@ void TimeController::setup(TimeControlMode mode_, int value, double time_, doubl
         increment = increment_;
         margin = margin_;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-void TimeController::cloneFrom(const TimeController& other) {
+void TimeController::cloneFrom(const TimeController& other)
+{
     *this = other;
 }
 
-bool TimeController::isValid() const {
+bool TimeController::isValid() const
+{
     switch (mode) {
-    case TimeControlMode::depth: return depth > 0;
-    case TimeControlMode::nodes: return nodes > 0;
-    case TimeControlMode::movetime: return time > 0;
+    case TimeControlMode::depth:
+        return depth > 0;
+    case TimeControlMode::nodes:
+        return nodes > 0;
+    case TimeControlMode::movetime:
+        return time > 0;
     case TimeControlMode::standard:
         if (moves < 0) return false;
         // fall through
-    case TimeControlMode::allmoves: return time > 0 && increment >= 0 && margin >= 0;
-    case TimeControlMode::infinite: return true;
-    default: return false;
+    case TimeControlMode::allmoves:
+        return time > 0 && increment >= 0 && margin >= 0;
+    case TimeControlMode::infinite:
+        return true;
+    default:
+        return false;
     }
 }
 
-std::string TimeController::toString() const {
+std::string TimeController::toString() const
+{
     switch (mode) {
-    case TimeControlMode::depth: return "depth: " + numberText(depth);
-    case TimeControlMode::nodes: return "nodes: " + numberText(nodes);
-    case TimeControlMode::movetime: return "movetime: " + numberText(time);
+    case TimeControlMode::depth:
+        return "depth: " + numberText(depth);
+    case TimeControlMode::nodes:
+        return "nodes: " + numberText(nodes);
+    case TimeControlMode::movetime:
+        return "movetime: " + numberText(time);
     case TimeControlMode::standard:
         return numberText(moves) + "/" + numberText(time) + "+" + numberText(increment);
-    case TimeControlMode::allmoves: return numberText(time) + "+" + numberText(increment);
-    case TimeControlMode::infinite: return "infinite";
-    default: return std::string();
+    case TimeControlMode::allmoves:
+        return numberText(time) + "+" + numberText(increment);
+    case TimeControlMode::infinite:
+        return "infinite";
+    default:
+        return std::string();
     }
 }
 
-bool TimeController::equal(const TimeController& other) const {
+bool TimeController::equal(const TimeController& other) const
+{
     if (mode != other.mode) return false;
     auto tenths = [](double t) { return static_cast<int64_t>(t * 10); };
     auto thousandths = [](double t) { return static_cast<int64_t>(t * 1000); };
     switch (mode) {
-    case TimeControlMode::depth: return depth == other.depth;
-    case TimeControlMode::nodes: return nodes == other.nodes;
-    case TimeControlMode::movetime: return tenths(time) == tenths(other.time);
+    case TimeControlMode::depth:
+        return depth == other.depth;
+    case TimeControlMode::nodes:
+        return nodes == other.nodes;
+    case TimeControlMode::movetime:
+        return tenths(time) == tenths(other.time);
     case TimeControlMode::standard:
         if (moves != other.moves) return false;
         // fall through
     case TimeControlMode::allmoves:
-        return tenths(time) == tenths(other.time)
-            && thousandths(increment) == thousandths(other.increment)
-            && thousandths(margin) == thousandths(other.margin);
-    default: return true;
+        return tenths(time) == tenths(other.time) && thousandths(increment) == thousandths(other.increment) &&
+               thousandths(margin) == thousandths(other.margin);
+    default:
+        return true;
     }
 }
 
-bool TimeController::parseTime(const Json::Value& obj) {
+bool TimeController::parseTime(const Json::Value& obj)
+{
     if (!obj.isMember("time")) return false;
     const Json::Value& v = obj["time"];
     if (v.isNumeric()) {
@@ -176,13 +215,20 @@ bool TimeController::parseTime(const Json::Value& obj) {
     return time > 0;
 }
 
-Json::Value TimeController::saveToJson() const {
+Json::Value TimeController::saveToJson() const
+{
     Json::Value obj(Json::objectValue);
     obj["mode"] = timeControlMode2String(mode);
     switch (mode) {
-    case TimeControlMode::depth: obj["depth"] = depth; break;
-    case TimeControlMode::nodes: obj["nodes"] = nodes; break;
-    case TimeControlMode::movetime: obj["time"] = time; break;
+    case TimeControlMode::depth:
+        obj["depth"] = depth;
+        break;
+    case TimeControlMode::nodes:
+        obj["nodes"] = nodes;
+        break;
+    case TimeControlMode::movetime:
+        obj["time"] = time;
+        break;
     case TimeControlMode::standard:
         obj["moves"] = moves;
         // fall through
@@ -191,17 +237,20 @@ Json::Value TimeController::saveToJson() const {
         obj["increment"] = increment;
         obj["margin"] = margin;
         break;
-    default: break;
+    default:
+        break;
     }
     return obj;
 }
 
-bool TimeController::load(const Json::Value& obj) {
+bool TimeController::load(const Json::Value& obj)
+{
     std::string why;
     return load(obj, why);
 }
 
-bool TimeController::load(const Json::Value& obj, std::string& why) {
+bool TimeController::load(const Json::Value& obj, std::string& why)
+{
     why.clear();
     auto fail = [&why](const std::string& text) {
         why = text;
@@ -237,10 +286,14 @@ bool TimeController::load(const Json::Value& obj, std::string& why) {
     };
 
     switch (mode) {
-    case TimeControlMode::depth: return positiveInt("depth", depth);
-    case TimeControlMode::nodes: return positiveInt("nodes", nodes);
-    case TimeControlMode::movetime: return timeValue();
-    case TimeControlMode::infinite: return true;
+    case TimeControlMode::depth:
+        return positiveInt("depth", depth);
+    case TimeControlMode::nodes:
+        return positiveInt("nodes", nodes);
+    case TimeControlMode::movetime:
+        return timeValue();
+    case TimeControlMode::infinite:
+        return true;
     case TimeControlMode::standard:
     case TimeControlMode::allmoves: {
         const bool standard = mode == TimeControlMode::standard;
@@ -260,20 +313,24 @@ bool TimeController::load(const Json::Value& obj, std::string& why) {
         return incrementOk && marginOk;
     }
     default:
-        return fail("\"mode\" is not one of \"depth\", \"nodes\", \"movetime\", \"standard\", \"allmoves\", "
-                    "\"infinite\"");
+        return fail(
+            "\"mode\" is not one of \"depth\", \"nodes\", \"movetime\", \"standard\", \"allmoves\", "
+            "\"infinite\"");
     }
 }
 
 // ---- TimeControllerRecord ----
 
-void TimeControllerRecord::cloneFrom(const TimeControllerRecord& other) {
+void TimeControllerRecord::cloneFrom(const TimeControllerRecord& other)
+{
     *this = other;
 }
 
-bool TimeControllerRecord::isValid() const {
+bool TimeControllerRecord::isValid() const
+{
     switch (multimode) {
-    case MultiType::single: return timeController.isValid();
+    case MultiType::single:
+        return timeController.isValid();
     case MultiType::multi:
         for (const auto& c : timeControllers) {
             if (!c.isValid()) return false;
@@ -281,20 +338,27 @@ bool TimeControllerRecord::isValid() const {
         return true;
     case MultiType::armageddon:
         return timeControllers.size() >= 2 && timeControllers[0].isValid() && timeControllers[1].isValid();
-    default: return false;
+    default:
+        return false;
     }
 }
 
-std::string TimeControllerRecord::toString() const {
+std::string TimeControllerRecord::toString() const
+{
     switch (multimode) {
-    case MultiType::single: return timeController.toString();
-    case MultiType::multi: return "multi";
-    case MultiType::armageddon: return "armageddon";
-    default: return std::string();
+    case MultiType::single:
+        return timeController.toString();
+    case MultiType::multi:
+        return "multi";
+    case MultiType::armageddon:
+        return "armageddon";
+    default:
+        return std::string();
     }
 }
 
-void TimeControllerRecord::saveToJson(Json::Value& obj) const {
+void TimeControllerRecord::saveToJson(Json::Value& obj) const
+{
     obj["time control"] = timeController.saveToJson();
     Json::Value multi(Json::objectValue);
     multi["multimode"] = TimeController::multiType2String(multimode);
@@ -305,18 +369,21 @@ void TimeControllerRecord::saveToJson(Json::Value& obj) const {
     obj["multi time controls"] = multi;
 }
 
-Json::Value TimeControllerRecord::saveToJson() const {
+Json::Value TimeControllerRecord::saveToJson() const
+{
     Json::Value obj(Json::objectValue);
     saveToJson(obj);
     return obj;
 }
 
-bool TimeControllerRecord::load(const Json::Value& obj) {
+bool TimeControllerRecord::load(const Json::Value& obj)
+{
     std::string why;
     return load(obj, why);
 }
 
-bool TimeControllerRecord::load(const Json::Value& obj, std::string& why) {
+bool TimeControllerRecord::load(const Json::Value& obj, std::string& why)
+{
     bool ok = false;
     if (obj.isObject() && obj.isMember("time control")) {
         ok = timeController.load(obj["time control"], why);
@@ -335,7 +402,8 @@ bool TimeControllerRecord::load(const Json::Value& obj, std::string& why) {
         }
         if (multi.isMember("armageddonResultType")) {
             const Json::Value& a = multi["armageddonResultType"];
-            armageddonResultType = TimeController::string2ArmageddonResultType(a.isString() ? a.asString() : std::string());
+            armageddonResultType =
+                TimeController::string2ArmageddonResultType(a.isString() ? a.asString() : std::string());
         }
         const Json::Value& list = multi["time controls"];
         if (list.isArray()) {
@@ -350,17 +418,20 @@ bool TimeControllerRecord::load(const Json::Value& obj, std::string& why) {
     return ok;
 }
 
-bool TimeControllerRecord::loadFromJsonString(const std::string& text) {
+bool TimeControllerRecord::loadFromJsonString(const std::string& text)
+{
     return Jsonable::loadFromJsonString(replaceString(text, "'", "\""));
 }
 
-std::string TimeControllerRecord::saveToJsonString() const {
+std::string TimeControllerRecord::saveToJsonString() const
+{
     return replaceString(Jsonable::saveToJsonString(), "\"", "'");
 }
 
 // ---- GameTimeController ----
 
-void GameTimeController::createFrom(const TimeController& control, Side side) {
+void GameTimeController::createFrom(const TimeController& control, Side side)
+{
     timeControllers[index(side)].cloneFrom(control);
     extraTimeConsummed = 0;
     timeLeft[0] = timeControllers[0].time;
@@ -368,11 +439,13 @@ void GameTimeController::createFrom(const TimeController& control, Side side) {
     startMoveTimeClock();
 }
 
-void GameTimeController::startMoveTimeClock() {
+void GameTimeController::startMoveTimeClock()
+{
     moveStartTime = now();
 }
 
-void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount) {
+void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount)
+{
     extraTimeConsummed = 0;
     const int sd = index(side);
     const int xsd = 1 - sd;
@@ -386,33 +459,37 @@ void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount) {
     } else if (tc.mode == TimeControlMode::standard || tc.mode == TimeControlMode::allmoves) {
         // No increment before either side's first move.
         if (plyCount >= 2 && tc.addIncrement) timeLeft[sd] += tc.increment;
-        if (tc.mode == TimeControlMode::standard && tc.moves != 0 && plyCount >= 4
-            && (plyCount / 2) % tc.moves == 0) {
+        if (tc.mode == TimeControlMode::standard && tc.moves != 0 && plyCount >= 4 && (plyCount / 2) % tc.moves == 0) {
             timeLeft[sd] += tc.time;
         }
     }
     moveStartTime = now();
 }
 
-double GameTimeController::moveTimeConsumed() const {
+double GameTimeController::moveTimeConsumed() const
+{
     double elapsedMs = std::chrono::duration<double, std::milli>(now() - moveStartTime).count();
     if (elapsedMs < 10) elapsedMs = 10;
     return elapsedMs / 1000 + extraTimeConsummed;
 }
 
-void GameTimeController::storeCurrentMoveTimeConsumed() {
+void GameTimeController::storeCurrentMoveTimeConsumed()
+{
     extraTimeConsummed = moveTimeConsumed();
 }
 
-bool GameTimeController::isMultMode() const {
+bool GameTimeController::isMultMode() const
+{
     return !timeControllers[0].equal(timeControllers[1]);
 }
 
-double GameTimeController::getTimeLeftForTCEC(Side side) const {
+double GameTimeController::getTimeLeftForTCEC(Side side) const
+{
     return timeControllers[index(side)].hasClock() ? timeLeft[index(side)] : -1;
 }
 
-bool GameTimeController::isTimeOver(Side side, int extraAllowance) {
+bool GameTimeController::isTimeOver(Side side, int extraAllowance)
+{
     const TimeController& tc = timeControllers[index(side)];
     if (!tc.hasClock()) return false;
     const double used = moveTimeConsumed();
@@ -420,7 +497,8 @@ bool GameTimeController::isTimeOver(Side side, int extraAllowance) {
     return used >= timeLeft[index(side)] + tc.margin + extraAllowance;
 }
 
-void GameTimeController::udateClockAfterMove(Side side, int /*plyCount*/, double timeUsed, int whiteMs, int blackMs) {
+void GameTimeController::udateClockAfterMove(Side side, int /*plyCount*/, double timeUsed, int whiteMs, int blackMs)
+{
     const TimeController& tc = timeControllers[index(side)];
     if (tc.mode != TimeControlMode::standard && tc.mode != TimeControlMode::allmoves) return;
     if (whiteMs >= 0 && blackMs >= 0) {
@@ -431,12 +509,14 @@ void GameTimeController::udateClockAfterMove(Side side, int /*plyCount*/, double
     }
 }
 
-void GameTimeController::updateTimeLeft(int whiteSeconds, int blackSeconds) {
+void GameTimeController::updateTimeLeft(int whiteSeconds, int blackSeconds)
+{
     timeLeft[index(Side::white)] = whiteSeconds;
     timeLeft[index(Side::black)] = blackSeconds;
 }
 
-bool GameTimeController::isValid() const {
+bool GameTimeController::isValid() const
+{
     return timeControllers[0].isValid() && timeControllers[1].isValid() && timeLeft[0] >= 0 && timeLeft[1] >= 0;
 }
 

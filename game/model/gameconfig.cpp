@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "core/base/jsonfields.h"
+
 namespace quorvel {
 
 std::atomic<bool> GameConfig::egtbAdjudicationMode{false};
@@ -9,14 +11,15 @@ std::atomic<int32_t> GameConfig::onlineAdjudicationTimeoutMs{5000};
 
 namespace {
 
+// A member of the wrong kind leaves the value as it is.
 void readBool(const Json::Value& obj, const char* key, bool& value)
 {
-    if (obj.isMember(key) && obj[key].isBool()) value = obj[key].asBool();
+    value = JsonFields::boolOf(obj, key, value);
 }
 
 void readInt(const Json::Value& obj, const char* key, int32_t& value)
 {
-    if (obj.isMember(key) && obj[key].isInt()) value = obj[key].asInt();
+    value = JsonFields::intOf(obj, key, value);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The running game: taking moves, the clocks, the periodic state machine and
 // the end of a game.
 #include <cstdio>
-#include <iostream>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -120,15 +119,7 @@ bool Game::make(const Move& move, const std::string& moveText)
         // An engine with nothing to play may send a null move; it is no fault.
         if (isNullMoveText(moveText)) return true;
         Player* mover = playerToMove();
-        const std::string line = "Illegal move " + moveText + " from " + (mover ? mover->getName() : std::string());
-        std::string fen;
-        {
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            fen = board->getFen(false, false);
-        }
-        std::cerr << "Error: illegal move " << moveText << " from " << (mover ? mover->getName() : std::string())
-                  << " in the position " << fen << std::endl;
-        systemLog(line);
+        systemLog("Illegal move " + moveText + " from " + (mover ? mover->getName() : std::string()));
         if (onlineMode == 0) gameOver(opposite(board->side), ReasonType::illegalmove);
         return false;
     }

@@ -8,31 +8,12 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
-#include "engine/driver/engine.h"
 #include "game/model/game.h"
+#include "game/model/gamepgn.h"
 
 namespace quorvel {
 
 namespace {
-
-std::string nameOf(const Player* player, const char* fallback)
-{
-    return player ? player->getName() : std::string(fallback);
-}
-
-int eloOf(const Player* player)
-{
-    auto engine = dynamic_cast<const Engine*>(player);
-    return engine ? engine->getConfig().elo : 0;
-}
-
-std::string formatNow(const char* format)
-{
-    struct tm t = localtime_xp(time(nullptr));
-    char buf[64];
-    size_t n = strftime(buf, sizeof(buf), format, &t);
-    return std::string(buf, n);
-}
 
 std::vector<Hist> copyHistory(const BoardCore* board)
 {
@@ -57,10 +38,7 @@ std::string titleName(const Player* player)
 std::string Game::toPgn(Notation notation, const MoveFormat& format, CommentComputerInfoType commentStyle,
                         int gameIndex, bool flag) const
 {
-    const Player* white = players[static_cast<int>(Side::white)];
-    const Player* black = players[static_cast<int>(Side::black)];
-    return toPgnString(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
-                       pgnTagValues, board, gameTimeController, notation, format, commentStyle, flag);
+    return writePgn(takePgnGame(*this, gameIndex), PgnStyle{notation, format, commentStyle, flag});
 }
 
 std::string Game::toPgnString(const std::string& white, int whiteElo, const std::string& black, int blackElo,
@@ -68,89 +46,13 @@ std::string Game::toPgnString(const std::string& white, int whiteElo, const std:
                               const GameTimeController& clocks, Notation notation, const MoveFormat& format,
                               CommentComputerInfoType commentStyle, bool flag)
 {
-    std::map<PGNTag, std::string> tags;
-    for (const auto& tv : extraTags) tags[tv.tag] = tv.value;
-
-    tags[PGNTag::White] = white;
-    if (whiteElo > 0) tags[PGNTag::WhiteElo] = std::to_string(whiteElo);
-    tags[PGNTag::Black] = black;
-    if (blackElo > 0) tags[PGNTag::BlackElo] = std::to_string(blackElo);
-
-    std::string timeControl = clocks.getTimeController(Side::white).toString();
-    if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
-    tags[PGNTag::TimeControl] = timeControl;
-
-    tags[PGNTag::Date] = formatNow("%Y.%m.%d");
-    tags[PGNTag::Time] = formatNow("%H:%M:%S");
-
-    if (gameIndex >= 0) tags[PGNTag::Board] = std::to_string(gameIndex + 1);
-
-    std::string out;
-    if (!board) {
-        tags[PGNTag::Result] = resultType2String(ResultType::noresult, false);
-        out = createPgnHeader(tags);
-        out += "\n\n";
-        return out;
-    }
-
-    const Result result = board->result;
-    tags[PGNTag::Result] = resultType2String(result.result, false);
-    const std::string termination =
-        result.reason == ReasonType::extracomment ? result.comment : reasonType2String(result.reason);
-    if (!termination.empty()) tags[PGNTag::Termination] = termination;
-
-    const std::vector<Hist> history = copyHistory(board);
-    const size_t plies = history.size();
-    tags[PGNTag::PlyCount] = std::to_string(plies);
-
-    if (board->variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(board->variant);
-
-    const std::vector<std::string> eco = board->commentEcoString();
-    if (eco.size() > 1) {
-        tags[PGNTag::ECO] = eco[0];
-        tags[PGNTag::Opening] = eco[1];
-    }
-
-    out = createPgnHeader(tags);
-    if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition()) {
-        out += pgnTagLine("FEN", board->getStartingFen());
-        out += pgnTagLine("SetUp", "1");
-    }
-    out += "\n";
-
-    const int movesPerLine = commentStyle != CommentComputerInfoType::none ? 4 : 8;
-    const std::string moveText =
-        board->toMoveListString(notation, format, movesPerLine, flag, commentStyle, true, 1);
-    out += moveText;
-
-    if (!result.isNone()) {
-        // The move text may already end with a line end or a blank.
-        if (!moveText.empty() && moveText.back() != '\n' && moveText.back() != ' ') out += " ";
-        if (result.reason == ReasonType::timeout &&
-            (result.result == ResultType::win || result.result == ResultType::loss)) {
-            out += "{";
-            out += result.result == ResultType::win ? "Black" : "White";
-            out += " forfeits on time} ";
-        }
-        out += resultType2String(result.result, false);
-        out += "\n";
-    }
-    out += "\n";
-    return out;
+    return writePgn(takePgnGame(white, whiteElo, black, blackElo, gameIndex, extraTags, board, clocks),
+                    PgnStyle{notation, format, commentStyle, flag});
 }
 
 std::string Game::createPgnHeader(const std::map<PGNTag, std::string>& tags)
 {
-    std::string out;
-    for (const auto& record : pgnTagRecordVec) {
-        auto it = tags.find(record.tag);
-        std::string value = it == tags.end() ? std::string() : it->second;
-        if (value.empty()) value = "*";
-        if (value == "*" && !(record.flags & PGNTagRecord::FlagRequired)) continue;
-        // The core's tag writer escapes quotes and backslashes as PGN asks.
-        out += pgnTagLine(record.name, value);
-    }
-    return out;
+    return pgnHeaderText(tags);
 }
 
 std::string Game::toEdpString() const

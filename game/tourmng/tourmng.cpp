@@ -12,6 +12,7 @@
 #include "core/board/boardcore.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
+#include "game/model/gamepgn.h"
 #include "game/tour/tourhooks.h"
 #include "game/tourmng/tourfilemng.h"
 
@@ -491,7 +492,7 @@ void TourMng::matchCompleted(const Game* game)
 {
     if (!game || tourState.load() != static_cast<int32_t>(TourState::playing)) return;
     const int idx = game->getIdx();
-    std::vector<std::pair<std::string, std::string>> pgnWrites;
+    std::vector<std::pair<std::string, PgnGame>> pgnWrites;
     bool toDb = false;
     std::unique_lock<std::mutex> logLock(pgnLogMutex);
     {
@@ -514,8 +515,7 @@ void TourMng::matchCompleted(const Game* game)
                 const std::string path = createLogPath(pgnLogPath, pgnLogOneFile, pgnLogGameTitleSurfix, isTourMng,
                                                        true, game, Side::none);
                 if (!path.empty()) {
-                    pgnWrites.emplace_back(path, game->toPgn(Notation::san, moveFormat, commentComputerInfoType,
-                                                             r->gameIdx, true));
+                    pgnWrites.emplace_back(path, takePgnGame(*game, r->gameIdx));
                 }
             }
             if (dbLogMode && !dbLogPath.empty()) toDb = true;
@@ -528,7 +528,8 @@ void TourMng::matchCompleted(const Game* game)
     }
     // The files are written after the records are let go: a slow disk must
     // not hold up the readers of the records.
-    for (const auto& write : pgnWrites) appendToPgnLog(write.first, write.second);
+    const PgnStyle style{Notation::san, moveFormat, commentComputerInfoType, true};
+    for (const auto& write : pgnWrites) appendToPgnLog(write.first, writePgn(write.second, style));
     logLock.unlock();
     if (toDb) append2Db(dbLogPath, game, runningTourData.event, runningTourData.site);
     requestSaveMatchRecords();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include "book/manager/bookfactories.h"
 #include "book/manager/bookmng.h"

@@ -1,6 +1,7 @@
 // The online book against a local HTTP server that answers in the services'
 // own reply formats.
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

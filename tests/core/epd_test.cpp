@@ -18,7 +18,7 @@
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
 #include "core/board/chessboard960.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

@@ -14,7 +14,7 @@
 #include "core/board/boardfactory.h"
 #include "core/board/chessboard.h"
 #include "core/text/pgnreader.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 #include "tests/core/pgntestutil.h"
 
 using namespace quorvel;

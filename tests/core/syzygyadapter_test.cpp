@@ -8,7 +8,7 @@
 #include "book/syzygy/syzygytablebase.h"
 #include "core/board/chessboard.h"
 #include "core/board/syzygyadapter.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using Tablebase::SyzygyTablebase;

@@ -10,8 +10,8 @@
 
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

@@ -23,8 +23,8 @@
 #include "engine/detect/jsonmaker.h"
 #include "engine/uci/uciengine.h"
 #include "enginetesthelper.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

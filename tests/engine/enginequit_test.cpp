@@ -11,7 +11,7 @@
 #include "enginetesthelper.h"
 #include "engine/uci/uciengine.h"
 #include "pooltesthelper.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using enginetest::TestGame;

@@ -10,7 +10,7 @@
 #include "engine/netengine/netengine.h"
 #include "engine/netengine/netlink.h"
 #include "pooltesthelper.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using enginetest::TestGame;

@@ -13,7 +13,7 @@
 #include "engine/netengine/netengine.h"
 #include "engine/uci/uciengine.h"
 #include "pooltesthelper.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using enginetest::TestGame;

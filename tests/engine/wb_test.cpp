@@ -14,7 +14,7 @@
 #include "core/board/boardcore.h"
 #include "enginetesthelper.h"
 #include "engine/wb/wbengine.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using enginetest::TestGame;

@@ -14,7 +14,7 @@
 #include "book/syzygy/syzygytablebase.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

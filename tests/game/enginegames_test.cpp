@@ -15,7 +15,7 @@
 #include "engine/uci/uciengine.h"
 #include "engine/wb/wbengine.h"
 #include "gametesthelper.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

@@ -18,7 +18,7 @@
 #include "engine/pool/playermng.h"
 #include "game/model/game.h"
 #include "gametesthelper.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

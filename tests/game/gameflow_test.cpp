@@ -9,7 +9,7 @@
 #include "core/board/boardcore.h"
 #include "engine/uci/uciengine.h"
 #include "gametesthelper.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using gametest::ScriptPlayer;

@@ -11,7 +11,7 @@
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
 #include "game/model/game.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

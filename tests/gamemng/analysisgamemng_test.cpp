@@ -14,7 +14,7 @@
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
 #include "game/mng/analysisgamemng.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

@@ -11,8 +11,8 @@
 #include "core/board/boardcore.h"
 #include "game/mng/demotour.h"
 #include "game/mng/gamemng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

@@ -23,7 +23,7 @@
 #include "game/mng/gamelogs.h"
 #include "game/mng/gamemng.h"
 #include "game/model/game.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 namespace fs = std::filesystem;

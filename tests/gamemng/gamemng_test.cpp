@@ -21,7 +21,7 @@
 #include "engine/pool/playermng.h"
 #include "game/errors/errormanager.h"
 #include "game/mng/gamemng.h"
-#include "tests/common/testdata.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 using namespace std::chrono_literals;

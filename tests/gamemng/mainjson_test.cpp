@@ -11,8 +11,8 @@
 
 #include "engine/configs/configmng.h"
 #include "game/mng/gamemng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 

@@ -12,8 +12,8 @@
 
 #include "core/base/jsonsavable.h"
 #include "game/tourmng/tourfilemng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 #include "tests/gamemng/quiettourmng.h"
 #include "tests/gamemng/tourrecordfixture.h"
 

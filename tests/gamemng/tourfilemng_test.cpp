@@ -11,8 +11,8 @@
 #include "core/base/helpers.h"
 #include "core/base/jsonsavable.h"
 #include "game/tourmng/tourfilemng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 #include "tourrecordfixture.h"
 
 using namespace quorvel;

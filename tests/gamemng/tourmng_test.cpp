@@ -28,8 +28,8 @@
 #include "engine/pool/playermng.h"
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 #include "tests/gamemng/quiettourmng.h"
 #include "tests/gamemng/tourrecordfixture.h"
 

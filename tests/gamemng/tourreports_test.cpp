@@ -10,8 +10,8 @@
 
 #include "core/base/helpers.h"
 #include "engine/configs/configmng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 #include "tourrecordfixture.h"
 
 using namespace quorvel;

@@ -11,8 +11,8 @@
 #include "core/base/helpers.h"
 #include "game/mng/gamemng.h"
 #include "game/tourmng/tourmng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 #include "tests/game/tourfixture.h"
 
 using namespace quorvel;

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "game/tourmng/tourfilemng.h"
-#include "tests/common/filehooks.h"
-#include "tests/common/testdata.h"
+#include "common/filehooks.h"
+#include "common/testdata.h"
 #include "tests/gamemng/quiettourmng.h"
 #include "tests/gamemng/tourrecordfixture.h"
 

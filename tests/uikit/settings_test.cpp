@@ -15,18 +15,62 @@
 
 namespace {
 
+// One member of Settings by its pointer; the type picks the pointer in use.
+// (Pointers rather than lambdas keep the long table cheap to compile.)
+class Member {
+public:
+    Member(int Settings::*p) : intMember(p) {}
+    Member(bool Settings::*p) : boolMember(p) {}
+    Member(unsigned Settings::*p) : unsignedMember(p) {}
+    Member(double Settings::*p) : doubleMember(p) {}
+    Member(QString Settings::*p) : textMember(p) {}
+    Member(QStringList Settings::*p) : textListMember(p) {}
+    Member(QList<int> Settings::*p) : intListMember(p) {}
+
+    QVariant get(Settings& s) const
+    {
+        if (intMember) return QVariant::fromValue(s.*intMember);
+        if (boolMember) return QVariant::fromValue(s.*boolMember);
+        if (unsignedMember) return QVariant::fromValue(s.*unsignedMember);
+        if (doubleMember) return QVariant::fromValue(s.*doubleMember);
+        if (textMember) return QVariant::fromValue(s.*textMember);
+        if (textListMember) return QVariant::fromValue(s.*textListMember);
+        return QVariant::fromValue(s.*intListMember);
+    }
+    void set(Settings& s, const QVariant& v) const
+    {
+        if (intMember) s.*intMember = v.value<int>();
+        else if (boolMember) s.*boolMember = v.value<bool>();
+        else if (unsignedMember) s.*unsignedMember = v.value<unsigned>();
+        else if (doubleMember) s.*doubleMember = v.value<double>();
+        else if (textMember) s.*textMember = v.value<QString>();
+        else if (textListMember) s.*textListMember = v.value<QStringList>();
+        else s.*intListMember = v.value<QList<int>>();
+    }
+
+private:
+    int Settings::*intMember = nullptr;
+    bool Settings::*boolMember = nullptr;
+    unsigned Settings::*unsignedMember = nullptr;
+    double Settings::*doubleMember = nullptr;
+    QString Settings::*textMember = nullptr;
+    QStringList Settings::*textListMember = nullptr;
+    QList<int> Settings::*intListMember = nullptr;
+};
+
 struct KeyCase {
     const char* key;                 // "group/key" as QSettings addresses it
-    std::function<QVariant(Settings&)> get;
-    std::function<void(Settings&, const QVariant&)> set;
+    Member member;
     QVariant def;                    // the member without a file
     QVariant stored;                 // written into the file
     QVariant expected;               // the member after reading it
+
+    QVariant get(Settings& s) const { return member.get(s); }
+    void set(Settings& s, const QVariant& v) const { member.set(s, v); }
 };
 
-#define ROW(T, key, member, def, stored, expected)                                 \
-    KeyCase{key, [](Settings& s) { return QVariant::fromValue(s.member); },         \
-            [](Settings& s, const QVariant& v) { s.member = v.value<T>(); }, def, stored, expected}
+#define ROW(T, key, member, def, stored, expected) \
+    KeyCase{key, Member(static_cast<T Settings::*>(&Settings::member)), def, stored, expected}
 
 const std::vector<KeyCase>& keyCases()
 {

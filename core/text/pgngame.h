@@ -1,0 +1,39 @@
+#pragma once
+// A game as its PGN needs it, taken once (a copy: the live game may go on or
+// end meanwhile), and the one writer that turns such a value into text in a
+// style the caller chooses.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/base/types.h"
+#include "core/text/pgnwriter.h"
+
+namespace quorvel {
+
+struct PgnGame {
+    // Every header tag but FEN and SetUp, which follow startFen.
+    std::map<PGNTag, std::string> tags;
+    bool hasBoard = false;      // without a board only the header is written
+    std::string startFen;       // written with SetUp when not empty
+    ChessVariant variant = ChessVariant::standard;
+    std::vector<Hist> history;
+    Result result;
+};
+
+struct PgnStyle {
+    Notation notation = Notation::san;
+    MoveFormat format;
+    CommentComputerInfoType comments = CommentComputerInfoType::none;
+    bool numbersAndComments = true;
+};
+
+// The tags in the order of pgnTagRecordVec; an empty or "*" value is written
+// as "*" for a required tag and left out for the others.
+std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags);
+
+// The header, a blank line, the moves (four a line with engine comments,
+// eight without) and the result.
+std::string writePgn(const PgnGame& game, const PgnStyle& style);
+
+}  // namespace quorvel

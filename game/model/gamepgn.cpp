@@ -1,0 +1,98 @@
+#include "game/model/gamepgn.h"
+
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "engine/driver/engine.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string nameOf(const Player* player, const char* fallback)
+{
+    return player ? player->getName() : std::string(fallback);
+}
+
+int eloOf(const Player* player)
+{
+    auto engine = dynamic_cast<const Engine*>(player);
+    return engine ? engine->getConfig().elo : 0;
+}
+
+std::string formatNow(const char* format)
+{
+    struct tm t = localtime_xp(time(nullptr));
+    char buf[64];
+    size_t n = strftime(buf, sizeof(buf), format, &t);
+    return std::string(buf, n);
+}
+
+}  // namespace
+
+PgnGame takePgnGame(const Game& game, int gameIndex)
+{
+    const Player* white = game.getPlayer(Side::white);
+    const Player* black = game.getPlayer(Side::black);
+    return takePgnGame(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
+                       game.pgnTagValues, game.getBoard(), game.gameTimeController);
+}
+
+PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
+                    const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks)
+{
+    PgnGame value;
+    std::map<PGNTag, std::string>& tags = value.tags;
+    for (const auto& tv : extraTags) tags[tv.tag] = tv.value;
+
+    tags[PGNTag::White] = white;
+    if (whiteElo > 0) tags[PGNTag::WhiteElo] = std::to_string(whiteElo);
+    tags[PGNTag::Black] = black;
+    if (blackElo > 0) tags[PGNTag::BlackElo] = std::to_string(blackElo);
+
+    std::string timeControl = clocks.getTimeController(Side::white).toString();
+    if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
+    tags[PGNTag::TimeControl] = timeControl;
+
+    tags[PGNTag::Date] = formatNow("%Y.%m.%d");
+    tags[PGNTag::Time] = formatNow("%H:%M:%S");
+
+    if (gameIndex >= 0) tags[PGNTag::Board] = std::to_string(gameIndex + 1);
+
+    if (!board) {
+        tags[PGNTag::Result] = resultType2String(ResultType::noresult, false);
+        return value;
+    }
+    value.hasBoard = true;
+
+    value.result = board->result;
+    const Result& result = value.result;
+    tags[PGNTag::Result] = resultType2String(result.result, false);
+    const std::string termination =
+        result.reason == ReasonType::extracomment ? result.comment : reasonType2String(result.reason);
+    if (!termination.empty()) tags[PGNTag::Termination] = termination;
+
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        value.history = board->histList;
+    }
+    tags[PGNTag::PlyCount] = std::to_string(value.history.size());
+
+    value.variant = board->variant;
+    if (board->variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(board->variant);
+
+    const std::vector<std::string> eco = board->commentEcoString();
+    if (eco.size() > 1) {
+        tags[PGNTag::ECO] = eco[0];
+        tags[PGNTag::Opening] = eco[1];
+    }
+
+    if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
+        value.startFen = board->getStartingFen();
+    return value;
+}
+
+}  // namespace quorvel
