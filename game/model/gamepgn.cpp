@@ -75,20 +75,20 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
         result.reason == ReasonType::extracomment ? result.comment : reasonType2String(result.reason);
     if (!termination.empty()) tags[PGNTag::Termination] = termination;
 
-    {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        value.history = board->histList;
-    }
-    tags[PGNTag::PlyCount] = std::to_string(value.history.size());
-
     value.variant = board->variant;
     if (board->variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(board->variant);
 
+    // Names the opening and writes its comment into the history: copy after.
     const std::vector<std::string> eco = board->commentEcoString();
     if (eco.size() > 1) {
         tags[PGNTag::ECO] = eco[0];
         tags[PGNTag::Opening] = eco[1];
     }
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        value.history = board->histList;
+    }
+    tags[PGNTag::PlyCount] = std::to_string(value.history.size());
 
     if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
         value.startFen = board->getStartingFen();
