@@ -14,10 +14,7 @@ import sys
 
 # Includes allowed for now, each with the reason it is still there.
 # (including file, included file), both relative to the project folder.
-EXCEPTIONS = {
-    # The book move types move below the game library in a separate change.
-    ("game/model/game.h", "book/base/booktypes.h"),
-}
+EXCEPTIONS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

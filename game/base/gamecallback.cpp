@@ -5,43 +5,51 @@ namespace quorvel {
 namespace {
 
 template <typename Map>
-void mergeMissing(Map& dst, const Map& src) {
-    for (const auto& entry : src) dst.emplace(entry.first, entry.second);   // an id present keeps its function
+void mergeMissing(Map& dst, const Map& src)
+{
+    for (const auto& entry : src) dst.emplace(entry.first, entry.second);  // an id present keeps its function
 }
 
 template <typename Map, typename... Args>
-void callAll(std::mutex& mutex, const Map& map, Args&&... args) {
+void callAll(std::mutex& mutex, const Map& map, Args&&... args)
+{
     std::lock_guard<std::mutex> guard(mutex);
     for (const auto& entry : map) {
         if (entry.second) entry.second(args...);
     }
 }
 
-GameType typeOf(const GameAccess& a, const Game* game) {
+GameType typeOf(const GameAccess& a, const Game* game)
+{
     return a.type ? a.type(game) : GameType::unused10;
 }
 
 }  // namespace
 
-GameCallback::GameCallback(const GameCallback& other) {
+GameCallback::GameCallback(const GameCallback& other)
+{
     cloneFrom(other);
 }
 
-GameCallback::~GameCallback() {
+GameCallback::~GameCallback()
+{
     retire();
 }
 
-void GameCallback::retire() {
+void GameCallback::retire()
+{
     std::lock_guard<std::recursive_mutex> guard(life->mutex);
     life->alive = false;
 }
 
-GameHandle GameCallback::handle() const {
+GameHandle GameCallback::handle() const
+{
     int id = ownerGame && gameAccess.idNumber ? gameAccess.idNumber(ownerGame) : 0;
     return GameHandle(life, ownerGame, id);
 }
 
-void GameCallback::cloneFrom(const GameCallback& other) {
+void GameCallback::cloneFrom(const GameCallback& other)
+{
     logFuncs = other.logFuncs;
     scoreFuncs = other.scoreFuncs;
     optionOverrideFuncs = other.optionOverrideFuncs;
@@ -51,7 +59,8 @@ void GameCallback::cloneFrom(const GameCallback& other) {
     adjudicateOnlineFunc = other.adjudicateOnlineFunc;
 }
 
-void GameCallback::addFrom(const GameCallback& other) {
+void GameCallback::addFrom(const GameCallback& other)
+{
     if (&other == this) return;
     {
         std::lock_guard<std::mutex> guard(logMutex);
@@ -80,27 +89,32 @@ void GameCallback::addFrom(const GameCallback& other) {
     }
 }
 
-void GameCallback::addHapendedEvent(int id, const EventFunc& f) {
+void GameCallback::addHapendedEvent(int id, const EventFunc& f)
+{
     std::lock_guard<std::mutex> guard(eventMutex);
     eventFuncs[id] = f;
 }
 
-void GameCallback::addScoreCallback(int id, const ScoreFunc& f) {
+void GameCallback::addScoreCallback(int id, const ScoreFunc& f)
+{
     std::lock_guard<std::mutex> guard(scoreMutex);
     scoreFuncs[id] = f;
 }
 
-void GameCallback::removeHapendedEvent(int id) {
+void GameCallback::removeHapendedEvent(int id)
+{
     std::lock_guard<std::mutex> guard(eventMutex);
     eventFuncs.erase(id);
 }
 
-void GameCallback::removeScoreCallback(int id) {
+void GameCallback::removeScoreCallback(int id)
+{
     std::lock_guard<std::mutex> guard(scoreMutex);
     scoreFuncs.erase(id);
 }
 
-void GameCallback::remove(int id) {
+void GameCallback::remove(int id)
+{
     {
         std::lock_guard<std::mutex> guard(logMutex);
         logFuncs.erase(id);
@@ -123,7 +137,8 @@ void GameCallback::remove(int id) {
     }
 }
 
-void GameCallback::log(const Game* game, const EngineLog& entry) const {
+void GameCallback::log(const Game* game, const EngineLog& entry) const
+{
     if (!game) return;
     if (gameAccess.hasBoard && !gameAccess.hasBoard(game)) return;
     std::lock_guard<std::mutex> guard(logMutex);
@@ -132,42 +147,49 @@ void GameCallback::log(const Game* game, const EngineLog& entry) const {
     }
 }
 
-void GameCallback::engineScore(const Game* game, int playerIdNumber, EngineScoreType type, int value) const {
+void GameCallback::engineScore(const Game* game, int playerIdNumber, EngineScoreType type, int value) const
+{
     callAll(scoreMutex, scoreFuncs, game, playerIdNumber, type, value);
 }
 
-void GameCallback::overallCall(const Engine* engine, Option& option, bool flag) const {
+void GameCallback::overallCall(const Engine* engine, Option& option, bool flag) const
+{
     std::lock_guard<std::mutex> guard(optionOverrideMutex);
     for (const auto& f : optionOverrideFuncs) {
         if (f.second) f.second(engine, option, flag);
     }
 }
 
-void GameCallback::hasEvent(const Game* game, GameEvent event, const MoveFull& move) const {
+void GameCallback::hasEvent(const Game* game, GameEvent event, const MoveFull& move) const
+{
     callAll(eventMutex, eventFuncs, game, event, move);
 }
 
-void GameCallback::playerChangeState(const Player* player, PlayerState state) const {
+void GameCallback::playerChangeState(const Player* player, PlayerState state) const
+{
     callAll(playerStateMutex, playerStateFuncs, player, state);
 }
 
-void GameCallback::resign(Game* game, Player* player) const {
+void GameCallback::resign(Game* game, Player* player) const
+{
     callAll(resignMutex, resignFuncs, game, player);
 }
 
-bool GameCallback::isGameOver() const {
+bool GameCallback::isGameOver() const
+{
     if (!ownerGame) return true;
     return gameAccess.state && gameAccess.state(ownerGame) > GameState::playing;
 }
 
-void GameCallback::probe(Game* game, bool flag, MoveAnswer callback) const {
+void GameCallback::probe(Game* game, bool flag, MoveAnswer callback) const
+{
     const GameAccess& a = gameAccess;
     bool askBook = false;
     if (game) {
         if (a.clearProbeMap) a.clearProbeMap(game);
         const GameType type = typeOf(a, game);
-        askBook = a.shouldProbeOpeningBook && a.shouldProbeOpeningBook(game)
-            && type != GameType::tournament && type != GameType::analyserEngine;
+        askBook = a.shouldProbeOpeningBook && a.shouldProbeOpeningBook(game) && type != GameType::tournament &&
+                  type != GameType::analyserEngine;
     }
 
     if (askBook) {

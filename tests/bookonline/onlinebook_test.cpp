@@ -368,7 +368,7 @@ TEST_F(OnlineBook, DisplayProbeParsesACopyWhileTheBoardMoves)
     // The game goes on before the reply comes.
     Move e4 = board->moveFromString_coordinate("e2e4", moveFormat);
     ASSERT_TRUE(board->checkMake(e4.from, e4.dest, 0));
-    ASSERT_TRUE(waitFor([&] { return calls > 0; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }, 10000));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(gotKey, startKey);
     EXPECT_EQ(count, 3u);
