@@ -197,7 +197,7 @@ protected:
             word.clear();
         }
         scene->cloneBoards();
-        scene->showPieces();
+        scene->show();
     }
 
     static int square(const char* name)
