@@ -159,8 +159,10 @@ TEST_F(VariationTest, TheSavedGameIsCleanForPgnExtract)
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString report = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
     EXPECT_EQ(p.exitCode(), 0) << report.toStdString();
-    EXPECT_FALSE(report.contains("rror")) << report.toStdString();
+    // Every move, side lines included, is one pgn-extract can play.
+    EXPECT_FALSE(report.contains("Failed")) << report.toStdString();
     EXPECT_FALSE(report.contains("llegal")) << report.toStdString();
+    EXPECT_FALSE(report.contains("rror")) << report.toStdString();
 }
 
 TEST_F(VariationTest, TakingBackRemovesTheLastAddedRecords)
