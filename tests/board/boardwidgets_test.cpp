@@ -3,7 +3,10 @@
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QNetworkReply>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -114,5 +117,48 @@ TEST_F(BoardWidgetsTest, ThePanelShowsAnswersAsTextNeverAsMarkup)
     EXPECT_TRUE(html.contains("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"));
     panel.updateContents();
     EXPECT_TRUE(panel.textView()->toPlainText().contains("<script>alert(1)</script>"));
+    window.game = nullptr;
+}
+
+TEST_F(BoardWidgetsTest, LateAnswersForAnOlderPositionAreDropped)
+{
+    // A local service that holds every request until the test answers it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> pending;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) pending.append(socket);
+    });
+    auto requestOf = [](QTcpSocket* socket) { return QString::fromLatin1(socket->peek(4096)); };
+    auto answer = [](QTcpSocket* socket, const QByteArray& body) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->flush();
+        socket->disconnectFromHost();
+    };
+    settings->settings->setValue("position-info/chessDbHost", QString("127.0.0.1:%1").arg(server.serverPort()));
+    settings->settings->setValue("position-info/lichessHost", "127.0.0.1:1");
+
+    sceneWithMoves("e2e4");
+    window.game = scene->getGame();
+    PositionInfoWidget panel;
+    int finished = 0;
+    QObject::connect(PositionInfoWidget::networkManager(), &QNetworkAccessManager::finished, &panel,
+                     [&finished](QNetworkReply* reply) { finished += reply->url().path() == "/cdb.php"; });
+    panel.queryContents();
+    ASSERT_TRUE(qvgtest::waitFor([&] { return pending.size() == 1 && requestOf(pending[0]).contains("\r\n\r\n"); }));
+    QTcpSocket* first = pending[0];
+    EXPECT_TRUE(requestOf(first).contains("GET /cdb.php?action=querypv&board=")) << requestOf(first).toStdString();
+
+    play("e7e5");
+    panel.queryContents();
+    ASSERT_TRUE(qvgtest::waitFor([&] { return pending.size() == 2 && requestOf(pending[1]).contains("\r\n\r\n"); }));
+    answer(pending[1], "second position");
+    ASSERT_TRUE(qvgtest::waitFor([&] { return finished == 1; }));
+    answer(first, "first position");
+    ASSERT_TRUE(qvgtest::waitFor([&] { return finished == 2; }));
+    const QString html = panel.createHtml();
+    EXPECT_TRUE(html.contains("second position")) << html.toStdString();
+    EXPECT_FALSE(html.contains("first position"));
     window.game = nullptr;
 }
