@@ -246,3 +246,21 @@ TEST_F(SceneBasicTest, TheDatabaseReplayStopsAtItsEndAndSaysSo)
     EXPECT_TRUE(box->isVisible());
     box->close();
 }
+
+TEST_F(SceneBasicTest, AReplayedTournamentGameFarBehindJumpsToTheEnd)
+{
+    settings->move_autoPeriod = 100000;
+    TestScene* s = sceneWithMoves("e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5");
+    ASSERT_EQ(s->gamePlies(), 12);
+    s->setGameTypeCopy(1);
+    s->currentTab = true;
+    s->goAutoNext();   // at the end: back to the first ply
+    EXPECT_EQ(s->plies(), 0);
+    s->makeMoveDirection_append(SceneBasic::forward);   // what the replay timer does
+    s->tick();
+    EXPECT_EQ(s->plies(), 12);
+    EXPECT_EQ(s->queuedStepCount(), 0);
+    EXPECT_FALSE(s->animation_isRunning());
+    s->turnOffAutoNext();
+    s->setGameTypeCopy(0);
+}
