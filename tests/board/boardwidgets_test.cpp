@@ -15,9 +15,9 @@
 #include "board/widgets/jeiqibarwidget.h"
 #include "board/widgets/jeiqipieceselectdialog.h"
 #include "board/widgets/positioninfowidget.h"
-#include "scenetesthelper.h"
+#include "scenebasictesthelper.h"
 
-using namespace scenetest;
+using namespace basictest;
 
 namespace {
 

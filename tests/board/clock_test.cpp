@@ -13,9 +13,9 @@
 #include "board/clock/clockside.h"
 #include "board/clock/clockwidget.h"
 #include "board/widgets/enginebriefwidget.h"
-#include "scenetesthelper.h"
+#include "scenebasictesthelper.h"
 
-using namespace scenetest;
+using namespace basictest;
 using quorvel::Side;
 using quorvel::TimeControlMode;
 

@@ -7,9 +7,9 @@
 
 #include "board/texts/boardtext.h"
 #include "core/board/boardfactory.h"
-#include "scenetesthelper.h"
+#include "scenebasictesthelper.h"
 
-using namespace scenetest;
+using namespace basictest;
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "board/annotations/arrow.h"
 #include "board/annotations/numbertag.h"
-#include "scenetesthelper.h"
+#include "scenebasictesthelper.h"
 
-using namespace scenetest;
+using namespace basictest;
 
 namespace {
 

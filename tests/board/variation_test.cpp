@@ -12,9 +12,9 @@
 
 #include "board/scene/variationhelpdlg.h"
 #include "board/scene/variationtaskdlg.h"
-#include "scenetesthelper.h"
+#include "scenebasictesthelper.h"
 
-using namespace scenetest;
+using namespace basictest;
 using quorvel::Move;
 
 namespace {

@@ -26,7 +26,7 @@
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
 
-namespace scenetest {
+namespace basictest {
 
 class TestWindow : public WindowServices {
 public:
@@ -225,4 +225,4 @@ protected:
     std::unique_ptr<TestScene> scene;
 };
 
-}  // namespace scenetest
+}  // namespace basictest
