@@ -75,7 +75,7 @@ void SceneBasic::variation_edit(bool on)
         return;
     }
 
-    VariationTaskDlg dlg(this, WindowServices::parentWidget());
+    VariationTaskDlg dlg(this, nullptr);
     if (dlg.exec() != QDialog::Accepted) {
         variationMode = false;
         return;

@@ -152,3 +152,34 @@ TEST_F(SceneMarksTest, TheBoardPictureCoversTheWholeItem)
     EXPECT_EQ(pixmap->size(), QSize(rect.width() + 1, rect.height() + 1));
     EXPECT_FALSE(pixmap->toImage().isNull());
 }
+
+TEST_F(SceneMarksTest, DroppingOffTheBoardTriesNoMove)
+{
+    TestScene* s = sceneWithMoves("e2e4");
+    PieceG* piece = s->getBoardG()->pieceAt(square("g1"));
+    ASSERT_NE(piece, nullptr);
+    s->dropPiece(piece, square("g1"), -1);
+    EXPECT_EQ(s->tries, 0);
+    s->dropPiece(nullptr, square("g1"), square("f3"));
+    EXPECT_EQ(s->tries, 0);
+    s->dropPiece(piece, square("g1"), square("f3"));
+    EXPECT_EQ(s->tries, 1);
+}
+
+TEST_F(SceneMarksTest, FlippingRedrawsAndVariantsRenewBothCopies)
+{
+    TestScene* s = sceneWithMoves("e2e4");
+    const int bubbles = s->bubbleUpdates;
+    s->flip();
+    EXPECT_TRUE(s->getBoardG()->isFlipped());
+    EXPECT_GT(s->bubbleUpdates, bubbles);
+    EXPECT_NE(s->getBoardG()->pieceAt(square("e4")), nullptr);
+    s->flip();
+    EXPECT_FALSE(s->getBoardG()->isFlipped());
+
+    EXPECT_FALSE(s->updateVariant(quorvel::ChessVariant::standard));
+    EXPECT_TRUE(s->updateVariant(quorvel::ChessVariant::chess960));
+    EXPECT_EQ(s->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(s->getShowBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(s->plies(), 0);
+}
