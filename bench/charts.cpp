@@ -2,7 +2,8 @@
 // Paints every chart kind in one box, as a chart dock does with "onePanel"
 // and "oneBox": a 600-ply history with two engine lines per move (scores,
 // win/draw/loss, depth, time, nodes, speed, tablebase hits and coach scores),
-// each paint collecting the packs from the history afresh.
+// each paint collecting the packs from the history afresh. The scores
+// wander by up to 40 centipawns a move, times and node counts with them.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -26,7 +27,9 @@ namespace {
 std::vector<quorvel::Hist> benchHistory(int plies)
 {
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> score(-400, 400);
+    // Scores wander as in a game, not as noise.
+    std::uniform_int_distribution<int> drift(-40, 40);
+    int walk[2] = {20, -20};
     std::vector<quorvel::Hist> history;
     for (int i = 0; i < plies; ++i) {
         quorvel::Hist h;
@@ -35,11 +38,12 @@ std::vector<quorvel::Hist> benchHistory(int plies)
         for (int line = 0; line < 2; ++line) {
             quorvel::EngineScore e;
             e.id = i % 2 == 0 ? 1 : 2;
-            e.score = score(rng);
-            e.depth = 10 + (i + line) % 20;
-            e.time = 50 + (i * 37) % 2000;
-            e.nodes = 100000 + (i * 7919LL) % 5000000;
-            e.tbhits = i % 5;
+            walk[line] = std::max(-900, std::min(900, walk[line] + drift(rng)));
+            e.score = walk[line];
+            e.depth = 12 + (i / 2) % 24 / 3 + line;
+            e.time = 200 + 4 * std::abs(walk[line]);
+            e.nodes = e.time * 1500LL;
+            e.tbhits = i / 40;
             e.win = 300 + i % 200;
             e.draw = 500;
             e.loss = 200;

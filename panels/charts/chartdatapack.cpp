@@ -428,7 +428,7 @@ void ChartDataPack::drawChart(QPainter* painter, const ChartData& data, int curr
         }
     }
 
-    QPainterPath area;
+    QPolygonF area;
     if (smooth) {
         const QPointF& last = points.back();
         curve.add_way_point(Vector(last.x(), last.y(), 0));
@@ -437,23 +437,24 @@ void ChartDataPack::drawChart(QPainter* painter, const ChartData& data, int curr
         for (int i = 0; i < curve.node_count(); ++i) nodes.append(QPointF(curve.node(i).x, curve.node(i).y));
         if (nodes.size() > 1) painter->drawPolyline(nodes.constData(), nodes.size());
         if (options.area && !nodes.isEmpty()) {
-            area.moveTo(nodes.front().x(), zeroY);
-            for (const auto& p : nodes) area.lineTo(p);
+            area.append(QPointF(nodes.front().x(), zeroY));
+            area += nodes;
         }
     } else if (style == chartStyleLineDot || style == chartStyleLine || curveStyle) {
         if (points.size() > 1) painter->drawPolyline(points.constData(), points.size());
         if (options.area && !points.isEmpty()) {
-            area.moveTo(points.front().x(), zeroY);
-            for (const auto& p : points) area.lineTo(p);
+            area.append(QPointF(points.front().x(), zeroY));
+            area += points;
         }
     }
 
-    if (area.elementCount() > 1) {
-        area.lineTo(area.currentPosition().x(), zeroY);
-        area.closeSubpath();
+    if (area.size() > 1) {
+        area.append(QPointF(area.back().x(), zeroY));
         QColor fill = UiLib::colorWithAlpha(data.colour);
         fill.setAlpha(66);
-        painter->fillPath(area, fill);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawPolygon(area);
     }
 }
 

@@ -291,7 +291,7 @@ TEST_F(ChartDataTest, EveryStyleAndAreaRenders)
             const bool lines = style == chartStyleLine || style == chartStyleLineDot;
             EXPECT_EQ(longest, curve ? 7 * 9 : lines ? 10 : 0) << style;
             int fills = 0;
-            for (const auto& p : e.paths)
+            for (const auto& p : e.polygons)
                 if (p.brush.color().alpha() == 66) ++fills;
             EXPECT_EQ(fills, area && (curve || lines) ? 2 : 0) << style << " area " << area;
             // The dashed line of the current move, once per series.

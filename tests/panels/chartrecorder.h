@@ -24,6 +24,12 @@ struct RecordedLine {
     QPen pen;
 };
 
+struct RecordedPolygon {
+    QPolygonF points;
+    QBrush brush;
+    QPen pen;
+};
+
 struct RecordedPath {
     QPainterPath path;
     QBrush brush;
@@ -71,7 +77,7 @@ public:
         QPolygonF poly;
         for (int i = 0; i < count; ++i) poly.append(transform.map(points[i]));
         if (mode == PolylineMode) polylines.append({poly, pen});
-        else polygons.append(poly);
+        else polygons.append({poly, brush, pen});
     }
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
     {
@@ -99,7 +105,7 @@ public:
     QVector<QRectF> ellipses;
     QVector<Rect> rects;
     QVector<Polyline> polylines;
-    QVector<QPolygonF> polygons;
+    QVector<RecordedPolygon> polygons;
     QVector<RecordedPath> paths;
 
     bool hasText(const QString& t) const
