@@ -156,6 +156,8 @@ TEST_F(BookPanelTest, PolyglotColumnsAndMoveTexts)
     EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(180, 255, 180, 150));
     EXPECT_EQ(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(220, 220, 220, 180));
     EXPECT_TRUE(panel.bookInfoLabel->isHidden());
+    EXPECT_FALSE(panel.addGameToolButton->icon().pixmap(16).isNull());
+    EXPECT_FALSE(panel.bookSetupToolButton->icon().pixmap(16).isNull());
 
     // Texts come from the position probed even while the board shows an earlier one.
     // (make-book leaves out moves of lost games: after 1. e4 nothing.)
