@@ -274,10 +274,24 @@ TEST_F(BookPanelTest, BookSwitchingAndInformation)
     panel.nextBookBtn->click();
     EXPECT_TRUE(panel.bookInfoLabel->isHidden());
 
-    // The bubble switch writes the book's flag.
-    const bool bubble = book->bubble;
+    // Each switch writes its book's flag and tells the board once.
+    int bubbleEvents = 0;
+    QObject receiver;
+    QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &receiver,
+                     [&](CustomEvent e) { bubbleEvents += e.type == CustomEventType::bubbleChanged; });
+    const bool bubble = book->bubble, mode = book->mode;
     panel.bubbleCheckBox->setChecked(!bubble);
+    QCoreApplication::processEvents();
     EXPECT_EQ(book->bubble.load(), !bubble);
+    EXPECT_EQ(bubbleEvents, 1);
+    panel.activeCheckBox->setChecked(!mode);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book->mode.load(), !mode);
+    EXPECT_EQ(bubbleEvents, 2);
+    // Selecting a book only shows its flags.
+    panel.prevBookBtn->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bubbleEvents, 2);
 }
 
 TEST_F(BookPanelTest, BookOfAnotherVariant)
