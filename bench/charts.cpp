@@ -1,4 +1,4 @@
-// qvg-bench charts [--plies 600] [--paints 100] [--size 800x400]
+// qvg-bench charts [--plies 600] [--paints 100] [--size 800x400] [--png FILE]
 // Paints every chart kind in one box, as a chart dock does with "onePanel"
 // and "oneBox": a 600-ply history with two engine lines per move (scores,
 // win/draw/loss, depth, time, nodes, speed, tablebase hits and coach scores),
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -59,6 +60,7 @@ std::vector<quorvel::Hist> benchHistory(int plies)
 int runCharts(const std::vector<std::string>& args)
 {
     long long plies = 600, paints = 100, width = 800, height = 400;
+    std::string png;
     for (size_t i = 0; i < args.size(); ++i) {
         const bool more = i + 1 < args.size();
         if (args[i] == "--plies" && more) {
@@ -71,6 +73,8 @@ int runCharts(const std::vector<std::string>& args)
             if (x == std::string::npos || !qvgbench::parseNumber(s.substr(0, x), 100, 8000, width) ||
                 !qvgbench::parseNumber(s.substr(x + 1), 100, 8000, height))
                 return qvgbench::usageError("charts", "--size WxH");
+        } else if (args[i] == "--png" && more) {
+            png = args[++i];
         } else {
             return qvgbench::usageError("charts", "unknown option " + args[i]);
         }
@@ -115,6 +119,10 @@ int runCharts(const std::vector<std::string>& args)
         painter.end();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
+    if (!png.empty() && !image.save(QString::fromStdString(png), "PNG")) {
+        std::cerr << "cannot write " << png << "\n";
+        return 1;
+    }
     std::sort(times.begin(), times.end());
     qvgbench::report("plies", plies);
     qvgbench::report("paints", paints);
@@ -123,6 +131,6 @@ int runCharts(const std::vector<std::string>& args)
     return 0;
 }
 
-qvgbench::Register reg("charts", "paint time of every chart kind in one box (--plies 600 --paints 100)", runCharts);
+qvgbench::Register reg("charts", "paint time of every chart kind in one box (--plies 600 --paints 100 --png FILE)", runCharts);
 
 }  // namespace

@@ -131,6 +131,11 @@ TEST_F(ChartPanelTest, MarkerFollowsTheShownMove)
     const double slot = 352.0 / 5;
     auto xs = markerX();
     ASSERT_EQ(xs.size(), 2);
+    {
+        ChartRecorder rec(400, 300);
+        chart.render(&rec);
+        EXPECT_TRUE(rec.engine.paths.isEmpty());   // "wdl_type" 0: no bands
+    }
     EXPECT_NEAR(xs[0], 44 + 4 * slot, 1);
     scene->showPly(3);   // back to move 2
     xs = markerX();
