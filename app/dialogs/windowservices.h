@@ -3,6 +3,7 @@
 // instance when it is built and clears it when it goes. Lower libraries
 // reach the window only through this.
 class QWidget;
+class SceneBasic;
 
 namespace quorvel {
 class Game;
@@ -20,6 +21,9 @@ public:
 
     // The game of the current main board tab; null when there is none.
     virtual quorvel::Game* mainGame() = 0;
+
+    // The scene of the current main board tab; null when there is no tab.
+    virtual SceneBasic* mainScene() { return nullptr; }
 
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();

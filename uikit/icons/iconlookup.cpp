@@ -15,6 +15,8 @@ const QHash<QString, QString>& nameTable()
         {":/folder@2x.png", "document-open"},
         {":/edit@2x.png", "document-edit"},
         {":/bin@2x.png", "edit-delete"},
+        {":/add2book@2x.png", "add-to-book"},
+        {":/setting@2x.png", "preferences-system"},
     };
     return table;
 }
