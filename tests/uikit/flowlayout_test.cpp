@@ -122,6 +122,7 @@ TEST_F(FlowLayoutTest, WidgetsAreAddedAndRemoved)
     EXPECT_EQ(layout->count(), 1);
     EXPECT_EQ(layout->itemAt(0)->widget(), two);
     EXPECT_EQ(layout->margin(), 0);
+    EXPECT_EQ(layout->spacing(), 0);
     delete one;
 }
 

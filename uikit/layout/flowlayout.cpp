@@ -9,11 +9,14 @@ FlowLayout::FlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
     : QLayout(parent), hSpace(hSpacing), vSpace(vSpacing)
 {
     setContentsMargins(margin, margin, margin, margin);
+    // spacing() then reports the gap the items really get.
+    if (hSpacing >= 0) setSpacing(hSpacing);
 }
 
 FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing) : hSpace(hSpacing), vSpace(vSpacing)
 {
     setContentsMargins(margin, margin, margin, margin);
+    if (hSpacing >= 0) setSpacing(hSpacing);
 }
 
 FlowLayout::~FlowLayout()
