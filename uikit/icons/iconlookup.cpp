@@ -15,6 +15,12 @@ const QHash<QString, QString>& nameTable()
         {":/folder@2x.png", "document-open"},
         {":/edit@2x.png", "document-edit"},
         {":/bin@2x.png", "edit-delete"},
+        {":/stop@2x.png", "process-stop"},
+        {":/begin@2x.png", "go-first"},
+        {":/prev@2x.png", "go-previous"},
+        {":/next@2x.png", "go-next"},
+        {":/end@2x.png", "go-last"},
+        {":/replay@2x.png", "media-playback-start"},
     };
     return table;
 }
