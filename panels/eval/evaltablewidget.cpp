@@ -21,6 +21,7 @@
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
 #include "board/scene/scene.h"
+#include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "engine/configs/configmng.h"
 #include "engine/driver/engine.h"
@@ -319,7 +320,7 @@ void EvalTableWidget::setPlayer(quorvel::Game* g, CompPlayer* player, quorvel::S
     }
     model->refresh();
     showSpecialColumns();
-    if (withIcon && player) setupPlayerIcon(player->variant, side);
+    if (withIcon && player) setupPlayerIcon(player->getVariant(), side);
     if (player && player->getType() != quorvel::PlayerType::human) {
         setupByEngineName();
         const int id = playerIdNumber;
@@ -422,7 +423,8 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
         tableRecord->side = side;
     }
     refreshCount++;
-    if (evalCount++ == 0 && player->getType() == quorvel::PlayerType::remote) {
+    // A network engine's controls are known only after its first line.
+    if (evalCount++ == 0 && player->getType() != quorvel::PlayerType::human && !dynamic_cast<quorvel::Engine*>(player)) {
         QTimer::singleShot(200, this, [this]() { updateUI(); });
     }
 
@@ -777,7 +779,7 @@ QString EvalTableWidget::getPlainText() const
     CompPlayer* player = getPlayer();
     if (!player) return QString();
     QString text = fromStd(player->getDisplayName()) + "\n";
-    if (game && game->hasPlayer(player) && game->getBoard()) text += "FEN: " + fromStd(game->getBoard()->getFen()) + "\n";
+    if (game && game->hasPlayer(player) && game->getBoard()) text += "FEN: " + fromStd(game->getBoard()->getFen(false, false)) + "\n";
     if (ui.textBrowser->isVisible()) text += ui.textBrowser->toPlainText() + "\n";
     const bool unitPawn = Settings::instance ? Settings::instance->score_unit_pawn : true;
     const int notation = Settings::instance ? Settings::instance->notation : 0;
