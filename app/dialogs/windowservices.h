@@ -5,7 +5,9 @@
 #include <QList>
 #include <QUrl>
 
+class PvWidget;
 class QWidget;
+class SceneBasic;
 
 namespace quorvel {
 class Game;
@@ -23,6 +25,16 @@ public:
 
     // The game of the current main board tab; null when there is none.
     virtual quorvel::Game* mainGame() = 0;
+
+    // The scene of the current main board tab; null when there is no tab.
+    virtual SceneBasic* mainScene() { return nullptr; }
+
+    // The PV-board panel when its dock exists and is shown; null otherwise.
+    virtual PvWidget* getPvBoard() { return nullptr; }
+    // Shows the PV-board dock and answers its panel.
+    virtual PvWidget* showPvBoard() { return nullptr; }
+    // Shows the hidden PV-board dock (answering its panel) or hides it (null).
+    virtual PvWidget* flipShowPvBoardDockWidget() { return nullptr; }
 
     // Files dropped on a board: the window opens the games and databases
     // among them. Nothing by default.

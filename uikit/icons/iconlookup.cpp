@@ -15,6 +15,7 @@ const QHash<QString, QString>& nameTable()
         {":/folder@2x.png", "document-open"},
         {":/edit@2x.png", "document-edit"},
         {":/bin@2x.png", "edit-delete"},
+        {":/stop@2x.png", "process-stop"},
         // Board views, previews and image viewers.
         {":/begin@2x.png", "go-first"},
         {":/prev@2x.png", "go-previous"},
