@@ -18,6 +18,8 @@
 #include "board/view/graphicsview.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
+#include "panels/eval/evalwidget.h"
+#include "panels/movelist/movelist.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -62,10 +64,23 @@ BoardViewWidget::BoardViewWidget(QWidget* parent, BoardPurpose boardPurpose, boo
 
     buildForm();
     movesCheckBox->setVisible(purpose == boardPurposeMoveList);
-    verticalLayout->insertWidget(0, board, 0, Qt::AlignTop | Qt::AlignHCenter);
-
     Scene* boardScene = scene();
+    if (purpose == boardPurposeMoveList) {
+        moves = new MoveList;
+        moves->attachedScene = boardScene;
+        splitter = new QSplitter(Qt::Vertical);
+        splitter->addWidget(board);
+        splitter->addWidget(moves);
+        splitter->setSizes({1000, 800});
+        connect(boardScene, &SceneBasic::signalMoveReviewMade, moves, &MoveListBasic::signalSetupMoveList);
+        verticalLayout->insertWidget(0, splitter);
+    } else {
+        verticalLayout->insertWidget(0, board, 0, Qt::AlignTop | Qt::AlignHCenter);
+    }
     boardScene->currentTab = true;
+    connect(movesCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (moves) moves->setVisible(on);
+    });
 
     connect(goFirstBtn, &QToolButton::clicked, boardScene, &SceneBasic::goFirst);
     connect(goPrevBtn, &QToolButton::clicked, boardScene, &SceneBasic::goPrev);
@@ -112,8 +127,12 @@ BoardViewWidget::~BoardViewWidget()
         s->turnOffAutoNext();
         if (analysing) s->analyseGameStop();
     }
+    delete evalPanel;
+    evalPanel = nullptr;
     delete board;
     board = nullptr;
+    delete moves;
+    moves = nullptr;
     delete splitter;
     splitter = nullptr;
     for (QLayout* layout : captureLayouts) UiLib::removeLayout(layout);
@@ -242,8 +261,8 @@ void BoardViewWidget::updateToolbarButtons()
 
 void BoardViewWidget::afterBoardChanged()
 {
-    Scene* s = scene();
-    s->cloneBoards();
+    scene()->cloneBoards();
+    if (moves) emit moves->signalSetupMoveList();
 }
 
 void BoardViewWidget::showBoard(const BoardCore* source, int ply)
@@ -277,7 +296,7 @@ void BoardViewWidget::showBoardWithSetup(const BoardCore* source)
     showBoard(source, Settings::instance ? Settings::instance->getShowGameAtMove() : -1);
 }
 
-void BoardViewWidget::showLine(const QString& fen, const std::vector<quorvel::MoveFull>& moves,
+void BoardViewWidget::showLine(const QString& fen, const std::vector<quorvel::MoveFull>& line,
                                quorvel::ChessVariant variant)
 {
     Scene* s = scene();
@@ -288,12 +307,13 @@ void BoardViewWidget::showLine(const QString& fen, const std::vector<quorvel::Mo
     if (!game) return;
     BoardCore* target = boardForVariant(game, variant);
     target->newGame(fen.toStdString());
-    for (const quorvel::MoveFull& move : moves) {
+    for (const quorvel::MoveFull& move : line) {
         if (!target->checkMake(move.from, move.dest, move.promotion)) break;
     }
     s->cloneBoards();
     s->show();
     updateToolbarButtons();
+    if (moves) emit moves->signalSetupMoveList();
     if (replaying && !target->histList.empty()) {
         s->goFirst();
         s->goAutoNext();
@@ -411,9 +431,22 @@ void BoardViewWidget::on_analysisBtn_clicked(bool)
         if (analysisIcons.isEmpty()) {
             analysisIcons << IconLookup::icon(":/analysis@2x.png") << IconLookup::icon(":/analysisstop@2x.png");
         }
+        if (!evalPanel) {
+            evalPanel = new EvalWidget(true);
+            evalPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            splitter->addWidget(evalPanel);
+            splitter->setSizes({1000, 800, 600});
+            evalPanel->playersChanged(s->getGame(), true);
+            connect(s, &Scene::signalEngineScore, evalPanel, &EvalWidget::onEval);
+        }
         s->analyseOnTheFly();
     } else {
         s->analyseGameStop();
+        if (evalPanel) {
+            disconnect(s, nullptr, evalPanel, nullptr);
+            delete evalPanel;
+            evalPanel = nullptr;
+        }
     }
     if (!analysisIcons.isEmpty()) analysisBtn->setIcon(analysisIcons.at(analysing ? 1 : 0));
 }

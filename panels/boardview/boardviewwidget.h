@@ -16,6 +16,8 @@
 #include "uikit/events/customeventmng.h"
 
 class ClockAndBoard;
+class EvalWidget;
+class MoveList;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -63,6 +65,8 @@ public:
     void setExactSize(const QSize& size);
     void updateCaptures();
     bool isAnalysing() const { return analysing; }
+    MoveList* moveList() const { return moves; }
+    EvalWidget* analysisPanel() const { return evalPanel; }
 
     QSize sizeHint() const override;
     void languageChange() override;
@@ -110,6 +114,8 @@ private:
     BoardPurpose purpose;
     const BoardPurpose builtPurpose;
     ClockAndBoard* board = nullptr;
+    MoveList* moves = nullptr;
+    EvalWidget* evalPanel = nullptr;
     QSpacerItem* leftSpacer = nullptr;
     QSpacerItem* rightSpacer = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "core/board/boardfactory.h"
 #include "panels/boardview/boardviewpicturesource.h"
 #include "panels/boardview/boardviews.h"
+#include "panels/movelist/movelist.h"
 #include "panels/pvboards/pvwidget.h"
 #include "uikit/lib/uilib.h"
 
@@ -321,6 +322,29 @@ TEST_F(BoardViewTest, BoardPicturesComeFromAnEmbeddedView)
     EXPECT_EQ(plies(source->view()->scene()->getShowBoard()), 1);
     EXPECT_EQ(plies(board.get()), 2);
     BoardPictureSource::setFactory(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardViewTest, AViewWithAMoveListRendersTheLine)
+{
+    auto* view = make<EmbededBoardMoveListViewWidget>();
+    ASSERT_NE(view->moveList(), nullptr);
+    ASSERT_NE(view->splitter, nullptr);
+    EXPECT_EQ(view->splitter->count(), 2);
+    EXPECT_TRUE(view->movesCheckBox->isVisible());
+    EXPECT_EQ(view->moveList()->attachedScene, view->scene());
+    view->showLine(startFen, {mv(e2, e4), mv(e7, e5), mv(g1, f3)}, quorvel::ChessVariant::standard);
+    ASSERT_TRUE(waitUntil([&] { return view->moveList()->toPlainText().contains("Nf3"); }, 3000))
+        << view->moveList()->toPlainText().toStdString();
+    view->movesCheckBox->setChecked(false);
+    EXPECT_FALSE(view->moveList()->isVisible());
+
+    auto* plain = make<EmbededBoardViewWidget>();
+    EXPECT_EQ(plain->moveList(), nullptr);
+    EXPECT_FALSE(plain->movesCheckBox->isVisible());
 }
 
 }  // namespace
