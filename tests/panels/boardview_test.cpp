@@ -348,3 +348,24 @@ TEST_F(BoardViewTest, AViewWithAMoveListRendersTheLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardViewTest, APieceDroppedOffTheBoardAddsNothing)
+{
+    auto* editor = make<EditBoardViewWidget>();
+    editor->showBoard(startFen, quorvel::ChessVariant::standard);
+    PieceImgLabel label(editor->scene(), 5, quorvel::Side::white);
+    ASSERT_NE(label.pixmap(), nullptr);
+    EXPECT_LE(label.pixmap()->width(), 40);
+    EXPECT_LE(label.pixmap()->height(), 40);
+    label.show();
+    QSignalSpy added(&label, &PieceImgLabel::signalAddNewPiece);
+    // The pointer far away from every board view.
+    QCursor::setPos(QPoint(5000, 5000));
+    QTest::mousePress(&label, Qt::LeftButton);
+    QTest::mousePress(&label, Qt::RightButton);
+    EXPECT_EQ(added.count(), 0);
+}
+
+}  // namespace
