@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/config/configpath.h"
+#include "board/texts/boardtext.h"
 #include "board/view/tabboard.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "common/testdata.h"
@@ -65,7 +66,7 @@ protected:
         TabBoard* tab = tabs.back().get();
         tab->resize(700, 800);
         tab->show();
-        QTest::qWaitForWindowExposed(tab);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tab));
         tab->scene()->currentTab = true;
         return tab;
     }
@@ -197,9 +198,8 @@ TEST_F(SceneEndToEnd, MateInOneByMouseAndATimeOut)
         ASSERT_TRUE(waitUntil([&] { return g->getBoard()->result.result != ResultType::noresult; }, 5000));
         EXPECT_EQ(resultType2String(g->getBoard()->result.result, false), "1-0");
         EXPECT_EQ(g->getBoard()->result.reason, ReasonType::mate);
-        ASSERT_TRUE(waitUntil([&] {
-            return tab->scene()->getBoardG()->getResultText() && !tab->scene()->getBoardG()->getResultText()->isHidden();
-        }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return tab->scene()->getBoardG()->getResultText()->getResultString() == "1-0"; },
+                              3000));
     }
     tabs.clear();
     clockFor(TimeControlMode::allmoves, 3);

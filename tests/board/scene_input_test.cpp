@@ -21,7 +21,7 @@ protected:
     ClockAndBoard* game(const std::string& fen = std::string(), ChessVariant variant = ChessVariant::standard)
     {
         ClockAndBoard* view = makeView();
-        view->scene()->createGame(variant, SceneBasic::createFromFen, QString::fromStdString(fen), GameType::normal, -1);
+        newGame(view, fen, variant);
         return view;
     }
     static BoardCore* gameBoard(ClockAndBoard* view) { return view->scene()->getGame()->getBoard(); }
