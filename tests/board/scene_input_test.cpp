@@ -27,7 +27,10 @@ protected:
     static BoardCore* gameBoard(ClockAndBoard* view) { return view->scene()->getGame()->getBoard(); }
     bool waitPlies(ClockAndBoard* view, int n)
     {
-        return waitUntil([&] { return plies(gameBoard(view)) == n && plies(view->scene()->getShowBoard()) == n; }, 3000);
+        const bool reached =
+            waitUntil([&] { return plies(gameBoard(view)) == n && plies(view->scene()->getShowBoard()) == n; }, 3000);
+        settle(view);
+        return reached;
     }
     int errorSounds() const
     {
@@ -153,8 +156,13 @@ TEST_F(SceneInput, AMoveWhileReviewingReachesNoGame)
     ASSERT_TRUE(waitPlies(view, 2));
     view->scene()->goPrev();
     ASSERT_TRUE(waitUntil([&] { return plies(view->scene()->getShowBoard()) == 1; }, 3000));
+    settle(view);
     sounds->clear();
-    drag(view, 11, 27);   // d7-d5 fits the reviewed position only
+    drag(view, 11, 27);   // no lifting while reviewing
+    spin(100);
+    EXPECT_EQ(plies(gameBoard(view)), 2);
+    EXPECT_EQ(errorSounds(), 0);
+    click(view, 27);      // d5: only d7-d5 reaches it, which fits the reviewed position only
     spin(200);
     EXPECT_EQ(plies(gameBoard(view)), 2);
     EXPECT_EQ(gameBoard(view)->result.result, ResultType::noresult);
@@ -208,11 +216,11 @@ TEST_F(SceneInput, EditorTable)
 TEST_F(SceneInput, WheelStepsWithACooldown)
 {
     ClockAndBoard* view = game();
+    int n = 0;
     for (auto m : {std::make_pair(52, 36), std::make_pair(12, 28), std::make_pair(62, 45)}) {
         drag(view, m.first, m.second);
-        spin(50);
+        ASSERT_TRUE(waitPlies(view, ++n));
     }
-    ASSERT_TRUE(waitPlies(view, 3));
     Scene* scene = view->scene();
     auto wheel = [&](int delta) {
         QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);

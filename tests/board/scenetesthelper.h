@@ -157,6 +157,14 @@ protected:
         EXPECT_TRUE(waitUntil([g] { return g && g->getState() >= quorvel::GameState::pausing; }, 5000));
     }
 
+    // Until the scene has made every queued step and its animation ended.
+    static void settle(ClockAndBoard* view)
+    {
+        Scene* scene = view->scene();
+        waitUntil([scene] { return scene->queuedStepCount() == 0 && !scene->animation_isRunning(); }, 3000);
+        spin(150);
+    }
+
     static QPoint viewPoint(ClockAndBoard* view, int square)
     {
         const QPoint scenePoint = view->scene()->getBoardG()->posToPoint(square);
