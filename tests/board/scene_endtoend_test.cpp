@@ -202,19 +202,25 @@ TEST_F(SceneEndToEnd, MateInOneByMouseAndATimeOut)
                               3000));
     }
     tabs.clear();
-    clockFor(TimeControlMode::allmoves, 3);
+    // A normal game never flags a human; a tournament game shown on a tab does.
+    clockFor(TimeControlMode::allmoves, 2);
     {
         TabBoard* tab = makeTab();
         tab->scene()->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
-                                 "[White \"hm::Human\"]\n[Black \"scene-e2e-sf2\"]\n\n*\n", GameType::normal, -1);
+                                 "[White \"hm::Human\"]\n[Black \"scene-e2e-sf2\"]\n\n*\n", GameType::tournament, -1);
         Game* g = tab->scene()->getGame();
-        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000));
+        g->kickStart();
+        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::playing; }, 20000)) << int(g->getState());
         drag(board(tab), 52, 36);
         ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) == 2; }, 15000));
         // The human never moves again.
         ASSERT_TRUE(waitUntil([&] { return g->getBoard()->result.result != ResultType::noresult; }, 15000));
         EXPECT_EQ(resultType2String(g->getBoard()->result.result, false), "0-1");
         EXPECT_EQ(g->getBoard()->result.reason, ReasonType::timeout);
+        EXPECT_TRUE(waitUntil([&] { return tab->scene()->getBoardG()->getResultText()->getResultString() == "0-1"; },
+                              3000));
+        tab->scene()->setupViewState(SceneBasic::viewStateNone);
+        gameMng.returnGame(g);
     }
     tabs.clear();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
@@ -226,7 +232,7 @@ TEST_F(SceneEndToEnd, FollowingAnEngineGame)
     EngineConfigs configs;
     configs.add("scene-follow-a", sf);
     configs.add("scene-follow-b", sf);
-    clockFor(TimeControlMode::movetime, 0.05);
+    clockFor(TimeControlMode::movetime, 0.2);
     TabBoard* tab = makeTab();
     Scene* scene = tab->scene();
     int moveSignalCount = 0;
@@ -237,28 +243,31 @@ TEST_F(SceneEndToEnd, FollowingAnEngineGame)
     ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000));
     g->flipPause();
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= 4; }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) >= 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
 
-    scene->goPrev();
-    ASSERT_TRUE(waitUntil([&] { return !scene->followGame; }, 2000));
-    const int reviewed = plies(scene->getShowBoard());
+    // Stepping back while the game stands still, so no move races the step.
+    g->flipPause();
+    spin(400);
     const int at = plies(g->getBoard());
+    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == at; }, 5000));
+    scene->goPrev();
+    EXPECT_FALSE(scene->followGame);
+    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == at - 1; }, 3000));
+    settle(board(tab));
+    g->flipPause();
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= at + 2; }, 30000));
     spin(300);
-    EXPECT_LE(plies(scene->getShowBoard()), reviewed + 1);
-    EXPECT_LT(plies(scene->getShowBoard()), plies(g->getBoard()));
+    EXPECT_EQ(plies(scene->getShowBoard()), at - 1);
+    EXPECT_FALSE(scene->followGame);
 
     scene->goLast();
     EXPECT_TRUE(scene->followGame);
     const int later = plies(g->getBoard());
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= later + 2; }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
-
     g->flipPause();
-    spin(300);
-    const int made = plies(g->getBoard());
-    spin(200);
-    EXPECT_EQ(moveSignalCount, made);
+    spin(400);
+    EXPECT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
+    EXPECT_EQ(moveSignalCount, plies(g->getBoard()));
     tabs.clear();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
 }
