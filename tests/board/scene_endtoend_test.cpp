@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/config/configpath.h"
+#include "board/annotations/arrow.h"
 #include "board/texts/boardtext.h"
 #include "board/view/tabboard.h"
 #include "book/polyglot/bookpolyglot.h"
@@ -268,6 +269,41 @@ TEST_F(SceneEndToEnd, FollowingAnEngineGame)
     spin(400);
     EXPECT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
     EXPECT_EQ(moveSignalCount, plies(g->getBoard()));
+    tabs.clear();
+    EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
+}
+
+TEST_F(SceneEndToEnd, AnalysisOnTheFly)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    EngineConfigs configs;
+    configs.add("scene-ana-sf", sf, Protocol::uci, {{"MultiPV", 3}});
+    settings->analysis_analysers = QStringList{"scene-ana-sf"};
+    settings->arrow_thinking_mode = 3;
+    TabBoard* tab = makeTab();
+    Scene* scene = tab->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    Game* g = scene->getGame();
+    ASSERT_TRUE(waitUntil([&] { return g->getState() >= GameState::pausing; }, 5000));
+    std::vector<bool> changes;
+    QObject::connect(scene, &Scene::signalAnalyseChanged, [&](bool on) { changes.push_back(on); });
+
+    scene->analyseOnTheFly();
+    EXPECT_EQ(g->getGameType(), GameType::onTheFlyAnalysis);
+    EXPECT_EQ(scene->specialString(), QString("Analysing on fly..."));
+    auto thinking = [&] {
+        int n = 0;
+        for (Arrow* a : scene->getBoardG()->arrows()) n += a->type == arrowTypeThinking;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return thinking() >= 6; }, 20000)) << thinking();
+    EXPECT_LE(thinking(), 9);
+
+    ASSERT_TRUE(scene->analyseGameStop());
+    ASSERT_TRUE(waitUntil([&] { return changes.size() >= 2; }, 5000));
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(g->getGameType(), GameType::normal);
+    EXPECT_EQ(scene->specialString(), QString());
     tabs.clear();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
 }

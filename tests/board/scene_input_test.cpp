@@ -2,6 +2,8 @@
 // wheel, the keyboard cursor and user arrows.
 #include <QGraphicsSceneWheelEvent>
 #include <QKeyEvent>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 
 #include "board/annotations/arrow.h"
@@ -9,6 +11,7 @@
 #include "board/pieces/pieceg.h"
 #include "board/widgets/jeiqipieceselectdialog.h"
 #include "common/modalanswer.h"
+#include "common/testdata.h"
 #include "scenetesthelper.h"
 
 using namespace quorvel;
@@ -308,4 +311,53 @@ TEST_F(SceneInput, UserArrowsAndMasks)
     EXPECT_NE(item->userMaskGroup(20), nullptr);
     rightDrag(view, 20, 20);
     EXPECT_EQ(item->userMaskGroup(20), nullptr);
+}
+
+TEST_F(SceneInput, AVariationByMouse)
+{
+    settings->showVariationHelp = false;
+    ClockAndBoard* view = game();
+    drag(view, 52, 36);
+    ASSERT_TRUE(waitPlies(view, 1));
+    drag(view, 12, 28);
+    ASSERT_TRUE(waitPlies(view, 2));
+    Scene* scene = view->scene();
+    scene->variation_edit(true);   // at 1... e5: back to the position after 1. e4
+    ASSERT_TRUE(scene->variation_mode());
+    EXPECT_EQ(plies(scene->getShowBoard()), 1);
+    drag(view, 10, 26);            // 1... c5
+    ASSERT_TRUE(waitUntil([&] { return plies(gameBoard(view)) == 3; }, 3000));
+    const Hist c5 = gameBoard(view)->getHistAt(2);
+    EXPECT_EQ(c5.move.from, 10);
+    EXPECT_EQ(c5.vr.level, 1);
+    EXPECT_EQ(c5.vr.index, 0);
+    EXPECT_EQ(c5.vr.flag, 1);
+    scene->variation_edit(false);
+
+    // A second variation at the same move takes the next index.
+    scene->goLast();
+    settle(view);
+    scene->goMoveAtPly(2);
+    settle(view);
+    scene->variation_edit(true);
+    drag(view, 11, 27);            // 1... d5
+    ASSERT_TRUE(waitUntil([&] { return plies(gameBoard(view)) == 4; }, 3000));
+    EXPECT_EQ(gameBoard(view)->getHistAt(3).vr.index, 1);
+    scene->variation_edit(false);
+
+    qvgtest::TempDir out;
+    const QString path = QString::fromStdString(out.file("variation.pgn"));
+    ASSERT_TRUE(scene->saveGame(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("(1... c5)")) << text.constData();
+    const std::string checker = qvgtest::findProgram("pgn-extract");
+    if (!checker.empty()) {
+        QProcess check;
+        check.start(QString::fromStdString(checker), {"-r", path});
+        ASSERT_TRUE(check.waitForFinished(10000));
+        EXPECT_EQ(check.exitCode(), 0);
+        EXPECT_FALSE(check.readAllStandardError().contains("rror"));
+    }
 }

@@ -28,6 +28,7 @@
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
 #include "engine/config/config.h"
+#include "engine/config/option.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -90,9 +91,14 @@ public:
         config->protocol = protocol;
         config->command = program;
         config->detailsPending = false;
+        for (const auto& [name, value] : options) {
+            quorvel::Option o(quorvel::OptionType::spin, name);
+            o.setDefaultValue(1, 1, 500);
+            o.setValue(value);
+            config->optionList.push_back(o);
+        }
         quorvel::configMng.insert(config.get(), false);
         configs.push_back(std::move(config));
-        (void)options;
     }
     ~EngineConfigs()
     {
