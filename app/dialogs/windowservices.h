@@ -2,6 +2,10 @@
 // What the board scenes and the panels ask of the main window, which sets
 // instance when it is built and clears it when it goes. Lower libraries
 // reach the window only through this.
+#include <QList>
+#include <QUrl>
+
+class PvWidget;
 class QWidget;
 class SceneBasic;
 
@@ -24,6 +28,17 @@ public:
 
     // The scene of the current main board tab; null when there is no tab.
     virtual SceneBasic* mainScene() { return nullptr; }
+
+    // The PV-board panel when its dock exists and is shown; null otherwise.
+    virtual PvWidget* getPvBoard() { return nullptr; }
+    // Shows the PV-board dock and answers its panel.
+    virtual PvWidget* showPvBoard() { return nullptr; }
+    // Shows the hidden PV-board dock (answering its panel) or hides it (null).
+    virtual PvWidget* flipShowPvBoardDockWidget() { return nullptr; }
+
+    // Files dropped on a board: the window opens the games and databases
+    // among them. Nothing by default.
+    virtual void dropUrls(const QList<QUrl>& urls);
 
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();

@@ -84,6 +84,7 @@ void BoardG::clearHighlights()
 
 void BoardG::clearMarks(MarkType type)
 {
+    if (type == markTypeSelection) selectedPos = -1;
     QMutexLocker lock(&markMutex);
     if (type == markTypeUser) {
         qDeleteAll(userMasks);
@@ -122,8 +123,8 @@ void BoardG::setMark_selection(int pos)
         cursorMarkAnimation = nullptr;
         return;
     }
-    selectedPos = pos;
     setMark(pos, markTypeSelection);
+    selectedPos = pos;
 }
 
 void BoardG::setMarks(const QList<int>& squares, MarkType type)

@@ -17,6 +17,19 @@ const QHash<QString, QString>& nameTable()
         {":/bin@2x.png", "edit-delete"},
         {":/add2book@2x.png", "add-to-book"},
         {":/setting@2x.png", "preferences-system"},
+        {":/stop@2x.png", "process-stop"},
+        // Board views, previews and image viewers.
+        {":/begin@2x.png", "go-first"},
+        {":/prev@2x.png", "go-previous"},
+        {":/next@2x.png", "go-next"},
+        {":/end@2x.png", "go-last"},
+        {":/replay@2x.png", "media-playback-start"},
+        {":/replayd@2x.png", "media-playback-pause"},
+        {":/analysis@2x.png", "qvg-analysis"},
+        {":/analysisstop@2x.png", "process-stop"},
+        {":/copy@2x.png", "edit-copy"},
+        {":/active@2x.png", "view-grid"},
+        {":/camera.png", "camera-photo"},
     };
     return table;
 }

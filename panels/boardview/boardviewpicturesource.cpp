@@ -1,0 +1,40 @@
+#include "panels/boardview/boardviewpicturesource.h"
+
+#include <QPainter>
+
+#include "board/item/boardg.h"
+#include "board/scene/scene.h"
+#include "panels/boardview/boardviews.h"
+
+BoardViewPictureSource::BoardViewPictureSource() : boardView(std::make_unique<EmbededBoardViewWidget>())
+{
+}
+
+BoardViewPictureSource::~BoardViewPictureSource() = default;
+
+void BoardViewPictureSource::install()
+{
+    BoardPictureSource::setFactory([] { return std::make_unique<BoardViewPictureSource>(); });
+}
+
+void BoardViewPictureSource::showBoard(const quorvel::BoardCore* board, int ply)
+{
+    if (board) boardView->showBoard(board, ply);
+}
+
+QImage BoardViewPictureSource::render(int height)
+{
+    Scene* scene = boardView->scene();
+    if (!scene || height < 1) return QImage();
+    BoardG* item = scene->getBoardG();
+    const QRectF rect = item->mapRectToScene(item->boundingRect());
+    if (rect.isEmpty()) return QImage();
+    const int width = std::max(1, int(height * rect.width() / rect.height() + 0.5));
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    scene->render(&painter, QRectF(0, 0, width, height), rect, Qt::KeepAspectRatio);
+    return image;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Board pictures for HTML and tooltips drawn by a hidden embedded board
+// view, so pictures look exactly like the program's small boards.
+#include <memory>
+
+#include "uikit/lib/boardpicturesource.h"
+
+class EmbededBoardViewWidget;
+
+class BoardViewPictureSource : public BoardPictureSource {
+public:
+    BoardViewPictureSource();
+    ~BoardViewPictureSource() override;
+
+    void showBoard(const quorvel::BoardCore* board, int ply) override;
+    QImage render(int height) override;
+
+    EmbededBoardViewWidget* view() const { return boardView.get(); }
+
+    // Makes this the source of every board picture.
+    static void install();
+
+private:
+    std::unique_ptr<EmbededBoardViewWidget> boardView;
+};

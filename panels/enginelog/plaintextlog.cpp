@@ -1,0 +1,196 @@
+#include "panels/enginelog/plaintextlog.h"
+
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolTip>
+#include <QUrl>
+
+#include <memory>
+
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/tourmng/tourmng.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+
+const QSet<QString> PlainTextLog::loggingKeywords = {"move", "bestmove", "go",    "position", "uciok",
+                                                     "ucciok", "error",  "warning", "stop",    "ponderhit"};
+
+namespace {
+
+// The engine-log file of a manager when it exists and is not empty.
+QString logFileOf(const std::string& path)
+{
+    if (path.empty()) return QString();
+    const QString file = QString::fromStdString(path);
+    return QFileInfo(file).size() > 0 ? file : QString();
+}
+
+}  // namespace
+
+PlainTextLog::PlainTextLog(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    // Records cross threads by this name in queued connections.
+    qRegisterMetaType<quorvel::EngineLog>("quorvel::EngineLog");
+    setReadOnly(true);
+    document()->setMaximumBlockCount(500);
+    setupFontSize();
+    connect(this, &PlainTextLog::signalLog, this, &PlainTextLog::log);
+}
+
+void PlainTextLog::setupFontSize()
+{
+    QFont f = font();
+    const int size = Settings::instance ? Settings::instance->log_font_size : 12;
+    if (size > 0) f.setPointSize(size);
+    setFont(f);
+}
+
+void PlainTextLog::clear()
+{
+    QMutexLocker lock(&logMutex);
+    QPlainTextEdit::clear();
+}
+
+QString PlainTextLog::formatLine(const quorvel::EngineLog& record, bool side, int index, const QString& name) const
+{
+    const QString text = QString::fromStdString(record.line);
+    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) return QString();
+
+    const QString indexText = showEngineIndex ? QStringLiteral("-%1").arg(index) : QString();
+    const bool sent = record.logType == quorvel::LogType::sent;
+    const char* colour = side ? (sent ? "#8B0000" : "#CD5C5C") : (sent ? "#006400" : "#2E8B57");
+
+    QString body = escapeHtml ? text.toHtmlEscaped() : text;
+    body.replace("\n", "<br/>");
+
+    const QString first = words.first().toLower();
+    QString highlight;
+    if (record.logType == quorvel::LogType::error || first.startsWith("error") || first.startsWith("warning")) {
+        highlight = "color=\"red\" ";
+    } else if (loggingKeywords.contains(first)) {
+        highlight = "color=\"darkblue\" ";
+    }
+    if (!highlight.isEmpty()) body = QStringLiteral("<font %1>%2</font>").arg(highlight, body);
+
+    const QString who = name.isEmpty() ? QString::fromStdString(record.name) : name;
+    return QStringLiteral("<font color=\"%1\">%2%3 %4</font> %5")
+        .arg(colour, who.toHtmlEscaped(), indexText, sent ? "&lt;" : "&gt;", body);
+}
+
+void PlainTextLog::log(const quorvel::EngineLog& record, bool side, int index, const QString& name)
+{
+    if (!isVisible()) return;
+    const QString line = formatLine(record, side, index, name);
+    if (line.isEmpty()) return;
+    QMutexLocker lock(&logMutex);
+    const QScrollBar* bar = verticalScrollBar();
+    const int position = bar->maximum() == 0 ? 100 : bar->value() * 100 / bar->maximum();
+    appendHtml(line);
+    if (position > 95) moveCursor(QTextCursor::End);
+}
+
+bool PlainTextLog::saveLogToFile(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) ok = file.write(toPlainText().toUtf8()) >= 0 && file.commit();
+    if (ok) return true;
+
+    const QString fileName = QFileInfo(path).fileName();
+    QMessageBox box(QMessageBox::Warning, tr("Error"), QString(), QMessageBox::Ok, this);
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        box.setText(tr("Error or insufficient privileges: The log could not be saved to file \"%1\".").arg(fileName));
+        box.setInformativeText(tr("Fix permissions / redo or try to save to other file."));
+        break;
+    case QFileDevice::TimeOutError:
+        box.setText(tr("Time out: The log could not be saved to file \"%1\"").arg(fileName));
+        box.setInformativeText(tr("Redo or try to save to other file."));
+        break;
+    default:
+        box.setText(tr("The file \"%1\" could not be saved.").arg(fileName));
+        box.setInformativeText(file.errorString());
+        break;
+    }
+    box.exec();
+    return false;
+}
+
+bool PlainTextLog::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !Settings::instance || !Settings::instance->log_engine_tooltip) {
+        return QPlainTextEdit::event(event);
+    }
+    auto help = static_cast<QHelpEvent*>(event);
+    const QString block = cursorForPosition(viewport()->mapFromGlobal(help->globalPos())).block().text();
+    const int found = block.indexOf(" position ");
+    if (found > 0) {
+        const QString command = block.mid(found + 1);
+        std::unique_ptr<quorvel::BoardCore> board(UiLib::parseUCIPositionCmd(quorvel::chessVariant, command));
+        if (board) UiLib::showBoardToolTip(board.get(), 10000, this, "");
+    }
+    return true;
+}
+
+void PlainTextLog::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    menu->addSeparator();
+    menu->addAction(tr("Clear"), this, &PlainTextLog::clear);
+    menu->addAction(tr("Save..."), this, [this]() {
+        auto dialog = new QFileDialog(this, tr("Save Log"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QFileDialog::fileSelected, this, &PlainTextLog::saveLogToFile);
+        dialog->open();
+    });
+    menu->addSeparator();
+    QAction* tooltips = menu->addAction(tr("Show positions as Tooltips"));
+    tooltips->setCheckable(true);
+    tooltips->setChecked(Settings::instance && Settings::instance->log_engine_tooltip);
+    connect(tooltips, &QAction::triggered, this, []() {
+        if (!Settings::instance) return;
+        Settings::instance->log_engine_tooltip = !Settings::instance->log_engine_tooltip;
+        Settings::instance->save();
+    });
+    menu->addSeparator();
+    const QString normalLog = logFileOf(gameMng.engineLogPath);
+    const QString tourLog = logFileOf(tourMng.engineLogPath);
+    QAction* normal = menu->addAction(tr("Open normal log file"), this,
+                                      [normalLog]() { QDesktopServices::openUrl(QUrl::fromLocalFile(normalLog)); });
+    normal->setEnabled(!normalLog.isEmpty());
+    QAction* tour = menu->addAction(tr("Open tournament log file"), this,
+                                    [tourLog]() { QDesktopServices::openUrl(QUrl::fromLocalFile(tourLog)); });
+    tour->setEnabled(!tourLog.isEmpty());
+    menu->addSeparator();
+    menu->addAction(tr("Zoom In"), this, [this]() {
+        if (!Settings::instance) return;
+        Settings::instance->log_font_size++;
+        Settings::instance->save();
+        setupFontSize();
+        CustomEventMng::doEmitCustomEvent(CustomEventType::engineLogFontChanged, 0);
+    });
+    menu->addAction(tr("Zoom Out"), this, [this]() {
+        if (!Settings::instance || Settings::instance->log_font_size < 6) return;
+        Settings::instance->log_font_size--;
+        Settings::instance->save();
+        setupFontSize();
+        CustomEventMng::doEmitCustomEvent(CustomEventType::engineLogFontChanged, 0);
+    });
+    menu->exec(event->globalPos());
+}

@@ -1,0 +1,70 @@
+#include "panels/tableview/infobar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "uikit/icons/iconlookup.h"
+
+InfoBar::InfoBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("InfoBar");
+    resize(920, 30);
+    auto layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 0, 0, 0);
+
+    ui.stopBtn = new QToolButton(this);
+    ui.stopBtn->setObjectName("stopBtn");
+    ui.stopBtn->setIcon(IconLookup::icon(":/stop@2x.png"));
+    layout->addWidget(ui.stopBtn);
+
+    ui.progressBar = new QProgressBar(this);
+    ui.progressBar->setObjectName("progressBar");
+    ui.progressBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui.progressBar->setMinimumWidth(200);
+    ui.progressBar->setValue(0);
+    layout->addWidget(ui.progressBar);
+
+    ui.label = new QLabel(this);
+    ui.label->setObjectName("label");
+    ui.label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ui.label->setStyleSheet("color:darkgreen");
+    layout->addWidget(ui.label);
+
+    QMetaObject::connectSlotsByName(this);
+    connect(this, &InfoBar::signalHideAll, this, &InfoBar::hidenAll);
+    connect(this, &InfoBar::signalShowProgressBar, ui.progressBar, &QWidget::setVisible);
+}
+
+void InfoBar::showMsg(const QString& text, MsgType type)
+{
+    if (!text.isEmpty()) show();
+    UiLib::showMsg(ui.label, text, type);
+}
+
+void InfoBar::showProgress(bool show, int percent)
+{
+    if (show) this->show();
+    ui.progressBar->setVisible(show);
+    if (show) ui.progressBar->setValue(percent);
+}
+
+void InfoBar::showStopBtn(bool show)
+{
+    if (show) this->show();
+    ui.stopBtn->setVisible(show);
+    ui.stopBtn->setEnabled(true);
+}
+
+void InfoBar::hidenAll()
+{
+    hide();
+}
+
+void InfoBar::on_stopBtn_clicked(bool)
+{
+    ui.stopBtn->setEnabled(false);
+    emit signalStopBtnClicked();
+}

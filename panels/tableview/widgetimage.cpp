@@ -1,0 +1,25 @@
+#include "panels/tableview/widgetimage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSettings>
+#include <QWidget>
+
+#include "uikit/settings/settings.h"
+
+void saveWidgetImage(QWidget* widget)
+{
+    if (!widget) return;
+    QSettings* settings = Settings::instance ? Settings::instance->settings : nullptr;
+    const QString folder = settings ? settings->value("path/img").toString() : QString();
+    const QString path = QFileDialog::getSaveFileName(widget, QObject::tr("Save PNG image"), folder,
+                                                      QObject::tr("PNG (*.png);;All Files (*.*)"));
+    if (path.isEmpty()) return;
+    if (settings) settings->setValue("path/img", QFileInfo(path).absolutePath());
+    const QPixmap pixmap = widget->grab();
+    if (!pixmap.save(path, "PNG")) {
+        QMessageBox::critical(widget, QObject::tr("Error"), QObject::tr("Failed to save file"), QMessageBox::Ok);
+    }
+}

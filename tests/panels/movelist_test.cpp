@@ -1,0 +1,176 @@
+// The move list's HTML: running text and table layout, numbers, variations,
+// comments (escaped, red words), symbols, results and the opening name.
+#include <memory>
+
+#include "common/settingsfixture.h"
+#include "core/board/boardcore.h"
+#include "game/model/game.h"
+#include "panels/movelist/movelistbasic.h"
+
+namespace {
+
+using quorvel::BoardCore;
+
+class MoveListTest : public qvgtest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        list = std::make_unique<MoveListBasic>();
+        list->resize(300, 400);   // four columns in table layout
+    }
+    void TearDown() override
+    {
+        list.reset();
+        SettingsFixture::TearDown();
+    }
+
+    // A board after the coordinate moves from the FEN (empty: the start).
+    static std::unique_ptr<BoardCore> board(const std::vector<std::pair<int, int>>& moves, const std::string& fen = "")
+    {
+        std::unique_ptr<BoardCore> b(quorvel::Game::createBoard(quorvel::ChessVariant::standard));
+        b->newGame(fen);
+        for (auto [from, dest] : moves) EXPECT_TRUE(b->checkMake(from, dest, 0)) << from << "-" << dest;
+        return b;
+    }
+
+    // The moves part of the HTML, after the opening paragraph.
+    QString moves(BoardCore* b, unsigned long ply)
+    {
+        list->setupMoveList(b, ply);
+        QString html = list->renderHtml();
+        const int end = html.indexOf("</p>");
+        return end >= 0 ? html.mid(end + 4) : html;
+    }
+
+    std::unique_ptr<MoveListBasic> list;
+};
+
+// e2e4 e7e5 g1f3 as squares (a8 = 0).
+const std::vector<std::pair<int, int>> e4e5Nf3 = {{52, 36}, {12, 28}, {62, 45}};
+
+TEST_F(MoveListTest, RunningTextGolden)
+{
+    auto b = board(e4e5Nf3);
+    EXPECT_EQ(moves(b.get(), 2).toStdString(),
+              "<a class='m'>1.</a><a class='m' href='0'> e4 </a>\n "
+              "<a class='cur' href='1'>&nbsp;e5&nbsp;</a>\n "
+              "<a class='l'>2.</a><a class='l' href='2'> Nf3 </a>\n ");
+}
+
+TEST_F(MoveListTest, TableLayoutAndColumns)
+{
+    settings->move_list_onePerLineMode = true;
+    auto b = board(e4e5Nf3);
+    const QString html = moves(b.get(), 3);
+    // 300 px: 2 x (300 / 140) = 4 cells a row; Black's move stands after a
+    // blank cell; the row closes after record 3.
+    EXPECT_EQ(html.toStdString(),
+              "<table><tr><td><a class='m'>1.</a></td><td ><a class='m' href='0'> e4 </a>\n</td>"
+              "<td>&nbsp;</td><td ><a class='m' href='1'> e5 </a>\n</td><tr><td><a class='m'>2.</a></td>"
+              "<td ><a class='cur' href='2'>&nbsp;Nf3&nbsp;</a>\n</td></tr>\n</table>");
+    // An empty history is an empty table.
+    auto empty = board({});
+    EXPECT_EQ(moves(empty.get(), 0), "<table></table>");
+}
+
+TEST_F(MoveListTest, OneColumnPutsBlackInTheThirdCell)
+{
+    settings->move_list_onePerLineMode = true;
+    settings->notation = 6;   // reached only by setting the member
+    auto b = board({{52, 36}, {12, 28}});
+    const QString html = moves(b.get(), 0);
+    EXPECT_TRUE(html.contains("<tr><td><a class='l'>1.</a></td><td ><a class='l' href='0'> e2e4 </a>\n</td></tr>\n"
+                              "<td>&nbsp;</td><td>&nbsp;</td><td ><a class='l' href='1'> e7e5 </a>\n</td></tr>\n"))
+        << html.toStdString();
+}
+
+TEST_F(MoveListTest, BlackFirstGameAndBlackVariationStart)
+{
+    const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    auto b = board({{12, 28}, {62, 45}}, fen);
+    // Running text: no number before Black's first move.
+    const QString html = moves(b.get(), 2);
+    EXPECT_TRUE(html.startsWith("<a class='m' href='0'> e5 </a>\n <a class='m'>2.</a>")) << html.toStdString();
+    settings->move_list_onePerLineMode = true;
+    const QString table = moves(b.get(), 2);
+    EXPECT_TRUE(table.startsWith("<table><td>&nbsp;</td><td ><a class='m' href='0'> e5 </a>\n</td><tr>")) << table.toStdString();
+
+    // A variation that starts with a black move (standing after the move it
+    // replaces): "1...&nbsp;" in its block, and the main line goes on
+    // numbered after it.
+    settings->move_list_onePerLineMode = false;
+    auto v = board({{52, 36}, {12, 28}, {62, 45}});
+    quorvel::Hist alt = v->getHistAt(1);
+    alt.vr.level = 1;
+    alt.vr.index = 1;
+    alt.vr.flag = 1;
+    v->histList.insert(v->histList.begin() + 2, alt);
+    const QString var = moves(v.get(), 0);
+    EXPECT_EQ(var.toStdString(),
+              "<a class='l'>1.</a><a class='l' href='0'> e4 </a>\n <a class='l' href='1'> e5 </a>\n "
+              "<div style='margin-left: 30px'><a class='vl'>1...&nbsp;</a><a class='vl' href='2'> e5 </a>\n "
+              "</div><a class='l'>2.</a><a class='l' href='3'> Nf3 </a>\n ");
+}
+
+TEST_F(MoveListTest, CommentsAreEscapedAndBlundersRed)
+{
+    auto b = board(e4e5Nf3);
+    b->histList[0].comment = "<b>x</b> a blunder & Blunder";
+    b->histList[1].mes = quorvel::MoveEvaluationSymbol::mistake;
+    b->gameComment = "lead <i>in</i>";
+    const QString html = moves(b.get(), 0);
+    EXPECT_TRUE(html.contains("&lt;b&gt;x&lt;/b&gt; a <span class='redword'>blunder</span> &amp; "
+                              "<span class='redword'>Blunder</span>"))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains("<b>x</b>"));
+    EXPECT_TRUE(html.contains("<span class='comment'> {lead &lt;i&gt;in&lt;/i&gt;}</span><br/>\n"));
+    EXPECT_TRUE(html.contains("<a class='l' href='1'> e5 <span class='evaluation'>?</span> \n </a>"));
+    // Shown as text in the document.
+    list->setupMoveList();
+    EXPECT_TRUE(list->toPlainText().contains("<b>x</b>"));
+
+    settings->move_list_commentMode = false;
+    EXPECT_FALSE(moves(b.get(), 0).contains("blunder"));
+}
+
+TEST_F(MoveListTest, ResultReasonAndOpeningName)
+{
+    auto b = board(e4e5Nf3);
+    b->result = quorvel::Result(quorvel::ResultType::win, quorvel::ReasonType::extracomment, "<won>");
+    list->setupMoveList(b.get(), 3);
+    const QString html = list->renderHtml();
+    EXPECT_TRUE(html.contains("<br/>1-0 <span class='comment'> {&lt;won&gt;}</span> \n")) << html.toStdString();
+    // The opening paragraph comes first and ends with the result.
+    if (html.startsWith("<p><span class='brief'>")) {
+        EXPECT_TRUE(html.contains(", 1-0 &lt;won&gt;</span></p>")) << html.toStdString();
+    }
+    b->result = quorvel::Result(quorvel::ResultType::draw, quorvel::ReasonType::repetition);
+    list->setupMoveList(b.get(), 3);
+    EXPECT_TRUE(list->renderHtml().contains("<br/>1/2-1/2 <span class='comment'> {repetition}</span> \n"));
+
+    list->headline = "Editing";
+    EXPECT_TRUE(list->renderHtml().startsWith("<h3 style='color:red'>Editing</h3>"));
+}
+
+TEST_F(MoveListTest, StyleSheetFollowsTheSettings)
+{
+    const QString sheet = MoveListBasic::setupStyleSheet();
+    EXPECT_TRUE(sheet.contains(".m { color: #ff000000; font-family: Arial;font-size:18px;;}")) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(".comment { color:#ff008800;font-size:13px;}"));
+    EXPECT_TRUE(sheet.contains(".brief { color: darkblue; font-family: Times; font-size:16px;}"));
+    settings->move_list_fontSize = 2;   // at least 4
+    settings->move_list_colorMain = 0x00123456;
+    const QString small = MoveListBasic::setupStyleSheet();
+    EXPECT_TRUE(small.contains(".m { color: #123456; font-family: Arial;font-size:6px;;}")) << small.toStdString();
+    EXPECT_TRUE(small.contains(".comment { color:#ff008800;font-size:1px;}"));
+}
+
+TEST_F(MoveListTest, NoBoardShowsNothing)
+{
+    EXPECT_TRUE(list->renderHtml().isEmpty());
+    list->setupMoveList();
+    EXPECT_TRUE(list->toPlainText().isEmpty());
+}
+
+}  // namespace
