@@ -1,0 +1,30 @@
+#pragma once
+// The one top-level window: the tab window plus the start-up work of the
+// application as a whole (engines and books found beside the program).
+#include <string>
+
+#include "app/window/tourwindow.h"
+#include "engine/detect/jsonmaker.h"
+
+class MainWindow : public TourWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow* instance;
+
+    // The engines folder beside the executable.
+    static QString enginesFolder();
+    void installDefaultEngines();
+    // Every "*.bin", "*.BIN" and "*.zlv.db3" file of the folder and its
+    // subfolders goes to the book managers of both game managers.
+    static void installDefaultBooks(const std::string& folder);
+
+    quorvel::JsonMaker engineDetector;
+
+signals:
+    // The start-up work that follows construction has been done.
+    void signalStartupDone();
+};
