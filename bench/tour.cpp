@@ -20,8 +20,7 @@
 
 #include <unistd.h>
 
-#include "app/console/consolewiring.h"
-#include "app/entry/filehooks.h"
+#include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
 #include "core/base/helpers.h"
 #include "game/tourmng/tourmng.h"
@@ -292,8 +291,7 @@ int runTour(const std::vector<std::string>& args)
     const std::string dir = pattern;
     writeFiles(o, dir);
 
-    installFileHooks();
-    installTourHooks();
+    installProgramHooks();
 
     GoDelays delays;
     delays.tracing = o.trace > 0;

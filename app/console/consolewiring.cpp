@@ -10,14 +10,11 @@
 
 #include "app/config/configpath.h"
 #include "app/console/console.h"
-#include "app/entry/dbhooks.h"
-#include "app/entry/filehooks.h"
+#include "app/entry/programhooks.h"
 #include "core/base/jsonsavable.h"
 #include "engine/configs/configmng.h"
 #include "engine/detect/jsonmaker.h"
 #include "engine/driver/engine.h"
-#include "engine/player/player.h"
-#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
 
@@ -85,9 +82,6 @@ void printFinalReport(quorvel::TourMng& mng)
 
 bool runTournament(const std::string& path, bool yes, bool no)
 {
-    installFileHooks();
-    installTourHooks();
-
     // The playing file and its backups go to the configuration folder when
     // one is named, else beside the tournament file.
     const std::string folder = configFolder();
@@ -132,8 +126,6 @@ bool detectEngines(const std::string& folder, int concurrency, const std::string
         std::cerr << "Error: no executable file in the engine folder " << folder << "." << std::endl;
         return false;
     }
-    installFileHooks();
-
     // Engines already in the list are kept and not probed again.
     const std::string enginesPath = enginesPathFor(tourPath);
     if (!enginesPath.empty()) quorvel::configMng.loadFromJsonFile(enginesPath, false);
@@ -169,20 +161,10 @@ void waitForJob()
 
 }  // namespace
 
-void installTourHooks()
-{
-    auto& hooks = quorvel::tourHooks();
-    hooks.isNameExistent = [](const std::string& name) { return quorvel::configMng.isNameExistent(name); };
-    hooks.isRemoteName = [](const std::string& name) { return quorvel::RemotePlayer::isRemoteName(name); };
-    hooks.nameList = [](quorvel::ChessVariant variant) { return quorvel::configMng.nameList(variant); };
-    hooks.getConfig = [](const std::string& name) -> const quorvel::Config* { return quorvel::configMng.get(name); };
-    hooks.verbose = [] { return quorvel::quorvelVerbose.load(); };
-}
-
 void installConsoleHooks()
 {
-    // Before the console mode: its tournaments store their games too.
-    installDatabaseHooks();
+    // Before the console mode: its tournaments load books and store games.
+    installProgramHooks();
     consolehooks::runTournament = runTournament;
     consolehooks::detectEngines = detectEngines;
     consolehooks::tournamentStatus = tournamentStatus;

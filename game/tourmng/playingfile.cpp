@@ -210,6 +210,8 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
 
     TourMngData::variant = chessVariant;
     loadJson(json);
+    // The resumed games keep the time control they were planned with.
+    setTourTimeControl(TourMngData::timeControllerRecord, TourMngData::playerTimerIdMap);
     runningTourData = static_cast<const TourMngData&>(*this);
 
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {

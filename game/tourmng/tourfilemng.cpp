@@ -486,7 +486,7 @@ void TourBackupMng::_parsePath(const std::string& path)
         record.fileIdx = currentIdx;
         record.type = tourMng.type;
         record.variant = tourMng.variant;
-        record.timeControl = tourMng.TourMngData::timeControllerRecord.toString();
+        record.timeControl = tourMng.tourTimeControl().toString();
         record.players = static_cast<int>(tourMng.participantList.size());
         record.records = tourMng.getMatchRecordListSize();
         record.played = record.records - tourMng.uncompletedMatches();

@@ -140,9 +140,26 @@ bool TourMng::enginesCanStart(const std::vector<std::string>& names) const
 
 void TourMng::setupRunningTourData()
 {
+    shareTimeControl();
     runningTourData = static_cast<const TourMngData&>(*this);
-    runningTourData.timeControllerRecord = GameMng::timeControllerRecord;
-    runningTourData.playerTimerIdMap = GameMng::playerTimerIdMap;
+}
+
+void TourMng::setTourTimeControl(const TimeControllerRecord& record)
+{
+    GameMng::timeControllerRecord = record;
+    shareTimeControl();
+}
+
+void TourMng::setTourTimeControl(const TimeControllerRecord& record, const std::map<std::string, int32_t>& timerIds)
+{
+    GameMng::playerTimerIdMap = timerIds;
+    setTourTimeControl(record);
+}
+
+void TourMng::shareTimeControl()
+{
+    TourMngData::timeControllerRecord = GameMng::timeControllerRecord;
+    TourMngData::playerTimerIdMap = GameMng::playerTimerIdMap;
 }
 
 bool TourMng::createMatchList()

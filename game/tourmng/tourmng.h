@@ -112,6 +112,13 @@ public:
     // runningTourData = the definition with the game manager's time control
     // and timer-id map.
     void setupRunningTourData();
+    // The tournament's time control.  The game manager's record and timer-id
+    // map are the ones loaded, edited and played; the definition's copies
+    // follow them through shareTimeControl, after loading and every edit.
+    const TimeControllerRecord& tourTimeControl() const { return GameMng::timeControllerRecord; }
+    void setTourTimeControl(const TimeControllerRecord& record);
+    void setTourTimeControl(const TimeControllerRecord& record, const std::map<std::string, int32_t>& timerIds);
+    void shareTimeControl();
     void startTournament(TourPurpose purpose);
     // The window's form: true plays only the marked records.
     void startTournament(bool selectedOnly);

@@ -30,6 +30,7 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
     participantList.clear();
     inclusivePlayers.clear();
     TourMngData::loadJson(json);
+    shareTimeControl();
 
     if (json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];
@@ -96,6 +97,7 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
 
 Json::Value TourMng::createJsonForSaving()
 {
+    shareTimeControl();
     Json::Value obj = GameMng::createJsonForSaving();
     addJson(obj);
 

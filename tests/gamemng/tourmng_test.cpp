@@ -420,8 +420,7 @@ struct EngineTour {
 
     void setTimeControl(const TimeControllerRecord& tc)
     {
-        mng.GameMng::timeControllerRecord = tc;
-        mng.TourMngData::timeControllerRecord = tc;
+        mng.setTourTimeControl(tc);
     }
 
     // Notes engine process ids while the tournament runs.
