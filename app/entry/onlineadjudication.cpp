@@ -61,13 +61,17 @@ void adjudicationOnline(quorvel::BoardCore* board, int mode, int timeout, Adjudi
         if (done) done(quorvel::Result());
         return;
     }
-    const bool explorerRule = mode != 1;
-    // The probe copies the board; the answer is judged on our own copy.
-    std::shared_ptr<quorvel::BoardCore> copy(quorvel::Game::cloneBoardFrom(board));
-    book->probe(board, timeout, gameMng.bookMng.getBookParam(),
-                [copy, explorerRule, done](quorvel::Move, const std::vector<quorvel::BookMove>& moves) {
-                    if (done) done(adjudicationResult(copy.get(), explorerRule, moves));
-                });
+    book->probe(board, timeout, gameMng.bookMng.getBookParam(), adjudicationAnswer(board, mode != 1, done));
+}
+
+std::function<void(quorvel::Move, const std::vector<quorvel::BookMove>&)> adjudicationAnswer(
+    const quorvel::BoardCore* board, bool explorerRule, AdjudicationDone done)
+{
+    // The answer may come later: it is judged on a copy of the position.
+    std::shared_ptr<quorvel::BoardCore> copy(board ? quorvel::Game::cloneBoardFrom(board) : nullptr);
+    return [copy, explorerRule, done](quorvel::Move, const std::vector<quorvel::BookMove>& moves) {
+        if (done) done(adjudicationResult(copy.get(), explorerRule, moves));
+    };
 }
 
 void installOnlineAdjudication()

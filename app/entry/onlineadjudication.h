@@ -31,5 +31,10 @@ void adjudicationOnline(quorvel::BoardCore* board, int mode, int timeout, Adjudi
 quorvel::Result adjudicationResult(const quorvel::BoardCore* board, bool explorerRule,
                                    const std::vector<quorvel::BookMove>& moves);
 
+// The online book's answer handler that judges the answer for board (a copy
+// is kept) and hands the result to done.
+std::function<void(quorvel::Move, const std::vector<quorvel::BookMove>&)> adjudicationAnswer(
+    const quorvel::BoardCore* board, bool explorerRule, AdjudicationDone done);
+
 // Fills tourMng's online-adjudication hook with the settings' server and time-out.
 void installOnlineAdjudication();

@@ -12,12 +12,10 @@
 #include <memory>
 
 #include "app/config/configpath.h"
-#include "app/entry/dbhooks.h"
-#include "app/entry/filehooks.h"
 #include "app/entry/onlineadjudication.h"
+#include "app/entry/programhooks.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/metatypes.h"
-#include "book/manager/bookfactories.h"
 #include "book/online/bookol.h"
 #include "core/board/chessboard.h"
 #include "engine/analysers/analyser.h"
@@ -89,9 +87,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
 
     quorvel::ChessBoard::staticInit();
 
-    installFileHooks();
-    quorvel::installBookFactories();
-    quorvel::BookOL::installFactory();
+    installProgramHooks();
 
     QSettings::setDefaultFormat(QSettings::IniFormat);
     setupConfigPath();
@@ -116,7 +112,9 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
         if (!explorerBook) explorerBook = new quorvel::BookOL(1);
         installOnlineAdjudication();
         tourMng.initData();
-        installDatabaseHooks();
+    } else {
+        // A start without data stores no finished game either.
+        quorvel::GameMng::append2DbFunc = nullptr;
     }
 
     UiLib::setupAppFontSize();
