@@ -42,8 +42,12 @@ QString MainWindow::enginesFolder()
 
 void MainWindow::installDefaultEngines()
 {
-    const std::string folder = enginesFolder().toStdString();
-    quorvel::installFolderEngines(engineDetector, folder, 2);
+    installEnginesFolder(engineDetector, enginesFolder().toStdString());
+}
+
+void MainWindow::installEnginesFolder(quorvel::JsonMaker& detector, const std::string& folder)
+{
+    quorvel::installFolderEngines(detector, folder, 2);
     installDefaultBooks(folder);
 }
 

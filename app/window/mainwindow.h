@@ -18,6 +18,9 @@ public:
     // The engines folder beside the executable.
     static QString enginesFolder();
     void installDefaultEngines();
+    // Drops the folder's configurations whose program is gone, detects its
+    // new engines with the detector and gives its books to the book managers.
+    static void installEnginesFolder(quorvel::JsonMaker& detector, const std::string& folder);
     // Every "*.bin", "*.BIN" and "*.zlv.db3" file of the folder and its
     // subfolders goes to the book managers of both game managers.
     static void installDefaultBooks(const std::string& folder);
