@@ -1,4 +1,9 @@
+<<<<<<< HEAD
 #include "app/console/consolewiring.h"
+=======
+#include "app/console/console.h"
+#include "app/entry/programhooks.h"
+>>>>>>> issue-18hooks
 #include "app/entry/startup.h"
 #include "app/window/windowstart.h"
 #include "uikit/resources/resourceinit.h"
@@ -7,7 +12,7 @@ int main(int argc, char** argv)
 {
     qvgInitResources();
     int exitCode = 0;
-    installConsoleHooks();
+    installProgramHooks();
     if (runBeforeWindow(argc, argv, exitCode)) {
         return exitCode;
     }

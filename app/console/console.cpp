@@ -14,14 +14,6 @@ std::atomic<bool> quorvelVerbose{false};
 std::atomic<bool> consoleMode{false};
 }  // namespace quorvel
 
-namespace consolehooks {
-std::function<bool(const std::string&, bool, bool)> runTournament;
-std::function<bool(const std::string&, int, const std::string&)> detectEngines;
-std::function<std::string()> tournamentStatus;
-std::function<void()> shutdown;
-std::function<void()> waitForJob;
-}  // namespace consolehooks
-
 namespace {
 
 // Options whose next argument is their value, whatever it looks like.
@@ -102,6 +94,12 @@ bool playInConsole(int argc, char** argv, int& exitCode)
 bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, int& exitCode)
 {
+    return playInConsole(args, in, out, err, exitCode, consoleJobs());
+}
+
+bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, int& exitCode, const ConsoleJobs& jobs)
+{
     exitCode = 0;
     const CommandLine cl = parseCommandLine(args);
 
@@ -140,35 +138,40 @@ bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::
 
     ConsoleModeScope scope;
     if (cl.has("-u")) {
-        if (!consolehooks::detectEngines) {
+        if (!jobs.detectEngines) {
             err << "Error: engine detection is not available in this build." << std::endl;
             exitCode = 1;
             return true;
         }
-        if (!consolehooks::detectEngines(cl.value("-d"), cl.concurrency(), cl.tourPath())) {
+        if (!jobs.detectEngines(cl.value("-d"), cl.concurrency(), cl.tourPath())) {
             exitCode = 1;
             return true;
         }
     } else {
         const std::string path = cl.tourPath();
-        if (!consolehooks::runTournament) {
+        if (!jobs.runTournament) {
             err << "Error: cannot run the tournament " << path
                 << ": tournaments are not available in this build." << std::endl;
             exitCode = 1;
             return true;
         }
-        if (!consolehooks::runTournament(path, cl.has("-yes"), cl.has("-no"))) {
+        if (!jobs.runTournament(path, cl.has("-yes"), cl.has("-no"))) {
             err << "Error: cannot start the tournament " << path << "." << std::endl;
             exitCode = 1;
             return true;
         }
     }
 
-    runConsoleLoop(in, out);
+    runConsoleLoop(in, out, jobs);
     return true;
 }
 
 void runConsoleLoop(std::istream& in, std::ostream& out)
+{
+    runConsoleLoop(in, out, consoleJobs());
+}
+
+void runConsoleLoop(std::istream& in, std::ostream& out, const ConsoleJobs& jobs)
 {
     std::string line;
     bool quit = false;
@@ -182,8 +185,8 @@ void runConsoleLoop(std::istream& in, std::ostream& out)
         if (command == "help") {
             show_help(out);
         } else if (command == "status") {
-            if (consolehooks::tournamentStatus) {
-                out << consolehooks::tournamentStatus() << std::endl;
+            if (jobs.tournamentStatus) {
+                out << jobs.tournamentStatus() << std::endl;
             } else {
                 out << "No tournament is running." << std::endl;
             }
@@ -197,12 +200,12 @@ void runConsoleLoop(std::istream& in, std::ostream& out)
         }
     }
     if (quit) {
-        if (consolehooks::shutdown) consolehooks::shutdown();
+        if (jobs.shutdown) jobs.shutdown();
         return;
     }
     // Scripts, cron jobs and CI run with their input closed: the job plays
     // on and ends the program itself.
-    if (consolehooks::waitForJob) consolehooks::waitForJob();
+    if (jobs.waitForJob) jobs.waitForJob();
 }
 
 ResumeAnswer readResumeAnswer(std::istream& in, std::ostream& out)

@@ -1,7 +1,7 @@
 #pragma once
 // The command line and the console tournament mode.  Runs before Qt exists;
 // the tournament manager and the engine detector are reached through the
-// hooks below, which their owners fill before the console mode runs.
+// console jobs below.
 #include <atomic>
 #include <functional>
 #include <iosfwd>
@@ -17,24 +17,27 @@ extern std::atomic<bool> quorvelVerbose;
 extern std::atomic<bool> consoleMode;
 }  // namespace quorvel
 
-namespace consolehooks {
-// Starts the tournament of the file (yes/no answer the resume question);
-// false when it cannot start, after printing why.
-extern std::function<bool(const std::string& path, bool yes, bool no)> runTournament;
-// Starts detecting the engines of the folder, at most `concurrency` at once;
-// the detector writes the engines file and the tournament file of tourPath
-// and ends the program when it is done.  False when nothing can be detected,
-// after printing why.
-extern std::function<bool(const std::string& folder, int concurrency, const std::string& tourPath)>
-    detectEngines;
-// The statistics text of the running tournament (console command "status").
-extern std::function<std::string()> tournamentStatus;
-// Stops the tournament manager and the engine detector (console "quit").
-extern std::function<void()> shutdown;
-// Blocks until the job started above has ended the program: the end of
-// input ends the reading of commands only, never the job.
-extern std::function<void()> waitForJob;
-}  // namespace consolehooks
+// What the console mode runs: the tournament manager and the engine
+// detector (consoleJobs() in consolewiring.cpp); a test gives its own.
+struct ConsoleJobs {
+    // Starts the tournament of the file (yes/no answer the resume question);
+    // false when it cannot start, after printing why.
+    std::function<bool(const std::string& path, bool yes, bool no)> runTournament;
+    // Starts detecting the engines of the folder, at most `concurrency` at once;
+    // the detector writes the engines file and the tournament file of tourPath
+    // and ends the program when it is done.  False when nothing can be detected,
+    // after printing why.
+    std::function<bool(const std::string& folder, int concurrency, const std::string& tourPath)>
+        detectEngines;
+    // The statistics text of the running tournament (console command "status").
+    std::function<std::string()> tournamentStatus;
+    // Stops the tournament manager and the engine detector (console "quit").
+    std::function<void()> shutdown;
+    // Blocks until the job started above has ended the program: the end of
+    // input ends the reading of commands only, never the job.
+    std::function<void()> waitForJob;
+};
+ConsoleJobs consoleJobs();
 
 // What reading the command line found.
 struct CommandLine {
@@ -68,10 +71,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 bool playInConsole(int argc, char** argv, int& exitCode);
 bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, int& exitCode);
+bool playInConsole(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, int& exitCode, const ConsoleJobs& jobs);
 
 // The console commands until "quit", which shuts the managers down, or the
 // end of input, after which the job goes on to its end (waitForJob).
 void runConsoleLoop(std::istream& in, std::ostream& out);
+void runConsoleLoop(std::istream& in, std::ostream& out, const ConsoleJobs& jobs);
 
 // The answer to the question whether to resume the last tournament: lines
 // are read until one is "y"/"yes" or "n"/"no"; the end of input answers as

@@ -1,4 +1,4 @@
-#include "app/console/consolewiring.h"
+#include "app/console/console.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -9,8 +9,6 @@
 #include <json/json.h>
 
 #include "app/config/configpath.h"
-#include "app/console/console.h"
-#include "app/entry/programhooks.h"
 #include "core/base/jsonsavable.h"
 #include "engine/configs/configmng.h"
 #include "engine/detect/jsonmaker.h"
@@ -161,13 +159,13 @@ void waitForJob()
 
 }  // namespace
 
-void installConsoleHooks()
+ConsoleJobs consoleJobs()
 {
-    // Before the console mode: its tournaments load books and store games.
-    installProgramHooks();
-    consolehooks::runTournament = runTournament;
-    consolehooks::detectEngines = detectEngines;
-    consolehooks::tournamentStatus = tournamentStatus;
-    consolehooks::shutdown = shutdown;
-    consolehooks::waitForJob = waitForJob;
+    ConsoleJobs jobs;
+    jobs.runTournament = runTournament;
+    jobs.detectEngines = detectEngines;
+    jobs.tournamentStatus = tournamentStatus;
+    jobs.shutdown = shutdown;
+    jobs.waitForJob = waitForJob;
+    return jobs;
 }

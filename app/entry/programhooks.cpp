@@ -27,7 +27,7 @@ void installProgramHooks()
 {
     installFileHooks();
     installDatabaseHooks();
-    BookOL::installFactory();
+    quorvel::BookOL::installFactory();
     quorvel::installBookFactories();
     installTourHooks();
 }

@@ -23,6 +23,7 @@ struct BookGameAccess {
     BoardCore* (*board)(Game*) = nullptr;
     void (*probeMapClear)(Game*, const Book*) = nullptr;
     void (*probeMapSet)(Game*, Book*, const std::vector<BookMove>&) = nullptr;
+    void (*probeMapClearAll)(Game*) = nullptr;
 };
 
 class Book : public Jsonable {

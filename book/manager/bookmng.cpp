@@ -8,6 +8,7 @@
 #include <ctime>
 #include <random>
 
+#include "book/base/bookrandom.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "game/base/gamecallback.h"
@@ -458,8 +459,8 @@ void BookMng::probe(Game* game)
 {
     BoardCore* board = boardOf(game);
     if (!board) return;
-    auto ga = GameCallback::gameAccess();
-    if (ga && ga->clearProbeMap) ga->clearProbeMap(game);
+    auto a = Book::gameAccess();
+    if (a && a->probeMapClearAll) a->probeMapClearAll(game);
     const BoardFacts facts = readBoard(board);
     const BookParam param = getBookParam();
     for (auto& b : snapshot(facts.variant))

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "book/base/bookrandom.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"

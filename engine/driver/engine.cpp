@@ -1,19 +1,13 @@
 #include "engine/driver/engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <iostream>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "engine/process/process.h"
+#include "engine/process/processreaper.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
@@ -38,16 +32,6 @@ void trimLine(std::string& s)
     while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
     s = s.substr(b, e - b);
-}
-
-int openPidFd(int pid)
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
 }
 
 }  // namespace
@@ -256,50 +240,9 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
             }
         }
 
-        if (id > 0) {
-            // Only this thread reaps the child, so while it waits here the id
-            // still names our child and a hard kill cannot hit another process.
-            const int pidFd = openPidFd(id);
-            int wake[2] = {-1, -1};
-            if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
-            {
-                std::lock_guard<std::mutex> guard(link->wakeMutex);
-                link->wakeFds[0] = wake[0];
-                link->wakeFds[1] = wake[1];
-            }
-            for (;;) {
-                int status = 0;
-                if (process.try_get_exit_status(status)) break;
-                bool killNow = false;
-                {
-                    std::lock_guard<std::mutex> guard(link->wakeMutex);
-                    killNow = link->hardKill;
-                    link->hardKill = false;
-                }
-                if (killNow) {
-                    ::kill(-id, SIGKILL);
-                    ::kill(id, SIGKILL);
-                    continue;
-                }
-                struct pollfd fds[2];
-                int count = 0;
-                if (pidFd >= 0) fds[count++] = {pidFd, POLLIN, 0};
-                if (wake[0] >= 0) fds[count++] = {wake[0], POLLIN, 0};
-                // Without a process descriptor the exit is polled for.
-                const int timeout = pidFd >= 0 ? 1000 : 10;
-                if (::poll(fds, count, timeout) > 0 && wake[0] >= 0) {
-                    char drain[16];
-                    while (::read(wake[0], drain, sizeof drain) > 0) {}
-                }
-            }
-            {
-                std::lock_guard<std::mutex> guard(link->wakeMutex);
-                link->wakeFds[0] = link->wakeFds[1] = -1;
-            }
-            if (pidFd >= 0) ::close(pidFd);
-            if (wake[0] >= 0) ::close(wake[0]);
-            if (wake[1] >= 0) ::close(wake[1]);
-        }
+        // Only this thread reaps the child, so a hard kill meanwhile cannot
+        // hit another process.
+        link->reaper.wait(process);
         setOwnerStopped();
     } catch (const std::exception& e) {
         std::cerr << "Exception caught in Engine::kickStart: " << e.what() << std::endl;
@@ -355,12 +298,7 @@ void Engine::hardKill()
 void Engine::hardKill(Link& l)
 {
     std::lock_guard<std::mutex> guard(l.wakeMutex);
-    if (!l.running) return;
-    l.hardKill = true;
-    if (l.wakeFds[1] >= 0) {
-        char c = 1;
-        while (::write(l.wakeFds[1], &c, 1) < 0 && errno == EINTR) {}
-    }
+    if (l.running) l.reaper.killHard();
 }
 
 bool Engine::quit()
@@ -615,9 +553,12 @@ bool Engine::engineMove(const Move& move, const std::string& moveText, EngineCom
 
 bool Engine::engineMove_thread(const Move& move, const std::string& moveText, EngineComputingState cs)
 {
-    std::thread([this, move, moveText, cs]() {
+    // The engine may go before the thread runs: it reaches the engine only
+    // through the link, as the child's output does.
+    std::thread([link = link, move, moveText, cs]() {
         try {
-            engineMove(move, moveText, cs);
+            std::lock_guard<std::mutex> guard(link->ownerMutex);
+            if (link->owner) link->owner->engineMove(move, moveText, cs);
         } catch (const std::exception& e) {
             std::cerr << "Exception caught in Engine::engineMove_thread: " << e.what() << std::endl;
         }

@@ -18,6 +18,7 @@
 
 #include "engine/config/config.h"
 #include "engine/player/compplayer.h"
+#include "engine/process/processreaper.h"
 
 namespace TinyProcessLib {
 class Process;
@@ -169,10 +170,9 @@ private:
         std::recursive_mutex startMutex;             // a quit against the end of the launch
         bool launching = false;                      // started, the child not yet handed over
         bool quitWhileLaunching = false;
-        std::mutex wakeMutex;
+        std::mutex wakeMutex;                        // running, against a hard kill
         std::condition_variable wakeCv;
-        bool hardKill = false;
-        int wakeFds[2] = {-1, -1};                   // wakes the launcher for a hard kill
+        ProcessReaper reaper;                        // the launcher's wait for its child
         std::atomic<bool> running{false};
     };
     static void launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,

@@ -2,8 +2,6 @@
 
 namespace quorvel {
 
-std::atomic<const GameAccess*> GameCallback::access{nullptr};
-
 namespace {
 
 template <typename Map>
@@ -19,15 +17,11 @@ void callAll(std::mutex& mutex, const Map& map, Args&&... args) {
     }
 }
 
-GameType typeOf(const GameAccess* a, const Game* game) {
-    return a && a->type ? a->type(game) : GameType::unused10;
+GameType typeOf(const GameAccess& a, const Game* game) {
+    return a.type ? a.type(game) : GameType::unused10;
 }
 
 }  // namespace
-
-void GameCallback::setGameAccess(const GameAccess* a) {
-    access.store(a, std::memory_order_release);
-}
 
 GameCallback::GameCallback(const GameCallback& other) {
     cloneFrom(other);
@@ -43,8 +37,7 @@ void GameCallback::retire() {
 }
 
 GameHandle GameCallback::handle() const {
-    const GameAccess* a = gameAccess();
-    int id = ownerGame && a && a->idNumber ? a->idNumber(ownerGame) : 0;
+    int id = ownerGame && gameAccess.idNumber ? gameAccess.idNumber(ownerGame) : 0;
     return GameHandle(life, ownerGame, id);
 }
 
@@ -132,8 +125,7 @@ void GameCallback::remove(int id) {
 
 void GameCallback::log(const Game* game, const EngineLog& entry) const {
     if (!game) return;
-    const GameAccess* a = gameAccess();
-    if (a && a->hasBoard && !a->hasBoard(game)) return;
+    if (gameAccess.hasBoard && !gameAccess.hasBoard(game)) return;
     std::lock_guard<std::mutex> guard(logMutex);
     for (const auto& f : logFuncs) {
         if (f.second) f.second(game, entry);
@@ -165,17 +157,16 @@ void GameCallback::resign(Game* game, Player* player) const {
 
 bool GameCallback::isGameOver() const {
     if (!ownerGame) return true;
-    const GameAccess* a = gameAccess();
-    return a && a->state && a->state(ownerGame) > GameState::playing;
+    return gameAccess.state && gameAccess.state(ownerGame) > GameState::playing;
 }
 
 void GameCallback::probe(Game* game, bool flag, MoveAnswer callback) const {
-    const GameAccess* a = gameAccess();
+    const GameAccess& a = gameAccess;
     bool askBook = false;
     if (game) {
-        if (a && a->clearProbeMap) a->clearProbeMap(game);
+        if (a.clearProbeMap) a.clearProbeMap(game);
         const GameType type = typeOf(a, game);
-        askBook = a && a->shouldProbeOpeningBook && a->shouldProbeOpeningBook(game)
+        askBook = a.shouldProbeOpeningBook && a.shouldProbeOpeningBook(game)
             && type != GameType::tournament && type != GameType::analyserEngine;
     }
 
@@ -187,17 +178,17 @@ void GameCallback::probe(Game* game, bool flag, MoveAnswer callback) const {
             // and is dropped once the game is gone.
             std::weak_ptr<CallbackLife> weak = life;
             const GameCallback* self = this;
-            auto wrapper = [callback, weak, game, self](Move move) {
+            auto wrapper = [callback, weak, game, self, a](Move move) {
                 auto l = weak.lock();
                 if (!l) return;
                 std::lock_guard<std::recursive_mutex> lifeGuard(l->mutex);
                 if (!l->alive) return;
                 if (callback) callback(move);
-                if (typeOf(gameAccess(), game) == GameType::normal) {
+                if (typeOf(a, game) == GameType::normal) {
                     self->hasEvent(game, GameEvent::bookProbeAnswered, MoveFull::illegalMove);
                 }
             };
-            const int id = a && a->idNumber ? a->idNumber(game) : 0;
+            const int id = a.idNumber ? a.idNumber(game) : 0;
             probeFunc(GameHandle(life, game, id), flag, wrapper);
             return;
         }

@@ -3,7 +3,6 @@
 // option overrides, events, player states, resignations), plus the functions
 // the game needs from outside: the book probe, online adjudication and the
 // copy of its board for a player.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +49,8 @@ enum class GameEvent : int32_t {
 };
 
 // What the bundle asks of a game. The game class lives in a library above
-// this one, so that library installs these once (GameCallback::setGameAccess,
-// from a namespace-scope static in the file that defines Game's constructor).
+// this one: a game fills these in its own bundle (GameCallback::gameAccess);
+// a bundle without them answers as for no game.
 struct GameAccess {
     GameType (*type)(const Game*) = nullptr;
     GameState (*state)(const Game*) = nullptr;
@@ -151,9 +150,6 @@ public:
     // destructor, before it frees its board. Idempotent.
     void retire();
 
-    static void setGameAccess(const GameAccess* access);
-    static const GameAccess* gameAccess() { return access.load(std::memory_order_acquire); }
-
     std::unordered_map<int, LogFunc> logFuncs;
     std::unordered_map<int, ScoreFunc> scoreFuncs;
     std::unordered_map<int, OptionOverrideFunc> optionOverrideFuncs;
@@ -164,13 +160,13 @@ public:
     std::unordered_map<int, ResignFunc> resignFuncs;
     Game* ownerGame = nullptr;      // not owned
     BoardCopyFunc boardCopyFunc;
+    GameAccess gameAccess;          // set by the owner game, never copied
 
     mutable std::mutex logMutex, scoreMutex, optionOverrideMutex, eventMutex, playerStateMutex, funcMutex,
         resignMutex;
 
 private:
     std::shared_ptr<CallbackLife> life = std::make_shared<CallbackLife>();
-    static std::atomic<const GameAccess*> access;
 };
 
 }  // namespace quorvel

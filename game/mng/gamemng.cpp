@@ -30,6 +30,7 @@ constexpr BookGameAccess bookGameAccess = {
     [](Game* game) { return game->getBoard(); },
     [](Game* game, const Book* book) { game->probeMap_clear(book); },
     [](Game* game, Book* book, const std::vector<BookMove>& moves) { game->probeMap_set(book, moves); },
+    [](Game* game) { game->probeMap_clear(); },
 };
 
 bool returnedByTick(const Game* game)

@@ -11,7 +11,7 @@ namespace quorvel {
 
 namespace {
 
-// What the callback bundle (a library below this one) may ask of a game.
+// What a game's callback bundle (a library below this one) may ask of it.
 const GameAccess gameAccessTable = {
     [](const Game* g) { return g->getGameType(); },
     [](const Game* g) { return g->getState(); },
@@ -20,11 +20,6 @@ const GameAccess gameAccessTable = {
     [](const Game* g) { return g->shouldProbeOpeningBook(); },
     [](Game* g) { g->probeMap_clear(); },
 };
-
-struct GameAccessRegistration {
-    GameAccessRegistration() { GameCallback::setGameAccess(&gameAccessTable); }
-};
-const GameAccessRegistration gameAccessRegistration;
 
 const char* const gameStateNames[] = {"none", "begin", "ready", "reset", "pausing",
                                       "playing", "stopped", "ending", "ended"};
@@ -44,14 +39,11 @@ Game::Game(ChessVariant variant, GameType type, int idx_, int idNumber_, Player*
            const GameConfig& config, const GameCallback& callback_)
     : gameType(type), idNumber(idNumber_), gameConfig(config), idx(idx_)
 {
-    // The registration above may sit in a translation unit the linker would
-    // otherwise drop; installing again here is cheap and idempotent.
-    GameCallback::setGameAccess(&gameAccessTable);
-
     board = createBoard(variant);
     board->newGame(std::string());
     callback.cloneFrom(callback_);
     callback.ownerGame = this;
+    callback.gameAccess = gameAccessTable;
     callback.boardCopyFunc = [this](BoardCore* given, PlayerPurpose purpose) {
         return copyBoardFor(given, purpose);
     };

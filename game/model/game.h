@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "book/base/booktypes.h"
 #include "core/base/obj.h"
 #include "core/base/ticktimer.h"
 #include "core/base/types.h"
 #include "core/text/pgnwriter.h"
 #include "engine/player/player.h"
+#include "game/base/bookrecords.h"
 #include "game/base/gamecallback.h"
 #include "game/base/gametypes.h"
 #include "game/base/timecontroller.h"

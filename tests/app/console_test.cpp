@@ -1,5 +1,5 @@
-// The console mode in process, with the tournament and detection hooks
-// standing in for the managers.
+// The console mode in process, with console jobs of the test standing in
+// for the managers.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,6 +25,7 @@ struct Calls {
 class ConsoleTest : public ::testing::Test {
 protected:
     Calls calls;
+    ConsoleJobs jobs;
     bool startResult = true;
     bool detectResult = true;
 
@@ -33,7 +34,7 @@ protected:
         recoverMode = false;
         quorvel::quorvelVerbose = false;
         mainConfigPath.clear();
-        consolehooks::runTournament = [this](const std::string& p, bool y, bool n) {
+        jobs.runTournament = [this](const std::string& p, bool y, bool n) {
             calls.tournaments++;
             calls.path = p;
             calls.yes = y;
@@ -41,27 +42,22 @@ protected:
             calls.consoleModeSeen = quorvel::consoleMode;
             return startResult;
         };
-        consolehooks::detectEngines = [this](const std::string& f, int c, const std::string& t) {
+        jobs.detectEngines = [this](const std::string& f, int c, const std::string& t) {
             calls.detections++;
             calls.folder = f;
             calls.concurrency = c;
             calls.detectTourPath = t;
             return detectResult;
         };
-        consolehooks::tournamentStatus = [this] {
+        jobs.tournamentStatus = [this] {
             calls.statuses++;
             return std::string("STATS");
         };
-        consolehooks::shutdown = [this] { calls.shutdowns++; };
-        consolehooks::waitForJob = [this] { calls.jobWaits++; };
+        jobs.shutdown = [this] { calls.shutdowns++; };
+        jobs.waitForJob = [this] { calls.jobWaits++; };
     }
     void TearDown() override
     {
-        consolehooks::runTournament = nullptr;
-        consolehooks::detectEngines = nullptr;
-        consolehooks::tournamentStatus = nullptr;
-        consolehooks::shutdown = nullptr;
-        consolehooks::waitForJob = nullptr;
         recoverMode = false;
         quorvel::quorvelVerbose = false;
         mainConfigPath.clear();
@@ -72,7 +68,7 @@ protected:
         std::istringstream in(input);
         out.str("");
         err.str("");
-        return playInConsole(args, in, out, err, code);
+        return playInConsole(args, in, out, err, code, jobs);
     }
     std::ostringstream out, err;
 };

@@ -8,6 +8,7 @@
 #include <json/json.h>
 
 #include "book/base/book.h"
+#include "book/base/bookrandom.h"
 #include "common/testdata.h"
 #include "core/board/chessboard.h"
 

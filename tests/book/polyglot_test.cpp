@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "book/base/bookrandom.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "book/sanhelper.h"
 #include "common/testdata.h"

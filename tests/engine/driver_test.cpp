@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -348,4 +351,34 @@ TEST(EngineDriver, TwoHundredStartStopCyclesLeaveNoProcess)
     for (auto& t : threads) t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(countChildren(), before);
+}
+
+// A move handed over on a thread of its own holds the engine: the engine
+// cannot go while the move is delivered.
+TEST(EngineDriver, EngineWaitsForItsMoveThreadBeforeItGoes)
+{
+    TestGame game;
+    auto e = std::make_unique<UciEngine>(fakeConfig("banner"));
+    game.attach(e.get());
+
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    game.onMove = [&](const enginetest::ReceivedMove&) {
+        entered.set_value();
+        released.wait();
+    };
+    ASSERT_TRUE(e->engineMove_thread(Move(12, 28), "e2e4", EngineComputingState::thinking));
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+
+    std::atomic<bool> gone{false};
+    std::thread destroyer([&] {
+        e.reset();
+        gone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(gone.load());
+    release.set_value();
+    destroyer.join();
+    EXPECT_TRUE(gone.load());
+    EXPECT_EQ(game.moveCount(), 1u);
 }

@@ -113,16 +113,15 @@ TEST(PlayerBase, UpdateVariantKeepsBoardOfSameVariant)
 
 TEST(PlayerBase, HumanProbePassesNoBookFlag)
 {
-    static GameAccess access;
+    GameAccess access;
     access.type = [](const Game*) { return GameType::normal; };
     access.state = [](const Game*) { return GameState::playing; };
     access.idNumber = [](const Game*) { return 1; };
     access.hasBoard = [](const Game*) { return true; };
     access.shouldProbeOpeningBook = [](const Game*) { return true; };
     access.clearProbeMap = [](Game*) {};
-    GameCallback::setGameAccess(&access);
-
     TestGame game;
+    game.callback.gameAccess = access;
     std::vector<bool> flags;
     game.callback.probeFunc = [&flags](const GameHandle&, bool flag, GameCallback::MoveAnswer answer) {
         flags.push_back(flag);
@@ -134,7 +133,6 @@ TEST(PlayerBase, HumanProbePassesNoBookFlag)
     RecordPlayer c;
     game.attach(&c);
     c.probe(true, nullptr);
-    GameCallback::setGameAccess(nullptr);
     EXPECT_EQ(flags, (std::vector<bool>{false, true}));
 }
 

@@ -14,7 +14,7 @@ using namespace quorvel;
 
 namespace {
 
-// Stands in for a game: the bundle reaches games only through GameAccess.
+// Stands in for a game: the bundle reaches games only through its GameAccess.
 struct FakeGame {
     GameType type = GameType::normal;
     GameState state = GameState::playing;
@@ -38,16 +38,7 @@ const GameAccess fakeAccess = [] {
     return a;
 }();
 
-class GameCallbackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved = GameCallback::gameAccess();
-        GameCallback::setGameAccess(&fakeAccess);
-    }
-    void TearDown() override { GameCallback::setGameAccess(saved); }
-
-    const GameAccess* saved = nullptr;
-};
+class GameCallbackTest : public ::testing::Test {};
 
 struct EventLog {
     std::vector<std::pair<int, GameEvent>> seen;   // listener id, event
@@ -60,6 +51,7 @@ struct EventLog {
 
 TEST_F(GameCallbackTest, EventsReachEveryListenerAndIdsReplace) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     EventLog log;
     cb.addHapendedEvent(1, log.listener(1));
     cb.addHapendedEvent(2, log.listener(2));
@@ -82,6 +74,7 @@ TEST_F(GameCallbackTest, EventsReachEveryListenerAndIdsReplace) {
 
 TEST_F(GameCallbackTest, RemoveByIdSparesPlayerStateListeners) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     int calls = 0;
     cb.logFuncs[7] = [&](const Game*, const EngineLog&) { ++calls; };
     cb.scoreFuncs[7] = [&](const Game*, int, EngineScoreType, int) { ++calls; };
@@ -100,6 +93,7 @@ TEST_F(GameCallbackTest, RemoveByIdSparesPlayerStateListeners) {
 TEST_F(GameCallbackTest, CopyAndMergeRules) {
     FakeGame g;
     GameCallback manager;
+    manager.gameAccess = fakeAccess;
     int probes = 0;
     manager.probeFunc = [&](const GameHandle&, bool, GameCallback::MoveAnswer) { ++probes; };
     manager.playerStateFuncs[1] = [](const Player*, PlayerState) {};
@@ -114,6 +108,7 @@ TEST_F(GameCallbackTest, CopyAndMergeRules) {
     EXPECT_TRUE(copy.playerStateFuncs.empty());
     EXPECT_EQ(copy.ownerGame, nullptr);
     EXPECT_FALSE(copy.boardCopyFunc);
+    EXPECT_FALSE(copy.gameAccess.type);           // each game fills its own
 
     GameCallback creator;
     creator.eventFuncs[1] = log.listener(100);      // same id: the bundle keeps its own
@@ -139,6 +134,7 @@ TEST_F(GameCallbackTest, CopyAndMergeRules) {
 
 TEST_F(GameCallbackTest, LogNeedsGameBoardAndListener) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     std::vector<std::string> lines;
     FakeGame g;
     cb.log(asGame(g), EngineLog("e", "none registered", LogType::sent));   // no listener: nothing
@@ -153,6 +149,7 @@ TEST_F(GameCallbackTest, LogNeedsGameBoardAndListener) {
 
 TEST_F(GameCallbackTest, OptionOverridesChainAndScoresArrive) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     std::vector<int> order;
     cb.optionOverrideFuncs[1] = [&](const Engine*, Option&, bool flag) { order.push_back(flag ? 1 : 0); };
     cb.optionOverrideFuncs[2] = [&](const Engine*, Option&, bool flag) { order.push_back(flag ? 1 : 0); };
@@ -178,6 +175,7 @@ TEST_F(GameCallbackTest, OptionOverridesChainAndScoresArrive) {
 
 TEST_F(GameCallbackTest, IsGameOver) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     EXPECT_TRUE(cb.isGameOver());
     FakeGame g;
     cb.ownerGame = asGame(g);
@@ -214,6 +212,7 @@ TEST_F(GameCallbackTest, ProbeTable) {
         g.type = c.type;
         g.shouldProbe = c.shouldProbe;
         GameCallback cb;
+        cb.gameAccess = fakeAccess;
         cb.ownerGame = asGame(g);
         std::vector<std::string> order;
         bool asked = false;
@@ -242,6 +241,7 @@ TEST_F(GameCallbackTest, ProbeTable) {
 
 TEST_F(GameCallbackTest, ProbeWithoutGameAnswersAtOnce) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     cb.probeFunc = [](const GameHandle&, bool, GameCallback::MoveAnswer) { FAIL() << "no game, no book"; };
     int events = 0;
     cb.addHapendedEvent(1, [&](const Game*, GameEvent, const MoveFull&) { ++events; });
@@ -259,6 +259,7 @@ TEST_F(GameCallbackTest, LateBookAnswerFromAnotherThread) {
     std::atomic<int> answers{0}, events{0};
     {
         auto cb = std::make_unique<GameCallback>();
+        cb->gameAccess = fakeAccess;
         cb->ownerGame = asGame(g);
         cb->probeFunc = [&](const GameHandle& h, bool, GameCallback::MoveAnswer answer) {
             pending = answer;                        // an online book answers later
@@ -295,6 +296,7 @@ TEST_F(GameCallbackTest, RetireWaitsForAnAnswerBeingDelivered) {
     FakeGame g;
     GameCallback::MoveAnswer pending;
     auto cb = std::make_unique<GameCallback>();
+    cb->gameAccess = fakeAccess;
     cb->ownerGame = asGame(g);
     cb->probeFunc = [&](const GameHandle&, bool, GameCallback::MoveAnswer answer) { pending = answer; };
     std::atomic<bool> inside{false}, finished{false};
@@ -316,6 +318,7 @@ TEST_F(GameCallbackTest, RetireWaitsForAnAnswerBeingDelivered) {
 TEST_F(GameCallbackTest, AnswerInsideWithGameDoesNotDeadlock) {
     FakeGame g;
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     cb.ownerGame = asGame(g);
     int answers = 0;
     cb.probeFunc = [&](const GameHandle& h, bool, GameCallback::MoveAnswer answer) {
@@ -329,6 +332,7 @@ TEST_F(GameCallbackTest, AnswerInsideWithGameDoesNotDeadlock) {
 
 TEST_F(GameCallbackTest, RemovalWhileOthersFire) {
     GameCallback cb;
+    cb.gameAccess = fakeAccess;
     FakeGame g;
     std::atomic<int> steadyCalls{0};
     cb.addHapendedEvent(1, [&](const Game*, GameEvent, const MoveFull&) { ++steadyCalls; });
