@@ -1,9 +1,4 @@
-<<<<<<< HEAD
-#include "app/console/consolewiring.h"
-=======
-#include "app/console/console.h"
 #include "app/entry/programhooks.h"
->>>>>>> issue-18hooks
 #include "app/entry/startup.h"
 #include "app/window/windowstart.h"
 #include "uikit/resources/resourceinit.h"
