@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "app/window/toolbarstate.h"
+#include "core/base/move.h"
 #include "uikit/events/customeventmng.h"
 
 class CustomDockWidget;
