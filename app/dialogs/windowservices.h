@@ -1,0 +1,26 @@
+#pragma once
+// What the board scenes and the panels ask of the main window, which sets
+// instance when it is built and clears it when it goes. Lower libraries
+// reach the window only through this.
+class QWidget;
+
+namespace quorvel {
+class Game;
+}
+
+class WindowServices {
+public:
+    virtual ~WindowServices();
+
+    // Null before the main window exists and after it is gone.
+    static WindowServices* instance;
+
+    // The window that parents message boxes and dialogs.
+    virtual QWidget* mainWidget() = 0;
+
+    // The game of the current main board tab; null when there is none.
+    virtual quorvel::Game* mainGame() = 0;
+
+    // mainWidget() of the instance; null without one, so boxes get no parent.
+    static QWidget* parentWidget();
+};

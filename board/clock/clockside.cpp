@@ -1,0 +1,357 @@
+#include "board/clock/clockside.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "board/scene/scenebasic.h"
+#include "core/board/boardcore.h"
+#include "engine/driver/engine.h"
+#include "engine/player/compplayer.h"
+#include "engine/player/player.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/clickablelabel.h"
+
+using quorvel::Side;
+
+namespace {
+
+constexpr int noScoreValue = 0x0FFFFFFF;
+
+bool isRemote(const quorvel::Player* player)
+{
+    return player->getType() != quorvel::PlayerType::human && quorvel::RemotePlayer::isRemoteName(player->getName());
+}
+
+QString playerKindKey(const quorvel::Player* player)
+{
+    if (player->getType() == quorvel::PlayerType::human) return "human";
+    if (isRemote(player)) return "remote";
+    return "local";
+}
+
+QString settingsValue(const QString& key)
+{
+    const Settings* s = Settings::instance;
+    if (!s || !s->settings) return QString();
+    return s->settings->value(key).toString();
+}
+
+}  // namespace
+
+QString ClockSide::digitalFontFamily()
+{
+    // Debian's seven-segment font when it is installed, else any monospace one.
+    static const QString family = []() {
+        const QString dseg = QStringLiteral("DSEG7 Classic");
+        return QFontDatabase().families().contains(dseg) ? dseg : QStringLiteral("monospace");
+    }();
+    return family;
+}
+
+ClockSide::ClockSide(QWidget* parent, Side side_, BoardPurpose purpose_, bool bothSides_)
+    : QFrame(parent), side(side_), purpose(purpose_), bothSides(bothSides_)
+{
+    lastScore.score = noScoreValue;
+    marker = new ClickableLabel(this);
+    marker->setFixedSize(12, 12);
+    marker->setStyleSheet("border:1px solid black");
+    nameLbl = new QLabel(this);
+    nameLbl->setObjectName("nameLabel");
+    timeLbl = new QLabel(this);
+    timeLbl->setObjectName("timeLabel");
+    timeLbl->setTextFormat(Qt::RichText);
+    logoLbl = new QLabel(this);
+    logoLbl->setObjectName("logoLabel");
+    logoLbl->hide();
+    flagLbl = new QLabel(this);
+    flagLbl->setObjectName("flagLabel");
+    flagLbl->setFixedSize(24, 12);
+    scoreLbl = new QLabel(this);
+    scoreLbl->setObjectName("scoreLabel");
+    scoreLbl->hide();
+
+    digitalFont = QFont(digitalFontFamily());
+    nameLbl->setText(nameText);
+    setupLayout();
+}
+
+ClockSide::~ClockSide()
+{
+    clearLayouts();
+}
+
+void ClockSide::clearLayouts()
+{
+    // The labels stay: they are children of the side, only the boxes go.
+    delete layout();
+    row = markerBox = infoBox = infoRow = nullptr;
+}
+
+void ClockSide::setupLayout()
+{
+    clearLayouts();
+    const Settings* s = Settings::instance;
+    const int position = s ? s->clock_position : 0;
+    const bool compact = purpose == boardPurposeActiveGame || position == 3 || position == 4;
+    const bool white = side == Side::white;
+    int mode = 0;
+    bool markerFirst = true;
+    if (!compact) {
+        mode = s ? s->clock_namePosition : 0;
+        if (!white && (mode == 2 || mode == 3)) mode = mode == 2 ? 3 : 2;
+        markerFirst = white || !bothSides;
+    }
+    const bool logoOn = s && s->clock_logo && purpose != boardPurposeActiveGame;
+    int inner;
+
+    if (mode == 4 || mode == 5) {
+        auto* mbox = new QVBoxLayout;
+        mbox->setSpacing(2);
+        mbox->setAlignment(Qt::AlignVCenter);
+        mbox->addWidget(marker);
+        mbox->addWidget(flagLbl);
+        markerBox = mbox;
+        auto* ibox = new QVBoxLayout;
+        ibox->setSpacing(2);
+        if (mode == 4) {
+            ibox->addWidget(nameLbl);
+            ibox->addWidget(timeLbl);
+        } else {
+            ibox->addWidget(timeLbl);
+            ibox->addWidget(nameLbl);
+        }
+        ibox->addWidget(scoreLbl);
+        for (QLabel* l : {nameLbl, timeLbl, scoreLbl}) {
+            l->setSizePolicy(QSizePolicy::Expanding, l->sizePolicy().verticalPolicy());
+            l->setAlignment(Qt::AlignCenter);
+        }
+        infoBox = ibox;
+        inner = 0;
+    } else {
+        auto* mbox = new QHBoxLayout;
+        mbox->setSpacing(2);
+        if (!white && bothSides) {
+            mbox->addWidget(flagLbl);
+            mbox->addWidget(marker);
+        } else {
+            mbox->addWidget(marker);
+            mbox->addWidget(flagLbl);
+        }
+        markerBox = mbox;
+        auto* ibox = new QVBoxLayout;
+        ibox->setSpacing(0);
+        auto* r = new QHBoxLayout;
+        r->setSpacing(0);
+        QLabel* firstLabel = (mode == 0 || mode == 2) ? nameLbl : timeLbl;
+        QLabel* secondLabel = firstLabel == nameLbl ? timeLbl : nameLbl;
+        r->addWidget(firstLabel);
+        r->addWidget(secondLabel);
+        firstLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        secondLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        nameLbl->setSizePolicy(QSizePolicy::Expanding, nameLbl->sizePolicy().verticalPolicy());
+        timeLbl->setSizePolicy(QSizePolicy::MinimumExpanding, timeLbl->sizePolicy().verticalPolicy());
+        scoreLbl->setSizePolicy(nameLbl->sizePolicy());
+        scoreLbl->setAlignment(nameLbl->alignment());
+        ibox->addLayout(r);
+        ibox->addWidget(scoreLbl);
+        infoRow = r;
+        infoBox = ibox;
+        inner = 6;
+    }
+    infoBox->setContentsMargins(0, 0, 0, 0);
+
+    auto* outer = new QHBoxLayout(this);
+    const int o = purpose == boardPurposeActiveGame ? 0 : 6;
+    const int m = inner;
+    if (white)
+        outer->setContentsMargins(o, m, m, m);
+    else
+        outer->setContentsMargins(m, m, o, m);
+    row = outer;
+
+    if (markerFirst) {
+        markerBox->setAlignment(marker, Qt::AlignLeft);
+        outer->addLayout(markerBox);
+        if (logoOn) outer->addWidget(logoLbl);
+    }
+    outer->addLayout(infoBox);
+    if (!white && bothSides && !compact) {
+        if (logoOn) outer->addWidget(logoLbl);
+        markerBox->setAlignment(marker, Qt::AlignRight);
+        outer->addLayout(markerBox);
+    }
+    if (!markerFirst && !(!white && bothSides && !compact)) outer->addLayout(markerBox);
+
+    if (purpose != boardPurposeActiveGame && s) {
+        QFont font = nameLbl->font();
+        font.setPointSize(qMax(1, s->clockFontSizeText));
+        nameLbl->setFont(font);
+        scoreLbl->setFont(font);
+        QFont timeFont = s->clockFontDigit ? digitalFont : nameLbl->font();
+        timeFont.setPointSize(qMax(1, s->clockFontSizeTimer));
+        timeLbl->setFont(timeFont);
+    }
+    if (s && s->clock_border && purpose != boardPurposeActiveGame)
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    else
+        setFrameStyle(QFrame::NoFrame);
+}
+
+void ClockSide::setupPlayerColor(quorvel::Player* player)
+{
+    const Settings* s = Settings::instance;
+    unsigned colour = side == Side::white ? 0xffffffffu : 0xff000000u;
+    if (player && player->getType() != quorvel::PlayerType::human && purpose != boardPurposeActiveGame) {
+        const unsigned own = player->getColor();
+        if (own != 0) colour = own;
+    }
+    marker->setColor(colour, true);
+
+    QString logoPath, countryCode;
+    if (player) {
+        if (player->getType() == quorvel::PlayerType::human) {
+            logoPath = QString::fromStdString(gameMng.getHumanLogoPath(side));
+            countryCode = QString::fromStdString(gameMng.getHumanCountryCode(side));
+        } else if (!isRemote(player)) {
+            if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) {
+                logoPath = QString::fromStdString(engine->getConfig().logo);
+                countryCode = QString::fromStdString(engine->getConfig().countryCode);
+            }
+        }
+        const QString kind = playerKindKey(player);
+        if (logoPath.isEmpty()) logoPath = settingsValue("logo/path_" + kind);
+        if (countryCode.isEmpty()) countryCode = settingsValue("logo/countrycode_" + kind);
+    }
+
+    logoLbl->hide();
+    if (s && s->clock_logo && purpose != boardPurposeActiveGame && !logoPath.isEmpty()) {
+        QPixmap pixmap(logoPath);
+        if (!pixmap.isNull()) {
+            logoLbl->setPixmap(pixmap.scaled(s->logo_width, s->logo_height, Qt::KeepAspectRatio,
+                                             Qt::SmoothTransformation));
+            logoLbl->setFixedSize(s->logo_width, s->logo_height);
+            logoLbl->show();
+        }
+    }
+    flagLbl->hide();
+    if (s && s->clockFlag && purpose != boardPurposeActiveGame) {
+        const QPixmap flag = UiLib::getFlag(countryCode);
+        if (!flag.isNull()) {
+            flagLbl->setPixmap(flag.scaled(s->flag_width, s->flag_height, Qt::KeepAspectRatio,
+                                           Qt::SmoothTransformation));
+            flagLbl->setFixedSize(s->flag_width, s->flag_height);
+            flagLbl->show();
+        }
+    }
+}
+
+void ClockSide::tick()
+{
+    if (!scene) return;
+    quorvel::Game* game = scene->getGame();
+    quorvel::Player* player = game ? game->getPlayer(side) : nullptr;
+    if (!game || !game->getBoard() || game->getState() > quorvel::GameState::stopped || !player) {
+        nameLbl->setText(nameText);
+        timeLbl->hide();
+        scoreLbl->hide();
+        update();
+        return;
+    }
+    tickCount++;
+    const bool stopped = player->isStopped();
+    setupPlayerColor(player);
+    const Settings* s = Settings::instance;
+
+    QString name = QString::fromStdString(player->getDisplayName());
+    if (player->getType() == quorvel::PlayerType::human && player->getName() == quorvel::Human::humanName) {
+        const QString own = settingsValue("logo/name_human");
+        if (!own.isEmpty()) name = own;
+    }
+    if (s && s->clockElo && player->getType() == quorvel::PlayerType::engine) {
+        if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) {
+            if (engine->getConfig().elo > 0) name += QString(", %1").arg(engine->getConfig().elo);
+        }
+    }
+    nameText = name;
+    nameLbl->setText(name);
+
+    const quorvel::BoardCore* sideBoard =
+        game->getAnalysisBoard() && static_cast<int>(game->gameType) > 6 ? game->getAnalysisBoard()
+                                                                          : game->getBoard();
+    toMove = sideBoard->side == side ? 0 : 2;
+
+    if (purpose == boardPurposeActiveGame) {
+        const QColor c = toMove == 0 ? QColor(34, 102, 34) : QColor(Qt::black);
+        colorText = colorDigit = c;
+        colorBg = Qt::transparent;
+    } else if (s) {
+        if (toMove == 0) {
+            colorText = UiLib::colorWithAlpha(s->clock_color_highlight_text);
+            colorDigit = UiLib::colorWithAlpha(s->clock_color_highlight_digit);
+            colorBg = UiLib::colorWithAlpha(s->clock_color_highlight_bg);
+        } else {
+            colorText = UiLib::colorWithAlpha(s->clockColorText);
+            colorDigit = UiLib::colorWithAlpha(s->clockColorDigit);
+            colorBg = UiLib::colorWithAlpha(s->clockColorBg);
+        }
+    }
+    if (stopped) {
+        colorText = Qt::red;
+        colorBg = Qt::black;
+    }
+
+    bool scoreShown = false;
+    if (s && s->clock_showScore && player->getType() == quorvel::PlayerType::engine) {
+        if (const auto* comp = dynamic_cast<const quorvel::CompPlayer*>(player)) {
+            quorvel::EvalRecord record;
+            comp->cloneEvalRecordTo(record);
+            if (!record.scoreList.empty() && record.scoreList.front().score != noScoreValue)
+                lastScore = record.scoreList.front();
+        }
+        const QString text = lastScore.score == noScoreValue
+            ? QString()
+            : QString::fromStdString(lastScore.score2string(s->score_unit_pawn, side == Side::white,
+                                                            s->score_white_view, 2));
+        if (!text.isEmpty()) {
+            scoreLbl->setText(text);
+            scoreLbl->setStyleSheet(QString("QLabel{color:%1;}").arg(lastScore.score < 0 ? "red" : "blue"));
+            scoreShown = true;
+        }
+    }
+    scoreLbl->setVisible(scoreShown);
+
+    nameLbl->setStyleSheet(QString("QLabel{color:%1;}").arg(colorText.name()));
+    update();
+
+    if (game->gameTimeController.getTimeController(side).hasClock())
+        showClockNumber(game->getTimeLeft(side));
+    else
+        timeLbl->hide();
+}
+
+void ClockSide::showClockNumber(double seconds)
+{
+    const QString separator = toMove == 0
+        ? QString("<font color=%1>:</font>").arg(tickCount % 2 == 1 ? "black" : "gray")
+        : QStringLiteral(":");
+    const QString text = UiLib::secondToClockString(static_cast<int>(seconds), separator);
+    timeLbl->setText(QString("<font color=%1>%2</font>").arg(colorDigit.name(), text));
+    timeLbl->show();
+}
+
+void ClockSide::paintEvent(QPaintEvent* event)
+{
+    if (purpose != boardPurposeActiveGame) {
+        QPainter painter(this);
+        painter.fillRect(rect(), colorBg);
+    }
+    QFrame::paintEvent(event);
+}
