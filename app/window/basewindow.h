@@ -138,6 +138,7 @@ public slots:
     void copyEpdGame();
     void copyUciPosition();
     void moveNow();
+    void copyImage();
 
 protected:
     // Hooks of the chess-server events 18 and 19; empty in every window.

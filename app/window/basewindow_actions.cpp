@@ -1,6 +1,9 @@
 // The action handlers, menus, tool bars, hot keys and the refresh of the
 // game-related actions.
+#include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
+#include <QPixmap>
 #include <QFile>
 #include <QKeySequence>
 
@@ -45,6 +48,7 @@ void BaseWindow::createActions()
     connect(f.actionCopyEPDGame, &QAction::triggered, this, &BaseWindow::copyEpdGame);
     connect(f.actionCopyUCIPosition, &QAction::triggered, this, &BaseWindow::copyUciPosition);
     connect(f.actionMoveNow, &QAction::triggered, this, &BaseWindow::moveNow);
+    connect(f.actionCopyImage, &QAction::triggered, this, &BaseWindow::copyImage);
     connect(f.actionServerConnect, &QAction::triggered, this, &BaseWindow::flipConnect);
     connect(f.actionDraw, &QAction::triggered, this, &BaseWindow::signalActionDraw);
     connect(f.actionResign, &QAction::triggered, this, &BaseWindow::signalActionResign);
@@ -112,7 +116,7 @@ void BaseWindow::createActions()
           f.actionThemeNature, f.actionThemeRed, f.actionThemeStone, f.actionThemeMetallic, f.actionThemeGold,
           f.actionThemeDark, f.actionThemeOldMagazines, f.actionThemeOldPaper, f.actionMenuThemeDefault,
           f.actionMenuThemeLight, f.actionMenuThemeDark, f.actionSaveBoardImageAs, f.actionCopyPGN,
-          f.actionCopyImage, f.actionPaste, f.actionEdit, f.actionTakeback, f.actionViewTournamentDB,
+          f.actionPaste, f.actionEdit, f.actionTakeback, f.actionViewTournamentDB,
           f.actionAddGame2Db, f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);
@@ -326,6 +330,18 @@ void BaseWindow::copyUciPosition()
         putOnClipboard(QString::fromStdString(board->getUciPositionString(quorvel::Move::illegalMove,
                                                                           quorvel::MoveFormat())));
     }
+}
+
+void BaseWindow::copyImage()
+{
+    SceneBasic* scene = mainScene();
+    if (!scene) return;
+    // The clipboard keeps a pointer to the picture: the last one stays alive.
+    static std::unique_ptr<QPixmap> lastCopied;
+    std::unique_ptr<QPixmap> picture(scene->getBoardPimap(3));
+    if (!picture) return;
+    QApplication::clipboard()->setPixmap(*picture);
+    lastCopied = std::move(picture);
 }
 
 void BaseWindow::moveNow()

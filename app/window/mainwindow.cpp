@@ -18,6 +18,7 @@ MainWindow::MainWindow(QWidget* parent)
     : TourWindow(parent)
 {
     instance = this;
+    WindowServices::instance = this;
     CustomEventMng::doConnect(this);
 
     QTimer::singleShot(150, this, [this]() {
@@ -33,6 +34,7 @@ MainWindow::~MainWindow()
     engineDetector.shutdown();
     CustomEventMng::removeConnect(this);
     if (instance == this) instance = nullptr;
+    if (WindowServices::instance == this) WindowServices::instance = nullptr;
 }
 
 QString MainWindow::enginesFolder()

@@ -3,10 +3,11 @@
 // application as a whole (engines and books found beside the program).
 #include <string>
 
+#include "app/dialogs/windowservices.h"
 #include "app/window/tourwindow.h"
 #include "engine/detect/jsonmaker.h"
 
-class MainWindow : public TourWindow {
+class MainWindow : public TourWindow, public WindowServices {
     Q_OBJECT
 
 public:
@@ -14,6 +15,11 @@ public:
     ~MainWindow() override;
 
     static MainWindow* instance;
+
+    // What the scenes and panels ask of the window.
+    QWidget* mainWidget() override { return this; }
+    quorvel::Game* mainGame() override { return TourWindow::mainGame(); }
+    using TourWindow::mainGame;
 
     // The engines folder beside the executable.
     static QString enginesFolder();
