@@ -91,6 +91,8 @@ public:
     void setMarks(const QList<int>& squares, MarkType type, QColor fill, QColor frame);
     void setMark_cursor(int pos);
     void setMark_selection(int pos);
+    // The selected square, -1 when none (cleared with the selection mark).
+    int getSelectedPos() const { return selectedPos; }
     void setMark_move(const quorvel::Move& move);
     void setMark_move(const QList<int>& squares);
     void _setMark_move(TargetHighlights* group, int pos, const MarkStyleRec& style);

@@ -84,6 +84,7 @@ void BoardG::clearHighlights()
 
 void BoardG::clearMarks(MarkType type)
 {
+    if (type == markTypeSelection) selectedPos = -1;
     QMutexLocker lock(&markMutex);
     if (type == markTypeUser) {
         qDeleteAll(userMasks);

@@ -1,0 +1,360 @@
+// Scene: creating and attaching games, releasing them, saving, sounds,
+// spoken moves and the status line.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/config/configpath.h"
+#include "board/scene/scene.h"
+#include "common/testdata.h"
+#include "core/base/enums.h"
+#include "engine/player/player.h"
+#include "scenetesthelper.h"
+#include "uikit/lib/stringlib.h"
+
+using namespace quorvel;
+using namespace scenetest;
+
+namespace {
+
+class SceneBinding : public SceneFixture {};
+
+struct CreateCase {
+    const char* label;
+    SceneBasic::CreateGameType how;
+    std::string text;
+    ChessVariant variant;
+    std::string white, black;
+    std::string startFen;   // empty: the variant's start position
+    int plies;
+    ResultType result;
+    ReasonType reason;
+    std::string comment;
+    std::vector<std::pair<PGNTag, std::string>> extraTags;
+    ChessVariant boardVariant;
+};
+
+}  // namespace
+
+TEST_F(SceneBinding, CreateGameTable)
+{
+    const std::string pgn =
+        "[Event \"Club night\"]\n[Site \"*\"]\n[Round \"\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n"
+        "[Result \"1-0\"]\n[Termination \"flag fell in the dark\"]\n[ECO \"C20\"]\n[Variant \"standard\"]\n\n"
+        "1. e4 e5 2. Qh5 Nc6 1-0\n";
+    const std::string remote = "[White \"rm::Far engine\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. d4 *\n";
+    const std::string chess960Pgn = "[White \"A\"]\n[Black \"B\"]\n[Variant \"chess 960\"]\n[Result \"*\"]\n\n*\n";
+    const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+
+    TempDir files;
+    const std::string path = files.file("game.pgn");
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pgn.data(), qint64(pgn.size()));
+    }
+
+    const std::vector<CreateCase> cases = {
+        {"file", SceneBasic::createFromPgnFile, path, ChessVariant::standard, "Ann", "Bob", "", 4, ResultType::win,
+         ReasonType::extracomment, "flag fell in the dark",
+         {{PGNTag::Event, "Club night"}, {PGNTag::Termination, "flag fell in the dark"}, {PGNTag::ECO, "C20"}},
+         ChessVariant::standard},
+        {"text", SceneBasic::createFromPgnText, pgn, ChessVariant::standard, "Ann", "Bob", "", 4, ResultType::win,
+         ReasonType::extracomment, "flag fell in the dark",
+         {{PGNTag::Event, "Club night"}, {PGNTag::Termination, "flag fell in the dark"}, {PGNTag::ECO, "C20"}},
+         ChessVariant::standard},
+        {"remote engine", SceneBasic::createFromPgnText, remote, ChessVariant::standard, Human::humanName, "Bob", "",
+         1, ResultType::noresult, ReasonType::noreason, "", {}, ChessVariant::standard},
+        {"fen", SceneBasic::createFromFen, fen, ChessVariant::standard, Human::humanName, Human::humanName, fen, 0,
+         ResultType::noresult, ReasonType::noreason, "", {}, ChessVariant::standard},
+        {"empty Chess960 fen", SceneBasic::createFromFen, "", ChessVariant::chess960, Human::humanName,
+         Human::humanName, getOriginFen(ChessVariant::chess960), 0, ResultType::noresult, ReasonType::noreason, "",
+         {}, ChessVariant::chess960},
+        {"variant tag", SceneBasic::createFromPgnText, chess960Pgn, ChessVariant::standard, "A", "B", "", 0,
+         ResultType::noresult, ReasonType::noreason, "", {}, ChessVariant::chess960},
+    };
+
+    ClockAndBoard* view = makeView();
+    Scene* scene = view->scene();
+    for (const CreateCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene->createGame(c.variant, c.how, QString::fromStdString(c.text), GameType::normal, -1);
+        Game* g = scene->getGame();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->getPlayer(Side::white)->getName(), c.white);
+        EXPECT_EQ(g->getPlayer(Side::black)->getName(), c.black);
+        BoardCore* b = g->getBoard();
+        EXPECT_EQ(b->variant, c.boardVariant);
+        EXPECT_EQ(plies(b), c.plies);
+        if (!c.startFen.empty()) EXPECT_EQ(b->getStartingFen(), c.startFen);
+        EXPECT_EQ(b->result.result, c.result);
+        EXPECT_EQ(b->result.reason, c.reason);
+        EXPECT_EQ(b->result.comment, c.comment);
+        std::vector<std::pair<PGNTag, std::string>> extras;
+        for (const PGNTagValue& v : g->pgnTagValues) extras.emplace_back(v.tag, v.value);
+        EXPECT_EQ(extras, c.extraTags);
+        EXPECT_EQ(g->viewCount.load(), 1);
+        EXPECT_EQ(g->getGameType(), GameType::normal);
+    }
+
+    // The same players again, in another variant: nobody is kept.
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText, QString::fromStdString(pgn),
+                      GameType::normal, -1);
+    scene->createGame(ChessVariant::chess960, SceneBasic::createWithSamePlayers, QString(), GameType::normal, -1);
+    EXPECT_EQ(scene->getGame()->getPlayer(Side::white)->getName(), Human::humanName);
+    EXPECT_EQ(scene->getGame()->getPlayer(Side::black)->getName(), Human::humanName);
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText, QString::fromStdString(pgn),
+                      GameType::normal, -1);
+    scene->createGame(ChessVariant::standard, SceneBasic::createWithSamePlayers, QString(), GameType::normal, -1);
+    // Humans take the manager's human name of their side (none set: the default).
+    EXPECT_EQ(scene->getGame()->getPlayer(Side::white)->getName(), Human::humanName);
+}
+
+TEST_F(SceneBinding, ReleasedGamesKeepNoListenerAndPrivateGamesGoBack)
+{
+    ClockAndBoard* main = makeView();
+    main->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    Game* shown = main->scene()->getGame();
+    ASSERT_NE(shown, nullptr);
+    const int mainId = main->scene()->sceneIdNumber;
+
+    // A preview attaches the same game, then lets it go: the game stays.
+    ClockAndBoard* preview = makeView(boardPurposeActiveGame);
+    preview->scene()->createWithGame(shown);
+    const int previewId = preview->scene()->sceneIdNumber;
+    EXPECT_EQ(shown->viewCount.load(), 2);
+    EXPECT_EQ(shown->getCallback().eventFuncs.count(previewId), 1u);
+    preview->scene()->setupViewState(SceneBasic::viewStateNone);
+    EXPECT_EQ(preview->scene()->getGame(), nullptr);
+    EXPECT_EQ(shown->viewCount.load(), 1);
+    for (auto* map : {&shown->getCallback().eventFuncs}) EXPECT_EQ(map->count(previewId), 0u);
+    EXPECT_EQ(shown->getCallback().logFuncs.count(previewId), 0u);
+    EXPECT_EQ(shown->getCallback().scoreFuncs.count(previewId), 0u);
+    EXPECT_EQ(shown->getCallback().resignFuncs.count(previewId), 0u);
+    EXPECT_NE(gameMng.getGameWithIdNumber(shown->idNumber), nullptr);
+    EXPECT_EQ(shown->getCallback().eventFuncs.count(mainId), 1u);
+
+    // A board view's private game leaves gameMng with the view.
+    const int before = gameMng.gameList_size();
+    auto embedded = std::make_unique<ClockAndBoard>(nullptr, boardPurposeEmbedded);
+    Game* own = embedded->scene()->getGame();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getGameType(), GameType::unused2);
+    const int ownId = own->idNumber;
+    EXPECT_EQ(gameMng.gameList_size(), before + 1);
+    embedded.reset();
+    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(ownId) == nullptr; }, 5000));
+
+    // Closing the main board hands its normal game back.
+    const int shownId = shown->idNumber;
+    views.clear();
+    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(shownId) == nullptr; }, 5000));
+}
+
+TEST_F(SceneBinding, MoveNotificationsOfAnotherGameChangeNothing)
+{
+    ClockAndBoard* view = makeView();
+    Scene* scene = view->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    const int id = scene->getGame()->idNumber;
+    scene->onMoveMade(id + 1, MoveFull(52, 36, 0, Piece(6, Side::white)));
+    spin(50);
+    EXPECT_EQ(plies(scene->getShowBoard()), 0);
+    EXPECT_TRUE(sounds->empty());
+}
+
+namespace {
+
+class SceneSaving : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        savedConfigPath = mainConfigPath;
+        mainConfigPath = QString::fromStdString(dir.file("")) ;
+        if (!mainConfigPath.endsWith('/')) mainConfigPath += '/';
+    }
+    void TearDown() override
+    {
+        mainConfigPath = savedConfigPath;
+        SceneFixture::TearDown();
+    }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString savedConfigPath;
+};
+
+}  // namespace
+
+TEST_F(SceneSaving, PgnOrEpdByTheEndOfThePath)
+{
+    ClockAndBoard* view = makeView();
+    Scene* scene = view->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
+                      "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. e4 e5 *\n", GameType::normal, -1);
+    TempDir out;
+    QDir().mkpath(QString::fromStdString(out.file("a.epd.d")));
+    struct Row {
+        std::string name;
+        bool epd;
+    };
+    for (const Row& row : {Row{"g.pgn", false}, Row{"G.EPD", true}, Row{"a.epd.d/g.epd", true}, Row{"g.epd.pgn", false}}) {
+        SCOPED_TRACE(row.name);
+        const QString path = QString::fromStdString(out.file(row.name));
+        ASSERT_TRUE(scene->saveGame(path));
+        const QByteArray text = readAll(path);
+        if (row.epd) {
+            EXPECT_FALSE(text.contains("[White"));
+            EXPECT_TRUE(text.contains("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w")) << text.constData();
+        } else {
+            EXPECT_TRUE(text.contains("[White \"Ann\"]")) << text.constData();
+            EXPECT_TRUE(text.contains("1. e4 e5")) << text.constData();
+        }
+    }
+    EXPECT_FALSE(scene->saveGame(QString()));
+}
+
+TEST_F(SceneSaving, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    ClockAndBoard* view = makeView();
+    Scene* scene = view->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    TempDir out;
+    const QString folder = QString::fromStdString(out.file("locked"));
+    QDir().mkpath(folder);
+    const QString path = folder + "/old.pgn";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old text");
+    }
+    // A folder named like the file cannot be written over.
+    const QString blocked = folder + "/blocked.pgn";
+    QDir().mkpath(blocked);
+    EXPECT_FALSE(scene->saveGame(blocked));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (geteuid() != 0) EXPECT_FALSE(scene->saveGame(path));
+    EXPECT_EQ(readAll(path), QByteArray("old text"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(SceneSaving, AutoSaveOnlyForNormalGamesOnAMainBoard)
+{
+    const QString autoPath = Scene::autoSaveGamePath();
+    EXPECT_TRUE(autoPath.endsWith("quorvelautogame.pgn"));
+    QFile::remove(autoPath);
+
+    ClockAndBoard* other = makeView(boardPurposeMoveList);
+    drag(other, 52, 36);
+    spin(100);
+    EXPECT_FALSE(QFile::exists(autoPath));
+
+    ClockAndBoard* tour = makeView();
+    tour->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::tournament, -1);
+    tour->scene()->autoSaveGame();
+    EXPECT_FALSE(QFile::exists(autoPath));
+
+    ClockAndBoard* main = makeView();
+    main->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    drag(main, 52, 36);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(autoPath); }, 3000));
+    EXPECT_TRUE(readAll(autoPath).contains("1. e4"));
+}
+
+namespace {
+
+class SceneSound : public SceneFixture {};
+
+}  // namespace
+
+TEST_F(SceneSound, SoundTableThroughTheRecorder)
+{
+    struct Row {
+        const char* fen;
+        int from, to;
+        const char* sound;
+    };
+    const std::vector<Row> rows = {
+        {"4k3/8/8/8/8/8/4r3/4R1K1 w - - 0 1", 60, 52, "qrc:/check.wav"},   // capture with check
+        {"4k3/8/8/8/8/8/3r4/4R1K1 w - - 0 1", 60, 59, "qrc:/move.wav"},
+        {"4k3/8/8/8/8/2r5/8/2R3K1 w - - 0 1", 58, 42, "qrc:/cap.wav"},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 56, 0, "qrc:/move.wav"},     // mate: "#", no "+"
+    };
+    ClockAndBoard* view = makeView();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fen);
+        view->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, row.fen, GameType::normal, -1);
+        sounds->clear();
+        drag(view, row.from, row.to);
+        ASSERT_TRUE(waitUntil([&] { return !sounds->empty(); }, 3000));
+        EXPECT_EQ(sounds->front().toString().toStdString(), row.sound);
+    }
+    // Feedback switched off for humans: nothing.
+    settings->sound_human = false;
+    view->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    sounds->clear();
+    drag(view, 52, 36);
+    spin(200);
+    EXPECT_TRUE(sounds->empty());
+}
+
+TEST_F(SceneSound, TheRealPlayerIsReleased)
+{
+    Sound::setSoundSink(nullptr);   // the media player again
+    Sound::playSound(Sound::move);
+    Sound::playSound(Sound::capture);
+    EXPECT_TRUE(waitUntil([] { return MediaSoundSink::livePlayers() == 0; }, 5000));
+}
+
+TEST_F(SceneSound, SpokenMove)
+{
+    settings->sound_move = 2;
+    ClockAndBoard* view = makeView();
+    view->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    drag(view, 52, 36);
+    ASSERT_TRUE(waitUntil([&] { return !speech->empty(); }, 3000));
+    const QString expected = QString("%1 %2 e2 moves to e4")
+                                 .arg(stringLib->side2String(Side::white), stringLib->pieceType2FullNames(ChessVariant::standard, 6))
+                                 .toLower();
+    EXPECT_EQ(speech->front().toLower(), expected);
+    EXPECT_TRUE(sounds->empty());
+}
+
+TEST_F(SceneSound, ParseForSpeechTable)
+{
+    const QString white = stringLib->side2String(Side::white);
+    const QString pawn = stringLib->pieceType2FullNames(ChessVariant::standard, 6);
+    const QString rook = stringLib->pieceType2FullNames(ChessVariant::standard, 3);
+    struct Row {
+        QString pattern;
+        int type;
+        Side side;
+        int from, to, promotion;
+        bool keep;
+        QString expected;
+    };
+    const std::vector<Row> rows = {
+        {"%side %piece %from moves to %to {promotes to %promote}", 6, Side::white, 8, 0, 3, false,
+         QString("%1 %2 a7 moves to a8 promotes to %3").arg(white, pawn, rook)},
+        {"%side %piece %from moves to %to {promotes to %promote}", 6, Side::white, 52, 36, 0, false,
+         QString("%1 %2 e2 moves to e4").arg(white, pawn)},
+        {"{%side %piece at} %pos", 0, Side::none, 36, -1, 0, true, "e4"},
+        {"{%side %piece at} %pos", 6, Side::white, 36, -1, 0, true, QString("%1 %2 at e4").arg(white, pawn)},
+        {"%side goes %whereto", 6, Side::white, 52, 36, 0, true, QString("%1 goes %whereto").arg(white)},
+        {"%side goes %whereto", 6, Side::white, 52, 36, 0, false, QString("%1 goes #error").arg(white)},
+        {"{ Loud }{%promote here} %TO", 6, Side::white, 52, 36, 0, false, "e4"},
+        {"Loud {%promote here} %TO", 6, Side::white, 52, 36, 0, false, "loud e4"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pattern.toStdString());
+        EXPECT_EQ(Scene::parseForSpeech(r.pattern, r.type, r.side, r.from, r.to, r.promotion, r.keep).toLower(),
+                  r.expected.toLower());
+    }
+    EXPECT_EQ(Scene::pattern_get(langStringSquare), Scene::pattern_default(langStringSquare));
+    settings->setLangString(langStringSquare, "%pos only");
+    EXPECT_EQ(Scene::pattern_get(langStringSquare), QString("%pos only"));
+}
