@@ -9,8 +9,8 @@
 
 #include "app/window/loaddatathread.h"
 #include "app/window/mainwindowform.h"
-#include "board/scene/scenebasic.h"
-#include "board/widgets/tabboard.h"
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/material/material.h"
 #include "uikit/settings/settings.h"

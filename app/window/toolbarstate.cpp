@@ -8,7 +8,7 @@ namespace {
 int kindOf(const quorvel::Player* player)
 {
     if (!player) return ToolbarState::none;
-    if (quorvel::Player::isRemoteName(player->getName())) return ToolbarState::remote;
+    if (quorvel::RemotePlayer::isRemoteName(player->getName())) return ToolbarState::remote;
     return player->getType() == quorvel::PlayerType::human ? ToolbarState::human : ToolbarState::engine;
 }
 

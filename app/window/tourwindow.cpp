@@ -4,7 +4,7 @@
 
 #include "app/window/mainwindowform.h"
 #include "board/scene/scene.h"
-#include "board/widgets/tabboard.h"
+#include "board/view/tabboard.h"
 #include "core/board/boardcore.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"

@@ -8,10 +8,12 @@
 #include <QMetaType>
 #include <QSet>
 #include <QSettings>
+#include <QTimer>
 
 #include <memory>
 
 #include "app/config/configpath.h"
+#include "app/dialogs/windowservices.h"
 #include "app/entry/onlineadjudication.h"
 #include "app/entry/programhooks.h"
 #include "app/window/mainwindow.h"
@@ -33,9 +35,16 @@ namespace {
 // How long the end of the program waits for engines told to quit.
 constexpr int engineEndWaitMs = 3000;
 
+// Told while the settings are read, before the window exists: the box comes
+// up once the event loop runs and waits for nobody.
 void warnAboutSecretStore(const QString& text)
 {
-    QMessageBox::warning(nullptr, QString(), text);
+    QTimer::singleShot(0, qApp, [text]() {
+        auto box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, WindowServices::parentWidget());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    });
 }
 
 // Every way out of the event loop ends here: engines stop while the

@@ -46,7 +46,7 @@ TEST_F(StartupTest, FreshFolderGetsTheSettingsFileAndTheData)
     EXPECT_NE(r.out.find("dbhook: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("done\n"), std::string::npos);
     EXPECT_TRUE(exists("QuorvelGUI.ini"));
-    EXPECT_TRUE(exists("quorvelmain.json"));
+    EXPECT_NE(r.out.find("tourfolder: " + home.file("conf") + "\n"), std::string::npos) << r.out;
 }
 
 TEST_F(StartupTest, RecoverModeLoadsNoDataReadsNoLayoutAndInstallsNoHooks)
@@ -60,16 +60,13 @@ TEST_F(StartupTest, RecoverModeLoadsNoDataReadsNoLayoutAndInstallsNoHooks)
     r = start({});
     EXPECT_NE(r.out.find("size: 777x555\n"), std::string::npos) << r.out;
 
-    QFile::remove(QString::fromStdString(config + "quorvelmain.json"));
-    QFile::remove(QString::fromStdString(config + "quorvelengines.json"));
     r = start({"-r"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("adjudication: 0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("dbhook: 0\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("size: 777x555\n"), std::string::npos) << r.out;
-    EXPECT_FALSE(exists("quorvelmain.json"));
-    EXPECT_FALSE(exists("quorvelengines.json"));
+    EXPECT_NE(r.out.find("tourfolder: \n"), std::string::npos) << r.out;
 }
 
 TEST_F(StartupTest, HelpPrintsTheUsageAndWritesNoSettings)

@@ -1,7 +1,8 @@
 // Starts the windowed program as the entry does and reports, once its
 // start-up work is done, what the start-up installed and loaded; then quits.
 //   qvg_window_helper -configpath FOLDER [-r] [-resize W H]
-// Lines: "adjudication: 0|1", "dbhook: 0|1", "size: WxH", then "done".
+// Lines: "adjudication: 0|1", "dbhook: 0|1", "tourfolder: PATH" (empty when
+// no data was loaded), "size: WxH", then "done".
 // With -resize the window takes that size and saves its layout first.
 #include <QApplication>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "app/window/mainwindow.h"
 #include "app/window/windowstart.h"
 #include "game/mng/gamemng.h"
+#include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/resources/resourceinit.h"
 #include "uikit/settings/settings.h"
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
         MainWindow* window = MainWindow::instance;
         std::printf("adjudication: %d\n", tourMng.gameCallback.adjudicateOnlineFunc ? 1 : 0);
         std::printf("dbhook: %d\n", quorvel::GameMng::append2DbFunc ? 1 : 0);
+        std::printf("tourfolder: %s\n", quorvel::tourFileMng.folder.c_str());
         std::printf("size: %dx%d\n", window->width(), window->height());
         if (width > 0) {
             window->resize(width, height);
