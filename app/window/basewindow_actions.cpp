@@ -122,6 +122,8 @@ void BaseWindow::createActions()
         action->setEnabled(false);
     }
     f.actionAddGame2Book->setVisible(false);
+    // The recent files go before it.
+    f.actionDump->setVisible(false);
 
     for (int slot = 1; slot <= 5; slot++) {
         if (QFile::exists(layoutPath(slot))) createCustomeAction(slot, true);

@@ -61,6 +61,10 @@ protected:
 TEST_F(DocksTest, TableOfDocks)
 {
     open();
+    QMap<int, bool> shown;
+    for (auto dock : window->dockWidgetMap) shown.insert(dock->type, !dock->isHidden());
+    // Only shown docks count as tabified.
+    window->showAllDocks(true);
     EXPECT_EQ(window->dockWidgetMap.size(), int(sizeof(dockRows) / sizeof(dockRows[0])));
     for (const DockRow& row : dockRows) {
         SCOPED_TRACE(row.title);
@@ -69,9 +73,14 @@ TEST_F(DocksTest, TableOfDocks)
         EXPECT_EQ(dock->objectName(), QString("DockWidget%1").arg(row.type));
         EXPECT_EQ(dock->windowTitle(), QString(row.title));
         EXPECT_EQ(dock->type, row.type);
-        EXPECT_EQ(window->dockWidgetArea(dock), row.area);
-        EXPECT_EQ(!dock->isHidden(), row.visible);
-        if (row.tabifiedWith >= 0) EXPECT_TRUE(tabifiedTogether(row.type, row.tabifiedWith));
+        EXPECT_EQ(shown.value(row.type), row.visible);
+        if (row.tabifiedWith >= 0) {
+            EXPECT_TRUE(tabifiedTogether(row.type, row.tabifiedWith));
+            // A tabified dock lies where its partner does.
+            EXPECT_EQ(window->dockWidgetArea(dock), window->dockWidgetArea(window->getDockWidget(row.tabifiedWith)));
+        } else {
+            EXPECT_EQ(window->dockWidgetArea(dock), row.area);
+        }
     }
     EXPECT_EQ(window->evalDockWidget, window->getDockWidget(4));
     EXPECT_EQ(window->tourDockWidget, window->getDockWidget(7));
@@ -135,8 +144,10 @@ TEST_F(DocksTest, TitleBarSwitchKeepsEveryDockInPlace)
         EXPECT_NE(dock->titleBarWidget(), nullptr) << dock->type;
         EXPECT_EQ(dock->isHidden(), hidden.value(dock->type)) << dock->type;
     }
+    window->showAllDocks(true);
     EXPECT_TRUE(tabifiedTogether(8, 4));
     EXPECT_TRUE(tabifiedTogether(13, 2));
+    for (auto dock : window->dockWidgetMap) dock->setVisible(!hidden.value(dock->type));
 
     form().actionShowTitleBar->trigger();   // on again
     windowtest::waitFor([] { return false; }, 100);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/config/configpath.h"
+#include "app/entry/programhooks.h"
 #include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"
 #include "app/window/windowstart.h"
@@ -41,6 +42,7 @@ protected:
     {
         SettingsFixture::SetUp();
         setupApplicationNames();
+        installProgramHooks();
         registerWindowMetaTypes();
         quorvel::ChessBoard::staticInit();
         mainConfigPath = QString::fromStdString(dir.path()) + "/";
