@@ -26,11 +26,23 @@ wait_for() {
   done
 }
 
-HOME=$work setsid "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
+# A process group of its own (job control), so that its engines can be found.
+set -m
+HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
 pid=$!
+set +m
 
-window_id() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1; }
-wait_for 60 test -n "$(window_id)" || fail "no window"
+# The main window: the largest visible window of the program.
+window_id() {
+  local id best= area=0
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
+  done
+  echo "$best"
+}
+has_window() { [ -n "$(window_id)" ]; }
+wait_for 60 has_window || fail "no window"
 wid=$(window_id)
 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
 
@@ -39,7 +51,7 @@ wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "Stockfish
 
 sleep 1
 import -window root "$shot"
-import -window root "$work/shot.ppm"
+import -window root -depth 8 "$work/shot.ppm"
 read -r e2x e2y e4x e4y < <(python3 "$here/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
 
 xdotool mousemove --sync "$e2x" "$e2y" click 1
@@ -59,5 +71,5 @@ pid_group=$pid
 pid=
 [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/err.txt")"
 if pgrep -g "$pid_group" >/dev/null; then fail "engine processes left"; fi
-grep -q "1\. e4" "$game" 2>/dev/null || fail "no 1. e4 in the saved game: $(cat "$game" 2>/dev/null)"
+grep -Eq "1\. ?e4" "$game" 2>/dev/null || fail "no 1. e4 in the saved game: $(cat "$game" 2>/dev/null)"
 echo "smoke: ok, screenshot $shot"
