@@ -30,14 +30,17 @@ const char* const PositionInfoWidget::chessDbProperty = "chessdbeval";
 
 namespace {
 
-// The hosts of the two services live in the settings file, so a user can
-// point them elsewhere.
-QString serviceHost(const char* key, const char* fallback)
+// The hosts of the two services live in the settings file ("host" or
+// "host:port"), so a user can point them elsewhere.
+void setServiceHost(QUrl& url, const char* key, const char* fallback)
 {
     const Settings* s = Settings::instance;
-    if (!s || !s->settings) return QString::fromLatin1(fallback);
-    const QString host = s->settings->value(QString("position-info/") + key).toString().trimmed();
-    return host.isEmpty() ? QString::fromLatin1(fallback) : host;
+    QString host = s && s->settings ? s->settings->value(QString("position-info/") + key).toString().trimmed()
+                                    : QString();
+    if (host.isEmpty()) host = QString::fromLatin1(fallback);
+    const QUrl parsed(QStringLiteral("//") + host);
+    url.setHost(parsed.host().isEmpty() ? QString::fromLatin1(fallback) : parsed.host());
+    if (parsed.port() > 0) url.setPort(parsed.port());
 }
 
 }  // namespace
@@ -145,13 +148,13 @@ void PositionInfoWidget::queryCloudEvals(CloudService service)
     const char* property;
     if (service == cloudLichess) {
         url.setScheme("https");
-        url.setHost(serviceHost("lichessHost", "lichess.org"));
+        setServiceHost(url, "lichessHost", "lichess.org");
         url.setPath("/api/cloud-eval");
         query.addQueryItem("fen", fen);
         property = lichessProperty;
     } else {
         url.setScheme("http");
-        url.setHost(serviceHost("chessDbHost", "www.chessdb.cn"));
+        setServiceHost(url, "chessDbHost", "www.chessdb.cn");
         url.setPath("/cdb.php");
         query.addQueryItem("action", "querypv");
         query.addQueryItem("board", fen);
