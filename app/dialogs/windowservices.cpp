@@ -11,3 +11,7 @@ QWidget* WindowServices::parentWidget()
 {
     return instance ? instance->mainWidget() : nullptr;
 }
+
+void WindowServices::dropUrls(const QList<QUrl>&)
+{
+}

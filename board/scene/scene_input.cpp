@@ -1,5 +1,6 @@
 // Scene: moves by mouse, drag and keys, and the position editor's commands.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>

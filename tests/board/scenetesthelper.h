@@ -50,6 +50,7 @@ struct TestWindow : WindowServices {
     QWidget widget;
     QList<QUrl> dropped;
     QWidget* mainWidget() override { return &widget; }
+    quorvel::Game* mainGame() override { return nullptr; }
     void dropUrls(const QList<QUrl>& urls) override { dropped = urls; }
 };
 
