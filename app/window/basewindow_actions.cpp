@@ -117,7 +117,7 @@ void BaseWindow::createActions()
           f.actionThemeDark, f.actionThemeOldMagazines, f.actionThemeOldPaper, f.actionMenuThemeDefault,
           f.actionMenuThemeLight, f.actionMenuThemeDark, f.actionSaveBoardImageAs, f.actionCopyPGN,
           f.actionPaste, f.actionEdit, f.actionTakeback, f.actionViewTournamentDB,
-          f.actionAddGame2Db, f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
+          f.actionAddGame2Db, f.actionCloseTab, f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);
     }
