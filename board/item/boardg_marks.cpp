@@ -123,8 +123,8 @@ void BoardG::setMark_selection(int pos)
         cursorMarkAnimation = nullptr;
         return;
     }
-    selectedPos = pos;
     setMark(pos, markTypeSelection);
+    selectedPos = pos;
 }
 
 void BoardG::setMarks(const QList<int>& squares, MarkType type)

@@ -188,6 +188,9 @@ Scene::~Scene()
 {
     emitBroadcastEnd();
     CustomEventMng::removeConnect(this);
+    // An analysis on a closing main board stops first: the game then is a
+    // normal game again and goes back to gameMng with its engines.
+    if (boardG->getPurpose() == boardPurposeMain) analyseGameStop();
     releaseGame();
 }
 

@@ -331,6 +331,10 @@ void Scene::tryMove(PieceG* piece, int from, int dest)
         && (dest == 0 || dest == 7 || dest == 56 || dest == 63) && dest / 8 == from / 8 && moving.type == 1) {
         const Piece target = showBoard->pieces[size_t(dest)];
         if (target.type == 3 && target.side == moving.side) landing = dest > from ? from + 2 : from - 2;
+        // The standard board takes castling only as the king's own move.
+        if (landing != dest && !showBoard->isLegalMove(from, dest, 0) && showBoard->isLegalMove(from, landing, 0)) {
+            move.dest = landing;
+        }
     }
 
     bool legal = false;
@@ -339,7 +343,7 @@ void Scene::tryMove(PieceG* piece, int from, int dest)
         attempted = true;
         bool choosing = true;
         if (moving.type == 6 && isChessFamily(showBoard->variant) && lastRank(landing)
-            && showBoard->isLegalMove(from, dest, 2)) {
+            && showBoard->isLegalMove(from, move.dest, 2)) {
             if (Settings::instance && Settings::instance->engine_autoQueenPromotion) {
                 move.promotion = 2;
             } else {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "app/config/configpath.h"
+#include "board/annotations/arrow.h"
+#include "board/texts/boardtext.h"
 #include "board/view/tabboard.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "common/testdata.h"
@@ -65,7 +67,7 @@ protected:
         TabBoard* tab = tabs.back().get();
         tab->resize(700, 800);
         tab->show();
-        QTest::qWaitForWindowExposed(tab);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(tab));
         tab->scene()->currentTab = true;
         return tab;
     }
@@ -197,24 +199,29 @@ TEST_F(SceneEndToEnd, MateInOneByMouseAndATimeOut)
         ASSERT_TRUE(waitUntil([&] { return g->getBoard()->result.result != ResultType::noresult; }, 5000));
         EXPECT_EQ(resultType2String(g->getBoard()->result.result, false), "1-0");
         EXPECT_EQ(g->getBoard()->result.reason, ReasonType::mate);
-        ASSERT_TRUE(waitUntil([&] {
-            return tab->scene()->getBoardG()->getResultText() && !tab->scene()->getBoardG()->getResultText()->isHidden();
-        }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return tab->scene()->getBoardG()->getResultText()->getResultString() == "1-0"; },
+                              3000));
     }
     tabs.clear();
-    clockFor(TimeControlMode::allmoves, 3);
+    // A normal game never flags a human; a tournament game shown on a tab does.
+    clockFor(TimeControlMode::allmoves, 2);
     {
         TabBoard* tab = makeTab();
         tab->scene()->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
-                                 "[White \"hm::Human\"]\n[Black \"scene-e2e-sf2\"]\n\n*\n", GameType::normal, -1);
+                                 "[White \"hm::Human\"]\n[Black \"scene-e2e-sf2\"]\n\n*\n", GameType::tournament, -1);
         Game* g = tab->scene()->getGame();
-        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000));
+        g->kickStart();
+        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::playing; }, 20000)) << int(g->getState());
         drag(board(tab), 52, 36);
         ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) == 2; }, 15000));
         // The human never moves again.
         ASSERT_TRUE(waitUntil([&] { return g->getBoard()->result.result != ResultType::noresult; }, 15000));
         EXPECT_EQ(resultType2String(g->getBoard()->result.result, false), "0-1");
         EXPECT_EQ(g->getBoard()->result.reason, ReasonType::timeout);
+        EXPECT_TRUE(waitUntil([&] { return tab->scene()->getBoardG()->getResultText()->getResultString() == "0-1"; },
+                              3000));
+        tab->scene()->setupViewState(SceneBasic::viewStateNone);
+        gameMng.returnGame(g);
     }
     tabs.clear();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
@@ -226,7 +233,7 @@ TEST_F(SceneEndToEnd, FollowingAnEngineGame)
     EngineConfigs configs;
     configs.add("scene-follow-a", sf);
     configs.add("scene-follow-b", sf);
-    clockFor(TimeControlMode::movetime, 0.05);
+    clockFor(TimeControlMode::movetime, 0.2);
     TabBoard* tab = makeTab();
     Scene* scene = tab->scene();
     int moveSignalCount = 0;
@@ -237,28 +244,66 @@ TEST_F(SceneEndToEnd, FollowingAnEngineGame)
     ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000));
     g->flipPause();
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= 4; }, 30000));
-    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) >= 4; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
 
-    scene->goPrev();
-    ASSERT_TRUE(waitUntil([&] { return !scene->followGame; }, 2000));
-    const int reviewed = plies(scene->getShowBoard());
+    // Stepping back while the game stands still, so no move races the step.
+    g->flipPause();
+    spin(400);
     const int at = plies(g->getBoard());
+    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == at; }, 5000));
+    scene->goPrev();
+    EXPECT_FALSE(scene->followGame);
+    ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == at - 1; }, 3000));
+    settle(board(tab));
+    g->flipPause();
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= at + 2; }, 30000));
     spin(300);
-    EXPECT_LE(plies(scene->getShowBoard()), reviewed + 1);
-    EXPECT_LT(plies(scene->getShowBoard()), plies(g->getBoard()));
+    EXPECT_EQ(plies(scene->getShowBoard()), at - 1);
+    EXPECT_FALSE(scene->followGame);
 
     scene->goLast();
     EXPECT_TRUE(scene->followGame);
     const int later = plies(g->getBoard());
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= later + 2; }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
-
     g->flipPause();
-    spin(300);
-    const int made = plies(g->getBoard());
-    spin(200);
-    EXPECT_EQ(moveSignalCount, made);
+    spin(400);
+    EXPECT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == plies(g->getBoard()); }, 5000));
+    EXPECT_EQ(moveSignalCount, plies(g->getBoard()));
+    tabs.clear();
+    EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
+}
+
+TEST_F(SceneEndToEnd, AnalysisOnTheFly)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    EngineConfigs configs;
+    configs.add("scene-ana-sf", sf, Protocol::uci, {{"MultiPV", 3}});
+    settings->analysis_analysers = QStringList{"scene-ana-sf"};
+    settings->arrow_thinking_mode = 3;
+    TabBoard* tab = makeTab();
+    Scene* scene = tab->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    Game* g = scene->getGame();
+    ASSERT_TRUE(waitUntil([&] { return g->getState() >= GameState::pausing; }, 5000));
+    std::vector<bool> changes;
+    QObject::connect(scene, &Scene::signalAnalyseChanged, [&](bool on) { changes.push_back(on); });
+
+    scene->analyseOnTheFly();
+    EXPECT_EQ(g->getGameType(), GameType::onTheFlyAnalysis);
+    EXPECT_EQ(scene->specialString(), QString("Analysing on fly..."));
+    auto thinking = [&] {
+        int n = 0;
+        for (Arrow* a : scene->getBoardG()->arrows()) n += a->type == arrowTypeThinking;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return thinking() >= 6; }, 20000)) << thinking();
+    EXPECT_LE(thinking(), 9);
+
+    ASSERT_TRUE(scene->analyseGameStop());
+    ASSERT_TRUE(waitUntil([&] { return changes.size() >= 2; }, 5000));
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(g->getGameType(), GameType::normal);
+    EXPECT_EQ(scene->specialString(), QString());
     tabs.clear();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
 }

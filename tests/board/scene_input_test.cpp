@@ -2,6 +2,8 @@
 // wheel, the keyboard cursor and user arrows.
 #include <QGraphicsSceneWheelEvent>
 #include <QKeyEvent>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
 
 #include "board/annotations/arrow.h"
@@ -9,6 +11,7 @@
 #include "board/pieces/pieceg.h"
 #include "board/widgets/jeiqipieceselectdialog.h"
 #include "common/modalanswer.h"
+#include "common/testdata.h"
 #include "scenetesthelper.h"
 
 using namespace quorvel;
@@ -21,13 +24,16 @@ protected:
     ClockAndBoard* game(const std::string& fen = std::string(), ChessVariant variant = ChessVariant::standard)
     {
         ClockAndBoard* view = makeView();
-        view->scene()->createGame(variant, SceneBasic::createFromFen, QString::fromStdString(fen), GameType::normal, -1);
+        newGame(view, fen, variant);
         return view;
     }
     static BoardCore* gameBoard(ClockAndBoard* view) { return view->scene()->getGame()->getBoard(); }
     bool waitPlies(ClockAndBoard* view, int n)
     {
-        return waitUntil([&] { return plies(gameBoard(view)) == n && plies(view->scene()->getShowBoard()) == n; }, 3000);
+        const bool reached =
+            waitUntil([&] { return plies(gameBoard(view)) == n && plies(view->scene()->getShowBoard()) == n; }, 3000);
+        settle(view);
+        return reached;
     }
     int errorSounds() const
     {
@@ -153,8 +159,13 @@ TEST_F(SceneInput, AMoveWhileReviewingReachesNoGame)
     ASSERT_TRUE(waitPlies(view, 2));
     view->scene()->goPrev();
     ASSERT_TRUE(waitUntil([&] { return plies(view->scene()->getShowBoard()) == 1; }, 3000));
+    settle(view);
     sounds->clear();
-    drag(view, 11, 27);   // d7-d5 fits the reviewed position only
+    drag(view, 11, 27);   // no lifting while reviewing
+    spin(100);
+    EXPECT_EQ(plies(gameBoard(view)), 2);
+    EXPECT_EQ(errorSounds(), 0);
+    click(view, 27);      // d5: only d7-d5 reaches it, which fits the reviewed position only
     spin(200);
     EXPECT_EQ(plies(gameBoard(view)), 2);
     EXPECT_EQ(gameBoard(view)->result.result, ResultType::noresult);
@@ -208,11 +219,11 @@ TEST_F(SceneInput, EditorTable)
 TEST_F(SceneInput, WheelStepsWithACooldown)
 {
     ClockAndBoard* view = game();
+    int n = 0;
     for (auto m : {std::make_pair(52, 36), std::make_pair(12, 28), std::make_pair(62, 45)}) {
         drag(view, m.first, m.second);
-        spin(50);
+        ASSERT_TRUE(waitPlies(view, ++n));
     }
-    ASSERT_TRUE(waitPlies(view, 3));
     Scene* scene = view->scene();
     auto wheel = [&](int delta) {
         QGraphicsSceneWheelEvent event(QEvent::GraphicsSceneWheel);
@@ -300,4 +311,53 @@ TEST_F(SceneInput, UserArrowsAndMasks)
     EXPECT_NE(item->userMaskGroup(20), nullptr);
     rightDrag(view, 20, 20);
     EXPECT_EQ(item->userMaskGroup(20), nullptr);
+}
+
+TEST_F(SceneInput, AVariationByMouse)
+{
+    settings->showVariationHelp = false;
+    ClockAndBoard* view = game();
+    drag(view, 52, 36);
+    ASSERT_TRUE(waitPlies(view, 1));
+    drag(view, 12, 28);
+    ASSERT_TRUE(waitPlies(view, 2));
+    Scene* scene = view->scene();
+    scene->variation_edit(true);   // at 1... e5: back to the position after 1. e4
+    ASSERT_TRUE(scene->variation_mode());
+    EXPECT_EQ(plies(scene->getShowBoard()), 1);
+    drag(view, 10, 26);            // 1... c5
+    ASSERT_TRUE(waitUntil([&] { return plies(gameBoard(view)) == 3; }, 3000));
+    const Hist c5 = gameBoard(view)->getHistAt(2);
+    EXPECT_EQ(c5.move.from, 10);
+    EXPECT_EQ(c5.vr.level, 1);
+    EXPECT_EQ(c5.vr.index, 0);
+    EXPECT_EQ(c5.vr.flag, 1);
+    scene->variation_edit(false);
+
+    // A second variation at the same move takes the next index.
+    scene->goLast();
+    settle(view);
+    scene->goMoveAtPly(2);
+    settle(view);
+    scene->variation_edit(true);
+    drag(view, 11, 27);            // 1... d5
+    ASSERT_TRUE(waitUntil([&] { return plies(gameBoard(view)) == 4; }, 3000));
+    EXPECT_EQ(gameBoard(view)->getHistAt(3).vr.index, 1);
+    scene->variation_edit(false);
+
+    qvgtest::TempDir out;
+    const QString path = QString::fromStdString(out.file("variation.pgn"));
+    ASSERT_TRUE(scene->saveGame(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("(1... c5)")) << text.constData();
+    const std::string checker = qvgtest::findProgram("pgn-extract");
+    if (!checker.empty()) {
+        QProcess check;
+        check.start(QString::fromStdString(checker), {"-r", path});
+        ASSERT_TRUE(check.waitForFinished(10000));
+        EXPECT_EQ(check.exitCode(), 0);
+        EXPECT_FALSE(check.readAllStandardError().contains("rror"));
+    }
 }

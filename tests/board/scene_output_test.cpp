@@ -16,10 +16,10 @@ public:
     ScriptedPlayer() : CompPlayer("scripted") {}
     bool isSafeToDeattach() const override { return true; }
     void prepareToDeattach() override {}
-    void line(int multiPv, const std::vector<std::pair<int, int>>& pv, int score = 30)
+    void line(int multiPv, const std::vector<std::pair<int, int>>& pv, int score = 30, int depth = 20)
     {
         EngineScore s;
-        s.depth = 10 + multiPv;
+        s.depth = depth;
         s.multiPv = multiPv;
         s.score = score;
         s.id = getIdNumber();
@@ -73,8 +73,8 @@ TEST_F(SceneOutput, ThinkingArrowsTakeEveryOtherMoveOfEachLine)
         {{51, 35}, {11, 27}, {50, 34}, {12, 20}, {57, 42}},
         {{62, 45}, {6, 21}, {54, 46}, {14, 22}, {61, 54}},
     };
+    engine.line(1, {{48, 40}}, 10, 5);   // an older line of the same index: not drawn
     for (int i = 2; i >= 0; --i) engine.line(i + 1, pvs[i]);
-    engine.line(1, {{48, 40}}, 10);   // an older line of the same index: not drawn
 
     settings->arrow_thinking_mode = 3;
     view->scene()->showThinkingArrows(engine.getIdNumber(), &engine);

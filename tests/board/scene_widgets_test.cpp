@@ -121,13 +121,18 @@ TEST_F(BoardWidgets, TabPage)
     };
     for (const Row& row : {Row{GameType::normal, Qt::black}, Row{GameType::tournament, Qt::blue},
                            Row{GameType::demoTournament, QColor(100, 0, 100)}}) {
+        Game* before = tab.scene()->getGame();
         tab.scene()->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
                                 "[White \"Ann\"]\n[Black \"Bob\"]\n\n1. e4 *\n", row.type, -1);
+        // Games of other kinds stay with their manager: this test made them.
+        if (before && before->getGameType() != GameType::normal) gameMng.returnGame(before);
         EXPECT_EQ(tab.tabColor(), row.colour);
     }
+
     EXPECT_TRUE(tab.tabTitle().contains("Ann"));
     tab.scene()->getGame()->onlineMode = 1;
     tab.scene()->getGame()->gameType = GameType::normal;
     EXPECT_EQ(tab.tabColor(), QColor(Qt::darkGreen));
     tab.scene()->getGame()->onlineMode = 0;
+    tab.scene()->setupViewState(SceneBasic::viewStateNone);   // now a normal game: handed back
 }

@@ -28,10 +28,13 @@
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
 #include "engine/config/config.h"
+#include "engine/config/option.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/stringlib.h"
+#include <iostream>
 
 namespace scenetest {
 
@@ -88,9 +91,14 @@ public:
         config->protocol = protocol;
         config->command = program;
         config->detailsPending = false;
+        for (const auto& [name, value] : options) {
+            quorvel::Option o(quorvel::OptionType::spin, name);
+            o.setDefaultValue(1, 1, 500);
+            o.setValue(value);
+            config->optionList.push_back(o);
+        }
         quorvel::configMng.insert(config.get(), false);
         configs.push_back(std::move(config));
-        (void)options;
     }
     ~EngineConfigs()
     {
@@ -107,6 +115,7 @@ protected:
     {
         SettingsFixture::SetUp();
         registerSceneMetaTypes();
+        if (!stringLib) stringLib = new StringLib(qApp);
         if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
         auto s = std::make_unique<SoundRecorder>();
         sounds = s->played;
@@ -124,7 +133,7 @@ protected:
         WindowServices::instance = nullptr;
         window.reset();
         // Games handed back are deleted on later ticks of the manager.
-        waitUntil([] { return gameMng.gameList_size() == 0; }, 5000);
+        if (!waitUntil([] { return gameMng.gameList_size() == 0; }, 5000)) std::cerr << gameMng.toString();
         Sound::setSoundSink(nullptr);
         Sound::setSpeechSink(nullptr);
         bus.reset();
@@ -139,9 +148,27 @@ protected:
         view->show();
         ClockAndBoard* raw = view.get();
         views.push_back(std::move(view));
-        QTest::qWaitForWindowExposed(raw);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(raw));
         QCoreApplication::processEvents();
         return raw;
+    }
+
+    // A new game on the view's scene, once its players are ready.
+    static void newGame(ClockAndBoard* view, const std::string& fen = std::string(),
+                        quorvel::ChessVariant variant = quorvel::ChessVariant::standard,
+                        SceneBasic::CreateGameType how = SceneBasic::createFromFen)
+    {
+        view->scene()->createGame(variant, how, QString::fromStdString(fen), quorvel::GameType::normal, -1);
+        quorvel::Game* g = view->scene()->getGame();
+        EXPECT_TRUE(waitUntil([g] { return g && g->getState() >= quorvel::GameState::pausing; }, 5000));
+    }
+
+    // Until the scene has made every queued step and its animation ended.
+    static void settle(ClockAndBoard* view)
+    {
+        Scene* scene = view->scene();
+        waitUntil([scene] { return scene->queuedStepCount() == 0 && !scene->animation_isRunning(); }, 3000);
+        spin(150);
     }
 
     static QPoint viewPoint(ClockAndBoard* view, int square)
