@@ -1,5 +1,6 @@
 // Online adjudication of tournament games: only tablebase answers decide;
 // the book factories the start-up installs.
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -101,7 +102,14 @@ TEST_P(AdjudicationTable, Row)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Online, AdjudicationTable, ::testing::ValuesIn(cases));
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char* c = info.param.label; *c; c++) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, AdjudicationTable, ::testing::ValuesIn(cases), caseName);
 
 TEST(OnlineAdjudication, BoardWithAResultGetsNone)
 {
