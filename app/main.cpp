@@ -1,7 +1,6 @@
-#include "app/console/console.h"
 #include "app/entry/programhooks.h"
 #include "app/entry/startup.h"
-#include "core/base/helpers.h"
+#include "app/window/windowstart.h"
 #include "uikit/resources/resourceinit.h"
 
 int main(int argc, char** argv)
@@ -12,7 +11,5 @@ int main(int argc, char** argv)
     if (runBeforeWindow(argc, argv, exitCode)) {
         return exitCode;
     }
-    // The windowed program is not part of this build yet.
-    show_usage(quorvel::getAppName());
-    return 0;
+    return runWindowedProgram(argc, argv);
 }

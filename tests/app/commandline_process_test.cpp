@@ -121,10 +121,7 @@ const std::vector<Case>& optionCases()
          cannotStart("t.json")},
         {{"-profile", "-t", "t.json"}, 1, profile, cannotStart("t.json")},
         {{"-u", "-t", "t.json", "-d", "engines", "-c", "4"}, 1, "", noEngineFolder},
-        // Without a tournament path the window starts (for now: the usage text).
-        {{"-u", "-d", "engines"}, 0, usage, ""},
-        {{"-profile", "-yes", "-no", "-c", "3", "-v", "on"}, 0, usage, ""},
-        {{"-r"}, 0, usage, ""},
+        // Without a tournament path the window starts: tests/window.
     };
     return cases;
 }
@@ -155,14 +152,6 @@ TEST_F(ProcessTest, HelpCreatesNoConfiguration)
     // Nothing was written below the scratch HOME.
     const auto list = apptest::runChild("/bin/ls", {"-A", home.path()});
     EXPECT_EQ(list.out, "");
-}
-
-TEST_F(ProcessTest, ConfigPathAloneStartsTheWindowedProgram)
-{
-    const auto r = run({"-configpath", home.file("conf/")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, expectedUsage());
-    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ProcessTest, ConsoleDoesNotReadInputWhenTheTournamentCannotStart)

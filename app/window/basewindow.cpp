@@ -1,0 +1,298 @@
+#include "app/window/basewindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+
+#include "app/window/loaddatathread.h"
+#include "app/window/mainwindowform.h"
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/material/material.h"
+#include "uikit/settings/settings.h"
+
+qreal screenPixelRatio = 1.0;
+
+namespace {
+
+// Paints the window background.
+Material windowBackgroundMaterial;
+
+}  // namespace
+
+BaseWindow::BaseWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    qApp->installTranslator(&translator);
+
+    ui = new Ui::MainWindow();
+    ui->setupUi(this);
+    setupDockingStyle();
+    hidePanels();
+
+    if (!QGuiApplication::screens().isEmpty()) {
+        screenPixelRatio = QGuiApplication::screens().first()->devicePixelRatio();
+    }
+    playIcon = IconLookup::icon(QStringLiteral(":/play@2x.png"));
+    playingIcon = IconLookup::icon(QStringLiteral(":/playing@2x.png"));
+
+
+    createActions();
+    createHotKeys();
+    createMenus();
+    createDockWidgets();
+    createToolbars();
+
+    ui->statusBar->hide();
+    setupForNewChessType();
+    ui->colorMenu->menuAction()->setVisible(false);
+
+    Settings* settings = Settings::instance;
+    if (settings) {
+        if (windowBackgroundMaterial.cachedPath.isEmpty()) {
+            windowBackgroundMaterial.setup(settings->bgMat, settings->bgImgPath, settings->bgColor);
+        }
+        if (settings->count == 0) settings->save();
+    }
+
+    if (!recoverMode) {
+        setupDockingStyle();
+        loadLayout(-1);
+    }
+    coarseTimerId = startTimer(100, Qt::CoarseTimer);
+}
+
+BaseWindow::~BaseWindow()
+{
+    if (coarseTimerId >= 0) killTimer(coarseTimerId);
+    if (loadDataThread) {
+        // The loader fills managers that outlive the window: let it finish.
+        loadDataThread->wait();
+        delete loadDataThread;
+        loadDataThread = nullptr;
+    }
+    qDeleteAll(layoutActions);
+    qDeleteAll(themeActions);
+    delete ui;
+}
+
+// ---- main board accessors ----
+
+SceneBasic* BaseWindow::mainScene()
+{
+    TabBoard* page = mainTabBoard();
+    return page ? page->scene() : nullptr;
+}
+
+const SceneBasic* BaseWindow::mainScene() const
+{
+    const TabBoard* page = mainTabBoard();
+    return page ? page->scene() : nullptr;
+}
+
+quorvel::Game* BaseWindow::mainGame()
+{
+    SceneBasic* scene = mainScene();
+    return scene ? scene->getGame() : nullptr;
+}
+
+const quorvel::Game* BaseWindow::mainGame() const
+{
+    const SceneBasic* scene = mainScene();
+    return scene ? scene->getGame() : nullptr;
+}
+
+quorvel::BoardCore* BaseWindow::mainShowBoard()
+{
+    SceneBasic* scene = mainScene();
+    return scene ? scene->getShowBoard() : nullptr;
+}
+
+quorvel::BoardCore* BaseWindow::cloneMainBoard() const
+{
+    const SceneBasic* scene = mainScene();
+    return scene ? scene->cloneMainBoard() : nullptr;
+}
+
+// ---- ticks ----
+
+void BaseWindow::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != coarseTimerId) {
+        QMainWindow::timerEvent(event);
+        return;
+    }
+    tickCount++;
+    if (tickCount % 5 == 0) {
+        timerEvent_0_5();
+        if (tickCount % 10 == 0) timerEvent_1_0();
+    }
+}
+
+// ---- start-up data ----
+
+void BaseWindow::initData()
+{
+    updateToolbarButtons();
+    setupDockingStyle();
+    if (!recoverMode) loadLayout(-1);
+    updateShowingClock(false);
+    reloadData(LoadDataThread::loadBooks | LoadDataThread::loadSyzygy);
+    recoverMode = false;
+}
+
+void BaseWindow::reloadData(int flags)
+{
+    if (loadDataThread) {
+        // A tablebase folder changed while loading: load again afterwards.
+        pendingLoadFlags |= flags;
+        return;
+    }
+    loadDataThread = new LoadDataThread(flags);
+    connect(loadDataThread, &QThread::finished, this, &BaseWindow::dataLoadFinished);
+    loadDataThread->start(QThread::InheritPriority);
+}
+
+void BaseWindow::waitForDataLoad()
+{
+    pendingLoadFlags = 0;
+    if (loadDataThread) loadDataThread->wait();
+}
+
+void BaseWindow::dataLoadFinished()
+{
+    if (!loadDataThread) return;
+    const int flags = loadDataThread->flags;
+    if (flags & LoadDataThread::loadBooks) {
+        CustomEventMng::doEmitCustomEvent(CustomEventType::bookListChanged, 0);
+    }
+    if (flags & LoadDataThread::loadSyzygy) {
+        CustomEventMng::doEmitCustomEvent(CustomEventType::tablebasesLoaded, 0);
+    }
+    loadDataThread->wait();
+    delete loadDataThread;
+    loadDataThread = nullptr;
+    emit signalDataLoaded(flags);
+
+    if (pendingLoadFlags) {
+        const int next = pendingLoadFlags;
+        pendingLoadFlags = 0;
+        reloadData(next);
+    }
+}
+
+// ---- always on top, variants, background ----
+
+bool BaseWindow::isALwaysOnTop() const
+{
+    return windowFlags() & Qt::WindowStaysOnTopHint;
+}
+
+void BaseWindow::setALwaysOnTop(bool on)
+{
+    Qt::WindowFlags flags = windowFlags();
+    if (on) {
+        flags |= Qt::WindowStaysOnTopHint;
+    } else {
+        flags &= ~(Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    }
+    setWindowFlags(flags);
+    show();
+    ui->actionAlwaysOnTop->setChecked(isALwaysOnTop());
+}
+
+void BaseWindow::setupForNewChessType()
+{
+    const int variant = static_cast<int>(quorvel::chessVariant);
+    ui->actionXiangqi->setChecked(variant == 0);
+    ui->actionJeiqi->setChecked(variant == 1);
+    ui->actionChess->setChecked(variant == 2);
+    ui->actionChess960->setChecked(variant == 3);
+    ui->actionNoCastling->setChecked(variant == 4);
+}
+
+void BaseWindow::hidePanels()
+{
+    ui->actionNoCastling->setVisible(false);
+    ui->actionXiangqi->setVisible(false);
+    ui->actionJeiqi->setVisible(false);
+    ui->actionPuzzleGenerator->setVisible(false);
+}
+
+void BaseWindow::loadBackgroundImage()
+{
+    update();
+}
+
+void BaseWindow::paintEvent(QPaintEvent* event)
+{
+    if (windowBackgroundMaterial.isSetup()) {
+        QPainter painter(this);
+        const bool tile = Settings::instance && Settings::instance->bgImageTile;
+        windowBackgroundMaterial.paint(&painter, size(), tile);
+    }
+    QMainWindow::paintEvent(event);
+}
+
+void BaseWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        updateWindowTitle();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        windowNotMinimized = !(windowState() & Qt::WindowMinimized);
+        CustomEventMng::doEmitCustomEvent(CustomEventType::windowStateChanged, 0);
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void BaseWindow::onMoveMade(int, const quorvel::MoveFull&)
+{
+    updateToolbarButtons();
+}
+
+// ---- the event bus ----
+
+void BaseWindow::_onCustomEvent(const CustomEvent& event)
+{
+    switch (event.type) {
+    case CustomEventType::variantChanged:
+        setupForNewChessType();
+        break;
+    case CustomEventType::gameStateChanged:
+    case CustomEventType::playersChanged:
+    case CustomEventType::variationEdited:
+        updateWindowTitle();
+        updateToolbarButtons();
+        break;
+    case CustomEventType::autoNextChanged:
+        if (const SceneBasic* scene = mainScene()) ui->actionAutoNext->setChecked(scene->autoMode != 0);
+        break;
+    case CustomEventType::serverChanged:
+        serverSelectedHook();
+        break;
+    case CustomEventType::serverModeChanged:
+        serverModeChangedHook();
+        break;
+    case CustomEventType::chartSettingsChanged:
+        createChartDockWidgets();
+        break;
+    case CustomEventType::graphicsBgChanged:
+        update();
+        break;
+    case CustomEventType::clockLayoutChanged:
+        updateShowingClock(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void BaseWindow::putOnClipboard(const QString& text)
+{
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}

@@ -1,0 +1,280 @@
+// The docks around the board tabs.  A dock whose panel has not come to this
+// program yet holds an empty widget, so layouts and menus stay whole.
+#include <QMenu>
+#include <QTimer>
+
+#include "app/window/basewindow.h"
+#include "app/window/mainwindowform.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/customdockwidget.h"
+#include "uikit/widgets/docktypes.h"
+
+namespace {
+
+// The long chart names of contents 0-5.
+const char* const chartNames[] = {"Score graph", "Depth graph",  "Elapse graph",
+                                  "Nodes graph", "Speed graph", "TbHits graph"};
+
+QWidget* emptyPanel()
+{
+    return new QWidget();
+}
+
+void setToggleIcon(CustomDockWidget* dock, const char* resource)
+{
+    if (dock && resource) dock->toggleViewAction()->setIcon(IconLookup::icon(QString::fromLatin1(resource)));
+}
+
+}  // namespace
+
+CustomDockWidget* BaseWindow::createDockWidget(int type, QWidget* panel, const QString& title, QMenu* menu,
+                                               Qt::DockWidgetArea area, bool visible)
+{
+    auto dock = new CustomDockWidget(type);
+    dock->setObjectName(QStringLiteral("DockWidget%1").arg(type));
+    dock->setWindowTitle(title);
+    dock->setWidget(panel);
+    addDockWidget(area, dock);
+    if (menu) {
+        dock->menu = menu;
+        menu->addAction(dock->toggleViewAction());
+    }
+    dock->setVisible(visible);
+    dockWidgetMap.insert(type, dock);
+    if (Settings::instance && !Settings::instance->showTitleBar) dock->setTitleBarWidget(new QWidget());
+    return dock;
+}
+
+void BaseWindow::createDockWidgets()
+{
+    using namespace DockWidgetType;
+    Ui::MainWindow& f = *ui;
+
+    evalDockWidget = createDockWidget(engineInfo, emptyPanel(), tr("Engine info"), f.menuDocks,
+                                      Qt::BottomDockWidgetArea, true);
+    createDockWidget(pvBoard, emptyPanel(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
+
+    // Tournament and its result: their toggles go before "Recent Tournaments".
+    tourDockWidget = createDockWidget(tournament, emptyPanel(), tr("Tournament"), nullptr, Qt::LeftDockWidgetArea,
+                                      false);
+    setToggleIcon(tourDockWidget, ":/tourview.png");
+    auto result = createDockWidget(tournamentResult, emptyPanel(), tr("Tournament Result"), nullptr,
+                                   Qt::BottomDockWidgetArea, false);
+    setToggleIcon(result, ":/result@2x.png");
+    tabifyDockWidget(evalDockWidget, result);
+    for (CustomDockWidget* dock : {tourDockWidget, result}) {
+        f.menuTournaments->insertAction(f.actionTourneyMng, dock->toggleViewAction());
+        dock->menu = f.menuTournaments;
+    }
+    f.menuTournaments->insertSeparator(f.actionTourneyMng);
+
+    auto net = createDockWidget(localNetwork, emptyPanel(), tr("Local Network"), f.menuConnect,
+                                Qt::BottomDockWidgetArea, false);
+    setToggleIcon(net, ":/net@2x.png");
+    tabifyDockWidget(evalDockWidget, net);
+    auto clockDock = createDockWidget(DockWidgetType::clock, emptyPanel(), tr("Clock"), f.menuDocks,
+                                      Qt::RightDockWidgetArea, false);
+    setToggleIcon(clockDock, ":/timer@2x.png");
+
+    createChartDockWidgets();
+    CustomDockWidget* chartAnchor = nullptr;
+    for (int type = chartFirst; type <= chartLast + 1; type++) {
+        CustomDockWidget* dock = getDockWidget(type);
+        if (!dock) continue;
+        if (!chartAnchor) {
+            chartAnchor = dock;
+        } else {
+            tabifyDockWidget(chartAnchor, dock);
+        }
+    }
+    auto tabifyWithChart = [this, &chartAnchor](CustomDockWidget* dock) {
+        if (chartAnchor) tabifyDockWidget(chartAnchor, dock);
+    };
+
+    tabifyWithChart(createDockWidget(stats, emptyPanel(), tr("Strings, stats"), f.menuDocks,
+                                     Qt::RightDockWidgetArea, false));
+    tabifyWithChart(createDockWidget(engineLog, emptyPanel(), tr("Engine log"), f.menuDocks,
+                                     Qt::RightDockWidgetArea, false));
+
+    auto active = createDockWidget(playingGames, emptyPanel(), tr("Playing games"), nullptr, Qt::RightDockWidgetArea,
+                                   false);
+    setToggleIcon(active, ":/active@2x.png");
+    f.menuWindows->insertAction(f.actionShowTitleBar, active->toggleViewAction());
+    f.menuWindows->insertSeparator(f.actionShowTitleBar);
+    active->menu = f.menuWindows;
+    tabifyWithChart(active);
+
+    auto movesDock = createDockWidget(moves, emptyPanel(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
+    tabifyDockWidget(movesDock, createDockWidget(bookEgtb, emptyPanel(), tr("Books/Egtb"), f.menuDocks,
+                                                 Qt::RightDockWidgetArea, false));
+    auto coachDock = createDockWidget(coach, emptyPanel(), tr("Coach"), f.menuAnalysis, Qt::BottomDockWidgetArea,
+                                      false);
+    setToggleIcon(coachDock, ":/coach.png");
+    tabifyDockWidget(movesDock, coachDock);
+
+    auto ics = createDockWidget(chessServer, emptyPanel(), tr("Internet Chess Server"), f.menuConnect,
+                                Qt::BottomDockWidgetArea, false);
+    tabifyDockWidget(evalDockWidget, ics);
+    auto bots = createDockWidget(lichessBots, emptyPanel(), tr("Lichess bots"), f.menuConnect,
+                                 Qt::BottomDockWidgetArea, false);
+    setToggleIcon(bots, ":/lichess.png");
+    tabifyDockWidget(evalDockWidget, bots);
+    auto tree = createDockWidget(analysisTree, emptyPanel(), tr("Voskar Chess Analysis"), f.menuAnalysis,
+                                 Qt::BottomDockWidgetArea, false);
+    setToggleIcon(tree, ":/analyse_vka.png");
+    tabifyDockWidget(evalDockWidget, tree);
+
+    f.menuDocks->addSeparator();
+    CustomDockWidget* firstViewer = nullptr;
+    for (int index = 0; index < 5; index++) {
+        CustomDockWidget* dock = createImageViewerDockWidget(index);
+        if (!firstViewer) {
+            firstViewer = dock;
+        } else {
+            tabifyDockWidget(firstViewer, dock);
+        }
+    }
+}
+
+void BaseWindow::createChartDockWidgets()
+{
+    const CustomDockWidget* info = getDockWidget(DockWidgetType::engineInfo);
+    QAction* anchor = info ? info->toggleViewAction() : nullptr;
+    Settings* settings = Settings::instance;
+    const bool onePanel = !settings || settings->chart_onePanel;
+
+    for (int i = 0; i < 6; i++) {
+        const bool wanted = i == 0 || (!onePanel && settings && settings->chart_active[i]);
+        const int type = DockWidgetType::chartFirst + i;
+        CustomDockWidget* dock = getDockWidget(type);
+        if (wanted && !dock) {
+            dock = createDockWidget(type, emptyPanel(), tr(chartNames[i]), nullptr, Qt::RightDockWidgetArea, i == 0);
+            if (anchor) {
+                ui->menuDocks->insertAction(anchor, dock->toggleViewAction());
+            } else {
+                ui->menuDocks->addAction(dock->toggleViewAction());
+            }
+            dock->menu = ui->menuDocks;
+        } else if (!wanted && dock) {
+            removeDockWidget(type);
+        }
+    }
+}
+
+CustomDockWidget* BaseWindow::createImageViewerDockWidget(int index)
+{
+    return createDockWidget(DockWidgetType::imageViewerFirst + index, emptyPanel(),
+                            tr("Image viewer %1").arg(index + 1), ui->menuDocks, Qt::BottomDockWidgetArea, false);
+}
+
+CustomDockWidget* BaseWindow::getDockWidget(int type)
+{
+    return dockWidgetMap.value(type, nullptr);
+}
+
+const CustomDockWidget* BaseWindow::getDockWidget(int type) const
+{
+    return dockWidgetMap.value(type, nullptr);
+}
+
+void BaseWindow::removeDockWidget(int type)
+{
+    CustomDockWidget* dock = dockWidgetMap.take(type);
+    if (!dock) return;
+    if (dock == evalDockWidget) evalDockWidget = nullptr;
+    if (dock == tourDockWidget) tourDockWidget = nullptr;
+    if (dock == dbDockWidget) dbDockWidget = nullptr;
+    delete dock;
+}
+
+void BaseWindow::removeDockWidget(CustomDockWidget* dock)
+{
+    if (!dock) return;
+    dockWidgetMap.remove(dock->type);
+    if (dock == evalDockWidget) evalDockWidget = nullptr;
+    if (dock == tourDockWidget) tourDockWidget = nullptr;
+    if (dock == dbDockWidget) dbDockWidget = nullptr;
+    delete dock;
+}
+
+void BaseWindow::removeAllDockWidgets()
+{
+    const QList<CustomDockWidget*> docks = dockWidgetMap.values();
+    dockWidgetMap.clear();
+    qDeleteAll(docks);
+    evalDockWidget = tourDockWidget = dbDockWidget = nullptr;
+}
+
+void BaseWindow::updateShowingTitleBars()
+{
+    const QByteArray geometry = saveGeometry();
+    const QByteArray state = saveState(0);
+    removeAllDockWidgets();
+    createDockWidgets();
+    connectToDockWidgets();
+    // connectToDockWidgets alone leaves the new score panels unconnected.
+    tabChanged();
+    QTimer::singleShot(10, this, [this, geometry, state]() {
+        restoreGeometry(geometry);
+        restoreState(state, 0);
+    });
+}
+
+void BaseWindow::setupDockingStyle()
+{
+    const int style = Settings::instance ? Settings::instance->dockingStyle : 0;
+    Qt::DockWidgetArea tl = Qt::TopDockWidgetArea, tr_ = Qt::RightDockWidgetArea, bl = Qt::BottomDockWidgetArea,
+                       br = Qt::RightDockWidgetArea;
+    switch (style) {
+    case 0:
+        tl = tr_ = Qt::TopDockWidgetArea;
+        bl = br = Qt::BottomDockWidgetArea;
+        break;
+    case 1:
+        tl = bl = Qt::LeftDockWidgetArea;
+        tr_ = br = Qt::RightDockWidgetArea;
+        break;
+    case 2:
+        tl = bl = Qt::LeftDockWidgetArea;
+        tr_ = Qt::TopDockWidgetArea;
+        br = Qt::BottomDockWidgetArea;
+        break;
+    default:
+        break;
+    }
+    setCorner(Qt::TopLeftCorner, tl);
+    setCorner(Qt::TopRightCorner, tr_);
+    setCorner(Qt::BottomLeftCorner, bl);
+    setCorner(Qt::BottomRightCorner, br);
+}
+
+void BaseWindow::showAllDocks(bool show)
+{
+    const int position = Settings::instance ? Settings::instance->clock_position : 0;
+    const QMap<int, CustomDockWidget*> docks = dockWidgetMap;
+    for (auto it = docks.cbegin(); it != docks.cend(); ++it) {
+        bool visible = show;
+        if (show && it.key() == DockWidgetType::clock && position != 5) visible = false;
+        it.value()->setVisible(visible);
+    }
+}
+
+void BaseWindow::updateShowingClock(bool force)
+{
+    CustomDockWidget* dock = getDockWidget(DockWidgetType::clock);
+    if (!dock) return;
+    const int position = Settings::instance ? Settings::instance->clock_position : 0;
+    if (position != 5) {
+        dock->hide();
+    } else if (force && position != lastClockPosition) {
+        dock->show();
+    }
+    dock->toggleViewAction()->setVisible(position == 5);
+    lastClockPosition = position;
+}
+
+void BaseWindow::showTourDockWidget(bool show)
+{
+    if (CustomDockWidget* dock = getDockWidget(DockWidgetType::tournament)) dock->setVisible(show);
+}

@@ -1,0 +1,77 @@
+#include "app/window/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTimer>
+
+#include <set>
+
+#include "core/base/enums.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/tourmng/tourmng.h"
+#include "uikit/events/customeventmng.h"
+
+MainWindow* MainWindow::instance = nullptr;
+
+MainWindow::MainWindow(QWidget* parent)
+    : TourWindow(parent)
+{
+    instance = this;
+    WindowServices::instance = this;
+    CustomEventMng::doConnect(this);
+
+    QTimer::singleShot(150, this, [this]() {
+        installDefaultEngines();
+        TourWindow::initData();
+        tabChanged();
+        emit signalStartupDone();
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    engineDetector.shutdown();
+    CustomEventMng::removeConnect(this);
+    if (instance == this) instance = nullptr;
+    if (WindowServices::instance == this) WindowServices::instance = nullptr;
+}
+
+QString MainWindow::enginesFolder()
+{
+    return QCoreApplication::applicationDirPath() + "/" + QString::fromLatin1(quorvel::enginesFolderName);
+}
+
+void MainWindow::installDefaultEngines()
+{
+    installEnginesFolder(engineDetector, enginesFolder().toStdString());
+}
+
+void MainWindow::installEnginesFolder(quorvel::JsonMaker& detector, const std::string& folder)
+{
+    quorvel::installFolderEngines(detector, folder, 2);
+    installDefaultBooks(folder);
+}
+
+void MainWindow::installDefaultBooks(const std::string& folder)
+{
+    std::set<std::string> paths;
+    const QString root = QString::fromStdString(folder);
+    if (QDir(root).exists()) {
+        QDirIterator it(root, {"*.bin", "*.BIN", "*.zlv.db3"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) paths.insert(it.next().toStdString());
+    }
+
+    auto variantOf = [](const std::string& path) {
+        const QString lower = QString::fromStdString(path).toLower();
+        if (lower.endsWith(".bin")) return quorvel::ChessVariant::standard;
+        if (lower.endsWith(".vntr")) return quorvel::ChessVariant::xiangqi;
+        // Until the game databases can tell their variant, a ".db3" book is
+        // taken to be of the current one.
+        return quorvel::chessVariant;
+    };
+
+    for (quorvel::GameMng* mng : {static_cast<quorvel::GameMng*>(&gameMng), static_cast<quorvel::GameMng*>(&tourMng)}) {
+        if (mng->bookMng.updateBooks(folder, paths, variantOf)) mng->save();
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The one top-level window: the tab window plus the start-up work of the
+// application as a whole (engines and books found beside the program).
+#include <string>
+
+#include "app/dialogs/windowservices.h"
+#include "app/window/tourwindow.h"
+#include "engine/detect/jsonmaker.h"
+
+class MainWindow : public TourWindow, public WindowServices {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow* instance;
+
+    // What the scenes and panels ask of the window.
+    QWidget* mainWidget() override { return this; }
+    quorvel::Game* mainGame() override { return TourWindow::mainGame(); }
+    using TourWindow::mainGame;
+
+    // The engines folder beside the executable.
+    static QString enginesFolder();
+    void installDefaultEngines();
+    // Drops the folder's configurations whose program is gone, detects its
+    // new engines with the detector and gives its books to the book managers.
+    static void installEnginesFolder(quorvel::JsonMaker& detector, const std::string& folder);
+    // Every "*.bin", "*.BIN" and "*.zlv.db3" file of the folder and its
+    // subfolders goes to the book managers of both game managers.
+    static void installDefaultBooks(const std::string& folder);
+
+    quorvel::JsonMaker engineDetector;
+
+signals:
+    // The start-up work that follows construction has been done.
+    void signalStartupDone();
+};

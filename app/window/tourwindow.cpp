@@ -1,0 +1,156 @@
+#include "app/window/tourwindow.h"
+
+#include <QTabBar>
+
+#include "app/window/mainwindowform.h"
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
+#include "core/board/boardcore.h"
+#include "engine/player/player.h"
+#include "game/model/game.h"
+
+TourWindow::TourWindow(QWidget* parent)
+    : BaseWindow(parent)
+{
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this](int) {
+        tabChanged();
+        const quorvel::Game* game = mainGame();
+        if (game && game->getGameType() == quorvel::GameType::tournament) {
+            CustomEventMng::doEmitCustomEvent(CustomEventType::tourSelectMainGame, 0);
+        }
+    });
+    connect(ui->actionNewTab, &QAction::triggered, this,
+            [this]() { _tabNew(quorvel::chessVariant, nullptr, true); });
+
+    _tabNew(quorvel::chessVariant, nullptr, true);
+}
+
+TourWindow::~TourWindow() = default;
+
+void TourWindow::initData()
+{
+    BaseWindow::initData();
+}
+
+int TourWindow::tabCount() const
+{
+    return ui->tabWidget->count();
+}
+
+TabBoard* TourWindow::mainTabBoard()
+{
+    auto page = qobject_cast<TabBoard*>(ui->tabWidget->currentWidget());
+    if (!page || !page->scene()) return nullptr;
+    const int state = page->scene()->viewState;
+    return state == 1 || state == 2 ? page : nullptr;
+}
+
+const TabBoard* TourWindow::mainTabBoard() const
+{
+    return const_cast<TourWindow*>(this)->mainTabBoard();
+}
+
+Scene* TourWindow::_tabNew(quorvel::ChessVariant variant, quorvel::Game* game, bool makeCurrent)
+{
+    TabBoard* page = nullptr;
+    bool toAdd = false;
+    for (int i = 0; i < ui->tabWidget->count(); i++) {
+        auto candidate = qobject_cast<TabBoard*>(ui->tabWidget->widget(i));
+        if (candidate && candidate->scene() && !candidate->scene()->getGame()) {
+            page = candidate;
+            break;
+        }
+    }
+    if (!page) {
+        page = new TabBoard();
+        toAdd = true;
+    }
+
+    Scene* scene = page->scene();
+    if (game) {
+        scene->createWithGame(game);
+        if (!scene->getGame() || game->getState() >= quorvel::GameState::stopped) {
+            if (toAdd) delete page;
+            return nullptr;
+        }
+    } else {
+        scene->createGame(variant, static_cast<SceneBasic::CreateGameType>(3), QString(),
+                          quorvel::GameType::normal, -1);
+    }
+    if (const quorvel::Game* shown = scene->getGame()) page->gameIdNumber = shown->getIdNumber();
+
+    if (toAdd) {
+        const int index = _tabAdd(page);
+        if (makeCurrent) ui->tabWidget->setCurrentIndex(index);
+    } else if (makeCurrent) {
+        ui->tabWidget->setCurrentWidget(page);
+    }
+    return scene;
+}
+
+int TourWindow::_tabAdd(TabBoard* page)
+{
+    const bool blocked = ui->tabWidget->blockSignals(true);
+    const int index = ui->tabWidget->addTab(page, page->tabTitle());
+    ui->tabWidget->tabBar()->setTabTextColor(index, page->tabColor());
+    ui->tabWidget->blockSignals(blocked);
+    return index;
+}
+
+void TourWindow::tabDisconnect(TabBoard* page)
+{
+    if (!page || !page->scene()) return;
+    Scene* scene = page->scene();
+    disconnect(scene, nullptr, this, nullptr);
+    scene->connected = false;
+}
+
+void TourWindow::tabChanged()
+{
+    TabBoard* main = mainTabBoard();
+    if (!main || !main->scene()) return;
+    for (int i = 0; i < ui->tabWidget->count(); i++) {
+        tabDisconnect(qobject_cast<TabBoard*>(ui->tabWidget->widget(i)));
+    }
+    Scene* scene = main->scene();
+    connect(scene, &Scene::signalMoveMade, this, &BaseWindow::onMoveMade);
+    connect(scene, &SceneBasic::signalMoveReviewMade, this, &BaseWindow::updateToolbarButtons);
+
+    scene->connected = true;
+    connectToDockWidgets();
+    scene->updateAfterConnecting();
+    if (const quorvel::Game* game = scene->getGame()) {
+        CustomEventMng::doEmitCustomEvent(CustomEventType::mainTabChanged, game->getIdNumber());
+    }
+    updateWindowTitle();
+    updateToolbarButtons();
+}
+
+void TourWindow::connectToDockWidgets()
+{
+    // The panels connect here as they come to the docks.
+}
+
+void TourWindow::updateWindowTitle()
+{
+    QString title = QStringLiteral("*");
+    const quorvel::Game* game = mainGame();
+    const quorvel::Player* white = game ? game->getPlayer(quorvel::Side::white) : nullptr;
+    const quorvel::Player* black = game ? game->getPlayer(quorvel::Side::black) : nullptr;
+    if (white && black) {
+        title = QStringLiteral("%1 - %2").arg(QString::fromStdString(white->getDisplayName()),
+                                              QString::fromStdString(black->getDisplayName()));
+        const quorvel::BoardCore* board = game->getBoard();
+        if (board && board->result.result != quorvel::ResultType::noresult) {
+            title += QStringLiteral(" (%1)").arg(
+                QString::fromStdString(quorvel::resultType2String(board->result.result, false)));
+        }
+        title += QString::fromStdString(quorvel::chessVariant2PartlyTitle(quorvel::chessVariant));
+    }
+    setWindowTitle(title);
+}
+
+void TourWindow::onCustomEvent(CustomEvent event)
+{
+    _onCustomEvent(event);
+}

@@ -1,0 +1,147 @@
+#include "app/window/windowstart.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QIcon>
+#include <QList>
+#include <QMessageBox>
+#include <QMetaType>
+#include <QSet>
+#include <QSettings>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/config/configpath.h"
+#include "app/dialogs/windowservices.h"
+#include "app/entry/onlineadjudication.h"
+#include "app/entry/programhooks.h"
+#include "app/window/mainwindow.h"
+#include "board/scene/metatypes.h"
+#include "book/online/bookol.h"
+#include "core/board/chessboard.h"
+#include "engine/analysers/analyser.h"
+#include "engine/driver/engine.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/tourmng/tourfilemng.h"
+#include "game/tourmng/tourmng.h"
+#include "uikit/country/countrymng.h"
+#include "uikit/lib/stringlib.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+
+namespace {
+
+// How long the end of the program waits for engines told to quit.
+constexpr int engineEndWaitMs = 3000;
+
+// Told while the settings are read, before the window exists: the box comes
+// up once the event loop runs and waits for nobody.
+void warnAboutSecretStore(const QString& text)
+{
+    QTimer::singleShot(0, qApp, [text]() {
+        auto box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, WindowServices::parentWidget());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    });
+}
+
+// Every way out of the event loop ends here: engines stop while the
+// application still exists, whatever closed the window.
+void stopManagers()
+{
+    quorvel::analyserMng.shutdown();
+    tourMng.shutdownTour();
+    gameMng.shutdown();
+    quorvel::Engine::endAllChildren(engineEndWaitMs);
+}
+
+}  // namespace
+
+void setupApplicationNames()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("QuorvelGUI"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.58 beta\n(rc1)"));
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvelGUI"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("quorvelgui.org"));
+}
+
+void registerWindowMetaTypes()
+{
+    qRegisterMetaType<QList<int>>("QList<int>");
+    qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
+    qRegisterMetaType<QSet<int>>("QSet<int>");
+    qRegisterMetaTypeStreamOperators<QSet<int>>("QSet<int>");
+    qRegisterMetaType<QSet<uint>>("QSet<uint>");
+    qRegisterMetaTypeStreamOperators<QSet<uint>>("QSet<uint>");
+    registerSceneMetaTypes();
+}
+
+int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observer)
+{
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    registerWindowMetaTypes();
+
+    QApplication app(argc, argv);
+    setupApplicationNames();
+
+    QIcon icon;
+    for (const char* size : {"512", "256", "128", "32", "16"}) {
+        icon.addFile(QStringLiteral(":/iconquorvel/qv%1@2x.png").arg(QLatin1String(size)));
+    }
+    QApplication::setWindowIcon(icon);
+    app.setQuitOnLastWindowClosed(true);
+
+    quorvel::ChessBoard::staticInit();
+
+    installProgramHooks();
+
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    setupConfigPath();
+
+    Settings::defaultIniPath = [] { return getConfigFilePath(SettingsIni); };
+    Settings::secretStoreWarning = warnAboutSecretStore;
+    auto settings = std::make_unique<Settings>();
+
+    countryMng.init();
+
+    if (!recoverMode) {
+        const std::string mainJson = getConfigFilePath(MainJson).toStdString();
+        const std::string enginesJson = getConfigFilePath(EnginesJson).toStdString();
+        const std::string tourJson = getConfigFilePath(TourJson).toStdString();
+        std::string folder = mainConfigPath.toStdString();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        quorvel::tourFileMng.folder = folder;
+        quorvel::tourFileMng.limit = settings->recentPlaying;
+        gameMng.loadCreateJsonFile(mainJson, enginesJson);
+        tourMng.loadConfigJsonFile(tourJson);
+        if (!cloudDbBook) cloudDbBook = new quorvel::BookOL(0);
+        if (!explorerBook) explorerBook = new quorvel::BookOL(1);
+        installOnlineAdjudication();
+        tourMng.initData();
+    } else {
+        // A start without data stores no finished game either.
+        quorvel::GameMng::append2DbFunc = nullptr;
+    }
+
+    UiLib::setupAppFontSize();
+    if (!stringLib) stringLib = new StringLib();
+
+    int result = 0;
+    {
+        MainWindow window;
+        if (observer && observer->startupDone) {
+            QObject::connect(&window, &MainWindow::signalStartupDone, &window, observer->startupDone);
+        }
+        window.show();
+        if (observer && observer->windowShown) observer->windowShown();
+        result = app.exec();
+        // The loader fills the managers: it ends before they stop.
+        window.waitForDataLoad();
+        stopManagers();
+    }
+    settings.reset();
+    return result;
+}

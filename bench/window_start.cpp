@@ -1,0 +1,104 @@
+// window-start: the windowed program started offscreen on a fresh
+// configuration folder, ten times, each in a process of its own; medians of
+// the time from the entry to the window shown and to the end of the window's
+// start-up work.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/config/configpath.h"
+#include "app/window/windowstart.h"
+#include "bench/benchjob.h"
+#include "uikit/resources/resourceinit.h"
+
+namespace {
+
+// One start in this process: prints both times, then quits.
+int runChild(const std::vector<std::string>& args)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (args.empty()) return 2;
+    qvgInitResources();
+    mainConfigPath = QString::fromStdString(args.front());
+    WindowStartObserver observer;
+    observer.windowShown = [&clock]() { std::printf("window_shown_ms: %lld\n", (long long)clock.elapsed()); };
+    observer.startupDone = [&clock]() {
+        std::printf("startup_done_ms: %lld\n", (long long)clock.elapsed());
+        std::fflush(stdout);
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    };
+    static char name[] = "qvg-bench";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    return runWindowedProgram(argc, argv, &observer);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int run(const std::vector<std::string>& args)
+{
+    long long runs = 10;
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "--runs" && i + 1 < args.size()) {
+            if (!qvgbench::parseNumber(args[++i], 1, 1000, runs)) {
+                return qvgbench::usageError("window-start", "--runs takes 1 to 1000");
+            }
+        } else {
+            return qvgbench::usageError("window-start", "unknown option " + args[i]);
+        }
+    }
+    static char name[] = "qvg-bench";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    std::vector<double> shown, done;
+    for (long long i = 0; i < runs; i++) {
+        QTemporaryDir folder;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", folder.path());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("/proc/self/exe"),
+                    {QStringLiteral("window-start-child"), folder.path() + "/config/"});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            std::fprintf(stderr, "window-start: run %lld did not end\n", i + 1);
+            return 1;
+        }
+        for (const QString& line : QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n')) {
+            const QStringList kv = line.split(": ");
+            if (kv.size() != 2) continue;
+            if (kv[0] == "window_shown_ms") shown.push_back(kv[1].toDouble());
+            if (kv[0] == "startup_done_ms") done.push_back(kv[1].toDouble());
+        }
+    }
+    if (shown.size() != size_t(runs) || done.size() != size_t(runs)) {
+        std::fprintf(stderr, "window-start: a run reported no times\n");
+        return 1;
+    }
+    qvgbench::report("runs", runs);
+    qvgbench::report("window_shown_ms", median(shown));
+    qvgbench::report("startup_done_ms", median(done));
+    return 0;
+}
+
+const qvgbench::Register job("window-start",
+                             "[--runs N]: medians of N offscreen starts (10): window_shown_ms, startup_done_ms", run);
+const qvgbench::Register child("window-start-child", "FOLDER: one start of window-start (internal)", runChild);
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Docks: names, areas, visibility and tabification; showing all docks; the
+// clock dock rule; the title-bar switch keeping every dock in place.
+#include <QMap>
+
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/docktypes.h"
+#include "windowfixture.h"
+
+namespace {
+
+using windowtest::WindowFixture;
+
+struct DockRow {
+    int type;
+    const char* title;
+    Qt::DockWidgetArea area;
+    bool visible;
+    int tabifiedWith;   // -1: none
+};
+
+const DockRow dockRows[] = {
+    {0, "Clock", Qt::RightDockWidgetArea, false, -1},
+    {1, "PV board", Qt::BottomDockWidgetArea, false, -1},
+    {2, "Moves", Qt::RightDockWidgetArea, true, -1},
+    {3, "Strings, stats", Qt::RightDockWidgetArea, false, 30},
+    {4, "Engine info", Qt::BottomDockWidgetArea, true, -1},
+    {6, "Engine log", Qt::RightDockWidgetArea, false, 30},
+    {7, "Tournament", Qt::LeftDockWidgetArea, false, -1},
+    {8, "Tournament Result", Qt::BottomDockWidgetArea, false, 4},
+    {10, "Local Network", Qt::BottomDockWidgetArea, false, 4},
+    {11, "Internet Chess Server", Qt::BottomDockWidgetArea, false, 4},
+    {12, "Lichess bots", Qt::BottomDockWidgetArea, false, 4},
+    {13, "Books/Egtb", Qt::RightDockWidgetArea, false, 2},
+    {14, "Voskar Chess Analysis", Qt::BottomDockWidgetArea, false, 4},
+    {15, "Coach", Qt::BottomDockWidgetArea, false, 2},
+    {17, "Playing games", Qt::RightDockWidgetArea, false, 30},
+    {30, "Score graph", Qt::RightDockWidgetArea, true, -1},
+    {40, "Image viewer 1", Qt::BottomDockWidgetArea, false, -1},
+    {41, "Image viewer 2", Qt::BottomDockWidgetArea, false, 40},
+    {42, "Image viewer 3", Qt::BottomDockWidgetArea, false, 40},
+    {43, "Image viewer 4", Qt::BottomDockWidgetArea, false, 40},
+    {44, "Image viewer 5", Qt::BottomDockWidgetArea, false, 40},
+};
+
+class DocksTest : public WindowFixture {
+protected:
+    bool tabifiedTogether(int a, int b)
+    {
+        return window->tabifiedDockWidgets(window->getDockWidget(a)).contains(window->getDockWidget(b));
+    }
+    QMap<int, Qt::DockWidgetArea> areas()
+    {
+        QMap<int, Qt::DockWidgetArea> map;
+        for (auto it = window->dockWidgetMap.cbegin(); it != window->dockWidgetMap.cend(); ++it) {
+            map.insert(it.key(), window->dockWidgetArea(it.value()));
+        }
+        return map;
+    }
+};
+
+TEST_F(DocksTest, TableOfDocks)
+{
+    open();
+    QMap<int, bool> shown;
+    for (auto dock : window->dockWidgetMap) shown.insert(dock->type, !dock->isHidden());
+    // Only shown docks count as tabified.
+    window->showAllDocks(true);
+    EXPECT_EQ(window->dockWidgetMap.size(), int(sizeof(dockRows) / sizeof(dockRows[0])));
+    for (const DockRow& row : dockRows) {
+        SCOPED_TRACE(row.title);
+        CustomDockWidget* dock = window->getDockWidget(row.type);
+        ASSERT_NE(dock, nullptr);
+        EXPECT_EQ(dock->objectName(), QString("DockWidget%1").arg(row.type));
+        EXPECT_EQ(dock->windowTitle(), QString(row.title));
+        EXPECT_EQ(dock->type, row.type);
+        EXPECT_EQ(shown.value(row.type), row.visible);
+        if (row.tabifiedWith >= 0) {
+            EXPECT_TRUE(tabifiedTogether(row.type, row.tabifiedWith));
+            // A tabified dock lies where its partner does.
+            EXPECT_EQ(window->dockWidgetArea(dock), window->dockWidgetArea(window->getDockWidget(row.tabifiedWith)));
+        } else {
+            EXPECT_EQ(window->dockWidgetArea(dock), row.area);
+        }
+    }
+    EXPECT_EQ(window->evalDockWidget, window->getDockWidget(4));
+    EXPECT_EQ(window->tourDockWidget, window->getDockWidget(7));
+    EXPECT_EQ(window->getDockWidget(18), nullptr);
+    EXPECT_FALSE(window->getDockWidget(0)->toggleViewAction()->icon().isNull());
+    EXPECT_FALSE(window->getDockWidget(7)->toggleViewAction()->icon().isNull());
+}
+
+TEST_F(DocksTest, ShowAllKeepsTheClockHiddenUnlessItsPositionIsFive)
+{
+    open();
+    window->showAllDocks(true);
+    for (auto dock : window->dockWidgetMap) EXPECT_EQ(dock->isHidden(), dock->type == 0) << dock->type;
+    window->showAllDocks(false);
+    for (auto dock : window->dockWidgetMap) EXPECT_TRUE(dock->isHidden()) << dock->type;
+
+    settings->clock_position = 5;
+    window->showAllDocks(true);
+    EXPECT_FALSE(window->getDockWidget(0)->isHidden());
+}
+
+TEST_F(DocksTest, ClockDockFollowsTheClockPosition)
+{
+    settings->clock_position = 5;
+    open();
+    window->updateShowingClock(true);
+    EXPECT_FALSE(window->getDockWidget(0)->isHidden());
+    EXPECT_TRUE(window->getDockWidget(0)->toggleViewAction()->isVisible());
+    settings->clock_position = 2;
+    window->updateShowingClock(false);
+    EXPECT_TRUE(window->getDockWidget(0)->isHidden());
+    EXPECT_FALSE(window->getDockWidget(0)->toggleViewAction()->isVisible());
+}
+
+TEST_F(DocksTest, FlipAllDocksHidesVisibleDocksThenShowsThem)
+{
+    open();
+    window->show();
+    form().actionFlipAllDocks->trigger();
+    for (auto dock : window->dockWidgetMap) EXPECT_TRUE(dock->isHidden()) << dock->type;
+    form().actionFlipAllDocks->trigger();
+    EXPECT_FALSE(window->getDockWidget(2)->isHidden());
+}
+
+TEST_F(DocksTest, TitleBarSwitchKeepsEveryDockInPlace)
+{
+    open();
+    window->resize(1200, 800);
+    window->show();
+    window->getDockWidget(1)->show();   // PV board, so that a hidden and a shown one both move
+    windowtest::waitFor([] { return false; }, 50);
+    const auto before = areas();
+    QMap<int, bool> hidden;
+    for (auto dock : window->dockWidgetMap) hidden.insert(dock->type, dock->isHidden());
+
+    form().actionShowTitleBar->trigger();   // off
+    EXPECT_FALSE(settings->showTitleBar);
+    windowtest::waitFor([] { return false; }, 100);
+    EXPECT_EQ(areas(), before);
+    for (auto dock : window->dockWidgetMap) {
+        EXPECT_NE(dock->titleBarWidget(), nullptr) << dock->type;
+        EXPECT_EQ(dock->isHidden(), hidden.value(dock->type)) << dock->type;
+    }
+    window->showAllDocks(true);
+    EXPECT_TRUE(tabifiedTogether(8, 4));
+    EXPECT_TRUE(tabifiedTogether(13, 2));
+    for (auto dock : window->dockWidgetMap) dock->setVisible(!hidden.value(dock->type));
+
+    form().actionShowTitleBar->trigger();   // on again
+    windowtest::waitFor([] { return false; }, 100);
+    for (auto dock : window->dockWidgetMap) EXPECT_EQ(dock->titleBarWidget(), nullptr) << dock->type;
+    EXPECT_EQ(areas(), before);
+}
+
+TEST_F(DocksTest, DockingStyles)
+{
+    open();
+    const struct {
+        int style;
+        Qt::DockWidgetArea tl, tr, bl, br;
+    } rows[] = {
+        {0, Qt::TopDockWidgetArea, Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea, Qt::BottomDockWidgetArea},
+        {1, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea},
+        {2, Qt::LeftDockWidgetArea, Qt::TopDockWidgetArea, Qt::LeftDockWidgetArea, Qt::BottomDockWidgetArea},
+        {7, Qt::TopDockWidgetArea, Qt::RightDockWidgetArea, Qt::BottomDockWidgetArea, Qt::RightDockWidgetArea},
+    };
+    for (const auto& r : rows) {
+        settings->dockingStyle = r.style;
+        window->setupDockingStyle();
+        EXPECT_EQ(window->corner(Qt::TopLeftCorner), r.tl) << r.style;
+        EXPECT_EQ(window->corner(Qt::TopRightCorner), r.tr) << r.style;
+        EXPECT_EQ(window->corner(Qt::BottomLeftCorner), r.bl) << r.style;
+        EXPECT_EQ(window->corner(Qt::BottomRightCorner), r.br) << r.style;
+    }
+}
+
+TEST_F(DocksTest, ChartDocksFollowTheChartSettings)
+{
+    settings->chart_onePanel = false;
+    settings->chart_active[2] = true;
+    open();
+    EXPECT_NE(window->getDockWidget(30), nullptr);
+    EXPECT_NE(window->getDockWidget(32), nullptr);
+    EXPECT_EQ(window->getDockWidget(31), nullptr);
+    settings->chart_onePanel = true;
+    window->createChartDockWidgets();
+    EXPECT_NE(window->getDockWidget(30), nullptr);
+    EXPECT_EQ(window->getDockWidget(32), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Layout files: the byte format, save and restore, the "Custom" entries,
+// removal, and damaged files.
+#include <QFile>
+
+#include "windowfixture.h"
+
+namespace {
+
+using windowtest::WindowFixture;
+
+class LayoutsTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        open();
+        window->resize(1200, 800);
+        window->show();
+        settle();
+    }
+    void settle() { windowtest::waitFor([] { return false; }, 30); }
+    QString file(const char* name) const { return QString::fromStdString(dir.file(name)); }
+    int customEntries(int slot)
+    {
+        int n = 0;
+        for (QAction* a : form().menuCustom->actions()) {
+            if (a->property("idx").isValid() && a->property("idx").toInt() == slot) n++;
+        }
+        return n;
+    }
+    CustomDockWidget* moves() { return window->getDockWidget(2); }
+    CustomDockWidget* pv() { return window->getDockWidget(1); }
+};
+
+TEST_F(LayoutsTest, FileNames)
+{
+    EXPECT_EQ(window->layoutPath(-1), file("quorvellayout.dat"));
+    EXPECT_EQ(window->layoutPath(3), file("quorvellayout3.dat"));
+    EXPECT_EQ(window->layoutPath(5), file("quorvellayout5.dat"));
+}
+
+TEST_F(LayoutsTest, SlotTwoSavesAndRestores)
+{
+    window->saveLayout(2);
+    QFile saved(file("quorvellayout2.dat"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const QByteArray geometry = window->saveGeometry();
+    ASSERT_GT(bytes.size(), 1 + geometry.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes.at(0)), geometry.size());
+    EXPECT_EQ(bytes.mid(1, geometry.size()), geometry);
+    EXPECT_EQ(bytes.mid(1 + geometry.size()), window->saveState(1));
+    EXPECT_EQ(customEntries(2), 1);
+
+    moves()->hide();
+    pv()->show();
+    settle();
+    window->loadLayout(2);
+    settle();
+    EXPECT_FALSE(moves()->isHidden());
+    EXPECT_TRUE(pv()->isHidden());
+    EXPECT_TRUE(form().statusBar->isHidden());
+    EXPECT_FALSE(form().actionPuzzleGenerator->isVisible());
+
+    window->saveLayout(2);
+    EXPECT_EQ(customEntries(2), 1);
+}
+
+TEST_F(LayoutsTest, MenuEntryLoadsItsLayout)
+{
+    pv()->show();
+    settle();
+    window->saveLayout(4);
+    pv()->hide();
+    settle();
+    QAction* entry = nullptr;
+    for (QAction* a : window->layoutActions) {
+        if (a->property("idx").toInt() == 4) entry = a;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "Layout 4");
+    EXPECT_EQ(form().menuCustom->actions().last(), entry);
+    entry->trigger();
+    settle();
+    EXPECT_FALSE(pv()->isHidden());
+}
+
+TEST_F(LayoutsTest, RemovingTheMiddleOfThreeKeepsTheOthers)
+{
+    pv()->hide();
+    settle();
+    window->saveLayout(1);
+    window->saveLayout(2);
+    pv()->show();
+    settle();
+    window->saveLayout(3);
+
+    window->removeLayout(2);
+    EXPECT_FALSE(QFile::exists(file("quorvellayout2.dat")));
+    EXPECT_EQ(window->availableLayoutList(), QList<int>({1, 3}));
+    EXPECT_EQ(customEntries(2), 0);
+
+    window->loadLayout(1);
+    settle();
+    EXPECT_TRUE(pv()->isHidden());
+    window->loadLayout(3);
+    settle();
+    EXPECT_FALSE(pv()->isHidden());
+
+    window->removeLayout(-1);   // negative slots are not removable
+    window->removeLayout(3);
+    EXPECT_EQ(window->availableLayoutList(), QList<int>({1}));
+}
+
+TEST_F(LayoutsTest, DamagedFilesChangeNothing)
+{
+    const QByteArray state = window->saveState(1);
+    const QByteArray geometry = window->saveGeometry();
+    const QByteArray cases[] = {
+        QByteArray(1, '\x05'),                                            // one byte
+        QByteArray(1, static_cast<char>(geometry.size())) + geometry.left(10),   // short geometry
+        QByteArray(1, static_cast<char>(geometry.size())) + geometry,     // no state
+        QByteArray(1, '\x04') + QByteArray("abcd") + state,              // geometry Qt refuses
+    };
+    pv()->show();
+    settle();
+    for (const QByteArray& bytes : cases) {
+        QFile out(file("quorvellayout.dat"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        window->loadLayout(-1);
+        settle();
+        EXPECT_FALSE(pv()->isHidden());
+        EXPECT_TRUE(form().statusBar->isHidden());
+    }
+    // A missing file: nothing either.
+    QFile::remove(file("quorvellayout.dat"));
+    window->loadLayout(-1);
+    EXPECT_FALSE(pv()->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The windowed start-up in processes of its own: files written to a fresh
+// configuration folder, what recover mode leaves out, "-h".
+#include <QDir>
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../app/childprocess.h"
+#include "common/testdata.h"
+
+namespace {
+
+const std::string helper = QVG_WINDOW_HELPER;
+const std::string program = QVG_APP_BINARY;
+
+class StartupTest : public ::testing::Test {
+protected:
+    apptest::ChildResult start(std::vector<std::string> args)
+    {
+        std::vector<std::string> all = {"-configpath", config};
+        all.insert(all.end(), args.begin(), args.end());
+        return apptest::runChild(helper, all, "",
+                                 {{"QT_QPA_PLATFORM", "offscreen"}, {"HOME", home.path()},
+                                  {"XDG_CONFIG_HOME", home.file("cfg")}},
+                                 60000);
+    }
+    bool exists(const std::string& name) const { return QFile::exists(QString::fromStdString(config + name)); }
+
+    qvgtest::TempDir home;
+    std::string config = home.file("conf") + "/";
+};
+
+TEST_F(StartupTest, FreshFolderGetsTheSettingsFileAndTheData)
+{
+    const auto r = start({});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("adjudication: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dbhook: 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("done\n"), std::string::npos);
+    EXPECT_TRUE(exists("QuorvelGUI.ini"));
+    EXPECT_NE(r.out.find("tourfolder: " + home.file("conf") + "\n"), std::string::npos) << r.out;
+}
+
+TEST_F(StartupTest, RecoverModeLoadsNoDataReadsNoLayoutAndInstallsNoHooks)
+{
+    // A first run stores a layout of its own size.
+    auto r = start({"-resize", "777", "555"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(exists("quorvellayout.dat"));
+
+    // A normal start restores it.
+    r = start({});
+    EXPECT_NE(r.out.find("size: 777x555\n"), std::string::npos) << r.out;
+
+    r = start({"-r"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("adjudication: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dbhook: 0\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("size: 777x555\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tourfolder: \n"), std::string::npos) << r.out;
+}
+
+TEST_F(StartupTest, HelpPrintsTheUsageAndWritesNoSettings)
+{
+    const auto r = apptest::runChild(program, {"-h", "-configpath", config}, "",
+                                     {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.file("cfg")}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists("QuorvelGUI.ini"));
+}
+
+// Arguments without a tournament leave the console mode to the window: the
+// program keeps running and writes its settings file.
+class WindowArguments : public StartupTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WindowArguments, StartTheWindow)
+{
+    std::vector<std::string> args = GetParam();
+    args.push_back("-configpath");
+    args.push_back(config);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("HOME", home.path().c_str(), 1);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    setpgid(pid, pid);
+    bool written = false, ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        if (exists("QuorvelGUI.ini")) {
+            written = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(-pid, SIGKILL);
+    if (!ended) waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, WindowArguments,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-u", "-d", "engines"},
+                      std::vector<std::string>{"-profile", "-yes", "-no", "-c", "3", "-v", "on"},
+                      std::vector<std::string>{"-r"}));
+
+}  // namespace
