@@ -11,7 +11,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <dirent.h>
@@ -93,7 +94,7 @@ bool waitUntil(const std::function<bool()>& pred, int boundMs)
     while (!pred()) {
         if (clock.elapsed() > boundMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(2);
+        QThread::msleep(2);
     }
     return true;
 }
@@ -322,8 +323,12 @@ int runScenePlay(const std::vector<std::string>& args)
         seed = seed * 1103515245u + 12345u;
         const MoveFull m = legal[(seed >> 8) % legal.size()];
         QCursor::setPos(port->mapToGlobal(point(m.dest)));
-        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, point(m.from));
-        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, point(m.dest));
+        QMouseEvent press(QEvent::MouseButtonPress, point(m.from), port->mapToGlobal(point(m.from)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point(m.dest), port->mapToGlobal(point(m.dest)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &release);
         if (!waitUntil([&] { return plies(g->getBoard()) > before || !g->getBoard()->result.isNone(); }, 5000)) break;
         ++humanMoves;
         if (!g->getBoard()->result.isNone()) break;
