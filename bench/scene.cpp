@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/dialogs/windowservices.h"
 #include "bench/benchjob.h"
 #include "board/item/boardg.h"

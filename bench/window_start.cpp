@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/window/windowstart.h"
 #include "bench/benchjob.h"
 #include "uikit/resources/resourceinit.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "core/base/helpers.h"
 #include "uikit/settings/settings.h"
 

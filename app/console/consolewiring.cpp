@@ -8,7 +8,7 @@
 
 #include <json/json.h>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "core/base/jsonsavable.h"
 #include "engine/configs/configmng.h"
 #include "engine/detect/jsonmaker.h"

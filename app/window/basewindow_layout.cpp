@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QMenu>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
 

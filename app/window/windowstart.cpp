@@ -12,10 +12,11 @@
 
 #include <memory>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/dialogs/windowservices.h"
 #include "app/entry/onlineadjudication.h"
 #include "app/entry/programhooks.h"
+#include "panels/boardview/boardviewpicturesource.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/metatypes.h"
 #include "book/online/bookol.h"
@@ -97,6 +98,8 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     quorvel::ChessBoard::staticInit();
 
     installProgramHooks();
+    // Tooltips and HTML boards are drawn like the program's small boards.
+    BoardViewPictureSource::install();
 
     QSettings::setDefaultFormat(QSettings::IniFormat);
     setupConfigPath();

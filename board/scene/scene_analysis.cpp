@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/dialogs/windowservices.h"
 #include "board/item/boardg.h"
 #include "board/scene/scene.h"

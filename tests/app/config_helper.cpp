@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 
 int main(int argc, char** argv)
 {

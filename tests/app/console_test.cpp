@@ -8,7 +8,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/console/console.h"
 #include "app/entry/startup.h"
 #include "uikit/settings/settings.h"

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "board/scene/scene.h"
 #include "common/testdata.h"
 #include "core/base/enums.h"

@@ -7,7 +7,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "board/annotations/arrow.h"
 #include "board/texts/boardtext.h"
 #include "board/view/tabboard.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/window/mainwindow.h"
 #include "app/window/windowstart.h"
 #include "game/mng/gamemng.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 #include "app/entry/programhooks.h"
 #include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"

@@ -1,4 +1,4 @@
-#include "app/config/configpath.h"
+#include "uikit/config/configpath.h"
 
 #include <QDir>
 #include <QFileInfo>
