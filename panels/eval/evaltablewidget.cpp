@@ -292,6 +292,7 @@ void EvalTableWidget::setPlayer(quorvel::Game* g, CompPlayer* player, quorvel::S
         game = g;
         playerIdNumber = player ? player->getIdNumber() : -1;
         evalCount = 0;
+        controlsFollowEngine = false;
         pendingEvals.clear();
         std::lock_guard<std::mutex> recordLock(tableRecord->mutex);
         tableRecord->side = side;
@@ -423,10 +424,7 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
         tableRecord->side = side;
     }
     refreshCount++;
-    // A network engine's controls are known only after its first line.
-    if (evalCount++ == 0 && player->getType() != quorvel::PlayerType::human && !dynamic_cast<quorvel::Engine*>(player)) {
-        QTimer::singleShot(200, this, [this]() { updateUI(); });
-    }
+    evalCount++;
 
     quorvel::EngineScore newest;
     {
@@ -456,6 +454,12 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
         newest = player->getEngineScore(0, playerIdNumber);
     }
     if (newest.depth <= 0) return;
+    // An engine's options (threads, hash, buttons) are known only after its
+    // handshake: the controls are set up again once it has searched.
+    if (!controlsFollowEngine) {
+        controlsFollowEngine = true;
+        QTimer::singleShot(200, this, [this]() { updateUI(); });
+    }
     if (!newest.pv.empty()) updatePvBoard(0);
     if (newest.time > 0) {
         int64_t nps = newest.nps;
@@ -593,6 +597,8 @@ bool EvalTableWidget::isCurrentPlayerValid() const
     CompPlayer* player = getPlayer();
     quorvel::Game* main = mainGame();
     if (!player || !main) return false;
+    // An analysis engine takes its options too.
+    if (main->getAnalyser() && main->getAnalyser()->isSame(player)) return true;
     for (quorvel::Side side : {quorvel::Side::white, quorvel::Side::black}) {
         const quorvel::Player* p = main->getPlayer(side);
         if (p && p->isSame(player)) return true;
@@ -618,14 +624,15 @@ void EvalTableWidget::flushOptions()
         return;
     }
     // Some engines hang on "setoption" during a search: a game's search is
-    // waited out; an analysis is stopped for it and resumed.
-    if (auto uci = dynamic_cast<quorvel::UciEngine*>(engine); uci && uci->isSearching()) {
-        quorvel::Game* g = game;
-        const bool analysis = g && (g->getGameType() > quorvel::GameType::unused6 || g->getAnalyser() == engine);
-        if (analysis && !resumeAnalysis) {
-            resumeAnalysis = true;
-            uci->stop();
-        }
+    // waited out; an analysis is stopped for it (its search flags are not
+    // always kept, so "stop" goes out in any case) and resumed afterwards.
+    quorvel::Game* g = game;
+    const bool analysis = g && (g->getGameType() > quorvel::GameType::unused6 || g->getAnalyser() == engine);
+    if (analysis && !resumeAnalysis) {
+        resumeAnalysis = true;
+        engine->write("stop");
+    }
+    if (auto uci = dynamic_cast<quorvel::UciEngine*>(engine); uci && (uci->isSearching() || uci->isComputing())) {
         if (!optionTimer.isActive()) optionTimer.start();
         return;
     }

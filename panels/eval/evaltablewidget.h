@@ -140,6 +140,7 @@ private:
     // Options waiting for the engine to be idle; the analysis to resume.
     std::vector<QPair<QString, int>> pendingOptions;
     bool resumeAnalysis = false;
+    bool controlsFollowEngine = false;
     QTimer optionTimer;
     int optionWaitTicks = 0;
 };

@@ -1,0 +1,266 @@
+// The docks bound to a board tab as the main window binds them, following
+// real Stockfish games and analyses offscreen.
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <iostream>
+
+#include "board/scenetesthelper.h"
+#include "engine/config/option.h"
+#include "engine/player/compplayer.h"
+#include "engine/uci/uciengine.h"
+#include "panels/eval/evaltablemodel.h"
+#include "panels/eval/evaltableview.h"
+#include "panels/eval/evaltablewidget.h"
+#include "panelwindow.h"
+
+using namespace quorvel;
+using namespace scenetest;
+
+namespace {
+
+int childProcesses(const std::string& program)
+{
+    int count = 0;
+    const QString me = QString::number(getpid());
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const int close = text.lastIndexOf(')');
+        const QString name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
+        const QStringList rest = text.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == me && name.toStdString().find(program) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// Stockfish configurations with MultiPV 2 and WDL output.
+class StockfishConfigs {
+public:
+    void add(const std::string& name, const std::string& program)
+    {
+        auto config = std::make_unique<Config>();
+        config->name = config->fullName = name;
+        config->protocol = Protocol::uci;
+        config->command = program;
+        config->detailsPending = false;
+        Option multipv(OptionType::spin, "MultiPV");
+        multipv.setDefaultValue(1, 1, 500);
+        multipv.setValue(2);
+        Option wdl(OptionType::check, "UCI_ShowWDL");
+        wdl.setDefaultValue(false);
+        wdl.checkValue = true;
+        config->optionList = {multipv, wdl};
+        configMng.insert(config.get(), false);
+        configs.push_back(std::move(config));
+    }
+    ~StockfishConfigs()
+    {
+        for (const auto& config : configs) configMng.remove(config->name);
+    }
+
+private:
+    std::vector<std::unique_ptr<Config>> configs;
+};
+
+class PanelsEndToEnd : public SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        savedTimeControl = gameMng.timeControllerRecord;
+        panels = std::make_unique<paneltest::PanelWindow>();
+        WindowServices::instance = panels.get();
+        panels->widget.show();
+        QTest::qWaitForWindowExposed(&panels->widget);
+        // Every record the log dock gets (the view itself keeps 500 lines).
+        QObject::connect(panels->engineLog, &EngineLogWidget::signalLog, panels->engineLog,
+                         [this](const EngineLog& record, bool, int, const QString&) {
+                             allLines << QString::fromStdString(record.name) +
+                                             (record.logType == LogType::sent ? " < " : " > ") +
+                                             QString::fromStdString(record.line);
+                         });
+    }
+    void TearDown() override
+    {
+        WindowServices::instance = window.get();
+        panels.reset();
+        gameMng.timeControllerRecord = savedTimeControl;
+        SceneFixture::TearDown();
+    }
+    static void clockFor(TimeControlMode mode, double seconds)
+    {
+        gameMng.timeControllerRecord = TimeControllerRecord();
+        gameMng.timeControllerRecord.timeController.setup(mode, 0, seconds, 0, 0.5);
+    }
+    QString logText() const { return panels->engineLog->ui.plainTextEdit->toPlainText(); }
+    EvalTableWidget* tableAt(int index) const
+    {
+        return qobject_cast<EvalTableWidget*>(panels->evalDock->ui.splitter->widget(index));
+    }
+    // Lines of the log from the player, in order.
+    QStringList linesOf(const QString& name) const
+    {
+        QStringList lines;
+        for (const QString& l : allLines) {
+            if (l.startsWith(name + " ")) lines << l;
+        }
+        return lines;
+    }
+
+    TimeControllerRecord savedTimeControl;
+    std::unique_ptr<paneltest::PanelWindow> panels;
+    QStringList allLines;
+};
+
+}  // namespace
+
+TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    StockfishConfigs configs;
+    configs.add("pe2e-white", sf);
+    configs.add("pe2e-black", sf);
+    clockFor(TimeControlMode::movetime, 0.1);
+    Scene* scene = panels->tab->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
+                      "[White \"pe2e-white\"]\n[Black \"pe2e-black\"]\n\n*\n", GameType::normal, -1);
+    panels->tabChanged();
+    Game* g = scene->getGame();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000)) << int(g->getState());
+
+    // Two tables, White's first.
+    ASSERT_TRUE(waitUntil([&] { return panels->evalDock->tables.size() == 2; }, 3000));
+    EvalTableWidget* whiteTable = tableAt(0);
+    EvalTableWidget* blackTable = tableAt(1);
+    ASSERT_NE(whiteTable, nullptr);
+    ASSERT_NE(blackTable, nullptr);
+    auto whiteEngine = dynamic_cast<CompPlayer*>(g->getPlayer(Side::white));
+    auto blackEngine = dynamic_cast<CompPlayer*>(g->getPlayer(Side::black));
+    ASSERT_TRUE(whiteEngine && blackEngine);
+    EXPECT_EQ(whiteTable->playerIdNumber, whiteEngine->getIdNumber());
+    EXPECT_EQ(blackTable->playerIdNumber, blackEngine->getIdNumber());
+
+    // Twenty signals within 10 ms refresh the table once.
+    spin(100);
+    const int before = whiteTable->refreshCount;
+    for (int i = 0; i < 20; i++) emit whiteTable->signalEval(whiteTable->playerIdNumber, EngineScoreType::newLine, -1);
+    spin(100);
+    EXPECT_EQ(whiteTable->refreshCount, before + 1);
+
+    // A typed command goes to White's engine.
+    panels->engineLog->setupUI();
+    ASSERT_TRUE(panels->engineLog->ui.lineEdit->isVisibleTo(&panels->widget));
+    EXPECT_TRUE(panels->engineLog->ui.sideBtn->isVisibleTo(&panels->widget));
+    panels->engineLog->ui.lineEdit->setText("isready");
+    emit panels->engineLog->ui.lineEdit->returnPressed();
+    EXPECT_TRUE(panels->engineLog->ui.lineEdit->text().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("> readyok"); }, 10000))
+        << logText().toStdString();
+
+    // The game runs; the controls follow the engine's options once it has
+    // searched.
+    g->flipPause();
+    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= 6; }, 30000));
+    // "Clear Hash" from the option box; the box returns to its first entry.
+    QComboBox* funcs = whiteTable->ui.funcComboBox;
+    const int clearHash = funcs->findText("Clear Hash");
+    ASSERT_GT(clearHash, 0) << "Stockfish lists Clear Hash";
+    funcs->setCurrentIndex(clearHash);
+    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("< setoption name Clear Hash"); }, 5000));
+    EXPECT_EQ(funcs->currentText(), "Clear Hash");
+    ASSERT_TRUE(waitUntil([&] { return funcs->currentIndex() == 0; }, 4000));
+    EXPECT_EQ(funcs->currentText(), "--none--");
+
+    // A threads change reaches White's engine and the game goes on.
+    whiteTable->ui.coreSpinBox->setValue(2);
+    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("setoption name Threads value 2"); }, 10000));
+    const int atChange = plies(g->getBoard());
+    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= std::max(16, atChange + 4); }, 40000));
+    g->flipPause();
+    ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
+    spin(300);
+
+    // Every move listed; both engines' colours; multipv and wdl columns.
+    const int made = plies(g->getBoard());
+    ASSERT_TRUE(waitUntil([&] { return panels->moveList->ui.moveList->toHtml().count("href=\"") == made; }, 5000))
+        << panels->moveList->ui.moveList->toHtml().count("href=\"") << " of " << made;
+    const QString logHtml = panels->engineLog->ui.plainTextEdit->document()->toHtml();
+    for (const char* colour : {"#cd5c5c", "#8b0000", "#2e8b57", "#006400"}) {
+        EXPECT_TRUE(logHtml.contains(colour, Qt::CaseInsensitive)) << colour;
+    }
+    EXPECT_FALSE(whiteTable->ui.tableView->isColumnHidden(EvalTableModel::multipvColumn));
+    EXPECT_FALSE(whiteTable->ui.tableView->isColumnHidden(EvalTableModel::wdlColumn));
+    EXPECT_GT(whiteTable->ui.tableView->model()->rowCount(), 0);
+    EXPECT_GT(blackTable->ui.tableView->model()->rowCount(), 0);
+
+    const QString picture = QDir::current().absoluteFilePath("panels-endtoend.png");
+    ASSERT_TRUE(panels->widget.grab().save(picture)) << picture.toStdString();
+    std::cout << "panels picture: " << picture.toStdString() << std::endl;
+
+    // At the end the panels keep what they show and no engine is left.
+    const QString listed = panels->moveList->ui.moveList->toPlainText();
+    panels->tab->scene()->deleteGame();
+    EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
+    EXPECT_EQ(panels->moveList->ui.moveList->toPlainText(), listed);
+    EXPECT_FALSE(logText().isEmpty());
+}
+
+TEST_F(PanelsEndToEnd, ThreadsChangedDuringAnAnalysis)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    StockfishConfigs configs;
+    configs.add("pe2e-analyser", sf);
+    Scene* scene = panels->tab->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
+                      "[White \"hm::Human\"]\n[Black \"hm::Human\"]\n\n*\n", GameType::normal, -1);
+    panels->tabChanged();
+    Game* g = scene->getGame();
+    ASSERT_NE(g, nullptr);
+    settings->analysis_analysers = QStringList{"pe2e-analyser"};
+    scene->analyseOnTheFly();
+    ASSERT_TRUE(waitUntil([&] { return g->getAnalyser() != nullptr; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return panels->evalDock->tables.size() == 1; }, 5000));
+    EvalTableWidget* table = tableAt(0);
+    auto uci = dynamic_cast<UciEngine*>(g->getAnalyser());
+    ASSERT_NE(uci, nullptr);
+    const QString name = QString::fromStdString(uci->getName());
+    ASSERT_TRUE(waitUntil([&] { return table->ui.tableView->model()->rowCount() > 0; }, 20000));
+
+    // The engine is stopped before the option and answers; then the
+    // analysis goes on.
+    table->ui.coreSpinBox->setValue(2);
+    ASSERT_TRUE(waitUntil([&] { return linesOf(name).join('\n').contains("setoption name Threads value 2"); }, 10000));
+    QStringList lines = linesOf(name);
+    int at = -1;
+    for (int i = 0; i < lines.size(); i++) {
+        if (lines[i].contains("setoption name Threads")) at = i;
+    }
+    ASSERT_GT(at, 0);
+    // Before it: "stop", then the engine's best move.
+    int stopAt = -1, bestAt = -1;
+    for (int i = 0; i < at; i++) {
+        if (lines[i].contains("< stop")) stopAt = i;
+        if (lines[i].contains("> bestmove")) bestAt = i;
+    }
+    EXPECT_GE(stopAt, 0) << "no stop before the option";
+    EXPECT_GT(bestAt, stopAt) << "the option went out before the search ended";
+    // After it the analysis goes on.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList now = linesOf(name);
+        for (int i = at + 1; i < now.size(); i++) {
+            if (now[i].contains("> info depth")) return true;
+        }
+        return false;
+    }, 15000));
+    g->analysis_stop();
+    scene->deleteGame();
+    EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
+}
