@@ -130,7 +130,7 @@ TEST_F(SceneEndToEnd, HumanAgainstStockfishByMouse)
         SCOPED_TRACE(i);
         const Move m = chooseMove(scene->getShowBoard(), haveBook ? &book : nullptr);
         ASSERT_TRUE(m.isValid());
-        spin(300);   // the human's clock runs
+        spin(900);   // the human's clock runs
         drag(board(tab), m.from, m.dest);
         ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) == 2 * i + 1; }, 3000));
         ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) == 2 * i + 2; }, 30000)) << "Stockfish did not answer";
