@@ -319,7 +319,11 @@ TEST_F(ConsoleFaultsTest, DetectionEndsWithinTheProbeBudgetWithInputClosed)
     EXPECT_NE(r.out.find("OK, an engine detected: Quick, uci"), std::string::npos) << r.out;
     const Json::Value tour = readJson(dir.file("tour.json"));
     ASSERT_TRUE(tour.isObject()) << r.out;
-    EXPECT_EQ(tour["players"][0].asString(), "Quick");
+    // GNU Chess may pass as a WinBoard engine when it answers in time, and
+    // then it can come first: Quick only has to be among the players.
+    bool quickPlays = false;
+    for (const Json::Value& player : tour["players"]) quickPlays |= player.asString() == "Quick";
+    EXPECT_TRUE(quickPlays) << tour.toStyledString();
     EXPECT_TRUE(readJson(dir.file("quorvelengines.json")).isArray());
 }
 
