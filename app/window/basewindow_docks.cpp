@@ -5,6 +5,9 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "panels/enginelog/enginelogwidget.h"
+#include "panels/eval/evalwidget.h"
+#include "panels/movelist/movelistwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -51,7 +54,7 @@ void BaseWindow::createDockWidgets()
     using namespace DockWidgetType;
     Ui::MainWindow& f = *ui;
 
-    evalDockWidget = createDockWidget(engineInfo, emptyPanel(), tr("Engine info"), f.menuDocks,
+    evalDockWidget = createDockWidget(engineInfo, new EvalWidget(false), tr("Engine info"), f.menuDocks,
                                       Qt::BottomDockWidgetArea, true);
     createDockWidget(pvBoard, emptyPanel(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
 
@@ -94,7 +97,7 @@ void BaseWindow::createDockWidgets()
 
     tabifyWithChart(createDockWidget(stats, emptyPanel(), tr("Strings, stats"), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
-    tabifyWithChart(createDockWidget(engineLog, emptyPanel(), tr("Engine log"), f.menuDocks,
+    tabifyWithChart(createDockWidget(engineLog, new EngineLogWidget(), tr("Engine log"), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
 
     auto active = createDockWidget(playingGames, emptyPanel(), tr("Playing games"), nullptr, Qt::RightDockWidgetArea,
@@ -105,7 +108,7 @@ void BaseWindow::createDockWidgets()
     active->menu = f.menuWindows;
     tabifyWithChart(active);
 
-    auto movesDock = createDockWidget(moves, emptyPanel(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
+    auto movesDock = createDockWidget(moves, new MoveListWidget(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
     tabifyDockWidget(movesDock, createDockWidget(bookEgtb, emptyPanel(), tr("Books/Egtb"), f.menuDocks,
                                                  Qt::RightDockWidgetArea, false));
     auto coachDock = createDockWidget(coach, emptyPanel(), tr("Coach"), f.menuAnalysis, Qt::BottomDockWidgetArea,
