@@ -8,6 +8,7 @@
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
 #include "panels/movelist/movelistwidget.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -56,7 +57,7 @@ void BaseWindow::createDockWidgets()
 
     evalDockWidget = createDockWidget(engineInfo, new EvalWidget(false), tr("Engine info"), f.menuDocks,
                                       Qt::BottomDockWidgetArea, true);
-    createDockWidget(pvBoard, emptyPanel(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
+    createDockWidget(pvBoard, new PvWidget(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
 
     // Tournament and its result: their toggles go before "Recent Tournaments".
     tourDockWidget = createDockWidget(tournament, emptyPanel(), tr("Tournament"), nullptr, Qt::LeftDockWidgetArea,

@@ -22,6 +22,9 @@ public:
     using TourWindow::mainGame;
     SceneBasic* mainScene() override { return TourWindow::mainScene(); }
     using TourWindow::mainScene;
+    PvWidget* getPvBoard() override;
+    PvWidget* showPvBoard() override;
+    PvWidget* flipShowPvBoardDockWidget() override;
 
     // The engines folder beside the executable.
     static QString enginesFolder();

@@ -2,10 +2,12 @@
 // clock dock rule; the title-bar switch keeping every dock in place.
 #include <QMap>
 
+#include "app/window/mainwindow.h"
 #include "board/scene/scene.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
 #include "panels/movelist/movelistwidget.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
@@ -215,6 +217,25 @@ TEST_F(DocksTest, LandedDocksHoldTheirPanels)
     EXPECT_NE(qobject_cast<MoveListWidget*>(window->getDockWidget(2)->widget()), nullptr);
     EXPECT_NE(qobject_cast<EvalWidget*>(window->getDockWidget(4)->widget()), nullptr);
     EXPECT_NE(qobject_cast<EngineLogWidget*>(window->getDockWidget(6)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<PvWidget*>(window->getDockWidget(1)->widget()), nullptr);
+}
+
+TEST_F(DocksTest, PvBoardServicesFollowItsDock)
+{
+    auto main = std::make_unique<MainWindow>();
+    MainWindow* window = main.get();
+    window->show();
+    auto pv = qobject_cast<PvWidget*>(window->getDockWidget(1)->widget());
+    ASSERT_NE(pv, nullptr);
+    EXPECT_EQ(window->getPvBoard(), nullptr);   // hidden at first
+    EXPECT_EQ(window->flipShowPvBoardDockWidget(), pv);
+    EXPECT_EQ(window->getPvBoard(), pv);
+    EXPECT_EQ(window->flipShowPvBoardDockWidget(), nullptr);
+    EXPECT_EQ(window->getPvBoard(), nullptr);
+    EXPECT_EQ(window->showPvBoard(), pv);
+    EXPECT_EQ(window->getPvBoard(), pv);
+    EXPECT_EQ(window->mainScene(), window->TourWindow::mainScene());
+    window->waitForDataLoad();
 }
 
 TEST_F(DocksTest, EngineInfoReceivesTheMainScoresAfterTheTitleBarSwitch)
