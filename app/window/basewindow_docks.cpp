@@ -5,6 +5,10 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "panels/enginelog/enginelogwidget.h"
+#include "panels/eval/evalwidget.h"
+#include "panels/movelist/movelistwidget.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -51,9 +55,9 @@ void BaseWindow::createDockWidgets()
     using namespace DockWidgetType;
     Ui::MainWindow& f = *ui;
 
-    evalDockWidget = createDockWidget(engineInfo, emptyPanel(), tr("Engine info"), f.menuDocks,
+    evalDockWidget = createDockWidget(engineInfo, new EvalWidget(false), tr("Engine info"), f.menuDocks,
                                       Qt::BottomDockWidgetArea, true);
-    createDockWidget(pvBoard, emptyPanel(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
+    createDockWidget(pvBoard, new PvWidget(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
 
     // Tournament and its result: their toggles go before "Recent Tournaments".
     tourDockWidget = createDockWidget(tournament, emptyPanel(), tr("Tournament"), nullptr, Qt::LeftDockWidgetArea,
@@ -94,7 +98,7 @@ void BaseWindow::createDockWidgets()
 
     tabifyWithChart(createDockWidget(stats, emptyPanel(), tr("Strings, stats"), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
-    tabifyWithChart(createDockWidget(engineLog, emptyPanel(), tr("Engine log"), f.menuDocks,
+    tabifyWithChart(createDockWidget(engineLog, new EngineLogWidget(), tr("Engine log"), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
 
     auto active = createDockWidget(playingGames, emptyPanel(), tr("Playing games"), nullptr, Qt::RightDockWidgetArea,
@@ -105,7 +109,7 @@ void BaseWindow::createDockWidgets()
     active->menu = f.menuWindows;
     tabifyWithChart(active);
 
-    auto movesDock = createDockWidget(moves, emptyPanel(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
+    auto movesDock = createDockWidget(moves, new MoveListWidget(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
     tabifyDockWidget(movesDock, createDockWidget(bookEgtb, emptyPanel(), tr("Books/Egtb"), f.menuDocks,
                                                  Qt::RightDockWidgetArea, false));
     auto coachDock = createDockWidget(coach, emptyPanel(), tr("Coach"), f.menuAnalysis, Qt::BottomDockWidgetArea,

@@ -10,7 +10,10 @@
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/widgets/customdockwidget.h"
+#include "uikit/widgets/docktypes.h"
 
 MainWindow* MainWindow::instance = nullptr;
 
@@ -35,6 +38,32 @@ MainWindow::~MainWindow()
     CustomEventMng::removeConnect(this);
     if (instance == this) instance = nullptr;
     if (WindowServices::instance == this) WindowServices::instance = nullptr;
+}
+
+PvWidget* MainWindow::getPvBoard()
+{
+    CustomDockWidget* dock = getDockWidget(DockWidgetType::pvBoard);
+    return dock && !dock->isHidden() ? qobject_cast<PvWidget*>(dock->widget()) : nullptr;
+}
+
+PvWidget* MainWindow::showPvBoard()
+{
+    CustomDockWidget* dock = getDockWidget(DockWidgetType::pvBoard);
+    if (!dock) return nullptr;
+    dock->show();
+    dock->raise();
+    return qobject_cast<PvWidget*>(dock->widget());
+}
+
+PvWidget* MainWindow::flipShowPvBoardDockWidget()
+{
+    CustomDockWidget* dock = getDockWidget(DockWidgetType::pvBoard);
+    if (!dock) return nullptr;
+    if (!dock->isHidden()) {
+        dock->hide();
+        return nullptr;
+    }
+    return showPvBoard();
 }
 
 QString MainWindow::enginesFolder()

@@ -20,6 +20,11 @@ public:
     QWidget* mainWidget() override { return this; }
     quorvel::Game* mainGame() override { return TourWindow::mainGame(); }
     using TourWindow::mainGame;
+    SceneBasic* mainScene() override { return TourWindow::mainScene(); }
+    using TourWindow::mainScene;
+    PvWidget* getPvBoard() override;
+    PvWidget* showPvBoard() override;
+    PvWidget* flipShowPvBoardDockWidget() override;
 
     // The engines folder beside the executable.
     static QString enginesFolder();

@@ -8,6 +8,11 @@
 #include "core/board/boardcore.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
+#include "panels/enginelog/enginelogwidget.h"
+#include "panels/eval/evalwidget.h"
+#include "panels/movelist/movelistwidget.h"
+#include "uikit/widgets/customdockwidget.h"
+#include "uikit/widgets/docktypes.h"
 
 TourWindow::TourWindow(QWidget* parent)
     : BaseWindow(parent)
@@ -102,6 +107,9 @@ void TourWindow::tabDisconnect(TabBoard* page)
     if (!page || !page->scene()) return;
     Scene* scene = page->scene();
     disconnect(scene, nullptr, this, nullptr);
+    for (CustomDockWidget* dock : dockWidgetMap) {
+        if (dock->widget()) disconnect(scene, nullptr, dock->widget(), nullptr);
+    }
     scene->connected = false;
 }
 
@@ -128,7 +136,38 @@ void TourWindow::tabChanged()
 
 void TourWindow::connectToDockWidgets()
 {
-    // The panels connect here as they come to the docks.
+    TabBoard* main = mainTabBoard();
+    Scene* scene = main ? main->scene() : nullptr;
+    if (!scene) return;
+    using namespace DockWidgetType;
+
+    if (CustomDockWidget* dock = getDockWidget(engineInfo)) {
+        if (auto eval = qobject_cast<EvalWidget*>(dock->widget())) {
+            eval->removePlayers();
+            eval->clear();
+            connect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), eval,
+                    SLOT(onEval(int, quorvel::EngineScoreType, int)));
+        }
+    }
+    if (CustomDockWidget* dock = getDockWidget(engineLog)) {
+        if (auto log = qobject_cast<EngineLogWidget*>(dock->widget())) {
+            log->clear();
+            connect(scene, &Scene::signalLog, log, [this, log](int, const quorvel::EngineLog& record) {
+                const quorvel::Game* game = mainGame();
+                if (!game) return;
+                const quorvel::Player* white = game->getPlayer(quorvel::Side::white);
+                const bool isWhite = white && white->getName() == record.name;
+                emit log->signalLog(record, isWhite, game->getIdNumber(), "");
+            });
+        }
+    }
+    if (CustomDockWidget* dock = getDockWidget(moves)) {
+        if (auto list = qobject_cast<MoveListWidget*>(dock->widget())) {
+            connect(scene, &Scene::signalNewGame, list, &MoveListWidget::signalSetupMoveList);
+            connect(scene, &SceneBasic::signalMoveReviewMade, list, &MoveListWidget::signalSetupMoveList);
+            connect(scene, &Scene::signalMoveMade, list, &MoveListWidget::signalSetupMoveList);
+        }
+    }
 }
 
 void TourWindow::updateWindowTitle()

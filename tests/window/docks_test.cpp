@@ -2,6 +2,12 @@
 // clock dock rule; the title-bar switch keeping every dock in place.
 #include <QMap>
 
+#include "app/window/mainwindow.h"
+#include "board/scene/scene.h"
+#include "panels/enginelog/enginelogwidget.h"
+#include "panels/eval/evalwidget.h"
+#include "panels/movelist/movelistwidget.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
@@ -192,3 +198,62 @@ TEST_F(DocksTest, ChartDocksFollowTheChartSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// True when the scene's score signal reaches the panel; the probe takes the
+// connection away, so it answers once.
+bool scoresReach(Scene* scene, EvalWidget* eval)
+{
+    return QObject::disconnect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), eval,
+                               SLOT(onEval(int, quorvel::EngineScoreType, int)));
+}
+
+}  // namespace
+
+TEST_F(DocksTest, LandedDocksHoldTheirPanels)
+{
+    open();
+    EXPECT_NE(qobject_cast<MoveListWidget*>(window->getDockWidget(2)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<EvalWidget*>(window->getDockWidget(4)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<EngineLogWidget*>(window->getDockWidget(6)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<PvWidget*>(window->getDockWidget(1)->widget()), nullptr);
+}
+
+TEST_F(DocksTest, PvBoardServicesFollowItsDock)
+{
+    auto main = std::make_unique<MainWindow>();
+    MainWindow* window = main.get();
+    window->show();
+    auto pv = qobject_cast<PvWidget*>(window->getDockWidget(1)->widget());
+    ASSERT_NE(pv, nullptr);
+    EXPECT_EQ(window->getPvBoard(), nullptr);   // hidden at first
+    EXPECT_EQ(window->flipShowPvBoardDockWidget(), pv);
+    EXPECT_EQ(window->getPvBoard(), pv);
+    EXPECT_EQ(window->flipShowPvBoardDockWidget(), nullptr);
+    EXPECT_EQ(window->getPvBoard(), nullptr);
+    EXPECT_EQ(window->showPvBoard(), pv);
+    EXPECT_EQ(window->getPvBoard(), pv);
+    EXPECT_EQ(window->mainScene(), window->TourWindow::mainScene());
+    window->waitForDataLoad();
+}
+
+TEST_F(DocksTest, EngineInfoReceivesTheMainScoresAfterTheTitleBarSwitch)
+{
+    open();
+    auto scene = dynamic_cast<Scene*>(window->mainScene());
+    ASSERT_NE(scene, nullptr);
+    window->tabChanged();
+    auto eval = qobject_cast<EvalWidget*>(window->getDockWidget(4)->widget());
+    ASSERT_NE(eval, nullptr);
+    EXPECT_TRUE(scoresReach(scene, eval));
+
+    form().actionShowTitleBar->trigger();
+    windowtest::waitFor([] { return false; }, 50);
+    auto rebuilt = qobject_cast<EvalWidget*>(window->getDockWidget(4)->widget());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_TRUE(scoresReach(scene, rebuilt));
+    EXPECT_TRUE(QObject::disconnect(scene, &Scene::signalMoveMade,
+                                    qobject_cast<MoveListWidget*>(window->getDockWidget(2)->widget()),
+                                    &MoveListWidget::signalSetupMoveList));
+}

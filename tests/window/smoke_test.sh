@@ -50,6 +50,16 @@ engines=$config/quorvelengines.json
 wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "Stockfish not configured"
 
 sleep 1
+# A start-up message (no credential store on a bare test machine) is
+# answered as a person would: a click on its OK button, bottom right.
+for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+  [ "$id" = "$wid" ] && continue
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ] || continue
+  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
+done
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+sleep 1
 import -window root "$shot"
 import -window root -depth 8 "$work/shot.ppm"
 read -r e2x e2y e4x e4y < <(python3 "$here/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
