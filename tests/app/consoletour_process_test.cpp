@@ -45,38 +45,12 @@ struct TourDef {
     bool resumable = true;
 };
 
-struct PgnGame {
-    std::map<std::string, std::string> tags;
-    std::string moves;
-};
-
 using apptest::fileExists;
+using apptest::parsePgn;
+using apptest::PgnGame;
 using apptest::quoted;
 using apptest::readFile;
 using apptest::readJson;
-
-std::vector<PgnGame> parsePgn(const std::string& text)
-{
-    std::vector<PgnGame> games;
-    std::istringstream in(text);
-    std::string line;
-    bool inMoves = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[') {
-            if (inMoves || games.empty()) games.emplace_back();
-            inMoves = false;
-            const auto space = line.find(' ');
-            const auto q1 = line.find('"'), q2 = line.rfind('"');
-            if (space != std::string::npos && q1 != std::string::npos && q2 > q1) {
-                games.back().tags[line.substr(1, space - 1)] = line.substr(q1 + 1, q2 - q1 - 1);
-            }
-        } else if (!games.empty() && !line.empty()) {
-            inMoves = true;
-            games.back().moves += line + "\n";
-        }
-    }
-    return games;
-}
 
 // pgn-extract reads the file silently: no warning, no error.
 void expectCleanPgn(const std::string& path)
