@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -172,10 +171,6 @@ int runEngineLog(const std::vector<std::string>& args)
     QApplication::processEvents();
     const double before = rssMb();
 
-    std::atomic<long long> shown{0};
-    QObject::connect(&log, &PlainTextLog::signalLog, &log, [&shown](const quorvel::EngineLog&, bool, int, const QString&) {
-        shown++;
-    });
     std::vector<double> lateness;
     QElapsedTimer clock;
     clock.start();
@@ -197,13 +192,13 @@ int runEngineLog(const std::vector<std::string>& args)
                                i % 2 == 0, 0);
         }
     });
-    while (shown.load() < lines && msSince(clock) < 600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (log.handledCount() < lines && msSince(clock) < 600000) QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double elapsed = msSince(clock);
     worker.join();
     QApplication::processEvents();
     tick.stop();
     qvgbench::report("lines", lines);
-    qvgbench::report("lines_per_second", static_cast<long long>(shown.load() * 1000.0 / std::max(1.0, elapsed)));
+    qvgbench::report("lines_per_second", static_cast<long long>(log.handledCount() * 1000.0 / std::max(1.0, elapsed)));
     qvgbench::report("latency_ms_median", percentile(lateness, 0.5));
     qvgbench::report("latency_ms_p99", percentile(lateness, 0.99));
     qvgbench::report("latency_ms_max", percentile(lateness, 1.0));

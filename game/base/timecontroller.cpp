@@ -430,22 +430,62 @@ std::string TimeControllerRecord::saveToJsonString() const
 
 // ---- GameTimeController ----
 
+GameTimeController::GameTimeController(const GameTimeController& other) : Obj(other)
+{
+    copyFigures(other);
+}
+
+GameTimeController& GameTimeController::operator=(const GameTimeController& other)
+{
+    if (this != &other) copyFigures(other);
+    return *this;
+}
+
+void GameTimeController::copyFigures(const GameTimeController& other)
+{
+    // Taken one after the other, never together: no lock order between clocks.
+    GameTimeController figures;
+    {
+        std::lock_guard<std::mutex> guard(other.clockMutex);
+        figures.timeUsedAtLastCheck = other.timeUsedAtLastCheck;
+        for (int i = 0; i < 2; ++i) {
+            figures.timeControllers[i].cloneFrom(other.timeControllers[i]);
+            figures.timeLeft[i] = other.timeLeft[i];
+        }
+        figures.extraTimeConsummed = other.extraTimeConsummed;
+        figures.moveStartTime = other.moveStartTime;
+        figures.nowFunc = other.nowFunc;
+    }
+    std::lock_guard<std::mutex> guard(clockMutex);
+    timeUsedAtLastCheck = figures.timeUsedAtLastCheck;
+    for (int i = 0; i < 2; ++i) {
+        timeControllers[i].cloneFrom(figures.timeControllers[i]);
+        timeLeft[i] = figures.timeLeft[i];
+    }
+    extraTimeConsummed = figures.extraTimeConsummed;
+    moveStartTime = figures.moveStartTime;
+    nowFunc = std::move(figures.nowFunc);
+}
+
 void GameTimeController::createFrom(const TimeController& control, Side side)
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     timeControllers[index(side)].cloneFrom(control);
     extraTimeConsummed = 0;
     timeLeft[0] = timeControllers[0].time;
     timeLeft[1] = timeControllers[1].time;
-    startMoveTimeClock();
+    moveStartTime = now();
 }
 
 void GameTimeController::startMoveTimeClock()
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     moveStartTime = now();
 }
 
 void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount)
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     extraTimeConsummed = 0;
     const int sd = index(side);
     const int xsd = 1 - sd;
@@ -466,16 +506,49 @@ void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount)
     moveStartTime = now();
 }
 
-double GameTimeController::moveTimeConsumed() const
+double GameTimeController::_moveTimeConsumed() const
 {
     double elapsedMs = std::chrono::duration<double, std::milli>(now() - moveStartTime).count();
     if (elapsedMs < 10) elapsedMs = 10;
     return elapsedMs / 1000 + extraTimeConsummed;
 }
 
+double GameTimeController::moveTimeConsumed() const
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    return _moveTimeConsumed();
+}
+
 void GameTimeController::storeCurrentMoveTimeConsumed()
 {
-    extraTimeConsummed = moveTimeConsumed();
+    std::lock_guard<std::mutex> guard(clockMutex);
+    extraTimeConsummed = _moveTimeConsumed();
+}
+
+double GameTimeController::getExtraTimeConsummed() const
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    return extraTimeConsummed;
+}
+
+double GameTimeController::getTimeLeft(Side side) const
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    return timeLeft[index(side)];
+}
+
+double GameTimeController::shownTimeLeft(Side side, bool toMove, bool playing) const
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    double left = timeLeft[index(side)];
+    if (toMove) left -= playing ? _moveTimeConsumed() : extraTimeConsummed;
+    return left;
+}
+
+double GameTimeController::getTimeUsedAtLastCheck() const
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    return timeUsedAtLastCheck;
 }
 
 bool GameTimeController::isMultMode() const
@@ -485,20 +558,23 @@ bool GameTimeController::isMultMode() const
 
 double GameTimeController::getTimeLeftForTCEC(Side side) const
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     return timeControllers[index(side)].hasClock() ? timeLeft[index(side)] : -1;
 }
 
 bool GameTimeController::isTimeOver(Side side, int extraAllowance)
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     const TimeController& tc = timeControllers[index(side)];
     if (!tc.hasClock()) return false;
-    const double used = moveTimeConsumed();
+    const double used = _moveTimeConsumed();
     timeUsedAtLastCheck = used;
     return used >= timeLeft[index(side)] + tc.margin + extraAllowance;
 }
 
 void GameTimeController::udateClockAfterMove(Side side, int /*plyCount*/, double timeUsed, int whiteMs, int blackMs)
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     const TimeController& tc = timeControllers[index(side)];
     if (tc.mode != TimeControlMode::standard && tc.mode != TimeControlMode::allmoves) return;
     if (whiteMs >= 0 && blackMs >= 0) {
@@ -511,12 +587,14 @@ void GameTimeController::udateClockAfterMove(Side side, int /*plyCount*/, double
 
 void GameTimeController::updateTimeLeft(int whiteSeconds, int blackSeconds)
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     timeLeft[index(Side::white)] = whiteSeconds;
     timeLeft[index(Side::black)] = blackSeconds;
 }
 
 bool GameTimeController::isValid() const
 {
+    std::lock_guard<std::mutex> guard(clockMutex);
     return timeControllers[0].isValid() && timeControllers[1].isValid() && timeLeft[0] >= 0 && timeLeft[1] >= 0;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,11 @@ public:
 
 // The clocks of one game. Move time is taken from a steady clock, so a change
 // of the system time neither forfeits nor stretches a move.
+//
+// The running figures (time left, move start, extra time) change on the game's
+// threads while the window's clocks read them: every member function takes the
+// clock mutex, a leaf lock held for no call outside this class. The public
+// fields are for set-up and tests on one thread only.
 class GameTimeController : public Obj {
 public:
     using Clock = std::chrono::steady_clock;
@@ -120,6 +126,9 @@ public:
 
     GameTimeController() = default;
     ~GameTimeController() override = default;
+    // Copies the clocks; the copy has its own mutex.
+    GameTimeController(const GameTimeController& other);
+    GameTimeController& operator=(const GameTimeController& other);
 
     const char* className() const override { return "GameTimeController"; }
     bool isValid() const override;
@@ -129,8 +138,12 @@ public:
     void setupClocksBeforeThinking(Side side, int plyCount);
     double moveTimeConsumed() const;
     void storeCurrentMoveTimeConsumed();
-    double getExtraTimeConsummed() const { return extraTimeConsummed; }
-    double getTimeLeft(Side side) const { return timeLeft[index(side)]; }
+    double getExtraTimeConsummed() const;
+    double getTimeLeft(Side side) const;
+    // What a clock shows: the side's time left, less the running move when
+    // the side is the one to move (the stored extra time while paused).
+    double shownTimeLeft(Side side, bool toMove, bool playing) const;
+    double getTimeUsedAtLastCheck() const;
     const TimeController& getTimeController(Side side) const { return timeControllers[index(side)]; }
     TimeController& getTimeController(Side side) { return timeControllers[index(side)]; }
     bool isMultMode() const;
@@ -152,8 +165,11 @@ public:
 private:
     // Side::none falls back to white rather than reading past the arrays.
     static int index(Side side) { return side == Side::black ? 0 : 1; }
+    double _moveTimeConsumed() const;
+    void copyFigures(const GameTimeController& other);
 
     NowFunc nowFunc;
+    mutable std::mutex clockMutex;
 };
 
 }  // namespace quorvel

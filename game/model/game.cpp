@@ -114,7 +114,9 @@ int Game::plyCount() const
 
 bool Game::isGameOver() const
 {
-    return board && !board->result.isNone();
+    if (!board) return false;
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    return !board->result.isNone();
 }
 
 // ---- players ----
@@ -172,7 +174,14 @@ const Player* Game::getPlayer(Side side) const { return players[sideIndex(side)]
 
 Player* Game::playerToMove()
 {
-    return board ? players[sideIndex(board->side)] : nullptr;
+    return board ? players[sideIndex(sideToMove())] : nullptr;
+}
+
+Side Game::sideToMove() const
+{
+    if (!board) return Side::none;
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    return board->side;
 }
 
 Player* Game::getPlayerByIdNumber(int id) const
@@ -244,11 +253,7 @@ void Game::set(const TimeControllerRecord& timeControl, int whiteIndex, int blac
 
 double Game::getTimeLeft(Side side) const
 {
-    double left = gameTimeController.getTimeLeft(side);
-    if (board && side == board->side) {
-        left -= isPlaying() ? gameTimeController.moveTimeConsumed() : gameTimeController.getExtraTimeConsummed();
-    }
-    return left;
+    return gameTimeController.shownTimeLeft(side, side == sideToMove(), isPlaying());
 }
 
 bool Game::isTimeControlInfinite() const

@@ -74,6 +74,8 @@ public:
     Player* getPlayer(Side side);
     const Player* getPlayer(Side side) const;
     Player* playerToMove();
+    // The side to move, read under the board's lock (Side::none without a board).
+    Side sideToMove() const;
     Player* getPlayerByIdNumber(int id) const;
     bool hasPlayer(const Player* player) const;
     Side getPlayerSideByIdNumber(int id) const;

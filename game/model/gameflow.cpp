@@ -279,7 +279,7 @@ bool Game::checkTimeOver()
         auto part = [this, side](Side sd) {
             const Player* p = players[sideIndex(sd)];
             std::string s = (p ? p->getName() : std::string()) + ": " + fixed2(gameTimeController.getTimeLeft(sd));
-            if (sd == side) s += ", used: " + fixed2(gameTimeController.timeUsedAtLastCheck);
+            if (sd == side) s += ", used: " + fixed2(gameTimeController.getTimeUsedAtLastCheck());
             return s;
         };
         systemLog("Timeleft for " + part(Side::white) + ", " + part(Side::black));

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/base/helpers.h"
@@ -44,9 +45,11 @@ PlainTextLog::PlainTextLog(QWidget* parent)
     // Records cross threads by this name in queued connections.
     qRegisterMetaType<quorvel::EngineLog>("quorvel::EngineLog");
     setReadOnly(true);
-    document()->setMaximumBlockCount(500);
+    document()->setMaximumBlockCount(maxLines);
+    // A log has nothing to undo; an undo stack would grow with every line.
+    document()->setUndoRedoEnabled(false);
     setupFontSize();
-    connect(this, &PlainTextLog::signalLog, this, &PlainTextLog::log);
+    connect(this, &PlainTextLog::signalLog, this, &PlainTextLog::enqueue, Qt::DirectConnection);
 }
 
 void PlainTextLog::setupFontSize()
@@ -92,13 +95,71 @@ QString PlainTextLog::formatLine(const quorvel::EngineLog& record, bool side, in
 
 void PlainTextLog::log(const quorvel::EngineLog& record, bool side, int index, const QString& name)
 {
+    handled++;
     if (!isVisible()) return;
     const QString line = formatLine(record, side, index, name);
-    if (line.isEmpty()) return;
+    if (!line.isEmpty()) appendLines({line});
+}
+
+void PlainTextLog::enqueue(const quorvel::EngineLog& record, bool side, int index, const QString& name)
+{
+    bool post = false;
+    {
+        QMutexLocker lock(&pendingMutex);
+        pending.push_back({record, side, index, name});
+        // Older lines would be pushed out of the kept ones by the newer.
+        if (pending.size() > maxLines) {
+            pending.pop_front();
+            pendingDropped++;
+        }
+        if (!flushPosted) post = flushPosted = true;
+    }
+    if (post) QMetaObject::invokeMethod(this, &PlainTextLog::flushPending, Qt::QueuedConnection);
+}
+
+void PlainTextLog::flushPending()
+{
+    QVector<Pending> batch;
+    long long dropped;
+    bool more;
+    {
+        QMutexLocker lock(&pendingMutex);
+        const int count = std::min(static_cast<int>(pending.size()), linesPerFlush);
+        batch = pending.mid(0, count);
+        pending.remove(0, count);
+        dropped = pendingDropped;
+        pendingDropped = 0;
+        more = flushPosted = !pending.isEmpty();
+    }
+    // Timers and input run between two flushes.
+    if (more) QMetaObject::invokeMethod(this, &PlainTextLog::flushPending, Qt::QueuedConnection);
+    handled += dropped + batch.size();
+    if (!isVisible()) return;
+    QStringList lines;
+    lines.reserve(batch.size());
+    for (const Pending& p : batch) {
+        QString line = formatLine(p.record, p.side, p.index, p.name);
+        if (!line.isEmpty()) lines.push_back(std::move(line));
+    }
+    appendLines(lines);
+}
+
+void PlainTextLog::appendLines(const QStringList& lines)
+{
+    if (lines.isEmpty()) return;
     QMutexLocker lock(&logMutex);
     const QScrollBar* bar = verticalScrollBar();
     const int position = bar->maximum() == 0 ? 100 : bar->value() * 100 / bar->maximum();
-    appendHtml(line);
+    // Only the newest lines survive the block limit: skip the rest.
+    // One edit block: the document lays out once for the whole batch.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    for (int i = std::max(0, static_cast<int>(lines.size()) - maxLines); i < lines.size(); ++i) {
+        if (!document()->isEmpty()) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        cursor.insertHtml(lines[i]);
+    }
+    cursor.endEditBlock();
     if (position > 95) moveCursor(QTextCursor::End);
 }
 

@@ -2,7 +2,12 @@
 // The engine log view: one coloured line per engine-log record, lines sent
 // to an engine told apart from lines it wrote, white's engine from black's,
 // protocol keywords and errors highlighted. At most 500 lines are kept.
+//
+// Records that arrive through signalLog, from any thread, are queued and
+// shown in batches: one posted flush per batch rather than one event and one
+// layout per line, so a chatty engine cannot flood the GUI thread.
 #include <QMutex>
+#include <QVector>
 #include <QPlainTextEdit>
 #include <QSet>
 
@@ -24,6 +29,13 @@ public:
     QMutex logMutex;
 
     static const QSet<QString> loggingKeywords;
+    static constexpr int maxLines = 500;
+    // Lines appended in one turn of the event loop; the rest waits for the next.
+    static constexpr int linesPerFlush = 40;
+
+    // Records handled so far (shown, or dropped because newer ones push them
+    // out of the kept lines anyway); read on the GUI thread.
+    long long handledCount() const { return handled; }
 
 signals:
     // May be emitted on any thread.
@@ -37,5 +49,23 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+
+private:
+    struct Pending {
+        quorvel::EngineLog record;
+        bool side;
+        int index;
+        QString name;
+    };
+    // Any thread: queues the record and posts a flush unless one is posted.
+    void enqueue(const quorvel::EngineLog& record, bool side, int index, const QString& name);
+    void flushPending();
+    void appendLines(const QStringList& lines);
+
+    QMutex pendingMutex;
+    QVector<Pending> pending;
+    long long pendingDropped = 0;
+    bool flushPosted = false;
+    long long handled = 0;
     void contextMenuEvent(QContextMenuEvent* event) override;
 };

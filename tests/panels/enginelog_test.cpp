@@ -1,5 +1,6 @@
 // The engine log view: colours, highlights, escaping, the 500-line cap,
 // following the end, records from other threads and saving.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -139,6 +140,21 @@ TEST_F(EngineLogTest, RecordsFromAnotherThreadArriveQueued)
     worker.join();
     EXPECT_TRUE(qvgtest::waitFor([&] { return view->document()->blockCount() >= 20; }));
     EXPECT_TRUE(view->document()->lastBlock().text().contains("from worker"));
+}
+
+TEST_F(EngineLogTest, AFloodFromAnotherThreadKeepsTheNewestLinesInOrder)
+{
+    std::thread worker([this] {
+        for (int i = 0; i < 2000; i++) {
+            emit view->signalLog(EngineLog("E", "n " + std::to_string(i), LogType::received), false, 0);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(qvgtest::waitFor([&] { return view->handledCount() >= 2000; }));
+    QApplication::processEvents();
+    ASSERT_EQ(view->document()->blockCount(), PlainTextLog::maxLines);
+    EXPECT_TRUE(view->document()->lastBlock().text().endsWith("n 1999"));
+    EXPECT_TRUE(view->document()->firstBlock().text().endsWith("n 1500"));
 }
 
 TEST_F(EngineLogTest, SavesTheTextAndReportsAFailedWrite)
