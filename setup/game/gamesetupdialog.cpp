@@ -1,6 +1,7 @@
 #include "setup/game/gamesetupdialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
