@@ -47,6 +47,8 @@ public slots:
 private:
     // Connects "New game" and event 5 to the dialog.
     void setupNewGame();
+    // Resumes the new game once it first waits paused for the user.
+    void startWhenReady(int idNumber);
 
 public:
     // ---- end of new game ----

@@ -3,6 +3,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/window/mainwindow.h"
 #include "app/window/mainwindowform.h"
 #include "board/scene/scene.h"
@@ -50,12 +52,36 @@ void MainWindow::showSetupGameDialog(bool lockMode, const QString& text)
     const int idNumber = game->getIdNumber();
     quorvel::Game* alive = gameMng.getGameWithIdx(idx);
     if (alive != game || alive->getIdNumber() != idNumber) return;
-    for (int i = 0; i < ui->tabWidget->count(); i++) {
+    bool shown = false;
+    for (int i = 0; i < ui->tabWidget->count() && !shown; i++) {
         auto page = qobject_cast<TabBoard*>(ui->tabWidget->widget(i));
         if (page && page->scene() && page->scene()->getGame() == game) {
             ui->tabWidget->setCurrentIndex(i);
-            return;
+            shown = true;
         }
     }
-    _tabNew(quorvel::chessVariant, game, true);
+    if (!shown && !_tabNew(quorvel::chessVariant, game, true)) return;
+    startWhenReady(idNumber);
+}
+
+void MainWindow::startWhenReady(int idNumber)
+{
+    // A normal game waits paused once both players are ready; OK in the
+    // dialog was the user's start, so it is resumed then, once. Bounded:
+    // a game whose engines never get ready is left to the user.
+    auto timer = new QTimer(this);
+    auto ticks = std::make_shared<int>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, ticks, idNumber]() {
+        quorvel::Game* game = gameMng.getGameWithIdNumber(idNumber);
+        const quorvel::GameState state = game ? game->getState() : quorvel::GameState::ended;
+        if (state == quorvel::GameState::pausing) {
+            game->flipPause();
+            updateToolbarButtons();
+        }
+        if (state >= quorvel::GameState::pausing || ++*ticks > 600) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(100);
 }

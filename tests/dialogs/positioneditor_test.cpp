@@ -1,6 +1,7 @@
 // The position editor: its buttons, the castle-rights fix-up, validity and
 // the FEN it gives.
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>

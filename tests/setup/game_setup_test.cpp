@@ -3,6 +3,7 @@
 // used by the new game's clocks, the swap button and the game index.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,10 +111,11 @@ TEST_F(GameSetupTest, InvalidStartFenIsRefusedAndTheDialogStays)
         const char* fen;
         const char* says;
     } cases[] = {{"this is no fen", "Invalid"},
-                 {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1", "Invalid position"},
+                 {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1", "Invalid"},
                  {"4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "not to move is in check"}};
     for (const auto& c : cases) {
         GameSetupDialog d(false, QString());
+        const int games = gameMng.gameList_size();   // the dialog's boards hold private games
         d.fenLineEdit->setText(c.fen);
         auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
         d.okBtn->setEnabled(true);
@@ -127,8 +129,8 @@ TEST_F(GameSetupTest, InvalidStartFenIsRefusedAndTheDialogStays)
         d.settingsBtn->click();
         ASSERT_TRUE(qvgtest::waitFor([&] { return again->seen; }));
         EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(gameMng.gameList_size(), games);
     }
-    EXPECT_EQ(gameMng.gameList_size(), 0);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -23,9 +23,13 @@
 namespace setuptest {
 
 struct StandInWindow : WindowServices {
-    QWidget widget;
+    std::unique_ptr<QWidget> widget;   // made once the application exists
     quorvel::Game* game = nullptr;
-    QWidget* mainWidget() override { return &widget; }
+    QWidget* mainWidget() override
+    {
+        if (!widget) widget = std::make_unique<QWidget>();
+        return widget.get();
+    }
     quorvel::Game* mainGame() override { return game; }
 };
 

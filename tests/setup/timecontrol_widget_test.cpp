@@ -1,6 +1,7 @@
 // The time-control editor: how times are shown and written back, what each
 // purpose offers, the kinds and their timer table.
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>

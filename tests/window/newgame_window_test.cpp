@@ -49,6 +49,12 @@ protected:
 
         saved.overrides = {gameMng.overrideMode, gameMng.overrideMemory};
         saved.record = gameMng.timeControllerRecord;
+    }
+
+    // Set once the window's start-up work is done, which may load the
+    // game manager's settings.
+    void prepareManager(bool overrides, int memory)
+    {
         gameMng.setJsonPath(dir.file("quorvelmain.json"));
         gameMng.logMode = true;
         gameMng.engineLogMode = true;
@@ -56,6 +62,7 @@ protected:
         gameMng.engineLogShowTime = false;
         gameMng.engineLogPath = dir.file("engines.log");
         gameMng.timeControllerRecord.multimode = quorvel::MultiType::single;
+        setOverrides(overrides, memory);
     }
 
     void TearDown() override
@@ -86,16 +93,19 @@ protected:
 
     // Opens the window, answers the dialog with Stockfish against a human
     // at 1 min + 1 s and waits for the game's tab.
-    quorvel::Game* startStockfishGame()
+    quorvel::Game* startStockfishGame(bool overrides, int memory)
     {
         main = std::make_unique<MainWindow>();
+        bool started = false;
+        QObject::connect(main.get(), &MainWindow::signalStartupDone, [&started] { started = true; });
         main->show();
-        windowtest::waitFor([this] { return main->tabCount() > 0; }, 5000);
+        EXPECT_TRUE(windowtest::waitFor([&started] { return started; }, 20000));
+        main->waitForDataLoad();
+        prepareManager(overrides, memory);
         QString problem = "dialog not shown";
         qvgtest::whenShown<GameSetupDialog>([&problem](GameSetupDialog* d) {
             problem.clear();
-            if (!d->m_whiteWidget->playerComboBox->hasFocus() && QApplication::focusWidget()
-                && QApplication::focusWidget() != d->m_whiteWidget->playerComboBox) {
+            if (d->focusWidget() != d->m_whiteWidget->playerComboBox) {
                 problem = "focus is not on the white player box";
             }
             d->m_whiteWidget->playerComboBox->setCurrentText("Stockfish");
@@ -140,9 +150,8 @@ protected:
 
 TEST_F(NewGameWindowTest, StockfishAgainstAHumanInItsOwnTab)
 {
-    setOverrides(false, 0);
     const int tabsBefore = 1;
-    quorvel::Game* game = startStockfishGame();
+    quorvel::Game* game = startStockfishGame(false, 0);
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->getPlayer(Side::white)->getName(), "Stockfish");
     EXPECT_EQ(game->getPlayer(Side::black)->getName(), "hm::Human");
@@ -154,7 +163,8 @@ TEST_F(NewGameWindowTest, StockfishAgainstAHumanInItsOwnTab)
     EXPECT_EQ(page->scene()->getGame(), game);
     EXPECT_GE(main->tabCount(), tabsBefore);
 
-    ASSERT_TRUE(windowtest::waitFor([this] { return !linesWith("< go ").isEmpty(); }, 30000));
+    ASSERT_TRUE(windowtest::waitFor([this] { return !linesWith("< go ").isEmpty(); }, 30000))
+        << "state " << int(game->getState()) << "\n" << logLines().join("\n").toStdString();
     EXPECT_TRUE(linesWith("< go ").first().endsWith("< go wtime 60000 btime 60000 winc 1000 binc 1000"))
         << linesWith("< go ").first().toStdString();
 
@@ -173,8 +183,7 @@ TEST_F(NewGameWindowTest, StockfishAgainstAHumanInItsOwnTab)
 
 TEST_F(NewGameWindowTest, OverallOptionsOverrideTheHash)
 {
-    setOverrides(true, 128);
-    quorvel::Game* game = startStockfishGame();
+    quorvel::Game* game = startStockfishGame(true, 128);
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(windowtest::waitFor([this] { return !linesWith("< go ").isEmpty(); }, 30000));
     const QStringList hash = linesWith("setoption name Hash");
