@@ -72,12 +72,13 @@ wait_for 20 setup_gone || fail "Return did not start the game"
 # The engines are children of the program (possibly in groups of their own).
 engine_running() { pgrep -P "$pid" -f stockfish >/dev/null; }
 wait_for 30 engine_running || fail "no Stockfish process for the game"
-# Stockfish's first move: the default time control gives it a few seconds.
-sleep 8
-import -window root "$out/newgame-game.png"
 engine_pids=$(pgrep -P "$pid" -f stockfish || true)
-
+# Stockfish's first move reaches the automatically saved game.
 game=$config/quorvelautogame.pgn
+moved() { grep -q 'White "Stockfish' "$game" 2>/dev/null && grep -Eq '(^|[ ])1\. ?[a-hNBRQKO]' "$game"; }
+wait_for 90 moved || fail "Stockfish made no move: $(cat "$game" 2>/dev/null)"
+sleep 0.5
+import -window root "$out/newgame-game.png"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+q
 
@@ -91,6 +92,4 @@ if pgrep -g "$pid_group" >/dev/null; then fail "engine processes left"; fi
 for e in $engine_pids; do
   if kill -0 "$e" 2>/dev/null; then fail "Stockfish $e left running"; fi
 done
-grep -q 'White "Stockfish' "$game" 2>/dev/null || fail "Stockfish is not White in the saved game: $(cat "$game" 2>/dev/null)"
-grep -Eq '(^|[ ])1\. ?[a-hNBRQKO]' "$game" || fail "Stockfish made no move: $(cat "$game")"
 echo "newgame: ok, screenshots $out/newgame-dialog.png $out/newgame-game.png"
