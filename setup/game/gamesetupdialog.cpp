@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -37,6 +38,15 @@
 using quorvel::Side;
 
 namespace {
+
+// The resource picture, or the theme's icon of that name where the project
+// has none.
+QIcon iconOr(const QString& resource, const char* freedesktop)
+{
+    QIcon icon = IconLookup::icon(resource);
+    if (icon.availableSizes().isEmpty()) icon = QIcon::fromTheme(QString::fromLatin1(freedesktop));
+    return icon;
+}
 
 bool isChess960()
 {
@@ -138,7 +148,7 @@ void GameSetupDialog::buildForm()
 {
     setModal(true);
     setSizeGripEnabled(true);
-    setWindowIcon(IconLookup::icon(":/engine@2x.png"));
+    setWindowIcon(iconOr(":/engine@2x.png", "games-config-options"));
     resize(678, 735);
 
     label_2 = new QLabel(this);
@@ -174,7 +184,7 @@ void GameSetupDialog::buildForm()
     m_swapToolButton = new QToolButton(this);
     m_swapToolButton->setObjectName("m_swapToolButton");
     m_swapToolButton->setText("...");
-    m_swapToolButton->setIcon(IconLookup::icon(":/swap@2x.png"));
+    m_swapToolButton->setIcon(IconLookup::icon(":/swapH@2x.png"));
     m_addBtn = new QToolButton(this);
     m_addBtn->setObjectName("m_addBtn");
     m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
@@ -199,7 +209,7 @@ void GameSetupDialog::buildForm()
     settingsBtn = new QToolButton(this);
     settingsBtn->setObjectName("settingsBtn");
     settingsBtn->setText("...");
-    settingsBtn->setIcon(IconLookup::icon(":/settings@2x.png"));
+    settingsBtn->setIcon(iconOr(":/settings@2x.png", "configure"));
     settingsBtn->setStyleSheet("border: 0px");
     okBtn = new QPushButton(this);
     okBtn->setObjectName("okBtn");

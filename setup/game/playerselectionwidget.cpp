@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -16,6 +17,19 @@
 #include "uikit/country/countrymng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/paths/patheditwidget.h"
+
+namespace {
+
+// The resource picture, or the theme's icon of that name where the project
+// has none.
+QIcon iconOr(const QString& resource, const char* freedesktop)
+{
+    QIcon icon = IconLookup::icon(resource);
+    if (icon.availableSizes().isEmpty()) icon = QIcon::fromTheme(QString::fromLatin1(freedesktop));
+    return icon;
+}
+
+}  // namespace
 
 PlayerSelectionWidget::PlayerSelectionWidget(QWidget* parent)
     : BasicWidget(parent, 0, Qt::white)
@@ -50,7 +64,7 @@ void PlayerSelectionWidget::buildForm()
     optionToolButton = new QToolButton(this);
     optionToolButton->setObjectName("optionToolButton");
     optionToolButton->setText("...");
-    optionToolButton->setIcon(IconLookup::icon(":/fix.png"));
+    optionToolButton->setIcon(iconOr(":/fix.png", "configure"));
     timerLabel = new QLabel(this);
     timerLabel->setObjectName("timerLabel");
     timerIdComboBox = new QComboBox(this);
