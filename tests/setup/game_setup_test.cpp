@@ -153,6 +153,21 @@ TEST_F(GameSetupTest, HumansPlayAsPrefixedNamesAndTheGameIsShown)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("quorvelmain.json"))));
 }
 
+TEST_F(GameSetupTest, SettingsButtonAcceptsThenAsksForThePreferences)
+{
+    std::vector<int> settingsAsked;
+    QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &receiver,
+                     [&settingsAsked](CustomEvent e) {
+                         if (e.type == CustomEventType::showSettingsDialog) settingsAsked.push_back(e.value);
+                     });
+    GameSetupDialog d(false, QString());
+    d.settingsBtn->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_NE(d.createdGame(), nullptr);
+    EXPECT_EQ(settingsAsked.size(), 1u);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(GameSetupTest, MultiTimersMapToListEntries)
 {
     gameMng.timeControllerRecord.multimode = quorvel::MultiType::multi;
