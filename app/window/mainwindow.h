@@ -38,6 +38,21 @@ public:
 
     quorvel::JsonMaker engineDetector;
 
+    // ---- new game (mainwindow_newgame.cpp) ----
+public slots:
+    // Runs the game setup dialog; lockMode allows only a new game in a new
+    // tab (also forced when the main tab cannot take new players).
+    void showSetupGameDialog(bool lockMode = false, const QString& text = QString());
+
+private:
+    // Connects "New game" and event 5 to the dialog.
+    void setupNewGame();
+    // Resumes the new game once it first waits paused for the user.
+    void startWhenReady(int idNumber);
+
+public:
+    // ---- end of new game ----
+
 signals:
     // The start-up work that follows construction has been done.
     void signalStartupDone();

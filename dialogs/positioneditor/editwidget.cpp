@@ -1,0 +1,312 @@
+#include "dialogs/positioneditor/editwidget.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "board/scene/scene.h"
+#include "core/board/chessboard.h"
+#include "game/model/game.h"
+#include "panels/boardview/boardviews.h"
+#include "uikit/icons/iconlookup.h"
+
+using quorvel::Side;
+
+namespace {
+
+// Piece types offered by the bar, by variant (xiangqi, jieqi, standard,
+// Chess960); the variants without rules of their own get the chess pieces.
+int pieceTypeCount(quorvel::ChessVariant variant)
+{
+    switch (variant) {
+    case quorvel::ChessVariant::xiangqi: return 7;
+    case quorvel::ChessVariant::jeiqi: return 8;
+    default: return 6;
+    }
+}
+
+quorvel::ChessBoard* chessBoard(quorvel::BoardCore* board)
+{
+    if (!board || !quorvel::isChessFamily(board->variant)) return nullptr;
+    return dynamic_cast<quorvel::ChessBoard*>(board);
+}
+
+bool holds(const quorvel::BoardCore* board, int square, int type, Side side)
+{
+    const auto& p = board->pieces[size_t(square)];
+    return p.type == type && p.side == side;
+}
+
+}  // namespace
+
+EditWidget::EditWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    buildForm();
+    createPieceBtns(quorvel::chessVariant);
+    if (!quorvel::isChessFamily(quorvel::chessVariant)) {
+        for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) box->hide();
+    }
+
+    Scene* s = scene();
+    connect(fullBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(2, -1, Side::none, -1); });
+    connect(clearBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(1, -1, Side::none, -1); });
+    connect(rotateBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(6, -1, Side::none, -1); });
+    connect(flipColorBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(7, -1, Side::none, -1); });
+    connect(rotateBoardBtn, &QToolButton::clicked, s, [s]() { s->flip(); });
+    connect(whiteRadioButton, &QRadioButton::clicked, s, [s]() { s->editingDuty(5, -1, Side::white, -1); });
+    connect(blackRadioButton, &QRadioButton::clicked, s, [s]() { s->editingDuty(5, -1, Side::black, -1); });
+    connect(whiteOOCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { setCastleRight(Side::white, quorvel::ChessBoard::CastleKingSide, on); });
+    connect(whiteOOOCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { setCastleRight(Side::white, quorvel::ChessBoard::CastleQueenSide, on); });
+    connect(blackOOCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { setCastleRight(Side::black, quorvel::ChessBoard::CastleKingSide, on); });
+    connect(blackOOOCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { setCastleRight(Side::black, quorvel::ChessBoard::CastleQueenSide, on); });
+    connect(halfMoveSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        if (quorvel::BoardCore* board = showBoard()) {
+            // The board keeps the FEN's fifth field as it stands.
+            std::lock_guard<std::mutex> guard(board->dataMutex);
+            board->quietCnt = value;
+        }
+        emit scene()->signalEditModified();
+    });
+    connect(moveCountSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        if (quorvel::BoardCore* board = showBoard()) {
+            std::lock_guard<std::mutex> guard(board->dataMutex);
+            board->startFullMove = value;
+        }
+        emit scene()->signalEditModified();
+    });
+
+    boardViewWidget->hideAllBtns();
+    boardViewWidget->setPurpose(boardPurposeEditor);
+    connect(s, &Scene::signalEditModified, this, [this]() {
+        updateUi();
+        emit signalDataChanged();
+    });
+    updateUi();
+}
+
+EditWidget::~EditWidget()
+{
+    qDeleteAll(pieceLabels);
+}
+
+void EditWidget::buildForm()
+{
+    resize(433, 321);
+    buttonGridLayout = new QGridLayout;
+    buttonGridLayout->setObjectName("buttonGridLayout");
+    auto bar = new QVBoxLayout;
+    bar->addLayout(buttonGridLayout);
+    bar->addItem(new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    boardViewWidget = new EditBoardViewWidget(this);
+    boardViewWidget->setObjectName("boardViewWidget");
+    boardViewWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    auto top = new QHBoxLayout;
+    top->addLayout(bar);
+    top->addWidget(boardViewWidget, 1);
+
+    whiteRadioButton = new QRadioButton(tr("white"), this);
+    whiteRadioButton->setObjectName("whiteRadioButton");
+    whiteRadioButton->setChecked(true);
+    blackRadioButton = new QRadioButton(tr("black"), this);
+    blackRadioButton->setObjectName("blackRadioButton");
+    halfMoveSpinBox = new QSpinBox(this);
+    halfMoveSpinBox->setObjectName("halfMoveSpinBox");
+    halfMoveSpinBox->setRange(0, 50);
+    halfMoveSpinBox->setMinimumWidth(40);
+    moveCountSpinBox = new QSpinBox(this);
+    moveCountSpinBox->setObjectName("moveCountSpinBox");
+    moveCountSpinBox->setRange(1, 2000);
+    moveCountSpinBox->setMinimumWidth(50);
+    rotateBoardBtn = new QToolButton(this);
+    rotateBoardBtn->setObjectName("rotateBoardBtn");
+    rotateBoardBtn->setIcon(IconLookup::icon(":/flip@2x.png"));
+    auto sideRow = new QHBoxLayout;
+    sideRow->addWidget(whiteRadioButton);
+    sideRow->addWidget(blackRadioButton);
+    sideRow->addWidget(new QLabel(tr("half moves:"), this));
+    sideRow->addWidget(halfMoveSpinBox);
+    sideRow->addWidget(new QLabel(tr("#moves:"), this));
+    sideRow->addWidget(moveCountSpinBox);
+    sideRow->addWidget(rotateBoardBtn);
+    sideRow->addStretch();
+
+    whiteOOCheckBox = new QCheckBox(tr("white O-O"), this);
+    whiteOOCheckBox->setObjectName("whiteOOCheckBox");
+    whiteOOOCheckBox = new QCheckBox(tr("white O-O-O"), this);
+    whiteOOOCheckBox->setObjectName("whiteOOOCheckBox");
+    blackOOCheckBox = new QCheckBox(tr("black O-O"), this);
+    blackOOCheckBox->setObjectName("blackOOCheckBox");
+    blackOOOCheckBox = new QCheckBox(tr("black O-O-O"), this);
+    blackOOOCheckBox->setObjectName("blackOOOCheckBox");
+    auto castleRow = new QHBoxLayout;
+    for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) {
+        castleRow->addWidget(box);
+    }
+    castleRow->addStretch();
+
+    rotateBtn = new QPushButton(tr("Flip vertically"), this);
+    rotateBtn->setObjectName("rotateBtn");
+    flipColorBtn = new QPushButton(tr("Flip colours"), this);
+    flipColorBtn->setObjectName("flipColorBtn");
+    fullBtn = new QPushButton(tr("Origin"), this);
+    fullBtn->setObjectName("fullBtn");
+    clearBtn = new QPushButton(tr("Clear all"), this);
+    clearBtn->setObjectName("clearBtn");
+    auto buttonRow = new QHBoxLayout;
+    for (QPushButton* b : {rotateBtn, flipColorBtn, fullBtn, clearBtn}) buttonRow->addWidget(b);
+
+    auto whole = new QVBoxLayout(this);
+    whole->addLayout(top, 1);
+    whole->addLayout(sideRow);
+    whole->addLayout(castleRow);
+    whole->addLayout(buttonRow);
+}
+
+Scene* EditWidget::scene() const
+{
+    return boardViewWidget->scene();
+}
+
+quorvel::BoardCore* EditWidget::showBoard() const
+{
+    Scene* s = scene();
+    return s ? s->getShowBoard() : nullptr;
+}
+
+void EditWidget::createPieceBtns(quorvel::ChessVariant variant)
+{
+    int count = pieceTypeCount(variant);
+    if (count < 2) count = 1;
+    for (int type = 1; type <= count; type++) {
+        for (Side side : {Side::white, Side::black}) {
+            auto label = new PieceImgLabel(scene(), type, side);
+            buttonGridLayout->addWidget(label, type, side == Side::white ? 0 : 1);
+            connect(label, &PieceImgLabel::signalAddNewPiece, this, [this](int pieceType, Side pieceSide, int square) {
+                scene()->editingDuty(3, pieceType, pieceSide, square);
+                updateUi();
+            });
+            pieceLabels.append(label);
+        }
+    }
+}
+
+void EditWidget::setCastleRight(Side side, int right, bool on)
+{
+    auto board = chessBoard(showBoard());
+    if (board) {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        auto& rights = board->castleRights[side == Side::white ? 1 : 0];
+        rights = static_cast<int8_t>(on ? (rights | right) : (rights & ~right));
+    }
+    emit scene()->signalEditModified();
+}
+
+void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
+{
+    auto board = chessBoard(core);
+    if (!board) return;
+    for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) {
+        box->setEnabled(false);
+    }
+    int8_t rights[2];
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        rights[0] = board->castleRights[0];
+        rights[1] = board->castleRights[1];
+    }
+    struct Home {
+        Side side;
+        int king, queenRook, kingRook;
+        QCheckBox* ooo;
+        QCheckBox* oo;
+    };
+    const Home homes[2] = {{Side::white, 60, 56, 63, whiteOOOCheckBox, whiteOOCheckBox},
+                           {Side::black, 4, 0, 7, blackOOOCheckBox, blackOOCheckBox}};
+    for (const Home& home : homes) {
+        auto& r = rights[home.side == Side::white ? 1 : 0];
+        if (!holds(board, home.king, quorvel::KING, home.side)) {
+            r = 0;
+            continue;
+        }
+        if (holds(board, home.queenRook, quorvel::ROOK, home.side)) {
+            home.ooo->setEnabled(true);
+        } else {
+            r = static_cast<int8_t>(r & ~quorvel::ChessBoard::CastleQueenSide);
+        }
+        if (holds(board, home.kingRook, quorvel::ROOK, home.side)) {
+            home.oo->setEnabled(true);
+        } else {
+            r = static_cast<int8_t>(r & ~quorvel::ChessBoard::CastleKingSide);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        board->castleRights[0] = rights[0];
+        board->castleRights[1] = rights[1];
+    }
+    // A box ticked here writes the same right back and refreshes once more,
+    // which then finds nothing to change.
+    whiteOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleKingSide);
+    whiteOOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleQueenSide);
+    blackOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleKingSide);
+    blackOOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleQueenSide);
+}
+
+void EditWidget::updateUi()
+{
+    quorvel::BoardCore* board = showBoard();
+    if (!board) return;
+    checkAndFixCastleRights(board);
+    whiteRadioButton->setChecked(board->side == Side::white);
+    blackRadioButton->setChecked(board->side == Side::black);
+    {
+        const QSignalBlocker blocker(halfMoveSpinBox);
+        halfMoveSpinBox->setValue(board->quietCnt);
+    }
+    {
+        const QSignalBlocker blocker(moveCountSpinBox);
+        moveCountSpinBox->setValue(board->startFullMove);
+    }
+}
+
+bool EditWidget::isBoardValid() const
+{
+    quorvel::BoardCore* board = showBoard();
+    if (!board || !board->isValid()) return false;
+    const Side other = board->side == Side::white ? Side::black : Side::white;
+    return !board->isIncheck(other);
+}
+
+QString EditWidget::getFenString()
+{
+    quorvel::BoardCore* board = showBoard();
+    return board ? QString::fromStdString(board->getFen(false, false)) : QString();
+}
+
+void EditWidget::setupStartingFen(const QString& fen)
+{
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::Game::createBoard(quorvel::chessVariant));
+    if (board) {
+        board->newGame(fen.toStdString());
+        boardViewWidget->showBoard(board.get(), -1);
+    }
+    updateUi();
+    emit signalDataChanged();
+}

@@ -1,0 +1,132 @@
+// The Chess960 position table and picker: rows, sorting, the number box,
+// the random choice and the stored number.
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+
+#include "board/scene/metatypes.h"
+#include "common/settingsfixture.h"
+#include "core/board/chessboard.h"
+#include "dialogs/chess960/chess960positionselectordlg.h"
+#include "dialogs/chess960/chess960positionselectorwidget.h"
+#include "dialogs/chess960/chess960positiontablemodel.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/lib/stringlib.h"
+
+namespace {
+
+class Chess960Test : public qvgtest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        registerSceneMetaTypes();
+        if (!stringLib) stringLib = new StringLib(qApp);
+        if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
+        quorvel::ChessBoard::staticInit();
+        quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    }
+    void TearDown() override
+    {
+        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        SettingsFixture::TearDown();
+    }
+    std::unique_ptr<CustomEventMng> bus;
+};
+
+TEST_F(Chess960Test, TableRowsInNumberOrderAndSorting)
+{
+    Chess960PositionTableModel model;
+    ASSERT_EQ(model.rowCount(), 960);
+    EXPECT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(model.index(0, 0).data().toInt(), 0);
+    EXPECT_EQ(model.index(0, 1).data().toString(), "BBQNNRKR");
+    EXPECT_EQ(model.index(0, 4).data().toString(), "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1");
+    EXPECT_EQ(model.index(518, 1).data().toString(), "RNBQKBNR");
+    // No statistic comes with the program: the share columns stay empty.
+    EXPECT_FALSE(model.index(0, 2).data().isValid());
+    EXPECT_FALSE(model.index(0, 3).data().isValid());
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Win%");
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    EXPECT_FALSE(model.index(0, 5).data().isValid());
+    EXPECT_EQ(model.index(0, 0).data(Qt::TextAlignmentRole).toInt(), 130);
+    EXPECT_EQ(model.index(0, 2).data(Qt::TextAlignmentRole).toInt(), 132);
+    EXPECT_EQ(model.index(0, 1).data(Qt::TextAlignmentRole).toInt(), 129);
+
+    model.sortVec(0, false);
+    EXPECT_EQ(model.rows.front().number, 959);
+    model.sortVec(1, true);
+    EXPECT_EQ(model.rows.front().identifier, "BBNNQRKR");
+    model.sortVec(0, true);
+    for (int r = 0; r < 960; r++) ASSERT_EQ(model.rows[size_t(r)].number, r);
+}
+
+TEST_F(Chess960Test, LastNumberWithRandomOffGivesItsPosition)
+{
+    settings->chess960_randomSelect = false;
+    settings->chess960_lastSid = 518;
+    Chess960PositionSelectorWidget w;
+    EXPECT_EQ(w.idxSpinBox->value(), 518);
+    EXPECT_TRUE(w.tableView->isEnabled());
+    EXPECT_EQ(w.selectedFenString(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    settings->load();
+    EXPECT_EQ(settings->chess960_lastSid, 518);
+
+    // The number box picks the row of the current order.
+    QSignalSpy changed(&w, &Chess960PositionSelectorWidget::signalDataChanged);
+    w.tableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    w.idxSpinBox->setValue(0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(w.idxSpinBox->value(), 959);
+    EXPECT_TRUE(w.selectedFenString().endsWith("RKRNNQBB w KQkq - 0 1"));
+    EXPECT_EQ(settings->chess960_lastSid, 959);
+}
+
+TEST_F(Chess960Test, RandomChoiceDisablesTheTable)
+{
+    settings->chess960_randomSelect = true;
+    Chess960PositionSelectorWidget w;
+    EXPECT_FALSE(w.tableView->isEnabled());
+    EXPECT_FALSE(w.idxSpinBox->isEnabled());
+    const QString fen = w.selectedFenString();
+    ASSERT_FALSE(fen.isEmpty());
+    EXPECT_EQ(settings->chess960_lastSid, w.idxSpinBox->value());
+    EXPECT_EQ(QString::fromStdString(quorvel::ChessBoard960::index2Fen(w.idxSpinBox->value())), fen);
+
+    w.randomCheckBox->click();   // off: the row stays
+    EXPECT_FALSE(settings->chess960_randomSelect);
+    EXPECT_TRUE(w.tableView->isEnabled());
+    EXPECT_EQ(w.selectedFenString(), fen);
+    w.randomCheckBox->click();
+    EXPECT_TRUE(settings->chess960_randomSelect);
+    EXPECT_FALSE(w.idxSpinBox->isEnabled());
+
+    // A number outside the table chooses nothing.
+    settings->chess960_randomSelect = false;
+    settings->chess960_lastSid = 5000;
+    Chess960PositionSelectorWidget none;
+    EXPECT_TRUE(none.selectedFenString().isEmpty());
+    EXPECT_EQ(settings->chess960_lastSid, 0);
+}
+
+TEST_F(Chess960Test, CancelKeepsTheStoredNumber)
+{
+    settings->chess960_randomSelect = false;
+    settings->chess960_lastSid = 7;
+    Chess960PositionSelectorDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Chess960 All Positions");
+    dialog.chess960PositionSelectorWidget->idxSpinBox->setValue(100);
+    dialog.cancelBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(settings->chess960_lastSid, 7);
+    dialog.okBtn->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFenString(),
+              QString::fromStdString(quorvel::ChessBoard960::index2Fen(100)));
+    EXPECT_EQ(settings->chess960_lastSid, 100);
+}
+
+}  // namespace

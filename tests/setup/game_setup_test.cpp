@@ -1,0 +1,245 @@
+// The game setup dialog on a stand-in main window: its default state, the
+// start FEN checked on accept, the timer choices written into gameMng and
+// used by the new game's clocks, the swap button and the game index.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <cstdlib>
+
+#include "common/modalanswer.h"
+#include "dialogs/positioneditor/editwidget.h"
+#include "game/model/game.h"
+#include "game/tourmng/tourmng.h"
+#include "setup/game/gamesetupdialog.h"
+#include "setup/game/playerselectionwidget.h"
+#include "setup/game/timecontrolwidget.h"
+#include "setup/setuptesthelper.h"
+
+using quorvel::Side;
+using quorvel::TimeControlMode;
+
+namespace {
+
+const QString startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+class GameSetupTest : public setuptest::SetupFixture {
+protected:
+    void SetUp() override
+    {
+        SetupFixture::SetUp();
+        auto& record = gameMng.timeControllerRecord;
+        record.multimode = quorvel::MultiType::single;
+        record.timeController.setup(TimeControlMode::allmoves, 0, 60, 1, 0);
+        record.timeControllers.clear();
+        for (int i = 0; i < 10; i++) {
+            quorvel::TimeController c;
+            c.setup(TimeControlMode::allmoves, 0, 10.0 * (i + 1), 0, 0);
+            record.timeControllers.push_back(c);
+        }
+        gameMng.playerTimerIdMap.clear();
+        connect46();
+    }
+
+    void connect46()
+    {
+        QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &receiver,
+                         [this](CustomEvent e) {
+                             if (e.type == CustomEventType::showGameInTab) shown.push_back(e.value);
+                         });
+    }
+
+    // Two named humans, so the name-to-timer map holds two names.
+    void humans(GameSetupDialog& d, const QString& white, const QString& black)
+    {
+        d.m_whiteWidget->setup(QString(), white, QString(), QString(), Side::white);
+        d.m_blackWidget->setup(QString(), black, QString(), QString(), Side::black);
+    }
+
+    QObject receiver;
+    std::vector<int> shown;
+};
+
+TEST_F(GameSetupTest, DefaultStateAndPlayersChoice)
+{
+    GameSetupDialog d(false, QString());
+    EXPECT_EQ(d.windowTitle(), "Game setup");
+    EXPECT_TRUE(d.newGameTabRB->isChecked());
+    EXPECT_FALSE(d.editCheckBox->isChecked());
+    EXPECT_TRUE(d.rightFrame->isHidden());
+    EXPECT_TRUE(d.chess960PositionSelectorFrame->isHidden());
+    EXPECT_EQ(d.fenLineEdit->text(), startFen);
+    EXPECT_TRUE(d.okBtn->isEnabled());
+
+    d.editCheckBox->click();
+    EXPECT_FALSE(d.rightFrame->isHidden());
+    d.newPlayerRB->click();
+    EXPECT_FALSE(d.editCheckBox->isChecked());
+    EXPECT_FALSE(d.editCheckBox->isEnabled());
+    EXPECT_TRUE(d.rightFrame->isHidden());
+
+    GameSetupDialog locked(true, QString());
+    EXPECT_FALSE(locked.newGameTabRB->isEnabled());
+    EXPECT_FALSE(locked.newGameRB->isEnabled());
+    EXPECT_FALSE(locked.newPlayerRB->isEnabled());
+}
+
+TEST_F(GameSetupTest, Chess960ShowsThePickerAndItsPosition)
+{
+    settings->chess960_randomSelect = false;
+    settings->chess960_lastSid = 518;
+    quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    {
+        GameSetupDialog d(false, QString());
+        EXPECT_FALSE(d.chess960PositionSelectorFrame->isHidden());
+        EXPECT_EQ(d.fenLineEdit->text(), startFen);
+        d.newPlayerRB->click();
+        EXPECT_TRUE(d.chess960PositionSelectorFrame->isHidden());
+    }
+    quorvel::chessVariant = quorvel::ChessVariant::standard;
+}
+
+TEST_F(GameSetupTest, InvalidStartFenIsRefusedAndTheDialogStays)
+{
+    const struct {
+        const char* fen;
+        const char* says;
+    } cases[] = {{"this is no fen", "Invalid"},
+                 {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1", "Invalid"},
+                 {"4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "not to move is in check"}};
+    for (const auto& c : cases) {
+        GameSetupDialog d(false, QString());
+        const int games = gameMng.gameList_size();   // the dialog's boards hold private games
+        d.fenLineEdit->setText(c.fen);
+        auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+        d.okBtn->setEnabled(true);
+        d.okBtn->click();
+        ASSERT_TRUE(qvgtest::waitFor([&] { return box->seen; }));
+        EXPECT_TRUE(box->text.contains(c.says)) << box->text.toStdString();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.createdGame(), nullptr);
+        // The settings button accepts no differently.
+        auto again = qvgtest::answerMessageBox(QMessageBox::Ok);
+        d.settingsBtn->click();
+        ASSERT_TRUE(qvgtest::waitFor([&] { return again->seen; }));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(gameMng.gameList_size(), games);
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(GameSetupTest, HumansPlayAsPrefixedNamesAndTheGameIsShown)
+{
+    GameSetupDialog d(false, QString());
+    humans(d, "", "Ann");
+    d.okBtn->click();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    quorvel::Game* game = d.createdGame();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getPlayer(Side::white)->getName(), "hm::Human");
+    EXPECT_EQ(game->getPlayer(Side::black)->getName(), "hm::Ann");
+    EXPECT_EQ(gameMng.getHumanName(Side::black), "Ann");
+    EXPECT_DOUBLE_EQ(game->getTimeLeft(Side::black), 60);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], game->getIdx());
+    EXPECT_GE(game->getIdx(), 0);
+    // The game manager was saved with the human data.
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("quorvelmain.json"))));
+}
+
+TEST_F(GameSetupTest, SettingsButtonAcceptsThenAsksForThePreferences)
+{
+    std::vector<int> settingsAsked;
+    QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &receiver,
+                     [&settingsAsked](CustomEvent e) {
+                         if (e.type == CustomEventType::showSettingsDialog) settingsAsked.push_back(e.value);
+                     });
+    GameSetupDialog d(false, QString());
+    d.settingsBtn->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    ASSERT_NE(d.createdGame(), nullptr);
+    EXPECT_EQ(settingsAsked.size(), 1u);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(GameSetupTest, MultiTimersMapToListEntries)
+{
+    gameMng.timeControllerRecord.multimode = quorvel::MultiType::multi;
+    GameSetupDialog d(false, QString());
+    humans(d, "Ann", "Bob");
+    EXPECT_FALSE(d.m_whiteWidget->timerIdComboBox->isHidden());
+    d.m_whiteWidget->timerIdComboBox->setCurrentIndex(2);   // timer 3
+    d.m_blackWidget->timerIdComboBox->setCurrentIndex(0);   // timer 1
+    d.okBtn->click();
+    ASSERT_NE(d.createdGame(), nullptr);
+    EXPECT_EQ(gameMng.playerTimerIdMap["hm::Ann"], 2);
+    EXPECT_EQ(gameMng.playerTimerIdMap["hm::Bob"], 0);
+    EXPECT_DOUBLE_EQ(d.createdGame()->getTimeLeft(Side::white), 30);
+    EXPECT_DOUBLE_EQ(d.createdGame()->getTimeLeft(Side::black), 10);
+}
+
+TEST_F(GameSetupTest, ArmageddonMapsWhiteToTheFirstEntry)
+{
+    gameMng.timeControllerRecord.multimode = quorvel::MultiType::armageddon;
+    GameSetupDialog d(false, QString());
+    humans(d, "Ann", "Bob");
+    EXPECT_TRUE(d.m_whiteWidget->timerIdComboBox->isHidden());
+    d.m_whiteWidget->timerIdComboBox->setCurrentIndex(4);
+    d.okBtn->click();
+    ASSERT_NE(d.createdGame(), nullptr);
+    EXPECT_EQ(gameMng.playerTimerIdMap["hm::Ann"], 0);
+    EXPECT_EQ(gameMng.playerTimerIdMap["hm::Bob"], 1);
+    EXPECT_DOUBLE_EQ(d.createdGame()->getTimeLeft(Side::white), 10);
+    EXPECT_DOUBLE_EQ(d.createdGame()->getTimeLeft(Side::black), 20);
+}
+
+TEST_F(GameSetupTest, SwappingTwiceRestoresPlayersAndLogosStay)
+{
+    setuptest::EngineConfigs engines;
+    engines.add("Stockfish", "/usr/games/stockfish");
+    GameSetupDialog d(false, QString());
+    const QString country = countryMng.getCode(countryMng.countryNames.at(4));
+    d.m_whiteWidget->setup("Stockfish", "Wendy", QString(), "/w.png", Side::white);
+    d.m_blackWidget->setup(QString(), "Ann", country, "/b.png", Side::black);
+
+    d.m_swapToolButton->click();
+    EXPECT_EQ(d.m_blackWidget->currentSelection(), "Stockfish");
+    EXPECT_EQ(d.m_whiteWidget->currentSelection(), "hm::Ann");
+    EXPECT_EQ(d.m_whiteWidget->humanCountryCode(), country);
+    EXPECT_EQ(d.m_whiteWidget->humanLogo(), "/w.png");
+    EXPECT_EQ(d.m_blackWidget->humanLogo(), "/b.png");
+    EXPECT_EQ(d.m_blackWidget->humanName(), "Wendy");
+
+    d.m_swapToolButton->click();
+    EXPECT_EQ(d.m_whiteWidget->currentSelection(), "Stockfish");
+    EXPECT_EQ(d.m_blackWidget->currentSelection(), "hm::Ann");
+    EXPECT_EQ(d.m_blackWidget->humanCountryCode(), country);
+    EXPECT_EQ(d.m_whiteWidget->humanName(), "Wendy");
+    EXPECT_EQ(d.m_whiteWidget->humanLogo(), "/w.png");
+    EXPECT_EQ(d.m_blackWidget->humanLogo(), "/b.png");
+}
+
+TEST_F(GameSetupTest, AnIndexAManagerHoldsIsDrawnAgain)
+{
+    std::srand(4242);
+    const int first = std::rand();
+    quorvel::Game* holder = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal, first,
+                                                first, quorvel::Game::NewGameType::plain, "hm::A", "hm::B", "", {},
+                                                nullptr);
+    ASSERT_NE(holder, nullptr);
+    GameSetupDialog d(false, QString());
+    std::srand(4242);
+    d.okBtn->click();
+    ASSERT_NE(d.createdGame(), nullptr);
+    EXPECT_NE(d.createdGame()->getIdx(), first);
+    EXPECT_NE(d.createdGame()->getIdNumber(), first);
+    EXPECT_EQ(gameMng.getGameWithIdx(first), holder);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# "New game" in the real program on a virtual X server (run under
+# xvfb-run): a fresh configuration folder with Stockfish from the engines
+# folder, Ctrl+/ opens "Game setup", Down picks Stockfish for White, Return
+# starts the game against a human, Stockfish moves, Ctrl+Q ends the program
+# with no engine left. Screenshots go to the build folder.
+#   newgame_xvfb_test.sh PROGRAM BUILD_FOLDER
+set -euo pipefail
+
+program=$1
+out=$2
+work=$(mktemp -d "$out/newgame.XXXXXX")
+config=$work/config/
+trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+
+fail() { echo "newgame: $*" >&2; exit 1; }
+
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+set -m
+HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+set +m
+
+window_id() {
+  local id best= area=0
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
+  done
+  echo "$best"
+}
+has_window() { [ -n "$(window_id)" ]; }
+wait_for 60 has_window || fail "no window"
+wid=$(window_id)
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+
+engines=$config/quorvelengines.json
+wait_for 90 grep -q '"Stockfish' "$engines" 2>/dev/null || fail "Stockfish not configured"
+
+sleep 1
+# A start-up message is answered with a click on its OK button.
+for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+  [ "$id" = "$wid" ] && continue
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ] || continue
+  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
+done
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+sleep 1
+
+xdotool key --clearmodifiers ctrl+slash
+setup_shown() { xdotool search --onlyvisible --name '^Game setup$' >/dev/null 2>&1; }
+wait_for 20 setup_shown || fail "Ctrl+/ opened no Game setup dialog"
+sleep 1
+import -window root "$out/newgame-dialog.png"
+dialog=$(xdotool search --onlyvisible --name '^Game setup$' | head -n1)
+xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" || true
+xdotool key --clearmodifiers Down
+sleep 0.3
+xdotool key --clearmodifiers Return
+setup_gone() { ! setup_shown; }
+wait_for 20 setup_gone || fail "Return did not start the game"
+
+# The engines are children of the program (possibly in groups of their own).
+engine_running() { pgrep -P "$pid" -f stockfish >/dev/null; }
+wait_for 30 engine_running || fail "no Stockfish process for the game"
+engine_pids=$(pgrep -P "$pid" -f stockfish || true)
+# Stockfish's first move reaches the automatically saved game.
+game=$config/quorvelautogame.pgn
+moved() { grep -q 'White "Stockfish' "$game" 2>/dev/null && grep -Eq '(^|[ ])1\. ?[a-hNBRQKO]' "$game"; }
+wait_for 90 moved || fail "Stockfish made no move: $(cat "$game" 2>/dev/null)"
+sleep 0.5
+import -window root "$out/newgame-game.png"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+q
+
+code=0
+wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+wait "$pid" || code=$?
+pid_group=$pid
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/err.txt")"
+if pgrep -g "$pid_group" >/dev/null; then fail "engine processes left"; fi
+for e in $engine_pids; do
+  if kill -0 "$e" 2>/dev/null; then fail "Stockfish $e left running"; fi
+done
+echo "newgame: ok, screenshots $out/newgame-dialog.png $out/newgame-game.png"
