@@ -247,6 +247,7 @@ void BaseWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        retranslateCustomEntries();
         updateWindowTitle();
     } else if (event->type() == QEvent::WindowStateChange) {
         windowNotMinimized = !(windowState() & Qt::WindowMinimized);

@@ -89,3 +89,9 @@ void BaseWindow::switchLanguage(QAction* action)
 {
     if (action) loadLanguage(action->data().toString());
 }
+
+void BaseWindow::retranslateCustomEntries()
+{
+    for (QAction* action : layoutActions) action->setText(tr("Layout %1").arg(action->property("idx").toInt()));
+    for (QAction* action : themeActions) action->setText(tr("Theme %1").arg(action->property("idx").toInt()));
+}

@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
-#include <QPointer>
 #include <QTimer>
 
 #include "app/window/basewindow.h"
@@ -245,10 +244,8 @@ void BaseWindow::setTheme(Theme theme)
         s.setupMoveListColors(dark);
         setThemeDark();
         if (!dark) {
-            QPointer<BaseWindow> self(this);
-            QTimer::singleShot(10, this, [self]() {
-                if (!self) return;
-                QMessageBox::information(self, tr("Light mode after dark mode"),
+            QTimer::singleShot(10, this, [this]() {
+                QMessageBox::information(this, tr("Light mode after dark mode"),
                                          tr("Light modes will take full effect after reloading the program"),
                                          QMessageBox::Ok);
             });

@@ -128,6 +128,7 @@ TEST_F(LanguageTest, ChoosingFrenchSwitchesAtOnceAndIsWritten)
     open();
     NoSlots noSlots;
     SavaeThemeLayoutDlg openDialog(&noSlots);
+    window->saveCustomTheme(2);
     const int count = settings->count;
 
     entry("fr")->trigger();
@@ -145,6 +146,7 @@ TEST_F(LanguageTest, ChoosingFrenchSwitchesAtOnceAndIsWritten)
     EXPECT_EQ(form().menuCustom->title(), "Personnalisé");
     EXPECT_EQ(form().actionThemeOldPaper->text(), "Vieux papier");
     EXPECT_EQ(form().actionThemeLayoutSave->toolTip(), "Enregistrer le thème et la disposition");
+    EXPECT_EQ(window->themeActions.value(0)->text(), "Thème 2");
     EXPECT_EQ(openDialog.windowTitle(), "Enregistrer/supprimer thème et disposition");
     SavaeThemeLayoutDlg newDialog(&noSlots);
     EXPECT_EQ(newDialog.windowTitle(), "Enregistrer/supprimer thème et disposition");
@@ -154,6 +156,7 @@ TEST_F(LanguageTest, ChoosingFrenchSwitchesAtOnceAndIsWritten)
     EXPECT_EQ(checkedCodes(), QStringList{"en"});
     EXPECT_EQ(ini()->value("language").toString(), "en");
     EXPECT_EQ(form().menuFile->title(), "File");
+    EXPECT_EQ(window->themeActions.value(0)->text(), "Theme 2");
     EXPECT_EQ(openDialog.windowTitle(), "Save/Delete Theme and Layout");
 }
 
