@@ -249,6 +249,8 @@ void BaseWindow::changeEvent(QEvent* event)
         ui->retranslateUi(this);
         retranslateCustomEntries();
         updateWindowTitle();
+    } else if (event->type() == QEvent::LocaleChange) {
+        systemLocaleChanged();
     } else if (event->type() == QEvent::WindowStateChange) {
         windowNotMinimized = !(windowState() & Qt::WindowMinimized);
         CustomEventMng::doEmitCustomEvent(CustomEventType::windowStateChanged, 0);

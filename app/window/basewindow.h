@@ -137,6 +137,8 @@ public:
     void createLanguageMenu();
     void loadLanguage(const QString& code);
     void loadCurrentLanguage();
+    // A new system language with a translation becomes the current one.
+    void systemLocaleChanged();
     // The numbered "Custom" entries, which the form does not know.
     void retranslateCustomEntries();
     // Empty in the program; a test points the detection at its own folder.

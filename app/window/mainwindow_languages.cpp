@@ -90,6 +90,14 @@ void BaseWindow::switchLanguage(QAction* action)
     if (action) loadLanguage(action->data().toString());
 }
 
+void BaseWindow::systemLocaleChanged()
+{
+    const QString name = QLocale::system().name();
+    const int cut = name.lastIndexOf('_');
+    loadLanguage(cut < 0 ? QString() : name.left(cut));
+    loadCurrentLanguage();
+}
+
 void BaseWindow::retranslateCustomEntries()
 {
     for (QAction* action : layoutActions) action->setText(tr("Layout %1").arg(action->property("idx").toInt()));

@@ -2,6 +2,7 @@
 // "Languages" menu, switching at run time and the language chosen at start.
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -270,21 +271,36 @@ TEST_F(LanguageTest, LoadCurrentLanguageFollowsTheKey)
     EXPECT_EQ(window->currentLanguage, "en");
 }
 
-// Run in a process of its own, whose system locale is fr_CA.
+// Run in a process of its own, whose system locale is fr_CA; with
+// QVG_LANGUAGE_CHILD_STORED the settings hold that language first.
 TEST_F(LanguageTest, SystemLocaleChild)
 {
     const char* childFolder = std::getenv("QVG_LANGUAGE_CHILD");
-    if (!childFolder) GTEST_SKIP() << "started by SystemLocaleFrenchCanadaLoadsFrench";
+    if (!childFolder) GTEST_SKIP() << "started by the system locale tests";
     ASSERT_EQ(QLocale::system().name(), "fr_CA");
     BaseWindow::testLanguageFolder = QString::fromLocal8Bit(childFolder);
-    ASSERT_FALSE(ini()->contains("language"));
-    open();
+    const QString stored = QString::fromLocal8Bit(qgetenv("QVG_LANGUAGE_CHILD_STORED"));
+    if (stored.isEmpty()) {
+        ASSERT_FALSE(ini()->contains("language"));
+        open();
+    } else {
+        ini()->setValue("language", stored);
+        open();
+        EXPECT_EQ(window->currentLanguage, stored);
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(window.get(), &change);
+    }
     EXPECT_EQ(window->currentLanguage, "fr");
+    EXPECT_EQ(checkedCodes(), QStringList{"fr"});
     EXPECT_EQ(form().menuFile->title(), "Fichier");
     EXPECT_EQ(ini()->value("language").toString(), "fr");
 }
 
-TEST_F(LanguageTest, SystemLocaleFrenchCanadaLoadsFrench)
+class SystemLocaleTest : public LanguageTest, public ::testing::WithParamInterface<const char*> {};
+
+// Without a stored language the system's is loaded at start; a change of the
+// system locale to one with a translation makes it current and stores it.
+TEST_P(SystemLocaleTest, FrenchCanadaGivesFrench)
 {
     copyBuilt("en");
     copyBuilt("fr");
@@ -292,6 +308,7 @@ TEST_F(LanguageTest, SystemLocaleFrenchCanadaLoadsFrench)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "fr_CA.UTF-8");
     env.insert("QVG_LANGUAGE_CHILD", folder);
+    env.insert("QVG_LANGUAGE_CHILD_STORED", GetParam());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LanguageTest.SystemLocaleChild"});
@@ -300,5 +317,7 @@ TEST_F(LanguageTest, SystemLocaleFrenchCanadaLoadsFrench)
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(StoredLanguage, SystemLocaleTest, ::testing::Values("", "en"));
 
 }  // namespace
