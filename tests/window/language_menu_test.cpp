@@ -221,6 +221,7 @@ TEST_F(LanguageTest, StoredLanguageIsLoadedAtStart)
     copyBuilt("fr");
     ini()->setValue("language", "fr");
     open();
+    QCoreApplication::processEvents();   // the language change is posted
     EXPECT_EQ(window->currentLanguage, "fr");
     EXPECT_EQ(checkedCodes(), QStringList{"fr"});
     EXPECT_EQ(form().menuFile->title(), "Fichier");
@@ -234,6 +235,7 @@ TEST_F(LanguageTest, FileMadeByLreleaseAndCodesCutFromTheName)
     copyBuilt("fr", "qvg_pt_BR.qm");
     ini()->setValue("language", "de");
     open();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->languageMap.keys(), QStringList({"BR", "de", "en"}));
     EXPECT_EQ(window->languageMap.value("de").action->text(), "German");
     EXPECT_EQ(form().menuFile->title(), "Datei");
@@ -290,6 +292,7 @@ TEST_F(LanguageTest, SystemLocaleChild)
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(window.get(), &change);
     }
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->currentLanguage, "fr");
     EXPECT_EQ(checkedCodes(), QStringList{"fr"});
     EXPECT_EQ(form().menuFile->title(), "Fichier");
