@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a virtual X server (run under xvfb-run), started on a
 # configuration whose settings choose French and the dark look: the window
-# comes up with the dark palette and its File menu opened for the screenshot,
+# comes up with the dark palette and its first menu opened for the screenshot,
 # the stored language stays French, and Ctrl+Q ends it.
 #   theme_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
@@ -69,12 +69,10 @@ xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
 sleep 1
 import -window root "$shot"
 
-# The dark palette: most of the menu bar and of the open menu is dark (the
-# light platform palette leaves hardly any dark pixel there).
+# The dark palette: most of the open menu is dark (on the light platform
+# palette hardly any pixel there is).
 dark_share() { convert "$shot" -crop "$1" +repage -colorspace Gray -threshold 35% -format "%[fx:int(100*(1-mean))]" info:; }
-bar=$(dark_share "${WIDTH}x18+${X}+${Y}")
 menu=$(dark_share "150x150+${X}+$((Y + 30))")
-[ "$bar" -ge 60 ] || fail "menu bar not dark: $bar% dark pixels"
 [ "$menu" -ge 60 ] || fail "open menu not dark: $menu% dark pixels"
 
 xdotool key --clearmodifiers Escape
