@@ -41,11 +41,13 @@ BaseWindow::BaseWindow(QWidget* parent)
     playingIcon = IconLookup::icon(QStringLiteral(":/playing@2x.png"));
 
 
+    detectAllLanguages();
     createActions();
     createHotKeys();
     createMenus();
     createDockWidgets();
     createToolbars();
+    loadCurrentLanguage();
 
     ui->statusBar->hide();
     setupForNewChessType();
@@ -56,7 +58,9 @@ BaseWindow::BaseWindow(QWidget* parent)
         if (windowBackgroundMaterial.cachedPath.isEmpty()) {
             windowBackgroundMaterial.setup(settings->bgMat, settings->bgImgPath, settings->bgColor);
         }
-        if (settings->count == 0) settings->save();
+        if (settings->theme_gen_dark) setThemeDark();
+        // A first start gets the default look.
+        if (settings->count == 0) setTheme(themeTalkchess);
     }
 
     if (!recoverMode) {
@@ -77,6 +81,7 @@ BaseWindow::~BaseWindow()
     }
     qDeleteAll(layoutActions);
     qDeleteAll(themeActions);
+    for (const LanguageRecord& record : languageMap) delete record.action;
     delete ui;
 }
 
@@ -242,7 +247,10 @@ void BaseWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        retranslateCustomEntries();
         updateWindowTitle();
+    } else if (event->type() == QEvent::LocaleChange) {
+        systemLocaleChanged();
     } else if (event->type() == QEvent::WindowStateChange) {
         windowNotMinimized = !(windowState() & Qt::WindowMinimized);
         CustomEventMng::doEmitCustomEvent(CustomEventType::windowStateChanged, 0);

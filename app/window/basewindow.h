@@ -3,6 +3,7 @@
 // layouts, the coarse 100 ms timer and the background loader of books and
 // tablebases.  TourWindow adds the board tabs, MainWindow the application's
 // own start-up work.
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 #include <mutex>
 
+#include "app/window/theme.h"
 #include "app/window/toolbarstate.h"
 #include "core/base/move.h"
 #include "uikit/events/customeventmng.h"
@@ -109,6 +111,43 @@ public:
     void removeLayout(int slot);
     QList<int> availableLayoutList() const;
 
+    // ---- themes ----
+    void createThemeActions();
+    void setTheme(Theme theme);
+    // The dark or light application palette, as the dark flag says.
+    void setThemeDark();
+    void setMenuTheme(MenuTheme menuTheme);
+    void updateMenuTheme();
+    QString getMenuThemeStyleSheetString() const;
+    void saveCustomTheme(int n);
+    void loadCustomTheme(int n);
+    void removeTheme(int n);
+    QList<int> availableThemeList() const;
+    void openSaveThemeLayoutDialog();
+    static const QColor defaultPanelColor;
+
+    // ---- interface languages ----
+    struct LanguageRecord {
+        QAction* action = nullptr;
+        QString code;
+        QString country;
+        QString path;
+    };
+    void detectAllLanguages();
+    void createLanguageMenu();
+    void loadLanguage(const QString& code);
+    void loadCurrentLanguage();
+    // A new system language with a translation becomes the current one.
+    void systemLocaleChanged();
+    // The numbered "Custom" entries, which the form does not know.
+    void retranslateCustomEntries();
+    // Empty in the program; a test points the detection at its own folder.
+    static QString testLanguageFolder;
+    QString appFolder;
+    QString languageFolder;
+    QMap<QString, LanguageRecord> languageMap;
+    QString currentLanguage;
+
     QMap<int, CustomDockWidget*> dockWidgetMap;
     CustomDockWidget* evalDockWidget = nullptr;
     CustomDockWidget* tourDockWidget = nullptr;
@@ -139,6 +178,7 @@ public slots:
     void copyUciPosition();
     void moveNow();
     void copyImage();
+    void switchLanguage(QAction* action);
 
 protected:
     // Hooks of the chess-server events 18 and 19; empty in every window.

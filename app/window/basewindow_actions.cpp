@@ -108,14 +108,11 @@ void BaseWindow::createActions()
           f.actionAnalysisStop, f.actionDemoDatabase, f.actionDemoDatabaseStop, f.actionSaveAnimatedGIF,
           f.actionAbout, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo, f.actionCreateTour,
           f.actionTourneyMng, f.actionTournBkMng, f.actionEditTournament, f.actionDemo, f.actionEncryptMng,
-          f.actionSyzygyInfo, f.actionThemeLayoutSave, f.actionCreateOpening, f.actionComputingBook,
+          f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,
           f.actionCreateDatabase, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
           f.actionTourResetAllGamesToReuse, f.actionTourDeleteAllGames, f.actionTourShuffleAllGames,
-          f.actionTourExportToPGN, f.actionTourCopyPGN, f.actionTourEditJSONFile, f.actionThemeColor,
-          f.actionThemeGreen, f.actionThemeOccean, f.actionThemeTalkchess, f.actionThemeLightMarble,
-          f.actionThemeNature, f.actionThemeRed, f.actionThemeStone, f.actionThemeMetallic, f.actionThemeGold,
-          f.actionThemeDark, f.actionThemeOldMagazines, f.actionThemeOldPaper, f.actionMenuThemeDefault,
-          f.actionMenuThemeLight, f.actionMenuThemeDark, f.actionSaveBoardImageAs, f.actionCopyPGN,
+          f.actionTourExportToPGN, f.actionTourCopyPGN, f.actionTourEditJSONFile, f.actionSaveBoardImageAs,
+          f.actionCopyPGN,
           f.actionPaste, f.actionEdit, f.actionTakeback, f.actionViewTournamentDB,
           f.actionAddGame2Db, f.actionCloseTab, f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
@@ -133,7 +130,7 @@ void BaseWindow::createActions()
         for (int idx : Settings::instance->availableThemeList()) createCustomeAction(idx, false);
     }
     for (QAction* action : themeActions) f.menuCustom->addAction(action);
-    f.menuLanguages->menuAction()->setVisible(!f.menuLanguages->actions().isEmpty());
+    createThemeActions();
 
     for (QAction* action : {f.actionGoFirst, f.actionGoLast, f.actionGoPrev, f.actionGoNext, f.actionRotate}) {
         addKeyboard2ToolTip(action);
@@ -149,6 +146,7 @@ void BaseWindow::createMenus()
           f.actionThemeGold, f.actionThemeOldMagazines, f.actionThemeOldPaper, f.actionThemeDark}) {
         f.menuTheme->addAction(action);
     }
+    createLanguageMenu();
 }
 
 void BaseWindow::createToolbars()
@@ -183,12 +181,8 @@ QAction* BaseWindow::createCustomeAction(int idx, bool isLayout)
         if (isLayout) {
             loadLayout(slot);
             updateShowingClock(false);
-        } else if (slot >= 0 && Settings::instance) {
-            Settings::instance->loadTheme(slot);
-            Settings::instance->save();
-            CustomEventMng::doEmitCustomEvent(CustomEventType::graphicsBoardChanged, 0);
-            CustomEventMng::doEmitCustomEvent(CustomEventType::graphicsBgChanged, 0);
-            CustomEventMng::doEmitCustomEvent(CustomEventType::panelBackgroundChanged, 0);
+        } else {
+            loadCustomTheme(slot);
         }
     });
     (isLayout ? layoutActions : themeActions) << action;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The real program on a virtual X server (run under xvfb-run), started on a
+# configuration whose settings choose French and the dark look: the window
+# comes up with the dark palette and its first menu opened for the screenshot,
+# the stored language stays French, and Ctrl+Q ends it.
+#   theme_xvfb_test.sh PROGRAM BUILD_FOLDER
+set -euo pipefail
+
+program=$1
+out=$2
+work=$(mktemp -d "$out/theme.XXXXXX")
+config=$work/config/
+shot=$out/window-dark-french.png
+trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+
+fail() { echo "theme: $*" >&2; exit 1; }
+
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+[ -f "$(dirname "$program")/languages/qvg_fr.qm" ] || fail "no French translation beside the program"
+
+mkdir -p "$config"
+cat >"$config/QuorvelGUI.ini" <<'INI'
+[General]
+count=5
+language=fr
+
+[theme-gen]
+dark=true
+INI
+
+set -m
+HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+set +m
+
+window_id() {
+  local id best= area=0
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
+  done
+  echo "$best"
+}
+has_window() { [ -n "$(window_id)" ]; }
+wait_for 60 has_window || fail "no window"
+wid=$(window_id)
+sleep 3
+# A start-up message is answered with a click on its OK button.
+for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+  [ "$id" = "$wid" ] && continue
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ] || continue
+  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
+done
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+# The first menu of the bar, opened so that its French entries show.
+xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
+sleep 1
+import -window root "$shot"
+
+# The dark palette: most of the open menu is dark (on the light platform
+# palette hardly any pixel there is).
+dark_share() { convert "$shot" -crop "$1" +repage -colorspace Gray -threshold 35% -format "%[fx:int(100*(1-mean))]" info:; }
+menu=$(dark_share "150x150+${X}+$((Y + 30))")
+[ "$menu" -ge 60 ] || fail "open menu not dark: $menu% dark pixels"
+
+xdotool key --clearmodifiers Escape
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers ctrl+q
+code=0
+wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+wait "$pid" || code=$?
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/err.txt")"
+grep -q '^language=fr' "$config/QuorvelGUI.ini" || fail "language not kept: $(grep language "$config/QuorvelGUI.ini")"
+grep -q '^dark=true' "$config/QuorvelGUI.ini" || fail "dark look not kept"
+echo "theme: ok, screenshot $shot"
