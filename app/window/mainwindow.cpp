@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget* parent)
     instance = this;
     WindowServices::instance = this;
     CustomEventMng::doConnect(this);
+    setupPrefsDialog();
 
     QTimer::singleShot(150, this, [this]() {
         installDefaultEngines();

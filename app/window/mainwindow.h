@@ -38,6 +38,10 @@ public:
 
     quorvel::JsonMaker engineDetector;
 
+    // Preferences (mainwindow_prefs.cpp): the Settings action and event 6.
+    void setupPrefsDialog();
+    void showSettingsDialog(int unused = 0);
+
 signals:
     // The start-up work that follows construction has been done.
     void signalStartupDone();
