@@ -1,6 +1,7 @@
 // The engine list of the tournament and combination dialogs: which
 // configurations it lists, its shared sort, and the drag records it writes
 // and reads back.
+#include <QColor>
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
