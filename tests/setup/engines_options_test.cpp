@@ -3,6 +3,7 @@
 // Fairy-Stockfish, text sorting, reset, the JSON editor and the refresh
 // that follows a change of the list made on another thread.
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -76,7 +77,10 @@ TEST_F(EngineOptionsTest, RowsAreWhatStockfishReports)
     widget.updateWithEngine(engine);
     std::set<std::string> rows;
     for (const Option* option : widget.model->optionList) rows.insert(option->name);
-    EXPECT_EQ(rows, uciOptionNames(engine->command));
+    // The program sets UCI_AnalyseMode itself; it is not the user's to edit.
+    std::set<std::string> reported = uciOptionNames(engine->command);
+    reported.erase("UCI_AnalyseMode");
+    EXPECT_EQ(rows, reported);
     EXPECT_TRUE(widget.ui.jsonBtn->isEnabled());
     EXPECT_TRUE(widget.ui.resetBtn->isEnabled());
     EXPECT_EQ(widget.ui.titleLabel->text().toStdString(), "Engine options (" + engine->name + "):");
@@ -230,18 +234,21 @@ TEST_F(EngineOptionsTest, JsonEditorRefusesBadTextAndNamesOfOtherEngines)
     EngineOptionWidget widget;
     widget.updateWithEngine(engine);
 
-    auto editWith = [&widget](const QString& text) {
+    // A box that is expected stops its answer at once; otherwise the short
+    // bound runs out before the next edit.
+    auto editWith = [&widget](const QString& text, bool boxExpected) {
         qvgtest::whenShown<EditJsonDlg>([text](EditJsonDlg* dlg) {
             dlg->ui.plainTextEdit->setPlainText(text);
             dlg->done(QDialog::Accepted);
         });
-        auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+        auto box = qvgtest::answerBox(QMessageBox::Ok, boxExpected ? 5000 : 300);
         widget.ui.jsonBtn->click();
-        qvgtest::spin(60);
+        if (boxExpected) qvgtest::waitFor([box] { return box->seen; }, 5000);
+        else qvgtest::settle();
         return box;
     };
 
-    auto box = editWith("{ not json");
+    auto box = editWith("{ not json", true);
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(box->title, "Error:");
     EXPECT_EQ(box->text, "Cannot parse JSON string, ignored!");
@@ -253,8 +260,9 @@ TEST_F(EngineOptionsTest, JsonEditorRefusesBadTextAndNamesOfOtherEngines)
     quorvel::toLower(other);
     json["app"]["name"] = other;
     const size_t count = configMng.size();
-    box = editWith(QString::fromStdString(json.toStyledString()));
+    box = editWith(QString::fromStdString(json.toStyledString()), true);
     EXPECT_TRUE(box->seen);
+    EXPECT_EQ(box->text, "Name is taken by another engine");
     EXPECT_EQ(engine->name, name);
     EXPECT_EQ(configMng.size(), count);
     EXPECT_EQ(configMng.get(other), fairyMax());
@@ -264,7 +272,7 @@ TEST_F(EngineOptionsTest, JsonEditorRefusesBadTextAndNamesOfOtherEngines)
     json = engine->saveToJson();
     json["app"]["name"] = "Renamed Fish";
     json["app"]["elo"] = 3210;
-    box = editWith(QString::fromStdString(json.toStyledString()));
+    box = editWith(QString::fromStdString(json.toStyledString()), false);
     EXPECT_FALSE(box->seen) << box->text.toStdString();
     EXPECT_EQ(configMng.get("renamed fish"), engine);
     EXPECT_EQ(configMng.get(name), nullptr);

@@ -77,16 +77,19 @@ TEST_F(EnginesPageTest, RemovalAsksFirstAndNoChangesNothing)
     Config* engine = fairyMax();
     const std::string name = engine->name;
     page.ui.m_engineTableView->selectRow(rowOf(page, engine));
-    auto box = qvgtest::answerMessageBox(QMessageBox::No);
+    auto box = qvgtest::answerBox(QMessageBox::No);
     page.ui.m_removeBtn->click();
+    qvgtest::settle();
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(box->title, "Warning");
     EXPECT_EQ(box->text.toStdString(), "Engine " + name + " will be deleted! Are you sure?");
     EXPECT_EQ(configMng.size(), 3u);
     EXPECT_FALSE(fileExists(enginesPath));
 
-    box = qvgtest::answerMessageBox(QMessageBox::Yes);
+    box = qvgtest::answerBox(QMessageBox::Yes);
     page.ui.m_removeBtn->click();
+    qvgtest::settle();
+    EXPECT_TRUE(box->seen);
     EXPECT_EQ(configMng.get(name), nullptr);
     EXPECT_EQ(page.model->rowCount(), 2);
     EXPECT_EQ(qvgtest::readText(enginesPath).find(name), std::string::npos);

@@ -39,9 +39,9 @@ protected:
     // Runs one edit and answers the box it may show.
     std::shared_ptr<qvgtest::MessageBoxRecord> edit(int row, int column, const QVariant& value)
     {
-        auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+        auto box = qvgtest::answerBox(QMessageBox::Ok);
         EXPECT_TRUE(model->setData(model->index(row, column), value, Qt::EditRole));
-        qvgtest::spin(60);
+        qvgtest::settle();
         return box;
     }
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "common/filehooks.h"
+#include <QMessageBox>
+
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "common/testdata.h"
@@ -49,14 +51,47 @@ inline const std::vector<quorvel::Config>& detectedEngines()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         maker.shutdown();
+        // The scratch folder goes: run the programs themselves.
         for (quorvel::Config* config : quorvel::configMng.configList(quorvel::ChessVariant::unknown)) {
-            found.push_back(*config);
+            quorvel::Config copy = *config;
+            const std::string base = copy.command.substr(copy.command.rfind('/') + 1);
+            const std::string program = findProgram(base);
+            if (!program.empty()) {
+                copy.command = program;
+                copy.workingFolder = program.substr(0, program.rfind('/'));
+            }
+            found.push_back(copy);
         }
         quorvel::configMng.clear();
         quorvel::configMng.setJsonPath("");
         return found;
     }();
     return engines;
+}
+
+// Answers the next message box shown within boundMs; call settle() after
+// the action so that no armed answer outlives it.
+inline std::shared_ptr<MessageBoxRecord> answerBox(QMessageBox::StandardButton button, int boundMs = 300)
+{
+    auto record = std::make_shared<MessageBoxRecord>();
+    whenShown<QMessageBox>(
+        [record, button](QMessageBox* box) {
+            record->seen = true;
+            record->title = box->windowTitle();
+            record->text = box->text();
+            if (QAbstractButton* b = box->button(button)) {
+                b->click();
+            } else {
+                box->reject();
+            }
+        },
+        boundMs);
+    return record;
+}
+
+inline void settle(int boundMs = 300)
+{
+    spin(boundMs + 60);
 }
 
 inline std::string readText(const std::string& path)
@@ -80,6 +115,9 @@ protected:
         quorvel::configMng.setJsonPath(enginesPath);
         for (const quorvel::Config& config : engines) quorvel::configMng.insert(new quorvel::Config(config), true);
         gameMng.setJsonPath(dir.file("main.json"));
+        // The inserts above post refreshes to the option view that owns
+        // the list's change callback: let them land before a test builds one.
+        spin(20);
     }
     void TearDown() override
     {

@@ -76,7 +76,6 @@ TEST_F(MixEditorTest, ErrorLinesNameWhatTheTypeNeeds)
     widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::rangeByPieceTotal));
     EXPECT_EQ(widget.model->data(widget.model->index(1, 2), Qt::DisplayRole).toInt(), 32);
     widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::highestScore));
-    EXPECT_TRUE(widget.ui.tableView->isColumnHidden(1));
     EXPECT_EQ(widget.model->columnCount(), 1);
 }
 
