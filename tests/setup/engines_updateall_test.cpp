@@ -17,30 +17,6 @@
 
 namespace {
 
-// Running (not yet reaped) children of this process.
-int childProcesses()
-{
-    int count = 0;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return -1;
-    while (dirent* entry = ::readdir(proc)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat("/proc/" + name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        std::istringstream rest(line.substr(close + 1));
-        rest >> state >> parent;
-        if (parent == ::getpid() && state != 'Z') ++count;
-    }
-    ::closedir(proc);
-    return count;
-}
-
 class UpdateAllTest : public qvgtest::EnginesFixture {};
 
 TEST_F(UpdateAllTest, RunsEveryEngineAndSavesTheRefreshedOptions)
@@ -70,7 +46,7 @@ TEST_F(UpdateAllTest, RunsEveryEngineAndSavesTheRefreshedOptions)
     const std::string file = qvgtest::readText(enginesPath);
     EXPECT_NE(file.find("SyzygyPath"), std::string::npos);
     EXPECT_NE(file.find("UCI_Variant"), std::string::npos);
-    EXPECT_TRUE(qvgtest::waitFor([] { return childProcesses() == 0; }, 10000));
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
 }
 
 TEST_F(UpdateAllTest, StopAtOnceKeepsWorkingAndTheConcurrencyIsRemembered)
@@ -98,10 +74,10 @@ TEST_F(UpdateAllTest, ClosingMidRunLeavesNoEngineProcess)
     dlg->ui.spinBox->setValue(3);
     dlg->ui.updateBtn->click();
     // Wait until the engines are up, then close the dialog under them.
-    EXPECT_TRUE(qvgtest::waitFor([] { return childProcesses() > 0; }, 10000));
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() > 0; }, 10000));
     dlg.reset();
     qvgtest::spin(50);   // queued reports of the job must find nothing
-    EXPECT_TRUE(qvgtest::waitFor([] { return childProcesses() == 0; }, 10000));
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
 }
 
 TEST_F(UpdateAllTest, NoEngineCompletesAtOnce)

@@ -2,6 +2,7 @@
 // Engine pages under test: Stockfish, Fairy-Max and Fairy-Stockfish,
 // detected once per test process by the program's own detector, then laid
 // into a fresh engine list with its file in a scratch folder for each test.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +94,30 @@ inline std::shared_ptr<MessageBoxRecord> answerBox(QMessageBox::StandardButton b
 inline void settle(int boundMs = 300)
 {
     spin(boundMs + 60);
+}
+
+// Running (not yet reaped) children of this process.
+inline int childProcesses()
+{
+    int count = 0;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return -1;
+    while (dirent* entry = ::readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat("/proc/" + name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        std::istringstream rest(line.substr(close + 1));
+        rest >> state >> parent;
+        if (parent == ::getpid() && state != 'Z') ++count;
+    }
+    ::closedir(proc);
+    return count;
 }
 
 inline std::string readText(const std::string& path)
