@@ -256,6 +256,9 @@ void EngineManagementWidget::combineEngines()
 
 void EngineManagementWidget::on_updateAllBtn_clicked(bool)
 {
+    // The job replaces the option lists on its own thread: show none of
+    // them meanwhile.
+    ui.m_engineOptionWidget->updateWithEngine(nullptr);
     {
         UpdateAllEngineDlg dlg(this);
         dlg.exec();
