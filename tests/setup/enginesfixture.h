@@ -1,6 +1,6 @@
 #pragma once
 // Engine pages under test: Stockfish, Fairy-Max and Fairy-Stockfish,
-// detected once per test process by the program's own detector, then laid
+// probed once per test process by the program's own detector, then laid
 // into a fresh engine list with its file in a scratch folder for each test.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <functional>
 #include <string>
@@ -26,46 +27,67 @@
 #include "core/base/enums.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "engine/detect/jsonengine.h"
 #include "engine/detect/jsonmaker.h"
 #include "game/mng/analysisgamemng.h"
 
 namespace qvgtest {
 
+// Each program probed by the detector's own probe, all three at once
+// (Fairy-Max told to speak WinBoard, so it is not first asked for UCI).
 inline const std::vector<quorvel::Config>& detectedEngines()
 {
     static std::vector<quorvel::Config> engines = [] {
-        std::vector<quorvel::Config> found;
-        TempDir folder;
+        struct Probe {
+            std::unique_ptr<quorvel::JsonEngine> engine;
+            bool done = false;
+            bool found = false;
+            quorvel::Config result;
+        };
+        std::vector<std::unique_ptr<Probe>> probes;
         for (const char* name : { "stockfish", "fairymax", "fairy-stockfish" }) {
             const std::string program = findProgram(name);
             if (program.empty()) continue;
-            if (::symlink(program.c_str(), folder.file(name).c_str()) != 0) continue;
+            quorvel::Config candidate;
+            candidate.command = program;
+            candidate.workingFolder = program.substr(0, program.rfind('/'));
+            candidate.detailsPending = false;
+            candidate.protocol = std::string(name) == "fairymax" ? quorvel::Protocol::wb : quorvel::Protocol::none;
+            auto probe = std::make_unique<Probe>();
+            probe->engine = std::make_unique<quorvel::JsonEngine>(candidate);
+            Probe* raw = probe.get();
+            raw->engine->kickStart([raw](quorvel::Config* result) {
+                raw->done = true;
+                raw->found = result != nullptr;
+                if (result) raw->result = *result;
+            });
+            probes.push_back(std::move(probe));
         }
-        quorvel::configMng.clear();
-        quorvel::configMng.setJsonPath(folder.file("detect.json"));
-        quorvel::JsonMaker maker;
-        std::atomic<bool> done{false};
-        maker.finishedFunc = [&done] { done = true; };
-        maker.build(folder.path(), 3);
-        // Fairy-Max waits out its UCI probe before WinBoard is tried.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!done && std::chrono::steady_clock::now() < end) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto allDone = [&probes] {
+            for (const auto& p : probes) {
+                if (!p->done) return false;
+            }
+            return true;
+        };
+        while (!allDone() && std::chrono::steady_clock::now() < end) {
+            for (auto& p : probes) {
+                if (!p->done) p->engine->tickWork();
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        maker.shutdown();
-        // The scratch folder goes: run the programs themselves.
-        for (quorvel::Config* config : quorvel::configMng.configList(quorvel::ChessVariant::unknown)) {
-            quorvel::Config copy = *config;
-            const std::string base = copy.command.substr(copy.command.rfind('/') + 1);
-            const std::string program = findProgram(base);
-            if (!program.empty()) {
-                copy.command = program;
-                copy.workingFolder = program.substr(0, program.rfind('/'));
+        std::vector<quorvel::Config> found;
+        for (auto& p : probes) {
+            if (!p->found) continue;
+            // Named as the detector names what a probe found.
+            if (p->result.name.empty() || p->result.name.find("<<<") != std::string::npos) {
+                p->result.name = p->result.idName;
             }
-            found.push_back(copy);
+            if (p->result.fullName.empty()) p->result.fullName = p->result.name;
+            p->result.createRandomColor();
+            found.push_back(p->result);
         }
-        quorvel::configMng.clear();
-        quorvel::configMng.setJsonPath("");
+        probes.clear();   // the probes' programs quit with them
         return found;
     }();
     return engines;
