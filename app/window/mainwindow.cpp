@@ -24,6 +24,7 @@ MainWindow::MainWindow(QWidget* parent)
     WindowServices::instance = this;
     CustomEventMng::doConnect(this);
     setupNewGame();
+    setupPrefsDialog();
 
     QTimer::singleShot(150, this, [this]() {
         installDefaultEngines();

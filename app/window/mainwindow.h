@@ -52,6 +52,9 @@ private:
 
 public:
     // ---- end of new game ----
+    // Preferences (mainwindow_prefs.cpp): the Settings action and event 6.
+    void setupPrefsDialog();
+    void showSettingsDialog(int unused = 0);
 
 signals:
     // The start-up work that follows construction has been done.

@@ -79,6 +79,20 @@ const QHash<QString, QString>& nameTable()
         {":/lichess.png", "qvg-bot"},
         {":/analyse_vka.png", "distribute-graph"},
         {":/coach.png", "help-hint"},
+        // The engines page, the option editor and the combination editor.
+        {":/engine@2x.png", "system-run"},
+        {":/logo@2x.png", "user-identity"},
+        {":/minus.png", "list-remove"},
+        {":/fix.png", "configure"},
+        {":/mix.png", "merge"},
+        {":/dup.png", "edit-copy"},
+        {":/all.png", "view-refresh"},
+        {":/reset@2x.png", "edit-reset"},
+        {":/json@2x.png", "code-context"},
+        {":/up@2x.png", "arrow-up"},
+        {":/down@2x.png", "arrow-down"},
+        {":/moveleft@2x.png", "arrow-left"},
+        {":/moveright@2x.png", "arrow-right"},
     };
     return table;
 }

@@ -1,0 +1,27 @@
+// The preferences dialog, opened from the Settings action and on event 6.
+#include <QAction>
+#include <QTimer>
+
+#include "app/window/mainwindow.h"
+#include "app/window/mainwindowform.h"
+#include "prefs/frame/setupdlg.h"
+#include "uikit/events/customeventmng.h"
+
+void MainWindow::setupPrefsDialog()
+{
+    if (Ui::MainWindow* f = form()) {
+        connect(f->actionSettings, &QAction::triggered, this, [this] { showSettingsDialog(0); });
+    }
+    if (CustomEventMng::instance) {
+        connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, this, [this](CustomEvent event) {
+            if (event.type != CustomEventType::showSettingsDialog) return;
+            QTimer::singleShot(10, this, [this] { showSettingsDialog(0); });
+        });
+    }
+}
+
+void MainWindow::showSettingsDialog(int)
+{
+    SetupDlg dlg(this);
+    dlg.exec();
+}

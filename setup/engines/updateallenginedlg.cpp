@@ -1,0 +1,101 @@
+#include "setup/engines/updateallenginedlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+int UpdateAllEngineDlg::lastConcurrency = 2;
+
+UpdateAllEngineDlg::UpdateAllEngineDlg(QWidget* parent)
+    : MyDialog(parent, QString())
+{
+    auto* layout = new QVBoxLayout(this);
+    ui.label = new QLabel(this);
+    ui.label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ui.label);
+    auto* row = new QHBoxLayout();
+    ui.label_2 = new QLabel(this);
+    ui.spinBox = new QSpinBox(this);
+    ui.spinBox->setRange(1, 99999);
+    row->addStretch();
+    row->addWidget(ui.label_2);
+    row->addWidget(ui.spinBox);
+    row->addStretch();
+    layout->addLayout(row);
+    ui.infoLabel = new QLabel(this);
+    ui.infoLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ui.infoLabel);
+    ui.progressBar = new QProgressBar(this);
+    layout->addWidget(ui.progressBar);
+    ui.updateBtn = new QPushButton(this);
+    layout->addWidget(ui.updateBtn, 0, Qt::AlignCenter);
+    languageChange();
+
+    // Both arrive queued from the job's timer thread; the counts travel
+    // with the signal.
+    connect(this, &UpdateAllEngineDlg::requestUpdateProgress, this, &UpdateAllEngineDlg::onProgress);
+    connect(this, &UpdateAllEngineDlg::requestUpdateUI, this, &UpdateAllEngineDlg::onCompleted);
+    connect(ui.updateBtn, &QPushButton::clicked, this, &UpdateAllEngineDlg::on_updateBtn_clicked);
+    ui.spinBox->setValue(lastConcurrency);
+
+    job.progressFunc = [this](int done, int total) { emit requestUpdateProgress(done, total); };
+    job.completionFunc = [this](const std::vector<quorvel::Config>&) {
+        job.shutdown();
+        emit requestUpdateUI();
+    };
+    updateUI();
+}
+
+UpdateAllEngineDlg::~UpdateAllEngineDlg()
+{
+    // Returns only after a tick in progress (and its callbacks) ended.
+    job.shutdown();
+    job.progressFunc = nullptr;
+    job.completionFunc = nullptr;
+}
+
+void UpdateAllEngineDlg::languageChange()
+{
+    setWindowTitle(tr("Update All Engines Options"));
+    ui.label->setText(tr("All engines will be run to update their option lists"));
+    ui.label_2->setText(tr("Concurrency:"));
+    updateUI();
+}
+
+void UpdateAllEngineDlg::updateUI()
+{
+    if (!ui.updateBtn) return;
+    ui.updateBtn->setText(running ? tr("Stop") : tr("Update"));
+    ui.progressBar->setVisible(running);
+}
+
+void UpdateAllEngineDlg::on_updateBtn_clicked(bool)
+{
+    running = !running;
+    updateUI();
+    if (!running) {
+        job.shutdown();
+        return;
+    }
+    ui.infoLabel->setText(tr("Working..."));
+    lastConcurrency = ui.spinBox->value();
+    job.updateConfigs(lastConcurrency);
+}
+
+void UpdateAllEngineDlg::onProgress(int done, int total)
+{
+    doneCount = done;
+    totalCount = total;
+    ui.progressBar->setRange(0, total);
+    ui.progressBar->setValue(done);
+}
+
+void UpdateAllEngineDlg::onCompleted()
+{
+    running = false;
+    ui.infoLabel->setText(tr("Completed!"));
+    updateUI();
+}

@@ -1,0 +1,93 @@
+// The update-all dialog over Stockfish, Fairy-Max and Fairy-Stockfish:
+// a whole run, an early stop, the remembered concurrency, and closing the
+// dialog while engines are running.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <fstream>
+#include <sstream>
+
+#include "enginesfixture.h"
+#include "setup/engines/updateallenginedlg.h"
+
+namespace {
+
+class UpdateAllTest : public qvgtest::EnginesFixture {};
+
+TEST_F(UpdateAllTest, RunsEveryEngineAndSavesTheRefreshedOptions)
+{
+    ASSERT_EQ(quorvel::configMng.size(), 3u);
+    stockfish()->getOption("Hash")->spinValue = 48;   // a user's value survives the re-probe
+    UpdateAllEngineDlg::lastConcurrency = 2;
+    UpdateAllEngineDlg dlg;
+    dlg.show();
+    EXPECT_EQ(dlg.ui.spinBox->value(), 2);
+    EXPECT_FALSE(dlg.ui.progressBar->isVisible());
+    EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
+    dlg.ui.updateBtn->click();
+    EXPECT_EQ(dlg.ui.infoLabel->text(), "Working...");
+    EXPECT_EQ(dlg.ui.updateBtn->text(), "Stop");
+    EXPECT_TRUE(dlg.ui.progressBar->isVisible());
+    ASSERT_TRUE(qvgtest::waitFor([&] { return dlg.ui.infoLabel->text() == "Completed!"; }, 90000));
+    EXPECT_EQ(dlg.doneCount, 3);
+    EXPECT_EQ(dlg.totalCount, 3);
+    EXPECT_EQ(dlg.ui.progressBar->maximum(), 3);
+    EXPECT_EQ(dlg.ui.progressBar->value(), 3);
+    EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
+    EXPECT_FALSE(dlg.ui.progressBar->isVisible());
+    EXPECT_EQ(quorvel::configMng.size(), 3u);
+    ASSERT_NE(stockfish(), nullptr);
+    EXPECT_EQ(stockfish()->getOption("Hash")->spinValue, 48);
+    const std::string file = qvgtest::readText(enginesPath);
+    EXPECT_NE(file.find("SyzygyPath"), std::string::npos);
+    EXPECT_NE(file.find("UCI_Variant"), std::string::npos);
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
+}
+
+TEST_F(UpdateAllTest, StopAtOnceKeepsWorkingAndTheConcurrencyIsRemembered)
+{
+    {
+        UpdateAllEngineDlg dlg;
+        dlg.show();
+        dlg.ui.spinBox->setValue(6);
+        dlg.ui.updateBtn->click();
+        dlg.ui.updateBtn->click();
+        qvgtest::spin(100);
+        EXPECT_EQ(dlg.ui.infoLabel->text(), "Working...");
+        EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
+        EXPECT_FALSE(dlg.ui.progressBar->isVisible());
+    }
+    UpdateAllEngineDlg next;
+    EXPECT_EQ(next.ui.spinBox->value(), 6);
+    EXPECT_EQ(next.windowTitle(), "Update All Engines Options");
+}
+
+TEST_F(UpdateAllTest, ClosingMidRunLeavesNoEngineProcess)
+{
+    auto dlg = std::make_unique<UpdateAllEngineDlg>();
+    dlg->show();
+    dlg->ui.spinBox->setValue(3);
+    dlg->ui.updateBtn->click();
+    // Wait until the engines are up, then close the dialog under them.
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() > 0; }, 10000));
+    dlg.reset();
+    qvgtest::spin(50);   // queued reports of the job must find nothing
+    EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
+}
+
+TEST_F(UpdateAllTest, NoEngineCompletesAtOnce)
+{
+    quorvel::configMng.clear();
+    UpdateAllEngineDlg dlg;
+    dlg.show();
+    dlg.ui.updateBtn->click();
+    ASSERT_TRUE(qvgtest::waitFor([&] { return dlg.ui.infoLabel->text() == "Completed!"; }, 10000));
+    EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
+}
+
+}  // namespace
