@@ -46,10 +46,12 @@ BaseWindow::BaseWindow(QWidget* parent)
     createMenus();
     createDockWidgets();
     createToolbars();
+    connectGameCommands();
 
     ui->statusBar->hide();
     setupForNewChessType();
     ui->colorMenu->menuAction()->setVisible(false);
+    recentFile_update();
 
     Settings* settings = Settings::instance;
     if (settings) {
@@ -177,6 +179,7 @@ void BaseWindow::dataLoadFinished()
     delete loadDataThread;
     loadDataThread = nullptr;
     emit signalDataLoaded(flags);
+    reopenAutoSavedGame();
 
     if (pendingLoadFlags) {
         const int next = pendingLoadFlags;
