@@ -23,6 +23,7 @@ class LoadDataThread;
 class QAction;
 class QPixmap;
 class QMenu;
+class Scene;
 class SceneBasic;
 class TabBoard;
 
@@ -48,6 +49,9 @@ public:
     virtual const TabBoard* mainTabBoard() const = 0;
     virtual void connectToDockWidgets() = 0;
     virtual void updateWindowTitle() = 0;
+    // A tab for the game, or for a new game of the variant when there is
+    // none; null when it could not be shown.
+    virtual Scene* _tabNew(quorvel::ChessVariant variant, quorvel::Game* game, bool makeCurrent) = 0;
     // Wires the current tab's scene to the panels.
     virtual void tabChanged() = 0;
 

@@ -88,7 +88,6 @@ void BaseWindow::connectGameCommands()
         action->setProperty("qvgNoTarget", false);
         action->setEnabled(true);
     }
-    updateToolbarButtons();
 }
 
 // ---- variants ----

@@ -64,7 +64,7 @@ bool variantOfFen(const std::string& fen, quorvel::ChessVariant& variant)
 bool isRemoteGame(const quorvel::Game* game)
 {
     for (quorvel::Side side : {quorvel::Side::white, quorvel::Side::black}) {
-        const quorvel::Player* player = const_cast<quorvel::Game*>(game)->getPlayer(side);
+        const quorvel::Player* player = game->getPlayer(side);
         if (player && quorvel::RemotePlayer::isRemoteName(player->getName())) return true;
     }
     return false;

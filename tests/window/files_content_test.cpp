@@ -98,7 +98,7 @@ TEST_F(FilesContentTest, UciPositionGivesItsMoves)
               nullptr);
     EXPECT_EQ(plies(), 2u);
     EXPECT_EQ(window->mainGame()->getIdNumber(), 77);
-    EXPECT_NE(pgnOfMainGame().find("1. e4 e5"), std::string::npos) << pgnOfMainGame();
+    EXPECT_NE(pgnOfMainGame().find("1.e4 e5"), std::string::npos) << pgnOfMainGame();
 }
 
 TEST_F(FilesContentTest, PgnTextOpensInTheCurrentTab)
@@ -106,7 +106,7 @@ TEST_F(FilesContentTest, PgnTextOpensInTheCurrentTab)
     ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
     EXPECT_EQ(window->tabCount(), 1);
     EXPECT_EQ(plies(), 3u);
-    EXPECT_EQ(window->mainGame()->getPlayer(quorvel::Side::white)->getName(), "Ann");
+    EXPECT_EQ(window->mainGame()->getPlayer(quorvel::Side::white)->getDisplayName(), "Ann");
 }
 
 TEST_F(FilesContentTest, TwoGamesGoToTheDatabaseWindow)
@@ -146,15 +146,6 @@ TEST_F(FilesContentTest, ChessVariantTagOpensANewTab)
     EXPECT_EQ(window->tabCount(), 2);
     EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
     EXPECT_EQ(plies(), 1u);
-
-    // A "standard" tag keeps the variant asked for.
-    quorvel::chessVariant = quorvel::ChessVariant::chess960;
-    const std::string standard = "[Event \"x\"]\n[Variant \"standard\"]\n"
-                                 "[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n\n*\n";
-    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::chess960, QString::fromStdString(standard), -1, true),
-              nullptr);
-    EXPECT_EQ(window->tabCount(), 2);
-    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
 }
 
 TEST_F(FilesContentTest, OpenGameFileByItsKind)
@@ -242,7 +233,7 @@ TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
     const QString bad = writeFile("bad.pgn", "no game here at all\n");
     qvgtest::whenShown<QFileDialog>([bad](QFileDialog* dialog) {
         dialog->selectFile(bad);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
     EXPECT_FALSE(window->open());

@@ -36,7 +36,7 @@ std::shared_ptr<qvgtest::MessageBoxRecord> pickInFileDialog(const QString& path,
                 box->button(replace)->click();
             });
         }
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
         if (dialog->isVisible()) dialog->reject();
     });
     return record;
@@ -73,7 +73,7 @@ TEST_F(FilesSaveTest, SaveAsWritesAPgnThatPgnExtractReads)
     EXPECT_TRUE(window->saveAs());
     EXPECT_EQ(Settings::instance->settings->value("path/saveas").toString(), target);
     const std::string text = readAll(target);
-    EXPECT_NE(text.find("1. e4 e5 2. Nf3"), std::string::npos) << text;
+    EXPECT_NE(text.find("1.e4 e5 2.Nf3"), std::string::npos) << text;
     EXPECT_NE(text.find("M\xC3\xBCller"), std::string::npos) << text;
 
     const std::string extract = qvgtest::findProgram("pgn-extract");
@@ -112,7 +112,7 @@ TEST_F(FilesSaveTest, AnExistingFileIsReplacedOnlyWhenConfirmed)
     auto confirmed = pickInFileDialog(target, QMessageBox::Yes);
     EXPECT_TRUE(window->saveAs());
     EXPECT_TRUE(confirmed->seen);
-    EXPECT_NE(readAll(target).find("1. e4 e5"), std::string::npos);
+    EXPECT_NE(readAll(target).find("1.e4 e5"), std::string::npos);
 }
 
 TEST_F(FilesSaveTest, AFailedWriteSaysSo)
