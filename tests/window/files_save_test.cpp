@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
@@ -28,16 +30,26 @@ std::shared_ptr<qvgtest::MessageBoxRecord> pickInFileDialog(const QString& path,
 {
     auto record = std::make_shared<qvgtest::MessageBoxRecord>();
     qvgtest::whenShown<QFileDialog>([path, replace, record](QFileDialog* dialog) {
-        dialog->selectFile(path);
+        // The name goes into the name field as a person types it.
+        if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+            field->setText(path);
+        } else {
+            dialog->selectFile(path);
+        }
         if (replace != QMessageBox::NoButton) {
             qvgtest::whenShown<QMessageBox>([record, replace](QMessageBox* box) {
                 record->seen = true;
                 record->text = box->text();
-                box->button(replace)->click();
+                if (QAbstractButton* button = box->button(replace)) {
+                    button->click();
+                } else {
+                    box->reject();
+                }
             });
         }
+        QPointer<QFileDialog> alive(dialog);
         static_cast<QDialog*>(dialog)->accept();
-        if (dialog->isVisible()) dialog->reject();
+        if (alive && alive->isVisible()) alive->reject();
     });
     return record;
 }
@@ -108,6 +120,7 @@ TEST_F(FilesSaveTest, AnExistingFileIsReplacedOnlyWhenConfirmed)
     EXPECT_TRUE(refused->seen);
     EXPECT_TRUE(refused->text.contains("collection.pgn")) << refused->text.toStdString();
     EXPECT_EQ(readAll(target), collection);
+    qvgtest::spin(100);
 
     auto confirmed = pickInFileDialog(target, QMessageBox::Yes);
     EXPECT_TRUE(window->saveAs());
