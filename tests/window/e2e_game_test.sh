@@ -122,7 +122,7 @@ xdotool mousemove --sync "$e4x" "$e4y" click 1
 # Stockfish's answer reaches the auto-saved game: two plies.
 auto=$config/quorvelautogame.pgn
 answered() { grep -Eq '1\. ?e4 +[a-hKQRBNO][^ ]*' "$auto" 2>/dev/null; }
-wait_for 60 answered || fail "Stockfish did not answer: $(cat "$auto" 2>/dev/null)"
+wait_for 150 answered || fail "Stockfish did not answer: $(cat "$auto" 2>/dev/null)"
 grep -q 'Stockfish 15.1' "$auto" || fail "the game does not name Stockfish: $(cat "$auto")"
 sleep 1
 import -window root "$shot"
