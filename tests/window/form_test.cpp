@@ -236,7 +236,7 @@ TEST_F(FormTest, MenusAndToolBars)
     EXPECT_EQ(entries(f.menuCustom), QStringList({"actionThemeLayoutSave", "---"}));
     // Ten hidden entries for the recent files go before the marker.
     EXPECT_EQ(entries(f.menuRecentFiles),
-              QStringList(10, QString()) + QStringList({"actionDump", "---", "actionClearRecentFiles"}));
+              QStringList(QVector<QString>(10).toList()) + QStringList({"actionDump", "---", "actionClearRecentFiles"}));
     EXPECT_EQ(entries(f.menuEdit),
               QStringList({"actionCopyPGN", "actionCopyFEN", "actionCopyImage", "actionCopyUCIPosition",
                            "actionCopyEPD", "actionCopyEPDGame", "actionPaste", "---", "actionEdit",
