@@ -48,10 +48,12 @@ BaseWindow::BaseWindow(QWidget* parent)
     createDockWidgets();
     createToolbars();
     loadCurrentLanguage();
+    connectGameCommands();
 
     ui->statusBar->hide();
     setupForNewChessType();
     ui->colorMenu->menuAction()->setVisible(false);
+    recentFile_update();
 
     Settings* settings = Settings::instance;
     if (settings) {
@@ -182,6 +184,7 @@ void BaseWindow::dataLoadFinished()
     delete loadDataThread;
     loadDataThread = nullptr;
     emit signalDataLoaded(flags);
+    reopenAutoSavedGame();
 
     if (pendingLoadFlags) {
         const int next = pendingLoadFlags;

@@ -11,17 +11,21 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <functional>
 #include <mutex>
 
 #include "app/window/theme.h"
 #include "app/window/toolbarstate.h"
+#include "core/base/enums.h"
 #include "core/base/move.h"
 #include "uikit/events/customeventmng.h"
 
 class CustomDockWidget;
 class LoadDataThread;
 class QAction;
+class QPixmap;
 class QMenu;
+class Scene;
 class SceneBasic;
 class TabBoard;
 
@@ -32,6 +36,7 @@ class MainWindow;
 namespace quorvel {
 class BoardCore;
 class Game;
+class Player;
 }  // namespace quorvel
 
 class BaseWindow : public QMainWindow {
@@ -46,6 +51,9 @@ public:
     virtual const TabBoard* mainTabBoard() const = 0;
     virtual void connectToDockWidgets() = 0;
     virtual void updateWindowTitle() = 0;
+    // A tab for the game, or for a new game of the variant when there is
+    // none; null when it could not be shown.
+    virtual Scene* _tabNew(quorvel::ChessVariant variant, quorvel::Game* game, bool makeCurrent) = 0;
     // Wires the current tab's scene to the panels.
     virtual void tabChanged() = 0;
 
@@ -147,6 +155,33 @@ public:
     QString languageFolder;
     QMap<QString, LanguageRecord> languageMap;
     QString currentLanguage;
+    // ---- game, board and file commands ----
+    // True when the player takes part in the main game and that game can
+    // still be played.
+    bool isValidPlayer(const quorvel::Player* player) const;
+    void copyString(const QString& text);
+    void copyPgn(const quorvel::Game* game);
+    // Asks for a PNG file and writes the picture, scaled down to height when
+    // that is 0 or more and smaller than the picture.
+    void saveImage(const QPixmap* pixmap, int height);
+    void saveImage(QWidget* widget);
+    void updateAfterGameChanged();
+    bool openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent);
+    void recentFile_add(const QString& path);
+    void recentFile_update();
+    // Writes the main game (EPD for ".epd", else PGN); false when nothing
+    // was written.
+    bool saveGame(const QString& path);
+    // A PGN game, a FEN or a UCI position command into a board tab: the
+    // scene that received it, or null.
+    SceneBasic* newGameWithContent(quorvel::ChessVariant variant, QString text, int idNumber, bool showErrors);
+    // The auto-saved game goes back on the board once per process, after the
+    // first load of books and tablebases.
+    void reopenAutoSavedGame();
+    static bool autoGameOpened;
+    // A game index that neither game manager holds.
+    static int freeGameIndex();
+    QList<QAction*> recentFileActions;
 
     QMap<int, CustomDockWidget*> dockWidgetMap;
     CustomDockWidget* evalDockWidget = nullptr;
@@ -167,6 +202,7 @@ signals:
     // Emitted when a load of books and tablebases has finished (after events
     // 33 and 35).
     void signalDataLoaded(int flags);
+    void signalShowDb(const QString& pathOrContent, bool isPath);
 
 public slots:
     virtual void onMoveMade(int, const quorvel::MoveFull&);
@@ -179,6 +215,40 @@ public slots:
     void moveNow();
     void copyImage();
     void switchLanguage(QAction* action);
+
+    // ---- game, board and file commands ----
+    bool setChess();
+    bool setChess960();
+    bool setNoCastling();
+    bool setXiangqi();
+    bool setJeiqi();
+    void resetGame();
+    void newHumanGame();
+    void goFirst();
+    void goPrev();
+    void goNext();
+    void goLast();
+    void goAutoNext();
+    void goMoveAtPly(int ply);
+    void flipBoard();
+    void swapPlayers();
+    void showComment();
+    void showMoveStats();
+    void analyseOnTheFly();
+    void analyseGame();
+    // Stops the analyses of every tab; the tab window knows them.
+    virtual void analyseGameStop() {}
+    void analyseCurrentPosition() {}
+    void addCurrentGameToBook();
+    bool open();
+    bool save();
+    bool saveAs();
+    void recentFile_clear();
+    // A game database file (isPath) or PGN content with several games, for
+    // the database window. That window is not in this program yet.
+    virtual void showDb(const QString& pathOrContent, bool isPath);
+    void showDb(const QString& path) { showDb(path, true); }
+    void showDb() { showDb(QString(), true); }
 
 protected:
     // Hooks of the chess-server events 18 and 19; empty in every window.
@@ -205,9 +275,14 @@ protected:
     bool windowNotMinimized = true;
 
 private:
+    void connectGameCommands();
+    bool setVariant(int variant);
     void dataLoadFinished();
     void putOnClipboard(const QString& text);
 };
 
 // The device pixel ratio of the first screen, set by the window's constructor.
 extern qreal screenPixelRatio;
+
+// A picture of the widget at that ratio, on white; the caller owns it.
+QPixmap* renderImage(QWidget* widget);

@@ -25,7 +25,7 @@ public:
 
     // A tab for a game, or for a new game when there is none; null when the
     // game could not be shown.
-    virtual Scene* _tabNew(quorvel::ChessVariant variant, quorvel::Game* game, bool makeCurrent);
+    Scene* _tabNew(quorvel::ChessVariant variant, quorvel::Game* game, bool makeCurrent) override;
     int _tabAdd(TabBoard* page);
     void tabDisconnect(TabBoard* page);
     int tabCount() const;

@@ -34,10 +34,14 @@ std::string writePgn(const PgnGame& game, const PgnStyle& style)
                                     style.numbersAndComments, style.comments, true, 1);
     out += moveText;
 
+    // Every game ends with its termination marker, "*" while it goes on:
+    // readers take a game without one as cut short.
     const Result& result = game.result;
-    if (!result.isNone()) {
-        // The move text may already end with a line end or a blank.
-        if (!moveText.empty() && moveText.back() != '\n' && moveText.back() != ' ') out += " ";
+    // The move text may already end with a line end or a blank.
+    if (!moveText.empty() && moveText.back() != '\n' && moveText.back() != ' ') out += " ";
+    if (result.isNone()) {
+        out += "*\n";
+    } else {
         if (result.reason == ReasonType::timeout &&
             (result.result == ResultType::win || result.result == ResultType::loss)) {
             out += "{";

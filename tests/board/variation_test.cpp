@@ -53,6 +53,8 @@ protected:
             else if (c == '}') depth--;
             else if (depth == 0 && c != ' ' && c != '\n') out += c;
         }
+        // Without the marker of a game that goes on.
+        if (!out.empty() && out.back() == '*') out.pop_back();
         return out;
     }
 

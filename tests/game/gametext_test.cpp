@@ -94,7 +94,8 @@ TEST(GameText, PgnOfGameWithoutResult)
     EXPECT_EQ(pgn.find("[Board "), std::string::npos);
     EXPECT_EQ(pgn.find("[FEN "), std::string::npos);
     EXPECT_EQ(pgn.find("SetUp"), std::string::npos);
-    EXPECT_EQ(pgn.find(" *"), std::string::npos);
+    // The move text ends with the marker of a game that goes on.
+    EXPECT_NE(pgn.find("1.e4 e5 *\n"), std::string::npos) << pgn;
     EXPECT_TRUE(hasLine(pgnOf(*game, 0), "[Board \"1\"]"));
 }
 

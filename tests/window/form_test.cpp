@@ -234,7 +234,9 @@ TEST_F(FormTest, MenusAndToolBars)
     EXPECT_EQ(entries(f.colorMenu),
               QStringList({"actionMenuThemeDefault", "actionMenuThemeLight", "actionMenuThemeDark"}));
     EXPECT_EQ(entries(f.menuCustom), QStringList({"actionThemeLayoutSave", "---"}));
-    EXPECT_EQ(entries(f.menuRecentFiles), QStringList({"actionDump", "---", "actionClearRecentFiles"}));
+    // Ten hidden entries for the recent files go before the marker.
+    EXPECT_EQ(entries(f.menuRecentFiles),
+              QStringList(QVector<QString>(10).toList()) + QStringList({"actionDump", "---", "actionClearRecentFiles"}));
     EXPECT_EQ(entries(f.menuEdit),
               QStringList({"actionCopyPGN", "actionCopyFEN", "actionCopyImage", "actionCopyUCIPosition",
                            "actionCopyEPD", "actionCopyEPDGame", "actionPaste", "---", "actionEdit",
@@ -376,7 +378,7 @@ TEST_F(FormTest, ToolbarRefreshTable)
             EXPECT_FALSE(f.actionMoveNow->isEnabled());
         }
         // Actions whose windows are not in this program stay disabled.
-        EXPECT_FALSE(f.actionSave->isEnabled());
+        EXPECT_FALSE(f.actionSave2Database->isEnabled());
         EXPECT_FALSE(f.actionSetupGame->isEnabled());
     }
 

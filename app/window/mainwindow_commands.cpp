@@ -1,0 +1,324 @@
+// The game and board commands of the menus, tool bars and panels: variants,
+// new games, moving through the game, turning the board, analysis, copying
+// the game and saving board pictures.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSettings>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/window/basewindow.h"
+#include "app/window/mainwindowform.h"
+#include "board/item/boardg.h"
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
+#include "core/board/boardcore.h"
+#include "core/board/chessboard960.h"
+#include "engine/player/player.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "game/tourmng/tourmng.h"
+#include "panels/movelist/movelistwidget.h"
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/customdockwidget.h"
+#include "uikit/widgets/docktypes.h"
+
+namespace {
+
+Scene* sceneOf(TabBoard* page)
+{
+    return page ? page->scene() : nullptr;
+}
+
+}  // namespace
+
+// Wires the actions of these commands and of the file commands.
+void BaseWindow::connectGameCommands()
+{
+    Ui::MainWindow& f = *ui;
+    connect(f.actionChess, &QAction::triggered, this, &BaseWindow::setChess);
+    connect(f.actionChess960, &QAction::triggered, this, &BaseWindow::setChess960);
+    connect(f.actionNoCastling, &QAction::triggered, this, &BaseWindow::setNoCastling);
+    connect(f.actionXiangqi, &QAction::triggered, this, &BaseWindow::setXiangqi);
+    connect(f.actionJeiqi, &QAction::triggered, this, &BaseWindow::setJeiqi);
+    connect(f.actionReset, &QAction::triggered, this, &BaseWindow::resetGame);
+    connect(f.actionNewHumanVsHuman, &QAction::triggered, this, &BaseWindow::newHumanGame);
+    connect(f.actionGoFirst, &QAction::triggered, this, &BaseWindow::goFirst);
+    connect(f.actionGoPrev, &QAction::triggered, this, &BaseWindow::goPrev);
+    connect(f.actionGoNext, &QAction::triggered, this, &BaseWindow::goNext);
+    connect(f.actionGoLast, &QAction::triggered, this, &BaseWindow::goLast);
+    connect(f.actionAutoNext, &QAction::triggered, this, &BaseWindow::goAutoNext);
+    connect(f.actionRotate, &QAction::triggered, this, &BaseWindow::flipBoard);
+    connect(f.actionSwapPlayers, &QAction::triggered, this, &BaseWindow::swapPlayers);
+    connect(f.actionAnalysisOnTheFly, &QAction::triggered, this, &BaseWindow::analyseOnTheFly);
+    connect(f.actionAnalysis, &QAction::triggered, this, &BaseWindow::analyseGame);
+    connect(f.actionAnalysisStop, &QAction::triggered, this, &BaseWindow::analyseGameStop);
+    connect(f.actionAddGame2Book, &QAction::triggered, this, &BaseWindow::addCurrentGameToBook);
+    connect(f.actionOpen, &QAction::triggered, this, &BaseWindow::open);
+    connect(f.actionSave, &QAction::triggered, this, &BaseWindow::save);
+    connect(f.actionSaveAs, &QAction::triggered, this, &BaseWindow::saveAs);
+    connect(f.actionClearRecentFiles, &QAction::triggered, this, &BaseWindow::recentFile_clear);
+    connect(f.actionCopyPGN, &QAction::triggered, this, [this]() { copyPgn(mainGame()); });
+    connect(f.actionPaste, &QAction::triggered, this, [this]() {
+        newGameWithContent(quorvel::chessVariant, QApplication::clipboard()->text(), -1, true);
+    });
+    connect(f.actionSaveBoardImageAs, &QAction::triggered, this, [this]() {
+        SceneBasic* scene = mainScene();
+        if (!scene) return;
+        std::unique_ptr<QPixmap> picture(scene->getBoardPimap(3));
+        if (picture) saveImage(picture.get(), 2048);
+    });
+    connect(this, &BaseWindow::signalShowDb, this,
+            static_cast<void (BaseWindow::*)(const QString&, bool)>(&BaseWindow::showDb));
+
+    // The analysis dialog comes with the dialogs library's hook.
+    QList<QAction*> ready = {f.actionChess, f.actionChess960, f.actionNoCastling, f.actionXiangqi, f.actionJeiqi,
+                             f.actionReset, f.actionNewHumanVsHuman, f.actionGoFirst, f.actionGoPrev,
+                             f.actionGoNext, f.actionGoLast, f.actionAutoNext, f.actionRotate, f.actionSwapPlayers,
+                             f.actionAnalysisOnTheFly, f.actionAnalysisStop, f.actionOpen, f.actionSave,
+                             f.actionSaveAs, f.actionClearRecentFiles, f.actionCopyPGN, f.actionPaste,
+                             f.actionSaveBoardImageAs};
+    if (Scene::analyseDialogHook) ready << f.actionAnalysis;
+    for (QAction* action : ready) {
+        action->setProperty("qvgNoTarget", false);
+        action->setEnabled(true);
+    }
+}
+
+// ---- variants ----
+
+bool BaseWindow::setVariant(int variant)
+{
+    const auto wanted = static_cast<quorvel::ChessVariant>(variant);
+    if (quorvel::chessVariant == wanted) {
+        setupForNewChessType();
+        return false;
+    }
+    quorvel::chessVariant = wanted;
+    if (Settings::instance) Settings::instance->save();
+    CustomEventMng::doEmitCustomEvent(CustomEventType::variantChanged, 0);
+    return true;
+}
+
+bool BaseWindow::setXiangqi() { return setVariant(0); }
+bool BaseWindow::setJeiqi() { return setVariant(1); }
+bool BaseWindow::setChess() { return setVariant(2); }
+bool BaseWindow::setChess960() { return setVariant(3); }
+bool BaseWindow::setNoCastling() { return setVariant(4); }
+
+// ---- new games ----
+
+int BaseWindow::freeGameIndex()
+{
+    // Games of both managers are looked up by index: a clash would show or
+    // end the wrong one.
+    while (true) {
+        const int idx = std::rand();
+        if (!gameMng.getGameWithIdx(idx) && !tourMng.getGameWithIdx(idx)) return idx;
+    }
+}
+
+void BaseWindow::resetGame()
+{
+    // Chess960 starts from the variant's own start position until the
+    // position selector is there.
+    const quorvel::Game* game = mainGame();
+    Scene* scene = sceneOf(mainTabBoard());
+    if (!scene || !game || game->getGameType() != quorvel::GameType::normal || !game->getBoard() ||
+        game->getBoard()->variant != quorvel::chessVariant) {
+        ui->actionNewTab->trigger();
+        return;
+    }
+    scene->createGame(game->getBoard()->variant, SceneBasic::createWithSamePlayers, QString(),
+                      quorvel::GameType::normal, -1);
+    updateToolbarButtons();
+    const quorvel::Game* created = mainGame();
+    CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, created ? created->getIdNumber() : -1);
+}
+
+void BaseWindow::newHumanGame()
+{
+    const std::string name = quorvel::Human::humanName;
+    quorvel::TimeControllerRecord timeControl;
+    timeControl.timeController.mode = quorvel::TimeControlMode::infinite;
+    std::string fen;
+    if (quorvel::chessVariant == quorvel::ChessVariant::chess960) {
+        fen = quorvel::ChessBoard960::index2Fen(std::rand() % 960);
+    }
+    quorvel::Game* game = gameMng.createMatch(quorvel::chessVariant, quorvel::GameType::normal, freeGameIndex(),
+                                              std::rand(), quorvel::Game::NewGameType::plain, name, name, fen, {},
+                                              nullptr);
+    if (!game) return;
+    game->set(timeControl, 0, 0);
+    gameMng.save();
+    CustomEventMng::doEmitCustomEvent(CustomEventType::showGameInTab, game->getIdx());
+}
+
+// ---- moving through the game, the board and the players ----
+
+void BaseWindow::goFirst()
+{
+    if (SceneBasic* scene = mainScene()) scene->goFirst();
+}
+
+void BaseWindow::goPrev()
+{
+    if (SceneBasic* scene = mainScene()) scene->goPrev();
+}
+
+void BaseWindow::goNext()
+{
+    if (SceneBasic* scene = mainScene()) scene->goNext();
+}
+
+void BaseWindow::goLast()
+{
+    if (SceneBasic* scene = mainScene()) scene->goLast();
+}
+
+void BaseWindow::goAutoNext()
+{
+    if (SceneBasic* scene = mainScene()) scene->goAutoNext();
+}
+
+void BaseWindow::goMoveAtPly(int ply)
+{
+    if (SceneBasic* scene = mainScene()) scene->goMoveAtPly(ply);
+}
+
+void BaseWindow::flipBoard()
+{
+    SceneBasic* scene = mainScene();
+    if (!scene) return;
+    scene->flip();
+    if (const BoardG* board = scene->getBoardG()) ui->actionRotate->setChecked(board->isFlipped());
+    if (Settings::instance && Settings::instance->clock_position == 2) {
+        CustomEventMng::doEmitCustomEvent(CustomEventType::clockLayoutChanged, 0);
+    }
+}
+
+void BaseWindow::swapPlayers()
+{
+    if (Scene* scene = sceneOf(mainTabBoard())) scene->swapPlayers();
+}
+
+void BaseWindow::showComment()
+{
+    Settings* settings = Settings::instance;
+    if (!settings) return;
+    settings->move_list_commentMode = !settings->move_list_commentMode;
+    settings->save();
+    if (CustomDockWidget* dock = getDockWidget(DockWidgetType::moves)) {
+        if (auto list = qobject_cast<MoveListWidget*>(dock->widget())) emit list->signalSetupMoveList();
+    }
+}
+
+void BaseWindow::showMoveStats()
+{
+    Settings* settings = Settings::instance;
+    if (!settings) return;
+    settings->move_list_scoreMode = !settings->move_list_scoreMode;
+    settings->save();
+    if (CustomDockWidget* dock = getDockWidget(DockWidgetType::moves)) {
+        if (auto list = qobject_cast<MoveListWidget*>(dock->widget())) emit list->signalSetupMoveList();
+    }
+}
+
+// ---- analysis and books ----
+
+void BaseWindow::analyseOnTheFly()
+{
+    if (Scene* scene = sceneOf(mainTabBoard())) scene->analyseOnTheFly();
+}
+
+void BaseWindow::analyseGame()
+{
+    if (Scene::analyseDialogHook) Scene::analyseDialogHook(sceneOf(mainTabBoard()), false, this);
+}
+
+void BaseWindow::addCurrentGameToBook()
+{
+    QString error;
+    const quorvel::Game* game = mainGame();
+    if (!gameMng.bookMng.hasEditableBooks(quorvel::chessVariant)) {
+        error = tr("There is not any editable book");
+    } else if (!game || !game->getBoard() || game->getBoard()->histList.empty() ||
+               !game->getBoard()->getStartingFen().empty()) {
+        error = tr("Game is empty or not from starting position!\nCannot add this game to opening books");
+    }
+    if (!error.isEmpty()) {
+        QMessageBox::critical(nullptr, tr("Error:"), tr("Cannot add game to opening book") + "\n" + error,
+                              QMessageBox::Ok);
+    }
+    // The dialog that adds the game comes with the book tools.
+}
+
+bool BaseWindow::isValidPlayer(const quorvel::Player* player) const
+{
+    const quorvel::Game* game = mainGame();
+    return player && game && game->canGamePlay() && game->hasPlayer(player);
+}
+
+void BaseWindow::updateAfterGameChanged()
+{
+    updateToolbarButtons();
+    updateWindowTitle();
+}
+
+// ---- copying and pictures ----
+
+void BaseWindow::copyString(const QString& text)
+{
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void BaseWindow::copyPgn(const quorvel::Game* game)
+{
+    if (!game) return;
+    const auto notation = quorvel::Notation(Settings::instance ? Settings::instance->notation : 0);
+    const std::string pgn = game->toPgn(notation, quorvel::moveFormat, quorvel::commentComputerInfoType, -1, true);
+    // The text is UTF-8: names such as "Müller" stay whole.
+    copyString(QString::fromStdString(pgn));
+}
+
+QPixmap* renderImage(QWidget* widget)
+{
+    const QSize size(int(std::lround(widget->width() * screenPixelRatio)),
+                     int(std::lround(widget->height() * screenPixelRatio)));
+    auto pixmap = new QPixmap(size);
+    pixmap->setDevicePixelRatio(screenPixelRatio);
+    pixmap->fill(Qt::white);
+    widget->render(pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return pixmap;
+}
+
+void BaseWindow::saveImage(const QPixmap* pixmap, int height)
+{
+    if (!pixmap) return;
+    QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
+    const QString start = store ? store->value("path/img").toString() : QString();
+    // The dialog asks before an existing file is replaced.
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save PNG image"), start, tr("PNG (*.png);;All Files (*.*)"));
+    if (path.isEmpty()) return;
+    if (store) store->setValue("path/img", path);
+
+    bool written = false;
+    if (height >= 0 && height < pixmap->height()) {
+        written = pixmap->scaledToHeight(height, Qt::SmoothTransformation).save(path);
+    } else {
+        written = pixmap->save(path);
+    }
+    if (!written) QMessageBox::critical(this, QString(), tr("Cannot write the file %1").arg(path), QMessageBox::Ok);
+}
+
+void BaseWindow::saveImage(QWidget* widget)
+{
+    if (!widget) return;
+    std::unique_ptr<QPixmap> picture(renderImage(widget));
+    saveImage(picture.get(), -1);
+}

@@ -1,0 +1,275 @@
+// The game and board commands on the main board: variants, Reset, a new
+// human game, moving through the game, turning the board, the move-list
+// switches, copying the PGN and adding a game to a book.
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMessageBox>
+#include <QObject>
+#include <QRegularExpression>
+
+#include <cstdlib>
+
+#include "board/item/boardg.h"
+#include "board/scene/scene.h"
+#include "common/modalanswer.h"
+#include "core/board/boardcore.h"
+#include "engine/player/player.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "game/tourmng/tourmng.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/settings/settings.h"
+#include "windowfixture.h"
+
+namespace {
+
+using windowtest::WindowFixture;
+
+class EventLog : public QObject {
+    Q_OBJECT
+public:
+    QList<QPair<int, int>> events;
+    int count(int type) const
+    {
+        int n = 0;
+        for (const auto& e : events) n += e.first == type;
+        return n;
+    }
+public slots:
+    void onCustomEvent(CustomEvent event) { events << qMakePair(event.type, event.value); }
+};
+
+class CommandsGameTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        open();
+        ASSERT_NE(window->mainGame(), nullptr);
+        CustomEventMng::doConnect(&log);
+    }
+    void TearDown() override
+    {
+        CustomEventMng::removeConnect(&log);
+        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        WindowFixture::TearDown();
+    }
+    // Lets the queued bus events arrive.
+    void settle() { qvgtest::spin(50); }
+    void loadMoves(const char* uci)
+    {
+        ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, uci, -1, true), nullptr);
+    }
+    size_t shownPlies() { return window->mainShowBoard()->histList.size(); }
+
+    EventLog log;
+};
+
+TEST_F(CommandsGameTest, VariantActionsSaveAndTellOnlyOnAChange)
+{
+    const int saves = Settings::instance->count;
+    EXPECT_FALSE(window->setChess());
+    settle();
+    EXPECT_EQ(Settings::instance->count, saves);
+    EXPECT_EQ(log.count(CustomEventType::variantChanged), 0);
+    EXPECT_TRUE(form().actionChess->isChecked());
+
+    form().actionChess960->trigger();
+    settle();
+    EXPECT_EQ(quorvel::chessVariant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(Settings::instance->count, saves + 1);
+    EXPECT_EQ(log.count(CustomEventType::variantChanged), 1);
+    EXPECT_EQ(Settings::instance->settings->value("variant").toInt(), 3);
+
+    EXPECT_TRUE(window->setChess());
+    EXPECT_EQ(quorvel::chessVariant, quorvel::ChessVariant::standard);
+}
+
+TEST_F(CommandsGameTest, ResetRestartsANormalGameInPlace)
+{
+    loadMoves("position startpos moves e2e4 e7e5");
+    const int tabs = window->tabCount();
+    const int oldId = window->mainGame()->getIdNumber();
+    log.events.clear();
+    form().actionReset->trigger();
+    settle();
+    EXPECT_EQ(window->tabCount(), tabs);
+    EXPECT_EQ(window->mainGame()->getBoard()->histList.size(), 0u);
+    EXPECT_NE(window->mainGame()->getIdNumber(), oldId);
+    ASSERT_EQ(log.count(CustomEventType::gameOpened), 1);
+    EXPECT_TRUE(log.events.contains(qMakePair(int(CustomEventType::gameOpened), window->mainGame()->getIdNumber())));
+}
+
+TEST_F(CommandsGameTest, ResetOfAnotherVariantOpensANewTab)
+{
+    quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    form().actionReset->trigger();
+    EXPECT_EQ(window->tabCount(), 2);
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+}
+
+TEST_F(CommandsGameTest, ResetWithoutATabOpensOne)
+{
+    form().tabWidget->clear();
+    ASSERT_EQ(window->mainGame(), nullptr);
+    window->resetGame();
+    ASSERT_NE(window->mainGame(), nullptr);
+    EXPECT_EQ(window->mainGame()->getGameType(), quorvel::GameType::normal);
+}
+
+TEST_F(CommandsGameTest, NewHumanGameAsksForATabWithAFreeIndex)
+{
+    // The index the next draw gives is taken in the tournament manager: the
+    // new game gets another one.
+    std::srand(4242);
+    const int taken = std::rand();
+    quorvel::Game* blocker = tourMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::tournament, taken,
+                                                 9, quorvel::Game::NewGameType::plain, quorvel::Human::humanName,
+                                                 quorvel::Human::humanName, "", {}, nullptr);
+    ASSERT_NE(blocker, nullptr);
+    ASSERT_EQ(tourMng.getGameWithIdx(taken), blocker);
+
+    std::srand(4242);
+    form().actionNewHumanVsHuman->trigger();
+    settle();
+    ASSERT_EQ(log.count(CustomEventType::showGameInTab), 1);
+    int idx = -1;
+    for (const auto& e : log.events) {
+        if (e.first == CustomEventType::showGameInTab) idx = e.second;
+    }
+    EXPECT_NE(idx, taken);
+    quorvel::Game* game = gameMng.getGameWithIdx(idx);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getPlayer(quorvel::Side::white)->getName(), quorvel::Human::humanName);
+    EXPECT_EQ(game->getPlayer(quorvel::Side::black)->getName(), quorvel::Human::humanName);
+    EXPECT_EQ(game->getGameType(), quorvel::GameType::normal);
+
+    tourMng.returnGame(blocker);
+    gameMng.returnGame(game);
+}
+
+TEST_F(CommandsGameTest, NavigationMovesTheShownBoard)
+{
+    loadMoves("position startpos moves e2e4 e7e5 g1f3");
+    ASSERT_EQ(shownPlies(), 3u);
+    window->goFirst();
+    EXPECT_TRUE(qvgtest::waitFor([&] { return shownPlies() == 0u; }));
+    window->goNext();
+    EXPECT_TRUE(qvgtest::waitFor([&] { return shownPlies() == 1u; }));
+    window->goLast();
+    EXPECT_TRUE(qvgtest::waitFor([&] { return shownPlies() == 3u; }));
+    window->goPrev();
+    EXPECT_TRUE(qvgtest::waitFor([&] { return shownPlies() == 2u; }));
+    window->goMoveAtPly(1);
+    EXPECT_TRUE(qvgtest::waitFor([&] { return shownPlies() == 1u; }));
+}
+
+TEST_F(CommandsGameTest, RotateTicksTheActionAndMovesTheClocksWhenTheyFollow)
+{
+    struct Case {
+        int clockPosition;
+        int events;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 1}}) {
+        Settings::instance->clock_position = c.clockPosition;
+        log.events.clear();
+        const bool before = window->mainScene()->getBoardG()->isFlipped();
+        form().actionRotate->trigger();
+        settle();
+        EXPECT_NE(window->mainScene()->getBoardG()->isFlipped(), before);
+        EXPECT_EQ(log.count(CustomEventType::clockLayoutChanged), c.events) << c.clockPosition;
+    }
+}
+
+TEST_F(CommandsGameTest, MoveListSwitchesFlipTheirSettings)
+{
+    const bool comments = Settings::instance->move_list_commentMode;
+    const bool stats = Settings::instance->move_list_scoreMode;
+    window->showComment();
+    EXPECT_EQ(Settings::instance->move_list_commentMode, !comments);
+    window->showMoveStats();
+    EXPECT_EQ(Settings::instance->move_list_scoreMode, !stats);
+    window->showComment();
+    EXPECT_EQ(Settings::instance->move_list_commentMode, comments);
+}
+
+TEST_F(CommandsGameTest, CopyPgnKeepsUtf8Names)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard,
+                                         "[Event \"Club\"]\n[White \"M\xC3\xBCller\"]\n[Black \"Ba\xC5\x9F\"]\n\n1. e4 *\n",
+                                         -1, true),
+              nullptr);
+    QApplication::clipboard()->clear();
+    form().actionCopyPGN->trigger();
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("M\xC3\xBCller\"]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Ba\xC5\x9F"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("1\\. ?e4"))) << text.toStdString();
+
+    QApplication::clipboard()->clear();
+    window->copyPgn(nullptr);
+    window->copyString(QString());
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(CommandsGameTest, PasteActionOpensTheClipboard)
+{
+    QApplication::clipboard()->setText("position startpos moves d2d4 d7d5");
+    form().actionPaste->trigger();
+    EXPECT_EQ(window->mainGame()->getBoard()->histList.size(), 2u);
+}
+
+TEST_F(CommandsGameTest, AddingToABookNeedsAnEditableBookAndAPlainGame)
+{
+    // Other tests of this process may have given the manager a book.
+    const bool editable = gameMng.bookMng.hasEditableBooks(quorvel::chessVariant);
+    auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+    window->addCurrentGameToBook();
+    EXPECT_TRUE(box->seen);
+    EXPECT_EQ(box->title, "Error:");
+    EXPECT_EQ(box->text, editable ? "Cannot add game to opening book\nGame is empty or not from starting position!\n"
+                                    "Cannot add this game to opening books"
+                                  : "Cannot add game to opening book\nThere is not any editable book");
+}
+
+TEST_F(CommandsGameTest, ValidPlayerIsOneOfTheMainGame)
+{
+    quorvel::Game* game = window->mainGame();
+    EXPECT_TRUE(window->isValidPlayer(game->getPlayer(quorvel::Side::white)));
+    EXPECT_FALSE(window->isValidPlayer(nullptr));
+    quorvel::Human stranger("stranger");
+    EXPECT_FALSE(window->isValidPlayer(&stranger));
+    form().tabWidget->clear();
+    EXPECT_FALSE(window->isValidPlayer(game->getPlayer(quorvel::Side::white)));
+}
+
+TEST_F(CommandsGameTest, CommandsWithoutABoardDoNothing)
+{
+    form().tabWidget->clear();
+    window->goFirst();
+    window->goNext();
+    window->flipBoard();
+    window->swapPlayers();
+    window->analyseOnTheFly();
+    window->copyPgn(window->mainGame());
+    EXPECT_FALSE(window->saveGame(QString::fromStdString(dir.file("x.pgn"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("x.pgn"))));
+}
+
+TEST_F(CommandsGameTest, CommandActionsAreEnabled)
+{
+    for (QAction* action : {form().actionReset, form().actionOpen, form().actionSaveAs, form().actionSave,
+                            form().actionPaste, form().actionCopyPGN, form().actionRotate,
+                            form().actionNewHumanVsHuman, form().actionClearRecentFiles, form().actionChess960}) {
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    }
+    // Targets still to come stay off.
+    EXPECT_FALSE(form().actionSave2Database->isEnabled());
+    EXPECT_FALSE(form().actionOpenURL->isEnabled());
+}
+
+}  // namespace
+
+#include "commands_game_test.moc"

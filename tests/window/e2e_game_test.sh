@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The real program on a virtual X server (run under xvfb-run): a fresh
+# configuration folder with Stockfish configured from the engines folder;
+# Ctrl+O opens a PGN that names "Stockfish 15.1" as Black; clicks on e2 and
+# e4; Stockfish answers; Ctrl+S saves to a new file that pgn-extract reads;
+# Ctrl+Q ends the program with no engine left.
+#   e2e_game_test.sh PROGRAM BUILD_FOLDER
+set -euo pipefail
+
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "$out/e2e.XXXXXX")
+config=$work/config/
+shot=$out/window-e2e-game.png
+trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+
+fail() {
+  echo "e2e: $*" >&2
+  import -window root "$shot" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+extract=$(command -v pgn-extract || echo /usr/games/pgn-extract)
+[ -x "$extract" ] || fail "pgn-extract is not installed"
+
+game_in=$work/against-stockfish.pgn
+game_out=$work/saved-game.pgn
+cat >"$game_in" <<'EOF'
+[Event "Against the engine"]
+[Site "here"]
+[White "Tester"]
+[Black "Stockfish 15.1"]
+[Result "*"]
+
+*
+EOF
+
+# A process group of its own (job control), so that its engines can be found.
+set -m
+HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+set +m
+
+# The main window: the largest visible window of the program.
+window_id() {
+  local id best= area=0
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
+  done
+  echo "$best"
+}
+# Another visible window of the program (a dialog), or nothing.
+dialog_id() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$id" = "$wid" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+focus_main() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
+has_window() { [ -n "$(window_id)" ]; }
+has_dialog() { dialog_id >/dev/null; }
+no_dialog() { ! dialog_id >/dev/null; }
+
+wait_for 60 has_window || fail "no window"
+wid=$(window_id)
+focus_main
+
+engines=$config/quorvelengines.json
+wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "Stockfish not configured"
+
+sleep 1
+# A start-up message (no credential store on a bare test machine) is
+# answered as a person would: a click on its OK button, bottom right.
+if id=$(dialog_id); then
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
+  wait_for 10 no_dialog || fail "the start-up message stays"
+fi
+
+# Types a path into the file dialog that the key combination opens.
+file_dialog() {
+  local keys=$1 path=$2
+  focus_main
+  xdotool key --clearmodifiers "$keys"
+  wait_for 20 has_dialog || fail "no file dialog after $keys"
+  local dlg
+  dlg=$(dialog_id)
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  sleep 0.5
+  # The file name field has the focus; replace what it holds.
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$path"
+  xdotool key --clearmodifiers Return
+  wait_for 20 no_dialog || fail "the file dialog stays open for $path"
+}
+
+file_dialog ctrl+o "$game_in"
+sleep 1
+focus_main
+import -window root -depth 8 "$work/shot.ppm"
+read -r e2x e2y e4x e4y < <(python3 "$here/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
+
+xdotool mousemove --sync "$e2x" "$e2y" click 1
+sleep 0.5
+xdotool mousemove --sync "$e4x" "$e4y" click 1
+
+# Stockfish's answer reaches the auto-saved game: two plies.
+auto=$config/quorvelautogame.pgn
+answered() { grep -Eq '1\. ?e4 +[a-hKQRBNO][^ ]*' "$auto" 2>/dev/null; }
+wait_for 150 answered || fail "Stockfish did not answer: $(cat "$auto" 2>/dev/null)"
+grep -q 'Stockfish 15.1' "$auto" || fail "the game does not name Stockfish: $(cat "$auto")"
+sleep 1
+import -window root "$shot"
+
+file_dialog ctrl+s "$game_out"
+[ -s "$game_out" ] || fail "nothing saved to $game_out"
+report=$("$extract" -s "$game_out" 2>&1 >"$work/extracted.pgn") || fail "pgn-extract failed: $report"
+[ -z "$report" ] || fail "pgn-extract warns: $report"
+grep -Eq '1\. ?e4 ' "$work/extracted.pgn" || fail "no 1. e4 in the saved game: $(cat "$game_out")"
+grep -q '\[Black "Stockfish 15.1"\]' "$game_out" || fail "the saved game lost its players: $(cat "$game_out")"
+
+focus_main
+xdotool key --clearmodifiers ctrl+q
+
+code=0
+wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+wait "$pid" || code=$?
+pid_group=$pid
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/err.txt")"
+if pgrep -g "$pid_group" >/dev/null; then fail "engine processes left: $(pgrep -a -g "$pid_group")"; fi
+echo "e2e: ok, screenshot $shot"

@@ -1,0 +1,248 @@
+// Games into board tabs: pasted FEN, UCI position and PGN text, game files,
+// the recent-files menu and the auto-saved game.
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QObject>
+
+#include <fstream>
+
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
+#include "common/modalanswer.h"
+#include "core/board/boardcore.h"
+#include "game/model/game.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/settings/settings.h"
+#include "windowfixture.h"
+
+namespace {
+
+using windowtest::WindowFixture;
+
+// Records what would go to the database window.
+class DbRecordingWindow : public TourWindow {
+public:
+    QList<QPair<QString, bool>> dbCalls;
+    void showDb(const QString& pathOrContent, bool isPath) override { dbCalls << qMakePair(pathOrContent, isPath); }
+};
+
+class OpenedLog : public QObject {
+    Q_OBJECT
+public:
+    QList<int> ids;
+public slots:
+    void onCustomEvent(CustomEvent event)
+    {
+        if (event.type == CustomEventType::gameOpened) ids << event.value;
+    }
+};
+
+const char* const onePgn =
+    "[Event \"Club\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 *\n";
+
+class FilesContentTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        recording = new DbRecordingWindow();
+        window.reset(recording);
+        CustomEventMng::doConnect(&opened);
+    }
+    void TearDown() override
+    {
+        CustomEventMng::removeConnect(&opened);
+        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        WindowFixture::TearDown();
+    }
+    QString writeFile(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir.file(name);
+        std::ofstream(path) << text;
+        return QString::fromStdString(path);
+    }
+    size_t plies() { return window->mainGame()->getBoard()->histList.size(); }
+    std::string pgnOfMainGame()
+    {
+        return window->mainGame()->toPgn(quorvel::Notation(0), quorvel::moveFormat, quorvel::commentComputerInfoType,
+                                         -1, true);
+    }
+
+    DbRecordingWindow* recording = nullptr;
+    OpenedLog opened;
+};
+
+TEST_F(FilesContentTest, PastedFenOpensFromThatPosition)
+{
+    const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    SceneBasic* scene = window->newGameWithContent(quorvel::ChessVariant::standard, QString::fromStdString(fen) + "\n",
+                                                   -1, true);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene, window->mainScene());
+    EXPECT_EQ(window->tabCount(), 1);  // the empty-handed first tab is reused
+    const quorvel::BoardCore* board = window->mainGame()->getBoard();
+    EXPECT_EQ(board->getFen(false, false).substr(0, 44), fen.substr(0, 44));
+    EXPECT_EQ(board->histList.size(), 0u);
+    const std::string pgn = pgnOfMainGame();
+    EXPECT_NE(pgn.find("[Event \"event\"]"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b"), std::string::npos) << pgn;
+    ASSERT_FALSE(opened.ids.isEmpty());
+    EXPECT_EQ(opened.ids.last(), window->mainGame()->getIdNumber());
+}
+
+TEST_F(FilesContentTest, UciPositionGivesItsMoves)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4 e7e5", 77, true),
+              nullptr);
+    EXPECT_EQ(plies(), 2u);
+    EXPECT_EQ(window->mainGame()->getIdNumber(), 77);
+    EXPECT_NE(pgnOfMainGame().find("1.e4 e5"), std::string::npos) << pgnOfMainGame();
+}
+
+TEST_F(FilesContentTest, PgnTextOpensInTheCurrentTab)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    EXPECT_EQ(window->tabCount(), 1);
+    EXPECT_EQ(plies(), 3u);
+    EXPECT_EQ(window->mainGame()->getPlayer(quorvel::Side::white)->getDisplayName(), "Ann");
+}
+
+TEST_F(FilesContentTest, TwoGamesGoToTheDatabaseWindow)
+{
+    const QString text = QString(onePgn) + "\n" + onePgn;
+    const int tabs = window->tabCount();
+    opened.ids.clear();
+    EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, text, -1, true), nullptr);
+    ASSERT_EQ(recording->dbCalls.size(), 1);
+    EXPECT_EQ(recording->dbCalls.first().first, text.trimmed());
+    EXPECT_FALSE(recording->dbCalls.first().second);
+    EXPECT_EQ(window->tabCount(), tabs);
+    EXPECT_TRUE(opened.ids.isEmpty());
+}
+
+TEST_F(FilesContentTest, UnreadableTextDoesNothing)
+{
+    const int idNumber = window->mainGame()->getIdNumber();
+    opened.ids.clear();
+    // Chess: silently dropped, even with errors shown.
+    for (const char* text : {"hello there chess friends", "", "   ", "position", "rnbqkbnr/pppppppp w"}) {
+        EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, text, -1, true), nullptr) << text;
+    }
+    EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+    EXPECT_EQ(window->tabCount(), 1);
+    EXPECT_TRUE(opened.ids.isEmpty());
+    EXPECT_TRUE(recording->dbCalls.isEmpty());
+}
+
+TEST_F(FilesContentTest, ChessVariantTagOpensANewTab)
+{
+    const std::string pgn = "[Event \"x\"]\n[Variant \"chess960\"]\n"
+                            "[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n\n1. e4 *\n";
+    // The first tab holds a standard game: the Chess960 game needs its own.
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, QString::fromStdString(pgn), -1, true),
+              nullptr);
+    EXPECT_EQ(window->tabCount(), 2);
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(plies(), 1u);
+}
+
+TEST_F(FilesContentTest, OpenGameFileByItsKind)
+{
+    const QString one = writeFile("one.pgn", onePgn);
+    EXPECT_TRUE(window->openGame(one, false, false, true));
+    EXPECT_EQ(window->tabCount(), 1);
+    EXPECT_EQ(plies(), 3u);
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{one});
+
+    // Forced into a new tab.
+    EXPECT_TRUE(window->openGame(one, false, true, false));
+    EXPECT_EQ(window->tabCount(), 2);
+
+    const QString two = writeFile("two.pgn", std::string(onePgn) + "\n" + onePgn);
+    EXPECT_TRUE(window->openGame(two, false, false, false));
+    ASSERT_EQ(recording->dbCalls.size(), 1);
+    EXPECT_EQ(recording->dbCalls.first(), qMakePair(two, true));
+    EXPECT_EQ(window->tabCount(), 2);
+
+    // A missing file still enters the recent files.
+    const QString missing = QString::fromStdString(dir.file("gone.pgn"));
+    EXPECT_FALSE(window->openGame(missing, false, false, true));
+    EXPECT_EQ(Settings::instance->recentFiles, (QStringList{missing, one}));
+
+    const QString chess960 = writeFile("960.pgn", "[Event \"x\"]\n[Variant \"chess960\"]\n"
+                                                  "[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n\n*\n");
+    EXPECT_TRUE(window->openGame(chess960, false, false, false));
+    EXPECT_EQ(window->tabCount(), 3);
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+}
+
+TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; i++) {
+        paths.prepend(writeFile("g" + std::to_string(i) + ".pgn", onePgn));
+        window->recentFile_add(paths.first());
+    }
+    EXPECT_EQ(Settings::instance->recentFiles, paths);
+    ASSERT_EQ(window->recentFileActions.size(), 10);
+    QStringList shown;
+    for (QAction* action : form().menuRecentFiles->actions()) {
+        if (action->isVisible() && !action->isSeparator() && action != form().actionClearRecentFiles) {
+            shown << action->text();
+        }
+    }
+    EXPECT_EQ(shown, paths.mid(0, 10));
+
+    // The front path again saves nothing; one further down moves up, once.
+    const int saves = Settings::instance->count;
+    window->recentFile_add(paths.first());
+    EXPECT_EQ(Settings::instance->count, saves);
+    window->recentFile_add(paths.at(5));
+    EXPECT_EQ(Settings::instance->count, saves + 1);
+    EXPECT_EQ(Settings::instance->recentFiles.first(), paths.at(5));
+    EXPECT_EQ(Settings::instance->recentFiles.count(paths.at(5)), 1);
+    EXPECT_EQ(Settings::instance->recentFiles.size(), 12);
+
+    // An entry opens its file.
+    window->recentFileActions.at(1)->trigger();
+    EXPECT_EQ(plies(), 3u);
+
+    form().actionClearRecentFiles->trigger();
+    EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
+    for (QAction* action : window->recentFileActions) EXPECT_FALSE(action->isVisible());
+}
+
+TEST_F(FilesContentTest, AutoSavedGameReopensOnce)
+{
+    writeFile("quorvelautogame.pgn", onePgn);
+    ASSERT_TRUE(QFile::exists(Scene::autoSaveGamePath())) << Scene::autoSaveGamePath().toStdString();
+    BaseWindow::autoGameOpened = false;
+    window->reopenAutoSavedGame();
+    EXPECT_EQ(plies(), 3u);
+    EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
+
+    window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, false);
+    window->reopenAutoSavedGame();
+    EXPECT_EQ(plies(), 1u);
+}
+
+TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
+{
+    const QString bad = writeFile("bad.pgn", "no game here at all\n");
+    qvgtest::whenShown<QFileDialog>([bad](QFileDialog* dialog) {
+        dialog->selectFile(bad);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+    EXPECT_FALSE(window->open());
+    EXPECT_TRUE(box->seen);
+    EXPECT_EQ(box->text, "Cannot read or parse this pgn!");
+    EXPECT_EQ(Settings::instance->settings->value("path/openpath").toString(), bad);
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{bad});
+}
+
+}  // namespace
+
+#include "files_content_test.moc"
