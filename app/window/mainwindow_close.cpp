@@ -88,7 +88,7 @@ void BaseWindow::closeEvent(QCloseEvent* event)
         QMetaObject::invokeMethod(this, "quiting", Qt::QueuedConnection);
     });
     // In case the queued call never ends the event loop.
-    QTimer::singleShot(3000, Qt::CoarseTimer, qApp, []() { QCoreApplication::quit(); });
+    QTimer::singleShot(3000, Qt::CoarseTimer, this, []() { QCoreApplication::quit(); });
 }
 
 bool BaseWindow::quiting()

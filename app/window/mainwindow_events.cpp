@@ -2,6 +2,7 @@
 // notifications.  Most reactions are deferred a little so that the emitter's
 // own work is done before the window acts on it.
 #include <QAction>
+#include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -119,7 +120,8 @@ void TourWindow::onCustomEvent(CustomEvent event)
         break;
     case CustomEventType::mainTabChanged:
         later(50, this, [this]() {
-            updateAfterGameChanged();
+            updateWindowTitle();
+            updateToolbarButtons();
             updateRecentTabActions();
         });
         break;

@@ -65,6 +65,7 @@ void TourWindow::setupTabs()
     });
     connect(ui->actionCloseTab, &QAction::triggered, this, &TourWindow::tabCloseCurrentTab);
     ui->actionCloseTab->setProperty("qvgNoTarget", false);
+    ui->actionCloseTab->setEnabled(true);
     connect(this, &TourWindow::signalShowAllTourGames, this, &TourWindow::tab_showAllTourGames,
             Qt::QueuedConnection);
     connect(this, &TourWindow::signalCloseCompletedGames, this, [this](int delay) {

@@ -1,7 +1,9 @@
 #pragma once
 // Records what travels on the event bus during a test, and puts the bus back
 // when a closing sequence has shut it down.
+#include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 #include <QThread>
 
 #include <vector>
@@ -34,5 +36,13 @@ public:
     std::vector<CustomEvent> events;
     bool onGuiThread = true;
 };
+
+// After QCoreApplication::quit() every later modal loop of the process would
+// return at once; a short run of the application's own loop clears that.
+inline void clearQuitRequest()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
 
 }  // namespace windowtest

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        tourFileMng.folder = dir.path();
+        quorvel::tourFileMng.folder = dir.path();
         tourMng.initData();
         clearRecords();
     }
@@ -52,7 +52,7 @@ protected:
     {
         setPlaying(false);
         clearRecords();
-        tourFileMng.folder.clear();
+        quorvel::tourFileMng.folder.clear();
         WindowFixture::TearDown();
     }
     static void clearRecords()
@@ -222,7 +222,7 @@ TEST_F(RecordsTest, ExportWritesAPgnThatPgnExtractReads)
 
     qvgtest::whenShown<QFileDialog>([&](QFileDialog* dlg) {
         dlg->selectFile(QString::fromStdString(path));
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourExportPgn);
     ASSERT_TRUE(std::filesystem::exists(path));
@@ -261,7 +261,7 @@ TEST_F(RecordsTest, ExportToAnExistingFileAsksFirst)
             QTimer::singleShot(50, dlg, [dlg] { dlg->reject(); });
         });
         dlg->selectFile(QString::fromStdString(path));
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourExportPgn);
     EXPECT_TRUE(asked);
@@ -282,7 +282,7 @@ TEST_F(RecordsTest, ExportToAnUnwritablePathSaysSo)
     }();
     qvgtest::whenShown<QFileDialog>([&](QFileDialog* dlg) {
         dlg->selectFile(path);
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     });
     QString errorText;
     bool confirmed = false;
@@ -317,7 +317,7 @@ TEST_F(RecordsTest, UnchangedJsonEditWritesNothingAndSendsNoEvent)
     QString shown;
     qvgtest::whenShown<EditJsonDlg>([&](EditJsonDlg* dlg) {
         shown = dlg->getEditedJSonString();
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourEditJson);
     EXPECT_FALSE(shown.isEmpty());
@@ -335,7 +335,7 @@ TEST_F(RecordsTest, EditedJsonIsLoadedAndWritten)
         QString text = dlg->getEditedJSonString();
         text.replace("\"A\"", "\"Renamed\"");
         dlg->findChild<QPlainTextEdit*>()->setPlainText(text);
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourEditJson);
     EXPECT_EQ(order(), (std::vector<std::string>{"Renamed-B"}));
@@ -352,7 +352,7 @@ TEST_F(RecordsTest, UnparsableJsonIsIgnored)
     qvgtest::whenShown<EditJsonDlg>([&](EditJsonDlg* dlg) {
         dlg->findChild<QPlainTextEdit*>()->setPlainText("{ not json");
         warning = qvgtest::answerMessageBox(QMessageBox::Ok);
-        dlg->accept();
+        QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourEditJson);
     ASSERT_TRUE(warning);

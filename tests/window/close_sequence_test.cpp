@@ -3,8 +3,9 @@
 // mode; with a game against Stockfish no engine process is left.
 #include <QFile>
 
-#include <csignal>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -34,19 +35,30 @@ protected:
     {
         closingStarted = false;
         WindowFixture::TearDown();
+        windowtest::clearQuitRequest();
     }
 };
 
-// The process ids of this process's children.
+// The live processes whose parent is this one, from /proc (what "pgrep -P"
+// reads, without a shell of our own among them).
 std::vector<int> childProcesses()
 {
     std::vector<int> pids;
-    const std::string command = "pgrep -P " + std::to_string(::getpid());
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return pids;
-    int pid = 0;
-    while (std::fscanf(pipe, "%d", &pid) == 1) pids.push_back(pid);
-    ::pclose(pipe);
+    const long self = ::getpid();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == self && state != "Z") pids.push_back(std::stoi(name));
+    }
     return pids;
 }
 

@@ -102,6 +102,7 @@ TEST_F(EventsTest, QuitEventEndsTheEventLoop)
     send(CustomEventType::quitApplication);
     loop.exec();
     EXPECT_FALSE(safety);
+    windowtest::clearQuitRequest();
 }
 
 TEST_F(EventsTest, ResizeBurstGivesOneLayoutSave)

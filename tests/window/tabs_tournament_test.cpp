@@ -43,14 +43,14 @@ protected:
         if (sf.empty() || fm.empty()) GTEST_SKIP() << "stockfish or fairymax missing";
         addEngine("tabs-sf", sf, quorvel::Protocol::uci);
         addEngine("tabs-fm", fm, quorvel::Protocol::wb);
-        tourFileMng.folder = dir.path();
+        quorvel::tourFileMng.folder = dir.path();
     }
     void TearDown() override
     {
         tourMng.shutdownTour();
         if (window) CustomEventMng::removeConnect(window.get());
         for (const char* name : {"tabs-sf", "tabs-fm"}) quorvel::configMng.remove(name);
-        tourFileMng.folder.clear();
+        quorvel::tourFileMng.folder.clear();
         WindowFixture::TearDown();
     }
 
