@@ -115,7 +115,8 @@ TEST_F(TabsTournament, GameTabsOpenAndCloseWithBoundedPages)
 
     // After the stop the ended tabs close and the store is emptied: every
     // page that ever showed a game is in the tab widget or deleted.
-    EXPECT_TRUE(waitFor([&] { return tournamentTabs() == 0; }, 15000));
+    EXPECT_TRUE(waitFor(
+        [&] { return tournamentTabs() == 0 && bus.count(CustomEventType::tourStopped) == 1; }, 15000));
     EXPECT_EQ(window->storedTabCount(), 0);
     int alive = 0;
     for (const QPointer<TabBoard>& page : seen) {
