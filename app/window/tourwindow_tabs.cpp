@@ -78,6 +78,7 @@ void TourWindow::setupTabs()
 
     for (int i = 0; i < recentTabActionCount; i++) {
         auto action = new QAction(this);
+        action->setObjectName(QStringLiteral("actionRecentTab%1").arg(i));
         action->setCheckable(true);
         action->setVisible(false);
         connect(action, &QAction::triggered, this, &TourWindow::openTabAction);
