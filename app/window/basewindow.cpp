@@ -43,6 +43,7 @@ BaseWindow::BaseWindow(QWidget* parent)
 
     detectAllLanguages();
     createActions();
+    connectCloseActions();
     createHotKeys();
     createMenus();
     createDockWidgets();
@@ -264,43 +265,6 @@ void BaseWindow::changeEvent(QEvent* event)
 void BaseWindow::onMoveMade(int, const quorvel::MoveFull&)
 {
     updateToolbarButtons();
-}
-
-// ---- the event bus ----
-
-void BaseWindow::_onCustomEvent(const CustomEvent& event)
-{
-    switch (event.type) {
-    case CustomEventType::variantChanged:
-        setupForNewChessType();
-        break;
-    case CustomEventType::gameStateChanged:
-    case CustomEventType::playersChanged:
-    case CustomEventType::variationEdited:
-        updateWindowTitle();
-        updateToolbarButtons();
-        break;
-    case CustomEventType::autoNextChanged:
-        if (const SceneBasic* scene = mainScene()) ui->actionAutoNext->setChecked(scene->autoMode != 0);
-        break;
-    case CustomEventType::serverChanged:
-        serverSelectedHook();
-        break;
-    case CustomEventType::serverModeChanged:
-        serverModeChangedHook();
-        break;
-    case CustomEventType::chartSettingsChanged:
-        createChartDockWidgets();
-        break;
-    case CustomEventType::graphicsBgChanged:
-        update();
-        break;
-    case CustomEventType::clockLayoutChanged:
-        updateShowingClock(true);
-        break;
-    default:
-        break;
-    }
 }
 
 void BaseWindow::putOnClipboard(const QString& text)

@@ -26,6 +26,7 @@ class QAction;
 class QPixmap;
 class QMenu;
 class Scene;
+class QSystemTrayIcon;
 class SceneBasic;
 class TabBoard;
 
@@ -192,6 +193,22 @@ public:
     QIcon playIcon;
     QIcon playingIcon;
 
+    // ---- closing, the computer's shut-down, tournament records ----
+    enum TourAction : int {
+        tourResetAll = 0,
+        tourResetTimeout = 1,
+        tourResetCrash = 2,
+        tourDeleteAll = 3,
+        tourShuffle = 4,
+        tourEditJson = 5,
+        tourExportPgn = 6,
+        tourCopyPgn = 7,
+    };
+    // True, after a warning, while a tournament plays.
+    bool tourMng_checkPlaying();
+    void editJsonPlaying();
+    void tourAction(TourAction action);
+
 signals:
     void signalLoadlayout();
     void signalStartTournament(bool play);
@@ -249,6 +266,10 @@ public slots:
     virtual void showDb(const QString& pathOrContent, bool isPath);
     void showDb(const QString& path) { showDb(path, true); }
     void showDb() { showDb(QString(), true); }
+    // Stops both game managers and ends the event loop.
+    virtual bool quiting();
+    void shutdownComputer();
+    void showDesktopNotification(const QString& text);
 
 protected:
     // Hooks of the chess-server events 18 and 19; empty in every window.
@@ -260,6 +281,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     // The reactions of the base window to the event bus.
     void _onCustomEvent(const CustomEvent& event);
@@ -273,13 +295,27 @@ protected:
     int pendingLoadFlags = 0;
     QTranslator translator;
     bool windowNotMinimized = true;
+    QSystemTrayIcon* trayIcon = nullptr;
+    bool shutdownCountdownOpen = false;
 
 private:
     void connectGameCommands();
     bool setVariant(int variant);
+    void connectCloseActions();
+    void exportPlayedGames();
+    // The deferred layout save of a resize; one per burst.
+    void requestLayoutSave();
     void dataLoadFinished();
     void putOnClipboard(const QString& text);
 };
+
+// Set by the first close request of the main window.
+extern bool closingStarted;
+// Set from the tournament creation dialog, never stored: a completed
+// tournament then asks to shut the computer down.
+extern bool shutdownComputerAfterTournament;
+// A layout save asked for by a resize is waiting.
+extern bool layoutSavePending;
 
 // The device pixel ratio of the first screen, set by the window's constructor.
 extern qreal screenPixelRatio;

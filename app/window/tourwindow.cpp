@@ -8,6 +8,7 @@
 #include "core/board/boardcore.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
+#include "game/tourmng/tourmng.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
 #include "panels/movelist/movelistwidget.h"
@@ -26,20 +27,16 @@ TourWindow::TourWindow(QWidget* parent)
     });
     connect(ui->actionNewTab, &QAction::triggered, this,
             [this]() { _tabNew(quorvel::chessVariant, nullptr, true); });
+    setupTabs();
 
     _tabNew(quorvel::chessVariant, nullptr, true);
+    updateRecentTabActions();
 }
-
-TourWindow::~TourWindow() = default;
 
 void TourWindow::initData()
 {
     BaseWindow::initData();
-}
-
-int TourWindow::tabCount() const
-{
-    return ui->tabWidget->count();
+    updateRecentTabActions();
 }
 
 TabBoard* TourWindow::mainTabBoard()
@@ -55,64 +52,6 @@ const TabBoard* TourWindow::mainTabBoard() const
     return const_cast<TourWindow*>(this)->mainTabBoard();
 }
 
-Scene* TourWindow::_tabNew(quorvel::ChessVariant variant, quorvel::Game* game, bool makeCurrent)
-{
-    TabBoard* page = nullptr;
-    bool toAdd = false;
-    for (int i = 0; i < ui->tabWidget->count(); i++) {
-        auto candidate = qobject_cast<TabBoard*>(ui->tabWidget->widget(i));
-        if (candidate && candidate->scene() && !candidate->scene()->getGame()) {
-            page = candidate;
-            break;
-        }
-    }
-    if (!page) {
-        page = new TabBoard();
-        toAdd = true;
-    }
-
-    Scene* scene = page->scene();
-    if (game) {
-        scene->createWithGame(game);
-        if (!scene->getGame() || game->getState() >= quorvel::GameState::stopped) {
-            if (toAdd) delete page;
-            return nullptr;
-        }
-    } else {
-        scene->createGame(variant, static_cast<SceneBasic::CreateGameType>(3), QString(),
-                          quorvel::GameType::normal, -1);
-    }
-    if (const quorvel::Game* shown = scene->getGame()) page->gameIdNumber = shown->getIdNumber();
-
-    if (toAdd) {
-        const int index = _tabAdd(page);
-        if (makeCurrent) ui->tabWidget->setCurrentIndex(index);
-    } else if (makeCurrent) {
-        ui->tabWidget->setCurrentWidget(page);
-    }
-    return scene;
-}
-
-int TourWindow::_tabAdd(TabBoard* page)
-{
-    const bool blocked = ui->tabWidget->blockSignals(true);
-    const int index = ui->tabWidget->addTab(page, page->tabTitle());
-    ui->tabWidget->tabBar()->setTabTextColor(index, page->tabColor());
-    ui->tabWidget->blockSignals(blocked);
-    return index;
-}
-
-void TourWindow::tabDisconnect(TabBoard* page)
-{
-    if (!page || !page->scene()) return;
-    Scene* scene = page->scene();
-    disconnect(scene, nullptr, this, nullptr);
-    for (CustomDockWidget* dock : dockWidgetMap) {
-        if (dock->widget()) disconnect(scene, nullptr, dock->widget(), nullptr);
-    }
-    scene->connected = false;
-}
-
 void TourWindow::tabChanged()
 {
     TabBoard* main = mainTabBoard();
@@ -123,6 +62,12 @@ void TourWindow::tabChanged()
     Scene* scene = main->scene();
     connect(scene, &Scene::signalMoveMade, this, &BaseWindow::onMoveMade);
     connect(scene, &SceneBasic::signalMoveReviewMade, this, &BaseWindow::updateToolbarButtons);
+    if (!tournamentSignalsConnected) {
+        // Window to window, once for the window's life: a start is never doubled.
+        tournamentSignalsConnected = true;
+        connect(this, &BaseWindow::signalStartTournament, this, &TourWindow::slot_startTournament);
+        connect(this, &BaseWindow::signalPlayTournament, this, []() { tourMng.startTournament(false); });
+    }
 
     scene->connected = true;
     connectToDockWidgets();
@@ -187,9 +132,4 @@ void TourWindow::updateWindowTitle()
         title += QString::fromStdString(quorvel::chessVariant2PartlyTitle(quorvel::chessVariant));
     }
     setWindowTitle(title);
-}
-
-void TourWindow::onCustomEvent(CustomEvent event)
-{
-    _onCustomEvent(event);
 }

@@ -14,6 +14,14 @@ namespace {
 
 using windowtest::WindowFixture;
 
+// The hidden entries of the tabs at the end of the "Windows" menu.
+QStringList recentTabEntries()
+{
+    QStringList list;
+    for (int i = 0; i < 10; i++) list << QString("actionRecentTab%1").arg(i);
+    return list;
+}
+
 struct ExpectedAction {
     const char* name;
     const char* text;
@@ -260,7 +268,8 @@ TEST_F(FormTest, MenusAndToolBars)
                            "actionTestSuite", "actionBenchmark", "actionSyzygyInfo", "actionPuzzleGenerator"}));
     EXPECT_EQ(entries(f.menuWindows),
               QStringList({"actionAbout", "actionAlwaysOnTop", "---", "menuToolbars", "menuDocks", "---", "dock:17",
-                           "---", "actionShowTitleBar", "actionFlipAllDocks", "---"}));
+                           "---", "actionShowTitleBar", "actionFlipAllDocks", "---"}) +
+                  recentTabEntries());
     EXPECT_EQ(entries(f.menuToolbars),
               QStringList({"---", "bar:inoutToolBar", "bar:controlToolBar", "bar:toolToolBar"}));
     EXPECT_EQ(entries(f.menuDocks),

@@ -1,0 +1,194 @@
+// window-close: the windowed program offscreen with two Stockfish-against-
+// Stockfish games in two tabs, closed through the window; each run in a
+// process of its own.  Medians of the time from the close request to the end
+// of the event loop and to the last engine process gone.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/window/mainwindow.h"
+#include "app/window/windowstart.h"
+#include "bench/benchjob.h"
+#include "board/scene/scene.h"
+#include "engine/configs/configmng.h"
+#include "game/model/game.h"
+#include "uikit/config/configpath.h"
+#include "uikit/resources/resourceinit.h"
+
+namespace {
+
+const char* const engineName = "bench-close-sf";
+
+// The processes whose parent is this one, read from /proc.
+int childProcessCount()
+{
+    const pid_t self = ::getpid();
+    int count = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number) continue;
+        std::ifstream stat(("/proc/" + entry + "/stat").toStdString());
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // The fields after the command name, which is in parentheses.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == self && state != "Z") count++;
+    }
+    return count;
+}
+
+QString stockfishPath()
+{
+    QString path = QStandardPaths::findExecutable("stockfish");
+    if (path.isEmpty()) path = QStandardPaths::findExecutable("stockfish", {"/usr/games"});
+    return path;
+}
+
+// One run in this process: prints both times.
+int runChild(const std::vector<std::string>& args)
+{
+    if (args.empty()) return 2;
+    const QString stockfish = stockfishPath();
+    if (stockfish.isEmpty()) return 3;
+    qvgInitResources();
+    mainConfigPath = QString::fromStdString(args.front());
+
+    QElapsedTimer clock;
+    qint64 loopEnd = -1;
+    WindowStartObserver observer;
+    observer.startupDone = [&]() {
+        MainWindow* window = MainWindow::instance;
+        auto config = new quorvel::Config();
+        config->name = config->fullName = engineName;
+        config->protocol = quorvel::Protocol::uci;
+        config->command = stockfish.toStdString();
+        config->detailsPending = false;
+        quorvel::configMng.insert(config, true);
+
+        const QString pgn = QStringLiteral("[White \"%1\"]\n[Black \"%1\"]\n\n*\n").arg(engineName);
+        for (int i = 0; i < 2; i++) {
+            Scene* scene = window->_tabNew(quorvel::ChessVariant::standard, nullptr, true);
+            if (!scene) continue;
+            scene->createGame(quorvel::ChessVariant::standard, SceneBasic::createFromPgnText, pgn,
+                              quorvel::GameType::normal, -1);
+            if (quorvel::Game* game = scene->getGame()) game->kickStart();
+        }
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&]() { loopEnd = clock.elapsed(); });
+
+        // Close once the engines play, or after a bound.
+        auto wait = new QTimer(window);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(wait, &QTimer::timeout, window, [&, wait, waited, window]() {
+            if (childProcessCount() < 2 && waited->elapsed() < 20000) return;
+            wait->stop();
+            QTimer::singleShot(500, window, [&, window]() {
+                clock.start();
+                window->close();
+            });
+        });
+        wait->start(50);
+    };
+    static char name[] = "qvg-bench";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const int result = runWindowedProgram(argc, argv, &observer);
+    if (!clock.isValid()) return 4;
+    while (childProcessCount() > 0 && clock.elapsed() < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::printf("loop_end_ms: %lld\n", (long long)loopEnd);
+    std::printf("engines_gone_ms: %lld\n", (long long)clock.elapsed());
+    std::printf("engines_left: %d\n", childProcessCount());
+    std::fflush(stdout);
+    return result;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int run(const std::vector<std::string>& args)
+{
+    long long runs = 5;
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "--runs" && i + 1 < args.size()) {
+            if (!qvgbench::parseNumber(args[++i], 1, 100, runs)) {
+                return qvgbench::usageError("window-close", "--runs takes 1 to 100");
+            }
+        } else {
+            return qvgbench::usageError("window-close", "unknown option " + args[i]);
+        }
+    }
+    if (stockfishPath().isEmpty()) {
+        std::fprintf(stderr, "window-close: stockfish not found\n");
+        return 1;
+    }
+    static char name[] = "qvg-bench";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    std::vector<double> loopEnd, enginesGone;
+    int left = 0;
+    for (long long i = 0; i < runs; i++) {
+        QTemporaryDir folder;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", folder.path());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("/proc/self/exe"),
+                    {QStringLiteral("window-close-child"), folder.path() + "/config/"});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            std::fprintf(stderr, "window-close: run %lld did not end\n", i + 1);
+            return 1;
+        }
+        for (const QString& line : QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n')) {
+            const QStringList kv = line.split(": ");
+            if (kv.size() != 2) continue;
+            if (kv[0] == "loop_end_ms") loopEnd.push_back(kv[1].toDouble());
+            if (kv[0] == "engines_gone_ms") enginesGone.push_back(kv[1].toDouble());
+            if (kv[0] == "engines_left") left += kv[1].toInt();
+        }
+    }
+    if (loopEnd.size() != size_t(runs) || enginesGone.size() != size_t(runs)) {
+        std::fprintf(stderr, "window-close: a run reported no times\n");
+        return 1;
+    }
+    qvgbench::report("runs", runs);
+    qvgbench::report("close_to_loop_end_ms", median(loopEnd));
+    qvgbench::report("close_to_engines_gone_ms", median(enginesGone));
+    qvgbench::report("engines_left", left);
+    return 0;
+}
+
+const qvgbench::Register job("window-close",
+                             "[--runs N]: medians of N offscreen closes with two Stockfish games (5): "
+                             "close_to_loop_end_ms, close_to_engines_gone_ms",
+                             run);
+const qvgbench::Register child("window-close-child", "FOLDER: one run of window-close (internal)", runChild);
+
+}  // namespace

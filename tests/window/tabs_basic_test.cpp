@@ -1,0 +1,208 @@
+// Board tabs: reuse of an empty tab, closing the last tab, the recent-tab
+// actions, pages kept for reuse while a tournament plays, tab lookups.
+#include <QAction>
+#include <QPointer>
+#include <QTabWidget>
+
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
+#include "engine/player/player.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "game/tourmng/tourmng.h"
+#include "windowfixture.h"
+
+namespace {
+
+using windowtest::WindowFixture;
+
+class TabsTest : public WindowFixture {
+protected:
+    void TearDown() override
+    {
+        tourMng.tourState = static_cast<int32_t>(quorvel::TourMng::TourState::idle);
+        WindowFixture::TearDown();
+    }
+    QTabWidget* tabs() { return form().tabWidget; }
+    QList<QAction*> shownRecentActions()
+    {
+        QList<QAction*> shown;
+        for (QAction* action : window->recentTabActions) {
+            if (action->isVisible()) shown << action;
+        }
+        return shown;
+    }
+    void setTourPlaying(bool on)
+    {
+        using State = quorvel::TourMng::TourState;
+        tourMng.tourState = static_cast<int32_t>(on ? State::playing : State::idle);
+    }
+};
+
+TEST_F(TabsTest, NewTabReusesAPageWithoutAGame)
+{
+    open();
+    ASSERT_EQ(tabs()->count(), 1);
+    auto empty = new TabBoard();
+    window->_tabAdd(empty);
+    ASSERT_EQ(tabs()->count(), 2);
+    ASSERT_EQ(empty->scene()->getGame(), nullptr);
+
+    form().actionNewTab->trigger();
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(tabs()->currentWidget(), empty);
+    ASSERT_NE(empty->scene()->getGame(), nullptr);
+    EXPECT_EQ(empty->gameIdNumber, empty->scene()->getGame()->getIdNumber());
+
+    form().actionNewTab->trigger();
+    EXPECT_EQ(tabs()->count(), 3);
+}
+
+TEST_F(TabsTest, ClosingTheLastTabLeavesNoMainTab)
+{
+    open();
+    ASSERT_TRUE(form().actionCloseTab->isEnabled());
+    form().actionCloseTab->trigger();
+    EXPECT_EQ(tabs()->count(), 0);
+    EXPECT_EQ(tabs()->currentIndex(), -1);
+    EXPECT_EQ(window->mainTabBoard(), nullptr);
+    EXPECT_EQ(window->mainGame(), nullptr);
+    // Closing again with no tab does nothing.
+    window->tabCloseCurrentTab();
+    EXPECT_EQ(tabs()->count(), 0);
+}
+
+TEST_F(TabsTest, RecentTabActionsFollowTheTabs)
+{
+    open();
+    window->updateRecentTabActions();
+    EXPECT_TRUE(shownRecentActions().isEmpty());
+    ASSERT_EQ(window->recentTabActions.size(), 10);
+    for (QAction* action : window->recentTabActions) EXPECT_TRUE(form().menuWindows->actions().contains(action));
+
+    for (int i = 1; i < 12; i++) window->_tabNew(quorvel::ChessVariant::standard, nullptr, false);
+    ASSERT_EQ(tabs()->count(), 12);
+    tabs()->setCurrentIndex(3);
+    window->updateRecentTabActions();
+    const QList<QAction*> shown = shownRecentActions();
+    ASSERT_EQ(shown.size(), 10);
+    for (int i = 0; i < 10; i++) {
+        SCOPED_TRACE(i);
+        auto page = qobject_cast<TabBoard*>(tabs()->widget(i));
+        EXPECT_EQ(shown.at(i)->data().toInt(), page->gameIdNumber);
+        EXPECT_EQ(shown.at(i)->text(), tabs()->tabText(i));
+        EXPECT_EQ(shown.at(i)->isChecked(), i == 3);
+    }
+
+    // An entry brings its tab to the front.
+    shown.at(7)->trigger();
+    EXPECT_EQ(tabs()->currentIndex(), 7);
+}
+
+TEST_F(TabsTest, ClosedPagesAreKeptOnlyWhileATournamentPlays)
+{
+    open();
+    for (int i = 0; i < 3; i++) window->_tabNew(quorvel::ChessVariant::standard, nullptr, false);
+    ASSERT_EQ(tabs()->count(), 4);
+
+    // Not playing: a closed page is deleted.
+    QPointer<QWidget> first = tabs()->widget(0);
+    window->tabClose(0, false);
+    EXPECT_EQ(window->storedTabCount(), 0);
+    EXPECT_TRUE(first.isNull());
+
+    setTourPlaying(true);
+    QPointer<QWidget> kept = tabs()->widget(0);
+    window->tabClose(0, false);
+    EXPECT_EQ(window->storedTabCount(), 1);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept->parent(), nullptr);
+
+    // The next new page comes from the store.
+    window->tabClose(0, false);
+    ASSERT_EQ(window->storedTabCount(), 2);
+    window->_tabNew(quorvel::ChessVariant::standard, nullptr, true);
+    EXPECT_EQ(window->storedTabCount(), 1);
+
+    // The stop of the tournament deletes what is left in the store.
+    setTourPlaying(false);
+    ASSERT_TRUE(tourMng.tourEventFunc);
+    tourMng.tourEventFunc(quorvel::TourEvent::tourStopped, -1);
+    EXPECT_TRUE(windowtest::waitFor([&] { return window->storedTabCount() == 0; }, 5000));
+}
+
+TEST_F(TabsTest, StoredPagesGoWithTheWindow)
+{
+    open();
+    window->_tabNew(quorvel::ChessVariant::standard, nullptr, false);
+    setTourPlaying(true);
+    QPointer<QWidget> kept = tabs()->widget(1);
+    window->tabClose(1, false);
+    ASSERT_EQ(window->storedTabCount(), 1);
+    window.reset();
+    EXPECT_TRUE(kept.isNull());
+}
+
+TEST_F(TabsTest, LookupsAndClosingByIdNumber)
+{
+    open();
+    window->_tabNew(quorvel::ChessVariant::standard, nullptr, false);
+    window->_tabNew(quorvel::ChessVariant::standard, nullptr, false);
+    auto page = qobject_cast<TabBoard*>(tabs()->widget(1));
+    Scene* scene = page->scene();
+    const int gameId = scene->getGame()->getIdNumber();
+
+    EXPECT_EQ(window->sceneWithGameIdNumber(gameId), scene);
+    EXPECT_EQ(window->sceneWithSceneIdNumber(scene->sceneIdNumber), scene);
+    EXPECT_EQ(window->sceneWithGameIdNumber(-77), nullptr);
+
+    window->tabCloseWithGameIdNumber(-77);
+    EXPECT_EQ(tabs()->count(), 3);
+    window->tabCloseWithGameIdNumber(gameId);
+    EXPECT_EQ(tabs()->count(), 2);
+    EXPECT_EQ(window->sceneWithGameIdNumber(gameId), nullptr);
+
+    auto last = qobject_cast<TabBoard*>(tabs()->widget(1));
+    window->tabCloseWithScenceIdNumber(last->scene()->sceneIdNumber);
+    EXPECT_EQ(tabs()->count(), 1);
+}
+
+TEST_F(TabsTest, OpenIfNotExistedShowsAGameOnce)
+{
+    open();
+    quorvel::Game* game = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal,
+                                              TourWindow::newGameIndex(), 424242, quorvel::Game::NewGameType::plain,
+                                              quorvel::Human::humanName, quorvel::Human::humanName, std::string(), {}, nullptr);
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(window->tab_openIfNotExisted(game, true));
+    const int count = tabs()->count();
+    EXPECT_EQ(window->mainGame(), game);
+    tabs()->setCurrentIndex(0);
+    EXPECT_FALSE(window->tab_openIfNotExisted(game, true));
+    EXPECT_EQ(tabs()->count(), count);
+    EXPECT_EQ(window->mainGame(), game);
+    EXPECT_FALSE(window->tab_openIfNotExisted(nullptr, true));
+}
+
+TEST_F(TabsTest, NewGameIndexesAreDrawnAgainWhileEitherManagerHoldsThem)
+{
+    quorvel::Game* held = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal, 9001, 9101,
+                                              quorvel::Game::NewGameType::plain, quorvel::Human::humanName, quorvel::Human::humanName, std::string(), {}, nullptr);
+    quorvel::Game* tourHeld = tourMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::tournament,
+                                                  9002, 9102, quorvel::Game::NewGameType::plain, quorvel::Human::humanName, quorvel::Human::humanName,
+                                                  std::string(), {}, nullptr);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(tourHeld, nullptr);
+    ASSERT_EQ(gameMng.getGameWithIdx(9001), held);
+    ASSERT_EQ(tourMng.getGameWithIdx(9002), tourHeld);
+
+    std::vector<int> candidates = {9001, 9002, 9001, 9003};
+    size_t next = 0;
+    const int idx = TourWindow::newGameIndex([&] { return candidates.at(next++); });
+    EXPECT_EQ(idx, 9003);
+    EXPECT_EQ(next, candidates.size());
+    gameMng.removeAllGames();
+    tourMng.removeAllGames();
+}
+
+}  // namespace
