@@ -180,8 +180,9 @@ public:
     // first load of books and tablebases.
     void reopenAutoSavedGame();
     static bool autoGameOpened;
-    // A game index that neither game manager holds.
-    static int freeGameIndex();
+    // A game index that neither game manager holds (draw: the candidates,
+    // random numbers when empty).
+    static int freeGameIndex(const std::function<int()>& draw = {});
     QList<QAction*> recentFileActions;
 
     QMap<int, CustomDockWidget*> dockWidgetMap;

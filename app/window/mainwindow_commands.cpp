@@ -113,12 +113,12 @@ bool BaseWindow::setNoCastling() { return setVariant(4); }
 
 // ---- new games ----
 
-int BaseWindow::freeGameIndex()
+int BaseWindow::freeGameIndex(const std::function<int()>& draw)
 {
     // Games of both managers are looked up by index: a clash would show or
     // end the wrong one.
     while (true) {
-        const int idx = std::rand();
+        const int idx = draw ? draw() : std::rand();
         if (!gameMng.getGameWithIdx(idx) && !tourMng.getGameWithIdx(idx)) return idx;
     }
 }

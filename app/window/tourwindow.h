@@ -54,11 +54,8 @@ public:
     void demoTour_createGame();
     void closeDemoGameTabs();
     bool isValid(const quorvel::Player* player);
-    void analyseGameStop();
+    void analyseGameStop() override;
 
-    // A game index neither game manager holds; draw gives the candidates
-    // (random numbers when empty).
-    static int newGameIndex(const std::function<int()>& draw = {});
 
     QList<QAction*> recentTabActions;
 

@@ -165,14 +165,6 @@ void TourWindow::onTourNotice(int notice, int value)
     }
 }
 
-int TourWindow::newGameIndex(const std::function<int()>& draw)
-{
-    while (true) {
-        const int idx = draw ? draw() : randomNumber();
-        if (!gameMng.getGameWithIdx(idx) && !tourMng.getGameWithIdx(idx)) return idx;
-    }
-}
-
 int TourWindow::tabCount() const
 {
     return ui->tabWidget->count();
@@ -534,7 +526,7 @@ void TourWindow::demoTour_createGame()
     const auto names = gameMng.demoTour_nextGamePlayers();
     if (names.first.empty() || names.second.empty()) return;
     quorvel::Game* game =
-        gameMng.createMatch(quorvel::chessVariant, quorvel::GameType::demoTournament, newGameIndex(), randomNumber(),
+        gameMng.createMatch(quorvel::chessVariant, quorvel::GameType::demoTournament, freeGameIndex(), randomNumber(),
                             quorvel::Game::NewGameType::plain, names.first, names.second, 0, 0, std::string(), {},
                             nullptr, &gameMng.demoTourTimeControllerRecord);
     if (!game) return;

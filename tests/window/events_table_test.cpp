@@ -152,7 +152,7 @@ TEST_F(EventsTest, ShowGameInTabOpensOnlyKnownGames)
     spin(400);
     EXPECT_EQ(tabs()->count(), before);
 
-    const int idx = TourWindow::newGameIndex();
+    const int idx = BaseWindow::freeGameIndex();
     quorvel::Game* game = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal, idx, 5150,
                                               quorvel::Game::NewGameType::plain, quorvel::Human::humanName,
                                               quorvel::Human::humanName, std::string(), {}, nullptr);

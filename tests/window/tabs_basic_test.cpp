@@ -171,7 +171,7 @@ TEST_F(TabsTest, OpenIfNotExistedShowsAGameOnce)
 {
     open();
     quorvel::Game* game = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal,
-                                              TourWindow::newGameIndex(), 424242, quorvel::Game::NewGameType::plain,
+                                              BaseWindow::freeGameIndex(), 424242, quorvel::Game::NewGameType::plain,
                                               quorvel::Human::humanName, quorvel::Human::humanName, std::string(), {}, nullptr);
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(window->tab_openIfNotExisted(game, true));
@@ -198,7 +198,7 @@ TEST_F(TabsTest, NewGameIndexesAreDrawnAgainWhileEitherManagerHoldsThem)
 
     std::vector<int> candidates = {9001, 9002, 9001, 9003};
     size_t next = 0;
-    const int idx = TourWindow::newGameIndex([&] { return candidates.at(next++); });
+    const int idx = BaseWindow::freeGameIndex([&] { return candidates.at(next++); });
     EXPECT_EQ(idx, 9003);
     EXPECT_EQ(next, candidates.size());
     gameMng.removeAllGames();
