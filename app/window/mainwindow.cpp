@@ -23,6 +23,8 @@ MainWindow::MainWindow(QWidget* parent)
     instance = this;
     WindowServices::instance = this;
     CustomEventMng::doConnect(this);
+    // Queued: the dialogs a drop opens run after the drag has ended.
+    connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);
 
     QTimer::singleShot(150, this, [this]() {
         installDefaultEngines();
