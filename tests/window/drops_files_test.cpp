@@ -35,12 +35,18 @@ public slots:
     }
 };
 
+// Takes drags and drops as the window system hands them over.
+struct DropWindow : MainWindow {
+    using MainWindow::dragEnterEvent;
+    using MainWindow::dropEvent;
+};
+
 class DropsTest : public windowtest::WindowFixture {
 protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        main = std::make_unique<MainWindow>();
+        main = std::make_unique<DropWindow>();
         QObject::connect(main.get(), &MainWindow::signalStartupDone, [this] { startupDone = true; });
         main->dropOpenGame = [this](const QString& path) { opened << path; };
         main->dropShowDb = [this](const QString& path) { shownDb << path; };
@@ -89,7 +95,7 @@ protected:
         return seen;
     }
 
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<DropWindow> main;
     bool startupDone = false;
     QStringList opened, shownDb;
     LookEvents look;
@@ -246,10 +252,11 @@ TEST_F(DropsTest, DropEventReachesTheHandlerAfterTheDrag)
     QMimeData data;
     data.setUrls({pgn});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(main.get(), &enter);
+    enter.setAccepted(false);
+    main->dragEnterEvent(&enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(main.get(), &drop);
+    main->dropEvent(&drop);
     EXPECT_TRUE(opened.isEmpty());   // handled once the drag is over
     ASSERT_TRUE(windowtest::waitFor([this] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, QStringList({pgn.toLocalFile()}));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/addenginedialog.h"
+#include "common/filehooks.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "engine/configs/configmng.h"
@@ -59,11 +61,19 @@ QByteArray readAll(const std::string& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Takes drops as the window system hands them over.
+struct DropTarget : AddEngineDialog {
+    using AddEngineDialog::AddEngineDialog;
+    using AddEngineDialog::dragEnterEvent;
+    using AddEngineDialog::dropEvent;
+};
+
 class AddEngineTest : public qvgtest::SettingsFixture {
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        qvgtest::installFileHooks();
         AddEngineDialog::preferOneEngine = false;
         quorvel::configMng.clear();
         enginesFile = dir.file("quorvelengines.json");
@@ -302,14 +312,18 @@ TEST_F(AddEngineTest, DropUsesTheFirstPathAndStartsNothing)
 {
     qvgtest::TempDir folder;
     touch(folder.file("engine"), true);
-    AddEngineDialog dialog(nullptr, nullptr, QString(), Protocol::none, 0);
+    DropTarget dialog(nullptr, nullptr, QString(), Protocol::none, 0);
     dialog.show();
 
     auto drop = [&dialog](const QList<QUrl>& urls) {
         QMimeData data;
         data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        dialog.dragEnterEvent(&enter);
+        EXPECT_TRUE(enter.isAccepted());
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&dialog, &event);
+        dialog.dropEvent(&event);
     };
     drop({QUrl::fromLocalFile(QString::fromStdString(folder.path())), QUrl::fromLocalFile("/bin/true")});
     EXPECT_TRUE(dialog.ui.allRadioButton->isChecked());
@@ -400,6 +414,7 @@ TEST_F(AddEngineTest, RenamedEngineIsListedOnce)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     Config* engine = listed("OldFish", stockfish);
+    engine->initStrings.clear();
     ASSERT_TRUE(quorvel::configMng.save());
     AddEngineDialog dialog(nullptr, engine, QString(), Protocol::none, 0);
     dialog.show();

@@ -175,7 +175,9 @@ TEST_F(BookChoiceTest, KeysKeptOnlyWhenTypedAndNotForAFailedInstall)
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(settings->getEncryptKey(path), c.after) << c.name;
         EXPECT_EQ(box->seen, c.warned) << c.name;
-        if (c.warned) EXPECT_EQ(box->text, "Cannot install the book") << c.name;
+        if (c.warned) {
+            EXPECT_EQ(box->text, "Cannot install the book") << c.name;
+        }
         EXPECT_FALSE(gameMng.bookMng.hasBook(path.toStdString())) << c.name;
     }
 }
