@@ -4,6 +4,7 @@
 // only a drop of nothing but unknown files is reported.
 #include <sys/stat.h>
 
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "board/pieces/piecesets.h"
 #include "common/modalanswer.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/paths/patheditwidget.h"
 #include "windowfixture.h"
 
 namespace {
