@@ -25,6 +25,8 @@ MainWindow::MainWindow(QWidget* parent)
     CustomEventMng::doConnect(this);
     setupNewGame();
     setupPrefsDialog();
+    // Queued: the dialogs a drop opens run after the drag has ended.
+    connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);
 
     QTimer::singleShot(150, this, [this]() {
         installDefaultEngines();

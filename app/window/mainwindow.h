@@ -1,6 +1,10 @@
 #pragma once
 // The one top-level window: the tab window plus the start-up work of the
 // application as a whole (engines and books found beside the program).
+#include <QList>
+#include <QUrl>
+
+#include <functional>
 #include <string>
 
 #include "app/dialogs/windowservices.h"
@@ -59,4 +63,23 @@ public:
 signals:
     // The start-up work that follows construction has been done.
     void signalStartupDone();
+
+    // ---- Files dropped on the window (mainwindow_drops.cpp) ----
+public:
+    // Where a dropped game file and a dropped database or EPD file go: the
+    // game-file commands and the database window answer them.
+    std::function<void(const QString& path)> dropOpenGame;
+    std::function<void(const QString& path)> dropShowDb;
+    // Dropped on a board.
+    void dropUrls(const QList<QUrl>& urls) override;
+
+signals:
+    void signalDropUrl(const QList<QUrl>& urls);
+
+public slots:
+    void slot_dropUrls(const QList<QUrl>& urls);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

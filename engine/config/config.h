@@ -99,6 +99,8 @@ public:
     bool netEngine = false;
     std::string fullName;
     bool error = false;
+    // Ticked in the engine selector tables; never written to the engines file.
+    bool selected = false;
 };
 
 }  // namespace quorvel

@@ -1,0 +1,92 @@
+#include "app/windowdialogs/crashdlg.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "uikit/config/configpath.h"
+#include "uikit/events/customeventmng.h"
+
+CrashDlg::CrashDlg(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("CrashDlg");
+    setWindowTitle(tr("Crash detected"));
+    resize(368, 429);
+    auto layout = new QVBoxLayout(this);
+    auto label = [this](const QString& text, Qt::Alignment align, bool italic) {
+        auto l = new QLabel(text, this);
+        l->setAlignment(align);
+        if (italic) {
+            QFont font = l->font();
+            font.setItalic(true);
+            l->setFont(font);
+        }
+        return l;
+    };
+
+    ui.label = label(tr("Third-times-crash has been detected!\nSome configuration/data were not loaded"),
+                     Qt::AlignCenter, false);
+    ui.label_2 = label(tr("What would you like to do?"), Qt::AlignCenter, false);
+    QFont bold = ui.label_2->font();
+    bold.setWeight(75);
+    ui.label_2->setFont(bold);
+    layout->addWidget(ui.label);
+    layout->addWidget(ui.label_2);
+
+    auto visit = new QVBoxLayout();
+    visit->setSpacing(0);
+    ui.visitCfgFolderBtn = new QPushButton(tr("Visit Quorvel configuration folder"), this);
+    ui.label_4 = label(tr("You may neeed to check, edit or remove some files:"), Qt::AlignCenter, false);
+    ui.helpLabel = label(QString(), Qt::AlignLeft | Qt::AlignVCenter, true);
+    visit->addWidget(ui.visitCfgFolderBtn);
+    visit->addWidget(ui.label_4);
+    visit->addWidget(ui.helpLabel);
+    layout->addLayout(visit);
+    layout->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    auto ways = new QVBoxLayout();
+    ways->setSpacing(0);
+    ui.restartBtn = new QPushButton(tr("Close the app (to restart)"), this);
+    ui.label_3 = label(tr("The app won't touch/save over any file/data"), Qt::AlignCenter, true);
+    ways->addWidget(ui.restartBtn);
+    ways->addWidget(ui.label_3);
+    ways->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    ui.closeBtn = new QPushButton(tr("Close this box"), this);
+    ui.label_5 = label(tr("Continue as usual (some data were not loaded).\nWhen close the app, current setups of \n"
+                          "windows, panels will be saved instead of old one."),
+                       Qt::AlignCenter, true);
+    ways->addWidget(ui.closeBtn);
+    ways->addWidget(ui.label_5);
+    layout->addLayout(ways);
+
+    ui.helpLabel->setText(tr("- QuorvelGUI.ini: general setup info\n- quorvelmain.json: general setup info\n"
+                             "- quorveltour.json: tournament setup info\n"
+                             "- quorvelplaying.json: current tournament records\n"));
+
+    connect(ui.visitCfgFolderBtn, &QPushButton::clicked, this, &CrashDlg::on_visitCfgFolderBtn_clicked);
+    connect(ui.restartBtn, &QPushButton::clicked, this, &CrashDlg::on_restartBtn_clicked);
+    connect(ui.closeBtn, &QPushButton::clicked, this, &CrashDlg::on_closeBtn_clicked);
+}
+
+CrashDlg::~CrashDlg() = default;
+
+void CrashDlg::on_visitCfgFolderBtn_clicked(bool)
+{
+    const QString folder = getConfigFilePath(ConfigFolder);
+    if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void CrashDlg::on_restartBtn_clicked(bool)
+{
+    // The window quits on this event; the box stays until then.
+    CustomEventMng::doEmitCustomEvent(CustomEventType::quitApplication, 0);
+}
+
+void CrashDlg::on_closeBtn_clicked(bool)
+{
+    accept();
+}

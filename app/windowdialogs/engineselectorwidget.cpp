@@ -1,0 +1,150 @@
+#include "app/windowdialogs/engineselectorwidget.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
+    : QWidget(parent), model(new EngineSelectorModel())
+{
+    setObjectName("EngineSelectorWidget");
+    resize(214, 382);
+    auto main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    auto top = new QHBoxLayout();
+    ui.infoLabel = new QLabel(this);
+    ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ui.allBtn = new QToolButton(this);
+    ui.clearBtn = new QToolButton(this);
+    top->addWidget(ui.infoLabel);
+    top->addWidget(ui.allBtn);
+    top->addWidget(ui.clearBtn);
+    main->addLayout(top);
+
+    ui.splitter = new QSplitter(Qt::Vertical, this);
+    ui.tableView = new QTableView(ui.splitter);
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.tableView->horizontalHeader()->setSectionsClickable(true);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.layoutWidget = new QWidget(ui.splitter);
+    auto lower = new QVBoxLayout(ui.layoutWidget);
+    lower->setContentsMargins(0, 0, 0, 0);
+    ui.engineOptionWidget = new QWidget(ui.layoutWidget);
+    ui.engineOptionWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui.engineOptionWidget->setMinimumSize(100, 100);
+    ui.engineOveralOptionWidget = new QWidget(ui.layoutWidget);
+    ui.engineOveralOptionWidget->setMinimumHeight(100);
+    lower->addWidget(ui.engineOptionWidget);
+    lower->addWidget(ui.engineOveralOptionWidget);
+    main->addWidget(ui.splitter);
+    languageChange();
+
+    ui.tableView->setModel(model);
+    connect(model, &EngineSelectorModel::dataChanged, this, [this] {
+        updateInfo();
+        emit dataChanged();
+    });
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { updateOptionView(); });
+    ui.tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    connect(ui.tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int, Qt::SortOrder) { sortAndResizeTable(); });
+    connect(ui.allBtn, &QToolButton::clicked, this, &EngineSelectorWidget::on_allBtn_clicked);
+    connect(ui.clearBtn, &QToolButton::clicked, this, &EngineSelectorWidget::on_clearBtn_clicked);
+    ui.tableView->setColumnWidth(0, 40);
+    ui.splitter->setSizes({400, 600});
+    CustomEventMng::doConnect(this);
+}
+
+EngineSelectorWidget::~EngineSelectorWidget()
+{
+    CustomEventMng::removeConnect(this);
+    ui.tableView->setModel(nullptr);
+    delete model;
+}
+
+void EngineSelectorWidget::languageChange()
+{
+    setWindowTitle(QString());
+    ui.infoLabel->setText(QString());
+    ui.allBtn->setText(tr("all"));
+    ui.clearBtn->setText(tr("clear"));
+    ui.tableView->setToolTip(tr("Multi engines can be seletected"));
+}
+
+void EngineSelectorWidget::updatePlayerList(const std::set<quorvel::ConfigSelection>& selections)
+{
+    model->updateConfigList(selections);
+}
+
+void EngineSelectorWidget::setSelections(const QStringList& names)
+{
+    model->setSelections(names);
+    sortAndResizeTable();
+    updateInfo();
+}
+
+std::vector<quorvel::Config*> EngineSelectorWidget::getSelectedList() const
+{
+    return model->getSelectedList();
+}
+
+int EngineSelectorWidget::getSelectedCount() const
+{
+    return model->getSelectedCount();
+}
+
+void EngineSelectorWidget::sortAndResizeTable()
+{
+    const QHeaderView* header = ui.tableView->horizontalHeader();
+    model->sortTable(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    model->refresh();
+}
+
+void EngineSelectorWidget::updateInfo()
+{
+    ui.infoLabel->setText(model->getInfoString());
+}
+
+void EngineSelectorWidget::updateOptionView()
+{
+    // With no selection the option panel keeps what it showed.
+    const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return;
+    const int row = rows.first().row();
+    optionConfig = row < 0 ? nullptr : model->getConfig(row);
+}
+
+void EngineSelectorWidget::on_allBtn_clicked(bool)
+{
+    model->selectAll(true);
+}
+
+void EngineSelectorWidget::on_clearBtn_clicked(bool)
+{
+    model->selectAll(false);
+}
+
+void EngineSelectorWidget::onCustomEvent(CustomEvent event)
+{
+    switch (event.type) {
+    case CustomEventType::engineListChanged:
+    case CustomEventType::remoteEnginesChanged:
+    case CustomEventType::networkConnectionChanged:
+        model->refresh();
+        break;
+    case CustomEventType::remoteEngineAdded:
+        updateOptionView();
+        break;
+    default:
+        break;
+    }
+}
