@@ -269,7 +269,7 @@ public:
     void collectStats(bool finalElo);
     void createCrossScoreTable();
     // keepRunning as for the statistics' report (null: never cleared).
-    std::string createTournamentStats(ProgressFunc progress, const bool* keepRunning) override;
+    std::string createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning) override;
     void updateElo2Engines();
     // engineStatsMap belongs to the records: the caller holds
     // matchRecordMutex or owns records not yet in the list.

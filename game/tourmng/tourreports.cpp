@@ -122,7 +122,7 @@ void TourMng::createCrossScoreTable()
     createCrossScoreTableLocked(*this);
 }
 
-std::string TourMng::createTournamentStats(ProgressFunc progress, const bool* keepRunning)
+std::string TourMng::createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning)
 {
     // The text reads (and for a large field frees) the technical figures
     // that a finishing record rebuilds under the records lock.

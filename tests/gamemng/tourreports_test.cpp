@@ -145,7 +145,7 @@ TEST_F(TourReportsTest, StatisticsTextEqualsTheStatisticsOfTheResults)
     EXPECT_NE(mng->playerMap["E1"].elo, -10000);   // estimated
     EXPECT_EQ(mng->crossTable["E1-E2"].allResults.size(), 2u);
 
-    bool keepRunning = false;
+    std::atomic<bool> keepRunning{false};
     EXPECT_TRUE(mng->createTournamentStats(nullptr, &keepRunning).empty());
 }
 
