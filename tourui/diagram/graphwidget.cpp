@@ -143,7 +143,7 @@ void GraphWidget::slot_setupData()
         tourType = static_cast<int>(tourMng.type);
         hasParticipants = !participants.empty();
         switch (tourMng.type) {
-        case TourType::roundrobin: setupData_roundrobin(participants, rows); break;
+        case TourType::roundRobin: setupData_roundrobin(participants, rows); break;
         case TourType::knockout: setupData_knockout(rows); break;
         case TourType::swiss: setupData_swiss(rows); break;
         default: break;   // a gauntlet has no diagram
@@ -339,7 +339,7 @@ void GraphWidget::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::white);
     if (hasParticipants) {
         switch (tourType) {
-        case static_cast<int>(TourType::roundrobin): drawRoundrobin(painter); break;
+        case static_cast<int>(TourType::roundRobin): drawRoundrobin(painter); break;
         case static_cast<int>(TourType::knockout): drawKnockout(painter); break;
         case static_cast<int>(TourType::swiss):
         case static_cast<int>(TourType::gauntlet): drawSwiss(painter); break;
