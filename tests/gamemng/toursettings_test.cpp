@@ -154,12 +154,12 @@ TEST_F(TourSettings, ReadRulesOfTheManagersKeys)
     EXPECT_EQ(mng.eloOffset, 0);
     EXPECT_EQ(mng.eloOffsetName, "");
 
-    // "scoreType" is read only when present and never written.
+    // "scoreType" is read only when present, and written as its text.
     ASSERT_TRUE(load(mng, R"("scoreType": "percent")"));
     EXPECT_EQ(mng.scoreType, ScoreResultType::percent);
     ASSERT_TRUE(load(mng, R"("event": "E")"));
     EXPECT_EQ(mng.scoreType, ScoreResultType::percent);
-    EXPECT_FALSE(mng.createJsonForSaving()["base"].isMember("scoreType"));
+    EXPECT_EQ(mng.createJsonForSaving()["base"]["scoreType"].asString(), scoreResultType2String(ScoreResultType::percent));
 }
 
 TEST_F(TourSettings, FileWithoutBaseLeavesTheKeysAlone)

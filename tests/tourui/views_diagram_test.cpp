@@ -47,8 +47,9 @@ TEST_F(ViewsDiagram, RoundRobinCircleAndLines)
     EXPECT_EQ(p01.unfinished, 1);
     EXPECT_EQ(graph.lines[0 + (2 << 16)].unfinished, 1);
     EXPECT_EQ(graph.lines[2 + (3 << 16)].unfinished, 0);
-    // Participant 1 sits at the bottom of the circle: its line end below the centre.
-    EXPECT_GT(p01.first.y(), 530 - 1);
+    // Participant 0 sits at the left, participant 1 at the bottom of the circle.
+    EXPECT_LT(p01.first.x(), 530 - 100);
+    EXPECT_GT(p01.second.y(), 530 + 100);
 }
 
 TEST_F(ViewsDiagram, SwissRowsOfFour)

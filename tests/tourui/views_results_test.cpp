@@ -227,7 +227,9 @@ TEST_F(ViewsResults, RequestDuringAComputationRunsOnceMore)
     ASSERT_TRUE(tourviews::waitUntil([&] { return !panel.isComputing(); }, 20000));
     QCoreApplication::processEvents();
     // Two requests during one computation give one more, not two.
-    if (overlapped) EXPECT_EQ(updated.count(), 2);
+    if (overlapped) {
+        EXPECT_EQ(updated.count(), 2);
+    }
     EXPECT_EQ(panel.resultModel->rowCount(), 2);
 }
 

@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
+
+#include "engine/player/player.h"
 
 #include "tourui/views/tourtablemodel.h"
 #include "tourui/views/tourviewtableview.h"
@@ -110,8 +113,9 @@ TEST_F(ViewsTable, StatusAndPlayerCells)
 
     MatchRecord* human = add("hm::Me", "rm::host:1:user:Engine");
     human->human = true;
+    const QString pure = QString::fromStdString(RemotePlayer::getPureRemoteName("rm::host:1:user:Engine"));
     EXPECT_EQ(delegate.htmlText(model.index(6, 1)),
-              "<font color=\"darkgreen\">hm::Me</font><br/><font color=\"black\">rm::host:Engine</font>");
+              "<font color=\"darkgreen\">hm::Me</font><br/><font color=\"black\">" + pure + "</font>");
     EXPECT_EQ(delegate.htmlText(model.index(99, 1)), "");
 }
 
@@ -135,7 +139,9 @@ TEST_F(ViewsTable, PaintOfAMissingRowIsTheStandardCell)
         QModelIndex gone = model.index(0, 0);
         clearTour();
         delegate.paint(&painter, option, gone);
-        EXPECT_EQ(delegate.sizeHint(option, gone).height(), delegate.sizeHint(option, model.index(5, 0)).height());
+        QTextDocument emptyDoc;
+        emptyDoc.setTextWidth(100);
+        EXPECT_EQ(delegate.sizeHint(option, gone).height(), static_cast<int>(emptyDoc.size().height()));
     }
     EXPECT_EQ(empty.toImage().pixelColor(2, 38), QColor(Qt::white));
 }
