@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/base/enums.h"
 
@@ -143,6 +144,15 @@ void TourCrossTableModel::sortTourPlayers(int column, bool ascending)
     mutex.unlock();
 }
 
+void TourCrossTableModel::copyCrossTable()
+{
+    cross.clear();
+    crossCopied = stats != nullptr;
+    if (!stats) return;
+    std::lock_guard<std::mutex> lock(stats->mutex);
+    cross = stats->crossTable;
+}
+
 int TourCrossTableModel::rowCount(const QModelIndex&) const
 {
     return static_cast<int>(rows.size());
@@ -189,7 +199,13 @@ QVariant TourCrossTableModel::data(const QModelIndex& index, int role) const
     }
     const int j = column - 6;
     if (!stats || j < 0 || j >= static_cast<int>(rows.size())) return QVariant();
-    const ScoreDetail detail = stats->scoreBetweenPlayers(p.name, rows[static_cast<size_t>(j)].name);
+    ScoreDetail detail;
+    if (crossCopied) {
+        auto it = cross.find(p.name + "-" + rows[static_cast<size_t>(j)].name);
+        if (it != cross.end()) detail = it->second;
+    } else {
+        detail = stats->scoreBetweenPlayers(p.name, rows[static_cast<size_t>(j)].name);
+    }
     if (mode == 1) return QString::fromStdString(detail.finishedResults);
     if (mode == 2) return QString::fromStdString(detail.allResults);
     if (detail.winCount + detail.drawCount + detail.lossCount == 0) return QString();

@@ -43,10 +43,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // A copy of the statistics' cross scores, taken once per update under
+    // their lock; the cells then read it without locking.
+    void copyCrossTable();
+
     const int maxColumns = 1024;
     QMutex mutex;
     std::vector<quorvel::TourPlayer> rows;
     quorvel::TourStats* stats = nullptr;
+    std::unordered_map<std::string, quorvel::ScoreDetail> cross;
+    bool crossCopied = false;
 };
 
 class TourTechResultTableModel : public MyAbstractTableModel {

@@ -40,6 +40,9 @@ TourResultTableView* tableView(QWidget* parent)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->horizontalHeader()->setMinimumSectionSize(16);
+    // Sizing to contents looks at the rows on screen only.
+    view->horizontalHeader()->setResizeContentsPrecision(0);
+    view->verticalHeader()->setResizeContentsPrecision(0);
     view->setSortingEnabled(false);
     view->horizontalHeader()->setSortIndicatorShown(true);
     view->horizontalHeader()->setSectionsClickable(true);
@@ -408,6 +411,7 @@ void TourResultWidget::updateResultSlot()
         techModel->stats = s;
         crossModel->rows = players;
         crossModel->stats = s;
+        crossModel->copyCrossTable();
         if (followsTourMng()) {
             for (const std::string& name : names) {
                 const bool known = std::any_of(players.begin(), players.end(),
@@ -423,6 +427,7 @@ void TourResultWidget::updateResultSlot()
         techModel->setResultVec({});
         techModel->setTechStats({});
         crossModel->rows.clear();
+        crossModel->cross.clear();
         techModel->refresh();
         crossModel->refresh();
     }

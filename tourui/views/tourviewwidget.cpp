@@ -65,6 +65,7 @@ TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::whi
     tableView->setModel(model);
     tableView->setItemDelegate(delegate);
     tableView->setStyleSheet(UiLib::transparentTableStyleSheet);
+    tableView->setColumnWidth(0, 80);
 
     connect(upBtn, &QToolButton::clicked, this, [this]() { moveSelection(true); });
     connect(downBtn, &QToolButton::clicked, this, [this]() { moveSelection(false); });
@@ -195,6 +196,8 @@ void TourViewWidget::setupForm()
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView->setShowGrid(true);
     tableView->horizontalHeader()->setStretchLastSection(true);
+    // Sizing column 0 lays out rich text: only the rows on screen count.
+    tableView->horizontalHeader()->setResizeContentsPrecision(0);
     layout->addWidget(tableView, 1);
 
     auto* row3 = new QHBoxLayout();
