@@ -15,3 +15,11 @@ QWidget* WindowServices::parentWidget()
 void WindowServices::dropUrls(const QList<QUrl>&)
 {
 }
+
+void WindowServices::tourAction(int)
+{
+}
+
+void WindowServices::newGameWithContent(int, const QString&)
+{
+}

@@ -3,6 +3,7 @@
 // instance when it is built and clears it when it goes. Lower libraries
 // reach the window only through this.
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 class PvWidget;
@@ -39,6 +40,15 @@ public:
     // Files dropped on a board: the window opens the games and databases
     // among them. Nothing by default.
     virtual void dropUrls(const QList<QUrl>& urls);
+
+    // ---- tournament panels ----
+    // The window's match-record commands (0 reset all ... 7 copy the PGN of
+    // the played games). Nothing by default.
+    virtual void tourAction(int action);
+    // A new board tab for a game text (PGN, FEN or UCI position) of the
+    // variant. Nothing by default.
+    virtual void newGameWithContent(int variant, const QString& content);
+    // ---- end of tournament panels ----
 
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();

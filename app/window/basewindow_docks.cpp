@@ -9,6 +9,8 @@
 #include "panels/eval/evalwidget.h"
 #include "panels/movelist/movelistwidget.h"
 #include "panels/pvboards/pvwidget.h"
+#include "tourui/results/tourresultwidget.h"
+#include "tourui/views/tourviewwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -60,10 +62,11 @@ void BaseWindow::createDockWidgets()
     createDockWidget(pvBoard, new PvWidget(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
 
     // Tournament and its result: their toggles go before "Recent Tournaments".
-    tourDockWidget = createDockWidget(tournament, emptyPanel(), tr("Tournament"), nullptr, Qt::LeftDockWidgetArea,
+    tourDockWidget = createDockWidget(tournament, new TourViewWidget(), tr("Tournament"), nullptr, Qt::LeftDockWidgetArea,
                                       false);
     setToggleIcon(tourDockWidget, ":/tourview.png");
-    auto result = createDockWidget(tournamentResult, emptyPanel(), tr("Tournament Result"), nullptr,
+    auto result = createDockWidget(tournamentResult, new TourResultWidget(nullptr, nullptr, nullptr, false),
+                                   tr("Tournament Result"), nullptr,
                                    Qt::BottomDockWidgetArea, false);
     setToggleIcon(result, ":/result@2x.png");
     tabifyDockWidget(evalDockWidget, result);

@@ -47,7 +47,7 @@ void GameMng::demoTour_updateResult(const Game* game)
     demoTourStats.updateTourStats(game, demoTourTimeControllerRecord);
     demoTourStats.addCrossScoreTable(game);
     // The report computes the Elo estimate again over the statistics.
-    const bool keepRunning = true;
+    const std::atomic<bool> keepRunning{true};
     demoTourStats.createTournamentStats(nullptr, &keepRunning);
 }
 

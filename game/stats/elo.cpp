@@ -25,7 +25,7 @@ double lnProb(double p)
 
 }  // namespace
 
-Elo::Elo(EloTable* table, const bool* keepRunningFlag)
+Elo::Elo(EloTable* table, const std::atomic<bool>* keepRunningFlag)
     : keepRunning(keepRunningFlag)
 {
     calElo(table);

@@ -2,6 +2,7 @@
 // Ratings and error bars of tournament players: the Bradley-Terry model with
 // draws and a white advantage, fitted by minorization-maximization with a
 // prior of virtual draws; error bars from the exact likelihood on a grid.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -49,7 +50,7 @@ class Elo : public TimeMeasure {
 public:
     // Computes at once; keepRunning (null: never cleared) may be cleared by
     // another thread to cancel, leaving what was written so far.
-    Elo(EloTable* table, const bool* keepRunning);
+    Elo(EloTable* table, const std::atomic<bool>* keepRunning);
 
     void calElo(EloTable* table);
 
@@ -71,7 +72,7 @@ public:
     void getPlayerDist(size_t playerIdx, CDist& dist);
     double logLikelihood(size_t playerIdx) const;
 
-    const bool* keepRunning = nullptr;
+    const std::atomic<bool>* keepRunning = nullptr;
     int32_t resolution = 1001;
     double minValue = -1500.0;
     double maxValue = 1500.0;
@@ -85,7 +86,7 @@ public:
     EloTable* stats = nullptr;
 
 private:
-    bool running() const { return !keepRunning || *keepRunning; }
+    bool running() const { return !keepRunning || keepRunning->load(); }
     void buildPairs();
     const PairCounts& pair(size_t p, size_t q) const { return pairs[p * playerCount + q]; }
 

@@ -48,7 +48,7 @@ public:
 
     // The text report. keepRunning (null: never cleared) may be cleared by
     // another thread; the report then returns an empty text.
-    virtual std::string createTournamentStats(ProgressFunc progress, const bool* keepRunning);
+    virtual std::string createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning);
 
     void resetAllStats();
 
@@ -88,7 +88,7 @@ public:
     bool distinguishRemotes = true;
 
 private:
-    void computeElos(const bool* keepRunning);
+    void computeElos(const std::atomic<bool>* keepRunning);
 };
 
 }  // namespace quorvel

@@ -76,7 +76,7 @@ private:
 
 }  // namespace
 
-void TourStats::computeElos(const bool* keepRunning)
+void TourStats::computeElos(const std::atomic<bool>* keepRunning)
 {
     // The estimator works on its own table; the results go back by name.
     EloTable table;
@@ -128,9 +128,9 @@ void TourStats::computeElos(const bool* keepRunning)
     matchDetailMap = std::move(table.matchDetailMap);
 }
 
-std::string TourStats::createTournamentStats(ProgressFunc progress, const bool* keepRunning)
+std::string TourStats::createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning)
 {
-    auto running = [keepRunning]() { return !keepRunning || *keepRunning; };
+    auto running = [keepRunning]() { return !keepRunning || keepRunning->load(); };
     int64_t step = 0;
     auto report = [&](const char* text) {
         if (progress) progress(step++, text);

@@ -335,6 +335,7 @@ std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant
 
 int TourMng::corruptedMatchRecordCount() const
 {
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(matchRecordMutex));
     int count = 0;
     for (const MatchRecord* r : matchRecordList) {
         if (r && r->isCorrupted()) ++count;

@@ -306,7 +306,14 @@ bool TourMng::completeBye(MatchRecord* record)
 
 void TourMng::playMatches()
 {
-    if (gameList_size() >= concurrency) return;
+    int32_t limit = 0;
+    bool byThreads = false;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        limit = concurrency;
+        byThreads = concurrencyThreads;
+    }
+    if (gameList_size() >= limit) return;
 
     const bool selectedOnly = tourPurpose.load() == static_cast<int32_t>(TourPurpose::selected);
     bool byeCompleted = false;
@@ -341,9 +348,8 @@ void TourMng::playMatches()
             }
         }
         const int minNeed = minWaiting == INT_MAX ? 65535 : std::max(minWaiting, 1);
-        const bool byThreads = concurrencyThreads;
 
-        if (!(byThreads && playingCount > 0 && minNeed + threadsInUse > concurrency)) {
+        if (!(byThreads && playingCount > 0 && minNeed + threadsInUse > limit)) {
             auto started = [&](MatchRecord* r) {
                 if (r->state != MatchRecord::playing) return;
                 threadsInUse += countMaxThreads(r);
@@ -360,8 +366,8 @@ void TourMng::playMatches()
             }
 
             auto full = [&] {
-                return byThreads ? minNeed + threadsInUse > concurrency && playingCount > 0
-                                 : playingCount >= concurrency;
+                return byThreads ? minNeed + threadsInUse > limit && playingCount > 0
+                                 : playingCount >= limit;
             };
             if (!full()) {
                 int gamesInList = gameList_size();
@@ -370,7 +376,7 @@ void TourMng::playMatches()
                     if (selectedOnly && !r->marked) continue;
                     if (r->gpu && gpuPlaying) continue;
                     if (r->human && !r->gpu && humanPlaying) continue;
-                    if (byThreads && gamesInList > 0 && countMaxThreads(r) + threadsInUse > concurrency) continue;
+                    if (byThreads && gamesInList > 0 && countMaxThreads(r) + threadsInUse > limit) continue;
                     playMatch(r);
                     if (r->state == MatchRecord::playing) ++gamesInList;
                     started(r);
@@ -564,6 +570,7 @@ void TourMng::backupTourFileForRecentList()
 
 int TourMng::getMatchRecordListSize() const
 {
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(matchRecordMutex));
     return static_cast<int>(matchRecordList.size());
 }
 
@@ -630,6 +637,7 @@ bool TourMng::checkGauntletName() const
 
 int64_t TourMng::matchRecordList_playingRange() const
 {
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(matchRecordMutex));
     int first = -1, last = -1;
     for (size_t i = 0; i < matchRecordList.size(); ++i) {
         if (!isRecordPlaying(matchRecordList[i])) continue;

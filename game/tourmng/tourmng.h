@@ -62,6 +62,23 @@ enum class LoadLogReport : int32_t {
     noLog = 9
 };
 
+// What a view shows of one match record, copied under the records lock so
+// that no window keeps a pointer into the live list.
+struct MatchRecordRow {
+    std::string players[2];     // by Side: black at 0, white at 1
+    int32_t state = 0;          // MatchRecord::State
+    Result result;              // result, reason and reason comment
+    int32_t moveCount = 0;      // game moves
+    int32_t startMoveCount = 0;
+    int32_t gameLen = 0;
+    int32_t round = 0;
+    int32_t pairId = 0;
+    int32_t gameIdx = 0;
+    bool human = false;
+    bool corrupted = false;
+    std::string openingText;
+};
+
 class TourMng : public GameMng, public TourMngData, public TourStats {
 public:
     enum class TourState : int32_t { idle = 0, playing = 1, finished = 2 };
@@ -148,6 +165,8 @@ public:
     void backupTourFileForRecentList();
 
     // ---- queries ----
+    // The size, the playing range and the corrupted count take the records
+    // lock: windows call them while the tick changes the list.
     int getMatchRecordListSize() const;
     int getMatchRecordListSize(const std::string& name);
     MatchRecord* getMatchRecord(int index);
@@ -163,6 +182,26 @@ public:
     std::vector<std::string> getRealParticipantList();
     static std::vector<std::string> getRealParticipantList(const std::vector<MatchRecord*>& records);
     std::set<std::string> getRealGauntletNameSet();
+
+    // ---- copies for the windows, each made under the lock that guards it ----
+    bool getMatchRecordRow(int index, MatchRecordRow& row);
+    std::vector<MatchRecordRow> getMatchRecordRows();
+    // A whole copy of the record (moves included) for tool tips and previews.
+    bool copyMatchRecord(int index, MatchRecord& copy);
+    std::vector<std::string> getParticipantList();
+    // The player table and the technical figures, copied under the locks
+    // the statistics are rebuilt under.
+    std::vector<TourPlayer> copyTourPlayerList();
+    std::set<std::string> copyPlayerNames();
+    std::unordered_map<std::string, EngineTechStats> copyEngineStats();
+    // The concurrency the tick reads; edits take the records lock.
+    void setConcurrency(int32_t value, bool byThreads);
+    int32_t getConcurrency();
+    bool getConcurrencyThreads();
+    // Resets and marks the listed records for a play of the marked ones,
+    // under the records lock; records in play are left alone. Every other
+    // mark is cleared. Returns the number marked.
+    int markRecordsForPlay(const std::vector<int>& indexes);
 
     // ---- playing file ----
     Json::Value createMatchRecordsJsonObject();
@@ -230,7 +269,7 @@ public:
     void collectStats(bool finalElo);
     void createCrossScoreTable();
     // keepRunning as for the statistics' report (null: never cleared).
-    std::string createTournamentStats(ProgressFunc progress, const bool* keepRunning) override;
+    std::string createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning) override;
     void updateElo2Engines();
     // engineStatsMap belongs to the records: the caller holds
     // matchRecordMutex or owns records not yet in the list.
@@ -243,6 +282,8 @@ public:
     std::string getPGNForMatchRecord(int index);
     std::string getPGNForAllPlayedRecords();
     void getLog(int index, const LogCallback& callback);
+    // Stops reading (and still reports the end) once keepRunning is false.
+    void getLog(int index, const LogCallback& callback, const std::atomic<bool>* keepRunning);
     void save2LogFile(const std::string& path, const std::string& line) override;
     void saveAllEngineLogs();
     void generateTestResults();

@@ -122,7 +122,7 @@ void TourMng::createCrossScoreTable()
     createCrossScoreTableLocked(*this);
 }
 
-std::string TourMng::createTournamentStats(ProgressFunc progress, const bool* keepRunning)
+std::string TourMng::createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning)
 {
     // The text reads (and for a large field frees) the technical figures
     // that a finishing record rebuilds under the records lock.
@@ -271,6 +271,11 @@ std::string TourMng::getPGNForAllPlayedRecords()
 
 void TourMng::getLog(int index, const LogCallback& callback)
 {
+    getLog(index, callback, nullptr);
+}
+
+void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<bool>* keepRunning)
+{
     if (!callback) return;
     callback(std::string(), 0, LoadLogReport::begin);
 
@@ -321,7 +326,9 @@ void TourMng::getLog(int index, const LogCallback& callback)
     bool first = true;
     bool inSection = false;
     int passed = 0;
+    const int32_t playingAtOnce = getConcurrency();
     while (in && std::getline(in, line)) {
+        if (keepRunning && !keepRunning->load()) break;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (first) {
             callback(std::string(), 0, LoadLogReport::reading);
@@ -340,7 +347,7 @@ void TourMng::getLog(int index, const LogCallback& callback)
             inSection = false;
             callback(line, 0, LoadLogReport::lastLine);
             ++passed;
-        } else if (concurrency <= 1 && line.size() >= 4 && line.find(" vs ") != std::string::npos) {
+        } else if (playingAtOnce <= 1 && line.size() >= 4 && line.find(" vs ") != std::string::npos) {
             // One game at a time: the next game's heading ends this one.
             inSection = false;
         } else if (startsWith(line, number)) {

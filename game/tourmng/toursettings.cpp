@@ -108,6 +108,7 @@ Json::Value TourMng::createJsonForSaving()
     base["wdlType"] = static_cast<int>(wdlType);
     base["eloOffset"] = eloOffset;
     base["eloOffsetName"] = eloOffsetName;
+    base["scoreType"] = scoreResultType2String(scoreType);
     base["resumable"] = resumable;
     obj["base"] = base;
     return obj;

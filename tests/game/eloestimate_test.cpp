@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -148,7 +149,7 @@ TEST(EloEstimate, ClearedFlagOnlyResetsThePrior)
     EloTable t = makeTable({"A", "B"}, {{"A", "B", 1}, {"B", "A", 0.5}});
     t.matchDetailMap["A-B"].virtualDrawsAsWhite = 7;
     t.matchDetailMap["B-A"].virtualDrawsAsBlack = 7;
-    const bool keepRunning = false;
+    const std::atomic<bool> keepRunning{false};
     Elo elo(&t, &keepRunning);
     EXPECT_EQ(t.matchDetailMap["A-B"].virtualDrawsAsWhite, 0);
     EXPECT_EQ(t.matchDetailMap["B-A"].virtualDrawsAsBlack, 0);

@@ -1,5 +1,6 @@
 // Tournament statistics: counting results by player and pair, and the text
 // report with its result, cross and technical tables.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -493,7 +494,7 @@ TEST(TourStatsReport, ClearedFlagStopsAtOnce)
 {
     TourStats stats;
     stats.updateTourStats("A", "B", Result(ResultType::win), plainTc, stats.playerMap, stats.playerNames);
-    const bool stop = false;
+    const std::atomic<bool> stop{false};
     EXPECT_EQ(stats.createTournamentStats(nullptr, &stop), "");
 }
 

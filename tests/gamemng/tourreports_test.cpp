@@ -2,6 +2,7 @@
 // cross table and Elo (against the statistics built by hand), technical
 // statistics, boards and PGN of records, engine logs read back from their
 // files, and the buffered engine-log writing.
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -144,7 +145,7 @@ TEST_F(TourReportsTest, StatisticsTextEqualsTheStatisticsOfTheResults)
     EXPECT_NE(mng->playerMap["E1"].elo, -10000);   // estimated
     EXPECT_EQ(mng->crossTable["E1-E2"].allResults.size(), 2u);
 
-    bool keepRunning = false;
+    std::atomic<bool> keepRunning{false};
     EXPECT_TRUE(mng->createTournamentStats(nullptr, &keepRunning).empty());
 }
 
@@ -318,6 +319,33 @@ TEST_F(TourReportsTest, EngineLogOfOneGameFromItsOwnFile)
     EXPECT_EQ(kinds(reports), (std::vector<L>{L::begin, L::whiteName, L::blackName, L::path, L::reading, L::line,
                                               L::line, L::line, L::end}));
     EXPECT_EQ(reports[3].first, path);
+}
+
+TEST_F(TourReportsTest, EngineLogReaderStopsWhenAskedAndStillEnds)
+{
+    qvgtest::TempDir dir;
+    mng->engineLogMode = true;
+    mng->engineLogOneFile = false;
+    mng->engineLogPath = dir.file("engines.txt");
+    MatchRecord* r = add("W", "B", MatchRecord::completed, ResultType::draw);
+    const std::string path =
+        GameMng::createLogPath(mng->engineLogPath, false, mng->engineLogGameTitleSurfix, mng->isTourMng, r->gameIdx,
+                               GameType::tournament, 0, "W", "B", r->result, false, Side::none);
+    writeFile(path, {"W< uci", "W> uciok", "W< isready", "W> readyok"});
+
+    std::atomic<bool> keepRunning{true};
+    int lines = 0;
+    std::vector<LoadLogReport> seen;
+    mng->getLog(
+        0,
+        [&](const std::string&, int, LoadLogReport report) {
+            seen.push_back(report);
+            if (report == LoadLogReport::line && ++lines == 2) keepRunning = false;
+        },
+        &keepRunning);
+    EXPECT_EQ(lines, 2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), LoadLogReport::end);
 }
 
 TEST_F(TourReportsTest, EngineLogThatCannotBeRead)

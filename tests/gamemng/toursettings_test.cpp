@@ -78,11 +78,13 @@ TEST_F(TourSettings, ThreeLayersRoundTrip)
     EXPECT_EQ(a.participantList, (std::vector<std::string>{"E1", "E2", "E3"}));
     EXPECT_EQ(a.concurrency, 3);
 
-    // Written over the file it came from, as the program saves it.
+    // Written over the file it came from, as the program saves it; the
+    // results panel's score mode survives a restart.
+    a.scoreType = ScoreResultType::performant;
     ASSERT_TRUE(a.saveToJsonFile(false));
     Json::Value saved;
     ASSERT_TRUE(JsonSavable::loadFromJsonFile(path, saved, true));
-    EXPECT_FALSE(saved["base"].isMember("scoreType"));
+    EXPECT_EQ(saved["base"]["scoreType"].asString(), scoreResultType2String(ScoreResultType::performant));
     EXPECT_EQ(saved["base"]["type"].asString(), "knockout");
     EXPECT_EQ(saved["base"]["concurrency"].asInt(), 3);
 
@@ -110,6 +112,7 @@ TEST_F(TourSettings, ThreeLayersRoundTrip)
     EXPECT_EQ(b.wdlType, ScoreResultType::percent);
     EXPECT_EQ(b.eloOffset, 50);
     EXPECT_EQ(b.eloOffsetName, "E1");
+    EXPECT_EQ(b.scoreType, ScoreResultType::performant);
     EXPECT_FALSE(b.resumable);
     // The empty log paths got their places beside the file.
     EXPECT_EQ(b.pgnLogPath, dir.file("tourgames.pgn"));
@@ -151,12 +154,12 @@ TEST_F(TourSettings, ReadRulesOfTheManagersKeys)
     EXPECT_EQ(mng.eloOffset, 0);
     EXPECT_EQ(mng.eloOffsetName, "");
 
-    // "scoreType" is read only when present and never written.
+    // "scoreType" is read only when present, and written as its text.
     ASSERT_TRUE(load(mng, R"("scoreType": "percent")"));
     EXPECT_EQ(mng.scoreType, ScoreResultType::percent);
     ASSERT_TRUE(load(mng, R"("event": "E")"));
     EXPECT_EQ(mng.scoreType, ScoreResultType::percent);
-    EXPECT_FALSE(mng.createJsonForSaving()["base"].isMember("scoreType"));
+    EXPECT_EQ(mng.createJsonForSaving()["base"]["scoreType"].asString(), scoreResultType2String(ScoreResultType::percent));
 }
 
 TEST_F(TourSettings, FileWithoutBaseLeavesTheKeysAlone)
@@ -267,7 +270,7 @@ TEST_F(TourSettings, TournamentManagerWritesOnlyItsOwnSections)
     EXPECT_FALSE(out["overall options"]["base"].isMember("guide"));
     EXPECT_EQ(out["endgames"]["syzygypath"].asString(), "/tb/kept");
     for (const char* key : {"concurrency", "concurrencyThreads", "crosstableScore", "wdlType", "eloOffset",
-                            "eloOffsetName", "resumable", "type"})
+                            "eloOffsetName", "scoreType", "resumable", "type"})
         EXPECT_TRUE(out["base"].isMember(key)) << key;
 }
 

@@ -1,0 +1,470 @@
+#include "tourui/log/logviewerwidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/board/boardcore.h"
+#include "game/model/game.h"
+#include "panels/boardview/boardviewwidget.h"
+#include "panels/enginelog/plaintextlog.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
+
+using namespace quorvel;
+
+LoadLogThread::LoadLogThread(int row_) : QThread(nullptr), row(row_)
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void LoadLogThread::run()
+{
+    tourMng.getLog(
+        row,
+        [this](const std::string& text, int value, LoadLogReport report) {
+            emit signalReport(QString::fromUtf8(text.c_str(), static_cast<int>(text.size())), value, report);
+        },
+        &keepRunning);
+}
+
+namespace {
+
+QToolButton* iconButton(const char* icon, QWidget* parent)
+{
+    auto* btn = new QToolButton(parent);
+    btn->setIcon(IconLookup::icon(QString::fromLatin1(icon)));
+    return btn;
+}
+
+}  // namespace
+
+LogViewerWidget::LogViewerWidget(QWidget* parent) : TheWidgetDialog(true, parent, "logViewer")
+{
+    static const int registered = qRegisterMetaType<quorvel::LoadLogReport>("quorvel::LoadLogReport");
+    (void)registered;
+    setupForm();
+    connect(copyPathBtn, &QPushButton::clicked, this, [this]() {
+        pathLineEdit->selectAll();
+        QApplication::clipboard()->setText(pathLineEdit->text());
+    });
+    connect(openBtn, &QPushButton::clicked, this, [this]() {
+        if (!pathLineEdit->text().isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(pathLineEdit->text()));
+    });
+    connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this](int value) { showLogWithGameRow(value - 1); });
+    connect(reloadBtn, &QPushButton::clicked, this, [this]() {
+        if (gameRow >= 0) showLogWithGameRow(gameRow);
+    });
+    auto refilter = [this]() {
+        showLog(comboBox->currentIndex() - 1);
+        showBrief();
+    };
+    connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, refilter);
+    for (QCheckBox* box : {whiteCheckBox, blackCheckBox, outCheckBox, inCheckBox})
+        connect(box, &QCheckBox::toggled, this, refilter);
+    connect(beginBtn, &QToolButton::clicked, this, [this]() {
+        plainTextEdit->moveCursor(QTextCursor::Start);
+        plainTextEdit->ensureCursorVisible();
+    });
+    connect(endBtn, &QToolButton::clicked, this, [this]() {
+        plainTextEdit->moveCursor(QTextCursor::End);
+        plainTextEdit->ensureCursorVisible();
+    });
+    connect(copyLogBtn, &QToolButton::clicked, this, [this]() {
+        plainTextEdit->selectAll();
+        plainTextEdit->copy();
+    });
+    connect(boardBtn, &QToolButton::clicked, this, [this]() {
+        boardShown = !boardShown;
+        splitter->setSizes({500, boardShown ? 200 : 0});
+        boardViewWidget->parentWidget()->setVisible(boardShown);
+        boardViewWidget->setVisible(boardShown);
+    });
+    connect(plainTextEdit, &QPlainTextEdit::selectionChanged, this,
+            [this]() { showBoardAt(plainTextEdit->textCursor().blockNumber()); });
+    setupAlwaysOnTop(alwaysOnTopCheckBox, "logViewer/aot");
+    setLoadControlsEnabled(true);
+    restoreWinGeo();
+}
+
+LogViewerWidget::~LogViewerWidget()
+{
+    // The thread ends on its own and deletes itself; it reports to nobody.
+    if (loadThread) {
+        disconnect(loadThread, nullptr, this, nullptr);
+        loadThread->stop();
+        loadThread = nullptr;
+    }
+    for (LogSection& section : sections) delete section.board;
+}
+
+void LogViewerWidget::setupForm()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    auto* row1 = new QHBoxLayout();
+    row1->addWidget(new QLabel(tr("Log path:"), this));
+    pathLineEdit = new QLineEdit(this);
+    pathLineEdit->setReadOnly(true);
+    copyPathBtn = new QPushButton(tr("Copy path"), this);
+    openBtn = new QPushButton(tr("Open"), this);
+    openBtn->setToolTip(tr("Open in a text editor"));
+    row1->addWidget(pathLineEdit, 1);
+    row1->addWidget(copyPathBtn);
+    row1->addWidget(openBtn);
+    layout->addLayout(row1);
+
+    auto* row2 = new QHBoxLayout();
+    row2->addWidget(new QLabel(tr("Game:"), this));
+    spinBox = new QSpinBox(this);
+    spinBox->setRange(1, 10000);
+    spinBox->setMinimumWidth(50);
+    reloadBtn = new QPushButton(tr("Reload"), this);
+    reloadBtn->setToolTip(tr("Reload current game log"));
+    infoLabel = new QLabel(this);
+    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    boardBtn = iconButton(":/board@2x.png", this);
+    alwaysOnTopCheckBox = new QCheckBox(tr("Always on top"), this);
+    row2->addWidget(spinBox);
+    row2->addWidget(reloadBtn);
+    row2->addWidget(infoLabel, 1);
+    row2->addWidget(boardBtn);
+    row2->addWidget(alwaysOnTopCheckBox);
+    layout->addLayout(row2);
+
+    auto* row3 = new QHBoxLayout();
+    comboBox = new QComboBox(this);
+    comboBox->addItem(tr("All logs"));
+    comboBox->setMinimumWidth(100);
+    comboBox->hide();
+    whiteCheckBox = new QCheckBox(tr("white"), this);
+    blackCheckBox = new QCheckBox(tr("black"), this);
+    outCheckBox = new QCheckBox(tr("out"), this);
+    inCheckBox = new QCheckBox(tr("in"), this);
+    briefLabel = new QLabel(this);
+    briefLabel->setIndent(10);
+    briefLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    beginBtn = iconButton(":/moveleft@2x.png", this);
+    beginBtn->setToolTip(tr("Scroll to top"));
+    endBtn = iconButton(":/moveright@2x.png", this);
+    endBtn->setToolTip(tr("Scroll to end"));
+    copyLogBtn = iconButton(":/copy@2x.png", this);
+    copyLogBtn->setToolTip(tr("Copy text log to clipboard"));
+    row3->addWidget(comboBox);
+    for (QCheckBox* box : {whiteCheckBox, blackCheckBox, outCheckBox, inCheckBox}) {
+        box->setChecked(true);
+        row3->addWidget(box);
+    }
+    row3->addWidget(briefLabel, 1);
+    row3->addWidget(beginBtn);
+    row3->addWidget(endBtn);
+    row3->addWidget(copyLogBtn);
+    layout->addLayout(row3);
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    plainTextEdit = new QPlainTextEdit(splitter);
+    plainTextEdit->setReadOnly(true);
+    plainTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    boardViewWidget = new BoardViewWidget(right, boardPurposePv, false);
+    boardViewWidget->showAutoDisplayPv(false);
+    boardViewWidget->hide();
+    helpLabel = new QLabel(tr("<- Click text to show\ncorrespondent board"), right);
+    rightLayout->addWidget(boardViewWidget, 1);
+    rightLayout->addWidget(helpLabel);
+    right->hide();
+    splitter->setSizes({500, 0});
+    layout->addWidget(splitter, 1);
+}
+
+void LogViewerWidget::setLoadControlsEnabled(bool enabled)
+{
+    reloadBtn->setEnabled(enabled);
+    spinBox->setEnabled(enabled);
+    comboBox->setEnabled(enabled);
+}
+
+void LogViewerWidget::resetLog()
+{
+    board = nullptr;
+    records.clear();
+    for (LogSection& section : sections) delete section.board;
+    sections.clear();
+    whiteName.clear();
+    blackName.clear();
+    fileLineCount = shownLineCount = 0;
+    boardReady = false;
+    plainTextEdit->clear();
+}
+
+void LogViewerWidget::showLogWithGameRow(int row)
+{
+    if (loadThread) return;
+    resetLog();
+    gameRow = row;
+    {
+        QSignalBlocker blocker(spinBox);
+        spinBox->setValue(row + 1);
+    }
+    setWindowTitle(tr("Log viewer for game %1").arg(row + 1));
+    briefLabel->clear();
+
+    loadThread = new LoadLogThread(row);
+    comboBox->hide();
+    setLoadControlsEnabled(false);
+    connect(loadThread, &LoadLogThread::signalReport, this, &LogViewerWidget::handleReport, Qt::QueuedConnection);
+    connect(loadThread, &QThread::finished, this, &LogViewerWidget::loadFinished, Qt::QueuedConnection);
+    loadThread->start(QThread::InheritPriority);
+}
+
+void LogViewerWidget::loadFinished()
+{
+    loadThread = nullptr;   // it deletes itself
+    const bool several = sections.size() > 1;
+    comboBox->setVisible(several);
+    {
+        QSignalBlocker blocker(comboBox);
+        comboBox->clear();
+        comboBox->addItem(tr("All logs"));
+        if (several) {
+            for (int i = 0; i < sections.size(); ++i) comboBox->addItem(QString("log %1").arg(i + 1));
+        }
+        comboBox->setCurrentIndex(0);
+    }
+    setLoadControlsEnabled(true);
+    emit signalLoadFinished();
+}
+
+void LogViewerWidget::startSection()
+{
+    std::unique_ptr<BoardCore> created(Game::createBoard(chessVariant));
+    if (created) created->newGame(std::string());
+    board = created.release();
+    boardReady = false;
+    sections.append(LogSection{board, records.size()});
+}
+
+void LogViewerWidget::appendRecord(LogRecord record)
+{
+    record.board = board;
+    record.ply = board ? static_cast<int>(board->histList.size()) : 0;
+    record.index = records.size();
+    records.append(record);
+    if (isVisible(record)) {
+        plainTextEdit->appendHtml(record.line);
+        ++shownLineCount;
+    }
+}
+
+void LogViewerWidget::handleReport(const QString& text, int value, LoadLogReport report)
+{
+    switch (report) {
+    case LoadLogReport::begin:
+        loading = true;
+        showInfo();
+        break;
+    case LoadLogReport::end:
+        loading = false;
+        showInfo();
+        showBrief();
+        break;
+    case LoadLogReport::path: pathLineEdit->setText(text); break;
+    case LoadLogReport::whiteName: whiteName = text; break;
+    case LoadLogReport::blackName: blackName = text; break;
+    case LoadLogReport::firstLine:
+    case LoadLogReport::lastLine: {
+        if (report == LoadLogReport::firstLine) startSection();
+        LogRecord record;
+        record.line = QString("<font color=\"%1\"><h3><b>%2</b></h3></font>")
+                          .arg(report == LoadLogReport::firstLine ? "blue" : "black", text.toHtmlEscaped());
+        record.flags = other;
+        appendRecord(record);
+        showInfo();
+        break;
+    }
+    case LoadLogReport::line:
+        if (sections.isEmpty()) startSection();
+        appendRecord(parseLine(text));
+        showInfo();
+        break;
+    case LoadLogReport::reading:
+        fileLineCount = value;
+        showInfo();
+        break;
+    case LoadLogReport::noLog:
+        loading = false;
+        UiLib::showMsg(infoLabel, tr("Error: cannot get engine log"), MsgType::error);
+        break;
+    }
+}
+
+int LogViewerWidget::choice() const
+{
+    int c = 0;
+    if (whiteCheckBox->isChecked()) c |= white;
+    if (blackCheckBox->isChecked()) c |= black;
+    if (inCheckBox->isChecked()) c |= in;
+    if (outCheckBox->isChecked()) c |= out;
+    return c;
+}
+
+bool LogViewerWidget::isVisible(const LogRecord& record) const
+{
+    if (record.flags & other) return true;
+    const int f = record.flags & choice();
+    return (f & (white | black)) && (f & (in | out));
+}
+
+LogRecord LogViewerWidget::parseLine(const QString& t)
+{
+    LogRecord record;
+    record.line = t;
+    record.flags = other;
+
+    const int lt = t.indexOf('<'), gt = t.indexOf('>');
+    const bool ltCounts = lt >= 1, gtCounts = gt >= 1;
+    if (!ltCounts && !gtCounts) return record;
+    int marker;
+    if (ltCounts && gtCounts) marker = std::min(lt, gt);
+    else marker = ltCounts ? lt : gt;
+    const bool sent = t.at(marker) == '<';
+    const int direction = sent ? out : in;
+
+    const QString headText = t.left(marker);
+    const QString rest = t.mid(marker + 1);
+    const bool hasWhite = !whiteName.isEmpty() && headText.contains(whiteName);
+    const bool hasBlack = !blackName.isEmpty() && headText.contains(blackName);
+    if (!hasWhite && !hasBlack) return record;
+
+    const int side = hasWhite ? white : black;
+    record.flags = direction | side;
+    const QString headHtml = QString("<font color=\"%1\">%2</font>")
+                                 .arg(side == white ? "darkred" : "darkgreen", headText.toHtmlEscaped());
+    const QStringList words = rest.split(' ', Qt::SkipEmptyParts);
+    QString restHtml = rest.toHtmlEscaped().replace("\n", "<br/>");
+
+    if (!words.isEmpty()) {
+        const QString w = words.first().toLower();
+        if (w.startsWith("error") || w.startsWith("warning")) {
+            restHtml = QString("<font color=\"red\">%1</font>").arg(restHtml);
+        } else if (PlainTextLog::loggingKeywords.contains(w)) {
+            restHtml = QString("<font color=\"blue\">%1</font>").arg(restHtml);
+        }
+
+        if (board && !boardReady && sent && (w == "setboard" || w == "position" || w == "go")) {
+            QString fen, moves;
+            if (w == "setboard") {
+                fen = rest.mid(9).trimmed();
+            } else {
+                const int fenAt = rest.indexOf(" fen ");
+                const int movesAt = rest.indexOf(" moves ");
+                if (fenAt >= 1) {
+                    const int end = movesAt > fenAt ? movesAt : rest.size();
+                    fen = rest.mid(fenAt + 5, end - fenAt - 5).trimmed();
+                }
+                if (movesAt >= 1) moves = rest.mid(movesAt + 7).trimmed();
+            }
+            board->newGame(fen.toStdString());
+            if (!moves.isEmpty()) {
+                PgnRecord pgn;
+                pgn.fen = fen.toStdString();
+                pgn.moves = moves.toStdString();
+                board->fromMoveList(pgn, Notation::coordinate, moveFormat, 17);
+            }
+            boardReady = true;
+        } else if (board && boardReady && !sent && (w == "bestmove" || w == "move") && words.size() >= 2) {
+            const std::string m = words.at(1).toStdString();
+            auto usable = [this](const Move& move) {
+                return move.from != move.dest && move.from >= 0 && move.dest >= 0 && board->isPositionValid(move.from)
+                       && board->isPositionValid(move.dest);
+            };
+            Move move = board->moveFromString_coordinate(m, moveFormat);
+            if (!usable(move)) move = board->moveFromString_san(m, moveFormat);
+            if (usable(move)) board->checkMake(move.from, move.dest, move.promotion);
+        }
+    }
+    record.line = headHtml + (sent ? "&lt;" : "&gt;") + restHtml;
+    return record;
+}
+
+void LogViewerWidget::rangeOf(int index, int& from, int& to) const
+{
+    from = 0;
+    to = records.size();
+    if (index >= 0 && index < sections.size()) {
+        from = sections[index].first;
+        to = index + 1 < sections.size() ? sections[index + 1].first : records.size();
+    }
+}
+
+void LogViewerWidget::showLog(int index)
+{
+    int from, to;
+    rangeOf(index, from, to);
+    shownLineCount = 0;
+    plainTextEdit->clear();
+    for (int i = from; i < to; ++i) {
+        if (!isVisible(records[i])) continue;
+        plainTextEdit->appendHtml(records[i].line);
+        ++shownLineCount;
+    }
+    if (index >= 0 && index < sections.size()) boardViewWidget->showBoard(sections[index].board, -1);
+}
+
+void LogViewerWidget::showBrief()
+{
+    const int item = comboBox->currentIndex();
+    int from, to;
+    rangeOf(item - 1, from, to);
+    const QString name = item <= 0 ? tr("All logs") : tr("Log %1").arg(item);
+    briefLabel->setText(QString("%1, total lines: %2 of %3").arg(name).arg(shownLineCount).arg(to - from));
+}
+
+void LogViewerWidget::showInfo()
+{
+    UiLib::showMsg(infoLabel,
+                   QString("%1All file lines: %2, found: %3, log%4: %5")
+                       .arg(loading ? "Searching... " : "")
+                       .arg(fileLineCount)
+                       .arg(records.size())
+                       .arg(sections.size() > 1 ? "s" : "")
+                       .arg(sections.size()),
+                   MsgType::success);
+}
+
+LogRecord LogViewerWidget::getLogRecordWithScreenIdx(int screenIdx) const
+{
+    int from, to;
+    rangeOf(comboBox->currentIndex() - 1, from, to);
+    int seen = 0;
+    for (int i = from; i < to; ++i) {
+        if (!isVisible(records[i])) continue;
+        if (seen == screenIdx) return records[i];
+        ++seen;
+    }
+    return LogRecord();
+}
+
+void LogViewerWidget::showBoardAt(int screenIdx)
+{
+    if (!boardShown || screenIdx < 0 || screenIdx >= records.size()) return;
+    const LogRecord record = getLogRecordWithScreenIdx(screenIdx);
+    if (record.board) boardViewWidget->showBoard(record.board, record.ply);
+}

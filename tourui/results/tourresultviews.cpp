@@ -1,0 +1,112 @@
+#include "tourui/results/tourresultviews.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/mymenu.h"
+
+TourResultTableView::TourResultTableView(QWidget* parent) : ExportTableView(parent) {}
+
+QString TourResultTableView::topHtmlBody() const
+{
+    return "<h1>" + title.toHtmlEscaped() + "</h1>";
+}
+
+QString TourResultTableView::cell2Text(QAbstractItemModel* m, int row, int column, bool html) const
+{
+    const QString text = m->data(m->index(row, column), Qt::DisplayRole).toString();
+    if (crossTable && text.isEmpty() && column - row == m->columnCount() - m->rowCount())
+        return html ? QString("<td style='background-color:#DDDDDD;'></td>") : QString("x");
+    if (html) return QString("<td%1>%2</td>").arg(column == 0 ? " style='text-align:left;'" : "", text.toHtmlEscaped());
+    return QString(text).remove(',');
+}
+
+void TourResultTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<MyMenu> menu(new MyMenu(this));
+    addMenuItems(menu.get());
+    menu->exec(event->globalPos());
+}
+
+std::function<void(const QString&, const QString&)> TourResultPlainText::warning;
+
+TourResultPlainText::TourResultPlainText(QWidget* parent) : QPlainTextEdit(parent)
+{
+    QFont f = font();
+    f.setPointSize(Settings::instance ? Settings::instance->tour_plainTextFontSize : 12);
+    setFont(f);
+}
+
+void TourResultPlainText::zoom(bool in)
+{
+    if (!Settings::instance) return;
+    int& size = Settings::instance->tour_plainTextFontSize;
+    if (!in && size < 6) return;
+    size += in ? 1 : -1;
+    Settings::instance->save();
+    QFont f = font();
+    f.setPointSize(size);
+    setFont(f);
+}
+
+void TourResultPlainText::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    menu->addSeparator();
+    menu->addAction(tr("Save..."), this, [this]() {
+        auto* dialog = new QFileDialog(this, tr("Save Text"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QFileDialog::fileSelected, this, &TourResultPlainText::saveToFile);
+        dialog->open();
+    });
+    menu->addSeparator();
+    menu->addAction(tr("Zoom In"), this, [this]() { zoom(true); });
+    menu->addAction(tr("Zoom Out"), this, [this]() { zoom(false); });
+    menu->exec(event->globalPos());
+}
+
+void TourResultPlainText::saveToFile(const QString& path)
+{
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
+        QTextStream out(&file);
+        out << document()->toPlainText();
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    QString text, informative;
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        text = tr("Error or insufficient privileges: The text could not be saved to file \"%1\".").arg(name);
+        informative = tr("Fix permissions / redo or try to save to other file.");
+        break;
+    case QFileDevice::TimeOutError:
+        text = tr("Time out: The text could not be saved to file \"%1\"").arg(name);
+        informative = tr("Redo or try to save to other file.");
+        break;
+    default:
+        text = tr("The file \"%1\" could not be saved.").arg(name);
+        informative = file.errorString();
+        break;
+    }
+    if (warning) {
+        warning(text, informative);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
+    box.setInformativeText(informative);
+    box.exec();
+}

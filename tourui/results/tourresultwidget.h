@@ -1,0 +1,115 @@
+#pragma once
+// The statistics of a tournament in four tabs: the result table, the cross
+// table, the technical table and the text report, with their display
+// controls. Without a statistics object it follows the tournament manager,
+// computes on a worker job and refreshes on the tournament's events.
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QMutex>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uikit/events/customeventmng.h"
+#include "uikit/widgets/basicwidget.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QSpacerItem;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class GraphCtrlWidget;
+class TourCrossTableModel;
+class TourResultPlainText;
+class TourResultTableModel;
+class TourResultTableView;
+class TourTechResultTableModel;
+
+namespace quorvel {
+class TourStats;
+}
+
+class TourResultWidget : public BasicWidget {
+    Q_OBJECT
+public:
+    using ProgressFunc = std::function<void(long long, const std::string&)>;
+
+    TourResultWidget(QWidget* parent, quorvel::TourStats* stats, ProgressFunc progress, bool noInitialUpdate);
+    ~TourResultWidget() override;
+
+    void updateResult(bool rated, bool async, const std::atomic<bool>* keepRunning);
+    void _updateResult(bool rated, const std::atomic<bool>* keepRunning);
+    void languageChange() override;
+    void updateCrosstableDetailMode();
+    void resizeResultTable();
+    void sortAndResizeTechTable();
+    void sortAndResizeCrossTable();
+    bool isComputing() const { return future.isRunning(); }
+    bool followsTourMng() const { return stats == nullptr; }
+
+    // The form.
+    QLabel* scoreLabel = nullptr;
+    QComboBox* scoreComboBox = nullptr;
+    QLabel* wdlLabel = nullptr;
+    QComboBox* wdlComboBox = nullptr;
+    QLabel* crossLabel = nullptr;
+    QComboBox* crossComboBox = nullptr;
+    QCheckBox* diffNetCheckBox = nullptr;
+    QToolButton* copyBtn = nullptr;
+    QLabel* eloOffsetLabel = nullptr;
+    QSpinBox* eloOffsetSpinBox = nullptr;
+    QLabel* eloOffsetToEngineLabel = nullptr;
+    QComboBox* eloOfsToEngineComboBox = nullptr;
+    QCheckBox* rateCheckBox = nullptr;
+    QLabel* infoLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QSpacerItem* progressSpacer = nullptr;
+    QTabWidget* tabWidget = nullptr;
+    TourResultTableView* resultTableView = nullptr;
+    TourResultTableView* crossTableView = nullptr;
+    TourResultTableView* techTableView = nullptr;
+    TourResultPlainText* plainTextEdit = nullptr;
+    GraphCtrlWidget* graphTab = nullptr;
+
+    TourResultTableModel* resultModel = nullptr;
+    TourTechResultTableModel* techModel = nullptr;
+    TourCrossTableModel* crossModel = nullptr;
+
+    // The cross table's sort, kept for the program's lifetime.
+    static int crossSortColumn;
+    static Qt::SortOrder crossSortOrder;
+
+signals:
+    void signalRequestUpdate();
+    void signalUpdatePlainText(const QString& text);
+    // After every updateResultSlot, for the tests and the benchmark.
+    void signalUpdated();
+
+public slots:
+    void updateResultSlot();
+    void setupUI();
+    virtual void onCustomEvent(CustomEvent event);
+
+private:
+    void setupForm();
+    void saveTour();
+    quorvel::TourStats* theStats() const;
+    void jobFinished();
+    void changeSetting(const std::function<void()>& change);
+
+    quorvel::TourStats* stats = nullptr;
+    ProgressFunc progress;
+    std::atomic<bool> running{false};
+    QFuture<void> future;
+    QFutureWatcher<void> watcher;
+    QMutex updateMutex;
+    // A request that came during a computation runs once when it ends.
+    bool rerunPending = false;
+    bool rerunRated = false;
+    std::vector<std::function<void()>> pendingChanges;
+};

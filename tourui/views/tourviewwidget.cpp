@@ -1,0 +1,579 @@
+#include "tourui/views/tourviewwidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/dialogs/windowservices.h"
+#include "core/board/boardcore.h"
+#include "engine/player/player.h"
+#include "game/model/game.h"
+#include "game/tourmng/tourmng.h"
+#include "panels/boardview/boardviews.h"
+#include "tourui/log/logviewerwidget.h"
+#include "tourui/views/tourtablemodel.h"
+#include "tourui/views/tourviewtableview.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/lib/stringlib.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/mymenu.h"
+
+using namespace quorvel;
+
+std::function<void(QWidget*, int)> TourViewWidget::manualAdjudication;
+std::function<bool(const QString&)> TourViewWidget::confirm;
+
+namespace {
+
+QToolButton* smallButton(const char* icon, QWidget* parent)
+{
+    auto* btn = new QToolButton(parent);
+    btn->setIcon(IconLookup::icon(QString::fromLatin1(icon)));
+    btn->setStyleSheet("border:0px");
+    return btn;
+}
+
+void saveSettings()
+{
+    if (Settings::instance) Settings::instance->save();
+}
+
+}  // namespace
+
+TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::white)
+{
+    setupForm();
+    model = new TourTableModel(nullptr);
+    delegate = new TourTableDelegate(nullptr);
+    tableView->setModel(model);
+    tableView->setItemDelegate(delegate);
+    tableView->setStyleSheet(UiLib::transparentTableStyleSheet);
+    tableView->setColumnWidth(0, 80);
+
+    connect(upBtn, &QToolButton::clicked, this, [this]() { moveSelection(true); });
+    connect(downBtn, &QToolButton::clicked, this, [this]() { moveSelection(false); });
+    connect(delBtn, &QToolButton::clicked, this, [this]() {
+        if (!tableView->selectionModel()->hasSelection()) return;
+        model->removeSelectedMatchRecords(tableView->selectionModel()->selectedRows(0));
+        model->refresh();
+        setupUI();
+    });
+    viewComboBox->setCurrentIndex(Settings::instance ? Settings::instance->tour_showGameMode : 0);
+    connect(viewComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int index) {
+        if (Settings::instance) Settings::instance->tour_showGameMode = index;
+        saveSettings();
+        if (index != 0 && WindowServices::parentWidget())
+            QMetaObject::invokeMethod(WindowServices::parentWidget(), "signalShowAllTourGames");
+    });
+    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this]() { enableRowButtons(); });
+    connect(tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) showRecordAt(index.row());
+    });
+
+    concurrencySpinBox->setValue(tourMng.getConcurrency());
+    concurrencyThreadCheckBox->setChecked(tourMng.getConcurrencyThreads());
+    connect(concurrencySpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        tourMng.setConcurrency(value, concurrencyThreadCheckBox->isChecked());
+        tourMng.save();
+        setupUI();
+    });
+    connect(concurrencyThreadCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        tourMng.setConcurrency(concurrencySpinBox->value(), on);
+        tourMng.save();
+        setupUI();
+    });
+    connect(ctrlBtn, &QPushButton::clicked, this, &TourViewWidget::on_ctrlBtn_clicked);
+    connect(warningCloseBtn, &QToolButton::clicked, this, [this]() {
+        warningLabel->clear();
+        warningLabel->hide();
+        warningCloseBtn->hide();
+    });
+
+    updateWarning();
+    setupUI();
+    CustomEventMng::doConnect(this);
+
+    QTimer::singleShot(1500, this, [this]() {
+        setupUI();
+        QWidget* window = WindowServices::parentWidget();
+        if (window && window->metaObject()->indexOfSignal("signalActionResign()") >= 0)
+            connect(window, SIGNAL(signalActionResign()), this, SLOT(resignSlot()));
+    });
+
+    const QString tip = stringLib ? stringLib->concurrencyToolTip : QString();
+    for (QWidget* w : {static_cast<QWidget*>(concurrencyLabel), static_cast<QWidget*>(concurrencySpinBox),
+                       static_cast<QWidget*>(concurrencyThreadCheckBox)})
+        w->setToolTip(tip);
+}
+
+TourViewWidget::~TourViewWidget()
+{
+    CustomEventMng::removeConnect(this);
+    tableView->setModel(nullptr);
+    tableView->setItemDelegate(nullptr);
+    delete model;
+    delete delegate;
+}
+
+void TourViewWidget::setupForm()
+{
+    setObjectName("TourViewWidget");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    splitter = new QSplitter(Qt::Vertical, this);
+    outer->addWidget(splitter);
+
+    auto* top = new QWidget(splitter);
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    titleLabel = new QLabel(top);
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(titleLabel);
+    infoLabel = new QLabel(top);
+    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(infoLabel);
+
+    auto* row1 = new QHBoxLayout();
+    ctrlBtn = new QPushButton("Resume", top);
+    ctrlBtn->setFixedWidth(110);
+    ctrlBtn->setAutoDefault(false);
+    viewComboBox = new QComboBox(top);
+    viewComboBox->addItems({QString(), QString(), QString()});
+    viewComboBox->setMinimumWidth(120);
+    viewComboBox->setMinimumContentsLength(10);
+    row1->addWidget(ctrlBtn);
+    row1->addWidget(viewComboBox);
+    row1->addStretch();
+    layout->addLayout(row1);
+
+    auto* row2 = new QHBoxLayout();
+    concurrencyLabel = new QLabel(top);
+    concurrencySpinBox = new QSpinBox(top);
+    concurrencySpinBox->setRange(0, 1024);
+    concurrencySpinBox->setMinimumWidth(50);
+    concurrencyThreadCheckBox = new QCheckBox(top);
+    upBtn = smallButton(":/up@2x.png", top);
+    downBtn = smallButton(":/down@2x.png", top);
+    delBtn = smallButton(":/minus.png", top);
+    row2->addWidget(concurrencyLabel);
+    row2->addWidget(concurrencySpinBox);
+    row2->addWidget(concurrencyThreadCheckBox);
+    row2->addStretch();
+    row2->addWidget(upBtn);
+    row2->addWidget(downBtn);
+    row2->addWidget(delBtn);
+    layout->addLayout(row2);
+
+    tableView = new TourViewTableView(top);
+    tableView->setDragEnabled(true);
+    tableView->setDragDropMode(QAbstractItemView::DragDrop);
+    tableView->setDefaultDropAction(Qt::MoveAction);
+    tableView->setDragDropOverwriteMode(false);
+    tableView->setAlternatingRowColors(false);
+    tableView->setSelectionMode(QAbstractItemView::MultiSelection);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setShowGrid(true);
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    // Sizing column 0 lays out rich text: only the rows on screen count.
+    tableView->horizontalHeader()->setResizeContentsPrecision(0);
+    layout->addWidget(tableView, 1);
+
+    auto* row3 = new QHBoxLayout();
+    warningLabel = new QLabel(top);
+    warningLabel->setStyleSheet("QLabel{color:red}");
+    warningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    warningLabel->setAlignment(Qt::AlignCenter);
+    warningCloseBtn = smallButton(":/stop@2x.png", top);
+    warningCloseBtn->setStyleSheet("border: 0px");
+    row3->addWidget(warningLabel, 1);
+    row3->addWidget(warningCloseBtn);
+    layout->addLayout(row3);
+
+    auto* board = new PvBoardViewWidget(splitter);
+    board->hideAutoCheckBox();
+    board->hide();
+    boardViewWidget = board;
+    languageChange();
+}
+
+void TourViewWidget::languageChange()
+{
+    setWindowTitle("TourViewWidget");
+    setToolTip(tr("Right click for popup menu"));
+    ctrlBtn->setToolTip(tr("Stop/resume the current tournament"));
+    viewComboBox->setItemText(0, tr("None"));
+    viewComboBox->setItemText(1, tr("Open games"));
+    viewComboBox->setItemText(2, tr("Open & view"));
+    viewComboBox->setToolTip(tr("View tournament games\n- Open games: auto open to view all playing tournament "
+                                "games\n- Open & view: auto open to view all playing tournament games and set focus "
+                                "to the latest one"));
+    concurrencyLabel->setText(tr("Concurrency:"));
+    concurrencyThreadCheckBox->setText(tr("#threads"));
+    upBtn->setToolTip(tr("Move up selected matches"));
+    downBtn->setToolTip(tr("Move down selected matches"));
+    delBtn->setToolTip(tr("Remove selected matches"));
+    tableView->setToolTip(tr("Drag & drop to change item orders; Right click for popup menu"));
+    showBrief();
+}
+
+void TourViewWidget::showBrief()
+{
+    const int n = tourMng.getMatchRecordListSize();
+    ctrlState = 0;
+    QString title, info;
+    if (n == 0) {
+        info = tr("No tournament");
+    } else {
+        const int u = tourMng.uncompletedMatches();
+        if (u > 0) ctrlState = 2;
+        info = tr("games: %1/%3; timer: %4")
+                   .arg(n - u)
+                   .arg(n)
+                   .arg(QString::fromStdString(tourMng.tourTimeControl().toString()));
+        const int state = tourMng.tourState.load();
+        if (state == 1) ctrlState = 1;
+        if (state == 2) info = tr(" Tournament completed!");
+        if (tourMng.type != TourType::unknown)
+            title = QString::fromStdString(tourType2String(tourMng.type) + chessVariant2PartlyTitle(tourMng.variant));
+    }
+    titleLabel->setText(title);
+    titleLabel->setVisible(!title.isEmpty());
+    infoLabel->setText(info);
+    static const char* const texts[] = {"New", "Stop", "Resume"};
+    ctrlBtn->setText(QString::fromLatin1(texts[ctrlState]));
+}
+
+void TourViewWidget::enableRowButtons()
+{
+    const bool selected = tableView->selectionModel() && tableView->selectionModel()->hasSelection();
+    upBtn->setEnabled(selected);
+    downBtn->setEnabled(selected);
+    delBtn->setEnabled(selected);
+}
+
+void TourViewWidget::setupUI()
+{
+    showBrief();
+    enableRowButtons();
+    {
+        QSignalBlocker b1(concurrencySpinBox), b2(concurrencyThreadCheckBox);
+        concurrencySpinBox->setValue(tourMng.getConcurrency());
+        concurrencyThreadCheckBox->setChecked(tourMng.getConcurrencyThreads());
+    }
+    UiLib::setRedBorderStyle(concurrencySpinBox, concurrencySpinBox->value() == 0);
+    tableView->resizeColumnToContents(0);
+    resizeVisibleRows();
+}
+
+// Sizing every row lays out two rich-text cells per record; only the rows
+// on screen (and a screenful around them) are sized.
+void TourViewWidget::resizeVisibleRows()
+{
+    const int count = model->rowCount();
+    if (count == 0) return;
+    int first = tableView->rowAt(0);
+    int last = tableView->rowAt(tableView->viewport()->height() - 1);
+    if (first < 0) first = 0;
+    if (last < 0) last = std::min(count - 1, first + 60);
+    const int span = last - first + 1;
+    first = std::max(0, first - span);
+    last = std::min(count - 1, last + span);
+    for (int row = first; row <= last; ++row) tableView->resizeRowToContents(row);
+}
+
+QString TourViewWidget::createTourBrief() const
+{
+    auto brief = tourMng.getBrief();
+    auto get = [&brief](const char* key) { return brief.count(key) ? brief[key] : 0; };
+    const int w = get("win"), d = get("draw"), l = get("loss");
+    const int t = std::max(1, w + d + l);
+    return tr("<table><tr><td><strong>Games</strong></td></tr><tr><td>Total:</td><td>%1</td></tr><tr><td>Completed:"
+              "</td><td>%2</td></tr><tr><td>Time out/crashes:</td><td>%3</td></tr><tr><td>WDL:</td><td>%4-%5-%6</td>"
+              "</tr><tr><td>WDL%:</td><td>%7-%8-%9</td></tr><tr><td></td></tr><tr><td><strong>Playing</strong></td>"
+              "</tr><tr><td>Total:</td><td>%10</td></tr><tr><td>Max threads:</td><td>%11</td></tr><tr><td>Memory:"
+              "</td><td>%12 MB</td></tr>%13</table>")
+        .arg(tourMng.getMatchRecordListSize())
+        .arg(get("completed"))
+        .arg(get("fail"))
+        .arg(w)
+        .arg(d)
+        .arg(l)
+        .arg(w * 100 / t)
+        .arg(d * 100 / t)
+        .arg(l * 100 / t)
+        .arg(get("playing"))
+        .arg(get("threads"))
+        .arg(get("mem"))
+        .arg(QString());
+}
+
+void TourViewWidget::updateWarning()
+{
+    const int c = tourMng.corruptedMatchRecordCount();
+    warningLabel->setText(c > 0 ? tr("#Corrupted games: %1").arg(c) : QString());
+    warningLabel->setVisible(c > 0);
+    warningCloseBtn->setVisible(c > 0);
+}
+
+void TourViewWidget::moveSelection(bool up)
+{
+    if (!tableView->selectionModel()->hasSelection()) return;
+    const QList<QModelIndex> selected = tableView->selectionModel()->selectedRows(0);
+    const QList<int> rows = TourTableModel::sortedRows(selected);
+    model->moveSelectedMatchRecords(selected, up);
+    model->refresh();
+    setupUI();
+    const int count = model->rowCount();
+    for (int row : rows) {
+        const int next = up ? row - 1 : row + 1;
+        if (next >= 0 && next < count) tableView->selectRow(next);
+    }
+}
+
+void TourViewWidget::on_ctrlBtn_clicked(bool)
+{
+    switch (ctrlState) {
+    case 0: CustomEventMng::doEmitCustomEvent(CustomEventType::showCreateTourDialog, 0); break;
+    case 1: tourMng.stopTournament(); break;
+    case 2: tourMng.startTournament(TourPurpose::normal); break;
+    default: break;
+    }
+}
+
+void TourViewWidget::storePlayingRange()
+{
+    const int64_t r = tourMng.matchRecordList_playingRange();
+    playingRange[0] = static_cast<int32_t>(r & 0xffffffff);
+    playingRange[1] = static_cast<int32_t>(r >> 32);
+}
+
+void TourViewWidget::onCustomEvent(CustomEvent event)
+{
+    if (event.type < 48 || event.type > 56) return;
+    switch (event.type) {
+    case 55:
+        updateWarning();
+        // fall through
+    case 48:
+    case 49:
+    case 52:
+    case 54:
+        model->refresh();
+        storePlayingRange();
+        QTimer::singleShot(10, this, [this]() { setupUI(); });
+        if (event.type == 49 && tourMng.tourState.load() == 2)
+            QTimer::singleShot(1000, this, [this]() { tableView->scrollToBottom(); });
+        break;
+    case 50:
+    case 51: {
+        const int64_t r = tourMng.matchRecordList_playingRange();
+        const int first = static_cast<int32_t>(r & 0xffffffff), last = static_cast<int32_t>(r >> 32);
+        if (first == playingRange[0] && last == playingRange[1]) break;
+        const int from = std::max(0, std::min(first, playingRange[0]));
+        const int to = std::max(last, playingRange[1]);
+        if (to >= 0) model->refresh(from, std::min(to, std::max(0, model->rowCount() - 1)));
+        playingRange[0] = first;
+        playingRange[1] = last;
+        QTimer::singleShot(10, this, [this]() { setupUI(); });
+        break;
+    }
+    case 56: {
+        Game* game = WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
+        if (!game || game->getGameType() != GameType::tournament) break;
+        const int idx = game->getIdx();
+        const auto rows = tourMng.getMatchRecordRows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].gameIdx != idx) continue;
+            tableView->scrollTo(model->index(static_cast<int>(i), 0), QAbstractItemView::PositionAtTop);
+            break;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void TourViewWidget::showRecordAt(int row)
+{
+    MatchRecordRow record;
+    if (row < 0 || !tourMng.getMatchRecordRow(row, record)) return;
+    if (record.state == MatchRecord::playing) {
+        CustomEventMng::doEmitCustomEvent(CustomEventType::showGameInTab, record.gameIdx);
+        return;
+    }
+    std::unique_ptr<BoardCore> board(tourMng.getBoardForMatchRecord(row));
+    if (!board) return;
+    boardViewWidget->show();
+    boardViewWidget->showBoard(board.get(), -1);
+    previewShown = true;
+}
+
+bool TourViewWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && Settings::instance && Settings::instance->tour_tooltip) {
+        const QPoint pos = tableView->mapFromGlobal(QCursor::pos());
+        if (!tableView->rect().contains(pos)) {
+            QToolTip::showText(QCursor::pos(), createTourBrief(), this);
+            return true;
+        }
+    }
+    return BasicWidget::event(e);
+}
+
+bool TourViewWidget::ask(const QString& title, const QString& text, bool warning)
+{
+    if (confirm) return confirm(text);
+    const auto buttons = QMessageBox::Yes | QMessageBox::No;
+    return (warning ? QMessageBox::warning(this, title, text, buttons, QMessageBox::No)
+                    : QMessageBox::question(this, title, text, buttons, QMessageBox::No)) == QMessageBox::Yes;
+}
+
+void TourViewWidget::tourAction(int action)
+{
+    if (WindowServices::instance) WindowServices::instance->tourAction(action);
+}
+
+void TourViewWidget::playRecords(const QList<int>& rows)
+{
+    std::vector<int> indexes(rows.begin(), rows.end());
+    if (tourMng.markRecordsForPlay(indexes) == 0) return;
+    model->refresh();
+    tourMng.startTournament(TourPurpose::selected);
+}
+
+void TourViewWidget::resignMainGame()
+{
+    Game* game = WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
+    if (!game || game->isGameOver() || game->getGameType() != GameType::tournament) return;
+    const Player* white = game->getPlayer(Side::white);
+    const Player* black = game->getPlayer(Side::black);
+    const bool whiteHuman = white && white->getType() == PlayerType::human;
+    const bool blackHuman = black && black->getType() == PlayerType::human;
+    if (!whiteHuman && !blackHuman) return;
+    const int idx = game->getIdx();
+    if (!ask(tr("Confirm"), tr("You want to resign this game!\nAre you sure?"), false)) return;
+
+    // The game may have ended and gone while the box was open.
+    game = tourMng.getGameWithIdx(idx);
+    if (!game || game->isGameOver()) return;
+    game->setGameOver(Result(whiteHuman ? ResultType::loss : ResultType::win, ReasonType::resign));
+}
+
+void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool playing = tourMng.tourState.load() == 1;
+    QItemSelectionModel* selection = tableView->selectionModel();
+    const bool s = selection && selection->hasSelection();
+    const int r = UiLib::pointerAtRow(tableView);
+    const int count = model->rowCount();
+    const bool v = r >= 0 && r < count;
+    const QString game = QString::number(r + 1);
+
+    std::unique_ptr<MyMenu> menu(new MyMenu(this));
+    menu->addAction(tr("New tournament"), this,
+                    []() { CustomEventMng::doEmitCustomEvent(CustomEventType::showCreateTourDialog, 0); });
+    menu->addSeparator();
+    menu->addAction(tr("Delete all"), this, [this]() { tourAction(3); })->setEnabled(!playing);
+    menu->addAction(tr("Reset selections"), this, [this]() {
+            const QList<int> rows = TourTableModel::sortedRows(tableView->selectionModel()->selectedRows(0));
+            if (rows.isEmpty()) return;
+            if (!ask(QString(), tr("%1 records will be reset!\nAre you sure?").arg(rows.size()), false)) return;
+            for (int row : rows) tourMng.matchRecordList_reset4reuse(row);
+            tourMng.saveMatchRecords();
+            model->refresh();
+            setupUI();
+        })->setEnabled(!playing && s);
+    menu->addAction(tr("Reset all to reuse"), this, [this]() { tourAction(0); })->setEnabled(!playing);
+    menu->addAction(tr("Reset all timeout games"), this, [this]() { tourAction(1); })->setEnabled(!playing);
+    menu->addAction(tr("Reset all crash games"), this, [this]() { tourAction(2); })->setEnabled(!playing);
+    menu->addAction(tr("Shuffle games"), this, [this]() { tourAction(4); })->setEnabled(!playing && count >= 2);
+    menu->addAction(tr("Edit JSON"), this, [this]() { tourAction(5); })->setEnabled(!playing);
+    menu->addSeparator();
+    menu->addAction(previewShown ? tr("Hide preview board") : tr("Show preview board"), this, [this]() {
+        previewShown = !previewShown;
+        boardViewWidget->setVisible(previewShown);
+    });
+
+    if (s || v) {
+        menu->addSeparator();
+        const int n = s ? TourTableModel::sortedRows(selection->selectedRows(0)).size() : 0;
+        const QString text = s ? tr("Play %1 selected game%2").arg(n).arg(n >= 2 ? "s" : "") : tr("Play game %1").arg(game);
+        menu->addAction(text, this, [this, s, r]() {
+            if (s) {
+                const QList<int> rows = TourTableModel::sortedRows(tableView->selectionModel()->selectedRows(0));
+                if (rows.isEmpty()) {
+                    tourMng.markRecordsForPlay({});
+                    return;
+                }
+                playRecords(rows);
+            } else {
+                playRecords({r});
+            }
+        });
+    }
+    if (v) {
+        menu->addAction(tr("Open a copy of game %1").arg(game), this, [r]() {
+            const std::string pgn = tourMng.getPGNForMatchRecord(r);
+            if (!pgn.empty() && WindowServices::instance)
+                WindowServices::instance->newGameWithContent(static_cast<int>(tourMng.variant),
+                                                             QString::fromStdString(pgn));
+        });
+        MatchRecordRow row;
+        if (tourMng.getMatchRecordRow(r, row)) {
+            menu->addAction(tr("Manually adjudicate game %1").arg(game), this, [this, r]() {
+                if (manualAdjudication) manualAdjudication(this, r);
+            });
+        }
+        menu->addAction(tr("View engine-log of game %1").arg(game), this, [this, r]() {
+            if (!logViewerWindow) logViewerWindow = new LogViewerWidget(nullptr);
+            logViewerWindow->showDialog();
+            logViewerWindow->showLogWithGameRow(r);
+        });
+        menu->addAction(tr("Copy PGN of game %1").arg(game), this, [r]() {
+            const std::string pgn = tourMng.getPGNForMatchRecord(r);
+            if (!pgn.empty()) QApplication::clipboard()->setText(QString::fromStdString(pgn));
+        });
+        menu->addSeparator();
+        menu->addAction(tr("Delete game %1").arg(game), this, [this, r]() {
+            if (!ask(tr("Remove a game"), tr("Game %1 will be deleted!\nAre you sure?").arg(r + 1), true)) return;
+            tourMng.matchRecordList_erase(r);
+            model->refresh();
+            setupUI();
+            CustomEventMng::doEmitCustomEvent(CustomEventType::tourMatchListChanged, 0);
+        });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Export PGN of all played games"), this, [this]() { tourAction(6); });
+    menu->addAction(tr("Copy PGN of all played games"), this, [this]() { tourAction(7); });
+    menu->addSeparator();
+    QAction* tips = menu->addAction(tr("Show brief, last positions as Tooltips"), this, []() {
+        if (!Settings::instance) return;
+        Settings::instance->tour_tooltip = !Settings::instance->tour_tooltip;
+        saveSettings();
+    });
+    tips->setCheckable(true);
+    tips->setChecked(Settings::instance && Settings::instance->tour_tooltip);
+    menu->exec(event->globalPos());
+}

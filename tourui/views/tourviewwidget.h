@@ -1,0 +1,92 @@
+#pragma once
+// The "Tournament" dock: title and progress of the tournament, its control
+// button and concurrency, the match-record table with its commands and a
+// preview board of a record's last position.
+#include <QPointer>
+#include <functional>
+
+#include "uikit/events/customeventmng.h"
+#include "uikit/widgets/basicwidget.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QToolButton;
+class BoardViewWidget;
+class LogViewerWidget;
+class TourTableDelegate;
+class TourTableModel;
+class TourViewTableView;
+
+class TourViewWidget : public BasicWidget {
+    Q_OBJECT
+public:
+    explicit TourViewWidget(QWidget* parent = nullptr);
+    ~TourViewWidget() override;
+
+    void setupUI();
+    void showBrief();
+    QString createTourBrief() const;
+    void updateWarning();
+    void moveSelection(bool up);
+    void languageChange() override;
+
+    // Resets and marks the rows (or the row under the pointer when none is
+    // given), then plays only the marked records.
+    void playRecords(const QList<int>& rows);
+    // The resign of the main game when a human plays it; asks first.
+    void resignMainGame();
+    // The record shown by a double click: event 46 for a game in play, the
+    // preview of its last position otherwise.
+    void showRecordAt(int row);
+
+    // Opens the manual adjudication of a record row; filled by the window
+    // that owns the dialog.
+    static std::function<void(QWidget* parent, int row)> manualAdjudication;
+    // Answers the question boxes of the panel; null asks the user.
+    static std::function<bool(const QString& text)> confirm;
+
+    // The form.
+    QLabel* titleLabel = nullptr;
+    QLabel* infoLabel = nullptr;
+    QPushButton* ctrlBtn = nullptr;
+    QComboBox* viewComboBox = nullptr;
+    QLabel* concurrencyLabel = nullptr;
+    QSpinBox* concurrencySpinBox = nullptr;
+    QCheckBox* concurrencyThreadCheckBox = nullptr;
+    QToolButton* upBtn = nullptr;
+    QToolButton* downBtn = nullptr;
+    QToolButton* delBtn = nullptr;
+    TourViewTableView* tableView = nullptr;
+    QLabel* warningLabel = nullptr;
+    QToolButton* warningCloseBtn = nullptr;
+    BoardViewWidget* boardViewWidget = nullptr;
+    QSplitter* splitter = nullptr;
+
+    bool previewShown = false;
+    int ctrlState = 0;   // 0 New, 1 Stop, 2 Resume
+    int playingRange[2] = {0, 0};
+    QPointer<LogViewerWidget> logViewerWindow;
+    TourTableModel* model = nullptr;
+    TourTableDelegate* delegate = nullptr;
+
+public slots:
+    void on_ctrlBtn_clicked(bool checked = false);
+    virtual void onCustomEvent(CustomEvent event);
+    void resignSlot() { resignMainGame(); }
+
+protected:
+    bool event(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void setupForm();
+    void storePlayingRange();
+    void resizeVisibleRows();
+    void enableRowButtons();
+    bool ask(const QString& title, const QString& text, bool warning);
+    void tourAction(int action);
+};
