@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/dialogs/addenginedialog.h"
 #include "app/dialogs/windowservices.h"
 #include "board/scene/scene.h"
 #include "core/board/boardcore.h"
@@ -29,7 +30,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
-#include "setup/game/gamesetupparts.h"
+#include "setup/engines/engineoveraloptionwidget.h"
 #include "setup/game/playerselectionwidget.h"
 #include "setup/game/timecontrolwidget.h"
 #include "uikit/events/customeventmng.h"
@@ -188,7 +189,6 @@ void GameSetupDialog::buildForm()
     m_addBtn = new QToolButton(this);
     m_addBtn->setObjectName("m_addBtn");
     m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
-    m_addBtn->setEnabled(bool(GameSetupParts::addEngine));
     m_blackWidget = new PlayerSelectionWidget(this);
     m_blackWidget->setObjectName("m_blackWidget");
     m_blackWidget->setMinimumHeight(80);
@@ -197,9 +197,9 @@ void GameSetupDialog::buildForm()
     playerButtons->addWidget(m_addBtn);
     playerButtons->addStretch();
 
-    overalOptionWidget =
-        GameSetupParts::makeOverallOptions ? GameSetupParts::makeOverallOptions(this, &gameMng) : nullptr;
-    if (!overalOptionWidget) overalOptionWidget = new QWidget(this);
+    auto overall = new EngineOveralOptionWidget(this);
+    overall->setup(&gameMng);
+    overalOptionWidget = overall;
     overalOptionWidget->setObjectName("overalOptionWidget");
     overalOptionWidget->setMinimumHeight(80);
     timeControlWidget = new TimeControlWidget(this);
@@ -394,7 +394,8 @@ void GameSetupDialog::swapPlayers()
 
 void GameSetupDialog::addEngine()
 {
-    if (!GameSetupParts::addEngine || !GameSetupParts::addEngine(this)) return;
+    AddEngineDialog dialog(this, nullptr, QString(), quorvel::Protocol::none, 0);
+    if (dialog.exec() != QDialog::Accepted) return;
     m_whiteWidget->setupComboBoxes();
     m_blackWidget->setupComboBoxes();
     updateUi();

@@ -13,7 +13,7 @@
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
-#include "setup/game/gamesetupparts.h"
+#include "setup/engines/engineoptionwidget.h"
 #include "uikit/country/countrymng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/paths/patheditwidget.h"
@@ -85,8 +85,8 @@ void PlayerSelectionWidget::buildForm()
     logoLabel->setObjectName("logoLabel");
     logoPathEditWidget = new PathEditWidget(this);
     logoPathEditWidget->setObjectName("logoPathEditWidget");
-    engineOptionWidget = GameSetupParts::makeOptionTable ? GameSetupParts::makeOptionTable(this) : nullptr;
-    if (!engineOptionWidget) engineOptionWidget = new QWidget(this);
+    engineOptionWidget = new EngineOptionWidget(this);
+    engineOptionWidget->setEmbededMode(true);
     engineOptionWidget->setObjectName("engineOptionWidget");
     engineOptionWidget->setFixedHeight(180);
 
@@ -160,9 +160,7 @@ void PlayerSelectionWidget::setup(const QString& selection, const QString& name,
 
 void PlayerSelectionWidget::playerChanged(int index)
 {
-    if (index > 0 && GameSetupParts::showEngineOptions) {
-        GameSetupParts::showEngineOptions(engineOptionWidget, playerComboBox->currentText());
-    }
+    if (index > 0) engineOptionWidget->updateWithEngineName(playerComboBox->currentText().toStdString());
     updateUi();
     emit signalHeightChanged();
 }

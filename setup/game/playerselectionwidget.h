@@ -9,6 +9,7 @@
 #include "core/base/enums.h"
 #include "uikit/widgets/basicwidget.h"
 
+class EngineOptionWidget;
 class PathEditWidget;
 class QComboBox;
 class QLabel;
@@ -50,7 +51,7 @@ public:
     PathEditWidget* logoPathEditWidget = nullptr;
     // The engine option table (embedded mode); an empty frame when the
     // engines page installed none.
-    QWidget* engineOptionWidget = nullptr;
+    EngineOptionWidget* engineOptionWidget = nullptr;
 
 signals:
     void signalHeightChanged();
