@@ -23,6 +23,7 @@ MainWindow::MainWindow(QWidget* parent)
     instance = this;
     WindowServices::instance = this;
     CustomEventMng::doConnect(this);
+    setupWebMembers();
 
     QTimer::singleShot(150, this, [this]() {
         installDefaultEngines();
@@ -35,6 +36,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow()
 {
     engineDetector.shutdown();
+    liveGameMng.removeAll();
     CustomEventMng::removeConnect(this);
     if (instance == this) instance = nullptr;
     if (WindowServices::instance == this) WindowServices::instance = nullptr;
