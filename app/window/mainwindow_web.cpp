@@ -284,7 +284,8 @@ bool MainWindow::openUrlGame_show(const QString& url, const QString& text)
                 if (!board->checkMake(hist, true)) break;
             }
             if (!game->getBoard()->sameContent(board)) {
-                game->board = quorvel::Game::cloneBoardFrom(game->board, board);
+                // Same variant, so the copy goes into the game's own board.
+                quorvel::Game::cloneBoardFrom(game->getBoard(), board);
                 scene->cloneBoards();
                 scene->show();
                 scene->goLast();

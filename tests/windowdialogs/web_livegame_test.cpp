@@ -1,5 +1,6 @@
 // The live-game list: periods, the tick's requests and removals, reports,
 // "now", removal from a row's own button, and the URL games window.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
