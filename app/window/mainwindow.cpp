@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "app/windowdialogs/openurlgamedlg.h"
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
@@ -36,6 +37,9 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow()
 {
     engineDetector.shutdown();
+    // The URL window and the transfers use members that go before the base.
+    delete openUrlGameDlg;
+    disconnect(&networkManager, nullptr, this, nullptr);
     liveGameMng.removeAll();
     CustomEventMng::removeConnect(this);
     if (instance == this) instance = nullptr;

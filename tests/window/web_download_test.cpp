@@ -102,6 +102,8 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
+        // The tests start every check themselves.
+        settings->check_version_mode = false;
         web = std::make_unique<WebWindow>();
     }
     void TearDown() override
