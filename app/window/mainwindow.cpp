@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include "app/windowdialogs/crashdlg.h"
+#include "app/windowdialogs/openurlgamedlg.h"
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
@@ -27,6 +29,14 @@ MainWindow::MainWindow(QWidget* parent)
     setupPrefsDialog();
     // Queued: the dialogs a drop opens run after the drag has ended.
     connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);
+    dropOpenGame = [this](const QString& path) { openGame(path, false, true, true); };
+    dropShowDb = [this](const QString& path) { showDb(path, true); };
+    connect(this, &MainWindow::signalCrashMode, this, []() {
+        CrashDlg dialog(nullptr);
+        dialog.exec();
+    });
+    if (crashMode) QTimer::singleShot(1000, this, [this]() { emit signalCrashMode(); });
+    setupWebMembers();
 
     QTimer::singleShot(150, this, [this]() {
         installDefaultEngines();
@@ -39,6 +49,10 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow()
 {
     engineDetector.shutdown();
+    // The URL window and the transfers use members that go before the base.
+    delete openUrlGameDlg;
+    disconnect(&networkManager, nullptr, this, nullptr);
+    liveGameMng.removeAll();
     CustomEventMng::removeConnect(this);
     if (instance == this) instance = nullptr;
     if (WindowServices::instance == this) WindowServices::instance = nullptr;

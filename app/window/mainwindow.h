@@ -7,9 +7,17 @@
 #include <functional>
 #include <string>
 
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
 #include "app/dialogs/windowservices.h"
+#include "app/windowdialogs/livegamemng.h"
 #include "app/window/tourwindow.h"
 #include "engine/detect/jsonmaker.h"
+
+class OpenUrlGameDlg;
+class QNetworkReply;
 
 class MainWindow : public TourWindow, public WindowServices {
     Q_OBJECT
@@ -58,16 +66,52 @@ public:
     // ---- end of new game ----
     // Preferences (mainwindow_prefs.cpp): the Settings action and event 6.
     void setupPrefsDialog();
+    // What the tournament panels ask of the window.
+    using BaseWindow::newGameWithContent;
+    using BaseWindow::tourAction;
+    void tourAction(int action) override { BaseWindow::tourAction(static_cast<TourAction>(action)); }
+    void newGameWithContent(int variant, const QString& content) override
+    {
+        BaseWindow::newGameWithContent(static_cast<quorvel::ChessVariant>(variant), content, -1, true);
+    }
     void showSettingsDialog(int unused = 0);
+    // ---- version check and games from web addresses ----
+    void checkLatestVersion(bool force);
+    void downloadCompleted(const QString& url);
+    bool openUrlGame_show(const QString& url, const QString& text);
+    void openUrlGameWindow();
+    void showAboutDialog();
+    // Event 79; runs the dialog modally.
+    virtual void showNewVersionDialog();
+
+    LiveGameMng liveGameMng;
+    int versionCheckHours = 24;
+    QString versionUrl;
+    QString sponsorUrl;
+    int sponsorVersion = 0;
+    // A transfer that has not ended by then is a failure.
+    int transferTimeoutMs = 30000;
+    QNetworkAccessManager networkManager;
+    QPointer<OpenUrlGameDlg> openUrlGameDlg;
+
+public slots:
+    void downloadPgnUrlFinished(QNetworkReply* reply);
+    void downloadPgnUrl(const QString& url);
+    void onCustomEvent(CustomEvent event) override;
+
+protected:
+    void timerEvent_1_0() override;
 
 signals:
     // The start-up work that follows construction has been done.
     void signalStartupDone();
+    // A start in crash mode: the crash dialog shows.
+    void signalCrashMode();
 
     // ---- Files dropped on the window (mainwindow_drops.cpp) ----
 public:
     // Where a dropped game file and a dropped database or EPD file go: the
-    // game-file commands and the database window answer them.
+    // game-file commands and the database window (tests put their own here).
     std::function<void(const QString& path)> dropOpenGame;
     std::function<void(const QString& path)> dropShowDb;
     // Dropped on a board.
@@ -82,4 +126,12 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+private:
+    void setupWebMembers();
+    void readVersionReply(QNetworkReply* reply, bool ok);
+    void downloadFailed(const QString& url, const QString& why);
+    void reportToUrlWindow(const QString& text, bool error);
+
+    // The running transfer of each game address.
+    QHash<QString, QPointer<QNetworkReply>> runningDownloads;
 };
