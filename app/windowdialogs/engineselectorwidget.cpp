@@ -9,6 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "game/mng/analysisgamemng.h"
+#include "setup/engines/engineoptionwidget.h"
+#include "setup/engines/engineoveraloptionwidget.h"
+
 EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
     : QWidget(parent), model(new EngineSelectorModel())
 {
@@ -37,10 +41,12 @@ EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
     ui.layoutWidget = new QWidget(ui.splitter);
     auto lower = new QVBoxLayout(ui.layoutWidget);
     lower->setContentsMargins(0, 0, 0, 0);
-    ui.engineOptionWidget = new QWidget(ui.layoutWidget);
+    ui.engineOptionWidget = new EngineOptionWidget(ui.layoutWidget);
     ui.engineOptionWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui.engineOptionWidget->setMinimumSize(100, 100);
-    ui.engineOveralOptionWidget = new QWidget(ui.layoutWidget);
+    auto overall = new EngineOveralOptionWidget(ui.layoutWidget);
+    overall->setup(&gameMng);
+    ui.engineOveralOptionWidget = overall;
     ui.engineOveralOptionWidget->setMinimumHeight(100);
     lower->addWidget(ui.engineOptionWidget);
     lower->addWidget(ui.engineOveralOptionWidget);
@@ -121,6 +127,7 @@ void EngineSelectorWidget::updateOptionView()
     if (rows.isEmpty()) return;
     const int row = rows.first().row();
     optionConfig = row < 0 ? nullptr : model->getConfig(row);
+    ui.engineOptionWidget->updateWithEngine(optionConfig);
 }
 
 void EngineSelectorWidget::on_allBtn_clicked(bool)

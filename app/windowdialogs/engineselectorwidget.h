@@ -16,6 +16,8 @@ class QSplitter;
 class QTableView;
 class QToolButton;
 
+class EngineOptionWidget;
+
 class EngineSelectorWidget : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +47,7 @@ public:
         QTableView* tableView = nullptr;
         QWidget* layoutWidget = nullptr;
         // The two option panels of the engine pages go into these holders.
-        QWidget* engineOptionWidget = nullptr;
+        EngineOptionWidget* engineOptionWidget = nullptr;
         QWidget* engineOveralOptionWidget = nullptr;
     } ui;
 
