@@ -14,6 +14,7 @@
 #include "game/tourmng/tourmng.h"
 #include "panels/pvboards/pvwidget.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
 #include "uikit/widgets/docktypes.h"
 

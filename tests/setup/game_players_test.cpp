@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "common/modalanswer.h"
+#include "setup/engines/engineoptionwidget.h"
 #include "setup/game/playerlogowidget.h"
 #include "setup/game/playerselectionwidget.h"
 #include "setup/game/setuplogodlg.h"
