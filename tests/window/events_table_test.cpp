@@ -2,6 +2,7 @@
 // additions, the deferred layout save of a resize burst, desktop notices and
 // the tournament's notices arriving from another thread.
 #include <QEventLoop>
+#include <QDialog>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -13,6 +14,7 @@
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "busrecorder.h"
+#include "common/modalanswer.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -77,6 +79,8 @@ TEST_F(EventsTest, EventsThatTriggerActions)
     for (const auto& row : rows) {
         QSignalSpy spy(form().*row.action, &QAction::triggered);
         (form().*row.action)->setEnabled(true);
+        // What the action opens (a message box without a game) is closed.
+        qvgtest::whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); }, 2000);
         send(row.type);
         EXPECT_EQ(spy.count(), 1) << row.type;
     }
