@@ -100,21 +100,14 @@ void BaseWindow::createActions()
 
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
-         {f.actionChess, f.actionChess960, f.actionNoCastling, f.actionXiangqi, f.actionJeiqi, f.actionReset,
-          f.actionNewHumanVsHuman, f.actionOpen, f.actionOpenURL, f.actionSave, f.actionSave2Database, f.actionSaveAs,
-          f.actionClearRecentFiles, f.actionSetupGame, f.actionSettings, f.actionGoFirst, f.actionGoPrev,
-          f.actionGoNext, f.actionGoLast, f.actionAutoNext, f.actionRotate, f.actionDatabase, f.actionDownload,
-          f.actionGameDownload, f.actionAddGame2Book, f.actionSwapPlayers, f.actionAnalysisOnTheFly, f.actionAnalysis,
-          f.actionAnalysisStop, f.actionDemoDatabase, f.actionDemoDatabaseStop, f.actionSaveAnimatedGIF,
-          f.actionAbout, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo, f.actionCreateTour,
-          f.actionTourneyMng, f.actionTournBkMng, f.actionEditTournament, f.actionDemo, f.actionEncryptMng,
-          f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,
+         {f.actionSave2Database, f.actionDatabase, f.actionDownload, f.actionGameDownload,
+          f.actionAddGame2Book, f.actionAnalysis, f.actionDemoDatabase, f.actionDemoDatabaseStop,
+          f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
+          f.actionCreateTour, f.actionTourneyMng, f.actionTournBkMng, f.actionEditTournament, f.actionDemo,
+          f.actionEncryptMng, f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,
           f.actionCreateDatabase, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
-          f.actionTourResetAllGamesToReuse, f.actionTourDeleteAllGames, f.actionTourShuffleAllGames,
-          f.actionTourExportToPGN, f.actionTourCopyPGN, f.actionTourEditJSONFile, f.actionSaveBoardImageAs,
-          f.actionCopyPGN,
-          f.actionPaste, f.actionEdit, f.actionTakeback, f.actionViewTournamentDB,
-          f.actionAddGame2Db, f.actionCloseTab, f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
+          f.actionEdit, f.actionTakeback, f.actionViewTournamentDB, f.actionAddGame2Db,
+          f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);
     }

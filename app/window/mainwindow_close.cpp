@@ -29,14 +29,6 @@ bool shutdownComputerAfterTournament = false;
 
 namespace {
 
-// Undoes the "no target yet" mark the action table gives commands that come
-// later, once their handler is connected.
-void markConnected(QAction* action)
-{
-    action->setProperty("qvgNoTarget", false);
-    action->setEnabled(true);
-}
-
 QString playingRecordsText()
 {
     Json::StreamWriterBuilder builder;
@@ -60,7 +52,6 @@ void BaseWindow::connectCloseActions()
     for (const auto& row : table) {
         const TourAction command = row.command;
         connect(row.action, &QAction::triggered, this, [this, command]() { tourAction(command); });
-        markConnected(row.action);
     }
 }
 

@@ -77,16 +77,9 @@ void BaseWindow::connectGameCommands()
             static_cast<void (BaseWindow::*)(const QString&, bool)>(&BaseWindow::showDb));
 
     // The analysis dialog comes with the dialogs library's hook.
-    QList<QAction*> ready = {f.actionChess, f.actionChess960, f.actionNoCastling, f.actionXiangqi, f.actionJeiqi,
-                             f.actionReset, f.actionNewHumanVsHuman, f.actionGoFirst, f.actionGoPrev,
-                             f.actionGoNext, f.actionGoLast, f.actionAutoNext, f.actionRotate, f.actionSwapPlayers,
-                             f.actionAnalysisOnTheFly, f.actionAnalysisStop, f.actionOpen, f.actionSave,
-                             f.actionSaveAs, f.actionClearRecentFiles, f.actionCopyPGN, f.actionPaste,
-                             f.actionSaveBoardImageAs};
-    if (Scene::analyseDialogHook) ready << f.actionAnalysis;
-    for (QAction* action : ready) {
-        action->setProperty("qvgNoTarget", false);
-        action->setEnabled(true);
+    if (Scene::analyseDialogHook) {
+        f.actionAnalysis->setProperty("qvgNoTarget", false);
+        f.actionAnalysis->setEnabled(true);
     }
 }
 

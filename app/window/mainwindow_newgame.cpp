@@ -18,7 +18,6 @@
 void MainWindow::setupNewGame()
 {
     QAction* action = ui->actionSetupGame;
-    action->setProperty("qvgNoTarget", false);
     connect(action, &QAction::triggered, this, [this]() { showSetupGameDialog(false, QString()); });
     if (CustomEventMng::instance) {
         connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, this, [this](CustomEvent event) {

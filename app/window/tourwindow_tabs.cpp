@@ -64,8 +64,6 @@ void TourWindow::setupTabs()
         _tabClose(index, true);
     });
     connect(ui->actionCloseTab, &QAction::triggered, this, &TourWindow::tabCloseCurrentTab);
-    ui->actionCloseTab->setProperty("qvgNoTarget", false);
-    ui->actionCloseTab->setEnabled(true);
     connect(this, &TourWindow::signalShowAllTourGames, this, &TourWindow::tab_showAllTourGames,
             Qt::QueuedConnection);
     connect(this, &TourWindow::signalCloseCompletedGames, this, [this](int delay) {

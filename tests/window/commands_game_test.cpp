@@ -267,7 +267,7 @@ TEST_F(CommandsGameTest, CommandActionsAreEnabled)
     }
     // Targets still to come stay off.
     EXPECT_FALSE(form().actionSave2Database->isEnabled());
-    EXPECT_FALSE(form().actionOpenURL->isEnabled());
+    EXPECT_FALSE(form().actionEdit->isEnabled());
 }
 
 }  // namespace
