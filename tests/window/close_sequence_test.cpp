@@ -39,28 +39,6 @@ protected:
     }
 };
 
-// The live processes whose parent is this one, from /proc (what "pgrep -P"
-// reads, without a shell of our own among them).
-std::vector<int> childProcesses()
-{
-    std::vector<int> pids;
-    const long self = ::getpid();
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == self && state != "Z") pids.push_back(std::stoi(name));
-    }
-    return pids;
-}
 
 TEST_F(CloseTest, FirstCloseIsRefusedAndStartsTheSequenceSecondCloses)
 {
@@ -137,11 +115,11 @@ TEST_F(CloseEngines, ClosingWithAGameAgainstStockfishLeavesNoEngine)
     quorvel::Game* game = scene->getGame();
     ASSERT_NE(game, nullptr);
     game->kickStart();
-    ASSERT_TRUE(waitFor([] { return !childProcesses().empty(); }, 20000)) << "Stockfish did not start";
+    ASSERT_TRUE(waitFor([] { return !windowtest::childProcesses().empty(); }, 20000)) << "Stockfish did not start";
 
     EXPECT_FALSE(window->close());
     ASSERT_TRUE(waitFor([&] { return window->dockWidgetMap.isEmpty(); }, 10000));
-    EXPECT_TRUE(waitFor([] { return childProcesses().empty(); }, 10000));
+    EXPECT_TRUE(waitFor([] { return windowtest::childProcesses().empty(); }, 10000));
 }
 
 }  // namespace

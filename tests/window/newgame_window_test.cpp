@@ -69,6 +69,8 @@ protected:
     {
         main.reset();
         gameMng.removeAllGames();
+        // The engine ends before its configuration goes with the fixture.
+        EXPECT_TRUE(windowtest::waitFor([] { return windowtest::childProcesses().empty(); }, 15000));
         if (engine) quorvel::configMng.remove(engine->name);
         gameMng.logMode = gameMng.engineLogMode = false;
         {
