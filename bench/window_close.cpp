@@ -22,6 +22,7 @@
 #include "app/window/mainwindow.h"
 #include "app/window/windowstart.h"
 #include "bench/benchjob.h"
+#include "bench/childrun.h"
 #include "board/scene/scene.h"
 #include "engine/configs/configmng.h"
 #include "game/model/game.h"
@@ -152,27 +153,11 @@ int run(const std::vector<std::string>& args)
     std::vector<double> loopEnd, enginesGone;
     int left = 0;
     for (long long i = 0; i < runs; i++) {
-        QTemporaryDir folder;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", folder.path());
-        child.setProcessEnvironment(env);
-        child.start(QStringLiteral("/proc/self/exe"),
-                    {QStringLiteral("window-close-child"), folder.path() + "/config/"});
-        if (!child.waitForFinished(120000)) {
-            child.kill();
-            child.waitForFinished(5000);
-            std::fprintf(stderr, "window-close: run %lld did not end\n", i + 1);
-            return 1;
-        }
-        for (const QString& line : QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n')) {
-            const QStringList kv = line.split(": ");
-            if (kv.size() != 2) continue;
-            if (kv[0] == "loop_end_ms") loopEnd.push_back(kv[1].toDouble());
-            if (kv[0] == "engines_gone_ms") enginesGone.push_back(kv[1].toDouble());
-            if (kv[0] == "engines_left") left += kv[1].toInt();
-        }
+        QMap<QString, QString> values;
+        if (!qvgbench::runChildJob(QStringLiteral("window-close-child"), i + 1, values)) return 1;
+        if (values.contains("loop_end_ms")) loopEnd.push_back(values["loop_end_ms"].toDouble());
+        if (values.contains("engines_gone_ms")) enginesGone.push_back(values["engines_gone_ms"].toDouble());
+        left += values.value("engines_left").toInt();
     }
     if (loopEnd.size() != size_t(runs) || enginesGone.size() != size_t(runs)) {
         std::fprintf(stderr, "window-close: a run reported no times\n");

@@ -15,6 +15,7 @@
 #include "uikit/config/configpath.h"
 #include "app/window/windowstart.h"
 #include "bench/benchjob.h"
+#include "bench/childrun.h"
 #include "uikit/resources/resourceinit.h"
 
 namespace {
@@ -66,26 +67,10 @@ int run(const std::vector<std::string>& args)
     QCoreApplication app(argc, argv);
     std::vector<double> shown, done;
     for (long long i = 0; i < runs; i++) {
-        QTemporaryDir folder;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", folder.path());
-        child.setProcessEnvironment(env);
-        child.start(QStringLiteral("/proc/self/exe"),
-                    {QStringLiteral("window-start-child"), folder.path() + "/config/"});
-        if (!child.waitForFinished(120000)) {
-            child.kill();
-            child.waitForFinished(5000);
-            std::fprintf(stderr, "window-start: run %lld did not end\n", i + 1);
-            return 1;
-        }
-        for (const QString& line : QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n')) {
-            const QStringList kv = line.split(": ");
-            if (kv.size() != 2) continue;
-            if (kv[0] == "window_shown_ms") shown.push_back(kv[1].toDouble());
-            if (kv[0] == "startup_done_ms") done.push_back(kv[1].toDouble());
-        }
+        QMap<QString, QString> values;
+        if (!qvgbench::runChildJob(QStringLiteral("window-start-child"), i + 1, values)) return 1;
+        if (values.contains("window_shown_ms")) shown.push_back(values["window_shown_ms"].toDouble());
+        if (values.contains("startup_done_ms")) done.push_back(values["startup_done_ms"].toDouble());
     }
     if (shown.size() != size_t(runs) || done.size() != size_t(runs)) {
         std::fprintf(stderr, "window-start: a run reported no times\n");

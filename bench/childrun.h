@@ -1,0 +1,14 @@
+#pragma once
+// A window bench run in a child process of its own (Qt fixes its settings
+// paths once per process): qvg-bench runs the internal job offscreen with a
+// fresh home and configuration folder, and its "key: value" lines come back.
+#include <QMap>
+#include <QString>
+
+namespace qvgbench {
+
+// False, after a message naming the job and the run, when the child did not
+// end within two minutes. Needs a QCoreApplication.
+bool runChildJob(const QString& childJob, long long run, QMap<QString, QString>& values);
+
+}  // namespace qvgbench
