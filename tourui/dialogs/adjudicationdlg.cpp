@@ -1,0 +1,6 @@
+#include "tourui/dialogs/adjudicationdlg.h"
+
+AdjudicationDlg::AdjudicationDlg(QWidget* parent)
+    : MyDialog(parent, "adjudicationdlg")
+{
+}

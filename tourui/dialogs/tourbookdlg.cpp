@@ -1,0 +1,6 @@
+#include "tourui/dialogs/tourbookdlg.h"
+
+TourBookDlg::TourBookDlg(QWidget* parent)
+    : MyDialog(parent, "tourbookdlg")
+{
+}
