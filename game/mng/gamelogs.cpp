@@ -184,13 +184,20 @@ std::function<void(const std::string& dbPath, const Game* game, const std::strin
 
 void GameMng::engineLog(const Game* game, const EngineLog& log)
 {
-    if (!game || log.line.empty() || !logMode || !engineLogMode || engineLogPath.empty()) return;
+    if (!game || log.line.empty() || !logMode) return;
+    // The switch and the path are changed by the interface while engines log.
+    std::string logPath;
+    {
+        std::lock_guard<std::mutex> guard(engineLogWriteMutex);
+        if (!engineLogMode || engineLogPath.empty()) return;
+        logPath = engineLogPath;
+    }
 
     const int gameNumber = isTourMng && engineLogOneFile && game->getIdx() >= 0 ? game->getIdx() + 1 : -1;
     const std::string line = gamelogs::engineLogLine(log, gameNumber, engineLogShowTime, std::time(nullptr));
     if (showEngineInOutToScreen) printText(line);
 
-    const std::string path = createLogPath(engineLogPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng,
+    const std::string path = createLogPath(logPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng,
                                            false, game, Side::none);
     if (path.empty()) return;
     std::lock_guard<std::mutex> guard(engineLogWriteMutex);
@@ -256,11 +263,13 @@ bool GameMng::append2Db(const std::string& dbPath, const Game* game, const std::
 
 void GameMng::setEngineLogMode(bool mode)
 {
+    std::lock_guard<std::mutex> guard(engineLogWriteMutex);
     engineLogMode = mode;
 }
 
 void GameMng::setEngineLogPath(const std::string& path)
 {
+    std::lock_guard<std::mutex> guard(engineLogWriteMutex);
     engineLogPath = path;
 }
 

@@ -500,6 +500,7 @@ void TourMng::matchCompleted(const Game* game)
     const int idx = game->getIdx();
     std::vector<std::pair<std::string, PgnGame>> pgnWrites;
     bool toDb = false;
+    std::string dbPath;
     std::unique_lock<std::mutex> logLock(pgnLogMutex);
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
@@ -524,7 +525,10 @@ void TourMng::matchCompleted(const Game* game)
                     pgnWrites.emplace_back(path, takePgnGame(*game, r->gameIdx));
                 }
             }
-            if (dbLogMode && !dbLogPath.empty()) toDb = true;
+            if (dbLogMode && !dbLogPath.empty()) {
+                toDb = true;
+                dbPath = dbLogPath;
+            }
         }
         for (const MatchRecord* r : matchRecordList) {
             if (r && !r->result.isNone()) addEngineStats(r);
@@ -537,7 +541,7 @@ void TourMng::matchCompleted(const Game* game)
     const PgnStyle style{Notation::san, moveFormat, commentComputerInfoType, true};
     for (const auto& write : pgnWrites) appendToPgnLog(write.first, writePgn(write.second, style));
     logLock.unlock();
-    if (toDb) append2Db(dbLogPath, game, runningTourData.event, runningTourData.site);
+    if (toDb) append2Db(dbPath, game, runningTourData.event, runningTourData.site);
     requestSaveMatchRecords();
     // The console's verbose mode shows each game's start and its result.
     if (tourHooks().isVerbose()) printText(std::to_string(idx + 1) + ". " + game->getGameTitleString(true));

@@ -203,6 +203,37 @@ public:
     // mark is cleared. Returns the number marked.
     int markRecordsForPlay(const std::vector<int>& indexes);
 
+    // ---- edits from the tournament dialogs ----
+    // Sets a record's result by hand. A record whose game is in play ends
+    // through that game (setGameOver) after the records lock is let go, and
+    // is completed by the tick like any finished game; any other record is
+    // completed under the lock, keeping its moves. False without a record.
+    bool adjudicateMatchRecord(int index, const Result& result);
+    // The adjudication settings new games copy; the tick copies them under
+    // the records lock, so edits go through here while games are played.
+    GameConfig getGameConfig();
+    void setGameConfig(const GameConfig& config);
+    // The three outputs of a tournament: switch and path of the engine log,
+    // the PGN log and the game database, read by the tick and the engines.
+    struct LogSettings {
+        bool engineMode = false;
+        std::string enginePath;
+        bool pgnMode = false;
+        std::string pgnPath;
+        bool dbMode = false;
+        std::string dbPath;
+    };
+    LogSettings getLogSettings();
+    void setLogSettings(const LogSettings& logs);
+    // The title of the record's game while the manager holds that game, and
+    // whether it is being played; false when it has none.
+    bool getRecordGameState(int index, std::string& title, bool& playing);
+    // The opening choices the tick reads when it gives records openings.
+    void setOpeningSelectTypes(BookSelectType selectType, BookPairSelectType pairSelectType);
+    // The variant's one opening for all games; null removes it.
+    void setFixedOpening(ChessVariant variant, const FenMoves* opening);
+    // ---- end of edits from the tournament dialogs ----
+
     // ---- playing file ----
     Json::Value createMatchRecordsJsonObject();
     void saveMatchRecords();

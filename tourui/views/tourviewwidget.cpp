@@ -26,6 +26,7 @@
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
 #include "panels/boardview/boardviews.h"
+#include "tourui/dialogs/manuallyadjudicatedlg.h"
 #include "tourui/log/logviewerwidget.h"
 #include "tourui/views/tourtablemodel.h"
 #include "tourui/views/tourviewtableview.h"
@@ -37,7 +38,6 @@
 
 using namespace quorvel;
 
-std::function<void(QWidget*, int)> TourViewWidget::manualAdjudication;
 std::function<bool(const QString&)> TourViewWidget::confirm;
 
 namespace {
@@ -415,6 +415,12 @@ void TourViewWidget::onCustomEvent(CustomEvent event)
     }
 }
 
+void TourViewWidget::adjudicateRecord(int row)
+{
+    ManuallyAdjudicateDlg dlg(row, this);
+    dlg.exec();
+}
+
 void TourViewWidget::showRecordAt(int row)
 {
     MatchRecordRow record;
@@ -543,7 +549,7 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
         MatchRecordRow row;
         if (tourMng.getMatchRecordRow(r, row)) {
             menu->addAction(tr("Manually adjudicate game %1").arg(game), this, [this, r]() {
-                if (manualAdjudication) manualAdjudication(this, r);
+                adjudicateRecord(r);
             });
         }
         menu->addAction(tr("View engine-log of game %1").arg(game), this, [this, r]() {

@@ -43,9 +43,8 @@ public:
     // preview of its last position otherwise.
     void showRecordAt(int row);
 
-    // Opens the manual adjudication of a record row; filled by the window
-    // that owns the dialog.
-    static std::function<void(QWidget* parent, int row)> manualAdjudication;
+    // The manual adjudication of a record row, run modally.
+    void adjudicateRecord(int row);
     // Answers the question boxes of the panel; null asks the user.
     static std::function<bool(const QString& text)> confirm;
 
