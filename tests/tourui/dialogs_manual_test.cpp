@@ -1,0 +1,166 @@
+// Manual adjudication of a record: straight into a record that is not in
+// play, through the game for one that is.
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <chrono>
+
+#include "common/testdata.h"
+#include "dialogsfixture.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
+#include "game/tourmng/tourfilemng.h"
+#include "game/tour/tourhooks.h"
+#include "tourui/dialogs/manuallyadjudicatedlg.h"
+
+using namespace tourdialogs;
+using quorvel::MatchRecord;
+using quorvel::ReasonType;
+using quorvel::ResultType;
+
+namespace {
+
+class ManualAdjudicationTest : public DialogsFixture {};
+
+struct Case {
+    const char* name;
+    int32_t state;
+    ResultType before;
+    int button;   // 0 win, 1 draw (untouched), 2 loss
+    const char* message;
+    ResultType after;
+};
+
+class ManualAdjudicationCase : public DialogsFixture, public ::testing::WithParamInterface<Case> {};
+
+}  // namespace
+
+TEST_P(ManualAdjudicationCase, WritesTheRecordUnderTheLock)
+{
+    const Case& c = GetParam();
+    add("rm::host:user:engineA", "beta", c.state, c.before, ReasonType::noreason);
+    MatchRecord* record = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(tourMng.matchRecordMutex);
+        record = tourMng.matchRecordList[0];
+        record->gameMoves = tourviews::playedMoves({"e2e4", "e7e5"});
+        record->result.comment = "old comment";
+    }
+    ManuallyAdjudicateDlg dlg(0, nullptr);
+    EXPECT_EQ(dlg.gameTitleLabel->text(), "rm:host:engineA vs beta");
+    EXPECT_EQ(dlg.infoLabel->text(), c.message);
+    EXPECT_TRUE(dlg.drawRadioButton->isChecked());
+    if (c.button == 0) dlg.winRadioButton->setChecked(true);
+    if (c.button == 2) dlg.loseRadioButton->setChecked(true);
+    dlg.okBtn->click();
+
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    quorvel::MatchRecordRow row;
+    ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
+    EXPECT_EQ(row.state, MatchRecord::completed);
+    EXPECT_EQ(row.result.result, c.after);
+    EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
+    EXPECT_TRUE(row.result.comment.empty());
+    EXPECT_EQ(row.moveCount, 2);
+    EXPECT_EQ(tourMng.saveMatchRecordCountdown.load(), 4);
+    tourMng.saveMatchRecordCountdown = -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ManualAdjudicationCase,
+    ::testing::Values(
+        Case{"UnplayedDrawByDefault", MatchRecord::unplayed, ResultType::noresult, 1,
+             "Warning: The game has not played yet", ResultType::draw},
+        Case{"UnplayedWhiteWins", MatchRecord::unplayed, ResultType::noresult, 0,
+             "Warning: The game has not played yet", ResultType::win},
+        Case{"PlayedReplaced", MatchRecord::completed, ResultType::win, 2, "Info: The game has been played!",
+             ResultType::loss}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST_F(ManualAdjudicationTest, ARowOutsideTheListChangesNothing)
+{
+    add("alpha", "beta");
+    ManuallyAdjudicateDlg dlg(5, nullptr);
+    EXPECT_TRUE(dlg.gameTitleLabel->text().isEmpty());
+    dlg.okBtn->click();
+    quorvel::MatchRecordRow row;
+    ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
+    EXPECT_EQ(row.state, MatchRecord::unplayed);
+    EXPECT_FALSE(tourMng.adjudicateMatchRecord(-1, quorvel::Result(ResultType::win)));
+}
+
+// A game of two Stockfish processes at a long time control: the dialog
+// ends it through the game, and the tick completes the record.
+class DialogsEngines : public DialogsFixture {
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        sf = qvgtest::findProgram("stockfish");
+        if (sf.empty()) GTEST_SKIP() << "stockfish missing";
+        for (const char* name : names) {
+            auto config = new quorvel::Config();
+            config->name = config->fullName = name;
+            config->protocol = quorvel::Protocol::uci;
+            config->command = sf;
+            config->detailsPending = false;
+            ASSERT_TRUE(quorvel::configMng.insert(config, true));
+        }
+        auto& hooks = quorvel::tourHooks();
+        hooks.isNameExistent = [](const std::string& n) { return quorvel::configMng.isNameExistent(n); };
+        hooks.getConfig = [](const std::string& n) -> const quorvel::Config* { return quorvel::configMng.get(n); };
+        hooks.nameList = [](quorvel::ChessVariant v) { return quorvel::configMng.nameList(v); };
+        quorvel::tourFileMng.folder = dir.path();
+    }
+    void TearDown() override
+    {
+        if (!sf.empty()) {
+            tourMng.shutdownTour();
+            for (const char* name : names) quorvel::configMng.remove(name);
+            quorvel::tourHooks() = quorvel::TourHooks();
+            quorvel::tourFileMng.folder.clear();
+        }
+        DialogsFixture::TearDown();
+    }
+
+    std::string sf;
+    const char* names[2] = {"dlg-sf-a", "dlg-sf-b"};
+};
+
+TEST_F(DialogsEngines, AGameInPlayEndsThroughTheGame)
+{
+    using namespace std::chrono_literals;
+    tourMng.initData();
+    tourMng.type = quorvel::TourType::roundRobin;
+    tourMng.gamePerPair = 1;
+    tourMng.participantList = {names[0], names[1]};
+    tourMng.overrideMode = false;
+    tourMng.bookMng.mode = false;
+    tourMng.logMode = false;
+    tourMng.setConcurrency(1, false);
+    quorvel::TimeControllerRecord tc;
+    tc.timeController.setup(quorvel::TimeControlMode::standard, 0, 600, 0, 1.0);
+    tourMng.setTourTimeControl(tc);
+    ASSERT_TRUE(tourMng.createMatchList());
+    ASSERT_EQ(tourMng.getMatchRecordListSize(), 1);
+    tourMng.startTournament(quorvel::TourPurpose::normal);
+
+    std::string title;
+    bool playing = false;
+    ASSERT_TRUE(qvgtest::waitFor([&] { return tourMng.getRecordGameState(0, title, playing) && playing; }, 60000));
+
+    ManuallyAdjudicateDlg dlg(0, nullptr);
+    EXPECT_EQ(dlg.infoLabel->text(),
+              "Warning: The game is playing. If adjudicate now, it will be terminated immediately.");
+    EXPECT_FALSE(dlg.gameTitleLabel->text().isEmpty());
+    dlg.winRadioButton->setChecked(true);
+    dlg.okBtn->click();
+
+    quorvel::MatchRecordRow row;
+    ASSERT_TRUE(qvgtest::waitFor(
+        [&] { return tourMng.getMatchRecordRow(0, row) && row.state == MatchRecord::completed; }, 60000));
+    EXPECT_EQ(row.result.result, ResultType::win);
+    EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
+    ASSERT_TRUE(qvgtest::waitFor([] { return tourMng.tourState.load() != 1; }, 60000));
+}
