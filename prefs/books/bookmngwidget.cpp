@@ -44,8 +44,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 
 }  // namespace
 
-BookMngWidget::BookMngWidget(QWidget* parent)
-    : QWidget(parent)
+BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
 {
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,10 +90,10 @@ BookMngWidget::BookMngWidget(QWidget* parent)
     ui.addOnlineComboBox->setObjectName("addOnlineComboBox");
     ui.addOnlineComboBox->setMinimumWidth(110);
     ui.addOnlineComboBox->addItems({tr("-add online-"), tr("Chessdb"), tr("Lichess")});
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui.seedLabel, ui.seedSpinBox, ui.maxplyLabel, ui.maxPlySpinBox, ui.topLabel, ui.topSpinBox,
-             ui.onlineBookTimeoutLabel, ui.onlineBookTimeoutDoubleSpinBox, ui.infoLabel, ui.addBtn, ui.removeBtn,
-             ui.addOnlineComboBox}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.seedLabel, ui.seedSpinBox, ui.maxplyLabel, ui.maxPlySpinBox, ui.topLabel,
+                                         ui.topSpinBox, ui.onlineBookTimeoutLabel, ui.onlineBookTimeoutDoubleSpinBox,
+                                         ui.infoLabel, ui.addBtn, ui.removeBtn, ui.addOnlineComboBox}) {
         row2->addWidget(w);
     }
     layout->addLayout(row2);
@@ -121,8 +120,9 @@ BookMngWidget::BookMngWidget(QWidget* parent)
     ui.noteLabel->setFont(italic);
     layout->addWidget(ui.noteLabel);
 
-    const QString factorTip = tr("Factors to calculate scores from win/draw/loss numbers\nscore = winCount * winfactor + "
-                                 "drawCount * drawfactor + lossCount * lossfactor");
+    const QString factorTip =
+        tr("Factors to calculate scores from win/draw/loss numbers\nscore = winCount * winfactor + "
+           "drawCount * drawfactor + lossCount * lossfactor");
     for (QWidget* w : std::initializer_list<QWidget*>{ui.scoreFactorLabel, ui.winLabel, ui.winSpinBox, ui.drawLabel,
                                                       ui.drawSpinBox, ui.lossLabel, ui.lossSpinBox}) {
         w->setToolTip(factorTip);

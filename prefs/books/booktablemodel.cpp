@@ -14,10 +14,7 @@ enum Column { name = 0, type, active, white, black, bubble, items, path, columnC
 
 const char* const BookTableModel::mimeType = "application/vnd.text.list";
 
-BookTableModel::BookTableModel(quorvel::GameMng* mng_, QObject* parent)
-    : MyAbstractTableModel(parent), mng(mng_)
-{
-}
+BookTableModel::BookTableModel(quorvel::GameMng* mng_, QObject* parent) : MyAbstractTableModel(parent), mng(mng_) {}
 
 quorvel::Book* BookTableModel::bookAt(int row) const
 {
@@ -64,8 +61,7 @@ QVariant BookTableModel::data(const QModelIndex& index, int role) const
         return on ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::TextAlignmentRole:
-        if (column == Column::type || column == Column::white || column == Column::black ||
-            column == Column::items) {
+        if (column == Column::type || column == Column::white || column == Column::black || column == Column::items) {
             return static_cast<int>(Qt::AlignCenter);
         }
         break;
@@ -93,11 +89,20 @@ bool BookTableModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::CheckStateRole) return false;
     const bool on = value.toInt() == Qt::Checked;
     switch (column) {
-    case Column::active: book->mode = on; break;
-    case Column::white: book->white = on; break;
-    case Column::black: book->black = on; break;
-    case Column::bubble: book->bubble = on; break;
-    default: break;
+    case Column::active:
+        book->mode = on;
+        break;
+    case Column::white:
+        book->white = on;
+        break;
+    case Column::black:
+        book->black = on;
+        break;
+    case Column::bubble:
+        book->bubble = on;
+        break;
+    default:
+        break;
     }
     mng->save();
     CustomEventMng::doEmitCustomEvent(CustomEventType::bookListChanged, 0);
@@ -109,9 +114,9 @@ QVariant BookTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Vertical) return QString("%1").arg(section + 1);
-    static const char* const headers[] = {
-        QT_TR_NOOP("Name"),  QT_TR_NOOP("Type"),   QT_TR_NOOP("Active"), QT_TR_NOOP("White"),
-        QT_TR_NOOP("Black"), QT_TR_NOOP("Bubble"), QT_TR_NOOP("#Items"), QT_TR_NOOP("Path")};
+    static const char* const headers[] = {QT_TR_NOOP("Name"),   QT_TR_NOOP("Type"),  QT_TR_NOOP("Active"),
+                                          QT_TR_NOOP("White"),  QT_TR_NOOP("Black"), QT_TR_NOOP("Bubble"),
+                                          QT_TR_NOOP("#Items"), QT_TR_NOOP("Path")};
     if (section < 0 || section >= Column::columnCount) return QVariant();
     return tr(headers[section]);
 }
@@ -135,8 +140,7 @@ QMimeData* BookTableModel::mimeData(const QModelIndexList& indexes) const
     return data;
 }
 
-bool BookTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
-                                  const QModelIndex& parent)
+bool BookTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent)
 {
     if (action == Qt::IgnoreAction) return true;
     if (!data || !data->hasFormat(QString::fromLatin1(mimeType))) return false;
@@ -181,11 +185,14 @@ Qt::ItemFlags BookTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
     switch (index.column()) {
     case Column::name:
-    case Column::path: return f | Qt::ItemIsEditable;
+    case Column::path:
+        return f | Qt::ItemIsEditable;
     case Column::active:
     case Column::white:
     case Column::black:
-    case Column::bubble: return f | Qt::ItemIsUserCheckable;
-    default: return f;
+    case Column::bubble:
+        return f | Qt::ItemIsUserCheckable;
+    default:
+        return f;
     }
 }

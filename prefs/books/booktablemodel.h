@@ -28,7 +28,7 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    static const char* const mimeType;   // "application/vnd.text.list"
+    static const char* const mimeType;  // "application/vnd.text.list"
 
 signals:
     void signalDataChanged();

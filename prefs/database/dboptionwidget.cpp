@@ -36,8 +36,7 @@ int lowBits(int64_t value)
 
 }  // namespace
 
-DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_)
-    : QWidget(parent), mode(mode_)
+DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(parent), mode(mode_)
 {
     auto outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -151,21 +150,23 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_)
     ui.row4Spacer = endRow(row4);
     form->addRow(ui.commentLabel, row4);
 
-    ui.cpuSpinBox->setToolTip(tr("Number of CPU/cores. Should be equal or less than the number of physic cores; 0 to "
-                                 "use all cores (include virtual ones)"));
+    ui.cpuSpinBox->setToolTip(
+        tr("Number of CPU/cores. Should be equal or less than the number of physic cores; 0 to "
+           "use all cores (include virtual ones)"));
     ui.gameLimitSpinBox->setToolTip(tr("Stop when the number of games is over; set 0 to ignore"));
     ui.eloLimitSpinBox->setToolTip(tr("Ignore games when players' ELOs smaller"));
     ui.gameLengthLimitSpinBox->setToolTip(tr("Min game length in plies, igored if shorter"));
     ui.inputSizeSpinBox->setToolTip(tr("Input size to process, ignore the rest. Set 0 to ignore this parameter"));
-    ui.customPlainTextEdit->setToolTip(
-        tr("PGN tags separated by commas\nTags are case sensitive (when parsing PGN files)\nTournaments: suggest to add "
-           "Time, Termination\nDon't add FEN, it will be auto added"));
+    ui.customPlainTextEdit->setToolTip(tr(
+        "PGN tags separated by commas\nTags are case sensitive (when parsing PGN files)\nTournaments: suggest to add "
+        "Time, Termination\nDon't add FEN, it will be auto added"));
     ui.moveModeComboBox->setToolTip(
         tr("Fields to store moves\nMoves2 (2 bytes/move) recommended\nMoves1 (1-2 bytes/move) is deeply dependent on "
            "our library code, not recommended.\nMoves (text) may take much more space, fast when creating but much "
            "slow to process later"));
-    ui.commentComboBox->setToolTip(tr("Smarth: discard some comments such as [%clk...] from Lichess games, keep the "
-                                      "others\nToo many comments may reduce speed significantly"));
+    ui.commentComboBox->setToolTip(
+        tr("Smarth: discard some comments such as [%clk...] from Lichess games, keep the "
+           "others\nToo many comments may reduce speed significantly"));
     ui.discardErrorGameCheckBox->setToolTip(tr("Discard games with any error on moves/can't parse them"));
     ui.keepLCSitecheckBox->setToolTip(
         tr("The app could auto detect tags Site if they are from Lichess games.\nThose tags may cause being seriously "
@@ -173,9 +174,9 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_)
 
     if (mode != DbOptionMode::creating) {
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 ui.coreLabel, ui.cpuSpinBox, ui.maxGameLabel, ui.gameLimitSpinBox, ui.minEloLabel,
-                 ui.eloLimitSpinBox, ui.minLenLabel, ui.gameLengthLimitSpinBox, ui.maxInoutSizeLabel,
-                 ui.inputSizeSpinBox, ui.commentLabel, ui.commentComboBox, ui.discardErrorGameCheckBox}) {
+                 ui.coreLabel, ui.cpuSpinBox, ui.maxGameLabel, ui.gameLimitSpinBox, ui.minEloLabel, ui.eloLimitSpinBox,
+                 ui.minLenLabel, ui.gameLengthLimitSpinBox, ui.maxInoutSizeLabel, ui.inputSizeSpinBox, ui.commentLabel,
+                 ui.commentComboBox, ui.discardErrorGameCheckBox}) {
             w->hide();
         }
         for (QSpacerItem* s : {ui.row0Spacer, ui.row1Spacer, ui.row4Spacer}) UiLib::showHorizontalSpacerItem(s, false);
@@ -266,10 +267,10 @@ void DbOptionWidget::saveDbOptionString()
 
 void DbOptionWidget::showCreatingOptions(bool show)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui.coreLabel, ui.cpuSpinBox, ui.maxGameLabel, ui.gameLimitSpinBox, ui.minEloLabel, ui.eloLimitSpinBox,
-             ui.minLenLabel, ui.gameLengthLimitSpinBox, ui.maxInoutSizeLabel, ui.inputSizeSpinBox, ui.commentLabel,
-             ui.commentComboBox}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.coreLabel, ui.cpuSpinBox, ui.maxGameLabel, ui.gameLimitSpinBox,
+                                                      ui.minEloLabel, ui.eloLimitSpinBox, ui.minLenLabel,
+                                                      ui.gameLengthLimitSpinBox, ui.maxInoutSizeLabel,
+                                                      ui.inputSizeSpinBox, ui.commentLabel, ui.commentComboBox}) {
         w->setVisible(show);
     }
     for (QSpacerItem* s : {ui.row0Spacer, ui.row1Spacer, ui.row4Spacer}) UiLib::showHorizontalSpacerItem(s, show);

@@ -16,8 +16,8 @@ class QSpacerItem;
 class QSpinBox;
 
 enum class DbOptionMode : int {
-    simple = 0,     // the tag row only
-    creating = 2    // every row
+    simple = 0,   // the tag row only
+    creating = 2  // every row
 };
 
 class DbOptionWidget : public QWidget {

@@ -11,8 +11,7 @@
 #include "gamedb/pararecord.h"
 #include "prefs/database/tagselectormodel.h"
 
-DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent)
-    : MyDialog(parent, QString())
+DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) : MyDialog(parent, QString())
 {
     setWindowTitle(tr("PGN tags/fields"));
     resize(650, 507);

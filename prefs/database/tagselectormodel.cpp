@@ -43,8 +43,7 @@ const TagRow tagRows[] = {
 
 }  // namespace
 
-TagSelectorModel::TagSelectorModel(QObject* parent)
-    : MyAbstractTableModel(parent)
+TagSelectorModel::TagSelectorModel(QObject* parent) : MyAbstractTableModel(parent)
 {
     for (const TagRow& row : tagRows) {
         TagSelectorRecord record;
@@ -107,10 +106,14 @@ QVariant TagSelectorModel::headerData(int section, Qt::Orientation orientation, 
         return QString("%1").arg(section + 1);
     }
     switch (section) {
-    case 0: return tr("Select");
-    case 1: return tr("Name");
-    case 2: return tr("Comment");
-    default: return QVariant();
+    case 0:
+        return tr("Select");
+    case 1:
+        return tr("Name");
+    case 2:
+        return tr("Comment");
+    default:
+        return QVariant();
     }
 }
 

@@ -54,7 +54,8 @@ protected:
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         bookPath = dir.file("made.bin");
         quorvel::chessVariant = quorvel::ChessVariant::standard;
-        for (quorvel::GameMng* m : {static_cast<quorvel::GameMng*>(&gameMng), static_cast<quorvel::GameMng*>(&tourMng)}) {
+        for (quorvel::GameMng* m :
+             {static_cast<quorvel::GameMng*>(&gameMng), static_cast<quorvel::GameMng*>(&tourMng)}) {
             while (m->bookMng.bookCnt(quorvel::chessVariant) > 0) m->bookMng.removeAt(quorvel::chessVariant, 0);
         }
         gameMng.setJsonPath(dir.file("quorvelmain.json"));
@@ -62,7 +63,8 @@ protected:
     }
     void TearDown() override
     {
-        for (quorvel::GameMng* m : {static_cast<quorvel::GameMng*>(&gameMng), static_cast<quorvel::GameMng*>(&tourMng)}) {
+        for (quorvel::GameMng* m :
+             {static_cast<quorvel::GameMng*>(&gameMng), static_cast<quorvel::GameMng*>(&tourMng)}) {
             while (m->bookMng.bookCnt(quorvel::chessVariant) > 0) m->bookMng.removeAt(quorvel::chessVariant, 0);
             m->setJsonPath(std::string());
         }
@@ -118,7 +120,7 @@ TEST_F(BookEditorTest, OnlineBookShowsNoItemsAndASecondOneIsRefused)
     BookMngWidget w;
     w.setPurpose(false);
     EXPECT_TRUE(w.ui.addOnlineComboBox->isVisibleTo(&w));
-    w.ui.addOnlineComboBox->setCurrentIndex(2);   // "Lichess"
+    w.ui.addOnlineComboBox->setCurrentIndex(2);  // "Lichess"
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(cell(w, 0, 1).toString(), "online");
     EXPECT_EQ(cell(w, 0, 6).toString(), "N/A");
@@ -176,8 +178,7 @@ TEST_F(BookEditorTest, DroppingARowOnAnotherSwapsThem)
     w.addOnlineBook(0);
     w.addOnlineBook(1);
     ASSERT_EQ(w.model()->rowCount(), 3);
-    const QString first = cell(w, 0, 0).toString(), second = cell(w, 1, 0).toString(),
-                  third = cell(w, 2, 0).toString();
+    const QString first = cell(w, 0, 0).toString(), second = cell(w, 1, 0).toString(), third = cell(w, 2, 0).toString();
 
     std::unique_ptr<QMimeData> data(w.model()->mimeData({w.model()->index(0, 0)}));
     ASSERT_TRUE(data->hasFormat("application/vnd.text.list"));

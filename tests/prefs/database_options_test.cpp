@@ -58,8 +58,9 @@ TEST_F(DbOptionsTest, AStringWrittenByAPanelComesBackUnchangedAndSavesNothing)
 
 TEST_F(DbOptionsTest, ControlsRoundTripThroughTheString)
 {
-    QString text = "flag:" + QString::number(kelbo::opt_moves | kelbo::opt_moves1 | kelbo::opt_special |
-                                             kelbo::opt_keepsite | kelbo::opt_discarderr | kelbo::opt_discardnoelo) +
+    QString text = "flag:" +
+                   QString::number(kelbo::opt_moves | kelbo::opt_moves1 | kelbo::opt_special | kelbo::opt_keepsite |
+                                   kelbo::opt_discarderr | kelbo::opt_discardnoelo) +
                    ";cpu:-1;elo:2200;len:20;games:3000000000;fields:White Black;inputlimit:50";
     {
         DbOptionWidget w(nullptr, DbOptionMode::creating);
@@ -67,7 +68,7 @@ TEST_F(DbOptionsTest, ControlsRoundTripThroughTheString)
         EXPECT_EQ(w.ui.cpuSpinBox->value(), 0);
         EXPECT_EQ(w.ui.eloLimitSpinBox->value(), 2200);
         EXPECT_EQ(w.ui.gameLengthLimitSpinBox->value(), 20);
-        EXPECT_EQ(w.ui.gameLimitSpinBox->value(), 0);   // read as a 32-bit number: not one
+        EXPECT_EQ(w.ui.gameLimitSpinBox->value(), 0);  // read as a 32-bit number: not one
         EXPECT_EQ(w.ui.inputSizeSpinBox->value(), 50);
         EXPECT_EQ(w.ui.moveModeComboBox->currentIndex(), 5);
         EXPECT_EQ(w.ui.commentComboBox->currentIndex(), 2);
@@ -78,7 +79,7 @@ TEST_F(DbOptionsTest, ControlsRoundTripThroughTheString)
     kelbo::ParaRecord r;
     r.setupFromSettingsString(text);
     EXPECT_EQ(r.optionFlag, kelbo::opt_moves | kelbo::opt_moves1 | kelbo::opt_special | kelbo::opt_keepsite |
-                                kelbo::opt_discarderr);   // discardnoelo is not shown, so it is gone
+                                kelbo::opt_discarderr);  // discardnoelo is not shown, so it is gone
     EXPECT_EQ(r.cpu, 0);
     EXPECT_EQ(r.minElo, 2200);
     EXPECT_EQ(r.gameNumberLimit, 1500);
@@ -89,8 +90,12 @@ TEST_F(DbOptionsTest, ControlsRoundTripThroughTheString)
 
 TEST_F(DbOptionsTest, MoveChoicesMapToTheirFlags)
 {
-    const int32_t flags[] = {0, kelbo::opt_moves, kelbo::opt_moves2, kelbo::opt_moves | kelbo::opt_moves2,
-                             kelbo::opt_moves1, kelbo::opt_moves | kelbo::opt_moves1};
+    const int32_t flags[] = {0,
+                             kelbo::opt_moves,
+                             kelbo::opt_moves2,
+                             kelbo::opt_moves | kelbo::opt_moves2,
+                             kelbo::opt_moves1,
+                             kelbo::opt_moves | kelbo::opt_moves1};
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     for (int i = 0; i < 6; ++i) {
         w.ui.moveModeComboBox->setCurrentIndex(i);
@@ -145,7 +150,8 @@ TEST_F(DbOptionsTest, TheTagPickerReplacesTheTextInRowOrder)
 {
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     w.setTagText("Date event Event, Source FEN");
-    qvgtest::whenShown<DbTagSelectorDlg>([](DbTagSelectorDlg* dlg) { dlg->buttonBox->button(QDialogButtonBox::Close)->click(); });
+    qvgtest::whenShown<DbTagSelectorDlg>(
+        [](DbTagSelectorDlg* dlg) { dlg->buttonBox->button(QDialogButtonBox::Close)->click(); });
     w.ui.selectTagBtn->click();
     EXPECT_EQ(w.getTagText(), "Event, Date");
 }
@@ -158,13 +164,13 @@ TEST_F(TagPickerTest, HasTheTwentySevenRowsAllTickedAtFirst)
     ASSERT_EQ(model.rowCount(), 27);
     EXPECT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.getSelectedCount(), 27);
-    const QStringList names{"Event",  "EventDate", "EventSponsor", "Section",     "Stage",    "Board",    "Site",
-                            "Round",  "WhiteTitle", "White",       "WhiteElo",    "BlackTitle", "Black", "BlackElo",
-                            "Result", "Termination", "ECO",        "Opening",     "Variation", "Date",  "UTCDate",
-                            "Time",   "UTCTime",   "TimeControl",  "Annotator",   "PlyCount", "Variant"};
+    const QStringList names{"Event",  "EventDate",   "EventSponsor", "Section",   "Stage",      "Board",  "Site",
+                            "Round",  "WhiteTitle",  "White",        "WhiteElo",  "BlackTitle", "Black",  "BlackElo",
+                            "Result", "Termination", "ECO",          "Opening",   "Variation",  "Date",   "UTCDate",
+                            "Time",   "UTCTime",     "TimeControl",  "Annotator", "PlyCount",   "Variant"};
     EXPECT_EQ(model.getSelectedStringList(), names);
-    const QStringList unfillable{"EventDate", "EventSponsor", "Section", "Stage", "Board", "WhiteTitle", "BlackTitle",
-                                 "Annotator"};
+    const QStringList unfillable{"EventDate", "EventSponsor", "Section",    "Stage",
+                                 "Board",     "WhiteTitle",   "BlackTitle", "Annotator"};
     for (int row = 0; row < 27; ++row) {
         const TagSelectorRecord r = model.getConfig(row);
         EXPECT_EQ(r.fillable, !unfillable.contains(r.name)) << r.name.toStdString();

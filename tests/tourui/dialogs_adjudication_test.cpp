@@ -1,8 +1,8 @@
 // The adjudication dialog: every change stored at once, nothing on opening.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>

@@ -69,7 +69,7 @@ TEST_F(TourLogDlgTest, OkStoresAllSixValuesAndSaves)
     EXPECT_TRUE(logs.engineMode);
     EXPECT_EQ(logs.enginePath, dir.file("engines.log"));
     EXPECT_TRUE(logs.pgnMode);
-    EXPECT_EQ(logs.pgnPath, " games.pgn ");   // stored as typed
+    EXPECT_EQ(logs.pgnPath, " games.pgn ");  // stored as typed
     EXPECT_TRUE(logs.dbMode);
     EXPECT_EQ(logs.dbPath, dir.file("t.kelbo.db3"));
     ASSERT_TRUE(tourFileWritten());

@@ -10,8 +10,8 @@
 #include "dialogsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
-#include "game/tourmng/tourfilemng.h"
 #include "game/tour/tourhooks.h"
+#include "game/tourmng/tourfilemng.h"
 #include "tourui/dialogs/manuallyadjudicatedlg.h"
 
 using namespace tourdialogs;
@@ -27,7 +27,7 @@ struct Case {
     const char* name;
     int32_t state;
     ResultType before;
-    int button;   // 0 win, 1 draw (untouched), 2 loss
+    int button;  // 0 win, 1 draw (untouched), 2 loss
     const char* message;
     ResultType after;
 };
@@ -67,16 +67,14 @@ TEST_P(ManualAdjudicationCase, WritesTheRecordUnderTheLock)
     tourMng.saveMatchRecordCountdown = -1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ManualAdjudicationCase,
-    ::testing::Values(
-        Case{"UnplayedDrawByDefault", MatchRecord::unplayed, ResultType::noresult, 1,
-             "Warning: The game has not played yet", ResultType::draw},
-        Case{"UnplayedWhiteWins", MatchRecord::unplayed, ResultType::noresult, 0,
-             "Warning: The game has not played yet", ResultType::win},
-        Case{"PlayedReplaced", MatchRecord::completed, ResultType::win, 2, "Info: The game has been played!",
-             ResultType::loss}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ManualAdjudicationCase,
+                         ::testing::Values(Case{"UnplayedDrawByDefault", MatchRecord::unplayed, ResultType::noresult, 1,
+                                                "Warning: The game has not played yet", ResultType::draw},
+                                           Case{"UnplayedWhiteWins", MatchRecord::unplayed, ResultType::noresult, 0,
+                                                "Warning: The game has not played yet", ResultType::win},
+                                           Case{"PlayedReplaced", MatchRecord::completed, ResultType::win, 2,
+                                                "Info: The game has been played!", ResultType::loss}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(ManualAdjudicationTest, ARowOutsideTheListChangesNothing)
 {

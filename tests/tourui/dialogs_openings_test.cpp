@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"TwoWhiteKings", "4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "e4", "Error: opening FEN is invalid"},
                       Refusal{"SideNotToMoveInCheck", sideNotToMoveInCheck, "", "Error: opening FEN is invalid"},
                       Refusal{"IllegalSan", "", "e4 e5 Ke3", "Error: opening SAN string is invalid"},
-                      Refusal{"SanNotFromTheFen", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e5", "Error: opening SAN string is invalid"},
+                      Refusal{"SanNotFromTheFen", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e5",
+                              "Error: opening SAN string is invalid"},
                       Refusal{"WordsForMoves", startFen, "hello world", "Error: opening SAN string is invalid"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 

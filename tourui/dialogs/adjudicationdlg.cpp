@@ -40,8 +40,7 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum, i
 
 }  // namespace
 
-AdjudicationDlg::AdjudicationDlg(QWidget* parent)
-    : MyDialog(parent, QString())
+AdjudicationDlg::AdjudicationDlg(QWidget* parent) : MyDialog(parent, QString())
 {
     resize(585, 583);
     buildForm();
@@ -60,9 +59,8 @@ AdjudicationDlg::AdjudicationDlg(QWidget* parent)
     bindSpin(resignRangePlySpinBox, &quorvel::GameConfig::scoreResignPlyRange);
     bindSpin(resignScoreSpinBox, &quorvel::GameConfig::scoreResignScore);
     bindSpin(resignMaterialSpinBox, &quorvel::GameConfig::scoreResignMaterial);
-    connect(resignMaterialComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        store([index](quorvel::GameConfig& c) { c.scoreResignMaterialMode = index; });
-    });
+    connect(resignMaterialComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { store([index](quorvel::GameConfig& c) { c.scoreResignMaterialMode = index; }); });
     connect(drawModeCheckBox, &QCheckBox::clicked, this,
             [this](bool on) { store([on](quorvel::GameConfig& c) { c.scoreDrawMode = on; }); });
     connect(resignModeCheckBox, &QCheckBox::clicked, this,
@@ -166,8 +164,7 @@ void AdjudicationDlg::buildForm()
 
     auto lengthRow = new QHBoxLayout;
     QLabel* lengthLabel = newLabel(QT_TR_NOOP("Draw if game length exceeds:"));
-    adjudicationMaxGameLengthSpinBox =
-        spinBox(this, "adjudicationMaxGameLengthSpinBox", 0, 99999, 10, tr(" plies"));
+    adjudicationMaxGameLengthSpinBox = spinBox(this, "adjudicationMaxGameLengthSpinBox", 0, 99999, 10, tr(" plies"));
     const QString lengthTip = tr("set 0 to ignore, draw when game lengths exceed");
     lengthLabel->setToolTip(lengthTip);
     adjudicationMaxGameLengthSpinBox->setToolTip(lengthTip);

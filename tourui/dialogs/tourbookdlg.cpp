@@ -19,8 +19,7 @@
 #include "game/tourmng/tourmng.h"
 #include "prefs/books/bookmngwidget.h"
 
-TourBookDlg::TourBookDlg(QWidget* parent)
-    : MyDialog(parent, QString())
+TourBookDlg::TourBookDlg(QWidget* parent) : MyDialog(parent, QString())
 {
     resize(439, 329);
     auto layout = new QVBoxLayout(this);
@@ -174,8 +173,7 @@ void TourBookDlg::accept()
 {
     const int selectType = openingSelectTypeComboBox->currentIndex();
     const auto storedSelectType = tourMng.bookMng.selectType;
-    tourMng.setOpeningSelectTypes(selectType >= 0 ? static_cast<quorvel::BookSelectType>(selectType)
-                                                  : storedSelectType,
+    tourMng.setOpeningSelectTypes(selectType >= 0 ? static_cast<quorvel::BookSelectType>(selectType) : storedSelectType,
                                   static_cast<quorvel::BookPairSelectType>(bookForPairComboBox->currentIndex()));
 
     const QString fen = alloneFenLineEdit->text().trimmed();

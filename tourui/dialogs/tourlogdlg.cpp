@@ -16,8 +16,7 @@
 
 std::function<void(const QString&)> TourLogDlg::showDatabase;
 
-TourLogDlg::TourLogDlg(QWidget* parent)
-    : MyDialog(parent, QString())
+TourLogDlg::TourLogDlg(QWidget* parent) : MyDialog(parent, QString())
 {
     auto layout = new QVBoxLayout(this);
     auto topRow = new QHBoxLayout;
@@ -65,8 +64,7 @@ TourLogDlg::TourLogDlg(QWidget* parent)
     gameLogPathEditWidget->setCheckBox(logs.pgnMode);
 
     gameDbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
-    gameDbPathEditWidget->filter =
-        tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*))");
+    gameDbPathEditWidget->filter = tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*))");
     gameDbPathEditWidget->setPath(QString::fromStdString(logs.dbPath));
     gameDbPathEditWidget->setCheckBox(logs.dbMode);
     gameDbPathEditWidget->showViewBtn(true, [this] {
@@ -126,16 +124,15 @@ void TourLogDlg::deleteAllLog(QWidget* parent)
     }
     // The question names the files: a path typed in the wrong field must
     // not take a file nobody meant to lose.
-    const QString text = tr("%1 log files will be deleted!").arg(existing.size()) + "\n" + existing.join("\n") +
-                         "\n" + tr("Are you sure?");
+    const QString text = tr("%1 log files will be deleted!").arg(existing.size()) + "\n" + existing.join("\n") + "\n" +
+                         tr("Are you sure?");
     if (QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
     for (const QString& path : existing) QFile::remove(path);
 }
 
-SetDbPathDlg::SetDbPathDlg(QWidget* parent)
-    : MyDialog(parent, QString())
+SetDbPathDlg::SetDbPathDlg(QWidget* parent) : MyDialog(parent, QString())
 {
     setWindowTitle(tr("Setup Tournament database path"));
     auto layout = new QVBoxLayout(this);
