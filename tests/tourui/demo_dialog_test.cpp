@@ -11,7 +11,7 @@
 
 #include "app/windowdialogs/engineselectorwidget.h"
 #include "createfixture.h"
-#include "engine/player/human.h"
+#include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "tourui/create/tourdemodlg.h"
