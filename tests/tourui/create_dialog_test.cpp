@@ -161,7 +161,9 @@ TEST_F(CreateFixture, ClosingStoresEveryControlAndWritesTheFile)
 
 TEST_F(CreateFixture, PickUnpickCopyAndRemove)
 {
+    TourEngineModel::sortColumn = 3;   // the available list by name
     CreateTourWidget dialog(nullptr);
+    EXPECT_EQ(names(dialog.availableModel), (std::vector<std::string>{ "alpha", "Beta", "gamma" }));
     EXPECT_FALSE(dialog.startBtn->isEnabled());
     pick(dialog, "Beta");
     EXPECT_FALSE(dialog.startBtn->isEnabled());
