@@ -3,7 +3,15 @@
 // fresh settings, a few configured engines, the tournament file in a
 // scratch folder, and message boxes answered by the test.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QString>
+#include <QTableView>
+#include <QToolButton>
 
 #include <memory>
 #include <string>

@@ -14,6 +14,7 @@
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "setup/game/timecontrolwidget.h"
 #include "tourui/create/tourdemodlg.h"
 
 using createtour::CreateFixture;
