@@ -193,15 +193,16 @@ TEST_F(ParticipantsTest, HeaderClicksSortOnlyByGNameAndElo)
     EXPECT_EQ(dialog.participantLabel->text(), QString("Participants (4):"));
 }
 
-TEST_F(ParticipantsTest, DropFindsANetworkEngineByItsListedName)
+TEST_F(ParticipantsTest, DropFindsAnEngineByItsListedNameWhenTheFullNameIsUnknown)
 {
-    quorvel::Config* remote = createtour::addEngine("rm:peer:alpha2", 0);
-    ASSERT_NE(remote, nullptr);
+    // A network engine's record: its full name is not the one it is listed under.
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << QString("peer alpha2 (network)") << QPoint() << QString("rm:peer:alpha2") << qint32(0);
+    stream << QString("gamma (peer 192.168.1.7)") << QPoint() << QString("gamma") << qint32(2500);
+    stream << QString("nobody (peer)") << QPoint() << QString("nobody") << qint32(0);
     QMimeData mime;
     mime.setData("text/string", bytes);
     ASSERT_TRUE(model->dropMimeData(&mime, Qt::CopyAction, -1, -1, QModelIndex()));
-    EXPECT_EQ(model->getEngineName(0), "rm:peer:alpha2");
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->getEngineName(0), "gamma");
 }
