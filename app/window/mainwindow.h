@@ -66,6 +66,10 @@ public:
     // ---- end of new game ----
     // Preferences (mainwindow_prefs.cpp): the Settings action and event 6.
     void setupPrefsDialog();
+    // New tournament and demo tournament (mainwindow_tournament.cpp).
+    void setupTournamentDialogs();
+    void showCreateTourDialog();
+    void showDemoTourDialog();
     // What the tournament panels ask of the window.
     using BaseWindow::newGameWithContent;
     using BaseWindow::tourAction;

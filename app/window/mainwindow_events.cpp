@@ -157,7 +157,7 @@ void TourWindow::onCustomEvent(CustomEvent event)
     case CustomEventType::demoTourNextGame:
         demoTour_createGame();
         break;
-    case CustomEventType::demoTourStarted:
+    case CustomEventType::closeDemoGameTabs:
         later(100, this, [this]() { closeDemoGameTabs(); });
         break;
     case CustomEventType::boardSizeChanged:

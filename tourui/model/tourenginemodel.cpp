@@ -188,7 +188,10 @@ bool TourEngineModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
         qint32 elo = 0;
         stream >> fullName >> point >> name >> elo;
         if (stream.status() != QDataStream::Ok) break;
-        if (quorvel::Config* config = quorvel::configMng.get(fullName.toStdString())) {
+        // A network engine's full name is not the one it is listed under.
+        quorvel::Config* config = quorvel::configMng.get(fullName.toStdString());
+        if (!config) config = quorvel::configMng.get(name.toStdString());
+        if (config) {
             configList.push_back(config);
             added = true;
         }

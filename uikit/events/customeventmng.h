@@ -62,7 +62,7 @@ enum Type : int {
     tourMatchListLoaded = 55,
     tourSelectMainGame = 56,
     demoTourNextGame = 57,
-    demoTourStarted = 58,
+    closeDemoGameTabs = 58,
     bubbleChanged = 59,
     boardSizeChanged = 61,
     pieceStyleChanged = 62,

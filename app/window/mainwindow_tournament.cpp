@@ -1,0 +1,33 @@
+// "New tournament" (also event 47) and "Demo": each dialog is built on the
+// stack and run modally; the creation dialog hands the new match list back
+// through its start hook.
+#include <QAction>
+
+#include "app/window/mainwindow.h"
+#include "app/window/mainwindowform.h"
+#include "tourui/create/createtourwidget.h"
+#include "tourui/create/tourdemodlg.h"
+
+void MainWindow::setupTournamentDialogs()
+{
+    CreateTourWidget::startTournamentHook = [](bool play) {
+        if (MainWindow::instance) emit MainWindow::instance->signalStartTournament(play);
+    };
+    CreateTourWidget::shutdownAfterTournamentHook = [](bool shutdown) { shutdownComputerAfterTournament = shutdown; };
+    if (Ui::MainWindow* f = form()) {
+        connect(f->actionCreateTour, &QAction::triggered, this, &MainWindow::showCreateTourDialog);
+        connect(f->actionDemo, &QAction::triggered, this, &MainWindow::showDemoTourDialog);
+    }
+}
+
+void MainWindow::showCreateTourDialog()
+{
+    CreateTourWidget dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::showDemoTourDialog()
+{
+    TourDemoDlg dialog(this);
+    dialog.exec();
+}

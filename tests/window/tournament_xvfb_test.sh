@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# "New tournament" in the real program on a virtual X server (run under
+# xvfb-run). The configuration folder is new: no settings, only an engine
+# list (Stockfish and Fairy-Max) and a tournament file naming them as its
+# players at 5 s + 0.1 s. The Tournaments menu opens "New tournament",
+# Return starts it, both docks fill while the games play, a screenshot goes
+# to the build folder, and Ctrl+Q ends the program with no engine left.
+#   tournament_xvfb_test.sh PROGRAM BUILD_FOLDER
+set -euo pipefail
+
+program=$1
+out=$2
+work=$(mktemp -d "$out/tournew.XXXXXX")
+config=$work/config/
+trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+
+fail() { echo "tournament: $*" >&2; [ -f "$work/err.txt" ] && tail -n 20 "$work/err.txt" >&2; exit 1; }
+
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+sf=$(command -v stockfish || echo /usr/games/stockfish)
+fm=$(command -v fairymax || echo /usr/games/fairymax)
+[ -x "$sf" ] && [ -x "$fm" ] || fail "stockfish or fairymax missing"
+
+mkdir -p "$config"
+cat >"$config/quorvelengines.json" <<JSON
+[
+  { "app": { "name": "Xvfb-SF", "protocol": "uci", "command": "$sf", "elo": 0 } },
+  { "app": { "name": "Xvfb-FM", "protocol": "wb", "command": "$fm", "elo": 0 } }
+]
+JSON
+cat >"$config/quorveltour.json" <<'JSON'
+{
+  "base": { "type": "roundrobin", "games per pair": 2, "concurrency": 2, "event": "Xvfb cup" },
+  "players": [ "Xvfb-SF", "Xvfb-FM" ],
+  "time control": { "mode": "allmoves", "time": 5, "increment": 0.1, "margin": 1 }
+}
+JSON
+
+set -m
+HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
+pid=$!
+set +m
+
+window_id() {
+  local id best= area=0
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
+  done
+  echo "$best"
+}
+has_window() { [ -n "$(window_id)" ]; }
+wait_for 60 has_window || fail "no window"
+wid=$(window_id)
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+sleep 3
+
+# A start-up message is answered with a click on its OK button.
+for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+  [ "$id" = "$wid" ] && continue
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ] || continue
+  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
+done
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+sleep 1
+
+# File is the first menu, Tournaments the third; its first entry is "Demo"
+# and "New Tour" follows after a separator.
+dialog_shown() { xdotool search --onlyvisible --name '^New tournament - ' >/dev/null 2>&1; }
+demo_shown() { xdotool search --onlyvisible --name '^Demo tournament$' >/dev/null 2>&1; }
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+for downs in 1 2; do
+  xdotool mousemove --sync $((X + 18)) $((Y + 10)) click 1
+  sleep 0.5
+  xdotool key --clearmodifiers Right Right
+  sleep 0.5
+  for _ in $(seq "$downs"); do xdotool key --clearmodifiers Down; sleep 0.2; done
+  xdotool key --clearmodifiers Return
+  if wait_for 10 dialog_shown; then break; fi
+  if demo_shown; then xdotool key --clearmodifiers Escape; sleep 0.5; fi
+  xdotool key --clearmodifiers Escape Escape
+done
+dialog_shown || fail "the Tournaments menu opened no New tournament dialog"
+sleep 1
+import -window root "$out/tour-new-dialog.png"
+dialog=$(xdotool search --onlyvisible --name '^New tournament - ' | head -n1)
+xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" || true
+# Start is the dialog's default button.
+xdotool key --clearmodifiers Return
+dialog_gone() { ! dialog_shown; }
+wait_for 30 dialog_gone || fail "Return did not start the tournament"
+
+engines_running() { [ "$(pgrep -P "$pid" | wc -l)" -ge 2 ]; }
+wait_for 60 engines_running || fail "no engine processes for the tournament"
+playing=$(ls "$config"/*playing* 2>/dev/null | head -n1 || true)
+# A few seconds of games: the tournament dock lists the records, the result
+# dock its table.
+sleep 12
+import -window root "$out/tour-new.png"
+engine_pids=$(pgrep -P "$pid" || true)
+
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+xdotool key --clearmodifiers ctrl+q
+code=0
+wait_for 40 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+wait "$pid" || code=$?
+pid_group=$pid
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code"
+if pgrep -g "$pid_group" >/dev/null; then fail "engine processes left"; fi
+for e in $engine_pids; do
+  if kill -0 "$e" 2>/dev/null; then fail "engine $e left running"; fi
+done
+echo "tournament: ok (playing file ${playing:-none}), screenshots $out/tour-new-dialog.png $out/tour-new.png"
