@@ -100,6 +100,8 @@ TEST(CoalescedTask, StopDropsAPendingRunAndWaitsForTheRunningOne)
 
 class PlayingFileWriter : public qvgtour::TourRecordFixture {
 protected:
+    qvgtest::TempDir dir;
+
     void SetUp() override
     {
         TourRecordFixture::SetUp();
