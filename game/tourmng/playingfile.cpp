@@ -221,8 +221,13 @@ std::vector<std::string> TourMng::missingPlayers(const std::vector<MatchRecord*>
 
 void TourMng::setUnreadableFileAside(const std::string& path)
 {
+    // The first free name: an earlier damaged file is never replaced.
+    auto taken = [](const std::string& name) {
+        struct stat st;
+        return ::lstat(name.c_str(), &st) == 0;
+    };
     std::string aside = path + ".unreadable";
-    for (int k = 1; getFileSize(aside) >= 0 && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
+    for (int k = 1; taken(aside) && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
     renameFile(path, aside);
     std::cout << "Warning: the unreadable playing file is kept as " << aside << "." << std::endl;
 }

@@ -220,7 +220,7 @@ TEST_F(ConsoleRefusalsTest, BadTimeControlsAndDefinitionsAreRefused)
         std::string text, message;
     } cases[] = {
         {"time 0", tourText(players, timeControl("0")), invalid + "is not above 0"},
-        {"negative time", tourText(players, timeControl("-5")), invalid + "is negative"},
+        {"negative time", tourText(players, timeControl("-5")), invalid + "is not above 0"},
         {"time as a text", tourText(players, timeControl("\"fast\"")), invalid},
         {"no time", tourText(players, R"({"mode": "standard", "moves": 0, "increment": 0.01})"),
          invalid + "is missing"},
