@@ -263,7 +263,10 @@ TEST_F(ConsoleRefusalsTest, EnginesThatCannotStartAreNamedBeforeTheFirstGame)
         {"missing", quoted(at("missing")), cannot + "its command " + at("missing") + " does not exist."},
         {"a folder", quoted(subfolder), cannot + "its command " + subfolder + " is a folder."},
         {"not executable", quoted(at("plain")), cannot + "its command " + at("plain") + " is not an executable file."},
-        {"a number", "42", cannot + "it has no command."},
+        // Without a command of text the configuration is not a valid engine.
+        {"a number", "42",
+         "Error: the tournament cannot be played with these players: player bad (in \"players\") is not in the engine "
+         "configurations."},
         {"a text without #!", quoted(at("text")),
          cannot + "its command " + at("text") + " is not a program: it is no ELF executable and has no #! line."},
         {"zero bytes", quoted(at("empty")), cannot + "its command " + at("empty") + " is an empty file."},
