@@ -45,6 +45,18 @@ int JsonFields::getInt(const char* key, int fallback)
     return fallback;
 }
 
+uint64_t JsonFields::getBits64(const char* key, uint64_t fallback)
+{
+    if (!has(key)) return fallback;
+    const Json::Value& v = value(key);
+    if (v.isNumeric() && !v.isBool()) {
+        if (v.isUInt64()) return v.asUInt64();
+        if (v.isInt64()) return static_cast<uint64_t>(v.asInt64());
+    }
+    errorList.push_back(quotedKey(key) + " is not an integer");
+    return fallback;
+}
+
 bool JsonFields::getBool(const char* key, bool fallback)
 {
     if (!has(key)) return fallback;

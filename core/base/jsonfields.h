@@ -3,6 +3,7 @@
 // loader of hand-editable files. A missing member gives the default; a member
 // of the wrong kind gives the default too and, through a JsonFields reader,
 // an error naming the member. Nothing here throws.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
 
     // An integral number that fits an int.
     int getInt(const char* key, int fallback);
+    // An integral number of up to 64 bits, signed or not, as its 64 bits.
+    uint64_t getBits64(const char* key, uint64_t fallback);
     // true or false; numbers count as their truth value.
     bool getBool(const char* key, bool fallback);
     // A string.

@@ -1,9 +1,12 @@
 #include "engine/config/config.h"
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include <json/json.h>
 
@@ -109,86 +112,90 @@ bool Config::load(const Json::Value& obj)
         return false;
     }
     detailsPending = false;
+    loadProblem.clear();
 
-    try {
-        const Json::Value& app = obj["app"];
+    const Json::Value& app = obj["app"];
+    JsonFields fields(app);
+    if (!app.isObject()) fields.addError("\"app\" is not an object");
 
-        if (app.isMember("name") && app["name"].isString()) {
-            name = app["name"].asString();
-            fullName = name;
+    if (fields.value("name").isString()) {
+        name = fields.getText("name");
+        fullName = name;
+    } else {
+        fields.getText("name");
+    }
+    author = fields.getText("author", author);
+    idName = fields.getText("idName", idName);
+    engineAbout = fields.getText("engineAbout", engineAbout);
+
+    if (name.empty()) {
+        // Marks a configuration whose name engine detection should replace.
+        const std::string cmd = JsonFields::textOf(app, "command");
+        name = "<<<" + getFileName(cmd) + ">>>";
+    }
+
+    protocol = fields.has("protocol") ? protocolFromString(fields.getText("protocol")) : Protocol::none;
+    comment = JsonFields(obj).getText("comment", comment);
+    logo = fields.getText("logo", logo);
+    countryCode = fields.getText("country code", countryCode);
+    gpu = fields.getBool("gpu", false);
+    elo = fields.getInt("elo", elo);
+    if (fields.has("color")) {
+        color = static_cast<uint32_t>(fields.getBits64("color", color));
+        if (color < 0x1000000u) {
+            color += 0xff000000u;   // no alpha byte: opaque
         }
-        author = JsonFields::textOf(app, "author", author);
-        idName = JsonFields::textOf(app, "idName", idName);
-        engineAbout = JsonFields::textOf(app, "engineAbout", engineAbout);
+    }
 
-        if (name.empty()) {
-            // Marks a configuration whose name engine detection should replace.
-            const std::string cmd = JsonFields::textOf(app, "command");
-            name = "<<<" + getFileName(cmd) + ">>>";
-        }
+    // A field of the wrong kind (a hand-edited file) drops the configuration:
+    // the list rejects it, and the reason is kept for the message.
+    auto refused = [this, &fields] {
+        if (fields.ok()) return false;
+        loadProblem = fields.errorText();
+        fullName.clear();
+        return true;
+    };
 
-        protocol = app.isMember("protocol") ? protocolFromString(JsonFields::textOf(app, "protocol")) : Protocol::none;
-        comment = JsonFields::textOf(obj, "comment", comment);
-        logo = JsonFields::textOf(app, "logo", logo);
-        countryCode = JsonFields::textOf(app, "country code", countryCode);
-        gpu = JsonFields::boolOf(app, "gpu", false);
-        if (app.isMember("elo")) elo = app["elo"].asInt();   // a wrong kind drops the configuration
-
-        if (app.isMember("color")) {
-            const Json::Value& c = app["color"];
-            const uint64_t raw = c.isUInt64() ? c.asUInt64() : static_cast<uint64_t>(c.asInt64());
-            color = static_cast<uint32_t>(raw);
-            if (color < 0x1000000u) {
-                color += 0xff000000u;   // no alpha byte: opaque
-            }
-        }
-
-        if (protocol == Protocol::mix) {
-            engines.clear();
-            mixType = static_cast<MixType>(JsonFields::intOf(app, "mixType", 0));
-            if (obj.isMember("engines")) {
-                for (const auto& item : obj["engines"]) {
-                    MixConfig member;
-                    if (member.load(item, mixType)) {
-                        engines.push_back(member);
-                    }
-                }
-            }
-            return true;
-        }
-
-        if (!app.isMember("command")) {
-            return false;
-        }
-        // A command of another kind reads as none: the engine is refused before a game.
-        command = JsonFields::textOf(app, "command");
-        workingFolder = JsonFields::textOf(app, "working folder", getFolder(command));
-        ponderable = JsonFields::boolOf(app, "ponderable", ponderable);
-        benchmark = JsonFields::textOf(app, "benchmark", benchmark);
-
-        readTexts(app["variants"], variantSet,
-                  [](std::set<std::string>& s, const std::string& t) { s.insert(t); });
-        readTexts(app["arguments"], arguments,
-                  [](std::vector<std::string>& v, const std::string& t) { v.push_back(t); });
-        readTexts(app["initStrings"], initStrings,
-                  [](std::vector<std::string>& v, const std::string& t) { v.push_back(t); });
-
-        optionList.clear();
-        if (obj.isMember("options")) {
-            for (const auto& item : obj["options"]) {
-                Option option(item);
-                if (option.isValid()) {
-                    appendOption(option);
-                }
+    if (protocol == Protocol::mix) {
+        engines.clear();
+        mixType = static_cast<MixType>(fields.getInt("mixType", 0));
+        if (refused()) return false;
+        for (const auto& item : JsonFields(obj).value("engines")) {
+            MixConfig member;
+            if (member.load(item, mixType)) {
+                engines.push_back(member);
             }
         }
         return true;
-    } catch (const Json::Exception&) {
-        // A wrongly typed value (a hand-edited file): the configuration is
-        // made invalid so the list drops it instead of the program crashing.
-        fullName.clear();
+    }
+
+    if (!fields.has("command")) {
+        refused();
         return false;
     }
+    // A command of another kind reads as none: the engine is refused before
+    // a game with that reason.
+    command = JsonFields::textOf(app, "command");
+    workingFolder = fields.getText("working folder", getFolder(command));
+    ponderable = fields.getBool("ponderable", ponderable);
+    benchmark = fields.getText("benchmark", benchmark);
+    if (refused()) return false;
+
+    readTexts(fields.value("variants"), variantSet,
+              [](std::set<std::string>& s, const std::string& t) { s.insert(t); });
+    readTexts(fields.value("arguments"), arguments,
+              [](std::vector<std::string>& v, const std::string& t) { v.push_back(t); });
+    readTexts(fields.value("initStrings"), initStrings,
+              [](std::vector<std::string>& v, const std::string& t) { v.push_back(t); });
+
+    optionList.clear();
+    for (const auto& item : JsonFields(obj).value("options")) {
+        Option option(item);
+        if (option.isValid()) {
+            appendOption(option);
+        }
+    }
+    return true;
 }
 
 Json::Value Config::saveToJson() const
@@ -414,6 +421,62 @@ void Config::checkError()
     error = command.empty() || getFileSize(command) <= 0;
 }
 
+namespace {
+
+// The machine this program was built for, as an ELF header names it.
+#if defined(__x86_64__)
+constexpr int hostElfMachine = EM_X86_64;
+constexpr int hostElfClass = ELFCLASS64;
+#elif defined(__aarch64__)
+constexpr int hostElfMachine = EM_AARCH64;
+constexpr int hostElfClass = ELFCLASS64;
+#elif defined(__i386__)
+constexpr int hostElfMachine = EM_386;
+constexpr int hostElfClass = ELFCLASS32;
+#elif defined(__arm__)
+constexpr int hostElfMachine = EM_ARM;
+constexpr int hostElfClass = ELFCLASS32;
+#else
+constexpr int hostElfMachine = -1;   // not checked
+constexpr int hostElfClass = -1;
+#endif
+
+}  // namespace
+
+std::string Config::programFormatProblem(const std::string& path)
+{
+    // The kernel runs an ELF program of this machine or a file with a #!
+    // line; anything else fails at exec and would look like a crash.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot be read";
+    unsigned char head[64] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::streamsize n = in.gcount();
+    if (n == 0) return "is an empty file";
+    if (n >= 2 && head[0] == '#' && head[1] == '!') {
+        std::string line(reinterpret_cast<const char*>(head) + 2, static_cast<size_t>(n - 2));
+        line = line.substr(0, line.find('\n'));
+        const size_t from = line.find_first_not_of(" \t");
+        if (from == std::string::npos) return "has a #! line without an interpreter";
+        const std::string interpreter = line.substr(from, line.find_first_of(" \t\r", from) - from);
+        if (::access(interpreter.c_str(), X_OK) != 0) {
+            return "names the interpreter " + interpreter + ", which cannot be run";
+        }
+        return std::string();
+    }
+    if (n < 20 || std::memcmp(head, ELFMAG, SELFMAG) != 0) {
+        return "is not a program: it is no ELF executable and has no #! line";
+    }
+    const bool little = head[EI_DATA] == ELFDATA2LSB;
+    const int type = little ? head[16] | head[17] << 8 : head[16] << 8 | head[17];
+    const int machine = little ? head[18] | head[19] << 8 : head[18] << 8 | head[19];
+    if (type != ET_EXEC && type != ET_DYN) return "is an ELF file but not a program";
+    if (hostElfMachine >= 0 && (machine != hostElfMachine || head[EI_CLASS] != hostElfClass)) {
+        return "is a program for another machine (ELF machine " + std::to_string(machine) + ")";
+    }
+    return std::string();
+}
+
 std::string Config::startProblem() const
 {
     if (protocol == Protocol::mix || protocol == Protocol::none || isHuman()) return std::string();
@@ -433,6 +496,8 @@ std::string Config::startProblem(const std::string& command, const std::string& 
     if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
         return "its command " + path + " is not an executable file";
     }
+    const std::string format = programFormatProblem(path);
+    if (!format.empty()) return "its command " + path + " " + format;
     if (!workingFolder.empty() && ::access(workingFolder.c_str(), X_OK) != 0) {
         return "its working folder " + workingFolder + " cannot be entered";
     }

@@ -69,6 +69,9 @@ public:
     // program to run (human, mix).
     std::string startProblem() const;
     static std::string startProblem(const std::string& command, const std::string& workingFolder);
+    // What keeps the system from running the file at path as a program
+    // (empty, no #! line, an ELF file of another machine); empty when nothing.
+    static std::string programFormatProblem(const std::string& path);
 
     // The full name of the human configuration.
     static const char* const humanFullName;
@@ -99,6 +102,8 @@ public:
     bool netEngine = false;
     std::string fullName;
     bool error = false;
+    // Set by load when a field is of the wrong kind: which, and why.
+    std::string loadProblem;
     // Ticked in the engine selector tables; never written to the engines file.
     bool selected = false;
 };

@@ -1,5 +1,7 @@
 #include "engine/config/mixconfig.h"
 
+#include "core/base/jsonfields.h"
+
 namespace quorvel {
 
 const char* const mixTypeLabels[mixTypeCount] = {
@@ -21,7 +23,8 @@ bool MixConfig::load(const Json::Value& obj, MixType mixType)
     if (!obj.isObject() || !obj.isMember("name")) {
         return false;
     }
-    name = obj["name"].asString();
+    // A name of another kind reads as none: the combination is then invalid.
+    name = JsonFields::textOf(obj, "name");
 
     const Json::Value& range = obj["range"];
     if (range.isArray() && range.size() >= 2

@@ -404,9 +404,15 @@ bool ConfigMng::parseJsonAfterLoading(Json::Value& json)
     insert(human, true);
 
     if (json.isArray() || json.isObject()) {
+        int number = 0;
         for (const auto& item : json) {
+            ++number;
             auto* config = new Config();
             config->load(item);
+            if (!config->loadProblem.empty()) {
+                printText("Warning: engine configuration " + std::to_string(number) + " of " + getJsonPath() +
+                          " is left out: " + config->loadProblem + ".");
+            }
             insert(config, true);
         }
     }

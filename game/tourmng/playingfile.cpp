@@ -63,14 +63,55 @@ Json::Value TourMng::createMatchRecordsJsonObject()
 
 void TourMng::saveMatchRecords()
 {
-    std::lock_guard<std::mutex> logLock(pgnLogMutex);
-    std::lock_guard<std::mutex> lock(matchRecordMutex);
     saveMatchRecordCountdown = -1;
+    writePlayingFile();
+    saveMatchRecordCountdown = -1;
+}
+
+void TourMng::saveMatchRecordsInBackground()
+{
+    if (!backupMng.name.empty()) playingFileWriter.request();
+}
+
+void TourMng::waitForPlayingFileWrites()
+{
+    playingFileWriter.drain();
+}
+
+void TourMng::writePlayingFile()
+{
+    std::lock_guard<std::mutex> writeLock(playingFileWriteMutex);
     // Before initData there is no playing file to write.
-    if (!backupMng.name.empty() && !backupMng.saveToJsonFile(createMatchRecordsJsonObject(), std::string())) {
+    if (backupMng.name.empty()) return;
+
+    // A copy is quick next to the JSON text of a long list: the tick and
+    // the finished games wait for the copy only.
+    Json::Value obj(Json::objectValue);
+    std::vector<MatchRecord> records;
+    {
+        std::lock_guard<std::mutex> logLock(pgnLogMutex);
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        runningTourData.addJson(obj);
+        const std::time_t started = startTime.load();
+        const std::time_t now = std::time(nullptr);
+        int64_t total = elapsed;
+        if (started > 0 && now > started) total += static_cast<int64_t>(now - started);
+        obj["base"]["fileIdx"] = fileIdx;
+        obj["base"]["elapsed"] = static_cast<Json::Int64>(total);
+        records.reserve(matchRecordList.size());
+        for (const MatchRecord* r : matchRecordList) {
+            if (r) records.push_back(*r);
+        }
+    }
+    Json::Value list(Json::arrayValue);
+    for (const MatchRecord& r : records) list.append(r.saveToJson());
+    records.clear();
+    obj["recordList"] = std::move(list);
+
+    errno = 0;
+    if (!backupMng.saveToJsonFile(obj, std::string())) {
         reportWriteFailure("playing file", backupMng.getMainJsonPath(), std::strerror(errno ? errno : EIO));
     }
-    saveMatchRecordCountdown = -1;
 }
 
 bool TourMng::saveMatchRecords2Path(const std::string& path)
@@ -180,8 +221,13 @@ std::vector<std::string> TourMng::missingPlayers(const std::vector<MatchRecord*>
 
 void TourMng::setUnreadableFileAside(const std::string& path)
 {
+    // The first free name: an earlier damaged file is never replaced.
+    auto taken = [](const std::string& name) {
+        struct stat st;
+        return ::lstat(name.c_str(), &st) == 0;
+    };
     std::string aside = path + ".unreadable";
-    for (int k = 1; getFileSize(aside) >= 0 && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
+    for (int k = 1; taken(aside) && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
     renameFile(path, aside);
     std::cout << "Warning: the unreadable playing file is kept as " << aside << "." << std::endl;
 }

@@ -55,6 +55,7 @@ TourMng::~TourMng()
     // written here: at exit the file hooks may already be gone, and
     // shutdownTour has written what was pending.
     stopTicking();
+    playingFileWriter.stop();
     std::lock_guard<std::mutex> lock(matchRecordMutex);
     deleteRecords(matchRecordList);
 }
@@ -233,11 +234,16 @@ void TourMng::finish()
 {
     tourState = static_cast<int32_t>(TourState::finished);
     if (getMatchRecordListSize() > 0) calcElo = true;
-    raise(TourEvent::tourStopped, -1);
-    flushData();
-    if (!consoleMode) return;
+    if (!consoleMode) {
+        raise(TourEvent::tourStopped, -1);
+        flushData();
+        return;
+    }
 
     // Ticking stops here, so nothing pending is left to the countdowns.
+    // A write still on its way must not bring back a removed file, and the
+    // files are settled before the final report says the run is done.
+    playingFileWriter.stop();
     // After a failed write the playing file keeps the results the logs lack.
     const bool failed = writeFailed.load();
     if (failed) {
@@ -245,6 +251,7 @@ void TourMng::finish()
     } else {
         removeMatchRecordFile();
     }
+    raise(TourEvent::tourStopped, -1);
     saveAllEngineLogs();
     GameMng::shutdown();
     const int code = failed || writeFailed.load() ? 1 : 0;
@@ -265,7 +272,9 @@ void TourMng::shutdownTour()
     tourState = static_cast<int32_t>(TourState::idle);
     removeAllGames();
     requeuePlayingRecords();
-    if (saveMatchRecordCountdown.load() >= 0) saveMatchRecords();
+    // The last state is on disk before the writer thread ends.
+    if (saveMatchRecordCountdown.load() >= 0 || playingFileWriter.busy()) saveMatchRecords();
+    playingFileWriter.stop();
     saveAllEngineLogs();
     GameMng::shutdown();
 }
@@ -289,7 +298,10 @@ void TourMng::tickWork()
 {
     GameMng::tickWork();
     if (tourState.load() == static_cast<int32_t>(TourState::playing)) playMatches();
-    runCountdown(saveMatchRecordCountdown, [this] { saveMatchRecords(); });
+    runCountdown(saveMatchRecordCountdown, [this] {
+        saveMatchRecordCountdown = -1;
+        saveMatchRecordsInBackground();
+    });
     runCountdown(saveEngineLogCountdown, [this] { saveAllEngineLogs(); });
 }
 

@@ -7,7 +7,8 @@
 //
 // Locks, always in this order: matchRecordMutex, playMutex, then a game's
 // board mutex or the game list's mutex. engineLogMutex stands alone.
-// File writes are deferred through two countdowns run down by the tick.
+// File writes are deferred through two countdowns run down by the tick; the
+// playing file is then written on a thread of its own.
 #include <atomic>
 #include <cstdint>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "game/files/backupmng.h"
 #include "game/mng/gamemng.h"
 #include "game/stats/tourstats.h"
+#include "game/tourmng/coalescedtask.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourmngdata.h"
 
@@ -236,7 +238,13 @@ public:
 
     // ---- playing file ----
     Json::Value createMatchRecordsJsonObject();
+    // Writes the playing file at once, on the caller's thread.
     void saveMatchRecords();
+    // The tick's way: the file is written on the writer thread from the
+    // newest state, and requests made meanwhile fold into one more write.
+    void saveMatchRecordsInBackground();
+    // Returns once the writer thread has nothing pending or running.
+    void waitForPlayingFileWrites();
     bool saveMatchRecords2Path(const std::string& path);
     bool loadMatchRecords(bool yes);
     bool loadMatchRecords(bool yes, const ResumeQuestion& ask);
@@ -391,6 +399,12 @@ private:
     static void setUnreadableFileAside(const std::string& path);
     // The playing file's writer, in tourFileMng's folder.
     void setupPlayingFile();
+    // The records and the rest of the file's state, copied under
+    // pgnLogMutex and matchRecordMutex, turned into JSON and written after
+    // both are let go. One write at a time, in the order of the copies.
+    void writePlayingFile();
+    std::mutex playingFileWriteMutex;
+    CoalescedTask playingFileWriter{[this] { writePlayingFile(); }};
 };
 
 }  // namespace quorvel

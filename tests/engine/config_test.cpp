@@ -273,6 +273,55 @@ TEST(Config, WronglyTypedValueIsRejectedNotFatal)
     EXPECT_FALSE(config.isValid());
 }
 
+TEST(Config, FieldsOfTheWrongKindNameThemselvesAndDropTheConfiguration)
+{
+    const struct {
+        const char* app;
+        const char* problem;
+    } cases[] = {
+        {R"("name":"E","protocol":"uci","command":"/e","elo":"high")", "\"elo\" is not an integer"},
+        {R"("name":"E","protocol":"uci","command":"/e","color":"red")", "\"color\" is not an integer"},
+        {R"("name":"E","protocol":"uci","command":"/e","color":[1])", "\"color\" is not an integer"},
+        {R"("name":"E","protocol":"uci","command":"/e","gpu":"yes")", "\"gpu\" is not true or false"},
+        {R"("name":"E","protocol":7,"command":"/e")", "\"protocol\" is not a text"},
+        {R"("name":"E","protocol":"uci","command":"/e","working folder":{})", "\"working folder\" is not a text"},
+        {R"("name":["E"],"protocol":"uci","command":"/e")", "\"name\" is not a text"},
+        {R"("name":"E","protocol":"mix","mixType":"fast")", "\"mixType\" is not an integer"},
+        {R"("name":"E","protocol":"uci","command":"/e","elo":1.5,"author":3)",
+         "\"author\" is not a text; \"elo\" is not an integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.app);
+        Config config;
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = config.load(parseJson(std::string(R"({"app":{)") + c.app + "}}")));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(config.loadProblem, c.problem);
+        EXPECT_FALSE(config.isValid());
+    }
+
+    // Not an object at all, members of other kinds where lists are wanted.
+    Config notObject;
+    EXPECT_NO_THROW(notObject.load(parseJson(R"({"app":[1,2]})")));
+    EXPECT_EQ(notObject.loadProblem, "\"app\" is not an object");
+    Config lists;
+    ASSERT_TRUE(lists.load(parseJson(
+        R"({"app":{"name":"E","protocol":"uci","command":"/e","arguments":"-x","variants":5},"options":"none"})")));
+    EXPECT_TRUE(lists.arguments.empty());
+    EXPECT_TRUE(lists.optionList.empty());
+    EXPECT_EQ(lists.loadProblem, "");
+    Config mix;
+    ASSERT_TRUE(mix.load(parseJson(R"({"app":{"name":"M","protocol":"mix"},"engines":[{"name":3},"x",{"name":"A"}]})")));
+    ASSERT_EQ(mix.engines.size(), 2u);
+    EXPECT_EQ(mix.engines[0].name, "");
+    EXPECT_EQ(mix.engines[1].name, "A");
+
+    // A command of another kind keeps the configuration, to be refused with its reason.
+    Config numbered;
+    EXPECT_TRUE(numbered.load(parseJson(R"({"app":{"name":"E","protocol":"uci","command":42}})")));
+    EXPECT_EQ(numbered.startProblem(), "it has no command");
+}
+
 TEST(Config, OptionsOfAConfiguration)
 {
     Config config = uciConfig();

@@ -2,6 +2,7 @@
 // lines, stalls, crashes, broken pipes, engines that ignore SIGTERM, and the
 // clean-up of many start/stop cycles.
 #include <dirent.h>
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,15 @@ using enginetest::TestGame;
 using enginetest::tickUntil;
 
 namespace {
+
+// The ELF machine of this very test program.
+int hostMachine()
+{
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    unsigned char head[20] = {};
+    self.read(reinterpret_cast<char*>(head), sizeof head);
+    return head[18] | head[19] << 8;
+}
 
 Config fakeConfig(const std::string& mode)
 {
@@ -214,6 +224,27 @@ TEST(EngineDriver, CommandsThatCannotRunAreRefusedWithTheirReason)
     ::mkdir(folder.c_str(), 0755);
     const std::string plain = folder + "/plain.txt";
     std::ofstream(plain) << "not a program\n";
+    // Executable files the system cannot run: each fails at exec.
+    auto executable = [&folder](const std::string& name, const std::string& bytes) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        ::chmod(path.c_str(), 0755);
+        return path;
+    };
+    const std::string text = executable("text", "uci\nuciok\n");
+    const std::string empty = executable("empty", "");
+    const std::string noShell = executable("noshell", "#!/no/such/shell\necho uciok\n");
+    // An ELF header of a 64-bit executable for AArch64 (machine 183), or for
+    // x86-64 (62) when this is an AArch64 machine.
+    std::string header(64, '\0');
+    header.replace(0, 4, "\x7f" "ELF");
+    header[4] = 2;   // 64 bits
+    header[5] = 1;   // little-endian
+    header[6] = 1;
+    header[16] = 2;  // an executable
+    header[18] = static_cast<char>(EM_AARCH64 == hostMachine() ? EM_X86_64 : EM_AARCH64);
+    const std::string foreign = executable("foreign", header);
+    const std::string foreignMachine = std::to_string(static_cast<unsigned char>(header[18]));
     const struct {
         std::string command, why;
     } cases[] = {
@@ -221,6 +252,10 @@ TEST(EngineDriver, CommandsThatCannotRunAreRefusedWithTheirReason)
         {folder + "/missing", "its command " + folder + "/missing does not exist"},
         {folder, "its command " + folder + " is a folder"},
         {plain, "its command " + plain + " is not an executable file"},
+        {text, "its command " + text + " is not a program: it is no ELF executable and has no #! line"},
+        {empty, "its command " + empty + " is an empty file"},
+        {noShell, "its command " + noShell + " names the interpreter /no/such/shell, which cannot be run"},
+        {foreign, "its command " + foreign + " is a program for another machine (ELF machine " + foreignMachine + ")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -5,6 +5,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -207,3 +209,37 @@ TEST_F(PlayingFile, ConsoleWithEverythingPlayedMakesANewList)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(other.getMatchRecordListSize(), 0);
 }
+
+namespace {
+
+// Each damaged playing file resumed from a backup is kept under a name of
+// its own; none replaces an earlier one.
+TEST_F(PlayingFile, DamagedFilesAreKeptAsideUnderFreeNames)
+{
+    writeMixedList();
+    mng.saveMatchRecords();   // the first version goes into the backups
+    ASSERT_FALSE(mng.backupMng.backupPathsNewestFirst().empty());
+    const std::vector<std::string> kept = {path + ".unreadable", path + ".unreadable.1", path + ".unreadable.2"};
+    for (size_t k = 0; k < kept.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::string damaged = "{\"recordList\": [" + std::to_string(k);
+        { std::ofstream(path, std::ios::trunc) << damaged; }
+        mng.resumable = true;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(mng.loadMatchRecords(true));
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("kept as " + kept[k] + "."), std::string::npos) << out;
+        EXPECT_EQ(mng.getMatchRecordListSize(), 3);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        mng.saveMatchRecords();
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+        std::ifstream in(kept[k]);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "{\"recordList\": [" + std::to_string(k));
+    }
+}
+
+}  // namespace

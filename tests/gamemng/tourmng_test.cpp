@@ -336,6 +336,8 @@ TEST_F(TourMngLogic, CountdownsWriteOnTheFifthTickAndFlushWithinTwo)
         EXPECT_FALSE(std::filesystem::exists(path)) << i;
     }
     m.tick();
+    // The tick hands the write to the writer thread.
+    m.waitForPlayingFileWrites();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_LT(m.saveMatchRecordCountdown.load(), 0);
     std::filesystem::remove(path);
@@ -346,6 +348,7 @@ TEST_F(TourMngLogic, CountdownsWriteOnTheFifthTickAndFlushWithinTwo)
     m.tick();
     EXPECT_FALSE(std::filesystem::exists(path));
     m.tick();
+    m.waitForPlayingFileWrites();
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::exists(dir.file("tourbk")));
 
