@@ -344,6 +344,8 @@ bool TourFileMng::loadJsonForTourMng(int row)
     if (record.fileIdx == tourMng.fileIdx) return false;
     tourMng.backupTourFileForRecentList();
     if (!tourMng.loadMatchRecords(record.path, false)) return false;
+    // Both files follow: a restart resumes the loaded tournament.
+    tourMng.saveMatchRecords();
     tourMng.save();
     return true;
 }

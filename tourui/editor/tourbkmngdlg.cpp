@@ -262,6 +262,8 @@ void TourBkMngDlg::loadTourAtRow(int row)
         return;
     }
     const bool loaded = tourMng.loadMatchRecords(record.path, false);
+    // The playing file follows at once: a restart resumes the loaded copy.
+    if (loaded) tourMng.saveMatchRecords();
     setupUI();
     if (loaded) {
         QMessageBox::information(this, tr("Loaded a backup file"), tr("The backup file is loaded"));
