@@ -2,7 +2,9 @@
 // game in play left alone, a refused "add games", answering No, the replace
 // button, merging (unique game indexes) and the engine log of a played game
 // found again after shuffle and sort.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 

@@ -2,6 +2,7 @@
 // surviving "Remove all", loading refused while playing, a damaged file
 // reported, a good one loaded and shown, renaming through the validated
 // editor, duplicating and the stored maximum.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
