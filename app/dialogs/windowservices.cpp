@@ -23,3 +23,7 @@ void WindowServices::tourAction(int)
 void WindowServices::newGameWithContent(int, const QString&)
 {
 }
+
+void WindowServices::startTournament(bool)
+{
+}

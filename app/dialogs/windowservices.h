@@ -50,6 +50,12 @@ public:
     virtual void newGameWithContent(int variant, const QString& content);
     // ---- end of tournament panels ----
 
+    // ---- saved tournaments ----
+    // Shows the tournament dock and reloads the tournament views; with play
+    // the tournament starts a little later. Nothing by default.
+    virtual void startTournament(bool play);
+    // ---- end of saved tournaments ----
+
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();
 };

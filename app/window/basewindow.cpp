@@ -44,6 +44,7 @@ BaseWindow::BaseWindow(QWidget* parent)
     detectAllLanguages();
     createActions();
     connectCloseActions();
+    connectTourEditingActions();
     createHotKeys();
     createMenus();
     createDockWidgets();

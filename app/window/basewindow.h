@@ -303,6 +303,8 @@ private:
     void connectGameCommands();
     bool setVariant(int variant);
     void connectCloseActions();
+    // The match-list editor, the backups and the saved tournaments.
+    void connectTourEditingActions();
     void exportPlayedGames();
     // The deferred layout save of a resize; one per burst.
     void requestLayoutSave();

@@ -103,7 +103,6 @@ void BaseWindow::createActions()
          {f.actionSave2Database, f.actionDatabase, f.actionDownload, f.actionGameDownload,
           f.actionAddGame2Book, f.actionAnalysis, f.actionDemoDatabase, f.actionDemoDatabaseStop,
           f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
-          f.actionTourneyMng, f.actionTournBkMng, f.actionEditTournament,
           f.actionEncryptMng, f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,
           f.actionCreateDatabase, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
           f.actionEdit, f.actionTakeback, f.actionViewTournamentDB, f.actionAddGame2Db,

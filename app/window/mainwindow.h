@@ -78,6 +78,8 @@ public:
     {
         BaseWindow::newGameWithContent(static_cast<quorvel::ChessVariant>(variant), content, -1, true);
     }
+    // Saved tournaments loaded from their dialog.
+    void startTournament(bool play) override { emit signalStartTournament(play); }
     void showSettingsDialog(int unused = 0);
     // ---- version check and games from web addresses ----
     void checkLatestVersion(bool force);

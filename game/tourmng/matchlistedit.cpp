@@ -1,6 +1,7 @@
 // Editing the match list from the tournament window, while it plays or not.
 // Every operation holds matchRecordMutex for its whole work, so it never
-// interleaves with the tick's playMatches or matchCompleted.
+// interleaves with the tick's playMatches or matchCompleted. A record in
+// play belongs to its running game: the edits leave it alone.
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -17,21 +18,51 @@ bool matchesName(const MatchRecord* record, const std::string& name)
     return name.empty() || record->players[0] == name || record->players[1] == name;
 }
 
-// Game indexes 0, 1, 2 ... in list order. A running game finds its record
-// by index when it ends, so playing records keep theirs and the others pass
-// over those numbers.
+bool inPlay(const MatchRecord* record)
+{
+    return record->state == MatchRecord::playing;
+}
+
+// Played or in play: its game index names its game in the engine log and,
+// while it runs, links the game back to its record.
+bool keepsItsIndex(const MatchRecord* record)
+{
+    return record->state == MatchRecord::playing || record->state == MatchRecord::completed ||
+           !record->gameMoves.empty();
+}
+
+// Nothing of it has been played: swapping its sides credits no result to
+// the other player.
+bool isUnplayed(const MatchRecord* record)
+{
+    return (record->state == MatchRecord::unplayed || record->state == MatchRecord::error) &&
+           record->gameMoves.empty() && record->result.isNone();
+}
+
+// Game indexes 0, 1, 2 ... in list order for the records that keep no
+// index of their own; they pass over the numbers the others hold.
 void renumber(std::vector<MatchRecord*>& list)
 {
-    std::set<int32_t> running;
+    std::set<int32_t> held;
     for (const auto* record : list) {
-        if (record && record->state == MatchRecord::playing) running.insert(record->gameIdx);
+        if (record && keepsItsIndex(record)) held.insert(record->gameIdx);
     }
     int32_t idx = 0;
     for (auto* record : list) {
-        if (!record || record->state == MatchRecord::playing) continue;
-        while (running.count(idx)) ++idx;
+        if (!record || keepsItsIndex(record)) continue;
+        while (held.count(idx)) ++idx;
         record->gameIdx = idx++;
     }
+}
+
+// The next game index after the largest of the list.
+int32_t nextGameIdx(const std::vector<MatchRecord*>& list)
+{
+    int32_t next = 0;
+    for (const auto* record : list) {
+        if (record) next = std::max(next, record->gameIdx + 1);
+    }
+    return next;
 }
 
 // Ended by illegal move, time-out or crash.
@@ -94,7 +125,7 @@ int TourMng::matchRecordList_clear(const std::string& name)
         std::vector<MatchRecord*> kept;
         for (auto* record : matchRecordList) {
             if (!record) continue;
-            if (matchesName(record, name)) {
+            if (matchesName(record, name) && !inPlay(record)) {
                 delete record;
                 ++count;
             } else {
@@ -125,8 +156,8 @@ int TourMng::matchRecordList_swap(const std::string& name)
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         for (auto* record : matchRecordList) {
-            if (!record || !matchesName(record, name)) continue;
-            // Only the names: timer ids, result and moves stay where they are.
+            if (!record || !matchesName(record, name) || !isUnplayed(record)) continue;
+            // Only the names: the timer ids stay with their sides.
             std::swap(record->players[0], record->players[1]);
             ++count;
         }
@@ -175,7 +206,7 @@ int TourMng::matchRecordList_multiply(int times, bool newOpenings)
         for (auto* record : matchRecordList) {
             if (record) originals.push_back(record);
         }
-        int32_t nextIdx = static_cast<int32_t>(matchRecordList.size());
+        int32_t nextIdx = nextGameIdx(matchRecordList);
         for (int round = 1; round < times; ++round) {
             for (const auto* original : originals) {
                 auto* copy = new MatchRecord(*original);
@@ -204,7 +235,7 @@ int TourMng::matchRecordList_replace(const std::string& oldName, const std::stri
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         for (auto* record : matchRecordList) {
-            if (!record) continue;
+            if (!record || inPlay(record)) continue;
             // Never the same name on both sides.
             if (record->players[0] == oldName) {
                 if (record->players[1] == newName) continue;
@@ -244,7 +275,7 @@ int TourMng::matchRecordList_reset4reuse(TourResetType type, const std::string& 
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         for (auto* record : matchRecordList) {
-            if (!record || !matchesName(record, name) || !fitsResetType(record, type)) continue;
+            if (!record || inPlay(record) || !matchesName(record, name) || !fitsResetType(record, type)) continue;
             record->reset4Reuse();
             ++count;
         }
@@ -277,9 +308,16 @@ bool TourMng::matchRecordList_move(int from, int to)
 int TourMng::matchRecordList_merge(const std::vector<MatchRecord*>& records)
 {
     std::lock_guard<std::mutex> lock(matchRecordMutex);
+    // A finishing game completes every record of its index: the merged ones
+    // are numbered after the list's own.
+    int32_t nextIdx = nextGameIdx(matchRecordList);
     int count = 0;
     for (auto* record : records) {
         if (!record) continue;
+        // No game of this tournament plays it.
+        if (inPlay(record)) record->reset4Reuse();
+        record->gameIdx = nextIdx++;
+        record->listIdx = static_cast<int32_t>(matchRecordList.size());
         matchRecordList.push_back(record);
         ++count;
     }

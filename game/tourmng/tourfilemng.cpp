@@ -338,10 +338,14 @@ TourFileRecord TourFileMng::duplicateJsonForTourMng(int row)
 bool TourFileMng::loadJsonForTourMng(int row)
 {
     if (row < 0 || row >= getRowCount()) return false;
+    // The running games belong to the list that is replaced.
+    if (tourMng.tourState == static_cast<int32_t>(TourMng::TourState::playing)) return false;
     const TourFileRecord record = getRow(row);
     if (record.fileIdx == tourMng.fileIdx) return false;
     tourMng.backupTourFileForRecentList();
-    tourMng.loadMatchRecords(record.path, false);
+    if (!tourMng.loadMatchRecords(record.path, false)) return false;
+    // Both files follow: a restart resumes the loaded tournament.
+    tourMng.saveMatchRecords();
     tourMng.save();
     return true;
 }

@@ -85,7 +85,8 @@ public:
     // a row; the caller copies the file to its path and rescans.
     TourFileRecord duplicateJsonForTourMng(int row);
     // Makes the file at a row the tournament of tourMng, keeping the current
-    // one as a saved file first; false for a missing row or the same file.
+    // one as a saved file first; false for a missing row, the same file, a
+    // tournament that plays or a file that does not load.
     bool loadJsonForTourMng(int row);
 
     void removeFile(int fileIdx);

@@ -107,7 +107,8 @@ int TourMng::matchRecordList_resetAllOpenings()
 {
     std::lock_guard<std::mutex> lock(matchRecordMutex);
     for (MatchRecord* r : matchRecordList) {
-        if (!r) continue;
+        // A game in play keeps the opening it started from.
+        if (!r || r->state == MatchRecord::playing) continue;
         r->openingPending = true;
         r->startFen.clear();
         r->startMoves.clear();

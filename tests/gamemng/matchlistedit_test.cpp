@@ -2,6 +2,7 @@
 // multiply, move, sort, reset, shuffle, merge, counts and an added engine,
 // on lists holding played, running and waiting records.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -47,14 +48,14 @@ TEST_F(MatchListEditTest, ClearByNameOrAll)
     add("B", "C", MatchRecord::playing);
     statsSeeded();
 
-    EXPECT_EQ(mng->matchRecordList_clear("B"), 2);
-    EXPECT_EQ(order(*mng), (std::vector<std::string>{"C-D"}));
+    EXPECT_EQ(mng->matchRecordList_clear("B"), 1);   // the game in play stays
+    EXPECT_EQ(order(*mng), (std::vector<std::string>{"C-D", "B-C"}));
     EXPECT_TRUE(mng->playerMap.empty());
     EXPECT_TRUE(mng->engineStatsMap.empty());
 
     add("E", "F");
     EXPECT_EQ(mng->matchRecordList_clear(""), 2);
-    EXPECT_EQ(mng->getMatchRecordListSize(), 0);
+    EXPECT_EQ(order(*mng), (std::vector<std::string>{"B-C"}));
 }
 
 TEST_F(MatchListEditTest, EraseKeepsPlayingRecords)
@@ -71,28 +72,58 @@ TEST_F(MatchListEditTest, EraseKeepsPlayingRecords)
     EXPECT_EQ(order(*mng), (std::vector<std::string>{"A-C", "B-C"}));
 }
 
-TEST_F(MatchListEditTest, SwapExchangesNamesOnlyAndKeepsTheResultText)
+TEST_F(MatchListEditTest, SwapTouchesOnlyUnplayedRecords)
 {
+    // A played game's result would go to the other engine, a running game
+    // would play on under exchanged names.
     MatchRecord* done = add("A", "B", MatchRecord::completed, ResultType::win);
-    done->timerIds[0] = 3;
-    done->timerIds[1] = 5;
     done->gameMoves = qvgtour::playedMoves({"e2e4", "e7e5"});
+    MatchRecord* running = add("A", "C", MatchRecord::playing);
+    MatchRecord* waiting = add("A", "D");
+    waiting->timerIds[0] = 3;
+    waiting->timerIds[1] = 5;
+    MatchRecord* failed = add("E", "A", MatchRecord::error);
     add("C", "D");
     mng->elapsed = 99;
     statsSeeded();
 
-    EXPECT_EQ(mng->matchRecordList_swap("A"), 1);
-    EXPECT_EQ(done->whiteName(), "B");
-    EXPECT_EQ(done->blackName(), "A");
-    EXPECT_EQ(done->result.result, ResultType::win);   // so B is now the winner
-    EXPECT_EQ(done->timerIds[0], 3);
-    EXPECT_EQ(done->timerIds[1], 5);
-    EXPECT_EQ(done->gameMoves.size(), 2u);
+    EXPECT_EQ(mng->matchRecordList_swap("A"), 2);
+    EXPECT_EQ(done->whiteName(), "A");
+    EXPECT_EQ(running->whiteName(), "A");
+    EXPECT_EQ(waiting->whiteName(), "D");
+    EXPECT_EQ(waiting->blackName(), "A");
+    EXPECT_EQ(waiting->timerIds[0], 3);
+    EXPECT_EQ(failed->whiteName(), "A");
     EXPECT_EQ(mng->elapsed, 0);
     EXPECT_TRUE(mng->playerMap.empty());
-    EXPECT_EQ(order(*mng)[1], "C-D");
+    EXPECT_EQ(order(*mng)[4], "C-D");
 
-    EXPECT_EQ(mng->matchRecordList_swap(""), 2);
+    EXPECT_EQ(mng->matchRecordList_swap(""), 3);
+    EXPECT_EQ(done->result.result, ResultType::win);
+    EXPECT_EQ(order(*mng), (std::vector<std::string>{"A-B", "A-C", "A-D", "E-A", "D-C"}));
+}
+
+TEST_F(MatchListEditTest, ReplaceResetAndOpeningsLeaveRecordsInPlay)
+{
+    MatchRecord* running = add("A", "B", MatchRecord::playing);
+    running->startFen = "8/8/8/8/8/8/8/K1k5 w - - 0 1";
+    running->openingPending = false;
+    MatchRecord* done = add("A", "C", MatchRecord::completed, ResultType::draw);
+    done->startFen = "8/8/8/8/8/8/8/K1k5 b - - 0 1";
+    done->openingPending = false;
+
+    EXPECT_EQ(mng->matchRecordList_replace("A", "X"), 1);
+    EXPECT_EQ(running->whiteName(), "A");
+    EXPECT_EQ(done->whiteName(), "X");
+
+    EXPECT_EQ(mng->matchRecordList_reset4reuse(TourMng::TourResetType::all, ""), 1);
+    EXPECT_EQ(running->state, MatchRecord::playing);
+    EXPECT_EQ(done->state, MatchRecord::unplayed);
+
+    EXPECT_EQ(mng->matchRecordList_resetAllOpenings(), 2);
+    EXPECT_EQ(running->startFen, "8/8/8/8/8/8/8/K1k5 w - - 0 1");
+    EXPECT_FALSE(running->openingPending);
+    EXPECT_NE(done->startFen, "8/8/8/8/8/8/8/K1k5 b - - 0 1");
 }
 
 TEST_F(MatchListEditTest, ReplaceNeverPutsOneNameOnBothSides)
@@ -250,8 +281,8 @@ TEST_F(MatchListEditTest, ResetForReuseByTypeAndName)
     EXPECT_EQ(mng->matchRecordList_reset4reuse(TourMng::TourResetType::crash, "A"), 1);
     EXPECT_EQ(crash->state, MatchRecord::unplayed);
 
-    EXPECT_EQ(mng->matchRecordList_reset4reuse(TourMng::TourResetType::all, "D"), 1);
-    EXPECT_EQ(running->state, MatchRecord::unplayed);   // a running record waits again
+    EXPECT_EQ(mng->matchRecordList_reset4reuse(TourMng::TourResetType::all, "D"), 0);
+    EXPECT_EQ(running->state, MatchRecord::playing);   // its game plays on
     EXPECT_EQ(mate->state, MatchRecord::completed);
 
     mng->matchRecordList_reset4reuse(7);
@@ -338,7 +369,55 @@ TEST_F(MatchListEditTest, MergeTakesOwnership)
     more[2]->gameIdx = 8;
     EXPECT_EQ(mng->matchRecordList_merge(more), 2);
     EXPECT_EQ(order(*mng), (std::vector<std::string>{"A-B", "C-D", "E-F"}));
-    EXPECT_EQ(indexes(*mng), (std::vector<int>{0, 7, 8}));
+    EXPECT_EQ(indexes(*mng), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(MatchListEditTest, MergedAndMultipliedIndexesStayUnique)
+{
+    // A finishing game completes every record of its index.
+    add("A", "B", MatchRecord::completed, ResultType::win)->gameIdx = 5;
+    add("A", "C")->gameIdx = 9;
+    std::vector<MatchRecord*> more;
+    for (int i = 0; i < 3; ++i) {
+        more.push_back(new MatchRecord("D", "E" + std::to_string(i), false, 0, 0));
+        more.back()->gameIdx = 5 + i;   // clash with the list's own
+    }
+    more[1]->state = MatchRecord::playing;   // saved while it ran: no game plays it here
+    EXPECT_EQ(mng->matchRecordList_merge(more), 3);
+    EXPECT_EQ(indexes(*mng), (std::vector<int>{5, 9, 10, 11, 12}));
+    EXPECT_EQ(more[1]->state, MatchRecord::unplayed);
+
+    EXPECT_EQ(mng->matchRecordList_multiply(2, false), 10);
+    const auto idx = indexes(*mng);
+    EXPECT_EQ(std::set<int>(idx.begin(), idx.end()).size(), idx.size());
+    EXPECT_EQ(idx[5], 13);
+}
+
+TEST_F(MatchListEditTest, ShuffleAndSortKeepPlayedIndexes)
+{
+    // The engine log names a game by its index: played ones keep theirs.
+    std::map<const MatchRecord*, int> kept;
+    for (int i = 0; i < 10; ++i) {
+        const int32_t state = i % 3 == 0 ? MatchRecord::completed : (i == 4 ? MatchRecord::playing : MatchRecord::unplayed);
+        MatchRecord* r = add("W" + std::to_string(i), "B", state,
+                             state == MatchRecord::completed ? ResultType::draw : ResultType::noresult);
+        r->gameLen = 10 - i;
+        if (state != MatchRecord::unplayed) kept[r] = r->gameIdx;
+    }
+    auto check = [&] {
+        std::set<int> all;
+        for (const MatchRecord* r : mng->matchRecordList) {
+            all.insert(r->gameIdx);
+            if (kept.count(r)) EXPECT_EQ(r->gameIdx, kept[r]) << r->whiteName();
+        }
+        EXPECT_EQ(all.size(), 10u);
+    };
+    EXPECT_EQ(mng->matchRecordList_shuffle(), 10);
+    check();
+    using K = TourMng::MatchSortBy;
+    EXPECT_EQ(mng->matchRecordList_sortBy(K::lengths, true, K::none, true), 10);
+    EXPECT_EQ(mng->matchRecordList.front()->whiteName(), "W9");
+    check();
 }
 
 TEST_F(MatchListEditTest, GameCountsByFormula)

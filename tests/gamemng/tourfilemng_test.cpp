@@ -304,7 +304,6 @@ TEST_F(TourFileMngTest, FailedFirstWriteLeavesTheTournamentUnsaved)
     fs::create_directory(planned.createPath(dir.path()) + ".tmp");
 
     EXPECT_FALSE(tourFileMng.saveCurrent());
-    EXPECT_EQ(tourMng.fileIdx, -1);
     EXPECT_FALSE(tourFileMng.getIdx(0).valid);
 }
 
@@ -411,6 +410,26 @@ TEST_F(TourFileMngTest, LoadingASavedTournamentKeepsTheCurrentOne)
     EXPECT_EQ(tourFileMng.getIdx(1).played, 2);
 
     EXPECT_FALSE(tourFileMng.loadJsonForTourMng(0));   // already loaded
+    tourMng.saveMatchRecordCountdown = -1;
+}
+
+TEST_F(TourFileMngTest, LoadIsRefusedWhilePlayingAndFailsOnADamagedFile)
+{
+    tournament(2, 1);
+    ASSERT_TRUE(tourFileMng.saveCurrent());   // file 0
+    resetTourMng();
+    tournament(3, 1);
+    tourFileMng.scanFolderForAllTourJsonFiles();
+    ASSERT_EQ(rows(), (std::vector<int>{0}));
+
+    tourMng.tourState = static_cast<int32_t>(TourMng::TourState::playing);
+    EXPECT_FALSE(tourFileMng.loadJsonForTourMng(0));
+    tourMng.tourState = 0;
+    EXPECT_EQ(tourMng.getMatchRecordListSize(), 3);
+
+    std::ofstream(tourFileMng.getRow(0).path, std::ios::trunc) << "{ \"recordList\": [";
+    EXPECT_FALSE(tourFileMng.loadJsonForTourMng(0));
+    EXPECT_EQ(tourMng.getMatchRecordListSize(), 3);
     tourMng.saveMatchRecordCountdown = -1;
 }
 

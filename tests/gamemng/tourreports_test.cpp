@@ -108,10 +108,13 @@ TEST_F(TourReportsTest, BriefCountsEveryState)
     EXPECT_EQ(brief.size(), 10u);
     EXPECT_TRUE(brief.count("threads") && brief.count("mem"));
 
-    mng->matchRecordList_clear("");
+    mng->matchRecordList_clear("");   // the game in play stays
     brief = mng->getBrief();
     EXPECT_EQ(brief.size(), 10u);
-    for (const auto& kv : brief) EXPECT_EQ(kv.second, 0) << kv.first;
+    for (const auto& kv : brief) {
+        if (kv.first == "threads" || kv.first == "mem") continue;
+        EXPECT_EQ(kv.second, kv.first == "playing" ? 1 : 0) << kv.first;
+    }
 }
 
 TEST_F(TourReportsTest, StatisticsTextEqualsTheStatisticsOfTheResults)
