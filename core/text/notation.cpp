@@ -367,7 +367,17 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
 
     // The pieces of the type that reach dest, in generation order, then the hint.
     int reaching[8];
-    const int count = promotionFits(type, dest, promotion) ? reachingSquares(type, side, dest, reaching) : 0;
+    int count = 0;
+    reachSeen.dest = -1;
+    if (promotionFits(type, dest, promotion)) {
+        count = reachingSquares(type, side, dest, reaching);
+        reachSeen.key = hashKey;
+        reachSeen.plies = histList.size();
+        reachSeen.type = type;
+        reachSeen.dest = dest;
+        reachSeen.count = count;
+        for (int i = 0; i < count; ++i) reachSeen.squares[i] = reaching[i];
+    }
     int candidates[8];
     int n = 0;
     for (int i = 0; i < count; ++i) {
