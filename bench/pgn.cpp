@@ -83,30 +83,37 @@ bool readFile(const std::string& path, int flags, Totals& totals)
     if (fd < 0) return false;
     std::unique_ptr<quorvel::BoardCore> boards[2];
     GameText game;
-    std::string buffer;
+    // A plain array: a string would zero every block before it is read into.
     constexpr size_t kBlock = 1 << 20;
+    size_t capacity = 2 * kBlock, size = 0;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
     int64_t bufferStart = 0;    // file offset of buffer[0]
     bool inMoves = false, atEnd = false;
     size_t from = 0;
     while (!atEnd) {
-        // Keep the unfinished line, append the next block.
-        buffer.erase(0, from);
+        // Keep the unfinished line, append the next block (and room for a last '\n').
+        std::memmove(buffer.get(), buffer.get() + from, size - from);
+        size -= from;
         bufferStart += static_cast<int64_t>(from);
         from = 0;
-        size_t have = buffer.size();
-        buffer.resize(have + kBlock);
-        ssize_t got = ::read(fd, &buffer[have], kBlock);
+        if (capacity - size < kBlock + 1) {
+            capacity = 2 * (size + kBlock + 1);
+            std::unique_ptr<char[]> bigger(new char[capacity]);
+            std::memcpy(bigger.get(), buffer.get(), size);
+            buffer.swap(bigger);
+        }
+        ssize_t got = ::read(fd, buffer.get() + size, kBlock);
         if (got < 0) {
             ::close(fd);
             return false;
         }
-        buffer.resize(have + static_cast<size_t>(got));
+        size += static_cast<size_t>(got);
         atEnd = got == 0;
-        if (atEnd && !buffer.empty() && buffer.back() != '\n') buffer += '\n';
+        if (atEnd && size && buffer[size - 1] != '\n') buffer[size++] = '\n';
 
         for (;;) {
-            const char* base = buffer.data();
-            const void* nl = std::memchr(base + from, '\n', buffer.size() - from);
+            const char* base = buffer.get();
+            const void* nl = std::memchr(base + from, '\n', size - from);
             if (!nl) break;
             size_t end = static_cast<size_t>(static_cast<const char*>(nl) - base);
             const char* line = base + from;
