@@ -3,6 +3,7 @@
 // checking the same file.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,30 +84,37 @@ bool readFile(const std::string& path, int flags, Totals& totals)
     if (fd < 0) return false;
     std::unique_ptr<quorvel::BoardCore> boards[2];
     GameText game;
-    std::string buffer;
+    // A plain array: a string would zero every block before it is read into.
     constexpr size_t kBlock = 1 << 20;
+    size_t capacity = 2 * kBlock, size = 0;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
     int64_t bufferStart = 0;    // file offset of buffer[0]
     bool inMoves = false, atEnd = false;
     size_t from = 0;
     while (!atEnd) {
-        // Keep the unfinished line, append the next block.
-        buffer.erase(0, from);
+        // Keep the unfinished line, append the next block (and room for a last '\n').
+        std::memmove(buffer.get(), buffer.get() + from, size - from);
+        size -= from;
         bufferStart += static_cast<int64_t>(from);
         from = 0;
-        size_t have = buffer.size();
-        buffer.resize(have + kBlock);
-        ssize_t got = ::read(fd, &buffer[have], kBlock);
+        if (capacity - size < kBlock + 1) {
+            capacity = 2 * (size + kBlock + 1);
+            std::unique_ptr<char[]> bigger(new char[capacity]);
+            std::memcpy(bigger.get(), buffer.get(), size);
+            buffer.swap(bigger);
+        }
+        ssize_t got = ::read(fd, buffer.get() + size, kBlock);
         if (got < 0) {
             ::close(fd);
             return false;
         }
-        buffer.resize(have + static_cast<size_t>(got));
+        size += static_cast<size_t>(got);
         atEnd = got == 0;
-        if (atEnd && !buffer.empty() && buffer.back() != '\n') buffer += '\n';
+        if (atEnd && size && buffer[size - 1] != '\n') buffer[size++] = '\n';
 
         for (;;) {
-            const char* base = buffer.data();
-            const void* nl = std::memchr(base + from, '\n', buffer.size() - from);
+            const char* base = buffer.get();
+            const void* nl = std::memchr(base + from, '\n', size - from);
             if (!nl) break;
             size_t end = static_cast<size_t>(static_cast<const char*>(nl) - base);
             const char* line = base + from;
@@ -151,7 +159,22 @@ bool readFile(const std::string& path, int flags, Totals& totals)
     return true;
 }
 
-double timePgnExtract(const std::string& path)
+double cpuSeconds(const rusage& usage)
+{
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
+// Wall seconds of pgn-extract reading and checking the file (its CPU
+// seconds into cpu), -1 when it is missing or fails.
+double timePgnExtract(const std::string& path, double& cpu)
 {
     const char* candidates[] = {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"};
     for (const char* exe : candidates) {
@@ -170,7 +193,9 @@ double timePgnExtract(const std::string& path)
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return -1;
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        cpu = cpuSeconds(usage);
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
     }
@@ -200,12 +225,15 @@ int run(const std::vector<std::string>& args)
     if (!qvgbench::readableFile(path)) return qvgbench::usageError("pgn", "not a readable file: " + path);
 
     auto start = Clock::now();
+    const double cpuStart = ownCpuSeconds();
     Totals totals;
     if (!readFile(path, flags, totals)) {
         std::cerr << "Error: cannot read " << path << std::endl;
         return 1;
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // On a loaded machine the CPU seconds compare fairer than the wall's.
+    const double cpu = ownCpuSeconds() - cpuStart;
 
     qvgbench::report("games", totals.games);
     qvgbench::report("plies", totals.plies);
@@ -213,13 +241,19 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("seconds", seconds);
     qvgbench::report("games_per_second", seconds > 0 ? totals.games / seconds : 0.0);
     qvgbench::report("plies_per_second", seconds > 0 ? totals.plies / seconds : 0.0);
+    qvgbench::report("cpu_seconds", cpu);
+    qvgbench::report("games_per_cpu_second", cpu > 0 ? totals.games / cpu : 0.0);
     if (compare) {
-        double peer = timePgnExtract(path);
+        double peerCpu = 0;
+        double peer = timePgnExtract(path, peerCpu);
         if (peer >= 0) {
             qvgbench::report("pgn_extract_seconds", peer);
             qvgbench::report("pgn_extract_games_per_second", peer > 0 ? totals.games / peer : 0.0);
             qvgbench::report("pgn_extract_plies_per_second", peer > 0 ? totals.plies / peer : 0.0);
             qvgbench::report("speedup", seconds > 0 ? peer / seconds : 0.0);
+            qvgbench::report("pgn_extract_cpu_seconds", peerCpu);
+            qvgbench::report("pgn_extract_games_per_cpu_second", peerCpu > 0 ? totals.games / peerCpu : 0.0);
+            qvgbench::report("cpu_speedup", cpu > 0 ? peerCpu / cpu : 0.0);
         } else {
             qvgbench::report("pgn_extract_seconds", "n/a");
         }

@@ -1,11 +1,14 @@
-// qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--concurrency N]
-//                [--time S] [--increment S] [--limit S] [--keep] [--trace N]
+// qvg-bench tour [--engine PATH] [--players N] [--games-per-pair N] [--games N]
+//                [--concurrency N] [--time S] [--increment S] [--limit S] [--keep] [--trace N]
 // Plays a round robin between instances of one UCI engine with the console's
-// tournament manager and prints games played, wall time, time losses and the
+// tournament manager and prints games played, wall time, time losses, the
 // manager's delay between an engine's "bestmove" and the next "go" of that
-// game (both taken where the engine driver reads and writes the lines).
+// game (both taken where the engine driver reads and writes the lines), the
+// program's own CPU per ply (its threads only: the engines are children) and
+// its peak resident size. --games N plays N games between two players.
 // --trace N prints every line of every game around the N slowest answers.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/entry/programhooks.h"
@@ -56,6 +60,7 @@ bool parse(const std::vector<std::string>& args, Options& o)
         if (a == "--engine" && more) o.engine = args[++i];
         else if (a == "--players" && more) ok = number(i, 2, 64, o.players);
         else if (a == "--games-per-pair" && more) ok = number(i, 1, 10000, o.gamesPerPair);
+        else if (a == "--games" && more) ok = number(i, 1, 100000, o.gamesPerPair), o.players = 2;
         else if (a == "--concurrency" && more) ok = number(i, 1, 64, o.concurrency);
         else if (a == "--time" && more) ok = qvgbench::parseReal(args[++i], 0.001, 86400, o.time);
         else if (a == "--increment" && more) ok = qvgbench::parseReal(args[++i], 0, 3600, o.increment);
@@ -109,6 +114,31 @@ void writeFiles(const Options& o, const std::string& dir)
          << "}\n";
 }
 
+// CPU seconds (user + system) of this process's own threads.
+double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Resident size now, in kB.
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 // The delay from each "bestmove" an engine sends to the next "go" the game
 // writes, per game.
 class GoDelays {
@@ -140,6 +170,7 @@ public:
             return;
         }
         if (bestmove) {
+            ++bestmoves;
             pending[id] = now;
             const auto sent = goSent.find(id);
             if (sent != goSent.end()) {
@@ -147,7 +178,7 @@ public:
                 const auto reported = engineMs.find(id);
                 if (reported != engineMs.end()) {
                     gaps.push_back(thought - reported->second);
-                    slowSpans.push_back({thought - reported->second, sent->second, now, id});
+                    if (tracing) slowSpans.push_back({thought - reported->second, sent->second, now, id});
                 }
                 goSent.erase(sent);
             }
@@ -159,7 +190,7 @@ public:
         if (it == pending.end()) return;
         const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
         delays.push_back(ms);
-        slowSpans.push_back({ms, it->second, now, id});
+        if (tracing) slowSpans.push_back({ms, it->second, now, id});
         if (ms >= slowMs) slowAt.push_back(it->second);
         pending.erase(it);
     }
@@ -240,6 +271,12 @@ public:
         return copy;
     }
 
+    long plies()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return bestmoves;
+    }
+
     std::vector<double> sorted()
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -268,6 +305,7 @@ private:
     std::map<int, double> engineMs;             // last "info ... time" of the search
     std::vector<double> gaps;
     std::vector<double> delays;
+    long bestmoves = 0;                          // one per ply played
     std::vector<std::string> timeLossLines;   // the clocks when a flag fell
     std::vector<Clock::time_point> slowAt;      // bestmove times of slow answers
     std::vector<Clock::time_point> endedAt;     // game ends
@@ -303,12 +341,21 @@ int runTour(const std::vector<std::string>& args)
         };
     }
 
-    mng->tourEventFunc = [&delays](quorvel::TourEvent event, int value) {
-        if (event == quorvel::TourEvent::matchEnded) delays.onGameEnded();
+    // The resident size once a tenth of the games ended, against the end's:
+    // what grows per game shows between the two.
+    const int games = o.players * (o.players - 1) / 2 * o.gamesPerPair;
+    std::atomic<int> ended{0};
+    std::atomic<long> earlyResident{0};
+    mng->tourEventFunc = [&](quorvel::TourEvent event, int value) {
+        if (event == quorvel::TourEvent::matchEnded) {
+            delays.onGameEnded();
+            if (++ended == std::max(1, games / 10)) earlyResident = residentKb();
+        }
         delays.onEvent("tour event " + std::to_string(static_cast<int>(event)) + " " + std::to_string(value));
     };
 
     const auto start = Clock::now();
+    const double cpuStart = ownCpuSeconds();
     if (!mng->start(dir + "/tour.json", false, true)) {
         std::cerr << "tour: the tournament did not start\n";
         return 1;
@@ -319,6 +366,8 @@ int runTour(const std::vector<std::string>& args)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = ownCpuSeconds() - cpuStart;
+    const long endResident = residentKb();
     const bool complete = mng->tourState.load() == finished;
     mng->shutdownTour();
 
@@ -353,6 +402,13 @@ int runTour(const std::vector<std::string>& args)
     qvgbench::report("bestmove to go p99 ms", d.empty() ? std::string("-") : fixed3(d[d.size() * 99 / 100]));
     qvgbench::report("bestmove to go max ms", d.empty() ? std::string("-") : fixed3(d.back()));
     qvgbench::report("bestmove to go over 20 ms", delays.slowCount());
+    const long plies = delays.plies();
+    qvgbench::report("plies", plies);
+    qvgbench::report("own cpu s", fixed3(cpu));
+    qvgbench::report("own cpu per ply ms", plies > 0 ? fixed3(cpu * 1000 / plies) : std::string("-"));
+    qvgbench::report("resident after a tenth of the games kB", earlyResident.load());
+    qvgbench::report("resident at the end kB", endResident);
+    qvgbench::report("peak resident kB", peakResidentKb());
     const std::vector<double> g = delays.sortedGaps();
     qvgbench::report("go to bestmove beyond the engine's reported time median ms",
                      g.empty() ? std::string("-") : fixed3(g[g.size() / 2]));

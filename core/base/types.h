@@ -47,6 +47,10 @@ struct Hist : public HistBasic {
     static constexpr int32_t FlagEnpassant = 2;
     static constexpr int32_t FlagCastle = 4;
 
+    // Written out so that a new record (one per move made) gets only its
+    // member initialisers, not a zeroing of its whole size first.
+    Hist() {}
+
     bool isValid() const { return move.isValid(); }
 
     // Engine information of this ply for a move comment (the PGN writer's).

@@ -5,6 +5,7 @@
 //
 // White pawns move toward lower square numbers. Column = square & 7 (0 is
 // the a-file), row = square >> 3 (0 is the eighth rank).
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ public:
     virtual void clearCastleRights(int square, Side side);
 
     // ---- generation and legality ----
+    // The square of side's king, -1 without (a position with two kings of
+    // one side, which no game reading accepts, gets one of them).
+    int kingSquare(Side side) const;
     void _gen(std::vector<MoveFull>& moves, Side side, int pieceType) const override;
     bool _isIncheck(Side side) const override;
     bool _checkMake(int from, int dest, int promotion) override;
@@ -199,6 +203,20 @@ public:
     }
 
 protected:
+    // Where each side's king stood when last looked for, by Side; checked
+    // before it is trusted, so any change of the squares only costs a search.
+    // Relaxed atomics: unlocked readers (text getters) may look for a king too.
+    mutable std::atomic<int> kingHint[2] = {{-1}, {-1}};
+
+    // The squares the SAN reader found reaching a destination, kept for the
+    // checked make of that move on the same position (same key and ply count).
+    struct ReachSeen {
+        uint64_t key = 0;
+        size_t plies = 0;
+        int type = 0, dest = -1, count = 0;
+        int squares[8] = {0};
+    } reachSeen;
+
     // Pins and checks of a move of the piece on from (not a king) to dest,
     // not en passant, on the board as it stands.
     bool leavesKingSafe(int from, int dest) const;

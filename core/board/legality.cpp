@@ -141,13 +141,7 @@ bool ChessBoard::leavesKingSafe(int from, int dest) const
 {
     const Piece* board = pieces.data();
     const Side s = board[from].side;
-    int king = -1;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (board[sq].type == KING && board[sq].side == s) {
-            king = sq;
-            break;
-        }
-    }
+    const int king = kingSquare(s);
     if (king < 0) return true;
     const Side attacker = s == Side::white ? Side::black : Side::white;
     const SquareTables& t = tables();

@@ -309,15 +309,26 @@ bool ChessBoard::beAttacked(int square, Side attacker) const
     return false;
 }
 
-bool ChessBoard::_isIncheck(Side s) const
+int ChessBoard::kingSquare(Side s) const
 {
+    if (s != Side::white && s != Side::black) return -1;
+    auto& hint = kingHint[static_cast<int>(s)];
     const Piece* board = pieces.data();
+    const int known = hint.load(std::memory_order_relaxed);
+    if (known >= 0 && known < 64 && board[known].type == KING && board[known].side == s) return known;
     for (int sq = 0; sq < 64; sq++) {
         if (board[sq].type == KING && board[sq].side == s) {
-            return beAttacked(sq, s == Side::white ? Side::black : Side::white);
+            hint.store(sq, std::memory_order_relaxed);
+            return sq;
         }
     }
-    return false;
+    return -1;
+}
+
+bool ChessBoard::_isIncheck(Side s) const
+{
+    const int king = kingSquare(s);
+    return king >= 0 && beAttacked(king, s == Side::white ? Side::black : Side::white);
 }
 
 // ---- legality filters of the board core ----
@@ -471,8 +482,16 @@ bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
     if (f.type == KING) {
         found = promotion == 0 && kingReaches(from, dest);
     } else if (promotionFits(f.type, dest, promotion)) {
-        int reaching[8];
-        const int n = reachingSquares(f.type, side, dest, reaching);
+        int computed[8];
+        const int* reaching = computed;
+        int n;
+        if (reachSeen.dest == dest && reachSeen.type == f.type && reachSeen.key == hashKey &&
+            reachSeen.plies == histList.size()) {
+            reaching = reachSeen.squares;
+            n = reachSeen.count;
+        } else {
+            n = reachingSquares(f.type, side, dest, computed);
+        }
         for (int i = 0; i < n; ++i) {
             if (reaching[i] == from) found = true;
             else others[count++] = reaching[i];

@@ -571,7 +571,31 @@ void Engine::updatePvBoard()
     std::lock_guard<std::mutex> guard(pvMutex);
     std::lock_guard<std::recursive_mutex> boardGuard(boardMutex);
     if (!board) return;
+    PvBase& b = pvBase;
+    bool sameGame;
+    {
+        std::lock_guard<std::mutex> dataGuard(board->dataMutex);
+        sameGame = b.valid && pvBoard && pvBoard->variant == board->variant && b.key == board->hashKey &&
+                   b.plies == board->histList.size() && b.quietCnt == board->quietCnt &&
+                   b.startFullMove == board->startFullMove && b.side == board->side && b.startFen == board->startFen;
+    }
+    if (sameGame && pvBoard->histList.size() >= b.plies) {
+        while (pvBoard->histList.size() > b.plies) pvBoard->takeBack();
+        if (pvBoard->hashKey == b.key && pvBoard->side == b.side && pvBoard->quietCnt == b.quietCnt) return;
+    }
     pvBoard = cloneBoardFrom(pvBoard, board);
+    if (!pvBoard) {
+        b.valid = false;
+        return;
+    }
+    // The copy holds what the game held: its own fields say what was copied.
+    b.key = pvBoard->hashKey;
+    b.plies = pvBoard->histList.size();
+    b.quietCnt = pvBoard->quietCnt;
+    b.startFullMove = pvBoard->startFullMove;
+    b.side = pvBoard->side;
+    b.startFen = pvBoard->startFen;
+    b.valid = true;
 }
 
 void Engine::setLastMove(const Move& move, const std::string& text)

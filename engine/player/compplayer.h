@@ -126,6 +126,17 @@ protected:
     mutable std::mutex scoreMutex;
     mutable std::mutex pvMutex;
     BoardCore* pvBoard = nullptr;
+    // The game position pvBoard was last copied from, and pvBoard's record
+    // count then: a PV read since is taken back instead of copying the
+    // whole game again for every search line.
+    struct PvBase {
+        uint64_t key = 0;
+        size_t plies = 0;
+        int32_t quietCnt = 0, startFullMove = 0;
+        Side side = Side::none;
+        std::string startFen;
+        bool valid = false;
+    } pvBase;
 };
 
 }  // namespace quorvel
