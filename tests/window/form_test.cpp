@@ -388,7 +388,7 @@ TEST_F(FormTest, ToolbarRefreshTable)
         }
         // Actions whose windows are not in this program stay disabled.
         EXPECT_FALSE(f.actionSave2Database->isEnabled());
-        EXPECT_FALSE(f.actionTourneyMng->isEnabled());
+        EXPECT_FALSE(f.actionEncryptMng->isEnabled());
     }
 
     ToolbarState analysing = gameState(9, 5, K::human, K::human, K::human);
