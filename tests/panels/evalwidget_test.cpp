@@ -67,8 +67,15 @@ TEST_F(EvalDockGroups, AGroupOfThreeEnginesShowsThreeTablesWithTheGroupsSide)
         EXPECT_TRUE(dock.tables.isEmpty());
         EXPECT_EQ(dock.ui.mainEvalWidget->getPlayer(), nullptr);
     }
+    // Never started, the engines go on the pool's next clean-up.
     playerMng.returnPlayer(group);
-    EXPECT_TRUE(qvgtest::waitFor([] { return playerMng.playerCount() == 0; }, 10000)) << playerMng.playerCount();
+    EXPECT_TRUE(qvgtest::waitFor(
+        [] {
+            playerMng.maintenance();
+            return playerMng.playerCount() == 0;
+        },
+        10000))
+        << playerMng.playerCount();
 }
 
 }  // namespace
