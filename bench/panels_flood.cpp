@@ -374,8 +374,9 @@ int runPanelsFlood(const std::vector<std::string>& args)
         }
         scene->analyseGameStop();
         scene->deleteGame();
-        window.reset();
+        // The panels ask for the main game while they go; the tab may be gone first.
         WindowServices::instance = nullptr;
+        window.reset();
     }
     const bool ended = waitUntil([] { return childProcesses("stockfish") == 0; }, 15000);
     qvgbench::report("engine_processes_left", childProcesses("stockfish"));
