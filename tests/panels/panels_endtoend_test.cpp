@@ -192,11 +192,15 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     whiteTable->ui.coreSpinBox->setValue(2);
     ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("setoption name Threads value 2"); }, 10000));
     const int atChange = plies(g->getBoard());
-    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= std::max(16, atChange + 4); }, 40000))
-        << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString() << "\n"
-        << linesOf("pe2e-black").mid(std::max(0, linesOf("pe2e-black").size() - 6)).join('\n').toStdString();
-    g->flipPause();
-    ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
+    // The game goes on after the option (it may also end, by adjudication).
+    auto over = [&] { return g->getState() > GameState::playing; };
+    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= std::max(16, atChange + 4) || over(); }, 40000))
+        << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString();
+    EXPECT_GT(plies(g->getBoard()), atChange) << "no move after the option";
+    if (!over()) {
+        g->flipPause();
+        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
+    }
     spin(300);
 
     // Every move listed; both engines' colours; multipv and wdl columns.
