@@ -5,10 +5,15 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "panels/activegames/activegamewidget.h"
+#include "panels/bookmoves/bookmovewidget.h"
+#include "panels/charts/chartwidget.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
+#include "panels/imageviewer/imgviewerwidget.h"
 #include "panels/movelist/movelistwidget.h"
 #include "panels/pvboards/pvwidget.h"
+#include "panels/stats/statswidget.h"
 #include "tourui/results/tourresultwidget.h"
 #include "tourui/views/tourviewwidget.h"
 #include "uikit/icons/iconlookup.h"
@@ -99,12 +104,12 @@ void BaseWindow::createDockWidgets()
         if (chartAnchor) tabifyDockWidget(chartAnchor, dock);
     };
 
-    tabifyWithChart(createDockWidget(stats, emptyPanel(), tr("Strings, stats"), f.menuDocks,
+    tabifyWithChart(createDockWidget(stats, new StatsWidget(), tr("Strings, stats"), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
     tabifyWithChart(createDockWidget(engineLog, new EngineLogWidget(), tr("Engine log"), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
 
-    auto active = createDockWidget(playingGames, emptyPanel(), tr("Playing games"), nullptr, Qt::RightDockWidgetArea,
+    auto active = createDockWidget(playingGames, new ActiveGameWidget(), tr("Playing games"), nullptr, Qt::RightDockWidgetArea,
                                    false);
     setToggleIcon(active, ":/active@2x.png");
     f.menuWindows->insertAction(f.actionShowTitleBar, active->toggleViewAction());
@@ -113,7 +118,7 @@ void BaseWindow::createDockWidgets()
     tabifyWithChart(active);
 
     auto movesDock = createDockWidget(moves, new MoveListWidget(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
-    tabifyDockWidget(movesDock, createDockWidget(bookEgtb, emptyPanel(), tr("Books/Egtb"), f.menuDocks,
+    tabifyDockWidget(movesDock, createDockWidget(bookEgtb, new BookMoveWidget(), tr("Books/Egtb"), f.menuDocks,
                                                  Qt::RightDockWidgetArea, false));
     auto coachDock = createDockWidget(coach, emptyPanel(), tr("Coach"), f.menuAnalysis, Qt::BottomDockWidgetArea,
                                       false);
@@ -154,9 +159,13 @@ void BaseWindow::createChartDockWidgets()
     for (int i = 0; i < 6; i++) {
         const bool wanted = i == 0 || (!onePanel && settings && settings->chart_active[i]);
         const int type = DockWidgetType::chartFirst + i;
+        const auto content = static_cast<ChartContent>(onePanel ? chartContentAll : i);
         CustomDockWidget* dock = getDockWidget(type);
-        if (wanted && !dock) {
-            dock = createDockWidget(type, emptyPanel(), tr(chartNames[i]), nullptr, Qt::RightDockWidgetArea, i == 0);
+        if (wanted && dock) {
+            if (auto chart = qobject_cast<ChartWidget*>(dock->widget())) chart->setup(content);
+        } else if (wanted) {
+            dock = createDockWidget(type, new ChartWidget(content), tr(chartNames[i]), nullptr, Qt::RightDockWidgetArea,
+                                    i == 0);
             if (anchor) {
                 ui->menuDocks->insertAction(anchor, dock->toggleViewAction());
             } else {
@@ -171,8 +180,13 @@ void BaseWindow::createChartDockWidgets()
 
 CustomDockWidget* BaseWindow::createImageViewerDockWidget(int index)
 {
-    return createDockWidget(DockWidgetType::imageViewerFirst + index, emptyPanel(),
-                            tr("Image viewer %1").arg(index + 1), ui->menuDocks, Qt::BottomDockWidgetArea, false);
+    auto viewer = new ImgViewerWidget(index, nullptr);
+    CustomDockWidget* dock = createDockWidget(DockWidgetType::imageViewerFirst + index, viewer,
+                                              tr("Image viewer %1").arg(index + 1), ui->menuDocks,
+                                              Qt::BottomDockWidgetArea, false);
+    // Its stored dock flags need the dock as parent.
+    viewer->updateDockable();
+    return dock;
 }
 
 CustomDockWidget* BaseWindow::getDockWidget(int type)

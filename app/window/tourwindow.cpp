@@ -9,9 +9,11 @@
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
+#include "panels/charts/chartwidget.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
 #include "panels/movelist/movelistwidget.h"
+#include "panels/stats/statswidget.h"
 #include "uikit/widgets/customdockwidget.h"
 #include "uikit/widgets/docktypes.h"
 
@@ -112,6 +114,20 @@ void TourWindow::connectToDockWidgets()
             connect(scene, &SceneBasic::signalMoveReviewMade, list, &MoveListWidget::signalSetupMoveList);
             connect(scene, &Scene::signalMoveMade, list, &MoveListWidget::signalSetupMoveList);
         }
+    }
+    if (CustomDockWidget* dock = getDockWidget(stats)) {
+        if (auto panel = qobject_cast<StatsWidget*>(dock->widget())) {
+            connect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), panel,
+                    SLOT(onEval(int, quorvel::EngineScoreType, int)));
+        }
+    }
+    for (int type = chartFirst; type <= chartLast; type++) {
+        CustomDockWidget* dock = getDockWidget(type);
+        auto chart = dock ? qobject_cast<ChartWidget*>(dock->widget()) : nullptr;
+        if (!chart) continue;
+        connect(scene, &Scene::signalNewGame, chart, &ChartWidget::updateGraphWithDelay);
+        connect(scene, &Scene::signalMoveMade, chart, &ChartWidget::updateGraphWithDelay);
+        connect(scene, &SceneBasic::signalMoveReviewMade, chart, &ChartWidget::updateGraphWithDelay);
     }
 }
 

@@ -120,7 +120,7 @@ void BasicChartWidget::paintEvent(QPaintEvent*)
     if (s && qAlpha(s->chart_color_bg) > 0) painter.fillRect(rect(), UiLib::colorWithAlpha(s->chart_color_bg));
 
     packList.clear();
-    quorvel::Game* game = mainGame();
+    game = mainGame();
     quorvel::BoardCore* board = game ? game->getBoard() : nullptr;
     if (!board || width() < 30 || height() < 30) return;
 
@@ -176,8 +176,8 @@ bool BasicChartWidget::event(QEvent* e)
     if (e->type() != QEvent::ToolTip) return PanelWidget::event(e);
     auto help = static_cast<QHelpEvent*>(e);
     const Settings* s = Settings::instance;
-    quorvel::Game* game = mainGame();
-    quorvel::BoardCore* board = game ? game->getBoard() : nullptr;
+    // The packs of the last paint belong to the game painted then.
+    quorvel::BoardCore* board = game && game == mainGame() ? game->getBoard() : nullptr;
     int plies = 0;
     if (board) {
         std::lock_guard<std::mutex> lock(board->dataMutex);

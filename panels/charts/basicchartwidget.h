@@ -10,13 +10,12 @@
 
 #include "core/base/types.h"
 #include "panels/charts/chartdatapack.h"
+#include "panels/eval/checkmaingame.h"
 #include "uikit/widgets/panelwidget.h"
 
-namespace quorvel {
-class Game;
-}
-
-class BasicChartWidget : public PanelWidget {
+// `game` is the main game of the last paint; it is only compared, never
+// followed, since the main game can go between paints.
+class BasicChartWidget : public PanelWidget, public CheckMainGame {
     Q_OBJECT
 public:
     explicit BasicChartWidget(ChartContent content, QWidget* parent = nullptr);

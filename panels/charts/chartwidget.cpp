@@ -62,3 +62,8 @@ void ChartWidget::removeAll()
     delete layout;
     layout = nullptr;
 }
+
+void ChartWidget::updateGraphWithDelay()
+{
+    for (const auto& pair : chartList) pair.second->updateGraphWithDelay();
+}

@@ -23,6 +23,10 @@ public:
 
     const QList<QPair<QLabel*, BasicChartWidget*>>& charts() const { return chartList; }
 
+public slots:
+    // Every chart of the dock, coalesced as each chart coalesces its own.
+    void updateGraphWithDelay();
+
 private:
     ChartContent content = chartContentNone;
     bool oneBox = false;

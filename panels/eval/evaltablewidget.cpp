@@ -23,6 +23,7 @@
 #include "board/scene/scene.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
 #include "engine/configs/configmng.h"
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
@@ -32,6 +33,7 @@
 #include "panels/eval/evaltablemodel.h"
 #include "panels/eval/evaltablerecord.h"
 #include "panels/eval/evaltableview.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -134,6 +136,21 @@ EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
         Settings::instance->save();
         ui.moveStatsTableView->setVisible(on);
         ui.moveStatsLine->setVisible(on);
+    });
+    // A line the user picks stays on the PV board until automatic display is on again.
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this]() {
+        PvWidget* panel = WindowServices::instance ? WindowServices::instance->getPvBoard() : nullptr;
+        const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
+        const QModelIndexList cells = ui.tableView->selectionModel()->selectedIndexes();
+        if (!panel || (rows.isEmpty() && cells.isEmpty())) return;
+        panel->setAutoDisplayPv(false);
+        updatePvBoard(rows.isEmpty() ? cells.first().row() : rows.first().row());
+    });
+    connect(ui.tableView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        PvWidget* panel = WindowServices::instance ? WindowServices::instance->showPvBoard() : nullptr;
+        if (!panel) return;
+        panel->setAutoDisplayPv(false);
+        updatePvBoard(index.row());
     });
     connect(this, &EvalTableWidget::signalEval, this, &EvalTableWidget::coalesceEval);
     optionTimer.setInterval(10);
@@ -424,6 +441,8 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
         tableRecord->side = side;
     }
     refreshCount++;
+    const int kind = static_cast<int>(type);
+    if (kind >= 0 && kind < int(refreshesByType.size())) refreshesByType[size_t(kind)]++;
     evalCount++;
 
     quorvel::EngineScore newest;
@@ -460,7 +479,10 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
         controlsFollowEngine = true;
         QTimer::singleShot(200, this, [this]() { updateUI(); });
     }
-    if (!newest.pv.empty()) updatePvBoard(0);
+    if (!newest.pv.empty()) {
+        PvWidget* panel = WindowServices::instance ? WindowServices::instance->getPvBoard() : nullptr;
+        if (panel && panel->isAutoDisplayPv()) updatePvBoard(0);
+    }
     if (newest.time > 0) {
         int64_t nps = newest.nps;
         if (nps == 0) nps = newest.nodes * 1000 / newest.time;
@@ -904,11 +926,60 @@ void EvalTableWidget::contextMenuEvent(QContextMenuEvent* event)
     menu->exec(event->globalPos());
 }
 
-void EvalTableWidget::flipShowPVBoard()
+namespace {
+
+// Both boards of the PV panel: the setting, and a game of two engines.
+bool twoPvBoards()
 {
-    if (WindowServices::instance) WindowServices::instance->flipShowPvBoardDockWidget();
+    if (!Settings::instance || !Settings::instance->pv_two) return false;
+    quorvel::Game* main = mainGame();
+    if (!main) return true;
+    for (auto side : {quorvel::Side::white, quorvel::Side::black}) {
+        const quorvel::Player* player = main->getPlayer(side);
+        if (!player || player->getType() == quorvel::PlayerType::human) return false;
+    }
+    return true;
 }
 
-void EvalTableWidget::updatePvBoard(int)
+}  // namespace
+
+void EvalTableWidget::flipShowPVBoard()
 {
+    if (!WindowServices::instance) return;
+    PvWidget* panel = WindowServices::instance->flipShowPvBoardDockWidget();
+    SceneBasic* scene = WindowServices::instance->mainScene();
+    quorvel::BoardCore* copy = scene ? scene->cloneMainBoard() : nullptr;
+    if (!panel || !copy) {
+        delete copy;
+        return;
+    }
+    delete pvBoard;
+    pvBoard = copy;
+    emit panel->signalShowBoard(pvBoard, twoPvBoards(), -1);
+}
+
+void EvalTableWidget::updatePvBoard(int row)
+{
+    PvWidget* panel = WindowServices::instance ? WindowServices::instance->getPvBoard() : nullptr;
+    if (!panel) return;
+    quorvel::EngineScore line;
+    {
+        QMutexLocker lock(&recordMutex);
+        if (!tableRecord) return;
+        line = tableRecord->lineAt(row);
+    }
+    quorvel::Game* main = mainGame();
+    if (line.depth <= 0 || !main || !main->canGamePlay()) return;
+    const quorvel::BoardCore* mainBoard = main->getBoard();
+    const quorvel::ChessVariant variant = mainBoard ? mainBoard->variant : quorvel::chessVariant;
+    if (!pvBoard || pvBoard->variant != variant) {
+        delete pvBoard;
+        pvBoard = quorvel::createBoard(variant);
+    }
+    pvBoard->newGame(line.fen);
+    for (const quorvel::HistBasic& step : line.pv) {
+        if (!pvBoard->checkMake(step.move.from, step.move.dest, step.move.promotion)) break;
+    }
+    // Connected directly: the panel copies the board before it changes again.
+    emit panel->signalShowBoard(pvBoard, twoPvBoards(), -1);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <set>
 #include <vector>
 
@@ -80,8 +81,10 @@ public:
     std::set<int> pendingEvals;
     int evalCount = 0;
     int tooltipCountdown = 0;
-    // Evaluations taken (table refreshes); read by the benches.
+    // Evaluations taken (table refreshes), in all and per score type; read
+    // by the benches.
     int refreshCount = 0;
+    std::array<int, 5> refreshesByType{};
 
     struct Ui {
         QFrame* frame = nullptr;

@@ -9,6 +9,8 @@
 
 #include "uikit/config/configpath.h"
 #include "board/annotations/arrow.h"
+#include "board/item/boardg.h"
+#include "board/texts/scoreindicator.h"
 #include "board/texts/boardtext.h"
 #include "board/view/tabboard.h"
 #include "book/polyglot/bookpolyglot.h"
@@ -177,6 +179,49 @@ TEST_F(SceneEndToEnd, HumanAgainstStockfishByMouse)
     }
 
     // The tab closes: the game goes back and Stockfish is gone.
+    tabs.clear();
+    EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
+}
+
+TEST_F(SceneEndToEnd, TheEvaluationBarHoldsAfterAHumanMove)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    EngineConfigs configs;
+    configs.add("scene-e2e-bar", sf);
+    settings->score_indicator_mode = 2;
+    clockFor(TimeControlMode::movetime, 0.2);
+    TabBoard* tab = makeTab();
+    Scene* scene = tab->scene();
+    ASSERT_TRUE(scene->getBoardG()->isScoreIndicatorVisible());
+    // Black has no queen: the engine's score stays far on White's side.
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
+                      "[White \"hm::Human\"]\n[Black \"scene-e2e-bar\"]\n"
+                      "[FEN \"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n*\n",
+                      GameType::normal, -1);
+    Game* g = scene->getGame();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000)) << int(g->getState());
+    const ScoreIndicator* bar = scene->getBoardG()->getScoreIndicator();
+    EXPECT_EQ(bar->score, 0);
+
+    // The bar as soon as each human move is shown, and after each answer.
+    std::vector<int> atHumanMove;
+    const struct {
+        int from, dest;
+    } humanMoves[] = {{52, 36}, {51, 35}};   // e2e4, d2d4
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const int ply = int(2 * i);
+        drag(board(tab), humanMoves[i].from, humanMoves[i].dest);
+        ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == ply + 1; }, 3000));
+        atHumanMove.push_back(bar->score);
+        ASSERT_TRUE(waitUntil([&] { return plies(scene->getShowBoard()) == ply + 2; }, 30000)) << "no answer";
+        spin(100);
+        EXPECT_GT(bar->score, 500) << "after the engine's answer";
+    }
+    // The second human move came after a scored engine move: the bar kept it.
+    ASSERT_GE(atHumanMove.size(), 2u);
+    EXPECT_GT(atHumanMove[1], 500);
     tabs.clear();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
 }

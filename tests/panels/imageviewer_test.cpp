@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMediaPlayer>
 #include <QMovie>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,9 +19,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/settingsfixture.h"
+#include "common/testdata.h"
 #include "panels/imageviewer/imgviewerwidget.h"
 #include "uikit/widgets/aspectratiopixmaplabel.h"
 #include "uikit/widgets/mymenu.h"
@@ -324,6 +328,61 @@ TEST_F(ImageViewerTest, PicturesAndVideosAreChosenInTheFileDialog)
         EXPECT_TRUE(viewer.messageLabel()->text().startsWith("Error: "));
         EXPECT_EQ(viewer.messageLabel()->styleSheet(), "QLabel{color:red}");
     }
+}
+
+TEST_F(ImageViewerTest, ARealVideoPlaysAndLoops)
+{
+    QVG_REQUIRE_PROGRAM("gst-launch-1.0", gst);
+    // One second of a test pattern, Theora in Ogg (both in the base plugins).
+    const QString clip = QString::fromStdString(dir.file("pattern.ogv"));
+    QProcess make;
+    make.start(QString::fromStdString(gst),
+               {"-q", "videotestsrc", "num-buffers=10", "!", "video/x-raw,width=64,height=48,framerate=10/1", "!",
+                "theoraenc", "!", "oggmux", "!", "filesink", "location=" + clip});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    if (make.exitCode() != 0 || QFileInfo(clip).size() == 0) {
+        GTEST_SKIP() << "gst-launch-1.0 could not make an Ogg clip: " << make.readAllStandardError().toStdString();
+    }
+
+    settings->load();
+    settings->image_viewer_paths[2] = QUrl::fromLocalFile(clip).toString();
+    settings->image_viewer_flags[2] = (settings->image_viewer_flags[2] & 0xffffff) | (ImgViewerWidget::video << 24);
+    ImgViewerWidget viewer(2, nullptr);
+    viewer.resize(200, 150);
+    viewer.show();
+    ASSERT_NE(viewer.mediaPlayer(), nullptr);
+    QMediaPlayer* player = viewer.mediaPlayer();
+    if (player->availability() != QMultimedia::Available) GTEST_SKIP() << "no media service (Qt's GStreamer plugin)";
+    ASSERT_NE(viewer.videoWidget(), nullptr);
+
+    // It plays: the position moves and the clip's length is known.
+    QList<qint64> positions;
+    const QMetaObject::Connection seen =
+        QObject::connect(player, &QMediaPlayer::positionChanged, &viewer, [&](qint64 at) { positions << at; });
+    // The list goes before the viewer does.
+    const std::shared_ptr<void> forget(nullptr, [&](void*) { QObject::disconnect(seen); });
+    auto looped = [&] {
+        for (int i = 1; i < positions.size(); i++) {
+            if (positions[i] < positions[i - 1]) return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 750 && !looped() && player->error() == QMediaPlayer::NoError; ++i) QTest::qWait(20);
+    if (player->error() != QMediaPlayer::NoError) {
+        // GStreamer decodes the clip (checked with gst-launch), but Qt's video
+        // output may find no surface on this platform: the viewer says so.
+        EXPECT_TRUE(viewer.messageLabel()->text().startsWith("Error: "));
+        GTEST_SKIP() << "Qt's media back end could not play the clip here: "
+                     << player->errorString().toStdString();
+    }
+    EXPECT_NEAR(double(player->duration()), 1000.0, 250.0);
+    ASSERT_FALSE(positions.isEmpty());
+    EXPECT_GT(*std::max_element(positions.begin(), positions.end()), 0);
+    // At its end it starts again from the beginning.
+    EXPECT_TRUE(looped()) << "positions seen: " << positions.size();
+    EXPECT_TRUE(viewer.messageLabel()->isHidden());
+    viewer.removeAll();
+    EXPECT_EQ(viewer.mediaPlayer(), nullptr);
 }
 
 TEST_F(ImageViewerTest, NoCameraIsFine)

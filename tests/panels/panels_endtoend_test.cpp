@@ -17,6 +17,9 @@
 #include "panels/eval/evaltablemodel.h"
 #include "panels/eval/evaltableview.h"
 #include "panels/eval/evaltablewidget.h"
+#include "panels/boardview/boardviews.h"
+#include "panels/charts/basicchartwidget.h"
+#include "panels/charts/chartdatapack.h"
 #include "panelwindow.h"
 
 using namespace quorvel;
@@ -136,6 +139,12 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000)) << int(g->getState());
 
+    // The running game shows in the active-games grid.
+    ASSERT_TRUE(waitUntil([&] { return panels->activeGames->boardCount() >= 1; }, 5000));
+    PreviewBoardViewWidget* preview = panels->activeGames->boardAt(0);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->gameIdNumber, g->getIdNumber());
+
     // Two tables, White's first.
     ASSERT_TRUE(waitUntil([&] { return panels->evalDock->tables.size() == 2; }, 3000));
     EvalTableWidget* whiteTable = tableAt(0);
@@ -183,9 +192,15 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     whiteTable->ui.coreSpinBox->setValue(2);
     ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("setoption name Threads value 2"); }, 10000));
     const int atChange = plies(g->getBoard());
-    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= std::max(16, atChange + 4); }, 40000));
-    g->flipPause();
-    ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
+    // The game goes on after the option (it may also end, by adjudication).
+    auto over = [&] { return g->getState() > GameState::playing; };
+    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= std::max(16, atChange + 4) || over(); }, 40000))
+        << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString();
+    EXPECT_GT(plies(g->getBoard()), atChange) << "no move after the option";
+    if (!over()) {
+        g->flipPause();
+        ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
+    }
     spin(300);
 
     // Every move listed; both engines' colours; multipv and wdl columns.
@@ -200,6 +215,38 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     EXPECT_FALSE(whiteTable->ui.tableView->isColumnHidden(EvalTableModel::wdlColumn));
     EXPECT_GT(whiteTable->ui.tableView->model()->rowCount(), 0);
     EXPECT_GT(blackTable->ui.tableView->model()->rowCount(), 0);
+
+    // The score chart has a series per side.
+    BasicChartWidget* chart = panels->chart->charts().first().second;
+    auto seriesPerSide = [&] {
+        if (chart->packs().empty()) return false;
+        bool white = false, black = false;
+        for (const auto& [key, data] : chart->packs().front()->dataMap) {
+            bool valued = false;
+            for (qint64 v : data.values) valued = valued || v != ChartDataPack::noValue;
+            if (!valued) continue;
+            (key >= 1000 ? black : white) = true;
+        }
+        return white && black;
+    };
+    chart->update();
+    ASSERT_TRUE(waitUntil(seriesPerSide, 5000));
+
+    // The PV boards: one per engine, each showing its engine's line.
+    auto pvPlies = [](PvBoardViewWidget* view) {
+        Game* own = view->scene() ? view->scene()->getGame() : nullptr;
+        return own && own->getBoard() ? plies(own->getBoard()) : 0;
+    };
+    EXPECT_TRUE(panels->pvBoard->pvBoardViewWidget1->isVisible());
+    EXPECT_GT(pvPlies(panels->pvBoard->pvBoardViewWidget0), 0);
+    EXPECT_GT(pvPlies(panels->pvBoard->pvBoardViewWidget1), 0);
+
+    // The preview follows the game to its last move.
+    ASSERT_TRUE(waitUntil([&] {
+        Game* shown = preview->scene() ? preview->scene()->getGame() : nullptr;
+        return shown == g && preview->scene()->getShowBoard() &&
+               plies(preview->scene()->getShowBoard()) == plies(g->getBoard());
+    }, 5000));
 
     const QString picture = QDir::current().absoluteFilePath("panels-endtoend.png");
     ASSERT_TRUE(panels->widget.grab().save(picture)) << picture.toStdString();

@@ -13,9 +13,12 @@
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "game/model/game.h"
+#include "panels/activegames/activegamewidget.h"
+#include "panels/charts/chartwidget.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
 #include "panels/movelist/movelistwidget.h"
+#include "panels/pvboards/pvwidget.h"
 #include "uikit/events/customeventmng.h"
 
 namespace paneltest {
@@ -31,12 +34,20 @@ public:
         moveList = new MoveListWidget;
         evalDock = new EvalWidget(false);
         engineLog = new EngineLogWidget;
+        chart = new ChartWidget(chartContentScore);
+        pvBoard = new PvWidget;
+        activeGames = new ActiveGameWidget;
         auto column = new QVBoxLayout;
         column->addWidget(moveList, 1);
         column->addWidget(evalDock, 2);
         column->addWidget(engineLog, 2);
         layout->addLayout(column, 4);
-        widget.resize(1400, 800);
+        auto side = new QVBoxLayout;
+        side->addWidget(chart, 2);
+        side->addWidget(pvBoard, 2);
+        side->addWidget(activeGames, 3);
+        layout->addLayout(side, 3);
+        widget.resize(1800, 900);
     }
     ~PanelWindow() override
     {
@@ -46,6 +57,12 @@ public:
     QWidget* mainWidget() override { return &widget; }
     quorvel::Game* mainGame() override { return tab->scene()->getGame(); }
     SceneBasic* mainScene() override { return tab->scene(); }
+    PvWidget* getPvBoard() override { return pvBoard->isVisible() ? pvBoard : nullptr; }
+    PvWidget* showPvBoard() override
+    {
+        pvBoard->show();
+        return pvBoard;
+    }
 
     // What the window does when this tab becomes the main one.
     void tabChanged()
@@ -66,6 +83,9 @@ public:
                                                &MoveListWidget::signalSetupMoveList));
         connections.push_back(QObject::connect(scene, &Scene::signalMoveMade, moveList,
                                                &MoveListWidget::signalSetupMoveList));
+        connections.push_back(QObject::connect(scene, &Scene::signalMoveMade, chart, &ChartWidget::updateGraphWithDelay));
+        connections.push_back(QObject::connect(scene, &SceneBasic::signalMoveReviewMade, chart,
+                                               &ChartWidget::updateGraphWithDelay));
         engineLog->clear();
         scene->updateAfterConnecting();
         CustomEventMng::doEmitCustomEvent(CustomEventType::mainTabChanged, mainGame() ? mainGame()->getIdNumber() : -1);
@@ -76,6 +96,9 @@ public:
     MoveListWidget* moveList = nullptr;
     EvalWidget* evalDock = nullptr;
     EngineLogWidget* engineLog = nullptr;
+    ChartWidget* chart = nullptr;
+    PvWidget* pvBoard = nullptr;
+    ActiveGameWidget* activeGames = nullptr;
 
 private:
     void log(const quorvel::EngineLog& record)

@@ -4,10 +4,16 @@
 
 #include "app/window/mainwindow.h"
 #include "board/scene/scene.h"
+#include "panels/activegames/activegamewidget.h"
+#include "panels/bookmoves/bookmovewidget.h"
+#include "panels/charts/basicchartwidget.h"
+#include "panels/charts/chartwidget.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "panels/eval/evalwidget.h"
+#include "panels/imageviewer/imgviewerwidget.h"
 #include "panels/movelist/movelistwidget.h"
 #include "panels/pvboards/pvwidget.h"
+#include "panels/stats/statswidget.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
@@ -218,6 +224,46 @@ TEST_F(DocksTest, LandedDocksHoldTheirPanels)
     EXPECT_NE(qobject_cast<EvalWidget*>(window->getDockWidget(4)->widget()), nullptr);
     EXPECT_NE(qobject_cast<EngineLogWidget*>(window->getDockWidget(6)->widget()), nullptr);
     EXPECT_NE(qobject_cast<PvWidget*>(window->getDockWidget(1)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<StatsWidget*>(window->getDockWidget(3)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<BookMoveWidget*>(window->getDockWidget(13)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<ActiveGameWidget*>(window->getDockWidget(17)->widget()), nullptr);
+    for (int index = 0; index < 5; index++) {
+        EXPECT_NE(qobject_cast<ImgViewerWidget*>(window->getDockWidget(40 + index)->widget()), nullptr) << index;
+    }
+    auto chart = qobject_cast<ChartWidget*>(window->getDockWidget(30)->widget());
+    ASSERT_NE(chart, nullptr);
+    ASSERT_FALSE(chart->charts().isEmpty());
+    EXPECT_EQ(chart->charts().first().second->getContent(), chartContentScore);
+}
+
+TEST_F(DocksTest, ChartDocksHoldTheirOwnKindOrEveryKind)
+{
+    settings->chart_onePanel = false;
+    settings->chart_active[2] = true;
+    open();
+    auto score = qobject_cast<ChartWidget*>(window->getDockWidget(30)->widget());
+    auto elapse = qobject_cast<ChartWidget*>(window->getDockWidget(32)->widget());
+    ASSERT_TRUE(score && elapse);
+    ASSERT_EQ(elapse->charts().size(), 1);
+    EXPECT_EQ(elapse->charts().first().second->getContent(), chartContentElapse);
+
+    // One panel: the remaining dock is set up again with every active kind.
+    settings->chart_onePanel = true;
+    settings->chart_oneBox = false;
+    window->createChartDockWidgets();
+    auto all = qobject_cast<ChartWidget*>(window->getDockWidget(30)->widget());
+    ASSERT_EQ(all, score);
+    ASSERT_EQ(all->charts().size(), 2);
+    EXPECT_EQ(all->charts().at(1).second->getContent(), chartContentElapse);
+    EXPECT_TRUE(all->charts().at(1).second->showMoveLabels);
+}
+
+TEST_F(DocksTest, ImageViewerDocksTakeTheirStoredDockFlag)
+{
+    settings->image_viewer_flags[2] &= ~ImgViewerWidget::dockableFlag;
+    open();
+    EXPECT_EQ(window->getDockWidget(42)->allowedAreas(), Qt::NoDockWidgetArea);
+    EXPECT_EQ(window->getDockWidget(41)->allowedAreas(), Qt::AllDockWidgetAreas);
 }
 
 TEST_F(DocksTest, PvBoardServicesFollowItsDock)
@@ -256,4 +302,66 @@ TEST_F(DocksTest, EngineInfoReceivesTheMainScoresAfterTheTitleBarSwitch)
     EXPECT_TRUE(QObject::disconnect(scene, &Scene::signalMoveMade,
                                     qobject_cast<MoveListWidget*>(window->getDockWidget(2)->widget()),
                                     &MoveListWidget::signalSetupMoveList));
+}
+
+namespace {
+
+// Whether the scene's move and review signals reach the chart dock; as the
+// probe above, each answers once.
+bool movesReachChart(Scene* scene, ChartWidget* chart)
+{
+    const bool made = QObject::disconnect(scene, &Scene::signalMoveMade, chart, &ChartWidget::updateGraphWithDelay);
+    const bool reviewed =
+        QObject::disconnect(scene, &SceneBasic::signalMoveReviewMade, chart, &ChartWidget::updateGraphWithDelay);
+    return made && reviewed;
+}
+
+bool scoresReachStats(Scene* scene, StatsWidget* stats)
+{
+    return QObject::disconnect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), stats,
+                               SLOT(onEval(int, quorvel::EngineScoreType, int)));
+}
+
+}  // namespace
+
+TEST_F(DocksTest, StatsAndChartsFollowTheMainSceneAfterTheTitleBarSwitch)
+{
+    settings->chart_onePanel = false;
+    settings->chart_active[1] = true;
+    open();
+    auto scene = dynamic_cast<Scene*>(window->mainScene());
+    ASSERT_NE(scene, nullptr);
+    window->tabChanged();
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        auto stats = qobject_cast<StatsWidget*>(window->getDockWidget(3)->widget());
+        ASSERT_NE(stats, nullptr);
+        EXPECT_TRUE(scoresReachStats(scene, stats));
+        for (int type : {30, 31}) {
+            auto chart = qobject_cast<ChartWidget*>(window->getDockWidget(type)->widget());
+            ASSERT_NE(chart, nullptr) << type;
+            EXPECT_TRUE(movesReachChart(scene, chart)) << type;
+        }
+        form().actionShowTitleBar->trigger();
+        windowtest::waitFor([] { return false; }, 50);
+    }
+}
+
+TEST_F(DocksTest, AnOldSceneNoLongerReachesTheNewPanels)
+{
+    open();
+    auto first = dynamic_cast<Scene*>(window->mainScene());
+    ASSERT_NE(first, nullptr);
+    window->tabChanged();
+    form().actionNewTab->trigger();
+    windowtest::waitFor([] { return false; }, 50);
+    auto second = dynamic_cast<Scene*>(window->mainScene());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    auto stats = qobject_cast<StatsWidget*>(window->getDockWidget(3)->widget());
+    auto chart = qobject_cast<ChartWidget*>(window->getDockWidget(30)->widget());
+    EXPECT_FALSE(scoresReachStats(first, stats));
+    EXPECT_FALSE(movesReachChart(first, chart));
+    EXPECT_TRUE(scoresReachStats(second, stats));
+    EXPECT_TRUE(movesReachChart(second, chart));
 }

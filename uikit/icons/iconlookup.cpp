@@ -19,6 +19,7 @@ const QHash<QString, QString>& nameTable()
         {":/setting@2x.png", "preferences-system"},
         {":/stop@2x.png", "process-stop"},
         // Board views, previews and image viewers.
+        {":/board@2x.png", "qvg-board"},
         // The main window's actions and docks.
         {":/new@2x.png", "document-new"},
         {":/open.png", "document-open"},
@@ -69,7 +70,7 @@ const QHash<QString, QString>& nameTable()
         {":/demodb.png", "media-playlist-play"},
         {":/demodbstop.png", "media-playback-stop"},
         {":/encryption.png", "encrypted"},
-        {":/variation.png", "format-list-unordered"},
+        {":/variation.png", "qvg-variation"},
         {":/variationstop.png", "process-stop"},
         {":/theme@2x.png", "color-management"},
         {":/timer@2x.png", "chronometer"},
