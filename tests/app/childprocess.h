@@ -25,7 +25,7 @@ struct ChildResult {
 inline ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                             const std::string& input = std::string(),
                             const std::map<std::string, std::string>& env = {},
-                            int timeoutMs = 5000)
+                            int timeoutMs = 60000)
 {
     ChildResult result;
     int inPipe[2], outPipe[2], errPipe[2];

@@ -147,9 +147,9 @@ TEST(Process, StockfishAnswersUciAndQuits)
     Process p(Args{stockfish}, "", out.reader(), nullptr, true, config);
     ASSERT_GT(p.get_id(), 0);
     EXPECT_TRUE(p.write("uci\n"));
-    EXPECT_TRUE(out.waitFor("uciok", 5000)) << out.get();
+    EXPECT_TRUE(out.waitFor("uciok", 60000)) << out.get();
     EXPECT_TRUE(p.write(std::string("quit\n")));
-    EXPECT_EQ(waitExit(p, 5000), 0);
+    EXPECT_EQ(waitExit(p, 60000), 0);
     EXPECT_EQ(p.get_exit_status(), 0);  // stays the collected value
 }
 

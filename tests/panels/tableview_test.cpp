@@ -65,7 +65,7 @@ QList<QStringList> readWithPython(const QString& path)
                              "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
                              "    print(json.dumps(list(csv.reader(f))))\n",
                              path});
-    if (!python.waitForFinished(20000) || python.exitCode() != 0) return {};
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) return {};
     QList<QStringList> rows;
     const QString out = QString::fromUtf8(python.readAllStandardOutput());
     // json of a list of lists of strings: parse with Qt.

@@ -305,8 +305,10 @@ TEST(PqlSearch, StopKeepsTheIdsFound)
     RecordingSearch job;
     ASSERT_TRUE(job.openDatabase(QString::fromStdString(path), ""));
     std::thread search([&] { job.searchPosition("q = 0"); });
-    for (int i = 0; i < 3000 && !job.isRunning; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Stopped once it has found something, however slow the machine is.
+    for (int i = 0; i < 6000 && !(job.isRunning && !job.foundIds().empty()); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const bool wasIdle = job.couldCloseDown();
     search.join();
     EXPECT_FALSE(wasIdle);

@@ -28,6 +28,11 @@ protected:
     {
         EnginesFixture::SetUp();
         if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
+        // Every case needs all three engines; a probe that missed its budget
+        // fails the case here instead of handing it a null configuration.
+        ASSERT_NE(stockfish(), nullptr);
+        ASSERT_NE(fairyMax(), nullptr);
+        ASSERT_NE(fairyStockfish(), nullptr);
     }
     static std::vector<std::string> names(const MixEngineWidget& widget)
     {

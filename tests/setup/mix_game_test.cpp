@@ -33,6 +33,7 @@ TEST_F(MixGameTest, CombinationMadeInTheDialogPlaysAGameToItsEnd)
 {
     std::unique_ptr<CustomEventMng> bus;
     if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
+    ASSERT_NE(stockfish(), nullptr) << "Stockfish was not detected";
     auto* twin = new Config(*stockfish());
     twin->name = twin->fullName = "Fish Twin";
     ASSERT_TRUE(configMng.insert(twin, true));

@@ -236,11 +236,18 @@ TEST_F(RecordsTest, ExportWritesAPgnThatPgnExtractReads)
     EXPECT_EQ(report.find("arning"), std::string::npos) << report;
     EXPECT_EQ(report.find("rror"), std::string::npos) << report;
 
-    // The copy puts the same text on the clipboard.
+    // The copy puts the same text on the clipboard; each text takes the clock
+    // when it is made, so a second may pass between the two.
     window->tourAction(BaseWindow::tourCopyPgn);
     std::ifstream file(path);
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), written);
+    const auto withoutTime = [](std::string text) {
+        for (size_t at = text.find("[Time \""); at != std::string::npos; at = text.find("[Time \"", at)) {
+            text.erase(at, text.find('\n', at) + 1 - at);
+        }
+        return text;
+    };
+    EXPECT_EQ(withoutTime(QApplication::clipboard()->text().toStdString()), withoutTime(written));
 }
 
 TEST_F(RecordsTest, ExportToAnExistingFileAsksFirst)
