@@ -50,11 +50,11 @@ public:
     virtual void newGameWithContent(int variant, const QString& content);
     // ---- end of tournament panels ----
 
-    // ---- saved tournaments ----
+    // ---- tournament dialogs ----
     // Shows the tournament dock and reloads the tournament views; with play
     // the tournament starts a little later. Nothing by default.
     virtual void startTournament(bool play);
-    // ---- end of saved tournaments ----
+    // ---- end of tournament dialogs ----
 
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();

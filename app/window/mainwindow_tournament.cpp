@@ -1,6 +1,6 @@
 // "New tournament" (also event 47) and "Demo": each dialog is built on the
 // stack and run modally; the creation dialog hands the new match list back
-// through its start hook.
+// through the window's startTournament.
 #include <QAction>
 
 #include "app/window/mainwindow.h"
@@ -10,9 +10,6 @@
 
 void MainWindow::setupTournamentDialogs()
 {
-    CreateTourWidget::startTournamentHook = [](bool play) {
-        if (MainWindow::instance) emit MainWindow::instance->signalStartTournament(play);
-    };
     CreateTourWidget::shutdownAfterTournamentHook = [](bool shutdown) { shutdownComputerAfterTournament = shutdown; };
     if (Ui::MainWindow* f = form()) {
         connect(f->actionCreateTour, &QAction::triggered, this, &MainWindow::showCreateTourDialog);

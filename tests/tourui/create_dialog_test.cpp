@@ -196,7 +196,7 @@ TEST_F(CreateFixture, StartWhilePlayingAsksAndMakesNothing)
     EXPECT_EQ(messages[0].text, QString("A tournament is playing\nStop the tournament?"));
     QTest::qWait(50);
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 0);
-    EXPECT_TRUE(starts.empty());
+    EXPECT_TRUE(starts().empty());
     EXPECT_TRUE(dialog.isEnabled());
     EXPECT_EQ(tourMng.tourState.load(), static_cast<int32_t>(quorvel::TourMng::TourState::playing));
 }
@@ -231,7 +231,7 @@ TEST_F(CreateFixture, FailingListReEnablesWithItsMessage)
     EXPECT_FALSE(dialog.infoLabel->isHidden());
     EXPECT_TRUE(dialog.startBtn->isEnabled());
     EXPECT_TRUE(dialog.tourTypeComboBox->isEnabled());
-    EXPECT_TRUE(starts.empty());
+    EXPECT_TRUE(starts().empty());
     EXPECT_EQ(dialog.result(), 0);
 }
 
@@ -251,7 +251,7 @@ TEST_F(CreateFixture, TooManyGamesAreRefusedWithTheCount)
     messages.clear();
     dialog.gamePerPairSpinBox->setValue(1);
     dialog.startBtn->click();
-    ASSERT_TRUE(waitUntil([this] { return !starts.empty(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !starts().empty(); }, 20000));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 15);
 }
@@ -267,8 +267,8 @@ TEST_F(CreateFixture, StartBuildsTheListAcceptsAndHandsOverPlay)
     dialog.startBtn->click();
     EXPECT_FALSE(dialog.isEnabled());
     EXPECT_EQ(dialog.infoLabel->text(), QString("Generating match list..."));
-    ASSERT_TRUE(waitUntil([this] { return !starts.empty(); }, 20000));
-    EXPECT_EQ(starts, std::vector<bool>{ false });
+    ASSERT_TRUE(waitUntil([this] { return !starts().empty(); }, 20000));
+    EXPECT_EQ(starts(), std::vector<bool>{ false });
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 6);
     EXPECT_EQ(tourMng.tourState.load(), 0);

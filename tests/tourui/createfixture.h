@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/windowservices.h"
 #include "common/filehooks.h"
 #include "common/settingsfixture.h"
 #include "engine/config/config.h"
@@ -46,6 +47,14 @@ inline quorvel::Config* addEngine(const std::string& name, int elo)
 struct Message {
     QString title;
     QString text;
+};
+
+// The window's side of Start: records what the dialog hands over.
+struct StartRecorder : WindowServices {
+    std::vector<bool> starts;
+    QWidget* mainWidget() override { return nullptr; }
+    quorvel::Game* mainGame() override { return nullptr; }
+    void startTournament(bool play) override { starts.push_back(play); }
 };
 
 class CreateFixture : public qvgtest::SettingsFixture {
@@ -79,15 +88,15 @@ protected:
             messages.push_back({ title, text });
             return answerYes;
         };
-        starts.clear();
-        CreateTourWidget::startTournamentHook = [this](bool play) { starts.push_back(play); };
+        window = std::make_unique<StartRecorder>();
+        WindowServices::instance = window.get();
         CreateTourWidget::shutdownAfterTournamentHook = nullptr;
     }
 
     void TearDown() override
     {
         resetTour();
-        CreateTourWidget::startTournamentHook = nullptr;
+        window.reset();
         quorvel::configMng.clear();
         bus.reset();
         SettingsFixture::TearDown();
@@ -136,7 +145,8 @@ protected:
     std::unique_ptr<CustomEventMng> bus;
     std::string tourPath;
     std::vector<Message> messages;
-    std::vector<bool> starts;
+    std::unique_ptr<StartRecorder> window;
+    const std::vector<bool>& starts() const { return window->starts; }
     bool answerYes = false;
 };
 

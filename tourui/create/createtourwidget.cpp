@@ -25,6 +25,7 @@
 
 #include "app/dialogs/addenginedialog.h"
 #include "app/dialogs/editjsondlg.h"
+#include "app/dialogs/windowservices.h"
 #include "book/base/book.h"
 #include "core/base/enums.h"
 #include "engine/config/config.h"
@@ -41,7 +42,6 @@
 #include "uikit/lib/stringlib.h"
 #include "uikit/lib/uilib.h"
 
-std::function<void(bool)> CreateTourWidget::startTournamentHook;
 std::function<void(bool)> CreateTourWidget::shutdownAfterTournamentHook;
 std::function<bool(QWidget*, const QString&, const QString&)> CreateTourWidget::questionHook =
     [](QWidget* parent, const QString& title, const QString& text) {
@@ -809,7 +809,7 @@ void CreateTourWidget::matchListDone(bool created, bool play)
 {
     if (created) {
         emit signalAccept();
-        if (startTournamentHook) startTournamentHook(play);
+        if (WindowServices::instance) WindowServices::instance->startTournament(play);
         return;
     }
     // Nothing to start: back to editing with the reason.

@@ -4,7 +4,7 @@
 // openings, adjudication and logs, overall options, participants). There is
 // no Cancel: closing stores the controls and saves the tournament file.
 // Start builds the match list on a worker thread, then hands over to the
-// main window through startTournamentHook. GUI thread except that job.
+// main window (WindowServices::startTournament). GUI thread except that job.
 #include <QFuture>
 #include <QItemSelection>
 
@@ -49,8 +49,6 @@ public:
     void showInfo_logs();
     void updateOptionView(TourEngineModel* model, const QItemSelection& selected);
 
-    // Filled by the main window: show the tournament and, with play, start it.
-    static std::function<void(bool play)> startTournamentHook;
     // Filled by the main window: the "Shutdown after" choice.
     static std::function<void(bool shutdown)> shutdownAfterTournamentHook;
     // The message boxes, replaceable by tests (title, text; question: true for Yes).
