@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include <iostream>
+#include <mutex>
 
 #include "board/scenetesthelper.h"
 #include "engine/config/option.h"
@@ -79,13 +80,20 @@ protected:
         WindowServices::instance = panels.get();
         panels->widget.show();
         QTest::qWaitForWindowExposed(&panels->widget);
-        // Every record the log dock gets (the view itself keeps 500 lines).
-        QObject::connect(panels->engineLog, &EngineLogWidget::signalLog, panels->engineLog,
-                         [this](const EngineLog& record, bool, int, const QString&) {
-                             allLines << QString::fromStdString(record.name) +
-                                             (record.logType == LogType::sent ? " < " : " > ") +
-                                             QString::fromStdString(record.line);
-                         });
+        // Every record of the scene's game, taken on the thread that logs it:
+        // lines read by the engine's reader thread reach the dock queued,
+        // those the GUI thread writes directly, so the dock's order is not
+        // the order the lines crossed the pipe.
+        QObject::connect(
+            panels->tab->scene(), &Scene::signalLog, panels->engineLog,
+            [this](int, const EngineLog& record) {
+                const QString line = QString::fromStdString(record.name) +
+                                     (record.logType == LogType::sent ? " < " : " > ") +
+                                     QString::fromStdString(record.line);
+                std::lock_guard<std::mutex> guard(linesMutex);
+                allLines << line;
+            },
+            Qt::DirectConnection);
     }
     void TearDown() override
     {
@@ -108,6 +116,7 @@ protected:
     QStringList linesOf(const QString& name) const
     {
         QStringList lines;
+        std::lock_guard<std::mutex> guard(linesMutex);
         for (const QString& l : allLines) {
             if (l.startsWith(name + " ")) lines << l;
         }
@@ -116,6 +125,7 @@ protected:
 
     TimeControllerRecord savedTimeControl;
     std::unique_ptr<paneltest::PanelWindow> panels;
+    mutable std::mutex linesMutex;
     QStringList allLines;
 };
 
