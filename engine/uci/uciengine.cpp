@@ -51,8 +51,11 @@ void UciEngine::parseLine(int index, const std::string&, const std::string& line
     try {
         switch (index) {
         case cmdUciOk:
-            searching = false;
-            computingState = EngineComputingState::idle;
+            // A repeated handshake of a ready engine leaves a search it runs alone.
+            if (getState() < PlayerState::ready) {
+                searching = false;
+                computingState = EngineComputingState::idle;
+            }
             // The options go out before the engine is ready: whoever acts on
             // "ready" (or polls for it) must not slip a command in between
             // them, and sees the values the options set.

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTextBlock>
@@ -261,7 +262,8 @@ TEST_F(PanelsEndToEnd, ThreadsChangedDuringAnAnalysis)
         if (lines[i].contains("> bestmove")) bestAt = i;
     }
     EXPECT_GE(stopAt, 0) << "no stop before the option";
-    EXPECT_GT(bestAt, stopAt) << "the option went out before the search ended";
+    EXPECT_GT(bestAt, stopAt) << "the option went out before the search ended:\n"
+                              << lines.mid(0, at + 4).filter(QRegularExpression("^((?!> info).)*$")).join('\n').toStdString();
     // After it the analysis goes on.
     ASSERT_TRUE(waitUntil([&] {
         const QStringList now = linesOf(name);
