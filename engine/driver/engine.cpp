@@ -144,11 +144,17 @@ Engine::~Engine()
 
 bool Engine::kickStart()
 {
-    pingCounter = 0;
     if (!exited() || link->running) {
+        // A second start during the handshake (the game and its view both
+        // start their players) must not ask again: the second answer would
+        // come in the middle of the first search and reset its state.
+        const PlayerState s = getState();
+        if (s == PlayerState::starting0 || s == PlayerState::starting) return true;
+        pingCounter = 0;
         write(protocolVector());
         return true;
     }
+    pingCounter = 0;
     setState(PlayerState::none);
     return kickStart(config.command, config.workingFolder, config.initStrings);
 }

@@ -51,10 +51,16 @@ void UciEngine::parseLine(int index, const std::string&, const std::string& line
     try {
         switch (index) {
         case cmdUciOk:
-            setState(PlayerState::ready);
-            searching = false;
-            computingState = EngineComputingState::idle;
+            // A repeated handshake of a ready engine leaves a search it runs alone.
+            if (getState() < PlayerState::ready) {
+                searching = false;
+                computingState = EngineComputingState::idle;
+            }
+            // The options go out before the engine is ready: whoever acts on
+            // "ready" (or polls for it) must not slip a command in between
+            // them, and sees the values the options set.
             sendOptions();
+            setState(PlayerState::ready);
             sendPing();
             pingInterval = 3000;
             stallLimit = 60000;
@@ -113,7 +119,8 @@ bool UciEngine::sendOptions()
     if (config.optionList.empty()) return true;
     const std::vector<Option> options = config.optionList;
     for (Option option : options) {
-        if (!isWritable()) return false;
+        const PlayerState now = getState();
+        if (now < PlayerState::starting0 || now > PlayerState::stopping) return false;
         if (option.lowerName == "uci_chess960") {
             option.setValue(variant == ChessVariant::chess960);
         } else if (option.lowerName == "uci_variant") {

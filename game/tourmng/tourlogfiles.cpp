@@ -2,14 +2,16 @@
 // checked before the first game, a game goes into the PGN log whole or not at
 // all, a failed write is told at once and ends the run with exit code 1, and
 // a resumed run cuts from the PGN log the games its records do not know (a
-// kill between the log's append and the playing file's rewrite), so every
-// game is there exactly once.
+// kill between the log's append and the playing file's rewrite), or removes
+// their files when each game has its own, so every game is there exactly once.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +32,19 @@ struct PgnBlock {
     bool whole = false;   // ends with the game termination its Result names
 };
 
+const std::string eventTag = "[Event ";
+
 std::vector<PgnBlock> pgnBlocks(const std::string& text)
 {
     std::vector<size_t> starts;
     for (size_t pos = 0; pos < text.size();) {
-        if (text.compare(pos, 7, "[Event ") == 0) starts.push_back(pos);
         const size_t next = text.find('\n', pos);
+        if (text.compare(pos, eventTag.size(), eventTag) == 0) {
+            starts.push_back(pos);
+        } else if (next == std::string::npos && eventTag.compare(0, text.size() - pos, text, pos) == 0) {
+            // A kill inside the first tag line of the last game.
+            starts.push_back(pos);
+        }
         if (next == std::string::npos) break;
         pos = next + 1;
     }
@@ -111,7 +120,8 @@ void TourMng::appendToPgnLog(const std::string& path, const std::string& text)
 
 int TourMng::reconcilePgnLog()
 {
-    if (!logMode || !pgnLogMode || !pgnLogOneFile || pgnLogPath.empty()) return 0;
+    if (!logMode || !pgnLogMode || pgnLogPath.empty()) return 0;
+    if (!pgnLogOneFile) return reconcilePgnLogFiles();
     std::string text;
     {
         std::ifstream in(pgnLogPath, std::ios::binary);
@@ -153,6 +163,70 @@ int TourMng::reconcilePgnLog()
     printText("The PGN log " + pgnLogPath + " held " + std::to_string(cut) +
               " game(s) the playing file does not know: cut back, they are played again.");
     return cut;
+}
+
+int TourMng::reconcilePgnLogFiles()
+{
+    // A game's own file is named after the log path with its game number
+    // (see createLogPath): "<stem><sep><number>) ...<extension>".
+    const std::string folder = getFolder(pgnLogPath);
+    const std::string name = getFileNameAndExt(pgnLogPath);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    const std::string separator = pgnLogGameTitleSurfix ? ", " : "-";
+
+    // Only files written after the playing file was last saved are the
+    // killed run's: an older file belongs to a game the records knew then.
+    struct stat playing;
+    if (::stat(backupMng.getMainJsonPath().c_str(), &playing) != 0) return 0;
+    auto notOlder = [&playing](const struct stat& st) {
+        if (st.st_mtim.tv_sec != playing.st_mtim.tv_sec) return st.st_mtim.tv_sec > playing.st_mtim.tv_sec;
+        return st.st_mtim.tv_nsec >= playing.st_mtim.tv_nsec;
+    };
+
+    std::set<int> unfinished;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        for (const MatchRecord* r : matchRecordList) {
+            if (r && r->gameIdx >= 0 && r->state != MatchRecord::completed) unfinished.insert(r->gameIdx);
+        }
+    }
+    if (unfinished.empty()) return 0;
+
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> doomed;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        if (file.size() <= stem.size() + separator.size() + extension.size()) continue;
+        if (file.compare(0, stem.size() + separator.size(), stem + separator) != 0) continue;
+        if (file.compare(file.size() - extension.size(), extension.size(), extension) != 0) continue;
+        const std::string rest = file.substr(stem.size() + separator.size());
+        const size_t close = rest.find(") ");
+        if (close == 0 || close == std::string::npos ||
+            rest.find_first_not_of("0123456789") != close) continue;
+        const int gameIdx = std::atoi(rest.substr(0, close).c_str()) - 1;
+        if (!unfinished.count(gameIdx)) continue;
+        const std::string path = folder.empty() ? file : folder + "/" + file;
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && notOlder(st)) doomed.push_back(path);
+    }
+    ::closedir(dir);
+
+    int removed = 0;
+    for (const std::string& path : doomed) {
+        if (::unlink(path.c_str()) == 0) {
+            ++removed;
+        } else {
+            reportWriteFailure("PGN log", path, std::strerror(errno));
+        }
+    }
+    if (removed > 0) {
+        printText("The PGN log " + pgnLogPath + " had " + std::to_string(removed) +
+                  " game file(s) the playing file does not know: removed, the games are played again.");
+    }
+    return removed;
 }
 
 }  // namespace quorvel

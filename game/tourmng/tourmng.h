@@ -364,9 +364,12 @@ public:
     // A game goes into the log whole or not at all; a failure is reported.
     void appendToPgnLog(const std::string& path, const std::string& text);
     // Cuts from the end of a one-file PGN log the games whose records are not
-    // completed (logged just before a kill) and a game torn by it; returns
-    // how many were cut.
+    // completed (logged just before a kill) and a game torn by it, even in
+    // its first tag line; returns how many were cut.
     int reconcilePgnLog();
+    // The same for a log of one file per game: removes the files, written
+    // after the playing file's last save, of games not completed.
+    int reconcilePgnLogFiles();
     // On the standard error stream and in the error list; the run then ends
     // with exit code 1 and keeps its playing file.
     void reportWriteFailure(const std::string& what, const std::string& path, const std::string& reason);

@@ -5,6 +5,7 @@
 // request to stop.
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,14 +170,15 @@ protected:
     }
 
     void writeTour(const std::vector<std::string>& players, const std::string& pgnPath, int gamesPerPair = 2,
-                   double time = 1.0, double increment = 0.05, int lengthDraw = 40) const
+                   double time = 1.0, double increment = 0.05, int lengthDraw = 40, bool oneFile = true) const
     {
         std::ofstream out(tourPath());
         out << "{\n"
             << R"( "base": {"concurrency": 2, "event": "Faults", "site": "Here", "games per pair": )" << gamesPerPair
             << R"(, "swap pair sides": true, "type": "roundrobin", "resumable": true},)" << "\n"
             << R"( "engine configurations": {"path": )" << quoted(dir.file("engines.json")) << "},\n"
-            << R"( "logs": {"mode": true, "pgn": {"mode": true, "one file": true, "path": )" << quoted(pgnPath)
+            << R"( "logs": {"mode": true, "pgn": {"mode": true, "one file": )" << (oneFile ? "true" : "false")
+            << R"(, "path": )" << quoted(pgnPath)
             << R"(}, "engine": {"mode": false}},)" << "\n"
             << R"( "game adjudication": {"mode": true, "tablebase": false, "draw if game length over": )"
             << lengthDraw << "},\n"
@@ -406,13 +408,46 @@ TEST_F(ConsoleFaultsTest, FullDiskKeepsTheLogWholeAndTheResultsInThePlayingFile)
 
 // ---- kills at any moment ----
 
-TEST_F(ConsoleFaultsTest, TwentyKillsThenResumeLeaveEveryGameOnce)
+// The games of a log written one file per game ("games-3) .pgn" for game 3),
+// with the number of files, each of which must hold one game.
+struct GameFiles {
+    std::vector<PgnGame> games;
+    int files = 0;
+    int filesNotHoldingOneGame = 0;
+    size_t bytes = 0;
+};
+
+GameFiles gameFilesIn(const std::string& folder, const std::string& stem)
+{
+    GameFiles found;
+    DIR* d = opendir(folder.c_str());
+    if (!d) return found;
+    while (dirent* entry = readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, stem.size() + 1, stem + "-") != 0) continue;
+        const std::string text = readFile(folder + "/" + name);
+        const auto games = parsePgn(text);
+        found.files++;
+        found.bytes += text.size();
+        if (games.size() != 1) found.filesNotHoldingOneGame++;
+        found.games.insert(found.games.end(), games.begin(), games.end());
+    }
+    closedir(d);
+    return found;
+}
+
+class ConsoleKills : public ConsoleFaultsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConsoleKills, TwentyKillsThenResumeLeaveEveryGameOnce)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    const bool oneFile = GetParam();
     writeEngines({{"sf1", "uci", stockfish}, {"sf2", "uci", stockfish}});
     const std::string pgn = dir.file("games.pgn");
     const int games = 8;
-    writeTour({"sf1", "sf2"}, pgn, games, 0.3, 0.02, 20);
+    writeTour({"sf1", "sf2"}, pgn, games, 0.3, 0.02, 20, oneFile);
+    // What has reached the log so far, in bytes.
+    auto logged = [&] { return oneFile ? readFile(pgn).size() : gameFilesIn(dir.path(), "games").bytes; };
 
     std::mt19937 random(20240601u);
     for (int kill = 0; kill < 20; kill++) {
@@ -420,8 +455,8 @@ TEST_F(ConsoleFaultsTest, TwentyKillsThenResumeLeaveEveryGameOnce)
         apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
         if (kill % 2 == 0) {
             // Right after a game reached the log: the playing file is rewritten a few ticks later.
-            const size_t size = readFile(pgn).size();
-            run.waitFor([&] { return readFile(pgn).size() != size; }, 20000ms);
+            const size_t size = logged();
+            run.waitFor([&] { return logged() != size; }, 20000ms);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1500)(random)));
         }
@@ -436,19 +471,110 @@ TEST_F(ConsoleFaultsTest, TwentyKillsThenResumeLeaveEveryGameOnce)
         EXPECT_EQ(last.exitCode, 0) << last.err();
     }
 
-    expectCleanPgn(pgn);
-    const auto logged = parsePgn(readFile(pgn));
+    std::vector<PgnGame> all;
+    if (oneFile) {
+        expectCleanPgn(pgn);
+        all = parsePgn(readFile(pgn));
+    } else {
+        const GameFiles files = gameFilesIn(dir.path(), "games");
+        EXPECT_EQ(files.files, games);
+        EXPECT_EQ(files.filesNotHoldingOneGame, 0);
+        all = files.games;
+    }
     std::map<std::string, int> boards;
-    for (const auto& g : logged) boards[g.tags.at("Board")]++;
-    EXPECT_EQ(logged.size(), static_cast<size_t>(games));
+    for (const auto& g : all) boards[g.tags.at("Board")]++;
+    EXPECT_EQ(all.size(), static_cast<size_t>(games));
     EXPECT_EQ(boards.size(), static_cast<size_t>(games));
     for (const auto& [board, count] : boards) EXPECT_EQ(count, 1) << "board " << board;
+    for (const auto& g : all) EXPECT_TRUE(isWhole(g)) << g.moves;
     const std::string out = last.out();
     const auto final = out.find("Tournament finished.");
     if (final != std::string::npos) {
-        EXPECT_EQ(reportTable(out, final), tableOf(logged));
+        EXPECT_EQ(reportTable(out, final), tableOf(all));
     }
     EXPECT_FALSE(fileExists(playingFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, ConsoleKills, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OneFile" : "FilePerGame";
+                         });
+
+// A kill that leaves what it cut for the resumed run: the first tag line of
+// a game torn in a one-file log, or a game's own file the playing file does
+// not know. The kill itself comes once the tournament has its playing file;
+// what it would have torn is then written by the test.
+TEST_F(ConsoleFaultsTest, ResumeMendsWhatTheKillLeftInTheLog)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    writeEngines({{"sf1", "uci", stockfish}, {"sf2", "uci", stockfish}});
+    const struct {
+        const char* name;
+        bool oneFile;
+        std::string torn;   // the text and the file it goes to
+        std::string file;
+    } cases[] = {
+        {"first tag line cut", true, "[Ev", "games.pgn"},
+        {"tag name whole, value cut", true, "[Event \"Fau", "games.pgn"},
+        // Written for a game the playing file has not completed.
+        {"unknown game file", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int games = 4;
+        writeTour({"sf1", "sf2"}, dir.file("games.pgn"), games, 0.3, 0.02, 20, c.oneFile);
+        {
+            apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json", "-no"}, env(), dir.path());
+            ASSERT_TRUE(run.waitFor([&] { return fileExists(playingFile()); }, 30000ms)) << run.out() << run.err();
+            run.killHard();
+        }
+        // The cut text comes after the playing file's last save, as the kill left it.
+        std::string file = c.file, torn = c.torn;
+        if (!c.oneFile) {
+            const Json::Value playing = readJson(playingFile());
+            int unfinished = -1;
+            for (const auto& record : playing["recordList"]) {
+                const std::string result = record["result"].asString();
+                if (result.empty() || result == "*") unfinished = record["gameIdx"].asInt();
+            }
+            ASSERT_GE(unfinished, 0) << "the kill came after the last game";
+            const std::string board = std::to_string(unfinished + 1);
+            file = "games-" + board + ") .pgn";
+            torn = "[Event \"Stale\"]\n[Board \"" + board +
+                   "\"]\n[White \"sf1\"]\n[Black \"sf2\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+        }
+        {
+            std::ofstream out(dir.file(file), std::ios::app);
+            out << torn;
+        }
+        apptest::ConsoleRun last(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
+        last.closeInput();
+        ASSERT_TRUE(last.waitForExit(120s)) << last.out() << last.err();
+        EXPECT_EQ(last.exitCode, 0) << last.err();
+
+        std::vector<PgnGame> all;
+        if (c.oneFile) {
+            expectCleanPgn(dir.file("games.pgn"));
+            all = parsePgn(readFile(dir.file("games.pgn")));
+        } else {
+            const GameFiles files = gameFilesIn(dir.path(), "games");
+            EXPECT_EQ(files.files, games);
+            EXPECT_EQ(files.filesNotHoldingOneGame, 0);
+            all = files.games;
+        }
+        std::set<std::string> boards;
+        for (const auto& g : all) {
+            EXPECT_TRUE(isWhole(g)) << g.moves;
+            EXPECT_NE(g.tags.at("Event"), "Stale");
+            boards.insert(g.tags.at("Board"));
+        }
+        EXPECT_EQ(all.size(), static_cast<size_t>(games));
+        EXPECT_EQ(boards.size(), static_cast<size_t>(games));
+        EXPECT_FALSE(fileExists(playingFile()));
+        // The next case starts from nothing.
+        std::remove(dir.file("games.pgn").c_str());
+        for (int i = 1; i <= games; i++) std::remove(dir.file("games-" + std::to_string(i) + ") .pgn").c_str());
+    }
 }
 
 // ---- engines that refuse to stop ----

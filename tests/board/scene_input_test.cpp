@@ -112,7 +112,7 @@ TEST_F(SceneInput, PromotionAutomaticByPickerAndEscape)
             [](JeiqiPieceSelectDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         sounds->clear();
         drag(view, 48, 56);
-        spin(200);
+        ASSERT_TRUE(waitUntil([&] { return errorSounds() >= 1; }, 10000));
         EXPECT_EQ(plies(gameBoard(view)), 0);
         EXPECT_EQ(errorSounds(), 1);
         EXPECT_EQ(view->scene()->getBoardG()->pieceTypeAt(48).type, 6);

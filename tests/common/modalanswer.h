@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,9 +15,10 @@
 namespace qvgtest {
 
 // Calls act on the first visible top-level widget of type T (a modal one
-// first); gives up after boundMs.
+// first); gives up after boundMs. The watcher it returns may be stopped
+// earlier with stopWatching.
 template <class T>
-void whenShown(std::function<void(T*)> act, int boundMs = 5000)
+QPointer<QTimer> whenShown(std::function<void(T*)> act, int boundMs = 5000)
 {
     auto timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -38,6 +40,16 @@ void whenShown(std::function<void(T*)> act, int boundMs = 5000)
         }
     });
     timer->start(10);
+    return timer;
+}
+
+// Ends a watcher of whenShown that has not acted (a dialog that was not
+// asked for), so it cannot act on a later test's dialog.
+inline void stopWatching(QPointer<QTimer> watcher)
+{
+    if (!watcher) return;
+    watcher->stop();
+    watcher->deleteLater();
 }
 
 // Records the next message box's title and text, then presses a button.

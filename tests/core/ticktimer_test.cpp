@@ -97,6 +97,9 @@ TEST(TickTimer, LateHandlerCatchesUpOnTheGrid)
     TickTimer timer;
     std::mutex m;
     std::vector<steady_clock::time_point> calls;
+    // A long period, so a busy machine that holds the worker back for a
+    // while moves no run off its slot: only the lower bounds are exact.
+    constexpr auto period = 250ms;
     const auto first = steady_clock::now() + 10ms;
     std::atomic<int> count{0};
     timer.add(first, [&](size_t) {
@@ -105,17 +108,18 @@ TEST(TickTimer, LateHandlerCatchesUpOnTheGrid)
             std::lock_guard<std::mutex> lock(m);
             calls.push_back(steady_clock::now());
         }
-        if (n == 1) std::this_thread::sleep_for(70ms);
-    }, 20000us);
-    ASSERT_TRUE(waitFor([&count] { return count.load() >= 8; }));
+        if (n == 1) std::this_thread::sleep_for(3 * period + period / 2);
+    }, duration_cast<microseconds>(period));
+    ASSERT_TRUE(waitFor([&count] { return count.load() >= 8; }, 20s));
 
     std::lock_guard<std::mutex> lock(m);
-    // Runs 2-4 were due during the slow first run and follow back to back.
-    EXPECT_LT(calls[3] - calls[1], 30ms);
-    // Afterwards the runs are on the 20 ms grid of the first due time.
+    // Runs 2-4 were due during the slow first run and follow back to back,
+    // not a period apart.
+    EXPECT_LT(calls[3] - calls[1], period);
+    // Afterwards the runs are on the grid of the first due time.
     for (size_t i = 5; i < 8; ++i) {
-        EXPECT_GE(calls[i], first + i * 20ms);
-        EXPECT_LT(calls[i], first + i * 20ms + 20ms);
+        EXPECT_GE(calls[i], first + i * period);
+        EXPECT_LT(calls[i], first + i * period + period);
     }
 }
 

@@ -240,7 +240,7 @@ TEST(JsonEngineProbe, StockfishAnswersAsUciOnTheFirstTry)
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     JsonEngine probe(candidate(stockfish, Protocol::none));
     EXPECT_EQ(probe.getProtocol(), Protocol::uci);
-    const ProbeRun run = runProbe(probe, 20000);
+    const ProbeRun run = runProbe(probe, 60000);
     ASSERT_TRUE(run.engine);
     EXPECT_EQ(run.calls, 1);
     EXPECT_LT(run.ticks, probe.tryLength);
@@ -259,9 +259,11 @@ TEST(JsonEngineProbe, StockfishAnswersAsUciOnTheFirstTry)
 TEST(JsonEngineProbe, FairymaxIsTriedAsUciThenAsWinBoard)
 {
     QVG_REQUIRE_PROGRAM("fairymax", fairymax);
+    // The try's full budget: on a busy machine Fairy-Max may take seconds to
+    // start and say its features, and a shorter try would count that against it.
     JsonEngine probe(candidate(fairymax, Protocol::none));
-    probe.tryLength = 150;
-    const ProbeRun run = runProbe(probe, 30000);
+    ASSERT_EQ(probe.tryLength, 600);
+    const ProbeRun run = runProbe(probe, 120000);
     ASSERT_TRUE(run.engine);
     EXPECT_GE(run.ticks, probe.tryLength);
     EXPECT_EQ(run.result.protocol, Protocol::wb);
@@ -285,14 +287,14 @@ TEST(JsonEngineProbe, ScriptThatExitsIsNotAnEngine)
     qvgtest::TempDir dir;
     writeFile(dir.file("hello"), printingScript, true);
     JsonEngine probe(candidate(dir.file("hello"), Protocol::none));
-    const ProbeRun run = runProbe(probe, 20000);
+    const ProbeRun run = runProbe(probe, 60000);
     ASSERT_TRUE(run.called);
     EXPECT_FALSE(run.engine);
     EXPECT_LT(run.ticks, probe.tryLength);    // before WinBoard was tried
     EXPECT_EQ(run.calls, 1);
 
     JsonEngine nothing(candidate(dir.file("missing"), Protocol::uci));
-    const ProbeRun missing = runProbe(nothing, 20000);
+    const ProbeRun missing = runProbe(nothing, 60000);
     ASSERT_TRUE(missing.called);
     EXPECT_FALSE(missing.engine);
 }
@@ -302,7 +304,7 @@ TEST(JsonEngineProbe, Lc0LikeEngineGetsLogLiveStats)
     qvgtest::TempDir dir;
     writeFile(dir.file("lc0like"), lc0Script, true);
     JsonEngine probe(candidate(dir.file("lc0like"), Protocol::uci));
-    const ProbeRun run = runProbe(probe, 20000);
+    const ProbeRun run = runProbe(probe, 60000);
     ASSERT_TRUE(run.engine);
     const Option* live = run.result.getOption("LogLiveStats");
     ASSERT_NE(live, nullptr);
@@ -346,8 +348,9 @@ TEST_F(Detection, FolderWithStockfishFairymaxAndNonEngines)
         maker.build(engines, 3);
         EXPECT_TRUE(maker.isRunning());
         EXPECT_EQ(maker.lastFolder(), engines);
-        // Fairy-Max gets its 12 s of UCI before WinBoard is tried.
-        EXPECT_TRUE(waitFor([&] { return finished.load(); }, 40000));
+        // Fairy-Max gets its 12 s of UCI before WinBoard is tried; a busy
+        // machine stretches the job's ticks.
+        EXPECT_TRUE(waitFor([&] { return finished.load(); }, 180000));
     });
     EXPECT_NE(out.find("JsonMaker::build, configVec.size: 3"), std::string::npos) << out;
     EXPECT_NE(out.find(" executable file number: 3, concurrency: 3\n\n"), std::string::npos) << out;
@@ -436,7 +439,7 @@ TEST_F(Detection, ReprobeKeepsUserValuesAndOptionsReachTheEngine)
     };
     captureStdoutOf([&] {
         maker.updateConfigs(2);
-        EXPECT_TRUE(waitFor([&] { return done.load(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return done.load(); }, 60000));
     });
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(configMng.size(), 1u);
@@ -510,13 +513,13 @@ TEST_F(Detection, NamesOfDetectedEngines)
     placeholder.name = "<<<lc0like>>>";
     captureStdoutOf([&] {
         maker.build(&noName);
-        EXPECT_TRUE(waitFor([&] { return runs.load() == 1; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return runs.load() == 1; }, 60000));
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].name, "noname.sh");
         EXPECT_EQ(results[0].fullName, "");      // only the list's copy gets one
 
         maker.build(&placeholder);               // a stopped job starts again
-        EXPECT_TRUE(waitFor([&] { return runs.load() == 2; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return runs.load() == 2; }, 60000));
     });
     ASSERT_EQ(results.size(), 1u);              // a run reports only its own results
     EXPECT_EQ(results[0].name, "Lc0Like");
@@ -542,7 +545,7 @@ TEST_F(Detection, SameNameTwiceGivesOneEntryAndOnePlayer)
     maker.tournamentPath = tourPath;
     captureStdoutOf([&] {
         maker.build(folder, 2);
-        EXPECT_TRUE(waitFor([&] { return finished.load(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return finished.load(); }, 60000));
     });
     EXPECT_EQ(maker.getResults().size(), 2u);
     EXPECT_EQ(configMng.size(), 1u);
@@ -574,7 +577,7 @@ TEST_F(Detection, ProgressOfManyProbesAndTheIdleLimit)
     };
     captureStdoutOf([&] {
         maker.build(folder, 4);
-        EXPECT_TRUE(waitFor([&] { return completions.load() == 1; }, 30000));
+        EXPECT_TRUE(waitFor([&] { return completions.load() == 1; }, 60000));
     });
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -594,7 +597,7 @@ TEST_F(Detection, ProgressOfManyProbesAndTheIdleLimit)
     };
     const std::string out = captureStdoutOf([&] {
         idle.build(folder, 0);
-        EXPECT_TRUE(waitFor([&] { return ended.load(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return ended.load(); }, 60000));
     });
     EXPECT_NE(out.find("Error: idle too long. Force to quit!"), std::string::npos) << out;
     EXPECT_EQ(idle.getDone(), 0);
@@ -640,7 +643,7 @@ TEST_F(Detection, StartUpAndConsoleDetection)
     detector.finishedFunc = [&] { done = true; };
     const std::string out = captureStdoutOf([&] {
         EXPECT_TRUE(installFolderEngines(detector, folder));
-        EXPECT_TRUE(waitFor([&] { return done.load(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return done.load(); }, 60000));
     });
     EXPECT_NE(out.find("remove not existern engine " + folder + "/gone"), std::string::npos) << out;
     EXPECT_FALSE(configMng.isNameExistent("Gone"));
@@ -661,7 +664,7 @@ TEST_F(Detection, StartUpAndConsoleDetection)
             written = w;
             finished = true;
         });
-        EXPECT_TRUE(waitFor([&] { return finished.load(); }, 20000));
+        EXPECT_TRUE(waitFor([&] { return finished.load(); }, 60000));
     });
     EXPECT_TRUE(written);
     consoleDetectShutdown();

@@ -237,7 +237,7 @@ TEST(Process, WritingToAChildThatClosedItsInputFailsWithoutSigpipe)
 
     // A child that is already gone but not yet collected.
     Process gone(Args{"/bin/true"}, "", nullptr, nullptr, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitGone(gone.get_id(), 10000));
     EXPECT_FALSE(gone.write("quit\n"));
     EXPECT_EQ(waitExit(gone, 5000), 0);
 }

@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QToolButton>
 
 #include <iostream>
+#include <mutex>
 
 #include "board/scenetesthelper.h"
 #include "engine/config/option.h"
@@ -82,13 +84,20 @@ protected:
         WindowServices::instance = panels.get();
         panels->widget.show();
         QTest::qWaitForWindowExposed(&panels->widget);
-        // Every record the log dock gets (the view itself keeps 500 lines).
-        QObject::connect(panels->engineLog, &EngineLogWidget::signalLog, panels->engineLog,
-                         [this](const EngineLog& record, bool, int, const QString&) {
-                             allLines << QString::fromStdString(record.name) +
-                                             (record.logType == LogType::sent ? " < " : " > ") +
-                                             QString::fromStdString(record.line);
-                         });
+        // Every record of the scene's game, taken on the thread that logs it:
+        // lines read by the engine's reader thread reach the dock queued,
+        // those the GUI thread writes directly, so the dock's order is not
+        // the order the lines crossed the pipe.
+        QObject::connect(
+            panels->tab->scene(), &Scene::signalLog, panels->engineLog,
+            [this](int, const EngineLog& record) {
+                const QString line = QString::fromStdString(record.name) +
+                                     (record.logType == LogType::sent ? " < " : " > ") +
+                                     QString::fromStdString(record.line);
+                std::lock_guard<std::mutex> guard(linesMutex);
+                allLines << line;
+            },
+            Qt::DirectConnection);
     }
     void TearDown() override
     {
@@ -111,6 +120,7 @@ protected:
     QStringList linesOf(const QString& name) const
     {
         QStringList lines;
+        std::lock_guard<std::mutex> guard(linesMutex);
         for (const QString& l : allLines) {
             if (l.startsWith(name + " ")) lines << l;
         }
@@ -119,6 +129,7 @@ protected:
 
     TimeControllerRecord savedTimeControl;
     std::unique_ptr<paneltest::PanelWindow> panels;
+    mutable std::mutex linesMutex;
     QStringList allLines;
 };
 
@@ -298,7 +309,8 @@ TEST_F(PanelsEndToEnd, ThreadsChangedDuringAnAnalysis)
         if (lines[i].contains("> bestmove")) bestAt = i;
     }
     EXPECT_GE(stopAt, 0) << "no stop before the option";
-    EXPECT_GT(bestAt, stopAt) << "the option went out before the search ended";
+    EXPECT_GT(bestAt, stopAt) << "the option went out before the search ended:\n"
+                              << lines.mid(0, at + 4).filter(QRegularExpression("^((?!> info).)*$")).join('\n').toStdString();
     // After it the analysis goes on.
     ASSERT_TRUE(waitUntil([&] {
         const QStringList now = linesOf(name);

@@ -83,19 +83,26 @@ protected:
         return svg + "</svg>";
     }
 
-    // Watches for a box of type T for a short while and acts on it.
+    // Watches for a box of type T and acts on it. The boxes of a drop come
+    // inside the drop's call: stopWatchers() after it ends those not shown.
     template <class T>
     std::shared_ptr<bool> watch(std::function<void(T*)> act)
     {
         auto seen = std::make_shared<bool>(false);
-        qvgtest::whenShown<T>(
+        watchers.push_back(qvgtest::whenShown<T>(
             [seen, act](T* shown) {
                 *seen = true;
                 act(shown);
             },
-            400);
+            60000));
         return seen;
     }
+    void stopWatchers()
+    {
+        for (const auto& watcher : watchers) qvgtest::stopWatching(watcher);
+        watchers.clear();
+    }
+    std::vector<QPointer<QTimer>> watchers;
 
     std::unique_ptr<DropWindow> main;
     bool startupDone = false;
@@ -139,9 +146,9 @@ TEST_F(DropsTest, BooksAskFirstAndOpenOnlyForViewing)
             }
         });
         main->slot_dropUrls({url});
+        stopWatchers();
         EXPECT_TRUE(*seen) << c.name;
         EXPECT_EQ(shownDb.size(), c.shown ? 1 : 0) << c.name;
-        qvgtest::spin(450);
     }
 }
 
@@ -205,6 +212,7 @@ TEST_F(DropsTest, ProgramsOpenTheAddEngineDialogOnThem)
         dialog->reject();
     });
     main->slot_dropUrls({program});
+    stopWatchers();
     EXPECT_TRUE(*seen);
     EXPECT_EQ(seenPath, program.toLocalFile());
 }
@@ -226,7 +234,7 @@ TEST_F(DropsTest, OnlyADropOfUnknownFilesIsReported)
         opened.clear();
         auto box = std::make_shared<qvgtest::MessageBoxRecord>();
         int boxes = 0;
-        qvgtest::whenShown<QMessageBox>(
+        auto watcher = qvgtest::whenShown<QMessageBox>(
             [box, &boxes](QMessageBox* shown) {
                 ++boxes;
                 box->seen = true;
@@ -234,9 +242,9 @@ TEST_F(DropsTest, OnlyADropOfUnknownFilesIsReported)
                 box->text = shown->text();
                 shown->accept();
             },
-            400);
+            60000);
         main->slot_dropUrls(c.urls);
-        qvgtest::spin(450);
+        qvgtest::stopWatching(watcher);
         EXPECT_EQ(box->seen, c.warned) << c.name;
         EXPECT_EQ(opened.size(), c.games) << c.name;
         if (c.warned) {

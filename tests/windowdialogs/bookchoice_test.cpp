@@ -163,15 +163,17 @@ TEST_F(BookChoiceTest, KeysKeptOnlyWhenTypedAndNotForAFailedInstall)
         dialog.ui.normalInstallCheckBox->setChecked(c.install);
         // A short watch, over before the next case, so no case sees another's box.
         auto box = std::make_shared<qvgtest::MessageBoxRecord>();
-        qvgtest::whenShown<QMessageBox>(
+        // The warning comes inside accept(); its watcher ends with it.
+        auto watcher = qvgtest::whenShown<QMessageBox>(
             [box](QMessageBox* shown) {
                 box->seen = true;
                 box->text = shown->text();
                 shown->accept();
             },
-            300);
+            60000);
         dialog.accept();
-        qvgtest::spin(400);
+        qvgtest::stopWatching(watcher);
+        QCoreApplication::processEvents();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.name;
         EXPECT_EQ(settings->getEncryptKey(path), c.after) << c.name;
         EXPECT_EQ(box->seen, c.warned) << c.name;
