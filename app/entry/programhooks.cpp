@@ -6,6 +6,7 @@
 #include "book/manager/bookfactories.h"
 #include "book/online/bookol.h"
 #include "engine/configs/configmng.h"
+#include "game/errors/errormanager.h"
 #include "game/tour/tourhooks.h"
 
 namespace {
@@ -28,4 +29,5 @@ void installProgramHooks()
     quorvel::BookOL::installFactory();
     quorvel::installBookFactories();
     installTourHooks();
+    quorvel::setReportSink(quorvel::addReportToErrorList);
 }

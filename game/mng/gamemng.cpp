@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <sstream>
 
+#include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
 #include "game/errors/errormanager.h"
@@ -13,16 +13,6 @@
 namespace quorvel {
 
 namespace {
-
-// The engines sit below the error list, so the list's add function is handed
-// to them once, before the first tick can drive an engine.
-void installEngineErrorReporter()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        engineErrorReporter = [](const std::string& message) { errorMng.add(ErrorType::engine, message); };
-    });
-}
 
 // The books reach a game through this table: the game library sits below
 // the books, so the managers, which own both, hand it over.
@@ -136,7 +126,7 @@ Game* GameMng::createMatch(ChessVariant variant, GameType gameType, int idx, int
         ++createdGameCount;
         return game;
     } catch (const std::exception& e) {
-        std::cerr << "Exception caught in GameMng::createMatch: " << e.what() << std::endl;
+        report(ReportKind::error, std::string("Exception caught in GameMng::createMatch: ") + e.what());
     }
     return nullptr;
 }
@@ -166,7 +156,6 @@ bool GameMng::addGame(Game* game)
 
 void GameMng::startTicking()
 {
-    installEngineErrorReporter();
     std::lock_guard<std::mutex> guard(timerMutex);
     if (timerId.load() != noTimerId) return;
     tickActive = true;
@@ -344,9 +333,9 @@ Game* GameMng::getGameWithIdx(int idx) const
 void GameMng::printGameList() const
 {
     std::lock_guard<std::mutex> guard(gameListMutex);
-    std::cout << "GameMng::printGameList sz" << gameList.size() << std::endl;
+    report(ReportKind::info, "GameMng::printGameList sz" + std::to_string(gameList.size()));
     for (size_t i = 0; i < gameList.size(); ++i) {
-        std::cout << i << ", " << gameList[i]->getIdx() << ", " << gameList[i]->getIdNumber() << std::endl;
+        report(ReportKind::info, std::to_string(i) + ", " + std::to_string(gameList[i]->getIdx()) + ", " + std::to_string(gameList[i]->getIdNumber()));
     }
 }
 
