@@ -14,8 +14,8 @@ namespace quorvel {
 
 namespace {
 
-// The books reach a game through this table: the game library sits below
-// the books, so the managers, which own both, hand it over.
+// The books reach a game through this table: the books sit beside the game
+// library, not above it, so the managers' library, which links both, fills it.
 constexpr BookGameAccess bookGameAccess = {
     [](Game* game) { return game->getBoard(); },
     [](Game* game, const Book* book) { game->probeMap_clear(book); },
@@ -46,6 +46,11 @@ bool isFree(std::mutex& mutex)
 
 }  // namespace
 
+void installBookGameAccess()
+{
+    Book::setGameAccess(&bookGameAccess);
+}
+
 void GameMng::handBack(Player* player)
 {
     if (!player) return;
@@ -56,7 +61,6 @@ void GameMng::handBack(Player* player)
 GameMng::GameMng() : listenerId(std::rand())
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    Book::setGameAccess(&bookGameAccess);
 
     gameCallback.logFuncs[listenerId] = [this](const Game* game, const EngineLog& log) { engineLog(game, log); };
     gameCallback.optionOverrideFuncs[listenerId] = [this](const Engine* engine, Option& option, bool gpu) {

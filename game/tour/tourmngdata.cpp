@@ -6,6 +6,7 @@
 #include "core/base/jsonable.h"
 #include "core/base/jsonfields.h"
 #include "core/report/report.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourhooks.h"
@@ -32,8 +33,7 @@ TourMngData::TourMngData() : variant(chessVariant) {}
 
 bool TourMngData::verifyName(const std::string& name)
 {
-    const auto& hooks = tourHooks();
-    return hooks.nameExists(name) || RemotePlayer::isRemoteName(name);
+    return configMng.isNameExistent(name) || RemotePlayer::isRemoteName(name);
 }
 
 void TourMngData::loadJson_playerTimerId(const Json::Value& root, std::map<std::string, int>& map)
@@ -153,9 +153,7 @@ bool TourMngData::loadJson(const Json::Value& obj)
         if (hooks.isVerbose()) {
             report(ReportKind::warning, "Warning: missing parametter \"players\". Will use all players in configure instead.");
         }
-        if (hooks.nameList) {
-            for (const auto& name : hooks.nameList(chessVariant)) participantList.push_back(name);
-        }
+        for (const auto& name : configMng.nameList(chessVariant)) participantList.push_back(name);
     }
     return true;
 }

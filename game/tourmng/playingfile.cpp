@@ -18,9 +18,9 @@
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
 #include "core/report/report.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
-#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
 
 namespace quorvel {
@@ -171,10 +171,9 @@ bool TourMng::loadMatchRecords(const Json::Value& json, bool yes, const ResumeQu
 
 std::vector<std::string> TourMng::missingPlayers(const std::vector<MatchRecord*>& records)
 {
-    const auto& hooks = tourHooks();
     std::vector<std::string> missing;
     for (const std::string& name : getRealParticipantList(records)) {
-        if (!hooks.nameExists(name) && !RemotePlayer::isRemoteName(name)) missing.push_back(name);
+        if (!configMng.isNameExistent(name) && !RemotePlayer::isRemoteName(name)) missing.push_back(name);
     }
     return missing;
 }

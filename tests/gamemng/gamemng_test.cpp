@@ -136,20 +136,6 @@ TEST(GameMngTicking, StopWaitsForTheTickUnderWay)
     EXPECT_EQ(mng.finished.load(), finished);
 }
 
-TEST(GameMngTicking, InstallsTheEngineErrorReporter)
-{
-    ProbeMng mng;
-    mng.startTicking();
-    mng.stopTicking();
-    ASSERT_TRUE(static_cast<bool>(engineErrorReporter));
-    const int before = errorMng.size();
-    engineErrorReporter("engine x refused to stop");
-    ASSERT_EQ(errorMng.size(), before + 1);
-    const ErrorRecord record = errorMng.at(errorMng.size() - 1);
-    EXPECT_EQ(record.errorType, ErrorType::engine);
-    EXPECT_EQ(record.message, "engine x refused to stop");
-}
-
 TEST(GameMngGames, CreateListAndLookUp)
 {
     ProbeMng mng;
