@@ -535,6 +535,7 @@ TEST(GameMngGames, BookProbeGoesToTheManagersBooks)
     const std::string bookPath = "/usr/share/games/gnuchess/book.bin";
     if (!std::ifstream(bookPath)) GTEST_SKIP() << "book missing: " << bookPath;
     installBookFactories();
+    installBookGameAccess();
     ProbeMng mng;
     Game* game = humanGame(mng, GameType::normal);
     ASSERT_NE(game, nullptr);
