@@ -284,7 +284,8 @@ std::vector<FenMoves> BookPolyglot::generateOpenings(unsigned long count, const 
         }
         list.swap(walked);
     }
-    report(ReportKind::info, "BookPolyglot generateOpenings sz: " + std::to_string(list.size()) + ", count: " + std::to_string(count));
+    report(ReportKind::info,
+           "BookPolyglot generateOpenings sz: " + std::to_string(list.size()) + ", count: " + std::to_string(count));
     return list;
 }
 

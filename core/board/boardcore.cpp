@@ -313,7 +313,8 @@ bool BoardCore::_isHashKeyValid()
 {
     auto k = initHashKey();
     if (k == hashKey) return true;
-    report(ReportKind::info, "BoardCore::isHashKeyValid, hashKey:" + std::to_string(hashKey) + ", hk: " + std::to_string(k));
+    report(ReportKind::info,
+           "BoardCore::isHashKeyValid, hashKey:" + std::to_string(hashKey) + ", hk: " + std::to_string(k));
     printOut("BoardCore::isHashKeyValid, INVALID");
     return false;
 }

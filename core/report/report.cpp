@@ -63,10 +63,8 @@ void report(ReportKind kind, const std::string& text)
         std::lock_guard<std::mutex> lock(sinkMutex());
         sink = currentSink();
     }
-    if (sink)
-        (*sink)(kind, text);
-    else
-        printReport(kind, text);
+    if (sink) (*sink)(kind, text);
+    else printReport(kind, text);
 }
 
 }  // namespace quorvel

@@ -11,13 +11,13 @@ namespace quorvel {
 
 // What a message is, and where the printing sink puts it.
 enum class ReportKind {
-    error,         // a failure (standard error)
-    systemError,   // a file, memory or system failure (standard error)
-    engineError,   // an engine misbehaved or could not be handled (standard error)
-    warning,       // standard error
-    info,          // progress and results the console shows (standard output)
-    outWarning,    // a caution the console shows among its progress lines (standard output)
-    outError,      // a failure the console shows among its progress lines (standard output)
+    error,        // a failure (standard error)
+    systemError,  // a file, memory or system failure (standard error)
+    engineError,  // an engine misbehaved or could not be handled (standard error)
+    warning,      // standard error
+    info,         // progress and results the console shows (standard output)
+    outWarning,   // a caution the console shows among its progress lines (standard output)
+    outError,     // a failure the console shows among its progress lines (standard output)
 };
 
 using ReportSink = std::function<void(ReportKind kind, const std::string& text)>;

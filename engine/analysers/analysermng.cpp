@@ -128,8 +128,8 @@ void AnalyserMng::remove(Analyser* analyser)
         std::lock_guard<std::mutex> guard(poolMutex);
         auto it = pool.find(analyser->getVariant());
         if (it == pool.end()) {
-            report(ReportKind::error, "Error: AnalyserMng::remove, can't find variant " +
-                                           chessVariant2String(analyser->getVariant()));
+            report(ReportKind::error,
+                   "Error: AnalyserMng::remove, can't find variant " + chessVariant2String(analyser->getVariant()));
         } else {
             auto& list = it->second;
             list.erase(std::remove(list.begin(), list.end(), analyser), list.end());

@@ -114,14 +114,14 @@ Engine::~Engine()
         {
             std::lock_guard<std::mutex> guard(link->writeMutex);
             if (link->process) {
-                report(ReportKind::outWarning, "Warning: a chess engine/program (" + name + ", PID: " + std::to_string(pid) +
-                                                    ") refused to stop. Try to kill!");
+                report(ReportKind::outWarning, "Warning: a chess engine/program (" + name +
+                                                   ", PID: " + std::to_string(pid) + ") refused to stop. Try to kill!");
                 link->process->kill(true);
             }
         }
         if (!waitLauncher(500)) {
-            report(ReportKind::outWarning, "Warning: a chess engine/program (" + name + ", PID: " + std::to_string(pid) +
-                                                ") refused to stop, it may be still running");
+            report(ReportKind::outWarning, "Warning: a chess engine/program (" + name + ", PID: " +
+                                               std::to_string(pid) + ") refused to stop, it may be still running");
             reportError("Engine " + name + " did not stop yet, wait for it!");
             // SIGTERM was not enough: no engine may keep its threads alive.
             hardKill();

@@ -396,7 +396,8 @@ void PlayerMng::maintenance(bool)
         player->tick();
         if (deleteIfSafe(player)) {
             if (verbose) {
-                report(ReportKind::info, "PlayerMng::maintenance, removed a hard player, remain: " + std::to_string(kept.size()));
+                report(ReportKind::info,
+                       "PlayerMng::maintenance, removed a hard player, remain: " + std::to_string(kept.size()));
             }
         } else {
             kept.push_back(player);

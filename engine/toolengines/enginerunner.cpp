@@ -82,7 +82,8 @@ void EngineRunner::engine_kickStart(const std::string& engineName, GameTimeContr
 
     Engine* engine = playerMng.createEngine(engineName);
     if (!engine) {
-        report(ReportKind::outError, "EngineRunner::engine_kickStart, engineName: " + engineName + " is NOT an engine!");
+        report(ReportKind::outError,
+               "EngineRunner::engine_kickStart, engineName: " + engineName + " is NOT an engine!");
         return;
     }
     record.engine = engine;

@@ -339,7 +339,8 @@ void GameMng::printGameList() const
     std::lock_guard<std::mutex> guard(gameListMutex);
     report(ReportKind::info, "GameMng::printGameList sz" + std::to_string(gameList.size()));
     for (size_t i = 0; i < gameList.size(); ++i) {
-        report(ReportKind::info, std::to_string(i) + ", " + std::to_string(gameList[i]->getIdx()) + ", " + std::to_string(gameList[i]->getIdNumber()));
+        report(ReportKind::info, std::to_string(i) + ", " + std::to_string(gameList[i]->getIdx()) + ", " +
+                                     std::to_string(gameList[i]->getIdNumber()));
     }
 }
 

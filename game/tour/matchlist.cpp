@@ -56,15 +56,17 @@ int TourMngData::createMatchList(std::vector<MatchRecord*>& list, bool create)
     const std::vector<std::string> names = knownNames();
     const int n = static_cast<int>(names.size());
     if (n < 2) {
-        report(ReportKind::error, "Error: not enough players (" + std::to_string(n) + ") and/or unknown tournament type");
+        report(ReportKind::error,
+               "Error: not enough players (" + std::to_string(n) + ") and/or unknown tournament type");
         return 0;
     }
 
     const int64_t games = plannedGameCount(static_cast<int64_t>(n));
     if (games > MaxMatchListSize) {
         if (create) {
-            report(ReportKind::error, "Error: the tournament would have " + std::to_string(games) + " games, more than the limit of " +
-                                          std::to_string(MaxMatchListSize) + ": lower \"games per pair\" or the number of players.");
+            report(ReportKind::error, "Error: the tournament would have " + std::to_string(games) +
+                                          " games, more than the limit of " + std::to_string(MaxMatchListSize) +
+                                          ": lower \"games per pair\" or the number of players.");
         }
         return 0;
     }

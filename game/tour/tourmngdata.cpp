@@ -101,7 +101,8 @@ bool TourMngData::loadJson(const Json::Value& obj)
                     playerErrors.push_back("player " + name + " is named more than once in \"players\"");
                 }
             } else {
-                report(ReportKind::error, "Error: player " + name + " (in \"players\") is not existent in engine configurations.");
+                report(ReportKind::error,
+                       "Error: player " + name + " (in \"players\") is not existent in engine configurations.");
                 playerErrors.push_back("player " + name + " (in \"players\") is not in the engine configurations");
             }
         }
@@ -139,7 +140,8 @@ bool TourMngData::loadJson(const Json::Value& obj)
                     inclusivePlayers.insert(name);
                 } else {
                     report(ReportKind::error,
-                           "Error: player " + name + " (in \"inclusive Players\") is not existent in engine configurations.");
+                           "Error: player " + name +
+                               " (in \"inclusive Players\") is not existent in engine configurations.");
                 }
             }
         }
@@ -151,7 +153,8 @@ bool TourMngData::loadJson(const Json::Value& obj)
 
     if (participantList.empty()) {
         if (hooks.isVerbose()) {
-            report(ReportKind::warning, "Warning: missing parametter \"players\". Will use all players in configure instead.");
+            report(ReportKind::warning,
+                   "Warning: missing parametter \"players\". Will use all players in configure instead.");
         }
         for (const auto& name : configMng.nameList(chessVariant)) participantList.push_back(name);
     }

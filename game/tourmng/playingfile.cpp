@@ -132,9 +132,10 @@ bool TourMng::loadMatchRecords(bool yes, const ResumeQuestion& ask)
         report(ReportKind::outWarning, "Warning: the tournament is taken from the backup " + backup + ".");
         return takeOverMatchRecords(json, records, yes, ask, path);
     }
-    report(ReportKind::error, "Error: no backup of the playing file in " + backupMng.backupFolder +
-                                  " reads cleanly: the tournament is not resumed and no file is changed. Mend or remove " +
-                                  path + ", or start a new tournament with -no.");
+    report(ReportKind::error,
+           "Error: no backup of the playing file in " + backupMng.backupFolder +
+               " reads cleanly: the tournament is not resumed and no file is changed. Mend or remove " + path +
+               ", or start a new tournament with -no.");
     resumeRefused = true;
     return false;
 }
@@ -195,9 +196,10 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         if (!missing.empty()) {
             std::string list;
             for (const auto& name : missing) list += (list.empty() ? "" : ", ") + name;
-            report(ReportKind::error, std::string("Error: the playing file names player") + (missing.size() > 1 ? "s" : "") +
-                                          " missing from the engine configurations (" + engineConfigPath + "): " + list +
-                                          ". The tournament is not resumed and no file is changed.");
+            report(ReportKind::error, std::string("Error: the playing file names player") +
+                                          (missing.size() > 1 ? "s" : "") +
+                                          " missing from the engine configurations (" + engineConfigPath +
+                                          "): " + list + ". The tournament is not resumed and no file is changed.");
             deleteRecords(records);
             resumeRefused = true;
             return false;

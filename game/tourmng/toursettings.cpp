@@ -57,7 +57,8 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
 
     if (participantList.size() < 2) {
         if (consoleMode || tourHooks().isVerbose()) {
-            report(ReportKind::error, "Error: number of players in parametter \"players\" is not enough for a tournament!");
+            report(ReportKind::error,
+                   "Error: number of players in parametter \"players\" is not enough for a tournament!");
         }
         return false;
     }

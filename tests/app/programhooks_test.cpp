@@ -17,8 +17,8 @@
 #include "engine/configs/configmng.h"
 #include "game/errors/errormanager.h"
 #include "game/mng/gamemng.h"
-#include "game/tour/tourmngdata.h"
 #include "game/tour/tourhooks.h"
+#include "game/tour/tourmngdata.h"
 #include "game/tourmng/tourmng.h"
 #include "tests/common/testdata.h"
 #include "uikit/settings/settings.h"
@@ -53,7 +53,8 @@ void loadTournamentWithoutPlayers()
     quorvel::quorvelVerbose = false;
 }
 
-const char* const playersWarning = "Warning: missing parametter \"players\". Will use all players in configure instead.";
+const char* const playersWarning =
+    "Warning: missing parametter \"players\". Will use all players in configure instead.";
 
 // Later tests of the suite print as a library without start-up does.
 class ProgramHooks : public ::testing::Test {

@@ -15,7 +15,10 @@ namespace {
 
 TEST(Report, PrintingSinkPutsEachKindOnItsStream)
 {
-    struct Case { ReportKind kind; bool onError; };
+    struct Case {
+        ReportKind kind;
+        bool onError;
+    };
     const Case cases[] = {
         {ReportKind::error, true},     {ReportKind::systemError, true}, {ReportKind::engineError, true},
         {ReportKind::warning, true},   {ReportKind::info, false},       {ReportKind::outWarning, false},

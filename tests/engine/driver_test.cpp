@@ -17,8 +17,8 @@
 
 #include "core/base/helpers.h"
 #include "core/report/report.h"
-#include "enginetesthelper.h"
 #include "engine/uci/uciengine.h"
+#include "enginetesthelper.h"
 
 using namespace quorvel;
 using enginetest::TestGame;

@@ -102,11 +102,17 @@ TEST(ErrorManager, GlobalManagerExists)
 // list under its own kind, with its text unchanged.
 TEST(ErrorManager, ReportSinkKeepsTheKindAndText)
 {
-    struct Case { ReportKind kind; ErrorType type; };
+    struct Case {
+        ReportKind kind;
+        ErrorType type;
+    };
     const Case cases[] = {
-        {ReportKind::error, ErrorType::application},      {ReportKind::systemError, ErrorType::system},
-        {ReportKind::engineError, ErrorType::engine},     {ReportKind::warning, ErrorType::warning},
-        {ReportKind::info, ErrorType::info},              {ReportKind::outWarning, ErrorType::warning},
+        {ReportKind::error, ErrorType::application},
+        {ReportKind::systemError, ErrorType::system},
+        {ReportKind::engineError, ErrorType::engine},
+        {ReportKind::warning, ErrorType::warning},
+        {ReportKind::info, ErrorType::info},
+        {ReportKind::outWarning, ErrorType::warning},
         {ReportKind::outError, ErrorType::application},
     };
     ScopedReportSink sink(addReportToErrorList);
