@@ -27,6 +27,7 @@
 #include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
 #include "core/base/helpers.h"
+#include "core/report/report.h"
 #include "game/tourmng/tourmng.h"
 
 namespace {
@@ -330,6 +331,8 @@ int runTour(const std::vector<std::string>& args)
     writeFiles(o, dir);
 
     installProgramHooks();
+    // A bench run reads the libraries' messages on the terminal.
+    quorvel::setReportSink(quorvel::printReport);
 
     GoDelays delays;
     delays.tracing = o.trace > 0;

@@ -5,8 +5,9 @@
 
 #include <QString>
 
-#include "uikit/config/configpath.h"
 #include "core/base/helpers.h"
+#include "core/report/report.h"
+#include "uikit/config/configpath.h"
 #include "uikit/settings/settings.h"
 
 namespace quorvel {
@@ -24,9 +25,12 @@ bool takesValue(const std::string& arg)
 }
 
 // Leaves consoleMode as it was found, whichever way the console mode ends.
+// The libraries' messages are printed while the console mode runs, as the
+// console user reads them there.
 struct ConsoleModeScope {
     ConsoleModeScope() { quorvel::consoleMode = true; }
     ~ConsoleModeScope() { quorvel::consoleMode = false; }
+    quorvel::ScopedReportSink printing{quorvel::printReport};
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include "app/entry/filehooks.h"
 #include "book/manager/bookfactories.h"
 #include "book/online/bookol.h"
-#include "engine/configs/configmng.h"
+#include "game/errors/errormanager.h"
+#include "game/mng/gamemng.h"
 #include "game/tour/tourhooks.h"
 
 namespace {
@@ -13,9 +14,6 @@ namespace {
 void installTourHooks()
 {
     auto& hooks = quorvel::tourHooks();
-    hooks.isNameExistent = [](const std::string& name) { return quorvel::configMng.isNameExistent(name); };
-    hooks.nameList = [](quorvel::ChessVariant variant) { return quorvel::configMng.nameList(variant); };
-    hooks.getConfig = [](const std::string& name) -> const quorvel::Config* { return quorvel::configMng.get(name); };
     hooks.verbose = [] { return quorvel::quorvelVerbose.load(); };
 }
 
@@ -28,4 +26,6 @@ void installProgramHooks()
     quorvel::BookOL::installFactory();
     quorvel::installBookFactories();
     installTourHooks();
+    quorvel::installBookGameAccess();
+    quorvel::setReportSink(quorvel::addReportToErrorList);
 }

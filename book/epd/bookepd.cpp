@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -13,6 +12,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -167,7 +167,7 @@ std::vector<FenMoves> BookEpd::generateOpenings(unsigned long count, const BookP
             list.push_back(std::move(fm));
         }
     }
-    std::cout << "BookEpd generateOpenings sz: " << list.size() << std::endl;
+    report(ReportKind::info, "BookEpd generateOpenings sz: " + std::to_string(list.size()));
     return list;
 }
 

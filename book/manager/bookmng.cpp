@@ -12,6 +12,7 @@
 #include "core/base/helpers.h"
 #include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 #include "game/base/gamecallback.h"
 
 namespace quorvel {
@@ -576,7 +577,7 @@ bool BookMng::loadSingle(const Json::Value& entry)
         book = createKnownBook(type);
         break;
     case BookType::none:
-        fprintf(stderr, "Error: does not support yet book type %s\n", typeText.c_str());
+        report(ReportKind::error, "Error: does not support yet book type " + typeText);
         return false;
     default:
         if (createBook) book = createBook(type);

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -11,6 +10,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "core/text/pgnwriter.h"
 
 namespace quorvel {
@@ -158,9 +158,9 @@ void BookPgn::loadData(const std::string& path_)
     try {
         parseInto(readTextFileToArray(path_), false, 17, out);
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << std::endl;
+        report(ReportKind::error, std::string("Error: ") + e.what());
     } catch (...) {
-        std::cerr << "Error: unknown" << std::endl;
+        report(ReportKind::error, "Error: unknown");
     }
     std::unique_lock<std::shared_mutex> lock(dataMutex);
     items.swap(out);

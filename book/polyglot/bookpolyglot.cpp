@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -14,6 +13,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -198,7 +198,7 @@ void BookPolyglot::loadData(const std::string& newPath)
     bool sync = false;
     int64_t fileSize = newPath.empty() ? 0 : getFileSize(newPath);
     if (fileSize < 16) {
-        std::cerr << "Error: book empty. Cannot load book " << newPath << "\n";
+        report(ReportKind::error, "Error: book empty. Cannot load book " + newPath);
     } else if (FILE* f = std::fopen(newPath.c_str(), "rb")) {
         size_t count = static_cast<size_t>(fileSize / 16);
         try {
@@ -206,7 +206,7 @@ void BookPolyglot::loadData(const std::string& newPath)
             fresh.resize(count);
         } catch (const std::bad_alloc&) {
             std::vector<BookPolyglotItem>().swap(fresh);
-            std::cerr << "Error: out of memory. Cannot load book " << newPath << "\n";
+            report(ReportKind::systemError, "Error: out of memory. Cannot load book " + newPath);
             count = 0;
         }
         if (count) {

@@ -2,7 +2,6 @@
 // several files, conversion into position books and tournament openings.
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +17,7 @@
 #endif
 #if __has_include("book/pgn/bookpgn.h")
 #include "book/pgn/bookpgn.h"
+#include "core/report/report.h"
 #define QVG_HAVE_BOOK_PGN 1
 #endif
 
@@ -284,7 +284,8 @@ std::vector<FenMoves> BookPolyglot::generateOpenings(unsigned long count, const 
         }
         list.swap(walked);
     }
-    std::cout << "BookPolyglot generateOpenings sz: " << list.size() << ", count: " << count << "\n";
+    report(ReportKind::info,
+           "BookPolyglot generateOpenings sz: " + std::to_string(list.size()) + ", count: " + std::to_string(count));
     return list;
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "book/syzygy/syzygyinternal.h"
+#include "core/report/report.h"
 
 namespace Tablebase {
 
@@ -269,20 +270,20 @@ const uint8_t* mapFile(const std::string& name, int type, size_t* length)
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         std::perror("fstat");
-        std::fprintf(stderr, "Could not map %s%s into memory.\n", name.c_str(), kSuffix[type]);
+        quorvel::report(quorvel::ReportKind::systemError, "Could not map " + name + kSuffix[type] + " into memory.");
         ::close(fd);
         return nullptr;
     }
     if (st.st_size <= 0) {
         ::close(fd);
-        std::fprintf(stderr, "Corrupted table.\n");
+        quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
         return nullptr;
     }
     void* data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
     ::close(fd);
     if (data == MAP_FAILED) {
         std::perror("mmap");
-        std::fprintf(stderr, "Could not map %s%s into memory.\n", name.c_str(), kSuffix[type]);
+        quorvel::report(quorvel::ReportKind::systemError, "Could not map " + name + kSuffix[type] + " into memory.");
         return nullptr;
     }
     *length = size_t(st.st_size);
@@ -587,7 +588,7 @@ bool initTable(BaseEntry& be, const std::string& name, int type)
     const uint8_t* data = mapFile(name, type, &length);
     if (!data) return false;
     if (length < 5 || readLe32(data) != kMagic[type]) {
-        std::fprintf(stderr, "Corrupted table.\n");
+        quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
         unmapFile(data, length);
         return false;
     }
@@ -598,7 +599,7 @@ bool initTable(BaseEntry& be, const std::string& name, int type)
         ok = false;
     }
     if (!ok) {
-        std::fprintf(stderr, "Corrupted table.\n");
+        quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
         be.ei[type].reset();
         be.eiCount[type] = 0;
         unmapFile(data, length);

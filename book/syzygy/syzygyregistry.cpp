@@ -8,6 +8,7 @@
 #include <new>
 
 #include "book/syzygy/syzygyinternal.h"
+#include "core/report/report.h"
 
 namespace Tablebase {
 
@@ -110,7 +111,7 @@ bool testFile(SyzygyInfo& info, int type)
     int64_t size = fileSize(info.name, type);
     if (size < 0) return false;
     if (size % 64 != 16) {
-        std::fprintf(stderr, "Incomplete tablebase file %s%s\n", info.name.c_str(), kSuffix[type]);
+        quorvel::report(quorvel::ReportKind::error, "Incomplete tablebase file " + info.name + kSuffix[type]);
         return false;
     }
     info.flags |= kPresentBit[type];
@@ -139,7 +140,7 @@ bool allocateEntries()
         if (!pieceEntries) pieceEntries = new BaseEntry[kPieceEntries];
         if (!pawnEntries) pawnEntries = new BaseEntry[kPawnEntries];
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Out of memory.\n");
+        quorvel::report(quorvel::ReportKind::systemError, "Out of memory.");
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "core/base/helpers.h"
 
+#include "core/report/report.h"
+
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,7 +19,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 #include <sstream>
 
@@ -128,9 +129,7 @@ bool endsWith(const std::string& s, const std::string& suffix)
 
 void printText(const std::string& text)
 {
-    static std::mutex printMutex;
-    std::lock_guard<std::mutex> lock(printMutex);
-    std::cout << text << std::endl;
+    report(ReportKind::info, text);
 }
 
 struct tm localtime_xp(time_t t)
@@ -215,7 +214,7 @@ std::vector<std::string> readTextFileToArray(const std::string& path)
         std::string line;
         while (std::getline(in, line)) lines.push_back(line);
     } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << std::endl;
+        report(ReportKind::error, std::string("Error: ") + e.what());
     }
     return lines;
 }

@@ -30,7 +30,7 @@ std::vector<std::string> splitString(const std::string& s, const std::string& de
 std::string replaceString(std::string s, const std::string& from, const std::string& to);
 bool startsWith(const std::string& s, const std::string& prefix);
 bool endsWith(const std::string& s, const std::string& suffix);
-// One line on the standard output that never mixes with another thread's.
+// A progress line for the console (core/report's info kind).
 void printText(const std::string& text);
 
 // Time.

@@ -1,10 +1,11 @@
 #include "core/base/jsonable.h"
 
-#include <iostream>
+#include <sstream>
 
 #include <json/writer.h>
 
 #include "core/base/jsonsavable.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -39,34 +40,47 @@ void Jsonable::merge(Json::Value& dst, const Json::Value& src, JsonMerge mode)
     }
 }
 
-void Jsonable::printOut(const Json::Value& value, std::string indent)
+namespace {
+
+void writeJson(std::ostream& out, const Json::Value& value, const std::string& indent)
 {
     if (value.isString()) {
-        std::cout << "\"" << value.asString() << "\"";
+        out << "\"" << value.asString() << "\"";
     } else if (value.isInt()) {
-        std::cout << value.asInt();
+        out << value.asInt();
     } else if (value.isDouble()) {
-        std::cout << value.asDouble();
+        out << value.asDouble();
     } else if (value.isBool()) {
-        std::cout << (value.asBool() ? "true" : "false");
+        out << (value.asBool() ? "true" : "false");
     } else if (value.isArray()) {
-        std::cout << "[" << std::endl;
+        out << "[" << '\n';
         for (const auto& element : value) {
-            printOut(element, indent + "  ");
-            std::cout << "," << std::endl;
+            writeJson(out, element, indent + "  ");
+            out << "," << '\n';
         }
-        std::cout << indent << std::endl << "]," << std::endl;
+        out << indent << '\n' << "]," << '\n';
     } else {
-        std::cout << indent << "{" << std::endl;
+        out << indent << "{" << '\n';
         if (value.isObject()) {
             for (const auto& name : value.getMemberNames()) {
-                std::cout << indent << "\"" << name << "\" : ";
-                printOut(value[name], indent + "  ");
-                std::cout << "," << std::endl;
+                out << indent << "\"" << name << "\" : ";
+                writeJson(out, value[name], indent + "  ");
+                out << "," << '\n';
             }
         }
-        std::cout << indent << "}," << std::endl;
+        out << indent << "}," << '\n';
     }
+}
+
+}  // namespace
+
+void Jsonable::printOut(const Json::Value& value, std::string indent)
+{
+    std::ostringstream out;
+    writeJson(out, value, indent);
+    std::string text = out.str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    report(ReportKind::info, text);
 }
 
 }  // namespace quorvel

@@ -1,9 +1,8 @@
 #include "core/base/jsonparsing.h"
 
-#include <iostream>
-
 #include "core/base/jsonable.h"
 #include "core/base/jsonsavable.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -56,7 +55,7 @@ bool JsonParsing::parseJsonString(const std::string& text, int taskId, const std
 
 void JsonParsing::parseJson(Json::Value& json, int taskId, const std::string&)
 {
-    std::cout << "JsonParsing::parseJson, taskId: " << taskId << std::endl;
+    report(ReportKind::info, "JsonParsing::parseJson, taskId: " + std::to_string(taskId));
     Jsonable::printOut(json, "");
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include <json/writer.h>
 
 #include "core/base/helpers.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -29,7 +29,7 @@ bool JsonSavable::loadFromJsonFile(const std::string& path, bool verbose)
         }
     } catch (const Json::Exception& e) {
         if (verbose) {
-            std::cerr << "Error: Exception when parsing json file - " << e.what() << std::endl;
+            report(ReportKind::error, std::string("Error: Exception when parsing json file - ") + e.what());
         }
     }
     return false;
@@ -50,7 +50,7 @@ bool JsonSavable::loadFromJsonString(const std::string& text, bool verbose)
         return parseJsonAfterLoading(json);
     } catch (const Json::Exception& e) {
         if (verbose) {
-            std::cerr << "Error: Exception when parsing json from stream - " << e.what() << std::endl;
+            report(ReportKind::error, std::string("Error: Exception when parsing json from stream - ") + e.what());
         }
     }
     return false;
@@ -78,7 +78,7 @@ bool JsonSavable::loadFromJsonFile(const std::string& path, Json::Value& json, b
     std::string errors;
     const bool ok = loadFromJsonFile(path, json, errors);
     if (!ok && verbose && errors.rfind("Exception", 0) == 0) {
-        std::cerr << "Error: " << errors << std::endl;
+        report(ReportKind::error, "Error: " + errors);
     }
     return ok;
 }
@@ -117,7 +117,7 @@ bool JsonSavable::loadFromJsonString(const std::string& text, Json::Value& json,
         Json::CharReaderBuilder builder;
         return Json::parseFromStream(builder, in, &json, &errors);
     } catch (const Json::Exception& e) {
-        std::cerr << "Error: Exception when parsing json from string - " << e.what() << std::endl;
+        report(ReportKind::error, std::string("Error: Exception when parsing json from string - ") + e.what());
     }
     return false;
 }

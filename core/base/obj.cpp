@@ -1,13 +1,13 @@
 #include "core/base/obj.h"
 
-#include <iostream>
+#include "core/report/report.h"
 
 namespace quorvel {
 
 void Obj::printOut(const char* title) const
 {
-    if (title) std::cout << title << std::endl;
-    std::cout << toString() << std::endl;
+    if (title) report(ReportKind::info, title);
+    report(ReportKind::info, toString());
 }
 
 }  // namespace quorvel

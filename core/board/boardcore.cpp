@@ -1,6 +1,7 @@
 #include "core/board/boardcore.h"
 
-#include <iostream>
+#include "core/report/report.h"
+
 #include <algorithm>
 
 namespace quorvel {
@@ -312,7 +313,8 @@ bool BoardCore::_isHashKeyValid()
 {
     auto k = initHashKey();
     if (k == hashKey) return true;
-    std::cout << "BoardCore::isHashKeyValid, hashKey:" << hashKey << ", hk: " << k << std::endl;
+    report(ReportKind::info,
+           "BoardCore::isHashKeyValid, hashKey:" + std::to_string(hashKey) + ", hk: " + std::to_string(k));
     printOut("BoardCore::isHashKeyValid, INVALID");
     return false;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
-#include <iostream>
 #include <typeinfo>
 
 #include "core/base/helpers.h"
 #include "core/board/boardfactory.h"
 #include "core/board/chessboard960.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -210,7 +210,7 @@ void Perft::run()
         report("Perft completed, elapsed: " + formatPeriod(static_cast<int>(nowSeconds() - start)), ReportOther);
     } catch (const std::exception& e) {
         running = false;
-        std::cerr << "Exception caught in Perft::kickStart: " << e.what() << "\n";
+        quorvel::report(ReportKind::error, std::string("Exception caught in Perft::kickStart: ") + e.what());
     }
 }
 
@@ -269,7 +269,7 @@ void Perft::work(int t, int chunk, int n, int depth, MoveFormat format)
         }
     } catch (const std::exception& e) {
         // An exception must not leave a worker thread (that would end the program).
-        std::cerr << "Exception caught in Perft worker: " << e.what() << "\n";
+        quorvel::report(ReportKind::error, std::string("Exception caught in Perft worker: ") + e.what());
     }
     nodeCounts[static_cast<size_t>(t)] = count;
     delete own;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/board/chessboard.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -125,7 +126,7 @@ std::pair<Move, int> ChessBoard::decode1Byte(const signed char* code)
         }
     }
     if (from < 0) {
-        std::fputs("Error on decode1Byte. Stop!\n", stdout);
+        report(ReportKind::outError, "Error on decode1Byte. Stop!");
         return failedDecode;
     }
 

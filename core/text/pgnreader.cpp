@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "core/base/helpers.h"
 #include "core/board/bitboards.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -438,7 +438,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         const Piece& target = pieces[move.dest];
         if (piece.isEmpty() ||
             (variant != ChessVariant::chess960 && !target.isEmpty() && target.side == piece.side)) {
-            std::cerr << "Error: wrong move " << move.toCoordinateString(variant, moveFormat_ucci, false) << std::endl;
+            report(ReportKind::error, "Error: wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false));
             ++moveErrorCount;
             moveErrorReason = "wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false);
             moveErrorPosition = static_cast<int64_t>(offset);

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <iostream>
 #include <map>
 
+#include "core/report/report.h"
 #include "engine/analysers/analyser.h"
 
 namespace quorvel {
@@ -128,8 +128,8 @@ void AnalyserMng::remove(Analyser* analyser)
         std::lock_guard<std::mutex> guard(poolMutex);
         auto it = pool.find(analyser->getVariant());
         if (it == pool.end()) {
-            std::cerr << "Error: AnalyserMng::remove, can't find variant "
-                      << chessVariant2String(analyser->getVariant()) << std::endl;
+            report(ReportKind::error,
+                   "Error: AnalyserMng::remove, can't find variant " + chessVariant2String(analyser->getVariant()));
         } else {
             auto& list = it->second;
             list.erase(std::remove(list.begin(), list.end(), analyser), list.end());

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iostream>
 
 #include <json/json.h>
 
 #include "core/base/helpers.h"
 #include "core/base/jsonable.h"
 #include "core/base/jsonsavable.h"
+#include "core/report/report.h"
 #include "engine/configs/configmng.h"
 #include "engine/detect/jsonengine.h"
 
@@ -393,8 +393,8 @@ void JsonMaker::completed()
     auto saveEngines = [&written] {
         if (configMng.save()) return;
         written = false;
-        std::cerr << "Error: cannot write the engines file " << configMng.getJsonPath() << ": "
-                  << std::strerror(errno) << std::endl;
+        report(ReportKind::systemError,
+               "Error: cannot write the engines file " + configMng.getJsonPath() + ": " + std::strerror(errno));
     };
     if (completionFunc) {
         saveEngines();
@@ -402,8 +402,8 @@ void JsonMaker::completed()
     } else {
         if (!tournamentPath.empty() && !writeTournamentFile()) {
             written = false;
-            std::cerr << "Error: cannot write the tournament file " << tournamentPath << ": "
-                      << std::strerror(errno) << std::endl;
+            report(ReportKind::systemError,
+                   "Error: cannot write the tournament file " + tournamentPath + ": " + std::strerror(errno));
         }
         if (!enginesPath.empty()) configMng.setJsonPath(enginesPath);
         saveEngines();

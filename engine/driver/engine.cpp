@@ -2,27 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "engine/process/process.h"
 #include "engine/process/processreaper.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
 
-std::function<void(const std::string& message)> engineErrorReporter;
-
 namespace {
 
 void reportError(const std::string& message)
 {
-    auto reporter = engineErrorReporter;
-    if (reporter)
-        reporter(message);
-    else
-        std::cerr << message << std::endl;
+    report(ReportKind::engineError, message);
 }
 
 // Bytes up to the blank count as white space, line ends included.
@@ -120,14 +114,14 @@ Engine::~Engine()
         {
             std::lock_guard<std::mutex> guard(link->writeMutex);
             if (link->process) {
-                std::cout << "Warning: a chess engine/program (" << name << ", PID: " << pid
-                          << ") refused to stop. Try to kill!" << std::endl;
+                report(ReportKind::outWarning, "Warning: a chess engine/program (" + name +
+                                                   ", PID: " + std::to_string(pid) + ") refused to stop. Try to kill!");
                 link->process->kill(true);
             }
         }
         if (!waitLauncher(500)) {
-            std::cout << "Warning: a chess engine/program (" << name << ", PID: " << pid
-                      << ") refused to stop, it may be still running" << std::endl;
+            report(ReportKind::outWarning, "Warning: a chess engine/program (" + name + ", PID: " +
+                                               std::to_string(pid) + ") refused to stop, it may be still running");
             reportError("Engine " + name + " did not stop yet, wait for it!");
             // SIGTERM was not enough: no engine may keep its threads alive.
             hardKill();
@@ -251,7 +245,7 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         link->reaper.wait(process);
         setOwnerStopped();
     } catch (const std::exception& e) {
-        std::cerr << "Exception caught in Engine::kickStart: " << e.what() << std::endl;
+        report(ReportKind::error, std::string("Exception caught in Engine::kickStart: ") + e.what());
         setOwnerStopped();
     }
     {
@@ -566,7 +560,7 @@ bool Engine::engineMove_thread(const Move& move, const std::string& moveText, En
             std::lock_guard<std::mutex> guard(link->ownerMutex);
             if (link->owner) link->owner->engineMove(move, moveText, cs);
         } catch (const std::exception& e) {
-            std::cerr << "Exception caught in Engine::engineMove_thread: " << e.what() << std::endl;
+            report(ReportKind::error, std::string("Exception caught in Engine::engineMove_thread: ") + e.what());
         }
     }).detach();
     return true;

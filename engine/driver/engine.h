@@ -26,10 +26,6 @@ class Process;
 
 namespace quorvel {
 
-// Messages for the program's error list; the application installs the list's
-// add function (the engines sit below the library that owns the list).
-extern std::function<void(const std::string& message)> engineErrorReporter;
-
 class Engine : public CompPlayer {
 public:
     enum class SyncTask : int32_t { newGame = 0, go = 1 };

@@ -1,7 +1,8 @@
 #include "engine/jsontable/extjsontable.h"
 
+#include "core/report/report.h"
+
 #include <algorithm>
-#include <iostream>
 #include <map>
 
 #include <json/json.h>
@@ -25,8 +26,8 @@ std::string ExtJsonTable::getTableName(const Json::Value& obj)
         }
         return DefaultTableName;
     } catch (const Json::Exception& e) {
-        std::cerr << "Error: Engine::parseExtJson Exception when parsing json from stream - "
-                  << e.what() << std::endl;
+        report(ReportKind::error,
+               std::string("Error: Engine::parseExtJson Exception when parsing json from stream - ") + e.what());
         return std::string();
     }
 }

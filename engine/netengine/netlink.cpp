@@ -1,12 +1,12 @@
 #include "engine/netengine/netlink.h"
 
 #include <chrono>
-#include <iostream>
 #include <memory>
 
 #include <json/reader.h>
 
 #include "core/base/jsonable.h"
+#include "core/report/report.h"
 #include "engine/configs/configmng.h"
 #include "engine/netengine/netengine.h"
 #include "engine/pool/playermng.h"
@@ -220,7 +220,7 @@ void LoopbackNet::run()
                 try {
                     receiver(letter.from, message);
                 } catch (const std::exception& e) {
-                    std::cerr << "Exception caught in LoopbackNet: " << e.what() << std::endl;
+                    report(ReportKind::error, std::string("Exception caught in LoopbackNet: ") + e.what());
                 }
             }
         }

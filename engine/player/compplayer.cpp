@@ -1,12 +1,12 @@
 #include "engine/player/compplayer.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include <json/json.h>
 
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
+#include "core/report/report.h"
 
 namespace quorvel {
 
@@ -410,8 +410,8 @@ void CompPlayer::parseExtJson(const std::string& text)
             }
         }
     } catch (const Json::Exception& e) {
-        std::cerr << "Error: CompPlayer::parseExtJson Exception when parsing json from stream - " << e.what()
-                  << std::endl;
+        report(ReportKind::error,
+               std::string("Error: CompPlayer::parseExtJson Exception when parsing json from stream - ") + e.what());
     }
 }
 

@@ -1,11 +1,11 @@
 #include "engine/pool/playermng.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <random>
 #include <set>
 
+#include "core/report/report.h"
 #include "engine/configs/configmng.h"
 #include "engine/group/groupengine.h"
 #include "engine/netengine/netengine.h"
@@ -313,12 +313,12 @@ bool PlayerMng::removePlayer(Player* player)
         auto it = idMap.find(id);
         // The id alone could name another player: only this very object counts.
         if (it == idMap.end() || it->second != player) {
-            std::cout << "Error: player is missing from id-list - ignored: " << player->getName() << std::endl;
+            report(ReportKind::outError, "Error: player is missing from id-list - ignored: " + player->getName());
             return false;
         }
         auto pos = std::find(playerList.begin(), playerList.end(), player);
         if (pos == playerList.end()) {
-            std::cout << "Error: player is missing from vec - ignored: " << player->getName() << std::endl;
+            report(ReportKind::outError, "Error: player is missing from vec - ignored: " + player->getName());
             return false;
         }
         idMap.erase(it);
@@ -396,7 +396,8 @@ void PlayerMng::maintenance(bool)
         player->tick();
         if (deleteIfSafe(player)) {
             if (verbose) {
-                std::cout << "PlayerMng::maintenance, removed a hard player, remain: " << kept.size() << std::endl;
+                report(ReportKind::info,
+                       "PlayerMng::maintenance, removed a hard player, remain: " + std::to_string(kept.size()));
             }
         } else {
             kept.push_back(player);

@@ -1,10 +1,10 @@
 #include "engine/toolengines/enginerunner.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
 
@@ -82,8 +82,8 @@ void EngineRunner::engine_kickStart(const std::string& engineName, GameTimeContr
 
     Engine* engine = playerMng.createEngine(engineName);
     if (!engine) {
-        std::cout << "EngineRunner::engine_kickStart, engineName: " << engineName << " is NOT an engine!"
-                  << std::endl;
+        report(ReportKind::outError,
+               "EngineRunner::engine_kickStart, engineName: " + engineName + " is NOT an engine!");
         return;
     }
     record.engine = engine;
@@ -128,7 +128,7 @@ void EngineRunner::engine_changeState(const Player*, PlayerState)
 
 void EngineRunner::engine_madeMove(const Move&, const std::string&, int, double, int, int, EngineComputingState)
 {
-    std::cout << "EngineRunner::engine_madeMove" << std::endl;
+    report(ReportKind::info, "EngineRunner::engine_madeMove");
 }
 
 void EngineRunner::engine_log(const EngineLog&)

@@ -1,9 +1,8 @@
 #include "engine/uci/uciengine.h"
 
-#include <iostream>
-
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
@@ -445,7 +444,7 @@ void UciEngine::bestMove(int index, const std::string& line)
     }
     if (!engineMove(move, moveText, cs)) {
         stop();
-        std::cerr << "Illegal move detected: " << moveText << ", stopped the engine " << getName() << std::endl;
+        report(ReportKind::engineError, "Illegal move detected: " + moveText + ", stopped the engine " + getName());
         if (auto bundle = gameCallback.load()) {
             bundle->log(bundle->ownerGame, EngineLog(getAppName(), "Illegal move detected: " + moveText, LogType::error));
         }

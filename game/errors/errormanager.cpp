@@ -62,4 +62,28 @@ ErrorRecord ErrorMng::at(int index)
     return errorList[static_cast<size_t>(index)];
 }
 
+ErrorType errorTypeOfReport(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::systemError:
+        return ErrorType::system;
+    case ReportKind::engineError:
+        return ErrorType::engine;
+    case ReportKind::warning:
+    case ReportKind::outWarning:
+        return ErrorType::warning;
+    case ReportKind::info:
+        return ErrorType::info;
+    case ReportKind::error:
+    case ReportKind::outError:
+        break;
+    }
+    return ErrorType::application;
+}
+
+void addReportToErrorList(ReportKind kind, const std::string& text)
+{
+    errorMng.add(errorTypeOfReport(kind), text);
+}
+
 }  // namespace quorvel

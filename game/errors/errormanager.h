@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/report/report.h"
+
 namespace quorvel {
 
 enum class ErrorType : int32_t {
@@ -50,5 +52,11 @@ private:
 };
 
 extern ErrorMng errorMng;
+
+// The list's kind of a library message.
+ErrorType errorTypeOfReport(ReportKind kind);
+// The report sink of a start without the console: every library message
+// goes to the list.
+void addReportToErrorList(ReportKind kind, const std::string& text);
 
 }  // namespace quorvel

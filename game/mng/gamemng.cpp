@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <sstream>
 
+#include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
 #include "game/errors/errormanager.h"
@@ -14,18 +14,8 @@ namespace quorvel {
 
 namespace {
 
-// The engines sit below the error list, so the list's add function is handed
-// to them once, before the first tick can drive an engine.
-void installEngineErrorReporter()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        engineErrorReporter = [](const std::string& message) { errorMng.add(ErrorType::engine, message); };
-    });
-}
-
-// The books reach a game through this table: the game library sits below
-// the books, so the managers, which own both, hand it over.
+// The books reach a game through this table: the books sit beside the game
+// library, not above it, so the managers' library, which links both, fills it.
 constexpr BookGameAccess bookGameAccess = {
     [](Game* game) { return game->getBoard(); },
     [](Game* game, const Book* book) { game->probeMap_clear(book); },
@@ -56,6 +46,11 @@ bool isFree(std::mutex& mutex)
 
 }  // namespace
 
+void installBookGameAccess()
+{
+    Book::setGameAccess(&bookGameAccess);
+}
+
 void GameMng::handBack(Player* player)
 {
     if (!player) return;
@@ -66,7 +61,6 @@ void GameMng::handBack(Player* player)
 GameMng::GameMng() : listenerId(std::rand())
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    Book::setGameAccess(&bookGameAccess);
 
     gameCallback.logFuncs[listenerId] = [this](const Game* game, const EngineLog& log) { engineLog(game, log); };
     gameCallback.optionOverrideFuncs[listenerId] = [this](const Engine* engine, Option& option, bool gpu) {
@@ -136,7 +130,7 @@ Game* GameMng::createMatch(ChessVariant variant, GameType gameType, int idx, int
         ++createdGameCount;
         return game;
     } catch (const std::exception& e) {
-        std::cerr << "Exception caught in GameMng::createMatch: " << e.what() << std::endl;
+        report(ReportKind::error, std::string("Exception caught in GameMng::createMatch: ") + e.what());
     }
     return nullptr;
 }
@@ -166,7 +160,6 @@ bool GameMng::addGame(Game* game)
 
 void GameMng::startTicking()
 {
-    installEngineErrorReporter();
     std::lock_guard<std::mutex> guard(timerMutex);
     if (timerId.load() != noTimerId) return;
     tickActive = true;
@@ -344,9 +337,10 @@ Game* GameMng::getGameWithIdx(int idx) const
 void GameMng::printGameList() const
 {
     std::lock_guard<std::mutex> guard(gameListMutex);
-    std::cout << "GameMng::printGameList sz" << gameList.size() << std::endl;
+    report(ReportKind::info, "GameMng::printGameList sz" + std::to_string(gameList.size()));
     for (size_t i = 0; i < gameList.size(); ++i) {
-        std::cout << i << ", " << gameList[i]->getIdx() << ", " << gameList[i]->getIdNumber() << std::endl;
+        report(ReportKind::info, std::to_string(i) + ", " + std::to_string(gameList[i]->getIdx()) + ", " +
+                                     std::to_string(gameList[i]->getIdNumber()));
     }
 }
 

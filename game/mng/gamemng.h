@@ -274,4 +274,8 @@ private:
     TickTimer tickTimer;
 };
 
+// Lets the books reach the games (Book::setGameAccess); the program's
+// start-up calls it with the other hooks.
+void installBookGameAccess();
+
 }  // namespace quorvel

@@ -1,6 +1,5 @@
 // The game manager's JSON settings file: reading, writing, the built-in
 // default and the process-wide Syzygy settings.
-#include <iostream>
 
 #include <json/json.h>
 
@@ -9,6 +8,7 @@
 #include "core/base/helpers.h"
 #include "core/base/jsonable.h"
 #include "core/base/jsonfields.h"
+#include "core/report/report.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/gamemng.h"
 #include "game/tour/tourhooks.h"
@@ -136,7 +136,7 @@ Json::Value objectOf(const Json::Value& obj, const char* key)
 
 void printError(const std::string& text)
 {
-    std::cerr << text << std::endl;
+    report(ReportKind::error, text);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "game/model/game.h"
 
 #include <exception>
-#include <iostream>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "engine/player/compplayer.h"
 
 namespace quorvel {
@@ -302,7 +302,7 @@ void Game::kickStart()
         try {
             p->kickStart();
         } catch (const std::exception& e) {
-            std::cerr << "Exception caught in Game::kickStart: " << e.what() << "\n";
+            report(ReportKind::error, std::string("Exception caught in Game::kickStart: ") + e.what());
         }
     };
     if (analyser) {

@@ -2,10 +2,10 @@
 // its board and writes evaluations, comments and blunder marks into the
 // history, or follows the positions the board hands it (on the fly).
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "engine/pool/playermng.h"
@@ -301,7 +301,7 @@ void Game::analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex)
     }
     if (comparableScore(s) + comparableScore(t) < blunderThreshold) return;
 
-    std::cout << "Blunder detected" << std::endl;
+    report(ReportKind::info, "Blunder detected");
     std::string mark = "Blunder ";
     const int engineCount = analyser ? analyser->getEngineCount() : 0;
     if (engineCount >= 2 && static_cast<int>(engineIndex) < engineCount) {

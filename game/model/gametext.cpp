@@ -8,6 +8,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "game/model/game.h"
 #include "game/model/gamepgn.h"
 
@@ -106,7 +107,7 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
     std::unique_ptr<BoardCore> scratch;
     if (board) {
         if (board->variant != variant) {
-            fprintf(stderr, "Input board is incorrect on variant\n");
+            report(ReportKind::error, "Input board is incorrect on variant");
             return false;
         }
     } else {

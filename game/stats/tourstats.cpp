@@ -5,9 +5,9 @@
 
 #include "core/board/boardcore.h"
 #include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
-#include "game/tour/tourhooks.h"
 
 namespace quorvel {
 
@@ -233,7 +233,7 @@ EngineTechStats* TourStats::getStats(const std::string& engineName)
 void TourStats::setupAllElos()
 {
     for (auto& kv : playerMap) {
-        const Config* config = tourHooks().getConfig ? tourHooks().getConfig(kv.first) : nullptr;
+        const Config* config = configMng.get(kv.first);
         kv.second.configElo = config ? config->elo : 0;
     }
 }

@@ -2,8 +2,8 @@
 // player filters, and the random and carousel orderings.
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 
+#include "core/report/report.h"
 #include "game/tour/listshuffle.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourmngdata.h"
@@ -56,15 +56,17 @@ int TourMngData::createMatchList(std::vector<MatchRecord*>& list, bool create)
     const std::vector<std::string> names = knownNames();
     const int n = static_cast<int>(names.size());
     if (n < 2) {
-        std::cerr << "Error: not enough players (" << n << ") and/or unknown tournament type" << std::endl;
+        report(ReportKind::error,
+               "Error: not enough players (" + std::to_string(n) + ") and/or unknown tournament type");
         return 0;
     }
 
     const int64_t games = plannedGameCount(static_cast<int64_t>(n));
     if (games > MaxMatchListSize) {
         if (create) {
-            std::cerr << "Error: the tournament would have " << games << " games, more than the limit of "
-                      << MaxMatchListSize << ": lower \"games per pair\" or the number of players." << std::endl;
+            report(ReportKind::error, "Error: the tournament would have " + std::to_string(games) +
+                                          " games, more than the limit of " + std::to_string(MaxMatchListSize) +
+                                          ": lower \"games per pair\" or the number of players.");
         }
         return 0;
     }
@@ -98,7 +100,7 @@ int TourMngData::createMatchList(std::vector<MatchRecord*>& list, bool create)
             if (gauntletNameSet.count(names[i])) gauntletIdx.push_back(i);
         }
         if (gauntletIdx.empty()) {
-            if (create) std::cerr << "Error: missing engine configuration for name (case sensitive): " << std::endl;
+            if (create) report(ReportKind::error, "Error: missing engine configuration for name (case sensitive): ");
             return 0;
         }
         for (int g : gauntletIdx) {

@@ -7,6 +7,7 @@
 #include "core/board/chessboard.h"
 #include "core/text/pgnreader.h"
 #include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/tour/tourhooks.h"
 
@@ -88,11 +89,9 @@ void MatchRecord::swapPlayers()
 void MatchRecord::detectGpuHuman()
 {
     gpu = false;
-    const auto& hooks = tourHooks();
-    if (!hooks.getConfig) return;
     // Black's configuration decides first; one detection sets one flag at most.
     for (int sd = 0; sd < 2; ++sd) {
-        const Config* config = hooks.getConfig(players[sd]);
+        const Config* config = configMng.get(players[sd]);
         if (!config) continue;
         if (config->gpu) {
             gpu = true;

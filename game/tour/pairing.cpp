@@ -2,9 +2,9 @@
 // pair, knockout winners, tie-break games and the next round.
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 
+#include "core/report/report.h"
 #include "game/tour/listshuffle.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/pairmatcher.h"
@@ -128,7 +128,7 @@ int TourMngData::pairingMatchList(std::vector<MatchRecord*>& list, std::vector<T
                     if (byeCountMap[players[i].name] < byeCountMap[players[bye].name]) bye = i;
                 }
                 byeCountMap[players[bye].name] += 1;
-                std::cerr << "Warning: all players have been bye (odd players who got free wins)." << std::endl;
+                report(ReportKind::warning, "Warning: all players have been bye (odd players who got free wins).");
             }
         } else {
             bye = 0;
@@ -177,7 +177,7 @@ int TourMngData::pairingMatchList(std::vector<MatchRecord*>& list, std::vector<T
     std::vector<unsigned long long> best, current;
     std::set<int> used;
     if (!pairingMatchListRecusive(best, current, used, players, playedPairs, mode)) {
-        std::cerr << "Error: cannot arrange for some games." << std::endl;
+        report(ReportKind::error, "Error: cannot arrange for some games.");
     }
 
     if (create) scheduleSwissPairs(list, players, best, round);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 
 #include "core/base/jsonable.h"
 #include "core/base/jsonfields.h"
+#include "core/report/report.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourhooks.h"
@@ -32,8 +33,7 @@ TourMngData::TourMngData() : variant(chessVariant) {}
 
 bool TourMngData::verifyName(const std::string& name)
 {
-    const auto& hooks = tourHooks();
-    return hooks.nameExists(name) || RemotePlayer::isRemoteName(name);
+    return configMng.isNameExistent(name) || RemotePlayer::isRemoteName(name);
 }
 
 void TourMngData::loadJson_playerTimerId(const Json::Value& root, std::map<std::string, int>& map)
@@ -101,8 +101,8 @@ bool TourMngData::loadJson(const Json::Value& obj)
                     playerErrors.push_back("player " + name + " is named more than once in \"players\"");
                 }
             } else {
-                std::cerr << "Error: player " << name
-                          << " (in \"players\") is not existent in engine configurations." << std::endl;
+                report(ReportKind::error,
+                       "Error: player " + name + " (in \"players\") is not existent in engine configurations.");
                 playerErrors.push_back("player " + name + " (in \"players\") is not in the engine configurations");
             }
         }
@@ -139,25 +139,24 @@ bool TourMngData::loadJson(const Json::Value& obj)
                 if (verifyName(name)) {
                     inclusivePlayers.insert(name);
                 } else {
-                    std::cerr << "Error: player " << name
-                              << " (in \"inclusive Players\") is not existent in engine configurations." << std::endl;
+                    report(ReportKind::error,
+                           "Error: player " + name +
+                               " (in \"inclusive Players\") is not existent in engine configurations.");
                 }
             }
         }
         if (inclusiveMode && hooks.isVerbose()) {
-            std::cout << "Warning: inclusive mode is on. Matchs are played only if they have players in inclusive list"
-                      << std::endl;
+            report(ReportKind::outWarning,
+                   "Warning: inclusive mode is on. Matchs are played only if they have players in inclusive list");
         }
     }
 
     if (participantList.empty()) {
         if (hooks.isVerbose()) {
-            std::cerr << "Warning: missing parametter \"players\". Will use all players in configure instead."
-                      << std::endl;
+            report(ReportKind::warning,
+                   "Warning: missing parametter \"players\". Will use all players in configure instead.");
         }
-        if (hooks.nameList) {
-            for (const auto& name : hooks.nameList(chessVariant)) participantList.push_back(name);
-        }
+        for (const auto& name : configMng.nameList(chessVariant)) participantList.push_back(name);
     }
     return true;
 }

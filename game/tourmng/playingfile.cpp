@@ -17,9 +17,10 @@
 #include "core/base/jsonfields.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
-#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
 
 namespace quorvel {
@@ -35,7 +36,7 @@ bool readResumeFromStdin()
         if (line == "y" || line == "yes") return true;
         if (line == "n" || line == "no") return false;
     }
-    std::cout << "No answer before the end of input: the last tournament is not resumed." << std::endl;
+    report(ReportKind::info, "No answer before the end of input: the last tournament is not resumed.");
     return false;
 }
 
@@ -166,15 +167,16 @@ bool TourMng::loadMatchRecords(bool yes, const ResumeQuestion& ask)
     const std::string why = readPlayingFile(path, json, records);
     if (why.empty()) return takeOverMatchRecords(json, records, yes, ask, std::string());
 
-    std::cerr << "Error: the playing file " << path << " cannot be read: " << why << "." << std::endl;
+    report(ReportKind::error, "Error: the playing file " + path + " cannot be read: " + why + ".");
     for (const std::string& backup : backupMng.backupPathsNewestFirst()) {
         if (!readPlayingFile(backup, json, records).empty()) continue;
-        std::cout << "Warning: the tournament is taken from the backup " << backup << "." << std::endl;
+        report(ReportKind::outWarning, "Warning: the tournament is taken from the backup " + backup + ".");
         return takeOverMatchRecords(json, records, yes, ask, path);
     }
-    std::cerr << "Error: no backup of the playing file in " << backupMng.backupFolder
-              << " reads cleanly: the tournament is not resumed and no file is changed. Mend or remove "
-              << path << ", or start a new tournament with -no." << std::endl;
+    report(ReportKind::error,
+           "Error: no backup of the playing file in " + backupMng.backupFolder +
+               " reads cleanly: the tournament is not resumed and no file is changed. Mend or remove " + path +
+               ", or start a new tournament with -no.");
     resumeRefused = true;
     return false;
 }
@@ -186,7 +188,7 @@ bool TourMng::loadMatchRecords(const std::string& path, bool yes)
     std::vector<MatchRecord*> records;
     const std::string why = readPlayingFile(path, json, records);
     if (!why.empty()) {
-        std::cerr << "Error: " << path << " cannot be read: " << why << "." << std::endl;
+        report(ReportKind::error, "Error: " + path + " cannot be read: " + why + ".");
         return false;
     }
     return takeOverMatchRecords(json, records, yes, ResumeQuestion(), std::string());
@@ -202,7 +204,7 @@ bool TourMng::loadMatchRecords(const Json::Value& json, bool yes, const ResumeQu
     std::vector<std::string> errors;
     std::vector<MatchRecord*> records = straightLoadMatchRecords(fileVariant(json), json, &errors);
     if (!errors.empty()) {
-        for (const auto& e : errors) std::cerr << "Error: " << e << "." << std::endl;
+        for (const auto& e : errors) report(ReportKind::error, "Error: " + e + ".");
         deleteRecords(records);
         return false;
     }
@@ -211,10 +213,9 @@ bool TourMng::loadMatchRecords(const Json::Value& json, bool yes, const ResumeQu
 
 std::vector<std::string> TourMng::missingPlayers(const std::vector<MatchRecord*>& records)
 {
-    const auto& hooks = tourHooks();
     std::vector<std::string> missing;
     for (const std::string& name : getRealParticipantList(records)) {
-        if (!hooks.nameExists(name) && !RemotePlayer::isRemoteName(name)) missing.push_back(name);
+        if (!configMng.isNameExistent(name) && !RemotePlayer::isRemoteName(name)) missing.push_back(name);
     }
     return missing;
 }
@@ -229,7 +230,7 @@ void TourMng::setUnreadableFileAside(const std::string& path)
     std::string aside = path + ".unreadable";
     for (int k = 1; taken(aside) && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
     renameFile(path, aside);
-    std::cout << "Warning: the unreadable playing file is kept as " << aside << "." << std::endl;
+    report(ReportKind::outWarning, "Warning: the unreadable playing file is kept as " + aside + ".");
 }
 
 bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRecord*>& records, bool yes,
@@ -241,9 +242,10 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         if (!missing.empty()) {
             std::string list;
             for (const auto& name : missing) list += (list.empty() ? "" : ", ") + name;
-            std::cerr << "Error: the playing file names player" << (missing.size() > 1 ? "s" : "") << " missing from "
-                      << "the engine configurations (" << engineConfigPath << "): " << list
-                      << ". The tournament is not resumed and no file is changed." << std::endl;
+            report(ReportKind::error, std::string("Error: the playing file names player") +
+                                          (missing.size() > 1 ? "s" : "") +
+                                          " missing from the engine configurations (" + engineConfigPath +
+                                          "): " + list + ". The tournament is not resumed and no file is changed.");
             deleteRecords(records);
             resumeRefused = true;
             return false;
@@ -299,7 +301,7 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
     if (!askResume(yes, ask)) {
         deleteRecords(records);
         retire();
-        std::cout << "Discarded last tournament!" << std::endl;
+        report(ReportKind::info, "Discarded last tournament!");
         return false;
     }
     if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
@@ -339,7 +341,7 @@ std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant
 {
     std::vector<std::string> errors;
     auto records = straightLoadMatchRecords(variant, json, &errors);
-    for (const auto& e : errors) std::cerr << "Error: " << e << "." << std::endl;
+    for (const auto& e : errors) report(ReportKind::error, "Error: " + e + ".");
     return records;
 }
 
@@ -369,7 +371,7 @@ std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant
         }
         records.push_back(new MatchRecord(record));
         if (!seen.insert(record.gameIdx).second) {
-            std::cerr << "Error: Duplicated gameIdx in tour records" << std::endl;
+            report(ReportKind::error, "Error: Duplicated gameIdx in tour records");
             duplicated = true;
         }
     }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -82,8 +81,7 @@ void TourMng::reportWriteFailure(const std::string& what, const std::string& pat
 {
     writeFailed = true;
     const std::string message = "Error: cannot write the " + what + " " + path + ": " + reason;
-    errorMng.add(ErrorType::system, message);
-    std::cerr << message << std::endl;
+    report(ReportKind::systemError, message);
 }
 
 bool TourMng::checkFilesWritable()

@@ -10,6 +10,7 @@
 #include "core/base/helpers.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/model/gamepgn.h"
@@ -108,7 +109,7 @@ bool TourMng::start(const std::string& path, bool yes, bool no, const ResumeQues
         Json::Value json;
         std::string why;
         if (!JsonSavable::loadFromJsonFile(path, json, why)) {
-            std::cerr << "Error: cannot read the tournament file " << path << ": " << why << "." << std::endl;
+            report(ReportKind::error, "Error: cannot read the tournament file " + path + ": " + why + ".");
             return false;
         }
     }
@@ -134,7 +135,7 @@ bool TourMng::enginesCanStart(const std::vector<std::string>& names) const
         if (!config) continue;
         const std::string problem = config->startProblem();
         if (problem.empty()) continue;
-        std::cerr << "Error: engine " << name << " cannot be started: " << problem << "." << std::endl;
+        report(ReportKind::error, "Error: engine " + name + " cannot be started: " + problem + ".");
         ok = false;
     }
     return ok;
@@ -255,7 +256,7 @@ void TourMng::finish()
     saveAllEngineLogs();
     GameMng::shutdown();
     const int code = failed || writeFailed.load() ? 1 : 0;
-    if (code != 0) std::cerr << "Error: the tournament finished, but not every file could be written." << std::endl;
+    if (code != 0) report(ReportKind::error, "Error: the tournament finished, but not every file could be written.");
     if (endProgram) {
         endProgram(code);
     } else {
@@ -481,7 +482,7 @@ void TourMng::playMatch(MatchRecord* record)
                            nullptr, &runningTourData.timeControllerRecord);
     }
     if (!game) {
-        std::cerr << "Error: match record invalid or missing players " << record->toString() << std::endl;
+        report(ReportKind::error, "Error: match record invalid or missing players " + record->toString());
         record->state = MatchRecord::error;
         return;
     }

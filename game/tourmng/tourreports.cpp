@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 #include "core/text/pgnwriter.h"
 #include "engine/configs/configmng.h"
 #include "game/model/game.h"
@@ -443,7 +443,7 @@ void TourMng::generateTestResults()
 
 void TourMng::showPathInfo(const std::string& name, const std::string& path, bool on)
 {
-    std::cout << " " << name << ": " << (path.empty() ? "<empty>" : path) << ", " << (on ? "on" : "off") << std::endl;
+    report(ReportKind::info, " " + name + ": " + (path.empty() ? "<empty>" : path) + ", " + (on ? "on" : "off"));
 }
 
 }  // namespace quorvel

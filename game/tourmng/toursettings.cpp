@@ -1,12 +1,12 @@
 // The tournament settings file: the game manager's part, the tournament
 // definition, then the tournament manager's own keys in "base".
 #include <algorithm>
-#include <iostream>
 
 #include <json/json.h>
 
 #include "core/base/helpers.h"
 #include "core/base/jsonfields.h"
+#include "core/report/report.h"
 #include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
 
@@ -51,20 +51,20 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
     if (!playerErrors.empty() && consoleMode) {
         std::string text;
         for (const auto& e : playerErrors) text += (text.empty() ? "" : "; ") + e;
-        std::cerr << "Error: the tournament cannot be played with these players: " << text << "." << std::endl;
+        report(ReportKind::error, "Error: the tournament cannot be played with these players: " + text + ".");
         return false;
     }
 
     if (participantList.size() < 2) {
         if (consoleMode || tourHooks().isVerbose()) {
-            std::cerr << "Error: number of players in parametter \"players\" is not enough for a tournament!"
-                      << std::endl;
+            report(ReportKind::error,
+                   "Error: number of players in parametter \"players\" is not enough for a tournament!");
         }
         return false;
     }
     if (type == TourType::unknown && consoleMode) {
-        std::cerr << "Error: missing parametter \"type\" or it is incorrect (should be \"roundrobin\", \"knockout\")!"
-                  << std::endl;
+        report(ReportKind::error,
+               "Error: missing parametter \"type\" or it is incorrect (should be \"roundrobin\", \"knockout\")!");
         return false;
     }
 

@@ -11,13 +11,15 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/base/helpers.h"
-#include "enginetesthelper.h"
+#include "core/report/report.h"
 #include "engine/uci/uciengine.h"
+#include "enginetesthelper.h"
 
 using namespace quorvel;
 using enginetest::TestGame;
@@ -309,10 +311,15 @@ TEST(EngineDriver, DestructorBoundsItsWaitForAnEngineIgnoringSigterm)
         auto e = startFake(game, "ignoreterm");
         ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
         pid = e->getPid();
+        std::mutex reportedMutex;
         std::vector<std::string> reported;
-        engineErrorReporter = [&reported](const std::string& m) { reported.push_back(m); };
-        e.reset();
-        engineErrorReporter = nullptr;
+        {
+            quorvel::ScopedReportSink sink([&](quorvel::ReportKind kind, const std::string& m) {
+                std::lock_guard<std::mutex> lock(reportedMutex);
+                if (kind == quorvel::ReportKind::engineError) reported.push_back(m);
+            });
+            e.reset();
+        }
         EXPECT_EQ(reported, (std::vector<std::string>{"Engine fake-ignoreterm did not stop yet, wait for it!",
                                                       "Engine fake-ignoreterm has stopped!"}));
     }

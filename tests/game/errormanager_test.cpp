@@ -97,3 +97,31 @@ TEST(ErrorManager, GlobalManagerExists)
     EXPECT_EQ(errorMng.size(), before + 1);
     EXPECT_EQ(errorMng.at(errorMng.size() - 1).getErrorTypeString(), getAppName());
 }
+
+// The sink of a windowless start: each kind of library message lands in the
+// list under its own kind, with its text unchanged.
+TEST(ErrorManager, ReportSinkKeepsTheKindAndText)
+{
+    struct Case {
+        ReportKind kind;
+        ErrorType type;
+    };
+    const Case cases[] = {
+        {ReportKind::error, ErrorType::application},
+        {ReportKind::systemError, ErrorType::system},
+        {ReportKind::engineError, ErrorType::engine},
+        {ReportKind::warning, ErrorType::warning},
+        {ReportKind::info, ErrorType::info},
+        {ReportKind::outWarning, ErrorType::warning},
+        {ReportKind::outError, ErrorType::application},
+    };
+    ScopedReportSink sink(addReportToErrorList);
+    for (const auto& c : cases) {
+        const int before = errorMng.size();
+        report(c.kind, "engine x refused to stop");
+        ASSERT_EQ(errorMng.size(), before + 1);
+        const ErrorRecord record = errorMng.at(before);
+        EXPECT_EQ(record.errorType, c.type) << static_cast<int>(c.kind);
+        EXPECT_EQ(record.message, "engine x refused to stop");
+    }
+}

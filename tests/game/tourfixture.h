@@ -1,26 +1,17 @@
 #pragma once
-// A small engine-configuration list behind the tournament hooks, so the
-// tournament tests see "known" players without the configuration manager.
-#include <algorithm>
-#include <cctype>
-#include <map>
+// A small list of engine configurations loaded into the program's
+// configuration manager, so the tournament tests see "known" players.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/base/helpers.h"
 #include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "game/tour/matchrecord.h"
 #include "game/tour/tourhooks.h"
 
 namespace qvgtour {
-
-inline std::string lowered(std::string s)
-{
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 class TourFixture : public ::testing::Test {
 protected:
@@ -28,37 +19,36 @@ protected:
     {
         setEngines({"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"});
         auto& hooks = quorvel::tourHooks();
-        hooks.isNameExistent = [this](const std::string& n) { return configs.count(lowered(n)) > 0; };
-        hooks.nameList = [this](quorvel::ChessVariant) { return engineOrder; };
-        hooks.getConfig = [this](const std::string& n) -> const quorvel::Config* {
-            auto it = configs.find(lowered(n));
-            return it == configs.end() ? nullptr : &it->second;
-        };
         hooks.addEngineStats = nullptr;
         hooks.verbose = nullptr;
     }
 
     void TearDown() override
     {
+        quorvel::configMng.clear();
         quorvel::tourHooks() = quorvel::TourHooks();
         for (auto* r : list) delete r;
         list.clear();
     }
 
+    // The configuration manager then holds exactly these engines; the list
+    // names them in the manager's order (by name, without letter case).
     void setEngines(const std::vector<std::string>& names)
     {
-        configs.clear();
-        engineOrder = names;
+        quorvel::configMng.clear();
         for (const auto& n : names) {
-            quorvel::Config c;
-            c.name = n;
-            configs[lowered(n)] = c;
+            auto* c = new quorvel::Config();
+            c->name = c->fullName = n;
+            c->protocol = quorvel::Protocol::uci;
+            c->command = "/bin/true";
+            c->detailsPending = false;
+            ASSERT_TRUE(quorvel::configMng.insert(c, true)) << n;
         }
+        engineOrder = quorvel::configMng.nameList(quorvel::chessVariant);
     }
 
-    quorvel::Config& config(const std::string& name) { return configs[lowered(name)]; }
+    quorvel::Config& config(const std::string& name) { return *quorvel::configMng.get(name); }
 
-    std::map<std::string, quorvel::Config> configs;
     std::vector<std::string> engineOrder;
     std::vector<quorvel::MatchRecord*> list;
 };

@@ -9,8 +9,8 @@
 
 #include "core/base/helpers.h"
 #include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "game/stats/tourstats.h"
-#include "game/tour/tourhooks.h"
 #include "gametesthelper.h"
 
 using namespace quorvel;
@@ -45,20 +45,19 @@ const char* techIntro =
     "\nTech (average nodes, depths, time/m per move, others per game), counted for computing moves only, "
     "ignored moves with zero nodes:\n";
 
-class TourStatsHooks : public ::testing::Test {
+class TourStatsConfigs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto& hooks = tourHooks();
-        hooks.getConfig = [this](const std::string& n) -> const Config* {
-            return n == "E1" ? &e1 : nullptr;
-        };
-        e1.name = "E1";
-        e1.elo = 3100;
+        auto* e1 = new Config();
+        e1->name = e1->fullName = "E1";
+        e1->protocol = Protocol::uci;
+        e1->command = "/bin/true";
+        e1->detailsPending = false;
+        e1->elo = 3100;
+        ASSERT_TRUE(configMng.insert(e1, true));
     }
-    void TearDown() override { tourHooks() = TourHooks(); }
-
-    Config e1;
+    void TearDown() override { configMng.remove("E1"); }
 };
 
 }  // namespace
@@ -189,7 +188,7 @@ TEST(TourStats, CrossTableAndMatchDetails)
     EXPECT_EQ(stats.getStats("A"), nullptr);
 }
 
-TEST_F(TourStatsHooks, RemoteNamesReducedOnlyWhenAsked)
+TEST_F(TourStatsConfigs, RemoteNamesReducedOnlyWhenAsked)
 {
     TourStats stats;
     stats.distinguishRemotes = false;

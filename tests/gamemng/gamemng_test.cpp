@@ -136,20 +136,6 @@ TEST(GameMngTicking, StopWaitsForTheTickUnderWay)
     EXPECT_EQ(mng.finished.load(), finished);
 }
 
-TEST(GameMngTicking, InstallsTheEngineErrorReporter)
-{
-    ProbeMng mng;
-    mng.startTicking();
-    mng.stopTicking();
-    ASSERT_TRUE(static_cast<bool>(engineErrorReporter));
-    const int before = errorMng.size();
-    engineErrorReporter("engine x refused to stop");
-    ASSERT_EQ(errorMng.size(), before + 1);
-    const ErrorRecord record = errorMng.at(errorMng.size() - 1);
-    EXPECT_EQ(record.errorType, ErrorType::engine);
-    EXPECT_EQ(record.message, "engine x refused to stop");
-}
-
 TEST(GameMngGames, CreateListAndLookUp)
 {
     ProbeMng mng;
@@ -549,6 +535,7 @@ TEST(GameMngGames, BookProbeGoesToTheManagersBooks)
     const std::string bookPath = "/usr/share/games/gnuchess/book.bin";
     if (!std::ifstream(bookPath)) GTEST_SKIP() << "book missing: " << bookPath;
     installBookFactories();
+    installBookGameAccess();
     ProbeMng mng;
     Game* game = humanGame(mng, GameType::normal);
     ASSERT_NE(game, nullptr);

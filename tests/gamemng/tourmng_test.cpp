@@ -380,14 +380,6 @@ void addEngine(const std::string& name, const std::string& program, Protocol pro
     ASSERT_TRUE(configMng.insert(config, true));
 }
 
-void hooksToConfigs()
-{
-    auto& hooks = tourHooks();
-    hooks.isNameExistent = [](const std::string& n) { return configMng.isNameExistent(n); };
-    hooks.getConfig = [](const std::string& n) -> const Config* { return configMng.get(n); };
-    hooks.nameList = [](ChessVariant v) { return configMng.nameList(v); };
-}
-
 // The tests of the manager's bookkeeping allow a generous margin, so a
 // machine busy with other work does not decide their games on time; the
 // time-loss test itself keeps a small one.
@@ -550,13 +542,11 @@ protected:
         addEngine("tmng-sf-b", sf, Protocol::uci);
         addEngine("tmng-sf-c", sf, Protocol::uci);
         addEngine("tmng-fm", fm, Protocol::wb);
-        hooksToConfigs();
         tourFileMng.folder = dir.path();
     }
     void TearDown() override
     {
         for (const char* n : {"tmng-sf-a", "tmng-sf-b", "tmng-sf-c", "tmng-fm"}) configMng.remove(n);
-        tourHooks() = TourHooks();
         tourFileMng.folder.clear();
     }
 

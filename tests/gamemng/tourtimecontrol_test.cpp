@@ -13,7 +13,6 @@
 #include <json/json.h>
 
 #include "engine/configs/configmng.h"
-#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
 #include "tests/common/filehooks.h"
@@ -46,16 +45,11 @@ protected:
         sf = qvgtest::findProgram("stockfish");
         if (sf.empty()) GTEST_SKIP() << "stockfish missing";
         qvgtest::installFileHooks();
-        auto& hooks = tourHooks();
-        hooks.isNameExistent = [](const std::string& n) { return configMng.isNameExistent(n); };
-        hooks.getConfig = [](const std::string& n) -> const Config* { return configMng.get(n); };
-        hooks.nameList = [](ChessVariant v) { return configMng.nameList(v); };
         tourFileMng.folder = dir.path();
     }
     void TearDown() override
     {
         for (const char* n : {"ttc-white", "ttc-black"}) configMng.remove(n);
-        tourHooks() = TourHooks();
         tourFileMng.folder.clear();
     }
 

@@ -18,6 +18,7 @@
 
 #include "book/manager/bookmng.h"
 #include "book/polyglot/bookpolyglot.h"
+#include "game/mng/gamemng.h"
 #include "panelhost.h"
 #include "panels/bookmoves/bookmovetablemodel.h"
 #include "panels/bookmoves/bookmovewidget.h"
@@ -70,6 +71,7 @@ protected:
     void SetUp() override
     {
         PanelHostFixture::SetUp();
+        quorvel::installBookGameAccess();
         polyglot = qvgtest::findProgram("polyglot");
         if (polyglot.empty()) GTEST_SKIP() << "program not installed: polyglot";
         std::ofstream(dir.file("games.pgn")) << gamesPgn();
