@@ -22,7 +22,6 @@
 #include "common/settingsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
-#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourmng.h"
 #include "tourui/create/createtourwidget.h"
 #include "tourui/model/tourenginemodel.h"
@@ -63,10 +62,6 @@ protected:
     {
         SettingsFixture::SetUp();
         qvgtest::installFileHooks();
-        // What the program's start-up gives the tournament: its engine names.
-        quorvel::tourHooks().isNameExistent = [](const std::string& name) {
-            return quorvel::configMng.isNameExistent(name);
-        };
         if (!stringLib) stringLib = new StringLib(qApp);
         if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
         quorvel::chessVariant = quorvel::ChessVariant::standard;

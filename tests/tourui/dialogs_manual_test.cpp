@@ -10,7 +10,6 @@
 #include "dialogsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
-#include "game/tour/tourhooks.h"
 #include "game/tourmng/tourfilemng.h"
 #include "tourui/dialogs/manuallyadjudicatedlg.h"
 
@@ -105,10 +104,6 @@ protected:
             config->detailsPending = false;
             ASSERT_TRUE(quorvel::configMng.insert(config, true));
         }
-        auto& hooks = quorvel::tourHooks();
-        hooks.isNameExistent = [](const std::string& n) { return quorvel::configMng.isNameExistent(n); };
-        hooks.getConfig = [](const std::string& n) -> const quorvel::Config* { return quorvel::configMng.get(n); };
-        hooks.nameList = [](quorvel::ChessVariant v) { return quorvel::configMng.nameList(v); };
         quorvel::tourFileMng.folder = dir.path();
     }
     void TearDown() override
@@ -116,7 +111,6 @@ protected:
         if (!sf.empty()) {
             tourMng.shutdownTour();
             for (const char* name : names) quorvel::configMng.remove(name);
-            quorvel::tourHooks() = quorvel::TourHooks();
             quorvel::tourFileMng.folder.clear();
         }
         DialogsFixture::TearDown();
