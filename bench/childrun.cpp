@@ -1,10 +1,17 @@
 #include "bench/childrun.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 
 namespace qvgbench {
@@ -27,6 +34,44 @@ bool runChildJob(const QString& childJob, long long run, QMap<QString, QString>&
     for (const QString& line : QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n')) {
         const QStringList kv = line.split(": ");
         if (kv.size() == 2) values.insert(kv[0], kv[1]);
+    }
+    return true;
+}
+
+int childProcesses(const std::string& program)
+{
+    int count = 0;
+    const std::string me = std::to_string(getpid());
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    while (dirent* e = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        FILE* f = std::fopen(("/proc/" + std::string(e->d_name) + "/stat").c_str(), "r");
+        if (!f) continue;
+        char buf[512] = {0};
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        const std::string text(buf, n);
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        const size_t ppidAt = text.find(' ', close + 2);
+        if (ppidAt == std::string::npos) continue;
+        const std::string ppid = text.substr(ppidAt + 1, text.find(' ', ppidAt + 1) - ppidAt - 1);
+        if (ppid == me && name.find(program) != std::string::npos) ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+bool waitUntil(const std::function<bool()>& pred, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > boundMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
     }
     return true;
 }

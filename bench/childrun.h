@@ -5,10 +5,19 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+#include <string>
+
 namespace qvgbench {
 
 // False, after a message naming the job and the run, when the child did not
 // end within two minutes. Needs a QCoreApplication.
 bool runChildJob(const QString& childJob, long long run, QMap<QString, QString>& values);
+
+// Running children of this process whose name holds program (engines left).
+int childProcesses(const std::string& program);
+
+// Turns the event loop until pred holds; false after boundMs.
+bool waitUntil(const std::function<bool()>& pred, int boundMs);
 
 }  // namespace qvgbench

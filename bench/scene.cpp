@@ -26,6 +26,7 @@
 #include "uikit/config/configpath.h"
 #include "app/dialogs/windowservices.h"
 #include "bench/benchjob.h"
+#include "bench/childrun.h"
 #include "board/item/boardg.h"
 #include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
@@ -46,6 +47,8 @@
 namespace {
 
 using namespace quorvel;
+using qvgbench::childProcesses;
+using qvgbench::waitUntil;
 
 struct QuietSound : SoundSink {
     int played = 0;
@@ -60,44 +63,6 @@ struct QuietSound : SoundSink {
 struct QuietSpeech : SpeechSink {
     void speak(const QString&) override {}
 };
-
-int childProcesses(const std::string& program)
-{
-    int count = 0;
-    const std::string me = std::to_string(getpid());
-    DIR* proc = opendir("/proc");
-    if (!proc) return 0;
-    while (dirent* e = readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-        FILE* f = std::fopen(("/proc/" + std::string(e->d_name) + "/stat").c_str(), "r");
-        if (!f) continue;
-        char buf[512] = {0};
-        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-        std::fclose(f);
-        const std::string text(buf, n);
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        const std::string name = text.substr(open + 1, close - open - 1);
-        const size_t ppidAt = text.find(' ', close + 2);
-        if (ppidAt == std::string::npos) continue;
-        const std::string ppid = text.substr(ppidAt + 1, text.find(' ', ppidAt + 1) - ppidAt - 1);
-        if (ppid == me && name.find(program) != std::string::npos) ++count;
-    }
-    closedir(proc);
-    return count;
-}
-
-bool waitUntil(const std::function<bool()>& pred, int boundMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The application, settings, bus and sinks every scene job needs.
 struct SceneBench {
