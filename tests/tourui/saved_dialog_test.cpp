@@ -27,7 +27,9 @@ protected:
     void SetUp() override
     {
         EditingFixture::SetUp();
-        WindowServices::instance = &starting;
+        // Made after the fixture's application: it is a widget.
+        starting = std::make_unique<StartingWindow>();
+        WindowServices::instance = starting.get();
         tourMng.jsonPath = dir.file("quorveltour.json");
         tourMng.runningTourData.type = TourType::roundRobin;
         tourMng.runningTourData.participantList = {"A", "B"};
@@ -38,6 +40,7 @@ protected:
         tourMng.jsonPath.clear();
         tourMng.runningTourData = TourMngData();
         WindowServices::instance = window.get();
+        starting.reset();
         EditingFixture::TearDown();
     }
 
@@ -61,7 +64,7 @@ protected:
         return -1;
     }
 
-    StartingWindow starting;
+    std::unique_ptr<StartingWindow> starting;
 };
 
 TEST_F(SavedDialog, KeptRowsSurviveRemoveAll)
@@ -112,7 +115,7 @@ TEST_F(SavedDialog, LoadIsRefusedWhilePlaying)
     emit dlg.tableView->doubleClicked(dlg.model->index(rowOfIdx(0), 1));
     EXPECT_TRUE(answers.boxes.empty());
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 3);
-    EXPECT_TRUE(starting.starts.empty());
+    EXPECT_TRUE(starting->starts.empty());
 }
 
 TEST_F(SavedDialog, DamagedFileIsReportedAndAGoodOneLoads)
@@ -130,7 +133,7 @@ TEST_F(SavedDialog, DamagedFileIsReportedAndAGoodOneLoads)
         EXPECT_TRUE(answers.boxes[0].text.contains(QString::fromStdString(damaged)));
     }
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 5);
-    EXPECT_TRUE(starting.starts.empty());
+    EXPECT_TRUE(starting->starts.empty());
 
     // A good file: the current one is kept, the chosen one loads and shows.
     saveTournament(2, 1);   // file 2
@@ -145,7 +148,7 @@ TEST_F(SavedDialog, DamagedFileIsReportedAndAGoodOneLoads)
     }
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 2);
     EXPECT_EQ(tourMng.fileIdx, 2);
-    EXPECT_EQ(starting.starts, std::vector<bool>{false});
+    EXPECT_EQ(starting->starts, std::vector<bool>{false});
     EXPECT_EQ(recordsInFile(playingFilePath()), 2);
     tourviews::waitUntil([] { return false; }, 150);   // the deferred refresh
     const int current = rowOfIdx(2);
