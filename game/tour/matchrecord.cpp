@@ -9,7 +9,6 @@
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
-#include "game/tour/tourhooks.h"
 
 namespace quorvel {
 
@@ -233,8 +232,6 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
             std::lock_guard<std::mutex> lock(board->dataMutex);
             gameMoves = board->histList;
         }
-        const auto& hooks = tourHooks();
-        if (hooks.addEngineStats) hooks.addEngineStats(this);
     }
 
     state = result.result != ResultType::noresult ? completed : unplayed;

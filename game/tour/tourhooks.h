@@ -1,16 +1,11 @@
 #pragma once
-// What the tournament code asks of the tournament manager and the program,
-// without linking to them: the program's start-up fills these in
-// (installProgramHooks).  Unset entries answer "no" or do nothing.
+// What the tournament code asks of the program without linking to it: the
+// program's start-up fills it in (installProgramHooks).  Unset, it answers "no".
 #include <functional>
 
 namespace quorvel {
 
-class MatchRecord;
-
 struct TourHooks {
-    // The tournament manager's technical statistics of a loaded record.
-    std::function<void(const MatchRecord*)> addEngineStats;
     // The program's verbose flag: warnings go to the console when set.
     std::function<bool()> verbose;
 

@@ -191,10 +191,7 @@ TEST_F(MatchRecordTest, FullElementRoundTrips)
                              R"(", "startMoves": "c7c5 ", "gameMoves": "c7c5 g1f3 {+0.25/12 1.5s} d7d6",
                              "timerIds": [1, 2], "result": "0-1", "reason": "resign", "reason comment": "late",
                              "gameIdx": 14, "round": 3, "pairId": 99, "gameLen": 3})";
-    int statsCalls = 0;
-    tourHooks().addEngineStats = [&](const MatchRecord*) { ++statsCalls; };
     MatchRecord r = loaded(text);
-    EXPECT_EQ(statsCalls, 1);
     EXPECT_EQ(r.blackName(), "Black");
     EXPECT_EQ(r.whiteName(), "White");
     EXPECT_EQ(r.gameIdx, 14);

@@ -18,9 +18,7 @@ protected:
     void SetUp() override
     {
         setEngines({"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"});
-        auto& hooks = quorvel::tourHooks();
-        hooks.addEngineStats = nullptr;
-        hooks.verbose = nullptr;
+        quorvel::tourHooks().verbose = nullptr;
     }
 
     void TearDown() override
