@@ -421,7 +421,13 @@ struct EngineTour {
     bool runUntilFinished(std::chrono::seconds limit)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (mng.tourState.load() != static_cast<int32_t>(TourMng::TourState::finished) && !finishedByConsole) {
+        // A console tournament is over when it has ended the program: its
+        // state turns finished before the last file work and the report.
+        const auto over = [this] {
+            if (mng.consoleMode) return finishedByConsole.load();
+            return mng.tourState.load() == static_cast<int32_t>(TourMng::TourState::finished);
+        };
+        while (!over()) {
             if (std::chrono::steady_clock::now() > end) return false;
             notePids();
             std::this_thread::sleep_for(50ms);
