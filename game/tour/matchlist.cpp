@@ -56,8 +56,11 @@ int TourMngData::createMatchList(std::vector<MatchRecord*>& list, bool create)
     const std::vector<std::string> names = knownNames();
     const int n = static_cast<int>(names.size());
     if (n < 2) {
-        report(ReportKind::error,
-               "Error: not enough players (" + std::to_string(n) + ") and/or unknown tournament type");
+        // Counting (the creation dialog does it on every change) says nothing.
+        if (create) {
+            report(ReportKind::error,
+                   "Error: not enough players (" + std::to_string(n) + ") and/or unknown tournament type");
+        }
         return 0;
     }
 

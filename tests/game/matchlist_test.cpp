@@ -131,6 +131,10 @@ TEST_F(MatchListTest, TooFewKnownPlayers)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error: not enough players (1) and/or unknown tournament type\n");
     EXPECT_TRUE(list.empty());
+    // Counting alone is silent.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(d.createMatchList(list, false), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     auto unknownType = roundRobin({"E1", "E2"}, 1);
     unknownType.type = TourType::unknown;
