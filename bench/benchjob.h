@@ -37,6 +37,9 @@ bool readableFolder(const std::string& path);
 // Prints what is wrong and the job's usage on the error stream; gives exit code 2.
 int usageError(const std::string& job, const std::string& problem);
 
+// The middle value (the mean of the two middle ones for an even count); 0 when empty.
+double median(std::vector<double> values);
+
 }  // namespace qvgbench
 
 #include <iostream>

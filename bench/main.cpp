@@ -15,6 +15,14 @@ std::vector<qvgbench::Job>& qvgbench::jobs()
     return list;
 }
 
+double qvgbench::median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 bool qvgbench::parseNumber(const std::string& text, long long lo, long long hi, long long& out)
 {
     if (text.empty() || text.size() > 19) return false;

@@ -122,14 +122,6 @@ int runChild(const std::vector<std::string>& args)
     return result;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 int run(const std::vector<std::string>& args)
 {
     long long runs = 5;
@@ -164,8 +156,8 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
     qvgbench::report("runs", runs);
-    qvgbench::report("close_to_loop_end_ms", median(loopEnd));
-    qvgbench::report("close_to_engines_gone_ms", median(enginesGone));
+    qvgbench::report("close_to_loop_end_ms", qvgbench::median(loopEnd));
+    qvgbench::report("close_to_engines_gone_ms", qvgbench::median(enginesGone));
     qvgbench::report("engines_left", left);
     return 0;
 }

@@ -41,14 +41,6 @@ int runChild(const std::vector<std::string>& args)
     return runWindowedProgram(argc, argv, &observer);
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 int run(const std::vector<std::string>& args)
 {
     long long runs = 10;
@@ -77,8 +69,8 @@ int run(const std::vector<std::string>& args)
         return 1;
     }
     qvgbench::report("runs", runs);
-    qvgbench::report("window_shown_ms", median(shown));
-    qvgbench::report("startup_done_ms", median(done));
+    qvgbench::report("window_shown_ms", qvgbench::median(shown));
+    qvgbench::report("startup_done_ms", qvgbench::median(done));
     return 0;
 }
 
