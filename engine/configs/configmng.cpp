@@ -275,14 +275,20 @@ bool ConfigMng::unlinkIf(const std::function<bool(const std::string&, const Conf
 int ConfigMng::removeNotExistentInFolder(const std::string& folder)
 {
     if (folder.empty()) return 0;
-    std::string prefix = folder;
-    if (prefix.back() != '/' && prefix.back() != '\\') prefix += "/";
+    auto asPrefix = [](std::string path) {
+        if (path.back() != '/' && path.back() != '\\') path += "/";
+        return path;
+    };
+    // Detection names the programs under the folder's resolved path.
+    const std::string prefix = asPrefix(folder);
+    const std::string resolved = asPrefix(getFullPath(folder.c_str()));
 
     std::vector<std::string> removed;
     {
         std::lock_guard<std::mutex> guard(mutex);
         unlinkIf([&](const std::string&, const Config* config) {
-            if (!startsWith(config->command, prefix) || getFileSize(config->command) > 0) return false;
+            if (!startsWith(config->command, prefix) && !startsWith(config->command, resolved)) return false;
+            if (getFileSize(config->command) > 0) return false;
             removed.push_back(config->command);
             return true;
         });

@@ -88,6 +88,12 @@ void JsonEngine::tickWork()
         return;
     }
     case PlayerState::stopped:
+        // Many WinBoard engines crash on the unknown "uci"; one that said
+        // no word of UCI before it did still gets its WinBoard try.
+        if (currentEngine->getCrashSignal() > 0 && currentEngine->getRecognisedLines() == 0
+            && switchToWinBoard()) {
+            return;
+        }
         completed(nullptr);
         return;
     default:
@@ -99,17 +105,22 @@ void JsonEngine::tickWork()
     if (extensionsLeft > 0 && currentEngine->getRecognisedLines() >= 3) {
         --extensionsLeft;
         countdown = tryLength;
-    } else if (requestedProtocol == Protocol::none && config.protocol != Protocol::wb) {
-        currentEngine->stop();
-        currentEngine->quit();
-        config.protocol = Protocol::wb;
-        setupEngine();
-        startPending = true;
-        countdown = tryLength;
-        extensionsLeft = 3;
-    } else {
+    } else if (!switchToWinBoard()) {
         completed(nullptr);
     }
+}
+
+bool JsonEngine::switchToWinBoard()
+{
+    if (requestedProtocol != Protocol::none || config.protocol == Protocol::wb) return false;
+    currentEngine->stop();
+    currentEngine->quit();
+    config.protocol = Protocol::wb;
+    setupEngine();
+    startPending = true;
+    countdown = tryLength;
+    extensionsLeft = 3;
+    return true;
 }
 
 void JsonEngine::abandon()

@@ -46,6 +46,10 @@ public:
     int32_t deleteDelay = 50;
 
 private:
+    // Goes on to the WinBoard try when the protocol was left open and UCI
+    // was tried; false when nothing is left to try.
+    bool switchToWinBoard();
+
     bool startPending = true;
     int32_t state = stateNotStarted;
     Protocol requestedProtocol = Protocol::none;

@@ -174,6 +174,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
         return false;
     }
     killStage = 0;
+    crashSignal = 0;
     quitCountdown = -1;
     outputTail.clear();
     droppingLine = false;
@@ -191,7 +192,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
 void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,
                     size_t bufferSize)
 {
-    auto setOwnerStopped = [&link]() {
+    auto setOwnerStopped = [&link](int endSignal) {
         std::lock_guard<std::mutex> owner(link->ownerMutex);
         {
             std::lock_guard<std::recursive_mutex> start(link->startMutex);
@@ -199,7 +200,10 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
             std::lock_guard<std::mutex> guard(link->writeMutex);
             link->process = nullptr;
         }
-        if (link->owner) link->owner->setState(PlayerState::stopped);
+        if (Engine* engine = link->owner) {
+            if (endSignal > 0 && engine->killStage == 0) engine->crashSignal = endSignal;
+            engine->setState(PlayerState::stopped);
+        }
     };
 
     try {
@@ -243,10 +247,10 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         // Only this thread reaps the child, so a hard kill meanwhile cannot
         // hit another process.
         link->reaper.wait(process);
-        setOwnerStopped();
+        setOwnerStopped(process.get_exit_signal());
     } catch (const std::exception& e) {
         report(ReportKind::error, std::string("Exception caught in Engine::kickStart: ") + e.what());
-        setOwnerStopped();
+        setOwnerStopped(0);
     }
     {
         std::lock_guard<std::mutex> guard(link->wakeMutex);

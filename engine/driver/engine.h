@@ -94,6 +94,9 @@ public:
     Move getLastMove() const;
     std::string getLastMoveString() const;
     int getRecognisedLines() const { return recognisedLines; }
+    // The signal that ended the last child when this program sent it none
+    // (a crash), else 0.
+    int getCrashSignal() const { return crashSignal; }
     int getSearchCounter() const { return searchCounter; }
     int getPonderHitCounter() const { return ponderHitCounter; }
     int getQuitCountdown() const { return quitCountdown; }
@@ -185,6 +188,7 @@ private:
     mutable std::mutex stopReasonMutex;
     std::string stopReason;
     std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent
+    std::atomic<int32_t> crashSignal{0};
 };
 
 }  // namespace quorvel

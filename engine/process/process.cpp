@@ -449,11 +449,14 @@ void Process::collect(bool block_while_running) noexcept
     if (r == 0 && config.end_group_with_child) ::kill(-data.id, SIGKILL);
 
     int status = -1;
+    int signal = 0;
     if (r == 0) {
-        if (info.si_code == CLD_EXITED)
+        if (info.si_code == CLD_EXITED) {
             status = info.si_status;
-        else if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
+        } else if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
             status = info.si_status;  // the signal's number
+            signal = info.si_status;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(close_mutex);
@@ -464,6 +467,7 @@ void Process::collect(bool block_while_running) noexcept
         }
     }
     data.exit_status = status;
+    data.exit_signal = signal;
     collected = true;
     close_fds();
 }

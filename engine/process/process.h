@@ -44,6 +44,7 @@ public:
     struct Data {
         id_type id = -1;
         int exit_status = -1;
+        int exit_signal = 0;     // the signal that ended the child, 0 when it exited
     };
 
     // The program at the path arguments[0], with the whole list as argv.
@@ -83,6 +84,8 @@ public:
     // The same without blocking on a running child (once it has ended, the
     // wait for its output to close is bounded by exit_drain_ms).
     bool try_get_exit_status(int& exit_status) noexcept;
+    // Once the status is collected: the signal that ended the child, or 0.
+    int get_exit_signal() const noexcept { return data.exit_signal; }
 
     // One complete write of the bytes; false when the input is closed, the
     // child has gone or it took no input within the write time-out.  Throws

@@ -5,9 +5,12 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <json/json.h>
 #include <gtest/gtest.h>
 
+#include "core/base/helpers.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "common/filehooks.h"
@@ -374,6 +377,21 @@ TEST(ConfigMng, RemoveNotExistentInFolder)
         EXPECT_FALSE(list.isNameExistent("gone"));
         EXPECT_EQ(list.removeNotExistentInFolder(""), 0);
     }
+
+    // Detection names programs under the folder's resolved path; the folder
+    // may still be given through a link.
+    qvgtest::TempDir other;
+    const std::string link = other.file("engines");
+    ASSERT_EQ(::symlink(dir.path().c_str(), link.c_str()), 0);
+    const std::string resolved = getFullPath(dir.path().c_str());
+    ConfigMng list;
+    list.insert(engineConfig("gone", Protocol::uci, resolved + "/gone"), true);
+    list.insert(engineConfig("present", Protocol::uci, resolved + "/present"), true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(list.removeNotExistentInFolder(link), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(list.isNameExistent("gone"));
+    EXPECT_TRUE(list.isNameExistent("present"));
 }
 
 TEST(ConfigMng, EnginesFileRoundTrip)

@@ -299,6 +299,38 @@ TEST(JsonEngineProbe, ScriptThatExitsIsNotAnEngine)
     EXPECT_FALSE(missing.engine);
 }
 
+// A WinBoard engine that dies of a signal on the unknown "uci", as some do.
+const std::string crashOnUciScript =
+    "#!/bin/sh\n"
+    "while read -r line; do\n"
+    "  case \"$line\" in\n"
+    "  uci) kill -SEGV $$ ;;\n"
+    "  protover*) echo 'feature myname=\"CrashOnUci\" ping=1 done=1' ;;\n"
+    "  ping*) echo \"pong ${line#ping }\" ;;\n"
+    "  quit) exit 0 ;;\n"
+    "  esac\n"
+    "done\n";
+
+TEST(JsonEngineProbe, EngineThatCrashesOnUciGetsItsWinBoardTry)
+{
+    qvgtest::TempDir dir;
+    writeFile(dir.file("crashy"), crashOnUciScript, true);
+    JsonEngine probe(candidate(dir.file("crashy"), Protocol::none));
+    const ProbeRun run = runProbe(probe, 60000);
+    ASSERT_TRUE(run.engine);
+    EXPECT_EQ(run.calls, 1);
+    EXPECT_LT(run.ticks, probe.tryLength);    // no wait for the UCI try's end
+    EXPECT_EQ(run.result.protocol, Protocol::wb);
+    EXPECT_EQ(run.result.idName, "CrashOnUci");
+
+    // Asked for UCI only, the crash ends it.
+    JsonEngine asUci(candidate(dir.file("crashy"), Protocol::uci));
+    const ProbeRun uci = runProbe(asUci, 60000);
+    ASSERT_TRUE(uci.called);
+    EXPECT_FALSE(uci.engine);
+    EXPECT_LT(uci.ticks, asUci.tryLength);
+}
+
 TEST(JsonEngineProbe, Lc0LikeEngineGetsLogLiveStats)
 {
     qvgtest::TempDir dir;
