@@ -291,8 +291,10 @@ TEST(EngineDriver, EngineIgnoringSigtermIsKilledAfterTheCountdown)
     EXPECT_EQ(e->getState(), PlayerState::stopping);
     for (int i = 0; i < 300; ++i) e->tick();
     EXPECT_EQ(e->getState(), PlayerState::stopped);
-    // SIGINT and SIGTERM went out and were ignored; 6 ticks later comes SIGKILL.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // SIGINT and SIGTERM went out (the 6-tick countdown to SIGKILL runs) and,
+    // ignored, were discarded as they were sent: the child lives on.
+    EXPECT_EQ(e->getQuitCountdown(), 6);
+    EXPECT_TRUE(isRunning(pid));
     EXPECT_FALSE(e->isSafeToDelete());
     EXPECT_TRUE(tickUntil({e.get()}, [&] { return !e->isLauncherRunning(); }, 3000));
     EXPECT_TRUE(e->isSafeToDelete());

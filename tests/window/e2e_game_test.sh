@@ -21,15 +21,7 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
+source "$here/xvfb_common.sh"
 
 extract=$(command -v pgn-extract || echo /usr/games/pgn-extract)
 [ -x "$extract" ] || fail "pgn-extract is not installed"
@@ -46,51 +38,12 @@ cat >"$game_in" <<'EOF'
 *
 EOF
 
-# A process group of its own (job control), so that its engines can be found.
-set -m
-HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-set +m
-
-# The main window: the largest visible window of the program.
-window_id() {
-  local id best= area=0
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
-  done
-  echo "$best"
-}
-# Another visible window of the program (a dialog), or nothing.
-dialog_id() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [ "$id" = "$wid" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ]; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-focus_main() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
-has_window() { [ -n "$(window_id)" ]; }
-has_dialog() { dialog_id >/dev/null; }
-no_dialog() { ! dialog_id >/dev/null; }
-
-wait_for 60 has_window || fail "no window"
-wid=$(window_id)
-focus_main
+start_program "$program"
+wait_main_window
+answer_startup_message
 
 engines=$config/quorvelengines.json
 wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "Stockfish not configured"
-
-sleep 1
-# A start-up message (no credential store on a bare test machine) is
-# answered as a person would: a click on its OK button, bottom right.
-if id=$(dialog_id); then
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
-  wait_for 10 no_dialog || fail "the start-up message stays"
-fi
 
 # Types a path into the file dialog that the key combination opens.
 file_dialog() {

@@ -16,49 +16,16 @@ trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
+source "$here/xvfb_common.sh"
 
-# A process group of its own (job control), so that its engines can be found.
-set -m
-HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-set +m
-
-# The main window: the largest visible window of the program.
-window_id() {
-  local id best= area=0
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
-  done
-  echo "$best"
-}
-has_window() { [ -n "$(window_id)" ]; }
-wait_for 60 has_window || fail "no window"
-wid=$(window_id)
-xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+start_program "$program"
+wait_main_window
+answer_startup_message
 
 engines=$config/quorvelengines.json
 wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "Stockfish not configured"
 
-sleep 1
-# A start-up message (no credential store on a bare test machine) is
-# answered as a person would: a click on its OK button, bottom right.
-for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-  [ "$id" = "$wid" ] && continue
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ] || continue
-  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
-done
-xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+focus_main
 sleep 1
 import -window root "$shot"
 import -window root -depth 8 "$work/shot.ppm"

@@ -1,0 +1,68 @@
+# Sourced by the scripts that drive the real program under Xvfb: bounded
+# waits, the program's windows, and its start-up message.  The script sets
+# work, config and fail() first; start_program sets pid, wait_main_window wid.
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+# Starts the program in a process group of its own (so that its engines can
+# be found) on a fresh home and the configuration folder $config.  No session
+# bus: the credential store is then never there, so the start-up message
+# about it comes on every machine, and is answered.
+start_program() {
+  set -m
+  HOME=$work DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
+    "$@" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
+  pid=$!
+  set +m
+}
+
+# The main window: the largest visible window of the program, and larger
+# than any message box.
+window_id() {
+  local id best= area=$((400 * 300))
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
+  done
+  echo "$best"
+}
+# Another visible window of the program (a dialog), or nothing.
+dialog_id() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    [ "$id" = "$wid" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
+has_window() { [ -n "$(window_id)" ]; }
+has_dialog() { dialog_id >/dev/null; }
+no_dialog() { ! dialog_id >/dev/null; }
+focus_main() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
+
+wait_main_window() {
+  wait_for 60 has_window || fail "no window"
+  wid=$(window_id)
+  focus_main
+}
+
+# The start-up message is answered as a person would: a click on its OK
+# button, bottom right.
+answer_startup_message() {
+  wait_for 60 has_dialog || fail "no start-up message"
+  local id
+  id=$(dialog_id)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
+  wait_for 10 no_dialog || fail "the start-up message stays"
+  focus_main
+}
