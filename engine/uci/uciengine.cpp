@@ -50,6 +50,9 @@ void UciEngine::parseLine(int index, const std::string&, const std::string& line
     try {
         switch (index) {
         case cmdUciOk:
+            // A late answer of an engine already given up (stalled, told to
+            // quit) does not bring it back.
+            if (getState() >= PlayerState::stopping) break;
             // A repeated handshake of a ready engine leaves a search it runs alone.
             if (getState() < PlayerState::ready) {
                 searching = false;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testdata.h"
 #include "core/base/helpers.h"
 #include "core/report/report.h"
 #include "engine/uci/uciengine.h"
@@ -123,6 +124,31 @@ TEST(EngineDriver, SilentEngineIsPingedThenStalledAndKilled)
     EXPECT_FALSE(e->isSafeToDelete());
     e->kill();
     EXPECT_TRUE(tickUntil({e.get()}, [&] { return e->isSafeToDelete(); }, 3000));
+}
+
+TEST(EngineDriver, LateHandshakeDoesNotBringBackAStalledEngine)
+{
+    qvgtest::TempDir dir;
+    const std::string answer = dir.file("answer");
+    TestGame game;
+    Config c = fakeConfig("lateuci");
+    c.initStrings.push_back(answer);
+    UciEngine e(c);
+    e.startupDelay = 2;
+    game.attach(&e);
+    e.kickStart();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::starting; }));
+    for (int i = 0; i < 1760 && e.getState() != PlayerState::stopped; ++i) e.tick();
+    ASSERT_EQ(e.getState(), PlayerState::stopped);
+
+    // The whole handshake comes now: two ids, five options and "uciok".
+    const int before = e.getRecognisedLines();
+    std::ofstream(answer).close();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getRecognisedLines() >= before + 8; }, 10000));
+    for (int i = 0; i < 5; ++i) e.tick();
+    EXPECT_EQ(e.getState(), PlayerState::stopped);
+    e.kill();
+    EXPECT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete(); }, 3000));
 }
 
 TEST(EngineDriver, CrashInTheMiddleOfASearch)

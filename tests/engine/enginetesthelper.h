@@ -143,14 +143,28 @@ private:
 
 // Ticks the players (as the pool's tick would, but every millisecond) until
 // the test holds or the time is up.
+// The program ticks engines every 20 ms, and their handshake's stall bound is
+// counted in those ticks.  Tests tick faster, but not while an engine starts:
+// a slow start on a busy machine must not count as a stall.
+constexpr int programTickMs = 20;
+inline bool isHandshaking(const quorvel::Player& player)
+{
+    const auto s = player.getState();
+    return s == quorvel::PlayerState::starting0 || s == quorvel::PlayerState::starting;
+}
+
 template <typename Pred>
 bool tickUntil(const std::vector<quorvel::Player*>& players, Pred pred, int timeoutMs = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         if (pred()) return true;
-        for (auto p : players) p->tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bool handshaking = false;
+        for (auto p : players) {
+            p->tick();
+            handshaking = handshaking || isHandshaking(*p);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(handshaking ? programTickMs : 1));
     }
     return pred();
 }

@@ -11,6 +11,8 @@
 #   banner      prints a banner at once, before anyone asked
 #   closein     answers the first "isready", then closes its input, says
 #               "info string input closed" and sleeps
+#   lateuci     answers "uci" only once the file named by the second
+#               argument exists
 mode="$1"
 
 if [ "$mode" = ignoreterm ]; then
@@ -43,6 +45,9 @@ while IFS= read -r line; do
             echo "hello from nowhere"
             printf 'info depth x score cp\n'
             printf 'bestmove\n'
+        fi
+        if [ "$mode" = lateuci ]; then
+            while [ ! -e "$2" ]; do sleep 0.02; done
         fi
         if [ "$mode" = longline ]; then
             head -c 40000 /dev/zero | tr '\0' 'x'
