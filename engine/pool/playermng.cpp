@@ -100,6 +100,15 @@ size_t PlayerMng::playerCount() const
     return playerList.size();
 }
 
+size_t PlayerMng::startingPlayerCount() const
+{
+    std::lock_guard<std::mutex> guard(playerMutex);
+    return static_cast<size_t>(std::count_if(playerList.begin(), playerList.end(), [](const Player* player) {
+        const PlayerState s = player->getState();
+        return s == PlayerState::starting0 || s == PlayerState::starting;
+    }));
+}
+
 size_t PlayerMng::hardPlayerCount() const
 {
     std::lock_guard<std::mutex> guard(hardPlayerMutex);

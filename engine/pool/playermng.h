@@ -85,6 +85,8 @@ public:
 
     size_t playerCount() const;
     size_t hardPlayerCount() const;
+    // Players still in their protocol handshake: started, not yet ready.
+    size_t startingPlayerCount() const;
     size_t netEngineCount() const;
 
     // A positive id that no listed player has; drawn from a seeded generator

@@ -43,13 +43,13 @@ bool registerEngine(const std::string& name, const std::string& command, const s
 }
 
 // The pool's work done by hand, as a game manager's tick does it.
-bool tickUntil(const std::function<bool()>& done, int maxMs, int tickMs = 1)
+bool tickUntil(const std::function<bool()>& done, int maxMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         playerMng.tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
+        qvgtest::pauseAfterTick(playerMng);
     }
     return true;
 }
@@ -94,8 +94,7 @@ public:
     {
         engine_kickStart(name, clocks, fen, ChessVariant::standard);
         runState = 1;
-        // At the program's pace: the handshake's stall bound counts its ticks.
-        return getEngine() && tickUntil([this] { return sawState(PlayerState::ready); }, 15000, enginetest::programTickMs);
+        return getEngine() && tickUntil([this] { return sawState(PlayerState::ready); }, 15000);
     }
     // Sets the runner's board to the position and asks for one answer.
     bool evaluate(const std::string& fen)

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/tickpace.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "engine/player/player.h"
@@ -143,10 +144,7 @@ private:
 
 // Ticks the players (as the pool's tick would, but every millisecond) until
 // the test holds or the time is up.
-// The program ticks engines every 20 ms, and their handshake's stall bound is
-// counted in those ticks.  Tests tick faster, but not while an engine starts:
-// a slow start on a busy machine must not count as a stall.
-constexpr int programTickMs = 20;
+// Ticked at the program's pace while it starts (see common/tickpace.h).
 inline bool isHandshaking(const quorvel::Player& player)
 {
     const auto s = player.getState();
@@ -164,7 +162,7 @@ bool tickUntil(const std::vector<quorvel::Player*>& players, Pred pred, int time
             p->tick();
             handshaking = handshaking || isHandshaking(*p);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(handshaking ? programTickMs : 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(handshaking ? qvgtest::programTickMs : 1));
     }
     return pred();
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/tickpace.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/pool/playermng.h"
@@ -75,7 +76,7 @@ bool tickPoolUntil(quorvel::PlayerMng& pool, Pred pred, int timeoutMs = 20000)
     while (std::chrono::steady_clock::now() < end) {
         if (pred()) return true;
         pool.tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        qvgtest::pauseAfterTick(pool, 2);
     }
     return pred();
 }

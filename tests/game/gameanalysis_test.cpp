@@ -19,6 +19,7 @@
 #include "game/model/game.h"
 #include "gametesthelper.h"
 #include "common/testdata.h"
+#include "common/tickpace.h"
 
 using namespace quorvel;
 
@@ -55,7 +56,7 @@ bool runUntil(Game* game, const std::function<bool()>& done, int maxMs)
         if (game && i % 32 == 0) game->tick();
         if (done()) return true;
         if (std::chrono::steady_clock::now() > end) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        qvgtest::pauseAfterTick(playerMng);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/pool/playermng.h"
 #include "game/mng/analysisgamemng.h"
 #include "common/testdata.h"
+#include "common/tickpace.h"
 
 using namespace quorvel;
 
@@ -32,7 +33,7 @@ bool tickUntil(GameMng& mng, const std::function<bool()>& done, int maxMs)
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         mng.tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        qvgtest::pauseAfterTick(playerMng);
     }
     return true;
 }
