@@ -197,6 +197,6 @@ TEST(WbEdit, FairymaxPlaysFromAMiddlegame)
             EXPECT_NE(l.rfind("Illegal", 0), 0u) << l;
         }
     }
-    EXPECT_TRUE(warnings(game).empty());
+    for (const auto& w : warnings(game)) ADD_FAILURE() << w;
     quitAll({&white, &black});
 }
