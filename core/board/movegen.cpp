@@ -516,10 +516,14 @@ bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
             BoardCore::_takeBack();
             return false;
         }
-        return true;
+    } else {
+        if (move.piece.type == KING ? !kingStepSafe(from, dest) : !leavesKingSafe(from, dest)) return false;
+        BoardCore::_make(move);
     }
-    if (move.piece.type == KING ? !kingStepSafe(from, dest) : !leavesKingSafe(from, dest)) return false;
-    BoardCore::_make(move);
+    const bool check = lastMoveGivesCheck();
+    checkSeen.key = hashKey;
+    checkSeen.plies = histList.size();
+    checkSeen.inCheck = check;
     return true;
 }
 

@@ -23,73 +23,6 @@ int coordinatePromotion(const std::string& text)
     return type >= QUEEN && type <= PAWN ? type : 0;
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
-
-// Whether a piece of type standing on sq attacks target, lines looked
-// along on the board as it stands.
-bool pieceAttacks(const ChessBoard& board, int type, Side side, int sq, int target)
-{
-    const int dr = (target >> 3) - (sq >> 3), dc = (target & 7) - (sq & 7);
-    const int ar = dr < 0 ? -dr : dr, ac = dc < 0 ? -dc : dc;
-    bool line = false;
-    switch (type) {
-    case PAWN:
-        // White pawns attack toward the lower rows.
-        return ac == 1 && dr == (side == Side::white ? -1 : 1);
-    case KNIGHT:
-        return (ar == 1 && ac == 2) || (ar == 2 && ac == 1);
-    case KING:
-        return ar <= 1 && ac <= 1 && (ar || ac);
-    case BISHOP:
-        line = ar == ac && ar;
-        break;
-    case ROOK:
-        line = (ar == 0) != (ac == 0);
-        break;
-    case QUEEN:
-        line = (ar == ac && ar) || ((ar == 0) != (ac == 0));
-        break;
-    default:
-        return false;
-    }
-    if (!line) return false;
-    const int step = sign(dr) * 8 + sign(dc);
-    for (int p = sq + step; p != target; p += step) {
-        if (!board.pieces[static_cast<size_t>(p)].isEmpty()) return false;
-    }
-    return true;
-}
-
-// Whether the move just made checks the king of the side now to move. That
-// king stood unattacked before (its side moved last and left it safe), so
-// only the piece moved, or a line through the square it left, can check.
-// Castling and en passant move two pieces: the board is asked as a whole.
-bool lastMoveChecks(ChessBoard& board, const Hist& hist)
-{
-    const Side them = board.side;
-    if (board.variant != ChessVariant::standard || hist.castled || (hist.flags & (Hist::FlagCastle | Hist::FlagEnpassant)))
-        return board._isIncheck(them);
-    const int king = board.kingSquare(them);
-    if (king < 0) return false;
-    const int from = hist.move.from, dest = hist.move.dest;
-    const Piece& moved = board.pieces[static_cast<size_t>(dest)];
-    if (pieceAttacks(board, moved.type, moved.side, dest, king)) return true;
-
-    const int dr = (from >> 3) - (king >> 3), dc = (from & 7) - (king & 7);
-    const bool straight = (dr == 0) != (dc == 0);
-    const bool diagonal = dr && (dr == dc || dr == -dc);
-    if (!straight && !diagonal) return false;
-    const int rowStep = sign(dr), colStep = sign(dc);
-    for (int r = (king >> 3) + rowStep, c = (king & 7) + colStep; r >= 0 && r <= 7 && c >= 0 && c <= 7;
-         r += rowStep, c += colStep) {
-        const Piece& p = board.pieces[static_cast<size_t>(r * 8 + c)];
-        if (p.isEmpty()) continue;
-        return p.side == moved.side &&
-               (p.type == QUEEN || p.type == (straight ? ROOK : BISHOP));
-    }
-    return false;
-}
-
 // The SAN text of the last record's move, its candidates (other pieces of
 // the same kind that reach dest) already known.
 bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFormat& format)
@@ -129,7 +62,7 @@ bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFor
         }
     }
 
-    if (lastMoveChecks(board, hist)) text += board.hasLegalMove(board.side) ? '+' : '#';
+    if (board.lastMoveGivesCheck()) text += board.hasLegalMove(board.side) ? '+' : '#';
     hist.moveString = std::move(text);
     return true;
 }
