@@ -274,7 +274,7 @@ bool ChessBoard::kingStepSafe(int from, int dest)
     const Piece& target = board[dest];
     const bool castling = std::abs((from & 7) - (dest & 7)) > 1 || (target.type == ROOK && target.side == king.side);
     bool otherKing = false;
-    for (int sq = 0; sq < 64 && !otherKing; ++sq)
+    for (int sq = 0; sq < 64 && !otherKing && !readingOneKingEach; ++sq)
         otherKing = sq != from && board[sq].type == KING && board[sq].side == king.side;
     if (castling || otherKing) {
         Hist scratch;
@@ -318,23 +318,33 @@ bool ChessBoard::moveKeepsKingSafe(const MoveFull& move)
 
 bool ChessBoard::hasLegalMove(Side s)
 {
+    // King steps first, tried without a list: most checks are answered by one.
+    const int king = kingSquare(s);
+    if (king >= 0) {
+        const int row = king >> 3, col = king & 7;
+        for (int r = row - 1; r <= row + 1; ++r) {
+            for (int c = col - 1; c <= col + 1; ++c) {
+                if (r < 0 || r > 7 || c < 0 || c > 7 || (r == row && c == col)) continue;
+                const Piece& target = pieces[static_cast<size_t>(r * 8 + c)];
+                if (target.type != EMPTY && target.side == s) continue;
+                if (kingStepSafe(king, r * 8 + c)) return true;
+            }
+        }
+    }
+
     // One list per thread, kept for the next call; a nested call (none is
     // known) would simply start a list of its own.
     thread_local std::vector<MoveFull> spare;
     std::vector<MoveFull> moves;
     moves.swap(spare);
-    // King moves first: most checks are answered by one.
+    moves.clear();
+    _gen(moves, s, -1);
     bool found = false;
-    for (int type : {static_cast<int>(KING), -1}) {
-        moves.clear();
-        _gen(moves, s, type);
-        for (const auto& m : moves) {
-            if (moveKeepsKingSafe(m)) {
-                found = true;
-                break;
-            }
+    for (const auto& m : moves) {
+        if (moveKeepsKingSafe(m)) {
+            found = true;
+            break;
         }
-        if (found) break;
     }
     spare.swap(moves);
     return found;

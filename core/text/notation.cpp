@@ -405,7 +405,9 @@ Move ChessBoard::kingFromSan(int dest, int promotion, int rowHint, int fileHint)
     if (promotion != 0) return Move::illegalMove;
     int candidates[8];
     int n = 0;
-    for (int sq = 0; sq < 64 && n < 8; ++sq) {
+    // A sound reading has the one king to look at.
+    const int only = readingOneKingEach ? kingSquare(side) : -1;
+    for (int sq = only >= 0 ? only : 0; sq < (only >= 0 ? only + 1 : 64) && n < 8; ++sq) {
         const Piece& p = pieces[static_cast<size_t>(sq)];
         if (p.type != KING || p.side != side || sq == dest) continue;
         if (rowHint >= 0 && getRank(sq) != rowHint) continue;

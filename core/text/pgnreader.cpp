@@ -201,6 +201,13 @@ struct Tokenizer {
     }
 };
 
+// Marks the board as read from a sound start until the reading returns.
+struct OneKingEach {
+    bool& flag;
+    explicit OneKingEach(bool& f) : flag(f) { flag = true; }
+    ~OneKingEach() { flag = false; }
+};
+
 void callFinal(BoardCore* board, const PositionCallback& callback, const PgnRecord& record)
 {
     if (!callback) return;
@@ -255,6 +262,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     moveErrorPosition = -1;
     gameComment.clear();
     if (!refuseImpossibleStart()) return false;
+    OneKingEach sound(readingOneKingEach);
 
     const char* text = record.moveText();
     size_t n = text ? std::strlen(text) : 0;
@@ -395,6 +403,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
     moveErrorReason.clear();
     moveErrorPosition = -1;
     if (!refuseImpossibleStart()) return false;
+    OneKingEach sound(readingOneKingEach);
 
     const size_t size = codes.size();
     size_t offset = 0;
