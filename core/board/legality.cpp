@@ -21,7 +21,7 @@ constexpr Jump kJumps[8] = {
     {6, 0, 6, 2, 7},   {10, 0, 6, 0, 5},  {15, 0, 5, 1, 7},  {17, 0, 5, 0, 6},
 };
 
-inline bool jumpFits(const Jump& j, int row, int col)
+constexpr bool jumpFits(const Jump& j, int row, int col)
 {
     return row >= j.minRow && row <= j.maxRow && col >= j.minCol && col <= j.maxCol;
 }
@@ -37,10 +37,11 @@ inline int sign(int v) { return (v > 0) - (v < 0); }
 // For every square: the squares of each line outward, ended by -1, and the
 // knight squares, ended by -1.
 struct SquareTables {
-    int8_t ray[64][8][8];
-    int8_t jumps[64][9];
+    int8_t ray[64][8][8] = {};
+    int8_t jumps[64][9] = {};
 
-    SquareTables()
+    // Built by the compiler: no guard to pass on every use.
+    constexpr SquareTables()
     {
         for (int sq = 0; sq < 64; ++sq) {
             const int row = sq >> 3, col = sq & 7;
@@ -59,11 +60,9 @@ struct SquareTables {
     }
 };
 
-const SquareTables& tables()
-{
-    static const SquareTables t;
-    return t;
-}
+constexpr SquareTables kTables;
+
+constexpr const SquareTables& tables() { return kTables; }
 
 // Whether a piece of type standing on sq attacks target, lines looked
 // along on the board as it stands.
