@@ -1,5 +1,6 @@
 // Move texts of the chess boards: coordinate, SAN and LAN writers and readers.
 #include <cctype>
+#include <cstring>
 
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
@@ -315,8 +316,16 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
         }
     }
 
-    std::string s;
-    s.reserve(text.size());
+    // The text without its capture, check and comment marks, in a buffer
+    // of its own (a string only for a text longer than any move).
+    char small[32];
+    std::string large;
+    char* s = small;
+    if (text.size() >= sizeof small) {
+        large.resize(text.size());
+        s = &large[0];
+    }
+    size_t size = 0;
     for (char ch : text) {
         auto u = static_cast<unsigned char>(ch);
         switch (ch) {
@@ -325,39 +334,40 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
         default:
             break;
         }
-        s += (ch == '.' || u < 0x20 || u > 0x7F) ? ' ' : ch;
+        s[size++] = (ch == '.' || u < 0x20 || u > 0x7F) ? ' ' : ch;
     }
 
     int promotion = 0;
-    auto eq = s.find('=');
-    if (eq != std::string::npos) {
-        if (eq + 1 >= s.size()) return Move::illegalMove;
-        int type = chessCharactorToPieceType(s[eq + 1]);
+    const char* eq = static_cast<const char*>(std::memchr(s, '=', size));
+    if (eq) {
+        const size_t at = static_cast<size_t>(eq - s);
+        if (at + 1 >= size) return Move::illegalMove;
+        int type = chessCharactorToPieceType(s[at + 1]);
         if (type < QUEEN || type > PAWN) return Move::illegalMove;
-        s.erase(eq);
-        if (s.size() < 2) return Move::illegalMove;
+        size = at;
+        if (size < 2) return Move::illegalMove;
         promotion = type;
     }
-    if (s.size() < 2) return Move::illegalMove;
+    if (size < 2) return Move::illegalMove;
 
-    const int dest = coordinateStringToPos(s.substr(s.size() - 2), format);
+    const int dest = coordinateStringToPos(std::string(s + size - 2, 2), format);
     if (!isPositionValid(dest)) return Move::illegalMove;
 
     int type = PAWN;
     int rowHint = -1, fileHint = -1;
-    if (s.size() >= 3) {
+    if (size >= 3) {
         size_t start = 0;
         if (s[0] >= 'A' && s[0] <= 'Z') {
             type = charactorToPieceType(s[0]);
             if (type < KING || type > PAWN) return Move::illegalMove;
             start = 1;
         }
-        auto qualifier = s.substr(start, s.size() - 2 - start);
-        if (qualifier.size() == 2) {
-            int sq = coordinateStringToPos(qualifier, format);
+        const size_t qualifier = size - 2 - start;
+        if (qualifier == 2) {
+            int sq = coordinateStringToPos(std::string(s + start, 2), format);
             if (isPositionValid(sq)) return Move(sq, dest, promotion);
-        } else if (!qualifier.empty()) {
-            char q = qualifier[0];
+        } else if (qualifier > 0) {
+            char q = s[start];
             if (q >= '1' && q <= '8') rowHint = 8 - (q - '0');
             else if (q >= 'a' && q <= 'z') fileHint = q - 'a';
         }

@@ -102,11 +102,13 @@ struct Tokenizer {
             switch (state) {
             case outside:
                 if (isLetter(c)) {
-                    curWord.assign(1, static_cast<char>(c));
+                    curWord.clear();
+                    curWord += static_cast<char>(c);
                     wordStart = i;
                     state = word;
                 } else if (c == '!' || c == '?') {
-                    curSymbol.assign(1, static_cast<char>(c));
+                    curSymbol.clear();
+                    curSymbol += static_cast<char>(c);
                     state = symbol;
                 } else if (c == '{') {
                     curComment.clear();
@@ -130,7 +132,8 @@ struct Tokenizer {
                 } else if (isDigit(c)) {
                     // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
                     if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
-                        curWord.assign(1, '0');
+                        curWord.clear();
+                        curWord += '0';
                         wordStart = i;
                         state = word;
                     } else {
