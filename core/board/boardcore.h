@@ -273,6 +273,9 @@ public:
 
     // Move words and moves the last move-list reading could not use.
     int32_t moveErrorCount = 0;
+    // True while a reading runs on a start with one king of each side, which
+    // its makes keep: king moves need not look for a second king.
+    bool readingOneKingEach = false;
     // Why the last reading failed, empty when it did not, and where: the
     // byte offset in the move text (the code offset for byte codes), -1 for
     // a start position that was refused.

@@ -103,6 +103,9 @@ public:
     bool moveKeepsKingSafe(const MoveFull& move);
     // Whether side has a legal move; stops at the first one.
     bool hasLegalMove(Side side);
+    // Whether the last move made checks the side now to move (its king
+    // stood unattacked before), remembered for the position.
+    bool lastMoveGivesCheck();
     void gen_addPawnMove(std::vector<MoveFull>& moves, int from, int dest, bool capturesOnly) const;
 
     // ---- making moves and keys ----
@@ -216,6 +219,17 @@ protected:
         int type = 0, dest = -1, count = 0;
         int squares[8] = {0};
     } reachSeen;
+
+    // Whether the side to move stood in check, found by the make that led
+    // to the position (same key and ply count): the next move's pin test
+    // looks along one line only when it did not, and the SAN writer's check
+    // mark needs no second look.
+    struct CheckSeen {
+        uint64_t key = 0;
+        size_t plies = 0;
+        bool inCheck = false;
+    } checkSeen;
+    bool checkKnown() const { return checkSeen.plies == histList.size() && checkSeen.key == hashKey && checkSeen.plies; }
 
     // Pins and checks of a move of the piece on from (not a king) to dest,
     // not en passant, on the board as it stands.

@@ -21,7 +21,7 @@ constexpr Jump kJumps[8] = {
     {6, 0, 6, 2, 7},   {10, 0, 6, 0, 5},  {15, 0, 5, 1, 7},  {17, 0, 5, 0, 6},
 };
 
-inline bool jumpFits(const Jump& j, int row, int col)
+constexpr bool jumpFits(const Jump& j, int row, int col)
 {
     return row >= j.minRow && row <= j.maxRow && col >= j.minCol && col <= j.maxCol;
 }
@@ -29,13 +29,19 @@ inline bool jumpFits(const Jump& j, int row, int col)
 // Row and column steps of the rook lines (first four) and the diagonals.
 constexpr int kRays[8][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
 
+// The line of kRays by the signs of its row and column steps (plus one).
+constexpr int kRayOf[3][3] = {{6, 1, 7}, {2, -1, 3}, {5, 0, 4}};
+
+inline int sign(int v) { return (v > 0) - (v < 0); }
+
 // For every square: the squares of each line outward, ended by -1, and the
 // knight squares, ended by -1.
 struct SquareTables {
-    int8_t ray[64][8][8];
-    int8_t jumps[64][9];
+    int8_t ray[64][8][8] = {};
+    int8_t jumps[64][9] = {};
 
-    SquareTables()
+    // Built by the compiler: no guard to pass on every use.
+    constexpr SquareTables()
     {
         for (int sq = 0; sq < 64; ++sq) {
             const int row = sq >> 3, col = sq & 7;
@@ -54,10 +60,43 @@ struct SquareTables {
     }
 };
 
-const SquareTables& tables()
+constexpr SquareTables kTables;
+
+constexpr const SquareTables& tables() { return kTables; }
+
+// Whether a piece of type standing on sq attacks target, lines looked
+// along on the board as it stands.
+bool pieceAttacks(const ChessBoard& board, int type, Side side, int sq, int target)
 {
-    static const SquareTables t;
-    return t;
+    const int dr = (target >> 3) - (sq >> 3), dc = (target & 7) - (sq & 7);
+    const int ar = dr < 0 ? -dr : dr, ac = dc < 0 ? -dc : dc;
+    bool line = false;
+    switch (type) {
+    case PAWN:
+        // White pawns attack toward the lower rows.
+        return ac == 1 && dr == (side == Side::white ? -1 : 1);
+    case KNIGHT:
+        return (ar == 1 && ac == 2) || (ar == 2 && ac == 1);
+    case KING:
+        return ar <= 1 && ac <= 1 && (ar || ac);
+    case BISHOP:
+        line = ar == ac && ar;
+        break;
+    case ROOK:
+        line = (ar == 0) != (ac == 0);
+        break;
+    case QUEEN:
+        line = (ar == ac && ar) || ((ar == 0) != (ac == 0));
+        break;
+    default:
+        return false;
+    }
+    if (!line) return false;
+    const int step = sign(dr) * 8 + sign(dc);
+    for (int p = sq + step; p != target; p += step) {
+        if (!board.pieces[static_cast<size_t>(p)].isEmpty()) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -146,6 +185,23 @@ bool ChessBoard::leavesKingSafe(int from, int dest) const
     const Side attacker = s == Side::white ? Side::black : Side::white;
     const SquareTables& t = tables();
 
+    if (s == side && checkKnown() && !checkSeen.inCheck) {
+        // Out of check only the line through the square left can open.
+        const int dr = (from >> 3) - (king >> 3), dc = (from & 7) - (king & 7);
+        const bool straight = (dr == 0) != (dc == 0);
+        if (!straight && dr != dc && dr != -dc) return true;
+        const int r = kRayOf[sign(dr) + 1][sign(dc) + 1];
+        for (const int8_t* p = t.ray[king][r]; *p >= 0; ++p) {
+            const int sq = *p;
+            if (sq == dest) return true;
+            if (sq == from) continue;
+            const Piece& q = board[sq];
+            if (q.type == EMPTY) continue;
+            return q.side != attacker || !(q.type == QUEEN || q.type == (straight ? ROOK : BISHOP));
+        }
+        return true;
+    }
+
     // Knights check unless taken.
     for (const int8_t* j = t.jumps[king]; *j >= 0; ++j) {
         if (*j != dest && board[*j].type == KNIGHT && board[*j].side == attacker) return false;
@@ -181,6 +237,35 @@ bool ChessBoard::leavesKingSafe(int from, int dest) const
     return true;
 }
 
+bool ChessBoard::lastMoveGivesCheck()
+{
+    if (checkKnown()) return checkSeen.inCheck;
+    if (histList.empty()) return _isIncheck(side);
+
+    // The king of the side to move stood unattacked before (its side moved
+    // last and left it safe), so only the piece moved, or a line through the
+    // square it left, can check. Castling and en passant move two pieces:
+    // the board is asked as a whole.
+    const Hist& hist = histList.back();
+    if (variant != ChessVariant::standard || hist.castled || (hist.flags & (Hist::FlagCastle | Hist::FlagEnpassant)))
+        return _isIncheck(side);
+    const int king = kingSquare(side);
+    if (king < 0) return false;
+    const int from = hist.move.from, dest = hist.move.dest;
+    const Piece& moved = pieces[static_cast<size_t>(dest)];
+    if (pieceAttacks(*this, moved.type, moved.side, dest, king)) return true;
+
+    const int dr = (from >> 3) - (king >> 3), dc = (from & 7) - (king & 7);
+    const bool straight = (dr == 0) != (dc == 0);
+    if (!straight && dr != dc && dr != -dc) return false;
+    for (const int8_t* p = tables().ray[king][kRayOf[sign(dr) + 1][sign(dc) + 1]]; *p >= 0; ++p) {
+        const Piece& q = pieces[static_cast<size_t>(*p)];
+        if (q.isEmpty()) continue;
+        return q.side == moved.side && (q.type == QUEEN || q.type == (straight ? ROOK : BISHOP));
+    }
+    return false;
+}
+
 bool ChessBoard::kingStepSafe(int from, int dest)
 {
     const Piece* board = pieces.data();
@@ -188,7 +273,7 @@ bool ChessBoard::kingStepSafe(int from, int dest)
     const Piece& target = board[dest];
     const bool castling = std::abs((from & 7) - (dest & 7)) > 1 || (target.type == ROOK && target.side == king.side);
     bool otherKing = false;
-    for (int sq = 0; sq < 64 && !otherKing; ++sq)
+    for (int sq = 0; sq < 64 && !otherKing && !readingOneKingEach; ++sq)
         otherKing = sq != from && board[sq].type == KING && board[sq].side == king.side;
     if (castling || otherKing) {
         Hist scratch;
@@ -232,23 +317,33 @@ bool ChessBoard::moveKeepsKingSafe(const MoveFull& move)
 
 bool ChessBoard::hasLegalMove(Side s)
 {
+    // King steps first, tried without a list: most checks are answered by one.
+    const int king = kingSquare(s);
+    if (king >= 0) {
+        const int row = king >> 3, col = king & 7;
+        for (int r = row - 1; r <= row + 1; ++r) {
+            for (int c = col - 1; c <= col + 1; ++c) {
+                if (r < 0 || r > 7 || c < 0 || c > 7 || (r == row && c == col)) continue;
+                const Piece& target = pieces[static_cast<size_t>(r * 8 + c)];
+                if (target.type != EMPTY && target.side == s) continue;
+                if (kingStepSafe(king, r * 8 + c)) return true;
+            }
+        }
+    }
+
     // One list per thread, kept for the next call; a nested call (none is
     // known) would simply start a list of its own.
     thread_local std::vector<MoveFull> spare;
     std::vector<MoveFull> moves;
     moves.swap(spare);
-    // King moves first: most checks are answered by one.
+    moves.clear();
+    _gen(moves, s, -1);
     bool found = false;
-    for (int type : {static_cast<int>(KING), -1}) {
-        moves.clear();
-        _gen(moves, s, type);
-        for (const auto& m : moves) {
-            if (moveKeepsKingSafe(m)) {
-                found = true;
-                break;
-            }
+    for (const auto& m : moves) {
+        if (moveKeepsKingSafe(m)) {
+            found = true;
+            break;
         }
-        if (found) break;
     }
     spare.swap(moves);
     return found;

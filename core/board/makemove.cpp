@@ -136,7 +136,11 @@ void ChessBoard::_make(const MoveFull& move, Hist& hist)
         if (anyRights) clearCastleRights(from, mover);
         break;
     case KING: {
-        if (mover == Side::white || mover == Side::black) castleRights[static_cast<int>(mover)] = 0;
+        if (mover == Side::white || mover == Side::black) {
+            castleRights[static_cast<int>(mover)] = 0;
+            // The next look for this king finds it at once.
+            kingHint[static_cast<int>(mover)].store(dest, std::memory_order_relaxed);
+        }
         const int diff = dest - from;
         if (diff == 2 || diff == -2) {
             const int rookFrom = diff > 0 ? from + 3 : from - 4;
@@ -184,6 +188,8 @@ void ChessBoard::_takeBack(const Hist& hist)
 
     const Piece moved = board[dest];
     board[from] = moved;
+    if (moved.type == KING && (moved.side == Side::white || moved.side == Side::black))
+        kingHint[static_cast<int>(moved.side)].store(from, std::memory_order_relaxed);
 
     if (hist.flags & Hist::FlagEnpassant) {
         board[dest] = Piece::emptyPiece;

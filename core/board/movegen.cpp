@@ -508,6 +508,9 @@ bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
     const MoveFull move = createFullMove(from, dest, promotion);
     const bool enPassant = move.piece.type == PAWN && (from & 7) != (dest & 7) &&
                            pieces[static_cast<size_t>(dest)].type == EMPTY;
+    // The other king stood unattacked before this move when the move before
+    // was made here too, or when a reading's start was found sound.
+    const bool otherKingWasSafe = readingOneKingEach || checkKnown();
     if (enPassant) {
         // Two pawns leave their squares: tried on the board.
         const Side mover = side;
@@ -516,10 +519,14 @@ bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
             BoardCore::_takeBack();
             return false;
         }
-        return true;
+    } else {
+        if (move.piece.type == KING ? !kingStepSafe(from, dest) : !leavesKingSafe(from, dest)) return false;
+        BoardCore::_make(move);
     }
-    if (move.piece.type == KING ? !kingStepSafe(from, dest) : !leavesKingSafe(from, dest)) return false;
-    BoardCore::_make(move);
+    const bool check = otherKingWasSafe ? lastMoveGivesCheck() : _isIncheck(side);
+    checkSeen.key = hashKey;
+    checkSeen.plies = histList.size();
+    checkSeen.inCheck = check;
     return true;
 }
 

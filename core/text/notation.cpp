@@ -1,5 +1,6 @@
 // Move texts of the chess boards: coordinate, SAN and LAN writers and readers.
 #include <cctype>
+#include <cstring>
 
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
@@ -21,73 +22,6 @@ int coordinatePromotion(const std::string& text)
     if (c == '=' && text.size() >= 6) c = text[5];
     int type = chessCharactorToPieceType(c);
     return type >= QUEEN && type <= PAWN ? type : 0;
-}
-
-int sign(int v) { return (v > 0) - (v < 0); }
-
-// Whether a piece of type standing on sq attacks target, lines looked
-// along on the board as it stands.
-bool pieceAttacks(const ChessBoard& board, int type, Side side, int sq, int target)
-{
-    const int dr = (target >> 3) - (sq >> 3), dc = (target & 7) - (sq & 7);
-    const int ar = dr < 0 ? -dr : dr, ac = dc < 0 ? -dc : dc;
-    bool line = false;
-    switch (type) {
-    case PAWN:
-        // White pawns attack toward the lower rows.
-        return ac == 1 && dr == (side == Side::white ? -1 : 1);
-    case KNIGHT:
-        return (ar == 1 && ac == 2) || (ar == 2 && ac == 1);
-    case KING:
-        return ar <= 1 && ac <= 1 && (ar || ac);
-    case BISHOP:
-        line = ar == ac && ar;
-        break;
-    case ROOK:
-        line = (ar == 0) != (ac == 0);
-        break;
-    case QUEEN:
-        line = (ar == ac && ar) || ((ar == 0) != (ac == 0));
-        break;
-    default:
-        return false;
-    }
-    if (!line) return false;
-    const int step = sign(dr) * 8 + sign(dc);
-    for (int p = sq + step; p != target; p += step) {
-        if (!board.pieces[static_cast<size_t>(p)].isEmpty()) return false;
-    }
-    return true;
-}
-
-// Whether the move just made checks the king of the side now to move. That
-// king stood unattacked before (its side moved last and left it safe), so
-// only the piece moved, or a line through the square it left, can check.
-// Castling and en passant move two pieces: the board is asked as a whole.
-bool lastMoveChecks(ChessBoard& board, const Hist& hist)
-{
-    const Side them = board.side;
-    if (board.variant != ChessVariant::standard || hist.castled || (hist.flags & (Hist::FlagCastle | Hist::FlagEnpassant)))
-        return board._isIncheck(them);
-    const int king = board.kingSquare(them);
-    if (king < 0) return false;
-    const int from = hist.move.from, dest = hist.move.dest;
-    const Piece& moved = board.pieces[static_cast<size_t>(dest)];
-    if (pieceAttacks(board, moved.type, moved.side, dest, king)) return true;
-
-    const int dr = (from >> 3) - (king >> 3), dc = (from & 7) - (king & 7);
-    const bool straight = (dr == 0) != (dc == 0);
-    const bool diagonal = dr && (dr == dc || dr == -dc);
-    if (!straight && !diagonal) return false;
-    const int rowStep = sign(dr), colStep = sign(dc);
-    for (int r = (king >> 3) + rowStep, c = (king & 7) + colStep; r >= 0 && r <= 7 && c >= 0 && c <= 7;
-         r += rowStep, c += colStep) {
-        const Piece& p = board.pieces[static_cast<size_t>(r * 8 + c)];
-        if (p.isEmpty()) continue;
-        return p.side == moved.side &&
-               (p.type == QUEEN || p.type == (straight ? ROOK : BISHOP));
-    }
-    return false;
 }
 
 // The SAN text of the last record's move, its candidates (other pieces of
@@ -129,7 +63,7 @@ bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFor
         }
     }
 
-    if (lastMoveChecks(board, hist)) text += board.hasLegalMove(board.side) ? '+' : '#';
+    if (board.lastMoveGivesCheck()) text += board.hasLegalMove(board.side) ? '+' : '#';
     hist.moveString = std::move(text);
     return true;
 }
@@ -382,8 +316,16 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
         }
     }
 
-    std::string s;
-    s.reserve(text.size());
+    // The text without its capture, check and comment marks, in a buffer
+    // of its own (a string only for a text longer than any move).
+    char small[32];
+    std::string large;
+    char* s = small;
+    if (text.size() >= sizeof small) {
+        large.resize(text.size());
+        s = &large[0];
+    }
+    size_t size = 0;
     for (char ch : text) {
         auto u = static_cast<unsigned char>(ch);
         switch (ch) {
@@ -392,39 +334,40 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
         default:
             break;
         }
-        s += (ch == '.' || u < 0x20 || u > 0x7F) ? ' ' : ch;
+        s[size++] = (ch == '.' || u < 0x20 || u > 0x7F) ? ' ' : ch;
     }
 
     int promotion = 0;
-    auto eq = s.find('=');
-    if (eq != std::string::npos) {
-        if (eq + 1 >= s.size()) return Move::illegalMove;
-        int type = chessCharactorToPieceType(s[eq + 1]);
+    const char* eq = static_cast<const char*>(std::memchr(s, '=', size));
+    if (eq) {
+        const size_t at = static_cast<size_t>(eq - s);
+        if (at + 1 >= size) return Move::illegalMove;
+        int type = chessCharactorToPieceType(s[at + 1]);
         if (type < QUEEN || type > PAWN) return Move::illegalMove;
-        s.erase(eq);
-        if (s.size() < 2) return Move::illegalMove;
+        size = at;
+        if (size < 2) return Move::illegalMove;
         promotion = type;
     }
-    if (s.size() < 2) return Move::illegalMove;
+    if (size < 2) return Move::illegalMove;
 
-    const int dest = coordinateStringToPos(s.substr(s.size() - 2), format);
+    const int dest = coordinateStringToPos(std::string(s + size - 2, 2), format);
     if (!isPositionValid(dest)) return Move::illegalMove;
 
     int type = PAWN;
     int rowHint = -1, fileHint = -1;
-    if (s.size() >= 3) {
+    if (size >= 3) {
         size_t start = 0;
         if (s[0] >= 'A' && s[0] <= 'Z') {
             type = charactorToPieceType(s[0]);
             if (type < KING || type > PAWN) return Move::illegalMove;
             start = 1;
         }
-        auto qualifier = s.substr(start, s.size() - 2 - start);
-        if (qualifier.size() == 2) {
-            int sq = coordinateStringToPos(qualifier, format);
+        const size_t qualifier = size - 2 - start;
+        if (qualifier == 2) {
+            int sq = coordinateStringToPos(std::string(s + start, 2), format);
             if (isPositionValid(sq)) return Move(sq, dest, promotion);
-        } else if (!qualifier.empty()) {
-            char q = qualifier[0];
+        } else if (qualifier > 0) {
+            char q = s[start];
             if (q >= '1' && q <= '8') rowHint = 8 - (q - '0');
             else if (q >= 'a' && q <= 'z') fileHint = q - 'a';
         }
@@ -472,7 +415,9 @@ Move ChessBoard::kingFromSan(int dest, int promotion, int rowHint, int fileHint)
     if (promotion != 0) return Move::illegalMove;
     int candidates[8];
     int n = 0;
-    for (int sq = 0; sq < 64 && n < 8; ++sq) {
+    // A sound reading has the one king to look at.
+    const int only = readingOneKingEach ? kingSquare(side) : -1;
+    for (int sq = only >= 0 ? only : 0; sq < (only >= 0 ? only + 1 : 64) && n < 8; ++sq) {
         const Piece& p = pieces[static_cast<size_t>(sq)];
         if (p.type != KING || p.side != side || sq == dest) continue;
         if (rowHint >= 0 && getRank(sq) != rowHint) continue;

@@ -102,11 +102,13 @@ struct Tokenizer {
             switch (state) {
             case outside:
                 if (isLetter(c)) {
-                    curWord.assign(1, static_cast<char>(c));
+                    curWord.clear();
+                    curWord += static_cast<char>(c);
                     wordStart = i;
                     state = word;
                 } else if (c == '!' || c == '?') {
-                    curSymbol.assign(1, static_cast<char>(c));
+                    curSymbol.clear();
+                    curSymbol += static_cast<char>(c);
                     state = symbol;
                 } else if (c == '{') {
                     curComment.clear();
@@ -130,7 +132,8 @@ struct Tokenizer {
                 } else if (isDigit(c)) {
                     // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
                     if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
-                        curWord.assign(1, '0');
+                        curWord.clear();
+                        curWord += '0';
                         wordStart = i;
                         state = word;
                     } else {
@@ -201,6 +204,13 @@ struct Tokenizer {
     }
 };
 
+// Marks the board as read from a sound start until the reading returns.
+struct OneKingEach {
+    bool& flag;
+    explicit OneKingEach(bool& f) : flag(f) { flag = true; }
+    ~OneKingEach() { flag = false; }
+};
+
 void callFinal(BoardCore* board, const PositionCallback& callback, const PgnRecord& record)
 {
     if (!callback) return;
@@ -255,6 +265,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     moveErrorPosition = -1;
     gameComment.clear();
     if (!refuseImpossibleStart()) return false;
+    OneKingEach sound(readingOneKingEach);
 
     const char* text = record.moveText();
     size_t n = text ? std::strlen(text) : 0;
@@ -395,6 +406,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
     moveErrorReason.clear();
     moveErrorPosition = -1;
     if (!refuseImpossibleStart()) return false;
+    OneKingEach sound(readingOneKingEach);
 
     const size_t size = codes.size();
     size_t offset = 0;

@@ -306,3 +306,19 @@ TEST(ChessBoardMaterial, StartPosition)
     b.newGame("");
     EXPECT_EQ(b.materials(), 255594300);
 }
+
+TEST(ChessBoardLegality, CheckLeftStandingByAnEditedStartIsStillAnswered)
+{
+    // The side not to move starts in check: no move made so far tells the
+    // board that the king is attacked, so it must look for itself.
+    ChessBoard b;
+    b.newGame("4k3/p7/8/8/8/8/8/4R1K1 w - - 0 1");
+    ASSERT_TRUE(makeCoord(b, "g1h1"));
+    EXPECT_FALSE(makeCoord(b, "a7a6"));
+    EXPECT_TRUE(makeCoord(b, "e8d7"));
+    // After sound moves the pin test is back to one line, and still holds.
+    ASSERT_TRUE(makeCoord(b, "h1g1"));
+    EXPECT_TRUE(makeCoord(b, "a7a6"));
+    ASSERT_TRUE(makeCoord(b, "e1d1"));
+    EXPECT_FALSE(makeCoord(b, "a6a5"));
+}
