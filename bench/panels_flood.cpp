@@ -3,11 +3,12 @@
 //   engine log, statistics, charts of every kind, PV boards, book moves,
 //   active games, an image viewer) while Stockfish analyses on the fly at
 //   MultiPV 5 and the user steps a move back and forth every MS ms:
-//   evaluation-table refreshes per second per score kind (the most in any
-//   one-second window), chart paints, move-list refreshes and the lateness
-//   of a 10 ms timer on the GUI thread.
+//   evaluation-table refreshes and statistics-dock rebuilds per second per
+//   score kind (the most in any one-second window), chart paints, move-list
+//   refreshes and the lateness of a 10 ms timer on the GUI thread.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -253,6 +254,8 @@ int runPanelsFlood(const std::vector<std::string>& args)
             std::map<const EvalTableWidget*, std::array<int, 5>> last;
             std::array<int, 5> perSecondMax{};
             std::array<long long, 5> statsLast{};
+            std::array<int, 5> statsRebuildsLast{};
+            std::array<int, 5> statsRebuildsMax{};
             QTimer sample;
             QObject::connect(&sample, &QTimer::timeout, [&] {
                 for (int i = 0; i < window->eval->ui.splitter->count(); i++) {
@@ -267,6 +270,9 @@ int runPanelsFlood(const std::vector<std::string>& args)
                 for (size_t k = 0; k < 5; k++) {
                     statsSignalsMax[k] = std::max(statsSignalsMax[k], statsSignals[k] - statsLast[k]);
                     statsLast[k] = statsSignals[k];
+                    const int rebuilds = window->stats->rebuildsByType[k];
+                    statsRebuildsMax[k] = std::max(statsRebuildsMax[k], rebuilds - statsRebuildsLast[k]);
+                    statsRebuildsLast[k] = rebuilds;
                 }
             });
 
@@ -298,6 +304,8 @@ int runPanelsFlood(const std::vector<std::string>& args)
                     last[table] = table->refreshesByType;
             }
             statsLast = statsSignals;
+            statsRebuildsLast = window->stats->rebuildsByType;
+            const std::array<int, 5> statsRebuildsBefore = window->stats->rebuildsByType;
             const int refreshesBefore = window->eval->tables.isEmpty() ? 0 : window->eval->tables.first()->refreshCount;
             sample.start(1000);
             step.start(int(stepMs));
@@ -306,7 +314,11 @@ int runPanelsFlood(const std::vector<std::string>& args)
 
             QElapsedTimer run;
             run.start();
-            while (run.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // A real event loop, as the program runs one: polling in a loop would keep
+            // the GUI thread busy and take the cores the engine needs.
+            QEventLoop loop;
+            QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
             const double elapsed = double(run.elapsed()) / 1000.0;
             probe.stop();
             step.stop();
@@ -324,6 +336,14 @@ int runPanelsFlood(const std::vector<std::string>& args)
                 qvgbench::report(std::string("refreshes_per_second_max_") + kindNames[k], perSecondMax[k]);
                 most = std::max(most, perSecondMax[k]);
             }
+            // The statistics dock rebuilds on text lines and JSON tables.
+            long long statsRebuilds = 0;
+            for (size_t k : {size_t(EngineScoreType::textLine), size_t(EngineScoreType::json)}) {
+                qvgbench::report(std::string("stats_rebuilds_per_second_max_") + kindNames[k], statsRebuildsMax[k]);
+                statsRebuilds += window->stats->rebuildsByType[k] - statsRebuildsBefore[k];
+                most = std::max(most, statsRebuildsMax[k]);
+            }
+            qvgbench::report("stats_rebuilds", statsRebuilds);
             qvgbench::report("refreshes_per_second_max", most);
             qvgbench::report("refreshes_per_second_goal", refreshGoalPerSecond);
             long long statsMost = 0;

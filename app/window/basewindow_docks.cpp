@@ -5,6 +5,7 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "board/clock/clockbriefwidget.h"
 #include "panels/activegames/activegamewidget.h"
 #include "panels/bookmoves/bookmovewidget.h"
 #include "panels/charts/chartwidget.h"
@@ -85,7 +86,7 @@ void BaseWindow::createDockWidgets()
                                 Qt::BottomDockWidgetArea, false);
     setToggleIcon(net, ":/net@2x.png");
     tabifyDockWidget(evalDockWidget, net);
-    auto clockDock = createDockWidget(DockWidgetType::clock, emptyPanel(), tr("Clock"), f.menuDocks,
+    auto clockDock = createDockWidget(DockWidgetType::clock, new ClockBriefWidget(), tr("Clock"), f.menuDocks,
                                       Qt::RightDockWidgetArea, false);
     setToggleIcon(clockDock, ":/timer@2x.png");
 

@@ -3,7 +3,10 @@
 #include <QTabBar>
 
 #include "app/window/mainwindowform.h"
+#include "board/clock/clockbriefwidget.h"
+#include "board/clock/clockwidget.h"
 #include "board/scene/scene.h"
+#include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
 #include "core/board/boardcore.h"
 #include "engine/player/player.h"
@@ -119,6 +122,14 @@ void TourWindow::connectToDockWidgets()
         if (auto panel = qobject_cast<StatsWidget*>(dock->widget())) {
             connect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), panel,
                     SLOT(onEval(int, quorvel::EngineScoreType, int)));
+        }
+    }
+    if (CustomDockWidget* dock = getDockWidget(DockWidgetType::clock)) {
+        if (auto brief = qobject_cast<ClockBriefWidget*>(dock->widget())) {
+            ClockWidget* clockWidget = brief->getClockWidget();
+            clockWidget->setGraphicsView(main->graphicsView());
+            // As beside the board: a move ticks the clock at once, not on the next second.
+            connect(scene, &Scene::signalMoveMade, brief, [clockWidget]() { emit clockWidget->signalTick(); });
         }
     }
     for (int type = chartFirst; type <= chartLast; type++) {

@@ -10,7 +10,10 @@
 
 #include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"
+#include "board/clock/clockbriefwidget.h"
+#include "board/clock/clockwidget.h"
 #include "board/scene/scene.h"
+#include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -252,6 +255,13 @@ void TourWindow::_tabClose(int index, bool stopDemo)
 void TourWindow::tabStore(TabBoard* page)
 {
     if (!page) return;
+    // Every page that leaves the tabs passes here, closed or not: the dock clock
+    // must not keep reading a scene that may be deleted next.
+    if (CustomDockWidget* dock = getDockWidget(DockWidgetType::clock)) {
+        auto brief = qobject_cast<ClockBriefWidget*>(dock->widget());
+        if (brief && brief->getClockWidget()->graphicsView() == page->graphicsView())
+            brief->getClockWidget()->setGraphicsView(nullptr);
+    }
     tabDisconnect(page);
     page->setParent(nullptr);
     if (page->scene()) page->scene()->setupViewState(SceneBasic::viewStateNone);

@@ -143,7 +143,10 @@ void ImgViewerWidget::loadVideo(const QUrl& url)
         player->setVideoOutput(videoOutput);
         connect(player, &QMediaPlayer::stateChanged, this, [this](QMediaPlayer::State state) {
             if (state == QMediaPlayer::StoppedState && playing && player) {
-                player->setPosition(0);
+                // Loading the clip again rather than seeking to 0: after the end
+                // of a stream GStreamer answers the seek with "Internal data
+                // stream error" and the video stays stopped.
+                player->setMedia(player->media());
                 player->play();
             }
         });

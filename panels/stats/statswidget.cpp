@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/dialogs/windowservices.h"
@@ -55,18 +56,39 @@ StatsWidget::~StatsWidget()
 
 void StatsWidget::onEval(int playerId, quorvel::EngineScoreType type, int)
 {
-    if (type != quorvel::EngineScoreType::textLine && type != quorvel::EngineScoreType::json) return;
+    if (!acceptsEval(playerId, type)) return;
+    const int key = static_cast<int>(type) | (playerId << 8);
+    Throttle& throttle = throttles[key];
+    if (throttle.cooling) {
+        throttle.dirty = true;
+        return;
+    }
+    rebuildsByType[size_t(type)]++;
+    showData();
+    throttle.cooling = true;
+    QTimer::singleShot(10, Qt::PreciseTimer, this, [this, key, playerId, type]() { coolDown(key, playerId, type); });
+}
+
+void StatsWidget::coolDown(int key, int playerId, quorvel::EngineScoreType type)
+{
+    const bool dirty = throttles[key].dirty;
+    throttles.erase(key);
+    // onEval checks again: the game or its players may have changed meanwhile.
+    if (dirty) onEval(playerId, type, -1);
+}
+
+bool StatsWidget::acceptsEval(int playerId, quorvel::EngineScoreType type) const
+{
+    if (type != quorvel::EngineScoreType::textLine && type != quorvel::EngineScoreType::json) return false;
     auto window = WindowServices::instance;
     quorvel::Game* game = window ? window->mainGame() : nullptr;
-    if (!game || !game->canGamePlay()) return;
+    if (!game || !game->canGamePlay()) return false;
     quorvel::Player* player = game->getPlayer(quorvel::Side::white);
     if (!player || !player->hasIdNumber(playerId)) player = game->getPlayer(quorvel::Side::black);
-    if (!player || !player->hasIdNumber(playerId)) return;
+    if (!player || !player->hasIdNumber(playerId)) return false;
     auto engine = engineOf(player);
-    if (!engine) return;
-    const bool has = type == quorvel::EngineScoreType::json ? engine->getExtJsonMapSize() > 0
-                                                             : engine->getStringListSize() > 0;
-    if (has) showData();
+    if (!engine) return false;
+    return type == quorvel::EngineScoreType::json ? engine->getExtJsonMapSize() > 0 : engine->getStringListSize() > 0;
 }
 
 void StatsWidget::onCustomEvent(CustomEvent event)

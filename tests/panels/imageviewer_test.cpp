@@ -357,10 +357,16 @@ TEST_F(ImageViewerTest, ARealVideoPlaysAndLoops)
 
     // It plays: the position moves and the clip's length is known.
     QList<qint64> positions;
+    qint64 length = 0;   // the player forgets it while it loads the clip again
     const QMetaObject::Connection seen =
         QObject::connect(player, &QMediaPlayer::positionChanged, &viewer, [&](qint64 at) { positions << at; });
+    const QMetaObject::Connection measured = QObject::connect(
+        player, &QMediaPlayer::durationChanged, &viewer, [&](qint64 ms) { length = std::max(length, ms); });
     // The list goes before the viewer does.
-    const std::shared_ptr<void> forget(nullptr, [&](void*) { QObject::disconnect(seen); });
+    const std::shared_ptr<void> forget(nullptr, [&](void*) {
+        QObject::disconnect(seen);
+        QObject::disconnect(measured);
+    });
     auto looped = [&] {
         for (int i = 1; i < positions.size(); i++) {
             if (positions[i] < positions[i - 1]) return true;
@@ -368,14 +374,10 @@ TEST_F(ImageViewerTest, ARealVideoPlaysAndLoops)
         return false;
     };
     for (int i = 0; i < 750 && !looped() && player->error() == QMediaPlayer::NoError; ++i) QTest::qWait(20);
-    if (player->error() != QMediaPlayer::NoError) {
-        // GStreamer decodes the clip (checked with gst-launch), but Qt's video
-        // output may find no surface on this platform: the viewer says so.
-        EXPECT_TRUE(viewer.messageLabel()->text().startsWith("Error: "));
-        GTEST_SKIP() << "Qt's media back end could not play the clip here: "
-                     << player->errorString().toStdString();
-    }
-    EXPECT_NEAR(double(player->duration()), 1000.0, 250.0);
+    // Looping must not end in an error (a seek after the end of an Ogg
+    // stream does with Qt's GStreamer back end).
+    ASSERT_EQ(player->error(), QMediaPlayer::NoError) << player->errorString().toStdString();
+    EXPECT_NEAR(double(length), 1000.0, 250.0);
     ASSERT_FALSE(positions.isEmpty());
     EXPECT_GT(*std::max_element(positions.begin(), positions.end()), 0);
     // At its end it starts again from the beginning.

@@ -162,6 +162,47 @@ TEST_F(StatsTest, TablesAndTextLinesOfTheMainGamesEngine)
     EXPECT_TRUE(labelTexts(widget).last().contains("third"));
 }
 
+TEST_F(StatsTest, ABurstOfOutputGivesOneMoreRebuildWhenItsTimeIsUp)
+{
+    StatsWidget widget;
+    const int id = engine->getIdNumber();
+    const auto texts = static_cast<size_t>(EngineScoreType::textLine);
+    const auto tables = static_cast<size_t>(EngineScoreType::json);
+    feed(R"(info depth 1 json {"table":{"rows":[[1]]}} nodes 5)");
+    feed("info string line 0");
+
+    // The first line of each kind shows at once; the rest of the burst waits.
+    for (int i = 1; i <= 20; i++) {
+        feed("info string line " + std::to_string(i));
+        widget.onEval(id, EngineScoreType::textLine, -1);
+        widget.onEval(id, EngineScoreType::json, -1);
+    }
+    EXPECT_EQ(widget.rebuildsByType[texts], 1);
+    EXPECT_EQ(widget.rebuildsByType[tables], 1);
+    EXPECT_TRUE(labelTexts(widget).last().contains("line 1<br/>"));
+    EXPECT_FALSE(labelTexts(widget).last().contains("line 20"));
+
+    ASSERT_TRUE(qvgtest::waitFor([&] { return widget.rebuildsByType[texts] == 2; }, 2000));
+    qvgtest::spin(60);
+    EXPECT_EQ(widget.rebuildsByType[texts], 2);
+    EXPECT_EQ(widget.rebuildsByType[tables], 2);
+    EXPECT_TRUE(labelTexts(widget).last().contains("line 20"));
+    EXPECT_EQ(tableCount(widget), 1);
+
+    // Once the burst is over a single line shows at once again.
+    feed("info string line 21");
+    widget.onEval(id, EngineScoreType::textLine, -1);
+    EXPECT_EQ(widget.rebuildsByType[texts], 3);
+    EXPECT_TRUE(labelTexts(widget).last().contains("line 21"));
+
+    // Output that waits for a game which has meanwhile stopped is dropped.
+    widget.onEval(id, EngineScoreType::textLine, -1);
+    own->setState(quorvel::GameState::stopped);
+    qvgtest::spin(60);
+    EXPECT_EQ(widget.rebuildsByType[texts], 3);
+    own->setState(quorvel::GameState::none);
+}
+
 TEST_F(StatsTest, Lc0FieldsGiveOneColumnEach)
 {
     feed("info depth 3 multipv 1 score cp 21 nodes 100 pv e2e4 e7e5");

@@ -1,9 +1,19 @@
 // Docks: names, areas, visibility and tabification; showing all docks; the
-// clock dock rule; the title-bar switch keeping every dock in place.
+// clock dock rule and its clock; the title-bar switch keeping every dock in place.
 #include <QMap>
 
+#include <QLabel>
+#include <QRegularExpression>
+
 #include "app/window/mainwindow.h"
+#include "board/clock/clockbriefwidget.h"
+#include "board/clock/clockside.h"
+#include "board/clock/clockwidget.h"
 #include "board/scene/scene.h"
+#include "board/view/graphicsview.h"
+#include "board/view/tabboard.h"
+#include "game/base/timecontroller.h"
+#include "game/model/game.h"
 #include "panels/activegames/activegamewidget.h"
 #include "panels/bookmoves/bookmovewidget.h"
 #include "panels/charts/basicchartwidget.h"
@@ -14,6 +24,7 @@
 #include "panels/movelist/movelistwidget.h"
 #include "panels/pvboards/pvwidget.h"
 #include "panels/stats/statswidget.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
@@ -364,4 +375,80 @@ TEST_F(DocksTest, AnOldSceneNoLongerReachesTheNewPanels)
     EXPECT_FALSE(movesReachChart(first, chart));
     EXPECT_TRUE(scoresReachStats(second, stats));
     EXPECT_TRUE(movesReachChart(second, chart));
+}
+
+namespace {
+
+// A clock's time as a person reads it, without its colour mark-up.
+QString shownTime(const ClockSide* side)
+{
+    return side->timeLabel()->text().remove(QRegularExpression("<[^>]*>"));
+}
+
+ClockWidget* dockClock(TourWindow& window)
+{
+    auto brief = qobject_cast<ClockBriefWidget*>(window.getDockWidget(0)->widget());
+    return brief ? brief->getClockWidget() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(DocksTest, ClockDockShowsTheMainGamesClock)
+{
+    settings->clock_position = 5;
+    open();
+    window->tabChanged();
+    ClockWidget* clock = dockClock(*window);
+    ASSERT_NE(clock, nullptr);
+    ASSERT_NE(clock->whiteSide(), nullptr);
+    ASSERT_NE(clock->blackSide(), nullptr);
+    EXPECT_EQ(clock->graphicsView(), window->mainTabBoard()->graphicsView());
+
+    quorvel::Game* game = window->mainGame();
+    ASSERT_NE(game, nullptr);
+    const quorvel::Player* white = game->getPlayer(quorvel::Side::white);
+    ASSERT_NE(white, nullptr);
+    // Five minutes a side, then times of their own, so the sides cannot be mixed up.
+    quorvel::TimeController control;
+    control.setup(quorvel::TimeControlMode::standard, 40, 300, 0, 0.5);
+    game->gameTimeController.createFrom(control, quorvel::Side::white);
+    game->gameTimeController.createFrom(control, quorvel::Side::black);
+    game->gameTimeController.updateTimeLeft(3725, 59);
+    // White's clock may run while the dock reads it: either second is right.
+    const int whiteBefore = int(game->getTimeLeft(quorvel::Side::white));
+    clock->setGraphicsView(clock->graphicsView());
+    const int whiteAfter = int(game->getTimeLeft(quorvel::Side::white));
+    EXPECT_EQ(shownTime(clock->blackSide()), "00:59");
+    const QString whiteShown = shownTime(clock->whiteSide());
+    EXPECT_TRUE(whiteShown == UiLib::secondToClockString(whiteBefore, ":") ||
+                whiteShown == UiLib::secondToClockString(whiteAfter, ":"))
+        << whiteShown.toStdString();
+    EXPECT_TRUE(whiteShown.startsWith("1:0")) << whiteShown.toStdString();
+    EXPECT_FALSE(clock->whiteSide()->timeLabel()->isHidden());
+    EXPECT_FALSE(clock->blackSide()->timeLabel()->isHidden());
+    EXPECT_EQ(clock->whiteSide()->nameLabel()->text(), QString::fromStdString(white->getDisplayName()));
+
+    // A new tab takes the clock along; the title-bar switch builds a new dock that follows too.
+    form().actionNewTab->trigger();
+    windowtest::waitFor([] { return false; }, 50);
+    EXPECT_EQ(clock->graphicsView(), window->mainTabBoard()->graphicsView());
+    form().actionShowTitleBar->trigger();
+    windowtest::waitFor([] { return false; }, 50);
+    clock = dockClock(*window);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->graphicsView(), window->mainTabBoard()->graphicsView());
+
+    // Closing the tab it shows leaves the clock without a view, not with a dead one.
+    QGraphicsView* shown = clock->graphicsView();
+    ASSERT_NE(shown, nullptr);
+    form().actionCloseTab->trigger();
+    windowtest::waitFor([] { return false; }, 50);
+    EXPECT_NE(clock->graphicsView(), shown);
+    ASSERT_NE(window->mainTabBoard(), nullptr);
+    EXPECT_EQ(clock->graphicsView(), window->mainTabBoard()->graphicsView());
+    form().actionCloseTab->trigger();
+    windowtest::waitFor([] { return false; }, 50);
+    ASSERT_EQ(window->mainTabBoard(), nullptr);
+    EXPECT_EQ(clock->graphicsView(), nullptr);
+    clock->doTick();   // reads no scene that has gone
 }
