@@ -1,7 +1,9 @@
 #pragma once
 // The views of the result tables (with a title for the HTML export) and the
 // text report (zoom and save to a text file).
+#include <QHash>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 
 #include "panels/tableview/exporttableview.h"
 
@@ -18,6 +20,21 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// Plain cells whose size the style measures once per text and look: a
+// cross table of a hundred players repeats a few score texts ten thousand
+// times, and sizing it to contents measured each one.
+class CachedSizeDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CachedSizeDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void clearCache() { sizes.clear(); }
+
+private:
+    mutable QHash<QString, QSize> sizes;
 };
 
 class TourResultPlainText : public QPlainTextEdit {
