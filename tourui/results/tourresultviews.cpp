@@ -29,9 +29,8 @@ QSize CachedSizeDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     // Wrapped text is measured against the cell's width, when it has one.
     const bool wrap = opt.features.testFlag(QStyleOptionViewItem::WrapText);
     const int width = wrap && opt.rect.isValid() ? opt.rect.width() : -1;
-    const QChar gap(0x1f);
-    const QString key = opt.text + gap + opt.font.key() + gap + QString::number(static_cast<int>(opt.features)) + gap +
-                        QString::number(width) + gap + QString::number(static_cast<int>(opt.decorationPosition));
+    const Key key{opt.text, opt.font, static_cast<int>(opt.features), width,
+                  static_cast<int>(opt.decorationPosition)};
     auto it = sizes.constFind(key);
     if (it != sizes.constEnd()) return *it;
     const QSize size = QStyledItemDelegate::sizeHint(option, index);

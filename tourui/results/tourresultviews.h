@@ -1,6 +1,7 @@
 #pragma once
 // The views of the result tables (with a title for the HTML export) and the
 // text report (zoom and save to a text file).
+#include <QFont>
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -33,9 +34,28 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void clearCache() { sizes.clear(); }
 
+    // What the style's measure of a plain cell depends on.
+    struct Key {
+        QString text;
+        QFont font;
+        int features = 0;
+        int width = -1;   // of a wrapped cell with a known width
+        int decorationPosition = 0;
+        bool operator==(const Key& o) const
+        {
+            return features == o.features && width == o.width && decorationPosition == o.decorationPosition &&
+                   text == o.text && font == o.font;
+        }
+    };
+
 private:
-    mutable QHash<QString, QSize> sizes;
+    mutable QHash<Key, QSize> sizes;
 };
+
+inline uint qHash(const CachedSizeDelegate::Key& key, uint seed = 0)
+{
+    return qHash(key.text, seed) ^ qHash(key.font, seed) ^ static_cast<uint>(key.features * 31 + key.width * 7);
+}
 
 class TourResultPlainText : public QPlainTextEdit {
     Q_OBJECT
