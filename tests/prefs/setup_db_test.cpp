@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,6 +98,7 @@ TEST_F(SetupDbTest, OpeningShowsTheChosenSetAndSavesNothing)
     };
     for (const Case& c : cases) {
         settings->db_showingMode = c.mode;
+        ini()->sync();   // what an earlier page wrote is on disk now
         QFile::remove(iniPath);
         SetupDbWidget page(nullptr);
         EXPECT_EQ(page.ui.tabWidget->count(), 3);

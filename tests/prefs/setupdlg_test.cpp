@@ -55,7 +55,8 @@ TEST_F(SetupDlgTest, OpensOnTheFirstPageByTitle)
 TEST_F(SetupDlgTest, FilterNarrowsTheListAndKeepsThePage)
 {
     SetupDlg dlg;
-    dlg.showItem(0);
+    dlg.showItemByUpdatingList(0);
+    ASSERT_EQ(dlg.ui.titleLabel->text(), "Engines");
     dlg.ui.filterLineEdit->setText("z");   // one first character does not filter yet
     EXPECT_EQ(dlg.ui.listWidget->count(), 2);
     EXPECT_TRUE(dlg.filterString.isEmpty());
