@@ -39,7 +39,7 @@ cat >"$config/quorvelengines.json" <<JSON
 JSON
 cat >"$config/quorveltour.json" <<'JSON'
 {
-  "base": { "type": "roundrobin", "games per pair": 4, "concurrency": 2, "event": "Xvfb cup" },
+  "base": { "type": "roundrobin", "games per pair": 20, "concurrency": 2, "event": "Xvfb cup" },
   "players": [ "Xvfb-SF", "Xvfb-FM" ],
   "time control": { "mode": "allmoves", "time": 5, "increment": 0.1, "margin": 1 }
 }
@@ -123,7 +123,12 @@ sleep 2
 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 tournaments_entry $((downs + 2))
-sleep 6
+sleep 2
+# It joins the tabs below the board beside "Engine info", the first one;
+# a click on its tab brings it to the front.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 170)) $((Y + HEIGHT - 16)) click 1
+sleep 4
 import -window root "$out/tour-result.png"
 engine_pids=$(pgrep -P "$pid" || true)
 
