@@ -27,3 +27,7 @@ void WindowServices::newGameWithContent(int, const QString&)
 void WindowServices::startTournament(bool)
 {
 }
+
+void WindowServices::openDatabase(const QString&)
+{
+}

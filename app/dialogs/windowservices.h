@@ -56,6 +56,11 @@ public:
     virtual void startTournament(bool play);
     // ---- end of tournament dialogs ----
 
+    // ---- databases ----
+    // Opens the database file in the database viewer. Nothing by default.
+    virtual void openDatabase(const QString& path);
+    // ---- end of databases ----
+
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();
 };

@@ -80,6 +80,8 @@ public:
     }
     // Saved tournaments loaded from their dialog.
     void startTournament(bool play) override { emit signalStartTournament(play); }
+    // The preferences' databases page opens the saving database.
+    void openDatabase(const QString& path) override { emit signalShowDb(path, true); }
     void showSettingsDialog(int unused = 0);
     // ---- version check and games from web addresses ----
     void checkLatestVersion(bool force);

@@ -331,6 +331,8 @@ public:
     // are collected or reported; taken after matchRecordMutex and
     // playMutex, before TourStats::mutex, a board or the game list.
     std::mutex statsMutex;
+    // Counts a new collection of the tables; guarded by statsMutex.
+    uint64_t statsGeneration = 0;
     // ---- end of reports ----
 
     // ---- members ----

@@ -49,6 +49,26 @@ std::map<std::string, int> TourMng::getBrief()
 
 namespace {
 
+// The rating estimate of a player, kept when his counts are collected anew.
+void copyEloFields(TourPlayer& p, const TourPlayer& o)
+{
+    p.configElo = o.configElo;
+    p.gramma = o.gramma;
+    p.nextgramma = o.nextgramma;
+    p.velo = o.velo;
+    p.veloSaved = o.veloSaved;
+    p.veloVariance = o.veloVariance;
+    p.veloMinus = o.veloMinus;
+    p.veloPlus = o.veloPlus;
+    p.elo = o.elo;
+    p.eloPlus = o.eloPlus;
+    p.eloMinus = o.eloMinus;
+    p.eloOffset = o.eloOffset;
+    p.eloValue = o.eloValue;
+    p.eloPlusValue = o.eloPlusValue;
+    p.eloMinusValue = o.eloMinusValue;
+}
+
 // The player table from every record; the caller holds the records and
 // statistics locks.
 void collectStatsLocked(TourMng& mng, bool finalElo)
@@ -65,28 +85,12 @@ void collectStatsLocked(TourMng& mng, bool finalElo)
         // The estimate is recomputed only when the tournament has finished.
         for (auto& kv : players) {
             const auto old = mng.playerMap.find(kv.first);
-            if (old == mng.playerMap.end()) continue;
-            TourPlayer& p = kv.second;
-            const TourPlayer& o = old->second;
-            p.configElo = o.configElo;
-            p.gramma = o.gramma;
-            p.nextgramma = o.nextgramma;
-            p.velo = o.velo;
-            p.veloSaved = o.veloSaved;
-            p.veloVariance = o.veloVariance;
-            p.veloMinus = o.veloMinus;
-            p.veloPlus = o.veloPlus;
-            p.elo = o.elo;
-            p.eloPlus = o.eloPlus;
-            p.eloMinus = o.eloMinus;
-            p.eloOffset = o.eloOffset;
-            p.eloValue = o.eloValue;
-            p.eloPlusValue = o.eloPlusValue;
-            p.eloMinusValue = o.eloMinusValue;
+            if (old != mng.playerMap.end()) copyEloFields(kv.second, old->second);
         }
     }
     mng.playerMap.swap(players);
     mng.playerNames.swap(names);
+    mng.statsGeneration++;
 }
 
 // The same locks held.
@@ -104,6 +108,7 @@ void createCrossScoreTableLocked(TourMng& mng)
     std::lock_guard<std::mutex> lock(mng.TourStats::mutex);
     mng.crossTable.swap(cross);
     mng.matchDetailMap.swap(details);
+    mng.statsGeneration++;
 }
 
 }  // namespace
@@ -124,14 +129,61 @@ void TourMng::createCrossScoreTable()
 
 std::string TourMng::createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning)
 {
-    // The text reads (and for a large field frees) the technical figures
-    // that a finishing record rebuilds under the records lock.
+    // The Elo estimate and the text of a large field take long: they run on
+    // a copy, so finishing games and the views wait only for the collection.
+    TourStats copy;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
+        std::lock_guard<std::mutex> statsLock(statsMutex);
+        collectStatsLocked(*this, calcElo);
+        createCrossScoreTableLocked(*this);
+        generation = statsGeneration;
+        copy.playerMap = playerMap;
+        copy.playerNames = playerNames;
+        copy.crossTable = crossTable;
+        copy.matchDetailMap = matchDetailMap;
+        copy.engineStatsMap = engineStatsMap;
+        copy.calcElo = calcElo.load();
+        copy.eloOffset = eloOffset;
+        copy.eloOffsetName = eloOffsetName;
+        copy.crosstableScore = crosstableScore;
+        copy.scoreType = scoreType;
+        copy.wdlType = wdlType;
+        copy.resumable = resumable;
+        copy.distinguishRemotes = distinguishRemotes;
+    }
+
+    const bool hadCrossTable = !copy.crossTable.empty();
+    std::string text = copy.TourStats::createTournamentStats(progress, keepRunning);
+    copy.setupAllElos();
+    // Only the report of a large field empties the cross table: it frees
+    // the big tables.
+    const bool freed = hadCrossTable && copy.crossTable.empty();
+
     std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
     std::lock_guard<std::mutex> statsLock(statsMutex);
-    collectStatsLocked(*this, calcElo);
-    createCrossScoreTableLocked(*this);
-    std::string text = TourStats::createTournamentStats(progress, keepRunning);
-    setupAllElos();
+    if (generation != statsGeneration) {
+        // Counts collected meanwhile stand; they get the new estimate.
+        for (auto& kv : playerMap) {
+            const auto done = copy.playerMap.find(kv.first);
+            if (done != copy.playerMap.end()) copyEloFields(kv.second, done->second);
+        }
+        return text;
+    }
+    playerMap.swap(copy.playerMap);
+    {
+        std::lock_guard<std::mutex> lock(TourStats::mutex);
+        crossTable.swap(copy.crossTable);
+        matchDetailMap.swap(copy.matchDetailMap);
+    }
+    if (freed) {
+        engineStatsMap.clear();
+    } else {
+        // The technical table lists every ranked player, with figures or not;
+        // figures a game added meanwhile stay.
+        for (const auto& kv : copy.engineStatsMap) engineStatsMap.try_emplace(kv.first);
+    }
     return text;
 }
 

@@ -20,6 +20,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/mng/gamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "prefs/books/bookinstaller.h"
 #include "prefs/books/booktablemodel.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
@@ -242,7 +243,7 @@ void BookMngWidget::on_addBtn_clicked(bool)
 bool BookMngWidget::addBookFile(const QString& path)
 {
     if (!mng || path.isEmpty()) return false;
-    if (!mng->bookMng.add(quorvel::chessVariant, path.toStdString())) {
+    if (!BookInstaller::installBook(quorvel::chessVariant, mng->bookMng, path)) {
         QMessageBox::warning(this, tr("Cannot add book"), tr("Book may be existant already or broken!"),
                              QMessageBox::Ok);
         return false;

@@ -77,3 +77,10 @@ private:
     QString* settingsString = nullptr;
     DbOptionMode mode;
 };
+
+// The tag row alone: the column editor of the databases page.
+class SimpleDbOptionWidget : public DbOptionWidget {
+    Q_OBJECT
+public:
+    explicit SimpleDbOptionWidget(QWidget* parent) : DbOptionWidget(parent, DbOptionMode::simple) {}
+};

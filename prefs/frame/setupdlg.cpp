@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "prefs/database/setupdbwidget.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "uikit/settings/settings.h"
 
@@ -63,6 +64,10 @@ SetupDlg::SetupDlg(QWidget* parent)
     auto* enginePage = new EngineManagementWidget(nullptr);
     enginePage->setObjectName("enginePage");
     ui.stackedWidget->addWidget(enginePage);
+    auto* dbPage = new SetupDbWidget(nullptr);
+    dbPage->setObjectName("dbPage");
+    ui.stackedWidget->addWidget(dbPage);
+    connect(dbPage, &SetupDbWidget::signalRequestClose, this, &QDialog::close);
     languageChange();
     ui.stackedWidget->setCurrentIndex(std::min(2, ui.stackedWidget->count() - 1));
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,119 @@ TEST_F(TourReportsTest, StatisticsTextEqualsTheStatisticsOfTheResults)
 
     std::atomic<bool> keepRunning{false};
     EXPECT_TRUE(mng->createTournamentStats(nullptr, &keepRunning).empty());
+}
+
+// The report a tournament manager gives equals the one of its collected
+// tables, also with non-default settings and a field too large for the
+// cross table; the manager keeps what the report computed.
+TEST_F(TourReportsTest, StatisticsTextAndTablesUnderEverySetting)
+{
+    struct Case {
+        const char* label;
+        int players;
+        int32_t crosstableScore;
+        ScoreResultType scoreType;
+        ScoreResultType wdlType;
+        bool calcElo;
+        const char* anchor;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 4, 0, ScoreResultType::point, ScoreResultType::point, true, ""},
+        {"marks, anchored", 5, 2, ScoreResultType::performant, ScoreResultType::percent, true, "E2"},
+        {"finished marks, unrated", 3, 1, ScoreResultType::percent, ScoreResultType::performant, false, ""},
+        {"large field", 1002, 0, ScoreResultType::point, ScoreResultType::point, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        mng = std::make_unique<TourMng>();
+        TourStats expected;
+        for (TourStats* s : {static_cast<TourStats*>(mng.get()), &expected}) {
+            s->crosstableScore = c.crosstableScore;
+            s->scoreType = c.scoreType;
+            s->wdlType = c.wdlType;
+            s->calcElo = c.calcElo;
+            s->eloOffset = 100;
+            s->eloOffsetName = c.anchor;
+        }
+        for (int i = 0; i < c.players; ++i) {
+            const std::string white = "E" + std::to_string(i), black = "E" + std::to_string((i + 1) % c.players);
+            const ResultType result = static_cast<ResultType>(1 + i % 3);
+            for (const auto& pair : {std::make_pair(white, black), std::make_pair(black, white)}) {
+                add(pair.first, pair.second, MatchRecord::completed, result);
+                expected.updateTourStats(pair.first, pair.second, Result(result), TimeControllerRecord(),
+                                         expected.playerMap, expected.playerNames);
+                TourStats::addCrossScoreTable(pair.first, pair.second, result, expected.crossTable,
+                                              expected.matchDetailMap);
+            }
+        }
+        add("E0", "E1");   // not played yet
+        expected.updateTourStats("E0", "E1", Result(), TimeControllerRecord(), expected.playerMap,
+                                 expected.playerNames);
+        TourStats::addCrossScoreTable("E0", "E1", ResultType::noresult, expected.crossTable,
+                                      expected.matchDetailMap);
+        mng->addEngineStats(movesWithFigures(true, true), "E0", "E1");
+        expected.engineStatsMap = mng->engineStatsMap;
+
+        const std::string text = mng->createTournamentStats(nullptr, nullptr);
+        ASSERT_EQ(text, expected.createTournamentStats(nullptr, nullptr));
+        EXPECT_NE(text.find("E0"), std::string::npos);
+        ASSERT_EQ(mng->playerMap.size(), expected.playerMap.size());
+        for (const auto& kv : expected.playerMap) {
+            const TourPlayer& p = mng->playerMap.at(kv.first);
+            EXPECT_EQ(p.elo, kv.second.elo) << kv.first;
+            EXPECT_EQ(p.eloOffset, kv.second.eloOffset) << kv.first;
+            EXPECT_EQ(p.scoreText, kv.second.scoreText) << kv.first;
+        }
+        EXPECT_EQ(mng->crossTable.size(), expected.crossTable.size());
+        EXPECT_EQ(mng->matchDetailMap.size(), expected.matchDetailMap.size());
+        EXPECT_EQ(mng->engineStatsMap.size(), expected.engineStatsMap.size());
+        if (c.players < 1000) EXPECT_EQ(mng->engineStatsMap.at("E0").nodeTotal, 2000);
+    }
+}
+
+// The text is built after the locks are released: a game can finish and a
+// view can read the tables while it is written.
+TEST_F(TourReportsTest, ReportIsBuiltWithoutTheLocks)
+{
+    for (int i = 0; i < 6; ++i) add("E" + std::to_string(i % 3), "E" + std::to_string((i + 1) % 3),
+                                    MatchRecord::completed, static_cast<ResultType>(1 + i % 3));
+    const std::string before = mng->createTournamentStats(nullptr, nullptr);
+
+    int calls = 0, free = 0;
+    const std::string text = mng->createTournamentStats(
+        [&](int64_t, const std::string&) {
+            ++calls;
+            std::thread other([&] {
+                if (!mng->matchRecordMutex.try_lock()) return;
+                std::unique_lock<std::mutex> records(mng->matchRecordMutex, std::adopt_lock);
+                if (!mng->statsMutex.try_lock()) return;
+                mng->statsMutex.unlock();
+                auto* r = new MatchRecord("E1", "E2", false, 0, 0);
+                r->gameIdx = static_cast<int32_t>(mng->matchRecordList.size());
+                mng->matchRecordList.push_back(r);
+                ++free;
+            });
+            other.join();
+        },
+        nullptr);
+    EXPECT_GT(calls, 3);
+    EXPECT_EQ(free, calls);
+    EXPECT_EQ(text, before);   // the records added meanwhile are unplayed
+    EXPECT_EQ(mng->getMatchRecordListSize(), 6 + calls);
+
+    // A collection made meanwhile keeps its counts and gets the estimate.
+    add("E0", "E1", MatchRecord::completed, ResultType::win);
+    bool collected = false;
+    mng->createTournamentStats(
+        [&](int64_t, const std::string& message) {
+            if (collected || message != "Sorted") return;
+            collected = true;
+            std::thread([&] { mng->collectStats(true); }).join();   // estimate reset
+        },
+        nullptr);
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(mng->playerMap.at("E0").gameCount, 5);
+    EXPECT_NE(mng->playerMap.at("E0").elo, -10000);
 }
 
 TEST_F(TourReportsTest, CollectStatsKeepsEloUntilTheFinalRun)

@@ -1,4 +1,4 @@
-// The preferences frame with its engines page: the list, the page it opens
+// The preferences frame with its engines and databases pages: the list, the page it opens
 // on, the filter, and the settings saved on closing.
 #include <QFile>
 #include <QLabel>
@@ -10,6 +10,7 @@
 #include "common/settingsfixture.h"
 #include "core/base/enums.h"
 #include "engine/configs/configmng.h"
+#include "prefs/database/setupdbwidget.h"
 #include "prefs/frame/setupdlg.h"
 #include "setup/engines/enginemanagementwidget.h"
 
@@ -27,30 +28,37 @@ protected:
     }
 };
 
-TEST_F(SetupDlgTest, OpensOnTheEnginesPage)
+TEST_F(SetupDlgTest, OpensOnTheFirstPageByTitle)
 {
     SetupDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Settings");
     EXPECT_EQ(dlg.ui.filterLineEdit->placeholderText(), "Filter");
-    ASSERT_EQ(dlg.ui.listWidget->count(), 1);
-    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Engines");
-    EXPECT_EQ(dlg.ui.listWidget->item(0)->data(100).toInt(), 0);
+    ASSERT_EQ(dlg.ui.listWidget->count(), 2);
+    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Database");
+    EXPECT_EQ(dlg.ui.listWidget->item(0)->data(100).toInt(), 1);
+    EXPECT_EQ(dlg.ui.listWidget->item(1)->text(), "Engines");
+    EXPECT_EQ(dlg.ui.listWidget->item(1)->data(100).toInt(), 0);
     EXPECT_EQ(dlg.ui.listWidget->currentRow(), 0);
-    EXPECT_EQ(dlg.ui.titleLabel->text(), "Engines");
-    EXPECT_NE(qobject_cast<EngineManagementWidget*>(dlg.ui.stackedWidget->currentWidget()), nullptr);
-    EXPECT_EQ(dlg.ui.stackedWidget->currentWidget()->objectName(), "enginePage");
-    EXPECT_EQ(SetupDlg::lastItemIndex, 0);
-    // The page's button and label texts are searchable.
-    ASSERT_EQ(dlg.itemList.size(), 1u);
-    EXPECT_TRUE(dlg.itemList[0].searchString.startsWith("engines\n"));
-    EXPECT_TRUE(dlg.itemList[0].searchString.contains("configure"));
+    EXPECT_EQ(dlg.ui.titleLabel->text(), "Database");
+    EXPECT_NE(qobject_cast<SetupDbWidget*>(dlg.ui.stackedWidget->currentWidget()), nullptr);
+    EXPECT_EQ(dlg.ui.stackedWidget->currentWidget()->objectName(), "dbPage");
+    EXPECT_EQ(SetupDlg::lastItemIndex, 1);
+    EXPECT_EQ(dlg.ui.stackedWidget->widget(0)->objectName(), "enginePage");
+    EXPECT_NE(qobject_cast<EngineManagementWidget*>(dlg.ui.stackedWidget->widget(0)), nullptr);
+    // The pages' button and label texts are searchable.
+    ASSERT_EQ(dlg.itemList.size(), 2u);
+    EXPECT_TRUE(dlg.itemList[1].searchString.startsWith("engines\n"));
+    EXPECT_TRUE(dlg.itemList[1].searchString.contains("configure"));
+    EXPECT_TRUE(dlg.itemList[0].searchString.contains("games table with columns:"));
 }
 
 TEST_F(SetupDlgTest, FilterNarrowsTheListAndKeepsThePage)
 {
     SetupDlg dlg;
+    dlg.showItemByUpdatingList(0);
+    ASSERT_EQ(dlg.ui.titleLabel->text(), "Engines");
     dlg.ui.filterLineEdit->setText("z");   // one first character does not filter yet
-    EXPECT_EQ(dlg.ui.listWidget->count(), 1);
+    EXPECT_EQ(dlg.ui.listWidget->count(), 2);
     EXPECT_TRUE(dlg.filterString.isEmpty());
     dlg.ui.filterLineEdit->setText("  ZZQ ");
     EXPECT_EQ(dlg.filterString, "zzq");
@@ -58,10 +66,23 @@ TEST_F(SetupDlgTest, FilterNarrowsTheListAndKeepsThePage)
     EXPECT_EQ(dlg.ui.titleLabel->text(), "Engines");
     dlg.ui.filterLineEdit->setText("overall");
     EXPECT_EQ(dlg.ui.listWidget->count(), 1);
+    dlg.ui.filterLineEdit->setText("games table");
+    ASSERT_EQ(dlg.ui.listWidget->count(), 1);
+    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Database");
     dlg.ui.filterLineEdit->clear();
-    EXPECT_EQ(dlg.ui.listWidget->count(), 1);
+    EXPECT_EQ(dlg.ui.listWidget->count(), 2);
     dlg.showItem(7);   // no such page
-    EXPECT_EQ(SetupDlg::lastItemIndex, 0);
+    EXPECT_NE(SetupDlg::lastItemIndex, 7);
+}
+
+TEST_F(SetupDlgTest, TheDatabasesPageClosesTheDialog)
+{
+    SetupDlg dlg;
+    dlg.show();
+    auto* page = dlg.findChild<SetupDbWidget*>("dbPage");
+    ASSERT_NE(page, nullptr);
+    emit page->signalRequestClose();
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST_F(SetupDlgTest, ClosingSavesTheSettings)

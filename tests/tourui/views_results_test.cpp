@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,6 +242,52 @@ TEST_F(ViewsResults, DestroyedWhileComputingWaits)
     panel.reset();   // clears the flag and waits for the job
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+// The tables measure each cell text once; the sizes equal those the style
+// gives cell by cell, hidden or shown, in every cross-table mode.
+TEST_F(ViewsResults, CachedCellSizesEqualTheMeasuredOnes)
+{
+    const std::vector<std::string> names = {"Alpha", "B", "Charlie Longname", "D"};
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = 0; j < names.size(); ++j)
+            if (i != j) add(names[i], names[j], MatchRecord::completed, static_cast<ResultType>(1 + (i + j) % 3));
+    add("Alpha", "B");
+    tourMng.participantList = names;
+
+    TourResultWidget panel(nullptr, nullptr, nullptr, true);
+    QSignalSpy updated(&panel, &TourResultWidget::signalUpdated);
+    panel.updateResult(true, false, nullptr);
+    ASSERT_TRUE(tourviews::waitUntil([&] { return updated.count() >= 1; }, 10000));
+
+    auto sizes = [](QTableView* view) {
+        std::vector<int> s;
+        for (int c = 0; c < view->model()->columnCount(); ++c) s.push_back(view->columnWidth(c));
+        for (int r = 0; r < view->model()->rowCount(); ++r) s.push_back(view->rowHeight(r));
+        return s;
+    };
+    QStyledItemDelegate plain;
+    for (bool shown : {false, true}) {
+        if (shown) panel.show();
+        for (int mode : {0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(mode) + (shown ? " shown" : " hidden"));
+            tourMng.crosstableScore = mode;
+            for (QTableView* view : {static_cast<QTableView*>(panel.resultTableView),
+                                     static_cast<QTableView*>(panel.crossTableView),
+                                     static_cast<QTableView*>(panel.techTableView)}) {
+                QAbstractItemDelegate* cached = view->itemDelegate();
+                ASSERT_NE(qobject_cast<CachedSizeDelegate*>(cached), nullptr);
+                view->setColumnWidth(0, 3);   // the second pass must size anew
+                TourResultWidget::resizeToContents(view, view->model()->columnCount());
+                const std::vector<int> fromCache = sizes(view);
+                view->setItemDelegate(&plain);
+                view->setColumnWidth(0, 3);
+                TourResultWidget::resizeToContents(view, view->model()->columnCount());
+                EXPECT_EQ(fromCache, sizes(view));
+                view->setItemDelegate(cached);
+            }
+        }
+    }
 }
 
 TEST_F(ViewsResults, DatabasePanelIgnoresTournamentEvents)

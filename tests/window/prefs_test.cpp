@@ -15,6 +15,7 @@ namespace {
 
 class PrefsTest : public windowtest::WindowFixture {};
 
+// The dialog opens on its first page by title.
 TEST_F(PrefsTest, SettingsActionAndEventSixOpenThePreferences)
 {
     std::unique_ptr<CustomEventMng> bus;
@@ -31,13 +32,13 @@ TEST_F(PrefsTest, SettingsActionAndEventSixOpenThePreferences)
     QStringList byAction;
     watch(byAction);
     main->form()->actionSettings->trigger();
-    EXPECT_EQ(byAction, (QStringList{ "Settings", "Engines" }));
+    EXPECT_EQ(byAction, (QStringList{ "Settings", "Database" }));
 
     QStringList byEvent;
     watch(byEvent);
     CustomEventMng::doEmitCustomEvent(CustomEventType::showSettingsDialog, 0);
     EXPECT_TRUE(windowtest::waitFor([&byEvent] { return !byEvent.isEmpty(); }, 5000));
-    EXPECT_EQ(byEvent, (QStringList{ "Settings", "Engines" }));
+    EXPECT_EQ(byEvent, (QStringList{ "Settings", "Database" }));
     main->waitForDataLoad();
 }
 

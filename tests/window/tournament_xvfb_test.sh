@@ -3,8 +3,9 @@
 # xvfb-run). The configuration folder is new: no settings, only an engine
 # list (Stockfish and Fairy-Max) and a tournament file naming them as its
 # players at 5 s + 0.1 s. The Tournaments menu opens "New tournament",
-# Return starts it, both docks fill while the games play, a screenshot goes
-# to the build folder, and Ctrl+Q ends the program with no engine left.
+# Return starts it, the tournament dock fills while the games play, the
+# same menu opens the "Tournament Result" dock, screenshots go to the build
+# folder, and Ctrl+Q ends the program with no engine left.
 #   tournament_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
 
@@ -38,7 +39,7 @@ cat >"$config/quorvelengines.json" <<JSON
 JSON
 cat >"$config/quorveltour.json" <<'JSON'
 {
-  "base": { "type": "roundrobin", "games per pair": 2, "concurrency": 2, "event": "Xvfb cup" },
+  "base": { "type": "roundrobin", "games per pair": 20, "concurrency": 2, "event": "Xvfb cup" },
   "players": [ "Xvfb-SF", "Xvfb-FM" ],
   "time control": { "mode": "allmoves", "time": 5, "increment": 0.1, "margin": 1 }
 }
@@ -78,13 +79,17 @@ sleep 1
 dialog_shown() { xdotool search --onlyvisible --name '^New tournament - ' >/dev/null 2>&1; }
 demo_shown() { xdotool search --onlyvisible --name '^Demo tournament$' >/dev/null 2>&1; }
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-for downs in 1 2; do
+# Opens the Tournaments menu and takes its entry `downs` steps down.
+tournaments_entry() {
   xdotool mousemove --sync $((X + 18)) $((Y + 10)) click 1
   sleep 0.5
   xdotool key --clearmodifiers Right Right
   sleep 0.5
-  for _ in $(seq "$downs"); do xdotool key --clearmodifiers Down; sleep 0.2; done
+  for _ in $(seq "$1"); do xdotool key --clearmodifiers Down; sleep 0.2; done
   xdotool key --clearmodifiers Return
+}
+for downs in 1 2; do
+  tournaments_entry "$downs"
   if wait_for 10 dialog_shown; then break; fi
   if demo_shown; then xdotool key --clearmodifiers Escape; sleep 0.5; fi
   xdotool key --clearmodifiers Escape Escape
@@ -102,10 +107,29 @@ wait_for 30 dialog_gone || fail "Return did not start the tournament"
 engines_running() { [ "$(pgrep -P "$pid" | wc -l)" -ge 2 ]; }
 wait_for 60 engines_running || fail "no engine processes for the tournament"
 playing=$(ls "$config"/*playing* 2>/dev/null | head -n1 || true)
-# A few seconds of games: the tournament dock lists the records, the result
-# dock its table.
-sleep 12
+# A few seconds of games: the tournament dock lists the records.
+sleep 8
 import -window root "$out/tour-new.png"
+
+# A finished game gives the result table its rows: the playing file is
+# written after every game.
+game_done() { grep -Eqs '"result" *: *"(1-0|0-1|1/2-1/2)"' "$config"/*playing*; }
+wait_for 150 game_done || fail "no game finished"
+sleep 2
+
+# The result dock is opened as a user does, by its toggle in the Tournaments
+# menu: after "New Tour" come the "Tournament" and "Tournament Result"
+# toggles. Its result table lists both players with their scores.
+xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+tournaments_entry $((downs + 2))
+sleep 2
+# It joins the tabs below the board beside "Engine info", the first one;
+# a click on its tab brings it to the front.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 170)) $((Y + HEIGHT - 16)) click 1
+sleep 4
+import -window root "$out/tour-result.png"
 engine_pids=$(pgrep -P "$pid" || true)
 
 xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
@@ -120,4 +144,4 @@ if pgrep -g "$pid_group" >/dev/null; then fail "engine processes left"; fi
 for e in $engine_pids; do
   if kill -0 "$e" 2>/dev/null; then fail "engine $e left running"; fi
 done
-echo "tournament: ok (playing file ${playing:-none}), screenshots $out/tour-new-dialog.png $out/tour-new.png"
+echo "tournament: ok (playing file ${playing:-none}), screenshots $out/tour-new-dialog.png $out/tour-new.png $out/tour-result.png"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/configs/configmng.h"
 #include "game/tourmng/tourmng.h"
@@ -186,28 +187,26 @@ void GraphWidget::setupData_roundrobin(const std::vector<std::string>& participa
         items[s] = item;
     }
 
-    for (const MatchRecordRow& r : rows) {
-        if (r.result.result == ResultType::noresult) continue;
-        auto black = items.find(r.players[0]);
-        auto white = items.find(r.players[1]);
-        if (black != items.end()) {
-            if (r.result.result == ResultType::draw) black->second->score += 1;
-            else if (r.result.result == ResultType::loss) black->second->score += 2;
-        }
-        if (white != items.end()) {
-            if (r.result.result == ResultType::win) white->second->score += 2;
-            else if (r.result.result == ResultType::draw) white->second->score += 1;
-        }
-    }
-
     const QRect rc = rect();
     const QPointF c((rc.right() - rc.left()) / 2, (rc.bottom() - rc.top()) / 2);
     const double r2 = radius - 110;
     auto pointAt = [&c, r2](double angle) { return QPointF(c.x() + r2 * std::cos(angle), c.y() + r2 * std::sin(angle)); };
+    // One hashed look-up of both players per record: scores and lines
+    // together.
+    std::unordered_map<std::string, GItem*> byName(items.begin(), items.end());
     for (const MatchRecordRow& r : rows) {
-        auto black = items.find(r.players[0]);
-        auto white = items.find(r.players[1]);
-        if (black == items.end() || white == items.end()) continue;
+        const auto black = byName.find(r.players[0]);
+        const auto white = byName.find(r.players[1]);
+        const ResultType result = r.result.result;
+        if (black != byName.end()) {
+            if (result == ResultType::draw) black->second->score += 1;
+            else if (result == ResultType::loss) black->second->score += 2;
+        }
+        if (white != byName.end()) {
+            if (result == ResultType::win) white->second->score += 2;
+            else if (result == ResultType::draw) white->second->score += 1;
+        }
+        if (black == byName.end() || white == byName.end()) continue;
         const int a = black->second->index, b = white->second->index;
         const int key = std::min(a, b) + (std::max(a, b) << 16);
         GLine& line = lines[key];
@@ -216,7 +215,7 @@ void GraphWidget::setupData_roundrobin(const std::vector<std::string>& participa
             line.second = pointAt(black->second->angle);
         }
         ++line.games;
-        if (r.result.result == ResultType::noresult) ++line.unfinished;
+        if (result == ResultType::noresult) ++line.unfinished;
     }
 }
 

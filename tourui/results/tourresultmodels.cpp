@@ -199,17 +199,25 @@ QVariant TourCrossTableModel::data(const QModelIndex& index, int role) const
     }
     const int j = column - 6;
     if (!stats || j < 0 || j >= static_cast<int>(rows.size())) return QVariant();
-    ScoreDetail detail;
+    static const ScoreDetail none;
+    ScoreDetail asked;
+    const ScoreDetail* detail = &none;
     if (crossCopied) {
-        auto it = cross.find(p.name + "-" + rows[static_cast<size_t>(j)].name);
-        if (it != cross.end()) detail = it->second;
+        // Sizing the table reads every cell: the key is built without a new
+        // string each time.
+        std::string& key = crossKey;
+        const std::string& other = rows[static_cast<size_t>(j)].name;
+        key.assign(p.name).append(1, '-').append(other);
+        auto it = cross.find(key);
+        if (it != cross.end()) detail = &it->second;
     } else {
-        detail = stats->scoreBetweenPlayers(p.name, rows[static_cast<size_t>(j)].name);
+        asked = stats->scoreBetweenPlayers(p.name, rows[static_cast<size_t>(j)].name);
+        detail = &asked;
     }
-    if (mode == 1) return QString::fromStdString(detail.finishedResults);
-    if (mode == 2) return QString::fromStdString(detail.allResults);
-    if (detail.winCount + detail.drawCount + detail.lossCount == 0) return QString();
-    return oneDecimal(detail.winCount + detail.drawCount / 2.0);
+    if (mode == 1) return QString::fromStdString(detail->finishedResults);
+    if (mode == 2) return QString::fromStdString(detail->allResults);
+    if (detail->winCount + detail->drawCount + detail->lossCount == 0) return QString();
+    return oneDecimal(detail->winCount + detail->drawCount / 2.0);
 }
 
 QVariant TourCrossTableModel::headerData(int section, Qt::Orientation orientation, int role) const

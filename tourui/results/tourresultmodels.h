@@ -53,6 +53,9 @@ public:
     quorvel::TourStats* stats = nullptr;
     std::unordered_map<std::string, quorvel::ScoreDetail> cross;
     bool crossCopied = false;
+
+private:
+    mutable std::string crossKey;   // GUI thread only, as every data() call
 };
 
 class TourTechResultTableModel : public MyAbstractTableModel {

@@ -16,6 +16,28 @@
 
 TourResultTableView::TourResultTableView(QWidget* parent) : ExportTableView(parent) {}
 
+QSize CachedSizeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // Cells with an icon or a check box, and cells that give their own size,
+    // are measured as usual.
+    const QStyleOptionViewItem::ViewItemFeatures plain =
+        QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText;
+    if ((opt.features | plain) != plain || index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    // Wrapped text is measured against the cell's width, when it has one.
+    const bool wrap = opt.features.testFlag(QStyleOptionViewItem::WrapText);
+    const int width = wrap && opt.rect.isValid() ? opt.rect.width() : -1;
+    const Key key{opt.text, opt.font, static_cast<int>(opt.features), width,
+                  static_cast<int>(opt.decorationPosition)};
+    auto it = sizes.constFind(key);
+    if (it != sizes.constEnd()) return *it;
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    sizes.insert(key, size);
+    return size;
+}
+
 QString TourResultTableView::topHtmlBody() const
 {
     return "<h1>" + title.toHtmlEscaped() + "</h1>";

@@ -46,6 +46,7 @@ TourResultTableView* tableView(QWidget* parent)
     view->setSortingEnabled(false);
     view->horizontalHeader()->setSortIndicatorShown(true);
     view->horizontalHeader()->setSectionsClickable(true);
+    view->setItemDelegate(new CachedSizeDelegate(view));
     return view;
 }
 
@@ -108,8 +109,7 @@ TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressF
         changeSetting([this, i]() { theStats()->scoreType = static_cast<ScoreResultType>(i >= 0 && i < 3 ? i : 0); });
         resizeResultTable();
         crossModel->refresh();
-        crossTableView->resizeColumnsToContents();
-        crossTableView->resizeRowsToContents();
+        resizeToContents(crossTableView, crossModel->columnCount());
         updateResult(false, true, nullptr);
     });
 
@@ -487,16 +487,22 @@ void TourResultWidget::updateCrosstableDetailMode()
     const int mode = std::max(0, std::min(2, crossComboBox->currentIndex()));
     changeSetting([this, mode]() { theStats()->crosstableScore = mode; });
     crossModel->refresh();
-    crossTableView->resizeColumnsToContents();
-    crossTableView->resizeRowsToContents();
+    resizeToContents(crossTableView, crossModel->columnCount());
     updateResult(false, true, nullptr);
+}
+
+// Sizes are measured afresh on every resize: a new look may change them.
+void TourResultWidget::resizeToContents(QTableView* view, int columns)
+{
+    if (auto* delegate = qobject_cast<CachedSizeDelegate*>(view->itemDelegate())) delegate->clearCache();
+    for (int c = 0; c < columns; ++c) view->resizeColumnToContents(c);
+    view->resizeRowsToContents();
 }
 
 void TourResultWidget::resizeResultTable()
 {
     resultModel->refresh();
-    for (int c = 0; c < 9; ++c) resultTableView->resizeColumnToContents(c);
-    resultTableView->resizeRowsToContents();
+    resizeToContents(resultTableView, 9);
 }
 
 void TourResultWidget::sortAndResizeTechTable()
@@ -504,17 +510,14 @@ void TourResultWidget::sortAndResizeTechTable()
     QHeaderView* header = techTableView->horizontalHeader();
     techModel->sort(header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::AscendingOrder);
     techModel->refresh();
-    for (int c = 0; c < 8; ++c) techTableView->resizeColumnToContents(c);
-    techTableView->resizeRowsToContents();
+    resizeToContents(techTableView, 8);
 }
 
 void TourResultWidget::sortAndResizeCrossTable()
 {
     crossModel->sortTourPlayers(crossSortColumn, crossSortOrder == Qt::AscendingOrder);
     crossModel->refresh();
-    const int columns = std::min(6 + crossModel->rowCount(), crossModel->columnCount());
-    for (int c = 0; c < columns; ++c) crossTableView->resizeColumnToContents(c);
-    crossTableView->resizeRowsToContents();
+    resizeToContents(crossTableView, std::min(6 + crossModel->rowCount(), crossModel->columnCount()));
 }
 
 void TourResultWidget::onCustomEvent(CustomEvent event)

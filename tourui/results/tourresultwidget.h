@@ -22,6 +22,7 @@ class QProgressBar;
 class QSpacerItem;
 class QSpinBox;
 class QTabWidget;
+class QTableView;
 class QToolButton;
 class GraphCtrlWidget;
 class TourCrossTableModel;
@@ -47,6 +48,7 @@ public:
     void languageChange() override;
     void updateCrosstableDetailMode();
     void resizeResultTable();
+    static void resizeToContents(QTableView* view, int columns);
     void sortAndResizeTechTable();
     void sortAndResizeCrossTable();
     bool isComputing() const { return future.isRunning(); }
