@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolTip>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include "game/tourmng/tourfilemng.h"
 #include "panels/boardview/boardviewwidget.h"
 #include "tourui/dialogs/manuallyadjudicatedlg.h"
+#include "tourui/results/tourresultmodels.h"
 #include "tourui/results/tourresultwidget.h"
 #include "tourui/views/tourtablemodel.h"
 #include "tourui/views/tourviewtableview.h"
