@@ -14,6 +14,7 @@
 #include <atomic>
 #include <thread>
 
+#include "common/filehooks.h"
 #include "common/testdata.h"
 #include "engine/configs/configmng.h"
 #include "game/tourmng/tourfilemng.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override
     {
         ViewsFixture::SetUp();
+        qvgtest::installFileHooks();
         const std::string sf = qvgtest::findProgram("stockfish");
         const std::string fm = qvgtest::findProgram("fairymax");
         if (sf.empty() || fm.empty()) GTEST_SKIP() << "stockfish or fairymax missing";
