@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
 #include "engine/driver/engine.h"
@@ -286,7 +288,11 @@ void ClockSide::tick()
     const quorvel::BoardCore* sideBoard =
         game->getAnalysisBoard() && static_cast<int>(game->gameType) > 6 ? game->getAnalysisBoard()
                                                                           : game->getBoard();
-    toMove = sideBoard->side == side ? 0 : 2;
+    {
+        // The players make their moves into this board on their own threads.
+        std::lock_guard<std::mutex> guard(sideBoard->dataMutex);
+        toMove = sideBoard->side == side ? 0 : 2;
+    }
 
     if (purpose == boardPurposeActiveGame) {
         const QColor c = toMove == 0 ? QColor(34, 102, 34) : QColor(Qt::black);

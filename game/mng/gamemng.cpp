@@ -99,8 +99,16 @@ Game* GameMng::createMatch(ChessVariant variant, GameType gameType, int idx, int
                            const GameCallback* callback, const TimeControllerRecord* timeControl)
 {
     try {
-        Player* white = playerMng.createPlayer(whiteName);
-        Player* black = playerMng.createPlayer(blackName);
+        auto makePlayer = [this](const std::string& name) {
+            return playerFactory ? playerFactory(name) : playerMng.createPlayer(name);
+        };
+        Player* white = makePlayer(whiteName);
+        Player* black = makePlayer(blackName);
+        if (!white || !black) {
+            handBack(white);
+            handBack(black);
+            return nullptr;
+        }
 
         GameCallback callbacks(gameCallback);
         if (callback) callbacks.addFrom(*callback);

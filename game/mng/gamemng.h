@@ -65,6 +65,10 @@ public:
                       const std::string& startFen, const std::vector<Hist>& startMoves,
                       const GameCallback* callback);
     bool addGame(Game* game);
+    // Makes the players of new games in place of the pool when set (tests
+    // stand in players that cannot be started). What it gives is handed back
+    // as the pool's own players are; a null player makes createMatch fail.
+    std::function<Player*(const std::string& name)> playerFactory;
 
     // ---- ticking ----
     void startTicking();

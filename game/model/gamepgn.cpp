@@ -68,30 +68,30 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
     }
     value.hasBoard = true;
 
-    value.result = board->result;
+    // The game's players write this board on their threads: every read here,
+    // and the opening comment written into its history, holds its lock.
+    std::vector<std::string> eco;
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        value.result = board->result;
+        value.variant = board->variant;
+        eco = board->commentEcoString();
+        value.history = board->histList;
+        if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
+            value.startFen = board->getStartingFen();
+    }
+
     const Result& result = value.result;
     tags[PGNTag::Result] = resultType2String(result.result, false);
     const std::string termination =
         result.reason == ReasonType::extracomment ? result.comment : reasonType2String(result.reason);
     if (!termination.empty()) tags[PGNTag::Termination] = termination;
-
-    value.variant = board->variant;
-    if (board->variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(board->variant);
-
-    // Names the opening and writes its comment into the history: copy after.
-    const std::vector<std::string> eco = board->commentEcoString();
+    if (value.variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(value.variant);
     if (eco.size() > 1) {
         tags[PGNTag::ECO] = eco[0];
         tags[PGNTag::Opening] = eco[1];
     }
-    {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        value.history = board->histList;
-    }
     tags[PGNTag::PlyCount] = std::to_string(value.history.size());
-
-    if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
-        value.startFen = board->getStartingFen();
     return value;
 }
 

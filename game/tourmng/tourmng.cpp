@@ -661,7 +661,10 @@ int64_t TourMng::matchRecordList_playingRange() const
         if (first < 0) first = static_cast<int>(i);
         last = static_cast<int>(i);
     }
-    return static_cast<int64_t>(static_cast<uint32_t>(first)) | (static_cast<int64_t>(last) << 32);
+    // Packed through unsigned halves: shifting a negative "none" is undefined.
+    const uint64_t packed =
+        (static_cast<uint64_t>(static_cast<uint32_t>(last)) << 32) | static_cast<uint32_t>(first);
+    return static_cast<int64_t>(packed);
 }
 
 std::vector<std::string> TourMng::getRealParticipantList(const std::vector<MatchRecord*>& records)

@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "uikit/config/configpath.h"
 #include "board/scene/scene.h"
 #include "common/testdata.h"
 #include "core/base/enums.h"
+#include "common/modalanswer.h"
 #include "engine/player/player.h"
+#include "engine/pool/playermng.h"
 #include "scenetesthelper.h"
 #include "uikit/lib/stringlib.h"
 
@@ -152,6 +155,43 @@ TEST_F(SceneBinding, ReleasedGamesKeepNoListenerAndPrivateGamesGoBack)
     const int shownId = shown->idNumber;
     views.clear();
     EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(shownId) == nullptr; }, 5000));
+}
+
+TEST_F(SceneBinding, AGameWhosePlayersCannotStartLeavesTheSceneEmpty)
+{
+    ClockAndBoard* view = makeView();
+    Scene* scene = view->scene();
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    Game* old = scene->getGame();
+    ASSERT_NE(old, nullptr);
+    const int oldId = old->idNumber;
+    const int created = gameMng.getCreatedGameCount();
+
+    // White starts, Black cannot: the white player must go back, nothing stays.
+    int asked = 0;
+    gameMng.playerFactory = [&asked](const std::string& name) -> Player* {
+        return ++asked == 1 ? playerMng.createPlayer(name) : nullptr;
+    };
+    QSignalSpy newGames(scene, &Scene::signalNewGame);
+    auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText,
+                      "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n1. e4 *\n", GameType::normal, -1);
+    gameMng.playerFactory = nullptr;
+
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(box->seen);
+    EXPECT_TRUE(box->text.contains("could not be created")) << box->text.toStdString();
+    EXPECT_EQ(scene->getGame(), nullptr);
+    EXPECT_EQ(newGames.count(), 0);
+    EXPECT_EQ(gameMng.getCreatedGameCount(), created);
+    // The game it had is handed back, not left ticking.
+    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(oldId) == nullptr; }, 5000));
+    EXPECT_EQ(gameMng.gameList_size(), 0);
+
+    // The next game is made as usual.
+    scene->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    ASSERT_NE(scene->getGame(), nullptr);
+    EXPECT_EQ(scene->getGame()->viewCount.load(), 1);
 }
 
 TEST_F(SceneBinding, MoveNotificationsOfAnotherGameChangeNothing)

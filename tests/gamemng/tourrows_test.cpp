@@ -31,6 +31,30 @@ protected:
     std::unique_ptr<TourMng> mng;
 };
 
+TEST_F(TourRowsTest, PlayingRangePacksFirstAndLastRecordInPlay)
+{
+    struct Case {
+        const char* label;
+        std::vector<int32_t> states;
+        int first, last;
+    };
+    const int32_t u = MatchRecord::unplayed, p = MatchRecord::playing, c = MatchRecord::completed;
+    const std::vector<Case> cases = {
+        {"empty list", {}, -1, -1},
+        {"none in play", {c, u, u}, -1, -1},
+        {"one", {c, p, u}, 1, 1},
+        {"first and last", {p, u, c, p}, 0, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        mng = std::make_unique<TourMng>();
+        for (int32_t state : k.states) add("W", "B", state);
+        const int64_t r = mng->matchRecordList_playingRange();
+        EXPECT_EQ(static_cast<int32_t>(r & 0xffffffff), k.first);
+        EXPECT_EQ(static_cast<int32_t>(r >> 32), k.last);
+    }
+}
+
 TEST_F(TourRowsTest, RowCopiesEveryShownField)
 {
     MatchRecord* r = add("W", "B", MatchRecord::completed, ResultType::loss, ReasonType::timeout);
