@@ -11,20 +11,14 @@ set -euo pipefail
 
 program=$1
 out=$2
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "$out/tournew.XXXXXX")
 config=$work/config/
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
 fail() { echo "tournament: $*" >&2; [ -f "$work/err.txt" ] && tail -n 20 "$work/err.txt" >&2; exit 1; }
 
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
+source "$here/xvfb_common.sh"
 
 sf=$(command -v stockfish || echo /usr/games/stockfish)
 fm=$(command -v fairymax || echo /usr/games/fairymax)
@@ -45,34 +39,9 @@ cat >"$config/quorveltour.json" <<'JSON'
 }
 JSON
 
-set -m
-HOME=$work "$program" -configpath "$config" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
-set +m
-
-window_id() {
-  local id best= area=0
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
-  done
-  echo "$best"
-}
-has_window() { [ -n "$(window_id)" ]; }
-wait_for 60 has_window || fail "no window"
-wid=$(window_id)
-xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
-sleep 3
-
-# A start-up message is answered with a click on its OK button.
-for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-  [ "$id" = "$wid" ] && continue
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ] || continue
-  xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 24)) click 1
-done
-xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
-sleep 1
+start_program "$program"
+wait_main_window
+answer_startup_message
 
 # File is the first menu, Tournaments the third; its first entry is "Demo"
 # and "New Tour" follows after a separator.
