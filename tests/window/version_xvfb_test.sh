@@ -16,14 +16,7 @@ trap 'for p in ${pid:-} ${server:-}; do kill -9 -"$p" 2>/dev/null || kill -9 "$p
 
 fail() { echo "version: $*" >&2; exit 1; }
 
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
+source "$here/xvfb_common.sh"
 
 mkdir -p "$work/files/site/dl" "$config"
 printf '60;0.60 beta;3' >"$work/files/site/dl/ver2.txt"
