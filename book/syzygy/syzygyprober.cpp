@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -269,8 +270,8 @@ const uint8_t* mapFile(const std::string& name, int type, size_t* length)
     if (fd < 0) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        std::perror("fstat");
-        quorvel::report(quorvel::ReportKind::systemError, "Could not map " + name + kSuffix[type] + " into memory.");
+        quorvel::report(quorvel::ReportKind::systemError, "Could not map " + name + kSuffix[type] +
+                                                              " into memory: " + std::strerror(errno) + ".");
         ::close(fd);
         return nullptr;
     }
@@ -280,10 +281,11 @@ const uint8_t* mapFile(const std::string& name, int type, size_t* length)
         return nullptr;
     }
     void* data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    const int mapError = errno;
     ::close(fd);
     if (data == MAP_FAILED) {
-        std::perror("mmap");
-        quorvel::report(quorvel::ReportKind::systemError, "Could not map " + name + kSuffix[type] + " into memory.");
+        quorvel::report(quorvel::ReportKind::systemError, "Could not map " + name + kSuffix[type] +
+                                                              " into memory: " + std::strerror(mapError) + ".");
         return nullptr;
     }
     *length = size_t(st.st_size);
@@ -292,7 +294,8 @@ const uint8_t* mapFile(const std::string& name, int type, size_t* length)
 
 void unmapFile(const uint8_t* data, size_t length)
 {
-    if (data && ::munmap(const_cast<uint8_t*>(data), length) != 0) std::perror("munmap");
+    if (data && ::munmap(const_cast<uint8_t*>(data), length) != 0)
+        quorvel::report(quorvel::ReportKind::systemError, std::string("Could not unmap a table: ") + std::strerror(errno) + ".");
 }
 
 int numTables(const BaseEntry& be, int type) { return be.hasPawns ? (type == kDtm ? 6 : 4) : 1; }
