@@ -539,6 +539,18 @@ bool ChessBoard::_quickCheckMake(int from, int dest, int promotion, bool createS
     if (ownPieceBlocks(*this, from, dest)) return false;
     if (promotion != 0 && (promotion < 2 || promotion > 7)) return false;
 
+    // The SAN reader just found this piece among those reaching dest: its
+    // geometry needs no second look.
+    if (piece.type != KING && reachSeen.dest == dest && reachSeen.type == piece.type && reachSeen.key == hashKey &&
+        reachSeen.plies == histList.size() && promotionFits(piece.type, dest, promotion)) {
+        for (int i = 0; i < reachSeen.count; ++i) {
+            if (reachSeen.squares[i] != from) continue;
+            if (!makeIfKingSafe(from, dest, promotion)) return false;
+            if (createSan) createSanStringForLastMove(moveFormat);
+            return true;
+        }
+    }
+
     const Piece& target = pieces[static_cast<size_t>(dest)];
     const int rowF = from >> 3, colF = from & 7, rowD = dest >> 3, colD = dest & 7;
     const int diff = from - dest;
