@@ -532,7 +532,11 @@ bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
 
 bool ChessBoard::_quickCheckMake(int from, int dest, int promotion, bool createSan)
 {
-    if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
+    // The squares are tested here as isPositionValid does, without its call.
+    const size_t squares = pieces.size();
+    if (from == dest || from < 0 || dest < 0 || static_cast<size_t>(from) >= squares ||
+        static_cast<size_t>(dest) >= squares)
+        return false;
 
     const auto piece = pieces[static_cast<size_t>(from)];
     if (piece.type == EMPTY || piece.side != side) return false;
