@@ -505,7 +505,8 @@ bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
 
 bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
 {
-    const MoveFull move = createFullMove(from, dest, promotion);
+    // Both makers tested the squares already.
+    const MoveFull move(from, dest, promotion, pieces[static_cast<size_t>(from)], 0);
     const bool enPassant = move.piece.type == PAWN && (from & 7) != (dest & 7) &&
                            pieces[static_cast<size_t>(dest)].type == EMPTY;
     // The other king stood unattacked before this move when the move before

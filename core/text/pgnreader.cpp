@@ -327,8 +327,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
-    auto validMove = [this](const Move& m) {
-        return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
+    // The squares are tested as isPositionValid does, without its two calls a move.
+    const size_t squares = pieces.size();
+    auto validMove = [squares](const Move& m) {
+        return m.from != m.dest && m.from >= 0 && m.dest >= 0 && static_cast<size_t>(m.from) < squares &&
+               static_cast<size_t>(m.dest) < squares;
     };
 
     for (size_t i = firstWordIndex < 0 ? 0 : static_cast<size_t>(firstWordIndex); i < moveWords.size(); ++i) {
