@@ -1,5 +1,7 @@
 // FEN reading and writing, castle rights, piece letters and coordinate texts.
 #include <cctype>
+#include <typeinfo>
+#include <vector>
 
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
@@ -31,31 +33,42 @@ bool leadingNumber(const std::string& text, long& value)
 
 // ---- reading ----
 
-void ChessBoard::_setFen(const std::string& fen)
+namespace {
+
+// What reading the standard start position leaves on a chess board.
+struct StandardStart {
+    std::vector<Piece> pieces;
+    Side side;
+    int8_t castleRights[2];
+    uint64_t hashKey;
+};
+
+// Reads any FEN onto the board (an empty one: the variant's start).
+void readFen(ChessBoard& board, const std::string& fen)
 {
-    pieces.assign(64, Piece::emptyPiece);
-    histList.clear();
-    result.reset();
-    quietCnt = 0;
+    board.pieces.assign(64, Piece::emptyPiece);
+    board.histList.clear();
+    board.result.reset();
+    board.quietCnt = 0;
 
     std::string text = fen;
-    startFen = fen;
+    board.startFen = fen;
 
-    if (variant != ChessVariant::chess960) {
-        auto origin = getOriginFen(variant);
+    if (board.variant != ChessVariant::chess960) {
+        auto origin = getOriginFen(board.variant);
         if (text.empty()) {
             text = origin;
-            startFen.clear();
+            board.startFen.clear();
         } else if (!origin.empty() && text.compare(0, origin.size(), origin) == 0) {
-            startFen.clear();
+            board.startFen.clear();
         }
     }
 
-    side = Side::none;
-    status = 0;
-    enpassant = -1;
-    setFenCastleRights_clear();
-    startFullMove = 1;
+    board.side = Side::none;
+    board.status = 0;
+    board.enpassant = -1;
+    board.setFenCastleRights_clear();
+    board.startFullMove = 1;
 
     auto fields = splitString(text, ' ');
     // Tabs and other white space inside a field are trimmed by splitString;
@@ -71,34 +84,67 @@ void ChessBoard::_setFen(const std::string& fen)
             }
             bool white = std::isupper(static_cast<unsigned char>(c)) != 0;
             auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            auto type = charactorToPieceType(lower);
+            auto type = board.charactorToPieceType(lower);
             if (type > EMPTY && sq >= 0 && sq < 64) {
-                pieces[static_cast<size_t>(sq)] = Piece(type, white ? Side::white : Side::black, 0);
+                board.pieces[static_cast<size_t>(sq)] = Piece(type, white ? Side::white : Side::black, 0);
             }
             sq++;
         }
     }
 
-    if (fields.size() > 1) side = fields[1][0] == 'w' ? Side::white : Side::black;
-    if (fields.size() > 2 && fields[2] != "-") setFenCastleRights(fields[2]);
+    if (fields.size() > 1) board.side = fields[1][0] == 'w' ? Side::white : Side::black;
+    if (fields.size() > 2 && fields[2] != "-") board.setFenCastleRights(fields[2]);
 
     if (fields.size() >= 4) {
         if (fields[3].size() >= 2) {
-            auto sq = coordinateStringToPos(fields[3], moveFormat);
-            if (sq >= 0 && sq < 64) enpassant = sq;
+            auto sq = board.coordinateStringToPos(fields[3], moveFormat);
+            if (sq >= 0 && sq < 64) board.enpassant = sq;
         }
         long n = 0;
         if (fields.size() > 4 && leadingNumber(fields[4], n) && n >= 0 && n <= 100) {
-            quietCnt = static_cast<int32_t>(n);
+            board.quietCnt = static_cast<int32_t>(n);
         }
         if (fields.size() > 5 && leadingNumber(fields[5], n) && n >= 1 && n <= 2000) {
-            startFullMove = static_cast<int32_t>(n);
+            board.startFullMove = static_cast<int32_t>(n);
         }
     }
 
-    _setFenComplete();
+    board._setFenComplete();
 
-    if (!startFen.empty()) startFen = getFen(false, false);
+    if (!board.startFen.empty()) board.startFen = board.getFen(false, false);
+}
+
+}  // namespace
+
+void ChessBoard::_setFen(const std::string& fen)
+{
+    // Nearly every game read starts from the standard position: it is read
+    // once and then copied. A board of another kind reads it as any FEN.
+    if (variant == ChessVariant::standard && typeid(*this) == typeid(ChessBoard)) {
+        static const std::string origin = getOriginFen(ChessVariant::standard);
+        if (fen.empty() || fen == origin) {
+            static const StandardStart start = [] {
+                ChessBoard board(ChessVariant::standard);
+                readFen(board, origin);
+                return StandardStart{board.pieces, board.side, board.castleRights[0], board.castleRights[1],
+                                     board.hashKey};
+            }();
+            pieces = start.pieces;
+            histList.clear();
+            result.reset();
+            quietCnt = 0;
+            startFen.clear();
+            side = start.side;
+            status = 0;
+            enpassant = -1;
+            castleRights[0] = start.castleRights[0];
+            castleRights[1] = start.castleRights[1];
+            startFullMove = 1;
+            hashKey = start.hashKey;
+            return;
+        }
+    }
+    readFen(*this, fen);
 }
 
 void ChessBoard::_setFenComplete()

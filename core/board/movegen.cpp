@@ -505,7 +505,8 @@ bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
 
 bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
 {
-    const MoveFull move = createFullMove(from, dest, promotion);
+    // Both makers tested the squares already.
+    const MoveFull move(from, dest, promotion, pieces[static_cast<size_t>(from)], 0);
     const bool enPassant = move.piece.type == PAWN && (from & 7) != (dest & 7) &&
                            pieces[static_cast<size_t>(dest)].type == EMPTY;
     // The other king stood unattacked before this move when the move before
@@ -532,12 +533,28 @@ bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)
 
 bool ChessBoard::_quickCheckMake(int from, int dest, int promotion, bool createSan)
 {
-    if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
+    // The squares are tested here as isPositionValid does, without its call.
+    const size_t squares = pieces.size();
+    if (from == dest || from < 0 || dest < 0 || static_cast<size_t>(from) >= squares ||
+        static_cast<size_t>(dest) >= squares)
+        return false;
 
     const auto piece = pieces[static_cast<size_t>(from)];
     if (piece.type == EMPTY || piece.side != side) return false;
     if (ownPieceBlocks(*this, from, dest)) return false;
     if (promotion != 0 && (promotion < 2 || promotion > 7)) return false;
+
+    // The SAN reader just found this piece among those reaching dest: its
+    // geometry needs no second look.
+    if (piece.type != KING && reachSeen.dest == dest && reachSeen.type == piece.type && reachSeen.key == hashKey &&
+        reachSeen.plies == histList.size() && promotionFits(piece.type, dest, promotion)) {
+        for (int i = 0; i < reachSeen.count; ++i) {
+            if (reachSeen.squares[i] != from) continue;
+            if (!makeIfKingSafe(from, dest, promotion)) return false;
+            if (createSan) createSanStringForLastMove(moveFormat);
+            return true;
+        }
+    }
 
     const Piece& target = pieces[static_cast<size_t>(dest)];
     const int rowF = from >> 3, colF = from & 7, rowD = dest >> 3, colD = dest & 7;

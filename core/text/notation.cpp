@@ -24,6 +24,28 @@ int coordinatePromotion(const std::string& text)
     return type >= QUEEN && type <= PAWN ? type : 0;
 }
 
+// The square of a two-byte coordinate ("e4"), -1 for none.
+inline int squareAt(const char* p)
+{
+    const char file = p[0], rank = p[1];
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
+    return (file - 'a') + ('8' - rank) * 8;
+}
+
+// The piece type of a letter of either case, EMPTY for any other byte.
+inline int pieceTypeOf(char c)
+{
+    switch (c) {
+    case 'K': case 'k': return KING;
+    case 'Q': case 'q': return QUEEN;
+    case 'R': case 'r': return ROOK;
+    case 'B': case 'b': return BISHOP;
+    case 'N': case 'n': return KNIGHT;
+    case 'P': case 'p': return PAWN;
+    default: return EMPTY;
+    }
+}
+
 // The SAN text of the last record's move, its candidates (other pieces of
 // the same kind that reach dest) already known.
 bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFormat& format)
@@ -304,7 +326,8 @@ bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
 
 // ---- SAN reader ----
 
-Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& format)
+// Chess coordinates take no format: the squares are read directly.
+Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat&)
 {
     if (text.size() < 2) return Move::illegalMove;
 
@@ -342,7 +365,7 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
     if (eq) {
         const size_t at = static_cast<size_t>(eq - s);
         if (at + 1 >= size) return Move::illegalMove;
-        int type = chessCharactorToPieceType(s[at + 1]);
+        int type = pieceTypeOf(s[at + 1]);
         if (type < QUEEN || type > PAWN) return Move::illegalMove;
         size = at;
         if (size < 2) return Move::illegalMove;
@@ -350,22 +373,22 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
     }
     if (size < 2) return Move::illegalMove;
 
-    const int dest = coordinateStringToPos(std::string(s + size - 2, 2), format);
-    if (!isPositionValid(dest)) return Move::illegalMove;
+    const int dest = squareAt(s + size - 2);
+    if (dest < 0) return Move::illegalMove;
 
     int type = PAWN;
     int rowHint = -1, fileHint = -1;
     if (size >= 3) {
         size_t start = 0;
         if (s[0] >= 'A' && s[0] <= 'Z') {
-            type = charactorToPieceType(s[0]);
+            type = pieceTypeOf(s[0]);
             if (type < KING || type > PAWN) return Move::illegalMove;
             start = 1;
         }
         const size_t qualifier = size - 2 - start;
         if (qualifier == 2) {
-            int sq = coordinateStringToPos(std::string(s + start, 2), format);
-            if (isPositionValid(sq)) return Move(sq, dest, promotion);
+            int sq = squareAt(s + start);
+            if (sq >= 0) return Move(sq, dest, promotion);
         } else if (qualifier > 0) {
             char q = s[start];
             if (q >= '1' && q <= '8') rowHint = 8 - (q - '0');
@@ -392,8 +415,8 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
     int n = 0;
     for (int i = 0; i < count; ++i) {
         const int sq = reaching[i];
-        if (rowHint >= 0 && getRank(sq) != rowHint) continue;
-        if (fileHint >= 0 && getColumn(sq) != fileHint) continue;
+        if (rowHint >= 0 && (sq >> 3) != rowHint) continue;
+        if (fileHint >= 0 && (sq & 7) != fileHint) continue;
         candidates[n++] = sq;
     }
     if (n == 0) return Move::illegalMove;

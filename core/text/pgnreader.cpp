@@ -20,6 +20,11 @@ namespace {
 inline bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool isAlnum(unsigned char c) { return isLetter(c) || isDigit(c); }
+// Whether c continues a move word whose last byte is prev.
+inline bool isWordByte(unsigned char c, unsigned char prev)
+{
+    return isAlnum(c) || c == '+' || c == '=' || (c == '-' && (prev == 'O' || prev == '0'));
+}
 
 // Nesting deeper than a level can hold is not followed.
 constexpr int kMaxLevel = 255;
@@ -38,7 +43,8 @@ struct Tokenizer {
     uint8_t counters[kMaxLevel + 1] = {0};
     int levelsSeen = 1;                 // levels that have a counter
     bool pending = false;
-    std::string curWord, curComment, curSymbol;
+    std::string curComment, curSymbol;
+    // A word is the run of text from wordStart, copied only when stored.
     size_t wordStart = 0;
     // A word too long for any move: the reading fails there.
     bool failed = false;
@@ -48,15 +54,13 @@ struct Tokenizer {
               std::map<int, std::string>& s, int32_t& e)
         : flags(flags_), words(w), comments(c), symbols(s), errorCount(e) {}
 
-    void storeWord()
+    void storeWord(const char* text, size_t size)
     {
         // The moves of a line nested too deep are not read, nor its comments.
-        if (ignoredOpen > 0) {
-            curWord.clear();
-            return;
-        }
-        MoveStringLevel m;
-        m.word = std::move(curWord);
+        if (ignoredOpen > 0) return;
+        words.emplace_back();
+        MoveStringLevel& m = words.back();
+        m.word.assign(text + wordStart, size);
         // Castling written with zeros is read as the letter form.
         if (m.word[0] == '0')
             for (char& ch : m.word)
@@ -66,8 +70,6 @@ struct Tokenizer {
         m.vr.flag = pending ? 1 : 0;
         m.offset = static_cast<int32_t>(wordStart);
         pending = false;
-        words.push_back(std::move(m));
-        curWord.clear();
     }
 
     void failLongWord()
@@ -75,7 +77,6 @@ struct Tokenizer {
         failed = true;
         failedAt = wordStart;
         ++errorCount;
-        curWord.clear();
     }
 
     void storeComment()
@@ -102,8 +103,6 @@ struct Tokenizer {
             switch (state) {
             case outside:
                 if (isLetter(c)) {
-                    curWord.clear();
-                    curWord += static_cast<char>(c);
                     wordStart = i;
                     state = word;
                 } else if (c == '!' || c == '?') {
@@ -132,8 +131,6 @@ struct Tokenizer {
                 } else if (isDigit(c)) {
                     // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
                     if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
-                        curWord.clear();
-                        curWord += '0';
                         wordStart = i;
                         state = word;
                     } else {
@@ -141,14 +138,23 @@ struct Tokenizer {
                     }
                 }
                 break;
-            case word:
-                if (isAlnum(c) || c == '+' || c == '=' || (c == '-' && (prev == 'O' || prev == '0'))) {
-                    curWord += static_cast<char>(c);
-                } else if (curWord.size() >= 2 && curWord.size() <= 8) {
-                    storeWord();
+            case word: {
+                // The rest of the word at once; prev is the byte before each.
+                while (isWordByte(c, prev)) {
+                    prev = c;
+                    if (++i == n) break;
+                    c = static_cast<unsigned char>(text[i]);
+                }
+                if (i == n) {
+                    reread = true;   // the end of the text ends the word
+                    break;
+                }
+                const size_t size = i - wordStart;
+                if (size >= 2 && size <= 8) {
+                    storeWord(text, size);
                     state = outside;
                     reread = true;
-                } else if (curWord.size() > 8 && ignoredOpen == 0) {
+                } else if (size > 8 && ignoredOpen == 0) {
                     failLongWord();
                     stopped = true;
                 } else {
@@ -156,6 +162,7 @@ struct Tokenizer {
                     stopped = true;
                 }
                 break;
+            }
             case braceComment:
             case lineComment:
                 if ((state == braceComment && c == '}') || (state == lineComment && (c == '\r' || c == '\n'))) {
@@ -195,8 +202,10 @@ struct Tokenizer {
         }
 
         // End of text.
-        if (state == word && curWord.size() > 8 && ignoredOpen == 0) failLongWord();
-        if (state == word && curWord.size() >= 2 && curWord.size() <= 8) storeWord();
+        // A word the reading stopped in is not one to store.
+        const size_t wordSize = state == word && !stopped ? n - wordStart : 0;
+        if (wordSize > 8 && ignoredOpen == 0) failLongWord();
+        if (wordSize >= 2 && wordSize <= 8) storeWord(text, wordSize);
         if (ignoredOpen > 0) return;
         if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
@@ -318,8 +327,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
-    auto validMove = [this](const Move& m) {
-        return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
+    // The squares are tested as isPositionValid does, without its two calls a move.
+    const size_t squares = pieces.size();
+    auto validMove = [squares](const Move& m) {
+        return m.from != m.dest && m.from >= 0 && m.dest >= 0 && static_cast<size_t>(m.from) < squares &&
+               static_cast<size_t>(m.dest) < squares;
     };
 
     for (size_t i = firstWordIndex < 0 ? 0 : static_cast<size_t>(firstWordIndex); i < moveWords.size(); ++i) {

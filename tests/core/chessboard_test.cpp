@@ -35,6 +35,51 @@ TEST(ChessBoardFen, EmptyFenGivesTheStartPosition)
     EXPECT_TRUE(b.isValid());
 }
 
+TEST(ChessBoardFen, StartPositionAfterAnyOtherIsWhollyReset)
+{
+    // A board read in another FEN, moved on and finished, then started
+    // again in the standard position equals a new board reading its FEN.
+    ChessBoard fresh;
+    fresh.setFen("8/8/8/8/8/8/8/K6k b - - 3 9");
+    fresh.setFen(startFen);
+    const char* others[] = {
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 7 42",
+        "8/8/8/8/8/8/8/K6k b - - 3 9",
+    };
+    for (auto other : others) {
+        for (const std::string start : {std::string(), std::string(startFen)}) {
+            ChessBoard b;
+            b.newGame(other);
+            b.result = Result(ResultType::draw, ReasonType::adjudication_length);
+            if (b.side == Side::white) EXPECT_TRUE(makeCoord(b, "e5f6"));
+            b.newGame(start);
+            EXPECT_EQ(b.getFen(false, false), startFen) << other;
+            EXPECT_TRUE(b.startFen.empty());
+            EXPECT_TRUE(b.histList.empty());
+            EXPECT_TRUE(b.result.isNone());
+            EXPECT_EQ(b.side, fresh.side);
+            EXPECT_EQ(b.status, fresh.status);
+            EXPECT_EQ(b.enpassant, fresh.enpassant);
+            EXPECT_EQ(b.quietCnt, fresh.quietCnt);
+            EXPECT_EQ(b.startFullMove, fresh.startFullMove);
+            EXPECT_EQ(b.castleRights[0], fresh.castleRights[0]);
+            EXPECT_EQ(b.castleRights[1], fresh.castleRights[1]);
+            EXPECT_EQ(b.hashKey, fresh.hashKey);
+            EXPECT_EQ(b.hashKey, b.initHashKey());
+            ASSERT_EQ(b.pieces.size(), fresh.pieces.size());
+            for (size_t i = 0; i < b.pieces.size(); ++i) {
+                EXPECT_EQ(b.pieces[i], fresh.pieces[i]) << i;
+                EXPECT_EQ(b.pieces[i].idx, fresh.pieces[i].idx) << i;
+            }
+        }
+    }
+    // A Chess960 board given the standard position reads it as a FEN.
+    ChessBoard960 c;
+    c.newGame(startFen);
+    EXPECT_EQ(c.getFen(false, false), startFen);
+}
+
 TEST(ChessBoardFen, OriginTextWithCountersKeepsStartFenEmptyButReadsCounters)
 {
     ChessBoard b;
