@@ -1,7 +1,9 @@
 // playingfile: the cost of keeping the playing file of a large round robin
 // up to date: the whole write the tick used to make after every game, what
-// the tick spends now to hand it over, and the longest wait of anyone who
-// needs the records while the writer thread works.
+// the tick spends now to hand it over, how long a write holds the records
+// for its copy (every record changed, as on a first write, and one changed,
+// as after each game), and the longest wait of anyone who needs the records
+// while the writer thread works.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -89,6 +91,7 @@ int run(const std::vector<std::string>& args)
                 r->state = quorvel::MatchRecord::completed;
                 r->result = quorvel::Result(quorvel::ResultType::draw, quorvel::ReasonType::repetition);
                 r->gameMoves = games[static_cast<size_t>(idx) % games.size()];
+                r->movesChanged();
                 mng->matchRecordList.push_back(r);
                 ++idx;
             }
@@ -98,11 +101,25 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("players", players);
     qvgbench::report("records", mng->getMatchRecordListSize());
 
-    // The whole write, which the tick made after every finished game.
+    // The whole write, which the tick made after every finished game; no
+    // record has its move texts yet, so all of them are copied.
     auto t0 = Clock::now();
     mng->saveMatchRecords();
     qvgbench::report("whole_write_ms", msSince(t0));
+    qvgbench::report("all_changed_copy_lock_ms", mng->lastPlayingFileCopyTime());
     qvgbench::report("file_mb", static_cast<double>(quorvel::getFileSize(path)) / 1e6);
+
+    // One game finished since: the write after it.
+    {
+        std::lock_guard<std::mutex> lock(mng->matchRecordMutex);
+        quorvel::MatchRecord* last = mng->matchRecordList.back();
+        last->gameMoves = games[1];
+        last->movesChanged();
+    }
+    t0 = Clock::now();
+    mng->saveMatchRecords();
+    qvgbench::report("one_changed_write_ms", msSince(t0));
+    qvgbench::report("one_changed_copy_lock_ms", mng->lastPlayingFileCopyTime());
 
     // The tick that hands the write over, and the longest wait for the
     // records while the writer thread copies and writes them.

@@ -1,5 +1,6 @@
 #include "game/tour/matchrecord.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "core/base/jsonfields.h"
@@ -76,6 +77,7 @@ void MatchRecord::reset4Reuse()
     gameLen = 0;
     result.reset();
     gameMoves.clear();
+    movesChanged();
     infoText.clear();
 }
 
@@ -103,7 +105,73 @@ void MatchRecord::detectGpuHuman()
     }
 }
 
+uint64_t MatchRecord::nextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void MatchRecord::movesChanged()
+{
+    revision = nextRevision();
+    moveTexts.reset();
+}
+
+std::shared_ptr<const MatchRecord::MoveTexts> MatchRecord::currentMoveTexts() const
+{
+    const MoveTexts* texts = moveTexts.get();
+    // The counts and the settings catch a change that missed movesChanged.
+    if (!texts || texts->revision != revision || texts->variant != chessVariant ||
+        texts->infoType != commentComputerInfoType || texts->startCount != startMoves.size() ||
+        texts->gameCount != gameMoves.size()) {
+        return nullptr;
+    }
+    return moveTexts;
+}
+
+std::shared_ptr<const MatchRecord::MoveTexts> MatchRecord::makeMoveTexts(const std::vector<Hist>& start,
+                                                                         const std::vector<Hist>& game,
+                                                                         uint64_t revision)
+{
+    auto texts = std::make_shared<MoveTexts>();
+    texts->revision = revision;
+    texts->variant = chessVariant;
+    texts->infoType = commentComputerInfoType;
+    texts->startCount = start.size();
+    texts->gameCount = game.size();
+    for (const auto& hist : start) texts->start += ChessBoard::moveString_coordinate(hist.move) + " ";
+    if (!game.empty()) {
+        texts->game = BoardCore::toMoveListString(game, texts->variant, Notation::coordinate, moveFormat_wiki,
+                                                  kGameMovesPerLine, false, texts->infoType, true, 3);
+    }
+    return texts;
+}
+
+SavedMatchRecord MatchRecord::savedForm(std::shared_ptr<const MoveTexts> texts) const
+{
+    SavedMatchRecord saved;
+    saved.players[0] = players[0];
+    saved.players[1] = players[1];
+    saved.startFen = startFen;
+    saved.timerIds[0] = timerIds[0];
+    saved.timerIds[1] = timerIds[1];
+    saved.result = result;
+    saved.gameIdx = gameIdx;
+    saved.round = round;
+    saved.pairId = pairId;
+    saved.gameLen = gameLen != 0 ? gameLen : static_cast<int32_t>(gameMoves.size());
+    saved.moves = std::move(texts);
+    return saved;
+}
+
 Json::Value MatchRecord::saveToJson() const
+{
+    std::shared_ptr<const MoveTexts> texts = currentMoveTexts();
+    if (!texts) texts = makeMoveTexts(startMoves, gameMoves, revision);
+    return savedForm(std::move(texts)).toJson();
+}
+
+Json::Value SavedMatchRecord::toJson() const
 {
     Json::Value obj;
     Json::Value names(Json::arrayValue);
@@ -112,20 +180,8 @@ Json::Value MatchRecord::saveToJson() const
     obj["players"] = names;
 
     if (!startFen.empty()) obj["startFen"] = startFen;
-
-    if (!startMoves.empty()) {
-        std::string text;
-        for (const auto& hist : startMoves) {
-            text += ChessBoard::moveString_coordinate(hist.move) + " ";
-        }
-        obj["startMoves"] = text;
-    }
-
-    if (!gameMoves.empty()) {
-        obj["gameMoves"] = BoardCore::toMoveListString(gameMoves, chessVariant, Notation::coordinate,
-                                                       moveFormat_wiki, kGameMovesPerLine, false,
-                                                       commentComputerInfoType, true, 3);
-    }
+    if (moves && moves->startCount > 0) obj["startMoves"] = moves->start;
+    if (moves && moves->gameCount > 0) obj["gameMoves"] = moves->game;
 
     if (validTimerId(timerIds[0]) && validTimerId(timerIds[1])) {
         Json::Value ids(Json::arrayValue);
@@ -140,7 +196,7 @@ Json::Value MatchRecord::saveToJson() const
     obj["gameIdx"] = gameIdx;
     obj["round"] = round;
     obj["pairId"] = pairId;
-    obj["gameLen"] = gameLen != 0 ? gameLen : static_cast<int>(gameMoves.size());
+    obj["gameLen"] = gameLen;
     return obj;
 }
 
@@ -214,6 +270,7 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
     if (result.reason == ReasonType::extracomment && result.comment.empty()) result.comment = reasonText;
 
     gameMoves.clear();
+    movesChanged();
     const std::string movesText = fields.getText("gameMoves");
     if (!fields.ok()) {
         // A record read only in part must not count as played or waiting.
@@ -234,6 +291,7 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
         }
     }
 
+    movesChanged();
     state = result.result != ResultType::noresult ? completed : unplayed;
     detectGpuHuman();
     return true;

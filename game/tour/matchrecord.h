@@ -4,6 +4,7 @@
 // once played, its moves and result. Saved as one element of the playing
 // file's "recordList". Arrays indexed by Side: black at 0, white at 1.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,24 @@
 namespace quorvel {
 
 class BoardCore;
+struct SavedMatchRecord;
 
 class MatchRecord : public Obj {
 public:
     enum State : int32_t { unplayed = 0, playing = 1, completed = 2, error = 3 };
+
+    // The two move lists as the playing file saves them, made under the
+    // move-text settings of the time. A long tournament keeps them from one
+    // write to the next: its finished games never change.
+    struct MoveTexts {
+        uint64_t revision = 0;
+        ChessVariant variant = ChessVariant::standard;
+        CommentComputerInfoType infoType = CommentComputerInfoType::none;
+        size_t startCount = 0;
+        size_t gameCount = 0;
+        std::string start;
+        std::string game;
+    };
 
     // An empty record; readers then call load.
     MatchRecord();
@@ -49,6 +64,19 @@ public:
     bool load(BoardCore* board, const Json::Value& obj, std::string& why);
     Json::Value saveToJson() const;
 
+    // Every change of startMoves or gameMoves calls this: it drops the kept
+    // move texts and gives the moves a new revision (copies share theirs).
+    void movesChanged();
+    uint64_t movesRevision() const { return revision; }
+    // The kept texts while they fit the moves and the settings, else null.
+    std::shared_ptr<const MoveTexts> currentMoveTexts() const;
+    static std::shared_ptr<const MoveTexts> makeMoveTexts(const std::vector<Hist>& start,
+                                                          const std::vector<Hist>& game, uint64_t revision);
+    // Kept for later saves; the caller guards the record as for a write.
+    void keepMoveTexts(std::shared_ptr<const MoveTexts> texts) const { moveTexts = std::move(texts); }
+    // The saved fields without the move records, with these texts.
+    SavedMatchRecord savedForm(std::shared_ptr<const MoveTexts> texts) const;
+
     // Exchanges the two names and the two timer ids.
     void swapPlayers();
 
@@ -62,7 +90,7 @@ public:
     int32_t state = unplayed;
     std::string players[2];
     std::string startFen;
-    std::vector<Hist> startMoves;
+    std::vector<Hist> startMoves;   // a change of either list calls movesChanged()
     std::vector<Hist> gameMoves;
     bool openingPending = true;
     int32_t timerIds[2] = {-1, -1};
@@ -77,6 +105,27 @@ public:
 
 private:
     void detectGpuHuman();
+
+    static uint64_t nextRevision();
+
+    uint64_t revision = nextRevision();
+    mutable std::shared_ptr<const MoveTexts> moveTexts;
+};
+
+// A record as the playing file saves it: copied in a moment, with no move
+// records, and turned into JSON later.
+struct SavedMatchRecord {
+    std::string players[2];
+    std::string startFen;
+    int32_t timerIds[2] = {-1, -1};
+    Result result;
+    int32_t gameIdx = 0;
+    int32_t round = 0;
+    int32_t pairId = 0;
+    int32_t gameLen = 0;
+    std::shared_ptr<const MatchRecord::MoveTexts> moves;
+
+    Json::Value toJson() const;
 };
 
 }  // namespace quorvel

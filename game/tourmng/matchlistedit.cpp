@@ -215,7 +215,7 @@ int TourMng::matchRecordList_multiply(int times, bool newOpenings)
                     copy->openingPending = true;
                     copy->startFen.clear();
                     copy->startMoves.clear();
-                    copy->reset4Reuse();
+                    copy->reset4Reuse();   // also marks the moves changed
                 } else if (copy->state == MatchRecord::playing) {
                     // No game plays the copy: it would stay "playing" forever.
                     copy->reset4Reuse();

@@ -2,6 +2,7 @@
 // every match record, written a few ticks after each change and read back
 // to resume a stopped tournament.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -85,13 +86,27 @@ void TourMng::writePlayingFile()
     // Before initData there is no playing file to write.
     if (backupMng.name.empty()) return;
 
-    // A copy is quick next to the JSON text of a long list: the tick and
-    // the finished games wait for the copy only.
+    // Under the locks each record is copied without its move records: the
+    // move texts kept from earlier writes come along, so a long list of
+    // finished games costs a few small copies per record. Only the records
+    // changed since the last write have their moves copied, to be made
+    // into texts once the locks are let go.
+    struct Changed {
+        size_t listAt;
+        size_t savedAt;
+        const MatchRecord* source;
+        uint64_t revision;
+        std::vector<Hist> start;
+        std::vector<Hist> game;
+        std::shared_ptr<const MatchRecord::MoveTexts> texts;
+    };
     Json::Value obj(Json::objectValue);
-    std::vector<MatchRecord> records;
+    std::vector<SavedMatchRecord> records;
+    std::vector<Changed> changed;
     {
         std::lock_guard<std::mutex> logLock(pgnLogMutex);
         std::lock_guard<std::mutex> lock(matchRecordMutex);
+        const auto copyStart = std::chrono::steady_clock::now();
         runningTourData.addJson(obj);
         const std::time_t started = startTime.load();
         const std::time_t now = std::time(nullptr);
@@ -100,12 +115,42 @@ void TourMng::writePlayingFile()
         obj["base"]["fileIdx"] = fileIdx;
         obj["base"]["elapsed"] = static_cast<Json::Int64>(total);
         records.reserve(matchRecordList.size());
-        for (const MatchRecord* r : matchRecordList) {
-            if (r) records.push_back(*r);
+        for (size_t i = 0; i < matchRecordList.size(); ++i) {
+            const MatchRecord* r = matchRecordList[i];
+            if (!r) continue;
+            std::shared_ptr<const MatchRecord::MoveTexts> texts = r->currentMoveTexts();
+            if (!texts && r->gameMoves.empty()) {
+                // An opening alone is a few words: made and kept at once.
+                texts = MatchRecord::makeMoveTexts(r->startMoves, r->gameMoves, r->movesRevision());
+                r->keepMoveTexts(texts);
+            } else if (!texts) {
+                changed.push_back({i, records.size(), r, r->movesRevision(), r->startMoves, r->gameMoves, nullptr});
+            }
+            records.push_back(r->savedForm(std::move(texts)));
+        }
+        lastPlayingFileCopyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                          copyStart).count();
+    }
+    for (Changed& c : changed) {
+        c.texts = MatchRecord::makeMoveTexts(c.start, c.game, c.revision);
+        c.start = std::vector<Hist>();
+        c.game = std::vector<Hist>();
+        records[c.savedAt].moves = c.texts;
+    }
+    if (!changed.empty()) {
+        // Kept for the next writes unless the record changed meanwhile.
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        for (const Changed& c : changed) {
+            if (c.listAt < matchRecordList.size() && matchRecordList[c.listAt] == c.source &&
+                c.source->movesRevision() == c.revision) {
+                c.source->keepMoveTexts(c.texts);
+            }
         }
     }
+    changed.clear();
+
     Json::Value list(Json::arrayValue);
-    for (const MatchRecord& r : records) list.append(r.saveToJson());
+    for (const SavedMatchRecord& r : records) list.append(r.toJson());
     records.clear();
     obj["recordList"] = std::move(list);
 
@@ -113,6 +158,11 @@ void TourMng::writePlayingFile()
     if (!backupMng.saveToJsonFile(obj, std::string())) {
         reportWriteFailure("playing file", backupMng.getMainJsonPath(), std::strerror(errno ? errno : EIO));
     }
+}
+
+double TourMng::lastPlayingFileCopyTime() const
+{
+    return lastPlayingFileCopyMs.load();
 }
 
 bool TourMng::saveMatchRecords2Path(const std::string& path)
@@ -279,8 +329,17 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         }
     };
 
+    // The texts of the loaded moves are made before the records go into the
+    // list, off its lock: the first write after a resume copies no moves.
+    auto keepMoveTexts = [&records] {
+        for (const MatchRecord* r : records) {
+            if (r) r->keepMoveTexts(MatchRecord::makeMoveTexts(r->startMoves, r->gameMoves, r->movesRevision()));
+        }
+    };
+
     if (!consoleMode) {
         if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
+        keepMoveTexts();
         {
             std::lock_guard<std::mutex> lock(matchRecordMutex);
             replaceMatchRecordList(records);
@@ -306,6 +365,7 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
     }
     if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
 
+    keepMoveTexts();
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         replaceMatchRecordList(records);

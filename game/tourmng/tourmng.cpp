@@ -528,6 +528,7 @@ void TourMng::matchCompleted(const Game* game)
                 std::lock_guard<std::mutex> boardLock(board->dataMutex);
                 r->result = board->result;
                 r->gameMoves = board->histList;
+                r->movesChanged();
             }
             r->infoText.clear();
             if (!logMode) continue;

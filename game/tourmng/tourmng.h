@@ -245,6 +245,8 @@ public:
     void saveMatchRecordsInBackground();
     // Returns once the writer thread has nothing pending or running.
     void waitForPlayingFileWrites();
+    // How long the last write held the records for its copy, in ms.
+    double lastPlayingFileCopyTime() const;
     bool saveMatchRecords2Path(const std::string& path);
     bool loadMatchRecords(bool yes);
     bool loadMatchRecords(bool yes, const ResumeQuestion& ask);
@@ -409,6 +411,7 @@ private:
     // both are let go. One write at a time, in the order of the copies.
     void writePlayingFile();
     std::mutex playingFileWriteMutex;
+    std::atomic<double> lastPlayingFileCopyMs{0};
     CoalescedTask playingFileWriter{[this] { writePlayingFile(); }};
 };
 

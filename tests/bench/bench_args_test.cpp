@@ -1,5 +1,5 @@
-// qvg-bench refuses bad arguments with its usage and exit code 2, and its
-// PGN job says which game failed and where.
+// qvg-bench refuses bad arguments with its usage and exit code 2, its PGN
+// job says which game failed and where, and its playing-file job runs.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -60,6 +60,8 @@ TEST(BenchArgs, BadArgumentsGiveTheUsageAndExitTwo)
         "tour --concurrency 0",
         "tour --time -1",
         "tour --what",
+        "playingfile --players 1",
+        "playingfile --plies abc",
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args);
@@ -85,4 +87,15 @@ TEST(BenchArgs, PgnJobCountsAndPlacesFailedGames)
     EXPECT_NE(r.out.find("Error: game 2 at byte " + std::to_string(nul) + ": a zero byte"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Error: game 3 at byte"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("impossible start position: 2 white kings"), std::string::npos) << r.out;
+}
+
+TEST(BenchArgs, PlayingFileJobPrintsItsFigures)
+{
+    BenchRun r = bench("playingfile --players 12 --plies 6");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("records: 66"), std::string::npos) << r.out;
+    for (const char* key : {"whole_write_ms: ", "all_changed_copy_lock_ms: ", "one_changed_write_ms: ",
+                            "one_changed_copy_lock_ms: ", "longest_records_wait_ms: "}) {
+        EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
+    }
 }
