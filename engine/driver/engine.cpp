@@ -6,6 +6,7 @@
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/report/report.h"
+#include "engine/player/boardsync.h"
 #include "engine/process/process.h"
 #include "engine/process/processreaper.h"
 #include "game/base/timecontroller.h"
@@ -583,11 +584,15 @@ void Engine::updatePvBoard()
                    b.plies == board->histList.size() && b.quietCnt == board->quietCnt &&
                    b.startFullMove == board->startFullMove && b.side == board->side && b.startFen == board->startFen;
     }
-    if (sameGame && pvBoard->histList.size() >= b.plies) {
+    // Back to the copied position: the lines read on it leave their moves made.
+    if (b.valid && pvBoard) {
         while (pvBoard->histList.size() > b.plies) pvBoard->takeBack();
-        if (pvBoard->hashKey == b.key && pvBoard->side == b.side && pvBoard->quietCnt == b.quietCnt) return;
     }
-    pvBoard = cloneBoardFrom(pvBoard, board);
+    if (sameGame && pvBoard->histList.size() == b.plies && pvBoard->hashKey == b.key && pvBoard->side == b.side &&
+        pvBoard->quietCnt == b.quietCnt) {
+        return;
+    }
+    pvBoard = catchUpBoard(pvBoard, board);
     if (!pvBoard) {
         b.valid = false;
         return;

@@ -5,6 +5,7 @@
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/report/report.h"
+#include "engine/player/boardsync.h"
 #include "engine/player/compplayer.h"
 
 namespace quorvel {
@@ -90,7 +91,8 @@ BoardCore* Game::copyBoardFor(BoardCore* given, PlayerPurpose purpose)
 {
     const BoardCore* source = purpose == PlayerPurpose::analysing && analysisBoard ? analysisBoard : board;
     if (!source) return given;
-    return cloneBoardFrom(given, source);
+    // Asked before every search: a player's copy usually lacks only the last moves.
+    return catchUpBoard(given, source);
 }
 
 bool Game::updateVariant(ChessVariant variant)

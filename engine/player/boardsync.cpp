@@ -1,0 +1,52 @@
+#include "engine/player/boardsync.h"
+
+#include <mutex>
+
+#include "core/board/boardfactory.h"
+
+namespace quorvel {
+
+namespace {
+
+// Both boards locked. True when target now equals source.
+bool makeMissingMoves(BoardCore* target, const BoardCore* source)
+{
+    const size_t have = target->histList.size();
+    const size_t want = source->histList.size();
+    if (have == 0 || have > want || target->startFen != source->startFen ||
+        target->startFullMove != source->startFullMove) {
+        return false;
+    }
+    for (size_t i = 0; i < have; ++i) {
+        if (!(static_cast<const Move&>(target->histList[i].move) == static_cast<const Move&>(source->histList[i].move)) ||
+            target->histList[i].hashKey != source->histList[i].hashKey) {
+            return false;
+        }
+    }
+    for (size_t i = have; i < want; ++i) target->_make(source->histList[i].move);
+    if (target->hashKey != source->hashKey || target->pieces != source->pieces) return false;
+
+    // The last record of the earlier copy may have gained its scores since.
+    for (size_t i = have - 1; i < want; ++i) target->histList[i] = source->histList[i];
+    target->side = source->side;
+    target->status = source->status;
+    target->result = source->result;
+    target->repetitionThreshold = source->repetitionThreshold;
+    target->quietCnt = source->quietCnt;
+    target->gameComment = source->gameComment;
+    return true;
+}
+
+}  // namespace
+
+BoardCore* catchUpBoard(BoardCore* target, const BoardCore* source)
+{
+    if (!source || !target || target == source || target->variant != source->variant) {
+        return cloneBoardFrom(target, source);
+    }
+    std::scoped_lock lock(source->dataMutex, target->dataMutex);
+    if (!makeMissingMoves(target, source)) target->_clone(source);
+    return target;
+}
+
+}  // namespace quorvel
