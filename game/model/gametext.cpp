@@ -1,10 +1,10 @@
 // A game as text: its PGN with the header, its positions as FEN lines, the
 // PGN reader that fills a tag map and a history, and the short titles.
-#include <mutex>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
