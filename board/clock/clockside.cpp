@@ -27,18 +27,6 @@ namespace {
 
 constexpr int noScoreValue = 0x0FFFFFFF;
 
-bool isRemote(const quorvel::Player* player)
-{
-    return player->getType() != quorvel::PlayerType::human && quorvel::RemotePlayer::isRemoteName(player->getName());
-}
-
-QString playerKindKey(const quorvel::Player* player)
-{
-    if (player->getType() == quorvel::PlayerType::human) return "human";
-    if (isRemote(player)) return "remote";
-    return "local";
-}
-
 QString settingsValue(const QString& key)
 {
     const Settings* s = Settings::instance;
@@ -47,6 +35,57 @@ QString settingsValue(const QString& key)
 }
 
 }  // namespace
+
+// What a clock shows of one player, copied while the game's state lock is
+// held: the manager's tick detaches an ended game's players under that lock
+// and hands them back to the pool, which deletes them later.
+struct ClockSide::ShownPlayer {
+    bool present = false;
+    bool human = true;
+    bool engine = false;
+    bool remote = false;
+    bool stopped = false;
+    unsigned colour = 0;
+    int elo = 0;
+    std::string name;
+    std::string displayName;
+    std::string logo;
+    std::string countryCode;
+    bool hasScore = false;
+    quorvel::EngineScore score;
+
+    static ShownPlayer of(const quorvel::Player* player)
+    {
+        ShownPlayer shown;
+        if (!player) return shown;
+        shown.present = true;
+        shown.human = player->getType() == quorvel::PlayerType::human;
+        shown.engine = player->getType() == quorvel::PlayerType::engine;
+        shown.name = player->getName();
+        shown.displayName = player->getDisplayName();
+        shown.remote = !shown.human && quorvel::RemotePlayer::isRemoteName(shown.name);
+        shown.stopped = player->isStopped();
+        shown.colour = player->getColor();
+        if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) {
+            shown.elo = engine->getConfig().elo;
+            shown.logo = engine->getConfig().logo;
+            shown.countryCode = engine->getConfig().countryCode;
+        }
+        if (shown.engine) {
+            if (const auto* comp = dynamic_cast<const quorvel::CompPlayer*>(player)) {
+                quorvel::EvalRecord record;
+                comp->cloneEvalRecordTo(record);
+                if (!record.scoreList.empty()) {
+                    shown.hasScore = true;
+                    shown.score = record.scoreList.front();
+                }
+            }
+        }
+        return shown;
+    }
+
+    QString kindKey() const { return human ? "human" : remote ? "remote" : "local"; }
+};
 
 QString ClockSide::digitalFontFamily()
 {
@@ -207,28 +246,24 @@ void ClockSide::setupLayout()
         setFrameStyle(QFrame::NoFrame);
 }
 
-void ClockSide::setupPlayerColor(quorvel::Player* player)
+void ClockSide::setupPlayerColor(const ShownPlayer& player)
 {
     const Settings* s = Settings::instance;
     unsigned colour = side == Side::white ? 0xffffffffu : 0xff000000u;
-    if (player && player->getType() != quorvel::PlayerType::human && purpose != boardPurposeActiveGame) {
-        const unsigned own = player->getColor();
-        if (own != 0) colour = own;
-    }
+    if (player.present && !player.human && purpose != boardPurposeActiveGame && player.colour != 0)
+        colour = player.colour;
     marker->setColor(colour, true);
 
     QString logoPath, countryCode;
-    if (player) {
-        if (player->getType() == quorvel::PlayerType::human) {
+    if (player.present) {
+        if (player.human) {
             logoPath = QString::fromStdString(gameMng.getHumanLogoPath(side));
             countryCode = QString::fromStdString(gameMng.getHumanCountryCode(side));
-        } else if (!isRemote(player)) {
-            if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) {
-                logoPath = QString::fromStdString(engine->getConfig().logo);
-                countryCode = QString::fromStdString(engine->getConfig().countryCode);
-            }
+        } else if (!player.remote) {
+            logoPath = QString::fromStdString(player.logo);
+            countryCode = QString::fromStdString(player.countryCode);
         }
-        const QString kind = playerKindKey(player);
+        const QString kind = player.kindKey();
         if (logoPath.isEmpty()) logoPath = settingsValue("logo/path_" + kind);
         if (countryCode.isEmpty()) countryCode = settingsValue("logo/countrycode_" + kind);
     }
@@ -259,8 +294,14 @@ void ClockSide::tick()
 {
     if (!scene) return;
     quorvel::Game* game = scene->getGame();
-    quorvel::Player* player = game ? game->getPlayer(side) : nullptr;
-    if (!game || !game->getBoard() || game->getState() > quorvel::GameState::stopped || !player) {
+    ShownPlayer player;
+    bool live = false;
+    if (game) {
+        std::lock_guard<std::mutex> guard(game->stateMutex);
+        live = game->getBoard() && game->getState() <= quorvel::GameState::stopped;
+        if (live) player = ShownPlayer::of(game->getPlayer(side));
+    }
+    if (!live || !player.present) {
         nameLbl->setText(nameText);
         timeLbl->hide();
         scoreLbl->hide();
@@ -268,20 +309,15 @@ void ClockSide::tick()
         return;
     }
     tickCount++;
-    const bool stopped = player->isStopped();
     setupPlayerColor(player);
     const Settings* s = Settings::instance;
 
-    QString name = QString::fromStdString(player->getDisplayName());
-    if (player->getType() == quorvel::PlayerType::human && player->getName() == quorvel::Human::humanName) {
+    QString name = QString::fromStdString(player.displayName);
+    if (player.human && player.name == quorvel::Human::humanName) {
         const QString own = settingsValue("logo/name_human");
         if (!own.isEmpty()) name = own;
     }
-    if (s && s->clockElo && player->getType() == quorvel::PlayerType::engine) {
-        if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) {
-            if (engine->getConfig().elo > 0) name += QString(", %1").arg(engine->getConfig().elo);
-        }
-    }
+    if (s && s->clockElo && player.engine && player.elo > 0) name += QString(", %1").arg(player.elo);
     nameText = name;
     nameLbl->setText(name);
 
@@ -309,19 +345,14 @@ void ClockSide::tick()
             colorBg = UiLib::colorWithAlpha(s->clockColorBg);
         }
     }
-    if (stopped) {
+    if (player.stopped) {
         colorText = Qt::red;
         colorBg = Qt::black;
     }
 
     bool scoreShown = false;
-    if (s && s->clock_showScore && player->getType() == quorvel::PlayerType::engine) {
-        if (const auto* comp = dynamic_cast<const quorvel::CompPlayer*>(player)) {
-            quorvel::EvalRecord record;
-            comp->cloneEvalRecordTo(record);
-            if (!record.scoreList.empty() && record.scoreList.front().score != noScoreValue)
-                lastScore = record.scoreList.front();
-        }
+    if (s && s->clock_showScore && player.engine) {
+        if (player.hasScore && player.score.score != noScoreValue) lastScore = player.score;
         const QString text = lastScore.score == noScoreValue
             ? QString()
             : QString::fromStdString(lastScore.score2string(s->score_unit_pawn, side == Side::white,

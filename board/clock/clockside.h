@@ -15,10 +15,6 @@ class QBoxLayout;
 class QLabel;
 class SceneBasic;
 
-namespace quorvel {
-class Player;
-}
-
 class ClockSide : public QFrame {
     Q_OBJECT
 public:
@@ -26,7 +22,6 @@ public:
     ~ClockSide() override;
 
     void setupLayout();
-    void setupPlayerColor(quorvel::Player* player);
     void tick();
     void showClockNumber(double seconds);
 
@@ -56,7 +51,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct ShownPlayer;
+
     void clearLayouts();
+    void setupPlayerColor(const ShownPlayer& player);
 
     const quorvel::Side side;
     const BoardPurpose purpose;

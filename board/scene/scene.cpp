@@ -371,13 +371,12 @@ void Scene::completeCreatingGame(Game* g)
             Game* now = game.load();
             if (now && now->idNumber == gameId && now->getState() <= GameState::pausing) now->kickStart();
         });
-        BoardCore* b = g->getBoard();
-        Player* toMove = b ? g->getPlayer(b->side) : nullptr;
+        Player* toMove = g->getBoard() ? g->getPlayer(g->sideToMove()) : nullptr;
         if (toMove && toMove->getType() == PlayerType::human) {
             QTimer::singleShot(2000, Qt::CoarseTimer, this, [this, gameId] {
                 Game* now = game.load();
                 if (!now || now->idNumber != gameId || !now->getBoard()) return;
-                if (Player* p = now->getPlayer(now->getBoard()->side)) p->probe(false, nullptr);
+                if (Player* p = now->getPlayer(now->sideToMove())) p->probe(false, nullptr);
             });
         }
     }

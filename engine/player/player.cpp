@@ -133,6 +133,12 @@ bool Player::isAttached() const
     return timeController && moveReceiver;
 }
 
+Side Player::boardSide() const
+{
+    std::lock_guard<std::recursive_mutex> guard(boardMutex);
+    return board ? board->side : Side::white;
+}
+
 MoveReceiver Player::copyMoveReceiver() const
 {
     std::lock_guard<std::mutex> guard(moveReceiverMutex);
@@ -157,8 +163,7 @@ void Player::probe(bool useBook, GameCallback::MoveAnswer continuation)
     if (bundle && bundle->ownerGame) {
         bool infinite = false;
         if (timeController) {
-            const Side side = board ? board->side : Side::white;
-            infinite = timeController->getTimeController(side).mode == TimeControlMode::infinite;
+            infinite = timeController->getTimeController(boardSide()).mode == TimeControlMode::infinite;
         }
         const bool flag = useBook && !infinite && type != PlayerType::human;
         bundle->probe(bundle->ownerGame, flag, std::move(continuation));

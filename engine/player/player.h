@@ -128,6 +128,9 @@ public:
 
 protected:
     MoveReceiver copyMoveReceiver() const;
+    // The side to move on the player's board (white without one), read
+    // under the lock the game's refresh of that board holds.
+    Side boardSide() const;
 
     ChessVariant variant = ChessVariant::standard;
     PlayerPurpose purpose = PlayerPurpose::normal;

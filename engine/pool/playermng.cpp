@@ -14,7 +14,10 @@
 
 namespace quorvel {
 
-PlayerMng playerMng;
+// Built before, and so destroyed after, every other static object: the
+// game managers' tick threads drive the pool until their destructors stop
+// and join them, and a pool destroyed first would be freed under them.
+PlayerMng playerMng __attribute__((init_priority(101)));
 
 PlayerMng::PlayerMng() = default;
 

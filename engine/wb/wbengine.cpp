@@ -157,7 +157,7 @@ void WbEngine::tickPing()
 bool WbEngine::searchHasNoClock() const
 {
     if (!timeController) return false;
-    const Side side = board ? board->side : Side::white;
+    const Side side = boardSide();
     switch (timeController->getTimeController(side).mode) {
     case TimeControlMode::depth:
     case TimeControlMode::nodes:
@@ -425,7 +425,7 @@ std::string WbEngine::move2String(const Move& move, const std::string& text) con
 std::string WbEngine::timeControlString() const
 {
     if (!timeController) return std::string();
-    const Side side = board ? board->side : Side::white;
+    const Side side = boardSide();
     const TimeController& tc = timeController->getTimeController(side);
     switch (tc.mode) {
     case TimeControlMode::depth:
@@ -461,7 +461,7 @@ std::string WbEngine::timeControlString() const
 std::vector<std::string> WbEngine::timeLeftString() const
 {
     if (!timeController) return {};
-    const Side side = board ? board->side : Side::white;
+    const Side side = boardSide();
     const TimeController& tc = timeController->getTimeController(side);
     auto cs = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 100)); };
     switch (tc.mode) {

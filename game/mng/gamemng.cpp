@@ -37,6 +37,14 @@ bool returnedByTick(const Game* game)
     }
 }
 
+// A view still showing the game copies its players under the state lock;
+// once detached here they go back to the pool, which deletes them.
+Player* deattachShown(Game* game, Side side)
+{
+    std::lock_guard<std::mutex> guard(game->stateMutex);
+    return game->deattachPlayer(side);
+}
+
 bool isFree(std::mutex& mutex)
 {
     if (!mutex.try_lock()) return false;
@@ -243,10 +251,10 @@ void GameMng::tickGames()
     }
 
     for (Game* game : ended) {
-        handBack(game->deattachPlayer(Side::black));
+        handBack(deattachShown(game, Side::black));
         // Detaches the analysing player, hands it back and clears it.
         if (game->getAnalyser()) game->analysis_cleanup();
-        handBack(game->deattachPlayer(Side::white));
+        handBack(deattachShown(game, Side::white));
         deletingGameList.push_back(game);
     }
 }

@@ -3,7 +3,8 @@
 // listener bundle and a small state machine ticked by the game manager.
 //
 // Locks: moveMutex (making a move, the time-over/crash check of a playing
-// game, manual adjudication), stateMutex (reset), probeMutex (the book probe
+// game, manual adjudication), stateMutex (reset; the manager detaching an
+// ended game's players, which views copy under it), probeMutex (the book probe
 // map). probeMutex may be taken while moveMutex is held, never the reverse;
 // stateMutex is never held together with either.
 #include <atomic>

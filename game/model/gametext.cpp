@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -160,7 +161,12 @@ bool Game::parsePGNFile(const std::string& path, std::map<std::string, std::stri
 
 std::string Game::getGameTitleString(bool withResult) const
 {
-    const Result result = board ? board->result : Result();
+    // The game's own threads write the result under the board's lock.
+    Result result;
+    if (board && withResult) {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        result = board->result;
+    }
     return getGameTitleString(gameType, idx, titleName(players[static_cast<int>(Side::white)]),
                               titleName(players[static_cast<int>(Side::black)]), result, withResult);
 }

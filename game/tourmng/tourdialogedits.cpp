@@ -16,8 +16,11 @@ bool TourMng::adjudicateMatchRecord(int index, const Result& result)
         MatchRecord* record = matchRecordList[static_cast<size_t>(index)];
         if (!record) return false;
         Game* game = record->state == MatchRecord::playing ? getGameWithIdx(record->gameIdx) : nullptr;
-        if (game && game->isPlaying()) {
-            gameIdx = record->gameIdx;
+        if (game && startedGameIds.count(game->getIdNumber())) {
+            // The game completes the record: even when it ends by itself
+            // before (or while) it is told to, the record takes this result.
+            manualResults[game->getIdNumber()] = Result(result.result, result.reason);
+            if (game->isPlaying()) gameIdx = record->gameIdx;
         } else {
             record->result = result;
             record->result.comment.clear();

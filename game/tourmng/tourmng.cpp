@@ -74,6 +74,7 @@ void TourMng::requeuePlayingRecords()
         if (isRecordPlaying(r)) r->state = MatchRecord::unplayed;
     }
     startedGameIds.clear();
+    manualResults.clear();
 }
 
 void TourMng::raise(TourEvent event, int value)
@@ -520,6 +521,10 @@ void TourMng::matchCompleted(const Game* game)
         // A game stopped by an earlier stop or shut-down must not end a
         // record that went back to waiting and may be played anew.
         if (startedGameIds.erase(game->getIdNumber()) == 0) return;
+        const auto manual = manualResults.find(game->getIdNumber());
+        const bool byHand = manual != manualResults.end();
+        const Result handResult = byHand ? manual->second : Result();
+        if (byHand) manualResults.erase(manual);
         engineStatsMap.clear();
         for (MatchRecord* r : matchRecordList) {
             if (!r || r->gameIdx != idx) continue;
@@ -530,6 +535,7 @@ void TourMng::matchCompleted(const Game* game)
                 r->gameMoves = board->histList;
                 r->movesChanged();
             }
+            if (byHand) r->result = handResult;
             r->infoText.clear();
             if (!logMode) continue;
             if (pgnLogMode && !pgnLogPath.empty()) {

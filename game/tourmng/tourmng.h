@@ -391,6 +391,10 @@ private:
     // Id numbers of the games started since the last stop or shut-down;
     // a game of an earlier start never stores its result. Records lock.
     std::set<int> startedGameIds;
+    // Results set by hand for started games, by id number: the game's own
+    // ending (its length, a rule, a move made meanwhile) must not replace
+    // them when the game completes its record. Records lock.
+    std::map<int, Result> manualResults;
     static void deleteRecords(std::vector<MatchRecord*>& records);
     // Records of games stopped by a stop or shut-down wait again.
     void requeuePlayingRecords();

@@ -93,9 +93,10 @@ TEST_F(SceneBinding, CreateGameTable)
         if (!c.startFen.empty()) {
             EXPECT_EQ(b->getStartingFen().substr(0, c.startFen.size() - 4), c.startFen.substr(0, c.startFen.size() - 4));
         }
-        EXPECT_EQ(b->result.result, c.result);
-        EXPECT_EQ(b->result.reason, c.reason);
-        EXPECT_EQ(b->result.comment, c.comment);
+        const Result result = resultOf(b);
+        EXPECT_EQ(result.result, c.result);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.comment, c.comment);
         std::vector<std::pair<PGNTag, std::string>> extras;
         for (const PGNTagValue& v : g->pgnTagValues) extras.emplace_back(v.tag, v.value);
         EXPECT_EQ(extras, c.extraTags);

@@ -241,9 +241,9 @@ TEST_F(SceneEndToEnd, MateInOneByMouseAndATimeOut)
         Game* g = tab->scene()->getGame();
         ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 20000));
         drag(board(tab), 56, 0);
-        ASSERT_TRUE(waitUntil([&] { return g->getBoard()->result.result != ResultType::noresult; }, 5000));
-        EXPECT_EQ(resultType2String(g->getBoard()->result.result, false), "1-0");
-        EXPECT_EQ(g->getBoard()->result.reason, ReasonType::mate);
+        ASSERT_TRUE(waitUntil([&] { return resultOf(g->getBoard()).result != ResultType::noresult; }, 5000));
+        EXPECT_EQ(resultType2String(resultOf(g->getBoard()).result, false), "1-0");
+        EXPECT_EQ(resultOf(g->getBoard()).reason, ReasonType::mate);
         ASSERT_TRUE(waitUntil([&] { return tab->scene()->getBoardG()->getResultText()->getResultString() == "1-0"; },
                               3000));
     }
@@ -260,9 +260,9 @@ TEST_F(SceneEndToEnd, MateInOneByMouseAndATimeOut)
         drag(board(tab), 52, 36);
         ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) == 2; }, 15000));
         // The human never moves again.
-        ASSERT_TRUE(waitUntil([&] { return g->getBoard()->result.result != ResultType::noresult; }, 15000));
-        EXPECT_EQ(resultType2String(g->getBoard()->result.result, false), "0-1");
-        EXPECT_EQ(g->getBoard()->result.reason, ReasonType::timeout);
+        ASSERT_TRUE(waitUntil([&] { return resultOf(g->getBoard()).result != ResultType::noresult; }, 15000));
+        EXPECT_EQ(resultType2String(resultOf(g->getBoard()).result, false), "0-1");
+        EXPECT_EQ(resultOf(g->getBoard()).reason, ReasonType::timeout);
         EXPECT_TRUE(waitUntil([&] { return tab->scene()->getBoardG()->getResultText()->getResultString() == "0-1"; },
                               3000));
         tab->scene()->setupViewState(SceneBasic::viewStateNone);

@@ -169,7 +169,7 @@ TEST_F(SceneInput, AMoveWhileReviewingReachesNoGame)
     click(view, 27);      // d5: only d7-d5 reaches it, which fits the reviewed position only
     spin(200);
     EXPECT_EQ(plies(gameBoard(view)), 2);
-    EXPECT_EQ(gameBoard(view)->result.result, ResultType::noresult);
+    EXPECT_EQ(resultOf(gameBoard(view)).result, ResultType::noresult);
     EXPECT_EQ(errorSounds(), 1);
 }
 

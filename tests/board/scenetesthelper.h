@@ -209,6 +209,13 @@ protected:
         return int(b->histList.size());
     }
 
+    // The game's own thread writes the result under the board's lock.
+    static quorvel::Result resultOf(const quorvel::BoardCore* b)
+    {
+        std::lock_guard<std::mutex> guard(b->dataMutex);
+        return b->result;
+    }
+
     static quorvel::Piece pieceOn(const quorvel::BoardCore* b, int square)
     {
         std::lock_guard<std::mutex> guard(b->dataMutex);

@@ -57,3 +57,14 @@ TempDir::~TempDir()
 }
 
 }  // namespace qvgtest
+
+#if defined(__SANITIZE_THREAD__)
+// The thread checker keeps a short history of each thread's accesses by
+// default; a queued signal's argument is often written so long before it is
+// read that the writer's stack is gone, and then the suppressions, which
+// match that stack, cannot drop the report. TSAN_OPTIONS still comes on top.
+extern "C" const char* __tsan_default_options()
+{
+    return "history_size=7";
+}
+#endif

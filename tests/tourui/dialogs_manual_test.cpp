@@ -1,15 +1,15 @@
 // Manual adjudication of a record: straight into a record that is not in
-// play, through the game for one that is.
+// play, through the game for one that is, and kept when that game ends by
+// itself before it completes the record.
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <chrono>
 
 #include "common/testdata.h"
 #include "dialogsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "game/model/game.h"
 #include "game/tourmng/tourfilemng.h"
 #include "tourui/dialogs/manuallyadjudicatedlg.h"
 
@@ -116,31 +116,36 @@ protected:
         DialogsFixture::TearDown();
     }
 
+    // One game of the two at a long time control, started and playing.
+    void startOneGame()
+    {
+        tourMng.initData();
+        tourMng.type = quorvel::TourType::roundRobin;
+        tourMng.gamePerPair = 1;
+        tourMng.participantList = {names[0], names[1]};
+        tourMng.overrideMode = false;
+        tourMng.bookMng.mode = false;
+        tourMng.logMode = false;
+        tourMng.setConcurrency(1, false);
+        quorvel::TimeControllerRecord tc;
+        tc.timeController.setup(quorvel::TimeControlMode::standard, 0, 600, 0, 1.0);
+        tourMng.setTourTimeControl(tc);
+        ASSERT_TRUE(tourMng.createMatchList());
+        ASSERT_EQ(tourMng.getMatchRecordListSize(), 1);
+        tourMng.startTournament(quorvel::TourPurpose::normal);
+
+        std::string title;
+        bool playing = false;
+        ASSERT_TRUE(qvgtest::waitFor([&] { return tourMng.getRecordGameState(0, title, playing) && playing; }, 60000));
+    }
+
     std::string sf;
     const char* names[2] = {"dlg-sf-a", "dlg-sf-b"};
 };
 
 TEST_F(DialogsEngines, AGameInPlayEndsThroughTheGame)
 {
-    using namespace std::chrono_literals;
-    tourMng.initData();
-    tourMng.type = quorvel::TourType::roundRobin;
-    tourMng.gamePerPair = 1;
-    tourMng.participantList = {names[0], names[1]};
-    tourMng.overrideMode = false;
-    tourMng.bookMng.mode = false;
-    tourMng.logMode = false;
-    tourMng.setConcurrency(1, false);
-    quorvel::TimeControllerRecord tc;
-    tc.timeController.setup(quorvel::TimeControlMode::standard, 0, 600, 0, 1.0);
-    tourMng.setTourTimeControl(tc);
-    ASSERT_TRUE(tourMng.createMatchList());
-    ASSERT_EQ(tourMng.getMatchRecordListSize(), 1);
-    tourMng.startTournament(quorvel::TourPurpose::normal);
-
-    std::string title;
-    bool playing = false;
-    ASSERT_TRUE(qvgtest::waitFor([&] { return tourMng.getRecordGameState(0, title, playing) && playing; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(startOneGame());
 
     ManuallyAdjudicateDlg dlg(0, nullptr);
     EXPECT_EQ(dlg.infoLabel->text(),
@@ -154,5 +159,32 @@ TEST_F(DialogsEngines, AGameInPlayEndsThroughTheGame)
         [&] { return tourMng.getMatchRecordRow(0, row) && row.state == MatchRecord::completed; }, 60000));
     EXPECT_EQ(row.result.result, ResultType::win);
     EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
+    ASSERT_TRUE(qvgtest::waitFor([] { return tourMng.tourState.load() != 1; }, 60000));
+}
+
+TEST_F(DialogsEngines, AGameEndedByItselfBeforeItsRecordKeepsTheResultByHand)
+{
+    ASSERT_NO_FATAL_FAILURE(startOneGame());
+    // The game ends on its own (as by its length) and the tick has not
+    // completed its record yet when OK is pressed.
+    tourMng.stopTicking();
+    quorvel::Game* game = tourMng.getGameWithIdx(0);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->setGameOver(quorvel::Result(ResultType::draw, ReasonType::adjudication_length)));
+    {
+        ManuallyAdjudicateDlg dlg(0, nullptr);
+        dlg.loseRadioButton->setChecked(true);
+        dlg.okBtn->click();
+    }
+    quorvel::MatchRecordRow row;
+    ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
+    EXPECT_EQ(row.state, MatchRecord::playing) << "its game completes it";
+    tourMng.startTicking();
+
+    ASSERT_TRUE(qvgtest::waitFor(
+        [&] { return tourMng.getMatchRecordRow(0, row) && row.state == MatchRecord::completed; }, 60000));
+    EXPECT_EQ(row.result.result, ResultType::loss);
+    EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
+    EXPECT_TRUE(row.result.comment.empty());
     ASSERT_TRUE(qvgtest::waitFor([] { return tourMng.tourState.load() != 1; }, 60000));
 }

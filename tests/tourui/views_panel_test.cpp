@@ -1,6 +1,7 @@
 // The "Tournament" dock: its brief and control button, concurrency, the
 // summary tool tip, refreshes on the tournament's events, the preview,
-// "Play" under the lock, sorted moves and deletes, resign.
+// "Play" under the lock and beside a running tournament, sorted moves and
+// deletes, resign.
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -154,6 +155,22 @@ TEST_F(ViewsPanel, PlayResetsAndMarksUnderTheLockSkippingGamesInPlay)
     EXPECT_EQ(playing->state, MatchRecord::playing);
     EXPECT_EQ(playing->gameMoves.size(), 1u);
     EXPECT_FALSE(playing->marked);
+}
+
+TEST_F(ViewsPanel, PlayWhileEveryGameIsPlayingLeavesNoWaitingGameOut)
+{
+    MatchRecord* done = add("A", "B", MatchRecord::completed, ResultType::win);
+    MatchRecord* waiting = add("C", "A");
+    tourMng.tourState = static_cast<int32_t>(TourMng::TourState::playing);
+    tourMng.tourPurpose = static_cast<int32_t>(TourPurpose::normal);
+    TourViewWidget panel;
+    panel.playRecords({0});
+    EXPECT_EQ(done->state, MatchRecord::unplayed);
+    EXPECT_TRUE(done->marked);
+    EXPECT_FALSE(waiting->marked);
+    // Still every record, not the marked ones only.
+    EXPECT_EQ(tourMng.tourPurpose.load(), static_cast<int32_t>(TourPurpose::normal));
+    EXPECT_EQ(tourMng.tourState.load(), static_cast<int32_t>(TourMng::TourState::playing));
 }
 
 TEST_F(ViewsPanel, MoveAndDeleteTakeTheSelectionSorted)

@@ -466,7 +466,12 @@ void TourViewWidget::playRecords(const QList<int>& rows)
     std::vector<int> indexes(rows.begin(), rows.end());
     if (tourMng.markRecordsForPlay(indexes) == 0) return;
     model->refresh();
-    tourMng.startTournament(TourPurpose::selected);
+    // A tournament already playing all its games goes on doing so: the
+    // records reset here are played with the rest, and none still waiting
+    // is left out of it.
+    const bool playingAll = tourMng.tourState.load() == static_cast<int32_t>(TourMng::TourState::playing)
+        && tourMng.tourPurpose.load() == static_cast<int32_t>(TourPurpose::normal);
+    if (!playingAll) tourMng.startTournament(TourPurpose::selected);
 }
 
 void TourViewWidget::resignMainGame()
