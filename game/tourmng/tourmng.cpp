@@ -89,6 +89,10 @@ void TourMng::setupPlayingFile()
     std::string folder = tourFileMng.folder;
     if (folder.empty()) folder = getFolder(getJsonPath());
     if (folder.empty()) folder = ".";
+    // The writer thread reads these paths: a write of the earlier list ends
+    // on its own file before they change.
+    waitForPlayingFileWrites();
+    std::lock_guard<std::mutex> writeLock(playingFileWriteMutex);
     backupMng.setupBackup(prefixPlayingJson, folder, folder + "/tourbk", 10, true);
     backupMng.dailyBackup = true;
 }
