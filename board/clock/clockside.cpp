@@ -54,7 +54,9 @@ struct ClockSide::ShownPlayer {
     bool hasScore = false;
     quorvel::EngineScore score;
 
-    static ShownPlayer of(const quorvel::Player* player)
+    // withScore: the engine's latest score too (a copy of its evaluation,
+    // made only when the clock shows it).
+    static ShownPlayer of(const quorvel::Player* player, bool withScore)
     {
         ShownPlayer shown;
         if (!player) return shown;
@@ -71,7 +73,7 @@ struct ClockSide::ShownPlayer {
             shown.logo = engine->getConfig().logo;
             shown.countryCode = engine->getConfig().countryCode;
         }
-        if (shown.engine) {
+        if (shown.engine && withScore) {
             if (const auto* comp = dynamic_cast<const quorvel::CompPlayer*>(player)) {
                 quorvel::EvalRecord record;
                 comp->cloneEvalRecordTo(record);
@@ -294,12 +296,13 @@ void ClockSide::tick()
 {
     if (!scene) return;
     quorvel::Game* game = scene->getGame();
+    const bool withScore = Settings::instance && Settings::instance->clock_showScore;
     ShownPlayer player;
     bool live = false;
     if (game) {
         std::lock_guard<std::mutex> guard(game->stateMutex);
         live = game->getBoard() && game->getState() <= quorvel::GameState::stopped;
-        if (live) player = ShownPlayer::of(game->getPlayer(side));
+        if (live) player = ShownPlayer::of(game->getPlayer(side), withScore);
     }
     if (!live || !player.present) {
         nameLbl->setText(nameText);
