@@ -592,8 +592,10 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
     }
     case cmdPong:
         outstandingPings = 0;
-        if (getState() == PlayerState::ready) setState(PlayerState::playing);
+        // A new game held back by the ping goes out first: it sends a ping of
+        // its own, and the engine plays only once that one is answered too.
         doSyncTask();
+        if (outstandingPings == 0 && getState() == PlayerState::ready) setState(PlayerState::playing);
         break;
     case -1:
         if (getState() == PlayerState::playing && computingState == EngineComputingState::thinking

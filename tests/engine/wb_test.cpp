@@ -314,6 +314,37 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
     }
 }
 
+// Features that come after the protocol's wait still count. A new game asked
+// for while their first ping is unanswered waits for it, and the engine plays
+// only after the new game's own ping: a search started earlier would reach
+// the engine before "new".
+TEST(WbShell, LateFeaturesHoldTheNewGameUntilItsPing)
+{
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 3);
+    const std::string script = "read a; read b; sleep 0.6; echo 'feature ping=1 done=1'; "
+                               "while read l; do case \"$l\" in ping*) sleep 0.3; echo \"pong ${l#ping }\";; "
+                               "quit) exit 0;; esac; done";
+    WbEngine e(shellEngine("late", script));
+    e.startupDelay = 0;
+    e.protocolWaitMs = 200;
+    game.attach(&e);
+    e.kickStart();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() >= PlayerState::ready; }, 5000));
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.hasPingFeature() && e.getOutstandingPings() == 1; }, 5000));
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+    const auto sent = linesOf(game, "late", LogType::sent);
+    EXPECT_EQ(e.getPingNumber(), 2);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "sd 3"), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "new"), 1);
+
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(processGone(pid));
+}
+
 // "done=0" keeps the negotiation open; an engine that then hangs in a search
 // without a clock is stopped as stalled, while an idle one is not.
 TEST(WbShell, HangingSearchIsStalled)

@@ -151,11 +151,13 @@ TEST(WbEdit, FairymaxPlaysFromAMiddlegame)
     };
     for (WbEngine* e : bySide) {
         e->startupDelay = 0;
+        // Fairy-Max ends its features with done=1; on a loaded machine they
+        // may come after the protocol's two seconds, and the warning for that
+        // is no fault of the edit mode.
+        e->protocolWaitMs = 20000;
         game.attach(e);
         e->kickStart();
     }
-    // On a loaded machine the features may come after the protocol's wait:
-    // wait for them, not only for the state.
     ASSERT_TRUE(tickUntil({&white, &black}, [&] {
         return white.getState() >= PlayerState::ready && black.getState() >= PlayerState::ready &&
                white.getFeatureMap().count("setboard") && black.getFeatureMap().count("setboard");
