@@ -81,7 +81,8 @@ sleep 1
 import -window root "$shot"
 
 file_dialog ctrl+s "$game_out"
-[ -s "$game_out" ] || fail "nothing saved to $game_out"
+# The save may finish just after the dialog has closed.
+wait_for 20 test -s "$game_out" || fail "nothing saved to $game_out"
 report=$("$extract" -s "$game_out" 2>&1 >"$work/extracted.pgn") || fail "pgn-extract failed: $report"
 [ -z "$report" ] || fail "pgn-extract warns: $report"
 grep -Eq '1\. ?e4 ' "$work/extracted.pgn" || fail "no 1. e4 in the saved game: $(cat "$game_out")"
