@@ -130,6 +130,7 @@ public:
 
     // ---- SAN texts ----
     Move moveFromString_san(const std::string& text, const MoveFormat& format) override;
+    Move moveFromSan(const char* text, size_t size, const MoveFormat& format) override;
     bool createSanStringForLastMove(const MoveFormat& format) override;
     bool createStringForLastMove(const std::vector<MoveFull>& moves);
     // The checked make's SAN writer, with the candidates it found before the move.

@@ -327,15 +327,21 @@ bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
 // ---- SAN reader ----
 
 // Chess coordinates take no format: the squares are read directly.
-Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat&)
+Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& format)
 {
-    if (text.size() < 2) return Move::illegalMove;
+    return moveFromSan(text.data(), text.size(), format);
+}
+
+Move ChessBoard::moveFromSan(const char* text, size_t textSize, const MoveFormat&)
+{
+    if (textSize < 2) return Move::illegalMove;
 
     // The mate forms are what the writer gives for a mating castling move.
-    static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
     if (text[0] == 'O' || text[0] == '0') {
+        static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
         for (auto c : castlings) {
-            if (text == c) return moveFromString_castling(text, side);
+            if (std::strlen(c) == textSize && std::memcmp(c, text, textSize) == 0)
+                return moveFromString_castling(std::string(text, textSize), side);
         }
     }
 
@@ -344,12 +350,13 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat&)
     char small[32];
     std::string large;
     char* s = small;
-    if (text.size() >= sizeof small) {
-        large.resize(text.size());
+    if (textSize >= sizeof small) {
+        large.resize(textSize);
         s = &large[0];
     }
     size_t size = 0;
-    for (char ch : text) {
+    for (size_t k = 0; k < textSize; ++k) {
+        const char ch = text[k];
         auto u = static_cast<unsigned char>(ch);
         switch (ch) {
         case '!': case '#': case '*': case '+': case '-': case '?': case 'x':

@@ -17,13 +17,36 @@ namespace quorvel {
 
 namespace {
 
-inline bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isAlnum(unsigned char c) { return isLetter(c) || isDigit(c); }
+// Byte classes of move text, one table look a byte.
+enum ByteClass : uint8_t {
+    kLetter = 1,    // ASCII letters only
+    kDigit = 2,
+    kMark = 4,      // '+' and '=' inside a move word
+    kActs = 8,      // bytes that open a comment, symbol or line, or close a line
+};
+constexpr uint8_t kStartsSomething = kLetter | kDigit | kActs;
+
+struct ByteClasses {
+    uint8_t of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 'a'; c <= 'z'; ++c) of[c] = kLetter;
+        for (int c = 'A'; c <= 'Z'; ++c) of[c] = kLetter;
+        for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+        of[static_cast<int>('+')] = of[static_cast<int>('=')] = kMark;
+        for (char c : {'!', '?', '{', ';', '%', '(', ')'}) of[static_cast<unsigned char>(c)] = kActs;
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+inline uint8_t classOf(unsigned char c) { return kByteClasses.of[c]; }
+inline bool isLetter(unsigned char c) { return classOf(c) & kLetter; }
+inline bool isDigit(unsigned char c) { return classOf(c) & kDigit; }
+inline bool isAlnum(unsigned char c) { return classOf(c) & (kLetter | kDigit); }
 // Whether c continues a move word whose last byte is prev.
 inline bool isWordByte(unsigned char c, unsigned char prev)
 {
-    return isAlnum(c) || c == '+' || c == '=' || (c == '-' && (prev == 'O' || prev == '0'));
+    return (classOf(c) & (kLetter | kDigit | kMark)) || (c == '-' && (prev == 'O' || prev == '0'));
 }
 
 // Nesting deeper than a level can hold is not followed.
@@ -60,11 +83,12 @@ struct Tokenizer {
         if (ignoredOpen > 0) return;
         words.emplace_back();
         MoveStringLevel& m = words.back();
-        m.word.assign(text + wordStart, size);
+        std::memcpy(m.text, text + wordStart, size);
+        m.size = static_cast<uint8_t>(size);
         // Castling written with zeros is read as the letter form.
-        if (m.word[0] == '0')
-            for (char& ch : m.word)
-                if (ch == '0') ch = 'O';
+        if (m.text[0] == '0')
+            for (size_t k = 0; k < size; ++k)
+                if (m.text[k] == '0') m.text[k] = 'O';
         m.vr.level = level;
         m.vr.index = counters[level];
         m.vr.flag = pending ? 1 : 0;
@@ -102,6 +126,14 @@ struct Tokenizer {
             bool reread = false;
             switch (state) {
             case outside:
+                if (!(classOf(c) & kStartsSomething)) {
+                    // Spaces, dots and the like between words pass in one run.
+                    do {
+                        prev = c;
+                        ++i;
+                    } while (i < n && !(classOf(c = static_cast<unsigned char>(text[i])) & kStartsSomething));
+                    continue;
+                }
                 if (isLetter(c)) {
                     wordStart = i;
                     state = word;
@@ -150,11 +182,11 @@ struct Tokenizer {
                     break;
                 }
                 const size_t size = i - wordStart;
-                if (size >= 2 && size <= 8) {
+                if (size >= 2 && size <= MoveStringLevel::kMaxSize) {
                     storeWord(text, size);
                     state = outside;
                     reread = true;
-                } else if (size > 8 && ignoredOpen == 0) {
+                } else if (size > MoveStringLevel::kMaxSize && ignoredOpen == 0) {
                     failLongWord();
                     stopped = true;
                 } else {
@@ -164,8 +196,9 @@ struct Tokenizer {
                 break;
             }
             case braceComment:
-            case lineComment:
-                if ((state == braceComment && c == '}') || (state == lineComment && (c == '\r' || c == '\n'))) {
+            case lineComment: {
+                const bool brace = state == braceComment;
+                if ((brace && c == '}') || (!brace && (c == '\r' || c == '\n'))) {
                     storeComment();
                     state = outside;
                     break;
@@ -177,8 +210,14 @@ struct Tokenizer {
                     c = ' ';
                     break;
                 }
-                curComment += static_cast<char>(c);
-                break;
+                // The run up to the next line end (or closing brace) at once.
+                size_t end = i + 1;
+                while (end < n && text[end] != '\r' && text[end] != '\n' && !(brace && text[end] == '}')) ++end;
+                curComment.append(text + i, end - i);
+                prev = static_cast<unsigned char>(text[end - 1]);
+                i = end;
+                continue;
+            }
             case symbol:
                 if (c == '!' || c == '?') {
                     curSymbol += static_cast<char>(c);
@@ -190,10 +229,14 @@ struct Tokenizer {
                 }
                 break;
             case number:
-                if (!isAlnum(c)) {
-                    state = outside;
-                    if (c != '.') reread = true;
+                while (isAlnum(c)) {
+                    prev = c;
+                    if (++i == n) break;
+                    c = static_cast<unsigned char>(text[i]);
                 }
+                if (i == n) continue;
+                state = outside;
+                if (c != '.') reread = true;
                 break;
             }
             if (stopped) break;
@@ -204,8 +247,8 @@ struct Tokenizer {
         // End of text.
         // A word the reading stopped in is not one to store.
         const size_t wordSize = state == word && !stopped ? n - wordStart : 0;
-        if (wordSize > 8 && ignoredOpen == 0) failLongWord();
-        if (wordSize >= 2 && wordSize <= 8) storeWord(text, wordSize);
+        if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
+        if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, wordSize);
         if (ignoredOpen > 0) return;
         if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
@@ -336,7 +379,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 
     for (size_t i = firstWordIndex < 0 ? 0 : static_cast<size_t>(firstWordIndex); i < moveWords.size(); ++i) {
         const MoveStringLevel& w = moveWords[i];
-        if (w.word.size() >= 2 && w.word[0] == '$' && isDigit(static_cast<unsigned char>(w.word[1]))) continue;
+        if (w.size >= 2 && w.text[0] == '$' && isDigit(static_cast<unsigned char>(w.text[1]))) continue;
 
         if (w.vr.level != curLevel || w.vr.index != curIndex) {
             _adjustBoardToMoveLevel(w.vr);
@@ -345,11 +388,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
 
         Move move = Move::illegalMove;
-        if (notation == Notation::san) move = moveFromString_san(w.word, format);
-        if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word, format);
+        if (notation == Notation::san) move = moveFromSan(w.text, w.size, format);
+        if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word(), format);
         if (!validMove(move)) {
             ++moveErrorCount;
-            moveErrorReason = "unknown move " + w.word;
+            moveErrorReason = "unknown move " + w.word();
             moveErrorPosition = w.offset;
             return false;
         }
@@ -388,7 +431,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
         if (!made) {
             ++moveErrorCount;
-            moveErrorReason = "illegal move " + w.word;
+            moveErrorReason = "illegal move " + w.word();
             moveErrorPosition = w.offset;
             return false;
         }
