@@ -83,7 +83,18 @@ public:
     // ---- generation and legality ----
     // The square of side's king, -1 without (a position with two kings of
     // one side, which no game reading accepts, gets one of them).
-    int kingSquare(Side side) const;
+    int kingSquare(Side s) const
+    {
+        // Most looks find the king where it stood last: no call for those.
+        if (s == Side::white || s == Side::black) {
+            const int known = kingHint[static_cast<int>(s)].load(std::memory_order_relaxed);
+            if (known >= 0 && known < 64) {
+                const Piece& p = pieces[static_cast<size_t>(known)];
+                if (p.type == KING && p.side == s) return known;
+            }
+        }
+        return findKingSquare(s);
+    }
     void _gen(std::vector<MoveFull>& moves, Side side, int pieceType) const override;
     bool _isIncheck(Side side) const override;
     bool _checkMake(int from, int dest, int promotion) override;
@@ -207,6 +218,9 @@ public:
     }
 
 protected:
+    // kingSquare's search of the whole board; remembers what it finds.
+    int findKingSquare(Side s) const;
+
     // Where each side's king stood when last looked for, by Side; checked
     // before it is trusted, so any change of the squares only costs a search.
     // Relaxed atomics: unlocked readers (text getters) may look for a king too.

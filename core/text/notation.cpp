@@ -326,6 +326,21 @@ bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
 
 // ---- SAN reader ----
 
+// What the SAN reader keeps of each byte of a word: capture, check and
+// comment marks are dropped (0), dots and bytes outside printable ASCII
+// become spaces.
+namespace {
+struct SanBytes {
+    char of[256] = {};
+    constexpr SanBytes()
+    {
+        for (int c = 0; c < 256; ++c) of[c] = (c == '.' || c < 0x20 || c > 0x7F) ? ' ' : static_cast<char>(c);
+        for (char c : {'!', '#', '*', '+', '-', '?', 'x'}) of[static_cast<unsigned char>(c)] = 0;
+    }
+};
+constexpr SanBytes kSanBytes;
+}  // namespace
+
 // Chess coordinates take no format: the squares are read directly.
 Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& format)
 {
@@ -356,15 +371,8 @@ Move ChessBoard::moveFromSan(const char* text, size_t textSize, const MoveFormat
     }
     size_t size = 0;
     for (size_t k = 0; k < textSize; ++k) {
-        const char ch = text[k];
-        auto u = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '!': case '#': case '*': case '+': case '-': case '?': case 'x':
-            continue;
-        default:
-            break;
-        }
-        s[size++] = (ch == '.' || u < 0x20 || u > 0x7F) ? ' ' : ch;
+        const char kept = kSanBytes.of[static_cast<unsigned char>(text[k])];
+        if (kept) s[size++] = kept;
     }
 
     int promotion = 0;
@@ -406,17 +414,17 @@ Move ChessBoard::moveFromSan(const char* text, size_t textSize, const MoveFormat
     if (type == KING) return kingFromSan(dest, promotion, rowHint, fileHint);
 
     // The pieces of the type that reach dest, in generation order, then the hint.
-    int reaching[8];
+    // They are written straight into what the make after this looks at.
+    const int* reaching = reachSeen.squares;
     int count = 0;
     reachSeen.dest = -1;
     if (promotionFits(type, dest, promotion)) {
-        count = reachingSquares(type, side, dest, reaching);
+        count = reachingSquares(type, side, dest, reachSeen.squares);
         reachSeen.key = hashKey;
         reachSeen.plies = histList.size();
         reachSeen.type = type;
         reachSeen.dest = dest;
         reachSeen.count = count;
-        for (int i = 0; i < count; ++i) reachSeen.squares[i] = reaching[i];
     }
     int candidates[8];
     int n = 0;

@@ -83,7 +83,7 @@ struct Tokenizer {
         if (ignoredOpen > 0) return;
         words.emplace_back();
         MoveStringLevel& m = words.back();
-        std::memcpy(m.text, text + wordStart, size);
+        for (size_t k = 0; k < size; ++k) m.text[k] = text[wordStart + k];
         m.size = static_cast<uint8_t>(size);
         // Castling written with zeros is read as the letter form.
         if (m.text[0] == '0')
