@@ -255,6 +255,8 @@ protected:
     bool kingStepSafe(int from, int dest);
     // Whether the king on from has a generated move to dest.
     bool kingReaches(int from, int dest) const;
+    // The SAN reader on a word without its marks; eq is its first '=' if any.
+    Move sanFromKept(const char* s, size_t size, const char* eq);
     // The SAN reader's king moves, castling included, as generated.
     Move kingFromSan(int dest, int promotion, int rowHint, int fileHint);
     // True when a pawn of the side that did not just double-step stands

@@ -362,21 +362,29 @@ Move ChessBoard::moveFromSan(const char* text, size_t textSize, const MoveFormat
 
     // The text without its capture, check and comment marks, in a buffer
     // of its own (a string only for a text longer than any move).
-    char small[32];
-    std::string large;
-    char* s = small;
-    if (textSize >= sizeof small) {
-        large.resize(textSize);
-        s = &large[0];
+    constexpr size_t kSmall = 32;
+    if (textSize >= kSmall) {
+        std::string kept;
+        kept.reserve(textSize);
+        for (size_t k = 0; k < textSize; ++k)
+            if (const char c = kSanBytes.of[static_cast<unsigned char>(text[k])]) kept += c;
+        return sanFromKept(kept.data(), kept.size(), static_cast<const char*>(std::memchr(kept.data(), '=', kept.size())));
     }
+    char kept[kSmall];
     size_t size = 0;
+    const char* eq = nullptr;
     for (size_t k = 0; k < textSize; ++k) {
-        const char kept = kSanBytes.of[static_cast<unsigned char>(text[k])];
-        if (kept) s[size++] = kept;
+        const char c = kSanBytes.of[static_cast<unsigned char>(text[k])];
+        if (!c) continue;
+        if (c == '=' && !eq) eq = kept + size;
+        kept[size++] = c;
     }
+    return sanFromKept(kept, size, eq);
+}
 
+Move ChessBoard::sanFromKept(const char* s, size_t size, const char* eq)
+{
     int promotion = 0;
-    const char* eq = static_cast<const char*>(std::memchr(s, '=', size));
     if (eq) {
         const size_t at = static_cast<size_t>(eq - s);
         if (at + 1 >= size) return Move::illegalMove;
