@@ -77,13 +77,17 @@ struct Tokenizer {
               std::map<int, std::string>& s, int32_t& e)
         : flags(flags_), words(w), comments(c), symbols(s), errorCount(e) {}
 
-    void storeWord(const char* text, size_t size)
+    void storeWord(const char* text, size_t textSize, size_t size)
     {
         // The moves of a line nested too deep are not read, nor its comments.
         if (ignoredOpen > 0) return;
         words.emplace_back();
         MoveStringLevel& m = words.back();
-        for (size_t k = 0; k < size; ++k) m.text[k] = text[wordStart + k];
+        // A whole record's width at once where the text goes on that far.
+        if (wordStart + MoveStringLevel::kMaxSize <= textSize)
+            std::memcpy(m.text, text + wordStart, MoveStringLevel::kMaxSize);
+        else
+            std::memcpy(m.text, text + wordStart, size);
         m.size = static_cast<uint8_t>(size);
         // Castling written with zeros is read as the letter form.
         if (m.text[0] == '0')
@@ -134,42 +138,43 @@ struct Tokenizer {
                     } while (i < n && !(classOf(c = static_cast<unsigned char>(text[i])) & kStartsSomething));
                     continue;
                 }
-                if (isLetter(c)) {
-                    wordStart = i;
-                    state = word;
-                } else if (c == '!' || c == '?') {
-                    curSymbol.clear();
-                    curSymbol += static_cast<char>(c);
-                    state = symbol;
-                } else if (c == '{') {
-                    curComment.clear();
-                    state = braceComment;
-                } else if (c == ';' || (c == '%' && (i == 0 || prev == '\r' || prev == '\n'))) {
-                    curComment.clear();
-                    state = lineComment;
-                } else if (c == '(') {
-                    if (level >= kMaxLevel || ignoredOpen > 0) {
-                        ++ignoredOpen;
-                    } else {
-                        ++level;
-                        if (levelsSeen > level) ++counters[level];
-                        else counters[levelsSeen++] = 0;
-                        pending = true;
-                    }
-                } else if (c == ')') {
-                    // An unmatched ")" at the main line is ignored.
-                    if (ignoredOpen > 0) --ignoredOpen;
-                    else if (level > 0) --level;
-                } else if (isDigit(c)) {
-                    // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
-                    if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
-                        wordStart = i;
-                        state = word;
-                    } else {
+                // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
+                if (!isLetter(c) && !(c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0')) {
+                    if (c == '!' || c == '?') {
+                        curSymbol.clear();
+                        curSymbol += static_cast<char>(c);
+                        state = symbol;
+                    } else if (c == '{') {
+                        curComment.clear();
+                        state = braceComment;
+                    } else if (c == ';' || (c == '%' && (i == 0 || prev == '\r' || prev == '\n'))) {
+                        curComment.clear();
+                        state = lineComment;
+                    } else if (c == '(') {
+                        if (level >= kMaxLevel || ignoredOpen > 0) {
+                            ++ignoredOpen;
+                        } else {
+                            ++level;
+                            if (levelsSeen > level) ++counters[level];
+                            else counters[levelsSeen++] = 0;
+                            pending = true;
+                        }
+                    } else if (c == ')') {
+                        // An unmatched ")" at the main line is ignored.
+                        if (ignoredOpen > 0) --ignoredOpen;
+                        else if (level > 0) --level;
+                    } else if (isDigit(c)) {
                         state = number;
                     }
+                    break;
                 }
-                break;
+                // A word begins: read on without another turn of the loop.
+                wordStart = i;
+                state = word;
+                prev = c;
+                if (++i == n) continue;
+                c = static_cast<unsigned char>(text[i]);
+                [[fallthrough]];
             case word: {
                 // The rest of the word at once; prev is the byte before each.
                 while (isWordByte(c, prev)) {
@@ -183,7 +188,7 @@ struct Tokenizer {
                 }
                 const size_t size = i - wordStart;
                 if (size >= 2 && size <= MoveStringLevel::kMaxSize) {
-                    storeWord(text, size);
+                    storeWord(text, n, size);
                     state = outside;
                     reread = true;
                 } else if (size > MoveStringLevel::kMaxSize && ignoredOpen == 0) {
@@ -248,7 +253,7 @@ struct Tokenizer {
         // A word the reading stopped in is not one to store.
         const size_t wordSize = state == word && !stopped ? n - wordStart : 0;
         if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
-        if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, wordSize);
+        if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, n, wordSize);
         if (ignoredOpen > 0) return;
         if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
