@@ -107,7 +107,12 @@ public:
     int reachingSquares(int pieceType, Side side, int dest, int out[8]) const;
     // Whether the generator's moves of a pawn (or of any other piece) onto
     // dest carry this promotion.
-    static bool promotionFits(int pieceType, int dest, int promotion);
+    static bool promotionFits(int pieceType, int dest, int promotion)
+    {
+        const int row = dest >> 3;
+        if (pieceType == PAWN && (row == 0 || row == 7)) return promotion >= QUEEN && promotion <= KNIGHT;
+        return promotion == 0;
+    }
     // Whether a generated move leaves its side's king unattacked. Pins and
     // checks decide for every move but king moves and en passant, which are
     // tried on the board and taken back.
