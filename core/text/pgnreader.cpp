@@ -129,6 +129,23 @@ struct Tokenizer {
             unsigned char c = static_cast<unsigned char>(text[i]);
             bool reread = false;
             switch (state) {
+            case number:
+                while (isAlnum(c)) {
+                    prev = c;
+                    if (++i == n) break;
+                    c = static_cast<unsigned char>(text[i]);
+                }
+                if (i == n) continue;
+                // What follows a number is read right away; a dot after it is passed.
+                state = outside;
+                if (c == '.') {
+                    prev = c;
+                    if (++i == n) continue;
+                    c = static_cast<unsigned char>(text[i]);
+                } else {
+                    prev = c;
+                }
+                [[fallthrough]];
             case outside:
                 if (!(classOf(c) & kStartsSomething)) {
                     // Spaces, dots and the like between words pass in one run.
@@ -136,7 +153,8 @@ struct Tokenizer {
                         prev = c;
                         ++i;
                     } while (i < n && !(classOf(c = static_cast<unsigned char>(text[i])) & kStartsSomething));
-                    continue;
+                    if (i == n) continue;
+                    // c, the byte the run stopped at, is handled right here.
                 }
                 // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
                 if (!isLetter(c) && !(c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0')) {
@@ -232,16 +250,6 @@ struct Tokenizer {
                     state = outside;
                     reread = true;
                 }
-                break;
-            case number:
-                while (isAlnum(c)) {
-                    prev = c;
-                    if (++i == n) break;
-                    c = static_cast<unsigned char>(text[i]);
-                }
-                if (i == n) continue;
-                state = outside;
-                if (c != '.') reread = true;
                 break;
             }
             if (stopped) break;
