@@ -127,6 +127,11 @@ public:
 
     virtual Move moveFromString_coordinate(const std::string& text, const MoveFormat& format) const;
     virtual Move moveFromString_san(const std::string& text, const MoveFormat& format) = 0;
+    // The same on a word that lies in a larger text (the move-text reader's).
+    virtual Move moveFromSan(const char* text, size_t size, const MoveFormat& format)
+    {
+        return moveFromString_san(std::string(text, size), format);
+    }
 
     virtual Result rule();
     virtual Result ruleRepetition(int plies) = 0;

@@ -83,7 +83,18 @@ public:
     // ---- generation and legality ----
     // The square of side's king, -1 without (a position with two kings of
     // one side, which no game reading accepts, gets one of them).
-    int kingSquare(Side side) const;
+    int kingSquare(Side s) const
+    {
+        // Most looks find the king where it stood last: no call for those.
+        if (s == Side::white || s == Side::black) {
+            const int known = kingHint[static_cast<int>(s)].load(std::memory_order_relaxed);
+            if (known >= 0 && known < 64) {
+                const Piece& p = pieces[static_cast<size_t>(known)];
+                if (p.type == KING && p.side == s) return known;
+            }
+        }
+        return findKingSquare(s);
+    }
     void _gen(std::vector<MoveFull>& moves, Side side, int pieceType) const override;
     bool _isIncheck(Side side) const override;
     bool _checkMake(int from, int dest, int promotion) override;
@@ -96,7 +107,12 @@ public:
     int reachingSquares(int pieceType, Side side, int dest, int out[8]) const;
     // Whether the generator's moves of a pawn (or of any other piece) onto
     // dest carry this promotion.
-    static bool promotionFits(int pieceType, int dest, int promotion);
+    static bool promotionFits(int pieceType, int dest, int promotion)
+    {
+        const int row = dest >> 3;
+        if (pieceType == PAWN && (row == 0 || row == 7)) return promotion >= QUEEN && promotion <= KNIGHT;
+        return promotion == 0;
+    }
     // Whether a generated move leaves its side's king unattacked. Pins and
     // checks decide for every move but king moves and en passant, which are
     // tried on the board and taken back.
@@ -130,6 +146,7 @@ public:
 
     // ---- SAN texts ----
     Move moveFromString_san(const std::string& text, const MoveFormat& format) override;
+    Move moveFromSan(const char* text, size_t size, const MoveFormat& format) override;
     bool createSanStringForLastMove(const MoveFormat& format) override;
     bool createStringForLastMove(const std::vector<MoveFull>& moves);
     // The checked make's SAN writer, with the candidates it found before the move.
@@ -206,6 +223,9 @@ public:
     }
 
 protected:
+    // kingSquare's search of the whole board; remembers what it finds.
+    int findKingSquare(Side s) const;
+
     // Where each side's king stood when last looked for, by Side; checked
     // before it is trusted, so any change of the squares only costs a search.
     // Relaxed atomics: unlocked readers (text getters) may look for a king too.
@@ -240,6 +260,8 @@ protected:
     bool kingStepSafe(int from, int dest);
     // Whether the king on from has a generated move to dest.
     bool kingReaches(int from, int dest) const;
+    // The SAN reader on a word without its marks; eq is its first '=' if any.
+    Move sanFromKept(const char* s, size_t size, const char* eq);
     // The SAN reader's king moves, castling included, as generated.
     Move kingFromSan(int dest, int promotion, int rowHint, int fileHint);
     // True when a pawn of the side that did not just double-step stands

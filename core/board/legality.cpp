@@ -101,13 +101,6 @@ bool pieceAttacks(const ChessBoard& board, int type, Side side, int sq, int targ
 
 }  // namespace
 
-bool ChessBoard::promotionFits(int pieceType, int dest, int promotion)
-{
-    const int row = dest >> 3;
-    if (pieceType == PAWN && (row == 0 || row == 7)) return promotion >= QUEEN && promotion <= KNIGHT;
-    return promotion == 0;
-}
-
 int ChessBoard::reachingSquares(int pieceType, Side s, int dest, int out[8]) const
 {
     const Piece* board = pieces.data();

@@ -309,13 +309,11 @@ bool ChessBoard::beAttacked(int square, Side attacker) const
     return false;
 }
 
-int ChessBoard::kingSquare(Side s) const
+int ChessBoard::findKingSquare(Side s) const
 {
     if (s != Side::white && s != Side::black) return -1;
     auto& hint = kingHint[static_cast<int>(s)];
     const Piece* board = pieces.data();
-    const int known = hint.load(std::memory_order_relaxed);
-    if (known >= 0 && known < 64 && board[known].type == KING && board[known].side == s) return known;
     for (int sq = 0; sq < 64; sq++) {
         if (board[sq].type == KING && board[sq].side == s) {
             hint.store(sq, std::memory_order_relaxed);

@@ -326,42 +326,65 @@ bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
 
 // ---- SAN reader ----
 
+// What the SAN reader keeps of each byte of a word: capture, check and
+// comment marks are dropped (0), dots and bytes outside printable ASCII
+// become spaces.
+namespace {
+struct SanBytes {
+    char of[256] = {};
+    constexpr SanBytes()
+    {
+        for (int c = 0; c < 256; ++c) of[c] = (c == '.' || c < 0x20 || c > 0x7F) ? ' ' : static_cast<char>(c);
+        for (char c : {'!', '#', '*', '+', '-', '?', 'x'}) of[static_cast<unsigned char>(c)] = 0;
+    }
+};
+constexpr SanBytes kSanBytes;
+}  // namespace
+
 // Chess coordinates take no format: the squares are read directly.
-Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat&)
+Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& format)
 {
-    if (text.size() < 2) return Move::illegalMove;
+    return moveFromSan(text.data(), text.size(), format);
+}
+
+Move ChessBoard::moveFromSan(const char* text, size_t textSize, const MoveFormat&)
+{
+    if (textSize < 2) return Move::illegalMove;
 
     // The mate forms are what the writer gives for a mating castling move.
-    static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
     if (text[0] == 'O' || text[0] == '0') {
+        static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
         for (auto c : castlings) {
-            if (text == c) return moveFromString_castling(text, side);
+            if (std::strlen(c) == textSize && std::memcmp(c, text, textSize) == 0)
+                return moveFromString_castling(std::string(text, textSize), side);
         }
     }
 
     // The text without its capture, check and comment marks, in a buffer
     // of its own (a string only for a text longer than any move).
-    char small[32];
-    std::string large;
-    char* s = small;
-    if (text.size() >= sizeof small) {
-        large.resize(text.size());
-        s = &large[0];
+    constexpr size_t kSmall = 32;
+    if (textSize >= kSmall) {
+        std::string kept;
+        kept.reserve(textSize);
+        for (size_t k = 0; k < textSize; ++k)
+            if (const char c = kSanBytes.of[static_cast<unsigned char>(text[k])]) kept += c;
+        return sanFromKept(kept.data(), kept.size(), static_cast<const char*>(std::memchr(kept.data(), '=', kept.size())));
     }
+    char kept[kSmall];
     size_t size = 0;
-    for (char ch : text) {
-        auto u = static_cast<unsigned char>(ch);
-        switch (ch) {
-        case '!': case '#': case '*': case '+': case '-': case '?': case 'x':
-            continue;
-        default:
-            break;
-        }
-        s[size++] = (ch == '.' || u < 0x20 || u > 0x7F) ? ' ' : ch;
+    const char* eq = nullptr;
+    for (size_t k = 0; k < textSize; ++k) {
+        const char c = kSanBytes.of[static_cast<unsigned char>(text[k])];
+        if (!c) continue;
+        if (c == '=' && !eq) eq = kept + size;
+        kept[size++] = c;
     }
+    return sanFromKept(kept, size, eq);
+}
 
+Move ChessBoard::sanFromKept(const char* s, size_t size, const char* eq)
+{
     int promotion = 0;
-    const char* eq = static_cast<const char*>(std::memchr(s, '=', size));
     if (eq) {
         const size_t at = static_cast<size_t>(eq - s);
         if (at + 1 >= size) return Move::illegalMove;
@@ -399,17 +422,17 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat&)
     if (type == KING) return kingFromSan(dest, promotion, rowHint, fileHint);
 
     // The pieces of the type that reach dest, in generation order, then the hint.
-    int reaching[8];
+    // They are written straight into what the make after this looks at.
+    const int* reaching = reachSeen.squares;
     int count = 0;
     reachSeen.dest = -1;
     if (promotionFits(type, dest, promotion)) {
-        count = reachingSquares(type, side, dest, reaching);
+        count = reachingSquares(type, side, dest, reachSeen.squares);
         reachSeen.key = hashKey;
         reachSeen.plies = histList.size();
         reachSeen.type = type;
         reachSeen.dest = dest;
         reachSeen.count = count;
-        for (int i = 0; i < count; ++i) reachSeen.squares[i] = reaching[i];
     }
     int candidates[8];
     int n = 0;

@@ -17,13 +17,36 @@ namespace quorvel {
 
 namespace {
 
-inline bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isAlnum(unsigned char c) { return isLetter(c) || isDigit(c); }
+// Byte classes of move text, one table look a byte.
+enum ByteClass : uint8_t {
+    kLetter = 1,    // ASCII letters only
+    kDigit = 2,
+    kMark = 4,      // '+' and '=' inside a move word
+    kActs = 8,      // bytes that open a comment, symbol or line, or close a line
+};
+constexpr uint8_t kStartsSomething = kLetter | kDigit | kActs;
+
+struct ByteClasses {
+    uint8_t of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 'a'; c <= 'z'; ++c) of[c] = kLetter;
+        for (int c = 'A'; c <= 'Z'; ++c) of[c] = kLetter;
+        for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+        of[static_cast<int>('+')] = of[static_cast<int>('=')] = kMark;
+        for (char c : {'!', '?', '{', ';', '%', '(', ')'}) of[static_cast<unsigned char>(c)] = kActs;
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+inline uint8_t classOf(unsigned char c) { return kByteClasses.of[c]; }
+inline bool isLetter(unsigned char c) { return classOf(c) & kLetter; }
+inline bool isDigit(unsigned char c) { return classOf(c) & kDigit; }
+inline bool isAlnum(unsigned char c) { return classOf(c) & (kLetter | kDigit); }
 // Whether c continues a move word whose last byte is prev.
 inline bool isWordByte(unsigned char c, unsigned char prev)
 {
-    return isAlnum(c) || c == '+' || c == '=' || (c == '-' && (prev == 'O' || prev == '0'));
+    return (classOf(c) & (kLetter | kDigit | kMark)) || (c == '-' && (prev == 'O' || prev == '0'));
 }
 
 // Nesting deeper than a level can hold is not followed.
@@ -54,17 +77,22 @@ struct Tokenizer {
               std::map<int, std::string>& s, int32_t& e)
         : flags(flags_), words(w), comments(c), symbols(s), errorCount(e) {}
 
-    void storeWord(const char* text, size_t size)
+    void storeWord(const char* text, size_t textSize, size_t size)
     {
         // The moves of a line nested too deep are not read, nor its comments.
         if (ignoredOpen > 0) return;
         words.emplace_back();
         MoveStringLevel& m = words.back();
-        m.word.assign(text + wordStart, size);
+        // A whole record's width at once where the text goes on that far.
+        if (wordStart + MoveStringLevel::kMaxSize <= textSize)
+            std::memcpy(m.text, text + wordStart, MoveStringLevel::kMaxSize);
+        else
+            std::memcpy(m.text, text + wordStart, size);
+        m.size = static_cast<uint8_t>(size);
         // Castling written with zeros is read as the letter form.
-        if (m.word[0] == '0')
-            for (char& ch : m.word)
-                if (ch == '0') ch = 'O';
+        if (m.text[0] == '0')
+            for (size_t k = 0; k < size; ++k)
+                if (m.text[k] == '0') m.text[k] = 'O';
         m.vr.level = level;
         m.vr.index = counters[level];
         m.vr.flag = pending ? 1 : 0;
@@ -101,43 +129,70 @@ struct Tokenizer {
             unsigned char c = static_cast<unsigned char>(text[i]);
             bool reread = false;
             switch (state) {
+            case number:
+                while (isAlnum(c)) {
+                    prev = c;
+                    if (++i == n) break;
+                    c = static_cast<unsigned char>(text[i]);
+                }
+                if (i == n) continue;
+                // What follows a number is read right away; a dot after it is passed.
+                state = outside;
+                if (c == '.') {
+                    prev = c;
+                    if (++i == n) continue;
+                    c = static_cast<unsigned char>(text[i]);
+                } else {
+                    prev = c;
+                }
+                [[fallthrough]];
             case outside:
-                if (isLetter(c)) {
-                    wordStart = i;
-                    state = word;
-                } else if (c == '!' || c == '?') {
-                    curSymbol.clear();
-                    curSymbol += static_cast<char>(c);
-                    state = symbol;
-                } else if (c == '{') {
-                    curComment.clear();
-                    state = braceComment;
-                } else if (c == ';' || (c == '%' && (i == 0 || prev == '\r' || prev == '\n'))) {
-                    curComment.clear();
-                    state = lineComment;
-                } else if (c == '(') {
-                    if (level >= kMaxLevel || ignoredOpen > 0) {
-                        ++ignoredOpen;
-                    } else {
-                        ++level;
-                        if (levelsSeen > level) ++counters[level];
-                        else counters[levelsSeen++] = 0;
-                        pending = true;
-                    }
-                } else if (c == ')') {
-                    // An unmatched ")" at the main line is ignored.
-                    if (ignoredOpen > 0) --ignoredOpen;
-                    else if (level > 0) --level;
-                } else if (isDigit(c)) {
-                    // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
-                    if (c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0') {
-                        wordStart = i;
-                        state = word;
-                    } else {
+                if (!(classOf(c) & kStartsSomething)) {
+                    // Spaces, dots and the like between words pass in one run.
+                    do {
+                        prev = c;
+                        ++i;
+                    } while (i < n && !(classOf(c = static_cast<unsigned char>(text[i])) & kStartsSomething));
+                    if (i == n) continue;
+                    // c, the byte the run stopped at, is handled right here.
+                }
+                // "0-0" and "0-0-0" are castling, not numbers ("0-1" is a result).
+                if (!isLetter(c) && !(c == '0' && i + 2 < n && text[i + 1] == '-' && text[i + 2] == '0')) {
+                    if (c == '!' || c == '?') {
+                        curSymbol.clear();
+                        curSymbol += static_cast<char>(c);
+                        state = symbol;
+                    } else if (c == '{') {
+                        curComment.clear();
+                        state = braceComment;
+                    } else if (c == ';' || (c == '%' && (i == 0 || prev == '\r' || prev == '\n'))) {
+                        curComment.clear();
+                        state = lineComment;
+                    } else if (c == '(') {
+                        if (level >= kMaxLevel || ignoredOpen > 0) {
+                            ++ignoredOpen;
+                        } else {
+                            ++level;
+                            if (levelsSeen > level) ++counters[level];
+                            else counters[levelsSeen++] = 0;
+                            pending = true;
+                        }
+                    } else if (c == ')') {
+                        // An unmatched ")" at the main line is ignored.
+                        if (ignoredOpen > 0) --ignoredOpen;
+                        else if (level > 0) --level;
+                    } else if (isDigit(c)) {
                         state = number;
                     }
+                    break;
                 }
-                break;
+                // A word begins: read on without another turn of the loop.
+                wordStart = i;
+                state = word;
+                prev = c;
+                if (++i == n) continue;
+                c = static_cast<unsigned char>(text[i]);
+                [[fallthrough]];
             case word: {
                 // The rest of the word at once; prev is the byte before each.
                 while (isWordByte(c, prev)) {
@@ -150,11 +205,11 @@ struct Tokenizer {
                     break;
                 }
                 const size_t size = i - wordStart;
-                if (size >= 2 && size <= 8) {
-                    storeWord(text, size);
+                if (size >= 2 && size <= MoveStringLevel::kMaxSize) {
+                    storeWord(text, n, size);
                     state = outside;
                     reread = true;
-                } else if (size > 8 && ignoredOpen == 0) {
+                } else if (size > MoveStringLevel::kMaxSize && ignoredOpen == 0) {
                     failLongWord();
                     stopped = true;
                 } else {
@@ -164,8 +219,9 @@ struct Tokenizer {
                 break;
             }
             case braceComment:
-            case lineComment:
-                if ((state == braceComment && c == '}') || (state == lineComment && (c == '\r' || c == '\n'))) {
+            case lineComment: {
+                const bool brace = state == braceComment;
+                if ((brace && c == '}') || (!brace && (c == '\r' || c == '\n'))) {
                     storeComment();
                     state = outside;
                     break;
@@ -177,8 +233,14 @@ struct Tokenizer {
                     c = ' ';
                     break;
                 }
-                curComment += static_cast<char>(c);
-                break;
+                // The run up to the next line end (or closing brace) at once.
+                size_t end = i + 1;
+                while (end < n && text[end] != '\r' && text[end] != '\n' && !(brace && text[end] == '}')) ++end;
+                curComment.append(text + i, end - i);
+                prev = static_cast<unsigned char>(text[end - 1]);
+                i = end;
+                continue;
+            }
             case symbol:
                 if (c == '!' || c == '?') {
                     curSymbol += static_cast<char>(c);
@@ -187,12 +249,6 @@ struct Tokenizer {
                     curSymbol.clear();
                     state = outside;
                     reread = true;
-                }
-                break;
-            case number:
-                if (!isAlnum(c)) {
-                    state = outside;
-                    if (c != '.') reread = true;
                 }
                 break;
             }
@@ -204,8 +260,8 @@ struct Tokenizer {
         // End of text.
         // A word the reading stopped in is not one to store.
         const size_t wordSize = state == word && !stopped ? n - wordStart : 0;
-        if (wordSize > 8 && ignoredOpen == 0) failLongWord();
-        if (wordSize >= 2 && wordSize <= 8) storeWord(text, wordSize);
+        if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
+        if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, n, wordSize);
         if (ignoredOpen > 0) return;
         if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
@@ -336,7 +392,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 
     for (size_t i = firstWordIndex < 0 ? 0 : static_cast<size_t>(firstWordIndex); i < moveWords.size(); ++i) {
         const MoveStringLevel& w = moveWords[i];
-        if (w.word.size() >= 2 && w.word[0] == '$' && isDigit(static_cast<unsigned char>(w.word[1]))) continue;
+        if (w.size >= 2 && w.text[0] == '$' && isDigit(static_cast<unsigned char>(w.text[1]))) continue;
 
         if (w.vr.level != curLevel || w.vr.index != curIndex) {
             _adjustBoardToMoveLevel(w.vr);
@@ -345,11 +401,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
 
         Move move = Move::illegalMove;
-        if (notation == Notation::san) move = moveFromString_san(w.word, format);
-        if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word, format);
+        if (notation == Notation::san) move = moveFromSan(w.text, w.size, format);
+        if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word(), format);
         if (!validMove(move)) {
             ++moveErrorCount;
-            moveErrorReason = "unknown move " + w.word;
+            moveErrorReason = "unknown move " + w.word();
             moveErrorPosition = w.offset;
             return false;
         }
@@ -388,7 +444,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
         if (!made) {
             ++moveErrorCount;
-            moveErrorReason = "illegal move " + w.word;
+            moveErrorReason = "illegal move " + w.word();
             moveErrorPosition = w.offset;
             return false;
         }

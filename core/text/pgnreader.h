@@ -10,10 +10,16 @@
 namespace quorvel {
 
 // One move word of a move text with its place among the game's lines.
+// A plain record: a game's list of them is refilled without allocating.
 struct MoveStringLevel {
-    std::string word;       // 2 to 9 bytes as it stood in the text
-    VariationRec vr;        // level, index among the lines opened at that level, first-move flag
-    int32_t offset = 0;     // where the word begins in the move text
+    static constexpr size_t kMaxSize = 8;   // a longer word fails the reading
+
+    char text[kMaxSize] = {};   // 2 to 8 bytes as they stood in the text (castling zeros as 'O')
+    uint8_t size = 0;
+    VariationRec vr;            // level, index among the lines opened at that level, first-move flag
+    int32_t offset = 0;         // where the word begins in the move text
+
+    std::string word() const { return std::string(text, size); }
 };
 
 // Bits of the flags every move-list reader takes.

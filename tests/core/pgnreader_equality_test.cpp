@@ -541,3 +541,64 @@ TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
         EXPECT_EQ(got, f.second) << f.first << " 0x" << std::hex << got;
     }
 }
+
+namespace {
+
+// Move texts full of what lies between moves: comments of both kinds with
+// every line end, symbols, numbers, NAGs, side lines, castling with zeros,
+// long words and texts cut anywhere.
+std::string noisyMoveText(Rng& rng)
+{
+    static const char* const moves[] = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "0-0", "Be7",
+                                        "Re1", "b5", "Bb3", "d6", "c3", "O-O", "h3", "Nb8", "d4", "Nbd7"};
+    static const char* const bits[] = {" ", "  ", "\t", "\n", "\r\n", "\r", ".", "...", "!", "?!", "!!", " $1 ",
+                                       "$14", "{", "}", ";", "%", "(", ")", "x", "+", "-", "=", "0", "1-0", "*",
+                                       "[%clk 0:01:00]", "\xC3\xA9", "longwordofmanyletters", "{ a\r\n b }", "\n%x\n",
+                                       "{}", "{ }", ";c\r\n", "( e4 )"};
+    std::string text;
+    const int count = 4 + rng.below(17);
+    for (int k = 0; k < count; ++k) {
+        if (k % 2 == 0 && rng.chance(70)) text += std::to_string(k / 2 + 1) + (rng.chance(80) ? ". " : ".");
+        text += moves[k];
+        if (rng.chance(40)) {
+            const int n = 1 + rng.below(4);
+            for (int b = 0; b < n; ++b) text += bits[rng.below(static_cast<int>(sizeof(bits) / sizeof(bits[0])))];
+        }
+        // A side line repeating the move read just now, then the next one.
+        if (rng.chance(10) && k + 1 < count) text += std::string(" (") + moves[k] + " " + moves[k + 1] + ") ";
+        text += rng.chance(90) ? " " : "";
+    }
+    if (rng.chance(50)) text.resize(static_cast<size_t>(rng.below(static_cast<int>(text.size()) + 1)));
+    return text;
+}
+
+}  // namespace
+
+// Readings of such texts (moves, lines, comments, symbols, errors with their
+// texts and places) as the reader gave them before it was made faster.
+TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
+{
+    Rng rng{77};
+    Digest d;
+    int whole = 0, commented = 0, failed = 0;
+    for (int g = 0; g < 3000; ++g) {
+        pgntest::Game game;
+        game.moves = noisyMoveText(rng);
+        for (int flags : kFlagSets) {
+            digestReading(game, flags, d);
+            std::unique_ptr<BoardCore> board(createBoard(ChessVariant::standard));
+            board->newGame(std::string());
+            const bool ok = board->fromMoveList(game.record(), Notation::san, flags);
+            d.add(board->moveErrorReason);
+            d.add(board->moveErrorPosition);
+            whole += ok && board->histList.size() > 3;
+            failed += !ok;
+            for (const auto& h : board->histList) commented += !h.comment.empty();
+        }
+    }
+    // The texts are of every kind: many read whole, many with comments, many fail.
+    EXPECT_GT(whole, 2000);
+    EXPECT_GT(commented, 4000);
+    EXPECT_GT(failed, 5000);
+    EXPECT_EQ(d.h, 0x8e8df5ae7a8db0ddULL) << std::hex << d.h;
+}
