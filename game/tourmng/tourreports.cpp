@@ -334,7 +334,19 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
     auto noLog = [&]() {
         callback(std::string(), 0, LoadLogReport::noLog);
     };
-    if (!engineLogMode || engineLogPath.empty() || engineLogSeparateBySides) {
+    // The log dialog changes these under the engine-log lock while a viewer
+    // may be reading.
+    bool enabled = false, oneFile = true, titleSuffix = false, bySides = false;
+    std::string logPath;
+    {
+        std::lock_guard<std::mutex> lock(engineLogWriteMutex);
+        enabled = engineLogMode;
+        logPath = engineLogPath;
+        oneFile = engineLogOneFile;
+        titleSuffix = engineLogGameTitleSurfix;
+        bySides = engineLogSeparateBySides;
+    }
+    if (!enabled || logPath.empty() || bySides) {
         noLog();
         return;
     }
@@ -359,9 +371,9 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
     callback(black, 0, LoadLogReport::blackName);
 
     const std::string path =
-        engineLogOneFile ? engineLogPath
-                         : createLogPath(engineLogPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng, gameIdx,
-                                         GameType::tournament, index, white, black, result, false, Side::none);
+        oneFile ? logPath
+                : createLogPath(logPath, oneFile, titleSuffix, isTourMng, gameIdx, GameType::tournament, index, white,
+                                black, result, false, Side::none);
     if (path.empty()) {
         noLog();
         return;
@@ -386,7 +398,7 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
             callback(std::string(), 0, LoadLogReport::reading);
             first = false;
         }
-        if (!engineLogOneFile) {
+        if (!oneFile) {
             callback(line, 0, LoadLogReport::line);
             continue;
         }

@@ -113,6 +113,7 @@ protected:
     {
         if (!sf.empty()) {
             tourMng.shutdownTour();
+            EXPECT_TRUE(tourviews::releaseTourGames());
             tourMng.logMode = false;
             for (const char* name : names) quorvel::configMng.remove(name);
             quorvel::tourFileMng.folder.clear();
