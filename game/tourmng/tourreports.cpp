@@ -127,6 +127,14 @@ void TourMng::createCrossScoreTable()
     createCrossScoreTableLocked(*this);
 }
 
+void TourMng::resetAllStats()
+{
+    std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
+    std::lock_guard<std::mutex> statsLock(statsMutex);
+    TourStats::resetAllStats();
+    statsGeneration++;
+}
+
 std::string TourMng::createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning)
 {
     // The Elo estimate and the text of a large field take long: they run on

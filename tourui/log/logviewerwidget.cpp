@@ -29,7 +29,9 @@ using namespace quorvel;
 
 LoadLogThread::LoadLogThread(int row_) : QThread(nullptr), row(row_)
 {
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // Direct: deleteLater() is safe from any thread and posts the deletion to
+    // this object's thread, behind the reports already posted.
+    connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::DirectConnection);
 }
 
 LoadLogThread::~LoadLogThread()
@@ -46,6 +48,7 @@ void LoadLogThread::run()
             std::lock_guard<std::mutex> lock(handOverMutex);
         },
         &keepRunning);
+    emit signalLoadEnded();
     std::lock_guard<std::mutex> lock(handOverMutex);
 }
 
@@ -243,7 +246,7 @@ void LogViewerWidget::showLogWithGameRow(int row)
     comboBox->hide();
     setLoadControlsEnabled(false);
     connect(loadThread, &LoadLogThread::signalReport, this, &LogViewerWidget::handleReport, Qt::QueuedConnection);
-    connect(loadThread, &QThread::finished, this, &LogViewerWidget::loadFinished, Qt::QueuedConnection);
+    connect(loadThread, &LoadLogThread::signalLoadEnded, this, &LogViewerWidget::loadFinished, Qt::QueuedConnection);
     loadThread->start(QThread::InheritPriority);
 }
 
