@@ -29,9 +29,7 @@ using namespace quorvel;
 
 LoadLogThread::LoadLogThread(int row_) : QThread(nullptr), row(row_)
 {
-    // Direct: deleteLater() is safe from any thread and posts the deletion to
-    // this object's thread, behind the reports already posted.
-    connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::DirectConnection);
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 LoadLogThread::~LoadLogThread()
@@ -48,7 +46,6 @@ void LoadLogThread::run()
             std::lock_guard<std::mutex> lock(handOverMutex);
         },
         &keepRunning);
-    emit signalLoadEnded();
     std::lock_guard<std::mutex> lock(handOverMutex);
 }
 
@@ -246,7 +243,7 @@ void LogViewerWidget::showLogWithGameRow(int row)
     comboBox->hide();
     setLoadControlsEnabled(false);
     connect(loadThread, &LoadLogThread::signalReport, this, &LogViewerWidget::handleReport, Qt::QueuedConnection);
-    connect(loadThread, &LoadLogThread::signalLoadEnded, this, &LogViewerWidget::loadFinished, Qt::QueuedConnection);
+    connect(loadThread, &QThread::finished, this, &LogViewerWidget::loadFinished, Qt::QueuedConnection);
     loadThread->start(QThread::InheritPriority);
 }
 

@@ -42,10 +42,6 @@ public:
 
 signals:
     void signalReport(QString msg, int val, quorvel::LoadLogReport report);
-    // The last thing run() sends: the window follows it rather than
-    // finished(), which Qt sends after run() with the thread object read
-    // under Qt's own locks, out of the thread checker's sight.
-    void signalLoadEnded();
 
 protected:
     void run() override;
