@@ -33,6 +33,21 @@ void runCountdown(std::atomic<int32_t>& countdown, Write write)
     if (c >= 0) --countdown;
 }
 
+// A result set by hand replaces the one the game ended with, in the PGN as
+// in the record.
+void setPgnResult(PgnGame& pgn, const Result& result)
+{
+    pgn.result = result;
+    pgn.tags[PGNTag::Result] = resultType2String(result.result, false);
+    const std::string termination =
+        result.reason == ReasonType::extracomment ? result.comment : reasonType2String(result.reason);
+    if (termination.empty()) {
+        pgn.tags.erase(PGNTag::Termination);
+    } else {
+        pgn.tags[PGNTag::Termination] = termination;
+    }
+}
+
 void lowerTo1(std::atomic<int32_t>& countdown)
 {
     int32_t c = countdown.load();
@@ -547,6 +562,7 @@ void TourMng::matchCompleted(const Game* game)
                                                        true, game, Side::none);
                 if (!path.empty()) {
                     pgnWrites.emplace_back(path, takePgnGame(*game, r->gameIdx));
+                    if (byHand) setPgnResult(pgnWrites.back().second, handResult);
                 }
             }
             if (dbLogMode && !dbLogPath.empty()) {

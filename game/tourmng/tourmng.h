@@ -309,6 +309,9 @@ public:
     // thread: they take matchRecordMutex, then statsMutex.
     void collectStats(bool finalElo);
     void createCrossScoreTable();
+    // Empties the tables under the locks their readers take; a report being
+    // computed meanwhile does not bring the old tables back.
+    void resetAllStats();
     // keepRunning as for the statistics' report (null: never cleared).
     std::string createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning) override;
     void updateElo2Engines();

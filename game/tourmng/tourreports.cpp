@@ -127,6 +127,14 @@ void TourMng::createCrossScoreTable()
     createCrossScoreTableLocked(*this);
 }
 
+void TourMng::resetAllStats()
+{
+    std::lock_guard<std::mutex> recordsLock(matchRecordMutex);
+    std::lock_guard<std::mutex> statsLock(statsMutex);
+    TourStats::resetAllStats();
+    statsGeneration++;
+}
+
 std::string TourMng::createTournamentStats(ProgressFunc progress, const std::atomic<bool>* keepRunning)
 {
     // The Elo estimate and the text of a large field take long: they run on
@@ -334,7 +342,19 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
     auto noLog = [&]() {
         callback(std::string(), 0, LoadLogReport::noLog);
     };
-    if (!engineLogMode || engineLogPath.empty() || engineLogSeparateBySides) {
+    // The log dialog changes these under the engine-log lock while a viewer
+    // may be reading.
+    bool enabled = false, oneFile = true, titleSuffix = false, bySides = false;
+    std::string logPath;
+    {
+        std::lock_guard<std::mutex> lock(engineLogWriteMutex);
+        enabled = engineLogMode;
+        logPath = engineLogPath;
+        oneFile = engineLogOneFile;
+        titleSuffix = engineLogGameTitleSurfix;
+        bySides = engineLogSeparateBySides;
+    }
+    if (!enabled || logPath.empty() || bySides) {
         noLog();
         return;
     }
@@ -359,9 +379,9 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
     callback(black, 0, LoadLogReport::blackName);
 
     const std::string path =
-        engineLogOneFile ? engineLogPath
-                         : createLogPath(engineLogPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng, gameIdx,
-                                         GameType::tournament, index, white, black, result, false, Side::none);
+        oneFile ? logPath
+                : createLogPath(logPath, oneFile, titleSuffix, isTourMng, gameIdx, GameType::tournament, index, white,
+                                black, result, false, Side::none);
     if (path.empty()) {
         noLog();
         return;
@@ -386,7 +406,7 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
             callback(std::string(), 0, LoadLogReport::reading);
             first = false;
         }
-        if (!engineLogOneFile) {
+        if (!oneFile) {
             callback(line, 0, LoadLogReport::line);
             continue;
         }

@@ -411,6 +411,11 @@ struct EngineTour {
             if (e == TourEvent::matchEnded) ++ended;
         };
     }
+    ~EngineTour()
+    {
+        mng.shutdownTour();
+        EXPECT_TRUE(qvgtour::releaseGames(mng));
+    }
 
     void setTimeControl(const TimeControllerRecord& tc)
     {

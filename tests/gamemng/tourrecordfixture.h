@@ -1,11 +1,14 @@
 #pragma once
 // Match-record fixtures for tests of the tournament manager's lists,
 // reports and saved files: records in every state, built by hand.
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/board/boardcore.h"
+#include "engine/pool/playermng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
 #include "tests/game/tourfixture.h"
@@ -23,6 +26,20 @@ inline std::vector<quorvel::Hist> playedMoves(const std::vector<std::string>& mo
         EXPECT_TRUE(board->checkMake(m.from, m.dest, m.promotion)) << text;
     }
     return board->histList;
+}
+
+// After shutdownTour: ticks `mng` on the caller's thread until its stopped
+// games and their engines are deleted, so no engine thread outlives the
+// test (nor the program's exit, where the thread checker sees it unjoined).
+inline bool releaseGames(quorvel::TourMng& mng)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (mng.gameList_size() > 0 || mng.deletingGameList_size() > 0 || quorvel::playerMng.playerCount() > 0) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        mng.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 class TourRecordFixture : public TourFixture {

@@ -142,3 +142,31 @@ TEST_F(TourStatsRace, LoadedRecordsReplaceTheTechnicalFigures)
     }
     tourFileMng.folder.clear();
 }
+
+TEST_F(TourStatsRace, AReportMadeAcrossANewListLeavesTheTablesEmpty)
+{
+    add(mng, "E1", "E2", MatchRecord::completed, ResultType::win)->gameMoves = movesWithNodes();
+    add(mng, "E2", "E1", MatchRecord::completed, ResultType::draw)->gameMoves = movesWithNodes();
+    mng.calcElo = true;
+    ASSERT_NE(mng.createTournamentStats(nullptr, nullptr).find("E1"), std::string::npos);
+    ASSERT_EQ(mng.copyTourPlayerList().size(), 2u);
+
+    // A new list empties the tables while the report is written from its
+    // copy (the report's progress runs outside the manager's locks).
+    bool reset = false;
+    mng.createTournamentStats(
+        [&](long long, const std::string&) {
+            if (reset) return;
+            reset = true;
+            {
+                std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
+                for (MatchRecord* r : mng.matchRecordList) delete r;
+                mng.matchRecordList.clear();
+            }
+            mng.resetAllStats();
+        },
+        nullptr);
+    ASSERT_TRUE(reset);
+    EXPECT_TRUE(mng.copyTourPlayerList().empty()) << "the old tables came back";
+    EXPECT_TRUE(mng.copyPlayerNames().empty());
+}

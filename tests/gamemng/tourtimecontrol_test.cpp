@@ -17,6 +17,7 @@
 #include "game/tourmng/tourmng.h"
 #include "tests/common/filehooks.h"
 #include "tests/common/testdata.h"
+#include "tests/gamemng/tourrecordfixture.h"
 
 using namespace quorvel;
 using namespace std::chrono_literals;
@@ -102,6 +103,7 @@ TEST_F(TourTimeControlEngines, EditedControlReachesTheEnginesGo)
         std::this_thread::sleep_for(50ms);
     }
     mng.shutdownTour();
+    EXPECT_TRUE(qvgtour::releaseGames(mng));
 
     const std::string input = readText(log());
     EXPECT_NE(input.find("go nodes 2000"), std::string::npos) << input.substr(0, 2000);

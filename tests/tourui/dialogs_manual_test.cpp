@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <fstream>
+#include <iterator>
+
 #include "common/testdata.h"
 #include "dialogsfixture.h"
 #include "engine/config/config.h"
@@ -110,6 +113,8 @@ protected:
     {
         if (!sf.empty()) {
             tourMng.shutdownTour();
+            EXPECT_TRUE(tourviews::releaseTourGames());
+            tourMng.logMode = false;
             for (const char* name : names) quorvel::configMng.remove(name);
             quorvel::tourFileMng.folder.clear();
         }
@@ -117,7 +122,8 @@ protected:
     }
 
     // One game of the two at a long time control, started and playing.
-    void startOneGame()
+    // With pgnLogPath set, the finished game goes to that one PGN file.
+    void startOneGame(const std::string& pgnLogPath = std::string())
     {
         tourMng.initData();
         tourMng.type = quorvel::TourType::roundRobin;
@@ -125,7 +131,12 @@ protected:
         tourMng.participantList = {names[0], names[1]};
         tourMng.overrideMode = false;
         tourMng.bookMng.mode = false;
-        tourMng.logMode = false;
+        tourMng.logMode = !pgnLogPath.empty();
+        quorvel::TourMng::LogSettings logs;
+        logs.pgnMode = !pgnLogPath.empty();
+        logs.pgnPath = pgnLogPath;
+        tourMng.setLogSettings(logs);
+        tourMng.pgnLogOneFile = true;
         tourMng.setConcurrency(1, false);
         quorvel::TimeControllerRecord tc;
         tc.timeController.setup(quorvel::TimeControlMode::standard, 0, 600, 0, 1.0);
@@ -164,7 +175,8 @@ TEST_F(DialogsEngines, AGameInPlayEndsThroughTheGame)
 
 TEST_F(DialogsEngines, AGameEndedByItselfBeforeItsRecordKeepsTheResultByHand)
 {
-    ASSERT_NO_FATAL_FAILURE(startOneGame());
+    const std::string pgnPath = dir.file("games.pgn");
+    ASSERT_NO_FATAL_FAILURE(startOneGame(pgnPath));
     // The game ends on its own (as by its length) and the tick has not
     // completed its record yet when OK is pressed.
     tourMng.stopTicking();
@@ -187,4 +199,16 @@ TEST_F(DialogsEngines, AGameEndedByItselfBeforeItsRecordKeepsTheResultByHand)
     EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
     EXPECT_TRUE(row.result.comment.empty());
     ASSERT_TRUE(qvgtest::waitFor([] { return tourMng.tourState.load() != 1; }, 60000));
+
+    // The PGN log carries the result the record keeps, not the game's own.
+    std::ifstream in(pgnPath);
+    ASSERT_TRUE(in.good());
+    const std::string pgn((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(pgn.find("[Result \"0-1\"]"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("[Termination \"adjudication by human\"]"), std::string::npos) << pgn;
+    EXPECT_EQ(pgn.find("1/2-1/2"), std::string::npos) << pgn;
+    EXPECT_EQ(pgn.find("lengths"), std::string::npos) << pgn;
+    const size_t end = pgn.find_last_not_of(" \r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(pgn.substr(end - 2, 3), "0-1") << "the movetext ends with the kept result";
 }

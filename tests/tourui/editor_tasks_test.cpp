@@ -42,8 +42,11 @@ protected:
 
     void TearDown() override
     {
-        tourMng.engineLogMode = false;
-        tourMng.engineLogPath.clear();
+        // Under the lock a loader still reading them takes.
+        TourMng::LogSettings logs = tourMng.getLogSettings();
+        logs.engineMode = false;
+        logs.enginePath.clear();
+        tourMng.setLogSettings(logs);
         EditingFixture::TearDown();
     }
 

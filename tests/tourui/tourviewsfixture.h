@@ -15,6 +15,7 @@
 #include "app/dialogs/windowservices.h"
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
+#include "engine/pool/playermng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
@@ -43,6 +44,20 @@ inline bool waitUntil(const std::function<bool()>& pred, int boundMs)
         QTest::qWait(5);
     }
     return true;
+}
+
+// After shutdownTour: ticks the manager here until its stopped games and
+// their engines are deleted, so no engine thread outlives the test (nor
+// the program's exit, where the thread checker would see it unjoined).
+inline bool releaseTourGames()
+{
+    return waitUntil(
+        [] {
+            tourMng.tick();
+            return tourMng.gameList_size() == 0 && tourMng.deletingGameList_size() == 0 &&
+                   quorvel::playerMng.playerCount() == 0;
+        },
+        20000);
 }
 
 // The moves of a game in coordinate texts, as a finished game stores them.

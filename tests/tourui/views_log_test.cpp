@@ -21,8 +21,11 @@ class ViewsLog : public tourviews::ViewsFixture {
 protected:
     void TearDown() override
     {
-        tourMng.engineLogMode = false;
-        tourMng.engineLogPath.clear();
+        // Under the lock a loader still reading them takes.
+        TourMng::LogSettings logs = tourMng.getLogSettings();
+        logs.engineMode = false;
+        logs.enginePath.clear();
+        tourMng.setLogSettings(logs);
         ViewsFixture::TearDown();
     }
     // A viewer with a section open and the two names set.

@@ -92,6 +92,7 @@ protected:
     {
         if (hooked) {
             tourMng.shutdownTour();
+            EXPECT_TRUE(tourviews::releaseTourGames());
             tourMng.tourEventFunc = nullptr;
             QCoreApplication::processEvents();
             for (const char* name : {sfName, fmName}) configMng.remove(name);

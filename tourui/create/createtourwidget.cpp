@@ -18,7 +18,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -183,7 +182,7 @@ CreateTourWidget::CreateTourWidget(QWidget* parent)
 CreateTourWidget::~CreateTourWidget()
 {
     CustomEventMng::removeConnect(this);
-    job.waitForFinished();
+    job.wait();
     save();
     delete participantDelegate;
     participantDelegate = nullptr;
@@ -796,7 +795,7 @@ void CreateTourWidget::startBtnClicked()
         const bool play = playCheckBox->isChecked();
         // The dialog waits for the job in its destructor, so the signal
         // always has a receiver.
-        job = QtConcurrent::run([this, play]() {
+        job.start([this, play]() {
             const bool created = tourMng.createMatchList();
             emit signalMatchListDone(created, play);
         });
@@ -807,6 +806,8 @@ void CreateTourWidget::startBtnClicked()
 
 void CreateTourWidget::matchListDone(bool created, bool play)
 {
+    // The list and the settings the job wrote are read from here on.
+    job.wait();
     if (created) {
         emit signalAccept();
         if (WindowServices::instance) WindowServices::instance->startTournament(play);

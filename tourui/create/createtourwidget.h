@@ -5,12 +5,12 @@
 // no Cancel: closing stores the controls and saves the tournament file.
 // Start builds the match list on a worker thread, then hands over to the
 // main window (WindowServices::startTournament). GUI thread except that job.
-#include <QFuture>
 #include <QItemSelection>
 
 #include <functional>
 
 #include "app/dialogs/mydialog.h"
+#include "tourui/jobs/jobthread.h"
 #include "uikit/events/customeventmng.h"
 
 class EngineOptionWidget;
@@ -144,5 +144,5 @@ private:
 
     bool saved = false;
     bool generating = false;
-    QFuture<void> job;
+    JobThread job;
 };

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <json/value.h>
 
@@ -127,7 +126,7 @@ TourBkMngDlg::TourBkMngDlg(QWidget* parent) : MyDialog(parent, QString())
 TourBkMngDlg::~TourBkMngDlg()
 {
     if (keepAnalysing) keepAnalysing->store(false);
-    analysis.waitForFinished();
+    analysis.wait();
 }
 
 void TourBkMngDlg::buildForm()
@@ -212,31 +211,44 @@ void TourBkMngDlg::on_analyseBtn_clicked()
     }
     keepAnalysing = std::make_shared<std::atomic<bool>>(true);
     auto keep = keepAnalysing;
-    analysis = QtConcurrent::run([this, copies, keep]() mutable {
+    analysis.start([this, copies, keep]() mutable {
         TourBackupMng reader;
         reader.currentIdx = -1;
         for (TourFileRecord& record : copies) {
             if (!keep->load()) return;
             reader.analyse(&record);
             if (!keep->load()) return;
+            {
+                std::lock_guard<std::mutex> lock(analysedMutex);
+                analysed.push_back(record);
+            }
             // Queued to this dialog: dropped should it be gone.
-            QMetaObject::invokeMethod(this, [this, record] { takeAnalysed(record); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { takeAnalysed(); }, Qt::QueuedConnection);
         }
         QMetaObject::invokeMethod(this, [this] { analysisEnded(); }, Qt::QueuedConnection);
     });
     setupUI();
 }
 
-void TourBkMngDlg::takeAnalysed(const TourFileRecord& record)
+void TourBkMngDlg::takeAnalysed()
 {
-    const auto it = backups.recordMap.find(record.fileIdx);
-    if (it == backups.recordMap.end() || it->second.path != record.path) return;
-    it->second = record;
+    std::vector<TourFileRecord> done;
+    {
+        std::lock_guard<std::mutex> lock(analysedMutex);
+        done.swap(analysed);
+    }
+    if (done.empty()) return;
+    for (const TourFileRecord& record : done) {
+        const auto it = backups.recordMap.find(record.fileIdx);
+        if (it == backups.recordMap.end() || it->second.path != record.path) continue;
+        it->second = record;
+    }
     model->refresh();
 }
 
 void TourBkMngDlg::analysisEnded()
 {
+    analysis.wait();
     busy = false;
     setupUI();
     emit signalAnalysisFinished();

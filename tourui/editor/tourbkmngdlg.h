@@ -1,16 +1,16 @@
 #pragma once
 // The playing file and its backup copies: read all copies for their details
-// (a job on Qt's pool that works on copies of the rows and hands each filled
-// one to the GUI thread), load one as the current tournament, delete one or
-// all. The playing file itself is listed with the live figures and is
+// (a job that works on copies of the rows and hands each filled one to the
+// GUI thread), load one as the current tournament, delete one or all. The playing file itself is listed with the live figures and is
 // neither loaded nor deleted here.
-#include <QFuture>
-
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "app/dialogs/mydialog.h"
 #include "game/tourmng/tourfilemng.h"
+#include "tourui/jobs/jobthread.h"
 #include "uikit/models/myabstracttablemodel.h"
 
 class QLabel;
@@ -67,10 +67,13 @@ private:
     void buildForm();
     void sortByHeader();
     bool isPlayingFileRow(int row) const;
-    // On the GUI thread: the figures of one analysed copy.
-    void takeAnalysed(const quorvel::TourFileRecord& record);
+    // On the GUI thread: the figures of the copies analysed so far.
+    void takeAnalysed();
     void analysisEnded();
 
     std::shared_ptr<std::atomic<bool>> keepAnalysing;
-    QFuture<void> analysis;
+    // Filled copies on their way from the job to the GUI thread.
+    std::mutex analysedMutex;
+    std::vector<quorvel::TourFileRecord> analysed;
+    JobThread analysis;
 };

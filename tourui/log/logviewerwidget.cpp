@@ -32,14 +32,26 @@ LoadLogThread::LoadLogThread(int row_) : QThread(nullptr), row(row_)
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
+LoadLogThread::~LoadLogThread()
+{
+    takeOver();
+}
+
 void LoadLogThread::run()
 {
     tourMng.getLog(
         row,
         [this](const std::string& text, int value, LoadLogReport report) {
             emit signalReport(QString::fromUtf8(text.c_str(), static_cast<int>(text.size())), value, report);
+            std::lock_guard<std::mutex> lock(handOverMutex);
         },
         &keepRunning);
+    std::lock_guard<std::mutex> lock(handOverMutex);
+}
+
+void LoadLogThread::takeOver()
+{
+    std::lock_guard<std::mutex> lock(handOverMutex);
 }
 
 namespace {
@@ -107,6 +119,7 @@ LogViewerWidget::~LogViewerWidget()
     // The thread ends on its own and deletes itself; it reports to nobody.
     if (loadThread) {
         disconnect(loadThread, nullptr, this, nullptr);
+        loadThread->takeOver();
         loadThread->stop();
         loadThread = nullptr;
     }
@@ -236,6 +249,7 @@ void LogViewerWidget::showLogWithGameRow(int row)
 
 void LogViewerWidget::loadFinished()
 {
+    if (loadThread) loadThread->takeOver();
     loadThread = nullptr;   // it deletes itself
     const bool several = sections.size() > 1;
     comboBox->setVisible(several);
@@ -275,6 +289,7 @@ void LogViewerWidget::appendRecord(LogRecord record)
 
 void LogViewerWidget::handleReport(const QString& text, int value, LoadLogReport report)
 {
+    if (loadThread) loadThread->takeOver();
     switch (report) {
     case LoadLogReport::begin:
         loading = true;

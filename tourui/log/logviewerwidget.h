@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "app/dialogs/thewidgetdialog.h"
 #include "game/tourmng/tourmng.h"
@@ -30,7 +31,14 @@ class LoadLogThread : public QThread {
     Q_OBJECT
 public:
     explicit LoadLogThread(int row);
+    ~LoadLogThread() override;
     void stop() { keepRunning = false; }
+    // The window calls it before it reads or frees what came with a report.
+    // Qt's event queue and the reference counts of its texts order the two
+    // threads with atomics of Qt's own libraries; this lock, which the
+    // thread takes after each report and at its end, shows the checker that
+    // order.
+    void takeOver();
 
 signals:
     void signalReport(QString msg, int val, quorvel::LoadLogReport report);
@@ -41,6 +49,7 @@ protected:
 private:
     const int row;
     std::atomic<bool> keepRunning{true};
+    std::mutex handOverMutex;
 };
 
 struct LogRecord {

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <set>
@@ -137,7 +136,6 @@ TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressF
 
     techTableView->setToolTip(tr("Stats based on computing moves only, ignored moves with zero node"));
     connect(this, &TourResultWidget::signalRequestUpdate, this, &TourResultWidget::updateResultSlot);
-    connect(&watcher, &QFutureWatcher<void>::finished, this, &TourResultWidget::jobFinished);
 
     eloOffsetSpinBox->setValue(s->eloOffset);
     connect(eloOffsetSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
@@ -200,8 +198,7 @@ TourResultWidget::~TourResultWidget()
 {
     CustomEventMng::removeConnect(this);
     running = false;
-    disconnect(&watcher, nullptr, this, nullptr);
-    future.waitForFinished();
+    job.wait();
     resultTableView->setModel(nullptr);
     techTableView->setModel(nullptr);
     crossTableView->setModel(nullptr);
@@ -326,39 +323,55 @@ void TourResultWidget::saveTour()
 
 void TourResultWidget::updateResult(bool rated, bool async, const std::atomic<bool>* keepRunning)
 {
-    running = true;
-    const std::atomic<bool>* flag = keepRunning ? keepRunning : &running;
-    if (!async) {
-        _updateResult(rated, flag);
-        return;
-    }
-    if (future.isRunning()) {
+    if (async && job.isRunning()) {
         // Tables computed before this change would stay stale: run once more.
         rerunPending = true;
         rerunRated = rerunRated || rated;
         return;
     }
-    future = QtConcurrent::run([this, rated, flag]() {
+    running = true;
+    const std::atomic<bool>* flag = keepRunning ? keepRunning : &running;
+    // Set here on the GUI thread, so the job finds the flags set and writes
+    // nothing the window reads.
+    setStatsFlags(rated);
+    if (!async) {
         _updateResult(rated, flag);
-        running = false;
-    });
-    watcher.setFuture(future);
+        return;
+    }
+    job.start(
+        [this, rated, flag]() {
+            _updateResult(rated, flag);
+            running = false;
+        },
+        [this]() { QMetaObject::invokeMethod(this, [this] { jobFinished(); }, Qt::QueuedConnection); });
+}
+
+void TourResultWidget::setStatsFlags(bool rated)
+{
+    TourStats* s = theStats();
+    const bool distinguish = Settings::instance && Settings::instance->tour_distinguiRemotes;
+    if (s->distinguishRemotes != distinguish) s->distinguishRemotes = distinguish;
+    if (s->calcElo != rated) s->calcElo = rated;
 }
 
 // The report reads the display settings on the worker: a change made while
 // it runs waits for its end (the rerun then shows it).
 void TourResultWidget::changeSetting(const std::function<void()>& change)
 {
-    if (future.isRunning()) {
+    if (job.isRunning()) {
         pendingChanges.push_back(change);
         return;
     }
+    job.wait();
     change();
     saveTour();
 }
 
 void TourResultWidget::jobFinished()
 {
+    // A job started since ends with a call of its own.
+    if (job.isRunning()) return;
+    job.wait();
     if (!pendingChanges.empty()) {
         for (const auto& change : pendingChanges) change();
         pendingChanges.clear();
@@ -373,18 +386,30 @@ void TourResultWidget::jobFinished()
 
 void TourResultWidget::_updateResult(bool rated, const std::atomic<bool>* keepRunning)
 {
-    TourStats* s = theStats();
-    const bool distinguish = Settings::instance && Settings::instance->tour_distinguiRemotes;
-    if (s->distinguishRemotes != distinguish) s->distinguishRemotes = distinguish;
-    s->calcElo = rated;
-    const std::string report = s->createTournamentStats(progress, keepRunning);
-    emit signalUpdatePlainText(QString::fromUtf8(report.c_str(), static_cast<int>(report.size())));
+    setStatsFlags(rated);
+    const std::string text = theStats()->createTournamentStats(progress, keepRunning);
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        report = text;
+        reportReady = true;
+    }
     emit signalRequestUpdate();
 }
 
 void TourResultWidget::updateResultSlot()
 {
     QMutexLocker locker(&updateMutex);
+    {
+        // Taken under the lock the job wrote it under, as are the statistics
+        // it computed before.
+        std::unique_lock<std::mutex> lock(reportMutex);
+        if (reportReady) {
+            reportReady = false;
+            const QString text = QString::fromStdString(report);
+            lock.unlock();
+            emit signalUpdatePlainText(text);
+        }
+    }
     TourStats* s = theStats();
     std::vector<TourPlayer> players;
     std::unordered_map<std::string, EngineTechStats> figures;

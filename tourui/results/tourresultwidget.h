@@ -3,15 +3,15 @@
 // table, the technical table and the text report, with their display
 // controls. Without a statistics object it follows the tournament manager,
 // computes on a worker job and refreshes on the tournament's events.
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QMutex>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "tourui/jobs/jobthread.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/widgets/basicwidget.h"
 
@@ -51,7 +51,7 @@ public:
     static void resizeToContents(QTableView* view, int columns);
     void sortAndResizeTechTable();
     void sortAndResizeCrossTable();
-    bool isComputing() const { return future.isRunning(); }
+    bool isComputing() const { return job.isRunning(); }
     bool followsTourMng() const { return stats == nullptr; }
 
     // The form.
@@ -101,14 +101,18 @@ private:
     void setupForm();
     void saveTour();
     quorvel::TourStats* theStats() const;
+    void setStatsFlags(bool rated);
     void jobFinished();
     void changeSetting(const std::function<void()>& change);
 
     quorvel::TourStats* stats = nullptr;
     ProgressFunc progress;
     std::atomic<bool> running{false};
-    QFuture<void> future;
-    QFutureWatcher<void> watcher;
+    JobThread job;
+    // The report text on its way from the job to the GUI thread.
+    std::mutex reportMutex;
+    std::string report;
+    bool reportReady = false;
     QMutex updateMutex;
     // A request that came during a computation runs once when it ends.
     bool rerunPending = false;
