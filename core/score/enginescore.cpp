@@ -358,6 +358,7 @@ void EngineScore::readPv()
     std::unique_ptr<BoardCore> board(createBoard(pvVariant));
     if (!board) return;
     board->setFen(fen);
+    board->histList.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ' ')) + 1);
     auto moves = board->parsePv(text, true, MoveFormat());
     if (!moves.empty()) pv = std::move(moves);
 }
