@@ -104,6 +104,26 @@ TEST(Types, HistMoveTakesTheTexts)
     EXPECT_EQ(c.vr, (VariationRec{1, 2, 1}));
 }
 
+TEST(Types, CoachScoresAreMadeOnlyWhenSet)
+{
+    Hist h;
+    EXPECT_EQ(h.coach.bestScore().depth, 0);
+    EXPECT_TRUE(h.coach.empty());   // reading makes nothing
+    EXPECT_LT(sizeof(Hist), sizeof(EngineScore));
+    Hist plain = h;
+    EXPECT_TRUE(plain.coach.empty());
+
+    h.coach.editBestScore().score = 7;
+    EXPECT_FALSE(h.coach.empty());
+    EXPECT_EQ(h.coach.moveScore().score, EngineScore::NoScore);
+    Hist copy = h;
+    copy.coach.editBestScore().score = 9;
+    EXPECT_EQ(h.coach.bestScore().score, 7);
+    copy = plain;
+    EXPECT_TRUE(copy.coach.empty());
+    EXPECT_EQ(copy.coach.bestScore().score, EngineScore::NoScore);
+}
+
 TEST(Types, IllegalMovesAndEmptyPiece)
 {
     EXPECT_EQ(Move::illegalMove.from, -1);
