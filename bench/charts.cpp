@@ -50,8 +50,8 @@ std::vector<quorvel::Hist> benchHistory(int plies)
             e.loss = 200;
             h.engineScores.push_back(e);
         }
-        h.coachMoveScore = h.engineScores[0];
-        h.coachBestScore = h.engineScores[1];
+        h.coach.editMoveScore() = h.engineScores[0];
+        h.coach.editBestScore() = h.engineScores[1];
         history.push_back(h);
     }
     return history;

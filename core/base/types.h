@@ -2,6 +2,7 @@
 // Plain records passed around by the chess core and its callers. Every copy
 // is deep, so records cross threads by value.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,43 @@ struct VariationRec {
     bool operator!=(const VariationRec& o) const { return !(*this == o); }
 };
 
+// The coach's scores of one move, the played and the best. Few records have
+// them, so a record holds them apart: without them it carries a null pointer,
+// with them a copy of the record copies them too.
+class CoachScores {
+public:
+    CoachScores() = default;
+    CoachScores(const CoachScores& o) : pair(o.pair ? std::make_unique<Pair>(*o.pair) : nullptr) {}
+    CoachScores(CoachScores&&) noexcept = default;
+    CoachScores& operator=(const CoachScores& o)
+    {
+        if (this != &o) pair = o.pair ? std::make_unique<Pair>(*o.pair) : nullptr;
+        return *this;
+    }
+    CoachScores& operator=(CoachScores&&) noexcept = default;
+
+    bool empty() const { return !pair; }
+    // An unset score reads as a default one.
+    const EngineScore& moveScore() const { return pair ? pair->move : none(); }
+    const EngineScore& bestScore() const { return pair ? pair->best : none(); }
+    // Made on first use.
+    EngineScore& editMoveScore() { return made().move; }
+    EngineScore& editBestScore() { return made().best; }
+
+private:
+    struct Pair {
+        EngineScore move, best;
+    };
+    Pair& made()
+    {
+        if (!pair) pair = std::make_unique<Pair>();
+        return *pair;
+    }
+    static const EngineScore& none();
+
+    std::unique_ptr<Pair> pair;
+};
+
 // One ply of a game's history.
 struct Hist : public HistBasic {
     Piece cap;
@@ -40,8 +78,7 @@ struct Hist : public HistBasic {
     std::vector<EngineScore> engineScores;
     VariationRec vr;
     int32_t coachVerdict = 0;
-    EngineScore coachMoveScore;
-    EngineScore coachBestScore;
+    CoachScores coach;
 
     static constexpr int32_t FlagPromotion = 1;
     static constexpr int32_t FlagEnpassant = 2;

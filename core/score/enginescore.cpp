@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "core/base/helpers.h"
 #include "core/base/jsonfields.h"
+#include "core/board/boardfactory.h"
 #include "core/board/chessboard.h"
 
 namespace quorvel {
@@ -135,6 +137,7 @@ void EngineScore::reset()
     fen.clear();
     wdlText.clear();
     pv.clear();
+    pvTextToRead.clear();
     drawRuleCount = resignRuleCount = -1;
 }
 
@@ -163,7 +166,18 @@ void EngineScore::merge(const EngineScore& other)
     if (other.movesLeft > 0) movesLeft = other.movesLeft;
     if (!other.pvText.empty()) pvText = other.pvText;
     if (!other.ponderText.empty()) ponderText = other.ponderText;
-    if (!other.pv.empty() && &other != this) pv = other.pv;
+    if (&other != this) {
+        if (!other.pv.empty()) {
+            pv = other.pv;
+            pvTextToRead.clear();
+        }
+        // A text still to read is read on its own position.
+        if (!other.pvTextToRead.empty()) {
+            pvTextToRead = other.pvTextToRead;
+            pvVariant = other.pvVariant;
+            fen = other.fen;
+        }
+    }
     if (other.lcStats.id > 0) lcStats = other.lcStats;
     if (other.tbhits >= 0) tbhits = other.tbhits;
     if (other.hashfull >= 0) hashfull = other.hashfull;
@@ -328,6 +342,25 @@ std::string EngineScore::computingString_enhancedpgn(int halfMoveClock) const
     if (resignRuleCount > 0) text += "[%Rr " + std::to_string(resignRuleCount) + "]";
     if (!materialText.empty()) text += "[%mb " + materialText + "]";
     return text;
+}
+
+void EngineScore::setPvToRead(ChessVariant variant)
+{
+    pvTextToRead = pvText;
+    pvVariant = variant;
+}
+
+void EngineScore::readPv()
+{
+    if (pvTextToRead.empty()) return;
+    std::string text;
+    text.swap(pvTextToRead);
+    std::unique_ptr<BoardCore> board(createBoard(pvVariant));
+    if (!board) return;
+    board->setFen(fen);
+    board->histList.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ' ')) + 1);
+    auto moves = board->parsePv(text, true, MoveFormat());
+    if (!moves.empty()) pv = std::move(moves);
 }
 
 std::string EngineScore::getPVString(Notation notation, const MoveFormat&, bool chessFamily) const

@@ -72,6 +72,14 @@ public:
     // themselves only for the chess family.
     std::string getPVString(Notation notation, const MoveFormat& format, bool chessFamily) const;
 
+    // An engine sends many lines per move and few are ever shown: the PV
+    // stays text (pvText, on the position fen) until a reader asks for pv.
+    void setPvToRead(ChessVariant variant);
+    // Fills pv from the text kept by setPvToRead, once; a text that gives no
+    // move leaves the earlier pv.
+    void readPv();
+    bool hasPvToRead() const { return !pvTextToRead.empty(); }
+
     int32_t depth = 0;                  // "d"
     int32_t multiPv = 1;
     int32_t id = -1;                    // "id": the producing player's id number
@@ -105,6 +113,8 @@ public:
     int32_t movesLeft = -1;
     MoveFull ponderingMove = MoveFull::illegalMove;
     std::string ponderingMoveString;
+    std::string pvTextToRead;           // newer than pv, on fen
+    ChessVariant pvVariant = ChessVariant::standard;
 };
 
 }  // namespace quorvel

@@ -45,6 +45,11 @@ BoardCore* catchUpBoard(BoardCore* target, const BoardCore* source)
         return cloneBoardFrom(target, source);
     }
     std::scoped_lock lock(source->dataMutex, target->dataMutex);
+    // As much room as the game's own history, so the copy does not move its
+    // records every few plies (nor when a PV is read on it).
+    if (target->histList.capacity() < source->histList.capacity()) {
+        target->histList.reserve(source->histList.capacity());
+    }
     if (!makeMissingMoves(target, source)) target->_clone(source);
     return target;
 }

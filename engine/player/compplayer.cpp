@@ -223,6 +223,7 @@ size_t CompPlayer::getEngineScoreListSize(int) const
 std::vector<EngineScore> CompPlayer::getEngineScoreList(int) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
+    readStoredPvs();
     return evalRecord.scoreList;
 }
 
@@ -230,7 +231,9 @@ EngineScore CompPlayer::getEngineScore(int index, int) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
     if (index < 0 || static_cast<size_t>(index) >= evalRecord.scoreList.size()) return EngineScore();
-    return evalRecord.scoreList[index];
+    EngineScore& line = evalRecord.scoreList[index];
+    line.readPv();
+    return line;
 }
 
 size_t CompPlayer::getLcStatsListSize(int) const
@@ -363,7 +366,13 @@ std::vector<ExtJsonBubble> CompPlayer::getExtJsonBubbles() const
 void CompPlayer::cloneEvalRecordTo(EvalRecord& record) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
+    readStoredPvs();
     record = evalRecord;
+}
+
+void CompPlayer::readStoredPvs() const
+{
+    for (auto& line : evalRecord.scoreList) line.readPv();
 }
 
 void CompPlayer::statsList_sort(int column, bool ascending)

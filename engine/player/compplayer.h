@@ -116,13 +116,16 @@ public:
 
 protected:
     bool boardIsChessFamily() const;
+    // Score lock held. Each stored line reads its PV text in place when it
+    // is first handed out, so it is read once however often it is asked for.
+    void readStoredPvs() const;
 
     int32_t mostStatsLines = 0;
     int32_t threadCount = -1;
     int32_t hashSize = -1;
     bool ponder = false;
     std::string syzygyPath;
-    EvalRecord evalRecord;
+    mutable EvalRecord evalRecord;   // mutable for readStoredPvs
     mutable std::mutex scoreMutex;
     mutable std::mutex pvMutex;
     BoardCore* pvBoard = nullptr;

@@ -291,8 +291,13 @@ bool Player::isGameOver() const
 
 EngineScore Player::getWorkingScore() const
 {
-    std::lock_guard<std::mutex> guard(workingScoreMutex);
-    return workingScore;
+    EngineScore copy;
+    {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        copy = workingScore;
+    }
+    copy.readPv();
+    return copy;
 }
 
 void Player::humanMove(const Move& move, int whiteClock, int blackClock)

@@ -40,6 +40,24 @@ std::vector<std::string> splitBlanks(const std::string& s)
     return words;
 }
 
+// Whether the first move of a PV text is legal on the board, which is left
+// as it was.
+bool firstMoveLegal(BoardCore& board, const std::string& pvText, const MoveFormat& format)
+{
+    // The first word as the PV reader splits the text.
+    std::string first;
+    for (size_t start = 0; start < pvText.size() && first.empty();) {
+        size_t end = pvText.find(' ', start);
+        if (end == std::string::npos) end = pvText.size();
+        first = pvText.substr(start, end - start);
+        trim(first);
+        start = end + 1;
+    }
+    if (first.empty() || board.parsePv(first, true, format).empty()) return false;
+    board.takeBack();
+    return true;
+}
+
 }  // namespace
 
 bool UciEngine::isLc0Stats(const std::string& line)
@@ -221,18 +239,27 @@ bool UciEngine::parseInfo(const std::string& line)
             bool ok = true;
             if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
                 workingScore.pv.clear();
+                workingScore.pvTextToRead.clear();
                 ok = false;
             }
             if (ok) {
+                // A PV that gives no move leaves the moves of the line before,
+                // read on that line's position.
+                const bool readable = firstMoveLegal(*pvBoard, workingScore.pvText, moveFormat);
+                if (!readable) workingScore.readPv();
                 workingScore.fen = pvBoard->getFen(false, false);
                 workingScore.positionKey = pvBoard->key();
-                auto moves = pvBoard->parsePv(workingScore.pvText, true, moveFormat);
-                if (!moves.empty()) workingScore.pv = std::move(moves);
+                if (readable) workingScore.setPvToRead(pvBoard->variant);
             }
         }
     }
 
-    EngineScore copy = getWorkingScore();
+    // The copy keeps its PV as text: the players' getters read it.
+    EngineScore copy;
+    {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        copy = workingScore;
+    }
     addScore(copy, true);
     return true;
 }
@@ -426,6 +453,7 @@ bool UciEngine::parseLc0String(const std::string& moveText, const std::string& l
         {
             std::lock_guard<std::mutex> guard(scoreMutex);
             for (auto& score : evalRecord.scoreList) {
+                score.readPv();
                 if (!score.pv.empty() && static_cast<const Move&>(score.pv.front().move) == stats.move) {
                     score.lcStats = stats;
                     attached = true;

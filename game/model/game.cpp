@@ -1,5 +1,6 @@
 #include "game/model/game.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/board/boardcore.h"
@@ -11,6 +12,9 @@
 namespace quorvel {
 
 namespace {
+
+// Plies of a long engine game, reserved for the history at its start.
+constexpr size_t expectedPlies = 256;
 
 // What a game's callback bundle (a library below this one) may ask of it.
 const GameAccess gameAccessTable = {
@@ -276,6 +280,12 @@ void Game::setStartup(const std::string& fen, const std::vector<Hist>& moves)
 void Game::newGame(NewGameType type)
 {
     board->newGame(startFen, startMoves, true);
+    {
+        // Room for a long game up front: the history then grows without
+        // moving its records.
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        board->histList.reserve(std::max<size_t>(expectedPlies, board->histList.size() * 2));
+    }
     startFen = board->getStartingFen();
     if (!startMoves.empty()) {
         if (type == NewGameType::endOfOpening) {

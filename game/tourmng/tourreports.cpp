@@ -268,8 +268,7 @@ BoardCore* TourMng::getBoardForMatchRecord(const MatchRecord* record)
         made.engineScores = hist.engineScores;
         made.mes = hist.mes;
         made.coachVerdict = hist.coachVerdict;
-        made.coachMoveScore = hist.coachMoveScore;
-        made.coachBestScore = hist.coachBestScore;
+        made.coach = hist.coach;
     }
     board->result = record->result;
     return board;

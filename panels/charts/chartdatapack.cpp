@@ -82,8 +82,8 @@ void ChartDataPack::storeValue(int index, const quorvel::EngineScore& score, con
 {
     qint64 value = noValue;
     if (content == chartContentCoach) {
-        const auto& played = hist.coachMoveScore;
-        const auto& best = hist.coachBestScore;
+        const auto& played = hist.coach.moveScore();
+        const auto& best = hist.coach.bestScore();
         if (!played.empty() && !best.empty() && played.hasScore() && best.hasScore()) {
             value = std::max<qint64>(-1000, std::min<qint64>(1000, qint64(played.score) - best.score));
         }

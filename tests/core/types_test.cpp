@@ -35,8 +35,9 @@ TEST(Types, DefaultHist)
     EXPECT_EQ(h.vr.index, 0);
     EXPECT_EQ(h.vr.flag, 0);
     EXPECT_EQ(h.coachVerdict, 0);
-    EXPECT_EQ(h.coachMoveScore.score, EngineScore::NoScore);
-    EXPECT_FALSE(h.coachBestScore.mating);
+    EXPECT_TRUE(h.coach.empty());
+    EXPECT_EQ(h.coach.moveScore().score, EngineScore::NoScore);
+    EXPECT_FALSE(h.coach.bestScore().mating);
 }
 
 static Hist richHist()
@@ -55,8 +56,8 @@ static Hist richHist()
     }
     h.vr = VariationRec{1, 2, 1};
     h.coachVerdict = 3;
-    h.coachMoveScore.score = 40;
-    h.coachBestScore.pvText = "d2d4";
+    h.coach.editMoveScore().score = 40;
+    h.coach.editBestScore().pvText = "d2d4";
     return h;
 }
 
@@ -69,18 +70,18 @@ TEST(Types, HistCopyIsDeepAndIndependent)
     EXPECT_EQ(b.fenText, a.fenText);
     EXPECT_EQ(b.engineScores[2].pvText, "e7e5 g1f3 line 3");
     EXPECT_EQ(b.vr, a.vr);
-    EXPECT_EQ(b.coachBestScore.pvText, "d2d4");
+    EXPECT_EQ(b.coach.bestScore().pvText, "d2d4");
 
     b.comment += " changed";
     b.fenText.clear();
     b.engineScores[0].pvText = "other";
     b.engineScores.pop_back();
-    b.coachBestScore.pvText.clear();
+    b.coach.editBestScore().pvText.clear();
     EXPECT_EQ(a.comment, "the king's pawn");
     EXPECT_FALSE(a.fenText.empty());
     ASSERT_EQ(a.engineScores.size(), 3u);
     EXPECT_EQ(a.engineScores[0].pvText, "e7e5 g1f3 line 1");
-    EXPECT_EQ(a.coachBestScore.pvText, "d2d4");
+    EXPECT_EQ(a.coach.bestScore().pvText, "d2d4");
 
     Hist c;
     c = a;
@@ -99,8 +100,28 @@ TEST(Types, HistMoveTakesTheTexts)
     Hist c;
     c = std::move(b);
     EXPECT_EQ(c.engineScores.size(), 3u);
-    EXPECT_EQ(c.coachMoveScore.score, 40);
+    EXPECT_EQ(c.coach.moveScore().score, 40);
     EXPECT_EQ(c.vr, (VariationRec{1, 2, 1}));
+}
+
+TEST(Types, CoachScoresAreMadeOnlyWhenSet)
+{
+    Hist h;
+    EXPECT_EQ(h.coach.bestScore().depth, 0);
+    EXPECT_TRUE(h.coach.empty());   // reading makes nothing
+    EXPECT_LT(sizeof(Hist), sizeof(EngineScore));
+    Hist plain = h;
+    EXPECT_TRUE(plain.coach.empty());
+
+    h.coach.editBestScore().score = 7;
+    EXPECT_FALSE(h.coach.empty());
+    EXPECT_EQ(h.coach.moveScore().score, EngineScore::NoScore);
+    Hist copy = h;
+    copy.coach.editBestScore().score = 9;
+    EXPECT_EQ(h.coach.bestScore().score, 7);
+    copy = plain;
+    EXPECT_TRUE(copy.coach.empty());
+    EXPECT_EQ(copy.coach.bestScore().score, EngineScore::NoScore);
 }
 
 TEST(Types, IllegalMovesAndEmptyPiece)

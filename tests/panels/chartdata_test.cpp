@@ -200,14 +200,14 @@ TEST_F(ChartDataTest, NodeLabelsInMillions)
 TEST_F(ChartDataTest, CoachGapsAndColours)
 {
     auto history = scoredHistory({{10}, {20}, {30}});
-    history[0].coachMoveScore.score = -150;
-    history[0].coachMoveScore.depth = 12;
-    history[0].coachBestScore.score = 40;
-    history[0].coachBestScore.depth = 12;
-    history[1].coachMoveScore.score = 3000;
-    history[1].coachMoveScore.depth = 12;
-    history[1].coachBestScore.score = -400;
-    history[1].coachBestScore.depth = 12;
+    history[0].coach.editMoveScore().score = -150;
+    history[0].coach.editMoveScore().depth = 12;
+    history[0].coach.editBestScore().score = 40;
+    history[0].coach.editBestScore().depth = 12;
+    history[1].coach.editMoveScore().score = 3000;
+    history[1].coach.editMoveScore().depth = 12;
+    history[1].coach.editBestScore().score = -400;
+    history[1].coach.editBestScore().depth = 12;
     ChartDataPack pack(chartContentCoach);
     settings->chart_color_blunder_white = 0xff112233u;
     pack.dataCollect(history, {});

@@ -1,0 +1,151 @@
+// An engine's PV stays text until a reader takes a score; every copy handed
+// out carries its moves.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "enginetesthelper.h"
+#include "engine/uci/uciengine.h"
+
+using namespace quorvel;
+using enginetest::TestGame;
+
+namespace {
+
+struct Offline {
+    TestGame game;
+    UciEngine engine{Config()};
+    explicit Offline(ChessVariant variant = ChessVariant::standard, const std::string& fen = std::string())
+        : game(variant, fen)
+    {
+        game.attach(&engine);
+        engine.updateBoard();
+        engine.setState(PlayerState::playing);
+    }
+    void feed(const std::string& line) { engine.parseLine(line); }
+};
+
+std::vector<std::string> texts(const std::vector<HistBasic>& pv)
+{
+    std::vector<std::string> out;
+    for (const auto& h : pv) out.push_back(h.moveString);
+    return out;
+}
+
+}  // namespace
+
+TEST(PvRead, EveryHandedOutCopyHasItsMoves)
+{
+    Offline o;
+    o.feed("info depth 10 multipv 1 score cp 20 nodes 100 time 5 pv e2e4 e7e5 g1f3");
+    o.feed("info depth 11 multipv 1 score cp 25 nodes 200 time 9 pv d2d4 g8f6 c2c4 e7e6");
+    o.feed("info depth 11 multipv 2 score cp 5 nodes 210 time 9 pv g1f3 d7d5");
+
+    const std::vector<std::string> newest = {"d4", "Nf6", "c4", "e6"};
+    EXPECT_EQ(texts(o.engine.getWorkingScore().pv), std::vector<std::string>({"Nf3", "d5"}));
+    const auto list = o.engine.getEngineScoreList();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(texts(list[0].pv), std::vector<std::string>({"Nf3", "d5"}));
+    EXPECT_EQ(texts(list[1].pv), newest);
+    EXPECT_EQ(texts(list[2].pv), std::vector<std::string>({"e4", "e5", "Nf3"}));
+    EXPECT_EQ(texts(o.engine.getEngineScore(1).pv), newest);
+    EXPECT_EQ(o.engine.getEngineScore(1).pv[3].move, Move(12, 20, 0));
+
+    EvalRecord record;
+    o.engine.cloneEvalRecordTo(record);
+    ASSERT_EQ(record.scoreList.size(), 3u);
+    EXPECT_EQ(texts(record.scoreList[1].pv), newest);
+}
+
+TEST(PvRead, ReadWhenAskedEqualsReadAtOnce)
+{
+    struct Case {
+        ChessVariant variant;
+        std::string fen, pv;
+        size_t moves;   // read at once
+    };
+    const Case cases[] = {
+        {ChessVariant::standard, "", "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", 6},
+        {ChessVariant::standard, "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q e8d7 a8b7 d7d6", 4},
+        {ChessVariant::standard, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+         "e5f6 g7f6 d1h5", 3},
+        {ChessVariant::standard, "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq - 0 1", "e1g1 e8c8 d2d7 d8d7", 4},
+        {ChessVariant::standard, "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R b KQkq - 0 1", "e8g8 e1c1 d7d2", 3},
+        {ChessVariant::standard, "", "e2e4 e7e5 e1e3 g1f3", 2},           // stops at the illegal move
+        {ChessVariant::standard, "", "e2e4  e7e5   g1f3 ", 3},             // extra blanks
+        {ChessVariant::standard, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8", 1},   // mate
+        {ChessVariant::chess960, "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", "e1g1 e8b8 g1h1", 0},
+        {ChessVariant::chess960, "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", "a2a3 e8g8 e1b1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen + " | " + c.pv);
+        // The moves as reading each line at once on the game's board gave them.
+        std::unique_ptr<BoardCore> board(createBoard(c.variant));
+        board->newGame(c.fen);
+        const std::vector<HistBasic> atOnce = board->parsePv(c.pv, true, MoveFormat());
+        if (c.moves > 0) {
+            EXPECT_EQ(atOnce.size(), c.moves);
+        }
+        EXPECT_FALSE(atOnce.empty());
+
+        Offline o(c.variant, c.fen);
+        o.feed("info depth 9 score cp 11 nodes 90 time 4 pv " + c.pv);
+        const EngineScore asked = o.engine.getEngineScore(0);
+        ASSERT_EQ(asked.pv.size(), atOnce.size());
+        for (size_t i = 0; i < atOnce.size(); i++) {
+            EXPECT_EQ(asked.pv[i].moveString, atOnce[i].moveString);
+            EXPECT_EQ(asked.pv[i].move, atOnce[i].move);
+            EXPECT_EQ(asked.pv[i].move.piece, atOnce[i].move.piece);
+        }
+        EXPECT_EQ(texts(o.engine.getWorkingScore().pv), texts(atOnce));
+    }
+}
+
+TEST(PvRead, ALineOfTheSameDepthReplacesTheMoves)
+{
+    Offline o;
+    o.feed("info depth 12 multipv 1 score cp 20 nodes 100 time 5 pv e2e4 e7e5");
+    o.feed("info depth 12 multipv 1 score cp 30 nodes 300 time 8 pv c2c4 e7e5 b1c3");
+    ASSERT_EQ(o.engine.getEngineScoreListSize(), 1u);
+    EXPECT_EQ(texts(o.engine.getEngineScore(0).pv), std::vector<std::string>({"c4", "e5", "Nc3"}));
+}
+
+TEST(PvRead, AnUnreadableTextKeepsTheMovesBefore)
+{
+    // As when each line was read at once: a PV without a legal first move
+    // leaves the working line's moves as they were.
+    Offline o;
+    o.feed("info depth 5 score cp 20 nodes 100 time 5 pv e2e4 e7e5");
+    o.feed("info depth 6 score cp 21 nodes 150 time 6 pv e2e5 e7e5");
+    const EngineScore s = o.engine.getWorkingScore();
+    EXPECT_EQ(s.pvText, "e2e5 e7e5");
+    EXPECT_EQ(texts(s.pv), std::vector<std::string>({"e4", "e5"}));
+}
+
+TEST(PvRead, TextKeptUntilAsked)
+{
+    EngineScore s;
+    s.depth = 3;
+    s.fen = "4k3/P7/8/8/8/8/8/4K3 w - - 0 1";
+    s.pvText = "a7a8q e8d7 a8b7";
+    s.setPvToRead(ChessVariant::standard);
+    EXPECT_TRUE(s.pv.empty());
+
+    EngineScore copy = s;
+    copy.readPv();
+    EXPECT_EQ(texts(copy.pv), std::vector<std::string>({"a8=Q+", "Kd7", "Qb7+"}));
+    copy.readPv();   // read once only
+    EXPECT_EQ(copy.pv.size(), 3u);
+
+    // Merging an older line's read moves drops the text still to read.
+    EngineScore older;
+    older.pv = copy.pv;
+    s.merge(older);
+    s.readPv();
+    EXPECT_EQ(s.pv.size(), 3u);
+
+    s.reset();
+    EXPECT_TRUE(s.pvTextToRead.empty());
+}
