@@ -1,8 +1,8 @@
 // playingfile: the cost of keeping the playing file of a large round robin
 // up to date: the whole write the tick used to make after every game, what
 // the tick spends now to hand it over, how long a write holds the records
-// for its copy (every record changed, as on a first write, and one changed,
-// as after each game), and the longest wait of anyone who needs the records
+// for its copy (every record changed, as on a first write, none changed, and
+// one changed, as after each game), and the longest wait of anyone who needs the records
 // while the writer thread works.
 #include <algorithm>
 #include <atomic>
@@ -91,7 +91,7 @@ int run(const std::vector<std::string>& args)
                 r->state = quorvel::MatchRecord::completed;
                 r->result = quorvel::Result(quorvel::ResultType::draw, quorvel::ReasonType::repetition);
                 r->gameMoves = games[static_cast<size_t>(idx) % games.size()];
-                r->movesChanged();
+                r->changed();
                 mng->matchRecordList.push_back(r);
                 ++idx;
             }
@@ -109,12 +109,18 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("all_changed_copy_lock_ms", mng->lastPlayingFileCopyTime());
     qvgbench::report("file_mb", static_cast<double>(quorvel::getFileSize(path)) / 1e6);
 
+    // Nothing changed since: every record's kept text is used as it is.
+    t0 = Clock::now();
+    mng->saveMatchRecords();
+    qvgbench::report("none_changed_write_ms", msSince(t0));
+    qvgbench::report("none_changed_copy_lock_ms", mng->lastPlayingFileCopyTime());
+
     // One game finished since: the write after it.
     {
         std::lock_guard<std::mutex> lock(mng->matchRecordMutex);
         quorvel::MatchRecord* last = mng->matchRecordList.back();
         last->gameMoves = games[1];
-        last->movesChanged();
+        last->changed();
     }
     t0 = Clock::now();
     mng->saveMatchRecords();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 #include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
@@ -77,7 +78,7 @@ void MatchRecord::reset4Reuse()
     gameLen = 0;
     result.reset();
     gameMoves.clear();
-    movesChanged();
+    changed();
     infoText.clear();
 }
 
@@ -85,6 +86,7 @@ void MatchRecord::swapPlayers()
 {
     std::swap(players[0], players[1]);
     std::swap(timerIds[0], timerIds[1]);
+    changed();
 }
 
 void MatchRecord::detectGpuHuman()
@@ -111,43 +113,71 @@ uint64_t MatchRecord::nextRevision()
     return ++last;
 }
 
-void MatchRecord::movesChanged()
+void MatchRecord::changed()
 {
     revision = nextRevision();
-    moveTexts.reset();
+    savedText.reset();
 }
 
-std::shared_ptr<const MatchRecord::MoveTexts> MatchRecord::currentMoveTexts() const
+namespace {
+
+// FNV-1a over the bytes of each field.
+class FieldsPrint {
+public:
+    void add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void add(const std::string& text)
+    {
+        add(text.data(), text.size());
+        add(static_cast<uint64_t>(text.size()));
+    }
+    template <typename T>
+    void add(T number)
+    {
+        static_assert(std::is_arithmetic<T>::value || std::is_enum<T>::value, "a number");
+        add(&number, sizeof(number));
+    }
+    uint64_t value = 14695981039346656037ull;
+};
+
+}  // namespace
+
+uint64_t MatchRecord::savedFieldsPrint() const
 {
-    const MoveTexts* texts = moveTexts.get();
-    // The counts and the settings catch a change that missed movesChanged.
-    if (!texts || texts->revision != revision || texts->variant != chessVariant ||
-        texts->infoType != commentComputerInfoType || texts->startCount != startMoves.size() ||
-        texts->gameCount != gameMoves.size()) {
+    FieldsPrint print;
+    print.add(players[0]);
+    print.add(players[1]);
+    print.add(startFen);
+    print.add(timerIds[0]);
+    print.add(timerIds[1]);
+    print.add(result.result);
+    print.add(result.reason);
+    print.add(result.comment);
+    print.add(gameIdx);
+    print.add(round);
+    print.add(pairId);
+    print.add(gameLen);
+    print.add(static_cast<uint64_t>(startMoves.size()));
+    print.add(static_cast<uint64_t>(gameMoves.size()));
+    print.add(chessVariant);
+    print.add(commentComputerInfoType);
+    return print.value;
+}
+
+std::shared_ptr<const MatchRecord::SavedText> MatchRecord::currentSavedText(bool indented) const
+{
+    const SavedText* text = savedText.get();
+    if (!text || text->revision != revision || text->indented != indented ||
+        text->fieldsPrint != savedFieldsPrint()) {
         return nullptr;
     }
-    return moveTexts;
+    return savedText;
 }
 
-std::shared_ptr<const MatchRecord::MoveTexts> MatchRecord::makeMoveTexts(const std::vector<Hist>& start,
-                                                                         const std::vector<Hist>& game,
-                                                                         uint64_t revision)
-{
-    auto texts = std::make_shared<MoveTexts>();
-    texts->revision = revision;
-    texts->variant = chessVariant;
-    texts->infoType = commentComputerInfoType;
-    texts->startCount = start.size();
-    texts->gameCount = game.size();
-    for (const auto& hist : start) texts->start += ChessBoard::moveString_coordinate(hist.move) + " ";
-    if (!game.empty()) {
-        texts->game = BoardCore::toMoveListString(game, texts->variant, Notation::coordinate, moveFormat_wiki,
-                                                  kGameMovesPerLine, false, texts->infoType, true, 3);
-    }
-    return texts;
-}
-
-SavedMatchRecord MatchRecord::savedForm(std::shared_ptr<const MoveTexts> texts) const
+SavedMatchRecord MatchRecord::savedForm() const
 {
     SavedMatchRecord saved;
     saved.players[0] = players[0];
@@ -160,15 +190,18 @@ SavedMatchRecord MatchRecord::savedForm(std::shared_ptr<const MoveTexts> texts) 
     saved.round = round;
     saved.pairId = pairId;
     saved.gameLen = gameLen != 0 ? gameLen : static_cast<int32_t>(gameMoves.size());
-    saved.moves = std::move(texts);
+    saved.startMoves.reserve(startMoves.size());
+    for (const auto& hist : startMoves) saved.startMoves.push_back(hist.move);
+    saved.variant = chessVariant;
+    saved.infoType = commentComputerInfoType;
     return saved;
 }
 
 Json::Value MatchRecord::saveToJson() const
 {
-    std::shared_ptr<const MoveTexts> texts = currentMoveTexts();
-    if (!texts) texts = makeMoveTexts(startMoves, gameMoves, revision);
-    return savedForm(std::move(texts)).toJson();
+    SavedMatchRecord saved = savedForm();
+    saved.gameMoves = gameMoves;
+    return saved.toJson();
 }
 
 Json::Value SavedMatchRecord::toJson() const
@@ -180,8 +213,15 @@ Json::Value SavedMatchRecord::toJson() const
     obj["players"] = names;
 
     if (!startFen.empty()) obj["startFen"] = startFen;
-    if (moves && moves->startCount > 0) obj["startMoves"] = moves->start;
-    if (moves && moves->gameCount > 0) obj["gameMoves"] = moves->game;
+    if (!startMoves.empty()) {
+        std::string text;
+        for (const auto& move : startMoves) text += ChessBoard::moveString_coordinate(move) + " ";
+        obj["startMoves"] = text;
+    }
+    if (!gameMoves.empty()) {
+        obj["gameMoves"] = BoardCore::toMoveListString(gameMoves, variant, Notation::coordinate, moveFormat_wiki,
+                                                       kGameMovesPerLine, false, infoType, true, 3);
+    }
 
     if (validTimerId(timerIds[0]) && validTimerId(timerIds[1])) {
         Json::Value ids(Json::arrayValue);
@@ -270,7 +310,7 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
     if (result.reason == ReasonType::extracomment && result.comment.empty()) result.comment = reasonText;
 
     gameMoves.clear();
-    movesChanged();
+    changed();
     const std::string movesText = fields.getText("gameMoves");
     if (!fields.ok()) {
         // A record read only in part must not count as played or waiting.
@@ -291,7 +331,7 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
         }
     }
 
-    movesChanged();
+    changed();
     state = result.result != ResultType::noresult ? completed : unplayed;
     detectGpuHuman();
     return true;

@@ -22,17 +22,15 @@ class MatchRecord : public Obj {
 public:
     enum State : int32_t { unplayed = 0, playing = 1, completed = 2, error = 3 };
 
-    // The two move lists as the playing file saves them, made under the
-    // move-text settings of the time. A long tournament keeps them from one
-    // write to the next: its finished games never change.
-    struct MoveTexts {
+    // The record as the playing file saves it: its element of "recordList"
+    // in the text the file's writer gives it there, made once per change of
+    // the record and shared by its copies. A long tournament keeps it from
+    // one write to the next: its finished games never change.
+    struct SavedText {
         uint64_t revision = 0;
-        ChessVariant variant = ChessVariant::standard;
-        CommentComputerInfoType infoType = CommentComputerInfoType::none;
-        size_t startCount = 0;
-        size_t gameCount = 0;
-        std::string start;
-        std::string game;
+        uint64_t fieldsPrint = 0;   // savedFieldsPrint() of the fields it was made from
+        bool indented = true;
+        std::string json;
     };
 
     // An empty record; readers then call load.
@@ -64,20 +62,24 @@ public:
     bool load(BoardCore* board, const Json::Value& obj, std::string& why);
     Json::Value saveToJson() const;
 
-    // Every change of startMoves or gameMoves calls this: it drops the kept
-    // move texts and gives the moves a new revision (copies share theirs).
-    void movesChanged();
-    uint64_t movesRevision() const { return revision; }
-    // The kept texts while they fit the moves and the settings, else null.
-    std::shared_ptr<const MoveTexts> currentMoveTexts() const;
-    static std::shared_ptr<const MoveTexts> makeMoveTexts(const std::vector<Hist>& start,
-                                                          const std::vector<Hist>& game, uint64_t revision);
+    // Every change of a saved field calls this: the players, the opening,
+    // the timer ids, the result, the indexes, round, pair, length and the
+    // moves. It drops the kept text and gives the record a new revision
+    // (copies share theirs).
+    void changed();
+    uint64_t revisionNumber() const { return revision; }
+    // A print of the saved fields (the moves by their counts) and of the
+    // move-text settings: a change that missed changed() still shows.
+    uint64_t savedFieldsPrint() const;
+    // The kept text while it fits the record and the settings, else null.
+    std::shared_ptr<const SavedText> currentSavedText(bool indented) const;
     // Kept for later saves; the caller guards the record as for a write.
-    void keepMoveTexts(std::shared_ptr<const MoveTexts> texts) const { moveTexts = std::move(texts); }
-    // The saved fields without the move records, with these texts.
-    SavedMatchRecord savedForm(std::shared_ptr<const MoveTexts> texts) const;
+    void keepSavedText(std::shared_ptr<const SavedText> text) const { savedText = std::move(text); }
+    // The saved fields with the opening's moves; the game's moves are the
+    // caller's to add (copied under the records lock, made into text later).
+    SavedMatchRecord savedForm() const;
 
-    // Exchanges the two names and the two timer ids.
+    // Exchanges the two names and the two timer ids (and marks the change).
     void swapPlayers();
 
     const std::string& whiteName() const { return players[1]; }
@@ -90,7 +92,7 @@ public:
     int32_t state = unplayed;
     std::string players[2];
     std::string startFen;
-    std::vector<Hist> startMoves;   // a change of either list calls movesChanged()
+    std::vector<Hist> startMoves;
     std::vector<Hist> gameMoves;
     bool openingPending = true;
     int32_t timerIds[2] = {-1, -1};
@@ -109,11 +111,11 @@ private:
     static uint64_t nextRevision();
 
     uint64_t revision = nextRevision();
-    mutable std::shared_ptr<const MoveTexts> moveTexts;
+    mutable std::shared_ptr<const SavedText> savedText;
 };
 
-// A record as the playing file saves it: copied in a moment, with no move
-// records, and turned into JSON later.
+// A record as the playing file saves it: copied in a moment under the
+// records lock, turned into JSON and text later.
 struct SavedMatchRecord {
     std::string players[2];
     std::string startFen;
@@ -123,7 +125,10 @@ struct SavedMatchRecord {
     int32_t round = 0;
     int32_t pairId = 0;
     int32_t gameLen = 0;
-    std::shared_ptr<const MatchRecord::MoveTexts> moves;
+    std::vector<MoveFull> startMoves;
+    std::vector<Hist> gameMoves;
+    ChessVariant variant = ChessVariant::standard;
+    CommentComputerInfoType infoType = CommentComputerInfoType::none;
 
     Json::Value toJson() const;
 };

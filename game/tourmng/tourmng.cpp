@@ -317,6 +317,7 @@ bool TourMng::completeBye(MatchRecord* record)
     const bool noBlack = record->players[0].empty(), noWhite = record->players[1].empty();
     if (noBlack == noWhite) return false;
     record->result = Result(noBlack ? ResultType::win : ResultType::loss);
+    record->changed();
     record->state = MatchRecord::completed;
     record->openingPending = false;
     return true;
@@ -537,9 +538,9 @@ void TourMng::matchCompleted(const Game* game)
                 std::lock_guard<std::mutex> boardLock(board->dataMutex);
                 r->result = board->result;
                 r->gameMoves = board->histList;
-                r->movesChanged();
             }
             if (byHand) r->result = handResult;
+            r->changed();
             r->infoText.clear();
             if (!logMode) continue;
             if (pgnLogMode && !pgnLogPath.empty()) {

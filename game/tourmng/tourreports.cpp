@@ -464,6 +464,7 @@ void TourMng::generateTestResults()
                 MatchRecord* record = matchRecordList[i];
                 if (!record || !record->result.isNone()) continue;
                 record->result = Result(static_cast<ResultType>(std::rand() % 3 + 1));
+                record->changed();
                 record->state = MatchRecord::completed;
                 lastIdx = record->gameIdx;
                 given = changed = true;
