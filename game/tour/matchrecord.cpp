@@ -1,6 +1,7 @@
 #include "game/tour/matchrecord.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -11,6 +12,7 @@
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
+#include "game/model/game.h"
 
 namespace quorvel {
 
@@ -25,6 +27,24 @@ constexpr int kGameMovesReadFlags = quickMake | createSan | parseComputerInfo;
 
 // Only a pathological game is longer; the writer breaks its line there.
 constexpr int kGameMovesPerLine = 10000;
+
+std::string gameMovesText(const std::vector<Hist>& moves, ChessVariant variant, CommentComputerInfoType infoType)
+{
+    return BoardCore::toMoveListString(moves, variant, Notation::coordinate, moveFormat_wiki, kGameMovesPerLine, false,
+                                       infoType, true, 3);
+}
+
+// The moves of a game text replayed on board from startFen.
+std::vector<Hist> replayGameMoves(BoardCore* board, const std::string& startFen, const std::string& text)
+{
+    board->newGame(startFen);
+    PgnRecord record;
+    record.fen = startFen;
+    record.moves = text;
+    board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
+    std::lock_guard<std::mutex> lock(board->dataMutex);
+    return board->histList;
+}
 
 }  // namespace
 
@@ -53,7 +73,7 @@ std::string MatchRecord::toString() const
 
 bool MatchRecord::isCorrupted() const
 {
-    return gameLen != 0 && gameLen != static_cast<int32_t>(gameMoves.size());
+    return gameLen != 0 && gameLen != moveCount();
 }
 
 bool MatchRecord::isTimeout() const
@@ -78,6 +98,7 @@ void MatchRecord::reset4Reuse()
     gameLen = 0;
     result.reset();
     gameMoves.clear();
+    compact.reset();
     changed();
     infoText.clear();
 }
@@ -161,7 +182,7 @@ uint64_t MatchRecord::savedFieldsPrint() const
     print.add(pairId);
     print.add(gameLen);
     print.add(static_cast<uint64_t>(startMoves.size()));
-    print.add(static_cast<uint64_t>(gameMoves.size()));
+    print.add(moveCount());
     print.add(chessVariant);
     print.add(commentComputerInfoType);
     return print.value;
@@ -189,7 +210,8 @@ SavedMatchRecord MatchRecord::savedForm() const
     saved.gameIdx = gameIdx;
     saved.round = round;
     saved.pairId = pairId;
-    saved.gameLen = gameLen != 0 ? gameLen : static_cast<int32_t>(gameMoves.size());
+    saved.gameLen = gameLen != 0 ? gameLen : moveCount();
+    saved.game = compact;
     saved.startMoves.reserve(startMoves.size());
     for (const auto& hist : startMoves) saved.startMoves.push_back(hist.move);
     saved.variant = chessVariant;
@@ -200,8 +222,69 @@ SavedMatchRecord MatchRecord::savedForm() const
 Json::Value MatchRecord::saveToJson() const
 {
     SavedMatchRecord saved = savedForm();
-    saved.gameMoves = gameMoves;
+    if (!compact) saved.gameMoves = gameMoves;
     return saved.toJson();
+}
+
+void MatchRecord::compactGame(const std::vector<Hist>& moves)
+{
+    std::shared_ptr<CompactGame> game;
+    if (!moves.empty()) {
+        game = std::make_shared<CompactGame>();
+        game->variant = chessVariant;
+        game->infoType = commentComputerInfoType;
+        game->moveCount = static_cast<int32_t>(moves.size());
+        game->text = gameMovesText(moves, game->variant, game->infoType);
+        for (size_t i = 0; i < moves.size(); ++i) {
+            if (!moves[i].comment.empty()) game->comments.emplace_back(static_cast<int32_t>(i), moves[i].comment);
+        }
+        countEngineFigures(moves, game->figures);
+    }
+    compact = std::move(game);
+    std::vector<Hist>().swap(gameMoves);
+}
+
+int32_t MatchRecord::moveCount() const
+{
+    return compact ? compact->moveCount : static_cast<int32_t>(gameMoves.size());
+}
+
+std::vector<Hist> MatchRecord::readGameMoves(BoardCore* board) const
+{
+    if (!compact || !gameMoves.empty()) return gameMoves;
+    if (!board) return std::vector<Hist>();
+    std::vector<Hist> moves = replayGameMoves(board, startFen, compact->text);
+    for (const auto& comment : compact->comments) {
+        if (comment.first < static_cast<int32_t>(moves.size())) moves[static_cast<size_t>(comment.first)].comment = comment.second;
+    }
+    return moves;
+}
+
+void MatchRecord::engineFigures(EngineFigures figures[2]) const
+{
+    if (compact) {
+        figures[0] = compact->figures[0];
+        figures[1] = compact->figures[1];
+    } else {
+        countEngineFigures(gameMoves, figures);
+    }
+}
+
+void MatchRecord::countEngineFigures(const std::vector<Hist>& moves, EngineFigures figures[2])
+{
+    figures[0] = figures[1] = EngineFigures();
+    for (const auto& hist : moves) {
+        if (hist.engineScores.empty()) continue;
+        const EngineScore& score = hist.engineScores.front();
+        if (score.nodes == 0) continue;
+        const Side side = hist.move.piece.side;
+        if (side != Side::black && side != Side::white) continue;
+        EngineFigures& f = figures[static_cast<int>(side)];
+        f.nodes += score.nodes;
+        f.depth += score.depth;
+        f.seconds += score.time / 1000.0;
+        f.moves++;
+    }
 }
 
 Json::Value SavedMatchRecord::toJson() const
@@ -218,9 +301,16 @@ Json::Value SavedMatchRecord::toJson() const
         for (const auto& move : startMoves) text += ChessBoard::moveString_coordinate(move) + " ";
         obj["startMoves"] = text;
     }
-    if (!gameMoves.empty()) {
-        obj["gameMoves"] = BoardCore::toMoveListString(gameMoves, variant, Notation::coordinate, moveFormat_wiki,
-                                                       kGameMovesPerLine, false, infoType, true, 3);
+    if (game && game->moveCount > 0) {
+        if (game->variant == variant && game->infoType == infoType) {
+            obj["gameMoves"] = game->text;
+        } else {
+            // Kept under other move-text settings: made again from its moves.
+            std::unique_ptr<BoardCore> board(Game::createBoard(game->variant));
+            if (board) obj["gameMoves"] = gameMovesText(replayGameMoves(board.get(), startFen, game->text), variant, infoType);
+        }
+    } else if (!gameMoves.empty()) {
+        obj["gameMoves"] = gameMovesText(gameMoves, variant, infoType);
     }
 
     if (validTimerId(timerIds[0]) && validTimerId(timerIds[1])) {
@@ -310,6 +400,7 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
     if (result.reason == ReasonType::extracomment && result.comment.empty()) result.comment = reasonText;
 
     gameMoves.clear();
+    compact.reset();
     changed();
     const std::string movesText = fields.getText("gameMoves");
     if (!fields.ok()) {
@@ -319,17 +410,7 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
         return false;
     }
 
-    if (board && !movesText.empty()) {
-        board->newGame(startFen);
-        PgnRecord record;
-        record.fen = startFen;
-        record.moves = movesText;
-        board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
-        {
-            std::lock_guard<std::mutex> lock(board->dataMutex);
-            gameMoves = board->histList;
-        }
-    }
+    if (board && !movesText.empty()) gameMoves = replayGameMoves(board, startFen, movesText);
 
     changed();
     state = result.result != ResultType::noresult ? completed : unplayed;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/value.h>
@@ -31,6 +32,28 @@ public:
         uint64_t fieldsPrint = 0;   // savedFieldsPrint() of the fields it was made from
         bool indented = true;
         std::string json;
+    };
+
+    // What a finished game's engines did on one side, for the tournament's
+    // technical figures: summed over the moves with a searched score.
+    struct EngineFigures {
+        int64_t nodes = 0;
+        int64_t depth = 0;
+        int64_t moves = 0;
+        double seconds = 0;
+    };
+    // A finished game's moves in the compact form a record keeps them in:
+    // their text in the playing file's notation (made under the move-text
+    // settings of the time), the move comments the text leaves out, their
+    // count and the engines' figures by Side. The moves themselves are read
+    // back from the text on demand.
+    struct CompactGame {
+        std::string text;
+        std::vector<std::pair<int32_t, std::string>> comments;   // by ply index
+        int32_t moveCount = 0;
+        ChessVariant variant = ChessVariant::standard;
+        CommentComputerInfoType infoType = CommentComputerInfoType::none;
+        EngineFigures figures[2];
     };
 
     // An empty record; readers then call load.
@@ -79,6 +102,18 @@ public:
     // caller's to add (copied under the records lock, made into text later).
     SavedMatchRecord savedForm() const;
 
+    // Keeps moves in the compact form and lets gameMoves go; the caller
+    // marks the change when the moves are new to the record.
+    void compactGame(const std::vector<Hist>& moves);
+    // The game's moves whether kept whole or compact; a compact game is
+    // replayed on board (of the record's variant, left on the final position).
+    int32_t moveCount() const;
+    std::vector<Hist> readGameMoves(BoardCore* board) const;
+    // The engines' figures by Side.
+    void engineFigures(EngineFigures figures[2]) const;
+    static void countEngineFigures(const std::vector<Hist>& moves, EngineFigures figures[2]);
+    const std::shared_ptr<const CompactGame>& compactGameForm() const { return compact; }
+
     // Exchanges the two names and the two timer ids (and marks the change).
     void swapPlayers();
 
@@ -93,6 +128,8 @@ public:
     std::string players[2];
     std::string startFen;
     std::vector<Hist> startMoves;
+    // The moves when kept whole (a record being filled, a viewer's copy);
+    // empty once compacted.
     std::vector<Hist> gameMoves;
     bool openingPending = true;
     int32_t timerIds[2] = {-1, -1};
@@ -112,6 +149,7 @@ private:
 
     uint64_t revision = nextRevision();
     mutable std::shared_ptr<const SavedText> savedText;
+    std::shared_ptr<const CompactGame> compact;
 };
 
 // A record as the playing file saves it: copied in a moment under the
@@ -126,7 +164,8 @@ struct SavedMatchRecord {
     int32_t pairId = 0;
     int32_t gameLen = 0;
     std::vector<MoveFull> startMoves;
-    std::vector<Hist> gameMoves;
+    std::vector<Hist> gameMoves;   // or, for a compacted record, game
+    std::shared_ptr<const MatchRecord::CompactGame> game;
     ChessVariant variant = ChessVariant::standard;
     CommentComputerInfoType infoType = CommentComputerInfoType::none;
 

@@ -28,7 +28,7 @@ bool inPlay(const MatchRecord* record)
 bool keepsItsIndex(const MatchRecord* record)
 {
     return record->state == MatchRecord::playing || record->state == MatchRecord::completed ||
-           !record->gameMoves.empty();
+           record->moveCount() > 0;
 }
 
 // Nothing of it has been played: swapping its sides credits no result to
@@ -36,7 +36,7 @@ bool keepsItsIndex(const MatchRecord* record)
 bool isUnplayed(const MatchRecord* record)
 {
     return (record->state == MatchRecord::unplayed || record->state == MatchRecord::error) &&
-           record->gameMoves.empty() && record->result.isNone();
+           record->moveCount() == 0 && record->result.isNone();
 }
 
 // Game indexes 0, 1, 2 ... in list order for the records that keep no

@@ -150,7 +150,7 @@ std::shared_ptr<const MatchRecord::SavedText> makeSavedText(const SavedMatchReco
 std::shared_ptr<const MatchRecord::SavedText> makeSavedText(const MatchRecord& record, bool indented)
 {
     SavedMatchRecord saved = record.savedForm();
-    saved.gameMoves = record.gameMoves;
+    if (!record.compactGameForm()) saved.gameMoves = record.gameMoves;
     return makeSavedText(saved, record.revisionNumber(), record.savedFieldsPrint(), indented);
 }
 
@@ -196,7 +196,7 @@ void TourMng::writePlayingFile()
             std::shared_ptr<const MatchRecord::SavedText> text = r->currentSavedText(indented);
             if (!text) {
                 changed.push_back({i, texts.size(), r, r->revisionNumber(), r->savedFieldsPrint(), r->savedForm()});
-                changed.back().saved.gameMoves = r->gameMoves;
+                if (!r->compactGameForm()) changed.back().saved.gameMoves = r->gameMoves;
             }
             texts.push_back(std::move(text));
         }
@@ -510,6 +510,8 @@ std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant
             if (errors) errors->push_back("record " + std::to_string(i + 1) + " of \"recordList\": " + why);
             continue;
         }
+        // A resumed tournament holds its finished games compact too.
+        record.compactGame(record.gameMoves);
         records.push_back(new MatchRecord(record));
         if (!seen.insert(record.gameIdx).second) {
             report(ReportKind::error, "Error: Duplicated gameIdx in tour records");

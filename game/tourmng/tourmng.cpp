@@ -537,7 +537,8 @@ void TourMng::matchCompleted(const Game* game)
             if (BoardCore* board = game->getBoard()) {
                 std::lock_guard<std::mutex> boardLock(board->dataMutex);
                 r->result = board->result;
-                r->gameMoves = board->histList;
+                // Kept compact: a long tournament holds every finished game.
+                r->compactGame(board->histList);
             }
             if (byHand) r->result = handResult;
             r->changed();

@@ -6,11 +6,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/base/jsonsavable.h"
+#include "core/board/boardcore.h"
 #include "game/tourmng/tourfilemng.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
@@ -147,6 +149,49 @@ TEST_F(PlayingFileBytes, TheFileIsTheStoredSampleFreshKeptAndResumed)
     other.saveMatchRecords();
     EXPECT_EQ(recordListText(fileText(path)), recordListText(expected));
     other.shutdownTour();
+}
+
+TEST_F(PlayingFileBytes, CompactGamesAreWrittenAndReadBackAsTheWholeMoves)
+{
+    addList();
+    std::vector<std::vector<Hist>> whole;
+    {
+        std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
+        for (MatchRecord* r : mng.matchRecordList) {
+            whole.push_back(r->gameMoves);
+            r->compactGame(r->gameMoves);
+            EXPECT_TRUE(r->gameMoves.empty());
+            EXPECT_EQ(r->moveCount(), static_cast<int32_t>(whole.back().size()));
+        }
+    }
+    mng.saveMatchRecords();
+    EXPECT_EQ(fileText(path), sample("playing-sample.json"));
+    EXPECT_EQ(mng.corruptedMatchRecordCount(), 1);
+
+    // Viewers get the moves back whole, with the engines' figures.
+    MatchRecord copy;
+    ASSERT_TRUE(mng.copyMatchRecord(0, copy));
+    ASSERT_EQ(copy.gameMoves.size(), whole[0].size());
+    for (size_t i = 0; i < whole[0].size(); ++i) EXPECT_EQ(copy.gameMoves[i].move, whole[0][i].move) << i;
+    ASSERT_FALSE(copy.gameMoves[0].engineScores.empty());
+    EXPECT_EQ(copy.gameMoves[0].engineScores[0].nodes, 123456);
+    EXPECT_EQ(copy.gameMoves[2].comment, whole[0][2].comment);
+    MatchRecord::EngineFigures kept[2], counted[2];
+    copy.engineFigures(kept);
+    MatchRecord::countEngineFigures(whole[0], counted);
+    EXPECT_EQ(kept[1].nodes, counted[1].nodes);
+    EXPECT_EQ(kept[1].moves, 1);
+    EXPECT_DOUBLE_EQ(kept[1].seconds, counted[1].seconds);
+    std::unique_ptr<BoardCore> board(mng.getBoardForMatchRecord(0));
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->histList.size(), whole[0].size());
+
+    // Other move-text settings: the compact text is made again for the file.
+    commentComputerInfoType = CommentComputerInfoType::none;
+    mng.saveMatchRecords();
+    const std::string written = fileText(path);
+    EXPECT_NE(written.find("\"gameMoves\" : \"e2e4 e7e5 g1f3 b8c6 f1b5\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("123456"), std::string::npos);
 }
 
 TEST_F(PlayingFileBytes, PlainAndIndentedWritesMatchTheWholeDocument)
