@@ -1,8 +1,8 @@
 // playingfile: the cost of keeping the playing file of a large round robin
 // up to date: the whole write the tick used to make after every game, what
 // the tick spends now to hand it over, how long a write holds the records
-// for its copy (every record changed, as on a first write, and one changed,
-// as after each game), and the longest wait of anyone who needs the records
+// for its copy (every record changed, as on a first write, none changed, and
+// one changed, as after each game), and the longest wait of anyone who needs the records
 // while the writer thread works.
 #include <algorithm>
 #include <atomic>
@@ -78,20 +78,26 @@ int run(const std::vector<std::string>& args)
     mng->initData();
     // Every game played, each with one of a few dozen move lists.
     std::mt19937 rng(17);
+    // A finished game is kept compact, as the tick keeps it; the records
+    // copy one of a few compacted games.
     std::vector<std::vector<quorvel::Hist>> games;
-    for (int i = 0; i < 32; ++i) games.push_back(randomGame(rng, static_cast<int>(plies)));
+    std::vector<quorvel::MatchRecord> played(32);
+    for (int i = 0; i < 32; ++i) {
+        games.push_back(randomGame(rng, static_cast<int>(plies)));
+        played[static_cast<size_t>(i)].compactGame(games.back());
+    }
     {
         std::lock_guard<std::mutex> lock(mng->matchRecordMutex);
         int idx = 0;
         for (int a = 0; a < players; ++a) {
             for (int b = a + 1; b < players; ++b) {
-                auto* r = new quorvel::MatchRecord("engine" + std::to_string(a), "engine" + std::to_string(b),
-                                                   idx % 2 != 0, -1, -1);
+                auto* r = new quorvel::MatchRecord(played[static_cast<size_t>(idx) % played.size()]);
+                r->players[idx % 2 != 0 ? 0 : 1] = "engine" + std::to_string(a);
+                r->players[idx % 2 != 0 ? 1 : 0] = "engine" + std::to_string(b);
                 r->gameIdx = idx;
                 r->state = quorvel::MatchRecord::completed;
                 r->result = quorvel::Result(quorvel::ResultType::draw, quorvel::ReasonType::repetition);
-                r->gameMoves = games[static_cast<size_t>(idx) % games.size()];
-                r->movesChanged();
+                r->changed();
                 mng->matchRecordList.push_back(r);
                 ++idx;
             }
@@ -109,12 +115,18 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("all_changed_copy_lock_ms", mng->lastPlayingFileCopyTime());
     qvgbench::report("file_mb", static_cast<double>(quorvel::getFileSize(path)) / 1e6);
 
+    // Nothing changed since: every record's kept text is used as it is.
+    t0 = Clock::now();
+    mng->saveMatchRecords();
+    qvgbench::report("none_changed_write_ms", msSince(t0));
+    qvgbench::report("none_changed_copy_lock_ms", mng->lastPlayingFileCopyTime());
+
     // One game finished since: the write after it.
     {
         std::lock_guard<std::mutex> lock(mng->matchRecordMutex);
         quorvel::MatchRecord* last = mng->matchRecordList.back();
-        last->gameMoves = games[1];
-        last->movesChanged();
+        last->compactGame(games[1]);
+        last->changed();
     }
     t0 = Clock::now();
     mng->saveMatchRecords();

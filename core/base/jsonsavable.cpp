@@ -137,8 +137,32 @@ bool fileStatus(const std::string& path, struct stat& st)
 
 }  // namespace
 
+std::unique_ptr<Json::StreamWriter> JsonSavable::newJsonWriter(bool indented)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = indented ? "  " : "";
+    builder["precision"] = 3;
+    builder["precisionType"] = "decimal";
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+}
+
+std::string JsonSavable::jsonText(const Json::Value& json, bool indented)
+{
+    std::ostringstream out;
+    newJsonWriter(indented)->write(json, &out);
+    return out.str();
+}
+
 bool JsonSavable::saveToJsonFile(const std::string& path, const std::string& backupPath,
                                  const Json::Value& json, bool indented)
+{
+    return saveToFile(path, backupPath, [&json, indented](std::ostream& out) {
+        newJsonWriter(indented)->write(json, &out);
+    });
+}
+
+bool JsonSavable::saveToFile(const std::string& path, const std::string& backupPath,
+                             const std::function<void(std::ostream&)>& write)
 {
     const std::string tmpPath = path + ".tmp";
 
@@ -146,12 +170,7 @@ bool JsonSavable::saveToJsonFile(const std::string& path, const std::string& bac
         std::ofstream out(tmpPath, std::ios::out | std::ios::trunc);
         if (!out.is_open()) return false;
 
-        Json::StreamWriterBuilder builder;
-        builder["indentation"] = indented ? "  " : "";
-        builder["precision"] = 3;
-        builder["precisionType"] = "decimal";
-        std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
-        writer->write(json, &out);
+        write(out);
         out.flush();
         bool written = out.good();
         out.close();

@@ -1,9 +1,13 @@
 #pragma once
 // Objects that own one JSON file: load it, and save it so that an
 // interrupted or failed save never damages the file already on disk.
+#include <functional>
+#include <iosfwd>
+#include <memory>
 #include <string>
 
 #include <json/value.h>
+#include <json/writer.h>
 
 namespace quorvel {
 
@@ -42,6 +46,12 @@ public:
     // path.  False on any failure, with the previous file left as it was.
     static bool saveToJsonFile(const std::string& path, const std::string& backupPath,
                                const Json::Value& json, bool indented);
+    // The same safe write of a text that write puts on the stream.
+    static bool saveToFile(const std::string& path, const std::string& backupPath,
+                           const std::function<void(std::ostream&)>& write);
+    // The writer of every JSON file the program saves, and its text of one value.
+    static std::unique_ptr<Json::StreamWriter> newJsonWriter(bool indented);
+    static std::string jsonText(const Json::Value& json, bool indented);
 
     std::string jsonPath;
     bool jsonIndented = true;

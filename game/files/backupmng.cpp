@@ -65,6 +65,13 @@ std::string BackupMng::getDateString() const
 
 bool BackupMng::saveToJsonFile(const Json::Value& json, const std::string& path)
 {
+    const bool indented = indent;
+    return saveToFile([&json, indented](std::ostream& out) { JsonSavable::newJsonWriter(indented)->write(json, &out); },
+                      path);
+}
+
+bool BackupMng::saveToFile(const std::function<void(std::ostream&)>& write, const std::string& path)
+{
     createFolder(folder);
     const std::string target = path.empty() ? getMainJsonPath() : path;
     if (!backupFolder.empty()) createFolder(backupFolder);
@@ -85,8 +92,7 @@ bool BackupMng::saveToJsonFile(const Json::Value& json, const std::string& path)
 
     // With numbered copies copy 0 already holds the previous version, so the
     // safe write keeps no plain backup of its own.
-    const bool ok = JsonSavable::saveToJsonFile(target, backupCount > 0 ? std::string() : plainBackup,
-                                                json, indent);
+    const bool ok = JsonSavable::saveToFile(target, backupCount > 0 ? std::string() : plainBackup, write);
     if (ok) {
         if (backupCount > 0) removeFile(plainBackup);
         doBackups();

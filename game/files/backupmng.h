@@ -2,6 +2,8 @@
 // Writes one JSON file safely and keeps older versions of it: numbered
 // copies that rotate on every save and one copy per calendar day.
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ public:
     // which are always named after `name`.  False when the file could not be
     // written; the previous version then stays where it was.
     bool saveToJsonFile(const Json::Value& json, const std::string& path);
+    // The same with the text that write puts on the stream.
+    bool saveToFile(const std::function<void(std::ostream&)>& write, const std::string& path);
 
     // Rotation and the day's copy, made from numbered copy 0.
     void doBackups();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <sstream>
+#include <thread>
 
 #include "core/report/report.h"
 #include "engine/driver/engine.h"
@@ -87,6 +88,16 @@ GameMng::GameMng() : listenerId(std::rand())
 GameMng::~GameMng()
 {
     stopTicking();
+    // A game released just before the end waits for a tick that no longer
+    // comes. One still touched by another thread after a short wait is left
+    // alone: a leak is better than freeing what is in use.
+    for (Game* game : deletingGameList) {
+        for (int i = 0; i < 200 && !isGameUntouched(game); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (isGameUntouched(game)) delete game;
+    }
+    deletingGameList.clear();
 }
 
 std::string GameMng::toString() const

@@ -30,7 +30,10 @@ void TourMngData::addMatchRecord(std::vector<MatchRecord*>& list, MatchRecord& r
 void TourMngData::_shuffleGame(std::vector<MatchRecord*>& list)
 {
     if (list.size() >= 2) fisherYatesShuffle(list);
-    for (size_t i = 0; i < list.size(); ++i) list[i]->gameIdx = static_cast<int32_t>(i);
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i]->gameIdx = static_cast<int32_t>(i);
+        list[i]->changed();
+    }
 }
 
 void TourMngData::carouselOrder(std::vector<MatchRecord*>& list) const

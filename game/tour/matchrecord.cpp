@@ -1,7 +1,9 @@
 #include "game/tour/matchrecord.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
@@ -10,6 +12,7 @@
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
+#include "game/model/game.h"
 
 namespace quorvel {
 
@@ -24,6 +27,24 @@ constexpr int kGameMovesReadFlags = quickMake | createSan | parseComputerInfo;
 
 // Only a pathological game is longer; the writer breaks its line there.
 constexpr int kGameMovesPerLine = 10000;
+
+std::string gameMovesText(const std::vector<Hist>& moves, ChessVariant variant, CommentComputerInfoType infoType)
+{
+    return BoardCore::toMoveListString(moves, variant, Notation::coordinate, moveFormat_wiki, kGameMovesPerLine, false,
+                                       infoType, true, 3);
+}
+
+// The moves of a game text replayed on board from startFen.
+std::vector<Hist> replayGameMoves(BoardCore* board, const std::string& startFen, const std::string& text)
+{
+    board->newGame(startFen);
+    PgnRecord record;
+    record.fen = startFen;
+    record.moves = text;
+    board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
+    std::lock_guard<std::mutex> lock(board->dataMutex);
+    return board->histList;
+}
 
 }  // namespace
 
@@ -52,7 +73,7 @@ std::string MatchRecord::toString() const
 
 bool MatchRecord::isCorrupted() const
 {
-    return gameLen != 0 && gameLen != static_cast<int32_t>(gameMoves.size());
+    return gameLen != 0 && gameLen != moveCount();
 }
 
 bool MatchRecord::isTimeout() const
@@ -77,7 +98,8 @@ void MatchRecord::reset4Reuse()
     gameLen = 0;
     result.reset();
     gameMoves.clear();
-    movesChanged();
+    compact.reset();
+    changed();
     infoText.clear();
 }
 
@@ -85,6 +107,7 @@ void MatchRecord::swapPlayers()
 {
     std::swap(players[0], players[1]);
     std::swap(timerIds[0], timerIds[1]);
+    changed();
 }
 
 void MatchRecord::detectGpuHuman()
@@ -111,43 +134,71 @@ uint64_t MatchRecord::nextRevision()
     return ++last;
 }
 
-void MatchRecord::movesChanged()
+void MatchRecord::changed()
 {
     revision = nextRevision();
-    moveTexts.reset();
+    savedText.reset();
 }
 
-std::shared_ptr<const MatchRecord::MoveTexts> MatchRecord::currentMoveTexts() const
+namespace {
+
+// FNV-1a over the bytes of each field.
+class FieldsPrint {
+public:
+    void add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void add(const std::string& text)
+    {
+        add(text.data(), text.size());
+        add(static_cast<uint64_t>(text.size()));
+    }
+    template <typename T>
+    void add(T number)
+    {
+        static_assert(std::is_arithmetic<T>::value || std::is_enum<T>::value, "a number");
+        add(&number, sizeof(number));
+    }
+    uint64_t value = 14695981039346656037ull;
+};
+
+}  // namespace
+
+uint64_t MatchRecord::savedFieldsPrint() const
 {
-    const MoveTexts* texts = moveTexts.get();
-    // The counts and the settings catch a change that missed movesChanged.
-    if (!texts || texts->revision != revision || texts->variant != chessVariant ||
-        texts->infoType != commentComputerInfoType || texts->startCount != startMoves.size() ||
-        texts->gameCount != gameMoves.size()) {
+    FieldsPrint print;
+    print.add(players[0]);
+    print.add(players[1]);
+    print.add(startFen);
+    print.add(timerIds[0]);
+    print.add(timerIds[1]);
+    print.add(result.result);
+    print.add(result.reason);
+    print.add(result.comment);
+    print.add(gameIdx);
+    print.add(round);
+    print.add(pairId);
+    print.add(gameLen);
+    print.add(static_cast<uint64_t>(startMoves.size()));
+    print.add(moveCount());
+    print.add(chessVariant);
+    print.add(commentComputerInfoType);
+    return print.value;
+}
+
+std::shared_ptr<const MatchRecord::SavedText> MatchRecord::currentSavedText(bool indented) const
+{
+    const SavedText* text = savedText.get();
+    if (!text || text->revision != revision || text->indented != indented ||
+        text->fieldsPrint != savedFieldsPrint()) {
         return nullptr;
     }
-    return moveTexts;
+    return savedText;
 }
 
-std::shared_ptr<const MatchRecord::MoveTexts> MatchRecord::makeMoveTexts(const std::vector<Hist>& start,
-                                                                         const std::vector<Hist>& game,
-                                                                         uint64_t revision)
-{
-    auto texts = std::make_shared<MoveTexts>();
-    texts->revision = revision;
-    texts->variant = chessVariant;
-    texts->infoType = commentComputerInfoType;
-    texts->startCount = start.size();
-    texts->gameCount = game.size();
-    for (const auto& hist : start) texts->start += ChessBoard::moveString_coordinate(hist.move) + " ";
-    if (!game.empty()) {
-        texts->game = BoardCore::toMoveListString(game, texts->variant, Notation::coordinate, moveFormat_wiki,
-                                                  kGameMovesPerLine, false, texts->infoType, true, 3);
-    }
-    return texts;
-}
-
-SavedMatchRecord MatchRecord::savedForm(std::shared_ptr<const MoveTexts> texts) const
+SavedMatchRecord MatchRecord::savedForm() const
 {
     SavedMatchRecord saved;
     saved.players[0] = players[0];
@@ -159,16 +210,81 @@ SavedMatchRecord MatchRecord::savedForm(std::shared_ptr<const MoveTexts> texts) 
     saved.gameIdx = gameIdx;
     saved.round = round;
     saved.pairId = pairId;
-    saved.gameLen = gameLen != 0 ? gameLen : static_cast<int32_t>(gameMoves.size());
-    saved.moves = std::move(texts);
+    saved.gameLen = gameLen != 0 ? gameLen : moveCount();
+    saved.game = compact;
+    saved.startMoves.reserve(startMoves.size());
+    for (const auto& hist : startMoves) saved.startMoves.push_back(hist.move);
+    saved.variant = chessVariant;
+    saved.infoType = commentComputerInfoType;
     return saved;
 }
 
 Json::Value MatchRecord::saveToJson() const
 {
-    std::shared_ptr<const MoveTexts> texts = currentMoveTexts();
-    if (!texts) texts = makeMoveTexts(startMoves, gameMoves, revision);
-    return savedForm(std::move(texts)).toJson();
+    SavedMatchRecord saved = savedForm();
+    if (!compact) saved.gameMoves = gameMoves;
+    return saved.toJson();
+}
+
+void MatchRecord::compactGame(const std::vector<Hist>& moves)
+{
+    std::shared_ptr<CompactGame> game;
+    if (!moves.empty()) {
+        game = std::make_shared<CompactGame>();
+        game->variant = chessVariant;
+        game->infoType = commentComputerInfoType;
+        game->moveCount = static_cast<int32_t>(moves.size());
+        game->text = gameMovesText(moves, game->variant, game->infoType);
+        for (size_t i = 0; i < moves.size(); ++i) {
+            if (!moves[i].comment.empty()) game->comments.emplace_back(static_cast<int32_t>(i), moves[i].comment);
+        }
+        countEngineFigures(moves, game->figures);
+    }
+    compact = std::move(game);
+    std::vector<Hist>().swap(gameMoves);
+}
+
+int32_t MatchRecord::moveCount() const
+{
+    return compact ? compact->moveCount : static_cast<int32_t>(gameMoves.size());
+}
+
+std::vector<Hist> MatchRecord::readGameMoves(BoardCore* board) const
+{
+    if (!compact || !gameMoves.empty()) return gameMoves;
+    if (!board) return std::vector<Hist>();
+    std::vector<Hist> moves = replayGameMoves(board, startFen, compact->text);
+    for (const auto& comment : compact->comments) {
+        if (comment.first < static_cast<int32_t>(moves.size())) moves[static_cast<size_t>(comment.first)].comment = comment.second;
+    }
+    return moves;
+}
+
+void MatchRecord::engineFigures(EngineFigures figures[2]) const
+{
+    if (compact) {
+        figures[0] = compact->figures[0];
+        figures[1] = compact->figures[1];
+    } else {
+        countEngineFigures(gameMoves, figures);
+    }
+}
+
+void MatchRecord::countEngineFigures(const std::vector<Hist>& moves, EngineFigures figures[2])
+{
+    figures[0] = figures[1] = EngineFigures();
+    for (const auto& hist : moves) {
+        if (hist.engineScores.empty()) continue;
+        const EngineScore& score = hist.engineScores.front();
+        if (score.nodes == 0) continue;
+        const Side side = hist.move.piece.side;
+        if (side != Side::black && side != Side::white) continue;
+        EngineFigures& f = figures[static_cast<int>(side)];
+        f.nodes += score.nodes;
+        f.depth += score.depth;
+        f.seconds += score.time / 1000.0;
+        f.moves++;
+    }
 }
 
 Json::Value SavedMatchRecord::toJson() const
@@ -180,8 +296,22 @@ Json::Value SavedMatchRecord::toJson() const
     obj["players"] = names;
 
     if (!startFen.empty()) obj["startFen"] = startFen;
-    if (moves && moves->startCount > 0) obj["startMoves"] = moves->start;
-    if (moves && moves->gameCount > 0) obj["gameMoves"] = moves->game;
+    if (!startMoves.empty()) {
+        std::string text;
+        for (const auto& move : startMoves) text += ChessBoard::moveString_coordinate(move) + " ";
+        obj["startMoves"] = text;
+    }
+    if (game && game->moveCount > 0) {
+        if (game->variant == variant && game->infoType == infoType) {
+            obj["gameMoves"] = game->text;
+        } else {
+            // Kept under other move-text settings: made again from its moves.
+            std::unique_ptr<BoardCore> board(Game::createBoard(game->variant));
+            if (board) obj["gameMoves"] = gameMovesText(replayGameMoves(board.get(), startFen, game->text), variant, infoType);
+        }
+    } else if (!gameMoves.empty()) {
+        obj["gameMoves"] = gameMovesText(gameMoves, variant, infoType);
+    }
 
     if (validTimerId(timerIds[0]) && validTimerId(timerIds[1])) {
         Json::Value ids(Json::arrayValue);
@@ -270,7 +400,8 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
     if (result.reason == ReasonType::extracomment && result.comment.empty()) result.comment = reasonText;
 
     gameMoves.clear();
-    movesChanged();
+    compact.reset();
+    changed();
     const std::string movesText = fields.getText("gameMoves");
     if (!fields.ok()) {
         // A record read only in part must not count as played or waiting.
@@ -279,19 +410,9 @@ bool MatchRecord::load(BoardCore* board, const Json::Value& obj, std::string& wh
         return false;
     }
 
-    if (board && !movesText.empty()) {
-        board->newGame(startFen);
-        PgnRecord record;
-        record.fen = startFen;
-        record.moves = movesText;
-        board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
-        {
-            std::lock_guard<std::mutex> lock(board->dataMutex);
-            gameMoves = board->histList;
-        }
-    }
+    if (board && !movesText.empty()) gameMoves = replayGameMoves(board, startFen, movesText);
 
-    movesChanged();
+    changed();
     state = result.result != ResultType::noresult ? completed : unplayed;
     detectGpuHuman();
     return true;

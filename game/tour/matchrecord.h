@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <json/value.h>
@@ -22,17 +23,37 @@ class MatchRecord : public Obj {
 public:
     enum State : int32_t { unplayed = 0, playing = 1, completed = 2, error = 3 };
 
-    // The two move lists as the playing file saves them, made under the
-    // move-text settings of the time. A long tournament keeps them from one
-    // write to the next: its finished games never change.
-    struct MoveTexts {
+    // The record as the playing file saves it: its element of "recordList"
+    // in the text the file's writer gives it there, made once per change of
+    // the record and shared by its copies. A long tournament keeps it from
+    // one write to the next: its finished games never change.
+    struct SavedText {
         uint64_t revision = 0;
+        uint64_t fieldsPrint = 0;   // savedFieldsPrint() of the fields it was made from
+        bool indented = true;
+        std::string json;
+    };
+
+    // What a finished game's engines did on one side, for the tournament's
+    // technical figures: summed over the moves with a searched score.
+    struct EngineFigures {
+        int64_t nodes = 0;
+        int64_t depth = 0;
+        int64_t moves = 0;
+        double seconds = 0;
+    };
+    // A finished game's moves in the compact form a record keeps them in:
+    // their text in the playing file's notation (made under the move-text
+    // settings of the time), the move comments the text leaves out, their
+    // count and the engines' figures by Side. The moves themselves are read
+    // back from the text on demand.
+    struct CompactGame {
+        std::string text;
+        std::vector<std::pair<int32_t, std::string>> comments;   // by ply index
+        int32_t moveCount = 0;
         ChessVariant variant = ChessVariant::standard;
         CommentComputerInfoType infoType = CommentComputerInfoType::none;
-        size_t startCount = 0;
-        size_t gameCount = 0;
-        std::string start;
-        std::string game;
+        EngineFigures figures[2];
     };
 
     // An empty record; readers then call load.
@@ -64,20 +85,36 @@ public:
     bool load(BoardCore* board, const Json::Value& obj, std::string& why);
     Json::Value saveToJson() const;
 
-    // Every change of startMoves or gameMoves calls this: it drops the kept
-    // move texts and gives the moves a new revision (copies share theirs).
-    void movesChanged();
-    uint64_t movesRevision() const { return revision; }
-    // The kept texts while they fit the moves and the settings, else null.
-    std::shared_ptr<const MoveTexts> currentMoveTexts() const;
-    static std::shared_ptr<const MoveTexts> makeMoveTexts(const std::vector<Hist>& start,
-                                                          const std::vector<Hist>& game, uint64_t revision);
+    // Every change of a saved field calls this: the players, the opening,
+    // the timer ids, the result, the indexes, round, pair, length and the
+    // moves. It drops the kept text and gives the record a new revision
+    // (copies share theirs).
+    void changed();
+    uint64_t revisionNumber() const { return revision; }
+    // A print of the saved fields (the moves by their counts) and of the
+    // move-text settings: a change that missed changed() still shows.
+    uint64_t savedFieldsPrint() const;
+    // The kept text while it fits the record and the settings, else null.
+    std::shared_ptr<const SavedText> currentSavedText(bool indented) const;
     // Kept for later saves; the caller guards the record as for a write.
-    void keepMoveTexts(std::shared_ptr<const MoveTexts> texts) const { moveTexts = std::move(texts); }
-    // The saved fields without the move records, with these texts.
-    SavedMatchRecord savedForm(std::shared_ptr<const MoveTexts> texts) const;
+    void keepSavedText(std::shared_ptr<const SavedText> text) const { savedText = std::move(text); }
+    // The saved fields with the opening's moves; the game's moves are the
+    // caller's to add (copied under the records lock, made into text later).
+    SavedMatchRecord savedForm() const;
 
-    // Exchanges the two names and the two timer ids.
+    // Keeps moves in the compact form and lets gameMoves go; the caller
+    // marks the change when the moves are new to the record.
+    void compactGame(const std::vector<Hist>& moves);
+    // The game's moves whether kept whole or compact; a compact game is
+    // replayed on board (of the record's variant, left on the final position).
+    int32_t moveCount() const;
+    std::vector<Hist> readGameMoves(BoardCore* board) const;
+    // The engines' figures by Side.
+    void engineFigures(EngineFigures figures[2]) const;
+    static void countEngineFigures(const std::vector<Hist>& moves, EngineFigures figures[2]);
+    const std::shared_ptr<const CompactGame>& compactGameForm() const { return compact; }
+
+    // Exchanges the two names and the two timer ids (and marks the change).
     void swapPlayers();
 
     const std::string& whiteName() const { return players[1]; }
@@ -90,7 +127,9 @@ public:
     int32_t state = unplayed;
     std::string players[2];
     std::string startFen;
-    std::vector<Hist> startMoves;   // a change of either list calls movesChanged()
+    std::vector<Hist> startMoves;
+    // The moves when kept whole (a record being filled, a viewer's copy);
+    // empty once compacted.
     std::vector<Hist> gameMoves;
     bool openingPending = true;
     int32_t timerIds[2] = {-1, -1};
@@ -109,11 +148,12 @@ private:
     static uint64_t nextRevision();
 
     uint64_t revision = nextRevision();
-    mutable std::shared_ptr<const MoveTexts> moveTexts;
+    mutable std::shared_ptr<const SavedText> savedText;
+    std::shared_ptr<const CompactGame> compact;
 };
 
-// A record as the playing file saves it: copied in a moment, with no move
-// records, and turned into JSON later.
+// A record as the playing file saves it: copied in a moment under the
+// records lock, turned into JSON and text later.
 struct SavedMatchRecord {
     std::string players[2];
     std::string startFen;
@@ -123,7 +163,11 @@ struct SavedMatchRecord {
     int32_t round = 0;
     int32_t pairId = 0;
     int32_t gameLen = 0;
-    std::shared_ptr<const MatchRecord::MoveTexts> moves;
+    std::vector<MoveFull> startMoves;
+    std::vector<Hist> gameMoves;   // or, for a compacted record, game
+    std::shared_ptr<const MatchRecord::CompactGame> game;
+    ChessVariant variant = ChessVariant::standard;
+    CommentComputerInfoType infoType = CommentComputerInfoType::none;
 
     Json::Value toJson() const;
 };

@@ -28,7 +28,7 @@ bool inPlay(const MatchRecord* record)
 bool keepsItsIndex(const MatchRecord* record)
 {
     return record->state == MatchRecord::playing || record->state == MatchRecord::completed ||
-           !record->gameMoves.empty();
+           record->moveCount() > 0;
 }
 
 // Nothing of it has been played: swapping its sides credits no result to
@@ -36,7 +36,7 @@ bool keepsItsIndex(const MatchRecord* record)
 bool isUnplayed(const MatchRecord* record)
 {
     return (record->state == MatchRecord::unplayed || record->state == MatchRecord::error) &&
-           record->gameMoves.empty() && record->result.isNone();
+           record->moveCount() == 0 && record->result.isNone();
 }
 
 // Game indexes 0, 1, 2 ... in list order for the records that keep no
@@ -52,6 +52,7 @@ void renumber(std::vector<MatchRecord*>& list)
         if (!record || keepsItsIndex(record)) continue;
         while (held.count(idx)) ++idx;
         record->gameIdx = idx++;
+        record->changed();
     }
 }
 
@@ -159,6 +160,7 @@ int TourMng::matchRecordList_swap(const std::string& name)
             if (!record || !matchesName(record, name) || !isUnplayed(record)) continue;
             // Only the names: the timer ids stay with their sides.
             std::swap(record->players[0], record->players[1]);
+            record->changed();
             ++count;
         }
     }
@@ -194,6 +196,7 @@ void TourMng::shuffleGames()
     std::sort(indexes.begin(), indexes.end());
     for (size_t k = 0; k < waiting.size(); ++k) {
         waiting[k]->gameIdx = indexes[k];
+        waiting[k]->changed();
         matchRecordList[places[k]] = waiting[k];
     }
 }
@@ -211,11 +214,12 @@ int TourMng::matchRecordList_multiply(int times, bool newOpenings)
             for (const auto* original : originals) {
                 auto* copy = new MatchRecord(*original);
                 copy->gameIdx = nextIdx++;
+                copy->changed();
                 if (newOpenings) {
                     copy->openingPending = true;
                     copy->startFen.clear();
                     copy->startMoves.clear();
-                    copy->reset4Reuse();   // also marks the moves changed
+                    copy->reset4Reuse();
                 } else if (copy->state == MatchRecord::playing) {
                     // No game plays the copy: it would stay "playing" forever.
                     copy->reset4Reuse();
@@ -240,10 +244,12 @@ int TourMng::matchRecordList_replace(const std::string& oldName, const std::stri
             if (record->players[0] == oldName) {
                 if (record->players[1] == newName) continue;
                 record->players[0] = newName;
+                record->changed();
                 ++count;
             } else if (record->players[1] == oldName) {
                 if (record->players[0] == newName) continue;
                 record->players[1] = newName;
+                record->changed();
                 ++count;
             }
         }
@@ -317,6 +323,7 @@ int TourMng::matchRecordList_merge(const std::vector<MatchRecord*>& records)
         // No game of this tournament plays it.
         if (inPlay(record)) record->reset4Reuse();
         record->gameIdx = nextIdx++;
+        record->changed();
         record->listIdx = static_cast<int32_t>(matchRecordList.size());
         matchRecordList.push_back(record);
         ++count;

@@ -9,7 +9,10 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -80,28 +83,100 @@ void TourMng::waitForPlayingFileWrites()
     playingFileWriter.drain();
 }
 
+namespace {
+
+// The document's text around its records, as the JSON writer gives it: the
+// head up to the first record, what comes between two records and the tail.
+struct RecordListFrame {
+    std::string head, separator, tail;
+};
+
+// The records' place is found through a string element the document's own
+// texts cannot hold anywhere else (tried until it is found once).
+RecordListFrame recordListFrame(Json::Value obj, bool indented)
+{
+    for (int k = 0;; ++k) {
+        const std::string marker = "\x01records " + std::to_string(k) + "\x01";
+        Json::Value list(Json::arrayValue);
+        list.append(marker);
+        obj["recordList"] = list;
+        const std::string text = JsonSavable::jsonText(obj, indented);
+        const std::string quoted = JsonSavable::jsonText(Json::Value(marker), indented);
+        const size_t at = text.find(quoted);
+        if (at == std::string::npos || text.find(quoted, at + 1) != std::string::npos) continue;
+        const size_t open = text.rfind('[', at);
+        RecordListFrame frame;
+        frame.head = text.substr(0, at);
+        frame.separator = "," + text.substr(open + 1, at - open - 1);
+        frame.tail = text.substr(at + quoted.size());
+        return frame;
+    }
+}
+
+// What the writer puts before each record of the list: the records' own
+// line breaks are followed by it too, as they are nested there.
+const std::string& recordLead(bool indented)
+{
+    static const std::string leads[2] = {recordListFrame(Json::Value(Json::objectValue), false).separator.substr(1),
+                                         recordListFrame(Json::Value(Json::objectValue), true).separator.substr(1)};
+    return leads[indented ? 1 : 0];
+}
+
+std::shared_ptr<const MatchRecord::SavedText> makeSavedText(const SavedMatchRecord& saved, uint64_t revision,
+                                                           uint64_t fieldsPrint, bool indented)
+{
+    auto text = std::make_shared<MatchRecord::SavedText>();
+    text->revision = revision;
+    text->fieldsPrint = fieldsPrint;
+    text->indented = indented;
+    const std::string plain = JsonSavable::jsonText(saved.toJson(), indented);
+    const std::string& lead = recordLead(indented);
+    if (lead.empty()) {
+        text->json = plain;
+        return text;
+    }
+    // A line break inside a JSON text is always the writer's own: a string's is escaped.
+    text->json.reserve(plain.size() + plain.size() / 8);
+    for (const char c : plain) {
+        if (c == '\n') {
+            text->json += lead;
+        } else {
+            text->json += c;
+        }
+    }
+    return text;
+}
+
+std::shared_ptr<const MatchRecord::SavedText> makeSavedText(const MatchRecord& record, bool indented)
+{
+    SavedMatchRecord saved = record.savedForm();
+    if (!record.compactGameForm()) saved.gameMoves = record.gameMoves;
+    return makeSavedText(saved, record.revisionNumber(), record.savedFieldsPrint(), indented);
+}
+
+}  // namespace
+
 void TourMng::writePlayingFile()
 {
     std::lock_guard<std::mutex> writeLock(playingFileWriteMutex);
     // Before initData there is no playing file to write.
     if (backupMng.name.empty()) return;
+    const bool indented = backupMng.indent;
 
-    // Under the locks each record is copied without its move records: the
-    // move texts kept from earlier writes come along, so a long list of
-    // finished games costs a few small copies per record. Only the records
-    // changed since the last write have their moves copied, to be made
-    // into texts once the locks are let go.
+    // Under the locks an unchanged record costs one pointer copy: its saved
+    // text, kept from an earlier write. A changed record has its saved
+    // fields and moves copied, to be made into text once the locks are let
+    // go; the file is then a concatenation of the texts.
     struct Changed {
         size_t listAt;
-        size_t savedAt;
+        size_t textAt;
         const MatchRecord* source;
         uint64_t revision;
-        std::vector<Hist> start;
-        std::vector<Hist> game;
-        std::shared_ptr<const MatchRecord::MoveTexts> texts;
+        uint64_t fieldsPrint;
+        SavedMatchRecord saved;
     };
     Json::Value obj(Json::objectValue);
-    std::vector<SavedMatchRecord> records;
+    std::vector<std::shared_ptr<const MatchRecord::SavedText>> texts;
     std::vector<Changed> changed;
     {
         std::lock_guard<std::mutex> logLock(pgnLogMutex);
@@ -114,50 +189,55 @@ void TourMng::writePlayingFile()
         if (started > 0 && now > started) total += static_cast<int64_t>(now - started);
         obj["base"]["fileIdx"] = fileIdx;
         obj["base"]["elapsed"] = static_cast<Json::Int64>(total);
-        records.reserve(matchRecordList.size());
+        texts.reserve(matchRecordList.size());
         for (size_t i = 0; i < matchRecordList.size(); ++i) {
             const MatchRecord* r = matchRecordList[i];
             if (!r) continue;
-            std::shared_ptr<const MatchRecord::MoveTexts> texts = r->currentMoveTexts();
-            if (!texts && r->gameMoves.empty()) {
-                // An opening alone is a few words: made and kept at once.
-                texts = MatchRecord::makeMoveTexts(r->startMoves, r->gameMoves, r->movesRevision());
-                r->keepMoveTexts(texts);
-            } else if (!texts) {
-                changed.push_back({i, records.size(), r, r->movesRevision(), r->startMoves, r->gameMoves, nullptr});
+            std::shared_ptr<const MatchRecord::SavedText> text = r->currentSavedText(indented);
+            if (!text) {
+                changed.push_back({i, texts.size(), r, r->revisionNumber(), r->savedFieldsPrint(), r->savedForm()});
+                if (!r->compactGameForm()) changed.back().saved.gameMoves = r->gameMoves;
             }
-            records.push_back(r->savedForm(std::move(texts)));
+            texts.push_back(std::move(text));
         }
         lastPlayingFileCopyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                           copyStart).count();
     }
     for (Changed& c : changed) {
-        c.texts = MatchRecord::makeMoveTexts(c.start, c.game, c.revision);
-        c.start = std::vector<Hist>();
-        c.game = std::vector<Hist>();
-        records[c.savedAt].moves = c.texts;
+        texts[c.textAt] = makeSavedText(c.saved, c.revision, c.fieldsPrint, indented);
+        c.saved = SavedMatchRecord();
     }
     if (!changed.empty()) {
         // Kept for the next writes unless the record changed meanwhile.
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         for (const Changed& c : changed) {
             if (c.listAt < matchRecordList.size() && matchRecordList[c.listAt] == c.source &&
-                c.source->movesRevision() == c.revision) {
-                c.source->keepMoveTexts(c.texts);
+                c.source->revisionNumber() == c.revision) {
+                c.source->keepSavedText(texts[c.textAt]);
             }
         }
     }
     changed.clear();
 
-    Json::Value list(Json::arrayValue);
-    for (const SavedMatchRecord& r : records) list.append(r.toJson());
-    records.clear();
-    obj["recordList"] = std::move(list);
-
     errno = 0;
-    if (!backupMng.saveToJsonFile(obj, std::string())) {
-        reportWriteFailure("playing file", backupMng.getMainJsonPath(), std::strerror(errno ? errno : EIO));
+    bool ok = false;
+    if (texts.empty()) {
+        obj["recordList"] = Json::Value(Json::arrayValue);
+        ok = backupMng.saveToJsonFile(obj, std::string());
+    } else {
+        const RecordListFrame frame = recordListFrame(std::move(obj), indented);
+        ok = backupMng.saveToFile(
+            [&frame, &texts](std::ostream& out) {
+                out << frame.head;
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    if (i > 0) out << frame.separator;
+                    out << texts[i]->json;
+                }
+                out << frame.tail;
+            },
+            std::string());
     }
+    if (!ok) reportWriteFailure("playing file", backupMng.getMainJsonPath(), std::strerror(errno ? errno : EIO));
 }
 
 double TourMng::lastPlayingFileCopyTime() const
@@ -329,17 +409,18 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         }
     };
 
-    // The texts of the loaded moves are made before the records go into the
-    // list, off its lock: the first write after a resume copies no moves.
-    auto keepMoveTexts = [&records] {
+    // The saved texts of the loaded records are made before they go into
+    // the list, off its lock: the first write after a resume copies no moves.
+    const bool indented = backupMng.indent;
+    auto keepSavedTexts = [&records, indented] {
         for (const MatchRecord* r : records) {
-            if (r) r->keepMoveTexts(MatchRecord::makeMoveTexts(r->startMoves, r->gameMoves, r->movesRevision()));
+            if (r) r->keepSavedText(makeSavedText(*r, indented));
         }
     };
 
     if (!consoleMode) {
         if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
-        keepMoveTexts();
+        keepSavedTexts();
         {
             std::lock_guard<std::mutex> lock(matchRecordMutex);
             replaceMatchRecordList(records);
@@ -365,7 +446,7 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
     }
     if (!unreadablePath.empty()) setUnreadableFileAside(unreadablePath);
 
-    keepMoveTexts();
+    keepSavedTexts();
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
         replaceMatchRecordList(records);
@@ -429,6 +510,8 @@ std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant
             if (errors) errors->push_back("record " + std::to_string(i + 1) + " of \"recordList\": " + why);
             continue;
         }
+        // A resumed tournament holds its finished games compact too.
+        record.compactGame(record.gameMoves);
         records.push_back(new MatchRecord(record));
         if (!seen.insert(record.gameIdx).second) {
             report(ReportKind::error, "Error: Duplicated gameIdx in tour records");
@@ -436,7 +519,10 @@ std::vector<MatchRecord*> TourMng::straightLoadMatchRecords(ChessVariant variant
         }
     }
     if (duplicated) {
-        for (size_t i = 0; i < records.size(); ++i) records[i]->gameIdx = static_cast<int32_t>(i);
+        for (size_t i = 0; i < records.size(); ++i) {
+            records[i]->gameIdx = static_cast<int32_t>(i);
+            records[i]->changed();
+        }
     }
     return records;
 }

@@ -24,6 +24,7 @@ bool TourMng::adjudicateMatchRecord(int index, const Result& result)
         } else {
             record->result = result;
             record->result.comment.clear();
+            record->changed();
             record->state = MatchRecord::completed;
         }
     }

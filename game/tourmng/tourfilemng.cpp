@@ -534,7 +534,7 @@ void TourBackupMng::analyse(TourFileRecord* record)
     record->played = 0;
     record->corrupted = 0;
     for (auto* r : records) {
-        if (!r->gameMoves.empty()) ++record->played;
+        if (r->moveCount() > 0) ++record->played;
         if (r->isCorrupted()) ++record->corrupted;
         delete r;
     }

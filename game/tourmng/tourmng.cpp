@@ -332,6 +332,7 @@ bool TourMng::completeBye(MatchRecord* record)
     const bool noBlack = record->players[0].empty(), noWhite = record->players[1].empty();
     if (noBlack == noWhite) return false;
     record->result = Result(noBlack ? ResultType::win : ResultType::loss);
+    record->changed();
     record->state = MatchRecord::completed;
     record->openingPending = false;
     return true;
@@ -551,10 +552,11 @@ void TourMng::matchCompleted(const Game* game)
             if (BoardCore* board = game->getBoard()) {
                 std::lock_guard<std::mutex> boardLock(board->dataMutex);
                 r->result = board->result;
-                r->gameMoves = board->histList;
-                r->movesChanged();
+                // Kept compact: a long tournament holds every finished game.
+                r->compactGame(board->histList);
             }
             if (byHand) r->result = handResult;
+            r->changed();
             r->infoText.clear();
             if (!logMode) continue;
             if (pgnLogMode && !pgnLogPath.empty()) {

@@ -188,7 +188,8 @@ public:
     // ---- copies for the windows, each made under the lock that guards it ----
     bool getMatchRecordRow(int index, MatchRecordRow& row);
     std::vector<MatchRecordRow> getMatchRecordRows();
-    // A whole copy of the record (moves included) for tool tips and previews.
+    // A whole copy of the record for tool tips and previews, its compact
+    // game read back into gameMoves.
     bool copyMatchRecord(int index, MatchRecord& copy);
     std::vector<std::string> getParticipantList();
     // The player table and the technical figures, copied under the locks
@@ -319,6 +320,8 @@ public:
     // matchRecordMutex or owns records not yet in the list.
     void addEngineStats(const MatchRecord* record);
     void addEngineStats(const std::vector<Hist>& moves, const std::string& white, const std::string& black);
+    void addEngineStats(const MatchRecord::EngineFigures figures[2], const std::string& white,
+                        const std::string& black);
     // New boards owned by the caller, or null.
     BoardCore* getBoardForMatchRecord(const MatchRecord* record);
     BoardCore* getBoardForMatchRecord(int index);

@@ -15,7 +15,7 @@ void copyOpening(const MatchRecord& from, MatchRecord& to)
 {
     to.startFen = from.startFen;
     to.startMoves = from.startMoves;
-    to.movesChanged();
+    to.changed();
     to.openingText = from.openingText;
     to.openingPending = false;
 }
@@ -53,7 +53,7 @@ void TourMng::createOpenings()
             r->startFen.clear();
             r->startMoves.clear();
             fixed->second.generateOpenings(r->startFen, r->startMoves);
-            r->movesChanged();
+            r->changed();
             r->openingText = fixed->second.ecoText;
             r->openingPending = false;
         }
@@ -73,7 +73,7 @@ void TourMng::createOpenings()
         r->startMoves.clear();
         r->openingText.clear();
         bookMng.generateOpenings_next(tourVariant, r->startFen, r->startMoves, r->openingText);
-        r->movesChanged();
+        r->changed();
 
         if (r->startFen.empty() && tourVariant == ChessVariant::chess960) {
             int index;
@@ -87,7 +87,7 @@ void TourMng::createOpenings()
                 index = chess960Idx++;
             }
             r->startMoves.clear();
-            r->movesChanged();
+            r->changed();
             r->startFen = ChessBoard960::index2Fen(index % 960);
         }
 
@@ -116,7 +116,7 @@ int TourMng::matchRecordList_resetAllOpenings()
         r->openingPending = true;
         r->startFen.clear();
         r->startMoves.clear();
-        r->movesChanged();
+        r->changed();
         r->openingText.clear();
     }
     createOpenings();

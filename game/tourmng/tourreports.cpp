@@ -213,27 +213,30 @@ void TourMng::updateElo2Engines()
 
 void TourMng::addEngineStats(const MatchRecord* record)
 {
-    if (record) addEngineStats(record->gameMoves, record->whiteName(), record->blackName());
+    if (!record) return;
+    MatchRecord::EngineFigures figures[2];
+    record->engineFigures(figures);
+    addEngineStats(figures, record->whiteName(), record->blackName());
 }
 
 void TourMng::addEngineStats(const std::vector<Hist>& moves, const std::string& white, const std::string& black)
 {
+    MatchRecord::EngineFigures figures[2];
+    MatchRecord::countEngineFigures(moves, figures);
+    addEngineStats(figures, white, black);
+}
+
+void TourMng::addEngineStats(const MatchRecord::EngineFigures figures[2], const std::string& white,
+                             const std::string& black)
+{
+    if (figures[0].moves + figures[1].moves == 0) return;
     EngineTechStats sides[2];   // by Side: black, white
-    bool counted = false;
-    for (const auto& hist : moves) {
-        if (hist.engineScores.empty()) continue;
-        const EngineScore& score = hist.engineScores.front();
-        if (score.nodes == 0) continue;
-        const Side side = hist.move.piece.side;
-        if (side != Side::black && side != Side::white) continue;
-        EngineTechStats& s = sides[static_cast<int>(side)];
-        s.nodeTotal += score.nodes;
-        s.depthTotal += score.depth;
-        s.timeTotal += score.time / 1000.0;
-        s.moveCount++;
-        counted = true;
+    for (int sd = 0; sd < 2; ++sd) {
+        sides[sd].nodeTotal = figures[sd].nodes;
+        sides[sd].depthTotal = figures[sd].depth;
+        sides[sd].timeTotal = figures[sd].seconds;
+        sides[sd].moveCount = figures[sd].moves;
     }
-    if (!counted) return;
 
     // Both players get the game, also when only one side had figures.
     const std::string* names[2] = {&black, &white};
@@ -256,9 +259,14 @@ BoardCore* TourMng::getBoardForMatchRecord(const MatchRecord* record)
     if (!record) return nullptr;
     BoardCore* board = Game::createBoard(runningTourData.variant);
     if (!board) return nullptr;
+    std::vector<Hist> game;
+    if (record->moveCount() > 0) {
+        std::unique_ptr<BoardCore> scratch(Game::createBoard(runningTourData.variant));
+        game = record->readGameMoves(scratch.get());
+    }
     board->newGame(record->startFen);
 
-    const std::vector<Hist>& moves = record->gameMoves.empty() ? record->startMoves : record->gameMoves;
+    const std::vector<Hist>& moves = game.empty() ? record->startMoves : game;
     for (const auto& hist : moves) {
         if (!board->checkMake(hist.move.from, hist.move.dest, hist.move.promotion)) break;
         std::lock_guard<std::mutex> lock(board->dataMutex);
@@ -483,6 +491,7 @@ void TourMng::generateTestResults()
                 MatchRecord* record = matchRecordList[i];
                 if (!record || !record->result.isNone()) continue;
                 record->result = Result(static_cast<ResultType>(std::rand() % 3 + 1));
+                record->changed();
                 record->state = MatchRecord::completed;
                 lastIdx = record->gameIdx;
                 given = changed = true;

@@ -1,8 +1,11 @@
 // Copies of the match list and the statistics for the windows. The tick
 // changes records and the statistics are rebuilt on other threads, so a
 // window reads only these copies, each taken under the lock that guards it.
+#include <memory>
 #include <mutex>
 
+#include "core/board/boardcore.h"
+#include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
 
 namespace quorvel {
@@ -15,7 +18,7 @@ void fillRow(const MatchRecord& record, MatchRecordRow& row)
     row.players[1] = record.players[1];
     row.state = record.state;
     row.result = record.result;
-    row.moveCount = static_cast<int32_t>(record.gameMoves.size());
+    row.moveCount = record.moveCount();
     row.startMoveCount = static_cast<int32_t>(record.startMoves.size());
     row.gameLen = record.gameLen;
     row.round = record.round;
@@ -53,11 +56,18 @@ std::vector<MatchRecordRow> TourMng::getMatchRecordRows()
 
 bool TourMng::copyMatchRecord(int index, MatchRecord& copy)
 {
-    std::lock_guard<std::mutex> lock(matchRecordMutex);
-    if (index < 0 || index >= static_cast<int>(matchRecordList.size())) return false;
-    const MatchRecord* record = matchRecordList[static_cast<size_t>(index)];
-    if (!record) return false;
-    copy = *record;
+    {
+        std::lock_guard<std::mutex> lock(matchRecordMutex);
+        if (index < 0 || index >= static_cast<int>(matchRecordList.size())) return false;
+        const MatchRecord* record = matchRecordList[static_cast<size_t>(index)];
+        if (!record) return false;
+        copy = *record;
+    }
+    // Read back off the lock.
+    if (copy.gameMoves.empty() && copy.moveCount() > 0) {
+        std::unique_ptr<BoardCore> board(Game::createBoard(runningTourData.variant));
+        copy.gameMoves = copy.readGameMoves(board.get());
+    }
     return true;
 }
 

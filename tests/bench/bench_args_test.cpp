@@ -95,7 +95,7 @@ TEST(BenchArgs, PlayingFileJobPrintsItsFigures)
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("records: 66"), std::string::npos) << r.out;
     for (const char* key : {"whole_write_ms: ", "all_changed_copy_lock_ms: ", "one_changed_write_ms: ",
-                            "one_changed_copy_lock_ms: ", "longest_records_wait_ms: "}) {
+                            "one_changed_copy_lock_ms: ", "none_changed_copy_lock_ms: ", "longest_records_wait_ms: "}) {
         EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
     }
 }

@@ -380,7 +380,10 @@ void digestReading(const pgntest::Game& game, int flags, Digest& d)
         d.add(static_cast<int>(h.mes));
         d.add(h.fenText);
         d.add(static_cast<int64_t>(h.engineScores.size()));
-        for (const auto& e : h.engineScores) d.add(e.score * 1000 + e.depth);
+        // Wrapped to 32 bits as the stored digests were made ("no score" is near the top of int).
+        for (const auto& e : h.engineScores) {
+            d.add(static_cast<int32_t>(static_cast<uint32_t>(e.score) * 1000u + static_cast<uint32_t>(e.depth)));
+        }
     }
     d.add(board->getFen(false, false));
 }

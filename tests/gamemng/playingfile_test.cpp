@@ -81,7 +81,11 @@ TEST_F(PlayingFile, ReadBackGivesTheRecordsWithPlayingOnesWaiting)
     EXPECT_EQ(other.fileIdx, 7);
     EXPECT_EQ(other.getMatchRecord(0)->state, MatchRecord::completed);
     EXPECT_EQ(other.getMatchRecord(0)->result.result, ResultType::win);
-    EXPECT_EQ(other.getMatchRecord(0)->gameMoves.size(), 3u);
+    // Kept compact, read back whole on demand.
+    EXPECT_EQ(other.getMatchRecord(0)->moveCount(), 3);
+    MatchRecord copy;
+    ASSERT_TRUE(other.copyMatchRecord(0, copy));
+    EXPECT_EQ(copy.gameMoves.size(), 3u);
     EXPECT_EQ(other.getMatchRecord(1)->state, MatchRecord::unplayed);
     EXPECT_EQ(other.getMatchRecord(2)->state, MatchRecord::unplayed);
     EXPECT_EQ(other.participantList, (std::vector<std::string>{"E2", "E1", "E3"}));

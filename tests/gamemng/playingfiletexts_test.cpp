@@ -62,16 +62,16 @@ protected:
     {
         auto* a = add(mng, "E1", "E2", MatchRecord::completed, ResultType::win);
         a->gameMoves = qvgtour::playedMoves({"e2e4", "e7e5", "g1f3", "b8c6"});
-        a->movesChanged();
+        a->changed();
         auto* b = add(mng, "E2", "E3", MatchRecord::completed, ResultType::draw, ReasonType::repetition);
         b->startMoves = qvgtour::playedMoves({"d2d4", "d7d5"});
         b->gameMoves = qvgtour::playedMoves({"d2d4", "d7d5", "c2c4"});
         b->gameMoves[2].comment = "a gambit";
         b->result.comment = "agreed";
-        b->movesChanged();
+        b->changed();
         auto* c = add(mng, "E3", "E1");
         c->startMoves = qvgtour::playedMoves({"c2c4"});
-        c->movesChanged();
+        c->changed();
         add(mng, "E1", "E3", MatchRecord::playing);
     }
 
@@ -79,7 +79,7 @@ protected:
     {
         std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
         for (const MatchRecord* r : mng.matchRecordList) {
-            if (!r->currentMoveTexts()) return false;
+            if (!r->currentSavedText(true)) return false;
         }
         return true;
     }
@@ -112,7 +112,7 @@ TEST_F(PlayingFileTexts, AWriteFromKeptTextsIsTheWriteFromTheMoves)
     const std::string plainPath = dir.file("plain.json");
     {
         std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
-        for (const MatchRecord* r : mng.matchRecordList) r->keepMoveTexts(nullptr);
+        for (const MatchRecord* r : mng.matchRecordList) r->keepSavedText(nullptr);
     }
     ASSERT_TRUE(mng.saveMatchRecords2Path(plainPath));
     Json::Value plain, kept = fileJson();
@@ -148,12 +148,12 @@ TEST_F(PlayingFileTexts, EveryChangeOfTheMovesIsWrittenAnew)
         list[0]->reset4Reuse();
         list[0]->gameMoves = replayed;
         list[0]->state = MatchRecord::completed;
-        list[0]->movesChanged();
-        // A change of the count is caught even without movesChanged.
+        list[0]->changed();
+        // A change of the count is caught even without changed().
         list[1]->gameMoves.pop_back();
         // A new opening for the waiting record.
         list[2]->startMoves = qvgtour::playedMoves({"e2e4"});
-        list[2]->movesChanged();
+        list[2]->changed();
     }
     mng.saveMatchRecords();
     Json::Value json = fileJson();
@@ -168,11 +168,11 @@ TEST_F(PlayingFileTexts, EveryChangeOfTheMovesIsWrittenAnew)
     {
         std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
         MatchRecord copy(*mng.matchRecordList[0]);
-        EXPECT_EQ(copy.currentMoveTexts(), mng.matchRecordList[0]->currentMoveTexts());
+        EXPECT_EQ(copy.currentSavedText(true), mng.matchRecordList[0]->currentSavedText(true));
         copy.gameMoves.clear();
-        copy.movesChanged();
-        EXPECT_EQ(copy.currentMoveTexts(), nullptr);
-        EXPECT_NE(mng.matchRecordList[0]->currentMoveTexts(), nullptr);
+        copy.changed();
+        EXPECT_EQ(copy.currentSavedText(true), nullptr);
+        EXPECT_NE(mng.matchRecordList[0]->currentSavedText(true), nullptr);
     }
 
     // Another move-text setting makes every text anew.
@@ -195,7 +195,7 @@ TEST_F(PlayingFileTexts, AResumedListKeepsTheTextsOfItsMoves)
     ASSERT_EQ(other.getMatchRecordListSize(), 4);
     {
         std::lock_guard<std::mutex> lock(other.matchRecordMutex);
-        for (const MatchRecord* r : other.matchRecordList) EXPECT_NE(r->currentMoveTexts(), nullptr);
+        for (const MatchRecord* r : other.matchRecordList) EXPECT_NE(r->currentSavedText(true), nullptr);
     }
     other.saveMatchRecords();
     EXPECT_EQ(fileJson()["recordList"], before["recordList"]);
