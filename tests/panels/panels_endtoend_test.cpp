@@ -110,6 +110,9 @@ protected:
     {
         gameMng.timeControllerRecord = TimeControllerRecord();
         gameMng.timeControllerRecord.timeController.setup(mode, 0, seconds, 0, 0.5);
+        // A wide margin: these tests are about the panels, and an engine that
+        // rebuilds its threads after a change may answer late on a busy machine.
+        gameMng.timeControllerRecord.timeController.margin = 5.0;
     }
     QString logText() const { return panels->engineLog->ui.plainTextEdit->toPlainText(); }
     EvalTableWidget* tableAt(int index) const
