@@ -7,12 +7,12 @@
 
 #include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
 #include "core/board/chessboard.h"
 #include "core/text/pgnreader.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
-#include "game/model/game.h"
 
 namespace quorvel {
 
@@ -306,7 +306,7 @@ Json::Value SavedMatchRecord::toJson() const
             obj["gameMoves"] = game->text;
         } else {
             // Kept under other move-text settings: made again from its moves.
-            std::unique_ptr<BoardCore> board(Game::createBoard(game->variant));
+            std::unique_ptr<BoardCore> board(createBoard(game->variant));
             if (board) obj["gameMoves"] = gameMovesText(replayGameMoves(board.get(), startFen, game->text), variant, infoType);
         }
     } else if (!gameMoves.empty()) {
