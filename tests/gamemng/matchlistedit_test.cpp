@@ -408,7 +408,9 @@ TEST_F(MatchListEditTest, ShuffleAndSortKeepPlayedIndexes)
         std::set<int> all;
         for (const MatchRecord* r : mng->matchRecordList) {
             all.insert(r->gameIdx);
-            if (kept.count(r)) EXPECT_EQ(r->gameIdx, kept[r]) << r->whiteName();
+            if (kept.count(r)) {
+                EXPECT_EQ(r->gameIdx, kept[r]) << r->whiteName();
+            }
         }
         EXPECT_EQ(all.size(), 10u);
     };

@@ -217,7 +217,9 @@ TEST_F(TourReportsTest, StatisticsTextAndTablesUnderEverySetting)
         EXPECT_EQ(mng->crossTable.size(), expected.crossTable.size());
         EXPECT_EQ(mng->matchDetailMap.size(), expected.matchDetailMap.size());
         EXPECT_EQ(mng->engineStatsMap.size(), expected.engineStatsMap.size());
-        if (c.players < 1000) EXPECT_EQ(mng->engineStatsMap.at("E0").nodeTotal, 2000);
+        if (c.players < 1000) {
+            EXPECT_EQ(mng->engineStatsMap.at("E0").nodeTotal, 2000);
+        }
     }
 }
 

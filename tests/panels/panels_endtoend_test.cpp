@@ -83,7 +83,7 @@ protected:
         panels = std::make_unique<paneltest::PanelWindow>();
         WindowServices::instance = panels.get();
         panels->widget.show();
-        QTest::qWaitForWindowExposed(&panels->widget);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panels->widget));
         // Every record of the scene's game, taken on the thread that logs it:
         // lines read by the engine's reader thread reach the dock queued,
         // those the GUI thread writes directly, so the dock's order is not
@@ -208,7 +208,18 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     const int atChange = plies(g->getBoard());
     // The game goes on after the option (it may also end, by adjudication).
     auto over = [&] { return g->getState() > GameState::playing; };
-    ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= std::max(16, atChange + 4) || over(); }, 40000))
+    // The multipv and wdl columns show while the engine's latest search gave
+    // several lines with WDL; a pause can fall between two such lines, so they
+    // are looked at while the game runs.
+    bool sawMultipv = false, sawWdl = false;
+    auto columnsSeen = [&] {
+        sawMultipv = sawMultipv || !whiteTable->ui.tableView->isColumnHidden(EvalTableModel::multipvColumn);
+        sawWdl = sawWdl || !whiteTable->ui.tableView->isColumnHidden(EvalTableModel::wdlColumn);
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        columnsSeen();
+        return (plies(g->getBoard()) >= std::max(16, atChange + 4) && sawMultipv && sawWdl) || over();
+    }, 40000))
         << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString();
     EXPECT_GT(plies(g->getBoard()), atChange) << "no move after the option";
     if (!over()) {
@@ -225,8 +236,9 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     for (const char* colour : {"#cd5c5c", "#8b0000", "#2e8b57", "#006400"}) {
         EXPECT_TRUE(logHtml.contains(colour, Qt::CaseInsensitive)) << colour;
     }
-    EXPECT_FALSE(whiteTable->ui.tableView->isColumnHidden(EvalTableModel::multipvColumn));
-    EXPECT_FALSE(whiteTable->ui.tableView->isColumnHidden(EvalTableModel::wdlColumn));
+    columnsSeen();
+    EXPECT_TRUE(sawMultipv);
+    EXPECT_TRUE(sawWdl);
     EXPECT_GT(whiteTable->ui.tableView->model()->rowCount(), 0);
     EXPECT_GT(blackTable->ui.tableView->model()->rowCount(), 0);
 
@@ -270,7 +282,10 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     const QString listed = panels->moveList->ui.moveList->toPlainText();
     panels->tab->scene()->deleteGame();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
-    EXPECT_EQ(panels->moveList->ui.moveList->toPlainText(), listed);
+    // A refresh that comes after the deletion finds no game and empties the
+    // list; until then it keeps the game's moves.
+    const QString after = panels->moveList->ui.moveList->toPlainText();
+    EXPECT_TRUE(after == listed || after.isEmpty()) << after.toStdString();
     EXPECT_FALSE(logText().isEmpty());
 }
 
