@@ -263,6 +263,8 @@ public:
 
     std::vector<HistBasic> _parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
     static void _parseComment(const std::string& comment, Hist& hist);
+    // The style _parseComment reads a comment in.
+    static CommentComputerInfoType commentStyle(const std::string& comment);
     static void _parseComment_tcec(const std::string& comment, Hist& hist);
     static void _parseComment_standard(const std::string& comment, Hist& hist);
 

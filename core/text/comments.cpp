@@ -353,19 +353,30 @@ bool parseEnhanced(const std::string& comment, Hist& hist)
 
 }  // namespace
 
+CommentComputerInfoType BoardCore::commentStyle(const std::string& comment)
+{
+    if (comment.find("[%eval ") != std::string::npos) return CommentComputerInfoType::enhancedpgn;
+    if (comment.find('=') != std::string::npos && comment.find("d=") != std::string::npos &&
+        comment.find("n=") != std::string::npos) {
+        return CommentComputerInfoType::tcec;
+    }
+    return CommentComputerInfoType::standard;
+}
+
 void BoardCore::_parseComment(const std::string& comment, Hist& hist)
 {
-    if (comment.find("[%eval ") != std::string::npos) {
+    switch (commentStyle(comment)) {
+    case CommentComputerInfoType::enhancedpgn: {
         Hist work = hist;
         if (parseEnhanced(comment, work)) hist = std::move(work);
         return;
     }
-    if (comment.find('=') != std::string::npos && comment.find("d=") != std::string::npos &&
-        comment.find("n=") != std::string::npos) {
+    case CommentComputerInfoType::tcec:
         _parseComment_tcec(comment, hist);
         return;
+    default:
+        _parseComment_standard(comment, hist);
     }
-    _parseComment_standard(comment, hist);
 }
 
 void BoardCore::_parseComment_tcec(const std::string& comment, Hist& hist)

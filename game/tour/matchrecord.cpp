@@ -22,8 +22,8 @@ namespace {
 bool validTimerId(int id) { return id >= 0 && id <= 9; }
 
 // Options of the move-list reader for a stored game: quick making with SAN
-// texts, engine information read from the comments.
-constexpr int kGameMovesReadFlags = quickMake | createSan | parseComputerInfo;
+// texts; the engine information of the comments is read afterwards.
+constexpr int kGameMovesReadFlags = quickMake | createSan;
 
 // Only a pathological game is longer; the writer breaks its line there.
 constexpr int kGameMovesPerLine = 10000;
@@ -34,6 +34,17 @@ std::string gameMovesText(const std::vector<Hist>& moves, ChessVariant variant, 
                                        infoType, true, 3);
 }
 
+// The stored text shows Black's plain scores from White's side in the
+// standard style; a record keeps each score from the side that made the
+// move. (The TCEC reader turns its scores for a record that holds a move.)
+void scoresToMoversSide(Hist& hist, CommentComputerInfoType style)
+{
+    if (hist.move.piece.side != Side::black || style != CommentComputerInfoType::standard) return;
+    for (EngineScore& s : hist.engineScores) {
+        if (s.hasScore() && !s.mating) s.score = -s.score;
+    }
+}
+
 // The moves of a game text replayed on board from startFen.
 std::vector<Hist> replayGameMoves(BoardCore* board, const std::string& startFen, const std::string& text)
 {
@@ -42,8 +53,19 @@ std::vector<Hist> replayGameMoves(BoardCore* board, const std::string& startFen,
     record.fen = startFen;
     record.moves = text;
     board->fromMoveList(record, Notation::coordinate, moveFormat_wiki, kGameMovesReadFlags, nullptr);
-    std::lock_guard<std::mutex> lock(board->dataMutex);
-    return board->histList;
+    std::vector<Hist> moves;
+    {
+        std::lock_guard<std::mutex> lock(board->dataMutex);
+        moves = board->histList;
+    }
+    for (Hist& hist : moves) {
+        if (hist.comment.empty()) continue;
+        const std::string info = std::move(hist.comment);
+        hist.comment.clear();
+        BoardCore::_parseComment(info, hist);
+        scoresToMoversSide(hist, BoardCore::commentStyle(info));
+    }
+    return moves;
 }
 
 }  // namespace

@@ -287,3 +287,50 @@ TEST_F(MatchRecordTest, FieldsOfTheWrongKindFailTheRecordAndNameTheField)
     EXPECT_TRUE(r.load(board.get(), parse(R"({"players": ["A", "B"], "result": "1-0", "gameMoves": "e2e4"})"), why));
     EXPECT_EQ(why, "");
 }
+
+// Scores are kept from the mover's side; the stored move text shows some of
+// them from White's. Both ways back give the mover's score again, in every
+// style of engine information.
+TEST_F(MatchRecordTest, ScoresOfBothSidesComeBackFromTheMoversSide)
+{
+    const CommentComputerInfoType savedType = commentComputerInfoType;
+    struct Line {
+        int score;
+        bool mating;
+    };
+    const Line lines[4] = {{31, false}, {-20, false}, {-150, false}, {3, true}};
+    for (auto type : {CommentComputerInfoType::standard, CommentComputerInfoType::tcec,
+                      CommentComputerInfoType::enhancedpgn}) {
+        commentComputerInfoType = type;
+        const std::string text =
+            R"({"players": ["Black", "White"], "gameMoves": "e2e4 e7e5 g1f3 b8c6", "result": "*", "gameLen": 4})";
+        MatchRecord r = loaded(text);
+        ASSERT_EQ(r.gameMoves.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EngineScore s;
+            s.depth = 10 + i;
+            s.score = lines[i].score;
+            s.mating = lines[i].mating;
+            s.time = 100;
+            s.nodes = 5000;
+            r.gameMoves[i].engineScores = {s};
+        }
+        r.changed();
+        auto check = [&](const std::vector<Hist>& moves, const char* how) {
+            ASSERT_EQ(moves.size(), 4u) << how;
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_EQ(moves[i].engineScores.size(), 1u) << how << " ply " << i;
+                EXPECT_EQ(moves[i].engineScores[0].score, lines[i].score) << how << " ply " << i << " type " << int(type);
+                EXPECT_EQ(moves[i].engineScores[0].mating, lines[i].mating) << how << " ply " << i;
+                EXPECT_EQ(moves[i].engineScores[0].depth, 10 + i) << how << " ply " << i;
+            }
+        };
+        const Json::Value saved = r.saveToJson();
+        check(loaded(Json::FastWriter().write(saved)).gameMoves, "reloaded");
+        MatchRecord compacted = r;
+        compacted.compactGame(r.gameMoves);
+        check(compacted.readGameMoves(board.get()), "compacted");
+        EXPECT_EQ(compacted.saveToJson(), saved) << int(type);
+    }
+    commentComputerInfoType = savedType;
+}
