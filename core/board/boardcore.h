@@ -295,6 +295,10 @@ public:
     int64_t moveErrorPosition = -1;
 
 protected:
+    // The moves rule() looks through, kept between calls under dataMutex:
+    // a fresh list per call costs an allocation per ply of a game.
+    std::vector<MoveFull> ruleMoves;
+
     BoardCore() = default;
     // Copies like BoardData; the error counter starts again at 0.
     BoardCore(const BoardCore& other) : BoardData(other), Obj(other) {}
