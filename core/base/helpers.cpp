@@ -20,7 +20,6 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace quorvel {
 
@@ -80,12 +79,20 @@ char* trim(char* s)
 
 std::vector<std::string> splitString(const std::string& s, char sep)
 {
+    // Each piece is trimmed in place: only what is kept gets copied.
+    auto isBlank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
     std::vector<std::string> pieces;
-    std::istringstream in(s);
-    std::string piece;
-    while (std::getline(in, piece, sep)) {
-        trim(piece);
-        if (!piece.empty()) pieces.push_back(piece);
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+        const char* stop = static_cast<const char*>(std::memchr(p, sep, static_cast<size_t>(end - p)));
+        if (!stop) stop = end;
+        const char* first = p;
+        const char* last = stop;
+        while (first < last && isBlank(*first)) ++first;
+        while (last > first && isBlank(last[-1])) --last;
+        if (last > first) pieces.emplace_back(first, last);
+        p = stop + 1;
     }
     return pieces;
 }

@@ -295,6 +295,19 @@ std::vector<HistBasic> BoardCore::parsePv(const std::string& pvText, bool coordi
     return _parsePv(pvText, coordinateOnly, format);
 }
 
+bool BoardCore::pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    return _pvStartsLegal(pvText, coordinateOnly, format);
+}
+
+bool BoardCore::_checkLegal(int from, int dest, int promotion)
+{
+    if (!_checkMake(from, dest, promotion)) return false;
+    _takeBack();
+    return true;
+}
+
 void BoardCore::_gen(std::vector<MoveFull>& moves, Side side) const
 {
     _gen(moves, side, -1);

@@ -151,6 +151,8 @@ public:
     // _checkMake for a board whose position key is known to be right (the
     // readers test it once, not at every move).
     virtual bool _checkMakeKeyKnown(int from, int dest, int promotion) { return _checkMake(from, dest, promotion); }
+    // Whether _checkMake would make the move; the board is left as it stands.
+    virtual bool _checkLegal(int from, int dest, int promotion);
     virtual bool _quickCheckMake(int from, int dest, int promotion, bool createSan) = 0;
     virtual bool _quickCheck_rook(int from, int dest, bool checkBetween) const;
 
@@ -238,6 +240,8 @@ public:
     void genLegal(std::vector<MoveFull>& moves, Side side, int from, int dest, int promotion);
     bool isIncheck(Side side) const;
     std::vector<HistBasic> parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
+    // Whether parsePv would read at least one move; the board is left as it stands.
+    bool pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
 
     // ---- operations without a lock ----
     // A start position that no game can reach fails the reading with its reason.
@@ -262,6 +266,9 @@ public:
     void _setupPlyCounters();
 
     std::vector<HistBasic> _parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
+    bool _pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
+    // The move a PV word names on this board, from == dest when none.
+    Move pvWordMove(const std::string& word, bool coordinateOnly, const MoveFormat& format);
     static void _parseComment(const std::string& comment, Hist& hist);
     // The style _parseComment reads a comment in.
     static CommentComputerInfoType commentStyle(const std::string& comment);
@@ -290,6 +297,10 @@ public:
     int64_t moveErrorPosition = -1;
 
 protected:
+    // The moves rule() looks through, kept between calls under dataMutex:
+    // a fresh list per call costs an allocation per ply of a game.
+    std::vector<MoveFull> ruleMoves;
+
     BoardCore() = default;
     // Copies like BoardData; the error counter starts again at 0.
     BoardCore(const BoardCore& other) : BoardData(other), Obj(other) {}

@@ -100,6 +100,7 @@ public:
     bool _checkMake(int from, int dest, int promotion) override;
     bool _quickCheckMake(int from, int dest, int promotion, bool createSan) override;
     bool _checkMakeKeyKnown(int from, int dest, int promotion) override;
+    bool _checkLegal(int from, int dest, int promotion) override;
     void gen_addMove(std::vector<MoveFull>& moves, int from, int dest, bool capturesOnly) const;
     // Squares, in generation order, of side's pieces of one type other than
     // the king that the generator moves onto dest (promotions not told
@@ -256,6 +257,13 @@ protected:
     bool leavesKingSafe(int from, int dest) const;
     // Makes the move unless it leaves the mover's king attacked.
     bool makeIfKingSafe(int from, int dest, int promotion);
+    // Whether the move leaves the mover's king unattacked; the board is left
+    // as it stands.
+    bool keepsKingSafe(int from, int dest);
+    // Whether the piece on from (of the side to move) has a generated move to
+    // dest with this promotion; the other pieces of its kind reaching dest go
+    // to others.
+    bool reachesForMake(int from, int dest, int promotion, int others[8], int& count) const;
     // Whether a king's move from to dest leaves it unattacked.
     bool kingStepSafe(int from, int dest);
     // Whether the king on from has a generated move to dest.

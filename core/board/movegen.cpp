@@ -462,7 +462,7 @@ bool ChessBoard::_checkMake(int from, int dest, int promotion)
     return _checkMakeKeyKnown(from, dest, promotion);
 }
 
-bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
+bool ChessBoard::reachesForMake(int from, int dest, int promotion, int others[8], int& count) const
 {
     if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
 
@@ -474,8 +474,7 @@ bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
     // Generated or not: a king's moves (castling among them) come from the
     // generator, any other piece's from the squares that reach dest. The
     // other pieces of its kind reaching dest qualify its SAN text.
-    int others[8];
-    int count = 0;
+    count = 0;
     bool found = false;
     if (f.type == KING) {
         found = promotion == 0 && kingReaches(from, dest);
@@ -495,10 +494,40 @@ bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
             else others[count++] = reaching[i];
         }
     }
-    if (!found) return false;
+    return found;
+}
+
+bool ChessBoard::_checkMakeKeyKnown(int from, int dest, int promotion)
+{
+    int others[8];
+    int count = 0;
+    if (!reachesForMake(from, dest, promotion, others, count)) return false;
     if (!makeIfKingSafe(from, dest, promotion)) return false;
     writeSanForLastMove(others, count);
     return true;
+}
+
+bool ChessBoard::_checkLegal(int from, int dest, int promotion)
+{
+    if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
+    if (!_isHashKeyValid()) return false;
+    int others[8];
+    int count = 0;
+    return reachesForMake(from, dest, promotion, others, count) && keepsKingSafe(from, dest);
+}
+
+bool ChessBoard::keepsKingSafe(int from, int dest)
+{
+    const MoveFull move(from, dest, 0, pieces[static_cast<size_t>(from)], 0);
+    const bool enPassant = move.piece.type == PAWN && (from & 7) != (dest & 7) &&
+                           pieces[static_cast<size_t>(dest)].type == EMPTY;
+    if (!enPassant) return move.piece.type == KING ? kingStepSafe(from, dest) : leavesKingSafe(from, dest);
+    // Two pawns leave their squares: tried on the board.
+    Hist scratch;
+    _make(move, scratch);
+    const bool safe = !_isIncheck(move.piece.side);
+    _takeBack(scratch);
+    return safe;
 }
 
 bool ChessBoard::makeIfKingSafe(int from, int dest, int promotion)

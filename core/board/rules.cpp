@@ -24,7 +24,8 @@ Result BoardCore::rule()
 
     // Mate and stalemate first: a game that ends on the board ends so even
     // when the half-move counter has reached the fifty-move limit.
-    std::vector<MoveFull> moves;
+    std::vector<MoveFull>& moves = ruleMoves;
+    moves.clear();
     _gen(moves, side);
     bool hasLegalMove = false;
     Hist scratch;

@@ -424,24 +424,71 @@ std::vector<std::string> BoardCore::_commentEcoString(const std::map<uint64_t, s
     return {};
 }
 
-std::vector<HistBasic> BoardCore::_parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+namespace {
+
+// The next blank-separated word of a PV text from pos on, trimmed as
+// splitString trims; false when no word is left.
+bool nextPvWord(const std::string& text, size_t& pos, std::string& word)
 {
-    std::vector<HistBasic> result;
+    auto isBlank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    const size_t n = text.size();
+    while (pos < n) {
+        size_t stop = text.find(' ', pos);
+        if (stop == std::string::npos) stop = n;
+        size_t first = pos, last = stop;
+        pos = stop + 1;
+        while (first < last && isBlank(text[first])) ++first;
+        while (last > first && isBlank(text[last - 1])) --last;
+        if (last > first) {
+            word.assign(text, first, last - first);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Move BoardCore::pvWordMove(const std::string& word, bool coordinateOnly, const MoveFormat& format)
+{
     auto valid = [this](const Move& m) {
         return m.from != m.dest && m.from >= 0 && m.dest >= 0 && isPositionValid(m.from) && isPositionValid(m.dest);
     };
-    for (const auto& word : splitString(pvText, ' ')) {
-        Move move = moveFromString_coordinate(word, format);
-        if (!valid(move) && !coordinateOnly) move = moveFromString_san(word, format);
-        if (!valid(move)) break;
-        if (!_checkMake(move.from, move.dest, move.promotion)) break;
+    Move move = moveFromString_coordinate(word, format);
+    if (!valid(move) && !coordinateOnly) move = moveFromString_san(word, format);
+    if (!valid(move)) return Move();
+    return move;
+}
+
+std::vector<HistBasic> BoardCore::_parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+{
+    std::vector<HistBasic> result;
+    std::string word;
+    size_t pos = 0;
+    // Each move made here keeps the key right: only the first make tests it.
+    bool keyTested = false;
+    while (nextPvWord(pvText, pos, word)) {
+        const Move move = pvWordMove(word, coordinateOnly, format);
+        if (move.from == move.dest) break;
+        if (!(keyTested ? _checkMakeKeyKnown(move.from, move.dest, move.promotion)
+                        : _checkMake(move.from, move.dest, move.promotion)))
+            break;
+        keyTested = true;
         const Hist& last = histList.back();
-        HistBasic h;
-        h.move = last.move;
-        h.moveString = last.moveString;
-        result.push_back(std::move(h));
+        result.emplace_back();
+        result.back().move = last.move;
+        result.back().moveString = last.moveString;
     }
     return result;
+}
+
+bool BoardCore::_pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+{
+    std::string word;
+    size_t pos = 0;
+    if (!nextPvWord(pvText, pos, word)) return false;
+    const Move move = pvWordMove(word, coordinateOnly, format);
+    return move.from != move.dest && _checkLegal(move.from, move.dest, move.promotion);
 }
 
 }  // namespace quorvel

@@ -33,15 +33,24 @@ void EvalRecord::clear()
 
 void EvalRecord::addScore(const EngineScore& line)
 {
+    addScore(EngineScore(line));
+}
+
+void EvalRecord::addScore(EngineScore&& line)
+{
     if (!scoreList.empty()) {
         EngineScore& first = scoreList.front();
         if (first.depth == line.depth && first.multiPv == line.multiPv) {
             first.merge(line);
             return;
         }
-        if (first.empty()) scoreList.erase(scoreList.begin());
+        // The empty first line makes room for the new one.
+        if (first.empty()) {
+            first = std::move(line);
+            return;
+        }
     }
-    scoreList.insert(scoreList.begin(), line);
+    scoreList.insert(scoreList.begin(), std::move(line));
 }
 
 int EvalRecord::addLcStats(const LcStats& stats)
@@ -297,6 +306,17 @@ void CompPlayer::addScore(EngineScore& line, bool notify)
     {
         std::lock_guard<std::mutex> guard(scoreMutex);
         evalRecord.addScore(line);
+    }
+    if (notify) logScore(EngineScoreType::newLine, -1);
+}
+
+void CompPlayer::addScore(EngineScore&& line, bool notify)
+{
+    if (line.depth <= 0) return;
+    line.id = idNumber;
+    {
+        std::lock_guard<std::mutex> guard(scoreMutex);
+        evalRecord.addScore(std::move(line));
     }
     if (notify) logScore(EngineScoreType::newLine, -1);
 }

@@ -31,6 +31,7 @@ class EvalRecord {
 public:
     void clear();
     void addScore(const EngineScore& line);
+    void addScore(EngineScore&& line);
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     // Sorts by column (0: the move; c: field name c as text); kept for lc_sort().
@@ -91,6 +92,8 @@ public:
     virtual void lc0RawMapProcessing() {}
 
     void addScore(EngineScore& line, bool notify);
+    // The same for a line the caller gives away.
+    void addScore(EngineScore&& line, bool notify);
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     std::vector<std::string> getStringList() const;

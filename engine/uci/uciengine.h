@@ -5,8 +5,10 @@
 // the engine's "info", "option", "id" and "uci" lines with Lc0 statistics.
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/board/fenmemo.h"
 #include "engine/driver/engine.h"
 
 namespace quorvel {
@@ -73,6 +75,9 @@ private:
 
     std::atomic<bool> searching{false};
     Move ponderMove = Move::illegalMove;
+    // Kept between info lines, used by the reader thread only.
+    std::vector<std::string_view> infoWords;
+    FenMemo pvFen;
 };
 
 }  // namespace quorvel

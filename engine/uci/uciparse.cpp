@@ -2,6 +2,7 @@
 // its identity, JSON tables and Lc0 per-move statistics.
 #include <climits>
 #include <map>
+#include <string_view>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -12,12 +13,6 @@ namespace quorvel {
 namespace {
 
 const std::set<std::string> optionKeywords = {"name", "default", "var", "type", "min", "max"};
-
-// Counts go to 64 bits: fast engines pass 2^31 nodes per second.
-int64_t readCount(const std::string& word)
-{
-    return std::stoll(word);
-}
 
 int32_t clampToInt32(int64_t v)
 {
@@ -40,23 +35,60 @@ std::vector<std::string> splitBlanks(const std::string& s)
     return words;
 }
 
-// Whether the first move of a PV text is legal on the board, which is left
-// as it was.
-bool firstMoveLegal(BoardCore& board, const std::string& pvText, const MoveFormat& format)
+// The same words as views into s, into a list that keeps its room.
+void splitBlanks(std::string_view s, std::vector<std::string_view>& words)
 {
-    // The first word as the PV reader splits the text.
-    std::string first;
-    for (size_t start = 0; start < pvText.size() && first.empty();) {
-        size_t end = pvText.find(' ', start);
-        if (end == std::string::npos) end = pvText.size();
-        first = pvText.substr(start, end - start);
-        trim(first);
-        start = end + 1;
+    words.clear();
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ') ++j;
+        if (j > i) words.push_back(s.substr(i, j - i));
+        i = j;
     }
-    if (first.empty() || board.parsePv(first, true, format).empty()) return false;
-    board.takeBack();
-    return true;
 }
+
+// Numbers are read as std::stoi and std::stoll read them, failures included.
+int toInt(std::string_view word)
+{
+    return std::stoi(std::string(word));
+}
+
+// Counts go to 64 bits: fast engines pass 2^31 nodes per second.
+int64_t readCount(std::string_view word)
+{
+    return std::stoll(std::string(word));
+}
+
+// What the examination of a line reports, sent once the working line is
+// released: special values (notify false) and notifications of score type 1.
+struct InfoEvent {
+    std::string_view name, value;
+    bool notifyOnly = false;
+};
+
+// A few events fit in place; a line with more keeps the rest in a list.
+class InfoEvents {
+public:
+    void add(std::string_view name, std::string_view value, bool notifyOnly)
+    {
+        if (count < Fixed) fixed[count++] = {name, value, notifyOnly};
+        else more.push_back({name, value, notifyOnly});
+    }
+    template <class F>
+    void forEach(F f) const
+    {
+        for (size_t i = 0; i < count; ++i) f(fixed[i]);
+        for (const auto& e : more) f(e);
+    }
+
+private:
+    static constexpr size_t Fixed = 8;
+    InfoEvent fixed[Fixed];
+    size_t count = 0;
+    std::vector<InfoEvent> more;
+};
 
 }  // namespace
 
@@ -78,7 +110,8 @@ bool UciEngine::parseInfo(const std::string& line)
 {
     if (!hasBoard()) updateBoard();
 
-    std::string s = line;
+    std::string_view s(line);
+    std::string withoutJson;
     bool gaveInfo = false;
 
     // A JSON object inside the line goes to the table parser; the rest is read as usual.
@@ -88,8 +121,9 @@ bool UciEngine::parseInfo(const std::string& line)
             const auto open = s.find('{', jsonPos);
             const auto close = s.rfind('}');
             if (open != std::string::npos && close != std::string::npos && close > open) {
-                const std::string json = s.substr(open, close - open + 1);
-                s = s.substr(0, jsonPos) + s.substr(close + 1);
+                const std::string json(s.substr(open, close - open + 1));
+                withoutJson = std::string(s.substr(0, jsonPos)) + std::string(s.substr(close + 1));
+                s = withoutJson;
                 if (json.size() >= 3) {
                     parseExtJson(json);
                     logScore(EngineScoreType::json, -1);
@@ -99,50 +133,62 @@ bool UciEngine::parseInfo(const std::string& line)
         }
     }
 
-    if (startsWith(s, "info string ")) {
-        if (isLc0Stats(s)) {
+    if (s.substr(0, 12) == "info string ") {
+        if (isLc0Stats(std::string(s))) {
             const auto end = s.find(' ', 12);
             if (end == std::string::npos) return false;
-            const std::string key = s.substr(12, end - 12);
+            const std::string key(s.substr(12, end - 12));
             std::lock_guard<std::mutex> guard(scoreMutex);
-            evalRecord.lc0RawMap[key] = s;
+            evalRecord.lc0RawMap[key] = std::string(s);
             return true;
         }
-        if (addString(s.substr(12))) logScore(EngineScoreType::textLine, -1);
+        if (addString(std::string(s.substr(12)))) logScore(EngineScoreType::textLine, -1);
         return true;
     }
-    s = s.size() > 5 ? s.substr(5) : std::string();
+    s = s.size() > 5 ? s.substr(5) : std::string_view();
 
     const auto pvPos = s.find(" pv ");
+    std::string_view pvPart;
     if (pvPos != std::string::npos) {
-        std::lock_guard<std::mutex> guard(workingScoreMutex);
-        workingScore.pvText = s.substr(pvPos + 4);
+        pvPart = s.substr(pvPos + 4);
         s = s.substr(0, pvPos);
     }
 
-    const auto words = splitBlanks(s);
+    splitBlanks(s, infoWords);
+    const auto& words = infoWords;
     const size_t n = words.size();
-    std::string unknown;   // the word just before, when it was not recognised
+    std::string_view unknown;   // the word just before, when it was not recognised
     bool published = true;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const std::string& w = words[i];
-        bool known = true, notify = false;
-        {
-            std::lock_guard<std::mutex> guard(workingScoreMutex);
-            EngineScore& ws = workingScore;
+    bool hasPvText = false;
+    // The line fills the working line in one go; what it reports besides
+    // goes out once the working line is released.
+    InfoEvents events;
+    auto sendEvents = [&]() {
+        events.forEach([this](const InfoEvent& e) {
+            if (e.notifyOnly) logScore(EngineScoreType::special, -1);
+            else logSpecial(std::string(e.name), std::string(e.value));
+        });
+    };
+    try {
+        std::lock_guard<std::mutex> guard(workingScoreMutex);
+        EngineScore& ws = workingScore;
+        if (pvPos != std::string::npos) ws.pvText.assign(pvPart.data(), pvPart.size());
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const std::string_view w = words[i];
+            bool known = true;
             if (w == "depth") {
-                ws.depth = std::stoi(words[++i]);
+                ws.depth = toInt(words[++i]);
             } else if (w == "multipv") {
-                ws.multiPv = std::stoi(words[++i]);
+                ws.multiPv = toInt(words[++i]);
             } else if (w == "seldepth") {
-                ws.selDepth = std::stoi(words[++i]);
+                ws.selDepth = toInt(words[++i]);
             } else if (w == "nodes") {
                 ws.nodes = readCount(words[++i]);
             } else if (w == "nps") {
                 ws.nps = readCount(words[++i]);
             } else if (w == "score") {
                 ws.mating = false;
-                std::string value = words[++i];
+                std::string_view value = words[++i];
                 bool unit = false;
                 if (value == "cp" || value == "mate") {
                     if (i + 1 >= n) {
@@ -153,17 +199,18 @@ bool UciEngine::parseInfo(const std::string& line)
                     unit = true;
                     value = words[++i];
                 }
-                const int v = std::stoi(value);
+                const int v = toInt(value);
                 ws.score = unit ? v : v * 100;
             } else if (w == "mate") {
                 ws.mating = true;
-                ws.score = std::stoi(words[++i]);
+                ws.score = toInt(words[++i]);
             } else if (w == "time") {
                 ws.time = clampToInt32(readCount(words[++i]));
             } else if (w == "movesleft") {
-                ws.movesLeft = std::stoi(words[++i]);
+                ws.movesLeft = toInt(words[++i]);
             } else if (w == "currmove") {
-                ws.currMoveText = words[++i];
+                ws.currMoveText.assign(words[i + 1].data(), words[i + 1].size());
+                ++i;
                 updatePvBoard();
                 std::lock_guard<std::mutex> pv(pvMutex);
                 if (pvBoard) {
@@ -177,56 +224,58 @@ bool UciEngine::parseInfo(const std::string& line)
                 ws.nnuehits = clampToInt32(readCount(words[++i]));
             } else if (w == "wdl") {
                 if (i + 3 < n) {
-                    const int win = std::stoi(words[i + 1]);
-                    const int draw = std::stoi(words[i + 2]);
-                    const int loss = std::stoi(words[i + 3]);
-                    ws.wdlText = words[i + 1] + " " + words[i + 2] + " " + words[i + 3];
+                    const int win = toInt(words[i + 1]);
+                    const int draw = toInt(words[i + 2]);
+                    const int loss = toInt(words[i + 3]);
+                    ws.wdlText.assign(words[i + 1].data(), words[i + 1].size());
+                    ws.wdlText += ' ';
+                    ws.wdlText.append(words[i + 2].data(), words[i + 2].size());
+                    ws.wdlText += ' ';
+                    ws.wdlText.append(words[i + 3].data(), words[i + 3].size());
                     ws.win = win;
                     ws.draw = draw;
                     ws.loss = loss;
                     i += 3;
                 } else {
-                    known = false;
-                    unknown.clear();
+                    unknown = std::string_view();
                     continue;
                 }
             } else if (w == "hashfull") {
-                ws.hashfull = std::stoi(words[++i]);
-                notify = true;
+                ws.hashfull = toInt(words[++i]);
+                events.add({}, {}, true);
             } else if (w == "tbhits") {
                 ws.tbhits = clampToInt32(readCount(words[++i]));
-                notify = true;
+                events.add({}, {}, true);
             } else {
                 known = false;
             }
+            if (known) {
+                gaveInfo = true;
+                unknown = std::string_view();
+                continue;
+            }
+            if (w == "cpuload") {
+                events.add("cpuload", words[++i], false);
+                unknown = std::string_view();
+                continue;
+            }
+            if (!unknown.empty()) {
+                events.add(unknown, w, false);
+                unknown = std::string_view();
+            } else {
+                unknown = w;
+            }
         }
-        if (known) {
-            gaveInfo = true;
-            unknown.clear();
-            if (notify) logScore(EngineScoreType::special, -1);
-            continue;
-        }
-        if (w == "cpuload") {
-            logSpecial("cpuload", words[++i]);
-            unknown.clear();
-            continue;
-        }
-        if (!unknown.empty()) {
-            logSpecial(unknown, w);
-            unknown.clear();
-        } else {
-            unknown = w;
-        }
+        hasPvText = !ws.pvText.empty();
+    } catch (...) {
+        sendEvents();
+        throw;
     }
+    sendEvents();
     if (!published || !gaveInfo) return false;
 
     const bool pondering = computingState == EngineComputingState::pondering;
-    std::string pvText;
-    {
-        std::lock_guard<std::mutex> guard(workingScoreMutex);
-        pvText = workingScore.pvText;
-    }
-    if (!pvText.empty() && (!pondering || ponderMove.isValid())) {
+    if (hasPvText && (!pondering || ponderMove.isValid())) {
         updatePvBoard();
         bool consistent;
         {
@@ -245,9 +294,9 @@ bool UciEngine::parseInfo(const std::string& line)
             if (ok) {
                 // A PV that gives no move leaves the moves of the line before,
                 // read on that line's position.
-                const bool readable = firstMoveLegal(*pvBoard, workingScore.pvText, moveFormat);
+                const bool readable = pvBoard->pvStartsLegal(workingScore.pvText, true, moveFormat);
                 if (!readable) workingScore.readPv();
-                workingScore.fen = pvBoard->getFen(false, false);
+                pvFen.fenOf(*pvBoard, workingScore.fen);
                 workingScore.positionKey = pvBoard->key();
                 if (readable) workingScore.setPvToRead(pvBoard->variant);
             }
@@ -260,7 +309,7 @@ bool UciEngine::parseInfo(const std::string& line)
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         copy = workingScore;
     }
-    addScore(copy, true);
+    addScore(std::move(copy), true);
     return true;
 }
 

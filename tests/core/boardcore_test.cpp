@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "core/board/fenmemo.h"
 
 using namespace quorvel;
 
@@ -595,4 +598,34 @@ TEST(BoardCore, MoveTextForwards)
     EXPECT_EQ(b.toString(h.move), "g1f3");
     EXPECT_EQ(b.toString(static_cast<const Move&>(h.move)), "g1f3");
     EXPECT_EQ(b.toString_coordinate(h.move), "g1f3");
+}
+
+TEST(BoardCore, FenMemoGivesTheBoardsFen)
+{
+    // Transpositions, an en passant square and takebacks: the kept text is
+    // used only while the board stands on its position.
+    std::unique_ptr<BoardCore> b(createBoard(ChessVariant::standard));
+    b->newGame("");
+    FenMemo memo;
+    std::string fen;
+    auto same = [&](const char* step) {
+        memo.fenOf(*b, fen);
+        EXPECT_EQ(fen, b->getFen(false, false)) << step;
+    };
+    same("start");
+    same("start again");
+    const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "e7e6", "e4e5", "d7d5"};
+    for (const char* m : moves) {
+        ASSERT_FALSE(b->parsePv(m, true, moveFormat).empty()) << m;
+        same(m);
+        same(m);
+    }
+    b->takeBack();
+    same("takeback");
+    ASSERT_FALSE(b->parsePv("d7d6", true, moveFormat).empty());
+    same("d7d6");
+    b->newGame("4k3/8/8/8/8/8/8/4K3 w - - 7 30");
+    same("new game");
+    b->newGame("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    same("same squares, other counters");
 }

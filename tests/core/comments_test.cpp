@@ -180,6 +180,64 @@ TEST(Comments, ParsePv)
     EXPECT_EQ(b->parsePv("e2e4 e2e4", true, moveFormat).size(), 1u);
 }
 
+TEST(Comments, PvStartTestAgreesWithTheReading)
+{
+    struct Case {
+        ChessVariant variant;
+        std::string fen, pv;
+        bool coordinateOnly, legal;
+    };
+    const Case cases[] = {
+        {ChessVariant::standard, "", "e2e4 e7e5", true, true},
+        {ChessVariant::standard, "", "  \te2e4\r", true, true},
+        {ChessVariant::standard, "", "", true, false},
+        {ChessVariant::standard, "", "   ", true, false},
+        {ChessVariant::standard, "", "e2e5 e2e4", true, false},
+        {ChessVariant::standard, "", "xx", true, false},
+        {ChessVariant::standard, "", "e4 e5", true, false},
+        {ChessVariant::standard, "", "e4 e5", false, true},
+        {ChessVariant::standard, "", "Nf3", false, true},
+        {ChessVariant::standard, "", "e7e5", true, false},   // the other side's move
+        {ChessVariant::standard, "", "e1e2", true, false},   // own pawn on the square
+        // En passant: allowed, and refused when it bares the king along the rank.
+        {ChessVariant::standard, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", "e5d6", true, true},
+        {ChessVariant::standard, "8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 2", "e5d6", true, false},
+        // Pins, checks and king steps.
+        {ChessVariant::standard, "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3", true, false},
+        {ChessVariant::standard, "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e1d1", true, true},
+        {ChessVariant::standard, "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1e2", true, false},
+        {ChessVariant::standard, "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", true, true},
+        {ChessVariant::standard, "4k3/8/8/8/8/8/8/r3K2R w K - 0 1", "e1g1", true, false},   // in check
+        {ChessVariant::standard, "4k3/8/8/8/8/5r2/8/4K2R w K - 0 1", "e1g1", true, false},   // through check
+        {ChessVariant::standard, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true, true},
+        // Promotions.
+        {ChessVariant::standard, "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", true, true},
+        {ChessVariant::standard, "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8k", true, false},
+        {ChessVariant::standard, "4k3/8/P7/8/8/8/8/4K3 w - - 0 1", "a6a7q", true, false},
+        {ChessVariant::chess960, "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", "e1g1", true, true},
+        {ChessVariant::chess960, "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", "a2a3", true, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<BoardCore> b(createBoard(c.variant));
+        b->newGame(c.fen);
+        const std::string before = b->getFen(false, false);
+        const size_t plies = b->histList.size();
+        const uint64_t key = b->hashKey;
+        EXPECT_EQ(b->pvStartsLegal(c.pv, c.coordinateOnly, moveFormat), c.legal) << c.fen << " " << c.pv;
+        EXPECT_EQ(b->getFen(false, false), before) << c.pv;
+        EXPECT_EQ(b->histList.size(), plies) << c.pv;
+        EXPECT_EQ(b->hashKey, key) << c.pv;
+        EXPECT_EQ(!b->parsePv(c.pv, c.coordinateOnly, moveFormat).empty(), c.legal) << c.fen << " " << c.pv;
+    }
+
+    // A board whose key does not fit its squares reads nothing.
+    std::unique_ptr<BoardCore> b(createBoard(ChessVariant::standard));
+    b->newGame("");
+    b->hashKey ^= 1;
+    EXPECT_FALSE(b->pvStartsLegal("e2e4", true, moveFormat));
+    EXPECT_TRUE(b->parsePv("e2e4", true, moveFormat).empty());
+}
+
 TEST(Comments, EcoComments)
 {
     auto b = readGame("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6");

@@ -68,6 +68,55 @@ TEST(Helpers, SplitAndReplace)
     EXPECT_FALSE(endsWith("pgn", ".pgn"));
 }
 
+TEST(Helpers, SplitStringEdgeCases)
+{
+    struct Case {
+        std::string in;
+        char sep;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<Case> byChar = {
+        {"", ' ', {}},
+        {" ", ' ', {}},
+        {"   ", ' ', {}},
+        {"e2e4", ' ', {"e2e4"}},
+        {" e2e4 e7e5 ", ' ', {"e2e4", "e7e5"}},
+        {"e2e4   e7e5", ' ', {"e2e4", "e7e5"}},
+        {"\te2e4\r e7e5\r\n", ' ', {"e2e4", "e7e5"}},
+        {"a\t\tb", ' ', {"a\t\tb"}},
+        {"\t \r", ' ', {}},
+        {";;a;;b;;", ';', {"a", "b"}},
+        {" x ; \t ; y\v;\f", ';', {"x", "y"}},
+        {"a b;c d", ';', {"a b", "c d"}},
+        {"1::30", ':', {"1", "30"}},
+        {"line one\r\nline two\r\n\r\n", '\n', {"line one", "line two"}},
+        {"\n\n", '\n', {}},
+        {std::string("a\0b", 3), ' ', {std::string("a\0b", 3)}},
+        {std::string("a\0b", 3), '\0', {"a", "b"}},
+        {"[FEN \"8/8 w - - 0 1\"]", '"', {"[FEN", "8/8 w - - 0 1", "]"}},
+    };
+    for (const auto& c : byChar) EXPECT_EQ(splitString(c.in, c.sep), c.pieces) << "[" << c.in << "]";
+
+    struct DelimCase {
+        std::string in, delim;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<DelimCase> byText = {
+        {"", "///", {""}},
+        {"///", "///", {"", ""}},
+        {"a", "///", {"a"}},
+        {"//a//", "///", {"//a//"}},
+        {"////a", "///", {"", "/a"}},
+        {"a/////b", "///", {"a", "//b"}},
+        {"a//////b", "///", {"a", "", "b"}},
+        {"aaaa", "aa", {"", "", ""}},
+        {"aaa", "aa", {"", "a"}},
+        {" a \t///\rb ", "///", {" a \t", "\rb "}},
+        {"x;y", ";", {"x", "y"}},
+    };
+    for (const auto& c : byText) EXPECT_EQ(splitString(c.in, c.delim), c.pieces) << "[" << c.in << "]";
+}
+
 TEST(Helpers, ClockAndPeriodTexts)
 {
     const std::pair<int, const char*> clocks[] = {
