@@ -529,18 +529,28 @@ bool Engine::write(const std::vector<std::string>& lines)
 
 bool Engine::writeToChild(const std::vector<std::string>& lines)
 {
+    if (lines.empty()) return true;
+    // The lines of one command ("position" and "go") leave in one write: each
+    // system call is dear, and the engine reads them the same way.  Every
+    // line is logged before it is written, so no answer is logged before it.
+    size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : lines) {
+        text += line;
+        text += '\n';
+    }
     std::lock_guard<std::mutex> guard(link->writeMutex);
     if (!link->process) return false;
-    for (const auto& line : lines) {
-        log(line, LogType::sent);
-        if (!link->process->write(line + "\n")) {
-            // The engine closed its input or stopped reading: it is gone.
-            link->process->kill(false);
-            link->process->kill(true);
-            if (killStage < 1) killStage = 1;
-            quitCountdown = 6;
-            return false;
-        }
+    for (const auto& line : lines) log(line, LogType::sent);
+    if (!link->process->write(text)) {
+        // The engine closed its input or stopped reading: it is gone.
+        link->process->kill(false);
+        link->process->kill(true);
+        if (killStage < 1) killStage = 1;
+        quitCountdown = 6;
+        return false;
     }
     return true;
 }
