@@ -543,7 +543,6 @@ bool Engine::write(const std::vector<std::string>& lines)
 
 bool Engine::writeToChild(const std::vector<std::string>& lines)
 {
-    if (lines.empty()) return true;
     // The lines of one command ("position" and "go") leave in one write: each
     // system call is dear, and the engine reads them the same way.  Every
     // line is logged before it is written, so no answer is logged before it.
@@ -557,6 +556,7 @@ bool Engine::writeToChild(const std::vector<std::string>& lines)
     }
     std::lock_guard<std::mutex> guard(link->writeMutex);
     if (!link->process) return false;
+    if (lines.empty()) return true;
     for (const auto& line : lines) log(line, LogType::sent);
     if (!link->process->write(text)) {
         // The engine closed its input or stopped reading: it is gone.
