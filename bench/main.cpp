@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "bench/benchjob.h"
+#include "core/base/allocator.h"
 
 std::vector<qvgbench::Job>& qvgbench::jobs()
 {
@@ -81,6 +82,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    quorvel::tuneAllocator();
     if (argc < 2) return usage();
     std::string name = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);

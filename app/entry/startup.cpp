@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/console/console.h"
+#include "core/base/allocator.h"
 
 extern "C" void signal_callback_handler(int signal)
 {
@@ -35,6 +36,7 @@ extern "C" void signal_callback_handler(int signal)
 
 void prepareProcess()
 {
+    quorvel::tuneAllocator();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     std::signal(SIGPIPE, signal_callback_handler);
     // A write past the file-size limit must fail with EFBIG and be reported,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -26,7 +27,8 @@ void trimLine(std::string& s)
     size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    s = s.substr(b, e - b);
+    s.erase(e);
+    s.erase(0, b);
 }
 
 }  // namespace
@@ -460,18 +462,24 @@ void Engine::read_stdout(const char* bytes, size_t n)
     if (n == 0 || !isAttached()) return;
 
     // Each byte is copied once into the line it belongs to, so a long line
-    // costs its length however many chunks it comes in.
+    // costs its length however many chunks it comes in.  The line strings
+    // are kept from chunk to chunk (taken while in use, so a nested call
+    // starts with its own), and a search's lines allocate nothing.
     std::vector<std::string> lines;
+    lines.swap(lineStore);
+    size_t count = 0;
     size_t start = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (bytes[i] != '\n') continue;
+    while (start < n) {
+        const void* found = std::memchr(bytes + start, '\n', n - start);
+        if (!found) break;
+        const size_t i = static_cast<size_t>(static_cast<const char*>(found) - bytes);
         if (droppingLine) {
             droppingLine = false;
         } else if (outputTail.size() + (i - start) <= MaxLineBytes) {
-            std::string line;
-            line.swap(outputTail);
+            if (count == lines.size()) lines.emplace_back();
+            std::string& line = lines[count++];
+            line.assign(outputTail);
             line.append(bytes + start, i - start);
-            lines.push_back(std::move(line));
         } else {
             dropLongLine();
         }
@@ -488,7 +496,8 @@ void Engine::read_stdout(const char* bytes, size_t n)
     }
 
     const bool parse = getState() >= PlayerState::starting;
-    for (auto& line : lines) {
+    for (size_t k = 0; k < count; ++k) {
+        std::string& line = lines[k];
         for (auto& c : line) {
             if (c == '\t') c = ' ';
         }
@@ -496,6 +505,11 @@ void Engine::read_stdout(const char* bytes, size_t n)
         if (line.empty() || !parse) continue;
         parseLine(line);
     }
+    // A rare long line gives its memory back.
+    for (auto& line : lines) {
+        if (line.capacity() > KeptLineBytes) std::string().swap(line);
+    }
+    if (lineStore.empty()) lineStore.swap(lines);
 }
 
 void Engine::dropLongLine()
@@ -529,18 +543,28 @@ bool Engine::write(const std::vector<std::string>& lines)
 
 bool Engine::writeToChild(const std::vector<std::string>& lines)
 {
+    // The lines of one command ("position" and "go") leave in one write: each
+    // system call is dear, and the engine reads them the same way.  Every
+    // line is logged before it is written, so no answer is logged before it.
+    size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const auto& line : lines) {
+        text += line;
+        text += '\n';
+    }
     std::lock_guard<std::mutex> guard(link->writeMutex);
     if (!link->process) return false;
-    for (const auto& line : lines) {
-        log(line, LogType::sent);
-        if (!link->process->write(line + "\n")) {
-            // The engine closed its input or stopped reading: it is gone.
-            link->process->kill(false);
-            link->process->kill(true);
-            if (killStage < 1) killStage = 1;
-            quitCountdown = 6;
-            return false;
-        }
+    if (lines.empty()) return true;
+    for (const auto& line : lines) log(line, LogType::sent);
+    if (!link->process->write(text)) {
+        // The engine closed its input or stopped reading: it is gone.
+        link->process->kill(false);
+        link->process->kill(true);
+        if (killStage < 1) killStage = 1;
+        quitCountdown = 6;
+        return false;
     }
     return true;
 }

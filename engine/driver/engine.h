@@ -157,6 +157,8 @@ protected:
     void setStopReason(const std::string& reason);
     bool droppingLine = false;        // the rest of an over-long line is still to come
     bool longLineWarned = false;      // one warning in the engine log per engine
+    std::vector<std::string> lineStore;   // the reader's line strings, reused
+    static constexpr size_t KeptLineBytes = 64 * 1024;
 
 private:
     // What the launcher thread shares with the engine; it outlives the engine

@@ -171,17 +171,41 @@ pid_t forkChild(Pipes& pipes, bool inherit, const std::function<void()>* functio
     ::_exit(exitCode);
 }
 
+// Set on reader threads, which block SIGPIPE for their whole life and take
+// back every SIGPIPE their own writes raise: none can be pending there that
+// is not ours, so their writes need no mask or pending check per call.
+thread_local bool pipeSignalOwned = false;
+
+void ownPipeSignal() noexcept
+{
+    sigset_t pipeSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pipeSignalOwned = pthread_sigmask(SIG_BLOCK, &pipeSet, nullptr) == 0;
+}
+
 // Writes everything to a non-blocking pipe end without ever raising SIGPIPE
 // in this program.  Waits at most timeoutMs without progress (below 0: no bound).
 bool writeAll(int fd, const char* bytes, std::size_t n, int timeoutMs) noexcept
 {
-    sigset_t pipeSet, oldMask, pending;
+    sigset_t pipeSet;
     sigemptyset(&pipeSet);
     sigaddset(&pipeSet, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
-    sigemptyset(&pending);
-    sigpending(&pending);
-    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    // A SIGPIPE already pending belongs to someone else and must stay; one can
+    // only be pending when the caller's thread had it blocked.
+    bool restoreMask = false, wasPending = false;
+    sigset_t oldMask;
+    if (!pipeSignalOwned) {
+        pthread_sigmask(SIG_BLOCK, &pipeSet, &oldMask);
+        if (sigismember(&oldMask, SIGPIPE) == 1) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            wasPending = sigismember(&pending, SIGPIPE) == 1;
+        } else {
+            restoreMask = true;
+        }
+    }
 
     bool ok = true, brokenPipe = false;
     std::size_t done = 0;
@@ -210,7 +234,7 @@ bool writeAll(int fd, const char* bytes, std::size_t n, int timeoutMs) noexcept
         struct timespec zero = {0, 0};
         while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {}
     }
-    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    if (restoreMask) pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     return ok;
 }
 
@@ -362,6 +386,8 @@ void Process::async_read() noexcept
 
 void Process::read_loop() noexcept
 {
+    // Most writes to engines come from reader threads (the next "go" after a move).
+    ownPipeSignal();
     struct pollfd fds[3];
     reader_type* readers[2] = {nullptr, nullptr};
     nfds_t count = 0;

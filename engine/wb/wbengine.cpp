@@ -233,8 +233,7 @@ void WbEngine::newGame_straight()
         keptText = keptMoveText;
     }
     if (kept != Move::illegalMove && getState() >= PlayerState::ready) {
-        write("force");
-        write(move2String(kept, keptText));
+        write({"force", move2String(kept, keptText)});
         std::lock_guard<std::mutex> guard(keptMoveMutex);
         keptMove = Move::illegalMove;
         keptMoveText.clear();
@@ -379,7 +378,9 @@ void WbEngine::go_straight()
         if (!book) {
             computingState = EngineComputingState::thinking;
             resetIdle();
-            if (write(timeLeftString())) write("go");
+            std::vector<std::string> lines = timeLeftString();
+            lines.push_back("go");
+            write(lines);
             return;
         }
         // The engine learns the book move as if the opponent had forced it.
@@ -390,8 +391,7 @@ void WbEngine::go_straight()
             if (pvBoard && pvBoard->checkMake(move.from, move.dest, move.promotion) && !pvBoard->histList.empty())
                 sanText = pvBoard->histList.back().moveString;
         }
-        write("force");
-        write(move2String(move, sanText));
+        write({"force", move2String(move, sanText)});
         computingState = EngineComputingState::thinking;
         engineMove_thread(move, board->toString(move, moveFormat), EngineComputingState::thinking);
     });
@@ -406,8 +406,7 @@ bool WbEngine::oppositeMadeMove(const Move& move, const std::string& moveText)
         return true;
     }
     Player::oppositeMadeMove(move, moveText);
-    write("force");
-    return write(move2String(move, moveText));
+    return write({"force", move2String(move, moveText)});
 }
 
 std::string WbEngine::move2String(const Move& move, const std::string& text) const

@@ -369,6 +369,47 @@ TEST(EngineDriver, WriteToClosedPipeFailsAndEndsTheEngine)
     EXPECT_FALSE(e->write("isready"));
 }
 
+TEST(EngineDriver, LinesOfOneWriteAreLoggedInOrderBeforeTheirAnswers)
+{
+    TestGame game;
+    auto e = startFake(game, "plain");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->getState() == PlayerState::ready; }));
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return game.lines(LogType::received).size() >= 1 &&
+                                                  game.lines(LogType::received).back() == "readyok"; }));
+    const size_t before = game.lines(LogType::received).size();
+    EXPECT_TRUE(e->write(std::vector<std::string>{"isready", "go depth 1", "isready"}));
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return game.lines(LogType::received).size() >= before + 4; }));
+    // The engine read the lines in order: one answer each, as if they came one by one.
+    auto received = game.lines(LogType::received);
+    received.erase(received.begin(), received.begin() + static_cast<long>(before));
+    EXPECT_EQ(received, (std::vector<std::string>{"readyok", "info depth 1 score cp 5 nodes 10 pv e2e4",
+                                                  "bestmove e2e4", "readyok"}));
+    // Every line of the write is in the log before the first answer to it.
+    std::vector<std::string> tail;
+    {
+        std::lock_guard<std::mutex> guard(game.mutex);
+        size_t answers = 0, i = 0;
+        for (; i < game.logs.size() && answers < before; ++i) answers += game.logs[i].logType == LogType::received;
+        for (; i < game.logs.size(); ++i) {
+            if (game.logs[i].logType == LogType::sent || game.logs[i].logType == LogType::received)
+                tail.push_back(game.logs[i].line);
+        }
+    }
+    ASSERT_GE(tail.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 4),
+              (std::vector<std::string>{"isready", "go depth 1", "isready", "readyok"}));
+}
+
+TEST(EngineDriver, SeveralLinesToAClosedPipeFailAndEndTheEngine)
+{
+    TestGame game;
+    auto e = startFake(game, "closein");
+    ASSERT_TRUE(tickUntil({e.get()}, [&] { return contains(game.lines(LogType::received), "info string input closed"); }));
+    EXPECT_FALSE(e->write(std::vector<std::string>{"position startpos", "go depth 1"}));
+    EXPECT_TRUE(tickUntil({e.get()}, [&] { return !e->isLauncherRunning(); }, 2000));
+    EXPECT_EQ(e->getState(), PlayerState::stopped);
+}
+
 TEST(EngineDriver, QuitOnAGoneEngineStopsAtOnce)
 {
     TestGame game;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -240,6 +241,94 @@ TEST(Process, WritingToAChildThatClosedItsInputFailsWithoutSigpipe)
     ASSERT_TRUE(waitGone(gone.get_id(), 10000));
     EXPECT_FALSE(gone.write("quit\n"));
     EXPECT_EQ(waitExit(gone, 5000), 0);
+}
+
+namespace {
+
+bool pipeSignalBlocked()
+{
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGPIPE) == 1;
+}
+
+bool pipeSignalPending()
+{
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1;
+}
+
+}  // namespace
+
+TEST(Process, BrokenPipeLeavesTheWritersSignalMaskAndPendingSignalsAsTheyWere)
+{
+    DefaultSigpipe guard;
+    Sink out;
+    Process p(sh("exec 0<&-; echo ready; sleep 5"), "", out.reader(), nullptr, true);
+    ASSERT_TRUE(out.waitFor("ready", 5000));
+
+    // A thread that does not block SIGPIPE: it still does not afterwards.
+    EXPECT_FALSE(p.write("uci\n"));
+    EXPECT_FALSE(pipeSignalBlocked());
+
+    // Threads that block SIGPIPE themselves, one with a SIGPIPE of its own
+    // already pending: the write takes only the signal it raised.
+    for (bool alreadyPending : {false, true}) {
+        bool wrote = true, blocked = false, pending = !alreadyPending;
+        std::thread([&] {
+            sigset_t pipeSet;
+            sigemptyset(&pipeSet);
+            sigaddset(&pipeSet, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSet, nullptr);
+            if (alreadyPending) pthread_kill(pthread_self(), SIGPIPE);
+            wrote = p.write("isready\n");
+            blocked = pipeSignalBlocked();
+            pending = pipeSignalPending();
+            struct timespec zero = {0, 0};
+            while (sigtimedwait(&pipeSet, nullptr, &zero) > 0) {}
+        }).join();
+        EXPECT_FALSE(wrote) << alreadyPending;
+        EXPECT_TRUE(blocked) << alreadyPending;
+        EXPECT_EQ(pending, alreadyPending);
+    }
+    p.kill(true);
+    EXPECT_EQ(waitExit(p, 5000), SIGTERM);
+}
+
+TEST(Process, ReaderThreadsWriteToOtherChildrenWithoutSigpipe)
+{
+    // The reader of one child writes on to two others, as an engine's reader
+    // writes the next "go" to its opponent: one reads, one closed its input.
+    DefaultSigpipe guard;
+    Sink echoed, closedOut;
+    Process echo(sh("while read l; do echo \"got $l\"; done"), "", echoed.reader(), nullptr, true);
+    Process closed(sh("exec 0<&-; echo ready; sleep 5"), "", closedOut.reader(), nullptr, true);
+    ASSERT_TRUE(closedOut.waitFor("ready", 5000));
+    std::mutex m;
+    std::vector<bool> results;
+    Process source(
+        sh("echo one; sleep 0.1; echo two"), "",
+        [&](const char* bytes, std::size_t n) {
+            const std::string text(bytes, n);
+            std::lock_guard<std::mutex> lock(m);
+            results.push_back(echo.write(text));
+            results.push_back(closed.write(text));
+        },
+        nullptr, false);
+    EXPECT_EQ(waitExit(source, 5000), 0);
+    ASSERT_TRUE(echoed.waitFor("got two", 5000));
+    EXPECT_EQ(echoed.get(), "got one\ngot two\n");
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(results, (std::vector<bool>{true, false, true, false}));
+    }
+    EXPECT_FALSE(pipeSignalPending());
+    echo.close_stdin();
+    EXPECT_EQ(waitExit(echo, 5000), 0);
+    closed.kill(true);
+    EXPECT_EQ(waitExit(closed, 5000), SIGTERM);
 }
 
 TEST(Process, WriteToAChildThatNeverReadsIsBounded)
