@@ -5,12 +5,16 @@
 // manager's delay between an engine's "bestmove" and the next "go" of that
 // game (both taken where the engine driver reads and writes the lines), the
 // program's own CPU per ply (its threads only: the engines are children) and
-// its peak resident size. --games N plays N games between two players.
+// its peak resident size, with malloc's own figures beside the resident ones
+// (blocks in use against memory freed but kept). --games N plays N games
+// between two players.
 // --trace N prints every line of every game around the N slowest answers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -138,6 +143,31 @@ long peakResidentKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// What malloc holds, to tell a real growth (blocks in use) from memory freed
+// but kept by the allocator in its arenas, in kB, and how many arenas it has.
+struct HeapFigures {
+    long inUseKb = 0;
+    long keptFreeKb = 0;
+    int arenas = 0;
+};
+
+HeapFigures heapFigures()
+{
+    const struct mallinfo2 info = mallinfo2();
+    HeapFigures h;
+    h.inUseKb = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+    h.keptFreeKb = static_cast<long>(info.fordblks / 1024);
+    char* text = nullptr;
+    size_t size = 0;
+    if (FILE* out = open_memstream(&text, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        for (const char* at = text; at && (at = std::strstr(at, "<heap nr=")); ++at) ++h.arenas;
+        std::free(text);
+    }
+    return h;
 }
 
 // The delay from each "bestmove" an engine sends to the next "go" the game
@@ -349,10 +379,14 @@ int runTour(const std::vector<std::string>& args)
     const int games = o.players * (o.players - 1) / 2 * o.gamesPerPair;
     std::atomic<int> ended{0};
     std::atomic<long> earlyResident{0};
+    std::atomic<long> earlyHeapInUse{0};
     mng->tourEventFunc = [&](quorvel::TourEvent event, int value) {
         if (event == quorvel::TourEvent::matchEnded) {
             delays.onGameEnded();
-            if (++ended == std::max(1, games / 10)) earlyResident = residentKb();
+            if (++ended == std::max(1, games / 10)) {
+                earlyResident = residentKb();
+                earlyHeapInUse = heapFigures().inUseKb;
+            }
         }
         delays.onEvent("tour event " + std::to_string(static_cast<int>(event)) + " " + std::to_string(value));
     };
@@ -371,6 +405,7 @@ int runTour(const std::vector<std::string>& args)
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ownCpuSeconds() - cpuStart;
     const long endResident = residentKb();
+    const HeapFigures endHeap = heapFigures();
     const bool complete = mng->tourState.load() == finished;
     mng->shutdownTour();
 
@@ -412,6 +447,10 @@ int runTour(const std::vector<std::string>& args)
     qvgbench::report("resident after a tenth of the games kB", earlyResident.load());
     qvgbench::report("resident at the end kB", endResident);
     qvgbench::report("peak resident kB", peakResidentKb());
+    qvgbench::report("heap in use after a tenth of the games kB", earlyHeapInUse.load());
+    qvgbench::report("heap in use at the end kB", endHeap.inUseKb);
+    qvgbench::report("heap freed but kept by malloc at the end kB", endHeap.keptFreeKb);
+    qvgbench::report("malloc arenas at the end", endHeap.arenas);
     const std::vector<double> g = delays.sortedGaps();
     qvgbench::report("go to bestmove beyond the engine's reported time median ms",
                      g.empty() ? std::string("-") : fixed3(g[g.size() / 2]));
