@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -208,7 +209,7 @@ public:
                 const double thought = std::chrono::duration<double, std::milli>(now - sent->second).count();
                 const auto reported = engineMs.find(id);
                 if (reported != engineMs.end()) {
-                    gaps.push_back(thought - reported->second);
+                    gaps.push_back(static_cast<float>(thought - reported->second));
                     if (tracing) slowSpans.push_back({thought - reported->second, sent->second, now, id});
                 }
                 goSent.erase(sent);
@@ -220,7 +221,7 @@ public:
         const auto it = pending.find(id);
         if (it == pending.end()) return;
         const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
-        delays.push_back(ms);
+        delays.push_back(static_cast<float>(ms));
         if (tracing) slowSpans.push_back({ms, it->second, now, id});
         if (ms >= slowMs) slowAt.push_back(it->second);
         pending.erase(it);
@@ -294,12 +295,13 @@ public:
 
     // From "go" to "bestmove" as the program saw it, less the engine's own
     // last reported search time: pipes, reader threads and scheduling.
-    std::vector<double> sortedGaps()
+    // The samples are handed over, not copied: a copy at the end would
+    // count in the peak resident size.
+    std::vector<float> takeSortedGaps()
     {
         std::lock_guard<std::mutex> guard(mutex);
-        std::vector<double> copy = gaps;
-        std::sort(copy.begin(), copy.end());
-        return copy;
+        std::sort(gaps.begin(), gaps.end());
+        return std::move(gaps);
     }
 
     long plies()
@@ -308,12 +310,11 @@ public:
         return bestmoves;
     }
 
-    std::vector<double> sorted()
+    std::vector<float> takeSorted()
     {
         std::lock_guard<std::mutex> guard(mutex);
-        std::vector<double> copy = delays;
-        std::sort(copy.begin(), copy.end());
-        return copy;
+        std::sort(delays.begin(), delays.end());
+        return std::move(delays);
     }
 
 private:
@@ -334,8 +335,10 @@ private:
     std::map<int, Clock::time_point> pending;   // by game id number
     std::map<int, Clock::time_point> goSent;
     std::map<int, double> engineMs;             // last "info ... time" of the search
-    std::vector<double> gaps;
-    std::vector<double> delays;
+    // Milliseconds, one per ply: a float holds them to the microsecond and
+    // keeps the samples of a long run small.
+    std::vector<float> gaps;
+    std::vector<float> delays;
     long bestmoves = 0;                          // one per ply played
     std::vector<std::string> timeLossLines;   // the clocks when a flag fell
     std::vector<Clock::time_point> slowAt;      // bestmove times of slow answers
@@ -420,7 +423,7 @@ int runTour(const std::vector<std::string>& args)
         }
     }
 
-    const std::vector<double> d = delays.sorted();
+    const std::vector<float> d = delays.takeSorted();
     auto fixed3 = [](double v) {
         char buf[32];
         std::snprintf(buf, sizeof(buf), "%.3f", v);
@@ -451,7 +454,7 @@ int runTour(const std::vector<std::string>& args)
     qvgbench::report("heap in use at the end kB", endHeap.inUseKb);
     qvgbench::report("heap freed but kept by malloc at the end kB", endHeap.keptFreeKb);
     qvgbench::report("malloc arenas at the end", endHeap.arenas);
-    const std::vector<double> g = delays.sortedGaps();
+    const std::vector<float> g = delays.takeSortedGaps();
     qvgbench::report("go to bestmove beyond the engine's reported time median ms",
                      g.empty() ? std::string("-") : fixed3(g[g.size() / 2]));
     qvgbench::report("go to bestmove beyond the engine's reported time max ms",
