@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -383,6 +384,10 @@ int runTour(const std::vector<std::string>& args)
     std::atomic<int> ended{0};
     std::atomic<long> earlyResident{0};
     std::atomic<long> earlyHeapInUse{0};
+    // The main thread sleeps until the tournament stops: a short polling
+    // sleep would wake it often enough to count in the CPU per ply.
+    std::mutex stoppedMutex;
+    std::condition_variable stoppedCv;
     mng->tourEventFunc = [&](quorvel::TourEvent event, int value) {
         if (event == quorvel::TourEvent::matchEnded) {
             delays.onGameEnded();
@@ -392,6 +397,10 @@ int runTour(const std::vector<std::string>& args)
             }
         }
         delays.onEvent("tour event " + std::to_string(static_cast<int>(event)) + " " + std::to_string(value));
+        if (event == quorvel::TourEvent::tourStopped) {
+            std::lock_guard<std::mutex> guard(stoppedMutex);
+            stoppedCv.notify_all();
+        }
     };
 
     const auto start = Clock::now();
@@ -402,8 +411,11 @@ int runTour(const std::vector<std::string>& args)
     }
     const auto deadline = start + std::chrono::seconds(o.limit);
     const auto finished = static_cast<int32_t>(quorvel::TourMng::TourState::finished);
-    while (mng->tourState.load() != finished && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::unique_lock<std::mutex> lock(stoppedMutex);
+        while (mng->tourState.load() != finished && Clock::now() < deadline) {
+            stoppedCv.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::seconds(1)));
+        }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ownCpuSeconds() - cpuStart;
