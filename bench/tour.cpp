@@ -5,12 +5,17 @@
 // manager's delay between an engine's "bestmove" and the next "go" of that
 // game (both taken where the engine driver reads and writes the lines), the
 // program's own CPU per ply (its threads only: the engines are children) and
-// its peak resident size. --games N plays N games between two players.
+// its peak resident size, with malloc's own figures beside the resident ones
+// (blocks in use against memory freed but kept). --games N plays N games
+// between two players.
 // --trace N prints every line of every game around the N slowest answers.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,8 +24,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -140,6 +147,31 @@ long peakResidentKb()
     return usage.ru_maxrss;
 }
 
+// What malloc holds, to tell a real growth (blocks in use) from memory freed
+// but kept by the allocator in its arenas, in kB, and how many arenas it has.
+struct HeapFigures {
+    long inUseKb = 0;
+    long keptFreeKb = 0;
+    int arenas = 0;
+};
+
+HeapFigures heapFigures()
+{
+    const struct mallinfo2 info = mallinfo2();
+    HeapFigures h;
+    h.inUseKb = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+    h.keptFreeKb = static_cast<long>(info.fordblks / 1024);
+    char* text = nullptr;
+    size_t size = 0;
+    if (FILE* out = open_memstream(&text, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        for (const char* at = text; at && (at = std::strstr(at, "<heap nr=")); ++at) ++h.arenas;
+        std::free(text);
+    }
+    return h;
+}
+
 // The delay from each "bestmove" an engine sends to the next "go" the game
 // writes, per game.
 class GoDelays {
@@ -178,7 +210,7 @@ public:
                 const double thought = std::chrono::duration<double, std::milli>(now - sent->second).count();
                 const auto reported = engineMs.find(id);
                 if (reported != engineMs.end()) {
-                    gaps.push_back(thought - reported->second);
+                    gaps.push_back(static_cast<float>(thought - reported->second));
                     if (tracing) slowSpans.push_back({thought - reported->second, sent->second, now, id});
                 }
                 goSent.erase(sent);
@@ -190,7 +222,7 @@ public:
         const auto it = pending.find(id);
         if (it == pending.end()) return;
         const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
-        delays.push_back(ms);
+        delays.push_back(static_cast<float>(ms));
         if (tracing) slowSpans.push_back({ms, it->second, now, id});
         if (ms >= slowMs) slowAt.push_back(it->second);
         pending.erase(it);
@@ -264,12 +296,13 @@ public:
 
     // From "go" to "bestmove" as the program saw it, less the engine's own
     // last reported search time: pipes, reader threads and scheduling.
-    std::vector<double> sortedGaps()
+    // The samples are handed over, not copied: a copy at the end would
+    // count in the peak resident size.
+    std::vector<float> takeSortedGaps()
     {
         std::lock_guard<std::mutex> guard(mutex);
-        std::vector<double> copy = gaps;
-        std::sort(copy.begin(), copy.end());
-        return copy;
+        std::sort(gaps.begin(), gaps.end());
+        return std::move(gaps);
     }
 
     long plies()
@@ -278,12 +311,11 @@ public:
         return bestmoves;
     }
 
-    std::vector<double> sorted()
+    std::vector<float> takeSorted()
     {
         std::lock_guard<std::mutex> guard(mutex);
-        std::vector<double> copy = delays;
-        std::sort(copy.begin(), copy.end());
-        return copy;
+        std::sort(delays.begin(), delays.end());
+        return std::move(delays);
     }
 
 private:
@@ -304,8 +336,10 @@ private:
     std::map<int, Clock::time_point> pending;   // by game id number
     std::map<int, Clock::time_point> goSent;
     std::map<int, double> engineMs;             // last "info ... time" of the search
-    std::vector<double> gaps;
-    std::vector<double> delays;
+    // Milliseconds, one per ply: a float holds them to the microsecond and
+    // keeps the samples of a long run small.
+    std::vector<float> gaps;
+    std::vector<float> delays;
     long bestmoves = 0;                          // one per ply played
     std::vector<std::string> timeLossLines;   // the clocks when a flag fell
     std::vector<Clock::time_point> slowAt;      // bestmove times of slow answers
@@ -349,12 +383,24 @@ int runTour(const std::vector<std::string>& args)
     const int games = o.players * (o.players - 1) / 2 * o.gamesPerPair;
     std::atomic<int> ended{0};
     std::atomic<long> earlyResident{0};
+    std::atomic<long> earlyHeapInUse{0};
+    // The main thread sleeps until the tournament stops: a short polling
+    // sleep would wake it often enough to count in the CPU per ply.
+    std::mutex stoppedMutex;
+    std::condition_variable stoppedCv;
     mng->tourEventFunc = [&](quorvel::TourEvent event, int value) {
         if (event == quorvel::TourEvent::matchEnded) {
             delays.onGameEnded();
-            if (++ended == std::max(1, games / 10)) earlyResident = residentKb();
+            if (++ended == std::max(1, games / 10)) {
+                earlyResident = residentKb();
+                earlyHeapInUse = heapFigures().inUseKb;
+            }
         }
         delays.onEvent("tour event " + std::to_string(static_cast<int>(event)) + " " + std::to_string(value));
+        if (event == quorvel::TourEvent::tourStopped) {
+            std::lock_guard<std::mutex> guard(stoppedMutex);
+            stoppedCv.notify_all();
+        }
     };
 
     const auto start = Clock::now();
@@ -365,12 +411,16 @@ int runTour(const std::vector<std::string>& args)
     }
     const auto deadline = start + std::chrono::seconds(o.limit);
     const auto finished = static_cast<int32_t>(quorvel::TourMng::TourState::finished);
-    while (mng->tourState.load() != finished && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    {
+        std::unique_lock<std::mutex> lock(stoppedMutex);
+        while (mng->tourState.load() != finished && Clock::now() < deadline) {
+            stoppedCv.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::seconds(1)));
+        }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ownCpuSeconds() - cpuStart;
     const long endResident = residentKb();
+    const HeapFigures endHeap = heapFigures();
     const bool complete = mng->tourState.load() == finished;
     mng->shutdownTour();
 
@@ -385,7 +435,7 @@ int runTour(const std::vector<std::string>& args)
         }
     }
 
-    const std::vector<double> d = delays.sorted();
+    const std::vector<float> d = delays.takeSorted();
     auto fixed3 = [](double v) {
         char buf[32];
         std::snprintf(buf, sizeof(buf), "%.3f", v);
@@ -412,7 +462,11 @@ int runTour(const std::vector<std::string>& args)
     qvgbench::report("resident after a tenth of the games kB", earlyResident.load());
     qvgbench::report("resident at the end kB", endResident);
     qvgbench::report("peak resident kB", peakResidentKb());
-    const std::vector<double> g = delays.sortedGaps();
+    qvgbench::report("heap in use after a tenth of the games kB", earlyHeapInUse.load());
+    qvgbench::report("heap in use at the end kB", endHeap.inUseKb);
+    qvgbench::report("heap freed but kept by malloc at the end kB", endHeap.keptFreeKb);
+    qvgbench::report("malloc arenas at the end", endHeap.arenas);
+    const std::vector<float> g = delays.takeSortedGaps();
     qvgbench::report("go to bestmove beyond the engine's reported time median ms",
                      g.empty() ? std::string("-") : fixed3(g[g.size() / 2]));
     qvgbench::report("go to bestmove beyond the engine's reported time max ms",

@@ -2,6 +2,7 @@
 // opening for the variant, else its prepared book openings, with Chess960
 // start positions when a Chess960 game is left without one.
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "core/board/chessboard960.h"
@@ -30,21 +31,34 @@ void TourMng::createOpenings()
     const BookPairSelectType pairType = bookMng.pairSelectType;
     const ChessVariant tourVariant = runningTourData.variant;
 
-    if (selectType == BookSelectType::allone || pairType == BookPairSelectType::one) {
-        for (const MatchRecord* source : matchRecordList) {
-            if (!source || source->openingPending) continue;
-            for (MatchRecord* r : matchRecordList) {
-                if (!r || !r->openingPending) continue;
-                if (selectType == BookSelectType::allone || r->pairId == source->pairId) copyOpening(*source, *r);
-            }
+    // Called at every game's end: with nothing waiting for an opening the
+    // list is walked once, not once per record.
+    auto countPending = [this] {
+        size_t count = 0;
+        for (const MatchRecord* r : matchRecordList) {
+            if (r && r->openingPending) ++count;
         }
-    }
-
-    size_t needed = 0;
-    for (const MatchRecord* r : matchRecordList) {
-        if (r && r->openingPending) ++needed;
-    }
+        return count;
+    };
+    size_t needed = countPending();
     if (needed == 0) return;
+
+    if (selectType == BookSelectType::allone || pairType == BookPairSelectType::one) {
+        // A waiting record takes the opening of the first record of its pair
+        // (of the whole list for one opening for all) that has one.
+        const bool all = selectType == BookSelectType::allone;
+        std::map<int32_t, const MatchRecord*> sources;
+        for (const MatchRecord* r : matchRecordList) {
+            if (r && !r->openingPending) sources.emplace(all ? 0 : r->pairId, r);
+        }
+        for (MatchRecord* r : matchRecordList) {
+            if (!r || !r->openingPending) continue;
+            const auto source = sources.find(all ? 0 : r->pairId);
+            if (source != sources.end()) copyOpening(*source->second, *r);
+        }
+        needed = countPending();
+        if (needed == 0) return;
+    }
 
     const auto fixed = bookMng.fenMovesMap.find(tourVariant);
     if (fixed != bookMng.fenMovesMap.end() && (!fixed->second.fen.empty() || !fixed->second.moves.empty())) {

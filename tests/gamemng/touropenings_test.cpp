@@ -2,7 +2,9 @@
 // in sequence or shared by all, and sharing within a pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -111,6 +113,37 @@ TEST_F(TourOpenings, PairSelectOneSharesAcrossAPair)
         all.insert(*entry.second.begin());
     }
     EXPECT_EQ(all.size(), 3u);
+}
+
+TEST_F(TourOpenings, PairSelectOneGivesLaterRecordsTheirPairsOpening)
+{
+    mng.bookMng.selectType = BookSelectType::allnewsequence;
+    mng.bookMng.pairSelectType = BookPairSelectType::one;
+    newList(ChessVariant::chess960, {"E1", "E2", "E3"}, 2);
+    std::map<int, std::string> pairFen;
+    for (const MatchRecord* r : mng.matchRecordList) pairFen.emplace(r->pairId, r->startFen);
+    ASSERT_EQ(pairFen.size(), 3u);
+
+    // Records of known pairs, one placed before the others, and one of a new pair.
+    const int firstPair = mng.matchRecordList.front()->pairId;
+    const int lastPair = mng.matchRecordList.back()->pairId;
+    auto* early = add(mng, "E2", "E1");
+    early->pairId = firstPair;
+    {
+        std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
+        std::rotate(mng.matchRecordList.begin(), mng.matchRecordList.end() - 1, mng.matchRecordList.end());
+    }
+    auto* late = add(mng, "E3", "E1");
+    late->pairId = lastPair;
+    auto* fresh = add(mng, "E3", "E2");
+    fresh->pairId = 1000;
+    mng.createOpenings();
+
+    EXPECT_EQ(early->startFen, pairFen[firstPair]);
+    EXPECT_EQ(late->startFen, pairFen[lastPair]);
+    EXPECT_FALSE(fresh->startFen.empty());
+    for (const auto& entry : pairFen) EXPECT_NE(fresh->startFen, entry.second);
+    for (const MatchRecord* r : mng.matchRecordList) EXPECT_FALSE(r->openingPending);
 }
 
 TEST_F(TourOpenings, PairSelectOne2GamesSharesWithTheReversedColours)
