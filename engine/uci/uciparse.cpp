@@ -21,21 +21,7 @@ int32_t clampToInt32(int64_t v)
     return static_cast<int32_t>(v);
 }
 
-std::vector<std::string> splitBlanks(const std::string& s)
-{
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
-        size_t j = i;
-        while (j < s.size() && s[j] != ' ') ++j;
-        if (j > i) words.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return words;
-}
-
-// The same words as views into s, into a list that keeps its room.
+// The words of s between blanks, as views into s, into a list that keeps its room.
 void splitBlanks(std::string_view s, std::vector<std::string_view>& words)
 {
     words.clear();
@@ -47,6 +33,13 @@ void splitBlanks(std::string_view s, std::vector<std::string_view>& words)
         if (j > i) words.push_back(s.substr(i, j - i));
         i = j;
     }
+}
+
+std::vector<std::string> splitBlanks(const std::string& s)
+{
+    std::vector<std::string_view> views;
+    splitBlanks(s, views);
+    return std::vector<std::string>(views.begin(), views.end());
 }
 
 // Numbers are read as std::stoi and std::stoll read them, failures included.
