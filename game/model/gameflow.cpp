@@ -1,6 +1,7 @@
 // The running game: taking moves, the clocks, the periodic state machine and
 // the end of a game.
 #include <cstdio>
+#include <utility>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -101,7 +102,7 @@ void Game::updateComputingInfo(Hist& hist, Player* player, double elapsed) const
         EngineScore score = p->getWorkingScore();
         score.time = elapsedMs;
         score.timeLeft = leftMs;
-        hist.engineScores.push_back(score);
+        hist.engineScores.push_back(std::move(score));
     };
     auto comp = dynamic_cast<CompPlayer*>(player);
     if (comp && comp->getEngineCount() > 1) {
@@ -219,7 +220,7 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
             updateComputingInfo(scratch, info, elapsed);
             {
                 std::lock_guard<std::mutex> boardGuard(board->dataMutex);
-                if (!board->histList.empty()) board->histList.back().engineScores = scratch.engineScores;
+                if (!board->histList.empty()) board->histList.back().engineScores = std::move(scratch.engineScores);
             }
             made = scratch.move;
             probeMap_clear();
