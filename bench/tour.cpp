@@ -9,6 +9,7 @@
 // (blocks in use against memory freed but kept). --games N plays N games
 // between two players.
 // --trace N prints every line of every game around the N slowest answers.
+// Without --limit the run may last 900 s, or longer when its games need it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -48,7 +49,7 @@ struct Options {
     int concurrency = 4;
     double time = 1.0;
     double increment = 0.01;
-    int limit = 900;
+    int limit = 0;   // seconds; 0: from the number of games and the time control
     bool keep = false;
     int trace = 0;   // slow answers whose surroundings are printed
 };
@@ -82,6 +83,16 @@ bool parse(const std::vector<std::string>& args, Options& o)
         }
     }
     return true;
+}
+
+// Three times what the games' clocks allow, at least 900 s: a long run is
+// not cut off before its last games.
+int runLimit(const Options& o)
+{
+    if (o.limit > 0) return o.limit;
+    const double games = 0.5 * o.players * (o.players - 1) * o.gamesPerPair;
+    const double clockPerGame = 2 * (o.time + 100 * o.increment);
+    return static_cast<int>(std::max(900.0, 3 * games * clockPerGame / o.concurrency));
 }
 
 std::string jsonText(const std::string& s)
@@ -409,7 +420,7 @@ int runTour(const std::vector<std::string>& args)
         std::cerr << "tour: the tournament did not start\n";
         return 1;
     }
-    const auto deadline = start + std::chrono::seconds(o.limit);
+    const auto deadline = start + std::chrono::seconds(runLimit(o));
     const auto finished = static_cast<int32_t>(quorvel::TourMng::TourState::finished);
     {
         std::unique_lock<std::mutex> lock(stoppedMutex);
