@@ -221,6 +221,17 @@ void acceptStopSignal() noexcept
     pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
 }
 
+}  // namespace
+
+// Most writes to engines come from reader threads (the next "go" after a move).
+void prepareReaderThread() noexcept
+{
+    ownPipeSignal();
+    acceptStopSignal();
+}
+
+namespace {
+
 // Writes everything to a non-blocking pipe end without ever raising SIGPIPE
 // in this program.  Waits at most timeoutMs without progress (below 0: no bound).
 bool writeAll(int fd, const char* bytes, std::size_t n, int timeoutMs) noexcept
@@ -427,14 +438,40 @@ void Process::async_read() noexcept
         }
     };
     start(stdout_thread, stdout_fd, read_stdout);
-    start(stderr_thread, stderr_fd, read_stderr);
+    if (stderr_fd < 0) return;
+    try {
+        error_stream.fd = stderr_fd;
+        error_stream.chunk_size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
+        error_stream.deliver = [this](const char* bytes, std::size_t n) {
+            std::lock_guard<std::mutex> lock(callback_mutex);
+            read_stderr(bytes, n);
+        };
+        error_stream.ended = [this] {
+            std::lock_guard<std::mutex> lock(reader_mutex);
+            --readers_running;
+            reader_cv.notify_all();
+        };
+    } catch (...) {
+        start(stderr_thread, stderr_fd, read_stderr);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(reader_mutex);
+        ++readers_running;
+    }
+    error_stream_shared = SharedReader::instance().add(&error_stream);
+    if (!error_stream_shared) {
+        {
+            std::lock_guard<std::mutex> lock(reader_mutex);
+            --readers_running;
+        }
+        start(stderr_thread, stderr_fd, read_stderr);
+    }
 }
 
 void Process::read_loop(fd_type fd, reader_type& reader) noexcept
 {
-    // Most writes to engines come from reader threads (the next "go" after a move).
-    ownPipeSignal();
-    acceptStopSignal();
+    prepareReaderThread();
     const std::size_t size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
 
@@ -469,6 +506,12 @@ bool Process::wait_readers(int ms) noexcept
 void Process::stop_readers() noexcept
 {
     stop_reading.store(true, std::memory_order_release);
+    if (error_stream_shared && !SharedReader::instance().remove(&error_stream)) {
+        std::lock_guard<std::mutex> lock(reader_mutex);
+        --readers_running;
+    }
+    error_stream_shared = false;
+    if (wait_readers(0)) return;
     // A signal that lands just before a reader enters its read is lost, so
     // it is sent again until every reader has returned.
     for (int ms = 1;; ms = std::min(ms * 2, kStopRepeatMaxMs)) {
@@ -539,7 +582,7 @@ void Process::collect(bool block_while_running) noexcept
 
 void Process::close_fds() noexcept
 {
-    if (stdout_thread.joinable() || stderr_thread.joinable()) {
+    if (stdout_thread.joinable() || stderr_thread.joinable() || error_stream_shared) {
         if (!wait_readers(config.exit_drain_ms)) {
             // Processes the child left in its group still hold the output.
             if (data.id > 0) ::kill(-data.id, SIGKILL);
@@ -547,6 +590,9 @@ void Process::close_fds() noexcept
         }
         if (stdout_thread.joinable()) stdout_thread.join();
         if (stderr_thread.joinable()) stderr_thread.join();
+        // Its end was reported, but the shared reader may still be on its way out of it.
+        if (error_stream_shared) SharedReader::instance().remove(&error_stream);
+        error_stream_shared = false;
     }
     {
         std::lock_guard<std::mutex> lock(stdin_mutex);

@@ -1,7 +1,8 @@
 #pragma once
-// A child process with its standard streams on pipes: output and error are
-// each read by a blocking reader thread of their own and handed to callbacks
-// chunk by chunk, one chunk at a time; input is written from any thread, and
+// A child process with its standard streams on pipes: output is read by a
+// blocking reader thread of its own, error by the reader all processes share,
+// and both are handed to callbacks chunk by chunk, one chunk at a time; input
+// is written from any thread, and
 // the child leads its own process group so that a signal reaches everything
 // it started.
 #include <atomic>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/process/sharedreader.h"
 
 namespace TinyProcessLib {
 
@@ -119,7 +122,12 @@ private:
 
     reader_type read_stdout;
     reader_type read_stderr;
-    std::thread stdout_thread, stderr_thread;
+    std::thread stdout_thread;
+    // The error stream, read by the shared reader, or by a thread of its own
+    // when that could not take it.
+    SharedReader::Stream error_stream;
+    bool error_stream_shared = false;
+    std::thread stderr_thread;
     // Lowered by each reader as its last step, so that their end can be awaited with a bound.
     int readers_running = 0;
     std::mutex reader_mutex;

@@ -432,6 +432,12 @@ TEST(Process, LeftoverGrandchildrenDoNotBlockTheStatusForEver)
 TEST(Process, DescriptorsAreNeitherLeakedNorInherited)
 {
     QVG_REQUIRE_PROGRAM("ls", ls);
+    {
+        // The reader shared by all error streams keeps its wake-up pipe for
+        // the program's life: open it before counting.
+        Process warmUp(sh("exit 0"), "", nullptr, [](const char*, std::size_t) {});
+        EXPECT_EQ(waitExit(warmUp, 5000), 0);
+    }
     const int before = openDescriptors();
     for (int round = 0; round < 3; ++round) {
         {
