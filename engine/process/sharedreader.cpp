@@ -93,7 +93,7 @@ void SharedReader::run() noexcept
             // Out of memory: poll what the lists hold and try again next round.
             fds.resize(std::min(fds.size(), polled.size() + 1));
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (::poll(fds.data(), fds.size(), -1) < 0 || buffer.empty()) continue;
         if (fds[0].revents) {
             char drain[64];
             while (::read(wake_fds[0], drain, sizeof drain) > 0) {}

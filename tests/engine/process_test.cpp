@@ -623,6 +623,33 @@ TEST(Process, BothStreamsFloodedAtOnceArriveWholeAndInOrder)
     }
 }
 
+TEST(Process, ErrorStreamsOfManyProcessesStayApart)
+{
+    // All error streams share one reader: each still gets its own bytes, all
+    // of them, in order, also when another process's stream stays open.
+    Sink quiet;
+    Process holder(sh("echo started >&2; sleep 30"), "", nullptr, quiet.reader());
+    ASSERT_TRUE(quiet.waitFor("started", 5000));
+    constexpr int kProcesses = 6;
+    std::vector<std::string> expected(kProcesses);
+    std::vector<std::unique_ptr<Sink>> sinks;
+    std::vector<std::unique_ptr<Process>> processes;
+    for (int i = 0; i < kProcesses; ++i) {
+        for (int line = 1; line <= 20000; ++line)
+            expected[i] += std::to_string(i) + ":" + std::to_string(line) + "\n";
+        sinks.push_back(std::make_unique<Sink>());
+        const std::string script = "seq 1 20000 | sed 's/^/" + std::to_string(i) + ":/' >&2";
+        processes.push_back(std::make_unique<Process>(sh(script), "", nullptr,
+                                                      sinks.back()->reader()));
+    }
+    for (int i = 0; i < kProcesses; ++i) {
+        EXPECT_EQ(waitExit(*processes[i], 10000), 0) << i;
+        EXPECT_TRUE(sinks[i]->get() == expected[i]) << i << ": " << sinks[i]->get().size();
+    }
+    holder.kill(true);
+    EXPECT_EQ(waitExit(holder, 5000), SIGTERM);
+}
+
 TEST(Process, DataLeftInThePipeAfterTheChildEndedIsStillRead)
 {
     // The first chunk's callback holds its reader until the child is gone, so
