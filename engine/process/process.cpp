@@ -1,15 +1,18 @@
 #include "engine/process/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -23,6 +26,8 @@ namespace {
 // Reading pipe ends that outlive the child: how long after the child's exit,
 // and after the kill of what is left of its group, the reader keeps waiting.
 constexpr int kAfterKillDrainMs = 500;
+// The longest pause between two stop signals to a reader.
+constexpr int kStopRepeatMaxMs = 32;
 
 void closeFd(int& fd) noexcept
 {
@@ -183,6 +188,49 @@ void ownPipeSignal() noexcept
     sigaddset(&pipeSet, SIGPIPE);
     pipeSignalOwned = pthread_sigmask(SIG_BLOCK, &pipeSet, nullptr) == 0;
 }
+
+// Breaks a reader's blocking read when it must stop: a real-time signal that
+// nothing else sends, caught without SA_RESTART so that the read returns EINTR.
+int stopSignal() noexcept
+{
+    static const int sig = SIGRTMIN + 7;
+    return sig;
+}
+
+void onStopSignal(int) {}
+
+void installStopHandler() noexcept
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(stopSignal(), &action, nullptr);
+    });
+}
+
+// The thread that starts a reader may block every signal; the reader must hear this one.
+void acceptStopSignal() noexcept
+{
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    sigaddset(&stopSet, stopSignal());
+    pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
+}
+
+}  // namespace
+
+// Most writes to engines come from reader threads (the next "go" after a move).
+void prepareReaderThread() noexcept
+{
+    ownPipeSignal();
+    acceptStopSignal();
+}
+
+namespace {
 
 // Writes everything to a non-blocking pipe end without ever raising SIGPIPE
 // in this program.  Waits at most timeoutMs without progress (below 0: no bound).
@@ -375,68 +423,102 @@ void Process::open(const std::vector<string_type>* arguments, const string_type*
 void Process::async_read() noexcept
 {
     if (data.id <= 0 || (stdout_fd < 0 && stderr_fd < 0)) return;
-    if (::pipe2(wake_fds, O_CLOEXEC | O_NONBLOCK) != 0) wake_fds[0] = wake_fds[1] = -1;
+    installStopHandler();
+    auto start = [this](std::thread& thread, fd_type fd, reader_type& reader) {
+        if (fd < 0) return;
+        {
+            std::lock_guard<std::mutex> lock(reader_mutex);
+            ++readers_running;
+        }
+        try {
+            thread = std::thread([this, fd, &reader] { read_loop(fd, reader); });
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(reader_mutex);
+            --readers_running;
+        }
+    };
+    start(stdout_thread, stdout_fd, read_stdout);
+    if (stderr_fd < 0) return;
     try {
-        stdout_stderr_thread = std::thread([this] { read_loop(); });
+        error_stream.fd = stderr_fd;
+        error_stream.chunk_size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
+        error_stream.deliver = [this](const char* bytes, std::size_t n) {
+            std::lock_guard<std::mutex> lock(callback_mutex);
+            read_stderr(bytes, n);
+        };
+        error_stream.ended = [this] {
+            std::lock_guard<std::mutex> lock(reader_mutex);
+            --readers_running;
+            reader_cv.notify_all();
+        };
     } catch (...) {
+        start(stderr_thread, stderr_fd, read_stderr);
+        return;
+    }
+    {
         std::lock_guard<std::mutex> lock(reader_mutex);
-        reader_done = true;
+        ++readers_running;
+    }
+    error_stream_shared = SharedReader::instance().add(&error_stream);
+    if (!error_stream_shared) {
+        {
+            std::lock_guard<std::mutex> lock(reader_mutex);
+            --readers_running;
+        }
+        start(stderr_thread, stderr_fd, read_stderr);
     }
 }
 
-void Process::read_loop() noexcept
+void Process::read_loop(fd_type fd, reader_type& reader) noexcept
 {
-    // Most writes to engines come from reader threads (the next "go" after a move).
-    ownPipeSignal();
-    struct pollfd fds[3];
-    reader_type* readers[2] = {nullptr, nullptr};
-    nfds_t count = 0;
-    if (stdout_fd >= 0) {
-        fds[count] = {setNonBlocking(stdout_fd) ? stdout_fd : -1, POLLIN, 0};
-        readers[count++] = &read_stdout;
-    }
-    if (stderr_fd >= 0) {
-        fds[count] = {setNonBlocking(stderr_fd) ? stderr_fd : -1, POLLIN, 0};
-        readers[count++] = &read_stderr;
-    }
-    const nfds_t streams = count;
-    if (wake_fds[0] >= 0) fds[count++] = {wake_fds[0], POLLIN, 0};
-
+    prepareReaderThread();
     const std::size_t size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
 
-    auto anyOpen = [&] {
-        for (nfds_t i = 0; i < streams; ++i)
-            if (fds[i].fd >= 0) return true;
-        return false;
-    };
-    while (buffer && anyOpen()) {
-        int r = ::poll(fds, count, -1);
-        if (r < 0) {
-            if (errno == EINTR) continue;
+    // One blocking read per chunk.  After a hang-up the pipe can still hold
+    // data: the stream ends only when a read finds nothing left.
+    while (buffer && !stop_reading.load(std::memory_order_acquire)) {
+        ssize_t n = ::read(fd, buffer.get(), size);
+        if (n > 0) {
+            std::lock_guard<std::mutex> lock(callback_mutex);
+            reader(buffer.get(), static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
             break;
-        }
-        if (count > streams && fds[streams].revents) break;  // told to stop
-        for (nfds_t i = 0; i < streams; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-                // After a hang-up the pipe can still hold data: the stream ends
-                // only when a read finds nothing left.
-                ssize_t n = ::read(fds[i].fd, buffer.get(), size);
-                if (n > 0) {
-                    (*readers[i])(buffer.get(), static_cast<std::size_t>(n));
-                } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                    fds[i].fd = -1;
-                }
-            } else {
-                fds[i].fd = -1;  // POLLNVAL
-            }
         }
     }
 
     std::lock_guard<std::mutex> lock(reader_mutex);
-    reader_done = true;
+    --readers_running;
     reader_cv.notify_all();
+}
+
+bool Process::wait_readers(int ms) noexcept
+{
+    std::unique_lock<std::mutex> lock(reader_mutex);
+    if (ms < 0) {
+        reader_cv.wait(lock, [this] { return readers_running == 0; });
+        return true;
+    }
+    return reader_cv.wait_for(lock, std::chrono::milliseconds(ms),
+                              [this] { return readers_running == 0; });
+}
+
+void Process::stop_readers() noexcept
+{
+    stop_reading.store(true, std::memory_order_release);
+    if (error_stream_shared && !SharedReader::instance().remove(&error_stream)) {
+        std::lock_guard<std::mutex> lock(reader_mutex);
+        --readers_running;
+    }
+    error_stream_shared = false;
+    if (wait_readers(0)) return;
+    // A signal that lands just before a reader enters its read is lost, so
+    // it is sent again until every reader has returned.
+    for (int ms = 1;; ms = std::min(ms * 2, kStopRepeatMaxMs)) {
+        for (std::thread* thread : {&stdout_thread, &stderr_thread})
+            if (thread->joinable()) pthread_kill(thread->native_handle(), stopSignal());
+        if (wait_readers(ms)) break;
+    }
 }
 
 int Process::get_exit_status() noexcept
@@ -500,25 +582,17 @@ void Process::collect(bool block_while_running) noexcept
 
 void Process::close_fds() noexcept
 {
-    if (stdout_stderr_thread.joinable()) {
-        auto waitReader = [this](int ms) {
-            std::unique_lock<std::mutex> lock(reader_mutex);
-            if (ms < 0) {
-                reader_cv.wait(lock, [this] { return reader_done; });
-                return true;
-            }
-            return reader_cv.wait_for(lock, std::chrono::milliseconds(ms),
-                                      [this] { return reader_done; });
-        };
-        if (!waitReader(config.exit_drain_ms)) {
+    if (stdout_thread.joinable() || stderr_thread.joinable() || error_stream_shared) {
+        if (!wait_readers(config.exit_drain_ms)) {
             // Processes the child left in its group still hold the output.
             if (data.id > 0) ::kill(-data.id, SIGKILL);
-            if (!waitReader(kAfterKillDrainMs) && wake_fds[1] >= 0) {
-                char stop = 1;
-                while (::write(wake_fds[1], &stop, 1) < 0 && errno == EINTR) {}
-            }
+            if (!wait_readers(kAfterKillDrainMs)) stop_readers();
         }
-        stdout_stderr_thread.join();
+        if (stdout_thread.joinable()) stdout_thread.join();
+        if (stderr_thread.joinable()) stderr_thread.join();
+        // Its end was reported, but the shared reader may still be on its way out of it.
+        if (error_stream_shared) SharedReader::instance().remove(&error_stream);
+        error_stream_shared = false;
     }
     {
         std::lock_guard<std::mutex> lock(stdin_mutex);
@@ -526,7 +600,6 @@ void Process::close_fds() noexcept
     }
     closeFd(stdout_fd);
     closeFd(stderr_fd);
-    closePipe(wake_fds);
 }
 
 bool Process::write(const char* bytes, std::size_t n)

@@ -1,8 +1,11 @@
 #pragma once
-// A child process with its standard streams on pipes: output and error are
-// read on a reader thread of its own and handed to callbacks chunk by chunk,
-// input is written from any thread, and the child leads its own process group
-// so that a signal reaches everything it started.
+// A child process with its standard streams on pipes: output is read by a
+// blocking reader thread of its own, error by the reader all processes share,
+// and both are handed to callbacks chunk by chunk, one chunk at a time; input
+// is written from any thread, and
+// the child leads its own process group so that a signal reaches everything
+// it started.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -11,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/process/sharedreader.h"
 
 namespace TinyProcessLib {
 
@@ -105,7 +110,9 @@ private:
               const std::function<void()>* function, const string_type& path,
               const environment_type* environment) noexcept;
     void async_read() noexcept;
-    void read_loop() noexcept;
+    void read_loop(fd_type fd, reader_type& reader) noexcept;
+    bool wait_readers(int ms) noexcept;
+    void stop_readers() noexcept;
     void collect(bool block_while_running) noexcept;
     void close_fds() noexcept;
 
@@ -115,12 +122,20 @@ private:
 
     reader_type read_stdout;
     reader_type read_stderr;
-    std::thread stdout_stderr_thread;
-    // Set by the reader as its last step, so that its end can be awaited with a bound.
-    bool reader_done = false;
+    std::thread stdout_thread;
+    // The error stream, read by the shared reader, or by a thread of its own
+    // when that could not take it.
+    SharedReader::Stream error_stream;
+    bool error_stream_shared = false;
+    std::thread stderr_thread;
+    // Lowered by each reader as its last step, so that their end can be awaited with a bound.
+    int readers_running = 0;
     std::mutex reader_mutex;
     std::condition_variable reader_cv;
-    fd_type wake_fds[2] = {-1, -1};
+    // Tells the readers to return; a signal to a reader breaks its blocking read.
+    std::atomic<bool> stop_reading{false};
+    // Keeps the two readers' callbacks apart.
+    std::mutex callback_mutex;
 
     bool open_stdin;
     std::mutex stdin_mutex;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -431,6 +432,12 @@ TEST(Process, LeftoverGrandchildrenDoNotBlockTheStatusForEver)
 TEST(Process, DescriptorsAreNeitherLeakedNorInherited)
 {
     QVG_REQUIRE_PROGRAM("ls", ls);
+    {
+        // The reader shared by all error streams keeps its wake-up pipe for
+        // the program's life: open it before counting.
+        Process warmUp(sh("exit 0"), "", nullptr, [](const char*, std::size_t) {});
+        EXPECT_EQ(waitExit(warmUp, 5000), 0);
+    }
     const int before = openDescriptors();
     for (int round = 0; round < 3; ++round) {
         {
@@ -533,5 +540,144 @@ TEST(Process, OtherFormsRunCommandsFunctionsAndEnvironments)
     {
         Process p(std::function<void()>([] {}));
         EXPECT_EQ(waitExit(p, 5000), 1);  // a function that returns
+    }
+}
+
+TEST(Process, PipesHeldOutsideTheGroupStopTheReadersWithinTheBound)
+{
+    // A grandchild that left the group survives the kill and keeps the stream
+    // open: the readers are told to stop instead.  It tells its id once it
+    // has left, on the stream it holds.
+    struct Case {
+        const char* name;
+        const char* redirect;
+        bool idOnStderr;
+        bool destroyWithoutCollecting;
+    } cases[] = {
+        {"output held", "2>/dev/null", false, false},
+        {"error held", ">&2", true, false},
+        {"both held", "", false, false},
+        {"both held, destroyed while running", "", false, true},
+    };
+    for (const auto& c : cases) {
+        Config config;
+        config.exit_drain_ms = 100;
+        Sink out, err;
+        int escaped = 0;
+        auto start = Clock::now();
+        {
+            const std::string script = std::string("setsid sh -c 'echo $$; exec sleep 30' ") +
+                                       c.redirect + " & " +
+                                       (c.destroyWithoutCollecting ? "sleep 30" : "exit 0");
+            Process p(sh(script), "", out.reader(), err.reader(), false, config);
+            Sink& idSink = c.idOnStderr ? err : out;
+            ASSERT_TRUE(idSink.waitFor("\n", 5000)) << c.name;
+            escaped = firstNumber(idSink.get());
+            if (!c.destroyWithoutCollecting) {
+                EXPECT_EQ(waitExit(p, 5000), 0) << c.name;
+            }
+        }
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(4)) << c.name;
+        ASSERT_GT(escaped, 0) << c.name;
+        EXPECT_FALSE(processGone(escaped)) << c.name;  // the stream really was held
+        ::kill(escaped, SIGKILL);
+    }
+}
+
+TEST(Process, BothStreamsFloodedAtOnceArriveWholeAndInOrder)
+{
+    // Neither stream may wait for the other to be read, and the two callbacks
+    // never run at the same time.
+    std::string lines, errLines;
+    for (int i = 1; i <= 300000; ++i) {
+        lines += std::to_string(i) + "\n";
+        errLines += "e" + std::to_string(i) + "\n";
+    }
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"error first", "seq 1 300000 | sed 's/^/e/' >&2; seq 1 300000"},
+        {"output first", "seq 1 300000; seq 1 300000 | sed 's/^/e/' >&2"},
+        {"both at once", "seq 1 300000 | sed 's/^/e/' >&2 & seq 1 300000; wait"},
+    };
+    for (const auto& c : cases) {
+        std::atomic<int> inside{0};
+        std::atomic<bool> overlapped{false};
+        std::string out, err;
+        auto collect = [&](std::string& into) {
+            return [&](const char* bytes, std::size_t n) {
+                if (inside.fetch_add(1) != 0) overlapped = true;
+                into.append(bytes, n);
+                std::this_thread::yield();
+                inside.fetch_sub(1);
+            };
+        };
+        Config config;
+        config.read_buffer_size = 4096;
+        Process p(sh(c.script), "", collect(out), collect(err), false, config);
+        EXPECT_EQ(waitExit(p, 20000), 0) << c.name;
+        EXPECT_TRUE(out == lines) << c.name << ": " << out.size() << " bytes";
+        EXPECT_TRUE(err == errLines) << c.name << ": " << err.size() << " bytes";
+        EXPECT_FALSE(overlapped) << c.name;
+    }
+}
+
+TEST(Process, ErrorStreamsOfManyProcessesStayApart)
+{
+    // All error streams share one reader: each still gets its own bytes, all
+    // of them, in order, also when another process's stream stays open.
+    Sink quiet;
+    Process holder(sh("echo started >&2; sleep 30"), "", nullptr, quiet.reader());
+    ASSERT_TRUE(quiet.waitFor("started", 5000));
+    constexpr int kProcesses = 6;
+    std::vector<std::string> expected(kProcesses);
+    std::vector<std::unique_ptr<Sink>> sinks;
+    std::vector<std::unique_ptr<Process>> processes;
+    for (int i = 0; i < kProcesses; ++i) {
+        for (int line = 1; line <= 20000; ++line)
+            expected[i] += std::to_string(i) + ":" + std::to_string(line) + "\n";
+        sinks.push_back(std::make_unique<Sink>());
+        const std::string script = "seq 1 20000 | sed 's/^/" + std::to_string(i) + ":/' >&2";
+        processes.push_back(std::make_unique<Process>(sh(script), "", nullptr,
+                                                      sinks.back()->reader()));
+    }
+    for (int i = 0; i < kProcesses; ++i) {
+        EXPECT_EQ(waitExit(*processes[i], 10000), 0) << i;
+        EXPECT_TRUE(sinks[i]->get() == expected[i]) << i << ": " << sinks[i]->get().size();
+    }
+    holder.kill(true);
+    EXPECT_EQ(waitExit(holder, 5000), SIGTERM);
+}
+
+TEST(Process, DataLeftInThePipeAfterTheChildEndedIsStillRead)
+{
+    // The first chunk's callback holds its reader until the child is gone, so
+    // the rest waits in a pipe whose writer has hung up.
+    for (bool onStderr : {false, true}) {
+        std::atomic<int> pid{0};
+        std::string got;
+        bool sawChildGone = false;
+        auto reader = [&](const char* bytes, std::size_t n) {
+            if (got.empty()) {
+                auto deadline = Clock::now() + std::chrono::seconds(5);
+                while (pid.load() <= 0 && Clock::now() < deadline) std::this_thread::yield();
+                sawChildGone = waitGone(pid.load(), 5000);
+            }
+            got.append(bytes, n);
+        };
+        Config config;
+        config.read_buffer_size = 1000;
+        const Args args = sh(onStderr ? "head -c 50000 /dev/zero >&2" : "head -c 50000 /dev/zero");
+        std::unique_ptr<Process> p;
+        if (onStderr) {
+            p.reset(new Process(args, "", [](const char*, std::size_t) {}, reader, false, config));
+        } else {
+            p.reset(new Process(args, "", reader, nullptr, false, config));
+        }
+        pid = p->get_id();
+        EXPECT_EQ(waitExit(*p, 10000), 0) << onStderr;
+        EXPECT_TRUE(sawChildGone) << onStderr;
+        EXPECT_EQ(got.size(), 50000u) << onStderr;
     }
 }
