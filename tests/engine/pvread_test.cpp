@@ -149,3 +149,58 @@ TEST(PvRead, TextKeptUntilAsked)
     s.reset();
     EXPECT_TRUE(s.pvTextToRead.empty());
 }
+
+namespace {
+
+// What a reader sees of a line, PV moves included.
+std::string seen(const EngineScore& s)
+{
+    std::string text = s.saveToJsonString();
+    text += "|" + std::to_string(s.multiPv) + "|" + s.pvText + "|" + s.wdlText + "|" + s.fen + "|" +
+            s.currMoveText + "|" + std::to_string(s.positionKey) + "|" + std::to_string(s.lcStats.id);
+    for (const auto& h : s.pv) text += " " + h.moveString;
+    return text;
+}
+
+}  // namespace
+
+TEST(PvRead, ListedLinesAreTheWorkingLineAsItWasSearchAfterSearch)
+{
+    // Lines of a search after a reset reuse the storage of the lines before:
+    // nothing of those may show.
+    Offline o;
+    const std::vector<std::vector<std::string>> searches = {
+        {"info depth 10 seldepth 14 multipv 1 score cp 20 wdl 100 800 100 nodes 100 nps 900 hashfull 5 time 5 "
+         "pv e2e4 e7e5 g1f3 b8c6 f1b5",
+         "info depth 11 multipv 2 score mate 3 nodes 200 tbhits 4 time 9 pv d2d4 g8f6",
+         "info depth 12 multipv 1 score cp 24 nodes 300 time 12 pv e2e4 c7c5",
+         "info depth 12 multipv 1 score cp 26 nodes 310 time 13"},
+        {"info depth 3 multipv 1 score cp -7 nodes 30 time 1 pv c2c4",
+         "info depth 4 score cp -9 nodes 40 time 2 pv g1f3 d7d5 e2e9",
+         "info depth 5 score cp -11 nodes 50 time 3 pv e2e5"},
+        {"info depth 1 nodes 5 time 1"},
+    };
+    for (const auto& lines : searches) {
+        o.engine.resetScoreList();
+        std::vector<std::string> expected;   // newest first, one per depth and multipv
+        int lastDepth = -1, lastMultiPv = -1;
+        for (const auto& line : lines) {
+            o.feed(line);
+            const EngineScore w = o.engine.getWorkingScore();
+            const std::string now = seen(w);
+            if (w.depth == lastDepth && w.multiPv == lastMultiPv) {
+                expected.front() = now;   // merged into the newest line
+            } else {
+                expected.insert(expected.begin(), now);
+            }
+            lastDepth = w.depth;
+            lastMultiPv = w.multiPv;
+        }
+        const auto list = o.engine.getEngineScoreList();
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].id, o.engine.getIdNumber());
+            EXPECT_EQ(seen(list[i]), expected[i]) << "line " << i;
+        }
+    }
+}
