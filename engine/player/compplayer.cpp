@@ -437,6 +437,25 @@ void CompPlayer::readStoredPvs() const
     for (auto& line : evalRecord.scoreList) line.readPv();
 }
 
+void CompPlayer::readWorkingPv() const
+{
+    EngineScore& line = workingScore;
+    if (!line.hasPvToRead()) return;
+    {
+        std::lock_guard<std::mutex> pv(pvMutex);
+        if (pvBoard && pvBoard->variant == line.pvVariant && line.positionKey != 0 &&
+            pvBoard->key() == line.positionKey) {
+            const size_t plies = pvBoard->histList.size();
+            auto moves = pvBoard->parsePv(line.pvTextToRead, true, MoveFormat());
+            while (pvBoard->histList.size() > plies) pvBoard->takeBack();
+            line.pvTextToRead.clear();
+            if (!moves.empty()) line.pv = std::move(moves);
+            return;
+        }
+    }
+    line.readPv();
+}
+
 void CompPlayer::statsList_sort(int column, bool ascending)
 {
     std::unique_lock<std::mutex> guard(scoreMutex, std::try_to_lock);

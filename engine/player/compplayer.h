@@ -125,6 +125,9 @@ public:
 
 protected:
     bool boardIsChessFamily() const;
+    // On pvBoard when it still stands where the text came in: no board is
+    // set up from the text's FEN for every move.
+    void readWorkingPv() const override;
     // Score lock held. Each stored line reads its PV text in place when it
     // is first handed out, so it is read once however often it is asked for.
     void readStoredPvs() const;

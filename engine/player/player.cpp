@@ -315,13 +315,14 @@ bool Player::isGameOver() const
 
 EngineScore Player::getWorkingScore() const
 {
-    EngineScore copy;
-    {
-        std::lock_guard<std::mutex> guard(workingScoreMutex);
-        copy = workingScore;
-    }
-    copy.readPv();
-    return copy;
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    readWorkingPv();
+    return workingScore;
+}
+
+void Player::readWorkingPv() const
+{
+    workingScore.readPv();
 }
 
 void Player::humanMove(const Move& move, int whiteClock, int blackClock)

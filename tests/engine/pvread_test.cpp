@@ -204,3 +204,41 @@ TEST(PvRead, ListedLinesAreTheWorkingLineAsItWasSearchAfterSearch)
         }
     }
 }
+
+TEST(PvRead, TheWorkingLineReadInAGameEqualsAReadOnItsFen)
+{
+    // The game has moves behind it; the working line's PV is read where the
+    // engine's lines came in, with the same moves and texts as a board set up
+    // from the line's FEN gives, and leaves that board where it stood.
+    Offline o;
+    for (const char* m : {"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3"}) {
+        ASSERT_TRUE(o.game.makeMove(o.game.board->moveFromString_coordinate(m, MoveFormat())));
+    }
+    o.engine.updateBoard();
+    const std::vector<std::string> pvs = {"a7a6 c1e3 e7e5 d4b3 c8e6 f2f3",
+                                          "b8c6 f1e2 e7e5 d4c6 b7c6 e1g1",
+                                          "g7g6 c1e3 f8g7 f2f3 e8g8 d1d2 b8c6 e1c1",
+                                          "a7a6 c1g5 e7e6 f2f4 d8b6 d1d2 b6b2 a1b1 b2a3"};
+    int depth = 10;
+    for (const auto& pv : pvs) {
+        SCOPED_TRACE(pv);
+        o.feed("info depth " + std::to_string(depth++) + " score cp 11 nodes 90 time 4 pv " + pv);
+        const EngineScore w = o.engine.getWorkingScore();
+        std::unique_ptr<BoardCore> board(createBoard(ChessVariant::standard));
+        board->setFen(w.fen);
+        const auto expected = board->parsePv(pv, true, MoveFormat());
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(w.pv.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(w.pv[i].moveString, expected[i].moveString);
+            EXPECT_EQ(w.pv[i].move, expected[i].move);
+            EXPECT_EQ(w.pv[i].move.piece, expected[i].move.piece);
+        }
+        EXPECT_EQ(texts(o.engine.getEngineScore(0).pv), texts(w.pv));
+        EXPECT_EQ(texts(o.engine.getWorkingScore().pv), texts(w.pv));   // read once, kept
+    }
+    // A text that gives no move keeps the moves before, as a read on the FEN does.
+    o.feed("info depth 20 score cp 12 nodes 95 time 5 pv a7a6 c1g5");
+    o.feed("info depth 21 score cp 12 nodes 99 time 6 pv a1a1");
+    EXPECT_EQ(texts(o.engine.getWorkingScore().pv), std::vector<std::string>({"a6", "Bg5"}));
+}
