@@ -211,14 +211,15 @@ void GameMng::engineLog(const Game* game, const EngineLog& log)
     if (showEngineInOutToScreen) printText(line);
 
     // One file for all games is the path itself.
+    const bool oneFile = engineLogOneFile;
     std::string perGame;
-    if (!engineLogOneFile) {
-        perGame = createLogPath(logPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng, false, game,
+    if (!oneFile) {
+        perGame = createLogPath(logPath, oneFile, engineLogGameTitleSurfix, isTourMng, false, game,
                                 Side::none);
         if (perGame.empty()) return;
     }
     std::lock_guard<std::mutex> guard(engineLogWriteMutex);
-    save2LogFile(engineLogOneFile ? logPath : perGame, line);
+    save2LogFile(oneFile ? logPath : perGame, line);
 }
 
 std::string GameMng::createLogPath(std::string path, bool oneFile, bool gameTitleSurfix, bool addIndex,
