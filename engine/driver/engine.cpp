@@ -546,19 +546,21 @@ bool Engine::writeToChild(const std::vector<std::string>& lines)
     // The lines of one command ("position" and "go") leave in one write: each
     // system call is dear, and the engine reads them the same way.  Every
     // line is logged before it is written, so no answer is logged before it.
-    size_t size = 0;
-    for (const auto& line : lines) size += line.size() + 1;
-    std::string text;
-    text.reserve(size);
-    for (const auto& line : lines) {
-        text += line;
-        text += '\n';
-    }
     std::lock_guard<std::mutex> guard(link->writeMutex);
     if (!link->process) return false;
     if (lines.empty()) return true;
     for (const auto& line : lines) log(line, LogType::sent);
-    if (!link->process->write(text)) {
+    // Made after the logging (whose listeners may write to another engine)
+    // in the thread's own buffer, which keeps its capacity.
+    thread_local std::string text;
+    text.clear();
+    for (const auto& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    const bool written = link->process->write(text);
+    if (text.capacity() > KeptLineBytes) std::string().swap(text);
+    if (!written) {
         // The engine closed its input or stopped reading: it is gone.
         link->process->kill(false);
         link->process->kill(true);

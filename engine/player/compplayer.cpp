@@ -33,7 +33,8 @@ void EvalRecord::clear()
 
 void EvalRecord::addScore(const EngineScore& line)
 {
-    addScore(EngineScore(line));
+    std::vector<EngineScore> none;
+    addScore(line, none);
 }
 
 void EvalRecord::addScore(EngineScore&& line)
@@ -51,6 +52,29 @@ void EvalRecord::addScore(EngineScore&& line)
         }
     }
     scoreList.insert(scoreList.begin(), std::move(line));
+}
+
+void EvalRecord::addScore(const EngineScore& line, std::vector<EngineScore>& spares)
+{
+    if (!scoreList.empty()) {
+        EngineScore& first = scoreList.front();
+        if (first.depth == line.depth && first.multiPv == line.multiPv) {
+            first.merge(line);
+            return;
+        }
+        if (first.empty()) {
+            first = line;
+            return;
+        }
+    }
+    if (spares.empty()) {
+        scoreList.insert(scoreList.begin(), line);
+        return;
+    }
+    EngineScore& spare = spares.back();
+    spare = line;
+    scoreList.insert(scoreList.begin(), std::move(spare));
+    spares.pop_back();
 }
 
 int EvalRecord::addLcStats(const LcStats& stats)
@@ -289,6 +313,11 @@ std::string CompPlayer::getLcStatsFieldName(size_t index) const
 void CompPlayer::resetScoreList()
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
+    if (spareScores.capacity() < maxSpareScores) spareScores.reserve(maxSpareScores);
+    for (auto& line : evalRecord.scoreList) {
+        if (spareScores.size() >= maxSpareScores) break;
+        spareScores.push_back(std::move(line));
+    }
     evalRecord.scoreList.clear();
     evalRecord.lcStatsList.clear();
     evalRecord.lc0RawMap.clear();
@@ -305,7 +334,7 @@ void CompPlayer::addScore(EngineScore& line, bool notify)
     line.id = idNumber;
     {
         std::lock_guard<std::mutex> guard(scoreMutex);
-        evalRecord.addScore(line);
+        evalRecord.addScore(line, spareScores);
     }
     if (notify) logScore(EngineScoreType::newLine, -1);
 }
@@ -317,6 +346,19 @@ void CompPlayer::addScore(EngineScore&& line, bool notify)
     {
         std::lock_guard<std::mutex> guard(scoreMutex);
         evalRecord.addScore(std::move(line));
+    }
+    if (notify) logScore(EngineScoreType::newLine, -1);
+}
+
+void CompPlayer::addWorkingScore(bool notify)
+{
+    {
+        // The order of resetScoreList: the score lock, then the working line's.
+        std::lock_guard<std::mutex> guard(scoreMutex);
+        std::lock_guard<std::mutex> working(workingScoreMutex);
+        if (workingScore.depth <= 0) return;
+        workingScore.id = idNumber;
+        evalRecord.addScore(workingScore, spareScores);
     }
     if (notify) logScore(EngineScoreType::newLine, -1);
 }
@@ -393,6 +435,25 @@ void CompPlayer::cloneEvalRecordTo(EvalRecord& record) const
 void CompPlayer::readStoredPvs() const
 {
     for (auto& line : evalRecord.scoreList) line.readPv();
+}
+
+void CompPlayer::readWorkingPv() const
+{
+    EngineScore& line = workingScore;
+    if (!line.hasPvToRead()) return;
+    {
+        std::lock_guard<std::mutex> pv(pvMutex);
+        if (pvBoard && pvBoard->variant == line.pvVariant && line.positionKey != 0 &&
+            pvBoard->key() == line.positionKey) {
+            const size_t plies = pvBoard->histList.size();
+            auto moves = pvBoard->parsePv(line.pvTextToRead, true, MoveFormat());
+            while (pvBoard->histList.size() > plies) pvBoard->takeBack();
+            line.pvTextToRead.clear();
+            if (!moves.empty()) line.pv = std::move(moves);
+            return;
+        }
+    }
+    line.readPv();
 }
 
 void CompPlayer::statsList_sort(int column, bool ascending)

@@ -32,6 +32,9 @@ public:
     void clear();
     void addScore(const EngineScore& line);
     void addScore(EngineScore&& line);
+    // The same; a new line is copied into one of the spares (whose strings
+    // keep their capacity) when there is one.
+    void addScore(const EngineScore& line, std::vector<EngineScore>& spares);
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     // Sorts by column (0: the move; c: field name c as text); kept for lc_sort().
@@ -94,6 +97,9 @@ public:
     void addScore(EngineScore& line, bool notify);
     // The same for a line the caller gives away.
     void addScore(EngineScore&& line, bool notify);
+    // addScore of the working line itself, copied into the list's storage
+    // without a copy of its own.
+    void addWorkingScore(bool notify);
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     std::vector<std::string> getStringList() const;
@@ -119,6 +125,9 @@ public:
 
 protected:
     bool boardIsChessFamily() const;
+    // On pvBoard when it still stands where the text came in: no board is
+    // set up from the text's FEN for every move.
+    void readWorkingPv() const override;
     // Score lock held. Each stored line reads its PV text in place when it
     // is first handed out, so it is read once however often it is asked for.
     void readStoredPvs() const;
@@ -130,6 +139,10 @@ protected:
     std::string syzygyPath;
     mutable EvalRecord evalRecord;   // mutable for readStoredPvs
     mutable std::mutex scoreMutex;
+    // Lines of searches past, kept (score lock) so that a new line reuses
+    // their strings: an engine sends many lines per move.
+    std::vector<EngineScore> spareScores;
+    static constexpr size_t maxSpareScores = 64;
     mutable std::mutex pvMutex;
     BoardCore* pvBoard = nullptr;
     // The game position pvBoard was last copied from, and pvBoard's record

@@ -10,6 +10,9 @@ namespace quorvel {
 
 namespace {
 
+// The log entry a thread reuses gives back the memory of longer lines.
+constexpr size_t keptLogLineBytes = 64 * 1024;
+
 const char* const stateNames[] = {"none", "starting0", "starting", "ready", "playing", "stopping", "stopped"};
 
 }  // namespace
@@ -257,7 +260,28 @@ void Player::log(const std::string& text, LogType logType)
     if (text.empty() || getState() > PlayerState::playing) return;
     auto bundle = gameCallback.load();
     if (!bundle) return;
-    bundle->log(bundle->ownerGame, EngineLog(getName(), text, logType));
+    // Every line an engine sends or is sent is logged: a thread's lines go
+    // out through one entry whose strings keep their capacity. A listener
+    // that logs again gets an entry of its own.
+    thread_local EngineLog entry;
+    thread_local bool entryInUse = false;
+    if (entryInUse) {
+        bundle->log(bundle->ownerGame, EngineLog(getName(), text, logType));
+        return;
+    }
+    entryInUse = true;
+    struct Release {
+        ~Release()
+        {
+            entryInUse = false;
+            // A rare long line gives its memory back.
+            if (entry.line.capacity() > keptLogLineBytes) std::string().swap(entry.line);
+        }
+    } release;
+    entry.name = getName();
+    entry.line.assign(text);
+    entry.logType = logType;
+    bundle->log(bundle->ownerGame, entry);
 }
 
 void Player::setIdNumber(int id)
@@ -291,13 +315,14 @@ bool Player::isGameOver() const
 
 EngineScore Player::getWorkingScore() const
 {
-    EngineScore copy;
-    {
-        std::lock_guard<std::mutex> guard(workingScoreMutex);
-        copy = workingScore;
-    }
-    copy.readPv();
-    return copy;
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    readWorkingPv();
+    return workingScore;
+}
+
+void Player::readWorkingPv() const
+{
+    workingScore.readPv();
 }
 
 void Player::humanMove(const Move& move, int whiteClock, int blackClock)

@@ -128,6 +128,8 @@ public:
 
 protected:
     MoveReceiver copyMoveReceiver() const;
+    // Working-score lock held: reads the working line's PV text, if any.
+    virtual void readWorkingPv() const;
     // The side to move on the player's board (white without one), read
     // under the lock the game's refresh of that board holds.
     Side boardSide() const;
@@ -140,7 +142,8 @@ protected:
     std::vector<std::string> searchMoveTexts;
     std::atomic<GameCallback*> gameCallback{nullptr};
     mutable std::mutex workingScoreMutex;
-    EngineScore workingScore;
+    // Mutable: the getters read its PV text in place, once.
+    mutable EngineScore workingScore;
     std::atomic<uint32_t> color{0xff00ff00};
     std::string name;
     PlayerType type;

@@ -296,13 +296,8 @@ bool UciEngine::parseInfo(const std::string& line)
         }
     }
 
-    // The copy keeps its PV as text: the players' getters read it.
-    EngineScore copy;
-    {
-        std::lock_guard<std::mutex> guard(workingScoreMutex);
-        copy = workingScore;
-    }
-    addScore(std::move(copy), true);
+    // The stored line keeps its PV as text: the players' getters read it.
+    addWorkingScore(true);
     return true;
 }
 

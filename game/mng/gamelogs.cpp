@@ -1,6 +1,7 @@
 #include "game/mng/gamelogs.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -64,7 +65,18 @@ std::string logPathSuffix(bool gameTitleSurfix, bool addIndex, int idx, GameType
 std::string engineLogLine(const EngineLog& log, int gameNumber, bool showTime, std::time_t now)
 {
     std::string line;
-    if (gameNumber >= 0) line = std::to_string(gameNumber) + ".";
+    makeEngineLogLine(line, log, gameNumber, showTime, now);
+    return line;
+}
+
+void makeEngineLogLine(std::string& line, const EngineLog& log, int gameNumber, bool showTime, std::time_t now)
+{
+    line.clear();
+    if (gameNumber >= 0) {
+        char number[16];
+        const int n = std::snprintf(number, sizeof(number), "%d.", gameNumber);
+        if (n > 0) line.append(number, static_cast<size_t>(n));
+    }
     if (showTime) {
         const struct tm t = localtime_xp(now);
         char buf[32];
@@ -73,7 +85,6 @@ std::string engineLogLine(const EngineLog& log, int gameNumber, bool showTime, s
     line += log.name;
     line += log.logType == LogType::sent ? "< " : "> ";
     line += log.line;
-    return line;
 }
 
 namespace {
@@ -185,23 +196,30 @@ std::function<void(const std::string& dbPath, const Game* game, const std::strin
 void GameMng::engineLog(const Game* game, const EngineLog& log)
 {
     if (!game || log.line.empty() || !logMode) return;
+    // Every line of every engine comes here: the thread's own buffers keep
+    // their capacity from line to line.
+    thread_local std::string logPath, line;
     // The switch and the path are changed by the interface while engines log.
-    std::string logPath;
     {
         std::lock_guard<std::mutex> guard(engineLogWriteMutex);
         if (!engineLogMode || engineLogPath.empty()) return;
-        logPath = engineLogPath;
+        logPath.assign(engineLogPath);
     }
 
     const int gameNumber = isTourMng && engineLogOneFile && game->getIdx() >= 0 ? game->getIdx() + 1 : -1;
-    const std::string line = gamelogs::engineLogLine(log, gameNumber, engineLogShowTime, std::time(nullptr));
+    gamelogs::makeEngineLogLine(line, log, gameNumber, engineLogShowTime, std::time(nullptr));
     if (showEngineInOutToScreen) printText(line);
 
-    const std::string path = createLogPath(logPath, engineLogOneFile, engineLogGameTitleSurfix, isTourMng,
-                                           false, game, Side::none);
-    if (path.empty()) return;
+    // One file for all games is the path itself.
+    const bool oneFile = engineLogOneFile;
+    std::string perGame;
+    if (!oneFile) {
+        perGame = createLogPath(logPath, oneFile, engineLogGameTitleSurfix, isTourMng, false, game,
+                                Side::none);
+        if (perGame.empty()) return;
+    }
     std::lock_guard<std::mutex> guard(engineLogWriteMutex);
-    save2LogFile(path, line);
+    save2LogFile(oneFile ? logPath : perGame, line);
 }
 
 std::string GameMng::createLogPath(std::string path, bool oneFile, bool gameTitleSurfix, bool addIndex,

@@ -34,6 +34,8 @@ std::string logPathSuffix(bool gameTitleSurfix, bool addIndex, int idx, GameType
 // time "%H:%M:%S " when showTime, the player's name, "< " for a line sent
 // to the engine or "> " otherwise, and the text.
 std::string engineLogLine(const EngineLog& log, int gameNumber, bool showTime, std::time_t now);
+// The same line made in the given string, which keeps its capacity.
+void makeEngineLogLine(std::string& line, const EngineLog& log, int gameNumber, bool showTime, std::time_t now);
 
 // Open, write the text and one line end, close. False when the file could
 // not be opened or written; nothing else is reported.

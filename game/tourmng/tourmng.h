@@ -358,7 +358,14 @@ public:
     int32_t chess960Idx = 0;
     TourMngData runningTourData;
     std::mutex engineLogMutex;
-    std::unordered_map<std::string, std::vector<std::string>> engineLogMap;
+    // The lines waiting for one log file, each with its line end.
+    struct PendingLog {
+        std::string text;
+        int64_t lines = 0;
+    };
+    std::unordered_map<std::string, PendingLog> engineLogMap;
+    // Texts already written, emptied: the next lines reuse their capacity.
+    std::vector<std::string> engineLogSpare;
     int32_t elapsed = 0;   // seconds played before the last resume
 
     // Console run: the finished tournament removes the playing file, shuts

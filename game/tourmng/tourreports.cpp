@@ -441,35 +441,57 @@ void TourMng::getLog(int index, const LogCallback& callback, const std::atomic<b
 void TourMng::save2LogFile(const std::string& path, const std::string& line)
 {
     std::lock_guard<std::mutex> lock(engineLogMutex);
-    engineLogMap[path].push_back(line);
+    auto found = engineLogMap.find(path);
+    if (found == engineLogMap.end()) {
+        found = engineLogMap.emplace(path, PendingLog()).first;
+        if (!engineLogSpare.empty()) {
+            found->second.text.swap(engineLogSpare.back());
+            engineLogSpare.pop_back();
+        }
+    }
+    PendingLog& pending = found->second;
+    pending.text += line;
+    pending.text += '\n';
+    ++pending.lines;
     if (saveEngineLogCountdown < 0) saveEngineLogCountdown = 4;
 }
 
 void TourMng::saveAllEngineLogs()
 {
     saveEngineLogCountdown = -1;
-    std::unordered_map<std::string, std::vector<std::string>> lines;
+    std::unordered_map<std::string, PendingLog> logs;
     {
         std::lock_guard<std::mutex> lock(engineLogMutex);
         if (engineLogMap.empty()) return;
-        lines.swap(engineLogMap);
+        logs.swap(engineLogMap);
     }
 
     // The files are written outside the lock: a slow disk never blocks an
     // engine's reader thread.
     const auto start = std::chrono::steady_clock::now();
     int64_t count = 0, length = 0;
-    for (const auto& entry : lines) {
+    for (const auto& entry : logs) {
         std::ofstream out = openOfstream2write(entry.first);
         if (!out.is_open()) continue;
-        for (const auto& text : entry.second) {
-            out << text << '\n';
-            out.flush();
-            ++count;
-            length += static_cast<int64_t>(text.size());
-        }
+        const PendingLog& pending = entry.second;
+        out.write(pending.text.data(), static_cast<std::streamsize>(pending.text.size()));
+        out.flush();
+        count += pending.lines;
+        length += static_cast<int64_t>(pending.text.size()) - pending.lines;   // without the line ends
     }
     saveEngineLogCountdown = -1;
+    {
+        // A few texts of ordinary size are kept for the next lines.
+        constexpr size_t keptTexts = 8, keptTextBytes = 1 << 20;
+        std::lock_guard<std::mutex> lock(engineLogMutex);
+        for (auto& entry : logs) {
+            std::string& text = entry.second.text;
+            if (engineLogSpare.size() >= keptTexts) break;
+            if (text.capacity() > keptTextBytes) continue;
+            text.clear();
+            engineLogSpare.push_back(std::move(text));
+        }
+    }
 
     if (tourHooks().isVerbose()) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();

@@ -136,6 +136,34 @@ TEST(PlayerBase, HumanProbePassesNoBookFlag)
     EXPECT_EQ(flags, (std::vector<bool>{false, true}));
 }
 
+TEST(PlayerBase, LogLinesReachListenersWhole)
+{
+    // Long and short lines in turn, and a listener that logs through another
+    // player while it is being told: each entry is the line it was given.
+    TestGame game;
+    RecordPlayer p;
+    game.attach(&p);
+    TestGame other;
+    RecordPlayer q;
+    other.attach(&q);
+    std::vector<std::string> seen;
+    game.callback.logFuncs[2] = [&](const Game*, const EngineLog& entry) {
+        if (entry.line == "nested") q.log("from the listener " + entry.line, LogType::system);
+        seen.push_back(entry.name + "|" + entry.line + "|" + std::to_string(static_cast<int>(entry.logType)));
+    };
+    const std::string longLine = "info depth 20 seldepth 31 multipv 1 score cp 35 nodes 812 pv " + std::string(300, 'x');
+    p.log(longLine, LogType::received);
+    p.log("go", LogType::sent);
+    p.log("", LogType::sent);   // nothing
+    p.log("nested", LogType::error);
+    p.log(longLine.substr(0, 40), LogType::received);
+    EXPECT_EQ(seen, (std::vector<std::string>{"rec|" + longLine + "|1", "rec|go|0", "rec|nested|3",
+                                              "rec|" + longLine.substr(0, 40) + "|1"}));
+    ASSERT_EQ(other.logs.size(), 1u);
+    EXPECT_EQ(other.logs[0].line, "from the listener nested");
+    EXPECT_EQ(other.logs[0].logType, LogType::system);
+}
+
 TEST(EvalRecord, MergeInsertAndEmptyFirstLine)
 {
     TestGame game;

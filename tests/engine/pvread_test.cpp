@@ -149,3 +149,96 @@ TEST(PvRead, TextKeptUntilAsked)
     s.reset();
     EXPECT_TRUE(s.pvTextToRead.empty());
 }
+
+namespace {
+
+// What a reader sees of a line, PV moves included.
+std::string seen(const EngineScore& s)
+{
+    std::string text = s.saveToJsonString();
+    text += "|" + std::to_string(s.multiPv) + "|" + s.pvText + "|" + s.wdlText + "|" + s.fen + "|" +
+            s.currMoveText + "|" + std::to_string(s.positionKey) + "|" + std::to_string(s.lcStats.id);
+    for (const auto& h : s.pv) text += " " + h.moveString;
+    return text;
+}
+
+}  // namespace
+
+TEST(PvRead, ListedLinesAreTheWorkingLineAsItWasSearchAfterSearch)
+{
+    // Lines of a search after a reset reuse the storage of the lines before:
+    // nothing of those may show.
+    Offline o;
+    const std::vector<std::vector<std::string>> searches = {
+        {"info depth 10 seldepth 14 multipv 1 score cp 20 wdl 100 800 100 nodes 100 nps 900 hashfull 5 time 5 "
+         "pv e2e4 e7e5 g1f3 b8c6 f1b5",
+         "info depth 11 multipv 2 score mate 3 nodes 200 tbhits 4 time 9 pv d2d4 g8f6",
+         "info depth 12 multipv 1 score cp 24 nodes 300 time 12 pv e2e4 c7c5",
+         "info depth 12 multipv 1 score cp 26 nodes 310 time 13"},
+        {"info depth 3 multipv 1 score cp -7 nodes 30 time 1 pv c2c4",
+         "info depth 4 score cp -9 nodes 40 time 2 pv g1f3 d7d5 e2e9",
+         "info depth 5 score cp -11 nodes 50 time 3 pv e2e5"},
+        {"info depth 1 nodes 5 time 1"},
+    };
+    for (const auto& lines : searches) {
+        o.engine.resetScoreList();
+        std::vector<std::string> expected;   // newest first, one per depth and multipv
+        int lastDepth = -1, lastMultiPv = -1;
+        for (const auto& line : lines) {
+            o.feed(line);
+            const EngineScore w = o.engine.getWorkingScore();
+            const std::string now = seen(w);
+            if (w.depth == lastDepth && w.multiPv == lastMultiPv) {
+                expected.front() = now;   // merged into the newest line
+            } else {
+                expected.insert(expected.begin(), now);
+            }
+            lastDepth = w.depth;
+            lastMultiPv = w.multiPv;
+        }
+        const auto list = o.engine.getEngineScoreList();
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].id, o.engine.getIdNumber());
+            EXPECT_EQ(seen(list[i]), expected[i]) << "line " << i;
+        }
+    }
+}
+
+TEST(PvRead, TheWorkingLineReadInAGameEqualsAReadOnItsFen)
+{
+    // The game has moves behind it; the working line's PV is read where the
+    // engine's lines came in, with the same moves and texts as a board set up
+    // from the line's FEN gives, and leaves that board where it stood.
+    Offline o;
+    for (const char* m : {"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3"}) {
+        ASSERT_TRUE(o.game.makeMove(o.game.board->moveFromString_coordinate(m, MoveFormat())));
+    }
+    o.engine.updateBoard();
+    const std::vector<std::string> pvs = {"a7a6 c1e3 e7e5 d4b3 c8e6 f2f3",
+                                          "b8c6 f1e2 e7e5 d4c6 b7c6 e1g1",
+                                          "g7g6 c1e3 f8g7 f2f3 e8g8 d1d2 b8c6 e1c1",
+                                          "a7a6 c1g5 e7e6 f2f4 d8b6 d1d2 b6b2 a1b1 b2a3"};
+    int depth = 10;
+    for (const auto& pv : pvs) {
+        SCOPED_TRACE(pv);
+        o.feed("info depth " + std::to_string(depth++) + " score cp 11 nodes 90 time 4 pv " + pv);
+        const EngineScore w = o.engine.getWorkingScore();
+        std::unique_ptr<BoardCore> board(createBoard(ChessVariant::standard));
+        board->setFen(w.fen);
+        const auto expected = board->parsePv(pv, true, MoveFormat());
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(w.pv.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(w.pv[i].moveString, expected[i].moveString);
+            EXPECT_EQ(w.pv[i].move, expected[i].move);
+            EXPECT_EQ(w.pv[i].move.piece, expected[i].move.piece);
+        }
+        EXPECT_EQ(texts(o.engine.getEngineScore(0).pv), texts(w.pv));
+        EXPECT_EQ(texts(o.engine.getWorkingScore().pv), texts(w.pv));   // read once, kept
+    }
+    // A text that gives no move keeps the moves before, as a read on the FEN does.
+    o.feed("info depth 20 score cp 12 nodes 95 time 5 pv a7a6 c1g5");
+    o.feed("info depth 21 score cp 12 nodes 99 time 6 pv a1a1");
+    EXPECT_EQ(texts(o.engine.getWorkingScore().pv), std::vector<std::string>({"a6", "Bg5"}));
+}

@@ -174,6 +174,14 @@ TEST(GameLogLine, Format)
     EXPECT_EQ(gamelogs::engineLogLine(received, -1, false, when), "Alpha> bestmove e2e4");
     EXPECT_EQ(gamelogs::engineLogLine(received, 3, true, when), std::string("3.") + clock + "Alpha> bestmove e2e4");
     EXPECT_EQ(gamelogs::engineLogLine(EngineLog("A", "x", LogType::error), -1, false, when), "A> x");
+
+    // Made again in a string that held a longer line before.
+    std::string line(200, '#');
+    for (int number : {-1, 0, 7, 12345}) {
+        gamelogs::makeEngineLogLine(line, received, number, number == 7, when);
+        EXPECT_EQ(line, gamelogs::engineLogLine(received, number, number == 7, when));
+    }
+    EXPECT_EQ(line, "12345.Alpha> bestmove e2e4");
 }
 
 namespace {

@@ -518,6 +518,29 @@ TEST_F(TourReportsTest, BufferedEngineLinesAreAppendedInOneWrite)
     EXPECT_EQ(mng->saveEngineLogCountdown.load(), -1);
 }
 
+TEST_F(TourReportsTest, EngineLinesOfManyWritesKeepTheirOrder)
+{
+    // Later writes reuse the texts of earlier ones: each file holds its own
+    // lines, in order, once.
+    qvgtest::TempDir dir;
+    const std::string a = dir.file("a.txt"), b = dir.file("b.txt"), c = dir.file("c.txt");
+    std::string wantA, wantB, wantC;
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string line = std::to_string(round) + "." + std::string(static_cast<size_t>((i * 37 + round) % 90), 'a' + i % 26);
+            const std::string& path = i % 3 == 0 ? a : (i % 3 == 1 ? b : c);
+            if (round == 2 && &path == &c) continue;   // a file with no lines this time
+            mng->save2LogFile(path, line);
+            (&path == &a ? wantA : &path == &b ? wantB : wantC) += line + "\n";
+        }
+        mng->saveAllEngineLogs();
+        EXPECT_TRUE(mng->engineLogMap.empty());
+        EXPECT_EQ(readFile(a), wantA);
+        EXPECT_EQ(readFile(b), wantB);
+        EXPECT_EQ(readFile(c), wantC);
+    }
+}
+
 TEST_F(TourReportsTest, GeneratedTestResultsCompleteTheList)
 {
     add("E1", "E2");
