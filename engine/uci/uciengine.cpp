@@ -1,5 +1,7 @@
 #include "engine/uci/uciengine.h"
 
+#include <charconv>
+
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/report/report.h"
@@ -21,6 +23,18 @@ const std::set<std::string> UciEngine::handledUciOptionNames = {
 namespace {
 
 const std::vector<std::string> uciProtocolLines = {"uci"};
+
+void appendNumber(std::string& out, int64_t value)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof(buf), value).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+void appendMs(std::string& out, double seconds)
+{
+    appendNumber(out, static_cast<int64_t>(seconds * 1000));
+}
 
 }  // namespace
 
@@ -341,54 +355,89 @@ std::string UciEngine::getStartingFen(const MoveFormat& format)
 
 std::vector<std::string> UciEngine::getGoString(const Move& move) const
 {
-    std::string go = "go ";
+    // Sent before every search: each line is built in one buffer.
+    std::string go;
+    go.reserve(96);
+    go += "go ";
     if (move.isValid()) go += "ponder ";
-    go += timeControlString();
+    appendTimeControl(go);
     if (!searchMoves.empty() && !searchMoveTexts.empty()) {
         go += " searchmoves";
-        for (const auto& t : searchMoveTexts) go += " " + t;
+        for (const auto& t : searchMoveTexts) {
+            go += ' ';
+            go += t;
+        }
     }
-    return {getPositionString(move), go};
+    std::vector<std::string> lines;
+    lines.reserve(2);
+    lines.push_back(getPositionString(move));
+    lines.push_back(std::move(go));
+    return lines;
 }
 
 std::string UciEngine::timeControlString() const
 {
-    if (!timeController) return std::string();
+    std::string s;
+    appendTimeControl(s);
+    return s;
+}
+
+void UciEngine::appendTimeControl(std::string& out) const
+{
+    if (!timeController) return;
     std::lock_guard<std::recursive_mutex> guard(boardMutex);
     const Side side = board ? board->side : Side::white;
     const TimeController& tc = timeController->getTimeController(side);
     switch (tc.mode) {
     case TimeControlMode::depth:
-        return "depth " + std::to_string(tc.depth);
+        out += "depth ";
+        appendNumber(out, tc.depth);
+        break;
     case TimeControlMode::nodes:
-        return "nodes " + std::to_string(tc.nodes);
+        out += "nodes ";
+        appendNumber(out, tc.nodes);
+        break;
     case TimeControlMode::movetime:
-        return "movetime " + std::to_string(static_cast<int64_t>(tc.time * 1000));
-    case TimeControlMode::standard: {
-        std::string s = timeControlString_uci();
+        out += "movetime ";
+        appendMs(out, tc.time);
+        break;
+    case TimeControlMode::standard:
+        appendTimeControl_uci(out);
         if (tc.moves > 0) {
             const int plies = board ? static_cast<int>(board->histList.size()) : 0;
-            s += " movestogo " + std::to_string(tc.moves - (plies / 2) % tc.moves);
+            out += " movestogo ";
+            appendNumber(out, tc.moves - (plies / 2) % tc.moves);
         }
-        return s;
-    }
+        break;
     case TimeControlMode::allmoves:
-        return timeControlString_uci();
+        appendTimeControl_uci(out);
+        break;
     case TimeControlMode::infinite:
-        return "infinite";
+        out += "infinite";
+        break;
     default:
-        return std::string();
+        break;
     }
 }
 
 std::string UciEngine::timeControlString_uci() const
 {
-    if (!timeController) return std::string();
-    auto ms = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000)); };
-    return "wtime " + ms(timeController->getTimeLeft(Side::white)) + " btime "
-        + ms(timeController->getTimeLeft(Side::black)) + " winc "
-        + ms(timeController->getTimeController(Side::white).increment) + " binc "
-        + ms(timeController->getTimeController(Side::black).increment);
+    std::string s;
+    appendTimeControl_uci(s);
+    return s;
+}
+
+void UciEngine::appendTimeControl_uci(std::string& out) const
+{
+    if (!timeController) return;
+    out += "wtime ";
+    appendMs(out, timeController->getTimeLeft(Side::white));
+    out += " btime ";
+    appendMs(out, timeController->getTimeLeft(Side::black));
+    out += " winc ";
+    appendMs(out, timeController->getTimeController(Side::white).increment);
+    out += " binc ";
+    appendMs(out, timeController->getTimeController(Side::black).increment);
 }
 
 void UciEngine::bestMove(int index, const std::string& line)
