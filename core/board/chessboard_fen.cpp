@@ -1,5 +1,6 @@
 // FEN reading and writing, castle rights, piece letters and coordinate texts.
 #include <cctype>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace quorvel {
 namespace {
 
 // The leading decimal number of a text; false when there is none.
-bool leadingNumber(const std::string& text, long& value)
+bool leadingNumber(std::string_view text, long& value)
 {
     size_t i = 0;
     bool negative = false;
@@ -43,7 +44,27 @@ struct StandardStart {
     uint64_t hashKey;
 };
 
+// The first (at most six) fields of a FEN: pieces between single blanks,
+// each trimmed of white space, empty ones dropped; views into text.
+size_t fenFields(std::string_view text, std::string_view* fields, size_t wanted)
+{
+    auto isBlank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    size_t found = 0;
+    size_t p = 0;
+    while (p < text.size() && found < wanted) {
+        size_t stop = text.find(' ', p);
+        if (stop == std::string_view::npos) stop = text.size();
+        size_t first = p, last = stop;
+        while (first < last && isBlank(text[first])) ++first;
+        while (last > first && isBlank(text[last - 1])) --last;
+        if (last > first) fields[found++] = text.substr(first, last - first);
+        p = stop + 1;
+    }
+    return found;
+}
+
 // Reads any FEN onto the board (an empty one: the variant's start).
+// Every PV an engine sends is read from its FEN: the text is read in place.
 void readFen(ChessBoard& board, const std::string& fen)
 {
     board.pieces.assign(64, Piece::emptyPiece);
@@ -51,16 +72,18 @@ void readFen(ChessBoard& board, const std::string& fen)
     board.result.reset();
     board.quietCnt = 0;
 
-    std::string text = fen;
-    board.startFen = fen;
+    std::string_view text = fen;
+    bool fromStart = fen.empty();
 
+    static const std::string standardOrigin = getOriginFen(ChessVariant::standard);
+    std::string otherOrigin;
     if (board.variant != ChessVariant::chess960) {
-        auto origin = getOriginFen(board.variant);
+        const std::string& origin = board.variant == ChessVariant::standard
+            ? standardOrigin : (otherOrigin = getOriginFen(board.variant));
         if (text.empty()) {
             text = origin;
-            board.startFen.clear();
         } else if (!origin.empty() && text.compare(0, origin.size(), origin) == 0) {
-            board.startFen.clear();
+            fromStart = true;
         }
     }
 
@@ -70,11 +93,12 @@ void readFen(ChessBoard& board, const std::string& fen)
     board.setFenCastleRights_clear();
     board.startFullMove = 1;
 
-    auto fields = splitString(text, ' ');
-    // Tabs and other white space inside a field are trimmed by splitString;
-    // a field made of white space only is dropped there as well.
+    // Tabs and other white space inside a field are trimmed; a field made
+    // of white space only is dropped.
+    std::string_view fields[6];
+    const size_t fieldCount = fenFields(text, fields, 6);
 
-    if (!fields.empty()) {
+    if (fieldCount > 0) {
         int sq = 0;
         for (char c : fields[0]) {
             if (c == '/') continue;
@@ -92,26 +116,30 @@ void readFen(ChessBoard& board, const std::string& fen)
         }
     }
 
-    if (fields.size() > 1) board.side = fields[1][0] == 'w' ? Side::white : Side::black;
-    if (fields.size() > 2 && fields[2] != "-") board.setFenCastleRights(fields[2]);
+    if (fieldCount > 1) board.side = fields[1][0] == 'w' ? Side::white : Side::black;
+    if (fieldCount > 2 && fields[2] != "-") board.setFenCastleRights(std::string(fields[2]));
 
-    if (fields.size() >= 4) {
+    if (fieldCount >= 4) {
         if (fields[3].size() >= 2) {
-            auto sq = board.coordinateStringToPos(fields[3], moveFormat);
+            auto sq = board.coordinateStringToPos(std::string(fields[3]), moveFormat);
             if (sq >= 0 && sq < 64) board.enpassant = sq;
         }
         long n = 0;
-        if (fields.size() > 4 && leadingNumber(fields[4], n) && n >= 0 && n <= 100) {
+        if (fieldCount > 4 && leadingNumber(fields[4], n) && n >= 0 && n <= 100) {
             board.quietCnt = static_cast<int32_t>(n);
         }
-        if (fields.size() > 5 && leadingNumber(fields[5], n) && n >= 1 && n <= 2000) {
+        if (fieldCount > 5 && leadingNumber(fields[5], n) && n >= 1 && n <= 2000) {
             board.startFullMove = static_cast<int32_t>(n);
         }
     }
 
     board._setFenComplete();
 
-    if (!board.startFen.empty()) board.startFen = board.getFen(false, false);
+    if (fromStart) {
+        board.startFen.clear();
+    } else {
+        board.startFen = board.getFen(false, false);
+    }
 }
 
 }  // namespace

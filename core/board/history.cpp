@@ -49,6 +49,15 @@ std::vector<int> historyLineOf(const std::vector<Hist>& histList, int i)
     return line;
 }
 
+bool historyIsMainLineUpTo(const std::vector<Hist>& histList, int i)
+{
+    const int last = std::min(i, static_cast<int>(histList.size()) - 1);
+    for (int k = 0; k <= last; k++) {
+        if (!histList[static_cast<size_t>(k)].vr.isMainLine()) return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Makes a recorded move on the board again without keeping the record that

@@ -14,4 +14,8 @@ std::vector<int> historyLineBefore(const std::vector<Hist>& histList, int last, 
 // The line that ends with record i, that record included (empty for i < 0).
 std::vector<int> historyLineOf(const std::vector<Hist>& histList, int i);
 
+// Whether records 0..i all belong to the main line: the line of record i is
+// then simply those records, and no list of them need be built.
+bool historyIsMainLineUpTo(const std::vector<Hist>& histList, int i);
+
 }  // namespace quorvel

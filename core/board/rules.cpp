@@ -11,9 +11,10 @@ namespace quorvel {
 namespace {
 
 // The score a ply reports: its first engine line, or a line without a score.
-EngineScore plyScore(const Hist& hist)
+const EngineScore& plyScore(const Hist& hist)
 {
-    return hist.engineScores.empty() ? EngineScore() : hist.engineScores.front();
+    static const EngineScore noScore;
+    return hist.engineScores.empty() ? noScore : hist.engineScores.front();
 }
 
 }  // namespace
@@ -55,11 +56,16 @@ Result BoardCore::rule()
         // Earlier positions of the line on the board, same side to move, since
         // the last capture or pawn move. Side lines stored in between are not
         // part of this game's course and are not compared.
-        auto line = historyLineOf(histList, static_cast<int>(histList.size()) - 1);
-        int n = static_cast<int>(line.size());
+        // A game without side lines (every game being played) is its own line.
+        const int last = static_cast<int>(histList.size()) - 1;
+        const bool mainLineOnly = historyIsMainLineUpTo(histList, last);
+        std::vector<int> line;
+        if (!mainLineOnly) line = historyLineOf(histList, last);
+        const int n = mainLineOnly ? last + 1 : static_cast<int>(line.size());
         int count = 0;
         for (int i = n - 2; i >= 0 && i >= n - quietCnt; i -= 2) {
-            if (histList[static_cast<size_t>(line[static_cast<size_t>(i)])].hashKey == hashKey) {
+            const int record = mainLineOnly ? i : line[static_cast<size_t>(i)];
+            if (histList[static_cast<size_t>(record)].hashKey == hashKey) {
                 if (++count >= repetitionThreshold) return ruleRepetition(n - i);
             }
         }
@@ -75,7 +81,7 @@ Result BoardCore::adjudicationDraw(bool oneSide, int minPly, int plyRange, int s
         for (int i = 0; i < plyRange; i++) {
             if (oneSide && (i & 1)) continue;
             const auto& hist = histList[static_cast<size_t>(n - 1 - i)];
-            auto score = plyScore(hist);
+            const auto& score = plyScore(hist);
             if (score.mating || !hist.cap.isEmpty()
                 || (isChessFamily(variant) && hist.move.piece.type == PAWN)
                 || std::abs(score.score) > scoreRange) {
@@ -96,7 +102,7 @@ Result BoardCore::adjudicationScoreResign(bool oneSide, int plyRange, int scoreL
     for (int i = 0; i < n; i++) {
         bool loserPly = (i & 1) == 0;
         if (oneSide && !loserPly) continue;
-        auto score = plyScore(histList[static_cast<size_t>(n - 1 - i)]);
+        const auto& score = plyScore(histList[static_cast<size_t>(n - 1 - i)]);
         if (!score.hasScore()) return Result();
         if (loserPly) {
             if (score.mating ? score.score > 0 : score.score > scoreLimit) return Result();

@@ -463,6 +463,9 @@ Move BoardCore::pvWordMove(const std::string& word, bool coordinateOnly, const M
 std::vector<HistBasic> BoardCore::_parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
 {
     std::vector<HistBasic> result;
+    // Room for every word of the text (five characters or more each), so
+    // the list is allocated once.
+    result.reserve(pvText.size() / 5 + 1);
     std::string word;
     size_t pos = 0;
     // Each move made here keeps the key right: only the first make tests it.

@@ -6,20 +6,35 @@ namespace quorvel {
 
 std::string BoardCore::getUciPositionString(const Move& extraMove, const MoveFormat& format) const
 {
-    std::string s = startFen.empty() ? "position startpos" : "position fen " + startFen;
+    const bool hasExtra = extraMove.from != extraMove.dest && extraMove.from >= 0 && extraMove.dest >= 0;
+    const int last = static_cast<int>(histList.size()) - 1;
 
-    if (!histList.empty()) {
-        // Only the line of the last record: side lines it passes and moves
-        // replaced by it stay out.
-        s += " moves";
-        for (auto i : historyLineOf(histList, static_cast<int>(histList.size()) - 1)) {
-            s += " " + toString_coordinate(histList[static_cast<size_t>(i)].move, format);
-        }
+    // Sent before every search: built in one buffer of the right size.
+    std::string s;
+    s.reserve(startFen.size() + 24 + 6 * (histList.size() + 1));
+    if (startFen.empty()) {
+        s += "position startpos";
+    } else {
+        s += "position fen ";
+        s += startFen;
+    }
+    if (!histList.empty() || hasExtra) s += " moves";
+
+    // Only the line of the last record: side lines it passes and moves
+    // replaced by it stay out.
+    auto add = [&](int i) {
+        s += ' ';
+        s += toString_coordinate(histList[static_cast<size_t>(i)].move, format);
+    };
+    if (historyIsMainLineUpTo(histList, last)) {
+        for (int i = 0; i <= last; i++) add(i);
+    } else {
+        for (int i : historyLineOf(histList, last)) add(i);
     }
 
-    if (extraMove.from != extraMove.dest && extraMove.from >= 0 && extraMove.dest >= 0) {
-        if (histList.empty()) s += " moves";
-        s += " " + toString(extraMove, format);
+    if (hasExtra) {
+        s += ' ';
+        s += toString(extraMove, format);
     }
     return s;
 }

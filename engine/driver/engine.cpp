@@ -618,7 +618,7 @@ void Engine::updatePvBoard()
         pvBoard->quietCnt == b.quietCnt) {
         return;
     }
-    pvBoard = catchUpBoard(pvBoard, board);
+    pvBoard = catchUpBoard(pvBoard, board, RecordCopy::play);
     if (!pvBoard) {
         b.valid = false;
         return;

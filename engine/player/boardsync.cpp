@@ -8,8 +8,33 @@ namespace quorvel {
 
 namespace {
 
+// The fields of a record that playing on its board reads; the annotations
+// are dropped.
+void copyForPlay(Hist& to, const Hist& from)
+{
+    to.move = from.move;
+    to.moveString = from.moveString;
+    to.cap = from.cap;
+    to.enpassant = from.enpassant;
+    to.status = from.status;
+    to.castled = from.castled;
+    to.castleRights[0] = from.castleRights[0];
+    to.castleRights[1] = from.castleRights[1];
+    to.hashKey = from.hashKey;
+    to.quietCnt = from.quietCnt;
+    to.flags = from.flags;
+    to.plyCounter = from.plyCounter;
+    to.mes = from.mes;
+    to.vr = from.vr;
+    to.coachVerdict = from.coachVerdict;
+    to.comment.clear();
+    to.fenText.clear();
+    to.engineScores.clear();
+    to.coach = CoachScores();
+}
+
 // Both boards locked. True when target now equals source.
-bool makeMissingMoves(BoardCore* target, const BoardCore* source)
+bool makeMissingMoves(BoardCore* target, const BoardCore* source, RecordCopy copy)
 {
     const size_t have = target->histList.size();
     const size_t want = source->histList.size();
@@ -27,7 +52,13 @@ bool makeMissingMoves(BoardCore* target, const BoardCore* source)
     if (target->hashKey != source->hashKey || target->pieces != source->pieces) return false;
 
     // The last record of the earlier copy may have gained its scores since.
-    for (size_t i = have - 1; i < want; ++i) target->histList[i] = source->histList[i];
+    for (size_t i = have - 1; i < want; ++i) {
+        if (copy == RecordCopy::whole) {
+            target->histList[i] = source->histList[i];
+        } else {
+            copyForPlay(target->histList[i], source->histList[i]);
+        }
+    }
     target->side = source->side;
     target->status = source->status;
     target->result = source->result;
@@ -39,7 +70,7 @@ bool makeMissingMoves(BoardCore* target, const BoardCore* source)
 
 }  // namespace
 
-BoardCore* catchUpBoard(BoardCore* target, const BoardCore* source)
+BoardCore* catchUpBoard(BoardCore* target, const BoardCore* source, RecordCopy copy)
 {
     if (!source || !target || target == source || target->variant != source->variant) {
         return cloneBoardFrom(target, source);
@@ -50,7 +81,7 @@ BoardCore* catchUpBoard(BoardCore* target, const BoardCore* source)
     if (target->histList.capacity() < source->histList.capacity()) {
         target->histList.reserve(source->histList.capacity());
     }
-    if (!makeMissingMoves(target, source)) target->_clone(source);
+    if (!makeMissingMoves(target, source, copy)) target->_clone(source);
     return target;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/uci/uciengine.h"
 
+#include <charconv>
+
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/report/report.h"
@@ -21,6 +23,38 @@ const std::set<std::string> UciEngine::handledUciOptionNames = {
 namespace {
 
 const std::vector<std::string> uciProtocolLines = {"uci"};
+
+// The first pieces of line between single blanks, each trimmed of white
+// space, empty ones dropped (as splitString cuts them), as views into line;
+// returns how many were found, at most `wanted`.
+size_t leadingWords(std::string_view line, std::string_view* words, size_t wanted)
+{
+    auto isBlank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
+    size_t found = 0;
+    size_t p = 0;
+    while (p < line.size() && found < wanted) {
+        size_t stop = line.find(' ', p);
+        if (stop == std::string_view::npos) stop = line.size();
+        size_t first = p, last = stop;
+        while (first < last && isBlank(line[first])) ++first;
+        while (last > first && isBlank(line[last - 1])) --last;
+        if (last > first) words[found++] = line.substr(first, last - first);
+        p = stop + 1;
+    }
+    return found;
+}
+
+void appendNumber(std::string& out, int64_t value)
+{
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof(buf), value).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+void appendMs(std::string& out, double seconds)
+{
+    appendNumber(out, static_cast<int64_t>(seconds * 1000));
+}
 
 }  // namespace
 
@@ -341,54 +375,89 @@ std::string UciEngine::getStartingFen(const MoveFormat& format)
 
 std::vector<std::string> UciEngine::getGoString(const Move& move) const
 {
-    std::string go = "go ";
+    // Sent before every search: each line is built in one buffer.
+    std::string go;
+    go.reserve(96);
+    go += "go ";
     if (move.isValid()) go += "ponder ";
-    go += timeControlString();
+    appendTimeControl(go);
     if (!searchMoves.empty() && !searchMoveTexts.empty()) {
         go += " searchmoves";
-        for (const auto& t : searchMoveTexts) go += " " + t;
+        for (const auto& t : searchMoveTexts) {
+            go += ' ';
+            go += t;
+        }
     }
-    return {getPositionString(move), go};
+    std::vector<std::string> lines;
+    lines.reserve(2);
+    lines.push_back(getPositionString(move));
+    lines.push_back(std::move(go));
+    return lines;
 }
 
 std::string UciEngine::timeControlString() const
 {
-    if (!timeController) return std::string();
+    std::string s;
+    appendTimeControl(s);
+    return s;
+}
+
+void UciEngine::appendTimeControl(std::string& out) const
+{
+    if (!timeController) return;
     std::lock_guard<std::recursive_mutex> guard(boardMutex);
     const Side side = board ? board->side : Side::white;
     const TimeController& tc = timeController->getTimeController(side);
     switch (tc.mode) {
     case TimeControlMode::depth:
-        return "depth " + std::to_string(tc.depth);
+        out += "depth ";
+        appendNumber(out, tc.depth);
+        break;
     case TimeControlMode::nodes:
-        return "nodes " + std::to_string(tc.nodes);
+        out += "nodes ";
+        appendNumber(out, tc.nodes);
+        break;
     case TimeControlMode::movetime:
-        return "movetime " + std::to_string(static_cast<int64_t>(tc.time * 1000));
-    case TimeControlMode::standard: {
-        std::string s = timeControlString_uci();
+        out += "movetime ";
+        appendMs(out, tc.time);
+        break;
+    case TimeControlMode::standard:
+        appendTimeControl_uci(out);
         if (tc.moves > 0) {
             const int plies = board ? static_cast<int>(board->histList.size()) : 0;
-            s += " movestogo " + std::to_string(tc.moves - (plies / 2) % tc.moves);
+            out += " movestogo ";
+            appendNumber(out, tc.moves - (plies / 2) % tc.moves);
         }
-        return s;
-    }
+        break;
     case TimeControlMode::allmoves:
-        return timeControlString_uci();
+        appendTimeControl_uci(out);
+        break;
     case TimeControlMode::infinite:
-        return "infinite";
+        out += "infinite";
+        break;
     default:
-        return std::string();
+        break;
     }
 }
 
 std::string UciEngine::timeControlString_uci() const
 {
-    if (!timeController) return std::string();
-    auto ms = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 1000)); };
-    return "wtime " + ms(timeController->getTimeLeft(Side::white)) + " btime "
-        + ms(timeController->getTimeLeft(Side::black)) + " winc "
-        + ms(timeController->getTimeController(Side::white).increment) + " binc "
-        + ms(timeController->getTimeController(Side::black).increment);
+    std::string s;
+    appendTimeControl_uci(s);
+    return s;
+}
+
+void UciEngine::appendTimeControl_uci(std::string& out) const
+{
+    if (!timeController) return;
+    out += "wtime ";
+    appendMs(out, timeController->getTimeLeft(Side::white));
+    out += " btime ";
+    appendMs(out, timeController->getTimeLeft(Side::black));
+    out += " winc ";
+    appendMs(out, timeController->getTimeController(Side::white).increment);
+    out += " binc ";
+    appendMs(out, timeController->getTimeController(Side::black).increment);
 }
 
 void UciEngine::bestMove(int index, const std::string& line)
@@ -411,10 +480,11 @@ void UciEngine::bestMove(int index, const std::string& line)
     if (index == cmdNoBestMove) {
         moveText = "0000";
     } else {
-        const auto words = splitString(line, ' ');
-        if (words.size() < 2) return;
+        std::string_view words[4];
+        const size_t count = leadingWords(line, words, 4);
+        if (count < 2) return;
         moveText = words[1];
-        if (words.size() > 3 && words[2] == "ponder") ponderText = words[3];
+        if (count > 3 && words[2] == "ponder") ponderText = words[3];
     }
     if (moveText.empty() || !copyMoveReceiver()) return;
 

@@ -71,6 +71,9 @@ public:
 
 private:
     void offerOverride(Option& option) const;
+    // The clock part of "go" (and its UCI form) appended to out.
+    void appendTimeControl(std::string& out) const;
+    void appendTimeControl_uci(std::string& out) const;
     void bestMove(int index, const std::string& line);
 
     std::atomic<bool> searching{false};

@@ -95,8 +95,9 @@ BoardCore* Game::copyBoardFor(BoardCore* given, PlayerPurpose purpose)
 {
     const BoardCore* source = purpose == PlayerPurpose::analysing && analysisBoard ? analysisBoard : board;
     if (!source) return given;
-    // Asked before every search: a player's copy usually lacks only the last moves.
-    return catchUpBoard(given, source);
+    // Asked before every search: a player's copy usually lacks only the last
+    // moves, and plays on without the records' scores and comments.
+    return catchUpBoard(given, source, RecordCopy::play);
 }
 
 bool Game::updateVariant(ChessVariant variant)

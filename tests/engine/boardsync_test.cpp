@@ -117,3 +117,64 @@ TEST(BoardCatchUp, AnotherVariantOrNoBoardGetsANewCopy)
     expectSame(*standard, *game);
     delete standard;
 }
+
+TEST(BoardCatchUp, ACopyForPlayTakesThePositionWithoutTheAnnotations)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = boardWith(c.variant, c.fen, c.game);
+        EngineScore score;
+        score.depth = 9;
+        score.pvText = "a long principal variation text that does not fit in place";
+        for (auto& hist : game->histList) {
+            hist.engineScores.push_back(score);
+            hist.comment = "a comment long enough to sit on the heap";
+        }
+        BoardCore* copy = boardWith(c.variant, c.name == std::string("another start") ? "" : c.fen, c.copied).release();
+        copy = catchUpBoard(copy, game.get(), RecordCopy::play);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getFen(false, false), game->getFen(false, false));
+        EXPECT_EQ(copy->hashKey, game->hashKey);
+        EXPECT_EQ(copy->side, game->side);
+        EXPECT_EQ(copy->quietCnt, game->quietCnt);
+        ASSERT_EQ(copy->histList.size(), game->histList.size());
+        for (size_t i = 0; i < game->histList.size(); ++i) {
+            const Hist& a = copy->histList[i];
+            const Hist& b = game->histList[i];
+            EXPECT_EQ(static_cast<const Move&>(a.move), static_cast<const Move&>(b.move)) << i;
+            EXPECT_EQ(a.move.piece, b.move.piece) << i;
+            EXPECT_EQ(a.moveString, b.moveString) << i;
+            EXPECT_EQ(a.hashKey, b.hashKey) << i;
+            EXPECT_EQ(a.quietCnt, b.quietCnt) << i;
+            EXPECT_EQ(a.cap, b.cap) << i;
+            EXPECT_EQ(a.vr, b.vr) << i;
+        }
+        // The same "position" line, and taking every move back leads to the same start.
+        EXPECT_EQ(copy->getUciPositionString(Move::illegalMove, MoveFormat()),
+                  game->getUciPositionString(Move::illegalMove, MoveFormat()));
+        while (!copy->histList.empty()) {
+            copy->takeBack();
+            game->takeBack();
+            EXPECT_EQ(copy->getFen(false, false), game->getFen(false, false));
+        }
+        delete copy;
+    }
+}
+
+TEST(BoardCatchUp, ACopyForPlayDropsTheScoresTheLastCopiedMoveGained)
+{
+    auto game = boardWith(ChessVariant::standard, "", {"e2e4", "e7e5"});
+    BoardCore* copy = cloneBoardFrom(game.get());
+    EngineScore score;
+    score.depth = 12;
+    game->histList.back().engineScores.push_back(score);
+    const Move m = game->moveFromString_coordinate("g1f3", MoveFormat());
+    ASSERT_TRUE(game->checkMake(m.from, m.dest, m.promotion));
+    game->histList.back().engineScores.push_back(score);
+
+    copy = catchUpBoard(copy, game.get(), RecordCopy::play);
+    ASSERT_EQ(copy->histList.size(), 3u);
+    for (const auto& hist : copy->histList) EXPECT_TRUE(hist.engineScores.empty());
+    EXPECT_EQ(copy->histList[2].moveString, game->histList[2].moveString);
+    delete copy;
+}

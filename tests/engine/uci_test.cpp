@@ -262,6 +262,21 @@ TEST(UciProtocol, BestMoveWithAndWithoutPonder)
     EXPECT_EQ(o.game.moveCount(), 3u);
 }
 
+TEST(UciProtocol, BestMoveWordsBetweenRunsOfBlanks)
+{
+    Offline o;
+    o.feed("bestmove   g1f3  ponder\t  g8f6 \t");
+    ASSERT_EQ(o.game.moveCount(), 1u);
+    EXPECT_EQ(o.game.lastMove().text, "g1f3");
+    EXPECT_EQ(o.engine.getPonderMove(), Move(6, 21, 0));
+    EXPECT_EQ(o.engine.getWorkingScore().ponderText, "g8f6");
+    // A tab inside a word does not cut it.
+    o.feed("bestmove d2d4 ponder\td7d5");
+    ASSERT_EQ(o.game.moveCount(), 2u);
+    EXPECT_EQ(o.game.lastMove().text, "d2d4");
+    EXPECT_FALSE(o.engine.getPonderMove().isValid());
+}
+
 TEST(UciFake, Lc0StatisticsJsonAndBigCountsFromAProcess)
 {
     TestGame game;
