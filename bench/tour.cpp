@@ -11,6 +11,7 @@
 // --trace N prints every line of every game around the N slowest answers.
 // Without --limit the run may last 900 s, or longer when its games need it.
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -187,12 +188,13 @@ HeapFigures heapFigures()
 // writes, per game.
 class GoDelays {
 public:
+    // Called for every line of every engine: it must cost little, or the
+    // program's own CPU it helps to measure would carry it.
     void onLine(const quorvel::Game* game, const quorvel::EngineLog& log)
     {
-        const auto now = Clock::now();
         if (tracing) {
             std::lock_guard<std::mutex> guard(mutex);
-            trail.push_back({now, game ? game->getIdNumber() : -1, ::gettid(),
+            trail.push_back({Clock::now(), game ? game->getIdNumber() : -1, ::gettid(),
                              std::to_string(static_cast<int>(log.logType)) + " " + log.name + ": " + log.line});
         }
         if (log.logType == quorvel::LogType::system && quorvel::startsWith(log.line, "Timeleft for")) {
@@ -207,36 +209,44 @@ public:
         if (!bestmove && !go && !info) return;
         // By id number: a new game may take the address of an ended one.
         const int id = game ? game->getIdNumber() : -1;
-        std::lock_guard<std::mutex> guard(mutex);
         if (info) {
             const auto at = log.line.find(" time ");
-            if (at != std::string::npos) engineMs[id] = std::atof(log.line.c_str() + at + 6);
+            if (at == std::string::npos) return;
+            long long ms = 0;
+            const char* from = log.line.data() + at + 6;
+            if (std::from_chars(from, log.line.data() + log.line.size(), ms).ec != std::errc()) return;
+            std::lock_guard<std::mutex> guard(mutex);
+            Watch& w = watches[id];
+            w.engineMs = static_cast<double>(ms);
+            w.hasEngineMs = true;
             return;
         }
+        const auto now = Clock::now();
+        std::lock_guard<std::mutex> guard(mutex);
+        Watch& w = watches[id];
         if (bestmove) {
             ++bestmoves;
-            pending[id] = now;
-            const auto sent = goSent.find(id);
-            if (sent != goSent.end()) {
-                const double thought = std::chrono::duration<double, std::milli>(now - sent->second).count();
-                const auto reported = engineMs.find(id);
-                if (reported != engineMs.end()) {
-                    gaps.push_back(static_cast<float>(thought - reported->second));
-                    if (tracing) slowSpans.push_back({thought - reported->second, sent->second, now, id});
+            w.bestmoveAt = now;
+            w.hasBestmove = true;
+            if (w.hasGo) {
+                const double thought = std::chrono::duration<double, std::milli>(now - w.goAt).count();
+                if (w.hasEngineMs) {
+                    gaps.push_back(static_cast<float>(thought - w.engineMs));
+                    if (tracing) slowSpans.push_back({thought - w.engineMs, w.goAt, now, id});
                 }
-                goSent.erase(sent);
+                w.hasGo = false;
             }
-            engineMs.erase(id);
+            w.hasEngineMs = false;
             return;
         }
-        goSent[id] = now;
-        const auto it = pending.find(id);
-        if (it == pending.end()) return;
-        const double ms = std::chrono::duration<double, std::milli>(now - it->second).count();
+        w.goAt = now;
+        w.hasGo = true;
+        if (!w.hasBestmove) return;
+        const double ms = std::chrono::duration<double, std::milli>(now - w.bestmoveAt).count();
         delays.push_back(static_cast<float>(ms));
-        if (tracing) slowSpans.push_back({ms, it->second, now, id});
-        if (ms >= slowMs) slowAt.push_back(it->second);
-        pending.erase(it);
+        if (tracing) slowSpans.push_back({ms, w.bestmoveAt, now, id});
+        if (ms >= slowMs) slowAt.push_back(w.bestmoveAt);
+        w.hasBestmove = false;
     }
 
     void onGameEnded()
@@ -344,9 +354,14 @@ private:
     std::vector<Trace> trail;
     std::vector<Span> slowSpans;
     std::mutex mutex;
-    std::map<int, Clock::time_point> pending;   // by game id number
-    std::map<int, Clock::time_point> goSent;
-    std::map<int, double> engineMs;             // last "info ... time" of the search
+    // What is waited for in each game, by id number; entries are kept and
+    // reused, so a line allocates nothing.
+    struct Watch {
+        Clock::time_point bestmoveAt, goAt;
+        double engineMs = 0;   // last "info ... time" of the search
+        bool hasBestmove = false, hasGo = false, hasEngineMs = false;
+    };
+    std::map<int, Watch> watches;
     // Milliseconds, one per ply: a float holds them to the microsecond and
     // keeps the samples of a long run small.
     std::vector<float> gaps;
