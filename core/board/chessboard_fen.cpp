@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/helpers.h"
+#include "core/base/leadingpieces.h"
 #include "core/board/chessboard.h"
 
 namespace quorvel {
@@ -44,25 +45,6 @@ struct StandardStart {
     uint64_t hashKey;
 };
 
-// The first (at most six) fields of a FEN: pieces between single blanks,
-// each trimmed of white space, empty ones dropped; views into text.
-size_t fenFields(std::string_view text, std::string_view* fields, size_t wanted)
-{
-    auto isBlank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-    size_t found = 0;
-    size_t p = 0;
-    while (p < text.size() && found < wanted) {
-        size_t stop = text.find(' ', p);
-        if (stop == std::string_view::npos) stop = text.size();
-        size_t first = p, last = stop;
-        while (first < last && isBlank(text[first])) ++first;
-        while (last > first && isBlank(text[last - 1])) --last;
-        if (last > first) fields[found++] = text.substr(first, last - first);
-        p = stop + 1;
-    }
-    return found;
-}
-
 // Reads any FEN onto the board (an empty one: the variant's start).
 // Every PV an engine sends is read from its FEN: the text is read in place.
 void readFen(ChessBoard& board, const std::string& fen)
@@ -96,7 +78,7 @@ void readFen(ChessBoard& board, const std::string& fen)
     // Tabs and other white space inside a field are trimmed; a field made
     // of white space only is dropped.
     std::string_view fields[6];
-    const size_t fieldCount = fenFields(text, fields, 6);
+    const size_t fieldCount = leadingPieces(text, fields, 6);
 
     if (fieldCount > 0) {
         int sq = 0;

@@ -37,35 +37,37 @@ void EvalRecord::addScore(const EngineScore& line)
     addScore(line, none);
 }
 
+bool EvalRecord::mergedIntoNewest(const EngineScore& line)
+{
+    if (scoreList.empty()) return false;
+    EngineScore& first = scoreList.front();
+    if (first.depth != line.depth || first.multiPv != line.multiPv) return false;
+    first.merge(line);
+    return true;
+}
+
+// An empty newest line makes room for the new one.
+bool EvalRecord::newestIsEmpty() const
+{
+    return !scoreList.empty() && scoreList.front().empty();
+}
+
 void EvalRecord::addScore(EngineScore&& line)
 {
-    if (!scoreList.empty()) {
-        EngineScore& first = scoreList.front();
-        if (first.depth == line.depth && first.multiPv == line.multiPv) {
-            first.merge(line);
-            return;
-        }
-        // The empty first line makes room for the new one.
-        if (first.empty()) {
-            first = std::move(line);
-            return;
-        }
+    if (mergedIntoNewest(line)) return;
+    if (newestIsEmpty()) {
+        scoreList.front() = std::move(line);
+        return;
     }
     scoreList.insert(scoreList.begin(), std::move(line));
 }
 
 void EvalRecord::addScore(const EngineScore& line, std::vector<EngineScore>& spares)
 {
-    if (!scoreList.empty()) {
-        EngineScore& first = scoreList.front();
-        if (first.depth == line.depth && first.multiPv == line.multiPv) {
-            first.merge(line);
-            return;
-        }
-        if (first.empty()) {
-            first = line;
-            return;
-        }
+    if (mergedIntoNewest(line)) return;
+    if (newestIsEmpty()) {
+        scoreList.front() = line;
+        return;
     }
     if (spares.empty()) {
         scoreList.insert(scoreList.begin(), line);

@@ -62,6 +62,10 @@ public:
     std::vector<ExtJsonBubble> extJsonBubbles;
 
 private:
+    // Folds a line of the newest one's depth and PV number into it.
+    bool mergedIntoNewest(const EngineScore& line);
+    bool newestIsEmpty() const;
+
     // The last sort's order, used again by lc_sort().
     static int sortColumn;
     static bool sortAscending;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/base/helpers.h"
+#include "core/base/leadingpieces.h"
 #include "core/board/boardcore.h"
 #include "core/report/report.h"
 #include "game/base/timecontroller.h"
@@ -23,26 +24,6 @@ const std::set<std::string> UciEngine::handledUciOptionNames = {
 namespace {
 
 const std::vector<std::string> uciProtocolLines = {"uci"};
-
-// The first pieces of line between single blanks, each trimmed of white
-// space, empty ones dropped (as splitString cuts them), as views into line;
-// returns how many were found, at most `wanted`.
-size_t leadingWords(std::string_view line, std::string_view* words, size_t wanted)
-{
-    auto isBlank = [](char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-    size_t found = 0;
-    size_t p = 0;
-    while (p < line.size() && found < wanted) {
-        size_t stop = line.find(' ', p);
-        if (stop == std::string_view::npos) stop = line.size();
-        size_t first = p, last = stop;
-        while (first < last && isBlank(line[first])) ++first;
-        while (last > first && isBlank(line[last - 1])) --last;
-        if (last > first) words[found++] = line.substr(first, last - first);
-        p = stop + 1;
-    }
-    return found;
-}
 
 void appendNumber(std::string& out, int64_t value)
 {
@@ -481,7 +462,7 @@ void UciEngine::bestMove(int index, const std::string& line)
         moveText = "0000";
     } else {
         std::string_view words[4];
-        const size_t count = leadingWords(line, words, 4);
+        const size_t count = leadingPieces(line, words, 4);
         if (count < 2) return;
         moveText = words[1];
         if (count > 3 && words[2] == "ponder") ponderText = words[3];
