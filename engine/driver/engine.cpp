@@ -188,7 +188,10 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
     }
     link->running = true;
     registry().add(link);
-    launcher = std::thread(&Engine::launch, link, std::move(list), workingFolder, readBufferSize);
+    launcher = TinyProcessLib::PooledThread(
+        [l = link, list = std::move(list), workingFolder, size = readBufferSize]() mutable {
+            launch(std::move(l), std::move(list), workingFolder, size);
+        });
     return true;
 }
 
@@ -586,7 +589,7 @@ bool Engine::engineMove_thread(const Move& move, const std::string& moveText, En
 {
     // The engine may go before the thread runs: it reaches the engine only
     // through the link, as the child's output does.
-    std::thread([link = link, move, moveText, cs]() {
+    TinyProcessLib::PooledThread([link = link, move, moveText, cs]() {
         try {
             std::lock_guard<std::mutex> guard(link->ownerMutex);
             if (link->owner) link->owner->engineMove(move, moveText, cs);

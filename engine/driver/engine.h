@@ -12,12 +12,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/config/config.h"
 #include "engine/player/compplayer.h"
+#include "engine/process/pooledthread.h"
 #include "engine/process/processreaper.h"
 
 namespace TinyProcessLib {
@@ -186,7 +186,7 @@ private:
     bool writeToChild(const std::vector<std::string>& lines);
 
     std::shared_ptr<Link> link;
-    std::thread launcher;
+    TinyProcessLib::PooledThread launcher;
     mutable std::mutex stopReasonMutex;
     std::string stopReason;
     std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent

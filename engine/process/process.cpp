@@ -424,14 +424,14 @@ void Process::async_read() noexcept
 {
     if (data.id <= 0 || (stdout_fd < 0 && stderr_fd < 0)) return;
     installStopHandler();
-    auto start = [this](std::thread& thread, fd_type fd, reader_type& reader) {
+    auto start = [this](PooledThread& thread, fd_type fd, reader_type& reader) {
         if (fd < 0) return;
         {
             std::lock_guard<std::mutex> lock(reader_mutex);
             ++readers_running;
         }
         try {
-            thread = std::thread([this, fd, &reader] { read_loop(fd, reader); });
+            thread = PooledThread([this, fd, &reader] { read_loop(fd, reader); });
         } catch (...) {
             std::lock_guard<std::mutex> lock(reader_mutex);
             --readers_running;
@@ -515,8 +515,7 @@ void Process::stop_readers() noexcept
     // A signal that lands just before a reader enters its read is lost, so
     // it is sent again until every reader has returned.
     for (int ms = 1;; ms = std::min(ms * 2, kStopRepeatMaxMs)) {
-        for (std::thread* thread : {&stdout_thread, &stderr_thread})
-            if (thread->joinable()) pthread_kill(thread->native_handle(), stopSignal());
+        for (PooledThread* thread : {&stdout_thread, &stderr_thread}) thread->signal(stopSignal());
         if (wait_readers(ms)) break;
     }
 }

@@ -12,9 +12,9 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "engine/process/pooledthread.h"
 #include "engine/process/sharedreader.h"
 
 namespace TinyProcessLib {
@@ -122,12 +122,12 @@ private:
 
     reader_type read_stdout;
     reader_type read_stderr;
-    std::thread stdout_thread;
+    PooledThread stdout_thread;
     // The error stream, read by the shared reader, or by a thread of its own
     // when that could not take it.
     SharedReader::Stream error_stream;
     bool error_stream_shared = false;
-    std::thread stderr_thread;
+    PooledThread stderr_thread;
     // Lowered by each reader as its last step, so that their end can be awaited with a bound.
     int readers_running = 0;
     std::mutex reader_mutex;
