@@ -57,8 +57,10 @@ void ProcessReaper::wait(TinyProcessLib::Process& process)
         int count = 0;
         if (pidFd >= 0) fds[count++] = {pidFd, POLLIN, 0};
         if (wake[0] >= 0) fds[count++] = {wake[0], POLLIN, 0};
-        // Without a process descriptor the exit is polled for.
-        const int timeout = pidFd >= 0 ? 1000 : 10;
+        // The process descriptor turns readable at the exit and the wake pipe
+        // at a kill, so with both nothing else needs a look; without them the
+        // exit and the kill are polled for.
+        const int timeout = pidFd >= 0 && wake[0] >= 0 ? -1 : 10;
         if (::poll(fds, count, timeout) > 0 && wake[0] >= 0) {
             char drain[16];
             while (::read(wake[0], drain, sizeof drain) > 0) {}
