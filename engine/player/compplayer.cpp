@@ -59,7 +59,7 @@ void EvalRecord::addScore(EngineScore&& line)
         scoreList.front() = std::move(line);
         return;
     }
-    scoreList.insert(scoreList.begin(), std::move(line));
+    scoreList.pushFront(std::move(line));
 }
 
 void EvalRecord::addScore(const EngineScore& line, std::vector<EngineScore>& spares)
@@ -70,12 +70,12 @@ void EvalRecord::addScore(const EngineScore& line, std::vector<EngineScore>& spa
         return;
     }
     if (spares.empty()) {
-        scoreList.insert(scoreList.begin(), line);
+        scoreList.pushFront(EngineScore(line));
         return;
     }
     EngineScore& spare = spares.back();
     spare = line;
-    scoreList.insert(scoreList.begin(), std::move(spare));
+    scoreList.pushFront(std::move(spare));
     spares.pop_back();
 }
 
@@ -259,7 +259,7 @@ std::vector<EngineScore> CompPlayer::getEngineScoreList(int) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
     readStoredPvs();
-    return evalRecord.scoreList;
+    return evalRecord.scoreList.toVector();
 }
 
 EngineScore CompPlayer::getEngineScore(int index, int) const

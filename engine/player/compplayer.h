@@ -13,6 +13,7 @@
 
 #include "engine/jsontable/extjsontable.h"
 #include "engine/player/player.h"
+#include "engine/player/scorelist.h"
 
 namespace quorvel {
 
@@ -54,7 +55,7 @@ public:
     LcStats lastLcStats;
     std::vector<LcStats> lcStatsList;
     std::map<std::string, std::string> lc0RawMap;    // move text -> whole line
-    std::vector<EngineScore> scoreList;              // newest first
+    ScoreList scoreList;                             // newest first
     std::map<std::string, std::string> specialValueMap;
     std::vector<std::string> stringList;
     std::map<std::string, ExtJsonTable> extJsonTableMap;
