@@ -160,6 +160,8 @@ protected:
         Side side = Side::none;
         std::string startFen;
         bool valid = false;
+        // One more for every copy: what was found on the copy holds until the next.
+        uint64_t copies = 0;
     } pvBase;
 };
 

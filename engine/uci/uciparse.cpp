@@ -1,5 +1,6 @@
 // What a UCI engine reports besides commands: search information, options,
 // its identity, JSON tables and Lc0 per-move statistics.
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <string_view>
@@ -273,7 +274,7 @@ bool UciEngine::parseInfo(const std::string& line)
         bool consistent;
         {
             std::lock_guard<std::mutex> pv(pvMutex);
-            consistent = pvBoard && pvBoard->isHashKeyValid();
+            consistent = pvBoard && pvKeyConsistent();
         }
         if (consistent) {
             std::lock_guard<std::mutex> guard(workingScoreMutex);
@@ -287,7 +288,7 @@ bool UciEngine::parseInfo(const std::string& line)
             if (ok) {
                 // A PV that gives no move leaves the moves of the line before,
                 // read on that line's position.
-                const bool readable = pvBoard->pvStartsLegal(workingScore.pvText, true, moveFormat);
+                const bool readable = pvStartsLegal(workingScore.pvText);
                 if (!readable) workingScore.readPv();
                 pvFen.fenOf(*pvBoard, workingScore.fen);
                 workingScore.positionKey = pvBoard->key();
@@ -299,6 +300,39 @@ bool UciEngine::parseInfo(const std::string& line)
     // The stored line keeps its PV as text: the players' getters read it.
     addWorkingScore(true);
     return true;
+}
+
+bool UciEngine::pvKeyConsistent()
+{
+    // A key found wrong is tested (and reported) again on every line.
+    if (pvBase.valid && pvChecks.keyCopy == pvBase.copies) return true;
+    if (!pvBoard->isHashKeyValid()) return false;
+    pvChecks.keyCopy = pvBase.copies;
+    return true;
+}
+
+bool UciEngine::pvStartsLegal(const std::string& pvText)
+{
+    const size_t blank = pvText.find(' ');
+    const std::string_view first(pvText.data(), blank == std::string::npos ? pvText.size() : blank);
+    // The board reads a word that has white space around it or is empty in
+    // its own way: such a text is not remembered.
+    const bool plain = !first.empty() && std::none_of(first.begin(), first.end(), [](char c) {
+        return c >= '\t' && c <= '\r';
+    });
+    PvChecks& c = pvChecks;
+    const bool same = plain && pvBase.valid && c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey &&
+                      c.movePlies == pvBoard->histList.size() && c.firstWord == first;
+    if (same) return c.legal;
+    const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
+    if (plain && pvBase.valid) {
+        c.moveCopy = pvBase.copies;
+        c.moveKey = pvBoard->hashKey;
+        c.movePlies = pvBoard->histList.size();
+        c.firstWord.assign(first.data(), first.size());
+        c.legal = legal;
+    }
+    return legal;
 }
 
 bool UciEngine::parseOption(const std::string& line)
