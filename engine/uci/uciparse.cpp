@@ -1,6 +1,7 @@
 // What a UCI engine reports besides commands: search information, options,
 // its identity, JSON tables and Lc0 per-move statistics.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <map>
 #include <string_view>
@@ -44,15 +45,27 @@ std::vector<std::string> splitBlanks(const std::string& s)
 }
 
 // Numbers are read as std::stoi and std::stoll read them, failures included.
+// The plain decimal words engines send are read in place; anything else
+// (a sign other than minus, leading white space, no digit, too big) goes the
+// standard way, which also throws what it throws.
+template <class T>
+bool readPlain(std::string_view word, T& value)
+{
+    if (word.empty() || !(word[0] == '-' || (word[0] >= '0' && word[0] <= '9'))) return false;
+    return std::from_chars(word.data(), word.data() + word.size(), value).ec == std::errc();
+}
+
 int toInt(std::string_view word)
 {
-    return std::stoi(std::string(word));
+    int value = 0;
+    return readPlain(word, value) ? value : std::stoi(std::string(word));
 }
 
 // Counts go to 64 bits: fast engines pass 2^31 nodes per second.
 int64_t readCount(std::string_view word)
 {
-    return std::stoll(std::string(word));
+    long long value = 0;
+    return readPlain(word, value) ? value : std::stoll(std::string(word));
 }
 
 // What the examination of a line reports, sent once the working line is

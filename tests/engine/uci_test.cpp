@@ -128,6 +128,42 @@ TEST(UciInfo, EdgeCases)
     EXPECT_EQ(big.engine.getEngineScore(0).nodes, 3000000000LL);
 }
 
+TEST(UciInfo, NumbersReadAsTheStandardReadersDo)
+{
+    // A word that std::stoi (std::stoll for counts) cannot read ends the line
+    // before its value is taken; any other word gives what they give.
+    const char* words[] = {"7", "-7", "+7", "007", "-0", "7abc", "-", "+", "abc", "\v7", "7\r",
+                           "2147483647", "2147483648", "-2147483648", "-2147483649",
+                           "9223372036854775807", "9223372036854775808", "-9223372036854775809",
+                           "99999999999999999999"};
+    for (const char* w : words) {
+        SCOPED_TRACE(w);
+        int multiPv = 1;
+        bool intRead = true;
+        try {
+            multiPv = std::stoi(w);
+        } catch (const std::exception&) {
+            intRead = false;
+        }
+        Offline a;
+        a.feed(std::string("info depth 3 multipv ") + w + " score cp 1");
+        EXPECT_EQ(a.engine.getWorkingScore().multiPv, multiPv);
+        EXPECT_EQ(a.engine.getEngineScoreListSize(), intRead ? 1u : 0u);
+
+        int64_t nodes = 0;
+        bool countRead = true;
+        try {
+            nodes = std::stoll(w);
+        } catch (const std::exception&) {
+            countRead = false;
+        }
+        Offline b;
+        b.feed(std::string("info depth 3 nodes ") + w + " score cp 1");
+        EXPECT_EQ(b.engine.getWorkingScore().nodes, nodes);
+        EXPECT_EQ(b.engine.getEngineScoreListSize(), countRead ? 1u : 0u);
+    }
+}
+
 TEST(UciInfo, SpecialValuesStringsAndJson)
 {
     Offline o;
