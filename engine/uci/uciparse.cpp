@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -42,6 +43,21 @@ std::vector<std::string> splitBlanks(const std::string& s)
     std::vector<std::string_view> views;
     splitBlanks(s, views);
     return std::vector<std::string>(views.begin(), views.end());
+}
+
+// s.find(pattern) for a pattern of a blank, a word and a blank. It looks for
+// the word's first letter, which is rare in an info line, instead of trying
+// every blank.
+size_t findBlankWord(std::string_view s, std::string_view pattern)
+{
+    const char letter = pattern[1];
+    for (size_t i = 1; i < s.size(); ++i) {
+        const void* hit = std::memchr(s.data() + i, letter, s.size() - i);
+        if (!hit) break;
+        i = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+        if (s.compare(i - 1, pattern.size(), pattern) == 0) return i - 1;
+    }
+    return std::string_view::npos;
 }
 
 // Numbers are read as std::stoi and std::stoll read them, failures included.
@@ -123,7 +139,7 @@ bool UciEngine::parseInfo(const std::string& line)
 
     // A JSON object inside the line goes to the table parser; the rest is read as usual.
     if (s.size() > 5) {
-        const auto jsonPos = s.find(" json ");
+        const auto jsonPos = findBlankWord(s, " json ");
         if (jsonPos != std::string::npos) {
             const auto open = s.find('{', jsonPos);
             const auto close = s.rfind('}');
@@ -154,7 +170,7 @@ bool UciEngine::parseInfo(const std::string& line)
     }
     s = s.size() > 5 ? s.substr(5) : std::string_view();
 
-    const auto pvPos = s.find(" pv ");
+    const auto pvPos = findBlankWord(s, " pv ");
     std::string_view pvPart;
     if (pvPos != std::string::npos) {
         pvPart = s.substr(pvPos + 4);

@@ -128,6 +128,32 @@ TEST(UciInfo, EdgeCases)
     EXPECT_EQ(big.engine.getEngineScore(0).nodes, 3000000000LL);
 }
 
+TEST(UciInfo, PvTextIsWhatFollowsTheFirstBlankPvBlank)
+{
+    struct Case {
+        const char* line;
+        const char* pvText;
+    };
+    const Case cases[] = {
+        {"info depth 3 score cp 1 pv e2e4 e7e5", "e2e4 e7e5"},
+        {"info depth 3 score cp 1 multipv 2 pv  e2e4", " e2e4"},
+        {"info depth 3 spv 1 pv e2e4", "e2e4"},
+        {"info depth 3 pvx 5 upv pv g1f3", "g1f3"},
+        {"info depth 3 score cp 1 pv", ""},
+        {"info depth 3 score cp 1 pv ", ""},   // the line as fed, blank kept: nothing after it
+        {"info  pv e2e4", "e2e4"},
+        {"info depth 3 pv pv e2e4", "pv e2e4"},
+        {"info depth 3 json x pv d2d4", "d2d4"},
+        {"info depth 3 json {\"a\":1} nodes 5 pv c2c4", "c2c4"},
+        {"info depth 3 nodes 5 pv c2c4 json {\"a\":1} g8f6", "c2c4 g8f6"},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.feed(c.line);
+        EXPECT_EQ(o.engine.getWorkingScore().pvText, c.pvText) << c.line;
+    }
+}
+
 TEST(UciInfo, NumbersReadAsTheStandardReadersDo)
 {
     // A word that std::stoi (std::stoll for counts) cannot read ends the line
