@@ -33,9 +33,6 @@ public:
     void clear();
     void addScore(const EngineScore& line);
     void addScore(EngineScore&& line);
-    // The same; a new line is copied into one of the spares (whose strings
-    // keep their capacity) when there is one.
-    void addScore(const EngineScore& line, std::vector<EngineScore>& spares);
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     // Sorts by column (0: the move; c: field name c as text); kept for lc_sort().
@@ -144,10 +141,6 @@ protected:
     std::string syzygyPath;
     mutable EvalRecord evalRecord;   // mutable for readStoredPvs
     mutable std::mutex scoreMutex;
-    // Lines of searches past, kept (score lock) so that a new line reuses
-    // their strings: an engine sends many lines per move.
-    std::vector<EngineScore> spareScores;
-    static constexpr size_t maxSpareScores = 64;
     mutable std::mutex pvMutex;
     BoardCore* pvBoard = nullptr;
     // The game position pvBoard was last copied from, and pvBoard's record

@@ -203,7 +203,13 @@ TEST(EvalRecord, NewestFirstForEveryReader)
         std::vector<EngineScore> added;
         std::vector<std::pair<int, int>> listed;   // (depth, score), newest first
     };
+    Case many;   // more lines than a list keeps room for
+    for (int d = 1; d <= 70; ++d) {
+        many.added.push_back(line(d, 1, d * 10));
+        many.listed.insert(many.listed.begin(), {d, d * 10});
+    }
     const Case cases[] = {
+        many,
         {{line(1, 1, 10), line(2, 1, 20), line(3, 1, 30)}, {{3, 30}, {2, 20}, {1, 10}}},
         {{line(5, 1, 10), line(5, 2, 5), line(6, 1, 12), line(6, 2, 4)}, {{6, 4}, {6, 12}, {5, 5}, {5, 10}}},
         {{line(5, 1, 10), line(5, 1, 11), line(6, 1, 12), line(6, 1, 13), line(7, 1, 14)},
@@ -211,6 +217,7 @@ TEST(EvalRecord, NewestFirstForEveryReader)
         {{line(3, 1, EngineScore::NoScore), line(4, 1, 40), line(5, 1, 50)}, {{5, 50}, {4, 40}}},
         {{line(0, 1, 9), line(2, 1, 20), line(0, 1, 9)}, {{2, 20}}},
         {{}, {}},
+        many,
     };
     TestGame game;
     RecordPlayer p;
