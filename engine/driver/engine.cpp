@@ -621,6 +621,7 @@ void Engine::updatePvBoard()
         pvBoard->quietCnt == b.quietCnt) {
         return;
     }
+    ++b.copies;
     pvBoard = catchUpBoard(pvBoard, board, RecordCopy::play);
     if (!pvBoard) {
         b.valid = false;

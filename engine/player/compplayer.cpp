@@ -31,12 +31,6 @@ void EvalRecord::clear()
     extJsonBubbles.clear();
 }
 
-void EvalRecord::addScore(const EngineScore& line)
-{
-    std::vector<EngineScore> none;
-    addScore(line, none);
-}
-
 bool EvalRecord::mergedIntoNewest(const EngineScore& line)
 {
     if (scoreList.empty()) return false;
@@ -52,6 +46,16 @@ bool EvalRecord::newestIsEmpty() const
     return !scoreList.empty() && scoreList.front().empty();
 }
 
+void EvalRecord::addScore(const EngineScore& line)
+{
+    if (mergedIntoNewest(line)) return;
+    if (newestIsEmpty()) {
+        scoreList.front() = line;
+        return;
+    }
+    scoreList.pushFront(line);
+}
+
 void EvalRecord::addScore(EngineScore&& line)
 {
     if (mergedIntoNewest(line)) return;
@@ -59,24 +63,7 @@ void EvalRecord::addScore(EngineScore&& line)
         scoreList.front() = std::move(line);
         return;
     }
-    scoreList.insert(scoreList.begin(), std::move(line));
-}
-
-void EvalRecord::addScore(const EngineScore& line, std::vector<EngineScore>& spares)
-{
-    if (mergedIntoNewest(line)) return;
-    if (newestIsEmpty()) {
-        scoreList.front() = line;
-        return;
-    }
-    if (spares.empty()) {
-        scoreList.insert(scoreList.begin(), line);
-        return;
-    }
-    EngineScore& spare = spares.back();
-    spare = line;
-    scoreList.insert(scoreList.begin(), std::move(spare));
-    spares.pop_back();
+    scoreList.pushFront(std::move(line));
 }
 
 int EvalRecord::addLcStats(const LcStats& stats)
@@ -259,7 +246,7 @@ std::vector<EngineScore> CompPlayer::getEngineScoreList(int) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
     readStoredPvs();
-    return evalRecord.scoreList;
+    return evalRecord.scoreList.toVector();
 }
 
 EngineScore CompPlayer::getEngineScore(int index, int) const
@@ -315,11 +302,6 @@ std::string CompPlayer::getLcStatsFieldName(size_t index) const
 void CompPlayer::resetScoreList()
 {
     std::lock_guard<std::mutex> guard(scoreMutex);
-    if (spareScores.capacity() < maxSpareScores) spareScores.reserve(maxSpareScores);
-    for (auto& line : evalRecord.scoreList) {
-        if (spareScores.size() >= maxSpareScores) break;
-        spareScores.push_back(std::move(line));
-    }
     evalRecord.scoreList.clear();
     evalRecord.lcStatsList.clear();
     evalRecord.lc0RawMap.clear();
@@ -336,7 +318,7 @@ void CompPlayer::addScore(EngineScore& line, bool notify)
     line.id = idNumber;
     {
         std::lock_guard<std::mutex> guard(scoreMutex);
-        evalRecord.addScore(line, spareScores);
+        evalRecord.addScore(line);
     }
     if (notify) logScore(EngineScoreType::newLine, -1);
 }
@@ -360,7 +342,7 @@ void CompPlayer::addWorkingScore(bool notify)
         std::lock_guard<std::mutex> working(workingScoreMutex);
         if (workingScore.depth <= 0) return;
         workingScore.id = idNumber;
-        evalRecord.addScore(workingScore, spareScores);
+        evalRecord.addScore(workingScore);
     }
     if (notify) logScore(EngineScoreType::newLine, -1);
 }

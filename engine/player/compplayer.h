@@ -13,6 +13,7 @@
 
 #include "engine/jsontable/extjsontable.h"
 #include "engine/player/player.h"
+#include "engine/player/scorelist.h"
 
 namespace quorvel {
 
@@ -32,9 +33,6 @@ public:
     void clear();
     void addScore(const EngineScore& line);
     void addScore(EngineScore&& line);
-    // The same; a new line is copied into one of the spares (whose strings
-    // keep their capacity) when there is one.
-    void addScore(const EngineScore& line, std::vector<EngineScore>& spares);
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     // Sorts by column (0: the move; c: field name c as text); kept for lc_sort().
@@ -54,7 +52,7 @@ public:
     LcStats lastLcStats;
     std::vector<LcStats> lcStatsList;
     std::map<std::string, std::string> lc0RawMap;    // move text -> whole line
-    std::vector<EngineScore> scoreList;              // newest first
+    ScoreList scoreList;                             // newest first
     std::map<std::string, std::string> specialValueMap;
     std::vector<std::string> stringList;
     std::map<std::string, ExtJsonTable> extJsonTableMap;
@@ -143,10 +141,6 @@ protected:
     std::string syzygyPath;
     mutable EvalRecord evalRecord;   // mutable for readStoredPvs
     mutable std::mutex scoreMutex;
-    // Lines of searches past, kept (score lock) so that a new line reuses
-    // their strings: an engine sends many lines per move.
-    std::vector<EngineScore> spareScores;
-    static constexpr size_t maxSpareScores = 64;
     mutable std::mutex pvMutex;
     BoardCore* pvBoard = nullptr;
     // The game position pvBoard was last copied from, and pvBoard's record
@@ -159,6 +153,8 @@ protected:
         Side side = Side::none;
         std::string startFen;
         bool valid = false;
+        // One more for every copy: what was found on the copy holds until the next.
+        uint64_t copies = 0;
     } pvBase;
 };
 

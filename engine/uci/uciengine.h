@@ -75,12 +75,27 @@ private:
     void appendTimeControl(std::string& out) const;
     void appendTimeControl_uci(std::string& out) const;
     void bestMove(int index, const std::string& line);
+    // PV lock held, on the PV board as the line found it.
+    bool pvKeyConsistent();
+    bool pvStartsLegal(const std::string& pvText);
 
     std::atomic<bool> searching{false};
     Move ponderMove = Move::illegalMove;
     // Kept between info lines, used by the reader thread only.
     std::vector<std::string_view> infoWords;
     FenMemo pvFen;
+    // What earlier lines found on the PV board's copy (Engine::updatePvBoard
+    // counts them): between copies the board only makes and takes back
+    // moves, so its key stays consistent and a position's first move keeps
+    // its legality. A search's lines mostly begin with the same move.
+    struct PvChecks {
+        uint64_t keyCopy = 0;       // the copy whose key was found consistent
+        uint64_t moveCopy = 0;      // the copy, position and first word of the
+        uint64_t moveKey = 0;       // last legality test, and its answer
+        size_t movePlies = 0;
+        std::string firstWord;
+        bool legal = false;
+    } pvChecks;
 };
 
 }  // namespace quorvel

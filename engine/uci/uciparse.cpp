@@ -1,6 +1,9 @@
 // What a UCI engine reports besides commands: search information, options,
 // its identity, JSON tables and Lc0 per-move statistics.
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -42,16 +45,43 @@ std::vector<std::string> splitBlanks(const std::string& s)
     return std::vector<std::string>(views.begin(), views.end());
 }
 
+// s.find(pattern) for a pattern of a blank, a word and a blank. It looks for
+// the word's first letter, which is rare in an info line, instead of trying
+// every blank.
+size_t findBlankWord(std::string_view s, std::string_view pattern)
+{
+    const char letter = pattern[1];
+    for (size_t i = 1; i < s.size(); ++i) {
+        const void* hit = std::memchr(s.data() + i, letter, s.size() - i);
+        if (!hit) break;
+        i = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+        if (s.compare(i - 1, pattern.size(), pattern) == 0) return i - 1;
+    }
+    return std::string_view::npos;
+}
+
 // Numbers are read as std::stoi and std::stoll read them, failures included.
+// The plain decimal words engines send are read in place; anything else
+// (a sign other than minus, leading white space, no digit, too big) goes the
+// standard way, which also throws what it throws.
+template <class T>
+bool readPlain(std::string_view word, T& value)
+{
+    if (word.empty() || !(word[0] == '-' || (word[0] >= '0' && word[0] <= '9'))) return false;
+    return std::from_chars(word.data(), word.data() + word.size(), value).ec == std::errc();
+}
+
 int toInt(std::string_view word)
 {
-    return std::stoi(std::string(word));
+    int value = 0;
+    return readPlain(word, value) ? value : std::stoi(std::string(word));
 }
 
 // Counts go to 64 bits: fast engines pass 2^31 nodes per second.
 int64_t readCount(std::string_view word)
 {
-    return std::stoll(std::string(word));
+    long long value = 0;
+    return readPlain(word, value) ? value : std::stoll(std::string(word));
 }
 
 // What the examination of a line reports, sent once the working line is
@@ -109,7 +139,7 @@ bool UciEngine::parseInfo(const std::string& line)
 
     // A JSON object inside the line goes to the table parser; the rest is read as usual.
     if (s.size() > 5) {
-        const auto jsonPos = s.find(" json ");
+        const auto jsonPos = findBlankWord(s, " json ");
         if (jsonPos != std::string::npos) {
             const auto open = s.find('{', jsonPos);
             const auto close = s.rfind('}');
@@ -140,7 +170,7 @@ bool UciEngine::parseInfo(const std::string& line)
     }
     s = s.size() > 5 ? s.substr(5) : std::string_view();
 
-    const auto pvPos = s.find(" pv ");
+    const auto pvPos = findBlankWord(s, " pv ");
     std::string_view pvPart;
     if (pvPos != std::string::npos) {
         pvPart = s.substr(pvPos + 4);
@@ -273,7 +303,7 @@ bool UciEngine::parseInfo(const std::string& line)
         bool consistent;
         {
             std::lock_guard<std::mutex> pv(pvMutex);
-            consistent = pvBoard && pvBoard->isHashKeyValid();
+            consistent = pvBoard && pvKeyConsistent();
         }
         if (consistent) {
             std::lock_guard<std::mutex> guard(workingScoreMutex);
@@ -287,7 +317,7 @@ bool UciEngine::parseInfo(const std::string& line)
             if (ok) {
                 // A PV that gives no move leaves the moves of the line before,
                 // read on that line's position.
-                const bool readable = pvBoard->pvStartsLegal(workingScore.pvText, true, moveFormat);
+                const bool readable = pvStartsLegal(workingScore.pvText);
                 if (!readable) workingScore.readPv();
                 pvFen.fenOf(*pvBoard, workingScore.fen);
                 workingScore.positionKey = pvBoard->key();
@@ -299,6 +329,39 @@ bool UciEngine::parseInfo(const std::string& line)
     // The stored line keeps its PV as text: the players' getters read it.
     addWorkingScore(true);
     return true;
+}
+
+bool UciEngine::pvKeyConsistent()
+{
+    // A key found wrong is tested (and reported) again on every line.
+    if (pvBase.valid && pvChecks.keyCopy == pvBase.copies) return true;
+    if (!pvBoard->isHashKeyValid()) return false;
+    pvChecks.keyCopy = pvBase.copies;
+    return true;
+}
+
+bool UciEngine::pvStartsLegal(const std::string& pvText)
+{
+    const size_t blank = pvText.find(' ');
+    const std::string_view first(pvText.data(), blank == std::string::npos ? pvText.size() : blank);
+    // The board reads a word that has white space around it or is empty in
+    // its own way: such a text is not remembered.
+    const bool plain = !first.empty() && std::none_of(first.begin(), first.end(), [](char c) {
+        return c >= '\t' && c <= '\r';
+    });
+    PvChecks& c = pvChecks;
+    const bool same = plain && pvBase.valid && c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey &&
+                      c.movePlies == pvBoard->histList.size() && c.firstWord == first;
+    if (same) return c.legal;
+    const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
+    if (plain && pvBase.valid) {
+        c.moveCopy = pvBase.copies;
+        c.moveKey = pvBoard->hashKey;
+        c.movePlies = pvBoard->histList.size();
+        c.firstWord.assign(first.data(), first.size());
+        c.legal = legal;
+    }
+    return legal;
 }
 
 bool UciEngine::parseOption(const std::string& line)

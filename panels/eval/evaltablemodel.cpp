@@ -139,7 +139,7 @@ QVariant EvalTableModel::data(const QModelIndex& index, int role) const
         std::vector<EngineScore> lines;
         {
             std::lock_guard<std::mutex> lock(tableRecord->mutex);
-            lines = tableRecord->record.scoreList;
+            lines = tableRecord->record.scoreList.toVector();
         }
         for (size_t i = 0; i < lines.size() && i < 4; i++) {
             if (!lines[i].hasScore()) continue;

@@ -195,6 +195,76 @@ TEST(EvalRecord, MergeInsertAndEmptyFirstLine)
     EXPECT_EQ(q.getEngineScoreListSize(), 1u);
 }
 
+TEST(EvalRecord, NewestFirstForEveryReader)
+{
+    // Lines as (depth, multipv, score); a line of the newest one's depth and
+    // PV number merges into it, an empty newest line gives way.
+    struct Case {
+        std::vector<EngineScore> added;
+        std::vector<std::pair<int, int>> listed;   // (depth, score), newest first
+    };
+    Case many;   // more lines than a list keeps room for
+    for (int d = 1; d <= 70; ++d) {
+        many.added.push_back(line(d, 1, d * 10));
+        many.listed.insert(many.listed.begin(), {d, d * 10});
+    }
+    const Case cases[] = {
+        many,
+        {{line(1, 1, 10), line(2, 1, 20), line(3, 1, 30)}, {{3, 30}, {2, 20}, {1, 10}}},
+        {{line(5, 1, 10), line(5, 2, 5), line(6, 1, 12), line(6, 2, 4)}, {{6, 4}, {6, 12}, {5, 5}, {5, 10}}},
+        {{line(5, 1, 10), line(5, 1, 11), line(6, 1, 12), line(6, 1, 13), line(7, 1, 14)},
+         {{7, 14}, {6, 13}, {5, 11}}},
+        {{line(3, 1, EngineScore::NoScore), line(4, 1, 40), line(5, 1, 50)}, {{5, 50}, {4, 40}}},
+        {{line(0, 1, 9), line(2, 1, 20), line(0, 1, 9)}, {{2, 20}}},
+        {{}, {}},
+        many,
+    };
+    TestGame game;
+    RecordPlayer p;
+    game.attach(&p);
+    // Twice over: the second round's lines reuse the storage of the first's.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            for (bool working : {false, true}) {
+                SCOPED_TRACE(std::to_string(round) + (working ? " working" : " given") + " " +
+                             std::to_string(c.added.size()));
+                p.resetScoreList();
+                for (EngineScore s : c.added) {
+                    if (working) {
+                        p.setWorking(s);
+                        p.addWorkingScore(false);
+                    } else {
+                        p.addScore(s, false);
+                    }
+                }
+                std::vector<std::pair<int, int>> seen;
+                for (const EngineScore& s : p.getEngineScoreList()) seen.emplace_back(s.depth, s.score);
+                EXPECT_EQ(seen, c.listed);
+                ASSERT_EQ(p.getEngineScoreListSize(), c.listed.size());
+                for (size_t i = 0; i < c.listed.size(); ++i) {
+                    EXPECT_EQ(p.getEngineScore(static_cast<int>(i)).depth, c.listed[i].first);
+                }
+                EvalRecord record;
+                p.cloneEvalRecordTo(record);
+                std::vector<std::pair<int, int>> cloned;
+                for (const EngineScore& s : record.scoreList) cloned.emplace_back(s.depth, s.score);
+                EXPECT_EQ(cloned, c.listed);
+                ASSERT_EQ(record.scoreList.size(), c.listed.size());
+                if (!c.listed.empty()) {
+                    EXPECT_EQ(record.scoreList.front().depth, c.listed.front().first);
+                    EXPECT_EQ(record.scoreList[c.listed.size() - 1].depth, c.listed.back().first);
+                }
+                // A list handed in newest first reads back as it came.
+                std::vector<std::pair<int, int>> back;
+                for (const EngineScore& s : ScoreList(p.getEngineScoreList()).toVector()) {
+                    back.emplace_back(s.depth, s.score);
+                }
+                EXPECT_EQ(back, c.listed);
+            }
+        }
+    }
+}
+
 TEST(EvalRecord, StringListCapAndStatsReplace)
 {
     RecordPlayer p;

@@ -2,10 +2,12 @@
 // out carries its moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "enginetesthelper.h"
 #include "engine/uci/uciengine.h"
 
@@ -241,4 +243,108 @@ TEST(PvRead, TheWorkingLineReadInAGameEqualsAReadOnItsFen)
     o.feed("info depth 20 score cp 12 nodes 95 time 5 pv a7a6 c1g5");
     o.feed("info depth 21 score cp 12 nodes 99 time 6 pv a1a1");
     EXPECT_EQ(texts(o.engine.getWorkingScore().pv), std::vector<std::string>({"a6", "Bg5"}));
+}
+
+TEST(PvRead, AWrongKeyIsFoundOnEveryLineUntilARightCopy)
+{
+    // A PV board whose key does not fit its squares publishes its lines
+    // without touching the moves, FEN and key, and says so for each line;
+    // the next copy with a right key is read again.
+    std::vector<std::string> reports;
+    ScopedReportSink sink([&](ReportKind, const std::string& text) { reports.push_back(text); });
+    Offline o;
+    o.feed("info depth 1 score cp 5 nodes 10 time 1 pv e2e4 e7e5");
+    o.game.board->hashKey ^= 1;
+    o.engine.updateBoard();
+    o.feed("info depth 2 score cp 6 nodes 20 time 2 pv d2d4 d7d5");
+    o.feed("info depth 3 score cp 7 nodes 30 time 3 pv d2d4 g8f6");
+    const size_t wrong = reports.size();
+    o.game.board->hashKey ^= 1;
+    o.engine.updateBoard();
+    o.feed("info depth 4 score cp 8 nodes 40 time 4 pv g1f3 d7d5");
+    EXPECT_EQ(reports.size(), wrong);
+    const auto found = std::count_if(reports.begin(), reports.end(), [](const std::string& r) {
+        return r.rfind("BoardCore::isHashKeyValid, hashKey:", 0) == 0;
+    });
+    EXPECT_EQ(found, 2);
+
+    const auto list = o.engine.getEngineScoreList();
+    ASSERT_EQ(list.size(), 4u);
+    const std::vector<std::vector<std::string>> moves = {{"Nf3", "d5"}, {"e4", "e5"}, {"e4", "e5"}, {"e4", "e5"}};
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(texts(list[i].pv), moves[i]) << i;
+    EXPECT_EQ(list[1].positionKey, list[3].positionKey);
+    EXPECT_EQ(list[2].fen, list[3].fen);
+    EXPECT_EQ(list[0].positionKey, o.game.board->hashKey);
+}
+
+namespace {
+
+// An engine whose pondering the test sets, as a ponder search would.
+class PonderingEngine : public UciEngine {
+public:
+    PonderingEngine() : UciEngine(Config()) {}
+    void setPondering(bool on)
+    {
+        computingState = on ? EngineComputingState::pondering : EngineComputingState::idle;
+    }
+};
+
+}  // namespace
+
+TEST(PvRead, FirstMoveLegalityFollowsTheWordAndThePosition)
+{
+    // Each line's PV is read on the position the line came in on: the
+    // game's, moved on by the game's own moves and, while pondering, by the
+    // ponder move. A PV whose first move is illegal there keeps the moves of
+    // the line before. Nothing is read until the end, so a line taken as
+    // readable that is not (or the reverse) shows in the stored lines.
+    struct Step {
+        const char* gameMove;   // made on the game's board before the line, or null
+        bool pondering;         // with the ponder move e7e5
+        const char* pv;
+        std::vector<std::string> moves;   // the stored line's moves
+    };
+    const std::vector<Step> steps = {
+        {nullptr, false, "e2e4 e7e5", {"e4", "e5"}},
+        {nullptr, false, "e2e4 c7c5", {"e4", "c5"}},      // the same first word again
+        {nullptr, false, "e7e5 g1f3", {"e4", "c5"}},      // not white's move
+        {nullptr, false, "d2d4 d7d5", {"d4", "d5"}},
+        {nullptr, false, "e7e5 g1f3", {"d4", "d5"}},
+        {"e2e4", false, "e7e5 g1f3", {"e5", "Nf3"}},      // legal once the game moved
+        {nullptr, false, "e2e4 e7e5", {"e5", "Nf3"}},     // no longer legal
+        {nullptr, true, "e7e5 g1f3", {"e5", "Nf3"}},      // played by the ponder move
+        {nullptr, true, "g1f3 b8c6", {"Nf3", "Nc6"}},
+        {nullptr, false, "g1f3 b8c6", {"Nf3", "Nc6"}},    // black to move without it
+        {nullptr, false, "c7c5 g1f3", {"c5", "Nf3"}},
+        {nullptr, true, "c7c5 g1f3", {"c5", "Nf3"}},      // white to move after it
+        {nullptr, true, "f1c4 b8c6", {"Bc4", "Nc6"}},
+        {"e7e5", false, "f1c4 b8c6", {"Bc4", "Nc6"}},     // the ponder move played
+        {"g1f3", false, "f1c4 b8c6", {"Bc4", "Nc6"}},     // black's turn now
+        {nullptr, false, "b8c6 f1c4", {"Nc6", "Bc4"}},
+    };
+    TestGame game;
+    PonderingEngine engine;
+    game.attach(&engine);
+    engine.updateBoard();
+    engine.setState(PlayerState::playing);
+    engine.setPonderMove(Move(12, 28, 0));   // e7e5
+    int depth = 1;
+    for (const Step& s : steps) {
+        if (s.gameMove) {
+            ASSERT_TRUE(game.makeMove(game.board->moveFromString_coordinate(s.gameMove, MoveFormat())));
+            engine.updateBoard();
+        }
+        engine.setPondering(s.pondering);
+        engine.parseLine("info depth " + std::to_string(depth++) + " score cp 5 nodes 10 time 1 pv " + s.pv);
+    }
+    const auto list = engine.getEngineScoreList();
+    ASSERT_EQ(list.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        const EngineScore& stored = list[steps.size() - 1 - i];
+        SCOPED_TRACE(std::to_string(i) + ": " + s.pv + (s.pondering ? " pondering" : ""));
+        EXPECT_EQ(stored.pvText, s.pv);
+        EXPECT_EQ(texts(stored.pv), s.moves);
+    }
+    EXPECT_EQ(texts(engine.getWorkingScore().pv), steps.back().moves);
 }

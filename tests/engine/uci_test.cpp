@@ -128,6 +128,68 @@ TEST(UciInfo, EdgeCases)
     EXPECT_EQ(big.engine.getEngineScore(0).nodes, 3000000000LL);
 }
 
+TEST(UciInfo, PvTextIsWhatFollowsTheFirstBlankPvBlank)
+{
+    struct Case {
+        const char* line;
+        const char* pvText;
+    };
+    const Case cases[] = {
+        {"info depth 3 score cp 1 pv e2e4 e7e5", "e2e4 e7e5"},
+        {"info depth 3 score cp 1 multipv 2 pv  e2e4", " e2e4"},
+        {"info depth 3 spv 1 pv e2e4", "e2e4"},
+        {"info depth 3 pvx 5 upv pv g1f3", "g1f3"},
+        {"info depth 3 score cp 1 pv", ""},
+        {"info depth 3 score cp 1 pv ", ""},   // the line as fed, blank kept: nothing after it
+        {"info  pv e2e4", "e2e4"},
+        {"info depth 3 pv pv e2e4", "pv e2e4"},
+        {"info depth 3 json x pv d2d4", "d2d4"},
+        {"info depth 3 json {\"a\":1} nodes 5 pv c2c4", "c2c4"},
+        {"info depth 3 nodes 5 pv c2c4 json {\"a\":1} g8f6", "c2c4 g8f6"},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.feed(c.line);
+        EXPECT_EQ(o.engine.getWorkingScore().pvText, c.pvText) << c.line;
+    }
+}
+
+TEST(UciInfo, NumbersReadAsTheStandardReadersDo)
+{
+    // A word that std::stoi (std::stoll for counts) cannot read ends the line
+    // before its value is taken; any other word gives what they give.
+    const char* words[] = {"7", "-7", "+7", "007", "-0", "7abc", "-", "+", "abc", "\v7", "7\r",
+                           "2147483647", "2147483648", "-2147483648", "-2147483649",
+                           "9223372036854775807", "9223372036854775808", "-9223372036854775809",
+                           "99999999999999999999"};
+    for (const char* w : words) {
+        SCOPED_TRACE(w);
+        int multiPv = 1;
+        bool intRead = true;
+        try {
+            multiPv = std::stoi(w);
+        } catch (const std::exception&) {
+            intRead = false;
+        }
+        Offline a;
+        a.feed(std::string("info depth 3 multipv ") + w + " score cp 1");
+        EXPECT_EQ(a.engine.getWorkingScore().multiPv, multiPv);
+        EXPECT_EQ(a.engine.getEngineScoreListSize(), intRead ? 1u : 0u);
+
+        int64_t nodes = 0;
+        bool countRead = true;
+        try {
+            nodes = std::stoll(w);
+        } catch (const std::exception&) {
+            countRead = false;
+        }
+        Offline b;
+        b.feed(std::string("info depth 3 nodes ") + w + " score cp 1");
+        EXPECT_EQ(b.engine.getWorkingScore().nodes, nodes);
+        EXPECT_EQ(b.engine.getEngineScoreListSize(), countRead ? 1u : 0u);
+    }
+}
+
 TEST(UciInfo, SpecialValuesStringsAndJson)
 {
     Offline o;

@@ -33,7 +33,7 @@ protected:
     void lines(const std::vector<EngineScore>& list)
     {
         std::lock_guard<std::mutex> lock(record.mutex);
-        record.record.scoreList = list;
+        record.record.scoreList = quorvel::ScoreList(list);
     }
     QString cell(int row, int column) const { return model->data(model->index(row, column), Qt::DisplayRole).toString(); }
 
