@@ -210,11 +210,15 @@ public:
         // By id number: a new game may take the address of an ended one.
         const int id = game ? game->getIdNumber() : -1;
         if (info) {
-            const auto at = log.line.find(" time ");
-            if (at == std::string::npos) return;
+            // One memmem: std::string::find stops at every blank of the line.
+            static constexpr char key[] = " time ";
+            const char* text = log.line.data();
+            const char* end = text + log.line.size();
+            const void* at = ::memmem(text, log.line.size(), key, sizeof key - 1);
+            if (!at) return;
             long long ms = 0;
-            const char* from = log.line.data() + at + 6;
-            if (std::from_chars(from, log.line.data() + log.line.size(), ms).ec != std::errc()) return;
+            const char* from = static_cast<const char*>(at) + (sizeof key - 1);
+            if (std::from_chars(from, end, ms).ec != std::errc()) return;
             std::lock_guard<std::mutex> guard(mutex);
             Watch& w = watches[id];
             w.engineMs = static_cast<double>(ms);
