@@ -66,8 +66,10 @@ public:
     virtual bool isComputing() const { return computingState != EngineComputingState::idle; }
     virtual bool sendQuit();
     virtual void parseLine(const std::string& line);
-    virtual void resetPing() { pingCounter = 0; }
-    virtual void resetIdle() { stallCounter = 0; }
+    // Every recognised line resets both counters; the tick only counts them
+    // up and compares, so no ordering with other fields is needed.
+    virtual void resetPing() { pingCounter.store(0, std::memory_order_relaxed); }
+    virtual void resetIdle() { stallCounter.store(0, std::memory_order_relaxed); }
     virtual void engineSentCorrectCmds();
     virtual void read_stdout(const char* bytes, size_t n);
     virtual void read_stderr(const char* bytes, size_t n);

@@ -195,9 +195,10 @@ std::function<void(const std::string& dbPath, const Game* game, const std::strin
 
 void GameMng::engineLog(const Game* game, const EngineLog& log)
 {
-    if (!game || log.line.empty() || !logMode) return;
-    // Every line of every engine comes here: the thread's own buffers keep
-    // their capacity from line to line.
+    // Every line of every engine comes here: with the engine log off it
+    // leaves before any lock.
+    if (!game || log.line.empty() || !logMode || !engineLogMode.load(std::memory_order_relaxed)) return;
+    // The thread's own buffers keep their capacity from line to line.
     thread_local std::string logPath, line;
     // The switch and the path are changed by the interface while engines log.
     {

@@ -209,7 +209,8 @@ public:
     bool pgnLogGameTitleSurfix = false;
     bool dbLogMode = false;
     std::string dbLogPath;
-    bool engineLogMode = false;
+    // Read for every engine line, set by the interface while engines log.
+    std::atomic<bool> engineLogMode{false};
     std::string engineLogPath;
     bool engineLogOneFile = true;
     bool engineLogShowTime = true;

@@ -404,7 +404,7 @@ Json::Value GameMng::createJsonForSaving()
     db["path"] = dbLogPath;
     logs["db"] = db;
     Json::Value engine = objectOf(logs, "engine");
-    engine["mode"] = engineLogMode;
+    engine["mode"] = engineLogMode.load();
     engine["path"] = engineLogPath;
     engine["one file"] = engineLogOneFile;
     engine["separate by sides"] = engineLogSeparateBySides;

@@ -244,6 +244,49 @@ TEST(GameEngineLog, OneFileAndPerGameFiles)
     EXPECT_FALSE(fs::exists(dir.file("off.txt")));
 }
 
+TEST(GameEngineLog, SwitchedWhileLinesArrive)
+{
+    qvgtest::TempDir dir;
+    OwnedGame g(new Human("Alpha"), new Human("Beta"), GameType::normal, 0);
+    LogMng mng(false);
+    const std::string path = dir.file("e.txt");
+    setupEngineLog(mng, path, true);
+
+    // Two engine threads log while the interface turns the log off and on:
+    // what reaches the file is whole lines, each thread's in its order.
+    constexpr int linesPerThread = 2000;
+    std::vector<std::thread> engines;
+    for (const char* name : {"Alpha", "Beta"}) {
+        engines.emplace_back([&mng, &g, name]() {
+            for (int i = 0; i < linesPerThread; ++i)
+                mng.engineLog(g.game.get(), EngineLog(name, "info nodes " + std::to_string(i), LogType::received));
+        });
+    }
+    for (int i = 0; i < 200; ++i) mng.setEngineLogMode(i % 2 == 1);
+    for (auto& t : engines) t.join();
+    mng.setEngineLogMode(true);
+    mng.engineLog(g.game.get(), EngineLog("Alpha", "bestmove e2e4", LogType::received));
+    mng.setEngineLogMode(false);
+    mng.engineLog(g.game.get(), EngineLog("Alpha", "quit", LogType::sent));
+
+    std::ifstream in(path);
+    std::string text;
+    int next[2] = {0, 0};
+    std::vector<std::string> lines;
+    while (std::getline(in, text)) lines.push_back(text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Alpha> bestmove e2e4");
+    lines.pop_back();
+    for (const auto& l : lines) {
+        const int who = startsWith(l, "Alpha> info nodes ") ? 0 : startsWith(l, "Beta> info nodes ") ? 1 : -1;
+        ASSERT_GE(who, 0) << l;
+        const int n = std::stoi(l.substr(l.rfind(' ') + 1));
+        EXPECT_GE(n, next[who]) << l;
+        EXPECT_LT(n, linesPerThread) << l;
+        next[who] = n + 1;
+    }
+}
+
 TEST(GameEngineLog, ShownOnScreen)
 {
     OwnedGame g(new Human("Alpha"), new Human("Beta"), GameType::normal, 0);
