@@ -219,10 +219,11 @@ public:
             long long ms = 0;
             const char* from = static_cast<const char*>(at) + (sizeof key - 1);
             if (std::from_chars(from, end, ms).ec != std::errc()) return;
-            std::lock_guard<std::mutex> guard(mutex);
-            Watch& w = watches[id];
-            w.engineMs = static_cast<double>(ms);
-            w.hasEngineMs = true;
+            // An engine's info lines and its bestmove are read by the same
+            // thread, so the search time waits there without a lock.
+            lastSearch.id = id;
+            lastSearch.engine.assign(log.name);   // keeps its buffer
+            lastSearch.ms = static_cast<double>(ms);
             return;
         }
         const auto now = Clock::now();
@@ -232,15 +233,16 @@ public:
             ++bestmoves;
             w.bestmoveAt = now;
             w.hasBestmove = true;
+            const bool hasEngineMs = lastSearch.id == id && lastSearch.engine == log.name;
             if (w.hasGo) {
                 const double thought = std::chrono::duration<double, std::milli>(now - w.goAt).count();
-                if (w.hasEngineMs) {
-                    gaps.push_back(static_cast<float>(thought - w.engineMs));
-                    if (tracing) slowSpans.push_back({thought - w.engineMs, w.goAt, now, id});
+                if (hasEngineMs) {
+                    gaps.push_back(static_cast<float>(thought - lastSearch.ms));
+                    if (tracing) slowSpans.push_back({thought - lastSearch.ms, w.goAt, now, id});
                 }
                 w.hasGo = false;
             }
-            w.hasEngineMs = false;
+            lastSearch.id = -2;
             return;
         }
         w.goAt = now;
@@ -362,9 +364,16 @@ private:
     // reused, so a line allocates nothing.
     struct Watch {
         Clock::time_point bestmoveAt, goAt;
-        double engineMs = 0;   // last "info ... time" of the search
-        bool hasBestmove = false, hasGo = false, hasEngineMs = false;
+        bool hasBestmove = false, hasGo = false;
     };
+    // The last "info ... time" of the search read on this thread: its game's
+    // id number (-2 for none), its engine and the time in ms.
+    struct LastSearch {
+        int id = -2;
+        std::string engine;
+        double ms = 0;
+    };
+    static thread_local LastSearch lastSearch;
     std::map<int, Watch> watches;
     // Milliseconds, one per ply: a float holds them to the microsecond and
     // keeps the samples of a long run small.
@@ -375,6 +384,8 @@ private:
     std::vector<Clock::time_point> slowAt;      // bestmove times of slow answers
     std::vector<Clock::time_point> endedAt;     // game ends
 };
+
+thread_local GoDelays::LastSearch GoDelays::lastSearch;
 
 int runTour(const std::vector<std::string>& args)
 {
