@@ -350,16 +350,31 @@ bool UciEngine::pvStartsLegal(const std::string& pvText)
         return c >= '\t' && c <= '\r';
     });
     PvChecks& c = pvChecks;
-    const bool same = plain && pvBase.valid && c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey &&
-                      c.movePlies == pvBoard->histList.size() && c.firstWord == first;
-    if (same) return c.legal;
+    const bool keep = plain && pvBase.valid;
+    if (keep) {
+        if (c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey && c.movePlies == pvBoard->histList.size()) {
+            for (size_t i = 0; i < c.firstMoveCount; ++i) {
+                if (c.firstMoves[i].word == first) return c.firstMoves[i].legal;
+            }
+        } else {
+            c.moveCopy = pvBase.copies;
+            c.moveKey = pvBoard->hashKey;
+            c.movePlies = pvBoard->histList.size();
+            c.firstMoveCount = 0;
+            c.nextReplaced = 0;
+        }
+    }
     const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
-    if (plain && pvBase.valid) {
-        c.moveCopy = pvBase.copies;
-        c.moveKey = pvBoard->hashKey;
-        c.movePlies = pvBoard->histList.size();
-        c.firstWord.assign(first.data(), first.size());
-        c.legal = legal;
+    if (keep) {
+        size_t i = c.firstMoveCount;
+        if (i < PvChecks::KeptFirstMoves) {
+            ++c.firstMoveCount;
+        } else {
+            i = c.nextReplaced;
+            c.nextReplaced = (i + 1) % PvChecks::KeptFirstMoves;
+        }
+        c.firstMoves[i].word.assign(first.data(), first.size());
+        c.firstMoves[i].legal = legal;
     }
     return legal;
 }
