@@ -81,7 +81,8 @@ private:
 
     std::atomic<bool> searching{false};
     Move ponderMove = Move::illegalMove;
-    // Kept between info lines, used by the reader thread only.
+    // Kept between info lines, used by the reader thread only; it only
+    // grows, and a line's words are its first ones.
     std::vector<std::string_view> infoWords;
     FenMemo pvFen;
     // What earlier lines found on the PV board's copy (Engine::updatePvBoard
