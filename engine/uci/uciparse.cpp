@@ -353,36 +353,35 @@ bool UciEngine::parseInfo(const std::string& line)
     if (!published || !gaveInfo) return false;
 
     const bool pondering = computingState == EngineComputingState::pondering;
-    if (hasPvText && (!pondering || ponderMove.isValid())) {
-        updatePvBoard();
-        bool consistent;
-        {
+    const bool readsPv = hasPvText && (!pondering || ponderMove.isValid());
+    if (readsPv) updatePvBoard();
+    bool stored;
+    {
+        // The PV is placed and the line stored in one go, in the locks'
+        // order of resetScoreList and the working line's readers.
+        std::lock_guard<std::mutex> score(scoreMutex);
+        std::lock_guard<std::mutex> working(workingScoreMutex);
+        if (readsPv) {
             std::lock_guard<std::mutex> pv(pvMutex);
-            consistent = pvBoard && pvKeyConsistent();
-        }
-        if (consistent) {
-            std::lock_guard<std::mutex> guard(workingScoreMutex);
-            std::lock_guard<std::mutex> pv(pvMutex);
-            bool ok = true;
-            if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
-                workingScore.pv.clear();
-                workingScore.pvTextToRead.clear();
-                ok = false;
-            }
-            if (ok) {
-                // A PV that gives no move leaves the moves of the line before,
-                // read on that line's position.
-                const bool readable = pvStartsLegal(workingScore.pvText);
-                if (!readable) workingScore.readPv();
-                pvFen.fenOf(*pvBoard, workingScore.fen);
-                workingScore.positionKey = pvBoard->key();
-                if (readable) workingScore.setPvToRead(pvBoard->variant);
+            if (pvBoard && pvKeyConsistent()) {
+                if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
+                    workingScore.pv.clear();
+                    workingScore.pvTextToRead.clear();
+                } else {
+                    // A PV that gives no move leaves the moves of the line before,
+                    // read on that line's position.
+                    const bool readable = pvStartsLegal(workingScore.pvText);
+                    if (!readable) workingScore.readPv();
+                    pvFen.fenOf(*pvBoard, workingScore.fen);
+                    workingScore.positionKey = pvBoard->key();
+                    if (readable) workingScore.setPvToRead(pvBoard->variant);
+                }
             }
         }
+        // The stored line keeps its PV as text: the players' getters read it.
+        stored = storeWorkingScore();
     }
-
-    // The stored line keeps its PV as text: the players' getters read it.
-    addWorkingScore(true);
+    if (stored) logScore(EngineScoreType::newLine, -1);
     return true;
 }
 
