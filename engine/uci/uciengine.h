@@ -102,6 +102,7 @@ private:
         FirstMove firstMoves[KeptFirstMoves];
         size_t firstMoveCount = 0;  // the kept ones; past it: room
         size_t nextReplaced = 0;    // once all are kept, the oldest goes
+        size_t lastFound = 0;       // the one the last line began with
     } pvChecks;
 };
 

@@ -396,6 +396,22 @@ bool UciEngine::pvKeyConsistent()
 
 bool UciEngine::pvStartsLegal(const std::string& pvText)
 {
+    PvChecks& c = pvChecks;
+    const bool samePosition = pvBase.valid && c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey &&
+                              c.movePlies == pvBoard->histList.size();
+    if (samePosition) {
+        // A kept word (no blank in it) is the text's first word when the text
+        // begins with it and a blank or ends there; the last one found first.
+        for (size_t k = 0; k < c.firstMoveCount; ++k) {
+            const size_t i = (c.lastFound + k) % c.firstMoveCount;
+            const std::string& word = c.firstMoves[i].word;
+            if (pvText.compare(0, word.size(), word) == 0 &&
+                (pvText.size() == word.size() || pvText[word.size()] == ' ')) {
+                c.lastFound = i;
+                return c.firstMoves[i].legal;
+            }
+        }
+    }
     const size_t blank = pvText.find(' ');
     const std::string_view first(pvText.data(), blank == std::string::npos ? pvText.size() : blank);
     // The board reads a word that has white space around it or is empty in
@@ -403,20 +419,13 @@ bool UciEngine::pvStartsLegal(const std::string& pvText)
     const bool plain = !first.empty() && std::none_of(first.begin(), first.end(), [](char c) {
         return c >= '\t' && c <= '\r';
     });
-    PvChecks& c = pvChecks;
     const bool keep = plain && pvBase.valid;
-    if (keep) {
-        if (c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey && c.movePlies == pvBoard->histList.size()) {
-            for (size_t i = 0; i < c.firstMoveCount; ++i) {
-                if (c.firstMoves[i].word == first) return c.firstMoves[i].legal;
-            }
-        } else {
-            c.moveCopy = pvBase.copies;
-            c.moveKey = pvBoard->hashKey;
-            c.movePlies = pvBoard->histList.size();
-            c.firstMoveCount = 0;
-            c.nextReplaced = 0;
-        }
+    if (keep && !samePosition) {
+        c.moveCopy = pvBase.copies;
+        c.moveKey = pvBoard->hashKey;
+        c.movePlies = pvBoard->histList.size();
+        c.firstMoveCount = 0;
+        c.nextReplaced = 0;
     }
     const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
     if (keep) {
@@ -429,6 +438,7 @@ bool UciEngine::pvStartsLegal(const std::string& pvText)
         }
         c.firstMoves[i].word.assign(first.data(), first.size());
         c.firstMoves[i].legal = legal;
+        c.lastFound = i;
     }
     return legal;
 }
