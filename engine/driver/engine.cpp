@@ -610,6 +610,11 @@ bool Engine::engineMove_thread(const Move& move, const std::string& moveText, En
 void Engine::updatePvBoard()
 {
     std::lock_guard<std::mutex> guard(pvMutex);
+    updatePvBoardLocked();
+}
+
+void Engine::updatePvBoardLocked()
+{
     std::lock_guard<std::recursive_mutex> boardGuard(boardMutex);
     if (!board) return;
     PvBase& b = pvBase;

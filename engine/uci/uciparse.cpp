@@ -354,15 +354,16 @@ bool UciEngine::parseInfo(const std::string& line)
 
     const bool pondering = computingState == EngineComputingState::pondering;
     const bool readsPv = hasPvText && (!pondering || ponderMove.isValid());
-    if (readsPv) updatePvBoard();
     bool stored;
     {
         // The PV is placed and the line stored in one go, in the locks'
-        // order of resetScoreList and the working line's readers.
+        // order of resetScoreList, the working line's readers and the PV
+        // board's update (whose board locks come last).
         std::lock_guard<std::mutex> score(scoreMutex);
         std::lock_guard<std::mutex> working(workingScoreMutex);
         if (readsPv) {
             std::lock_guard<std::mutex> pv(pvMutex);
+            updatePvBoardLocked();
             if (pvBoard && pvKeyConsistent()) {
                 if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
                     workingScore.pv.clear();
