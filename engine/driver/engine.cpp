@@ -31,6 +31,15 @@ void trimLine(std::string& s)
     s.erase(0, b);
 }
 
+// Tabs become blanks; engines rarely send one, so the line is searched for
+// them rather than looked at byte by byte.
+void blankTabs(std::string& s)
+{
+    char* p = s.data();
+    char* const end = p + s.size();
+    while ((p = static_cast<char*>(std::memchr(p, '\t', static_cast<size_t>(end - p))))) *p++ = ' ';
+}
+
 }  // namespace
 
 // Every launcher that runs, so the program's end can wait for their children
@@ -501,9 +510,7 @@ void Engine::read_stdout(const char* bytes, size_t n)
     const bool parse = getState() >= PlayerState::starting;
     for (size_t k = 0; k < count; ++k) {
         std::string& line = lines[k];
-        for (auto& c : line) {
-            if (c == '\t') c = ' ';
-        }
+        blankTabs(line);
         trimLine(line);
         if (line.empty() || !parse) continue;
         parseLine(line);
@@ -603,6 +610,11 @@ bool Engine::engineMove_thread(const Move& move, const std::string& moveText, En
 void Engine::updatePvBoard()
 {
     std::lock_guard<std::mutex> guard(pvMutex);
+    updatePvBoardLocked();
+}
+
+void Engine::updatePvBoardLocked()
+{
     std::lock_guard<std::recursive_mutex> boardGuard(boardMutex);
     if (!board) return;
     PvBase& b = pvBase;

@@ -87,6 +87,8 @@ public:
     bool exited() const;
     bool isWritable() const;
     void updatePvBoard();
+    // The same with the PV lock held.
+    void updatePvBoardLocked();
 
     const Config& getConfig() const { return config; }
     Config& getConfig() { return config; }

@@ -336,15 +336,22 @@ void CompPlayer::addScore(EngineScore&& line, bool notify)
 
 void CompPlayer::addWorkingScore(bool notify)
 {
+    bool stored;
     {
         // The order of resetScoreList: the score lock, then the working line's.
         std::lock_guard<std::mutex> guard(scoreMutex);
         std::lock_guard<std::mutex> working(workingScoreMutex);
-        if (workingScore.depth <= 0) return;
-        workingScore.id = idNumber;
-        evalRecord.addScore(workingScore);
+        stored = storeWorkingScore();
     }
-    if (notify) logScore(EngineScoreType::newLine, -1);
+    if (stored && notify) logScore(EngineScoreType::newLine, -1);
+}
+
+bool CompPlayer::storeWorkingScore()
+{
+    if (workingScore.depth <= 0) return false;
+    workingScore.id = idNumber;
+    evalRecord.addScore(workingScore);
+    return true;
 }
 
 int CompPlayer::addLcStats(const LcStats& stats)

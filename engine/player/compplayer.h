@@ -102,6 +102,9 @@ public:
     // addScore of the working line itself, copied into the list's storage
     // without a copy of its own.
     void addWorkingScore(bool notify);
+    // The same with the score lock and the working line's held, without the
+    // notification: false for a line without depth, which is not stored.
+    bool storeWorkingScore();
     int addLcStats(const LcStats& stats);
     bool addString(const std::string& text);
     std::vector<std::string> getStringList() const;

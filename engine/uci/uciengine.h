@@ -81,20 +81,28 @@ private:
 
     std::atomic<bool> searching{false};
     Move ponderMove = Move::illegalMove;
-    // Kept between info lines, used by the reader thread only.
+    // Kept between info lines, used by the reader thread only; it only
+    // grows, and a line's words are its first ones.
     std::vector<std::string_view> infoWords;
     FenMemo pvFen;
     // What earlier lines found on the PV board's copy (Engine::updatePvBoard
     // counts them): between copies the board only makes and takes back
     // moves, so its key stays consistent and a position's first move keeps
-    // its legality. A search's lines mostly begin with the same move.
+    // its legality. A search's lines begin with a few moves, often in turn.
     struct PvChecks {
+        struct FirstMove {
+            std::string word;
+            bool legal = false;
+        };
+        static constexpr size_t KeptFirstMoves = 8;
         uint64_t keyCopy = 0;       // the copy whose key was found consistent
-        uint64_t moveCopy = 0;      // the copy, position and first word of the
-        uint64_t moveKey = 0;       // last legality test, and its answer
+        uint64_t moveCopy = 0;      // the copy and position of the first
+        uint64_t moveKey = 0;       // moves tested, and their answers
         size_t movePlies = 0;
-        std::string firstWord;
-        bool legal = false;
+        FirstMove firstMoves[KeptFirstMoves];
+        size_t firstMoveCount = 0;  // the kept ones; past it: room
+        size_t nextReplaced = 0;    // once all are kept, the oldest goes
+        size_t lastFound = 0;       // the one the last line began with
     } pvChecks;
 };
 

@@ -45,6 +45,67 @@ std::vector<std::string> splitBlanks(const std::string& s)
     return std::vector<std::string>(views.begin(), views.end());
 }
 
+// The blanks of 8 bytes read as one little-endian number: bit 7 of each
+// byte that is a blank, and no other bit.
+inline uint64_t blankBits(uint64_t bytes)
+{
+    constexpr uint64_t blanks = 0x2020202020202020ull, low7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = bytes ^ blanks;   // a blank is now a zero byte
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// The words of an info line before its PV, as views into s, into the first
+// count places of a list that only grows (a line of n bytes has at most
+// n / 2 + 1 words). The PV is what follows the first blank, "pv" and blank
+// (the first word "pv" with a blank before and after it): pv gets it and the
+// answer says whether there was one. The words of the PV are not looked at.
+bool splitInfoWords(std::string_view s, std::vector<std::string_view>& words, size_t& count, std::string_view& pv)
+{
+    // The room of a rare long line is given back by the next short one.
+    constexpr size_t keptRoom = 512;
+    const size_t room = s.size() / 2 + 1;
+    if (words.size() < room) {
+        words.resize(room);
+    } else if (words.size() > keptRoom && room <= keptRoom) {
+        words.resize(keptRoom);
+        words.shrink_to_fit();
+    }
+    std::string_view* const out = words.data();
+    size_t n = 0;
+    const char* const begin = s.data();
+    const char* const end = begin + s.size();
+    const char* word = begin;   // where the word after the last blank begins
+    // A word ends at a blank; a run of blanks gives empty words, not kept.
+    auto blankAt = [&](const char* blank) {
+        const size_t length = static_cast<size_t>(blank - word);
+        if (length == 2 && word[0] == 'p' && word[1] == 'v' && word != begin) {
+            pv = std::string_view(blank + 1, static_cast<size_t>(end - blank - 1));
+            return true;
+        }
+        if (length) out[n++] = std::string_view(word, length);
+        word = blank + 1;
+        return false;
+    };
+    bool hasPv = false;
+    const char* p = begin;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes at a time: the lines are long and their words short.
+    for (; !hasPv && end - p >= 8; p += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        for (uint64_t bits = blankBits(bytes); bits && !hasPv; bits &= bits - 1) {
+            hasPv = blankAt(p + __builtin_ctzll(bits) / 8);
+        }
+    }
+#endif
+    for (; !hasPv && p != end; ++p) {
+        if (*p == ' ') hasPv = blankAt(p);
+    }
+    if (!hasPv && end != word) out[n++] = std::string_view(word, static_cast<size_t>(end - word));
+    count = n;
+    return hasPv;
+}
+
 // s.find(pattern) for a pattern of a blank, a word and a blank. It looks for
 // the word's first letter, which is rare in an info line, instead of trying
 // every blank.
@@ -170,16 +231,10 @@ bool UciEngine::parseInfo(const std::string& line)
     }
     s = s.size() > 5 ? s.substr(5) : std::string_view();
 
-    const auto pvPos = findBlankWord(s, " pv ");
     std::string_view pvPart;
-    if (pvPos != std::string::npos) {
-        pvPart = s.substr(pvPos + 4);
-        s = s.substr(0, pvPos);
-    }
-
-    splitBlanks(s, infoWords);
+    size_t n = 0;
+    const bool hasPv = splitInfoWords(s, infoWords, n, pvPart);
     const auto& words = infoWords;
-    const size_t n = words.size();
     std::string_view unknown;   // the word just before, when it was not recognised
     bool published = true;
     bool hasPvText = false;
@@ -195,7 +250,7 @@ bool UciEngine::parseInfo(const std::string& line)
     try {
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         EngineScore& ws = workingScore;
-        if (pvPos != std::string::npos) ws.pvText.assign(pvPart.data(), pvPart.size());
+        if (hasPv) ws.pvText.assign(pvPart.data(), pvPart.size());
         for (size_t i = 0; i + 1 < n; ++i) {
             const std::string_view w = words[i];
             bool known = true;
@@ -298,36 +353,36 @@ bool UciEngine::parseInfo(const std::string& line)
     if (!published || !gaveInfo) return false;
 
     const bool pondering = computingState == EngineComputingState::pondering;
-    if (hasPvText && (!pondering || ponderMove.isValid())) {
-        updatePvBoard();
-        bool consistent;
-        {
+    const bool readsPv = hasPvText && (!pondering || ponderMove.isValid());
+    bool stored;
+    {
+        // The PV is placed and the line stored in one go, in the locks'
+        // order of resetScoreList, the working line's readers and the PV
+        // board's update (whose board locks come last).
+        std::lock_guard<std::mutex> score(scoreMutex);
+        std::lock_guard<std::mutex> working(workingScoreMutex);
+        if (readsPv) {
             std::lock_guard<std::mutex> pv(pvMutex);
-            consistent = pvBoard && pvKeyConsistent();
-        }
-        if (consistent) {
-            std::lock_guard<std::mutex> guard(workingScoreMutex);
-            std::lock_guard<std::mutex> pv(pvMutex);
-            bool ok = true;
-            if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
-                workingScore.pv.clear();
-                workingScore.pvTextToRead.clear();
-                ok = false;
-            }
-            if (ok) {
-                // A PV that gives no move leaves the moves of the line before,
-                // read on that line's position.
-                const bool readable = pvStartsLegal(workingScore.pvText);
-                if (!readable) workingScore.readPv();
-                pvFen.fenOf(*pvBoard, workingScore.fen);
-                workingScore.positionKey = pvBoard->key();
-                if (readable) workingScore.setPvToRead(pvBoard->variant);
+            updatePvBoardLocked();
+            if (pvBoard && pvKeyConsistent()) {
+                if (pondering && !pvBoard->checkMake(ponderMove.from, ponderMove.dest, ponderMove.promotion)) {
+                    workingScore.pv.clear();
+                    workingScore.pvTextToRead.clear();
+                } else {
+                    // A PV that gives no move leaves the moves of the line before,
+                    // read on that line's position.
+                    const bool readable = pvStartsLegal(workingScore.pvText);
+                    if (!readable) workingScore.readPv();
+                    pvFen.fenOf(*pvBoard, workingScore.fen);
+                    workingScore.positionKey = pvBoard->key();
+                    if (readable) workingScore.setPvToRead(pvBoard->variant);
+                }
             }
         }
+        // The stored line keeps its PV as text: the players' getters read it.
+        stored = storeWorkingScore();
     }
-
-    // The stored line keeps its PV as text: the players' getters read it.
-    addWorkingScore(true);
+    if (stored) logScore(EngineScoreType::newLine, -1);
     return true;
 }
 
@@ -342,6 +397,22 @@ bool UciEngine::pvKeyConsistent()
 
 bool UciEngine::pvStartsLegal(const std::string& pvText)
 {
+    PvChecks& c = pvChecks;
+    const bool samePosition = pvBase.valid && c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey &&
+                              c.movePlies == pvBoard->histList.size();
+    if (samePosition) {
+        // A kept word (no blank in it) is the text's first word when the text
+        // begins with it and a blank or ends there; the last one found first.
+        for (size_t k = 0; k < c.firstMoveCount; ++k) {
+            const size_t i = (c.lastFound + k) % c.firstMoveCount;
+            const std::string& word = c.firstMoves[i].word;
+            if (pvText.compare(0, word.size(), word) == 0 &&
+                (pvText.size() == word.size() || pvText[word.size()] == ' ')) {
+                c.lastFound = i;
+                return c.firstMoves[i].legal;
+            }
+        }
+    }
     const size_t blank = pvText.find(' ');
     const std::string_view first(pvText.data(), blank == std::string::npos ? pvText.size() : blank);
     // The board reads a word that has white space around it or is empty in
@@ -349,17 +420,26 @@ bool UciEngine::pvStartsLegal(const std::string& pvText)
     const bool plain = !first.empty() && std::none_of(first.begin(), first.end(), [](char c) {
         return c >= '\t' && c <= '\r';
     });
-    PvChecks& c = pvChecks;
-    const bool same = plain && pvBase.valid && c.moveCopy == pvBase.copies && c.moveKey == pvBoard->hashKey &&
-                      c.movePlies == pvBoard->histList.size() && c.firstWord == first;
-    if (same) return c.legal;
-    const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
-    if (plain && pvBase.valid) {
+    const bool keep = plain && pvBase.valid;
+    if (keep && !samePosition) {
         c.moveCopy = pvBase.copies;
         c.moveKey = pvBoard->hashKey;
         c.movePlies = pvBoard->histList.size();
-        c.firstWord.assign(first.data(), first.size());
-        c.legal = legal;
+        c.firstMoveCount = 0;
+        c.nextReplaced = 0;
+    }
+    const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
+    if (keep) {
+        size_t i = c.firstMoveCount;
+        if (i < PvChecks::KeptFirstMoves) {
+            ++c.firstMoveCount;
+        } else {
+            i = c.nextReplaced;
+            c.nextReplaced = (i + 1) % PvChecks::KeptFirstMoves;
+        }
+        c.firstMoves[i].word.assign(first.data(), first.size());
+        c.firstMoves[i].legal = legal;
+        c.lastFound = i;
     }
     return legal;
 }

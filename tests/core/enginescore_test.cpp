@@ -348,3 +348,112 @@ TEST(EngineScore, ResetAndValueSemantics)
     EngineScore moved = std::move(copy);
     EXPECT_EQ(moved.pv[2].moveString, "Nf3");
 }
+
+namespace {
+
+// Every member of a line as text, so two lines compare member by member.
+std::string everyField(const EngineScore& s)
+{
+    std::string t;
+    auto add = [&t](const std::string& part) { t += part + "|"; };
+    auto move = [&add](const MoveFull& m) {
+        add(std::to_string(m.from) + "," + std::to_string(m.dest) + "," + std::to_string(m.promotion) + "," +
+            std::to_string(m.piece.type) + "," + std::to_string(static_cast<int>(m.piece.side)) + "," +
+            std::to_string(m.value));
+    };
+    for (int64_t v : {int64_t(s.depth), int64_t(s.multiPv), int64_t(s.id), int64_t(s.score), int64_t(s.mating),
+                      int64_t(s.selDepth), int64_t(s.time), s.nodes, s.nps, int64_t(s.timeLeft),
+                      int64_t(s.drawRuleCount), int64_t(s.resignRuleCount), int64_t(s.hashfull),
+                      int64_t(s.ponderHitRate), int64_t(s.tbhits), int64_t(s.nnuehits), int64_t(s.win),
+                      int64_t(s.draw), int64_t(s.loss), int64_t(s.movesLeft), int64_t(s.pvVariant),
+                      int64_t(s.lcStats.id)}) {
+        add(std::to_string(v));
+    }
+    add(std::to_string(s.positionKey));
+    for (const std::string* text : {&s.pvText, &s.fen, &s.wdlText, &s.currMoveText, &s.currMoveString,
+                                    &s.ponderText, &s.materialText, &s.ponderingMoveString, &s.pvTextToRead,
+                                    &s.lcStats.moveString}) {
+        add(*text);
+    }
+    for (const auto& h : s.pv) {
+        move(h.move);
+        add(h.moveString);
+    }
+    add("pv end");
+    move(s.currMove);
+    move(s.ponderingMove);
+    move(MoveFull(s.lcStats.move));
+    for (const auto& f : s.lcStats.fields) add(f.first + "=" + f.second);
+    return t;
+}
+
+// A line with every member away from its fresh value; seed makes them differ.
+EngineScore filledLine(int seed)
+{
+    EngineScore s;
+    const std::string tag = std::to_string(seed);
+    s.depth = 10 + seed;
+    s.multiPv = 2 + seed;
+    s.id = 3 + seed;
+    s.score = -40 - seed;
+    s.mating = seed % 2 == 0;
+    s.selDepth = 20 + seed;
+    s.time = 500 + seed;
+    s.nodes = 100000 + seed;
+    s.nps = 900000 + seed;
+    s.positionKey = 0x1234567890ull + static_cast<uint64_t>(seed);
+    s.pvText = "e2e4 e7e5 " + tag;
+    s.fen = "8/8/8/8/8/8/8/K6k w - - 0 " + tag;
+    s.wdlText = "1 2 " + tag;
+    s.pv = {pvMove(52, 36, 0, 6, Side::white, "e4"), pvMove(12, 28 + seed % 2, 0, 6, Side::black, "e5")};
+    s.currMoveText = "g1f3" + tag;
+    s.currMove = MoveFull(62, 45, 0, Piece(5, Side::white, 1), seed);
+    s.currMoveString = "Nf3" + tag;
+    s.timeLeft = 7000 + seed;
+    s.drawRuleCount = 4 + seed;
+    s.resignRuleCount = 5 + seed;
+    s.ponderText = "c7c5" + tag;
+    s.materialText = "+1" + tag;
+    s.lcStats.id = 6 + seed;
+    s.lcStats.move = Move(11, 27, 0);
+    s.lcStats.moveString = "d7d5" + tag;
+    s.lcStats.fields = {{"N", tag}, {"P", "1.5%"}};
+    s.hashfull = 300 + seed;
+    s.ponderHitRate = 40 + seed;
+    s.tbhits = 8 + seed;
+    s.nnuehits = 9 + seed;
+    s.win = 100 + seed;
+    s.draw = 800;
+    s.loss = 100 - seed;
+    s.movesLeft = 30 + seed;
+    s.ponderingMove = MoveFull(51, 35, 0, Piece(6, Side::white, 2), seed);
+    s.ponderingMoveString = "d4" + tag;
+    s.pvTextToRead = "d2d4 " + tag;
+    s.pvVariant = ChessVariant::standard;
+    return s;
+}
+
+}  // namespace
+
+TEST(EngineScore, AssignedLineEqualsACopyMemberByMember)
+{
+    // Full and fresh lines over each other, and a line over itself: the
+    // assigned line is what a copy of the source is, and the source stays.
+    const EngineScore fresh;
+    const EngineScore lines[] = {fresh, filledLine(1), filledLine(2), sampleLine()};
+    ASSERT_NE(everyField(lines[1]), everyField(fresh));
+    ASSERT_NE(everyField(lines[1]), everyField(lines[2]));
+    for (const auto& from : lines) {
+        for (const auto& to : lines) {
+            EngineScore target(to);
+            const EngineScore copy(from);
+            target = from;
+            EXPECT_EQ(everyField(target), everyField(copy));
+            EXPECT_EQ(everyField(copy), everyField(from));
+        }
+        EngineScore self(from);
+        EngineScore& alias = self;
+        self = alias;
+        EXPECT_EQ(everyField(self), everyField(from));
+    }
+}

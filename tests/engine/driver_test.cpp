@@ -220,6 +220,34 @@ TEST(EngineDriver, LongLineSplitIntoBufferSizedChunks)
     EXPECT_EQ(received[2], "id author X");
 }
 
+TEST(EngineDriver, EveryTabOfALineBecomesABlank)
+{
+    TestGame game;
+    UciEngine e(fakeConfig("plain"));
+    game.attach(&e);
+    e.setState(PlayerState::starting);
+    struct Case {
+        std::string sent, logged;
+    };
+    const Case cases[] = {
+        {"\tid name A", "id name A"},              // a tab first, trimmed
+        {"id name B\t", "id name B"},              // and last
+        {"id\tname\t\tC\tD", "id name  C D"},     // between words, two together
+        {"id name E", "id name E"},                // none
+        {"id\tname F\t\t\t\tG", "id name F    G"},
+    };
+    std::string data;
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        data += c.sent + "\n";
+        expected.push_back(c.logged);
+    }
+    data += "\t\t\t\n";   // tabs only: an empty line, not logged
+    e.read_stdout(data.data(), data.size());
+    EXPECT_EQ(game.lines(LogType::received), expected);
+    EXPECT_EQ(e.getConfig().idName, "F G");   // the words, one blank apart
+}
+
 TEST(EngineDriver, LinesBeyondOneMegabyteAreDroppedWithOneWarning)
 {
     TestGame game;

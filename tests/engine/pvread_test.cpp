@@ -348,3 +348,33 @@ TEST(PvRead, FirstMoveLegalityFollowsTheWordAndThePosition)
     }
     EXPECT_EQ(texts(engine.getWorkingScore().pv), steps.back().moves);
 }
+
+TEST(PvRead, ManyFirstMovesInTurnKeepTheirOwnLegality)
+{
+    // More first words than are remembered, in turn and over again, on two
+    // positions: each line is readable exactly when a board of its own reads
+    // a move from it.
+    const std::vector<std::string> words = {"e2e4", "e7e5", "d2d4", "d7d5", "g1f3", "g8f6", "c2c4",
+                                            "c7c5", "b1c3", "b8c6", "e1e2", "a2a5", "f2f4"};
+    Offline o;
+    int depth = 1;
+    std::vector<std::string> expected;
+    for (const char* gameMove : {static_cast<const char*>(nullptr), "e2e4"}) {
+        if (gameMove) {
+            ASSERT_TRUE(o.game.makeMove(o.game.board->moveFromString_coordinate(gameMove, MoveFormat())));
+            o.engine.updateBoard();
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (size_t k = 0; k < words.size(); ++k) {
+                // Rounds in different orders: words leave the memory and come back.
+                const std::string& word = words[(k * (round + 1)) % words.size()];
+                std::unique_ptr<BoardCore> own(cloneBoardFrom(o.game.board));
+                const auto moves = texts(own->parsePv(word, true, MoveFormat()));
+                if (!moves.empty()) expected = moves;
+                o.feed("info depth " + std::to_string(depth++) + " score cp 5 nodes 10 time 1 pv " + word);
+                SCOPED_TRACE(word + " round " + std::to_string(round) + (gameMove ? " after e2e4" : ""));
+                EXPECT_EQ(texts(o.engine.getWorkingScore().pv), expected);
+            }
+        }
+    }
+}

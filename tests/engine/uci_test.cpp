@@ -2,7 +2,10 @@
 // and Stockfish driven through whole searches and a whole game.
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,7 @@ TEST(UciInfo, PvTextIsWhatFollowsTheFirstBlankPvBlank)
         {"info depth 3 score cp 1 pv", ""},
         {"info depth 3 score cp 1 pv ", ""},   // the line as fed, blank kept: nothing after it
         {"info  pv e2e4", "e2e4"},
+        {"info pv e2e4", ""},                  // no blank before: not a PV
         {"info depth 3 pv pv e2e4", "pv e2e4"},
         {"info depth 3 json x pv d2d4", "d2d4"},
         {"info depth 3 json {\"a\":1} nodes 5 pv c2c4", "c2c4"},
@@ -151,6 +155,53 @@ TEST(UciInfo, PvTextIsWhatFollowsTheFirstBlankPvBlank)
         Offline o;
         o.feed(c.line);
         EXPECT_EQ(o.engine.getWorkingScore().pvText, c.pvText) << c.line;
+    }
+}
+
+TEST(UciInfo, WordsBetweenRunsOfBlanksAtEveryOffset)
+{
+    // Unknown words in pairs become special values, so every word read
+    // shows; the words and blank runs of every length put each word, blank
+    // and " pv " at every place of the line. One line is long enough for
+    // thousands of words, and the short lines after it are read the same.
+    std::mt19937 random(7);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Spells no word the reader knows; bytes next to a blank's, and 0xA0
+    // (a blank with its top bit), are no blanks.
+    const std::string letters = "abcfgkpv!\x1F\x7F\xA0\xE0\xFF";
+    auto word = [&]() {
+        std::string w;
+        do {
+            w.clear();
+            for (int k = 1 + below(11); k > 0; --k) {
+                w += letters[static_cast<size_t>(below(static_cast<int>(letters.size())))];
+            }
+        } while (w == "pv");
+        return w;
+    };
+    Offline o;
+    std::map<std::string, std::string> expected;   // of all lines, the later value kept
+    std::string pv;
+    for (int line = 0; line < 300; ++line) {
+        const int pairs = line == 100 ? 1500 : 1 + below(6);
+        std::string text = "info" + std::string(1 + below(3), ' ');
+        std::set<std::string> names;
+        for (int k = 0; k < pairs; ++k) {
+            std::string name = word(), value = word();
+            while (!names.insert(name).second) name += 'a';
+            text += name + std::string(1 + below(3), ' ') + value + std::string(1 + below(3), ' ');
+            expected[name] = value;
+        }
+        text += "depth 3";
+        if (below(4)) {   // else the working line keeps the PV before
+            pv = std::string(below(2), ' ') + "e2e4" + std::string(below(2), ' ') + "pv";
+            text += " pv " + pv;
+        }
+        o.feed(text);
+        SCOPED_TRACE(text.size() > 200 ? text.substr(0, 200) : text);
+        EXPECT_EQ(o.engine.getSpecialValueMap(), expected);
+        EXPECT_EQ(o.engine.getWorkingScore().pvText, pv);
+        EXPECT_EQ(o.engine.getWorkingScore().depth, 3);
     }
 }
 
