@@ -91,7 +91,9 @@ void TickTimer::run()
             continue;
         }
         const size_t id = first->second;
-        schedule.erase(first);
+        // The entry's node goes back with its next due time: a periodic
+        // event allocates nothing per run.
+        auto entry = schedule.extract(first);
         std::shared_ptr<Handler> handler = events[id].handler;
 
         lock.unlock();
@@ -101,7 +103,8 @@ void TickTimer::run()
         TickEvent& ev = events[id];
         if (ev.valid && ev.period.count() > 0) {
             // Stay on the grid of the first due time, even after a late run.
-            schedule.emplace(due + ev.period, id);
+            entry.key() = due + ev.period;
+            schedule.insert(std::move(entry));
         } else {
             ev.valid = false;
             freeIds.push_back(id);
