@@ -31,18 +31,9 @@ std::string formatNow(const char* format)
     return std::string(buf, n);
 }
 
-}  // namespace
-
-PgnGame takePgnGame(const Game& game, int gameIndex)
-{
-    const Player* white = game.getPlayer(Side::white);
-    const Player* black = game.getPlayer(Side::black);
-    return takePgnGame(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
-                       game.pgnTagValues, game.getBoard(), game.gameTimeController);
-}
-
-PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
-                    const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks)
+PgnGame take(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
+             const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks,
+             bool withMoves)
 {
     PgnGame value;
     std::map<PGNTag, std::string>& tags = value.tags;
@@ -71,12 +62,14 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
     // The game's players write this board on their threads: every read here,
     // and the opening comment written into its history, holds its lock.
     std::vector<std::string> eco;
+    size_t plies = 0;
     {
         std::lock_guard<std::mutex> guard(board->dataMutex);
         value.result = board->result;
         value.variant = board->variant;
         eco = board->commentEcoString();
-        value.history = board->histList;
+        plies = board->histList.size();
+        if (withMoves) value.history = board->histList;
         if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
             value.startFen = board->getStartingFen();
     }
@@ -91,8 +84,34 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
         tags[PGNTag::ECO] = eco[0];
         tags[PGNTag::Opening] = eco[1];
     }
-    tags[PGNTag::PlyCount] = std::to_string(value.history.size());
+    tags[PGNTag::PlyCount] = std::to_string(plies);
     return value;
+}
+
+PgnGame takeFromPlayers(const Game& game, int gameIndex, bool withMoves)
+{
+    const Player* white = game.getPlayer(Side::white);
+    const Player* black = game.getPlayer(Side::black);
+    return take(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
+                game.pgnTagValues, game.getBoard(), game.gameTimeController, withMoves);
+}
+
+}  // namespace
+
+PgnGame takePgnGame(const Game& game, int gameIndex)
+{
+    return takeFromPlayers(game, gameIndex, true);
+}
+
+PgnGame takePgnHeader(const Game& game, int gameIndex)
+{
+    return takeFromPlayers(game, gameIndex, false);
+}
+
+PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
+                    const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks)
+{
+    return take(white, whiteElo, black, blackElo, gameIndex, extraTags, board, clocks, true);
 }
 
 }  // namespace quorvel
