@@ -23,9 +23,8 @@ int eloOf(const Player* player)
     return engine ? engine->getConfig().elo : 0;
 }
 
-std::string formatNow(const char* format)
+std::string formatTime(const struct tm& t, const char* format)
 {
-    struct tm t = localtime_xp(time(nullptr));
     char buf[64];
     size_t n = strftime(buf, sizeof(buf), format, &t);
     return std::string(buf, n);
@@ -48,8 +47,11 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
     if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
     tags[PGNTag::TimeControl] = timeControl;
 
-    tags[PGNTag::Date] = formatNow("%Y.%m.%d");
-    tags[PGNTag::Time] = formatNow("%H:%M:%S");
+    // One moment for both: the C library looks the zone up again on each
+    // call, and a game written at midnight keeps its date with its time.
+    const struct tm now = localtime_xp(time(nullptr));
+    tags[PGNTag::Date] = formatTime(now, "%Y.%m.%d");
+    tags[PGNTag::Time] = formatTime(now, "%H:%M:%S");
 
     if (gameIndex >= 0) tags[PGNTag::Board] = std::to_string(gameIndex + 1);
 
