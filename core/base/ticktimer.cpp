@@ -25,7 +25,7 @@ TickTimer::~TickTimer()
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
     }
-    cv.notify_all();
+    wake.notifyAll();
     worker.join();
 }
 
@@ -52,7 +52,7 @@ size_t TickTimer::add(const Clock::time_point& firstTime, Handler handler,
         }
         schedule.emplace(firstTime, id);
     }
-    cv.notify_all();
+    wake.notifyAll();
     return id;
 }
 
@@ -72,7 +72,7 @@ bool TickTimer::remove(size_t id)
         // Not scheduled: its handler is running now and the worker frees
         // the id when it returns.
     }
-    cv.notify_all();
+    wake.notifyAll();
     return true;
 }
 
@@ -80,14 +80,23 @@ void TickTimer::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (!done) {
+        // The mutex is let go before the sleep: a condition variable would
+        // take it back on waking, and with glibc then unlock it with a system
+        // call every period.
         if (schedule.empty()) {
-            cv.wait(lock);
+            const uint32_t seen = wake.value();
+            lock.unlock();
+            wake.wait(seen);
+            lock.lock();
             continue;
         }
         auto first = schedule.begin();
         const Clock::time_point due = first->first;
         if (Clock::now() < due) {
-            cv.wait_until(lock, due);
+            const uint32_t seen = wake.value();
+            lock.unlock();
+            wake.waitUntil(seen, due);
+            lock.lock();
             continue;
         }
         const size_t id = first->second;
