@@ -25,7 +25,7 @@ TickTimer::~TickTimer()
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
     }
-    cv.notify_all();
+    wake.notifyAll();
     worker.join();
 }
 
@@ -52,7 +52,7 @@ size_t TickTimer::add(const Clock::time_point& firstTime, Handler handler,
         }
         schedule.emplace(firstTime, id);
     }
-    cv.notify_all();
+    wake.notifyAll();
     return id;
 }
 
@@ -72,7 +72,7 @@ bool TickTimer::remove(size_t id)
         // Not scheduled: its handler is running now and the worker frees
         // the id when it returns.
     }
-    cv.notify_all();
+    wake.notifyAll();
     return true;
 }
 
@@ -80,18 +80,29 @@ void TickTimer::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (!done) {
+        // The mutex is let go before the sleep: a condition variable would
+        // take it back on waking, and with glibc then unlock it with a system
+        // call every period.
         if (schedule.empty()) {
-            cv.wait(lock);
+            const uint32_t seen = wake.value();
+            lock.unlock();
+            wake.wait(seen);
+            lock.lock();
             continue;
         }
         auto first = schedule.begin();
         const Clock::time_point due = first->first;
         if (Clock::now() < due) {
-            cv.wait_until(lock, due);
+            const uint32_t seen = wake.value();
+            lock.unlock();
+            wake.waitUntil(seen, due);
+            lock.lock();
             continue;
         }
         const size_t id = first->second;
-        schedule.erase(first);
+        // The entry's node goes back with its next due time: a periodic
+        // event allocates nothing per run.
+        auto entry = schedule.extract(first);
         std::shared_ptr<Handler> handler = events[id].handler;
 
         lock.unlock();
@@ -101,7 +112,8 @@ void TickTimer::run()
         TickEvent& ev = events[id];
         if (ev.valid && ev.period.count() > 0) {
             // Stay on the grid of the first due time, even after a late run.
-            schedule.emplace(due + ev.period, id);
+            entry.key() = due + ev.period;
+            schedule.insert(std::move(entry));
         } else {
             ev.valid = false;
             freeIds.push_back(id);

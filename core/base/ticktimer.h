@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/wakesignal.h"
+
 namespace quorvel {
 
 class Tickable {
@@ -63,7 +65,8 @@ private:
     void run();
 
     std::mutex mutex;
-    std::condition_variable cv;
+    // Moved after every change the worker must see; it sleeps on it.
+    WakeSignal wake;
     std::thread worker;
     bool done = false;
     std::vector<TickEvent> events;

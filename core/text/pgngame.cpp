@@ -19,6 +19,11 @@ std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags)
 
 std::string writePgn(const PgnGame& game, const PgnStyle& style)
 {
+    return writePgn(game, game.history, style);
+}
+
+std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, const PgnStyle& style)
+{
     std::string out = pgnHeaderText(game.tags);
     if (!game.hasBoard) return out + "\n\n";
 
@@ -30,7 +35,7 @@ std::string writePgn(const PgnGame& game, const PgnStyle& style)
 
     const int movesPerLine = style.comments != CommentComputerInfoType::none ? 4 : 8;
     const std::string moveText =
-        BoardCore::toMoveListString(game.history, game.variant, style.notation, style.format, movesPerLine,
+        BoardCore::toMoveListString(history, game.variant, style.notation, style.format, movesPerLine,
                                     style.numbersAndComments, style.comments, true, 1);
     out += moveText;
 

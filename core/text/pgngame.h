@@ -35,5 +35,8 @@ std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags);
 // The header, a blank line, the moves (four a line with engine comments,
 // eight without) and the result.
 std::string writePgn(const PgnGame& game, const PgnStyle& style);
+// The same with the moves of history in place of game.history, so a caller
+// holding a live board's lock writes its moves without copying them.
+std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, const PgnStyle& style);
 
 }  // namespace quorvel

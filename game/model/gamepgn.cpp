@@ -23,26 +23,16 @@ int eloOf(const Player* player)
     return engine ? engine->getConfig().elo : 0;
 }
 
-std::string formatNow(const char* format)
+std::string formatTime(const struct tm& t, const char* format)
 {
-    struct tm t = localtime_xp(time(nullptr));
     char buf[64];
     size_t n = strftime(buf, sizeof(buf), format, &t);
     return std::string(buf, n);
 }
 
-}  // namespace
-
-PgnGame takePgnGame(const Game& game, int gameIndex)
-{
-    const Player* white = game.getPlayer(Side::white);
-    const Player* black = game.getPlayer(Side::black);
-    return takePgnGame(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
-                       game.pgnTagValues, game.getBoard(), game.gameTimeController);
-}
-
-PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
-                    const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks)
+PgnGame take(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
+             const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks,
+             bool withMoves)
 {
     PgnGame value;
     std::map<PGNTag, std::string>& tags = value.tags;
@@ -57,8 +47,11 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
     if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
     tags[PGNTag::TimeControl] = timeControl;
 
-    tags[PGNTag::Date] = formatNow("%Y.%m.%d");
-    tags[PGNTag::Time] = formatNow("%H:%M:%S");
+    // One moment for both: the C library looks the zone up again on each
+    // call, and a game written at midnight keeps its date with its time.
+    const struct tm now = localtime_xp(time(nullptr));
+    tags[PGNTag::Date] = formatTime(now, "%Y.%m.%d");
+    tags[PGNTag::Time] = formatTime(now, "%H:%M:%S");
 
     if (gameIndex >= 0) tags[PGNTag::Board] = std::to_string(gameIndex + 1);
 
@@ -71,12 +64,14 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
     // The game's players write this board on their threads: every read here,
     // and the opening comment written into its history, holds its lock.
     std::vector<std::string> eco;
+    size_t plies = 0;
     {
         std::lock_guard<std::mutex> guard(board->dataMutex);
         value.result = board->result;
         value.variant = board->variant;
         eco = board->commentEcoString();
-        value.history = board->histList;
+        plies = board->histList.size();
+        if (withMoves) value.history = board->histList;
         if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
             value.startFen = board->getStartingFen();
     }
@@ -91,8 +86,34 @@ PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& b
         tags[PGNTag::ECO] = eco[0];
         tags[PGNTag::Opening] = eco[1];
     }
-    tags[PGNTag::PlyCount] = std::to_string(value.history.size());
+    tags[PGNTag::PlyCount] = std::to_string(plies);
     return value;
+}
+
+PgnGame takeFromPlayers(const Game& game, int gameIndex, bool withMoves)
+{
+    const Player* white = game.getPlayer(Side::white);
+    const Player* black = game.getPlayer(Side::black);
+    return take(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
+                game.pgnTagValues, game.getBoard(), game.gameTimeController, withMoves);
+}
+
+}  // namespace
+
+PgnGame takePgnGame(const Game& game, int gameIndex)
+{
+    return takeFromPlayers(game, gameIndex, true);
+}
+
+PgnGame takePgnHeader(const Game& game, int gameIndex)
+{
+    return takeFromPlayers(game, gameIndex, false);
+}
+
+PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
+                    const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks)
+{
+    return take(white, whiteElo, black, blackElo, gameIndex, extraTags, board, clocks, true);
 }
 
 }  // namespace quorvel

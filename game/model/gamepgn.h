@@ -13,6 +13,9 @@ namespace quorvel {
 // The players' names (engines also their Elo) and the game's own tags;
 // gameIndex >= 0 gives the tag Board = gameIndex + 1.
 PgnGame takePgnGame(const Game& game, int gameIndex);
+// All of it but the moves, for a game whose board outlives the write: the
+// moves are then written straight from the board's history under its lock.
+PgnGame takePgnHeader(const Game& game, int gameIndex);
 
 PgnGame takePgnGame(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
                     const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks);

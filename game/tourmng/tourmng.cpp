@@ -563,7 +563,7 @@ void TourMng::matchCompleted(const Game* game)
                 const std::string path = createLogPath(pgnLogPath, pgnLogOneFile, pgnLogGameTitleSurfix, isTourMng,
                                                        true, game, Side::none);
                 if (!path.empty()) {
-                    pgnWrites.emplace_back(path, takePgnGame(*game, r->gameIdx));
+                    pgnWrites.emplace_back(path, takePgnHeader(*game, r->gameIdx));
                     if (byHand) setPgnResult(pgnWrites.back().second, handResult);
                 }
             }
@@ -580,8 +580,19 @@ void TourMng::matchCompleted(const Game* game)
     }
     // The files are written after the records are let go: a slow disk must
     // not hold up the readers of the records.
+    // The moves come straight from the board, under its lock, not from a
+    // copy of the whole history.
     const PgnStyle style{Notation::san, moveFormat, commentComputerInfoType, true};
-    for (const auto& write : pgnWrites) appendToPgnLog(write.first, writePgn(write.second, style));
+    for (const auto& write : pgnWrites) {
+        std::string text;
+        if (BoardCore* board = game->getBoard()) {
+            std::lock_guard<std::mutex> boardLock(board->dataMutex);
+            text = writePgn(write.second, board->histList, style);
+        } else {
+            text = writePgn(write.second, style);
+        }
+        appendToPgnLog(write.first, text);
+    }
     logLock.unlock();
     if (toDb) append2Db(dbPath, game, runningTourData.event, runningTourData.site);
     requestSaveMatchRecords();

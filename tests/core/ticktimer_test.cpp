@@ -140,6 +140,18 @@ TEST(TickTimer, EqualDueTimesRunInAddOrder)
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST(TickTimer, EarlierEventAddedWhileAsleepRunsFirst)
+{
+    TickTimer timer;
+    std::atomic<int> later{0}, sooner{0};
+    timer.add(steady_clock::now() + 1h, [&later](size_t) { ++later; }, 0us);
+    // The worker is asleep until the hour is up; the new event wakes it.
+    std::this_thread::sleep_for(5ms);
+    timer.add(steady_clock::now() + 5ms, [&sooner](size_t) { ++sooner; }, 0us);
+    ASSERT_TRUE(waitFor([&sooner] { return sooner.load() == 1; }));
+    EXPECT_EQ(later.load(), 0);
+}
+
 TEST(TickTimer, RemoveFromInsideHandler)
 {
     TickTimer timer;

@@ -16,6 +16,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
+#include "game/model/gamepgn.h"
 
 using namespace quorvel;
 
@@ -120,6 +121,44 @@ TEST(PgnValue, RecordedGamesAreWrittenAsBefore)
     ASSERT_FALSE(golden.empty());
     EXPECT_GT(texts.size(), 1000u);
     EXPECT_EQ(texts, golden);
+}
+
+// The tournament takes a finished game's header alone and writes the moves
+// straight from its board: the text is the one the whole copy gives.
+TEST(PgnValue, HeaderAndBoardMovesWriteTheWholeGamesText)
+{
+    QVG_REQUIRE_DATA("pgn/molinari-bordais-1979.pgn", probe);
+    const PgnStyle styles[] = {
+        {Notation::san, moveFormat, CommentComputerInfoType::none, true},
+        {Notation::san, moveFormat, CommentComputerInfoType::standard, true},
+        {Notation::lan, moveFormat, CommentComputerInfoType::none, false},
+    };
+    int compared = 0;
+    for (const char* file : kFiles) {
+        const std::vector<std::string> games = splitGames(readFile(qvgtest::dataPath(file)));
+        for (size_t n = 0; n < games.size(); ++n) {
+            GameConfig config;
+            GameCallback bundle;
+            Game game(variantOf(games[n]), GameType::tournament, 0, 5, nullptr, nullptr, TimeControllerRecord(), 0,
+                      0, config, bundle);
+            game.newGame(Game::NewGameType::plain);
+            BoardCore* board = game.getBoard();
+            if (!board || !Game::parsePGNString(*board, games[n])) continue;
+            game.pgnTagValues = {{PGNTag::Event, "Recorded"}, {PGNTag::Round, std::to_string(n + 1)}};
+
+            const PgnGame whole = takePgnGame(game, 2);
+            const PgnGame header = takePgnHeader(game, 2);
+            SCOPED_TRACE(std::string(file) + " #" + std::to_string(n + 1));
+            EXPECT_TRUE(header.history.empty());
+            EXPECT_EQ(header.tags.at(PGNTag::PlyCount), std::to_string(board->histList.size()));
+            for (const PgnStyle& style : styles) {
+                EXPECT_EQ(withoutClockTags(writePgn(header, board->histList, style)),
+                          withoutClockTags(writePgn(whole, style)));
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10);
 }
 
 }  // namespace
