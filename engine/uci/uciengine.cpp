@@ -344,7 +344,7 @@ std::string UciEngine::getPositionString(const Move& move) const
 {
     std::lock_guard<std::recursive_mutex> guard(boardMutex);
     if (!board) return std::string();
-    return board->getUciPositionString(move, moveFormat);
+    return positionMemo.positionOf(*board, move, moveFormat);
 }
 
 std::string UciEngine::getStartingFen(const MoveFormat& format)
