@@ -307,7 +307,7 @@ void UciEngine::go_straight()
 bool UciEngine::goPonder()
 {
     if (searching) return false;
-    Player::go();
+    setState(PlayerState::playing);
     {
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         workingScore.ponderingMove = MoveFull::illegalMove;
@@ -315,6 +315,9 @@ bool UciEngine::goPonder()
     }
     bool written = false;
     if (config.ponderable && ponderMove.isValid() && isPonderOn()) {
+        // Only a search reads the board now: without one the next go brings
+        // it up to date.
+        updateBoard();
         resetScoreList();
         searching = true;
         computingState = EngineComputingState::pondering;
