@@ -144,6 +144,9 @@ public:
     virtual void _genLegalOnly(std::vector<MoveFull>& moves, Side side);
     virtual void _genLegal(std::vector<MoveFull>& moves, Side side, int from, int dest, int promotion);
     virtual bool _isIncheck(Side side) const = 0;
+    // Whether side has a move that leaves its king out of check (rule()'s
+    // test for mate and stalemate).
+    virtual bool _canMove(Side side);
     // What makes the position one that no game can reach, empty when it is
     // sound; the readers refuse to read moves on such a start.
     virtual std::string positionError() const { return isValid() ? std::string() : "invalid position"; }

@@ -97,6 +97,7 @@ public:
     }
     void _gen(std::vector<MoveFull>& moves, Side side, int pieceType) const override;
     bool _isIncheck(Side side) const override;
+    bool _canMove(Side side) override;
     bool _checkMake(int from, int dest, int promotion) override;
     bool _quickCheckMake(int from, int dest, int promotion, bool createSan) override;
     bool _checkMakeKeyKnown(int from, int dest, int promotion) override;
@@ -224,6 +225,8 @@ public:
     }
 
 protected:
+    // The moves of side's piece on square, appended in _gen's order.
+    void genPiece(std::vector<MoveFull>& moves, Side side, int square) const;
     // kingSquare's search of the whole board; remembers what it finds.
     int findKingSquare(Side s) const;
 

@@ -139,19 +139,21 @@ void BoardCore::_make(const MoveFull& move)
 void BoardCore::_takeBack()
 {
     if (histList.empty()) return;
-    Hist hist = std::move(histList.back());
+    // Undone where it lies: moving the whole record out costs more than the
+    // undo (a PV read takes back every move it made).
+    _takeBack(histList.back());
+    const VariationRec vr = histList.back().vr;
     histList.pop_back();
-    _takeBack(hist);
     side = xSide(side);
 
     if (histList.empty()) return;
     const auto& prev = histList.back();
-    if (prev.vr.level == hist.vr.level && prev.vr.index == hist.vr.index) return;
-    if (prev.vr.level < hist.vr.level) {
+    if (prev.vr.level == vr.level && prev.vr.index == vr.index) return;
+    if (prev.vr.level < vr.level) {
         // The removed move began a side line that had replaced prev's move.
         replayOnBoard(*this, prev.move);
     } else {
-        _adjustBoardToMoveBackLevel(hist.vr);
+        _adjustBoardToMoveBackLevel(vr);
     }
 }
 

@@ -51,32 +51,58 @@ void ChessBoard::_gen(std::vector<MoveFull>& moves, Side side, int pieceType) co
         const auto& p = board[sq];
         if (p.type == EMPTY || p.side != side) continue;
         if (pieceType >= 1 && p.type != pieceType) continue;
-        switch (p.type) {
-        case KING:
-            genBishop(moves, side, sq, true);
-            genRook(moves, side, sq, true);
-            gen_castling(moves, sq);
-            break;
-        case QUEEN:
-            genBishop(moves, side, sq, false);
-            genRook(moves, side, sq, false);
-            break;
-        case ROOK:
-            genRook(moves, side, sq, false);
-            break;
-        case BISHOP:
-            genBishop(moves, side, sq, false);
-            break;
-        case KNIGHT:
-            genKnight(moves, side, sq);
-            break;
-        case PAWN:
-            genPawn(moves, side, sq);
-            break;
-        default:
-            break;
+        genPiece(moves, side, sq);
+    }
+}
+
+void ChessBoard::genPiece(std::vector<MoveFull>& moves, Side side, int sq) const
+{
+    switch (pieces[static_cast<size_t>(sq)].type) {
+    case KING:
+        genBishop(moves, side, sq, true);
+        genRook(moves, side, sq, true);
+        gen_castling(moves, sq);
+        break;
+    case QUEEN:
+        genBishop(moves, side, sq, false);
+        genRook(moves, side, sq, false);
+        break;
+    case ROOK:
+        genRook(moves, side, sq, false);
+        break;
+    case BISHOP:
+        genBishop(moves, side, sq, false);
+        break;
+    case KNIGHT:
+        genKnight(moves, side, sq);
+        break;
+    case PAWN:
+        genPawn(moves, side, sq);
+        break;
+    default:
+        break;
+    }
+}
+
+bool ChessBoard::_canMove(Side side)
+{
+    // Asked after every move of a game: one piece's moves at a time, so the
+    // search usually ends at the first piece instead of listing them all.
+    std::vector<MoveFull>& moves = ruleMoves;
+    Hist scratch;
+    for (int sq = 0; sq < 64; sq++) {
+        const auto& p = pieces[static_cast<size_t>(sq)];
+        if (p.type == EMPTY || p.side != side) continue;
+        moves.clear();
+        genPiece(moves, side, sq);
+        for (const auto& move : moves) {
+            _make(move, scratch);
+            const bool inCheck = _isIncheck(side);
+            _takeBack(scratch);
+            if (!inCheck) return true;
         }
     }
+    return false;
 }
 
 void ChessBoard::genRook(std::vector<MoveFull>& moves, Side, int square, bool oneStep) const

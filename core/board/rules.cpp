@@ -19,27 +19,28 @@ const EngineScore& plyScore(const Hist& hist)
 
 }  // namespace
 
+bool BoardCore::_canMove(Side moverSide)
+{
+    std::vector<MoveFull>& moves = ruleMoves;
+    moves.clear();
+    _gen(moves, moverSide);
+    Hist scratch;
+    for (const auto& move : moves) {
+        _make(move, scratch);
+        const bool inCheck = _isIncheck(moverSide);
+        _takeBack(scratch);
+        if (!inCheck) return true;
+    }
+    return false;
+}
+
 Result BoardCore::rule()
 {
     std::lock_guard<std::mutex> lock(dataMutex);
 
     // Mate and stalemate first: a game that ends on the board ends so even
     // when the half-move counter has reached the fifty-move limit.
-    std::vector<MoveFull>& moves = ruleMoves;
-    moves.clear();
-    _gen(moves, side);
-    bool hasLegalMove = false;
-    Hist scratch;
-    for (const auto& move : moves) {
-        _make(move, scratch);
-        bool inCheck = _isIncheck(side);
-        _takeBack(scratch);
-        if (!inCheck) {
-            hasLegalMove = true;
-            break;
-        }
-    }
-    if (!hasLegalMove) {
+    if (!_canMove(side)) {
         auto loserWhite = side == Side::white;
         if (_isIncheck(side)) {
             return Result(loserWhite ? ResultType::loss : ResultType::win, ReasonType::mate);

@@ -307,7 +307,7 @@ void UciEngine::go_straight()
 bool UciEngine::goPonder()
 {
     if (searching) return false;
-    Player::go();
+    setState(PlayerState::playing);
     {
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         workingScore.ponderingMove = MoveFull::illegalMove;
@@ -315,6 +315,9 @@ bool UciEngine::goPonder()
     }
     bool written = false;
     if (config.ponderable && ponderMove.isValid() && isPonderOn()) {
+        // Only a search reads the board now: without one the next go brings
+        // it up to date.
+        updateBoard();
         resetScoreList();
         searching = true;
         computingState = EngineComputingState::pondering;
@@ -344,7 +347,7 @@ std::string UciEngine::getPositionString(const Move& move) const
 {
     std::lock_guard<std::recursive_mutex> guard(boardMutex);
     if (!board) return std::string();
-    return board->getUciPositionString(move, moveFormat);
+    return positionMemo.positionOf(*board, move, moveFormat);
 }
 
 std::string UciEngine::getStartingFen(const MoveFormat& format)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/board/fenmemo.h"
+#include "core/board/ucipositionmemo.h"
 #include "engine/driver/engine.h"
 
 namespace quorvel {
@@ -81,6 +82,8 @@ private:
 
     std::atomic<bool> searching{false};
     Move ponderMove = Move::illegalMove;
+    // The position last sent; used under the board lock.
+    mutable UciPositionMemo positionMemo;
     // Kept between info lines, used by the reader thread only; it only
     // grows, and a line's words are its first ones.
     std::vector<std::string_view> infoWords;

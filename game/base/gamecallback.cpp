@@ -188,8 +188,9 @@ void GameCallback::probe(Game* game, bool flag, MoveAnswer callback) const
     if (game) {
         if (a.clearProbeMap) a.clearProbeMap(game);
         const GameType type = typeOf(a, game);
-        askBook = a.shouldProbeOpeningBook && a.shouldProbeOpeningBook(game) && type != GameType::tournament &&
-                  type != GameType::analyserEngine;
+        // The type first: asking the game whether to probe takes its board's lock.
+        askBook = type != GameType::tournament && type != GameType::analyserEngine && a.shouldProbeOpeningBook &&
+                  a.shouldProbeOpeningBook(game);
     }
 
     if (askBook) {

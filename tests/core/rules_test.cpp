@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,53 @@ TEST(Rules, Chess960StalemateAndMate)
     EXPECT_EQ(b.rule().reason, ReasonType::stalemate);
     b.newGame("7k/6Q1/6K1/8/8/8/8/8 b - - 100 80");
     EXPECT_EQ(b.rule().reason, ReasonType::mate);
+}
+
+// The piece-by-piece search for a move answers as the whole list does, on
+// every position of random games (fixed seeds) of both boards, mates and
+// stalemates among them, and on positions where only one odd move is left.
+TEST(Rules, CanMoveAnswersAsTheWholeMoveList)
+{
+    const char* const onlyMoves[] = {
+        "k7/8/1Q6/8/8/8/8/1K5R b - - 0 1",           // stalemate
+        "8/8/8/8/8/5k2/4p3/4K3 w - - 0 1",           // the king takes the pawn
+        "7k/8/8/3pP3/8/8/8/K6R w - d6 0 1",          // en passant among few moves
+        "r3k3/8/8/8/8/8/7q/R3K3 w Q - 0 1",          // the king boxed in, castling long
+        "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",           // a promotion
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",   // mate
+    };
+    for (const char* fen : onlyMoves) {
+        ChessBoard b;
+        b.newGame(fen);
+        EXPECT_EQ(b._canMove(b.side), b.BoardCore::_canMove(b.side)) << fen;
+    }
+
+    std::mt19937 random(12345);
+    int ended = 0;
+    for (int game = 0; game < 60; ++game) {
+        std::unique_ptr<BoardCore> b;
+        if (game % 3 == 2) {
+            b.reset(new ChessBoard960());
+            b->newGame(ChessBoard960::index2Fen(game * 7 % 960));
+        } else {
+            b.reset(new ChessBoard());
+            b->newGame("");
+        }
+        for (int ply = 0; ply < 300; ++ply) {
+            const bool canMove = b->_canMove(b->side);
+            ASSERT_EQ(canMove, b->BoardCore::_canMove(b->side)) << b->getFen(false, false);
+            std::vector<MoveFull> moves;
+            b->genLegalOnly(moves, b->side);
+            ASSERT_EQ(canMove, !moves.empty()) << b->getFen(false, false);
+            if (moves.empty()) {
+                ++ended;
+                break;
+            }
+            const MoveFull& m = moves[random() % moves.size()];
+            ASSERT_TRUE(b->checkMake(m.from, m.dest, m.promotion));
+        }
+    }
+    EXPECT_GT(ended, 0);
 }
 
 const std::vector<std::string> knightDance = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"};

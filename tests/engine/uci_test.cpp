@@ -375,6 +375,39 @@ TEST(UciProtocol, BestMoveWithAndWithoutPonder)
     EXPECT_EQ(o.game.moveCount(), 3u);
 }
 
+// The side not to move searches its ponder move on the game's newest
+// position; without pondering its next search still gets every move.
+TEST(UciProtocol, PonderStartSeesTheLastMoveAndTheNextGoEveryMove)
+{
+    for (const bool ponderOn : {true, false}) {
+        SCOPED_TRACE(ponderOn ? "pondering" : "not pondering");
+        Config c;
+        presetCheck(c, "Ponder", ponderOn);
+        TestGame game;
+        UciEngine engine{c};
+        game.attach(&engine);
+        engine.updateBoard();
+        engine.setState(PlayerState::playing);
+
+        ASSERT_TRUE(game.makeMove(Move(52, 36, 0)));    // e2e4, the engine's move
+        engine.setPonderMove(Move(12, 28, 0));          // e7e5 expected
+        engine.goPonder();
+        if (ponderOn) {
+            EXPECT_EQ(engine.getWorkingScore().ponderingMoveString, "e5");
+            EXPECT_EQ(engine.getPositionString(engine.getPonderMove()), "position startpos moves e2e4 e7e5");
+        } else {
+            EXPECT_TRUE(engine.getWorkingScore().ponderingMoveString.empty());
+        }
+        engine.stop();
+
+        ASSERT_TRUE(game.makeMove(Move(12, 28, 0)));
+        ASSERT_TRUE(game.makeMove(Move(62, 45, 0)));    // g1f3
+        ASSERT_TRUE(game.makeMove(Move(1, 18, 0)));     // b8c6
+        engine.go();
+        EXPECT_EQ(engine.getPositionString(Move::illegalMove), "position startpos moves e2e4 e7e5 g1f3 b8c6");
+    }
+}
+
 TEST(UciProtocol, BestMoveWordsBetweenRunsOfBlanks)
 {
     Offline o;
