@@ -127,61 +127,6 @@ Json::Value EngineScore::saveToJson() const
     return obj;
 }
 
-namespace {
-
-template <class Container>
-void copyUnlessBothEmpty(Container& to, const Container& from)
-{
-    if (!from.empty() || !to.empty()) to = from;
-}
-
-}  // namespace
-
-EngineScore& EngineScore::operator=(const EngineScore& other)
-{
-    if (this == &other) return *this;
-    Jsonable::operator=(other);
-    depth = other.depth;
-    multiPv = other.multiPv;
-    id = other.id;
-    score = other.score;
-    mating = other.mating;
-    selDepth = other.selDepth;
-    time = other.time;
-    nodes = other.nodes;
-    nps = other.nps;
-    positionKey = other.positionKey;
-    copyUnlessBothEmpty(pvText, other.pvText);
-    copyUnlessBothEmpty(fen, other.fen);
-    copyUnlessBothEmpty(wdlText, other.wdlText);
-    copyUnlessBothEmpty(pv, other.pv);
-    copyUnlessBothEmpty(currMoveText, other.currMoveText);
-    currMove = other.currMove;
-    copyUnlessBothEmpty(currMoveString, other.currMoveString);
-    timeLeft = other.timeLeft;
-    drawRuleCount = other.drawRuleCount;
-    resignRuleCount = other.resignRuleCount;
-    copyUnlessBothEmpty(ponderText, other.ponderText);
-    copyUnlessBothEmpty(materialText, other.materialText);
-    lcStats.id = other.lcStats.id;
-    lcStats.move = other.lcStats.move;
-    copyUnlessBothEmpty(lcStats.moveString, other.lcStats.moveString);
-    copyUnlessBothEmpty(lcStats.fields, other.lcStats.fields);
-    hashfull = other.hashfull;
-    ponderHitRate = other.ponderHitRate;
-    tbhits = other.tbhits;
-    nnuehits = other.nnuehits;
-    win = other.win;
-    draw = other.draw;
-    loss = other.loss;
-    movesLeft = other.movesLeft;
-    ponderingMove = other.ponderingMove;
-    copyUnlessBothEmpty(ponderingMoveString, other.ponderingMoveString);
-    copyUnlessBothEmpty(pvTextToRead, other.pvTextToRead);
-    pvVariant = other.pvVariant;
-    return *this;
-}
-
 void EngineScore::reset()
 {
     score = NoScore;

@@ -29,11 +29,7 @@ public:
     EngineScore() = default;
     EngineScore(const EngineScore&) = default;
     EngineScore(EngineScore&&) noexcept = default;
-    // Member by member, as the default would, but an empty text or list is
-    // not assigned over an empty one: an engine's every line is copied into
-    // storage, and most of a line's texts are empty. A new member is copied
-    // here too.
-    EngineScore& operator=(const EngineScore& other);
+    EngineScore& operator=(const EngineScore&) = default;
     EngineScore& operator=(EngineScore&&) noexcept = default;
     ~EngineScore() override = default;
 
