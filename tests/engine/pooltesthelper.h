@@ -3,6 +3,7 @@
 // engines: configurations in the global list, the pool's tick loop and the
 // child processes this test program still has.
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -53,8 +54,15 @@ inline std::vector<int> childPids()
     while (dirent* entry = ::readdir(dir)) {
         const std::string pid = entry->d_name;
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // A process that ends between the listing and the read makes the read
+        // fail (an ifstream would throw then): it is simply not counted.
+        const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[1024];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        if (n <= 0) continue;
+        const std::string text(buffer, static_cast<size_t>(n));
         // The command name is in parentheses and may hold blanks.
         const auto close = text.rfind(')');
         if (close == std::string::npos) continue;
