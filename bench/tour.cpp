@@ -134,13 +134,22 @@ void writeFiles(const Options& o, const std::string& dir)
          << "}\n";
 }
 
-// CPU seconds (user + system) of this process's own threads.
-double ownCpuSeconds()
+// CPU seconds of this process's own threads, and how often they slept or were
+// put off: a wake-up costs far more than the work of one engine line.
+struct OwnCpu {
+    double user = 0;
+    double system = 0;
+    long sleeps = 0;
+    long preempted = 0;
+    double total() const { return user + system; }
+};
+
+OwnCpu ownCpu()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
 // Resident size now, in kB.
@@ -445,7 +454,7 @@ int runTour(const std::vector<std::string>& args)
     };
 
     const auto start = Clock::now();
-    const double cpuStart = ownCpuSeconds();
+    const OwnCpu cpuStart = ownCpu();
     if (!mng->start(dir + "/tour.json", false, true)) {
         std::cerr << "tour: the tournament did not start\n";
         return 1;
@@ -459,7 +468,8 @@ int runTour(const std::vector<std::string>& args)
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = ownCpuSeconds() - cpuStart;
+    const OwnCpu cpuEnd = ownCpu();
+    const double cpu = cpuEnd.total() - cpuStart.total();
     const long endResident = residentKb();
     const HeapFigures endHeap = heapFigures();
     const bool complete = mng->tourState.load() == finished;
@@ -500,6 +510,12 @@ int runTour(const std::vector<std::string>& args)
     qvgbench::report("plies", plies);
     qvgbench::report("own cpu s", fixed3(cpu));
     qvgbench::report("own cpu per ply ms", plies > 0 ? fixed3(cpu * 1000 / plies) : std::string("-"));
+    qvgbench::report("own user cpu s", fixed3(cpuEnd.user - cpuStart.user));
+    qvgbench::report("own system cpu s", fixed3(cpuEnd.system - cpuStart.system));
+    if (plies > 0) {
+        qvgbench::report("own sleeps per ply", fixed3(double(cpuEnd.sleeps - cpuStart.sleeps) / plies));
+        qvgbench::report("own preemptions per ply", fixed3(double(cpuEnd.preempted - cpuStart.preempted) / plies));
+    }
     qvgbench::report("resident after a tenth of the games kB", earlyResident.load());
     qvgbench::report("resident at the end kB", endResident);
     qvgbench::report("peak resident kB", peakResidentKb());

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -220,6 +221,32 @@ void acceptStopSignal() noexcept
     sigaddset(&stopSet, stopSignal());
     pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
 }
+
+// While it reads, a thread does not preempt the engine that woke it.  A
+// searching engine writes a line every millisecond or two, and a reader that
+// runs at once sleeps again after each one; one that waits for a free CPU or
+// the engine's time slice takes several lines per wake-up.  The line that ends
+// a search is seldom held back: an engine that has moved sleeps and frees its CPU.
+class ReadingPolicy {
+public:
+    ReadingPolicy() noexcept
+    {
+        if (pthread_getschedparam(pthread_self(), &policy, &param) != 0 || policy != SCHED_OTHER) return;
+        sched_param batch{};
+        changed = pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch) == 0;
+    }
+    ~ReadingPolicy()
+    {
+        if (changed) pthread_setschedparam(pthread_self(), policy, &param);
+    }
+    ReadingPolicy(const ReadingPolicy&) = delete;
+    ReadingPolicy& operator=(const ReadingPolicy&) = delete;
+
+private:
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    bool changed = false;
+};
 
 }  // namespace
 
@@ -472,6 +499,7 @@ void Process::async_read() noexcept
 void Process::read_loop(fd_type fd, reader_type& reader) noexcept
 {
     prepareReaderThread();
+    const ReadingPolicy policy;
     const std::size_t size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
 

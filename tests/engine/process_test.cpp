@@ -1,4 +1,5 @@
 #include "engine/process/process.h"
+#include "engine/process/pooledthread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +15,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -680,4 +683,36 @@ TEST(Process, DataLeftInThePipeAfterTheChildEndedIsStillRead)
         EXPECT_TRUE(sawChildGone) << onStderr;
         EXPECT_EQ(got.size(), 50000u) << onStderr;
     }
+}
+
+TEST(Process, ReadersYieldToTheChildWhileReadingAndGiveTheirThreadBackAsItWas)
+{
+    std::atomic<int> readerPolicy{-1};
+    std::atomic<pid_t> readerThread{0};
+    auto reader = [&](const char*, std::size_t) {
+        readerPolicy = sched_getscheduler(0);
+        readerThread = static_cast<pid_t>(syscall(SYS_gettid));
+    };
+    {
+        Process p(sh("echo line"), "", reader, nullptr, false);
+        EXPECT_EQ(waitExit(p, 10000), 0);
+    }
+    EXPECT_EQ(readerPolicy.load(), SCHED_BATCH);
+    ASSERT_NE(readerThread.load(), 0);
+
+    // The parked reader thread serves later work, which must run as usual.
+    bool reused = false;
+    for (int i = 0; i < 50 && !reused; ++i) {
+        std::atomic<int> policy{-1};
+        std::atomic<pid_t> thread{0};
+        TinyProcessLib::PooledThread work([&] {
+            policy = sched_getscheduler(0);
+            thread = static_cast<pid_t>(syscall(SYS_gettid));
+        });
+        work.join();
+        EXPECT_EQ(policy.load(), SCHED_OTHER) << i;
+        reused = thread.load() == readerThread.load();
+        if (!reused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(reused);
 }
