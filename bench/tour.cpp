@@ -135,12 +135,14 @@ void writeFiles(const Options& o, const std::string& dir)
 }
 
 // CPU seconds of this process's own threads, and how often they slept or were
-// put off: a wake-up costs far more than the work of one engine line.
+// put off or faulted a page in: a wake-up costs far more than the work of one
+// engine line.
 struct OwnCpu {
     double user = 0;
     double system = 0;
     long sleeps = 0;
     long preempted = 0;
+    long pageFaults = 0;
     double total() const { return user + system; }
 };
 
@@ -149,7 +151,7 @@ OwnCpu ownCpu()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt};
 }
 
 // Resident size now, in kB.
@@ -515,6 +517,7 @@ int runTour(const std::vector<std::string>& args)
     if (plies > 0) {
         qvgbench::report("own sleeps per ply", fixed3(double(cpuEnd.sleeps - cpuStart.sleeps) / plies));
         qvgbench::report("own preemptions per ply", fixed3(double(cpuEnd.preempted - cpuStart.preempted) / plies));
+        qvgbench::report("own page faults per ply", fixed3(double(cpuEnd.pageFaults - cpuStart.pageFaults) / plies));
     }
     qvgbench::report("resident after a tenth of the games kB", earlyResident.load());
     qvgbench::report("resident at the end kB", endResident);

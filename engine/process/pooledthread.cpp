@@ -1,4 +1,5 @@
 #include "engine/process/pooledthread.h"
+#include "engine/process/readingpolicy.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -57,7 +58,11 @@ struct Pool {
                 return;
             }
         }
-        std::thread thread([this, job] { serve(job); });
+        const bool inherited = ReadingPolicy::active();
+        std::thread thread([this, job, inherited] {
+            if (inherited) ReadingPolicy::takeUsual();
+            serve(job);
+        });
         job->thread = thread.native_handle();
         thread.detach();
     }

@@ -1,4 +1,5 @@
 #include "engine/process/process.h"
+#include "engine/process/readingpolicy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,11 +123,18 @@ pid_t spawnProgram(char* const argv[], char* const envp[], const char* folder,
     // After the dup2s: closing from 3 would otherwise take their sources first.
     if (!inherit) ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     if (folder) ok = ok && posix_spawn_file_actions_addchdir_np(&actions, folder) == 0;
+    short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    // A program started while a reader reads gets the usual policy, not the reader's.
+    if (ReadingPolicy::active()) {
+        const sched_param usual{};
+        flags |= POSIX_SPAWN_SETSCHEDULER;
+        ok = ok && posix_spawnattr_setschedpolicy(&attr, SCHED_OTHER) == 0 &&
+             posix_spawnattr_setschedparam(&attr, &usual) == 0;
+    }
     ok = ok && posix_spawnattr_setpgroup(&attr, 0) == 0 &&
          posix_spawnattr_setsigmask(&attr, &none) == 0 &&
          posix_spawnattr_setsigdefault(&attr, &defaults) == 0 &&
-         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                             POSIX_SPAWN_SETSIGDEF) == 0;
+         posix_spawnattr_setflags(&attr, flags) == 0;
     pid_t pid = -1;
     if (ok && ::posix_spawn(&pid, argv[0], &actions, &attr, argv, envp) != 0) pid = -1;
     posix_spawnattr_destroy(&attr);
@@ -165,6 +173,10 @@ pid_t forkChild(Pipes& pipes, bool inherit, const std::function<void()>* functio
     pipes.closeAll();
     if (!inherit) closeInheritedDescriptors(fdLimit);
     ::setpgid(0, 0);
+    if (ReadingPolicy::active()) {
+        const sched_param usual{};
+        ::sched_setscheduler(0, SCHED_OTHER, &usual);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -221,32 +233,6 @@ void acceptStopSignal() noexcept
     sigaddset(&stopSet, stopSignal());
     pthread_sigmask(SIG_UNBLOCK, &stopSet, nullptr);
 }
-
-// While it reads, a thread does not preempt the engine that woke it.  A
-// searching engine writes a line every millisecond or two, and a reader that
-// runs at once sleeps again after each one; one that waits for a free CPU or
-// the engine's time slice takes several lines per wake-up.  The line that ends
-// a search is seldom held back: an engine that has moved sleeps and frees its CPU.
-class ReadingPolicy {
-public:
-    ReadingPolicy() noexcept
-    {
-        if (pthread_getschedparam(pthread_self(), &policy, &param) != 0 || policy != SCHED_OTHER) return;
-        sched_param batch{};
-        changed = pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch) == 0;
-    }
-    ~ReadingPolicy()
-    {
-        if (changed) pthread_setschedparam(pthread_self(), policy, &param);
-    }
-    ReadingPolicy(const ReadingPolicy&) = delete;
-    ReadingPolicy& operator=(const ReadingPolicy&) = delete;
-
-private:
-    int policy = SCHED_OTHER;
-    sched_param param{};
-    bool changed = false;
-};
 
 }  // namespace
 

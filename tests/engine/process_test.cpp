@@ -716,3 +716,27 @@ TEST(Process, ReadersYieldToTheChildWhileReadingAndGiveTheirThreadBackAsItWas)
     }
     EXPECT_TRUE(reused);
 }
+
+TEST(Process, ProgramsAndThreadsStartedByAReaderGetTheUsualPolicy)
+{
+    // What a reader's callback starts (the next engine, a thread of the pool)
+    // must not inherit the reader's policy.
+    Sink child;
+    std::unique_ptr<Process> started;
+    std::atomic<int> threadPolicy{-1};
+    std::atomic<bool> done{false};
+    auto reader = [&](const char*, std::size_t) {
+        if (done.exchange(true)) return;
+        started.reset(new Process(sh("cut -d' ' -f41 /proc/$$/stat"), "", child.reader(), nullptr, false));
+        TinyProcessLib::PooledThread work([&] { threadPolicy = sched_getscheduler(0); });
+        work.join();
+    };
+    {
+        Process p(sh("echo line"), "", reader, nullptr, false);
+        EXPECT_EQ(waitExit(p, 10000), 0);
+    }
+    ASSERT_TRUE(started);
+    EXPECT_EQ(waitExit(*started, 10000), 0);
+    EXPECT_EQ(child.get(), std::to_string(SCHED_OTHER) + "\n");
+    EXPECT_EQ(threadPolicy.load(), SCHED_OTHER);
+}
