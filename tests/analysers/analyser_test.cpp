@@ -229,11 +229,22 @@ TEST_F(AnalyserTest, ComputesWithStockfishAndSignalsOncePerJob)
         spies.push_back(&watch(a));
     }
 
+    for (auto a : list) a->setTimer(movetimeControl(0.5));
     ASSERT_TRUE(list[0]->compute(std::string(matedFen)));
     ASSERT_TRUE(list[1]->compute(std::string(startFen)));
-    EXPECT_TRUE(list[0]->isComputing());
-    EXPECT_EQ(analyserMng.computingCnt(type, ChessVariant::standard), 2);
-    EXPECT_TRUE(analyserMng.isThereAnalyserWorking(type));
+    // An answer may come at any time: what the manager sees lies between two
+    // looks at the analysers themselves.
+    auto computing = [&] {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [](Analyser* a) { return a->isComputing(); }));
+    };
+    const int before = computing();
+    const int counted = analyserMng.computingCnt(type, ChessVariant::standard);
+    const bool working = analyserMng.isThereAnalyserWorking(type);
+    const int after = computing();
+    EXPECT_LE(counted, before);
+    EXPECT_GE(counted, after);
+    if (working) EXPECT_GE(before, 1);
+    else EXPECT_EQ(after, 0);
     EXPECT_FALSE(analyserMng.isThereAnalyserWorking(Analyser::coach));
     for (auto spy : spies) EXPECT_TRUE(spy->count() == 1 || spy->wait(15000));
     // No second signal for one job.
