@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/board/anylegalmove.h"
 #include "core/board/chessboard.h"
 
 namespace quorvel {
@@ -89,18 +90,12 @@ bool ChessBoard::_canMove(Side side)
     // Asked after every move of a game: one piece's moves at a time, so the
     // search usually ends at the first piece instead of listing them all.
     std::vector<MoveFull>& moves = ruleMoves;
-    Hist scratch;
     for (int sq = 0; sq < 64; sq++) {
         const auto& p = pieces[static_cast<size_t>(sq)];
         if (p.type == EMPTY || p.side != side) continue;
         moves.clear();
         genPiece(moves, side, sq);
-        for (const auto& move : moves) {
-            _make(move, scratch);
-            const bool inCheck = _isIncheck(side);
-            _takeBack(scratch);
-            if (!inCheck) return true;
-        }
+        if (anyLegalMove(*this, moves, side)) return true;
     }
     return false;
 }

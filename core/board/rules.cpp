@@ -2,6 +2,7 @@
 // material) and the adjudications by engine scores.
 #include <cstdlib>
 
+#include "core/board/anylegalmove.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
 #include "core/board/historyline.h"
@@ -24,14 +25,7 @@ bool BoardCore::_canMove(Side moverSide)
     std::vector<MoveFull>& moves = ruleMoves;
     moves.clear();
     _gen(moves, moverSide);
-    Hist scratch;
-    for (const auto& move : moves) {
-        _make(move, scratch);
-        const bool inCheck = _isIncheck(moverSide);
-        _takeBack(scratch);
-        if (!inCheck) return true;
-    }
-    return false;
+    return anyLegalMove(*this, moves, moverSide);
 }
 
 Result BoardCore::rule()

@@ -8,6 +8,7 @@
 
 #include "core/board/boardcore.h"
 #include "core/board/historyline.h"
+#include "core/text/ucipositiontext.h"
 
 namespace quorvel {
 
@@ -37,21 +38,11 @@ public:
             moves.push_back(hist[i].move);
         }
 
-        const bool hasExtra = extraMove.from != extraMove.dest && extraMove.from >= 0 && extraMove.dest >= 0;
         std::string s;
         s.reserve(startFen.size() + 32 + movesText.size());
-        if (startFen.empty()) {
-            s += "position startpos";
-        } else {
-            s += "position fen ";
-            s += startFen;
-        }
-        if (!hist.empty() || hasExtra) s += " moves";
+        beginUciPosition(s, startFen, !hist.empty() || isUciExtraMove(extraMove));
         s += movesText;
-        if (hasExtra) {
-            s += ' ';
-            s += board.toString(extraMove, format);
-        }
+        endUciPosition(s, board, extraMove, format);
         return s;
     }
 

@@ -1,24 +1,18 @@
 // The UCI "position" command of a board's current line.
 #include "core/board/boardcore.h"
 #include "core/board/historyline.h"
+#include "core/text/ucipositiontext.h"
 
 namespace quorvel {
 
 std::string BoardCore::getUciPositionString(const Move& extraMove, const MoveFormat& format) const
 {
-    const bool hasExtra = extraMove.from != extraMove.dest && extraMove.from >= 0 && extraMove.dest >= 0;
     const int last = static_cast<int>(histList.size()) - 1;
 
     // Sent before every search: built in one buffer of the right size.
     std::string s;
     s.reserve(startFen.size() + 24 + 6 * (histList.size() + 1));
-    if (startFen.empty()) {
-        s += "position startpos";
-    } else {
-        s += "position fen ";
-        s += startFen;
-    }
-    if (!histList.empty() || hasExtra) s += " moves";
+    beginUciPosition(s, startFen, !histList.empty() || isUciExtraMove(extraMove));
 
     // Only the line of the last record: side lines it passes and moves
     // replaced by it stay out.
@@ -32,10 +26,7 @@ std::string BoardCore::getUciPositionString(const Move& extraMove, const MoveFor
         for (int i : historyLineOf(histList, last)) add(i);
     }
 
-    if (hasExtra) {
-        s += ' ';
-        s += toString(extraMove, format);
-    }
+    endUciPosition(s, *this, extraMove, format);
     return s;
 }
 
