@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
 #include "bench/childrun.h"
 #include "board/scene/metatypes.h"
@@ -91,7 +91,7 @@ public:
 
 // The main window as the panels see it: one board tab and every dock,
 // bound to the tab's scene as the main window binds them.
-class FloodWindow : public WindowServices {
+class FloodWindow : public NullWindowServices {
 public:
     FloodWindow()
     {

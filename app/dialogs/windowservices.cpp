@@ -11,23 +11,3 @@ QWidget* WindowServices::parentWidget()
 {
     return instance ? instance->mainWidget() : nullptr;
 }
-
-void WindowServices::dropUrls(const QList<QUrl>&)
-{
-}
-
-void WindowServices::tourAction(int)
-{
-}
-
-void WindowServices::newGameWithContent(int, const QString&)
-{
-}
-
-void WindowServices::startTournament(bool)
-{
-}
-
-void WindowServices::openDatabase(const QString&)
-{
-}

@@ -1,7 +1,9 @@
 #pragma once
-// What the board scenes and the panels ask of the main window, which sets
-// instance when it is built and clears it when it goes. Lower libraries
-// reach the window only through this.
+// What the board scenes, the panels and the window subsystems ask of the
+// main window, which sets instance when it is built and clears it when it
+// goes. Lower libraries reach the window only through this. Every function
+// is pure, so the main window cannot leave one out; tests and the bench
+// derive from NullWindowServices (nullwindowservices.h).
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -12,7 +14,8 @@ class SceneBasic;
 
 namespace quorvel {
 class Game;
-}
+struct Hist;
+}  // namespace quorvel
 
 class WindowServices {
 public:
@@ -27,38 +30,53 @@ public:
     // The game of the current main board tab; null when there is none.
     virtual quorvel::Game* mainGame() = 0;
 
+    // ---- board ----
     // The scene of the current main board tab; null when there is no tab.
-    virtual SceneBasic* mainScene() { return nullptr; }
-
-    // The PV-board panel when its dock exists and is shown; null otherwise.
-    virtual PvWidget* getPvBoard() { return nullptr; }
-    // Shows the PV-board dock and answers its panel.
-    virtual PvWidget* showPvBoard() { return nullptr; }
-    // Shows the hidden PV-board dock (answering its panel) or hides it (null).
-    virtual PvWidget* flipShowPvBoardDockWidget() { return nullptr; }
-
+    virtual SceneBasic* mainScene() = 0;
     // Files dropped on a board: the window opens the games and databases
-    // among them. Nothing by default.
-    virtual void dropUrls(const QList<QUrl>& urls);
+    // among them.
+    virtual void dropUrls(const QList<QUrl>& urls) = 0;
+    // Runs the analysis dialog for the scene's game (onTheFly: the analysis
+    // that follows the board); false when the user cancelled it or there is
+    // no dialog.
+    virtual bool runAnalysisDialog(SceneBasic* scene, bool onTheFly) = 0;
+    // ---- end of board ----
+
+    // ---- panels ----
+    // The PV-board panel when its dock exists and is shown; null otherwise.
+    virtual PvWidget* getPvBoard() = 0;
+    // Shows the PV-board dock and answers its panel.
+    virtual PvWidget* showPvBoard() = 0;
+    // Shows the hidden PV-board dock (answering its panel) or hides it (null).
+    virtual PvWidget* flipShowPvBoardDockWidget() = 0;
+    // Edits the symbols and comment of a move of the move list in place;
+    // false when nothing was changed.
+    virtual bool editMoveSymbols(const QString& title, quorvel::Hist* hist) = 0;
+    // Asks what computer information (scores, depths, times) to remove from
+    // the main game's moves and removes it.
+    virtual void removeComputerInfo() = 0;
+    // ---- end of panels ----
 
     // ---- tournament panels ----
     // The window's match-record commands (0 reset all ... 7 copy the PGN of
-    // the played games). Nothing by default.
-    virtual void tourAction(int action);
+    // the played games).
+    virtual void tourAction(int action) = 0;
     // A new board tab for a game text (PGN, FEN or UCI position) of the
-    // variant. Nothing by default.
-    virtual void newGameWithContent(int variant, const QString& content);
+    // variant.
+    virtual void newGameWithContent(int variant, const QString& content) = 0;
     // ---- end of tournament panels ----
 
     // ---- tournament dialogs ----
     // Shows the tournament dock and reloads the tournament views; with play
-    // the tournament starts a little later. Nothing by default.
-    virtual void startTournament(bool play);
+    // the tournament starts a little later.
+    virtual void startTournament(bool play) = 0;
+    // Whether the computer shuts down when the tournament ends.
+    virtual void setShutdownAfterTournament(bool shutdown) = 0;
     // ---- end of tournament dialogs ----
 
     // ---- databases ----
-    // Opens the database file in the database viewer. Nothing by default.
-    virtual void openDatabase(const QString& path);
+    // Opens the database file in the database viewer.
+    virtual void openDatabase(const QString& path) = 0;
     // ---- end of databases ----
 
     // mainWidget() of the instance; null without one, so boxes get no parent.

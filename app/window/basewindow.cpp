@@ -7,11 +7,12 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-#include "app/window/loaddatathread.h"
 #include "app/window/mainwindowform.h"
+#include "app/window/startupdata.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/material/material.h"
 #include "uikit/settings/settings.h"
 
@@ -77,12 +78,8 @@ BaseWindow::BaseWindow(QWidget* parent)
 BaseWindow::~BaseWindow()
 {
     if (coarseTimerId >= 0) killTimer(coarseTimerId);
-    if (loadDataThread) {
-        // The loader fills managers that outlive the window: let it finish.
-        loadDataThread->wait();
-        delete loadDataThread;
-        loadDataThread = nullptr;
-    }
+    // The loader fills managers that outlive the window: let it finish.
+    dataLoad.wait();
     qDeleteAll(layoutActions);
     qDeleteAll(themeActions);
     for (const LanguageRecord& record : languageMap) delete record.action;
@@ -150,41 +147,40 @@ void BaseWindow::initData()
     setupDockingStyle();
     if (!recoverMode) loadLayout(-1);
     updateShowingClock(false);
-    reloadData(LoadDataThread::loadBooks | LoadDataThread::loadSyzygy);
+    reloadData(StartupData::loadBooks | StartupData::loadSyzygy);
     recoverMode = false;
 }
 
 void BaseWindow::reloadData(int flags)
 {
-    if (loadDataThread) {
+    if (loadingFlags) {
         // A tablebase folder changed while loading: load again afterwards.
         pendingLoadFlags |= flags;
         return;
     }
-    loadDataThread = new LoadDataThread(flags);
-    connect(loadDataThread, &QThread::finished, this, &BaseWindow::dataLoadFinished);
-    loadDataThread->start(QThread::InheritPriority);
+    loadingFlags = flags;
+    dataLoad.start([flags] { StartupData::load(flags); },
+                   [this] { postToGui(this, [this] { dataLoadFinished(); }); });
 }
 
 void BaseWindow::waitForDataLoad()
 {
     pendingLoadFlags = 0;
-    if (loadDataThread) loadDataThread->wait();
+    dataLoad.wait();
 }
 
 void BaseWindow::dataLoadFinished()
 {
-    if (!loadDataThread) return;
-    const int flags = loadDataThread->flags;
-    if (flags & LoadDataThread::loadBooks) {
+    const int flags = loadingFlags;
+    if (!flags) return;
+    if (flags & StartupData::loadBooks) {
         CustomEventMng::doEmitCustomEvent(CustomEventType::bookListChanged, 0);
     }
-    if (flags & LoadDataThread::loadSyzygy) {
+    if (flags & StartupData::loadSyzygy) {
         CustomEventMng::doEmitCustomEvent(CustomEventType::tablebasesLoaded, 0);
     }
-    loadDataThread->wait();
-    delete loadDataThread;
-    loadDataThread = nullptr;
+    dataLoad.wait();
+    loadingFlags = 0;
     emit signalDataLoaded(flags);
     reopenAutoSavedGame();
 

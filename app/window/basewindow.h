@@ -19,9 +19,9 @@
 #include "core/base/enums.h"
 #include "core/base/move.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/jobthread.h"
 
 class CustomDockWidget;
-class LoadDataThread;
 class QAction;
 class QPixmap;
 class QMenu;
@@ -70,10 +70,10 @@ public:
 
     // ---- start-up data (the loader runs one load at a time) ----
     void initData();
-    // flags: LoadDataThread::Flag bits.  A request while a load runs is kept
+    // flags: StartupData::Flag bits.  A request while a load runs is kept
     // and runs once that load has finished.
     void reloadData(int flags);
-    bool isLoadingData() const { return loadDataThread != nullptr; }
+    bool isLoadingData() const { return loadingFlags != 0; }
     // Blocks until a running load has ended; no later load starts.
     void waitForDataLoad();
 
@@ -292,7 +292,8 @@ protected:
     int coarseTimerId = -1;
     int lastClockPosition = -1;
     std::mutex layoutMutex;
-    LoadDataThread* loadDataThread = nullptr;
+    JobThread dataLoad;
+    int loadingFlags = 0;   // of the running load; 0 when idle
     int pendingLoadFlags = 0;
     QTranslator translator;
     bool windowNotMinimized = true;

@@ -37,6 +37,18 @@ public:
     PvWidget* getPvBoard() override;
     PvWidget* showPvBoard() override;
     PvWidget* flipShowPvBoardDockWidget() override;
+    void setShutdownAfterTournament(bool shutdown) override { shutdownComputerAfterTournament = shutdown; }
+
+    // ---- what the window cannot do yet ----
+    // Each answers "nothing done" until the window that does it is built.
+    // The analysis dialog comes with the analysis tools: on-the-fly analysis
+    // uses the "analysers" setting, and "Analysis" stays disabled.
+    bool runAnalysisDialog(SceneBasic*, bool) override { return false; }
+    // The move annotation editor and the computer-information remover come
+    // with the edit dialogs; the move list's editing leaves the move as it is.
+    bool editMoveSymbols(const QString&, quorvel::Hist*) override { return false; }
+    void removeComputerInfo() override {}
+    // ---- end of what the window cannot do yet ----
 
     // The engines folder beside the executable.
     static QString enginesFolder();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/dialogs/windowservices.h"
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
 #include "board/item/boardg.h"
@@ -75,12 +76,6 @@ void BaseWindow::connectGameCommands()
     });
     connect(this, &BaseWindow::signalShowDb, this,
             static_cast<void (BaseWindow::*)(const QString&, bool)>(&BaseWindow::showDb));
-
-    // The analysis dialog comes with the dialogs library's hook.
-    if (Scene::analyseDialogHook) {
-        f.actionAnalysis->setProperty("qvgNoTarget", false);
-        f.actionAnalysis->setEnabled(true);
-    }
 }
 
 // ---- variants ----
@@ -231,7 +226,7 @@ void BaseWindow::analyseOnTheFly()
 
 void BaseWindow::analyseGame()
 {
-    if (Scene::analyseDialogHook) Scene::analyseDialogHook(sceneOf(mainTabBoard()), false, this);
+    if (WindowServices::instance) WindowServices::instance->runAnalysisDialog(sceneOf(mainTabBoard()), false);
 }
 
 void BaseWindow::addCurrentGameToBook()

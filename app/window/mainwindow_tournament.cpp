@@ -7,14 +7,9 @@
 #include "app/window/mainwindowform.h"
 #include "tourui/create/createtourwidget.h"
 #include "tourui/create/tourdemodlg.h"
-#include "tourui/dialogs/tourlogdlg.h"
 
 void MainWindow::setupTournamentDialogs()
 {
-    CreateTourWidget::shutdownAfterTournamentHook = [](bool shutdown) { shutdownComputerAfterTournament = shutdown; };
-    TourLogDlg::showDatabase = [](const QString& path) {
-        if (MainWindow::instance) MainWindow::instance->showDb(path);
-    };
     if (Ui::MainWindow* f = form()) {
         connect(f->actionCreateTour, &QAction::triggered, this, &MainWindow::showCreateTourDialog);
         connect(f->actionDemo, &QAction::triggered, this, &MainWindow::showDemoTourDialog);

@@ -23,6 +23,7 @@
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
 #include "uikit/widgets/docktypes.h"
+#include "uikit/jobs/guithread.h"
 
 namespace {
 
@@ -103,12 +104,9 @@ void TourWindow::tournamentInit()
     tourMng.tourEventFunc = [](quorvel::TourEvent notice, int value) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [notice, value]() {
-                if (noticeReceiver) noticeReceiver->onTourNotice(static_cast<int>(notice), value);
-            },
-            Qt::QueuedConnection);
+        postToGui(app, [notice, value]() {
+            if (noticeReceiver) noticeReceiver->onTourNotice(static_cast<int>(notice), value);
+        });
     };
 }
 

@@ -2,7 +2,6 @@
 #include "board/scene/scene.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdlib>
@@ -10,16 +9,17 @@
 #include "board/item/boardg.h"
 #include "core/base/enums.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "core/text/pgnwriter.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "uikit/jobs/guithread.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 #include "app/dialogs/windowservices.h"
 
 using namespace quorvel;
-
-std::function<bool(Scene*, bool, QWidget*)> Scene::analyseDialogHook;
 
 namespace {
 
@@ -69,41 +69,35 @@ Scene::Scene(BoardPurpose purpose) : SceneBasic(purpose)
             emit signalMoveMade(gameId, move);
             break;
         case GameEvent::gameOver:
-            QMetaObject::invokeMethod(
-                this,
-                [this, gameId] {
-                    Game* now = game.load();
-                    if (!now || now->idNumber != gameId) return;
-                    clone2Board();
-                    if (broadcastMode) {
-                        broadcastMode = 0;
-                        CustomEventMng::doEmitCustomEvent(CustomEventType::broadcastGameEnded, gameId);
-                    }
-                    emit signalShowGameResult();
-                },
-                Qt::QueuedConnection);
+            postToGui(this, [this, gameId] {
+                Game* now = game.load();
+                if (!now || now->idNumber != gameId) return;
+                clone2Board();
+                if (broadcastMode) {
+                    broadcastMode = 0;
+                    CustomEventMng::doEmitCustomEvent(CustomEventType::broadcastGameEnded, gameId);
+                }
+                emit signalShowGameResult();
+            });
             break;
         case GameEvent::stateChanged:
-            QMetaObject::invokeMethod(
-                this,
-                [this, gameId] {
-                    Game* now = game.load();
-                    if (!now || now->idNumber != gameId) return;
-                    gameState = now->getState();
-                    gameType = int(now->getGameType());
-                    if (connected && now->getBoard() && showBoard && (gameType == 1 || gameType == 5)
-                        && gameState == GameState::stopped) {
-                        cloneBoards();
-                        emit signalAnimationStop();
-                        emit signalShowGameResult();
-                        if (gameType == 5) {
-                            gameMng.demoTour_updateResult(now);
-                            emit signalRequestCloseDemo();
-                        }
+            postToGui(this, [this, gameId] {
+                Game* now = game.load();
+                if (!now || now->idNumber != gameId) return;
+                gameState = now->getState();
+                gameType = int(now->getGameType());
+                if (connected && now->getBoard() && showBoard && (gameType == 1 || gameType == 5)
+                    && gameState == GameState::stopped) {
+                    cloneBoards();
+                    emit signalAnimationStop();
+                    emit signalShowGameResult();
+                    if (gameType == 5) {
+                        gameMng.demoTour_updateResult(now);
+                        emit signalRequestCloseDemo();
                     }
-                    CustomEventMng::doEmitCustomEvent(CustomEventType::gameStateChanged, 0);
-                },
-                Qt::QueuedConnection);
+                }
+                CustomEventMng::doEmitCustomEvent(CustomEventType::gameStateChanged, 0);
+            });
             break;
         case GameEvent::boardReplaced:
             if (g->getGameType() == GameType::unused6) emit signalUpdateAllBoards();
@@ -129,17 +123,13 @@ Scene::Scene(BoardPurpose purpose) : SceneBasic(purpose)
         const bool oneComputer = (white && white->getType() != PlayerType::human)
             || (black && black->getType() != PlayerType::human);
         if (!oneComputer) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                QTimer::singleShot(10, Qt::PreciseTimer, this, [] {
-                    QMessageBox box(QMessageBox::Information, QCoreApplication::translate("Scene", "Congraturation"),
-                                    QCoreApplication::translate("Scene", "The engine has resigned!"),
-                                    QMessageBox::Ok, WindowServices::parentWidget());
-                    box.exec();
-                });
-            },
-            Qt::QueuedConnection);
+        postToGui(this, [this] {
+            QTimer::singleShot(10, Qt::PreciseTimer, this, [] {
+                prompts::information(WindowServices::parentWidget(),
+                                     QCoreApplication::translate("Scene", "Congraturation"),
+                                     QCoreApplication::translate("Scene", "The engine has resigned!"));
+            });
+        });
     };
 
     if (purpose != boardPurposeMain && purpose != boardPurposeActiveGame) {
@@ -292,19 +282,16 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
                                   blackName, fen, moves, &callback);
     if (!g) {
         // The players could not be made (an engine that is gone): stay empty.
-        QMessageBox::warning(WindowServices::parentWidget(), QString(),
-                             QCoreApplication::translate("Scene", "The game could not be created: "
-                                                                  "its players could not be started."));
+        prompts::warning(WindowServices::parentWidget(), QString(),
+                         QCoreApplication::translate("Scene", "The game could not be created: "
+                                                              "its players could not be started."));
         return;
     }
     g->gameType = type;
     // A board view's own game is known to nobody else: hand it back on release.
     const BoardPurpose purpose = boardG->getPurpose();
     if (purpose != boardPurposeMain && purpose != boardPurposeActiveGame) ownPrivateGame = g;
-    if (BoardCore* b = g->getBoard()) {
-        std::lock_guard<std::mutex> guard(b->dataMutex);
-        b->result = result;
-    }
+    withBoardLocked(g->getBoard(), [&result](BoardCore& b) { b.result = result; });
 
     g->pgnTagValues.clear();
     for (const PGNTagRecord& record : pgnTagRecordVec) {
@@ -317,10 +304,7 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
         g->pgnTagValues.push_back({record.tag, it->second});
     }
     if (auto it = tags.find("comment"); it != tags.end()) {
-        if (BoardCore* b = g->getBoard()) {
-            std::lock_guard<std::mutex> guard(b->dataMutex);
-            b->gameComment = it->second;
-        }
+        withBoardLocked(g->getBoard(), [&it](BoardCore& b) { b.gameComment = it->second; });
     }
 
     completeCreatingGame(g);
@@ -435,6 +419,7 @@ void Scene::onGameStateChanged()
 
 void Scene::onMoveMade(int idNumber, const MoveFull& move)
 {
+    assertGuiThread("Scene::onMoveMade");
     if (move.from == move.dest || move.from < 0 || move.dest < 0) return;
     Game* g = game.load();
     if (!isWorking() || !g || !g->getBoard() || idNumber != g->idNumber) return;
@@ -455,11 +440,7 @@ void Scene::onMoveMade(int idNumber, const MoveFull& move)
     if (board && board->histList.size() <= 29) {
         // The core names the opening in the game's own history; that write
         // takes no lock of its own.
-        BoardCore* own = g->getBoard();
-        {
-            std::lock_guard<std::mutex> guard(own->dataMutex);
-            own->commentEcoString();
-        }
+        withBoardLocked(g->getBoard(), [](BoardCore& own) { own.commentEcoString(); });
         clone2Board();
     }
 
@@ -568,10 +549,7 @@ void Scene::updateGameWithPgn(const QString& pgn)
     for (const Hist& h : moves) {
         if (!own->checkMake(h.move.from, h.move.dest, h.move.promotion)) break;
     }
-    {
-        std::lock_guard<std::mutex> guard(own->dataMutex);
-        own->result = resultFromTags(tags);
-    }
+    withBoardLocked(own, [&tags](BoardCore& b) { b.result = resultFromTags(tags); });
     // Let go without releasing, then connect again: the viewer count stays.
     g->viewCount.fetch_sub(1);
     game.store(nullptr);

@@ -34,8 +34,6 @@ struct LcStats;
 enum class AnalyseMode : int32_t;
 }  // namespace quorvel
 
-class QWidget;
-
 class Scene : public SceneBasic {
     Q_OBJECT
 public:
@@ -43,12 +41,6 @@ public:
 
     explicit Scene(BoardPurpose purpose);
     ~Scene() override;
-
-    // Shows the analysis dialog for a scene (on the fly or whole game) over
-    // the given parent and answers whether it was accepted; installed by the
-    // dialogs library. While it is empty, on-the-fly analysis needs the
-    // "analysers" setting.
-    static std::function<bool(Scene*, bool onTheFly, QWidget* parent)> analyseDialogHook;
 
     // ---- binding ----
     void completeCreatingGame(quorvel::Game* game);

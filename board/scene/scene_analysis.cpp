@@ -10,6 +10,7 @@
 #include "board/scene/sound.h"
 #include "core/base/enums.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/errors/errormanager.h"
 #include "game/model/game.h"
@@ -53,7 +54,7 @@ void Scene::analyseOnTheFly()
     if (!s) return;
     const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
     if (s->analysis_analysers.isEmpty() || shift) {
-        if (!analyseDialogHook || !analyseDialogHook(this, true, WindowServices::parentWidget())) return;
+        if (!WindowServices::instance || !WindowServices::instance->runAnalysisDialog(this, true)) return;
     }
     if (s->analysis_analysers.isEmpty()) return;
     TimeControllerRecord timeControl;
@@ -160,16 +161,8 @@ void Scene::playMoveSound(const MoveFull& move)
     }
     Sound::SoundType type = Sound::move;
     if (board) {
-        Hist last;
-        bool has = false;
-        {
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            if (!board->histList.empty()) {
-                last = board->histList.back();
-                has = true;
-            }
-        }
-        if (has && Move(last.move) == Move(move)) {
+        const Hist last = lastRecord(board);
+        if (last.isValid() && Move(last.move) == Move(move)) {
             if (last.moveString.find('+') != std::string::npos) type = Sound::check;
             else if (!last.cap.isEmpty()) type = Sound::capture;
         }

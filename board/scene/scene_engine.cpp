@@ -15,22 +15,17 @@
 #include "book/base/book.h"
 #include "book/manager/bookmng.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "engine/pool/playermng.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "uikit/jobs/guithread.h"
 
 using namespace quorvel;
 
 namespace {
-
-int plies(const BoardCore* b)
-{
-    if (!b) return 0;
-    std::lock_guard<std::mutex> guard(b->dataMutex);
-    return int(b->histList.size());
-}
 
 QString jsonText(const Json::Value& v)
 {
@@ -45,6 +40,7 @@ QString jsonText(const Json::Value& v)
 
 void Scene::onEngineScore(int idNumber, EngineScoreType type, int)
 {
+    assertGuiThread("Scene::onEngineScore");
     Game* g = game.load();
     if (!isWorking() || !g) return;
     if (type == EngineScoreType::special) return;
@@ -52,7 +48,7 @@ void Scene::onEngineScore(int idNumber, EngineScoreType type, int)
     CompPlayer* player = nullptr;
     Side side = Side::none;
     if (gameType < 7) {
-        if (plies(board) != plies(showBoard)) return;
+        if (plyCount(board) != plyCount(showBoard)) return;
         Player* white = g->getPlayer(Side::white);
         Player* black = g->getPlayer(Side::black);
         if (!white || !black) return;
@@ -157,11 +153,7 @@ void Scene::updateScore()
     int value = 0;
     Game* g = game.load();
     if (board && g) {
-        std::vector<Hist> hist;
-        {
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            hist = board->histList;
-        }
+        const std::vector<Hist> hist = historyCopy(board);
         const int n = int(hist.size());
         auto whiteView = [&](const Hist& h) {
             if (h.engineScores.empty() || !h.engineScores.front().hasScore()) return 0;
@@ -211,7 +203,7 @@ void Scene::updateAllBubbles()
     if (!isWorking() || boardG->getPurpose() != boardPurposeMain) return;
     boardG->clearBubbles();
     boardG->clearArrows(arrowTypeEngine);
-    if (plies(board) != plies(showBoard)) return;
+    if (plyCount(board) != plyCount(showBoard)) return;
     Game* g = game.load();
     if (!g) return;
     const Settings* s = Settings::instance;
@@ -343,7 +335,7 @@ QString Scene::specialString() const
     case 6:
         return QCoreApplication::translate("Scene", "Computing board");
     case 7: {
-        const int shown = plies(showBoard);
+        const int shown = plyCount(showBoard);
         if (analyseToPly >= analyseFromPly && shown >= analyseFromPly) {
             return QCoreApplication::translate("Scene", "Analysing... %1 of %2")
                 .arg(shown - analyseFromPly + 1)
@@ -401,12 +393,8 @@ void Scene::onCustomEvent(CustomEvent event)
         showHelpers();
         break;
     case CustomEventType::moveMarkChanged:
-        if (showBoard && plies(showBoard) > 0) {
-            Hist last;
-            {
-                std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-                last = showBoard->histList.back();
-            }
+        if (showBoard && plyCount(showBoard) > 0) {
+            const Hist last = lastRecord(showBoard);
             boardG->setMark_move(Move(last.move.from, last.move.dest, last.move.promotion));
         }
         break;

@@ -8,14 +8,13 @@
 #include "app/dialogs/windowservices.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/mymenu.h"
 
-std::function<bool(const QString&, quorvel::Hist*, QWidget*)> MoveList::editSymbolHook;
-std::function<void(QWidget*)> MoveList::removeComputerInfoHook;
 
 namespace {
 
@@ -136,17 +135,15 @@ void MoveList::editComment()
     const int notation = Settings::instance ? Settings::instance->notation : 0;
     const QString title =
         QString::fromStdString(board->toString(copy, static_cast<quorvel::Notation>(notation), quorvel::moveFormat));
-    if (!editSymbolHook || !editSymbolHook(title, &copy, this)) return;
-    {
-        std::lock_guard<std::mutex> lock(board->dataMutex);
-        if (index < static_cast<int>(board->histList.size())) {
-            quorvel::Hist& target = board->histList[static_cast<size_t>(index)];
-            if (target.move == copy.move && target.hashKey == copy.hashKey) {
-                target.comment = copy.comment;
-                target.mes = copy.mes;
-            }
+    if (!WindowServices::instance || !WindowServices::instance->editMoveSymbols(title, &copy)) return;
+    quorvel::withBoardLocked(board, [index, &copy](quorvel::BoardCore& b) {
+        if (index >= static_cast<int>(b.histList.size())) return;
+        quorvel::Hist& target = b.histList[static_cast<size_t>(index)];
+        if (target.move == copy.move && target.hashKey == copy.hashKey) {
+            target.comment = copy.comment;
+            target.mes = copy.mes;
         }
-    }
+    });
     s->cloneBoards();
     setupMoveList();
 }
@@ -178,7 +175,7 @@ void MoveList::contextMenuEvent(QContextMenuEvent* event)
     addFlip(menu.get(), tr("Show comments"), settings->move_list_commentMode, render);
     addFlip(menu.get(), tr("Show Scores"), settings->move_list_scoreMode, render);
     menu->addAction(tr("Remove info"), this, [this]() {
-        if (removeComputerInfoHook) removeComputerInfoHook(this);
+        if (WindowServices::instance) WindowServices::instance->removeComputerInfo();
     });
     menu->addSeparator();
     addFlip(menu.get(), tr("Show positions as Tooltips"), settings->move_list_tooltipMode, nullptr);

@@ -21,12 +21,6 @@ public:
     // The scene shown; null follows the main window's main scene.
     SceneBasic* attachedScene = nullptr;
 
-    // The modal editors of a record's symbol and comment (true when
-    // accepted) and of the game's computer information; installed by the
-    // dialogs library.
-    static std::function<bool(const QString& title, quorvel::Hist* hist, QWidget* parent)> editSymbolHook;
-    static std::function<void(QWidget* parent)> removeComputerInfoHook;
-
     SceneBasic* scene() const;
 
 public slots:

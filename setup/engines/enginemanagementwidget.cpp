@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/dialogs/addenginedialog.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
@@ -20,14 +21,14 @@
 #include "setup/engines/engineoptionwidget.h"
 #include "setup/engines/engineoveraloptionwidget.h"
 #include "setup/engines/updateallenginedlg.h"
+#include "setup/game/setuplogodlg.h"
 #include "setup/mix/mixenginedlg.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 
 using quorvel::Config;
 using quorvel::configMng;
 
-std::function<bool(QWidget*, Config*)> EngineManagementWidget::engineDialogRunner;
-std::function<void()> EngineManagementWidget::logoDialogRunner;
 
 EngineManagementWidget::EngineManagementWidget(QWidget* parent)
     : BasicWidget(parent, 255, Qt::white)
@@ -110,8 +111,9 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
     connect(ui.m_configureBtn, &QPushButton::clicked, this, [this] { configureEngine(); });
     connect(ui.m_removeBtn, &QPushButton::clicked, this, &EngineManagementWidget::removeEngine);
     connect(ui.duplicateBtn, &QToolButton::clicked, this, &EngineManagementWidget::duplicateEngine);
-    connect(ui.logoBtn, &QToolButton::clicked, this, [] {
-        if (logoDialogRunner) logoDialogRunner();
+    connect(ui.logoBtn, &QToolButton::clicked, this, [this] {
+        SetupLogoDlg dialog(this);
+        prompts::runDialog(&dialog);
     });
     connect(ui.combineBtn, &QToolButton::clicked, this, &EngineManagementWidget::combineEngines);
     connect(ui.updateAllBtn, &QToolButton::clicked, this, &EngineManagementWidget::on_updateAllBtn_clicked);
@@ -204,7 +206,8 @@ void EngineManagementWidget::configureEngine(int row)
 
 void EngineManagementWidget::openEngineDialog(Config* config)
 {
-    if (engineDialogRunner && engineDialogRunner(this, config)) refresh();
+    AddEngineDialog dialog(this, config, QString(), quorvel::Protocol::none, 0);
+    if (prompts::runDialog(&dialog) == QDialog::Accepted) refresh();
 }
 
 void EngineManagementWidget::clearSelectionQuietly()

@@ -3,7 +3,6 @@
 // the selected engine and the overall options, with buttons to add,
 // configure, remove, duplicate and combine engines, re-probe them all and
 // set up the player logos.
-#include <functional>
 
 #include "uikit/events/customeventmng.h"
 #include "uikit/widgets/basicwidget.h"
@@ -28,11 +27,6 @@ class EngineManagementWidget : public BasicWidget {
 public:
     explicit EngineManagementWidget(QWidget* parent = nullptr);
     ~EngineManagementWidget() override;
-
-    // The add-engine and logo dialogs belong to the window; it fills these
-    // in. The engine runner answers whether its dialog was accepted.
-    static std::function<bool(QWidget* parent, quorvel::Config* config)> engineDialogRunner;
-    static std::function<void()> logoDialogRunner;
 
     int selectedRow() const;
     void updateUi();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "board/item/boardg.h"
 #include "board/marks/targethighlights.h"
 #include "board/scene/metatypes.h"
@@ -28,7 +28,7 @@
 
 namespace basictest {
 
-class TestWindow : public WindowServices {
+class TestWindow : public NullWindowServices {
 public:
     QWidget* mainWidget() override { return widget; }
     quorvel::Game* mainGame() override { return game; }

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "board/item/boardg.h"
 #include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
@@ -49,7 +49,7 @@ struct SpeechRecorder : SpeechSink {
 };
 
 // The main window as the scenes see it.
-struct TestWindow : WindowServices {
+struct TestWindow : NullWindowServices {
     QWidget widget;
     QList<QUrl> dropped;
     QWidget* mainWidget() override { return &widget; }

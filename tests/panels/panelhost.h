@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "board/scene/metatypes.h"
 #include "board/scene/scenebasic.h"
 #include "common/modalanswer.h"
@@ -20,7 +20,7 @@
 
 namespace panelhost {
 
-class HostWindow : public WindowServices {
+class HostWindow : public NullWindowServices {
 public:
     QWidget* mainWidget() override { return nullptr; }
     quorvel::Game* mainGame() override { return game; }

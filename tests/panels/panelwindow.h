@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "game/model/game.h"
@@ -23,7 +23,7 @@
 
 namespace paneltest {
 
-class PanelWindow : public WindowServices {
+class PanelWindow : public NullWindowServices {
 public:
     PanelWindow()
     {

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "common/settingsfixture.h"
 #include "prefs/database/dboptionwidget.h"
 #include "prefs/database/setupdbwidget.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-class FakeWindow : public WindowServices {
+class FakeWindow : public NullWindowServices {
 public:
     QWidget* mainWidget() override { return nullptr; }
     quorvel::Game* mainGame() override { return nullptr; }

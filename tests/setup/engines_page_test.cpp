@@ -8,11 +8,14 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "app/dialogs/addenginedialog.h"
+#include "common/promptrecorder.h"
 #include "enginesfixture.h"
 #include "setup/engines/duplicateenginedlg.h"
 #include "setup/engines/engineconfigurationtablemodel.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "setup/engines/engineoptionwidget.h"
+#include "setup/game/setuplogodlg.h"
 #include "setup/mix/mixenginedlg.h"
 #include "uikit/events/customeventmng.h"
 
@@ -32,7 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        EngineManagementWidget::engineDialogRunner = nullptr;
         EnginesFixture::TearDown();
     }
     static int rowOf(EngineManagementWidget& page, const Config* config)
@@ -138,13 +140,23 @@ TEST_F(EnginesPageTest, ButtonsOpenTheirDialogs)
 {
     EngineManagementWidget page;
     std::vector<Config*> asked;
-    EngineManagementWidget::engineDialogRunner = [&asked](QWidget*, Config* config) {
-        asked.push_back(config);
-        return true;
-    };
-    page.ui.m_addBtn->click();
-    page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
-    page.ui.m_configureBtn->click();
+    {
+        qvgtest::PromptRecorder prompts;
+        bool logos = false;
+        prompts.onDialog = [&asked, &logos](QDialog* dialog) {
+            logos = logos || qobject_cast<SetupLogoDlg*>(dialog);
+            auto* engineDialog = qobject_cast<AddEngineDialog*>(dialog);
+            if (!engineDialog) return int(QDialog::Rejected);
+            asked.push_back(engineDialog->modifiedConfig);
+            return int(QDialog::Accepted);
+        };
+        page.ui.m_addBtn->click();
+        page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
+        page.ui.m_configureBtn->click();
+        page.ui.logoBtn->click();
+        EXPECT_EQ(prompts.seen.size(), 3u);
+        EXPECT_TRUE(logos);
+    }
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], nullptr);
     EXPECT_EQ(asked[1], stockfish());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "board/scene/metatypes.h"
 #include "common/settingsfixture.h"
 #include "core/board/chessboard.h"
@@ -22,7 +22,7 @@
 
 namespace setuptest {
 
-struct StandInWindow : WindowServices {
+struct StandInWindow : NullWindowServices {
     std::unique_ptr<QWidget> widget;   // made once the application exists
     quorvel::Game* game = nullptr;
     QWidget* mainWidget() override

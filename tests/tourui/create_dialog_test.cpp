@@ -73,41 +73,41 @@ TEST_F(CreateFixture, EachTypeShowsItsRowsAndColumns)
     };
     CreateTourWidget dialog(nullptr);
     for (const char* name : { "alpha", "Beta", "gamma" }) pick(dialog, name);
-    dialog.gamePerPairSpinBox->setValue(2);
+    dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(2);
     for (const auto& c : cases) {
-        dialog.tourTypeComboBox->setCurrentIndex(c.type);
+        dialog.findChild<QComboBox*>("tourTypeComboBox")->setCurrentIndex(c.type);
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(!dialog.swissRoundSpinBox->isHidden(), c.swissRounds);
-        EXPECT_EQ(!dialog.swissLabel->isHidden(), c.swissRounds);
-        EXPECT_EQ(!dialog.seedingModeComboBox->isHidden(), c.seeding);
-        EXPECT_EQ(!dialog.seedingFirstRoundCheckBox->isHidden(), c.seeding);
-        EXPECT_EQ(!dialog.participatorTableView->isColumnHidden(2), c.gauntletColumn);
-        EXPECT_TRUE(dialog.participatorTableView->isColumnHidden(0));   // single time control
-        EXPECT_TRUE(dialog.participatorTableView->isColumnHidden(1));   // sides not locked
-        EXPECT_EQ(dialog.tourCountLabel->text(), QString(c.count));
-        EXPECT_EQ(dialog.tourTypeComboBox->styleSheet(), c.typeStyle);
+        EXPECT_EQ(!dialog.findChild<QSpinBox*>("swissRoundSpinBox")->isHidden(), c.swissRounds);
+        EXPECT_EQ(!dialog.findChild<QLabel*>("swissLabel")->isHidden(), c.swissRounds);
+        EXPECT_EQ(!dialog.findChild<QComboBox*>("seedingModeComboBox")->isHidden(), c.seeding);
+        EXPECT_EQ(!dialog.findChild<QCheckBox*>("seedingFirstRoundCheckBox")->isHidden(), c.seeding);
+        EXPECT_EQ(!dialog.findChild<QTableView*>("participatorTableView")->isColumnHidden(2), c.gauntletColumn);
+        EXPECT_TRUE(dialog.findChild<QTableView*>("participatorTableView")->isColumnHidden(0));   // single time control
+        EXPECT_TRUE(dialog.findChild<QTableView*>("participatorTableView")->isColumnHidden(1));   // sides not locked
+        EXPECT_EQ(dialog.findChild<QLabel*>("tourCountLabel")->text(), QString(c.count));
+        EXPECT_EQ(dialog.findChild<QComboBox*>("tourTypeComboBox")->styleSheet(), c.typeStyle);
         EXPECT_EQ(static_cast<int>(tourMng.type), c.type);   // written live
     }
-    EXPECT_EQ(dialog.participantLabel->text(), QString("Participants (3):"));
-    EXPECT_EQ(dialog.availableLabel->text(), QString("Available (3):"));
-    EXPECT_TRUE(dialog.startBtn->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>("participantLabel")->text(), QString("Participants (3):"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("availableLabel")->text(), QString("Available (3):"));
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("startBtn")->isEnabled());
     EXPECT_EQ(tourMng.participantList, (std::vector<std::string>{ "alpha", "Beta", "gamma" }));
 }
 
 TEST_F(CreateFixture, LockedSideAndMultiTimerShowTheirColumns)
 {
     CreateTourWidget dialog(nullptr);
-    dialog.lockedSideCheckBox->click();
+    dialog.findChild<QCheckBox*>("lockedSideCheckBox")->click();
     EXPECT_TRUE(tourMng.lockedMode);
-    EXPECT_FALSE(dialog.participatorTableView->isColumnHidden(1));
-    EXPECT_EQ(dialog.lockedSideCheckBox->styleSheet(), QString("QCheckBox {background-color:#ffffc8;}"));
-    dialog.lockedSideCheckBox->click();
+    EXPECT_FALSE(dialog.findChild<QTableView*>("participatorTableView")->isColumnHidden(1));
+    EXPECT_EQ(dialog.findChild<QCheckBox*>("lockedSideCheckBox")->styleSheet(), QString("QCheckBox {background-color:#ffffc8;}"));
+    dialog.findChild<QCheckBox*>("lockedSideCheckBox")->click();
     EXPECT_FALSE(tourMng.lockedMode);
-    EXPECT_TRUE(dialog.participatorTableView->isColumnHidden(1));
+    EXPECT_TRUE(dialog.findChild<QTableView*>("participatorTableView")->isColumnHidden(1));
 
     tourMng.GameMng::timeControllerRecord.multimode = quorvel::MultiType::multi;
     dialog.updateShowColumn4ParticipatorTableView();
-    EXPECT_FALSE(dialog.participatorTableView->isColumnHidden(0));
+    EXPECT_FALSE(dialog.findChild<QTableView*>("participatorTableView")->isColumnHidden(0));
 }
 
 TEST_F(CreateFixture, OpeningFixesTheStoredTypeAndDropsUnknownPlayers)
@@ -116,11 +116,11 @@ TEST_F(CreateFixture, OpeningFixesTheStoredTypeAndDropsUnknownPlayers)
     tourMng.participantList = { "alpha", "BETA", "gamma" };
     {
         CreateTourWidget dialog(nullptr);
-        EXPECT_EQ(dialog.tourTypeComboBox->currentText(), QString("Round Robin"));
+        EXPECT_EQ(dialog.findChild<QComboBox*>("tourTypeComboBox")->currentText(), QString("Round Robin"));
         EXPECT_EQ(tourMng.type, quorvel::TourType::roundRobin);
         EXPECT_EQ(names(dialog.participantModel), (std::vector<std::string>{ "alpha", "gamma" }));
-        EXPECT_TRUE(dialog.playCheckBox->isChecked());
-        EXPECT_FALSE(dialog.shutdownComputerCheckBox->isChecked());
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("playCheckBox")->isChecked());
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>("shutdownComputerCheckBox")->isChecked());
         EXPECT_EQ(dialog.windowTitle(), QString("New tournament - standard"));
     }
     EXPECT_EQ(tourMng.participantList, (std::vector<std::string>{ "alpha", "gamma" }));
@@ -133,14 +133,14 @@ TEST_F(CreateFixture, ClosingStoresEveryControlAndWritesTheFile)
         pick(dialog, "alpha");
         pick(dialog, "alpha");
         pick(dialog, "gamma");
-        dialog.gamePerPairSpinBox->setValue(4);
-        dialog.concurrencySpinBox->setValue(3);
-        dialog.concurrencyThreadCheckBox->setChecked(true);
-        dialog.siteLineEdit->setText(QString::fromUtf8("Zürich"));
-        dialog.eventLineEdit->setText("Spring cup");
-        dialog.swapSideCheckBox->setChecked(false);
-        dialog.shuffleComboBox->setCurrentIndex(3);
-        EXPECT_EQ(dialog.participantLabel->text(), QString("Participants (3):"));
+        dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(4);
+        dialog.findChild<QSpinBox*>("concurrencySpinBox")->setValue(3);
+        dialog.findChild<QCheckBox*>("concurrencyThreadCheckBox")->setChecked(true);
+        dialog.findChild<QLineEdit*>("siteLineEdit")->setText(QString::fromUtf8("Zürich"));
+        dialog.findChild<QLineEdit*>("eventLineEdit")->setText("Spring cup");
+        dialog.findChild<QCheckBox*>("swapSideCheckBox")->setChecked(false);
+        dialog.findChild<QComboBox*>("shuffleComboBox")->setCurrentIndex(3);
+        EXPECT_EQ(dialog.findChild<QLabel*>("participantLabel")->text(), QString("Participants (3):"));
         dialog.close();
     }
     const Json::Value json = readJson(tourPath);
@@ -164,23 +164,23 @@ TEST_F(CreateFixture, PickUnpickCopyAndRemove)
     TourEngineModel::sortColumn = 3;   // the available list by name
     CreateTourWidget dialog(nullptr);
     EXPECT_EQ(names(dialog.availableModel), (std::vector<std::string>{ "alpha", "Beta", "gamma" }));
-    EXPECT_FALSE(dialog.startBtn->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("startBtn")->isEnabled());
     pick(dialog, "Beta");
-    EXPECT_FALSE(dialog.startBtn->isEnabled());
-    emit dialog.copyEnginesBtn->clicked();   // nothing selected: all of them
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("startBtn")->isEnabled());
+    emit dialog.findChild<QToolButton*>("copyEnginesBtn")->clicked();   // nothing selected: all of them
     EXPECT_EQ(names(dialog.participantModel), (std::vector<std::string>{ "Beta", "alpha", "Beta", "gamma" }));
-    EXPECT_TRUE(dialog.startBtn->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("startBtn")->isEnabled());
     // A double click on "Name" removes that row; on "Time Id" it does not.
-    emit dialog.participatorTableView->doubleClicked(dialog.participantModel->index(1, 3));
-    emit dialog.participatorTableView->doubleClicked(dialog.participantModel->index(0, 0));
+    emit dialog.findChild<QTableView*>("participatorTableView")->doubleClicked(dialog.participantModel->index(1, 3));
+    emit dialog.findChild<QTableView*>("participatorTableView")->doubleClicked(dialog.participantModel->index(0, 0));
     EXPECT_EQ(names(dialog.participantModel), (std::vector<std::string>{ "Beta", "Beta", "gamma" }));
     // Removing a selected duplicate removes its first row only.
-    dialog.participatorTableView->selectRow(1);
-    emit dialog.clearEnginesBtn->clicked();
+    dialog.findChild<QTableView*>("participatorTableView")->selectRow(1);
+    emit dialog.findChild<QToolButton*>("clearEnginesBtn")->clicked();
     EXPECT_EQ(names(dialog.participantModel), (std::vector<std::string>{ "Beta", "gamma" }));
-    emit dialog.clearEnginesBtn->clicked();
+    emit dialog.findChild<QToolButton*>("clearEnginesBtn")->clicked();
     EXPECT_EQ(dialog.participantModel->rowCount(), 0);
-    EXPECT_EQ(dialog.participantLabel->text(), QString("Participants (0):"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("participantLabel")->text(), QString("Participants (0):"));
 }
 
 TEST_F(CreateFixture, StartWhilePlayingAsksAndMakesNothing)
@@ -190,7 +190,7 @@ TEST_F(CreateFixture, StartWhilePlayingAsksAndMakesNothing)
     pick(dialog, "gamma");
     tourMng.tourState = static_cast<int32_t>(quorvel::TourMng::TourState::playing);
     answerYes = false;
-    dialog.startBtn->click();
+    dialog.findChild<QPushButton*>("startBtn")->click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, QString("Error"));
     EXPECT_EQ(messages[0].text, QString("A tournament is playing\nStop the tournament?"));
@@ -206,8 +206,8 @@ TEST_F(CreateFixture, GauntletWithoutTickIsRefused)
     CreateTourWidget dialog(nullptr);
     pick(dialog, "alpha");
     pick(dialog, "gamma");
-    dialog.tourTypeComboBox->setCurrentIndex(3);
-    dialog.startBtn->click();
+    dialog.findChild<QComboBox*>("tourTypeComboBox")->setCurrentIndex(3);
+    dialog.findChild<QPushButton*>("startBtn")->click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QString("At least one participant must be ticked as the gauntlet"));
     EXPECT_TRUE(dialog.isEnabled());
@@ -219,18 +219,18 @@ TEST_F(CreateFixture, FailingListReEnablesWithItsMessage)
     CreateTourWidget dialog(nullptr);
     pick(dialog, "alpha");
     pick(dialog, "gamma");
-    dialog.tourTypeComboBox->setCurrentIndex(3);
+    dialog.findChild<QComboBox*>("tourTypeComboBox")->setCurrentIndex(3);
     // Every participant is a gauntlet player: nobody to play against.
     for (int row = 0; row < 2; ++row) {
         dialog.participantModel->setData(dialog.participantModel->index(row, 2), Qt::Checked, Qt::CheckStateRole);
     }
-    dialog.startBtn->click();
+    dialog.findChild<QPushButton*>("startBtn")->click();
     EXPECT_TRUE(messages.empty());
     ASSERT_TRUE(waitUntil([&dialog] { return dialog.isEnabled(); }, 20000));
-    EXPECT_EQ(dialog.infoLabel->text(), QString("Error: cannot create the match list"));
-    EXPECT_FALSE(dialog.infoLabel->isHidden());
-    EXPECT_TRUE(dialog.startBtn->isEnabled());
-    EXPECT_TRUE(dialog.tourTypeComboBox->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>("infoLabel")->text(), QString("Error: cannot create the match list"));
+    EXPECT_FALSE(dialog.findChild<QLabel*>("infoLabel")->isHidden());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("startBtn")->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QComboBox*>("tourTypeComboBox")->isEnabled());
     EXPECT_TRUE(starts().empty());
     EXPECT_EQ(dialog.result(), 0);
 }
@@ -239,18 +239,18 @@ TEST_F(CreateFixture, TooManyGamesAreRefusedWithTheCount)
 {
     for (const char* name : { "delta", "epsilon", "zeta" }) createtour::addEngine(name, 2000);
     CreateTourWidget dialog(nullptr);
-    emit dialog.copyEnginesBtn->clicked();   // six engines: 15 pairs
-    EXPECT_EQ(dialog.gamePerPairSpinBox->maximum(), 100000);
-    dialog.gamePerPairSpinBox->setValue(100000);
-    dialog.startBtn->click();
+    emit dialog.findChild<QToolButton*>("copyEnginesBtn")->clicked();   // six engines: 15 pairs
+    EXPECT_EQ(dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->maximum(), 100000);
+    dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(100000);
+    dialog.findChild<QPushButton*>("startBtn")->click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains(QLocale().toString(1500000))) << messages[0].text.toStdString();
     EXPECT_TRUE(dialog.isEnabled());
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 0);
     // Exactly the limit is accepted.
     messages.clear();
-    dialog.gamePerPairSpinBox->setValue(1);
-    dialog.startBtn->click();
+    dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(1);
+    dialog.findChild<QPushButton*>("startBtn")->click();
     ASSERT_TRUE(waitUntil([this] { return !starts().empty(); }, 20000));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 15);
@@ -260,13 +260,13 @@ TEST_F(CreateFixture, StartBuildsTheListAcceptsAndHandsOverPlay)
 {
     CreateTourWidget dialog(nullptr);
     for (const char* name : { "alpha", "Beta", "gamma" }) pick(dialog, name);
-    dialog.gamePerPairSpinBox->setValue(2);
-    EXPECT_EQ(dialog.tourCountLabel->text(), QString("#games: 6 "));
-    dialog.playCheckBox->setChecked(false);
-    EXPECT_TRUE(dialog.shutdownComputerCheckBox->isHidden());
-    dialog.startBtn->click();
+    dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(2);
+    EXPECT_EQ(dialog.findChild<QLabel*>("tourCountLabel")->text(), QString("#games: 6 "));
+    dialog.findChild<QCheckBox*>("playCheckBox")->setChecked(false);
+    EXPECT_TRUE(dialog.findChild<QCheckBox*>("shutdownComputerCheckBox")->isHidden());
+    dialog.findChild<QPushButton*>("startBtn")->click();
     EXPECT_FALSE(dialog.isEnabled());
-    EXPECT_EQ(dialog.infoLabel->text(), QString("Generating match list..."));
+    EXPECT_EQ(dialog.findChild<QLabel*>("infoLabel")->text(), QString("Generating match list..."));
     ASSERT_TRUE(waitUntil([this] { return !starts().empty(); }, 20000));
     EXPECT_EQ(starts(), std::vector<bool>{ false });
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
@@ -281,13 +281,13 @@ TEST_F(CreateFixture, EditedJsonThatDoesNotLoadIsIgnored)
     pick(dialog, "alpha");
     pick(dialog, "gamma");
     qvgtest_acceptJsonEditor("{ not json");
-    emit dialog.jsonBtn->clicked();
+    emit dialog.findChild<QToolButton*>("jsonBtn")->clicked();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, QString("Error:"));
     EXPECT_EQ(messages[0].text, QString("Cannot parse JSON string, ignored!"));
     EXPECT_EQ(names(dialog.participantModel), (std::vector<std::string>{ "alpha", "gamma" }));
     // The saved flag is cleared: a later change is stored on closing.
-    dialog.gamePerPairSpinBox->setValue(5);
+    dialog.findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(5);
     dialog.save();
     EXPECT_EQ(readJson(tourPath)["base"]["games per pair"].asInt(), 5);
 }

@@ -157,7 +157,7 @@ TEST_F(ParticipantsTest, HeaderClicksSortOnlyByGNameAndElo)
 {
     CreateTourWidget dialog(nullptr);
     for (const char* name : { "gamma", "alpha", "Beta" }) pick(dialog, name);
-    QHeaderView* header = dialog.participatorTableView->horizontalHeader();
+    QHeaderView* header = dialog.findChild<QTableView*>("participatorTableView")->horizontalHeader();
     header->setSortIndicator(0, Qt::DescendingOrder);
     header->setSortIndicator(1, Qt::DescendingOrder);
     EXPECT_EQ(names(dialog.participantModel), (std::vector<std::string>{ "gamma", "alpha", "Beta" }));
@@ -190,7 +190,7 @@ TEST_F(ParticipantsTest, HeaderClicksSortOnlyByGNameAndElo)
     });
     EXPECT_EQ(after, sorted);
     EXPECT_EQ(std::count(after.begin(), after.end(), draggedName), 2);
-    EXPECT_EQ(dialog.participantLabel->text(), QString("Participants (4):"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("participantLabel")->text(), QString("Participants (4):"));
 }
 
 TEST_F(ParticipantsTest, DropFindsAnEngineByItsListedNameWhenTheFullNameIsUnknown)

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "common/filehooks.h"
+#include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -43,13 +44,8 @@ inline quorvel::Config* addEngine(const std::string& name, int elo)
     return quorvel::configMng.get(name);
 }
 
-struct Message {
-    QString title;
-    QString text;
-};
-
 // The window's side of Start: records what the dialog hands over.
-struct StartRecorder : WindowServices {
+struct StartRecorder : NullWindowServices {
     std::vector<bool> starts;
     QWidget* mainWidget() override { return nullptr; }
     quorvel::Game* mainGame() override { return nullptr; }
@@ -76,16 +72,9 @@ protected:
         tourMng.setJsonPath(tourPath);
 
         messages.clear();
-        CreateTourWidget::warningHook = [this](QWidget*, const QString& title, const QString& text) {
-            messages.push_back({ title, text });
-        };
-        CreateTourWidget::questionHook = [this](QWidget*, const QString& title, const QString& text) {
-            messages.push_back({ title, text });
-            return answerYes;
-        };
+        answerYes = false;
         window = std::make_unique<StartRecorder>();
         WindowServices::instance = window.get();
-        CreateTourWidget::shutdownAfterTournamentHook = nullptr;
     }
 
     void TearDown() override
@@ -130,7 +119,7 @@ protected:
         for (int row = 0; row < dialog.availableModel->rowCount(); ++row) {
             if (dialog.availableModel->getEngineName(row) == name) {
                 const QModelIndex index = dialog.availableModel->index(row, 3);
-                emit dialog.availableEngineTableView->doubleClicked(index);
+                emit dialog.findChild<QTableView*>("availableEngineTableView")->doubleClicked(index);
                 return;
             }
         }
@@ -139,10 +128,12 @@ protected:
 
     std::unique_ptr<CustomEventMng> bus;
     std::string tourPath;
-    std::vector<Message> messages;
+    // The message boxes: recorded with their title and text.
+    qvgtest::PromptRecorder promptRecorder;
+    std::vector<prompts::Prompt>& messages = promptRecorder.seen;
+    bool& answerYes = promptRecorder.answerYes;
     std::unique_ptr<StartRecorder> window;
     const std::vector<bool>& starts() const { return window->starts; }
-    bool answerYes = false;
 };
 
 }  // namespace createtour

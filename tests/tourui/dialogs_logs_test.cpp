@@ -34,6 +34,12 @@ protected:
         tourMng.setLogSettings(logs);
     }
     void touch(const std::string& path) { std::ofstream(path) << "x\n"; }
+    static PathEditWidget* path(QWidget& dlg, const char* name)
+    {
+        auto* field = dlg.findChild<PathEditWidget*>(name);
+        EXPECT_NE(field, nullptr) << name;
+        return field;
+    }
 };
 
 }  // namespace
@@ -42,13 +48,13 @@ TEST_F(TourLogDlgTest, ShowsTheStoredPathsAndSwitches)
 {
     store(true, "/tmp/e.txt", false, "/tmp/g.pgn", true, "/tmp/d.kelbo.db3");
     TourLogDlg dlg(nullptr);
-    EXPECT_EQ(dlg.engineLogPathEditWidget->getPath(), "/tmp/e.txt");
-    EXPECT_TRUE(dlg.engineLogPathEditWidget->isCheckedCheckBox());
-    EXPECT_EQ(dlg.gameLogPathEditWidget->getPath(), "/tmp/g.pgn");
-    EXPECT_FALSE(dlg.gameLogPathEditWidget->isCheckedCheckBox());
-    EXPECT_EQ(dlg.gameDbPathEditWidget->getPath(), "/tmp/d.kelbo.db3");
-    EXPECT_TRUE(dlg.gameDbPathEditWidget->isCheckedCheckBox());
-    EXPECT_EQ(dlg.gameDbPathEditWidget->filter,
+    EXPECT_EQ(path(dlg, "engineLogPathEditWidget")->getPath(), "/tmp/e.txt");
+    EXPECT_TRUE(path(dlg, "engineLogPathEditWidget")->isCheckedCheckBox());
+    EXPECT_EQ(path(dlg, "gameLogPathEditWidget")->getPath(), "/tmp/g.pgn");
+    EXPECT_FALSE(path(dlg, "gameLogPathEditWidget")->isCheckedCheckBox());
+    EXPECT_EQ(path(dlg, "gameDbPathEditWidget")->getPath(), "/tmp/d.kelbo.db3");
+    EXPECT_TRUE(path(dlg, "gameDbPathEditWidget")->isCheckedCheckBox());
+    EXPECT_EQ(path(dlg, "gameDbPathEditWidget")->filter,
               "All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*))");
 }
 
@@ -56,13 +62,13 @@ TEST_F(TourLogDlgTest, OkStoresAllSixValuesAndSaves)
 {
     store(false, "a", false, "b", false, "c");
     TourLogDlg dlg(nullptr);
-    dlg.engineLogPathEditWidget->setPath(dir.file("engines.log").c_str());
-    dlg.engineLogPathEditWidget->setCheckBox(true);
-    dlg.gameLogPathEditWidget->setPath(" games.pgn ");
-    dlg.gameLogPathEditWidget->setCheckBox(true);
-    dlg.gameDbPathEditWidget->setPath(dir.file("t.kelbo.db3").c_str());
-    dlg.gameDbPathEditWidget->setCheckBox(true);
-    dlg.okBtn->click();
+    path(dlg, "engineLogPathEditWidget")->setPath(dir.file("engines.log").c_str());
+    path(dlg, "engineLogPathEditWidget")->setCheckBox(true);
+    path(dlg, "gameLogPathEditWidget")->setPath(" games.pgn ");
+    path(dlg, "gameLogPathEditWidget")->setCheckBox(true);
+    path(dlg, "gameDbPathEditWidget")->setPath(dir.file("t.kelbo.db3").c_str());
+    path(dlg, "gameDbPathEditWidget")->setCheckBox(true);
+    dlg.findChild<QPushButton*>("okBtn")->click();
 
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     const auto logs = tourMng.getLogSettings();
@@ -85,8 +91,8 @@ TEST_F(TourLogDlgTest, ClosingStoresNothing)
     {
         TourLogDlg dlg(nullptr);
         dlg.show();
-        dlg.engineLogPathEditWidget->setPath("changed");
-        dlg.engineLogPathEditWidget->setCheckBox(true);
+        path(dlg, "engineLogPathEditWidget")->setPath("changed");
+        path(dlg, "engineLogPathEditWidget")->setCheckBox(true);
         dlg.close();
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }

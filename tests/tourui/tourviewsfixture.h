@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/windowservices.h"
+#include "app/dialogs/nullwindowservices.h"
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
 #include "engine/pool/playermng.h"
@@ -23,7 +23,7 @@
 
 namespace tourviews {
 
-struct TestWindow : WindowServices {
+struct TestWindow : NullWindowServices {
     QWidget widget;
     quorvel::Game* game = nullptr;
     std::vector<int> actions;

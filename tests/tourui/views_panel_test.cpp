@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "common/promptrecorder.h"
 #include "panels/boardview/boardviewwidget.h"
 #include "tourui/views/tourtablemodel.h"
 #include "tourui/views/tourviewtableview.h"
@@ -29,7 +30,6 @@ protected:
     void TearDown() override
     {
         events.reset();
-        TourViewWidget::confirm = nullptr;
         ViewsFixture::TearDown();
     }
     std::vector<int> emitted(int type)
@@ -192,13 +192,9 @@ TEST_F(ViewsPanel, MoveAndDeleteTakeTheSelectionSorted)
 TEST_F(ViewsPanel, ResignAsksOnlyForAHumanGame)
 {
     TourViewWidget panel;
-    int asked = 0;
-    TourViewWidget::confirm = [&asked](const QString&) {
-        ++asked;
-        return true;
-    };
+    qvgtest::PromptRecorder prompts;
     panel.resignMainGame();   // no main game
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(prompts.seen.size(), 0u);
 }
 
 TEST_F(ViewsPanel, CorruptedWarningAndEventFiftySix)

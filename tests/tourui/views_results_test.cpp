@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/promptrecorder.h"
 #include "tourui/results/tourresultmodels.h"
 #include "tourui/results/tourresultviews.h"
 #include "tourui/results/tourresultwidget.h"
@@ -173,10 +174,10 @@ TEST_F(ViewsResults, TextReportZoomAndSave)
     if (geteuid() != 0) {
         const std::string locked = dir.file("locked");
         mkdir(locked.c_str(), 0500);
-        QString shown;
-        TourResultPlainText::warning = [&shown](const QString& t, const QString&) { shown = t; };
+        qvgtest::PromptRecorder prompts;
         text.saveToFile(QString::fromStdString(locked + "/out.txt"));
-        TourResultPlainText::warning = nullptr;
+        ASSERT_EQ(prompts.seen.size(), 1u);
+        const QString shown = prompts.seen[0].text;
         EXPECT_EQ(shown, "Error or insufficient privileges: The text could not be saved to file \"out.txt\".");
     }
 }

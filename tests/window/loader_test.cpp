@@ -3,7 +3,7 @@
 #include <QList>
 #include <QObject>
 
-#include "app/window/loaddatathread.h"
+#include "app/window/startupdata.h"
 #include "uikit/events/customeventmng.h"
 #include "windowfixture.h"
 

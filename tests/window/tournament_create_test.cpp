@@ -194,21 +194,21 @@ TEST_F(TourEndToEnd, RoundRobinMadeByClicksPlaysToTheEndAndIsKept)
                 bool found = false;
                 for (int row = 0; row < d->availableModel->rowCount(); row++) {
                     if (d->availableModel->getEngineName(row) != name) continue;
-                    emit d->availableEngineTableView->doubleClicked(d->availableModel->index(row, 3));
+                    emit d->findChild<QTableView*>("availableEngineTableView")->doubleClicked(d->availableModel->index(row, 3));
                     found = true;
                 }
                 if (!found) problem += QString("no %1; ").arg(QString::fromStdString(name));
             }
-            d->tourTypeComboBox->setCurrentIndex(0);
-            d->gamePerPairSpinBox->setValue(2);
-            TimeControlWidget* tc = d->timeControlWidget;
+            d->findChild<QComboBox*>("tourTypeComboBox")->setCurrentIndex(0);
+            d->findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(2);
+            TimeControlWidget* tc = d->findChild<TimeControlWidget*>("timeControlWidget");
             tc->m_tcComboBox->setCurrentIndex(tc->m_tcComboBox->findText("All moves"));
             tc->m_timeUnitComboBox->setCurrentIndex(1);
             tc->timeSpinBox->setValue(2);
             tc->m_incrementDoubleSpinBox->setValue(0.05);
-            if (d->tourCountLabel->text() != "#games: 2 ") problem += d->tourCountLabel->text() + "; ";
-            if (!d->startBtn->isEnabled()) problem += "Start disabled; ";
-            d->startBtn->click();
+            if (d->findChild<QLabel*>("tourCountLabel")->text() != "#games: 2 ") problem += d->findChild<QLabel*>("tourCountLabel")->text() + "; ";
+            if (!d->findChild<QPushButton*>("startBtn")->isEnabled()) problem += "Start disabled; ";
+            d->findChild<QPushButton*>("startBtn")->click();
         },
         20000);
     main->form()->actionCreateTour->trigger();

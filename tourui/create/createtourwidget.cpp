@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSpinBox>
@@ -38,18 +37,9 @@
 #include "tourui/dialogs/tourbookdlg.h"
 #include "tourui/dialogs/tourlogdlg.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/stringlib.h"
 #include "uikit/lib/uilib.h"
-
-std::function<void(bool)> CreateTourWidget::shutdownAfterTournamentHook;
-std::function<bool(QWidget*, const QString&, const QString&)> CreateTourWidget::questionHook =
-    [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
-std::function<void(QWidget*, const QString&, const QString&)> CreateTourWidget::warningHook =
-    [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
-    };
 
 namespace {
 
@@ -521,7 +511,8 @@ void CreateTourWidget::read()
 void CreateTourWidget::save()
 {
     if (saved) return;
-    if (shutdownAfterTournamentHook) shutdownAfterTournamentHook(shutdownComputerCheckBox->isChecked());
+    if (WindowServices::instance)
+        WindowServices::instance->setShutdownAfterTournament(shutdownComputerCheckBox->isChecked());
     tourMng.bookMng.mode = bookModeCheckBox->isChecked();
     tourMng.type = static_cast<quorvel::TourType>(tourTypeComboBox->currentIndex());
     tourMng.site = siteLineEdit->text().toStdString();
@@ -691,7 +682,7 @@ void CreateTourWidget::editJson()
             resetModel(participantModel);
             adjustSize();
         } else {
-            warningHook(this, tr("Error:"), tr("Cannot parse JSON string, ignored!"));
+            prompts::warning(this, tr("Error:"), tr("Cannot parse JSON string, ignored!"));
         }
     }
     saved = false;
@@ -776,13 +767,13 @@ void CreateTourWidget::startBtnClicked()
     save();
 
     if (tourMng.tourState.load() == static_cast<int32_t>(quorvel::TourMng::TourState::playing)) {
-        if (questionHook(this, tr("Error"), tr("A tournament is playing\nStop the tournament?"))) {
+        if (prompts::question(this, tr("Error"), tr("A tournament is playing\nStop the tournament?"))) {
             tourMng.stopTournament();
         }
     } else if (tourTypeComboBox->currentIndex() == typeGauntlet && !tourMng.checkGauntletName()) {
-        warningHook(this, tr("Error"), tr("At least one participant must be ticked as the gauntlet"));
+        prompts::warning(this, tr("Error"), tr("At least one participant must be ticked as the gauntlet"));
     } else if (plannedGames() > maxGames) {
-        warningHook(this, tr("Error"),
+        prompts::warning(this, tr("Error"),
                     tr("The tournament would have %1 games, more than the limit of %2")
                         .arg(QLocale().toString(plannedGames()), QLocale().toString(maxGames)));
     } else {

@@ -7,11 +7,9 @@
 // main window (WindowServices::startTournament). GUI thread except that job.
 #include <QItemSelection>
 
-#include <functional>
-
 #include "app/dialogs/mydialog.h"
-#include "tourui/jobs/jobthread.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/jobthread.h"
 
 class EngineOptionWidget;
 class EngineOveralOptionWidget;
@@ -49,11 +47,6 @@ public:
     void showInfo_logs();
     void updateOptionView(TourEngineModel* model, const QItemSelection& selected);
 
-    // Filled by the main window: the "Shutdown after" choice.
-    static std::function<void(bool shutdown)> shutdownAfterTournamentHook;
-    // The message boxes, replaceable by tests (title, text; question: true for Yes).
-    static std::function<bool(QWidget* parent, const QString& title, const QString& text)> questionHook;
-    static std::function<void(QWidget* parent, const QString& title, const QString& text)> warningHook;
 
     // The most games Start accepts, and per pair.
     static const int maxGames = 1000000;
@@ -62,7 +55,35 @@ public:
     TourParticipalModel* participantModel = nullptr;
     TourEngineDelegate* participantDelegate = nullptr;
 
-    // The form, by object name.
+signals:
+    void signalAccept();
+    // From the match-list job: whether the list was made, and "Play".
+    void signalMatchListDone(bool created, bool play);
+
+public slots:
+    void startBtnClicked();
+    virtual void onCustomEvent(CustomEvent event);
+
+private:
+    void buildForm();
+    void typeChanged();
+    void lockedSideClicked(bool checked);
+    void editJson();
+    void addEngine();
+    void pick(const QModelIndex& index);
+    void unpick(const QModelIndex& index);
+    void copyEngines();
+    void removeEngines();
+    void matchListDone(bool created, bool play);
+    void resetModel(TourEngineModel* model);
+    // The games Start would build, checked against maxGames.
+    long long plannedGames() const;
+
+    bool saved = false;
+    bool generating = false;
+    JobThread job;
+
+    // The form, by object name (tests find the widgets by these names).
     QSplitter* mainSplitter = nullptr;
     QSplitter* rightSplitter = nullptr;
     QSplitter* tableSplitter = nullptr;
@@ -117,32 +138,4 @@ public:
     QTableView* availableEngineTableView = nullptr;
     EngineOptionWidget* engineOptionWidget = nullptr;
     QLabel* infoLabel = nullptr;
-
-signals:
-    void signalAccept();
-    // From the match-list job: whether the list was made, and "Play".
-    void signalMatchListDone(bool created, bool play);
-
-public slots:
-    void startBtnClicked();
-    virtual void onCustomEvent(CustomEvent event);
-
-private:
-    void buildForm();
-    void typeChanged();
-    void lockedSideClicked(bool checked);
-    void editJson();
-    void addEngine();
-    void pick(const QModelIndex& index);
-    void unpick(const QModelIndex& index);
-    void copyEngines();
-    void removeEngines();
-    void matchListDone(bool created, bool play);
-    void resetModel(TourEngineModel* model);
-    // The games Start would build, checked against maxGames.
-    long long plannedGames() const;
-
-    bool saved = false;
-    bool generating = false;
-    JobThread job;
 };

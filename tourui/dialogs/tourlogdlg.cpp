@@ -5,101 +5,110 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dialogs/windowservices.h"
 #include "game/tourmng/tourmng.h"
 #include "prefs/database/dboptionwidget.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
 
-std::function<void(const QString&)> TourLogDlg::showDatabase;
-
 TourLogDlg::TourLogDlg(QWidget* parent) : MyDialog(parent, QString())
 {
+    buildForm();
+    showStoredSettings();
+    connect(ui.deleteAllBtn, &QPushButton::clicked, this, &TourLogDlg::on_deleteAllBtn_clicked);
+    connect(ui.okBtn, &QPushButton::clicked, this, &TourLogDlg::accept);
+    languageChange();
+}
+
+void TourLogDlg::buildForm()
+{
+    auto named = [this](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
     auto layout = new QVBoxLayout(this);
     auto topRow = new QHBoxLayout;
     topRow->addStretch();
-    deleteAllBtn = new QPushButton(this);
-    deleteAllBtn->setObjectName("deleteAllBtn");
-    topRow->addWidget(deleteAllBtn);
+    ui.deleteAllBtn = named(new QPushButton(this), "deleteAllBtn");
+    topRow->addWidget(ui.deleteAllBtn);
     topRow->addStretch();
     layout->addLayout(topRow);
 
     auto form = new QFormLayout;
-    engineLabel = new QLabel(this);
-    engineLogPathEditWidget = new PathEditWidget(this);
-    engineLogPathEditWidget->setObjectName("engineLogPathEditWidget");
-    gameLabel = new QLabel(this);
-    gameLogPathEditWidget = new PathEditWidget(this);
-    gameLogPathEditWidget->setObjectName("gameLogPathEditWidget");
-    dbLabel = new QLabel(this);
-    gameDbPathEditWidget = new PathEditWidget(this);
-    gameDbPathEditWidget->setObjectName("gameDbPathEditWidget");
-    form->addRow(engineLabel, engineLogPathEditWidget);
-    form->addRow(gameLabel, gameLogPathEditWidget);
-    form->addRow(dbLabel, gameDbPathEditWidget);
+    ui.engineLabel = new QLabel(this);
+    ui.engineLogPathEditWidget = named(new PathEditWidget(this), "engineLogPathEditWidget");
+    ui.gameLabel = new QLabel(this);
+    ui.gameLogPathEditWidget = named(new PathEditWidget(this), "gameLogPathEditWidget");
+    ui.dbLabel = new QLabel(this);
+    ui.gameDbPathEditWidget = named(new PathEditWidget(this), "gameDbPathEditWidget");
+    form->addRow(ui.engineLabel, ui.engineLogPathEditWidget);
+    form->addRow(ui.gameLabel, ui.gameLogPathEditWidget);
+    form->addRow(ui.dbLabel, ui.gameDbPathEditWidget);
     layout->addLayout(form);
 
     auto okRow = new QHBoxLayout;
     okRow->addStretch();
-    okBtn = new QPushButton(this);
-    okBtn->setObjectName("okBtn");
-    okBtn->setDefault(true);
-    okRow->addWidget(okBtn);
+    ui.okBtn = named(new QPushButton(this), "okBtn");
+    ui.okBtn->setDefault(true);
+    okRow->addWidget(ui.okBtn);
     okRow->addStretch();
     layout->addLayout(okRow);
 
-    for (PathEditWidget* box : {engineLogPathEditWidget, gameLogPathEditWidget, gameDbPathEditWidget}) {
+    for (PathEditWidget* box : {ui.engineLogPathEditWidget, ui.gameLogPathEditWidget, ui.gameDbPathEditWidget}) {
         box->showDeleteBtn(true);
     }
-    engineLogPathEditWidget->showViewBtn(true);
-    gameLogPathEditWidget->showViewBtn(true);
+    ui.engineLogPathEditWidget->showViewBtn(true);
+    ui.gameLogPathEditWidget->showViewBtn(true);
+    ui.gameDbPathEditWidget->showViewBtn(true, [this] { viewDatabase(); });
+}
 
+void TourLogDlg::showStoredSettings()
+{
     const quorvel::TourMng::LogSettings logs = tourMng.getLogSettings();
-    engineLogPathEditWidget->setPath(QString::fromStdString(logs.enginePath));
-    engineLogPathEditWidget->setCheckBox(logs.engineMode);
-    gameLogPathEditWidget->setPath(QString::fromStdString(logs.pgnPath));
-    gameLogPathEditWidget->setCheckBox(logs.pgnMode);
+    ui.engineLogPathEditWidget->setPath(QString::fromStdString(logs.enginePath));
+    ui.engineLogPathEditWidget->setCheckBox(logs.engineMode);
+    ui.gameLogPathEditWidget->setPath(QString::fromStdString(logs.pgnPath));
+    ui.gameLogPathEditWidget->setCheckBox(logs.pgnMode);
+    ui.gameDbPathEditWidget->setPath(QString::fromStdString(logs.dbPath));
+    ui.gameDbPathEditWidget->setCheckBox(logs.dbMode);
+}
 
-    gameDbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
-    gameDbPathEditWidget->filter = tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*))");
-    gameDbPathEditWidget->setPath(QString::fromStdString(logs.dbPath));
-    gameDbPathEditWidget->setCheckBox(logs.dbMode);
-    gameDbPathEditWidget->showViewBtn(true, [this] {
-        const QString path = gameDbPathEditWidget->getPath();
-        if (path.isEmpty() || !QFileInfo::exists(path)) return;
-        reject();
-        if (showDatabase) showDatabase(path);
-    });
-
-    connect(okBtn, &QPushButton::clicked, this, &TourLogDlg::accept);
-    QMetaObject::connectSlotsByName(this);
-    languageChange();
+void TourLogDlg::viewDatabase()
+{
+    const QString path = ui.gameDbPathEditWidget->getPath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return;
+    reject();
+    if (WindowServices::instance) WindowServices::instance->openDatabase(path);
 }
 
 void TourLogDlg::languageChange()
 {
     setWindowTitle(tr("Tournament Logs"));
-    deleteAllBtn->setText(tr("Delete all but game database"));
-    engineLabel->setText(tr("Engines:"));
-    gameLabel->setText(tr("Games:"));
-    dbLabel->setText(tr("Game to database:"));
-    dbLabel->setToolTip(tr("Suggested"));
-    okBtn->setText(tr("OK"));
+    ui.deleteAllBtn->setText(tr("Delete all but game database"));
+    ui.engineLabel->setText(tr("Engines:"));
+    ui.gameLabel->setText(tr("Games:"));
+    ui.dbLabel->setText(tr("Game to database:"));
+    ui.dbLabel->setToolTip(tr("Suggested"));
+    ui.gameDbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
+    ui.gameDbPathEditWidget->filter =
+        tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*))");
+    ui.okBtn->setText(tr("OK"));
     adjustSize();
 }
 
 void TourLogDlg::accept()
 {
     quorvel::TourMng::LogSettings logs;
-    logs.enginePath = engineLogPathEditWidget->getPath().toStdString();
-    logs.engineMode = engineLogPathEditWidget->isCheckedCheckBox();
-    logs.pgnPath = gameLogPathEditWidget->getPath().toStdString();
-    logs.pgnMode = gameLogPathEditWidget->isCheckedCheckBox();
-    logs.dbPath = gameDbPathEditWidget->getPath().toStdString();
-    logs.dbMode = gameDbPathEditWidget->isCheckedCheckBox();
+    logs.enginePath = ui.engineLogPathEditWidget->getPath().toStdString();
+    logs.engineMode = ui.engineLogPathEditWidget->isCheckedCheckBox();
+    logs.pgnPath = ui.gameLogPathEditWidget->getPath().toStdString();
+    logs.pgnMode = ui.gameLogPathEditWidget->isCheckedCheckBox();
+    logs.dbPath = ui.gameDbPathEditWidget->getPath().toStdString();
+    logs.dbMode = ui.gameDbPathEditWidget->isCheckedCheckBox();
     tourMng.setLogSettings(logs);
     tourMng.save();
     QDialog::accept();
@@ -119,16 +128,14 @@ void TourLogDlg::deleteAllLog(QWidget* parent)
         if (!path.empty() && info.exists() && info.isFile()) existing.append(info.filePath());
     }
     if (existing.isEmpty()) {
-        QMessageBox::information(parent, tr("No Existent"), tr("All log files are not existent"));
+        prompts::information(parent, tr("No Existent"), tr("All log files are not existent"));
         return;
     }
     // The question names the files: a path typed in the wrong field must
     // not take a file nobody meant to lose.
     const QString text = tr("%1 log files will be deleted!").arg(existing.size()) + "\n" + existing.join("\n") + "\n" +
                          tr("Are you sure?");
-    if (QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
-    }
+    if (!prompts::question(parent, QString(), text)) return;
     for (const QString& path : existing) QFile::remove(path);
 }
 
@@ -155,7 +162,7 @@ SetDbPathDlg::SetDbPathDlg(QWidget* parent) : MyDialog(parent, QString())
     dbPathEditWidget->showDeleteBtn(true);
     dbPathEditWidget->filter = tr("All Known Files (*.db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)");
     dbPathEditWidget->showViewBtn(true, [this] {
-        if (TourLogDlg::showDatabase) TourLogDlg::showDatabase(dbPathEditWidget->getPath());
+        if (WindowServices::instance) WindowServices::instance->openDatabase(dbPathEditWidget->getPath());
     });
     const quorvel::TourMng::LogSettings logs = tourMng.getLogSettings();
     dbPathEditWidget->setPath(QString::fromStdString(logs.dbPath));

@@ -1,8 +1,6 @@
 #pragma once
 // "Tournament Logs": switches and paths of the engine log, the PGN log and
 // the game database of the tournament, and deletion of the two logs.
-#include <functional>
-
 #include "app/dialogs/mydialog.h"
 
 class DbOptionWidget;
@@ -23,22 +21,26 @@ public:
     // them; the database is never deleted.
     static void deleteAllLog(QWidget* parent);
 
-    // Shows a game database in the main window; filled by the window.
-    static std::function<void(const QString& path)> showDatabase;
-
-    QPushButton* deleteAllBtn = nullptr;
-    PathEditWidget* engineLogPathEditWidget = nullptr;
-    PathEditWidget* gameLogPathEditWidget = nullptr;
-    PathEditWidget* gameDbPathEditWidget = nullptr;
-    QPushButton* okBtn = nullptr;
-
 public slots:
     void on_deleteAllBtn_clicked(bool checked);
 
 private:
-    QLabel* engineLabel = nullptr;
-    QLabel* gameLabel = nullptr;
-    QLabel* dbLabel = nullptr;
+    // The widgets, by the object names tests find them with.
+    struct Form {
+        QPushButton* deleteAllBtn = nullptr;
+        QLabel* engineLabel = nullptr;
+        PathEditWidget* engineLogPathEditWidget = nullptr;
+        QLabel* gameLabel = nullptr;
+        PathEditWidget* gameLogPathEditWidget = nullptr;
+        QLabel* dbLabel = nullptr;
+        PathEditWidget* gameDbPathEditWidget = nullptr;
+        QPushButton* okBtn = nullptr;
+    } ui;
+
+    // Makes the widgets and layouts; no texts (languageChange sets them).
+    void buildForm();
+    void showStoredSettings();
+    void viewDatabase();
 };
 
 // "Setup Tournament database path": the tournament database's path and

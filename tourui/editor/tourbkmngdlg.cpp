@@ -15,6 +15,7 @@
 #include "game/tour/tourtypes.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
 
 using namespace quorvel;
 
@@ -119,7 +120,10 @@ TourBkMngDlg::TourBkMngDlg(QWidget* parent) : MyDialog(parent, QString())
 
     const int widths[] = {270, 160, 80, 80, 50, 50, 50, 50, 80};
     for (int c = 0; c < 9; ++c) tableView->setColumnWidth(c, widths[c]);
-    QMetaObject::connectSlotsByName(this);
+    connect(analyseBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_analyseBtn_clicked);
+    connect(loadBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_loadBtn_clicked);
+    connect(removeBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeBtn_clicked);
+    connect(removeAllBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeAllBtn_clicked);
     setupUI();
 }
 
@@ -223,9 +227,9 @@ void TourBkMngDlg::on_analyseBtn_clicked()
                 analysed.push_back(record);
             }
             // Queued to this dialog: dropped should it be gone.
-            QMetaObject::invokeMethod(this, [this] { takeAnalysed(); }, Qt::QueuedConnection);
+            postToGui(this, [this] { takeAnalysed(); });
         }
-        QMetaObject::invokeMethod(this, [this] { analysisEnded(); }, Qt::QueuedConnection);
+        postToGui(this, [this] { analysisEnded(); });
     });
     setupUI();
 }

@@ -10,7 +10,7 @@
 
 #include "app/dialogs/mydialog.h"
 #include "game/tourmng/tourfilemng.h"
-#include "tourui/jobs/jobthread.h"
+#include "uikit/jobs/jobthread.h"
 #include "uikit/models/myabstracttablemodel.h"
 
 class QLabel;

@@ -23,36 +23,10 @@
 #include "panels/boardview/boardviewwidget.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/uilib.h"
 
 using namespace quorvel;
-
-LoadLogThread::LoadLogThread(int row_) : QThread(nullptr), row(row_)
-{
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
-
-LoadLogThread::~LoadLogThread()
-{
-    takeOver();
-}
-
-void LoadLogThread::run()
-{
-    tourMng.getLog(
-        row,
-        [this](const std::string& text, int value, LoadLogReport report) {
-            emit signalReport(QString::fromUtf8(text.c_str(), static_cast<int>(text.size())), value, report);
-            std::lock_guard<std::mutex> lock(handOverMutex);
-        },
-        &keepRunning);
-    std::lock_guard<std::mutex> lock(handOverMutex);
-}
-
-void LoadLogThread::takeOver()
-{
-    std::lock_guard<std::mutex> lock(handOverMutex);
-}
 
 namespace {
 
@@ -67,8 +41,6 @@ QToolButton* iconButton(const char* icon, QWidget* parent)
 
 LogViewerWidget::LogViewerWidget(QWidget* parent) : TheWidgetDialog(true, parent, "logViewer")
 {
-    static const int registered = qRegisterMetaType<quorvel::LoadLogReport>("quorvel::LoadLogReport");
-    (void)registered;
     setupForm();
     connect(copyPathBtn, &QPushButton::clicked, this, [this]() {
         pathLineEdit->selectAll();
@@ -116,13 +88,9 @@ LogViewerWidget::LogViewerWidget(QWidget* parent) : TheWidgetDialog(true, parent
 
 LogViewerWidget::~LogViewerWidget()
 {
-    // The thread ends on its own and deletes itself; it reports to nobody.
-    if (loadThread) {
-        disconnect(loadThread, nullptr, this, nullptr);
-        loadThread->takeOver();
-        loadThread->stop();
-        loadThread = nullptr;
-    }
+    // Reports still queued are dropped with the window.
+    keepLoading = false;
+    loadJob.wait();
     for (LogSection& section : sections) delete section.board;
 }
 
@@ -229,7 +197,7 @@ void LogViewerWidget::resetLog()
 
 void LogViewerWidget::showLogWithGameRow(int row)
 {
-    if (loadThread) return;
+    if (loadRunning) return;
     resetLog();
     gameRow = row;
     {
@@ -239,18 +207,27 @@ void LogViewerWidget::showLogWithGameRow(int row)
     setWindowTitle(tr("Log viewer for game %1").arg(row + 1));
     briefLabel->clear();
 
-    loadThread = new LoadLogThread(row);
+    loadRunning = true;
+    keepLoading = true;
     comboBox->hide();
     setLoadControlsEnabled(false);
-    connect(loadThread, &LoadLogThread::signalReport, this, &LogViewerWidget::handleReport, Qt::QueuedConnection);
-    connect(loadThread, &QThread::finished, this, &LogViewerWidget::loadFinished, Qt::QueuedConnection);
-    loadThread->start(QThread::InheritPriority);
+    loadJob.start(
+        [this, row] {
+            tourMng.getLog(
+                row,
+                [this](const std::string& text, int value, LoadLogReport report) {
+                    const QString line = QString::fromUtf8(text.c_str(), static_cast<int>(text.size()));
+                    postToGui(this, [this, line, value, report] { handleReport(line, value, report); });
+                },
+                &keepLoading);
+        },
+        [this] { postToGui(this, [this] { loadFinished(); }); });
 }
 
 void LogViewerWidget::loadFinished()
 {
-    if (loadThread) loadThread->takeOver();
-    loadThread = nullptr;   // it deletes itself
+    loadJob.wait();
+    loadRunning = false;
     const bool several = sections.size() > 1;
     comboBox->setVisible(several);
     {
@@ -289,7 +266,6 @@ void LogViewerWidget::appendRecord(LogRecord record)
 
 void LogViewerWidget::handleReport(const QString& text, int value, LoadLogReport report)
 {
-    if (loadThread) loadThread->takeOver();
     switch (report) {
     case LoadLogReport::begin:
         loading = true;

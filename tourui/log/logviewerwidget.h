@@ -3,14 +3,12 @@
 // and sent, coloured, filtered by side and direction, split into the
 // sections of the game in the log, with the board at any clicked line.
 #include <QList>
-#include <QThread>
 
 #include <atomic>
-#include <memory>
-#include <mutex>
 
 #include "app/dialogs/thewidgetdialog.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/jobs/jobthread.h"
 
 class BoardViewWidget;
 class QCheckBox;
@@ -22,35 +20,6 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QToolButton;
-
-Q_DECLARE_METATYPE(quorvel::LoadLogReport)
-
-// Reads the log of a record row on its own thread; deletes itself when
-// done. stop() asks it to end early (it still reports the end).
-class LoadLogThread : public QThread {
-    Q_OBJECT
-public:
-    explicit LoadLogThread(int row);
-    ~LoadLogThread() override;
-    void stop() { keepRunning = false; }
-    // The window calls it before it reads or frees what came with a report.
-    // Qt's event queue and the reference counts of its texts order the two
-    // threads with atomics of Qt's own libraries; this lock, which the
-    // thread takes after each report and at its end, shows the checker that
-    // order.
-    void takeOver();
-
-signals:
-    void signalReport(QString msg, int val, quorvel::LoadLogReport report);
-
-protected:
-    void run() override;
-
-private:
-    const int row;
-    std::atomic<bool> keepRunning{true};
-    std::mutex handOverMutex;
-};
 
 struct LogRecord {
     QString line;
@@ -79,7 +48,7 @@ public:
     void showBoardAt(int screenIdx);
     LogRecord getLogRecordWithScreenIdx(int screenIdx) const;
     bool isVisible(const LogRecord& record) const;
-    bool isLoading() const { return loadThread != nullptr; }
+    bool isLoading() const { return loadRunning; }
 
     // Opens a new section with a start board (also for lines that come
     // before any section start, as a per-game log has).
@@ -98,7 +67,10 @@ public:
     bool boardReady = false;
     bool boardShown = false;
     int gameRow = -1;
-    LoadLogThread* loadThread = nullptr;
+    // Reads the log of a record row; each report is posted to the window.
+    JobThread loadJob;
+    std::atomic<bool> keepLoading{true};
+    bool loadRunning = false;
 
     // The form.
     QLineEdit* pathLineEdit = nullptr;

@@ -5,12 +5,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTextStream>
 
-#include <functional>
 #include <memory>
 
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/mymenu.h"
 
@@ -59,7 +58,6 @@ void TourResultTableView::contextMenuEvent(QContextMenuEvent* event)
     menu->exec(event->globalPos());
 }
 
-std::function<void(const QString&, const QString&)> TourResultPlainText::warning;
 
 TourResultPlainText::TourResultPlainText(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -124,11 +122,5 @@ void TourResultPlainText::saveToFile(const QString& path)
         informative = file.errorString();
         break;
     }
-    if (warning) {
-        warning(text, informative);
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
-    box.setInformativeText(informative);
-    box.exec();
+    prompts::warning(this, QString(), text, informative);
 }

@@ -63,8 +63,6 @@ public:
     explicit TourResultPlainText(QWidget* parent = nullptr);
 
     void zoom(bool in);
-    // Null shows the box; tests read the texts.
-    static std::function<void(const QString& text, const QString& informative)> warning;
 
 public slots:
     void saveToFile(const QString& path);

@@ -25,6 +25,7 @@
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
+#include "uikit/jobs/guithread.h"
 
 using namespace quorvel;
 
@@ -343,7 +344,7 @@ void TourResultWidget::updateResult(bool rated, bool async, const std::atomic<bo
             _updateResult(rated, flag);
             running = false;
         },
-        [this]() { QMetaObject::invokeMethod(this, [this] { jobFinished(); }, Qt::QueuedConnection); });
+        [this]() { postToGui(this, [this] { jobFinished(); }); });
 }
 
 void TourResultWidget::setStatsFlags(bool rated)

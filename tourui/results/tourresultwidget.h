@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tourui/jobs/jobthread.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/jobthread.h"
 #include "uikit/widgets/basicwidget.h"
 
 class QCheckBox;

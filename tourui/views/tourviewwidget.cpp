@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -32,13 +31,12 @@
 #include "tourui/views/tourviewtableview.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/stringlib.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/mymenu.h"
 
 using namespace quorvel;
-
-std::function<bool(const QString&)> TourViewWidget::confirm;
 
 namespace {
 
@@ -448,14 +446,6 @@ bool TourViewWidget::event(QEvent* e)
     return BasicWidget::event(e);
 }
 
-bool TourViewWidget::ask(const QString& title, const QString& text, bool warning)
-{
-    if (confirm) return confirm(text);
-    const auto buttons = QMessageBox::Yes | QMessageBox::No;
-    return (warning ? QMessageBox::warning(this, title, text, buttons, QMessageBox::No)
-                    : QMessageBox::question(this, title, text, buttons, QMessageBox::No)) == QMessageBox::Yes;
-}
-
 void TourViewWidget::tourAction(int action)
 {
     if (WindowServices::instance) WindowServices::instance->tourAction(action);
@@ -484,7 +474,8 @@ void TourViewWidget::resignMainGame()
     const bool blackHuman = black && black->getType() == PlayerType::human;
     if (!whiteHuman && !blackHuman) return;
     const int idx = game->getIdx();
-    if (!ask(tr("Confirm"), tr("You want to resign this game!\nAre you sure?"), false)) return;
+    if (!prompts::question(this, tr("Confirm"), tr("You want to resign this game!\nAre you sure?"), prompts::Default::no))
+        return;
 
     // The game may have ended and gone while the box was open.
     game = tourMng.getGameWithIdx(idx);
@@ -510,7 +501,9 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(tr("Reset selections"), this, [this]() {
             const QList<int> rows = TourTableModel::sortedRows(tableView->selectionModel()->selectedRows(0));
             if (rows.isEmpty()) return;
-            if (!ask(QString(), tr("%1 records will be reset!\nAre you sure?").arg(rows.size()), false)) return;
+            if (!prompts::question(this, QString(), tr("%1 records will be reset!\nAre you sure?").arg(rows.size()),
+                                  prompts::Default::no))
+                return;
             for (int row : rows) tourMng.matchRecordList_reset4reuse(row);
             tourMng.saveMatchRecords();
             model->refresh();
@@ -568,7 +561,8 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
         });
         menu->addSeparator();
         menu->addAction(tr("Delete game %1").arg(game), this, [this, r]() {
-            if (!ask(tr("Remove a game"), tr("Game %1 will be deleted!\nAre you sure?").arg(r + 1), true)) return;
+            if (!prompts::warningQuestion(this, tr("Remove a game"), tr("Game %1 will be deleted!\nAre you sure?").arg(r + 1)))
+                return;
             tourMng.matchRecordList_erase(r);
             model->refresh();
             setupUI();

@@ -3,7 +3,6 @@
 // button and concurrency, the match-record table with its commands and a
 // preview board of a record's last position.
 #include <QPointer>
-#include <functional>
 
 #include "uikit/events/customeventmng.h"
 #include "uikit/widgets/basicwidget.h"
@@ -45,8 +44,6 @@ public:
 
     // The manual adjudication of a record row, run modally.
     void adjudicateRecord(int row);
-    // Answers the question boxes of the panel; null asks the user.
-    static std::function<bool(const QString& text)> confirm;
 
     // The form.
     QLabel* titleLabel = nullptr;

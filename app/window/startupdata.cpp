@@ -1,4 +1,4 @@
-#include "app/window/loaddatathread.h"
+#include "app/window/startupdata.h"
 
 #include "book/manager/bookmng.h"
 #include "book/syzygy/syzygytablebase.h"
@@ -8,7 +8,7 @@
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
 
-void LoadDataThread::run()
+void StartupData::load(int flags)
 {
     if (flags & loadBooks) {
         gameMng.bookMng.loadData(quorvel::chessVariant);

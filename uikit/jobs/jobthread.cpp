@@ -1,4 +1,4 @@
-#include "tourui/jobs/jobthread.h"
+#include "uikit/jobs/jobthread.h"
 
 #include <utility>
 

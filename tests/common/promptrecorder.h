@@ -1,0 +1,55 @@
+#pragma once
+// Answers the program's prompts in a test: for its lifetime it records every
+// question, warning, note and dialog the code under test puts up and answers
+// each, so no box waits for a click.
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+#include "uikit/lib/prompts.h"
+
+namespace qvgtest {
+
+class PromptRecorder {
+public:
+    PromptRecorder()
+    {
+        prompts::setHandler([this](const prompts::Prompt& prompt) { return take(prompt); });
+    }
+    ~PromptRecorder() { prompts::setHandler(nullptr); }
+    PromptRecorder(const PromptRecorder&) = delete;
+    PromptRecorder& operator=(const PromptRecorder&) = delete;
+
+    // Every prompt in order; a dialog's pointer is valid only in onDialog.
+    std::vector<prompts::Prompt> seen;
+    // The answer to the questions.
+    bool answerYes = true;
+    // Looks at a dialog while it would be shown and answers its result;
+    // without it every dialog is rejected.
+    std::function<int(QDialog*)> onDialog;
+
+    int count(prompts::Kind kind) const
+    {
+        int n = 0;
+        for (const prompts::Prompt& prompt : seen) n += prompt.kind == kind;
+        return n;
+    }
+
+private:
+    int take(const prompts::Prompt& prompt)
+    {
+        seen.push_back(prompt);
+        switch (prompt.kind) {
+        case prompts::Kind::question:
+        case prompts::Kind::warningQuestion:
+            return answerYes ? 1 : 0;
+        case prompts::Kind::dialog:
+            return onDialog ? onDialog(prompt.dialog) : int(QDialog::Rejected);
+        default:
+            return 0;
+        }
+    }
+};
+
+}  // namespace qvgtest

@@ -1,0 +1,41 @@
+#pragma once
+// The one way window code asks the user something: questions, warnings,
+// notes and modal dialogs. The program shows message boxes and runs the
+// dialogs; a test installs a handler (tests/common/promptrecorder.h) that
+// records each prompt and answers it, so no box waits for a click.
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace prompts {
+
+enum class Kind { question, warningQuestion, warning, information, dialog };
+// The button a question starts on.
+enum class Default { yes, no };
+
+struct Prompt {
+    Kind kind = Kind::information;
+    QString title;
+    QString text;
+    QString informative;        // the smaller second text of a warning
+    QDialog* dialog = nullptr;  // the dialog to run (Kind::dialog)
+};
+
+// Yes or No; true for Yes.
+bool question(QWidget* parent, const QString& title, const QString& text, Default start = Default::yes);
+// Yes or No with the warning sign, for a choice that loses something.
+bool warningQuestion(QWidget* parent, const QString& title, const QString& text, Default start = Default::no);
+void warning(QWidget* parent, const QString& title, const QString& text, const QString& informative = QString());
+void information(QWidget* parent, const QString& title, const QString& text);
+// Runs the dialog modally; answers its result (QDialog::Accepted or Rejected).
+int runDialog(QDialog* dialog);
+
+// What answers the prompts instead of the user: for the questions and
+// dialogs non-zero is Yes / Accepted. An empty handler brings the boxes back.
+using Handler = std::function<int(const Prompt&)>;
+void setHandler(Handler handler);
+
+}  // namespace prompts
