@@ -12,6 +12,7 @@
 
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "engine/player/player.h"
@@ -327,11 +328,8 @@ void ClockSide::tick()
     const quorvel::BoardCore* sideBoard =
         game->getAnalysisBoard() && static_cast<int>(game->gameType) > 6 ? game->getAnalysisBoard()
                                                                           : game->getBoard();
-    {
-        // The players make their moves into this board on their own threads.
-        std::lock_guard<std::mutex> guard(sideBoard->dataMutex);
-        toMove = sideBoard->side == side ? 0 : 2;
-    }
+    // The players make their moves into this board on their own threads.
+    toMove = quorvel::sideToMove(sideBoard) == side ? 0 : 2;
 
     if (purpose == boardPurposeActiveGame) {
         const QColor c = toMove == 0 ? QColor(34, 102, 34) : QColor(Qt::black);

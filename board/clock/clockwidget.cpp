@@ -11,6 +11,7 @@
 #include "board/clock/clockside.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -132,15 +133,11 @@ void ClockWidget::slot_showComment()
     const quorvel::BoardCore* show = scene->getShowBoard();
     const quorvel::BoardCore* own = scene->getBoard();
     if (show) {
-        std::lock_guard<std::mutex> guard(show->dataMutex);
-        const size_t count = show->histList.size();
+        const int count = quorvel::plyCount(show);
         if (count > 1) {
-            if (own && own != show) {
-                std::lock_guard<std::mutex> ownGuard(own->dataMutex);
-                if (own->histList.size() >= count) text = QString::fromStdString(own->histList[count - 1].comment);
-            }
+            if (own && own != show) text = QString::fromStdString(own->getHistAt(count - 1).comment);
         } else {
-            text = QString::fromStdString(show->gameComment);
+            text = QString::fromStdString(quorvel::gameComment(show));
         }
     }
     comment->setText(text);

@@ -16,6 +16,7 @@
 #include "core/base/enums.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "uikit/lib/stringlib.h"
@@ -64,15 +65,8 @@ bool Scene::showBoardAtGameEnd()
 {
     Game* g = game.load();
     if (!g || !showBoard) return false;
-    BoardCore* fresh = g->cloneTheBoard(nullptr);
-    if (!fresh) return false;
-    bool same;
-    {
-        std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-        same = fresh->histList.size() == showBoard->histList.size() && fresh->hashKey == showBoard->hashKey;
-    }
-    delete fresh;
-    return same;
+    const BoardCore* own = g->getBoard();
+    return own && keyAndPlies(own) == keyAndPlies(showBoard);
 }
 
 void Scene::detectUserArrowAndMaskColors()
@@ -273,8 +267,9 @@ void Scene::startDragging(QGraphicsSceneMouseEvent* event)
             bool accepted = false;
             if (showBoard->isPositionValid(target) && target != clicked
                 && showBoard->canLocatePiece(piece.type, piece.side, target)) {
-                std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-                showBoard->pieces[size_t(target)] = Piece(piece.type, piece.side, 0);
+                withBoardLocked(showBoard, [target, &piece](BoardCore& b) {
+                    b.pieces[size_t(target)] = Piece(piece.type, piece.side, 0);
+                });
                 accepted = true;
             }
             if (!accepted && showBoard->isPositionValid(target)) {
@@ -282,11 +277,10 @@ void Scene::startDragging(QGraphicsSceneMouseEvent* event)
                 if (dragged) dragged->show();
                 return;
             }
-            {
-                std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-                showBoard->pieces[size_t(clicked)] = Piece::emptyPiece;
-                showBoard->_setFenComplete();
-            }
+            withBoardLocked(showBoard, [clicked](BoardCore& b) {
+                b.pieces[size_t(clicked)] = Piece::emptyPiece;
+                b._setFenComplete();
+            });
             boardG->removePieceAt(clicked);
             editingCompleteAModification();
             return;
@@ -397,14 +391,8 @@ void Scene::accessibility_action(AccessibilityAction action)
             const int promotion = isChessFamilyPromotion(selected, cursor, p.type) ? 2 : 0;
             if (showBoard->isLegalMove(selected, cursor, promotion)) tryMove(boardG->pieceAt(selected), selected, cursor);
         } else {
-            Piece p;
-            Side toMove;
-            {
-                std::lock_guard<std::mutex> guard(board->dataMutex);
-                p = board->pieces[size_t(cursor)];
-                toMove = board->side;
-            }
-            if (!p.isEmpty() && p.side == toMove) {
+            const Piece p = pieceAt(board, cursor);
+            if (!p.isEmpty() && p.side == sideToMove(board)) {
                 boardG->setMark_selection(cursor);
                 if (s->accessibility_voice) {
                     QString name = QString::fromStdString(board->posToCoordinateString(cursor, quorvel::moveFormat));
@@ -441,11 +429,7 @@ void Scene::accessibility_action(AccessibilityAction action)
         }
     }
     if (s->accessibility_voice) {
-        Piece p;
-        {
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            p = board->pieces[size_t(cursor)];
-        }
+        const Piece p = pieceAt(board, cursor);
         const Side side = p.isEmpty() ? Side::none : p.side;
         Sound::speak(parseForSpeech(langStringSquare, p.type, side, cursor, -1, 0, true));
     }
@@ -474,19 +458,15 @@ bool Scene::editingDuty(int duty, int pieceType, Side side, int pos)
             || !showBoard->canLocatePiece(pieceType, side, pos)) {
             return true;
         }
-        {
-            std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-            showBoard->pieces[size_t(pos)] = Piece(pieceType, side, 0);
-            showBoard->_setFenComplete();
-        }
+        withBoardLocked(showBoard, [pos, pieceType, side](BoardCore& b) {
+            b.pieces[size_t(pos)] = Piece(pieceType, side, 0);
+            b._setFenComplete();
+        });
         editingCompleteAModification();
         return true;
     case 5:
         if (showBoard && (side == Side::black || side == Side::white)) {
-            {
-                std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-                showBoard->side = side;
-            }
+            withBoardLocked(showBoard, [side](BoardCore& b) { b.side = side; });
             emit signalEditModified();
         }
         return true;

@@ -12,6 +12,7 @@
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/settings/settings.h"
@@ -22,13 +23,6 @@ using quorvel::GameType;
 using quorvel::Hist;
 
 namespace {
-
-int plies(const BoardCore* b)
-{
-    if (!b) return 0;
-    std::lock_guard<std::mutex> guard(b->dataMutex);
-    return static_cast<int>(b->histList.size());
-}
 
 bool validSquare(const BoardCore* b, int square)
 {
@@ -94,7 +88,7 @@ BoardCore* SceneBasic::cloneMainBoard(BoardCore* b, unsigned long& ply) const
         b = nullptr;
     }
     b = Game::cloneBoardFrom(b, board);
-    ply = static_cast<unsigned long>(showBoard ? plies(showBoard) : plies(board));
+    ply = static_cast<unsigned long>(showBoard ? quorvel::plyCount(showBoard) : quorvel::plyCount(board));
     return b;
 }
 
@@ -145,12 +139,7 @@ void SceneBasic::showPieces()
     if (!showBoard) return;
     const int count = static_cast<int>(showBoard->pieces.size());
     for (int i = 0; i < count; i++) {
-        quorvel::Piece piece;
-        {
-            std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-            piece = showBoard->pieces[i];
-        }
-        boardG->setNewPiece(piece, i);
+        boardG->setNewPiece(quorvel::pieceAt(showBoard, i), i);
     }
 }
 
@@ -176,7 +165,7 @@ void SceneBasic::setupGameResult()
     QString text;
     const Game* g = game;
     if (g && static_cast<int>(g->gameType) <= 6 && showBoard && board && !board->result.isNone()
-        && plies(showBoard) == plies(board))
+        && quorvel::plyCount(showBoard) == quorvel::plyCount(board))
         text = QString::fromStdString(quorvel::resultType2String(board->result.result, false));
     boardG->showGameResultString(text);
 }
@@ -204,7 +193,7 @@ bool SceneBasic::canGoBack() const { return canGoBackBasic() && !variationMode; 
 bool SceneBasic::canGoBackBasic() const
 {
     const Game* g = game;
-    return showBoard && plies(showBoard) >= 1 && g && g->gameType != GameType::wholeGameAnalysis;
+    return showBoard && quorvel::plyCount(showBoard) >= 1 && g && g->gameType != GameType::wholeGameAnalysis;
 }
 
 bool SceneBasic::canGoNext() const
@@ -239,9 +228,9 @@ int SceneBasic::queuedStepCount() const
     return moveDirections.size();
 }
 
-int SceneBasic::showPlyCount() const { return plies(showBoard); }
-int SceneBasic::boardPlyCount() const { return plies(board); }
-bool SceneBasic::isShowBehind() const { return showBoard && board && plies(showBoard) < plies(board); }
+int SceneBasic::showPlyCount() const { return quorvel::plyCount(showBoard); }
+int SceneBasic::boardPlyCount() const { return quorvel::plyCount(board); }
+bool SceneBasic::isShowBehind() const { return showBoard && board && quorvel::plyCount(showBoard) < quorvel::plyCount(board); }
 
 // ---- navigation ----
 
@@ -348,10 +337,9 @@ void SceneBasic::flip()
 void SceneBasic::firstPlyStep()
 {
     if (!showBoard) return;
-    {
-        std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-        while (workingCheck() && !showBoard->histList.empty()) showBoard->_takeBack();
-    }
+    quorvel::withBoardLocked(showBoard, [this](BoardCore& b) {
+        while (workingCheck() && !b.histList.empty()) b._takeBack();
+    });
     showPieces();
     onMoveReviewMade();
     if (autoMode == 0 && followGame && isShowBehind()) followGame = false;
@@ -423,11 +411,7 @@ void SceneBasic::makeSteps()
         }
     }
 
-    int startLevel = 0;
-    {
-        std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-        if (!showBoard->histList.empty()) startLevel = showBoard->histList.back().vr.level;
-    }
+    const int startLevel = quorvel::lastRecord(showBoard).vr.level;
     int steps = 0;
     Hist kept;
     MoveDirection keptDirection = none;
@@ -449,16 +433,11 @@ void SceneBasic::makeSteps()
             left = moveDirections.size();
         }
         if (direction == back) {
-            bool empty;
-            {
-                std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-                empty = showBoard->histList.empty();
-                if (!empty) kept = showBoard->histList.back();
-            }
-            if (empty) {
+            if (quorvel::plyCount(showBoard) == 0) {
                 jumpToEnd();
                 break;
             }
+            kept = quorvel::lastRecord(showBoard);
             showBoard->takeBack();
             keptDirection = back;
             steps++;

@@ -18,6 +18,7 @@
 #include "board/pieces/pieceg.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -30,13 +31,6 @@ using quorvel::Side;
 namespace {
 
 Side other(Side side) { return side == Side::white ? Side::black : Side::white; }
-
-int plies(const BoardCore* b)
-{
-    if (!b) return 0;
-    std::lock_guard<std::mutex> guard(b->dataMutex);
-    return static_cast<int>(b->histList.size());
-}
 
 bool validSquare(const BoardCore* b, int square)
 {
@@ -63,14 +57,14 @@ void SceneBasic::showLastMoveMarks()
     boardG->clearBubbles();
     boardG->removeNumberTags();
 
-    const int ply = plies(showBoard);
+    const int ply = quorvel::plyCount(showBoard);
     if (ply == 0) {
         boardG->clearMarks(markTypeMove);
     } else {
         Hist last = showBoard->getHistAt(ply - 1);
         boardG->setMark_move(last.move);
         Hist record;
-        if (board && plies(board) >= ply) record = board->getHistAt(ply - 1);
+        if (board && quorvel::plyCount(board) >= ply) record = board->getHistAt(ply - 1);
         if (record.mes != quorvel::MoveEvaluationSymbol::none)
             boardG->showNumberTag(last.move.dest,
                                   QString::fromStdString(quorvel::moveEvaluationSymbol2String(record.mes)));
@@ -93,11 +87,7 @@ void SceneBasic::showLastMoveMarks()
 
     for (const MoveFull& m : moves) {
         if (m.dest < 0 || m.dest >= static_cast<int>(showBoard->pieces.size())) continue;
-        quorvel::Piece target;
-        {
-            std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-            target = showBoard->pieces[m.dest];
-        }
+        const quorvel::Piece target = quorvel::pieceAt(showBoard, m.dest);
         if (target.isEmpty() || target.side == m.piece.side || target.side == Side::none) continue;
         if (target.type == quorvel::KING) {
             kingSquare[target.side == Side::white ? 1 : 0] = m.dest;
@@ -187,10 +177,7 @@ QList<int> SceneBasic::genHighlights(int pos, bool always)
 {
     QList<int> list;
     if (!validSquare(showBoard, pos)) return list;
-    {
-        std::lock_guard<std::mutex> guard(showBoard->dataMutex);
-        if (showBoard->pieces[pos].isEmpty()) return list;
-    }
+    if (quorvel::pieceAt(showBoard, pos).isEmpty()) return list;
     if (!always && isShowBehind()) return list;
     std::vector<MoveFull> moves;
     showBoard->genLegal(moves, showBoard->side, pos, -1, 0);
@@ -252,15 +239,15 @@ QPixmap* SceneBasic::getBoardPimap(int)
 
 QString SceneBasic::currentMoveString(bool withNumber) const
 {
-    const int ply = plies(showBoard);
-    if (ply < 1 || plies(board) < ply) return QString();
+    const int ply = quorvel::plyCount(showBoard);
+    if (ply < 1 || quorvel::plyCount(board) < ply) return QString();
     board->setupPlyCounters();
     return moveString(board->getHistAt(ply - 1), withNumber);
 }
 
 QString SceneBasic::moveString(int ply, bool withNumber) const
 {
-    if (ply < 1 || ply > plies(board)) return QString();
+    if (ply < 1 || ply > quorvel::plyCount(board)) return QString();
     board->setupPlyCounters();
     return moveString(board->getHistAt(ply - 1), withNumber);
 }

@@ -12,6 +12,7 @@
 #include "board/scene/variationhelpdlg.h"
 #include "board/scene/variationtaskdlg.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
@@ -19,23 +20,6 @@
 
 using quorvel::BoardCore;
 using quorvel::Hist;
-
-namespace {
-
-int plies(const BoardCore* b)
-{
-    if (!b) return 0;
-    std::lock_guard<std::mutex> guard(b->dataMutex);
-    return static_cast<int>(b->histList.size());
-}
-
-Hist lastRecord(const BoardCore* b)
-{
-    std::lock_guard<std::mutex> guard(b->dataMutex);
-    return b->histList.empty() ? Hist() : b->histList.back();
-}
-
-}  // namespace
 
 bool SceneBasic::bothPlayersHuman() const
 {
@@ -49,7 +33,7 @@ bool SceneBasic::bothPlayersHuman() const
 
 bool SceneBasic::variation_isAble() const
 {
-    return gameType == 0 && board && plies(showBoard) >= 1 && bothPlayersHuman();
+    return gameType == 0 && board && quorvel::plyCount(showBoard) >= 1 && bothPlayersHuman();
 }
 
 void SceneBasic::finishVariationStep()
@@ -61,14 +45,14 @@ void SceneBasic::finishVariationStep()
 
 void SceneBasic::variation_edit(bool on)
 {
-    if (!on || gameType != 0 || !board || plies(showBoard) < 1 || !bothPlayersHuman()) {
+    if (!on || gameType != 0 || !board || quorvel::plyCount(showBoard) < 1 || !bothPlayersHuman()) {
         variationMode = false;
         finishVariationStep();
         return;
     }
     variationMode = true;
-    variationPly = plies(showBoard);
-    const Hist current = lastRecord(showBoard);
+    variationPly = quorvel::plyCount(showBoard);
+    const Hist current = quorvel::lastRecord(showBoard);
 
     if (current.vr.level == 0) {
         variation_add(0, current);
@@ -96,9 +80,9 @@ void SceneBasic::variation_edit(bool on)
         variationIndex = current.vr.index;
         variationInsertIndex = variationPly = range.first;
         variationMoveCount = range.second - range.first + 1;
-        for (int count = plies(showBoard); count <= range.second && count < plies(board);) {
+        for (int count = quorvel::plyCount(showBoard); count <= range.second && count < quorvel::plyCount(board);) {
             if (!showBoard->checkMake(board->getHistAt(count), true)) break;
-            const int now = plies(showBoard);
+            const int now = quorvel::plyCount(showBoard);
             if (now <= count) break;
             count = now;
         }
@@ -118,10 +102,10 @@ void SceneBasic::variation_add(int level, const Hist& current)
     variationIndex = 0;
     variationInsertIndex = variationPly;
     {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        const int n = static_cast<int>(board->histList.size());
-        while (variationInsertIndex < n && board->histList[variationInsertIndex].vr.level > level) {
-            const quorvel::VariationRec& vr = board->histList[variationInsertIndex].vr;
+        const std::vector<Hist> list = quorvel::historyCopy(board);
+        const int n = static_cast<int>(list.size());
+        while (variationInsertIndex < n && list[variationInsertIndex].vr.level > level) {
+            const quorvel::VariationRec& vr = list[variationInsertIndex].vr;
             if (vr.level == level + 1) variationIndex = vr.index + 1;
             variationInsertIndex++;
         }
@@ -130,8 +114,8 @@ void SceneBasic::variation_add(int level, const Hist& current)
     // variations that stand between.
     do {
         showBoard->takeBack();
-        if (plies(showBoard) == 0) break;
-        const Hist last = lastRecord(showBoard);
+        if (quorvel::plyCount(showBoard) == 0) break;
+        const Hist last = quorvel::lastRecord(showBoard);
         if (last.vr.level == 0 || last.vr.level < current.vr.level || last.vr.index == current.vr.index) break;
     } while (true);
 
@@ -154,10 +138,10 @@ void SceneBasic::variation_make(const quorvel::Move& move)
     stamp.flag = 0;
 
     if (variationMoveCount == 0) {
-        for (int count = plies(showBoard); count < variationInsertIndex;) {
-            const Hist record = count < plies(board) ? board->getHistAt(count) : Hist();
+        for (int count = quorvel::plyCount(showBoard); count < variationInsertIndex;) {
+            const Hist record = count < quorvel::plyCount(board) ? board->getHistAt(count) : Hist();
             if (!showBoard->checkMake(record, true)) break;
-            const int now = plies(showBoard);
+            const int now = quorvel::plyCount(showBoard);
             if (now <= count) break;
             count = now;
         }
@@ -166,12 +150,10 @@ void SceneBasic::variation_make(const quorvel::Move& move)
 
     if (!showBoard->checkMake(move, stamp, true)) return;
 
-    const Hist made = lastRecord(showBoard);
-    {
-        BoardCore* own = g->getBoard();
-        std::lock_guard<std::mutex> guard(own->dataMutex);
-        own->_insertHist(made, variationInsertIndex + variationMoveCount);
-    }
+    const Hist made = quorvel::lastRecord(showBoard);
+    quorvel::withBoardLocked(g->getBoard(), [this, &made](BoardCore& own) {
+        own._insertHist(made, variationInsertIndex + variationMoveCount);
+    });
     clone2Board();
     variationMoveCount++;
 
@@ -186,12 +168,10 @@ bool SceneBasic::variation_takeBack()
     if (!variationMode || variationMoveCount < 1 || !g || !g->getBoard() || !showBoard) return false;
     showBoard->takeBack();
     variationMoveCount--;
-    {
-        BoardCore* own = g->getBoard();
-        std::lock_guard<std::mutex> guard(own->dataMutex);
+    quorvel::withBoardLocked(g->getBoard(), [this](BoardCore& own) {
         const int index = variationInsertIndex + variationMoveCount;
-        if (index >= 0 && index < static_cast<int>(own->histList.size())) own->_removeHistList(index, 1);
-    }
+        if (index >= 0 && index < static_cast<int>(own.histList.size())) own._removeHistList(index, 1);
+    });
     clone2Board();
     show();
     if (gameType == 0) autoSaveGame();
@@ -203,8 +183,7 @@ QPair<int, int> SceneBasic::variation_range(int index) const
 {
     const QPair<int, int> none(-1, -1);
     if (!board) return none;
-    std::lock_guard<std::mutex> guard(board->dataMutex);
-    const std::vector<Hist>& list = board->histList;
+    const std::vector<Hist> list = quorvel::historyCopy(board);
     const int n = static_cast<int>(list.size());
     if (index <= 0 || index >= n) return none;
     const quorvel::VariationRec vr = list[index].vr;
@@ -244,20 +223,18 @@ void SceneBasic::variation_removeAt(int index)
     if (answer != QMessageBox::Yes) return;
     quorvel::Game* g = game;
     if (!g || !g->getBoard()) return;
-    {
-        BoardCore* own = g->getBoard();
-        std::lock_guard<std::mutex> guard(own->dataMutex);
-        own->_removeHistList(range.first, range.second - range.first + 1);
-    }
+    quorvel::withBoardLocked(g->getBoard(), [&range](BoardCore& own) {
+        own._removeHistList(range.first, range.second - range.first + 1);
+    });
     clone2Board();
-    while (showBoard && plies(showBoard) > range.first) showBoard->takeBack();
+    while (showBoard && quorvel::plyCount(showBoard) > range.first) showBoard->takeBack();
 }
 
 QString SceneBasic::variation_infoString() const
 {
     if (!variationMode || !board) return QString();
     QString move;
-    if (variationPly >= 1 && variationPly <= plies(board)) {
+    if (variationPly >= 1 && variationPly <= quorvel::plyCount(board)) {
         board->setupPlyCounters();
         move = moveString(board->getHistAt(variationPly - 1), true);
     }

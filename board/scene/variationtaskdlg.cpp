@@ -8,6 +8,7 @@
 
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 
 int VariationTaskDlg::lastTask = VariationTaskDlg::taskAdd;
 
@@ -20,11 +21,7 @@ VariationTaskDlg::VariationTaskDlg(SceneBasic* scene, QWidget* parent) : QDialog
 
     const QString current = scene ? scene->currentMoveString(true) : QString();
     int lastIndex = -1;
-    if (scene && scene->getShowBoard()) {
-        const quorvel::BoardCore* show = scene->getShowBoard();
-        std::lock_guard<std::mutex> guard(show->dataMutex);
-        lastIndex = static_cast<int>(show->histList.size()) - 1;
-    }
+    if (scene && scene->getShowBoard()) lastIndex = quorvel::plyCount(scene->getShowBoard()) - 1;
     const QString range = scene ? scene->variation_rangeString(lastIndex) : QString();
 
     addRB = new QRadioButton(tr("Add a new variation to current move %1").arg(current), this);

@@ -22,6 +22,7 @@
 
 #include "app/dialogs/windowservices.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/settings/settings.h"
 
@@ -193,14 +194,11 @@ QString PositionInfoWidget::createHtml()
         return QString();
     }
     int total = 0, white = 0, black = 0;
-    {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        for (const quorvel::Piece& p : board->pieces) {
-            if (p.isEmpty()) continue;
-            total++;
-            if (p.side == quorvel::Side::white) white++;
-            else if (p.side == quorvel::Side::black) black++;
-        }
+    for (const quorvel::Piece& p : quorvel::piecesCopy(board)) {
+        if (p.isEmpty()) continue;
+        total++;
+        if (p.side == quorvel::Side::white) white++;
+        else if (p.side == quorvel::Side::black) black++;
     }
     // The answers come from outside: shown as text, never as markup.
     QString html = "<span class='title'>Basic</span><br/>\n";

@@ -16,6 +16,7 @@
 
 #include "board/scene/scene.h"
 #include "core/board/chessboard.h"
+#include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "panels/boardview/boardviews.h"
 #include "uikit/icons/iconlookup.h"
@@ -75,18 +76,12 @@ EditWidget::EditWidget(QWidget* parent)
     connect(blackOOOCheckBox, &QCheckBox::toggled, this,
             [this](bool on) { setCastleRight(Side::black, quorvel::ChessBoard::CastleQueenSide, on); });
     connect(halfMoveSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (quorvel::BoardCore* board = showBoard()) {
-            // The board keeps the FEN's fifth field as it stands.
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            board->quietCnt = value;
-        }
+        // The board keeps the FEN's fifth field as it stands.
+        quorvel::withBoardLocked(showBoard(), [value](quorvel::BoardCore& board) { board.quietCnt = value; });
         emit scene()->signalEditModified();
     });
     connect(moveCountSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        if (quorvel::BoardCore* board = showBoard()) {
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            board->startFullMove = value;
-        }
+        quorvel::withBoardLocked(showBoard(), [value](quorvel::BoardCore& board) { board.startFullMove = value; });
         emit scene()->signalEditModified();
     });
 
@@ -210,11 +205,10 @@ void EditWidget::createPieceBtns(quorvel::ChessVariant variant)
 void EditWidget::setCastleRight(Side side, int right, bool on)
 {
     auto board = chessBoard(showBoard());
-    if (board) {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        auto& rights = board->castleRights[side == Side::white ? 1 : 0];
+    quorvel::withBoardLocked(board, [side, right, on](quorvel::ChessBoard& b) {
+        auto& rights = b.castleRights[side == Side::white ? 1 : 0];
         rights = static_cast<int8_t>(on ? (rights | right) : (rights & ~right));
-    }
+    });
     emit scene()->signalEditModified();
 }
 
@@ -226,11 +220,10 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
         box->setEnabled(false);
     }
     int8_t rights[2];
-    {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        rights[0] = board->castleRights[0];
-        rights[1] = board->castleRights[1];
-    }
+    quorvel::withBoardLocked(board, [&rights](const quorvel::ChessBoard& b) {
+        rights[0] = b.castleRights[0];
+        rights[1] = b.castleRights[1];
+    });
     struct Home {
         Side side;
         int king, queenRook, kingRook;
@@ -256,11 +249,10 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
             r = static_cast<int8_t>(r & ~quorvel::ChessBoard::CastleKingSide);
         }
     }
-    {
-        std::lock_guard<std::mutex> guard(board->dataMutex);
-        board->castleRights[0] = rights[0];
-        board->castleRights[1] = rights[1];
-    }
+    quorvel::withBoardLocked(board, [&rights](quorvel::ChessBoard& b) {
+        b.castleRights[0] = rights[0];
+        b.castleRights[1] = rights[1];
+    });
     // A box ticked here writes the same right back and refreshes once more,
     // which then finds nothing to change.
     whiteOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleKingSide);

@@ -15,6 +15,7 @@
 #include "board/item/boardg.h"
 #include "board/scene/scene.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
@@ -41,13 +42,6 @@ bool isNormalKind(GameType type)
 bool tourPlaying()
 {
     return tourMng.tourState.load() == int32_t(quorvel::TourMng::TourState::playing);
-}
-
-// A copy of a board's history, taken under the board's mutex.
-std::vector<quorvel::Hist> historyOf(const quorvel::BoardCore* board)
-{
-    std::lock_guard<std::mutex> guard(board->dataMutex);
-    return board->histList;
 }
 
 }  // namespace
@@ -423,7 +417,7 @@ void ActiveGameWidget::updateHighLightThresholdForAllBoards()
         Game* game = scene ? scene->getGame() : nullptr;
         if (!game || !game->getBoard()) continue;
         BoardG* item = scene->getBoardG();
-        item->highlighted = highLightCheckBox->isChecked() && highLightThreshold(historyOf(game->getBoard()), threshold());
+        item->highlighted = highLightCheckBox->isChecked() && highLightThreshold(quorvel::historyCopy(game->getBoard()), threshold());
         item->update();
     }
 }
@@ -434,7 +428,7 @@ void ActiveGameWidget::onMoveMade(PreviewBoardViewWidget* preview, int idNumber,
     Scene* scene = preview->scene();
     Game* game = scene ? scene->getGame() : nullptr;
     if (!game || !game->getBoard()) return;
-    const std::vector<quorvel::Hist> history = historyOf(game->getBoard());
+    const std::vector<quorvel::Hist> history = quorvel::historyCopy(game->getBoard());
     if (history.size() <= 2) return;
     BoardG* item = scene->getBoardG();
     item->highlighted = highLightThreshold(history, threshold());

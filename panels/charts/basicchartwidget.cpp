@@ -13,6 +13,7 @@
 #include "app/dialogs/windowservices.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "uikit/lib/uilib.h"
@@ -125,10 +126,7 @@ void BasicChartWidget::paintEvent(QPaintEvent*)
     if (!board || width() < 30 || height() < 30) return;
 
     const QRect box = chartRect(width(), height(), showMoveLabels);
-    {
-        std::lock_guard<std::mutex> lock(board->dataMutex);
-        history = board->histList;
-    }
+    history = quorvel::historyCopy(board);
 
     const bool onePanel = s ? s->chart_onePanel : true;
     const bool oneBox = s ? s->chart_oneBox : false;
@@ -150,10 +148,7 @@ void BasicChartWidget::paintEvent(QPaintEvent*)
 
     int currentMove = 10000000;
     if (SceneBasic* scene = WindowServices::instance->mainScene()) {
-        if (const quorvel::BoardCore* show = scene->getShowBoard()) {
-            std::lock_guard<std::mutex> lock(show->dataMutex);
-            currentMove = (static_cast<int>(show->histList.size()) + 1) / 2;
-        }
+        if (const quorvel::BoardCore* show = scene->getShowBoard()) currentMove = (quorvel::plyCount(show) + 1) / 2;
     }
 
     if (packList.size() > 1) {
@@ -178,11 +173,7 @@ bool BasicChartWidget::event(QEvent* e)
     const Settings* s = Settings::instance;
     // The packs of the last paint belong to the game painted then.
     quorvel::BoardCore* board = game && game == mainGame() ? game->getBoard() : nullptr;
-    int plies = 0;
-    if (board) {
-        std::lock_guard<std::mutex> lock(board->dataMutex);
-        plies = static_cast<int>(board->histList.size());
-    }
+    const int plies = quorvel::plyCount(board);
     if (s && s->chart_boardToolTipMode && plies > 0) {
         for (const auto& pack : packList) {
             if (!pack->rect.contains(help->pos())) continue;

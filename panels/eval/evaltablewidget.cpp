@@ -305,7 +305,7 @@ CompPlayer* EvalTableWidget::getPlayer() const
 void EvalTableWidget::setPlayer(quorvel::Game* g, CompPlayer* player, quorvel::Side side, bool withIcon)
 {
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         game = g;
         playerIdNumber = player ? player->getIdNumber() : -1;
         evalCount = 0;
@@ -351,7 +351,7 @@ void EvalTableWidget::setPlayer(quorvel::Game* g, CompPlayer* player, quorvel::S
 void EvalTableWidget::removePlayer()
 {
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         game = nullptr;
         playerIdNumber = -1;
         evalCount = 0;
@@ -421,7 +421,7 @@ void EvalTableWidget::coalesceEval(int id, EngineScoreType type, int)
 void EvalTableWidget::onEval(int id, EngineScoreType type, int)
 {
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         if (!game) {
             playerIdNumber = id;
         } else if (id != playerIdNumber || !(anyGame || game == mainGame()) ||
@@ -447,7 +447,7 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
 
     quorvel::EngineScore newest;
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         if (!player->hasIdNumber(playerIdNumber) || player->getState() > quorvel::PlayerState::playing ||
             (game && !game->hasPlayer(player))) {
             return;
@@ -516,7 +516,7 @@ void EvalTableWidget::updateUI()
     createEngineBtnList();
     CompPlayer* player;
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         player = getPlayer();
     }
     bool enabled = false, normal = false, local = true;
@@ -579,7 +579,7 @@ void EvalTableWidget::setupByEngineName()
 {
     bool differs;
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         CompPlayer* player = getPlayer();
         differs = player && fromStd(player->getDisplayName()) != ui.engineComboBox->currentText();
         if (differs) setupEngineComboBox();
@@ -592,7 +592,7 @@ void EvalTableWidget::onEngineChanged()
     QString white, black;
     quorvel::Side side;
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         CompPlayer* player = getPlayer();
         if (!player || fromStd(player->getDisplayName()) == ui.engineComboBox->currentText()) return;
         side = tableRecord ? tableRecord->side : quorvel::Side::none;
@@ -673,7 +673,7 @@ void EvalTableWidget::createEngineBtnList()
     const QSignalBlocker blocker(ui.funcComboBox);
     ui.funcComboBox->clear();
     ui.funcComboBox->addItem(tr("--none--"));
-    QMutexLocker lock(&dataMutex);
+    QMutexLocker lock(&bindingMutex);
     CompPlayer* player = getPlayer();
     auto engine = dynamic_cast<quorvel::Engine*>(player);
     if (engine && CheckMainGame::isValidInMainGame(player)) {
@@ -714,7 +714,7 @@ void EvalTableWidget::setupForMoveStats()
 {
     int most;
     {
-        QMutexLocker lock(&dataMutex);
+        QMutexLocker lock(&bindingMutex);
         CompPlayer* player = getPlayer();
         most = player ? player->getMostStatsLines() : 0;
     }

@@ -133,7 +133,8 @@ private:
     QString threadsOptionName;
     QString hashOptionName;
 
-    mutable QMutex dataMutex;
+    // The widget's own: the bound game and player and the table record.
+    mutable QMutex bindingMutex;
     QMutex recordMutex;
     EvalDelegate* delegate = nullptr;
     EvalTableModel* model = nullptr;
