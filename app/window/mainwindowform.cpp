@@ -376,7 +376,6 @@ void MainWindow::setupUi(QMainWindow* window)
     }
 
     retranslateUi(window);
-    QMetaObject::connectSlotsByName(window);
 }
 
 void MainWindow::retranslateUi(QMainWindow* window)

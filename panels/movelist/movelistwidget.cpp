@@ -55,7 +55,14 @@ MoveListWidget::MoveListWidget(QWidget* parent)
     button(ui.statsBtn, "statsBtn", "", "{d}", tr("Show computing info"));
     layout->addLayout(row);
 
-    QMetaObject::connectSlotsByName(this);
+    connect(ui.goFirstBtn, &QToolButton::clicked, this, &MoveListWidget::on_goFirstBtn_clicked);
+    connect(ui.goPrevBtn, &QToolButton::clicked, this, &MoveListWidget::on_goPrevBtn_clicked);
+    connect(ui.goNextBtn, &QToolButton::clicked, this, &MoveListWidget::on_goNextBtn_clicked);
+    connect(ui.goLastBtn, &QToolButton::clicked, this, &MoveListWidget::on_goLastBtn_clicked);
+    connect(ui.autoNextBtn, &QToolButton::clicked, this, &MoveListWidget::on_autoNextBtn_clicked);
+    connect(ui.moveCommentBtn, &QToolButton::clicked, this, &MoveListWidget::on_moveCommentBtn_clicked);
+    connect(ui.showCommentBtn, &QToolButton::clicked, this, &MoveListWidget::on_showCommentBtn_clicked);
+    connect(ui.statsBtn, &QToolButton::clicked, this, &MoveListWidget::on_statsBtn_clicked);
     connect(this, &MoveListWidget::signalSetupMoveList, ui.moveList, &MoveListBasic::signalSetupMoveList);
     connect(this, &MoveListWidget::signalReqestUpdateToolbarButtons, this, &MoveListWidget::updateToolbarButtons);
     updateToolbarButtons();

@@ -33,7 +33,7 @@ InfoBar::InfoBar(QWidget* parent)
     ui.label->setStyleSheet("color:darkgreen");
     layout->addWidget(ui.label);
 
-    QMetaObject::connectSlotsByName(this);
+    connect(ui.stopBtn, &QToolButton::clicked, this, &InfoBar::on_stopBtn_clicked);
     connect(this, &InfoBar::signalHideAll, this, &InfoBar::hidenAll);
     connect(this, &InfoBar::signalShowProgressBar, ui.progressBar, &QWidget::setVisible);
 }

@@ -153,7 +153,8 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
         addOnlineBook(index - 1);
         QTimer::singleShot(2000, this, [this] { ui.addOnlineComboBox->setCurrentIndex(0); });
     });
-    QMetaObject::connectSlotsByName(this);
+    connect(ui.addBtn, &QToolButton::clicked, this, &BookMngWidget::on_addBtn_clicked);
+    connect(ui.removeBtn, &QToolButton::clicked, this, &BookMngWidget::on_removeBtn_clicked);
 }
 
 BookMngWidget::~BookMngWidget()

@@ -189,7 +189,8 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     }
 
     connect(ui.customPlainTextEdit, &QPlainTextEdit::textChanged, this, &DbOptionWidget::signalTextChanged);
-    QMetaObject::connectSlotsByName(this);
+    connect(ui.defaultFieldBtn, &QPushButton::clicked, this, &DbOptionWidget::on_defaultFieldBtn_clicked);
+    connect(ui.selectTagBtn, &QPushButton::clicked, this, &DbOptionWidget::on_selectTagBtn_clicked);
     ui.customPlainTextEdit->setFocus(Qt::OtherFocusReason);
 }
 

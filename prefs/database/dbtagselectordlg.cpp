@@ -65,7 +65,9 @@ DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) :
     tableView->resizeColumnToContents(1);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    QMetaObject::connectSlotsByName(this);
+    connect(clearBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_clearBtn_clicked);
+    connect(selectAllBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_selectAllBtn_clicked);
+    connect(defaultBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_defaultBtn_clicked);
 }
 
 DbTagSelectorDlg::~DbTagSelectorDlg()

@@ -60,7 +60,7 @@ ManuallyAdjudicateDlg::ManuallyAdjudicateDlg(int recordIndex_, QWidget* parent)
     okRow->addStretch();
     layout->addLayout(okRow);
 
-    QMetaObject::connectSlotsByName(this);
+    connect(okBtn, &QPushButton::clicked, this, &ManuallyAdjudicateDlg::on_okBtn_clicked);
     updateUI();
 }
 

@@ -52,7 +52,19 @@ std::string utf8(const QString& text)
 TourEditDlg::TourEditDlg(QWidget* parent) : MyDialog(parent, QStringLiteral("toureditdlg"))
 {
     buildForm();
-    QMetaObject::connectSlotsByName(this);
+    connect(replacePlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_replacePlayerGamesBtn_clicked);
+    connect(resetPlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_resetPlayerGamesBtn_clicked);
+    connect(deletePlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_deletePlayerGamesBtn_clicked);
+    connect(swapSidePlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_swapSidePlayerGamesBtn_clicked);
+    connect(addGameBtn, &QPushButton::clicked, this, &TourEditDlg::on_addGameBtn_clicked);
+    connect(resetAllGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_resetAllGamesBtn_clicked);
+    connect(deleteAllGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_deleteAllGamesBtn_clicked);
+    connect(swapSideAllGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_swapSideAllGamesBtn_clicked);
+    connect(shuffleBtn, &QPushButton::clicked, this, &TourEditDlg::on_shuffleBtn_clicked);
+    connect(multiplyBtn, &QPushButton::clicked, this, &TourEditDlg::on_multiplyBtn_clicked);
+    connect(sortBtn, &QPushButton::clicked, this, &TourEditDlg::on_sortBtn_clicked);
+    connect(resetOpeningBtn, &QPushButton::clicked, this, &TourEditDlg::on_resetOpeningBtn_clicked);
+    connect(mergeBtn, &QPushButton::clicked, this, &TourEditDlg::on_mergeBtn_clicked);
     updateComboBoxes();
     connect(playerComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { setupUI(); });
     connect(replaceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { setupUI(); });

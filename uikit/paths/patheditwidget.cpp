@@ -52,7 +52,7 @@ PathEditWidget::PathEditWidget(QWidget* parent)
         ui.horizontalLayout->addWidget(w);
     }
     retranslate();
-    QMetaObject::connectSlotsByName(this);
+    connect(ui.viewBtn, &QToolButton::clicked, this, &PathEditWidget::on_viewBtn_clicked);
 
     connect(ui.browserBtn, &QToolButton::clicked, this, &PathEditWidget::browse);
     connect(ui.lineEdit, &QLineEdit::editingFinished, this, &PathEditWidget::signalEditingFinished);
