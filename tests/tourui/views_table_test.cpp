@@ -42,6 +42,39 @@ TEST_F(ViewsTable, EmptyListHasHeadersAndNoRows)
     EXPECT_EQ(model.flags(QModelIndex()), Qt::NoItemFlags);
 }
 
+TEST_F(ViewsTable, RowsStayAsCopiedUntilTheNextNotice)
+{
+    add("A", "B");
+    model.refresh();
+    ASSERT_EQ(model.rowCount(), 1);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    // The tournament's tick adds a record and starts the first one: the view
+    // keeps the rows it was told about until the notice.
+    MatchRecord* added = add("C", "D");
+    {
+        std::lock_guard<std::mutex> lock(tourMng.matchRecordMutex);
+        tourMng.matchRecordList[0]->state = MatchRecord::playing;
+    }
+    EXPECT_EQ(model.rowCount(), 1);
+    ASSERT_NE(model.rowAt(0), nullptr);
+    EXPECT_EQ(model.rowAt(0)->state, MatchRecord::unplayed);
+    EXPECT_EQ(model.rowAt(1), nullptr);
+
+    // A changed run of rows is copied again; the count stays.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.refresh(0, 5);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.rowAt(0)->state, MatchRecord::playing);
+    EXPECT_EQ(model.rowCount(), 1);
+
+    model.refresh();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.rowAt(1)->players[1], added->whiteName());
+    EXPECT_EQ(model.rowAt(1)->players[1], "C");
+}
+
 TEST_F(ViewsTable, RowBackgrounds)
 {
     add("A", "B");

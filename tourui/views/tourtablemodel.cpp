@@ -37,13 +37,43 @@ bool isFailReason(ReasonType reason)
     return reason == ReasonType::illegalmove || reason == ReasonType::timeout || reason == ReasonType::crash;
 }
 
+// The copied row of a cell of the match-record table.
+const MatchRecordRow* rowOf(const QModelIndex& index)
+{
+    auto* model = qobject_cast<const TourTableModel*>(index.model());
+    return index.isValid() && model ? model->rowAt(index.row()) : nullptr;
+}
+
 }  // namespace
 
-TourTableModel::TourTableModel(QObject* parent) : MyAbstractTableModel(parent) {}
+TourTableModel::TourTableModel(QObject* parent) : MyAbstractTableModel(parent), rows(tourMng.getMatchRecordRows()) {}
 
 int TourTableModel::rowCount(const QModelIndex&) const
 {
-    return tourMng.getMatchRecordListSize();
+    return static_cast<int>(rows.size());
+}
+
+const MatchRecordRow* TourTableModel::rowAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+    return &rows[static_cast<size_t>(row)];
+}
+
+void TourTableModel::resetInternalData()
+{
+    rows = tourMng.getMatchRecordRows();
+}
+
+void TourTableModel::refresh(int fromRow, int toRow)
+{
+    fromRow = std::max(fromRow, 0);
+    toRow = std::min(toRow, static_cast<int>(rows.size()) - 1);
+    if (fromRow > toRow) return;
+    for (int i = fromRow; i <= toRow; ++i) {
+        MatchRecordRow copy;
+        if (tourMng.getMatchRecordRow(i, copy)) rows[static_cast<size_t>(i)] = std::move(copy);
+    }
+    MyAbstractTableModel::refresh(fromRow, toRow);
 }
 
 int TourTableModel::columnCount(const QModelIndex&) const
@@ -54,11 +84,10 @@ int TourTableModel::columnCount(const QModelIndex&) const
 QVariant TourTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::BackgroundRole) return QVariant();
-    MatchRecordRow row;
-    const bool found = tourMng.getMatchRecordRow(index.row(), row);
-    if (found && row.corrupted) return QColor(255, 128, 128, 128);
+    const MatchRecordRow* row = rowAt(index.row());
+    if (row && row->corrupted) return QColor(255, 128, 128, 128);
     const bool odd = index.row() % 2 == 1;
-    if (found && tourMng.type == TourType::swiss && row.round % 2 == 1)
+    if (row && tourMng.type == TourType::swiss && row->round % 2 == 1)
         return odd ? UiLib::tableAltenateRowColorSwiss1 : UiLib::tableAltenateRowColorSwiss0;
     if (odd) return UiLib::tableAltenateRowColor;
     return QVariant();
@@ -92,9 +121,9 @@ QMimeData* TourTableModel::mimeData(const QModelIndexList& indexes) const
     for (const QModelIndex& index : indexes) {
         if (!index.isValid() || written.contains(index.row())) continue;
         written.insert(index.row());
-        MatchRecordRow row;
-        if (!tourMng.getMatchRecordRow(index.row(), row)) continue;
-        const QString names = u(row.players[1]) + " vs " + u(row.players[0]);
+        const MatchRecordRow* row = rowAt(index.row());
+        if (!row) continue;
+        const QString names = u(row->players[1]) + " vs " + u(row->players[0]);
         const QPoint point = data(index, Qt::UserRole + 1).toPoint();
         stream << names << point << static_cast<qint32>(index.row());
     }
@@ -198,9 +227,8 @@ bool TourTableModel::removeSelectedMatchRecords(const QList<QModelIndex>& rows)
 
 QString TourTableDelegate::htmlText(const QModelIndex& index) const
 {
-    MatchRecordRow row;
-    if (!index.isValid() || !tourMng.getMatchRecordRow(index.row(), row)) return QString();
-    return htmlText(row, index.column());
+    const MatchRecordRow* row = rowOf(index);
+    return row ? htmlText(*row, index.column()) : QString();
 }
 
 QString TourTableDelegate::htmlText(const MatchRecordRow& row, int column)
@@ -250,10 +278,10 @@ QString TourTableDelegate::htmlText(const MatchRecordRow& row, int column)
 void TourTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    MatchRecordRow row;
-    if (!index.isValid() || !tourMng.getMatchRecordRow(index.row(), row)) return;
+    const MatchRecordRow* row = rowOf(index);
+    if (!row) return;
 
-    switch (row.state) {
+    switch (row->state) {
     case MatchRecord::playing: painter->fillRect(option.rect, QColor(0, 100, 0)); break;
     case MatchRecord::completed: painter->fillRect(option.rect, QColor(100, 100, 100, 60)); break;
     case MatchRecord::error: painter->fillRect(option.rect, QColor(100, 0, 0, 60)); break;
@@ -261,7 +289,7 @@ void TourTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
 
     QTextDocument doc;
-    doc.setHtml(htmlText(row, index.column()));
+    doc.setHtml(htmlText(*row, index.column()));
     doc.setTextWidth(option.rect.width());
     painter->save();
     painter->translate(option.rect.topLeft());

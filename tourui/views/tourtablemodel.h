@@ -1,16 +1,17 @@
 #pragma once
 // The match list of the tournament manager as a table: one row per record,
 // a status and a players column, coloured rows, drag and drop to reorder.
-// Every call reads a copy of the record made under the manager's lock.
+// The rows are a copy of the records made under the manager's lock at each
+// reset, so the count cannot change between two resets while the tournament
+// adds records; a changed run of rows is copied again before it is reported.
 #include <QList>
 #include <QModelIndex>
 #include <QStyledItemDelegate>
 
-#include "uikit/models/myabstracttablemodel.h"
+#include <vector>
 
-namespace quorvel {
-struct MatchRecordRow;
-}
+#include "game/tourmng/tourmng.h"
+#include "uikit/models/myabstracttablemodel.h"
 
 class TourTableModel : public MyAbstractTableModel {
     Q_OBJECT
@@ -33,6 +34,20 @@ public:
     bool removeSelectedMatchRecords(const QList<QModelIndex>& rows);
 
     static QList<int> sortedRows(const QList<QModelIndex>& rows);
+
+    using MyAbstractTableModel::refresh;
+    // Copies rows fromRow to toRow again and reports them changed.
+    void refresh(int fromRow, int toRow);
+    // The row as last copied; null outside the copy.
+    const quorvel::MatchRecordRow* rowAt(int row) const;
+
+protected slots:
+    // Every reset takes a new copy of the records (endResetModel calls the
+    // slot of this name).
+    void resetInternalData();
+
+private:
+    std::vector<quorvel::MatchRecordRow> rows;
 };
 
 class TourTableDelegate : public QStyledItemDelegate {
