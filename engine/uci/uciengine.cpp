@@ -1,5 +1,6 @@
 #include "engine/uci/uciengine.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/base/helpers.h"
@@ -434,10 +435,12 @@ std::string UciEngine::timeControlString_uci() const
 void UciEngine::appendTimeControl_uci(std::string& out) const
 {
     if (!timeController) return;
+    // A clock may run below zero (a human never loses on time in a normal
+    // game); an engine is told it has no time left, never a negative time.
     out += "wtime ";
-    appendMs(out, timeController->getTimeLeft(Side::white));
+    appendMs(out, std::max(timeController->getTimeLeft(Side::white), 0.0));
     out += " btime ";
-    appendMs(out, timeController->getTimeLeft(Side::black));
+    appendMs(out, std::max(timeController->getTimeLeft(Side::black), 0.0));
     out += " winc ";
     appendMs(out, timeController->getTimeController(Side::white).increment);
     out += " binc ";

@@ -357,6 +357,28 @@ TEST(UciProtocol, OptionValuesAndTimeControlTexts)
     }
 }
 
+// A clock that ran below zero (a human's, in a normal game) reaches the
+// engine as no time left.
+TEST(UciProtocol, NoTimeBelowZeroIsSent)
+{
+    Offline o;
+    o.game.setTimeControl(TimeControlMode::allmoves, 0, 300, 1);
+    const struct {
+        double white, black;
+        const char* text;
+    } cases[] = {
+        {-66.0, 250.401, "wtime 0 btime 250401 winc 1000 binc 1000"},
+        {12.5, -0.004, "wtime 12500 btime 0 winc 1000 binc 1000"},
+        {-1.0, -2.0, "wtime 0 btime 0 winc 1000 binc 1000"},
+        {0.0, 0.001, "wtime 0 btime 1 winc 1000 binc 1000"},
+    };
+    for (const auto& c : cases) {
+        o.game.clocks.timeLeft[1] = c.white;
+        o.game.clocks.timeLeft[0] = c.black;
+        EXPECT_EQ(o.engine.timeControlString(), c.text);
+    }
+}
+
 TEST(UciProtocol, BestMoveWithAndWithoutPonder)
 {
     Offline o;
