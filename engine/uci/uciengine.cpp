@@ -257,9 +257,11 @@ bool UciEngine::go()
             ponderHit = last == ponderMove;
         }
     }
-    if (ponderHit) ++ponderHitCounter;
+    // Without pondering there are no ponder hits to count, nor a rate to show.
+    const bool pondering = isPonderOn();
+    if (ponderHit && pondering) ++ponderHitCounter;
     const int before = searchCounter++;
-    if (before > 0) {
+    if (before > 0 && pondering) {
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         workingScore.ponderHitRate = ponderHitCounter * 100 / before;
     }

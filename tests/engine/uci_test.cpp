@@ -430,6 +430,37 @@ TEST(UciProtocol, PonderStartSeesTheLastMoveAndTheNextGoEveryMove)
     }
 }
 
+// The ponder-hit rate is an engine's that ponders; without Ponder it is
+// neither counted nor shown, though the engine names a ponder move.
+TEST(UciProtocol, PonderHitRateOnlyWhilePondering)
+{
+    for (const bool ponderOn : {true, false}) {
+        SCOPED_TRACE(ponderOn ? "pondering" : "not pondering");
+        Config c;
+        presetCheck(c, "Ponder", ponderOn);
+        TestGame game;
+        UciEngine engine{c};
+        game.attach(&engine);
+        engine.updateBoard();
+        engine.setState(PlayerState::playing);
+
+        engine.go();
+        engine.parseLine("bestmove e2e4 ponder e7e5");
+        ASSERT_TRUE(game.makeMove(Move(52, 36, 0)));
+        ASSERT_TRUE(game.makeMove(Move(12, 28, 0)));   // the move it named
+        engine.go();
+        const std::string shown = engine.getSpecialString(Notation::san, moveFormat);
+        if (ponderOn) {
+            EXPECT_EQ(engine.getWorkingScore().ponderHitRate, 100);
+            EXPECT_NE(shown.find("ponderhits: 100%"), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(engine.getWorkingScore().ponderHitRate, -1);
+            EXPECT_EQ(engine.getPonderHitCounter(), 0);
+            EXPECT_EQ(shown.find("ponderhits"), std::string::npos) << shown;
+        }
+    }
+}
+
 TEST(UciProtocol, BestMoveWordsBetweenRunsOfBlanks)
 {
     Offline o;
