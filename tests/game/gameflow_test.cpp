@@ -277,7 +277,8 @@ struct HumanGame {
     }
 };
 
-// Each move of a human is charged the time it took, never less.
+// A new or pasted game waits for its first move with no clock running: the
+// move is charged nothing of the wait, and each later move what it took.
 TEST(GameFlowHumanClocks, EachMoveIsChargedTheTimeItTook)
 {
     const struct {
@@ -292,7 +293,10 @@ TEST(GameFlowHumanClocks, EachMoveIsChargedTheTimeItTook)
         SCOPED_TRACE(start.fen);
         HumanGame h(start.fen);
         ASSERT_EQ(h.game->getState(), GameState::pausing);
-        h.play(start.moves[0]);
+        h.wait(90);
+        const double first = h.play(start.moves[0]);
+        EXPECT_GT(first, 0);
+        EXPECT_LE(first, 0.02);
         ASSERT_EQ(h.game->getState(), GameState::playing);
         for (size_t i = 0; i < 4; ++i) {
             h.wait(thinking[i]);
