@@ -299,9 +299,11 @@ void ClockSide::tick()
     const bool withScore = Settings::instance && Settings::instance->clock_showScore;
     ShownPlayer player;
     bool live = false;
+    quorvel::GameState state = quorvel::GameState::none;
     if (game) {
         std::lock_guard<std::mutex> guard(game->stateMutex);
-        live = game->getBoard() && game->getState() <= quorvel::GameState::stopped;
+        state = game->getState();
+        live = game->getBoard() && state <= quorvel::GameState::stopped;
         if (live) player = ShownPlayer::of(game->getPlayer(side), withScore);
     }
     if (!live || !player.present) {
@@ -329,9 +331,12 @@ void ClockSide::tick()
                                                                           : game->getBoard();
     {
         // The players make their moves into this board on their own threads.
+        // A game that is over has nobody to move.
         std::lock_guard<std::mutex> guard(sideBoard->dataMutex);
-        toMove = sideBoard->side == side ? 0 : 2;
+        toMove = sideBoard->side == side && state < quorvel::GameState::stopped && sideBoard->result.isNone() ? 0 : 2;
     }
+    // The colon blinks only while the clock runs.
+    running = toMove == 0 && state == quorvel::GameState::playing;
 
     if (purpose == boardPurposeActiveGame) {
         const QColor c = toMove == 0 ? QColor(34, 102, 34) : QColor(Qt::black);
@@ -379,7 +384,7 @@ void ClockSide::tick()
 
 void ClockSide::showClockNumber(double seconds)
 {
-    const QString separator = toMove == 0
+    const QString separator = running
         ? QString("<font color=%1>:</font>").arg(tickCount % 2 == 1 ? "black" : "gray")
         : QStringLiteral(":");
     const QString text = UiLib::secondToClockString(static_cast<int>(seconds), separator);
