@@ -300,9 +300,11 @@ void ClockSide::tick()
     const bool withScore = Settings::instance && Settings::instance->clock_showScore;
     ShownPlayer player;
     bool live = false;
+    quorvel::GameState state = quorvel::GameState::none;
     if (game) {
         std::lock_guard<std::mutex> guard(game->stateMutex);
-        live = game->getBoard() && game->getState() <= quorvel::GameState::stopped;
+        state = game->getState();
+        live = game->getBoard() && state <= quorvel::GameState::stopped;
         if (live) player = ShownPlayer::of(game->getPlayer(side), withScore);
     }
     if (!live || !player.present) {
@@ -329,7 +331,12 @@ void ClockSide::tick()
         game->getAnalysisBoard() && static_cast<int>(game->gameType) > 6 ? game->getAnalysisBoard()
                                                                           : game->getBoard();
     // The players make their moves into this board on their own threads.
-    toMove = quorvel::sideToMove(sideBoard) == side ? 0 : 2;
+    // A game that is over has nobody to move.
+    quorvel::withBoardLocked(sideBoard, [&](const quorvel::BoardData& b) {
+        toMove = b.side == side && state < quorvel::GameState::stopped && b.result.isNone() ? 0 : 2;
+    });
+    // The colon blinks only while the clock runs.
+    running = toMove == 0 && state == quorvel::GameState::playing;
 
     if (purpose == boardPurposeActiveGame) {
         const QColor c = toMove == 0 ? QColor(34, 102, 34) : QColor(Qt::black);
@@ -377,7 +384,7 @@ void ClockSide::tick()
 
 void ClockSide::showClockNumber(double seconds)
 {
-    const QString separator = toMove == 0
+    const QString separator = running
         ? QString("<font color=%1>:</font>").arg(tickCount % 2 == 1 ? "black" : "gray")
         : QStringLiteral(":");
     const QString text = UiLib::secondToClockString(static_cast<int>(seconds), separator);

@@ -61,6 +61,7 @@ private:
     const bool bothSides;
     SceneBasic* scene = nullptr;
     int toMove = 2;
+    bool running = false;   // the side's clock counts down
     QColor colorText = Qt::black;
     QColor colorDigit = Qt::black;
     QColor colorBg = Qt::transparent;

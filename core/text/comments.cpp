@@ -259,6 +259,9 @@ bool parseStandard(const std::string& comment, Hist& hist)
         if (!rest.empty()) rest += ' ';
         rest += w;
     }
+    // Our writers show plain scores from White's side and mates as the
+    // engine gave them.
+    if (!line.mating) toMoverView(hist, line);
     hist.engineScores.push_back(std::move(line));
     hist.comment = rest;
     return true;

@@ -193,15 +193,15 @@ std::string BoardCore::toMoveListString(Notation notation, const MoveFormat& for
                             pawnUnit, whiteView);
 }
 
-// Scores in move comments are written from the mover's side (the reader of
-// the standard style takes them so, as other programs write them).
+// Scores in move comments are written from White's side; the comment reader
+// turns them back to the mover's.
 std::string BoardCore::toSimplePgn() const
 {
     std::string out = pgnTagLine("Event", "event") + pgnTagLine("White", "*") + pgnTagLine("Black", "*") +
                       pgnTagLine("Result", "*");
     if (!startFen.empty()) out += pgnTagLine("FEN", startFen);
     out += "\n";
-    out += toMoveListString(Notation::san, moveFormat, 1000, false, commentComputerInfoType, false, 0);
+    out += toMoveListString(Notation::san, moveFormat, 1000, false, commentComputerInfoType, false, 1);
     return out;
 }
 
@@ -236,7 +236,7 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
 
     bool generated = moveText.empty();
     if (generated)
-        moveText = toMoveListString(Notation::san, moveFormat, 8, true, CommentComputerInfoType::standard, true, 0);
+        moveText = toMoveListString(Notation::san, moveFormat, 8, true, CommentComputerInfoType::standard, true, 1);
     if (!gameComment.empty()) out += "{" + pgnBraceSafe(gameComment) + "}\n";
     out += moveText;
     if (generated && !resultValue.empty()) out += " " + resultValue;

@@ -328,7 +328,8 @@ void Player::readWorkingPv() const
 void Player::humanMove(const Move& move, int whiteClock, int blackClock)
 {
     updateBoard();
-    const int moveTime = timeController ? static_cast<int>(timeController->moveTimeConsumed()) : 0;
+    // Whole seconds would charge a quick move nothing.
+    const double moveTime = timeController ? timeController->moveTimeConsumed() : 0;
     std::string text;
     {
         std::lock_guard<std::recursive_mutex> guard(boardMutex);
@@ -341,18 +342,18 @@ void Player::humanMove(const Move& move, int whiteClock, int blackClock)
     }
 }
 
-void Player::makeHumanMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+void Player::makeHumanMove(const Move& move, const std::string& moveText, double moveTime, int whiteClock,
                            int blackClock)
 {
     auto receiver = copyMoveReceiver();
     if (!receiver) return;
     if (!hasBoard()) updateBoard();
-    receiver(false, move, moveText, static_cast<double>(moveTime), whiteClock, blackClock,
+    receiver(false, move, moveText, moveTime, whiteClock, blackClock,
              EngineComputingState::thinking);
     log("move " + moveText, LogType::received);
 }
 
-void Player::setWaitingMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+void Player::setWaitingMove(const Move& move, const std::string& moveText, double moveTime, int whiteClock,
                             int blackClock)
 {
     std::lock_guard<std::mutex> guard(waitingMoveMutex);
@@ -379,7 +380,8 @@ void Player::makeWaitingMove()
 {
     Move move;
     std::string text;
-    int moveTime, whiteClock, blackClock;
+    double moveTime;
+    int whiteClock, blackClock;
     {
         std::lock_guard<std::mutex> guard(waitingMoveMutex);
         if (waitingMove == Move::illegalMove) return;

@@ -116,9 +116,9 @@ public:
 
     // A move made on the board, or received from a server or online service.
     void humanMove(const Move& move, int whiteClock = -1, int blackClock = -1);
-    void makeHumanMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+    void makeHumanMove(const Move& move, const std::string& moveText, double moveTime, int whiteClock,
                        int blackClock);
-    void setWaitingMove(const Move& move, const std::string& moveText, int moveTime, int whiteClock,
+    void setWaitingMove(const Move& move, const std::string& moveText, double moveTime, int whiteClock,
                         int blackClock);
     void resetWaitingMove();
     void makeWaitingMove();
@@ -160,7 +160,7 @@ protected:
     mutable std::mutex waitingMoveMutex;
     Move waitingMove = Move::illegalMove;
     std::string waitingMoveText;
-    int32_t waitingMoveTime = 0;
+    double waitingMoveTime = 0;   // seconds
     int32_t waitingWhiteClock = -1;
     int32_t waitingBlackClock = -1;
 };

@@ -1,5 +1,6 @@
 #include "engine/uci/uciengine.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/base/helpers.h"
@@ -256,9 +257,11 @@ bool UciEngine::go()
             ponderHit = last == ponderMove;
         }
     }
-    if (ponderHit) ++ponderHitCounter;
+    // Without pondering there are no ponder hits to count, nor a rate to show.
+    const bool pondering = isPonderOn();
+    if (ponderHit && pondering) ++ponderHitCounter;
     const int before = searchCounter++;
-    if (before > 0) {
+    if (before > 0 && pondering) {
         std::lock_guard<std::mutex> guard(workingScoreMutex);
         workingScore.ponderHitRate = ponderHitCounter * 100 / before;
     }
@@ -434,10 +437,12 @@ std::string UciEngine::timeControlString_uci() const
 void UciEngine::appendTimeControl_uci(std::string& out) const
 {
     if (!timeController) return;
+    // A clock may run below zero (a human never loses on time in a normal
+    // game); an engine is told it has no time left, never a negative time.
     out += "wtime ";
-    appendMs(out, timeController->getTimeLeft(Side::white));
+    appendMs(out, std::max(timeController->getTimeLeft(Side::white), 0.0));
     out += " btime ";
-    appendMs(out, timeController->getTimeLeft(Side::black));
+    appendMs(out, std::max(timeController->getTimeLeft(Side::black), 0.0));
     out += " winc ";
     appendMs(out, timeController->getTimeController(Side::white).increment);
     out += " binc ";

@@ -1,5 +1,6 @@
 #include "engine/wb/wbengine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -462,7 +463,8 @@ std::vector<std::string> WbEngine::timeLeftString() const
     if (!timeController) return {};
     const Side side = boardSide();
     const TimeController& tc = timeController->getTimeController(side);
-    auto cs = [](double seconds) { return std::to_string(static_cast<int64_t>(seconds * 100)); };
+    // A clock below zero is sent as no time left, never as a negative time.
+    auto cs = [](double seconds) { return std::to_string(static_cast<int64_t>(std::max(seconds, 0.0) * 100)); };
     switch (tc.mode) {
     case TimeControlMode::standard:
     case TimeControlMode::allmoves: {

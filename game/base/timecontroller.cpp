@@ -1,5 +1,6 @@
 #include "game/base/timecontroller.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -454,6 +455,7 @@ void GameTimeController::copyFigures(const GameTimeController& other)
         }
         figures.extraTimeConsummed = other.extraTimeConsummed;
         figures.moveStartTime = other.moveStartTime;
+        figures.moveClockRunning = other.moveClockRunning;
         figures.nowFunc = other.nowFunc;
     }
     std::lock_guard<std::mutex> guard(clockMutex);
@@ -464,6 +466,7 @@ void GameTimeController::copyFigures(const GameTimeController& other)
     }
     extraTimeConsummed = figures.extraTimeConsummed;
     moveStartTime = figures.moveStartTime;
+    moveClockRunning = figures.moveClockRunning;
     nowFunc = std::move(figures.nowFunc);
 }
 
@@ -475,12 +478,14 @@ void GameTimeController::createFrom(const TimeController& control, Side side)
     timeLeft[0] = timeControllers[0].time;
     timeLeft[1] = timeControllers[1].time;
     moveStartTime = now();
+    moveClockRunning = true;
 }
 
 void GameTimeController::startMoveTimeClock()
 {
     std::lock_guard<std::mutex> guard(clockMutex);
     moveStartTime = now();
+    moveClockRunning = true;
 }
 
 void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount)
@@ -504,13 +509,15 @@ void GameTimeController::setupClocksBeforeThinking(Side side, int plyCount)
         }
     }
     moveStartTime = now();
+    moveClockRunning = true;
 }
 
 double GameTimeController::_moveTimeConsumed() const
 {
-    double elapsedMs = std::chrono::duration<double, std::milli>(now() - moveStartTime).count();
-    if (elapsedMs < 10) elapsedMs = 10;
-    return elapsedMs / 1000 + extraTimeConsummed;
+    const double elapsed =
+        moveClockRunning ? std::chrono::duration<double>(now() - moveStartTime).count() : 0.0;
+    // A move costs at least 10 ms.
+    return std::max(elapsed + extraTimeConsummed, 0.01);
 }
 
 double GameTimeController::moveTimeConsumed() const
@@ -523,6 +530,14 @@ void GameTimeController::storeCurrentMoveTimeConsumed()
 {
     std::lock_guard<std::mutex> guard(clockMutex);
     extraTimeConsummed = _moveTimeConsumed();
+    moveClockRunning = false;
+}
+
+void GameTimeController::holdMoveTimeClock()
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    extraTimeConsummed = 0;
+    moveClockRunning = false;
 }
 
 double GameTimeController::getExtraTimeConsummed() const

@@ -137,7 +137,10 @@ public:
     void startMoveTimeClock();
     void setupClocksBeforeThinking(Side side, int plyCount);
     double moveTimeConsumed() const;
+    // Keeps the time used so far and stops the move clock until it starts again.
     void storeCurrentMoveTimeConsumed();
+    // A game set up but not started: the move clock stands with nothing used.
+    void holdMoveTimeClock();
     double getExtraTimeConsummed() const;
     double getTimeLeft(Side side) const;
     // What a clock shows: the side's time left, less the running move when
@@ -169,6 +172,7 @@ private:
     void copyFigures(const GameTimeController& other);
 
     NowFunc nowFunc;
+    bool moveClockRunning = true;
     mutable std::mutex clockMutex;
 };
 

@@ -360,6 +360,8 @@ bool Game::checkPlayers(int& readyCount, int& stoppedCount)
 void Game::startNewGameForPlayers()
 {
     gameTimeController.setupClocksBeforeThinking(board->side, 0);
+    // The first mover's clock starts when the game is played, not when it is set up.
+    gameTimeController.holdMoveTimeClock();
     if (analyser) {
         analyser->newGame();
         return;

@@ -43,15 +43,22 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
     tags[PGNTag::Black] = black;
     if (blackElo > 0) tags[PGNTag::BlackElo] = std::to_string(blackElo);
 
-    std::string timeControl = clocks.getTimeController(Side::white).toString();
-    if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
-    tags[PGNTag::TimeControl] = timeControl;
+    // When and under which control a game was played is the game's own
+    // record: a game read from a file keeps what the file says, so saving it
+    // again changes nothing; the clocks of its tab never played it.
+    if (!tags.count(PGNTag::TimeControl)) {
+        std::string timeControl = clocks.getTimeController(Side::white).toString();
+        if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
+        tags[PGNTag::TimeControl] = timeControl;
+    }
 
     // One moment for both: the C library looks the zone up again on each
     // call, and a game written at midnight keeps its date with its time.
-    const struct tm now = localtime_xp(time(nullptr));
-    tags[PGNTag::Date] = formatTime(now, "%Y.%m.%d");
-    tags[PGNTag::Time] = formatTime(now, "%H:%M:%S");
+    if (!tags.count(PGNTag::Date) && !tags.count(PGNTag::Time)) {
+        const struct tm now = localtime_xp(time(nullptr));
+        tags[PGNTag::Date] = formatTime(now, "%Y.%m.%d");
+        tags[PGNTag::Time] = formatTime(now, "%H:%M:%S");
+    }
 
     if (gameIndex >= 0) tags[PGNTag::Board] = std::to_string(gameIndex + 1);
 

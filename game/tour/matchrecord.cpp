@@ -34,17 +34,6 @@ std::string gameMovesText(const std::vector<Hist>& moves, ChessVariant variant, 
                                        infoType, true, 3);
 }
 
-// The stored text shows Black's plain scores from White's side in the
-// standard style; a record keeps each score from the side that made the
-// move. (The TCEC reader turns its scores for a record that holds a move.)
-void scoresToMoversSide(Hist& hist, CommentComputerInfoType style)
-{
-    if (hist.move.piece.side != Side::black || style != CommentComputerInfoType::standard) return;
-    for (EngineScore& s : hist.engineScores) {
-        if (s.hasScore() && !s.mating) s.score = -s.score;
-    }
-}
-
 // The moves of a game text replayed on board from startFen.
 std::vector<Hist> replayGameMoves(BoardCore* board, const std::string& startFen, const std::string& text)
 {
@@ -60,10 +49,10 @@ std::vector<Hist> replayGameMoves(BoardCore* board, const std::string& startFen,
     }
     for (Hist& hist : moves) {
         if (hist.comment.empty()) continue;
+        // The reader turns scores written from White's side back to the mover's.
         const std::string info = std::move(hist.comment);
         hist.comment.clear();
         BoardCore::_parseComment(info, hist);
-        scoresToMoversSide(hist, BoardCore::commentStyle(info));
     }
     return moves;
 }

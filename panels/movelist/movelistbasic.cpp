@@ -218,6 +218,11 @@ QString MoveListBasic::renderHtml()
         }
     }
 
+    // A record keeps the key of the position before its move: the position
+    // after the last one, which names the opening shown, is the board's own.
+    const QString lastEco = text(boardCopy->getEcoString(boardCopy->key()));
+    if (!lastEco.isEmpty()) brief = lastEco;
+
     if (table) {
         if (rowOpen) html += "</tr>\n";
         html += "</table>";

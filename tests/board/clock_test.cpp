@@ -136,6 +136,7 @@ TEST_F(ClockTest, TimeTexts)
 TEST_F(ClockTest, TheMoversColonBlinksAndTheOtherStaysPlain)
 {
     attached("");
+    scene->getGame()->setState(quorvel::GameState::playing);
     setClock(Side::white, TimeControlMode::standard, 3725.9);
     setClock(Side::black, TimeControlMode::standard, 59.9);
     ClockSide* white = clock->whiteSide();
@@ -160,6 +161,46 @@ TEST_F(ClockTest, TheMoversColonBlinksAndTheOtherStaysPlain)
     EXPECT_EQ(black->textColor(), QColor(Qt::black));
     EXPECT_EQ(white->nameLabel()->text(),
               QString::fromStdString(scene->getGame()->getPlayer(Side::white)->getDisplayName()));
+}
+
+// Only a running clock blinks, and a game that is over has nobody to move.
+TEST_F(ClockTest, OnlyARunningClockBlinksAndAnOverGameHasNobodyToMove)
+{
+    using quorvel::GameState;
+    struct Case {
+        GameState state;
+        bool result;   // the board holds 1-0
+        int whiteToMove;
+        bool blinks;
+    };
+    const Case cases[] = {
+        {GameState::playing, false, 0, true},
+        {GameState::pausing, false, 0, false},
+        {GameState::ready, false, 0, false},
+        {GameState::playing, true, 2, false},   // ended by a move, the state not yet changed
+        {GameState::stopped, true, 2, false},
+    };
+    const QString blink = "<font color=";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        attached("");
+        quorvel::Game* g = scene->getGame();
+        if (c.result) g->getBoard()->result = quorvel::Result(quorvel::ResultType::win, quorvel::ReasonType::mate);
+        g->setState(c.state);
+        setClock(Side::white, TimeControlMode::standard, 100);
+        setClock(Side::black, TimeControlMode::standard, 100);
+        for (int i = 0; i < 2; i++) {
+            clock->doTick();
+            for (ClockSide* side : {clock->whiteSide(), clock->blackSide()}) {
+                const QString text = side->timeLabel()->text();
+                const bool blinking = side == clock->whiteSide() && c.blinks;
+                EXPECT_EQ(text.count(blink), blinking ? 2 : 1) << text.toStdString();
+            }
+        }
+        EXPECT_EQ(clock->whiteSide()->toMoveState(), c.whiteToMove);
+        EXPECT_EQ(clock->blackSide()->toMoveState(), 2);
+        EXPECT_EQ(clock->whiteSide()->textColor(), QColor(c.whiteToMove == 0 ? Qt::white : Qt::black));
+    }
 }
 
 TEST_F(ClockTest, DepthGamesShowNamesButNoTime)

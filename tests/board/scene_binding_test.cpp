@@ -261,6 +261,92 @@ TEST_F(SceneSaving, PgnOrEpdByTheEndOfThePath)
     EXPECT_FALSE(scene->saveGame(QString()));
 }
 
+// A game played here, saved, opened and saved again: the second file is the
+// first byte for byte (scores of both sides, tags of the game), and the
+// opened game holds every score from its mover's side as it was played.
+TEST_F(SceneSaving, ASavedGameOpenedAndSavedAgainIsTheSame)
+{
+    struct Score {
+        int value;
+        bool mate;
+    };
+    struct Start {
+        const char* fen;   // empty: the start position
+        const char* moves;
+    };
+    // Plain and mate, positive and negative, for each side.
+    const Score scores[] = {{31, false}, {-20, false}, {-150, false}, {27, false}, {3, true}, {-4, true}};
+    const Start starts[] = {
+        {"", "1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 *"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "1... e5 2. Nf3 Nc6 3. Bc4 Bc5 4. c3 *"},
+    };
+    qvgtest::TempDir out;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.fen);
+        std::string text = "[White \"Engine One\"]\n[Black \"Engine Two\"]\n[Result \"*\"]\n";
+        if (*start.fen) text += std::string("[FEN \"") + start.fen + "\"]\n[SetUp \"1\"]\n";
+        text += std::string("\n") + start.moves + "\n";
+        ClockAndBoard* view = makeView();
+        Scene* scene = view->scene();
+        scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText, QString::fromStdString(text),
+                          GameType::normal, -1);
+        Game* played = scene->getGame();
+        ASSERT_NE(played, nullptr);
+        // Played here: no tags of its own, its own clocks, engine lines on every move.
+        played->pgnTagValues.clear();
+        TimeController control;
+        control.setup(TimeControlMode::allmoves, 0, 60, 0.5, 0);
+        played->gameTimeController.createFrom(control, Side::white);
+        played->gameTimeController.createFrom(control, Side::black);
+        {
+            BoardCore* b = played->getBoard();
+            std::lock_guard<std::mutex> guard(b->dataMutex);
+            ASSERT_EQ(b->histList.size(), 6u);
+            for (size_t i = 0; i < 6; ++i) {
+                EngineScore line;
+                line.score = scores[i].value;
+                line.mating = scores[i].mate;
+                line.depth = 20 + static_cast<int>(i);
+                line.time = 1000 + static_cast<int>(i);
+                line.nodes = 50000;
+                b->histList[i].engineScores = {line};
+            }
+            b->histList[2].comment = "a quiet move";
+        }
+        const QString a = QString::fromStdString(out.file("a.pgn")), b = QString::fromStdString(out.file("b.pgn")),
+                      c = QString::fromStdString(out.file("c.pgn"));
+        ASSERT_TRUE(scene->saveGame(a));
+        const QByteArray first = readAll(a);
+        EXPECT_TRUE(first.contains("[TimeControl \"60+0.5\"]")) << first.constData();
+
+        scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnFile, a, GameType::normal, -1);
+        Game* opened = scene->getGame();
+        ASSERT_NE(opened, nullptr);
+        // The tab's own clocks are not those the game was played with.
+        TimeController other;
+        other.setup(TimeControlMode::standard, 40, 300, 1, 0);
+        opened->gameTimeController.createFrom(other, Side::white);
+        opened->gameTimeController.createFrom(other, Side::black);
+        {
+            BoardCore* ob = opened->getBoard();
+            std::lock_guard<std::mutex> guard(ob->dataMutex);
+            ASSERT_EQ(ob->histList.size(), 6u);
+            for (size_t i = 0; i < 6; ++i) {
+                ASSERT_EQ(ob->histList[i].engineScores.size(), 1u) << i;
+                EXPECT_EQ(ob->histList[i].engineScores[0].score, scores[i].value) << "ply " << i;
+                EXPECT_EQ(ob->histList[i].engineScores[0].mating, scores[i].mate) << "ply " << i;
+                EXPECT_EQ(ob->histList[i].engineScores[0].depth, 20 + static_cast<int>(i));
+            }
+        }
+        ASSERT_TRUE(scene->saveGame(b));
+        EXPECT_EQ(readAll(b).toStdString(), first.toStdString());
+
+        scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnFile, b, GameType::normal, -1);
+        ASSERT_TRUE(scene->saveGame(c));
+        EXPECT_EQ(readAll(c).toStdString(), first.toStdString());
+    }
+}
+
 TEST_F(SceneSaving, AFailedWriteKeepsTheOldFileAndSaysSo)
 {
     ClockAndBoard* view = makeView();

@@ -111,8 +111,9 @@ TEST(Comments, StandardStyle)
     EXPECT_EQ(parsed("a 1/2/3 b").comment, "a b");
 }
 
-// Engine lines written into move comments in each style come back equal,
-// with their sign seen from the side that moved, together with the comment.
+// Engine lines written into move comments in each style, as our writers
+// write them (plain scores from White's side), come back equal, with their
+// sign seen from the side that moved, together with the comment.
 TEST(Comments, ScoresRoundTripInEveryStyle)
 {
     auto original = readGame("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7");
@@ -140,7 +141,7 @@ TEST(Comments, ScoresRoundTripInEveryStyle)
                                                  {CommentComputerInfoType::standard, false},
                                                  {CommentComputerInfoType::tcec, false},
                                                  {CommentComputerInfoType::enhancedpgn, false}}) {
-        std::string text = original->toMoveListString(Notation::san, 8, true, style.type, style.pawnUnit, 0);
+        std::string text = original->toMoveListString(Notation::san, 8, true, style.type, style.pawnUnit, 1);
         SCOPED_TRACE(text);
         auto back = readGame(text, parseComputerInfo);
         ASSERT_EQ(back->histList.size(), original->histList.size());

@@ -504,7 +504,8 @@ TEST(PgnReaderEquality, MakesAsTheReference)
 }
 
 // Digests of whole readings (moves, texts, comments, lines, errors, FENs) with
-// every usual flag set, as the reference reader gave them.
+// every usual flag set, as the reference reader gave them (Black's plain
+// scores read from White's side, as our writers write them).
 TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
 {
     std::string pgn = generatedGames(2026, 300);
@@ -522,7 +523,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0x768832d7fc6b1b45ULL) << std::hex << got;
+    EXPECT_EQ(got, 0xa07d089f17f9ad2bULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
@@ -530,7 +531,7 @@ TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
     QVG_REQUIRE_DATA("pgn", dir);
     const std::pair<const char*, uint64_t> files[] = {
         {"anastasian-lewis.pgn", 0x24e61f514a1490bcULL},       {"chessbase-empty-line.pgn", 0x11d50f612e43a3ecULL},
-        {"cutechess-fischerrandom.pgn", 0x7cbebb85941a3aa0ULL}, {"molinari-bordais-1979.pgn", 0xe7fd81c8aa83bfbbULL},
+        {"cutechess-fischerrandom.pgn", 0x3e681bf09387e55cULL}, {"molinari-bordais-1979.pgn", 0xe7fd81c8aa83bfbbULL},
         {"uci-moves.pgn", 0x48d8b7a4a017dbedULL},              {"utf8-bom.pgn", 0xe9020dd90f828af4ULL},
     };
     size_t seen = 0;

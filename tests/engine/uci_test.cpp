@@ -357,6 +357,28 @@ TEST(UciProtocol, OptionValuesAndTimeControlTexts)
     }
 }
 
+// A clock that ran below zero (a human's, in a normal game) reaches the
+// engine as no time left.
+TEST(UciProtocol, NoTimeBelowZeroIsSent)
+{
+    Offline o;
+    o.game.setTimeControl(TimeControlMode::allmoves, 0, 300, 1);
+    const struct {
+        double white, black;
+        const char* text;
+    } cases[] = {
+        {-66.0, 250.401, "wtime 0 btime 250401 winc 1000 binc 1000"},
+        {12.5, -0.004, "wtime 12500 btime 0 winc 1000 binc 1000"},
+        {-1.0, -2.0, "wtime 0 btime 0 winc 1000 binc 1000"},
+        {0.0, 0.001, "wtime 0 btime 1 winc 1000 binc 1000"},
+    };
+    for (const auto& c : cases) {
+        o.game.clocks.timeLeft[1] = c.white;
+        o.game.clocks.timeLeft[0] = c.black;
+        EXPECT_EQ(o.engine.timeControlString(), c.text);
+    }
+}
+
 TEST(UciProtocol, BestMoveWithAndWithoutPonder)
 {
     Offline o;
@@ -405,6 +427,37 @@ TEST(UciProtocol, PonderStartSeesTheLastMoveAndTheNextGoEveryMove)
         ASSERT_TRUE(game.makeMove(Move(1, 18, 0)));     // b8c6
         engine.go();
         EXPECT_EQ(engine.getPositionString(Move::illegalMove), "position startpos moves e2e4 e7e5 g1f3 b8c6");
+    }
+}
+
+// The ponder-hit rate is an engine's that ponders; without Ponder it is
+// neither counted nor shown, though the engine names a ponder move.
+TEST(UciProtocol, PonderHitRateOnlyWhilePondering)
+{
+    for (const bool ponderOn : {true, false}) {
+        SCOPED_TRACE(ponderOn ? "pondering" : "not pondering");
+        Config c;
+        presetCheck(c, "Ponder", ponderOn);
+        TestGame game;
+        UciEngine engine{c};
+        game.attach(&engine);
+        engine.updateBoard();
+        engine.setState(PlayerState::playing);
+
+        engine.go();
+        engine.parseLine("bestmove e2e4 ponder e7e5");
+        ASSERT_TRUE(game.makeMove(Move(52, 36, 0)));
+        ASSERT_TRUE(game.makeMove(Move(12, 28, 0)));   // the move it named
+        engine.go();
+        const std::string shown = engine.getSpecialString(Notation::san, moveFormat);
+        if (ponderOn) {
+            EXPECT_EQ(engine.getWorkingScore().ponderHitRate, 100);
+            EXPECT_NE(shown.find("ponderhits: 100%"), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(engine.getWorkingScore().ponderHitRate, -1);
+            EXPECT_EQ(engine.getPonderHitCounter(), 0);
+            EXPECT_EQ(shown.find("ponderhits"), std::string::npos) << shown;
+        }
     }
 }
 

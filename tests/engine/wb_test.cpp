@@ -233,6 +233,26 @@ TEST(WbProtocol, TimeControlTexts)
     EXPECT_EQ(o.engine.timeLeftString(), (std::vector<std::string>{"time 24570", "otim 20000"}));
 }
 
+// A clock that ran below zero reaches the engine as no time left.
+TEST(WbProtocol, NoTimeBelowZeroIsSent)
+{
+    Offline o;
+    o.game.setTimeControl(TimeControlMode::allmoves, 0, 300, 1);
+    const struct {
+        double own, other;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {-66.0, 250.4, {"time 0", "otim 25040"}},
+        {12.5, -0.004, {"time 1250", "otim 0"}},
+        {-1.0, -2.0, {"time 0", "otim 0"}},
+    };
+    for (const auto& c : cases) {
+        o.game.clocks.timeLeft[1] = c.own;   // White is to move
+        o.game.clocks.timeLeft[0] = c.other;
+        EXPECT_EQ(o.engine.timeLeftString(), c.lines) << c.own << " " << c.other;
+    }
+}
+
 // A shell engine shows the negotiation: answers, the first ping, the new
 // game's lines, pongs to the engine's own pings.
 TEST(WbShell, NegotiationNewGameAndPings)

@@ -239,6 +239,75 @@ TEST(GameFlowEnding, ReturnedGameEndsWhenPlayersAreSafe)
     EXPECT_EQ(f.result().result, ResultType::win);
 }
 
+// Two humans on a game clock that the test moves by hand.
+struct HumanGame {
+    gametest::Recorder rec;
+    Human white{"hm::W"}, black{"hm::B"};
+    std::unique_ptr<Game> game;
+    GameTimeController::TimePoint now{};
+
+    explicit HumanGame(const std::string& fen)
+    {
+        GameConfig config;
+        game.reset(new Game(ChessVariant::standard, GameType::normal, 0, 43, &white, &black,
+                            gametest::timeControl(TimeControlMode::allmoves, 0, 60, 0), 0, 0, config, rec.bundle()));
+        game->gameTimeController.setNowFunc([this] { return now; });
+        game->newGame(Game::NewGameType::plain);
+        if (!fen.empty()) game->getBoard()->newGame(fen);
+        game->kickStart();
+        gametest::runTicks(*game, {&white, &black}, [this] { return game->getState() >= GameState::pausing; }, 32 * 8);
+    }
+    ~HumanGame()
+    {
+        game->deattachPlayer(Side::black);
+        game->deattachPlayer(Side::white);
+    }
+    void wait(double seconds)
+    {
+        now += std::chrono::duration_cast<GameTimeController::Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    // The side to move plays `text` as a user would; the seconds it cost.
+    double play(const std::string& text)
+    {
+        const Side side = game->getBoard()->side;
+        Human& mover = side == Side::white ? white : black;
+        const double before = game->gameTimeController.getTimeLeft(side);
+        mover.humanMove(game->getBoard()->moveFromString_coordinate(text, moveFormat), -1, -1);
+        return before - game->gameTimeController.getTimeLeft(side);
+    }
+};
+
+// A new or pasted game waits for its first move with no clock running: the
+// move is charged nothing of the wait, and each later move what it took.
+TEST(GameFlowHumanClocks, EachMoveIsChargedTheTimeItTook)
+{
+    const struct {
+        const char* fen;
+        std::vector<const char*> moves;
+    } starts[] = {
+        {"", {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"}},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", {"e7e5", "g1f3", "b8c6", "f1c4", "f8c5"}},
+    };
+    const double thinking[] = {0.05, 0.1, 0.3, 0.9};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.fen);
+        HumanGame h(start.fen);
+        ASSERT_EQ(h.game->getState(), GameState::pausing);
+        h.wait(90);
+        const double first = h.play(start.moves[0]);
+        EXPECT_GT(first, 0);
+        EXPECT_LE(first, 0.02);
+        ASSERT_EQ(h.game->getState(), GameState::playing);
+        for (size_t i = 0; i < 4; ++i) {
+            h.wait(thinking[i]);
+            const double used = h.play(start.moves[i + 1]);
+            EXPECT_NEAR(used, thinking[i], 0.02) << start.moves[i + 1];
+            EXPECT_GE(used, thinking[i] - 1e-9) << "a move gained time: " << start.moves[i + 1];
+        }
+        EXPECT_EQ(h.game->getBoard()->histList.size(), 5u);
+    }
+}
+
 }  // namespace
 
 // Two Stockfish engines play a tournament game on the manager's tick loop

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
+#include "game/model/game.h"
 #include "game/tourmng/tourfilemng.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
@@ -200,6 +202,76 @@ TEST_F(PlayingFileTexts, AResumedListKeepsTheTextsOfItsMoves)
     other.saveMatchRecords();
     EXPECT_EQ(fileJson()["recordList"], before["recordList"]);
     other.shutdownTour();
+}
+
+// Engine lines of both sides, as a finished game stores them (each from its
+// mover's side), come back the same to a resumed tournament, in every style
+// of move text, whichever side moved first.
+TEST_F(PlayingFileTexts, AResumedTournamentReadsTheScoresTheGameStored)
+{
+    struct Line {
+        int score;
+        bool mating;
+    };
+    const Line lines[] = {{31, false}, {-20, false}, {-150, false}, {27, false}, {3, true}, {-4, true}};
+    const struct {
+        const char* fen;
+        std::vector<std::string> moves;
+    } starts[] = {
+        {"", {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5"}},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", {"e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "c2c3"}},
+    };
+    for (auto style : {CommentComputerInfoType::standard, CommentComputerInfoType::tcec,
+                       CommentComputerInfoType::enhancedpgn}) {
+        commentComputerInfoType = style;
+        {
+            std::lock_guard<std::mutex> lock(mng.matchRecordMutex);
+            for (MatchRecord* r : mng.matchRecordList) delete r;
+            mng.matchRecordList.clear();
+        }
+        for (const auto& start : starts) {
+            auto* r = add(mng, "E1", "E2", MatchRecord::completed, ResultType::draw, ReasonType::repetition);
+            std::unique_ptr<BoardCore> board(Game::createBoard(ChessVariant::standard));
+            board->newGame(start.fen);
+            for (const auto& text : start.moves) {
+                const Move m = board->moveFromString_coordinate(text, moveFormat);
+                ASSERT_TRUE(board->checkMake(m.from, m.dest, m.promotion)) << text;
+            }
+            r->startFen = start.fen;
+            r->gameMoves = board->histList;
+            for (size_t i = 0; i < r->gameMoves.size(); ++i) {
+                EngineScore s;
+                s.score = lines[i].score;
+                s.mating = lines[i].mating;
+                s.depth = 12 + static_cast<int>(i);
+                s.time = 400;
+                s.nodes = 9000;
+                r->gameMoves[i].engineScores = {s};
+            }
+            r->changed();
+        }
+        mng.saveMatchRecords();
+
+        QuietTourMng resumed;
+        resumed.initData();
+        ASSERT_EQ(resumed.getMatchRecordListSize(), 2);
+        std::unique_ptr<BoardCore> board(Game::createBoard(ChessVariant::standard));
+        std::unique_lock<std::mutex> lock(resumed.matchRecordMutex);
+        for (size_t g = 0; g < 2; ++g) {
+            const MatchRecord* r = resumed.matchRecordList[g];
+            const std::vector<Hist> moves = r->gameMoves.empty() ? r->readGameMoves(board.get()) : r->gameMoves;
+            ASSERT_EQ(moves.size(), 6u) << "game " << g;
+            for (size_t i = 0; i < 6; ++i) {
+                ASSERT_EQ(moves[i].engineScores.size(), 1u) << "style " << int(style) << " game " << g << " ply " << i;
+                const EngineScore& s = moves[i].engineScores[0];
+                EXPECT_EQ(s.score, lines[i].score) << "style " << int(style) << " game " << g << " ply " << i;
+                EXPECT_EQ(s.mating, lines[i].mating) << "style " << int(style) << " game " << g << " ply " << i;
+                EXPECT_EQ(s.depth, 12 + static_cast<int>(i));
+            }
+        }
+        lock.unlock();
+        resumed.shutdownTour();
+    }
 }
 
 }  // namespace

@@ -153,6 +153,42 @@ TEST_F(MoveListTest, ResultReasonAndOpeningName)
     EXPECT_TRUE(list->renderHtml().startsWith("<h3 style='color:red'>Editing</h3>"));
 }
 
+// The opening named above the moves is that of the position after the last
+// move, so the move that decides a code shows it at once.
+TEST_F(MoveListTest, OpeningNameFollowsTheLastMove)
+{
+    struct Case {
+        const char* line;
+        const char* brief;   // empty: no opening paragraph
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"e2e4", "B00;King's pawn opening"},
+        {"e2e4 e7e5", "C20;King's pawn game"},
+        {"e2e4 e7e5 g1f3 b8c6 f1c4", "C50;King's pawn game"},
+        {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5", "C50;Giuoco Piano"},
+        {"d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7", "D53;QGD; 4.Bg5 Be7"},
+        // A move that leaves the table keeps the last opening met.
+        {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 h2h4 h7h5", "C50;Giuoco Piano"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, int>> moves;
+        for (const QString& m : QString(c.line).split(' ', Qt::SkipEmptyParts)) {
+            auto square = [&m](int at) { return ('8' - m[at + 1].toLatin1()) * 8 + (m[at].toLatin1() - 'a'); };
+            moves.push_back({square(0), square(2)});
+        }
+        auto b = board(moves);
+        list->setupMoveList(b.get(), moves.size());
+        const QString html = list->renderHtml();
+        const QString brief = QStringLiteral("<p><span class='brief'>%1</span></p>").arg(c.brief);
+        if (*c.brief) {
+            EXPECT_TRUE(html.startsWith(brief)) << c.line << ": " << html.left(120).toStdString();
+        } else {
+            EXPECT_FALSE(html.contains("class='brief'")) << html.toStdString();
+        }
+    }
+}
+
 TEST_F(MoveListTest, StyleSheetFollowsTheSettings)
 {
     const QString sheet = MoveListBasic::setupStyleSheet();
