@@ -195,6 +195,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
         link->launching = true;
         link->quitWhileLaunching = false;
     }
+    link->reaper.expect();
     link->running = true;
     registry().add(link);
     launcher = TinyProcessLib::PooledThread(
@@ -278,6 +279,20 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
 bool Engine::isLauncherRunning() const
 {
     return link->running;
+}
+
+bool Engine::joinLauncher(int waitMs)
+{
+    auto ended = [this, waitMs] {
+        std::unique_lock<std::mutex> lock(link->wakeMutex);
+        return link->wakeCv.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !link->running; });
+    };
+    if (!ended()) {
+        hardKill();
+        if (!ended()) return false;
+    }
+    if (launcher.joinable()) launcher.join();
+    return true;
 }
 
 bool Engine::exited() const
