@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "core/base/enums.h"
+#include "core/base/jsonfields.h"
 
 namespace quorvel {
 
@@ -97,64 +98,67 @@ bool Option::load(const Json::Value& obj)
         return false;
     }
 
-    // A wrongly typed value in a hand-edited engines file must not take the
-    // program down: the option is then dropped like any invalid one.
-    try {
-        setName(obj["name"].asString());
-        type = stringToOptionType(obj["type"].asString());
-        overridable = obj.isMember("overridable") ? obj["overridable"].asBool() : true;
-
-        if (name.empty()) {
-            return false;
-        }
-        switch (type) {
-        case OptionType::button:
-        case OptionType::reset:
-        case OptionType::save:
-            return true;
-        case OptionType::none:
-            return false;
-        default:
-            break;
-        }
-        if (!obj.isMember("value") || !obj.isMember("default")) {
-            return false;
-        }
-
-        if (type == OptionType::spin) {
-            spinValue = obj["value"].asInt();
-            spinDefault = obj["default"].asInt();
-            if (obj.isMember("min") && obj.isMember("max")) {
-                minValue = obj["min"].asInt();
-                maxValue = obj["max"].asInt();
-            }
-        } else if (type == OptionType::check) {
-            checkValue = obj["value"].asBool();
-            checkDefault = obj["default"].asBool();
-        } else {
-            valueString = obj["value"].asString();
-            defaultString = obj["default"].asString();
-        }
-
-        if (type == OptionType::combo) {
-            choices.clear();
-            if (obj.isMember("choices")) {
-                for (const auto& item : obj["choices"]) {
-                    std::string choice = item.asString();
-                    if (!choice.empty()) {
-                        choices.push_back(choice);
-                    }
-                }
-            }
-            if (valueString.empty() && !defaultString.empty()) {
-                valueString = defaultString;
-            }
-        }
-        return true;
-    } catch (const Json::Exception&) {
+    // A value of the wrong kind in a hand-edited engines file drops the
+    // option, like any invalid one.
+    JsonFields fields(obj);
+    auto refused = [this, &fields] {
+        if (fields.ok()) return false;
         type = OptionType::none;
+        return true;
+    };
+    setName(fields.getText("name"));
+    type = stringToOptionType(fields.getText("type"));
+    overridable = fields.getBool("overridable", true);
+    if (refused() || name.empty()) {
         return false;
     }
+    switch (type) {
+    case OptionType::button:
+    case OptionType::reset:
+    case OptionType::save:
+        return true;
+    case OptionType::none:
+        return false;
+    default:
+        break;
+    }
+    if (!fields.has("value") || !fields.has("default")) {
+        return false;
+    }
+
+    if (type == OptionType::spin) {
+        spinValue = fields.getInt("value", spinValue);
+        spinDefault = fields.getInt("default", spinDefault);
+        if (fields.has("min") && fields.has("max")) {
+            minValue = fields.getInt("min", minValue);
+            maxValue = fields.getInt("max", maxValue);
+        }
+    } else if (type == OptionType::check) {
+        checkValue = fields.getBool("value", checkValue);
+        checkDefault = fields.getBool("default", checkDefault);
+    } else {
+        valueString = fields.getText("value");
+        defaultString = fields.getText("default");
+    }
+    if (refused()) return false;
+
+    if (type == OptionType::combo) {
+        choices.clear();
+        const Json::Value& list = fields.value("choices");
+        for (const auto& item : list.isArray() ? list : Json::Value(Json::arrayValue)) {
+            if (!item.isString()) {
+                type = OptionType::none;
+                return false;
+            }
+            if (!item.asString().empty()) {
+                choices.push_back(item.asString());
+            }
+        }
+        if (valueString.empty() && !defaultString.empty()) {
+            valueString = defaultString;
+        }
+    }
+    return true;
 }
 
 Json::Value Option::saveToJson() const

@@ -269,8 +269,14 @@ void JsonMaker::updateConfigs(int concurrency_)
     concurrency = concurrency_;
     configMng.setDetectionMode(true);
     clearCandidates();
-    candidates = configMng.configList(ChessVariant::unknown,
-                                      { ConfigSelection::uci, ConfigSelection::wb, ConfigSelection::mix });
+    // Copies taken here, on the caller's thread: the listed ones may be
+    // edited there while the probes run.
+    for (const Config* listed : configMng.configList(ChessVariant::unknown, { ConfigSelection::uci, ConfigSelection::wb,
+                                                                               ConfigSelection::mix })) {
+        auto* copy = new Config(*listed);
+        candidates.push_back(copy);
+        ownedCandidates.insert(copy);
+    }
     kickStart();
 }
 
@@ -383,18 +389,17 @@ void JsonMaker::completed()
     std::stable_sort(results.begin(), results.end(),
                      [](const Config& a, const Config& b) { return lowerName(a) < lowerName(b); });
 
-    for (const Config& result : results) {
-        auto* config = new Config(result);
-        if (config->fullName.empty()) config->fullName = config->name;
-        configMng.insert(config, true);
+    if (handOverFunc) {
+        handOverFunc(results);
+        if (finishedFunc) finishedFunc();
+        return;
     }
+    merge(results);
 
     bool written = true;
     auto saveEngines = [&written] {
-        if (configMng.save()) return;
+        if (saveConfigs()) return;
         written = false;
-        report(ReportKind::systemError,
-               "Error: cannot write the engines file " + configMng.getJsonPath() + ": " + std::strerror(errno));
     };
     if (completionFunc) {
         saveEngines();
@@ -410,6 +415,23 @@ void JsonMaker::completed()
     }
     filesWritten = written;
     if (finishedFunc) finishedFunc();
+}
+
+void JsonMaker::merge(const std::vector<Config>& found)
+{
+    for (const Config& result : found) {
+        auto* config = new Config(result);
+        if (config->fullName.empty()) config->fullName = config->name;
+        configMng.insert(config, true);
+    }
+}
+
+bool JsonMaker::saveConfigs()
+{
+    if (configMng.save()) return true;
+    report(ReportKind::systemError,
+           "Error: cannot write the engines file " + configMng.getJsonPath() + ": " + std::strerror(errno));
+    return false;
 }
 
 bool JsonMaker::writeTournamentFile() const

@@ -3,8 +3,8 @@
 // no configuration uses yet, re-probes the configured engines, or probes one
 // prepared configuration.  Several probes run at once on the job's own 20 ms
 // timer; the programs that prove to be engines are merged into configMng,
-// which is saved.  The completion and progress callbacks run on the job's
-// timer thread.
+// which is saved (or handed over for merging on another thread).  The
+// completion, hand-over and progress callbacks run on the job's timer thread.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -66,6 +66,13 @@ public:
     static constexpr int64_t noTimerId = 12345;
 
     CompletionFunc completionFunc;
+    // When set, takes the sorted results in place of the merge into
+    // configMng and of completionFunc: the listed configurations are then
+    // changed only where the receiver merges them (merge, saveConfigs).
+    CompletionFunc handOverFunc;
+    static void merge(const std::vector<Config>& found);
+    // Saves configMng, reporting a failure; false then.
+    static bool saveConfigs();
     ProgressFunc progressFunc;
     // Called last at the end of a run, after every file was written (the
     // console mode ends the program there).

@@ -1,6 +1,7 @@
 #include "engine/driver/engine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 
@@ -195,6 +196,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
         link->launching = true;
         link->quitWhileLaunching = false;
     }
+    link->reaper.expect();
     link->running = true;
     registry().add(link);
     launcher = TinyProcessLib::PooledThread(
@@ -262,6 +264,16 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         // Only this thread reaps the child, so a hard kill meanwhile cannot
         // hit another process.
         link->reaper.wait(process);
+        if (const int error = process.get_start_error()) {
+            // Said as it is, not left to look like a crash.
+            std::string why = std::strerror(error);
+            if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+            std::lock_guard<std::mutex> owner(link->ownerMutex);
+            if (Engine* engine = link->owner) {
+                engine->setStopReason("cannot start: " + why);
+                reportError("Error: engine " + engine->name + " cannot start: " + why + ".");
+            }
+        }
         setOwnerStopped(process.get_exit_signal());
     } catch (const std::exception& e) {
         report(ReportKind::error, std::string("Exception caught in Engine::kickStart: ") + e.what());
@@ -278,6 +290,20 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
 bool Engine::isLauncherRunning() const
 {
     return link->running;
+}
+
+bool Engine::joinLauncher(int waitMs)
+{
+    auto ended = [this, waitMs] {
+        std::unique_lock<std::mutex> lock(link->wakeMutex);
+        return link->wakeCv.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !link->running; });
+    };
+    if (!ended()) {
+        hardKill();
+        if (!ended()) return false;
+    }
+    if (launcher.joinable()) launcher.join();
+    return true;
 }
 
 bool Engine::exited() const

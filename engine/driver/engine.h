@@ -109,6 +109,10 @@ public:
     size_t getTaskQueueSize() const;
     // Whether the launcher thread is still running.
     bool isLauncherRunning() const;
+    // Waits up to waitMs for the launcher to end with its child, kills the
+    // child's group when it has not and waits as long again; then joins the
+    // launcher.  False when it still runs.  Not while the engine is started.
+    bool joinLauncher(int waitMs);
 
     // At the end of the program: waits up to quitWaitMs for the engine
     // children still running (told to quit before), then kills the process

@@ -161,14 +161,17 @@ void ExtJsonTable::sort()
 {
     const int column = sortColumn;
     const bool order = sortOrder;
-    std::sort(rows.begin(), rows.end(),
-              [column, order](const std::vector<Json::Value>& a, const std::vector<Json::Value>& b) {
-                  if (column < 0 || static_cast<std::size_t>(column) >= a.size()
-                      || static_cast<std::size_t>(column) >= b.size()) {
-                      return a.size() < b.size();
-                  }
-                  return order ? a[column] < b[column] : b[column] < a[column];
-              });
+    // Rows without the cell come first, shorter ones before longer ones,
+    // whatever the order; equal rows keep their order.
+    auto has = [column](const std::vector<Json::Value>& row) {
+        return column >= 0 && static_cast<std::size_t>(column) < row.size();
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [column, order, &has](const std::vector<Json::Value>& a, const std::vector<Json::Value>& b) {
+                         const bool hasA = has(a), hasB = has(b);
+                         if (!hasA || !hasB) return hasA == hasB ? a.size() < b.size() : hasB;
+                         return order ? a[column] < b[column] : b[column] < a[column];
+                     });
 }
 
 void ExtJsonTable::clear(bool withHeader)

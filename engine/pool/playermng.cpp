@@ -426,9 +426,18 @@ void PlayerMng::shutdown()
         std::lock_guard<std::mutex> guard(playerMutex);
         players = playerList;
     }
+    {
+        std::lock_guard<std::mutex> guard(hardPlayerMutex);
+        players.insert(players.end(), hardPlayerList.begin(), hardPlayerList.end());
+    }
     for (auto player : players) {
         player->quit();
         player->kill();
+    }
+    // Nothing of an engine may run on once the pool is gone: its launcher
+    // and reader threads end with its child.
+    for (auto player : players) {
+        if (auto engine = dynamic_cast<Engine*>(player)) engine->joinLauncher(shutdownWaitMs);
     }
 }
 

@@ -59,8 +59,11 @@ public:
     bool removePlayer(Player* player);
 
     void maintenance(bool = false);
-    // Quits and kills every listed player; called by the managers' shut-down.
+    // Quits and kills every player, then waits for each engine's threads to
+    // end with its child (killed hard when it outlives the wait); called by
+    // the managers' shut-down, when no tick runs.
     void shutdown();
+    static constexpr int shutdownWaitMs = 3000;
 
     // Valid only while the player stays listed.
     Player* getPlayer(int32_t idNumber) const;

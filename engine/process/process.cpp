@@ -100,9 +100,9 @@ constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM};
 // running engines, whose clocks go on).  Our pipe ends are close-on-exec and
 // above 2, so the copies on 0, 1 and 2 are the only ones the program gets.
 // The child leads its own group before posix_spawn returns.  -1 when the
-// program could not be started.
+// program could not be started, with the reason in error.
 pid_t spawnProgram(char* const argv[], char* const envp[], const char* folder,
-                   const Pipes& pipes, bool inherit) noexcept
+                   const Pipes& pipes, bool inherit, int& error) noexcept
 {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -136,7 +136,8 @@ pid_t spawnProgram(char* const argv[], char* const envp[], const char* folder,
          posix_spawnattr_setsigdefault(&attr, &defaults) == 0 &&
          posix_spawnattr_setflags(&attr, flags) == 0;
     pid_t pid = -1;
-    if (ok && ::posix_spawn(&pid, argv[0], &actions, &attr, argv, envp) != 0) pid = -1;
+    error = ok ? ::posix_spawn(&pid, argv[0], &actions, &attr, argv, envp) : EINVAL;
+    if (error != 0) pid = -1;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
@@ -408,7 +409,7 @@ void Process::open(const std::vector<string_type>* arguments, const string_type*
         pid = forkChild(pipes, inherit, nullptr, 127);
     } else {
         pid = spawnProgram(argv.data(), environment ? envp.data() : environ, folder, pipes,
-                           inherit);
+                           inherit, data.start_error);
         // A program that cannot be started, or a working folder that cannot be
         // entered, still shows as a child that ends with status 1.
         if (pid < 0) pid = forkChild(pipes, inherit, nullptr, 1);

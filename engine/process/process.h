@@ -50,6 +50,7 @@ public:
         id_type id = -1;
         int exit_status = -1;
         int exit_signal = 0;     // the signal that ended the child, 0 when it exited
+        int start_error = 0;     // why the program could not be started (errno), else 0
     };
 
     // The program at the path arguments[0], with the whole list as argv.
@@ -91,6 +92,9 @@ public:
     bool try_get_exit_status(int& exit_status) noexcept;
     // Once the status is collected: the signal that ended the child, or 0.
     int get_exit_signal() const noexcept { return data.exit_signal; }
+    // The errno of a program that could not be started (its child then ends
+    // with status 1 at once), 0 when it started.
+    int get_start_error() const noexcept { return data.start_error; }
 
     // One complete write of the bytes; false when the input is closed, the
     // child has gone or it took no input within the write time-out.  Throws

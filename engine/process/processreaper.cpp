@@ -26,10 +26,22 @@ int openPidFd(int pid)
 
 }  // namespace
 
+void ProcessReaper::expect()
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    expecting = true;
+    killAsked = false;
+}
+
 void ProcessReaper::wait(TinyProcessLib::Process& process)
 {
     const int id = process.get_id();
-    if (id <= 0) return;
+    if (id <= 0) {
+        std::lock_guard<std::mutex> guard(mutex);
+        expecting = false;
+        killAsked = false;
+        return;
+    }
 
     const int pidFd = openPidFd(id);
     int wake[2] = {-1, -1};
@@ -67,8 +79,12 @@ void ProcessReaper::wait(TinyProcessLib::Process& process)
         }
     }
     {
+        // The child is gone: a kill asked for from now on is late, and
+        // must not reach the next one.
         std::lock_guard<std::mutex> guard(mutex);
         wakeFds[0] = wakeFds[1] = -1;
+        expecting = false;
+        killAsked = false;
     }
     if (pidFd >= 0) ::close(pidFd);
     if (wake[0] >= 0) ::close(wake[0]);
@@ -78,6 +94,7 @@ void ProcessReaper::wait(TinyProcessLib::Process& process)
 void ProcessReaper::killHard()
 {
     std::lock_guard<std::mutex> guard(mutex);
+    if (!expecting) return;
     killAsked = true;
     if (wakeFds[1] >= 0) {
         char c = 1;

@@ -123,7 +123,23 @@ void UciEngine::offerOverride(Option& option) const
 bool UciEngine::sendOption(const std::string& optionName, int value)
 {
     const std::string text = value == EngineScore::NoScore ? std::string("null") : std::to_string(value);
+    // Some engines hang on an option in the middle of a search: one that
+    // comes then waits for the search's best move.  The decision and the
+    // write of a search share the task mutex, so no option slips in between.
+    std::lock_guard<std::mutex> guard(taskMutex);
+    if (searching) {
+        pendingOptions.emplace_back(optionName, text);
+        return true;
+    }
     return sendOption(optionName, text);
+}
+
+void UciEngine::sendPendingOptions()
+{
+    std::lock_guard<std::mutex> guard(taskMutex);
+    if (searching) return;
+    for (const auto& [optionName, text] : pendingOptions) sendOption(optionName, text);
+    pendingOptions.clear();
 }
 
 bool UciEngine::sendOption(const std::string& optionName, const std::string& value)
@@ -227,6 +243,7 @@ void UciEngine::newGame_straight()
     ponderMove = Move::illegalMove;
     searching = false;
     computingState = EngineComputingState::idle;
+    sendPendingOptions();
     if (write("ucinewgame")) setState(PlayerState::playing);
     doSyncTask();
 }
@@ -292,6 +309,8 @@ void UciEngine::go_straight()
     probe(true, [this](Move move) {
         if (searching) return;
         if (!move.isValid()) {
+            std::lock_guard<std::mutex> guard(taskMutex);
+            if (searching) return;
             searching = true;
             computingState = EngineComputingState::thinking;
             write(getGoString(Move::illegalMove));
@@ -322,9 +341,12 @@ bool UciEngine::goPonder()
         // it up to date.
         updateBoard();
         resetScoreList();
-        searching = true;
-        computingState = EngineComputingState::pondering;
-        written = write(getGoString(ponderMove));
+        {
+            std::lock_guard<std::mutex> guard(taskMutex);
+            searching = true;
+            computingState = EngineComputingState::pondering;
+            written = write(getGoString(ponderMove));
+        }
         updatePvBoard();
         bool made = false;
         Hist last;
@@ -455,6 +477,7 @@ void UciEngine::bestMove(int index, const std::string& line)
     if (!timeController || !receiver) return;
 
     searching = false;
+    sendPendingOptions();
     if (getState() == PlayerState::starting) {
         setState(PlayerState::ready);
         return;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/board/fenmemo.h"
@@ -80,7 +81,13 @@ private:
     bool pvKeyConsistent();
     bool pvStartsLegal(const std::string& pvText);
 
+    // Sends the options that waited for the search to end, before anything
+    // else goes to the engine.
+    void sendPendingOptions();
+
     std::atomic<bool> searching{false};
+    // Under the task mutex: option names and value texts, in order.
+    std::vector<std::pair<std::string, std::string>> pendingOptions;
     Move ponderMove = Move::illegalMove;
     // The position last sent; used under the board lock.
     mutable UciPositionMemo positionMemo;

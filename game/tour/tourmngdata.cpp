@@ -31,6 +31,8 @@ std::string nameKey(std::string name)
 
 TourMngData::TourMngData() : variant(chessVariant) {}
 
+TourMngData::TourMngData(ChessVariant variant_) : variant(variant_) {}
+
 bool TourMngData::verifyName(const std::string& name)
 {
     return configMng.isNameExistent(name) || RemotePlayer::isRemoteName(name);
@@ -56,6 +58,11 @@ void TourMngData::saveJson_playerTimerId(Json::Value& root, const std::map<std::
 }
 
 bool TourMngData::loadJson(const Json::Value& obj)
+{
+    return loadJson(obj, chessVariant);
+}
+
+bool TourMngData::loadJson(const Json::Value& obj, ChessVariant playersVariant)
 {
     if (!obj.isObject()) return true;
     const auto& hooks = tourHooks();
@@ -156,7 +163,7 @@ bool TourMngData::loadJson(const Json::Value& obj)
             report(ReportKind::warning,
                    "Warning: missing parametter \"players\". Will use all players in configure instead.");
         }
-        for (const auto& name : configMng.nameList(chessVariant)) participantList.push_back(name);
+        for (const auto& name : configMng.nameList(playersVariant)) participantList.push_back(name);
     }
     return true;
 }

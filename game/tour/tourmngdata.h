@@ -24,12 +24,17 @@ class MatchRecord;
 class TourMngData {
 public:
     TourMngData();
+    // For another thread than the GUI's, which must not read the global
+    // variant: the variant of a definition that names none.
+    explicit TourMngData(ChessVariant variant);
     virtual ~TourMngData() = default;
     TourMngData(const TourMngData&) = default;
     TourMngData& operator=(const TourMngData&) = default;
 
     // ---- definition ----
     bool loadJson(const Json::Value& obj);
+    // The same, with the engines of that variant for a definition without players.
+    bool loadJson(const Json::Value& obj, ChessVariant playersVariant);
     void addJson(Json::Value& obj) const;
     // A configured engine name or a remote name.
     static bool verifyName(const std::string& name);

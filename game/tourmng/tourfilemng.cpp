@@ -516,14 +516,14 @@ bool TourBackupMng::columnBefore(int column, const TourFileRecord& x, const Tour
     }
 }
 
-void TourBackupMng::analyse(TourFileRecord* record)
+void TourBackupMng::analyse(TourFileRecord* record, ChessVariant variant)
 {
     if (!record || record->fileIdx == currentIdx) return;
     Json::Value json;
     if (!JsonSavable::loadFromJsonFile(record->path, json, false)) return;
 
-    TourMngData definition;
-    definition.loadJson(json);
+    TourMngData definition(variant);
+    definition.loadJson(json, variant);
     record->type = definition.type;
     record->variant = definition.variant;
     record->timeControl = definition.timeControllerRecord.toString();

@@ -121,8 +121,9 @@ protected:
 
 class TourBackupMng : public TourFileMng {
 public:
-    // Fills a row from its file: definition and record counts.
-    void analyse(TourFileRecord* record);
+    // Fills a row from its file: definition and record counts.  The variant
+    // stands for the program's (a job's thread must not read that one).
+    void analyse(TourFileRecord* record, ChessVariant variant);
 
     int currentIdx = 0;
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,8 +47,6 @@ using quorvel::EngineScoreType;
 namespace {
 
 constexpr int buttonValue = 0x0FFFFFFF;
-// How long an option may wait for the engine's search to end (10 ms ticks).
-constexpr int optionWaitLimit = 60000;
 
 quorvel::Game* mainGame()
 {
@@ -153,8 +152,6 @@ EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
         updatePvBoard(index.row());
     });
     connect(this, &EvalTableWidget::signalEval, this, &EvalTableWidget::coalesceEval);
-    optionTimer.setInterval(10);
-    connect(&optionTimer, &QTimer::timeout, this, &EvalTableWidget::flushOptions);
 
     setupByEngineName();
     removePlayer();
@@ -356,8 +353,6 @@ void EvalTableWidget::removePlayer()
         playerIdNumber = -1;
         evalCount = 0;
         pendingEvals.clear();
-        pendingOptions.clear();
-        optionTimer.stop();
         if (tableRecord) {
             std::lock_guard<std::mutex> recordLock(tableRecord->mutex);
             tableRecord->side = quorvel::Side::none;
@@ -390,7 +385,6 @@ void EvalTableWidget::remove()
 {
     CustomEventMng::removeConnect(this);
     playerIdNumber = -1;
-    optionTimer.stop();
     disconnect(this, nullptr, this, nullptr);
     if (ui.tableView) {
         ui.tableView->setItemDelegate(nullptr);
@@ -630,42 +624,19 @@ bool EvalTableWidget::isCurrentPlayerValid() const
 
 void EvalTableWidget::sendOption(const QString& name, int value)
 {
-    if (!isCurrentPlayerValid() || !dynamic_cast<quorvel::Engine*>(getPlayer())) return;
-    pendingOptions.push_back({name, value});
-    optionWaitTicks = 0;
-    flushOptions();
-}
-
-void EvalTableWidget::flushOptions()
-{
+    if (!isCurrentPlayerValid()) return;
     auto engine = dynamic_cast<quorvel::Engine*>(getPlayer());
-    if (!engine || pendingOptions.empty() || ++optionWaitTicks > optionWaitLimit) {
-        pendingOptions.clear();
-        resumeAnalysis = false;
-        optionTimer.stop();
-        return;
-    }
-    // Some engines hang on "setoption" during a search: a game's search is
-    // waited out; an analysis is stopped for it (its search flags are not
-    // always kept, so "stop" goes out in any case) and resumed afterwards.
+    if (!engine) return;
+    // The engine keeps an option that comes during a search for the search's
+    // end.  An analysis is stopped for it and goes on with it: "go" during a
+    // search stops it and runs once the options are out.  An analysis whose
+    // search flag is not kept still hears "stop" first.
     quorvel::Game* g = game;
     const bool analysis = g && (g->getGameType() > quorvel::GameType::unused6 || g->getAnalyser() == engine);
-    if (analysis && !resumeAnalysis) {
-        resumeAnalysis = true;
-        engine->write("stop");
-    }
-    if (auto uci = dynamic_cast<quorvel::UciEngine*>(engine); uci && (uci->isSearching() || uci->isComputing())) {
-        if (!optionTimer.isActive()) optionTimer.start();
-        return;
-    }
-    optionTimer.stop();
-    const auto options = std::move(pendingOptions);
-    pendingOptions.clear();
-    for (const auto& [name, value] : options) engine->sendOption(name.toStdString(), value);
-    if (resumeAnalysis) {
-        resumeAnalysis = false;
-        engine->go();
-    }
+    auto uci = dynamic_cast<quorvel::UciEngine*>(engine);
+    if (analysis && !(uci && uci->isSearching())) engine->write("stop");
+    engine->sendOption(name.toStdString(), value);
+    if (analysis) engine->go();
 }
 
 void EvalTableWidget::createEngineBtnList()

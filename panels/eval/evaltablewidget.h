@@ -5,13 +5,10 @@
 // to none. Engine output arrives as signals; bursts are coalesced per kind
 // into one refresh every 10 ms.
 #include <QMutex>
-#include <QPair>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <set>
-#include <vector>
 
 #include "core/base/enums.h"
 #include "game/base/gametypes.h"
@@ -129,7 +126,6 @@ protected:
 private:
     void buildForm();
     void coalesceEval(int id, quorvel::EngineScoreType type, int value);
-    void flushOptions();
     QString threadsOptionName;
     QString hashOptionName;
 
@@ -141,10 +137,5 @@ private:
     EvalTableRecord* tableRecord = nullptr;
     quorvel::BoardCore* pvBoard = nullptr;
 
-    // Options waiting for the engine to be idle; the analysis to resume.
-    std::vector<QPair<QString, int>> pendingOptions;
-    bool resumeAnalysis = false;
     bool controlsFollowEngine = false;
-    QTimer optionTimer;
-    int optionWaitTicks = 0;
 };

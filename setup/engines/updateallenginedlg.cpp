@@ -34,17 +34,17 @@ UpdateAllEngineDlg::UpdateAllEngineDlg(QWidget* parent)
     layout->addWidget(ui.updateBtn, 0, Qt::AlignCenter);
     languageChange();
 
-    // Both arrive queued from the job's timer thread; the counts travel
-    // with the signal.
+    // The progress and the results arrive queued from the job's timer
+    // thread, the values travelling with them.
     connect(this, &UpdateAllEngineDlg::requestUpdateProgress, this, &UpdateAllEngineDlg::onProgress);
-    connect(this, &UpdateAllEngineDlg::requestUpdateUI, this, &UpdateAllEngineDlg::onCompleted);
     connect(ui.updateBtn, &QPushButton::clicked, this, &UpdateAllEngineDlg::on_updateBtn_clicked);
     ui.spinBox->setValue(lastConcurrency);
 
     job.progressFunc = [this](int done, int total) { emit requestUpdateProgress(done, total); };
-    job.completionFunc = [this](const std::vector<quorvel::Config>&) {
+    // The configurations the engine table shows change on this thread only.
+    job.handOverFunc = [this](const std::vector<quorvel::Config>& results) {
         job.shutdown();
-        emit requestUpdateUI();
+        QMetaObject::invokeMethod(this, [this, results] { onResults(results); }, Qt::QueuedConnection);
     };
     updateUI();
 }
@@ -54,7 +54,7 @@ UpdateAllEngineDlg::~UpdateAllEngineDlg()
     // Returns only after a tick in progress (and its callbacks) ended.
     job.shutdown();
     job.progressFunc = nullptr;
-    job.completionFunc = nullptr;
+    job.handOverFunc = nullptr;
 }
 
 void UpdateAllEngineDlg::languageChange()
@@ -91,6 +91,13 @@ void UpdateAllEngineDlg::onProgress(int done, int total)
     totalCount = total;
     ui.progressBar->setRange(0, total);
     ui.progressBar->setValue(done);
+}
+
+void UpdateAllEngineDlg::onResults(const std::vector<quorvel::Config>& results)
+{
+    quorvel::JsonMaker::merge(results);
+    quorvel::JsonMaker::saveConfigs();
+    onCompleted();
 }
 
 void UpdateAllEngineDlg::onCompleted()

@@ -2,6 +2,8 @@
 // Runs every configured engine once so that its option list is refreshed
 // from what it reports, a chosen number at a time.
 #include "app/dialogs/mydialog.h"
+#include <vector>
+
 #include "engine/detect/jsonmaker.h"
 
 class QLabel;
@@ -37,7 +39,6 @@ public:
     int totalCount = 0;
 
 signals:
-    void requestUpdateUI();
     void requestUpdateProgress(int done, int total);
 
 public slots:
@@ -45,6 +46,7 @@ public slots:
 
 private:
     void onProgress(int done, int total);
+    void onResults(const std::vector<quorvel::Config>& results);
     void onCompleted();
 
     quorvel::JsonMaker job;

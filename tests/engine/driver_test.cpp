@@ -334,6 +334,36 @@ TEST(EngineDriver, CommandsThatCannotRunAreRefusedWithTheirReason)
     EXPECT_EQ(fakeConfig("plain").startProblem(), "");
 }
 
+TEST(EngineDriver, ProgramTheSystemRefusesAtExecEndsWithTheReasonNotAsACrash)
+{
+    // The start of this machine's own program, cut short: it looks like a
+    // program until the system tries to run it.
+    const std::string path = testing::TempDir() + "/qvg-cut-program";
+    {
+        std::ifstream in("/bin/true", std::ios::binary);
+        std::string head(64, '\0');
+        in.read(&head[0], 64);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << head;
+    }
+    ::chmod(path.c_str(), 0755);
+    Config config = fakeConfig("plain");
+    config.command = path;
+    config.initStrings.clear();
+    ASSERT_EQ(config.startProblem(), "");
+    TestGame game;
+    UciEngine e(config);
+    game.attach(&e);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(e.kickStart());
+    EXPECT_TRUE(tickUntil({&e}, [&] { return !e.isLauncherRunning(); }, 10000));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.getState(), PlayerState::stopped);
+    EXPECT_EQ(e.getStopReason(), "cannot start: exec format error");
+    EXPECT_EQ(e.getCrashSignal(), 0);
+    EXPECT_NE(err.find("Error: engine fake-plain cannot start: exec format error."), std::string::npos) << err;
+    ::unlink(path.c_str());
+}
+
 TEST(EngineDriver, EngineIgnoringSigtermIsKilledAfterTheCountdown)
 {
     TestGame game;

@@ -71,6 +71,15 @@ TEST(Option, LoadResultsAndValidity)
         { R"({"name":"N"})", false, false },
         // A wrongly typed value is no crash: the option is simply not taken.
         { R"({"name":"Hash","type":"spin","value":"lots","default":16,"min":1,"max":9})", false, false },
+        // Values of another kind are not converted: the option is dropped.
+        { R"({"name":"Hash","type":"spin","value":true,"default":16,"min":1,"max":9})", false, false },
+        { R"({"name":"Hash","type":"spin","value":2.5,"default":16,"min":1,"max":9})", false, false },
+        { R"({"name":"Hash","type":"spin","value":2,"default":16,"min":"1","max":9})", false, false },
+        { R"({"name":"P","type":"check","value":"yes","default":false})", false, false },
+        { R"({"name":"F","type":"file","value":7,"default":""})", false, false },
+        { R"({"name":7,"type":"button"})", false, false },
+        { R"({"name":"B","type":"button","overridable":"no"})", false, false },
+        { R"({"name":"C","type":"combo","value":"a","default":"a","choices":["a",7,"c"]})", false, false },
         { R"({"name":"F","type":"file","value":"a.bin","default":""})", true, true },
         { R"({"name":"D","type":"path","value":"/tb","default":""})", true, true },
     };

@@ -169,6 +169,46 @@ TEST(PlayerMng, ReturningAThinkingEngineQuitsItAndTheTickDeletesItOnceDetached)
     EXPECT_EQ(pool.hardPlayerCount(), 0u);
 }
 
+TEST(PlayerMng, ShutdownReturnsOnlyWhenEveryEnginesThreadsAndChildHaveEnded)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    ASSERT_TRUE(addConfig(uciConfig("pool-shutdown-sf", sf)));
+    auto deaf = uciConfig("pool-shutdown-deaf", "/bin/sh");
+    deaf.initStrings = {enginetest::fakeEnginePath(), "ignoreterm"};
+    ASSERT_TRUE(addConfig(deaf));
+    PlayerMng pool;
+    TestGame game;
+    game.setTimeControl(TimeControlMode::infinite, 0);
+    auto searching = dynamic_cast<UciEngine*>(pool.createPlayer("pool-shutdown-sf"));
+    auto stubborn = pool.createEngine("pool-shutdown-deaf");
+    ASSERT_NE(searching, nullptr);
+    ASSERT_NE(stubborn, nullptr);
+    searching->startupDelay = 0;
+    game.attach(searching);
+    searching->kickStart();
+    searching->newGame();
+    stubborn->kickStart();
+    ASSERT_TRUE(tickPoolUntil(pool, [&] { return searching->getState() == PlayerState::playing; }, kSlowPeer));
+    searching->go();
+    ASSERT_TRUE(tickPoolUntil(pool, [&] { return searching->getEngineScoreListSize() > 0 && stubborn->getPid() > 0; },
+                              kSlowPeer));
+    const std::vector<int> pids = {searching->getPid(), stubborn->getPid()};
+
+    pool.shutdown();
+    for (Engine* e : {static_cast<Engine*>(searching), stubborn}) {
+        EXPECT_FALSE(e->isLauncherRunning()) << e->getName();
+        EXPECT_TRUE(e->isSafeToDelete()) << e->getName();
+    }
+    const std::vector<int> left = childPids();
+    for (int pid : pids) EXPECT_EQ(std::count(left.begin(), left.end(), pid), 0) << pid;
+
+    searching->deattach();
+    EXPECT_TRUE(pool.returnPlayer(searching));
+    EXPECT_TRUE(pool.returnPlayer(stubborn));
+    EXPECT_EQ(pool.playerCount(), 0u);
+    EXPECT_EQ(pool.hardPlayerCount(), 0u);
+}
+
 TEST(PlayerMng, ReturningAStoppedEngineRemovesItAtOnce)
 {
     ASSERT_TRUE(addConfig(uciConfig("pool-stopped", enginetest::fakeEnginePath())));

@@ -4,14 +4,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -685,6 +690,19 @@ TEST(Process, DataLeftInThePipeAfterTheChildEndedIsStillRead)
     }
 }
 
+namespace {
+
+// Whether the thread of this program sleeps in the kernel.
+bool threadSleeps(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+}  // namespace
+
 TEST(Process, ReadersYieldToTheChildWhileReadingAndGiveTheirThreadBackAsItWas)
 {
     std::atomic<int> readerPolicy{-1};
@@ -701,20 +719,43 @@ TEST(Process, ReadersYieldToTheChildWhileReadingAndGiveTheirThreadBackAsItWas)
     ASSERT_NE(readerThread.load(), 0);
 
     // The parked reader thread serves later work, which must run as usual.
-    bool reused = false;
-    for (int i = 0; i < 50 && !reused; ++i) {
+    // Parked threads are handed out last parked first, and threads of earlier
+    // work may park after the reader: works that keep their threads take them
+    // one after the other until the reader's comes, each once the reader
+    // sleeps (parked, or about to park).
+    std::mutex holdMutex;
+    std::condition_variable holdCv;
+    bool release = false;
+    struct Held {
         std::atomic<int> policy{-1};
         std::atomic<pid_t> thread{0};
-        TinyProcessLib::PooledThread work([&] {
-            policy = sched_getscheduler(0);
-            thread = static_cast<pid_t>(syscall(SYS_gettid));
+    };
+    std::vector<std::unique_ptr<Held>> held;
+    std::vector<TinyProcessLib::PooledThread> works;
+    bool reused = false;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto inTime = [&bound] { return std::chrono::steady_clock::now() < bound; };
+    while (!reused && held.size() < 200 && inTime()) {
+        while (!threadSleeps(readerThread) && inTime()) std::this_thread::yield();
+        held.push_back(std::make_unique<Held>());
+        Held* h = held.back().get();
+        works.emplace_back([h, &holdMutex, &holdCv, &release] {
+            h->policy = sched_getscheduler(0);
+            h->thread = static_cast<pid_t>(syscall(SYS_gettid));
+            std::unique_lock<std::mutex> lock(holdMutex);
+            holdCv.wait(lock, [&release] { return release; });
         });
-        work.join();
-        EXPECT_EQ(policy.load(), SCHED_OTHER) << i;
-        reused = thread.load() == readerThread.load();
-        if (!reused) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (h->thread == 0 && inTime()) std::this_thread::yield();
+        reused = h->thread == readerThread;
     }
-    EXPECT_TRUE(reused);
+    {
+        std::lock_guard<std::mutex> lock(holdMutex);
+        release = true;
+    }
+    holdCv.notify_all();
+    for (auto& work : works) work.join();
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i]->policy.load(), SCHED_OTHER) << i;
+    EXPECT_TRUE(reused) << "after " << held.size() << " threads";
 }
 
 TEST(Process, ProgramsAndThreadsStartedByAReaderGetTheUsualPolicy)

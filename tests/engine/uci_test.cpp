@@ -1,11 +1,13 @@
 // The UCI protocol: parsing of engine lines, the texts written to engines,
 // and Stockfish driven through whole searches and a whole game.
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -599,6 +601,70 @@ TEST(UciStockfish, GoParametersAndMultiPv)
               std::vector<std::string>{"setoption name MultiPV value 3"});
     EXPECT_EQ(linesStartingWith(game.lines(LogType::sent), "position"),
               std::vector<std::string>(4, "position startpos"));
+}
+
+TEST(UciStockfish, OptionsFromAnotherThreadGoOutOnlyBetweenSearches)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::nodes, 20000);
+    UciEngine e(stockfishConfig(sf));
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, kSlowPeer));
+
+    // A few options per search, some during it, some between two.
+    constexpr int kOptions = 1000;
+    std::atomic<bool> optionsDone{false}, stalled{false};
+    std::thread options([&] {
+        size_t seen = game.moveCount();
+        for (int i = 0; i < kOptions && !stalled; ++i) {
+            e.sendOption("MultiPV", 1 + i % 3);
+            if (i % 4 == 3) {
+                std::unique_lock<std::mutex> lock(game.mutex);
+                game.cv.wait_for(lock, std::chrono::milliseconds(kSlowPeer),
+                                 [&] { return game.moves.size() > seen || stalled; });
+                seen = game.moves.size();
+            }
+        }
+        optionsDone = true;
+    });
+    size_t moves = 0;
+    while (!optionsDone) {
+        e.go();
+        if (!tickUntil({&e}, [&] { return game.moveCount() == moves + 1; }, kSlowPeer)) {
+            stalled = true;
+            game.cv.notify_all();
+            break;
+        }
+        ++moves;
+    }
+    options.join();
+    ASSERT_FALSE(stalled) << "no best move after " << moves << " searches";
+
+    // Still answering, and every option went out, none inside a search.
+    e.sendPing();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return !linesStartingWith(game.lines(LogType::received), "readyok").empty(); },
+                          kSlowPeer));
+    EXPECT_EQ(linesStartingWith(game.lines(LogType::sent), "setoption name MultiPV").size(),
+              static_cast<size_t>(kOptions));
+    std::vector<EngineLog> logs;
+    {
+        std::lock_guard<std::mutex> guard(game.mutex);
+        logs = game.logs;
+    }
+    bool inSearch = false;
+    int inside = 0;
+    for (const EngineLog& l : logs) {
+        if (l.logType == LogType::sent && l.line.rfind("go ", 0) == 0) inSearch = true;
+        if (l.logType == LogType::received && l.line.rfind("bestmove", 0) == 0) inSearch = false;
+        if (l.logType == LogType::sent && l.line.rfind("setoption", 0) == 0 && inSearch) ++inside;
+    }
+    EXPECT_EQ(inside, 0) << "of " << kOptions << " options over " << moves << " searches";
+    e.quit();
+    EXPECT_TRUE(tickUntil({&e}, [&] { return e.exited(); }, kSlowPeer));
 }
 
 TEST(UciStockfish, PonderHitAndPonderMiss)

@@ -604,12 +604,16 @@ TEST(WbGnuChess, PlaysACompleteGame)
     WbEngine white(programConfig("gc-white", gc, {"-x"})), black(programConfig("gc-black", gc, {"-x"}));
     const GameOutcome g = playGame(game, white, black, 30);
     if (!g.ended) {
-        // Debian's build holds back its output on a pipe and at times aborts
-        // ("buffer overflow detected"): no interface can drive it then.
+        // Debian's GNU Chess 6.2.7 cannot be driven over pipes: its output is
+        // block-buffered and comes in bursts when it next reads a command or
+        // exits; of "xboard" and "protover 2" written together it acts on one
+        // only; it says "feature done=1" only 3 to 8 s later, once its engine
+        // has its 256 MB hash and book; and in xboard mode it announces its
+        // moves as "My move is : g1f3", not as "move g1f3".
         const bool silent = white.getRecognisedLines() == 0 || black.getRecognisedLines() == 0;
         quitBoth(white, black);
-        GTEST_SKIP() << (silent ? "gnuchess sent nothing after the protocol lines on this system"
-                                : "gnuchess stopped answering in the middle of the game on this system");
+        GTEST_SKIP() << (silent ? "gnuchess sent nothing after the protocol lines (its output is held back on a pipe)"
+                                : "gnuchess did not finish the game (output held back, moves as \"My move is :\")");
     }
     EXPECT_EQ(g.rejected, 0);
     EXPECT_GT(g.plies, 10);

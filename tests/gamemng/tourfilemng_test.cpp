@@ -10,6 +10,7 @@
 
 #include "core/base/helpers.h"
 #include "core/base/jsonsavable.h"
+#include "engine/configs/configmng.h"
 #include "game/tourmng/tourfilemng.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
@@ -461,7 +462,7 @@ TEST_F(TourFileMngTest, BackupListShowsThePlayingFileAndItsCopies)
     TourFileRecord copy = backups.getRow(backups.getRow(0).fileIdx == 0 ? 1 : 0);
     EXPECT_EQ(copy.name, "quorvelplaying.json.bk.1");
     EXPECT_EQ(copy.type, TourType::unknown);
-    backups.analyse(&copy);
+    backups.analyse(&copy, ChessVariant::standard);
     EXPECT_EQ(copy.type, TourType::roundRobin);
     EXPECT_EQ(copy.players, 3);
     EXPECT_EQ(copy.records, 3);
@@ -470,6 +471,29 @@ TEST_F(TourFileMngTest, BackupListShowsThePlayingFileAndItsCopies)
 
     backups.sortIdx(0, true);   // by name
     EXPECT_EQ(backups.getRow(0).name, "quorvelplaying.json");
+}
+
+TEST_F(TourFileMngTest, BackupAnalysisTakesTheVariantItIsHandedNotTheProgramsOne)
+{
+    // A copy that names neither its variant nor its players: both come from
+    // the variant the analysis was handed when it started.
+    fs::create_directories(dir.file("tourbk"));
+    ASSERT_TRUE(quorvel::JsonSavable::saveToJsonFile(dir.file("tourbk/quorvelplaying.json.bk.1"), "",
+                                                     Json::Value(Json::objectValue), false));
+    touch(dir.file("quorvelplaying.json"));
+    const ChessVariant programs = chessVariant;
+    chessVariant = ChessVariant::standard;
+    TourBackupMng backups;
+    backups.folder = dir.path();
+    backups.scanFolderForAllTourJsonFiles();
+    ASSERT_EQ(backups.getRowCount(), 2);
+    TourFileRecord copy = backups.getRow(backups.getRow(0).fileIdx == 0 ? 1 : 0);
+    for (ChessVariant handed : {ChessVariant::chess960, ChessVariant::standard}) {
+        backups.analyse(&copy, handed);
+        EXPECT_EQ(copy.variant, handed);
+        EXPECT_EQ(copy.players, static_cast<int>(configMng.nameList(handed).size()));
+    }
+    chessVariant = programs;
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "enginesfixture.h"
 #include "setup/engines/updateallenginedlg.h"
@@ -24,6 +28,14 @@ TEST_F(UpdateAllTest, RunsEveryEngineAndSavesTheRefreshedOptions)
     ASSERT_EQ(quorvel::configMng.size(), 3u);
     stockfish()->getOption("Hash")->spinValue = 48;   // a user's value survives the re-probe
     UpdateAllEngineDlg::lastConcurrency = 2;
+    // The engine table holds the listed configurations: they change on the
+    // GUI thread only.
+    std::mutex changeMutex;
+    std::vector<bool> changedOnGuiThread;
+    quorvel::configMng.setChangeFunc([&] {
+        std::lock_guard<std::mutex> guard(changeMutex);
+        changedOnGuiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    });
     UpdateAllEngineDlg dlg;
     dlg.show();
     EXPECT_EQ(dlg.ui.spinBox->value(), 2);
@@ -47,6 +59,8 @@ TEST_F(UpdateAllTest, RunsEveryEngineAndSavesTheRefreshedOptions)
     EXPECT_NE(file.find("SyzygyPath"), std::string::npos);
     EXPECT_NE(file.find("UCI_Variant"), std::string::npos);
     EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() == 0; }, 10000));
+    quorvel::configMng.setChangeFunc(nullptr);
+    EXPECT_EQ(changedOnGuiThread, std::vector<bool>(3, true));
 }
 
 TEST_F(UpdateAllTest, StopAtOnceKeepsWorkingAndTheConcurrencyIsRemembered)

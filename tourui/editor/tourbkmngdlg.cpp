@@ -215,12 +215,12 @@ void TourBkMngDlg::on_analyseBtn_clicked()
     }
     keepAnalysing = std::make_shared<std::atomic<bool>>(true);
     auto keep = keepAnalysing;
-    analysis.start([this, copies, keep]() mutable {
+    analysis.start([this, copies, keep, variant = quorvel::chessVariant]() mutable {
         TourBackupMng reader;
         reader.currentIdx = -1;
         for (TourFileRecord& record : copies) {
             if (!keep->load()) return;
-            reader.analyse(&record);
+            reader.analyse(&record, variant);
             if (!keep->load()) return;
             {
                 std::lock_guard<std::mutex> lock(analysedMutex);
