@@ -3,6 +3,7 @@
 // when there is none, on the caller's thread and in one transaction.
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include <QString>
 #include <QStringList>
@@ -21,9 +22,10 @@ public:
     ~AddGame() override = default;
 
     // The game into the database of para's first output path; true when it
-    // was stored, else an "Error: " line on the error stream.
+    // was stored, else an "Error: " line reported (and kept in failureText).
     bool addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site);
     bool addGame(const quorvel::Game* game, const QString& event, const QString& site);
+    const std::string& failureText() const { return failure; }
     void extractGameTableInfo();
     int getEventNameID(const QString& name);
     int getSiteNameID(const QString& name);
@@ -40,7 +42,9 @@ public:
 private:
     // Counts Info lacks are taken from the tables.
     void recountMissing();
+    void fail(const std::string& text);
     QString lastError;
+    std::string failure;
 };
 
 }  // namespace kelbo
