@@ -18,9 +18,10 @@ void installDatabaseHooks()
         if (path.empty() || !game || !game->getBoard()) return;
         kelbo::ParaRecord para;
         para.chessVariant = game->getBoard()->variant;
-        // Without the settings object (console mode) the defaults stand.
-        para.setupFromSettingsString(Settings::instance ? Settings::instance->db_optionPgn
-                                                        : kelbo::ParaRecord().toSettingsString());
+        // Games end on engine threads: the settings are read from their copy.
+        const Settings::ThreadCopies settings = Settings::threadCopies();
+        para.setupFromSettingsString(settings.present ? settings.db_optionPgn
+                                                      : kelbo::ParaRecord().toSettingsString());
         para.outputPaths << QString::fromStdString(path);
         kelbo::AddGame appender;
         appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site));
