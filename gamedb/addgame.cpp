@@ -57,7 +57,8 @@ void AddGame::recountMissing()
     if (!present.contains("CommentCount")) commentCnt = number("SELECT count(*) FROM Comments");
 }
 
-bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site)
+bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site,
+                      const quorvel::Result* result)
 {
     std::lock_guard<std::mutex> lock(addMutex);
     failure.clear();
@@ -104,7 +105,7 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     else recountMissing();
     QSqlQuery tx(mDb);
     bool ok = tx.exec("BEGIN");
-    ok = ok && addGame(game, event, site);
+    ok = ok && addGame(game, event, site, result);
     if (ok) {
         gameCnt += 1;
         playerCnt += newPlayerCnt;
@@ -168,13 +169,15 @@ int AddGame::getPlayerNameID(const QString& name, int elo)
     return getNameId("Players", newPlayerCnt, name, elo);
 }
 
-bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QString& site)
+bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QString& site,
+                      const quorvel::Result* result)
 {
     newPlayerCnt = newEventCnt = newSiteCnt = newCommentCnt = 0;
     lastError.clear();
     // A copy: the opening names go into its comments, not the game's.
     std::unique_ptr<quorvel::BoardCore> board(quorvel::cloneBoardFrom(game->getBoard()));
     if (!board) return false;
+    if (result) board->result = *result;
 
     QSqlQuery comment(mDb);
     comment.prepare("INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)");

@@ -12,6 +12,7 @@
 
 namespace quorvel {
 class Game;
+struct Result;
 }
 
 namespace kelbo {
@@ -23,8 +24,12 @@ public:
 
     // The game into the database of para's first output path; true when it
     // was stored, else an "Error: " line reported (and kept in failureText).
-    bool addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site);
-    bool addGame(const quorvel::Game* game, const QString& event, const QString& site);
+    // `result`, when given, is stored for the game's own (a result set by
+    // hand).
+    bool addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site,
+                 const quorvel::Result* result = nullptr);
+    bool addGame(const quorvel::Game* game, const QString& event, const QString& site,
+                 const quorvel::Result* result = nullptr);
     const std::string& failureText() const { return failure; }
     void extractGameTableInfo();
     int getEventNameID(const QString& name);

@@ -14,7 +14,8 @@ void installDatabaseHooks()
     Settings::defaultDbImportOptions = [] { return kelbo::ParaRecord().toSettingsString(); };
 
     quorvel::GameMng::append2DbFunc = [](const std::string& path, const quorvel::Game* game,
-                                         const std::string& event, const std::string& site) {
+                                         const std::string& event, const std::string& site,
+                                         const quorvel::Result* result) {
         if (path.empty() || !game || !game->getBoard()) return;
         kelbo::ParaRecord para;
         para.chessVariant = game->getBoard()->variant;
@@ -24,6 +25,6 @@ void installDatabaseHooks()
                                                       : kelbo::ParaRecord().toSettingsString());
         para.outputPaths << QString::fromStdString(path);
         kelbo::AddGame appender;
-        appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site));
+        appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site), result);
     };
 }
