@@ -21,6 +21,7 @@
 #include "uikit/events/customeventmng.h"
 
 class CustomDockWidget;
+class DatabaseSaver;
 class LoadDataThread;
 class QAction;
 class QPixmap;
@@ -260,6 +261,8 @@ public slots:
     void addCurrentGameToBook();
     bool open();
     bool save();
+    // The main game into the database of the settings, on a job thread.
+    bool save2Database();
     bool saveAs();
     void recentFile_clear();
     // A game database file (isPath) or PGN content with several games, for
@@ -286,6 +289,8 @@ protected:
 
     // The reactions of the base window to the event bus.
     void _onCustomEvent(const CustomEvent& event);
+    // The answer of a store by save2Database.
+    void showDatabaseSaved(bool stored, const QString& path, const QString& message);
 
     Ui::MainWindow* ui = nullptr;
     int tickCount = 0;
@@ -293,6 +298,7 @@ protected:
     int lastClockPosition = -1;
     std::mutex layoutMutex;
     LoadDataThread* loadDataThread = nullptr;
+    DatabaseSaver* databaseSaver = nullptr;
     int pendingLoadFlags = 0;
     QTranslator translator;
     bool windowNotMinimized = true;
