@@ -1,6 +1,5 @@
 #include "gamedb/addgame.h"
 
-#include <iostream>
 #include <memory>
 
 #include <QDateTime>
@@ -12,6 +11,7 @@
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "game/model/game.h"
 
@@ -57,14 +57,16 @@ void AddGame::recountMissing()
     if (!present.contains("CommentCount")) commentCnt = number("SELECT count(*) FROM Comments");
 }
 
-bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site)
+bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site,
+                      const quorvel::Result* result)
 {
     std::lock_guard<std::mutex> lock(addMutex);
+    failure.clear();
     paraRecord = para;
     chessVariant = para.chessVariant;
     dbType = DbType::kelbo;
     if (para.outputPaths.isEmpty() || !game || !game->getBoard()) {
-        std::cerr << "Error: no game or no database to add it to" << std::endl;
+        fail("Error: no game or no database to add it to");
         return false;
     }
     const QString target = para.outputPaths.first();
@@ -78,8 +80,8 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
         if (!mDb.isOpen() || gameFields.isEmpty()) {
             const QString reason = mDb.lastError().text();
             DbCore::closeDb();
-            std::cerr << "Error: " << shownTarget << " is not a game database or its key is wrong"
-                      << (reason.trimmed().isEmpty() ? std::string() : ": " + reason.toStdString()) << std::endl;
+            fail("Error: " + shownTarget + " is not a game database or its key is wrong" +
+                 (reason.trimmed().isEmpty() ? std::string() : ": " + reason.toStdString()));
             return false;
         }
     } else {
@@ -87,12 +89,13 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
             const QString reason = mDb.lastError().text();
             DbCore::closeDb();
             QFile::remove(target);
-            std::cerr << "Error: cannot create database " << reason.toStdString() << std::endl;
+            fail("Error: cannot create database " + reason.toStdString());
             return false;
         }
         extractGameTableInfo();
         if (gameFields.isEmpty()) {
             DbCore::closeDb();
+            fail("Error: cannot create database " + shownTarget);
             return false;
         }
     }
@@ -102,7 +105,7 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     else recountMissing();
     QSqlQuery tx(mDb);
     bool ok = tx.exec("BEGIN");
-    ok = ok && addGame(game, event, site);
+    ok = ok && addGame(game, event, site, result);
     if (ok) {
         gameCnt += 1;
         playerCnt += newPlayerCnt;
@@ -115,11 +118,17 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     if (!ok) {
         const QString reason = lastError.isEmpty() ? mDb.lastError().text() : lastError;
         tx.exec("ROLLBACK");
-        std::cerr << "Error: cannot add the game to " << shownTarget << ": " << reason.toStdString() << std::endl;
+        fail("Error: cannot add the game to " + shownTarget + ": " + reason.toStdString());
     }
     tx = QSqlQuery();
     DbCore::closeDb();
     return ok;
+}
+
+void AddGame::fail(const std::string& text)
+{
+    failure = text;
+    quorvel::report(quorvel::ReportKind::error, text);
 }
 
 int AddGame::getNameId(const QString& table, int32_t& newCnt, const QString& name, int elo)
@@ -160,13 +169,15 @@ int AddGame::getPlayerNameID(const QString& name, int elo)
     return getNameId("Players", newPlayerCnt, name, elo);
 }
 
-bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QString& site)
+bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QString& site,
+                      const quorvel::Result* result)
 {
     newPlayerCnt = newEventCnt = newSiteCnt = newCommentCnt = 0;
     lastError.clear();
     // A copy: the opening names go into its comments, not the game's.
     std::unique_ptr<quorvel::BoardCore> board(quorvel::cloneBoardFrom(game->getBoard()));
     if (!board) return false;
+    if (result) board->result = *result;
 
     QSqlQuery comment(mDb);
     comment.prepare("INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)");

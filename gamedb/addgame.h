@@ -3,6 +3,7 @@
 // when there is none, on the caller's thread and in one transaction.
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 
 namespace quorvel {
 class Game;
+struct Result;
 }
 
 namespace kelbo {
@@ -21,9 +23,14 @@ public:
     ~AddGame() override = default;
 
     // The game into the database of para's first output path; true when it
-    // was stored, else an "Error: " line on the error stream.
-    bool addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site);
-    bool addGame(const quorvel::Game* game, const QString& event, const QString& site);
+    // was stored, else an "Error: " line reported (and kept in failureText).
+    // `result`, when given, is stored for the game's own (a result set by
+    // hand).
+    bool addGame(const ParaRecord& para, const quorvel::Game* game, const QString& event, const QString& site,
+                 const quorvel::Result* result = nullptr);
+    bool addGame(const quorvel::Game* game, const QString& event, const QString& site,
+                 const quorvel::Result* result = nullptr);
+    const std::string& failureText() const { return failure; }
     void extractGameTableInfo();
     int getEventNameID(const QString& name);
     int getSiteNameID(const QString& name);
@@ -40,7 +47,9 @@ public:
 private:
     // Counts Info lacks are taken from the tables.
     void recountMissing();
+    void fail(const std::string& text);
     QString lastError;
+    std::string failure;
 };
 
 }  // namespace kelbo

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "core/base/enums.h"
-#include "gamedb/msgtype.h"
+#include "core/base/msgtype.h"
 #include "gamedb/pararecord.h"
 #include "gamedb/threadpool.h"
 #include "gamedb/threadrecord.h"

@@ -1,7 +1,6 @@
 #include "gamedb/dbcore.h"
 
 #include <atomic>
-#include <iostream>
 #include <mutex>
 
 #include <QSqlDriver>
@@ -10,6 +9,7 @@
 #include <QVariant>
 
 #ifdef QVG_HAVE_CIPHER_DRIVER
+#include "core/report/report.h"
 #include "gamedb/sqlcipher/cipherdriver.h"
 #endif
 
@@ -70,7 +70,8 @@ QString DbCore::quoteIdentifier(const QString& name)
 QSqlDatabase DbCore::openDB(const QString& connectionName, const QString& path, const QString& key)
 {
     if (!driverReady()) {
-        std::cerr << "SQLite driver not found for " << driverName << std::endl;
+        quorvel::report(quorvel::ReportKind::error,
+                        "Error: SQLite driver not found for " + QString(driverName).toStdString());
         return QSqlDatabase();
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connectionName);

@@ -14,15 +14,17 @@ void installDatabaseHooks()
     Settings::defaultDbImportOptions = [] { return kelbo::ParaRecord().toSettingsString(); };
 
     quorvel::GameMng::append2DbFunc = [](const std::string& path, const quorvel::Game* game,
-                                         const std::string& event, const std::string& site) {
+                                         const std::string& event, const std::string& site,
+                                         const quorvel::Result* result) {
         if (path.empty() || !game || !game->getBoard()) return;
         kelbo::ParaRecord para;
         para.chessVariant = game->getBoard()->variant;
-        // Without the settings object (console mode) the defaults stand.
-        para.setupFromSettingsString(Settings::instance ? Settings::instance->db_optionPgn
-                                                        : kelbo::ParaRecord().toSettingsString());
+        // Games end on engine threads: the settings are read from their copy.
+        const Settings::ThreadCopies settings = Settings::threadCopies();
+        para.setupFromSettingsString(settings.present ? settings.db_optionPgn
+                                                      : kelbo::ParaRecord().toSettingsString());
         para.outputPaths << QString::fromStdString(path);
         kelbo::AddGame appender;
-        appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site));
+        appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site), result);
     };
 }

@@ -78,9 +78,10 @@ void installOnlineAdjudication()
 {
     tourMng.gameCallback.adjudicateOnlineFunc = [](quorvel::BoardCore* board,
                                                    std::function<void(quorvel::Result)> done) {
-        const Settings* settings = Settings::instance;
-        const int mode = settings ? settings->tour_adjudicationServer : 0;
-        const int timeout = settings ? settings->tour_adjudicationTimeout : 2000;
+        // On the tournament's thread: the settings are read from their copy.
+        const Settings::ThreadCopies settings = Settings::threadCopies();
+        const int mode = settings.tour_adjudicationServer;
+        const int timeout = settings.tour_adjudicationTimeout;
         adjudicationOnline(board, mode, timeout, std::move(done));
     };
 }

@@ -22,6 +22,7 @@
 #include "uikit/jobs/jobthread.h"
 
 class CustomDockWidget;
+class DatabaseSaver;
 class QAction;
 class QPixmap;
 class QMenu;
@@ -260,6 +261,8 @@ public slots:
     void addCurrentGameToBook();
     bool open();
     bool save();
+    // The main game into the database of the settings, on a job thread.
+    bool save2Database();
     bool saveAs();
     void recentFile_clear();
     // A game database file (isPath) or PGN content with several games, for
@@ -286,6 +289,8 @@ protected:
 
     // The reactions of the base window to the event bus.
     void _onCustomEvent(const CustomEvent& event);
+    // The answer of a store by save2Database.
+    void showDatabaseSaved(bool stored, const QString& path, const QString& message);
 
     Ui::MainWindow* ui = nullptr;
     int tickCount = 0;
@@ -294,6 +299,7 @@ protected:
     std::mutex layoutMutex;
     JobThread dataLoad;
     int loadingFlags = 0;   // of the running load; 0 when idle
+    DatabaseSaver* databaseSaver = nullptr;
     int pendingLoadFlags = 0;
     QTranslator translator;
     bool windowNotMinimized = true;

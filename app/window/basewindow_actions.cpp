@@ -88,6 +88,8 @@ void BaseWindow::createActions()
         if (SceneBasic* scene = mainScene()) scene->variation_edit(false);
     });
 
+    connect(f.actionSave2Database, &QAction::triggered, this, &BaseWindow::save2Database);
+
     connect(f.actionServerCXQ, &QAction::triggered, this, [this]() {
         serverModeChangedHook();
         if (Settings::instance) Settings::instance->connectServer = 0;
@@ -100,7 +102,7 @@ void BaseWindow::createActions()
 
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
-         {f.actionSave2Database, f.actionDatabase, f.actionDownload, f.actionGameDownload,
+         {f.actionDatabase, f.actionDownload, f.actionGameDownload,
           f.actionAddGame2Book, f.actionAnalysis, f.actionDemoDatabase, f.actionDemoDatabaseStop,
           f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
           f.actionEncryptMng, f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,

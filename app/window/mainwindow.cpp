@@ -11,6 +11,7 @@
 #include "app/windowdialogs/openurlgamedlg.h"
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
+#include "gamedb/dbcore.h"
 #include "game/tourmng/tourmng.h"
 #include "panels/pvboards/pvwidget.h"
 #include "uikit/events/customeventmng.h"
@@ -112,12 +113,14 @@ void MainWindow::installDefaultBooks(const std::string& folder)
     }
 
     auto variantOf = [](const std::string& path) {
-        const QString lower = QString::fromStdString(path).toLower();
+        const QString file = QString::fromStdString(path);
+        const QString lower = file.toLower();
         if (lower.endsWith(".bin")) return quorvel::ChessVariant::standard;
         if (lower.endsWith(".vntr")) return quorvel::ChessVariant::xiangqi;
-        // Until the game databases can tell their variant, a ".db3" book is
-        // taken to be of the current one.
-        return quorvel::chessVariant;
+        // A ".db3" book names its variant in its Info table (the current
+        // variant when it does not).
+        const QString key = Settings::instance ? Settings::instance->getEncryptKey(file) : QString();
+        return kelbo::DbCore::detectVariant(file, key);
     };
 
     for (quorvel::GameMng* mng : {static_cast<quorvel::GameMng*>(&gameMng), static_cast<quorvel::GameMng*>(&tourMng)}) {

@@ -2,6 +2,7 @@
 // The window "Open PGN games from URLs": an address to open once or as a
 // live game, the addresses typed before, and one row per listed address.
 #include "app/dialogs/thewidgetdialog.h"
+#include "core/base/msgtype.h"
 
 class LiveGameMng;
 class OpenUrlTableModel;
@@ -12,7 +13,6 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class QToolButton;
-enum class MsgType : int;
 
 class OpenUrlGameDlg : public TheWidgetDialog {
     Q_OBJECT

@@ -182,7 +182,8 @@ int BookOL::pendingCount() const
 
 void BookOL::probe(Game* game, bool, const BookParam& param, MoveAnswer fn)
 {
-    double seconds = Settings::instance ? Settings::instance->book_onlineTimeOut : 1.0;
+    // Games probe on their own threads: the setting is read from its copy.
+    const double seconds = Settings::threadCopies().book_onlineTimeOut;
     int timeout = static_cast<int>(seconds * 1000);
     if (timeout <= 100) timeout = 100;
 

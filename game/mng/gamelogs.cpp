@@ -190,7 +190,8 @@ bool canWriteLog(const std::string& path, bool oneFile, std::string& reason)
 
 // ---- GameMng: logs and result files ----
 
-std::function<void(const std::string& dbPath, const Game* game, const std::string& event, const std::string& site)>
+std::function<void(const std::string& dbPath, const Game* game, const std::string& event, const std::string& site,
+                   const Result* result)>
     GameMng::append2DbFunc;
 
 void GameMng::engineLog(const Game* game, const EngineLog& log)
@@ -224,7 +225,7 @@ void GameMng::engineLog(const Game* game, const EngineLog& log)
 }
 
 std::string GameMng::createLogPath(std::string path, bool oneFile, bool gameTitleSurfix, bool addIndex,
-                                   bool withResult, const Game* game, Side side)
+                                   bool withResult, const Game* game, Side side, const Result* given)
 {
     if (oneFile || !game) return path;
 
@@ -238,7 +239,10 @@ std::string GameMng::createLogPath(std::string path, bool oneFile, bool gameTitl
     // Only a title with the result reads it: engine threads log while the
     // game's thread may be writing it.
     Result result;
-    if (withResult && gameTitleSurfix && game->getBoard()) result = game->getBoard()->result;
+    if (withResult && gameTitleSurfix) {
+        if (given) result = *given;
+        else if (game->getBoard()) result = game->getBoard()->result;
+    }
 
     return createLogPath(std::move(path), oneFile, gameTitleSurfix, addIndex, game->getIdx(), game->getGameType(),
                          game->matchIndex, nameOf(Side::white), nameOf(Side::black), result, withResult, side);
@@ -269,14 +273,14 @@ void GameMng::save2TextFile(const std::string& path, const std::string& text)
 }
 
 bool GameMng::append2Db(const std::string& dbPath, const Game* game, const std::string& event,
-                        const std::string& site)
+                        const std::string& site, const Result* result)
 {
     if (dbPath.empty() || !game || !append2DbFunc) return false;
     // No lock: the caller may hold the board's, and a finished game's
     // history no longer changes.
     const BoardCore* board = game->getBoard();
     if (board && board->histList.size() > 4000) return false;
-    append2DbFunc(dbPath, game, event, site);
+    append2DbFunc(dbPath, game, event, site, result);
     return true;
 }
 

@@ -184,22 +184,25 @@ public:
 
     // Logs and result files
     void engineLog(const Game* game, const EngineLog& log);
+    // `result`, when given, stands for the game's own in a title with the result.
     static std::string createLogPath(std::string path, bool oneFile, bool gameTitleSurfix, bool addIndex,
-                                     bool withResult, const Game* game, Side side);
+                                     bool withResult, const Game* game, Side side,
+                                     const Result* result = nullptr);
     static std::string createLogPath(std::string path, bool oneFile, bool gameTitleSurfix, bool addIndex, int idx,
                                      GameType gameType, int matchNumber, const std::string& whiteName,
                                      const std::string& blackName, Result result, bool withResult, Side side);
     virtual void save2LogFile(const std::string& path, const std::string& text);
     static void append2TextFile(const std::string& path, const std::string& text);
     static void save2TextFile(const std::string& path, const std::string& text);
+    // `result`, when given, is stored for the game's own (a result set by hand).
     static bool append2Db(const std::string& dbPath, const Game* game, const std::string& event,
-                          const std::string& site);
+                          const std::string& site, const Result* result = nullptr);
     void setEngineLogMode(bool mode);
     void setEngineLogPath(const std::string& path);
     void showEgineInOutToScreen(bool show);
 
     static std::function<void(const std::string& dbPath, const Game* game, const std::string& event,
-                              const std::string& site)>
+                              const std::string& site, const Result* result)>
         append2DbFunc;
 
     bool logMode = false;

@@ -535,6 +535,9 @@ void TourMng::matchCompleted(const Game* game)
     std::vector<std::pair<std::string, PgnGame>> pgnWrites;
     bool toDb = false;
     std::string dbPath;
+    // A result set by hand is the game's result in every record and log.
+    bool byHand = false;
+    Result handResult;
     std::unique_lock<std::mutex> logLock(pgnLogMutex);
     {
         std::lock_guard<std::mutex> lock(matchRecordMutex);
@@ -542,9 +545,11 @@ void TourMng::matchCompleted(const Game* game)
         // record that went back to waiting and may be played anew.
         if (startedGameIds.erase(game->getIdNumber()) == 0) return;
         const auto manual = manualResults.find(game->getIdNumber());
-        const bool byHand = manual != manualResults.end();
-        const Result handResult = byHand ? manual->second : Result();
-        if (byHand) manualResults.erase(manual);
+        byHand = manual != manualResults.end();
+        if (byHand) {
+            handResult = manual->second;
+            manualResults.erase(manual);
+        }
         engineStatsMap.clear();
         for (MatchRecord* r : matchRecordList) {
             if (!r || r->gameIdx != idx) continue;
@@ -561,7 +566,7 @@ void TourMng::matchCompleted(const Game* game)
             if (!logMode) continue;
             if (pgnLogMode && !pgnLogPath.empty()) {
                 const std::string path = createLogPath(pgnLogPath, pgnLogOneFile, pgnLogGameTitleSurfix, isTourMng,
-                                                       true, game, Side::none);
+                                                       true, game, Side::none, byHand ? &handResult : nullptr);
                 if (!path.empty()) {
                     pgnWrites.emplace_back(path, takePgnHeader(*game, r->gameIdx));
                     if (byHand) setPgnResult(pgnWrites.back().second, handResult);
@@ -594,7 +599,7 @@ void TourMng::matchCompleted(const Game* game)
         appendToPgnLog(write.first, text);
     }
     logLock.unlock();
-    if (toDb) append2Db(dbPath, game, runningTourData.event, runningTourData.site);
+    if (toDb) append2Db(dbPath, game, runningTourData.event, runningTourData.site, byHand ? &handResult : nullptr);
     requestSaveMatchRecords();
     // The console's verbose mode shows each game's start and its result.
     if (tourHooks().isVerbose()) printText(std::to_string(idx + 1) + ". " + game->getGameTitleString(true));

@@ -148,6 +148,7 @@ bool CipherSqlDriver::open(const QString& dbName, const QString&, const QString&
         setOpenError(true);
         return false;
     }
+    guard.install(handle);
     sqlite3_busy_timeout(handle, busyTimeout);
     sqlite3_extended_result_codes(handle, 1);
     db = handle;
@@ -226,7 +227,7 @@ bool CipherSqlDriver::runKeyStatement(const KeyStatement& statement, QSqlError& 
         return false;
     }
     if (statement.kind != KeyStatement::key) {
-        error = QSqlError(failure, QStringLiteral("a key is set only by PRAGMA key = '...'"),
+        error = QSqlError(failure, QStringLiteral("this key statement is refused: a key is set only by PRAGMA key = '...'"),
                           QSqlError::StatementError);
         return false;
     }

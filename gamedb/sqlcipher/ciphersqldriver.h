@@ -1,5 +1,6 @@
 #pragma once
 // Qt SQL driver over SQLCipher: one SQLite connection per driver object.
+#include "gamedb/sqlcipher/keyguard.h"
 #include "gamedb/sqlcipher/keyregistry.h"
 #include "gamedb/sqlcipher/keystatement.h"
 
@@ -43,6 +44,8 @@ public:
     void beforeStatement() const;
     // Runs a key statement; false with `error` set when it is refused.
     bool runKeyStatement(const KeyStatement& statement, QSqlError& error);
+    // Compiles the statements of the driver's users.
+    KeyGuard& keyGuard() { return guard; }
     void attachResult(CipherSqlResult* result) const;
     void detachResult(CipherSqlResult* result) const;
 
@@ -57,6 +60,7 @@ private:
     // memory and temporary databases, which no other connection can reach.
     mutable KeyRegistry::Member member;
     mutable QVector<CipherSqlResult*> results;
+    KeyGuard guard;
 };
 
 // Qt's type of a column declared as `declaration` (SQLite's affinity rules).

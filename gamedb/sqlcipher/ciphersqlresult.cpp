@@ -187,9 +187,12 @@ bool CipherSqlResult::compile(const QString& query)
     owner()->beforeStatement();
     const QByteArray text = query.toUtf8();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &stmt, &tail);
+    KeyGuard& guard = owner()->keyGuard();
+    const int rc = guard.prepare(db, text, &stmt, &tail);
     if (rc != SQLITE_OK) {
-        setLastError(statementError(db, QStringLiteral("Unable to execute statement")));
+        setLastError(rc == SQLITE_AUTH && !guard.refusal().isEmpty()
+                         ? plainError(QStringLiteral("Unable to execute statement"), guard.refusal())
+                         : statementError(db, QStringLiteral("Unable to execute statement")));
         finalize();
         return false;
     }

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 #include <QSqlQuery>
 
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 #include "engine/player/player.h"
 #include "game/base/timecontroller.h"
 #include "game/model/game.h"
@@ -37,6 +39,33 @@ struct FinishedGame {
     ~FinishedGame() { game.reset(); }
     std::unique_ptr<Player> white, black;
     std::unique_ptr<Game> game;
+};
+
+// The error messages reported while it lives, one a line.
+class ReportedErrors {
+public:
+    ReportedErrors()
+        : sink([this](quorvel::ReportKind kind, const std::string& line) {
+              std::lock_guard<std::mutex> lock(mutex);
+              if (kind == quorvel::ReportKind::error) lines += line + "\n";
+          })
+    {
+    }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+    }
+
+private:
+    std::mutex mutex;
+    std::string lines;
+    quorvel::ScopedReportSink sink;
 };
 
 bool append(const std::string& db, const Game* game, const QString& settings = "", const QString& key = QString(),
@@ -106,19 +135,21 @@ TEST(Appender, NonDatabaseAndWrongKeyLeftUnchanged)
     const std::string text = dir.file("notes.kelbo.db3");
     writeFile(text, "these are notes, not a database\n");
     const QByteArray before = fileHash(text);
-    testing::internal::CaptureStderr();
+    // The failures go to the one message channel, so a windowed tournament
+    // shows them in its error list.
+    ReportedErrors reported;
     EXPECT_FALSE(append(text, g.game.get()));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error: "), std::string::npos);
+    EXPECT_EQ(reported.text().rfind("Error: " + text + " is not a game database", 0), 0u) << reported.text();
     EXPECT_EQ(fileHash(text), before);
 
     const std::string keyed = dir.file("keyed.kelbo.db3");
     ASSERT_TRUE(append(keyed, g.game.get(), "", "right-key-123"));
     const QByteArray keyedBefore = fileHash(keyed);
-    testing::internal::CaptureStderr();
+    reported.clear();
     EXPECT_FALSE(append(keyed, g.game.get(), "", "bad-key-456"));
     EXPECT_FALSE(append(keyed, g.game.get(), "", ""));
-    const std::string keyErr = testing::internal::GetCapturedStderr();
+    const std::string keyErr = reported.text();
+    EXPECT_NE(keyErr.find("its key is wrong"), std::string::npos) << keyErr;
     EXPECT_EQ(keyErr.find("key-123"), std::string::npos);
     EXPECT_EQ(keyErr.find("key-456"), std::string::npos);
     EXPECT_EQ(fileHash(keyed), keyedBefore);
@@ -137,9 +168,9 @@ TEST(Appender, ReadOnlyFileIsAnError)
         GTEST_SKIP() << "file modes do not bind this user";
     }
     const QByteArray before = fileHash(db);
-    testing::internal::CaptureStderr();
+    ReportedErrors reported;
     EXPECT_FALSE(append(db, g.game.get()));
-    testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.text().find("Error: cannot add the game to " + db), std::string::npos) << reported.text();
     EXPECT_EQ(fileHash(db), before);
     QFile::setPermissions(QString::fromStdString(db), QFile::ReadOwner | QFile::WriteOwner);
 }

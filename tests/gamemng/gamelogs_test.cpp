@@ -325,7 +325,7 @@ TEST(GameDatabaseLog, HookAndLengthLimit)
     EXPECT_FALSE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Ev", "Site"));
 
     GameMng::append2DbFunc = [&](const std::string& path, const Game* game, const std::string& event,
-                                 const std::string& site) {
+                                 const std::string& site, const Result*) {
         ++calls;
         seen = path + "|" + event + "|" + site + "|" + std::to_string(game->getIdNumber());
     };

@@ -2,6 +2,7 @@
 #include "cipherdb.h"
 #include "common/testdata.h"
 
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -316,4 +317,67 @@ TEST(CipherKeys, SameFileUnderAnotherPathSharesTheKey)
     Connection viaLink(QString::fromStdString(dir.path()) + QStringLiteral("/./link.db"));
     EXPECT_FALSE(viaLink.setKey(QStringLiteral("other")));
     EXPECT_EQ(viaLink.scalar(QStringLiteral("SELECT count(*) FROM Games")).toInt(), 5);
+}
+
+// Statements a user may type in any spelling SQLite takes: none sets or
+// changes a key, with the file open twice, and the file stays as it was.
+TEST(CipherKeys, KeyChangesInUserStatementsAreRefusedInEverySpelling)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", sqlcipher);
+    qvgtest::TempDir dir;
+    const std::string file = dir.file("guarded.db");
+    const QString path = QString::fromStdString(file);
+    const QString other = QString::fromStdString(dir.file("other.db"));
+    makeKeyedFile(path, QStringLiteral("k"), 7);
+    const QByteArray before = cipherdb::fileChecksum(file);
+    struct Case {
+        QString sql;
+        bool guarded;  // refused by the guard, with its reason
+    };
+    const Case refused[] = {
+        {"PRAGMA 'rekey' = 'x'", true},
+        {"PRAGMA main.\"hexrekey\" = '00'", true},
+        {"  /* a */ PrAgMa\n`REKEY`('x')", true},
+        {"EXPLAIN PRAGMA rekey = 'x'", true},
+        {"PRAGMA [textrekey] = 'x'", true},
+        {"PRAGMA 'key' = 'x'", true},
+        {"ATTACH '" + other + "' AS o KEY 'x'", true},
+        {"attach database '" + other + "' as o\n-- c\n key ''", true},
+        {"ATTACH '" + other + "' AS o /* k */ KeY x'00'", true},
+        {"SELECT 1; PRAGMA rekey = 'x'", false},
+        {"PRAGMA key = 'k'; ATTACH '" + other + "' AS o KEY 'x'", false},
+    };
+    {
+        Connection first(path);
+        ASSERT_TRUE(first.setKey(QStringLiteral("k")));
+        Connection second(path);
+        for (const Case& c : refused) {
+            for (Connection* connection : {&first, &second}) {
+                QSqlQuery query(connection->db());
+                EXPECT_FALSE(query.exec(c.sql)) << c.sql.toStdString();
+                const QString error = query.lastError().text();
+                EXPECT_TRUE(query.lastError().isValid()) << c.sql.toStdString();
+                if (c.guarded) {
+                    EXPECT_TRUE(error.contains(QStringLiteral("is refused"))) << error.toStdString();
+                }
+                QSqlQuery prepared(connection->db());
+                EXPECT_FALSE(prepared.prepare(c.sql) && prepared.exec()) << c.sql.toStdString();
+            }
+            EXPECT_EQ(first.scalar(QStringLiteral("SELECT count(*) FROM Games")).toInt(), 7);
+            EXPECT_EQ(second.scalar(QStringLiteral("SELECT count(*) FROM Games")).toInt(), 7);
+        }
+        // ATTACH without a key, and names that only look like the word, still run.
+        EXPECT_TRUE(first.exec(QStringLiteral("ATTACH ':memory:' AS \"key\"")));
+        EXPECT_TRUE(first.exec(QStringLiteral("DETACH \"key\"")));
+        EXPECT_TRUE(first.exec(QStringLiteral("ATTACH ':memory:' AS keys")));
+        EXPECT_EQ(first.scalar(QStringLiteral("SELECT count(*) FROM keys.sqlite_master")).toInt(), 0);
+        EXPECT_TRUE(first.exec(QStringLiteral("DETACH keys")));
+    }
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(cipherdb::fileChecksum(file), before);
+    bool ok = false;
+    EXPECT_EQ(cipherdb::runShell(sqlcipher, file,
+                                 "PRAGMA key = 'k'; SELECT count(*) FROM Games; PRAGMA integrity_check;", &ok),
+              "7\nok\n");
+    EXPECT_TRUE(ok);
 }

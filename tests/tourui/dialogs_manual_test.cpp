@@ -2,18 +2,22 @@
 // play, through the game for one that is, and kept when that game ends by
 // itself before it completes the record.
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/entry/dbhooks.h"
 #include "common/testdata.h"
 #include "dialogsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourfilemng.h"
+#include "gamedb/pararecord.h"
 #include "tourui/dialogs/manuallyadjudicatedlg.h"
 
 using namespace tourdialogs;
@@ -115,15 +119,45 @@ protected:
             tourMng.shutdownTour();
             EXPECT_TRUE(tourviews::releaseTourGames());
             tourMng.logMode = false;
+            tourMng.pgnLogOneFile = true;
+            tourMng.pgnLogGameTitleSurfix = false;
+            quorvel::GameMng::append2DbFunc = nullptr;
             for (const char* name : names) quorvel::configMng.remove(name);
             quorvel::tourFileMng.folder.clear();
         }
         DialogsFixture::TearDown();
     }
 
+    // Ends the playing game by itself (as by its length) and, before the
+    // tick completes its record, sets its result by hand to a loss.
+    void endByItselfThenByHand()
+    {
+        tourMng.stopTicking();
+        quorvel::Game* game = tourMng.getGameWithIdx(0);
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->setGameOver(quorvel::Result(ResultType::draw, ReasonType::adjudication_length)));
+        {
+            ManuallyAdjudicateDlg dlg(0, nullptr);
+            dlg.loseRadioButton->setChecked(true);
+            dlg.okBtn->click();
+        }
+        quorvel::MatchRecordRow row;
+        ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
+        EXPECT_EQ(row.state, MatchRecord::playing) << "its game completes it";
+        tourMng.startTicking();
+        ASSERT_TRUE(qvgtest::waitFor(
+            [&] { return tourMng.getMatchRecordRow(0, row) && row.state == MatchRecord::completed; }, 60000));
+        EXPECT_EQ(row.result.result, ResultType::loss);
+        EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
+        ASSERT_TRUE(qvgtest::waitFor([] { return tourMng.tourState.load() != 1; }, 60000));
+    }
+
     // One game of the two at a long time control, started and playing.
-    // With pgnLogPath set, the finished game goes to that one PGN file.
-    void startOneGame(const std::string& pgnLogPath = std::string())
+    // With pgnLogPath set, the finished game goes to that one PGN file (or
+    // to a file of its own, named by its title, with `oneFile` off); with
+    // dbPath set, to that game database too.
+    void startOneGame(const std::string& pgnLogPath = std::string(), bool oneFile = true,
+                      const std::string& dbPath = std::string())
     {
         tourMng.initData();
         tourMng.type = quorvel::TourType::roundRobin;
@@ -131,12 +165,15 @@ protected:
         tourMng.participantList = {names[0], names[1]};
         tourMng.overrideMode = false;
         tourMng.bookMng.mode = false;
-        tourMng.logMode = !pgnLogPath.empty();
+        tourMng.logMode = !pgnLogPath.empty() || !dbPath.empty();
         quorvel::TourMng::LogSettings logs;
         logs.pgnMode = !pgnLogPath.empty();
         logs.pgnPath = pgnLogPath;
+        logs.dbMode = !dbPath.empty();
+        logs.dbPath = dbPath;
         tourMng.setLogSettings(logs);
-        tourMng.pgnLogOneFile = true;
+        tourMng.pgnLogOneFile = oneFile;
+        tourMng.pgnLogGameTitleSurfix = !oneFile;
         tourMng.setConcurrency(1, false);
         quorvel::TimeControllerRecord tc;
         tc.timeController.setup(quorvel::TimeControlMode::standard, 0, 600, 0, 1.0);
@@ -177,28 +214,10 @@ TEST_F(DialogsEngines, AGameEndedByItselfBeforeItsRecordKeepsTheResultByHand)
 {
     const std::string pgnPath = dir.file("games.pgn");
     ASSERT_NO_FATAL_FAILURE(startOneGame(pgnPath));
-    // The game ends on its own (as by its length) and the tick has not
-    // completed its record yet when OK is pressed.
-    tourMng.stopTicking();
-    quorvel::Game* game = tourMng.getGameWithIdx(0);
-    ASSERT_NE(game, nullptr);
-    ASSERT_TRUE(game->setGameOver(quorvel::Result(ResultType::draw, ReasonType::adjudication_length)));
-    {
-        ManuallyAdjudicateDlg dlg(0, nullptr);
-        dlg.loseRadioButton->setChecked(true);
-        dlg.okBtn->click();
-    }
+    ASSERT_NO_FATAL_FAILURE(endByItselfThenByHand());
     quorvel::MatchRecordRow row;
     ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
-    EXPECT_EQ(row.state, MatchRecord::playing) << "its game completes it";
-    tourMng.startTicking();
-
-    ASSERT_TRUE(qvgtest::waitFor(
-        [&] { return tourMng.getMatchRecordRow(0, row) && row.state == MatchRecord::completed; }, 60000));
-    EXPECT_EQ(row.result.result, ResultType::loss);
-    EXPECT_EQ(row.result.reason, ReasonType::adjudication_human);
     EXPECT_TRUE(row.result.comment.empty());
-    ASSERT_TRUE(qvgtest::waitFor([] { return tourMng.tourState.load() != 1; }, 60000));
 
     // The PGN log carries the result the record keeps, not the game's own.
     std::ifstream in(pgnPath);
@@ -211,4 +230,32 @@ TEST_F(DialogsEngines, AGameEndedByItselfBeforeItsRecordKeepsTheResultByHand)
     const size_t end = pgn.find_last_not_of(" \r\n");
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(pgn.substr(end - 2, 3), "0-1") << "the movetext ends with the kept result";
+}
+
+TEST_F(DialogsEngines, AResultByHandNamesThePerGameFileAndIsStoredInTheGameDatabase)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    installDatabaseHooks();
+    // The database keeps the termination too.
+    kelbo::ParaRecord options;
+    options.fields += ", Termination";
+    settings->db_optionPgn = options.toSettingsString();
+    settings->save();
+    const std::string db = dir.file("games.kelbo.db3");
+    ASSERT_NO_FATAL_FAILURE(startOneGame(dir.file("games.pgn"), false, db));
+    ASSERT_NO_FATAL_FAILURE(endByItselfThenByHand());
+
+    // One file of the game, named with the result by hand.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".pgn") files.push_back(entry.path().filename().string());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("0-1"), std::string::npos) << files[0];
+    EXPECT_EQ(files[0].find("1_2-1_2"), std::string::npos) << files[0];
+
+    QProcess sqlite;
+    sqlite.start(QString::fromStdString(shell), {"-batch", QString::fromStdString(db),
+                                                 "SELECT Result || '|' || Termination FROM Games"});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), "0-1|adjudication by human");
 }

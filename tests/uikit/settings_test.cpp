@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "common/guiapp.h"
 #include "common/testdata.h"
@@ -1136,3 +1137,42 @@ TEST_F(SettingsTest, MoveListColoursFollowTheTheme)
 }
 
 }  // namespace
+
+// Threads other than the GUI thread read copies that the GUI thread makes
+// when the settings are built, read or saved; without settings the defaults.
+TEST_F(SettingsTest, ThreadsReadCopiesMadeOnTheGuiThread)
+{
+    auto readOnAThread = [] {
+        Settings::ThreadCopies copies;
+        std::thread([&copies] { copies = Settings::threadCopies(); }).join();
+        return copies;
+    };
+    {
+        QSettings file(ini, QSettings::IniFormat);
+        file.setValue("tour/adjudicationServer", 2);
+        file.setValue("db/optionPgn", "flag:4;cpu:1");
+    }
+    auto s = open();
+    Settings::ThreadCopies copies = readOnAThread();
+    EXPECT_TRUE(copies.present);
+    EXPECT_EQ(copies.tour_adjudicationServer, 2);
+    EXPECT_EQ(copies.db_optionPgn, "flag:4;cpu:1");
+
+    // A change counts for the other threads once it is saved.
+    s->tour_adjudicationTimeout = 3500;
+    s->book_onlineTimeOut = 2.5;
+    s->db_optionPgn = "flag:4;cpu:2";
+    EXPECT_EQ(readOnAThread().tour_adjudicationTimeout, 2000);
+    s->save();
+    copies = readOnAThread();
+    EXPECT_EQ(copies.tour_adjudicationTimeout, 3500);
+    EXPECT_DOUBLE_EQ(copies.book_onlineTimeOut, 2.5);
+    EXPECT_EQ(copies.db_optionPgn, "flag:4;cpu:2");
+
+    close(s);
+    copies = readOnAThread();
+    EXPECT_FALSE(copies.present);
+    EXPECT_EQ(copies.tour_adjudicationServer, 0);
+    EXPECT_EQ(copies.tour_adjudicationTimeout, 2000);
+    EXPECT_DOUBLE_EQ(copies.book_onlineTimeOut, 1.0);
+}

@@ -262,11 +262,11 @@ TEST_F(CommandsGameTest, CommandActionsAreEnabled)
 {
     for (QAction* action : {form().actionReset, form().actionOpen, form().actionSaveAs, form().actionSave,
                             form().actionPaste, form().actionCopyPGN, form().actionRotate,
-                            form().actionNewHumanVsHuman, form().actionClearRecentFiles, form().actionChess960}) {
+                            form().actionNewHumanVsHuman, form().actionClearRecentFiles, form().actionChess960,
+                            form().actionSave2Database}) {
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     }
     // Targets still to come stay off.
-    EXPECT_FALSE(form().actionSave2Database->isEnabled());
     EXPECT_FALSE(form().actionEdit->isEnabled());
 }
 

@@ -386,8 +386,8 @@ TEST_F(FormTest, ToolbarRefreshTable)
             EXPECT_FALSE(f.actionPlay->isEnabled());
             EXPECT_FALSE(f.actionMoveNow->isEnabled());
         }
+        EXPECT_EQ(f.actionSave2Database->isEnabled(), c.state.hasGame);
         // Actions whose windows are not in this program stay disabled.
-        EXPECT_FALSE(f.actionSave2Database->isEnabled());
         EXPECT_FALSE(f.actionEncryptMng->isEnabled());
     }
 

@@ -15,6 +15,7 @@
 
 #include "core/base/enums.h"
 #include "core/base/move.h"
+#include "core/base/msgtype.h"
 
 class ClickableLabel;
 class QLabel;
@@ -27,12 +28,7 @@ namespace quorvel {
 class BoardCore;
 }
 
-// The kind of a user message, indexing the message colours.
-enum class MsgType : int {
-    error = 0,     // red
-    success = 1,   // dark green
-    info = 2,      // blue
-};
+// MsgType indexes the message colours.
 Q_DECLARE_METATYPE(MsgType)
 
 // The style sheet that marks a field in error.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/base/enums.h"
 
@@ -16,6 +17,11 @@ bool recoverMode = false;
 bool crashMode = false;
 
 Settings* Settings::instance = nullptr;
+
+namespace {
+std::mutex threadCopiesMutex;
+Settings::ThreadCopies threadCopiesValue;
+}  // namespace
 std::function<QString()> Settings::defaultIniPath;
 std::function<QString()> Settings::defaultDbImportOptions;
 std::function<void(const QString&)> Settings::secretStoreWarning;
@@ -279,6 +285,25 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
     if (!recoverMode) {
         load();
     }
+    publishThreadCopies();
+}
+
+Settings::ThreadCopies Settings::threadCopies()
+{
+    std::lock_guard<std::mutex> lock(threadCopiesMutex);
+    return threadCopiesValue;
+}
+
+void Settings::publishThreadCopies() const
+{
+    ThreadCopies copies;
+    copies.present = true;
+    copies.db_optionPgn = db_optionPgn;
+    copies.tour_adjudicationServer = tour_adjudicationServer;
+    copies.tour_adjudicationTimeout = tour_adjudicationTimeout;
+    copies.book_onlineTimeOut = book_onlineTimeOut;
+    std::lock_guard<std::mutex> lock(threadCopiesMutex);
+    threadCopiesValue = std::move(copies);
 }
 
 Settings::~Settings()
@@ -292,6 +317,8 @@ Settings::~Settings()
     }
     if (instance == this) {
         instance = nullptr;
+        std::lock_guard<std::mutex> lock(threadCopiesMutex);
+        threadCopiesValue = ThreadCopies();
     }
     delete settings;
     settings = nullptr;
@@ -365,6 +392,7 @@ void Settings::load()
     loadTheme(-1);
     loadEncryptKeys();
     loadLangStrings();
+    publishThreadCopies();
 }
 
 void Settings::save()
@@ -400,6 +428,7 @@ void Settings::save()
     saveTheme(-1);
     saveEncryptKeys();
     saveLangStrings();
+    publishThreadCopies();
 }
 
 QStringList Settings::writeOrder()

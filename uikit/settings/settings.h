@@ -76,6 +76,19 @@ public:
     void load();
     void save();
 
+    // The values that threads other than the GUI thread read. The GUI
+    // thread copies them from the members whenever the settings are built,
+    // loaded or saved; any thread reads the copy. Without a settings object
+    // (console mode) `present` is false and the defaults stand.
+    struct ThreadCopies {
+        bool present = false;
+        QString db_optionPgn;
+        int tour_adjudicationServer = 0;
+        int tour_adjudicationTimeout = 2000;
+        double book_onlineTimeOut = 1.0;
+    };
+    static ThreadCopies threadCopies();
+
     void setupMoveListColors(bool dark);
     void setMoveMarkTheme(MarkStyleTheme theme);
 
@@ -153,6 +166,7 @@ public:
 #undef THEME_KEY
 
 private:
+    void publishThreadCopies() const;
     bool secretRead(const QString& name, QString* value);
     bool secretPut(const QString& name, const QString& value);
     void secretDrop(const QString& name);

@@ -1,0 +1,37 @@
+// "Save To Database": the main game into the database the settings name.
+#include <QMessageBox>
+
+#include "app/window/basewindow.h"
+#include "app/window/databasesaver.h"
+#include "game/model/game.h"
+#include "uikit/settings/settings.h"
+
+bool BaseWindow::save2Database()
+{
+    const quorvel::Game* game = mainGame();
+    if (!game || !Settings::instance) return true;
+    Settings& settings = *Settings::instance;
+    if (settings.db_pathSaving.isEmpty()) {
+        QMessageBox::critical(nullptr, QString(), tr("Error: Database path is empty!\nSet that path in Settings"),
+                              QMessageBox::Ok);
+        return true;
+    }
+    if (!databaseSaver) {
+        databaseSaver = new DatabaseSaver(this);
+        connect(databaseSaver, &DatabaseSaver::saved, this, &BaseWindow::showDatabaseSaved);
+    }
+    databaseSaver->save(*game, settings.db_pathSaving, settings.db_optionPgn, settings.db_event, settings.db_site,
+                        settings.getEncryptKey(settings.db_pathSaving));
+    return true;
+}
+
+void BaseWindow::showDatabaseSaved(bool stored, const QString& path, const QString& message)
+{
+    // Not modal: the window goes on while the answer is read.
+    auto box = new QMessageBox(stored ? QMessageBox::Information : QMessageBox::Warning, QString(),
+                               stored ? tr("The game is stored in the database %1").arg(path) : message,
+                               QMessageBox::Ok, this);
+    box->setObjectName("databaseSavedBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Keeps the SQL a connection is given from setting or changing keys behind
+// the key registry's back: SQLite's authorizer refuses the key pragmas in
+// any spelling SQLite itself accepts, and an ATTACH that names a KEY.
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kelbo {
+
+class KeyGuard {
+public:
+    // Installs the guard on a new connection (before its first statement).
+    void install(sqlite3* db);
+
+    // Compiles the first statement of `sql` (UTF-8) as sqlite3_prepare_v2
+    // does; a refused statement gives SQLITE_AUTH and refusal() the reason.
+    int prepare(sqlite3* db, const QByteArray& sql, sqlite3_stmt** stmt, const char** tail);
+    const QString& refusal() const { return refused; }
+
+private:
+    static int authorize(void* self, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+
+    const QByteArray* compiling = nullptr;  // the text prepare() compiles now
+    QString refused;
+};
+
+// True when ATTACH text carries the word KEY outside strings, quoted names and comments.
+bool attachNamesKey(const QByteArray& sql);
+
+// True for the names of the pragmas that set or change a key (any case).
+bool isKeyPragmaName(const QByteArray& name);
+
+}  // namespace kelbo
