@@ -52,6 +52,44 @@ inline bool isWordByte(unsigned char c, unsigned char prev)
 // Nesting deeper than a level can hold is not followed.
 constexpr int kMaxLevel = 255;
 
+using TextMap = std::map<int, std::string>;
+
+// The nodes of the comment and symbol maps of earlier readings on this
+// thread: an engine game has a comment on every move, and a node from here
+// (its text keeps its buffer) costs no trip to the allocator.
+std::vector<TextMap::node_type>& spareNodes()
+{
+    thread_local std::vector<TextMap::node_type> nodes;
+    return nodes;
+}
+
+// Puts text under key, as map[key] = text would, in a kept node when there is one.
+void putText(TextMap& map, int key, std::string& text)
+{
+    auto it = map.find(key);
+    if (it != map.end()) {
+        it->second.swap(text);
+        return;
+    }
+    auto& spare = spareNodes();
+    if (spare.empty()) {
+        map.emplace(key, std::move(text));
+        return;
+    }
+    TextMap::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped().swap(text);
+    map.insert(std::move(node));
+}
+
+// Gives the map's nodes back for the next reading.
+void keepNodes(TextMap& map)
+{
+    auto& spare = spareNodes();
+    while (!map.empty()) spare.push_back(map.extract(map.begin()));
+}
+
 struct Tokenizer {
     enum State { outside, word, braceComment, lineComment, symbol, number };
 
@@ -114,7 +152,7 @@ struct Tokenizer {
         if ((flags & discardComments) || curComment.empty() || ignoredOpen > 0) return;
         int at = static_cast<int>(words.size());
         auto it = comments.find(at);
-        if (it == comments.end()) comments.emplace(at, std::move(curComment));
+        if (it == comments.end()) putText(comments, at, curComment);
         else it->second += " " + curComment;
         curComment.clear();
     }
@@ -245,7 +283,7 @@ struct Tokenizer {
                 if (c == '!' || c == '?') {
                     curSymbol += static_cast<char>(c);
                 } else {
-                    if (ignoredOpen == 0) symbols[static_cast<int>(words.size())] = curSymbol;
+                    if (ignoredOpen == 0) putText(symbols, static_cast<int>(words.size()), curSymbol);
                     curSymbol.clear();
                     state = outside;
                     reread = true;
@@ -263,9 +301,9 @@ struct Tokenizer {
         if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
         if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, n, wordSize);
         if (ignoredOpen > 0) return;
-        if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
+        if (state == symbol && !curSymbol.empty()) putText(symbols, static_cast<int>(words.size()), curSymbol);
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
-            comments[static_cast<int>(words.size())] = curComment;
+            putText(comments, static_cast<int>(words.size()), curComment);
     }
 };
 
@@ -361,6 +399,8 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
 
     auto it = comments.find(0);
     if (it != comments.end()) gameComment = it->second;
+    keepNodes(comments);
+    keepNodes(symbols);
     spare.swap(words);
     return ok;
 }
@@ -411,19 +451,16 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
 
         const int number = static_cast<int>(i) + 1;
-        // A record is large: only a move with a comment needs a fresh one.
-        std::unique_ptr<Hist> fresh;
         auto commentIt = commentMap.empty() ? commentMap.end() : commentMap.find(number);
-        bool hasComment = commentIt != commentMap.end();
-        if (hasComment) {
+        const bool hasComment = commentIt != commentMap.end();
+        // A record is large: only a comment read for engine information needs
+        // a fresh one; a plain comment is copied straight into the new record.
+        std::unique_ptr<Hist> fresh;
+        if (hasComment && (flags & parseComputerInfo)) {
             fresh.reset(new Hist);
-            if (flags & parseComputerInfo) {
-                // With the move known, scores written from White's side come back to the mover's.
-                fresh->move = createFullMove(move.from, move.dest, move.promotion);
-                _parseComment(commentIt->second, *fresh);
-            } else {
-                fresh->comment = commentIt->second;
-            }
+            // With the move known, scores written from White's side come back to the mover's.
+            fresh->move = createFullMove(move.from, move.dest, move.promotion);
+            _parseComment(commentIt->second, *fresh);
         }
 
         std::string fen;
@@ -451,9 +488,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 
         Hist& last = histList.back();
         last.vr = w.vr;
-        if (hasComment) {
+        if (fresh) {
             last.comment = std::move(fresh->comment);
             last.engineScores = std::move(fresh->engineScores);
+        } else if (hasComment) {
+            last.comment = commentIt->second;
         }
         if (!symbolMap.empty()) {
             auto symbolIt = symbolMap.find(number);
