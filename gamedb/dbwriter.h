@@ -83,6 +83,7 @@ private:
     bool commit();
     void writeGame(GameRow& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
+    void writeComments(const GameRow& row);
 
     std::thread thread;
     std::mutex mutex;
@@ -98,6 +99,10 @@ private:
     sqlite3* handle = nullptr;
     sqlite3_stmt* gameInsert = nullptr;
     sqlite3_stmt* commentInsert = nullptr;
+    // kCommentRows comments in one statement: engine games bring one a move,
+    // and a statement a row is what the writer spent its time on.
+    static constexpr int kCommentRows = 64;
+    sqlite3_stmt* commentInsertMany = nullptr;
     sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};
     QStringList columns;
     int32_t batchSize = 262144;
