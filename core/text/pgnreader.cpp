@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -63,24 +64,31 @@ std::vector<TextMap::node_type>& spareNodes()
     return nodes;
 }
 
-// Puts text under key, as map[key] = text would, in a kept node when there is one.
+// The entry of key when it is the map's last one. Keys are word counts, so
+// a reading only ever adds at the end or meets its last key again.
+std::string* lastText(TextMap& map, int key)
+{
+    return !map.empty() && std::prev(map.end())->first == key ? &std::prev(map.end())->second : nullptr;
+}
+
+// Puts text under key, as map[key] = text would, in a kept node when there
+// is one; key is not below the map's last key.
 void putText(TextMap& map, int key, std::string& text)
 {
-    auto it = map.find(key);
-    if (it != map.end()) {
-        it->second.swap(text);
+    if (std::string* last = lastText(map, key)) {
+        last->swap(text);
         return;
     }
     auto& spare = spareNodes();
     if (spare.empty()) {
-        map.emplace(key, std::move(text));
+        map.emplace_hint(map.end(), key, std::move(text));
         return;
     }
     TextMap::node_type node = std::move(spare.back());
     spare.pop_back();
     node.key() = key;
     node.mapped().swap(text);
-    map.insert(std::move(node));
+    map.insert(map.end(), std::move(node));
 }
 
 // Gives the map's nodes back for the next reading.
@@ -151,9 +159,8 @@ struct Tokenizer {
         if (flags & smartComments) smartFilterComment(curComment);
         if ((flags & discardComments) || curComment.empty() || ignoredOpen > 0) return;
         int at = static_cast<int>(words.size());
-        auto it = comments.find(at);
-        if (it == comments.end()) putText(comments, at, curComment);
-        else it->second += " " + curComment;
+        if (std::string* last = lastText(comments, at)) *last += " " + curComment;
+        else putText(comments, at, curComment);
         curComment.clear();
     }
 
@@ -423,6 +430,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
+    auto nextComment = commentMap.begin();
     // The squares are tested as isPositionValid does, without its two calls a move.
     const size_t squares = pieces.size();
     auto validMove = [squares](const Move& m) {
@@ -451,8 +459,10 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
 
         const int number = static_cast<int>(i) + 1;
-        auto commentIt = commentMap.empty() ? commentMap.end() : commentMap.find(number);
-        const bool hasComment = commentIt != commentMap.end();
+        // The words come in order, so the next comment's entry is found by walking on.
+        while (nextComment != commentMap.end() && nextComment->first < number) ++nextComment;
+        const auto commentIt = nextComment;
+        const bool hasComment = commentIt != commentMap.end() && commentIt->first == number;
         // A record is large: only a comment read for engine information needs
         // a fresh one; a plain comment is copied straight into the new record.
         std::unique_ptr<Hist> fresh;
