@@ -87,6 +87,20 @@ void PGNRead::dispatchGame(char* buf, int64_t end)
     processPGNGame(tags, moves);
 }
 
+namespace {
+
+// The bytes that act in the text state once a game's moves have begun.
+struct TextActs {
+    bool of[256] = {};
+    constexpr TextActs()
+    {
+        for (char c : {'[', '{', ';', '%'}) of[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr TextActs kTextActs;
+
+}  // namespace
+
 void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
 {
     // Text from elsewhere starts a scan of its own.
@@ -107,6 +121,15 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
         if (!isRunning) {
             stopped = true;
             break;
+        }
+        // Inside move text (or between games) and inside a brace comment most
+        // bytes change nothing: they pass in one run.
+        if (scan.state == textState && (scan.moveStart >= 0 || scan.gameStart < 0)) {
+            while (i < length && !kTextActs.of[u[i]]) ++i;
+            if (i >= length) break;
+        } else if (scan.state == braceState) {
+            while (i < length && u[i] != '}' && u[i] != '\n') ++i;
+            if (i >= length) break;
         }
         const unsigned char c = u[i];
         switch (scan.state) {
