@@ -28,19 +28,21 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     thread = std::thread(&DbWriter::loop, this, path, key);
 }
 
-void DbWriter::push(std::function<void()> op)
+void DbWriter::push(std::function<void()> op, bool urgent)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (queue.size() >= maxQueued) {
         ++waitingProducers;
+        queueChanged.notify_one();
         spaceFreed.wait(lock, [this] { return queue.size() < maxQueued || !running; });
         --waitingProducers;
     }
     if (!running) return;
-    const bool wasEmpty = queue.empty();
     queue.push_back(std::move(op));
-    // The writer sleeps only on an empty queue.
-    if (wasEmpty) queueChanged.notify_one();
+    // The writer is woken for a batch, not for every game: on a busy or a
+    // single core each wake-up is a switch of threads.
+    if (urgent) ++urgentOps;
+    if (urgent || queue.size() == kWakeBatch) queueChanged.notify_one();
 }
 
 bool DbWriter::sync()
@@ -51,7 +53,7 @@ bool DbWriter::sync()
     push([this, done] {
         commit();
         done->set_value();
-    });
+    }, true);
     future.wait();
     return !failed();
 }
@@ -213,9 +215,12 @@ void DbWriter::loop(QString path, QString key)
     while (true) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            queueChanged.wait(lock, [this] { return !queue.empty() || stopping; });
+            queueChanged.wait(lock, [this] {
+                return queue.size() >= kWakeBatch || urgentOps > 0 || waitingProducers > 0 || stopping;
+            });
             if (queue.empty()) break;
             batch.swap(queue);
+            urgentOps = 0;
             if (waitingProducers) spaceFreed.notify_all();
         }
         for (auto& op : batch) op();

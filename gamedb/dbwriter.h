@@ -73,7 +73,8 @@ public:
     size_t maxQueued = 4096;
 
 private:
-    void push(std::function<void()> op);
+    // urgent: someone waits for it, the writer is woken at once.
+    void push(std::function<void()> op, bool urgent = false);
     void loop(QString path, QString key);
     bool exec(const char* sql);
     bool prepareGameInsert();
@@ -90,6 +91,8 @@ private:
     std::condition_variable queueChanged;   // the writer waits for work
     std::condition_variable spaceFreed;     // producers wait for room
     int waitingProducers = 0;
+    static constexpr size_t kWakeBatch = 64;
+    int urgentOps = 0;      // queued operations someone waits for
     std::deque<std::function<void()>> queue;
     bool stopping = false;
     bool running = false;
