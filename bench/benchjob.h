@@ -27,10 +27,6 @@ struct Register {
 template <typename T>
 void report(const std::string& key, const T& value);
 
-// A whole decimal number from lo to hi; false for anything else.
-bool parseNumber(const std::string& text, long long lo, long long hi, long long& out);
-// A whole decimal fraction from lo to hi; false for anything else.
-bool parseReal(const std::string& text, double lo, double hi, double& out);
 // Whether path names a regular file, or a folder, that can be read.
 bool readableFile(const std::string& path);
 bool readableFolder(const std::string& path);

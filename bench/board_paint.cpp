@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "board/item/boardg.h"
 #include "board/picture/boardpicturescene.h"
 #include "core/board/boardcore.h"
@@ -45,17 +46,10 @@ int runBoardPaint(const std::vector<std::string>& args)
 {
     int frames = 200, size = 800, style = 14;
     std::string png;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        if (args[i] == "--frames" && more) frames = std::max(1, std::stoi(args[++i]));
-        else if (args[i] == "--size" && more) size = std::max(100, std::stoi(args[++i]));
-        else if (args[i] == "--style" && more) style = std::stoi(args[++i]);
-        else if (args[i] == "--png" && more) png = args[++i];
-        else {
-            std::cerr << "usage: qvg-bench board-paint [--frames N] [--size 800] [--style S] [--png FILE]\n";
-            return 2;
-        }
-    }
+    qvgbench::Options options("board-paint");
+    options.number("--frames", 1, 1000000, frames).number("--size", 100, 8000, size).number("--style", 0, 22, style);
+    options.text("--png", png);
+    if (!options.read(args)) return 2;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "qvg-bench";
@@ -65,7 +59,7 @@ int runBoardPaint(const std::vector<std::string>& args)
 
     QTemporaryDir dir;
     Settings settings(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
-    settings.piece_style = std::clamp(style, 0, 22);
+    settings.piece_style = style;
     settings.coordinate_mode = 4;
     settings.score_indicator_mode = 2;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "core/board/chessboard.h"
 
@@ -58,19 +59,8 @@ int run(const std::vector<std::string>& args)
 {
     std::string file = "/usr/share/games/gnuchess/book.bin";
     long probes = 1000000;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        long long n = 0;
-        if (args[i] == "--file" && more) {
-            file = args[++i];
-        } else if (args[i] == "--probes" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, 1000000000LL, n))
-                return qvgbench::usageError("book", "--probes wants 1 to 1000000000");
-            probes = static_cast<long>(n);
-        } else {
-            return qvgbench::usageError("book", "unknown or incomplete option " + args[i]);
-        }
-    }
+    qvgbench::Options options("book");
+    if (!options.text("--file", file).number("--probes", 1, 1000000000LL, probes).read(args)) return 2;
     if (!qvgbench::readableFile(file)) return qvgbench::usageError("book", "not a readable file: " + file);
 
     // Reading the file alone, for comparison with the load.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/base/types.h"
 #include "panels/charts/chartdatapack.h"
 #include "uikit/resources/resourceinit.h"
@@ -60,24 +61,15 @@ std::vector<quorvel::Hist> benchHistory(int plies)
 int runCharts(const std::vector<std::string>& args)
 {
     long long plies = 600, paints = 100, width = 800, height = 400;
-    std::string png;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        if (args[i] == "--plies" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, 100000, plies)) return qvgbench::usageError("charts", "--plies");
-        } else if (args[i] == "--paints" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, 100000, paints)) return qvgbench::usageError("charts", "--paints");
-        } else if (args[i] == "--size" && more) {
-            const std::string s = args[++i];
-            const auto x = s.find('x');
-            if (x == std::string::npos || !qvgbench::parseNumber(s.substr(0, x), 100, 8000, width) ||
-                !qvgbench::parseNumber(s.substr(x + 1), 100, 8000, height))
-                return qvgbench::usageError("charts", "--size WxH");
-        } else if (args[i] == "--png" && more) {
-            png = args[++i];
-        } else {
-            return qvgbench::usageError("charts", "unknown option " + args[i]);
-        }
+    std::string png, size;
+    qvgbench::Options options("charts");
+    options.number("--plies", 1, 100000, plies).number("--paints", 1, 100000, paints).text("--size", size);
+    if (!options.text("--png", png).read(args)) return 2;
+    if (!size.empty()) {
+        const auto x = size.find('x');
+        if (x == std::string::npos || !qvgbench::Options::parseWhole(size.substr(0, x), 100, 8000, width) ||
+            !qvgbench::Options::parseWhole(size.substr(x + 1), 100, 8000, height))
+            return options.refuse("--size wants WxH, each from 100 to 8000");
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;

@@ -23,6 +23,7 @@
 #include "app/dialogs/textdlg.h"
 #include "app/dialogs/thewidgetdialog.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "game/base/timecontroller.h"
 #include "game/errors/errormanager.h"
 #include "uikit/lib/memcombobox.h"
@@ -88,10 +89,10 @@ QWidget* figurineSample()
 
 int run(const std::vector<std::string>& args)
 {
-    QString pngDir;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--png" && i + 1 < args.size()) pngDir = QString::fromStdString(args[++i]);
-    }
+    std::string png;
+    qvgbench::Options options("dialog-open");
+    if (!options.text("--png", png).read(args)) return 2;
+    const QString pngDir = QString::fromStdString(png);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qvgInitResources();
     static int argc = 1;

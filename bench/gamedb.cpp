@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/board/boardcore.h"
 #include "engine/player/player.h"
 #include "game/base/timecontroller.h"
@@ -70,38 +72,74 @@ double timePgnExtract(const std::string& path, long& games)
     return seconds;
 }
 
-long countRows(const QString& db, const QString& table)
+// One number from a query of the database; -1 when it fails.
+long queryNumber(const QString& db, const QString& sql)
 {
     const QString name = kelbo::DbCore::uniqueConnectionName("bench::" + db);
-    long rows = -1;
+    long value = -1;
     {
         QSqlDatabase c = kelbo::DbCore::openDB(name, db, QString());
         QSqlQuery q(c);
-        if (q.exec("SELECT count(*) FROM " + table) && q.next()) rows = q.value(0).toLongLong();
+        if (q.exec(sql) && q.next()) value = q.value(0).toLongLong();
         q = QSqlQuery();
         c.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return rows;
+    return value;
 }
 
-int build(const std::vector<std::string>& args)
+long countRows(const QString& db, const QString& table)
 {
-    std::string file, out;
-    int cpu = -1;
-    bool compare = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--file" && i + 1 < args.size()) file = args[++i];
-        else if (args[i] == "--out" && i + 1 < args.size()) out = args[++i];
-        else if (args[i] == "--cpu" && i + 1 < args.size()) cpu = std::atoi(args[++i].c_str());
-        else if (args[i] == "--compare") compare = true;
+    return queryNumber(db, "SELECT count(*) FROM " + table);
+}
+
+// Debian's scid importing the file into a new database of its own, timed
+// inside its Tcl interpreter (the X server's start is not counted): games
+// and seconds, -1 seconds when it is missing or fails.
+double timeScid(const std::string& pgn, const QString& folder, long& games)
+{
+    games = -1;
+    const char* exe = "/usr/games/tkscid";
+    if (access(exe, X_OK) != 0 || access("/usr/bin/xvfb-run", X_OK) != 0) return -1;
+    const QString script = folder + "/import.tcl";
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly)) return -1;
+    f.write("set t0 [clock microseconds]\n"
+            "set base [sc_base create [lindex $argv 1]]\n"
+            "sc_base import $base [lindex $argv 0]\n"
+            "set t1 [clock microseconds]\n"
+            "puts \"games: [sc_base numGames $base]\"\n"
+            "puts \"seconds: [expr {($t1 - $t0) / 1e6}]\"\n"
+            "sc_base close $base\n"
+            "exit\n");
+    f.close();
+    const QString base = folder + "/scid";
+    for (const char* ext : {".si4", ".sg4", ".sn4"}) QFile::remove(base + ext);
+    QProcess p;
+    p.start("/usr/bin/xvfb-run", {"-a", exe, script, QString::fromStdString(pgn), base});
+    if (!p.waitForFinished(1800000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
     }
-    if (file.empty()) {
-        std::cerr << "usage: qvg-bench gamedb-build --file F [--out D] [--cpu N] [--compare]" << std::endl;
-        return 2;
+    double seconds = -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("games: ")) games = line.mid(7).toLong();
+        else if (line.startsWith("seconds: ")) seconds = line.mid(9).toDouble();
     }
-    const bool ownOut = out.empty();
-    if (ownOut) out = QDir::tempPath().toStdString() + "/qvg-bench-" + std::to_string(getpid()) + ".kelbo.db3";
+    for (const char* ext : {".si4", ".sg4", ".sn4"}) QFile::remove(base + ext);
+    return games > 0 ? seconds : -1;
+}
+
+struct BuildRun {
+    double seconds = 0;
+    long rows = -1, plies = -1, comments = -1;
+    int64_t games = 0, errors = 0;
+    int threads = 0;
+};
+
+BuildRun buildOnce(const std::string& file, const std::string& out, int cpu)
+{
     kelbo::Builder builder;
     builder.paraRecord.cpu = cpu;
     builder.paraRecord.inputPaths << QString::fromStdString(file);
@@ -109,15 +147,75 @@ int build(const std::vector<std::string>& args)
     builder.isRunning = true;
     const auto start = Clock::now();
     builder.createDb_KELBO();
-    const double seconds = since(start);
+    BuildRun run;
+    run.seconds = since(start);
     builder.isRunning = false;
-    const long rows = countRows(QString::fromStdString(out), "Games");
-    qvgbench::report("games", builder.gameCnt);
-    qvgbench::report("rows", rows);
-    qvgbench::report("errors", builder.errorCount());
-    qvgbench::report("threads", builder.pool() ? builder.pool()->get_thread_count() : 0);
-    qvgbench::report("seconds", seconds);
-    qvgbench::report("games_per_second", seconds > 0 ? rows / seconds : 0.0);
+    const QString db = QString::fromStdString(out);
+    run.rows = countRows(db, "Games");
+    run.plies = queryNumber(db, "SELECT total(PlyCount) FROM Games");
+    run.comments = countRows(db, "Comments");
+    run.games = builder.gameCnt;
+    run.errors = builder.errorCount();
+    run.threads = builder.pool() ? static_cast<int>(builder.pool()->get_thread_count()) : 0;
+    return run;
+}
+
+int build(const std::vector<std::string>& args)
+{
+    std::string file, out;
+    int cpu = -1, runs = 1;
+    bool compare = false, compareScid = false;
+    qvgbench::Options options("gamedb-build");
+    options.text("--file", file).text("--out", out).number("--cpu", 1, 1024, cpu).flag("--compare", compare);
+    options.flag("--compare-scid", compareScid).number("--runs", 1, 100, runs);
+    if (!options.read(args)) return 2;
+    if (file.empty()) return options.refuse("--file is needed");
+    if (!qvgbench::readableFile(file)) return options.refuse("not a readable file: " + file);
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::cerr << "Error: no scratch folder" << std::endl;
+        return 1;
+    }
+    const bool ownOut = out.empty();
+    if (ownOut) out = scratch.filePath("bench.kelbo.db3").toStdString();
+    // Ours and the peers in turn, so that both meet the same load.
+    std::vector<double> ours, scid;
+    BuildRun last;
+    long scidGames = -1;
+    for (int r = 0; r < runs; ++r) {
+        last = buildOnce(file, out, cpu);
+        if (last.seconds > 0 && last.rows >= 0) ours.push_back(last.rows / last.seconds);
+        if (compareScid) {
+            const double s = timeScid(file, scratch.path(), scidGames);
+            if (s > 0) scid.push_back(scidGames / s);
+        }
+    }
+    qvgbench::report("games", last.games);
+    qvgbench::report("rows", last.rows);
+    qvgbench::report("plies", last.plies);
+    qvgbench::report("comments", last.comments);
+    qvgbench::report("errors", last.errors);
+    qvgbench::report("threads", last.threads);
+    qvgbench::report("seconds", last.seconds);
+    qvgbench::report("runs", runs);
+    qvgbench::report("games_per_second", qvgbench::median(ours));
+    if (runs > 1) {
+        qvgbench::report("games_per_second_min", *std::min_element(ours.begin(), ours.end()));
+        qvgbench::report("games_per_second_max", *std::max_element(ours.begin(), ours.end()));
+    }
+    if (compareScid) {
+        qvgbench::report("scid_games", scidGames);
+        if (scid.empty()) {
+            qvgbench::report("scid_games_per_second", "n/a");
+        } else {
+            qvgbench::report("scid_games_per_second", qvgbench::median(scid));
+            if (runs > 1) {
+                qvgbench::report("scid_games_per_second_min", *std::min_element(scid.begin(), scid.end()));
+                qvgbench::report("scid_games_per_second_max", *std::max_element(scid.begin(), scid.end()));
+            }
+            qvgbench::report("ratio_to_scid", qvgbench::median(ours) / qvgbench::median(scid));
+        }
+    }
     if (compare) {
         long peerGames = -1;
         const double peer = timePgnExtract(file, peerGames);
@@ -125,7 +223,7 @@ int build(const std::vector<std::string>& args)
         qvgbench::report("pgn_extract_games_per_second", peer > 0 ? peerGames / peer : -1.0);
     }
     if (ownOut) QFile::remove(QString::fromStdString(out));
-    return rows >= 0 ? 0 : 1;
+    return last.rows >= 0 ? 0 : 1;
 }
 
 // A database of at least `games` games: built from the PGN file, then its
@@ -170,17 +268,12 @@ int append(const std::vector<std::string>& args)
     std::string db, pgn;
     long games = 1000000;
     int count = 100;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--db" && i + 1 < args.size()) db = args[++i];
-        else if (args[i] == "--games" && i + 1 < args.size()) games = std::atol(args[++i].c_str());
-        else if (args[i] == "--count" && i + 1 < args.size()) count = std::atoi(args[++i].c_str());
-        else if (args[i] == "--file" && i + 1 < args.size()) pgn = args[++i];
-    }
-    if (db.empty() || count < 1 || (pgn.empty() && !QFile::exists(QString::fromStdString(db)))) {
-        std::cerr << "usage: qvg-bench gamedb-append --db D [--games 1000000] [--count K] [--file PGN]\n"
-                     "  --file names the PGN games the database is made of when D does not exist yet" << std::endl;
-        return 2;
-    }
+    qvgbench::Options options("gamedb-append");
+    options.text("--db", db).number("--games", 1, 100000000, games).number("--count", 1, 1000000, count);
+    if (!options.text("--file", pgn).read(args)) return 2;
+    if (db.empty()) return options.refuse("--db is needed");
+    if (!QFile::exists(QString::fromStdString(db)) && !qvgbench::readableFile(pgn))
+        return options.refuse("--file names the PGN games the database is made of when it does not exist yet");
     const QString dbPath = QString::fromStdString(db);
     if (!QFile::exists(dbPath)) {
         const auto start = Clock::now();
@@ -223,9 +316,11 @@ int append(const std::vector<std::string>& args)
     return failed ? 1 : 0;
 }
 
-const qvgbench::Register buildJob("gamedb-build", "--file F [--out D] [--cpu N] [--compare]: PGN to game database",
+const qvgbench::Register buildJob("gamedb-build",
+                                  "--file F [--out D] [--cpu N] [--runs N] [--compare] [--compare-scid]: PGN to game "
+                                  "database; --compare-scid times Debian's scid importing the file in turn with ours",
                                   build);
-const qvgbench::Register appendJob("gamedb-append", "--db D [--games N] [--count K]: appending single games",
+const qvgbench::Register appendJob("gamedb-append", "--db D [--games N] [--count K] [--file PGN]: appending single games",
                                    append);
 
 }  // namespace

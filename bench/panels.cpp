@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "panels/enginelog/plaintextlog.h"
@@ -106,14 +107,8 @@ std::unique_ptr<quorvel::BoardCore> makeGame(int plies, int variations)
 int runMoveList(const std::vector<std::string>& args)
 {
     int plies = 600;
-    for (size_t i = 0; i < args.size(); ++i) {
-        long long n = 0;
-        if (args[i] == "--plies" && i + 1 < args.size() && qvgbench::parseNumber(args[++i], 20, 5000, n)) {
-            plies = static_cast<int>(n);
-        } else {
-            return qvgbench::usageError("movelist", "unknown argument " + args[i]);
-        }
-    }
+    qvgbench::Options options("movelist");
+    if (!options.number("--plies", 20, 5000, plies).read(args)) return 2;
     std::unique_ptr<QApplication> app(makeApp());
     QTemporaryDir dir;
     Settings settings(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
@@ -157,11 +152,8 @@ int runMoveList(const std::vector<std::string>& args)
 int runEngineLog(const std::vector<std::string>& args)
 {
     long long lines = 100000;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (!(args[i] == "--lines" && i + 1 < args.size() && qvgbench::parseNumber(args[++i], 100, 10000000, lines))) {
-            return qvgbench::usageError("enginelog", "unknown argument " + args[i]);
-        }
-    }
+    qvgbench::Options options("enginelog");
+    if (!options.number("--lines", 100, 10000000, lines).read(args)) return 2;
     std::unique_ptr<QApplication> app(makeApp());
     QTemporaryDir dir;
     Settings settings(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());

@@ -28,6 +28,7 @@
 
 #include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "bench/childrun.h"
 #include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
@@ -170,18 +171,9 @@ int runPanelsFlood(const std::vector<std::string>& args)
 {
     long long seconds = 10, stepMs = 1000;
     std::string engine = "/usr/games/stockfish";
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        if (args[i] == "--seconds" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, 3600, seconds)) return qvgbench::usageError("panels-flood", "bad --seconds");
-        } else if (args[i] == "--step-ms" && more) {
-            if (!qvgbench::parseNumber(args[++i], 50, 60000, stepMs)) return qvgbench::usageError("panels-flood", "bad --step-ms");
-        } else if (args[i] == "--engine" && more) {
-            engine = args[++i];
-        } else {
-            return qvgbench::usageError("panels-flood", "unknown argument " + args[i]);
-        }
-    }
+    qvgbench::Options options("panels-flood");
+    options.number("--seconds", 1, 3600, seconds).number("--step-ms", 50, 60000, stepMs).text("--engine", engine);
+    if (!options.read(args)) return 2;
     if (!qvgbench::readableFile(engine)) return qvgbench::usageError("panels-flood", "no engine at " + engine);
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/board/boardfactory.h"
 #include "core/board/boardcore.h"
 
@@ -22,25 +23,11 @@ int runPerft(const std::vector<std::string>& args)
     int depth = 5, threads = 1;
     auto variant = quorvel::ChessVariant::standard;
     const long long maxThreads = std::max(1u, std::thread::hardware_concurrency()) * 4LL;
-    for (size_t i = 0; i < args.size(); i++) {
-        const auto& a = args[i];
-        bool more = i + 1 < args.size();
-        long long n = 0;
-        if (a == "--fen" && more) {
-            fen = args[++i];
-        } else if (a == "--depth" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, 12, n)) return qvgbench::usageError("perft", "--depth wants 1 to 12");
-            depth = static_cast<int>(n);
-        } else if (a == "--threads" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, maxThreads, n))
-                return qvgbench::usageError("perft", "--threads wants 1 to " + std::to_string(maxThreads));
-            threads = static_cast<int>(n);
-        } else if (a == "--chess960") {
-            variant = quorvel::ChessVariant::chess960;
-        } else {
-            return qvgbench::usageError("perft", "unknown or incomplete option " + a);
-        }
-    }
+    bool chess960 = false;
+    qvgbench::Options options("perft");
+    options.text("--fen", fen).number("--depth", 1, 12, depth).number("--threads", 1, maxThreads, threads);
+    if (!options.flag("--chess960", chess960).read(args)) return 2;
+    if (chess960) variant = quorvel::ChessVariant::chess960;
     if (variant == quorvel::ChessVariant::chess960 && fen.empty()) {
         fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 
@@ -207,20 +208,8 @@ int run(const std::vector<std::string>& args)
     std::string path;
     int flags = 0;
     bool compare = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        long long n = 0;
-        if (args[i] == "--file" && more) {
-            path = args[++i];
-        } else if (args[i] == "--flags" && more) {
-            if (!qvgbench::parseNumber(args[++i], 0, 255, n)) return qvgbench::usageError("pgn", "--flags wants 0 to 255");
-            flags = static_cast<int>(n);
-        } else if (args[i] == "--compare") {
-            compare = true;
-        } else {
-            return qvgbench::usageError("pgn", "unknown or incomplete option " + args[i]);
-        }
-    }
+    qvgbench::Options options("pgn");
+    if (!options.text("--file", path).number("--flags", 0, 255, flags).flag("--compare", compare).read(args)) return 2;
     if (path.empty()) return qvgbench::usageError("pgn", "--file is needed");
     if (!qvgbench::readableFile(path)) return qvgbench::usageError("pgn", "not a readable file: " + path);
 

@@ -19,6 +19,7 @@
 
 #include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
 #include "game/tourmng/tourfilemng.h"
@@ -51,18 +52,8 @@ std::vector<quorvel::Hist> randomGame(std::mt19937& rng, int plies)
 int run(const std::vector<std::string>& args)
 {
     long long players = 1000, plies = 80;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        if (args[i] == "--players" && more) {
-            if (!qvgbench::parseNumber(args[++i], 2, 2000, players))
-                return qvgbench::usageError("playingfile", "--players wants 2 to 2000");
-        } else if (args[i] == "--plies" && more) {
-            if (!qvgbench::parseNumber(args[++i], 0, 400, plies))
-                return qvgbench::usageError("playingfile", "--plies wants 0 to 400");
-        } else {
-            return qvgbench::usageError("playingfile", "unknown or incomplete option " + args[i]);
-        }
-    }
+    qvgbench::Options options("playingfile");
+    if (!options.number("--players", 2, 2000, players).number("--plies", 0, 400, plies).read(args)) return 2;
 
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "qvg-bench-playing-XXXXXX").string();

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "gamedb/pql/pqlsearch.h"
@@ -138,16 +139,10 @@ int run(const std::vector<std::string>& args)
 {
     std::string path, query;
     int cpu = 0, games = 100000;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--db" && i + 1 < args.size()) path = args[++i];
-        else if (args[i] == "--query" && i + 1 < args.size()) query = args[++i];
-        else if (args[i] == "--cpu" && i + 1 < args.size()) cpu = std::atoi(args[++i].c_str());
-        else if (args[i] == "--games" && i + 1 < args.size()) games = std::atoi(args[++i].c_str());
-    }
-    if (path.empty() || query.empty()) {
-        std::cerr << "usage: qvg-bench pql --db D --query Q [--cpu N] [--games N]" << std::endl;
-        return 2;
-    }
+    qvgbench::Options options("pql");
+    options.text("--db", path).text("--query", query).number("--cpu", 1, 1024, cpu);
+    if (!options.number("--games", 1, 100000000, games).read(args)) return 2;
+    if (path.empty() || query.empty()) return options.refuse("--db and --query are needed");
     if (!QFileInfo::exists(QString::fromStdString(path))) {
         auto start = Clock::now();
         if (!makeDatabase(path, games)) return 1;

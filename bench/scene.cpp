@@ -26,6 +26,7 @@
 #include "uikit/config/configpath.h"
 #include "app/dialogs/windowservices.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "bench/childrun.h"
 #include "board/item/boardg.h"
 #include "board/scene/metatypes.h"
@@ -129,16 +130,8 @@ int runSceneFlood(const std::vector<std::string>& args)
 {
     long long seconds = 10;
     std::string engine = "/usr/games/stockfish";
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        if (args[i] == "--seconds" && more) {
-            if (!qvgbench::parseNumber(args[++i], 1, 3600, seconds)) return qvgbench::usageError("scene-flood", "bad --seconds");
-        } else if (args[i] == "--engine" && more) {
-            engine = args[++i];
-        } else {
-            return qvgbench::usageError("scene-flood", "unknown argument " + args[i]);
-        }
-    }
+    qvgbench::Options options("scene-flood");
+    if (!options.number("--seconds", 1, 3600, seconds).text("--engine", engine).read(args)) return 2;
     if (!qvgbench::readableFile(engine)) return qvgbench::usageError("scene-flood", "no engine at " + engine);
 
     SceneBench bench;
@@ -223,18 +216,9 @@ int runScenePlay(const std::vector<std::string>& args)
 {
     std::string engine = "/usr/games/stockfish";
     long long movetime = 100, maxPlies = 120;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool more = i + 1 < args.size();
-        if (args[i] == "--engine" && more) {
-            engine = args[++i];
-        } else if (args[i] == "--movetime" && more) {
-            if (!qvgbench::parseNumber(args[++i], 10, 60000, movetime)) return qvgbench::usageError("scene-play", "bad --movetime");
-        } else if (args[i] == "--plies" && more) {
-            if (!qvgbench::parseNumber(args[++i], 2, 2000, maxPlies)) return qvgbench::usageError("scene-play", "bad --plies");
-        } else {
-            return qvgbench::usageError("scene-play", "unknown argument " + args[i]);
-        }
-    }
+    qvgbench::Options options("scene-play");
+    options.text("--engine", engine).number("--movetime", 10, 60000, movetime).number("--plies", 2, 2000, maxPlies);
+    if (!options.read(args)) return 2;
     if (!qvgbench::readableFile(engine)) return qvgbench::usageError("scene-play", "no engine at " + engine);
 
     SceneBench bench;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "book/syzygy/syzygytablebase.h"
 
 namespace {
@@ -93,19 +94,10 @@ int run(const std::vector<std::string>& args)
 {
     std::string dir;
     int count = 20000;
-    for (size_t i = 0; i < args.size(); ++i) {
-        long long n = 0;
-        if (args[i] == "--path" && i + 1 < args.size()) {
-            dir = args[++i];
-            if (!qvgbench::readableFolder(dir)) return qvgbench::usageError("syzygy-probe", "not a readable folder: " + dir);
-        } else if (args[i] == "--positions" && i + 1 < args.size()) {
-            if (!qvgbench::parseNumber(args[++i], 1, 100000000LL, n))
-                return qvgbench::usageError("syzygy-probe", "--positions wants 1 to 100000000");
-            count = static_cast<int>(n);
-        } else {
-            return qvgbench::usageError("syzygy-probe", "unknown or incomplete option " + args[i]);
-        }
-    }
+    qvgbench::Options options("syzygy-probe");
+    if (!options.text("--path", dir).number("--positions", 1, 100000000LL, count).read(args)) return 2;
+    if (options.given("--path") && !qvgbench::readableFolder(dir))
+        return options.refuse("not a readable folder: " + dir);
     if (dir.empty()) {
         const char* data = std::getenv("QVG_TEST_DATA");
         dir = std::string(data ? data : "../shared/data") + "/syzygy";

@@ -35,6 +35,7 @@
 
 #include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/base/helpers.h"
 #include "core/report/report.h"
 #include "game/tourmng/tourmng.h"
@@ -57,31 +58,18 @@ struct Options {
 
 bool parse(const std::vector<std::string>& args, Options& o)
 {
-    auto number = [&](size_t& i, long long lo, long long hi, int& out) {
-        long long n = 0;
-        if (!qvgbench::parseNumber(args[++i], lo, hi, n)) return false;
-        out = static_cast<int>(n);
-        return true;
-    };
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string& a = args[i];
-        const bool more = i + 1 < args.size();
-        bool ok = more;
-        if (a == "--engine" && more) o.engine = args[++i];
-        else if (a == "--players" && more) ok = number(i, 2, 64, o.players);
-        else if (a == "--games-per-pair" && more) ok = number(i, 1, 10000, o.gamesPerPair);
-        else if (a == "--games" && more) ok = number(i, 1, 100000, o.gamesPerPair), o.players = 2;
-        else if (a == "--concurrency" && more) ok = number(i, 1, 64, o.concurrency);
-        else if (a == "--time" && more) ok = qvgbench::parseReal(args[++i], 0.001, 86400, o.time);
-        else if (a == "--increment" && more) ok = qvgbench::parseReal(args[++i], 0, 3600, o.increment);
-        else if (a == "--limit" && more) ok = number(i, 1, 100000, o.limit);
-        else if (a == "--keep") ok = true, o.keep = true;
-        else if (a == "--trace" && more) ok = number(i, 0, 100000, o.trace);
-        else ok = false;
-        if (!ok) {
-            qvgbench::usageError("tour", "unknown, incomplete or out-of-range option " + a);
-            return false;
-        }
+    int games = 0;
+    qvgbench::Options options("tour");
+    options.text("--engine", o.engine).number("--players", 2, 64, o.players);
+    options.number("--games-per-pair", 1, 10000, o.gamesPerPair).number("--games", 1, 100000, games);
+    options.number("--concurrency", 1, 64, o.concurrency).real("--time", 0.001, 86400, o.time);
+    options.real("--increment", 0, 3600, o.increment).number("--limit", 1, 100000, o.limit);
+    options.flag("--keep", o.keep).number("--trace", 0, 100000, o.trace);
+    if (!options.read(args)) return false;
+    // --games: that many games between two players.
+    if (options.given("--games")) {
+        o.players = 2;
+        o.gamesPerPair = games;
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include <random>
 
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
@@ -57,14 +58,9 @@ std::vector<Hist> gameMoves()
 int run(const std::vector<std::string>& args)
 {
     long long engines = 100, records = 10000, logLines = 100000;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--engines" && i + 1 < args.size() && qvgbench::parseNumber(args[++i], 2, 2000, engines)) continue;
-        if (args[i] == "--records" && i + 1 < args.size() && qvgbench::parseNumber(args[++i], 1, 1000000, records))
-            continue;
-        if (args[i] == "--log-lines" && i + 1 < args.size() && qvgbench::parseNumber(args[++i], 1, 10000000, logLines))
-            continue;
-        return qvgbench::usageError("tour-views", "unknown argument " + args[i]);
-    }
+    qvgbench::Options options("tour-views");
+    options.number("--engines", 2, 2000, engines).number("--records", 1, 1000000, records);
+    if (!options.number("--log-lines", 1, 10000000, logLines).read(args)) return 2;
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;

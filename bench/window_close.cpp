@@ -22,6 +22,7 @@
 #include "app/window/mainwindow.h"
 #include "app/window/windowstart.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "bench/childrun.h"
 #include "board/scene/scene.h"
 #include "engine/configs/configmng.h"
@@ -67,11 +68,14 @@ QString stockfishPath()
 // One run in this process: prints both times.
 int runChild(const std::vector<std::string>& args)
 {
-    if (args.empty()) return 2;
+    std::string folder;
+    qvgbench::Options options("window-close-child");
+    if (!options.word(folder).read(args)) return 2;
+    if (folder.empty()) return options.refuse("a configuration folder is needed");
     const QString stockfish = stockfishPath();
     if (stockfish.isEmpty()) return 3;
     qvgInitResources();
-    mainConfigPath = QString::fromStdString(args.front());
+    mainConfigPath = QString::fromStdString(folder);
 
     QElapsedTimer clock;
     qint64 loopEnd = -1;
@@ -125,15 +129,8 @@ int runChild(const std::vector<std::string>& args)
 int run(const std::vector<std::string>& args)
 {
     long long runs = 5;
-    for (size_t i = 0; i < args.size(); i++) {
-        if (args[i] == "--runs" && i + 1 < args.size()) {
-            if (!qvgbench::parseNumber(args[++i], 1, 100, runs)) {
-                return qvgbench::usageError("window-close", "--runs takes 1 to 100");
-            }
-        } else {
-            return qvgbench::usageError("window-close", "unknown option " + args[i]);
-        }
-    }
+    qvgbench::Options options("window-close");
+    if (!options.number("--runs", 1, 100, runs).read(args)) return 2;
     if (stockfishPath().isEmpty()) {
         std::fprintf(stderr, "window-close: stockfish not found\n");
         return 1;

@@ -15,6 +15,7 @@
 #include "uikit/config/configpath.h"
 #include "app/window/windowstart.h"
 #include "bench/benchjob.h"
+#include "bench/options.h"
 #include "bench/childrun.h"
 #include "uikit/resources/resourceinit.h"
 
@@ -25,9 +26,12 @@ int runChild(const std::vector<std::string>& args)
 {
     QElapsedTimer clock;
     clock.start();
-    if (args.empty()) return 2;
+    std::string folder;
+    qvgbench::Options options("window-start-child");
+    if (!options.word(folder).read(args)) return 2;
+    if (folder.empty()) return options.refuse("a configuration folder is needed");
     qvgInitResources();
-    mainConfigPath = QString::fromStdString(args.front());
+    mainConfigPath = QString::fromStdString(folder);
     WindowStartObserver observer;
     observer.windowShown = [&clock]() { std::printf("window_shown_ms: %lld\n", (long long)clock.elapsed()); };
     observer.startupDone = [&clock]() {
@@ -44,15 +48,8 @@ int runChild(const std::vector<std::string>& args)
 int run(const std::vector<std::string>& args)
 {
     long long runs = 10;
-    for (size_t i = 0; i < args.size(); i++) {
-        if (args[i] == "--runs" && i + 1 < args.size()) {
-            if (!qvgbench::parseNumber(args[++i], 1, 1000, runs)) {
-                return qvgbench::usageError("window-start", "--runs takes 1 to 1000");
-            }
-        } else {
-            return qvgbench::usageError("window-start", "unknown option " + args[i]);
-        }
-    }
+    qvgbench::Options options("window-start");
+    if (!options.number("--runs", 1, 1000, runs).read(args)) return 2;
     static char name[] = "qvg-bench";
     char* argv[] = {name, nullptr};
     int argc = 1;

@@ -535,7 +535,11 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
         if (options & opt_discardcomments) flags |= quorvel::discardComments;
         if (options & opt_special) flags |= quorvel::smartComments;
         board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, flags);
-        plies = static_cast<int>(board->histList.size());
+        // The codes are replayed from the start position one after another:
+        // only the main line can be stored, side lines would break it.
+        const std::vector<quorvel::Hist>& history = board->histList;
+        plies = 0;
+        for (const quorvel::Hist& hist : history) plies += hist.vr.level == 0;
         if (plies < paraRecord.minGameLength) return;
         if (board->moveErrorCount > 0) {
             if (options & opt_discarderr) {
@@ -548,8 +552,10 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
         if (plies >= 1) {
             codes.kind = WriteValue::blob;
             codes.bytes.reserve(static_cast<size_t>(plies) * 2);
-            for (int i = 0; i < plies && isRunning; ++i) {
-                const quorvel::Hist& hist = board->histList[static_cast<size_t>(i)];
+            int i = 0;
+            for (const quorvel::Hist& hist : history) {
+                if (!isRunning) break;
+                if (hist.vr.level != 0) continue;
                 if (table->binaryIsMoves2) {
                     const uint16_t code = board->encode2Bytes(hist);
                     codes.bytes += static_cast<char>(code & 0xff);
@@ -559,7 +565,12 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
                     codes.bytes += static_cast<char>(code.first & 0xff);
                     if (code.second > 1) codes.bytes += static_cast<char>((code.first >> 8) & 0xff);
                 }
-                if (!hist.comment.empty()) row.comments.emplace_back(i, utf8Of(hist.comment));
+                if (!hist.comment.empty()) {
+                    // Engine games comment every move: room for the rest at once.
+                    if (row.comments.empty()) row.comments.reserve(static_cast<size_t>(plies - i));
+                    row.comments.emplace_back(i, utf8Of(hist.comment));
+                }
+                ++i;
             }
             if (eco.empty() || (options & opt_reseteco)) {
                 const std::string last = board->getLastEcoString();

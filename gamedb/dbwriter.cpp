@@ -28,19 +28,21 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     thread = std::thread(&DbWriter::loop, this, path, key);
 }
 
-void DbWriter::push(std::function<void()> op)
+void DbWriter::push(std::function<void()> op, bool urgent)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (queue.size() >= maxQueued) {
         ++waitingProducers;
+        queueChanged.notify_one();
         spaceFreed.wait(lock, [this] { return queue.size() < maxQueued || !running; });
         --waitingProducers;
     }
     if (!running) return;
-    const bool wasEmpty = queue.empty();
     queue.push_back(std::move(op));
-    // The writer sleeps only on an empty queue.
-    if (wasEmpty) queueChanged.notify_one();
+    // The writer is woken for a batch, not for every game: on a busy or a
+    // single core each wake-up is a switch of threads.
+    if (urgent) ++urgentOps;
+    if (urgent || queue.size() == kWakeBatch) queueChanged.notify_one();
 }
 
 bool DbWriter::sync()
@@ -51,7 +53,7 @@ bool DbWriter::sync()
     push([this, done] {
         commit();
         done->set_value();
-    });
+    }, true);
     future.wait();
     return !failed();
 }
@@ -200,6 +202,9 @@ void DbWriter::loop(QString path, QString key)
             prepareGameInsert();
             check(sqlite3_prepare_v2(handle, "INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)", -1,
                                      &commentInsert, nullptr), false);
+            std::string many = "INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)";
+            for (int i = 1; i < kCommentRows; ++i) many += ", (?, ?, ?)";
+            check(sqlite3_prepare_v2(handle, many.c_str(), -1, &commentInsertMany, nullptr), false);
             const char* nameSql[3] = {"INSERT INTO Events (ID, Name) VALUES (?, ?)",
                                       "INSERT INTO Sites (ID, Name) VALUES (?, ?)",
                                       "INSERT INTO Players (ID, Name, Elo) VALUES (?, ?, ?)"};
@@ -210,9 +215,12 @@ void DbWriter::loop(QString path, QString key)
     while (true) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            queueChanged.wait(lock, [this] { return !queue.empty() || stopping; });
+            queueChanged.wait(lock, [this] {
+                return queue.size() >= kWakeBatch || urgentOps > 0 || waitingProducers > 0 || stopping;
+            });
             if (queue.empty()) break;
             batch.swap(queue);
+            urgentOps = 0;
             if (waitingProducers) spaceFreed.notify_all();
         }
         for (auto& op : batch) op();
@@ -221,11 +229,12 @@ void DbWriter::loop(QString path, QString key)
     commit();
     if (gameInsert) sqlite3_finalize(gameInsert);
     if (commentInsert) sqlite3_finalize(commentInsert);
+    if (commentInsertMany) sqlite3_finalize(commentInsertMany);
     for (auto*& s : nameInsert) {
         if (s) sqlite3_finalize(s);
         s = nullptr;
     }
-    gameInsert = commentInsert = nullptr;
+    gameInsert = commentInsert = commentInsertMany = nullptr;
     handle = nullptr;
     db.close();
     db = QSqlDatabase();
@@ -277,10 +286,27 @@ void DbWriter::writeGame(GameRow& row)
     if (!stored) return;
     ++storedGames;
     inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
-    for (const auto& c : row.comments) {
-        sqlite3_bind_int64(commentInsert, 1, row.id);
-        sqlite3_bind_int(commentInsert, 2, c.first);
-        sqlite3_bind_text(commentInsert, 3, c.second.data(), static_cast<int>(c.second.size()), SQLITE_STATIC);
+    writeComments(row);
+}
+
+void DbWriter::writeComments(const GameRow& row)
+{
+    const size_t n = row.comments.size();
+    size_t done = 0;
+    auto bind = [&row](sqlite3_stmt* s, int first, const std::pair<int, std::string>& c) {
+        sqlite3_bind_int64(s, first, row.id);
+        sqlite3_bind_int(s, first + 1, c.first);
+        sqlite3_bind_text(s, first + 2, c.second.data(), static_cast<int>(c.second.size()), SQLITE_STATIC);
+    };
+    // The rows go in text order, so their IDs are those single inserts would get.
+    while (commentInsertMany && n - done >= static_cast<size_t>(kCommentRows)) {
+        for (int k = 0; k < kCommentRows; ++k) bind(commentInsertMany, 3 * k + 1, row.comments[done + static_cast<size_t>(k)]);
+        if (check(sqlite3_step(commentInsertMany), true)) storedComments += kCommentRows;
+        sqlite3_reset(commentInsertMany);
+        done += kCommentRows;
+    }
+    for (; done < n; ++done) {
+        bind(commentInsert, 1, row.comments[done]);
         if (check(sqlite3_step(commentInsert), true)) ++storedComments;
         sqlite3_reset(commentInsert);
     }

@@ -73,7 +73,8 @@ public:
     size_t maxQueued = 4096;
 
 private:
-    void push(std::function<void()> op);
+    // urgent: someone waits for it, the writer is woken at once.
+    void push(std::function<void()> op, bool urgent = false);
     void loop(QString path, QString key);
     bool exec(const char* sql);
     bool prepareGameInsert();
@@ -83,12 +84,15 @@ private:
     bool commit();
     void writeGame(GameRow& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
+    void writeComments(const GameRow& row);
 
     std::thread thread;
     std::mutex mutex;
     std::condition_variable queueChanged;   // the writer waits for work
     std::condition_variable spaceFreed;     // producers wait for room
     int waitingProducers = 0;
+    static constexpr size_t kWakeBatch = 64;
+    int urgentOps = 0;      // queued operations someone waits for
     std::deque<std::function<void()>> queue;
     bool stopping = false;
     bool running = false;
@@ -98,6 +102,10 @@ private:
     sqlite3* handle = nullptr;
     sqlite3_stmt* gameInsert = nullptr;
     sqlite3_stmt* commentInsert = nullptr;
+    // kCommentRows comments in one statement: engine games bring one a move,
+    // and a statement a row is what the writer spent its time on.
+    static constexpr int kCommentRows = 64;
+    sqlite3_stmt* commentInsertMany = nullptr;
     sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};
     QStringList columns;
     int32_t batchSize = 262144;

@@ -87,10 +87,24 @@ void PGNRead::dispatchGame(char* buf, int64_t end)
     processPGNGame(tags, moves);
 }
 
+namespace {
+
+// The bytes that act in the text state once a game's moves have begun.
+struct TextActs {
+    bool of[256] = {};
+    constexpr TextActs()
+    {
+        for (char c : {'[', '{', ';', '%'}) of[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr TextActs kTextActs;
+
+}  // namespace
+
 void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
 {
     // Text from elsewhere starts a scan of its own.
-    if (buf != buffer.data()) scan.reset();
+    if (buf != buffer.get()) scan.reset();
     const auto* u = reinterpret_cast<const unsigned char*>(buf);
     int64_t i = scan.pos;
     bool stopped = false;
@@ -107,6 +121,15 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
         if (!isRunning) {
             stopped = true;
             break;
+        }
+        // Inside move text (or between games) and inside a brace comment most
+        // bytes change nothing: they pass in one run.
+        if (scan.state == textState && (scan.moveStart >= 0 || scan.gameStart < 0)) {
+            while (i < length && !kTextActs.of[u[i]]) ++i;
+            if (i >= length) break;
+        } else if (scan.state == braceState) {
+            while (i < length && u[i] != '}' && u[i] != '\n') ++i;
+            if (i >= length) break;
         }
         const unsigned char c = u[i];
         switch (scan.state) {
@@ -229,7 +252,7 @@ void PGNRead::dropScanner(int64_t from)
         return;
     }
     const int64_t keep = bufferUsed - keepFrom;
-    if (keepFrom > 0) std::memmove(buffer.data(), buffer.data() + keepFrom, static_cast<size_t>(keep));
+    if (keepFrom > 0) std::memmove(buffer.get(), buffer.get() + keepFrom, static_cast<size_t>(keep));
     auto rebase = [keepFrom](int64_t& v) {
         if (v >= 0) v -= keepFrom;
     };
@@ -268,14 +291,21 @@ int PGNRead::processFile_Pgn(const QString& path)
         }
         const int64_t want = std::min(block, fileSize - readPos);
         const size_t need = static_cast<size_t>(bufferUsed + want + 16);
-        if (buffer.size() < need) buffer.resize(need);
-        const int64_t got = file.read(buffer.data() + bufferUsed, want);
+        if (bufferSize < need) {
+            // Room for a carried game too, so that the next block fits.
+            const size_t size = need + (need >> 3);
+            std::unique_ptr<char[]> bigger(new char[size]);
+            if (bufferUsed > 0) std::memcpy(bigger.get(), buffer.get(), static_cast<size_t>(bufferUsed));
+            buffer.swap(bigger);
+            bufferSize = size;
+        }
+        const int64_t got = file.read(buffer.get() + bufferUsed, want);
         if (got > 0) {
             bufferUsed += got;
-            std::memset(buffer.data() + bufferUsed, 0, 16);
+            std::memset(buffer.get() + bufferUsed, 0, 16);
             ++blockCnt;
             processedSize += got;
-            processDataBlock(buffer.data(), bufferUsed, true);
+            processDataBlock(buffer.get(), bufferUsed, true);
             printStats(false);
             showProgress(processedSize, fileSize, false);
             waitForPool();
@@ -290,13 +320,14 @@ int PGNRead::processFile_Pgn(const QString& path)
         readPos += want;
     }
     if (bufferUsed > 0 && completed && isRunning) {
-        std::memset(buffer.data() + bufferUsed, 0, 16);
-        processDataBlock(buffer.data(), bufferUsed, false);
+        std::memset(buffer.get() + bufferUsed, 0, 16);
+        processDataBlock(buffer.get(), bufferUsed, false);
         waitForPool();
     }
     scan.reset();
     bufferUsed = 0;
-    std::vector<char>().swap(buffer);
+    buffer.reset();
+    bufferSize = 0;
     showProgress(fileSize, fileSize, true);
     return gameCnt;
 }

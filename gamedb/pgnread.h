@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -77,7 +78,9 @@ private:
     void dropScanner(int64_t from);
 
     Scanner scan;
-    std::vector<char> buffer;
+    // Not zeroed when made: every byte scanned was read into it first.
+    std::unique_ptr<char[]> buffer;
+    size_t bufferSize = 0;
     int64_t bufferUsed = 0;         // bytes held, carried ones included
 };
 

@@ -1,6 +1,8 @@
 // The ECO table and the chess board's opening lookups.
 #include "core/eco/ecotable.h"
 
+#include <vector>
+
 #include "core/base/helpers.h"
 #include "core/board/chessboard.h"
 
@@ -15,6 +17,48 @@ std::map<uint64_t, std::string> buildEcoMap()
     // a repeated key keeps its first text.
     for (size_t i = 0; i < ecoRowCount; i++) map.emplace_hint(map.end(), ecoRows[i].key, ecoRows[i].text);
     return map;
+}
+
+// The table's keys in open addressing, for the many positions of a game
+// that are in no opening: one probe or two each instead of a walk down the map.
+class EcoKeys {
+public:
+    EcoKeys()
+    {
+        size_t size = 1;
+        while (size < 4 * ecoRowCount) size <<= 1;
+        slots.assign(size, 0);
+        mask = size - 1;
+        for (size_t i = 0; i < ecoRowCount; i++) {
+            const uint64_t key = ecoRows[i].key;
+            if (key == 0) {
+                hasZero = true;
+                continue;
+            }
+            size_t at = static_cast<size_t>(key) & mask;
+            while (slots[at] != 0 && slots[at] != key) at = (at + 1) & mask;
+            slots[at] = key;
+        }
+    }
+    bool contains(uint64_t key) const
+    {
+        if (key == 0) return hasZero;
+        for (size_t at = static_cast<size_t>(key) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == key) return true;
+            if (slots[at] == 0) return false;
+        }
+    }
+
+private:
+    std::vector<uint64_t> slots;
+    size_t mask = 0;
+    bool hasZero = false;
+};
+
+const EcoKeys& ecoKeys()
+{
+    static const EcoKeys keys;
+    return keys;
 }
 
 }  // namespace
@@ -34,14 +78,18 @@ std::vector<std::string> ChessBoard::commentEcoString()
 
 std::string ChessBoard::getLastFullEcoString() const
 {
-    const std::string* last = nullptr;
-    auto visit = [&last](uint64_t key) {
+    // The last position of the history (the current one after all records)
+    // that the table knows; walked from the end, the first one found.
+    const EcoKeys& keys = ecoKeys();
+    auto find = [&keys](uint64_t key) -> const std::string* {
+        if (!keys.contains(key)) return nullptr;
         auto it = ecoMap.find(key);
-        if (it != ecoMap.end()) last = &it->second;
+        return it == ecoMap.end() ? nullptr : &it->second;
     };
-    for (const auto& hist : histList) visit(hist.hashKey);
-    visit(hashKey);
-    return last ? *last : std::string();
+    if (const std::string* text = find(hashKey)) return *text;
+    for (auto it = histList.rbegin(); it != histList.rend(); ++it)
+        if (const std::string* text = find(it->hashKey)) return *text;
+    return std::string();
 }
 
 std::string ChessBoard::getLastEcoString() const

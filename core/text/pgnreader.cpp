@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -51,6 +52,51 @@ inline bool isWordByte(unsigned char c, unsigned char prev)
 
 // Nesting deeper than a level can hold is not followed.
 constexpr int kMaxLevel = 255;
+
+using TextMap = std::map<int, std::string>;
+
+// The nodes of the comment and symbol maps of earlier readings on this
+// thread: an engine game has a comment on every move, and a node from here
+// (its text keeps its buffer) costs no trip to the allocator.
+std::vector<TextMap::node_type>& spareNodes()
+{
+    thread_local std::vector<TextMap::node_type> nodes;
+    return nodes;
+}
+
+// The entry of key when it is the map's last one. Keys are word counts, so
+// a reading only ever adds at the end or meets its last key again.
+std::string* lastText(TextMap& map, int key)
+{
+    return !map.empty() && std::prev(map.end())->first == key ? &std::prev(map.end())->second : nullptr;
+}
+
+// Puts text under key, as map[key] = text would, in a kept node when there
+// is one; key is not below the map's last key.
+void putText(TextMap& map, int key, std::string& text)
+{
+    if (std::string* last = lastText(map, key)) {
+        last->swap(text);
+        return;
+    }
+    auto& spare = spareNodes();
+    if (spare.empty()) {
+        map.emplace_hint(map.end(), key, std::move(text));
+        return;
+    }
+    TextMap::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = key;
+    node.mapped().swap(text);
+    map.insert(map.end(), std::move(node));
+}
+
+// Gives the map's nodes back for the next reading.
+void keepNodes(TextMap& map)
+{
+    auto& spare = spareNodes();
+    while (!map.empty()) spare.push_back(map.extract(map.begin()));
+}
 
 struct Tokenizer {
     enum State { outside, word, braceComment, lineComment, symbol, number };
@@ -113,9 +159,8 @@ struct Tokenizer {
         if (flags & smartComments) smartFilterComment(curComment);
         if ((flags & discardComments) || curComment.empty() || ignoredOpen > 0) return;
         int at = static_cast<int>(words.size());
-        auto it = comments.find(at);
-        if (it == comments.end()) comments.emplace(at, std::move(curComment));
-        else it->second += " " + curComment;
+        if (std::string* last = lastText(comments, at)) *last += " " + curComment;
+        else putText(comments, at, curComment);
         curComment.clear();
     }
 
@@ -245,7 +290,7 @@ struct Tokenizer {
                 if (c == '!' || c == '?') {
                     curSymbol += static_cast<char>(c);
                 } else {
-                    if (ignoredOpen == 0) symbols[static_cast<int>(words.size())] = curSymbol;
+                    if (ignoredOpen == 0) putText(symbols, static_cast<int>(words.size()), curSymbol);
                     curSymbol.clear();
                     state = outside;
                     reread = true;
@@ -263,9 +308,9 @@ struct Tokenizer {
         if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
         if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, n, wordSize);
         if (ignoredOpen > 0) return;
-        if (state == symbol && !curSymbol.empty()) symbols[static_cast<int>(words.size())] = curSymbol;
+        if (state == symbol && !curSymbol.empty()) putText(symbols, static_cast<int>(words.size()), curSymbol);
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
-            comments[static_cast<int>(words.size())] = curComment;
+            putText(comments, static_cast<int>(words.size()), curComment);
     }
 };
 
@@ -361,6 +406,8 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
 
     auto it = comments.find(0);
     if (it != comments.end()) gameComment = it->second;
+    keepNodes(comments);
+    keepNodes(symbols);
     spare.swap(words);
     return ok;
 }
@@ -383,6 +430,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
+    auto nextComment = commentMap.begin();
     // The squares are tested as isPositionValid does, without its two calls a move.
     const size_t squares = pieces.size();
     auto validMove = [squares](const Move& m) {
@@ -411,19 +459,18 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
 
         const int number = static_cast<int>(i) + 1;
-        // A record is large: only a move with a comment needs a fresh one.
+        // The words come in order, so the next comment's entry is found by walking on.
+        while (nextComment != commentMap.end() && nextComment->first < number) ++nextComment;
+        const auto commentIt = nextComment;
+        const bool hasComment = commentIt != commentMap.end() && commentIt->first == number;
+        // A record is large: only a comment read for engine information needs
+        // a fresh one; a plain comment is copied straight into the new record.
         std::unique_ptr<Hist> fresh;
-        auto commentIt = commentMap.empty() ? commentMap.end() : commentMap.find(number);
-        bool hasComment = commentIt != commentMap.end();
-        if (hasComment) {
+        if (hasComment && (flags & parseComputerInfo)) {
             fresh.reset(new Hist);
-            if (flags & parseComputerInfo) {
-                // With the move known, scores written from White's side come back to the mover's.
-                fresh->move = createFullMove(move.from, move.dest, move.promotion);
-                _parseComment(commentIt->second, *fresh);
-            } else {
-                fresh->comment = commentIt->second;
-            }
+            // With the move known, scores written from White's side come back to the mover's.
+            fresh->move = createFullMove(move.from, move.dest, move.promotion);
+            _parseComment(commentIt->second, *fresh);
         }
 
         std::string fen;
@@ -451,9 +498,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
 
         Hist& last = histList.back();
         last.vr = w.vr;
-        if (hasComment) {
+        if (fresh) {
             last.comment = std::move(fresh->comment);
             last.engineScores = std::move(fresh->engineScores);
+        } else if (hasComment) {
+            last.comment = commentIt->second;
         }
         if (!symbolMap.empty()) {
             auto symbolIt = symbolMap.find(number);

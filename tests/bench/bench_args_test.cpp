@@ -6,7 +6,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/testdata.h"
 
@@ -31,44 +35,78 @@ BenchRun bench(const std::string& args)
     return r;
 }
 
+// The jobs qvg-bench lists in its usage.
+std::set<std::string> listedJobs()
+{
+    std::set<std::string> names;
+    std::istringstream lines(bench("").out);
+    std::string line;
+    bool inList = false;
+    while (std::getline(lines, line)) {
+        if (line == "jobs:") inList = true;
+        else if (inList && line.rfind("  ", 0) == 0) names.insert(line.substr(2, line.find(' ', 2) - 2));
+    }
+    return names;
+}
+
 }  // namespace
 
-TEST(BenchArgs, BadArgumentsGiveTheUsageAndExitTwo)
+// Every job refuses, before it starts any work, what does not fit its options:
+// a word for a number, a number out of range, a missing value, an unknown option.
+TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
 {
     qvgtest::TempDir tmp;
     std::ofstream(tmp.file("g.pgn")) << "[Event \"e\"]\n\n1. e4 e5 *\n";
-    const std::string cases[] = {
-        "book --probes 0",
-        "book --probes abc",
-        "book --probes 99999999999999999999",
-        "book --probes",
-        "book --file " + tmp.path(),
-        "book --file " + tmp.file("missing.bin"),
-        "perft --depth abc",
-        "perft --depth 0",
-        "perft --threads 100000",
-        "perft --fen \"4k3/8/8/8/8/8/8/3KK3 w - - 0 1\" --depth 2",
-        "perft --fen \"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1\" --depth 2",
-        "perft --bogus",
-        "pgn",
-        "pgn --file " + tmp.path(),
-        "pgn --file " + tmp.file("g.pgn") + " --flags x",
-        "pgn --file " + tmp.file("g.pgn") + " --flags 256",
-        "syzygy-probe --positions 0",
-        "syzygy-probe --path " + tmp.file("none"),
-        "tour --players abc",
-        "tour --concurrency 0",
-        "tour --time -1",
-        "tour --what",
-        "playingfile --players 1",
-        "playingfile --plies abc",
+    const std::string pgn = tmp.file("g.pgn");
+    const std::map<std::string, std::vector<std::string>> cases = {
+        {"board-paint", {"--frames abc", "--frames 0", "--size 99", "--style 23", "--png"}},
+        {"book", {"--probes 0", "--probes abc", "--probes 99999999999999999999", "--probes", "--file " + tmp.path(),
+                  "--file " + tmp.file("missing.bin")}},
+        {"charts", {"--plies x", "--paints 0", "--size 800", "--size 99x400", "--bogus"}},
+        {"dialog-open", {"--png", "--bogus"}},
+        {"enginelog", {"--lines abc", "--lines 99"}},
+        {"gamedb-append", {"--db " + tmp.file("a.kelbo.db3") + " --games 0 --file " + pgn,
+                           "--db " + tmp.file("a.kelbo.db3") + " --count 0 --file " + pgn,
+                           "--db " + tmp.file("a.kelbo.db3") + " --count x --file " + pgn,
+                           "--db " + tmp.file("a.kelbo.db3"), "--file " + pgn}},
+        {"gamedb-build", {"--file " + pgn + " --cpu 0", "--file " + pgn + " --cpu many", "--file " + tmp.path(),
+                          "--cpu 2", "--file " + pgn + " --bogus"}},
+        {"movelist", {"--plies abc", "--plies 19"}},
+        {"panels-flood", {"--seconds 0", "--step-ms abc", "--engine " + tmp.file("none")}},
+        {"perft", {"--depth abc", "--depth 0", "--threads 100000",
+                   "--fen \"4k3/8/8/8/8/8/8/3KK3 w - - 0 1\" --depth 2",
+                   "--fen \"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1\" --depth 2", "--bogus"}},
+        {"pgn", {"", "--file " + tmp.path(), "--file " + pgn + " --flags x", "--file " + pgn + " --flags 256"}},
+        {"playingfile", {"--players 1", "--plies abc"}},
+        {"pql", {"--db " + tmp.file("p.kelbo.db3") + " --query \"q = 3\" --cpu 0",
+                 "--db " + tmp.file("p.kelbo.db3") + " --query \"q = 3\" --games 0",
+                 "--db " + tmp.file("p.kelbo.db3") + " --query \"q = 3\" --games ten", "--query \"q = 3\""}},
+        {"scene-flood", {"--seconds abc", "--seconds 3601"}},
+        {"scene-play", {"--movetime 9", "--plies abc"}},
+        {"syzygy-probe", {"--positions 0", "--path " + tmp.file("none")}},
+        {"tour", {"--players abc", "--concurrency 0", "--time -1", "--time abc", "--games 0", "--what"}},
+        {"tour-views", {"--engines 1", "--records abc", "--log-lines"}},
+        {"window-close", {"--runs 0", "--runs abc"}},
+        {"window-close-child", {"", "--bogus"}},
+        {"window-start", {"--runs 1001", "--runs abc"}},
+        {"window-start-child", {"", "--bogus"}},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args);
-        BenchRun r = bench(args);
-        EXPECT_EQ(r.code, 2) << r.out;
-        EXPECT_NE(r.out.find("usage: qvg-bench"), std::string::npos) << r.out;
+    const std::set<std::string> jobs = listedJobs();
+    ASSERT_FALSE(jobs.empty());
+    for (const auto& job : jobs) EXPECT_TRUE(cases.count(job)) << "no bad-argument cases for the job " << job;
+    for (const auto& entry : cases) {
+        EXPECT_TRUE(jobs.count(entry.first)) << "not a job: " << entry.first;
+        for (const auto& args : entry.second) {
+            SCOPED_TRACE(entry.first + " " + args);
+            BenchRun r = bench(entry.first + " " + args);
+            EXPECT_EQ(r.code, 2) << r.out;
+            EXPECT_NE(r.out.find("qvg-bench " + entry.first + ": "), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("usage: qvg-bench " + entry.first + " "), std::string::npos) << r.out;
+        }
     }
+    // Nothing was made from the refused arguments.
+    EXPECT_FALSE(std::ifstream(tmp.file("a.kelbo.db3")).good());
+    EXPECT_FALSE(std::ifstream(tmp.file("p.kelbo.db3")).good());
 }
 
 TEST(BenchArgs, PgnJobCountsAndPlacesFailedGames)

@@ -111,8 +111,9 @@ std::vector<std::string> bigPgnFiles()
 
 }  // namespace
 
-// Rows and GameCount equal pgn-extract's count and the moves its coordinate
-// moves, whatever the worker count and the block size.
+// Rows and GameCount equal pgn-extract's count, the moves its coordinate
+// moves and the comments its main lines' comments, whatever the worker count
+// and the block size.
 TEST(Builder, SameGamesAsPgnExtract)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", extract);
@@ -125,6 +126,7 @@ TEST(Builder, SameGamesAsPgnExtract)
         const int expected = pgnExtractCount(extract, pgn);
         ASSERT_GT(expected, 0) << pgn;
         const auto uci = pgnExtractUciGames(extract, pgn);
+        const auto comments = pgnExtractComments(extract, pgn);
         for (const auto& c : cases) {
             const std::string db = dir.file("games.kelbo.db3");
             TestBuilder b;
@@ -137,6 +139,7 @@ TEST(Builder, SameGamesAsPgnExtract)
                 << label;
             EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok") << label;
             EXPECT_EQ(databaseUciGames(QString::fromStdString(db)), uci) << label;
+            EXPECT_EQ(databaseComments(shell, db), comments) << label;
         }
     }
 }
@@ -154,6 +157,32 @@ std::string longGame(const std::string& event, size_t bytes)
 }
 
 }  // namespace
+
+// The move codes are replayed one after another from the start: a game's side
+// lines stay out of them, and so do their comments, or the stored game is
+// another one (or no game at all).
+TEST(Builder, SideLinesStayOutOfTheMoveCodes)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("lines.pgn");
+    writeFile(pgn, game("[Event \"Lines\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]",
+                        "1. e4 {main a} e5 (1... c5 {side} 2. Nf3 (2. c3 d5) 2... d6) (1... e6) "
+                        "2. Nf3 $1 {main b} Nc6 (2... d6 3. d4) 3. Bb5 *") +
+                       game("[Event \"Lines\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]",
+                            "1. d4 d5 2. c4 (2. Nf3 {last side}) *"));
+    const std::string db = dir.file("lines.kelbo.db3");
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", 1);
+    ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+    EXPECT_EQ(databaseUciGames(QString::fromStdString(db)), pgnExtractUciGames(extract, pgn));
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount||':'||length(Moves2) FROM Games ORDER BY ID").split('\n').join(","),
+              "5:10,3:6");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments ORDER BY ID").split('\n').join(","),
+              "0:main a,2:main b");
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='CommentCount'"), "2");
+}
 
 TEST(Builder, AwkwardGamesArrive)
 {

@@ -159,6 +159,32 @@ inline std::vector<std::string> pgnExtractUciGames(const std::string& exe, const
     return games;
 }
 
+// The comments of the main lines of a PGN file as pgn-extract reads them
+// (the one before the first move included), trimmed and sorted.
+inline std::vector<std::string> pgnExtractComments(const std::string& exe, const std::string& pgn)
+{
+    RunResult r = run(exe, {"-V", "--notags", "-s", "-w", "1000000", QString::fromStdString(pgn)});
+    std::vector<std::string> comments;
+    const QString& text = r.out;
+    for (int open = text.indexOf('{'); open >= 0; open = text.indexOf('{', open + 1)) {
+        const int close = text.indexOf('}', open);
+        if (close < 0) break;
+        comments.push_back(text.mid(open + 1, close - open - 1).trimmed().toStdString());
+        open = close;
+    }
+    std::sort(comments.begin(), comments.end());
+    return comments;
+}
+
+inline std::vector<std::string> databaseComments(const std::string& shell, const std::string& db)
+{
+    std::vector<std::string> comments;
+    for (const QString& c : sqlite3Shell(shell, db, "SELECT replace(Comment, char(10), ' ') FROM Comments").split('\n'))
+        if (!c.isEmpty()) comments.push_back(c.toStdString());
+    std::sort(comments.begin(), comments.end());
+    return comments;
+}
+
 inline QByteArray fileHash(const std::string& path)
 {
     QFile f(QString::fromStdString(path));
