@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/dialogs/addenginedialog.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
@@ -20,6 +21,7 @@
 #include "setup/engines/engineoptionwidget.h"
 #include "setup/engines/engineoveraloptionwidget.h"
 #include "setup/engines/updateallenginedlg.h"
+#include "setup/game/setuplogodlg.h"
 #include "setup/mix/mixenginedlg.h"
 #include "uikit/icons/iconlookup.h"
 
@@ -111,7 +113,12 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
     connect(ui.m_removeBtn, &QPushButton::clicked, this, &EngineManagementWidget::removeEngine);
     connect(ui.duplicateBtn, &QToolButton::clicked, this, &EngineManagementWidget::duplicateEngine);
     connect(ui.logoBtn, &QToolButton::clicked, this, [] {
-        if (logoDialogRunner) logoDialogRunner();
+        if (logoDialogRunner) {
+            logoDialogRunner();
+            return;
+        }
+        SetupLogoDlg dlg(nullptr);
+        dlg.exec();
     });
     connect(ui.combineBtn, &QToolButton::clicked, this, &EngineManagementWidget::combineEngines);
     connect(ui.updateAllBtn, &QToolButton::clicked, this, &EngineManagementWidget::on_updateAllBtn_clicked);
@@ -204,7 +211,14 @@ void EngineManagementWidget::configureEngine(int row)
 
 void EngineManagementWidget::openEngineDialog(Config* config)
 {
-    if (engineDialogRunner && engineDialogRunner(this, config)) refresh();
+    bool accepted = false;
+    if (engineDialogRunner) {
+        accepted = engineDialogRunner(this, config);
+    } else {
+        AddEngineDialog dlg(this, config, QString(), quorvel::Protocol::none, 0);
+        accepted = dlg.exec() == QDialog::Accepted;
+    }
+    if (accepted) refresh();
 }
 
 void EngineManagementWidget::clearSelectionQuietly()

@@ -29,8 +29,8 @@ public:
     explicit EngineManagementWidget(QWidget* parent = nullptr);
     ~EngineManagementWidget() override;
 
-    // The add-engine and logo dialogs belong to the window; it fills these
-    // in. The engine runner answers whether its dialog was accepted.
+    // Tests put their own dialogs here; without them the add-engine and logo
+    // dialogs run. The engine runner answers whether its dialog was accepted.
     static std::function<bool(QWidget* parent, quorvel::Config* config)> engineDialogRunner;
     static std::function<void()> logoDialogRunner;
 
