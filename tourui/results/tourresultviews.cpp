@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/mymenu.h"
 
@@ -87,6 +88,7 @@ void TourResultPlainText::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(tr("Save..."), this, [this]() {
         auto* dialog = new QFileDialog(this, tr("Save Text"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
+        startFileDialog(dialog);
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QFileDialog::fileSelected, this, &TourResultPlainText::saveToFile);
