@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 TheWidgetDialog::TheWidgetDialog(bool asWindow, QWidget* parent, const QString& name_)
@@ -131,8 +132,9 @@ void TheWidgetDialog::setupBrowerBtn(QPushButton* button, QLineEdit* edit, const
 void TheWidgetDialog::browseClicked(QPushButton* button, QLineEdit* edit)
 {
     // Read at click time, so a subclass may change them later.
-    auto dialog = new QFileDialog(this, button->property("caption").toString(), edit->text(),
+    auto dialog = new QFileDialog(this, button->property("caption").toString(), QString(),
                                   button->property("filter").toString());
+    startFileDialog(dialog, edit->text());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptMode(button->property("acceptMode").toInt()));
     dialog->setFileMode(QFileDialog::FileMode(button->property("fileMode").toInt()));

@@ -22,6 +22,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/lib/timedmessagebox.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 bool closingStarted = false;
@@ -199,9 +200,10 @@ void BaseWindow::exportPlayedGames()
     QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
     const QString start = store ? store->value("path/tourpgn").toString() : QString();
     // The dialog asks before an existing collection is replaced.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save PGN Games"), start,
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save PGN Games"), fileDialogStart(start),
                                                       tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
     if (path.isEmpty()) return;
+    rememberFileDialogChoice(path);
     if (store) store->setValue("path/tourpgn", path);
 
     QSaveFile file(path);

@@ -256,6 +256,9 @@ void TourMng::finish()
     tourState = static_cast<int32_t>(TourState::finished);
     if (getMatchRecordListSize() > 0) calcElo = true;
     if (!consoleMode) {
+        // A finished tournament is listed among the saved ones at once, not
+        // only once another replaces it.
+        backupTourFileForRecentList();
         raise(TourEvent::tourStopped, -1);
         flushData();
         return;

@@ -22,6 +22,7 @@
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 const QSet<QString> PlainTextLog::loggingKeywords = {"move", "bestmove", "go",    "position", "uciok",
@@ -216,6 +217,7 @@ void PlainTextLog::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(tr("Save..."), this, [this]() {
         auto dialog = new QFileDialog(this, tr("Save Log"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
+        startFileDialog(dialog);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QFileDialog::fileSelected, this, &PlainTextLog::saveLogToFile);
         dialog->open();

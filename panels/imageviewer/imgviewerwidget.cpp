@@ -17,6 +17,7 @@
 
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/aspectratiopixmaplabel.h"
 #include "uikit/widgets/mymenu.h"
@@ -276,7 +277,7 @@ void ImgViewerWidget::openMediaFile(ImageType type)
     auto* dialog = new QFileDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setDirectory(QString());
+    startFileDialog(dialog, Settings::instance->image_viewer_paths.at(index));
     const bool isPicture = type == picture;
     dialog->setWindowTitle(isPicture ? tr("Open Image") : tr("Open Movie"));
     dialog->setNameFilters((isPicture ? UiLib::imageFilter : tr("All files (*.*)")).split(";;"));

@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include "panels/tableview/widgetimage.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -58,8 +59,9 @@ void ExportTableView::save2File(const QString& text, bool html)
 {
     const QString caption = html ? tr("Save HTML File") : tr("Save CSV File");
     const QString filter = html ? tr("HTML Files (*.html)") : tr("CSV Files (*.csv)");
-    const QString path = QFileDialog::getSaveFileName(this, caption, readExportPath(), filter);
+    const QString path = QFileDialog::getSaveFileName(this, caption, fileDialogStart(readExportPath()), filter);
     if (path.isEmpty()) return;
+    rememberFileDialogChoice(path);
     storeExportPath(path);
     writeTextFile(QFileInfo(path).absoluteFilePath(), text);
 }

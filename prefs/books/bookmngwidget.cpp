@@ -24,6 +24,7 @@
 #include "prefs/books/booktablemodel.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -235,6 +236,7 @@ void BookMngWidget::on_addBtn_clicked(bool)
     auto dialog = new QFileDialog(this, QString(), QString(), TheWidgetDialog::getOpeningDialogFilterString(purpose));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    startFileDialog(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { addBookFile(path); });

@@ -27,6 +27,7 @@
 #include "engine/configs/configmng.h"
 #include "setup/mix/mixenginewidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/paths/filedialogstart.h"
 
 using quorvel::Config;
 using quorvel::configMng;
@@ -358,11 +359,11 @@ void EngineOptionDelegate::browse(Option* option)
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setDirectory(QString::fromStdString(option->valueString));
     } else {
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
     }
+    startFileDialog(dialog, QString::fromStdString(option->valueString));
     // The option may be gone by the time the user picks a path (the list was
     // refreshed or the engine removed): find it again by name.
     const std::string engine = config ? config->name : std::string();

@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 
+#include <memory>
 #include <thread>
 
 #include "common/modalanswer.h"
@@ -20,6 +21,8 @@
 #include "panels/tableview/customtoolbar.h"
 #include "panels/tableview/exporttableview.h"
 #include "panels/tableview/infobar.h"
+#include "panels/tableview/timetoolbar.h"
+#include "uikit/events/customeventmng.h"
 
 namespace {
 
@@ -266,6 +269,28 @@ TEST_F(TableViewTest, ToolBarFollowsTheSettings)
     settings->toolbar_size = 0;
     bar.onCustomEvent({CustomEventType::panelBackgroundChanged, 0, {}});
     EXPECT_EQ(bar.iconSize(), QSize(64, 64));
+}
+
+TEST_F(TableViewTest, TimeToolBarIsAToolBarOfTheSettingsWithAnEmptyTimeControl)
+{
+    std::unique_ptr<CustomEventMng> bus;
+    if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
+    settings->toolbar_size = 0;
+    settings->toolbar_text = true;
+    TimeToolBar bar(nullptr);
+    EXPECT_TRUE(bar.addItemsLater);
+    EXPECT_EQ(bar.mode, 0);
+    EXPECT_TRUE(bar.timeController.equal(quorvel::TimeController()));
+    EXPECT_EQ(bar.iconSize(), QSize(16, 16));
+    // The style event reaches it over the bus, as every tool bar.
+    settings->toolbar_size = 2;
+    settings->toolbar_text = false;
+    CustomEventMng::doEmitCustomEvent(CustomEventType::toolbarStyleChanged, 0);
+    EXPECT_TRUE(qvgtest::waitFor([&bar] { return bar.iconSize() == QSize(64, 64); }));
+    EXPECT_EQ(bar.toolButtonStyle(), Qt::ToolButtonIconOnly);
+    // Its buttons are still to come: adding them later adds nothing.
+    qvgtest::spin(150);
+    EXPECT_TRUE(bar.actions().isEmpty());
 }
 
 // Paints each background type without trouble; type 2 fills white.

@@ -192,4 +192,42 @@ TEST_F(EnginesPageTest, ButtonsOpenTheirDialogs)
     EXPECT_EQ(asked.size(), 2u);
 }
 
+TEST_F(EnginesPageTest, WithoutATestRunnerTheRealDialogsOpen)
+{
+    EngineManagementWidget page;
+    ASSERT_FALSE(EngineManagementWidget::engineDialogRunner);
+    // Which dialog came up, and the engine it modifies (null: a new one).
+    struct Seen {
+        bool shown = false;
+        const Config* modified = nullptr;
+    };
+    auto watch = [](Seen& seen) {
+        qvgtest::whenShown<AddEngineDialog>([&seen](AddEngineDialog* dlg) {
+            seen.shown = true;
+            seen.modified = dlg->modifiedConfig;
+            dlg->reject();
+        });
+    };
+    Seen add;
+    watch(add);
+    page.ui.m_addBtn->click();
+    EXPECT_TRUE(add.shown);
+    EXPECT_EQ(add.modified, nullptr);
+
+    Seen configure;
+    watch(configure);
+    page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
+    page.ui.m_configureBtn->click();
+    EXPECT_TRUE(configure.shown);
+    EXPECT_EQ(configure.modified, stockfish());
+
+    bool logos = false;
+    qvgtest::whenShown<SetupLogoDlg>([&logos](SetupLogoDlg* dlg) {
+        logos = true;
+        dlg->reject();
+    });
+    page.ui.logoBtn->click();
+    EXPECT_TRUE(logos);
+}
+
 }  // namespace

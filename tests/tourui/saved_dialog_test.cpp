@@ -2,6 +2,7 @@
 // surviving "Remove all", loading refused while playing, a damaged file
 // reported, a good one loaded and shown, renaming through the validated
 // editor, duplicating and the stored maximum.
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +96,32 @@ TEST_F(SavedDialog, KeptRowsSurviveRemoveAll)
     tourFileMng.scanFolderForAllTourJsonFiles();
     EXPECT_EQ(tourFileMng.getRowCount(), 1);
     EXPECT_FALSE(dlg.delAllBtn->isEnabled());
+}
+
+TEST_F(SavedDialog, AFinishedTournamentIsListedAtOnceUnderReadableHeaders)
+{
+    clearTour();
+    for (int i = 0; i < 3; ++i) complete(add(i % 2 ? "A" : "B", i % 2 ? "B" : "A"), {"e2e4", "e7e5"});
+    tourMng.fileIdx = -1;
+    tourMng.tourState = static_cast<int32_t>(TourMng::TourState::playing);
+    tourMng.finishTournament();
+    ASSERT_EQ(tourMng.tourState.load(), static_cast<int32_t>(TourMng::TourState::finished));
+
+    TourneyMngDlg dlg(nullptr);
+    dlg.show();
+    ASSERT_EQ(dlg.model->rowCount(), 1);
+    EXPECT_EQ(dlg.model->index(0, 1).data().toString(), "roundrobin");
+    EXPECT_EQ(dlg.model->index(0, 4).data().toInt(), 3);
+    EXPECT_EQ(dlg.model->index(0, 5).data().toInt(), 3);
+    // It is the tournament loaded now.
+    EXPECT_EQ(dlg.model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkGreen));
+
+    QHeaderView* header = dlg.tableView->horizontalHeader();
+    for (int c = 0; c < dlg.model->columnCount() - 1; ++c) {
+        const QString text = dlg.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << text.toStdString();
+        EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
 }
 
 TEST_F(SavedDialog, LoadIsRefusedWhilePlaying)

@@ -1,6 +1,8 @@
 #include <memory>
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QSettings>
 #include <QStringList>
 
@@ -8,6 +10,7 @@
 
 #include "common/testdata.h"
 #include "uikit/paths/dbnamelist.h"
+#include "uikit/paths/filedialogstart.h"
 
 namespace {
 
@@ -218,6 +221,53 @@ TEST_F(RecentPaths, ReadsUnescapedValuesOfOlderVersions)
         EXPECT_EQ(item.number, c.number) << c.stored;
         EXPECT_EQ(item.path, c.path) << c.stored;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileDialogStart, RememberedPathThenLastChoiceThenHomeNeverTheWorkingFolder)
+{
+    qvgtest::TempDir dir;
+    const QString games = QString::fromStdString(dir.path()) + "/games";
+    ASSERT_TRUE(QDir().mkpath(games));
+    const QString lastUsed = QString::fromStdString(dir.path()) + "/last";
+    ASSERT_TRUE(QDir().mkpath(lastUsed));
+    // Opening on the working folder would show this one.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
+
+    const struct {
+        QString remembered;
+        QString chosenBefore;  // what a dialog of this run chose, empty: none
+        QString start;
+    } cases[] = {
+        {"", "", QDir::homePath()},
+        {games + "/a.pgn", "", games + "/a.pgn"},       // a file that may be gone, in a folder that is there
+        {games, "", games},
+        {games + "/gone/a.pgn", "", QDir::homePath()},  // its folder is gone
+        {"a.pgn", "", QDir::homePath()},                // relative: the working folder's
+        {"", lastUsed + "/b.pgn", lastUsed},
+        {games + "/gone/a.pgn", lastUsed + "/b.pgn", lastUsed},
+        {games + "/a.pgn", lastUsed + "/b.pgn", games + "/a.pgn"},
+        {"", lastUsed, lastUsed},                        // a chosen folder
+    };
+    for (const auto& c : cases) {
+        rememberFileDialogChoice(QDir::rootPath() + "nonexistent-qvg-folder/x");  // forgets the last case's
+        if (!c.chosenBefore.isEmpty()) rememberFileDialogChoice(c.chosenBefore);
+        EXPECT_EQ(fileDialogStart(c.remembered), c.start)
+            << c.remembered.toStdString() << " after " << c.chosenBefore.toStdString();
+    }
+
+    // A dialog object opens there and keeps what is chosen in it.
+    rememberFileDialogChoice(QDir::rootPath() + "nonexistent-qvg-folder/x");
+    QFileDialog dialog;
+    startFileDialog(&dialog, QString());
+    EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(QDir::homePath()).absolutePath());
+    emit dialog.fileSelected(games + "/c.pgn");
+    EXPECT_EQ(fileDialogStart(), games);
+    QDir::setCurrent(before);
 }
 
 }  // namespace

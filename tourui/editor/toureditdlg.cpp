@@ -18,6 +18,7 @@
 #include "engine/configs/configmng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/paths/filedialogstart.h"
 
 using namespace quorvel;
 
@@ -314,8 +315,10 @@ bool TourEditDlg::mergeFromFile(const QString& path)
 
 void TourEditDlg::on_mergeBtn_clicked(bool)
 {
-    mergeFromFile(QFileDialog::getOpenFileName(this, tr("Open another tournament JSON file"), QString(),
-                                               tr("JSON file (*.json);;All Files (*.*)")));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open another tournament JSON file"), fileDialogStart(),
+                                                      tr("JSON file (*.json);;All Files (*.*)"));
+    rememberFileDialogChoice(path);
+    mergeFromFile(path);
 }
 
 void TourEditDlg::on_replacePlayerGamesBtn_clicked() { doTask(replace, true); }

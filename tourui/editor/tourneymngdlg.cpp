@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/dialogs/windowservices.h"
 #include "core/base/helpers.h"
 #include "game/tour/tourtypes.h"
@@ -214,8 +216,9 @@ TourneyMngDlg::TourneyMngDlg(QWidget* parent) : MyDialog(parent, QStringLiteral(
         }
     });
 
+    // No column narrower than its header, whatever the font.
     const int widths[] = {50, 100, 50, 50, 50, 50, 100, 150};
-    for (int c = 0; c < 8; ++c) tableView->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 8; ++c) tableView->setColumnWidth(c, std::max(widths[c], header->sectionSizeHint(c)));
     updateUI();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "uikit/lib/prompts.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/mymenu.h"
 
@@ -85,6 +86,7 @@ void TourResultPlainText::contextMenuEvent(QContextMenuEvent* event)
     menu->addAction(tr("Save..."), this, [this]() {
         auto* dialog = new QFileDialog(this, tr("Save Text"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);
+        startFileDialog(dialog);
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QFileDialog::fileSelected, this, &TourResultPlainText::saveToFile);

@@ -8,6 +8,7 @@
 
 #include "uikit/icons/iconlookup.h"
 #include "uikit/paths/dbnamelist.h"
+#include "uikit/paths/filedialogstart.h"
 
 FileListSelector::FileListSelector(QWidget* parent)
     : QWidget(parent)
@@ -63,6 +64,7 @@ void FileListSelector::browse()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    startFileDialog(dialog, getCurrentString());
     connect(dialog, &QFileDialog::fileSelected, this, &FileListSelector::fileChosen);
     dialog->open();
 }

@@ -17,6 +17,7 @@
 
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 PathEditWidget::PathEditWidget(QWidget* parent)
@@ -180,7 +181,11 @@ void PathEditWidget::browse()
     }
     const QString text = getPath();
     if (text.isEmpty()) {
-        dialog->setDirectory(defaultDirectory);
+        if (defaultDirectory.isEmpty()) {
+            startFileDialog(dialog);
+        } else {
+            dialog->setDirectory(defaultDirectory);
+        }
     } else if (QFileInfo(text).isDir()) {
         dialog->setDirectory(text);
     } else {

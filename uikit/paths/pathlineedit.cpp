@@ -1,4 +1,5 @@
 #include "uikit/paths/pathlineedit.h"
+#include "uikit/paths/filedialogstart.h"
 
 #include <QFileDialog>
 #include <QResizeEvent>
@@ -40,7 +41,8 @@ void PathLineEdit::browse()
     } else {
         dialog->setFileMode(QFileDialog::AnyFile);
     }
-    if (!defaultDirectory.path().isEmpty() && defaultDirectory.exists()) {
+    startFileDialog(dialog, text());
+    if (text().isEmpty() && !defaultDirectory.path().isEmpty() && defaultDirectory.exists()) {
         dialog->setDirectory(defaultDirectory.absolutePath());
     }
     connect(dialog, &QFileDialog::fileSelected, this, &PathLineEdit::setPath);

@@ -1,0 +1,3 @@
+#include "panels/tableview/timetoolbar.h"
+
+TimeToolBar::TimeToolBar(QWidget* parent) : CustomToolBar(parent, true) {}

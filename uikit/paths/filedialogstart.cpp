@@ -1,0 +1,44 @@
+#include "uikit/paths/filedialogstart.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+// The GUI thread's own: only it runs file dialogs.
+QString lastFolder;
+
+}  // namespace
+
+QString fileDialogStart(const QString& remembered)
+{
+    // A relative path would be taken from the working folder.
+    const QFileInfo info(remembered);
+    if (!remembered.isEmpty() && info.isAbsolute()) {
+        if (info.isDir()) return info.absoluteFilePath();
+        if (info.absoluteDir().exists()) return info.absoluteFilePath();
+    }
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
+    return QDir::homePath();
+}
+
+void rememberFileDialogChoice(const QString& path)
+{
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    if (!info.isAbsolute()) return;
+    lastFolder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+void startFileDialog(QFileDialog* dialog, const QString& remembered)
+{
+    const QString start = fileDialogStart(remembered);
+    if (QFileInfo(start).isDir()) {
+        dialog->setDirectory(start);
+    } else {
+        dialog->setDirectory(QFileInfo(start).absolutePath());
+        dialog->selectFile(start);
+    }
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, &rememberFileDialogChoice);
+}
