@@ -29,23 +29,23 @@ using namespace quorvel;
 
 namespace {
 
-struct FakeGame {
+struct MngFakeGame {
     BoardCore* board = nullptr;
     std::mutex mapMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
 };
 
-FakeGame* fake(Game* g) { return reinterpret_cast<FakeGame*>(g); }
+MngFakeGame* mngFake(Game* g) { return reinterpret_cast<MngFakeGame*>(g); }
 
-const BookGameAccess fakeAccess = {
-    [](Game* g) { return fake(g)->board; },
+const BookGameAccess mngFakeAccess = {
+    [](Game* g) { return mngFake(g)->board; },
     [](Game* g, const Book* b) {
-        std::lock_guard<std::mutex> lock(fake(g)->mapMutex);
-        fake(g)->probeMap[b].clear();
+        std::lock_guard<std::mutex> lock(mngFake(g)->mapMutex);
+        mngFake(g)->probeMap[b].clear();
     },
     [](Game* g, Book* b, const std::vector<BookMove>& m) {
-        std::lock_guard<std::mutex> lock(fake(g)->mapMutex);
-        fake(g)->probeMap[b] = m;
+        std::lock_guard<std::mutex> lock(mngFake(g)->mapMutex);
+        mngFake(g)->probeMap[b] = m;
     },
 };
 
@@ -64,7 +64,7 @@ class BookMngTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Book::setGameAccess(&fakeAccess);
+        Book::setGameAccess(&mngFakeAccess);
         BookMng::createBookByPath = nullptr;
         BookMng::createBook = nullptr;
         lasker = qvgtest::dataPath("polyglot/lasker-trap.bin");
@@ -89,7 +89,7 @@ protected:
     qvgtest::TempDir dir;
     std::string lasker;
     ChessBoard board;
-    FakeGame game;
+    MngFakeGame game;
 };
 
 }  // namespace
@@ -260,7 +260,7 @@ TEST_F(BookMngTest, ProbeForPlayAndDisplay)
     EXPECT_EQ(lists, 1);
 
     // No game board, no books of the variant: still exactly one answer.
-    FakeGame noBoard;
+    MngFakeGame noBoard;
     calls = 0;
     mng.probe(reinterpret_cast<Game*>(&noBoard), true, answer);
     EXPECT_EQ(calls, 1);
@@ -440,7 +440,7 @@ TEST_F(BookMngTest, ProbesRaceReloads)
         threads.emplace_back([&, t]() {
             ChessBoard own;
             own.newGame("");
-            FakeGame fg;
+            MngFakeGame fg;
             fg.board = &own;
             while (!stop) {
                 if (t % 2 == 0) {

@@ -16,7 +16,7 @@ using namespace quorvel;
 
 namespace {
 
-Json::Value parse(const std::string& text)
+Json::Value parseOpenings(const std::string& text)
 {
     Json::Value v;
     EXPECT_TRUE(Json::Reader().parse(text, v)) << text;
@@ -96,12 +96,12 @@ TEST(OpeningsSection, BaseSettings)
 {
     BookMng mng;
     mng.mode = false;
-    EXPECT_FALSE(mng.load(parse(R"({"base": {"seed": "7", "select type": 2, "top100": 50}})")));
+    EXPECT_FALSE(mng.load(parseOpenings(R"({"base": {"seed": "7", "select type": 2, "top100": 50}})")));
     EXPECT_TRUE(mng.mode);                                    // "base" without "mode"
     EXPECT_EQ(mng.seed, -1);                                  // a string seed is ignored
     EXPECT_EQ(mng.selectType, BookSelectType::allnew);       // a number is no select text
     EXPECT_EQ(mng.getBookParam().top100, 50);
-    mng.load(parse(R"({"base": {"mode": false, "seed": 7, "select type": "allone",
+    mng.load(parseOpenings(R"({"base": {"mode": false, "seed": 7, "select type": "allone",
                                 "pair select type": "one", "maxply": 8, "lossfactor": -3}})"));
     EXPECT_FALSE(mng.mode);
     EXPECT_EQ(mng.seed, 7);
@@ -110,9 +110,9 @@ TEST(OpeningsSection, BaseSettings)
     EXPECT_EQ(mng.getBookParam().maxply, 8);
     EXPECT_EQ(mng.getBookParam().lossfactor, -3);
     // A mode of an odd JSON type leaves the mode alone instead of throwing.
-    EXPECT_NO_THROW(mng.load(parse(R"({"base": {"mode": "yes"}})")));
+    EXPECT_NO_THROW(mng.load(parseOpenings(R"({"base": {"mode": "yes"}})")));
     EXPECT_FALSE(mng.mode);
-    mng.load(parse(R"({"books": []})"));                      // no "base": nothing changes
+    mng.load(parseOpenings(R"({"books": []})"));                      // no "base": nothing changes
     EXPECT_FALSE(mng.mode);
     EXPECT_EQ(mng.seed, 7);
 }
@@ -120,7 +120,7 @@ TEST(OpeningsSection, BaseSettings)
 TEST(OpeningsSection, FixedOpenings)
 {
     BookMng mng;
-    mng.load(parse(R"({"base": {"fen-moves": [
+    mng.load(parseOpenings(R"({"base": {"fen-moves": [
         {"variant": "chess960"},
         {"fen": "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
         {"variant": "nocastling", "moves": "e4 e5 Nf3"},
@@ -149,21 +149,21 @@ TEST(OpeningsSection, BookEntries)
 {
     BookMng mng;
     // The default main JSON: one polyglot book with an empty path.
-    EXPECT_TRUE(mng.load(parse(R"({"base": {"seed": -1, "select type": "allnew"},
+    EXPECT_TRUE(mng.load(parseOpenings(R"({"base": {"seed": -1, "select type": "allnew"},
         "books": [{"type": "polyglot", "path": ""}]})")));
     EXPECT_EQ(mng.count(), 0);
     EXPECT_TRUE(mng.mode);
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(mng.loadSingle(parse(R"({"type": "foo", "path": "/x.foo"})")));
+    EXPECT_FALSE(mng.loadSingle(parseOpenings(R"({"type": "foo", "path": "/x.foo"})")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: does not support yet book type foo\n");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(mng.loadSingle(parse(R"({"type": "zlv", "path": "/x.zlv.db3"})")));   // no factory
-    EXPECT_FALSE(mng.loadSingle(parse(R"({"path": "/x.bin"})")));
+    EXPECT_FALSE(mng.loadSingle(parseOpenings(R"({"type": "zlv", "path": "/x.zlv.db3"})")));   // no factory
+    EXPECT_FALSE(mng.loadSingle(parseOpenings(R"({"path": "/x.bin"})")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     // Books are listed unread; a duplicate is refused but still counts.
-    EXPECT_TRUE(mng.load(parse(R"({"books": [
+    EXPECT_TRUE(mng.load(parseOpenings(R"({"books": [
         {"type": "polyglot", "path": "/books/main.bin", "mode": true, "white": true},
         {"type": "polyglot", "path": "/books/main.bin", "variant": "standard"},
         {"type": "polyglot", "path": "/books/other.bin", "variant": "chess960", "name": "Other"}]})")));

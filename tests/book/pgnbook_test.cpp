@@ -23,13 +23,13 @@ namespace {
 
 const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 
-void writeFile(const std::string& path, const std::string& text)
+void writePgnFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-std::string readFile(const std::string& path)
+std::string readPgnFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -192,7 +192,7 @@ TEST(PgnBook, SaveLayoutAndRoundTrip)
 
     ASSERT_TRUE(book.addPgnMoves("", "1. e4 e5", "", 17));
     ASSERT_TRUE(book.save());
-    EXPECT_EQ(readFile(book.path),
+    EXPECT_EQ(readPgnFile(book.path),
               "\n[Event \"1\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[White \"?\"]\n[Black \"?\"]\n"
               "[Result \"*\"]\n\ne2e4 e7e5 *\n\n");
 
@@ -213,7 +213,7 @@ TEST(PgnBook, SaveLayoutAndRoundTrip)
     // Written in SAN, the moves read back the same.
     book.notation = Notation::san;
     ASSERT_TRUE(book.save());
-    EXPECT_NE(readFile(book.path).find("\nc5 Nf3 *\n"), std::string::npos) << readFile(book.path);
+    EXPECT_NE(readPgnFile(book.path).find("\nc5 Nf3 *\n"), std::string::npos) << readPgnFile(book.path);
     again.loaded = false;   // the same path again is read only when asked anew
     again.loadData(book.path);
     ASSERT_EQ(again.size(), 2);
@@ -221,11 +221,11 @@ TEST(PgnBook, SaveLayoutAndRoundTrip)
     EXPECT_EQ(coordinates(again.getItems()[1].hist), "c7c5 g1f3");
 
     // The new file cannot be made: failure is reported, the old file kept.
-    const std::string before = readFile(book.path);
+    const std::string before = readPgnFile(book.path);
     ASSERT_EQ(mkdir((book.path + ".tmp").c_str(), 0755), 0);
     ASSERT_TRUE(book.addPgnMoves("", "1. d4", "", 17));
     EXPECT_FALSE(book.save());
-    EXPECT_EQ(readFile(book.path), before);
+    EXPECT_EQ(readPgnFile(book.path), before);
 }
 
 TEST(PgnBook, ReferenceFilesLoad)
@@ -277,7 +277,7 @@ std::vector<std::string> peerFinalPositions(const std::string& peer, const qvgte
     // Every position of a game, a blank line after each game: the last
     // position of a block is the final one.
     std::string last;
-    for (const auto& line : lines(readFile(out))) {
+    for (const auto& line : lines(readPgnFile(out))) {
         if (line.empty()) {
             if (!last.empty()) finals.push_back(last);
             last.clear();
@@ -318,7 +318,7 @@ TEST(PgnBook, PgnExtractReadsWhatWeWriteAndAgreesOnPositions)
         ASSERT_TRUE(book.save());
 
         const auto finals = peerFinalPositions(peer, tmp, book.path);
-        ASSERT_EQ(finals.size(), items.size()) << readFile(tmp.file("peer.log"));
+        ASSERT_EQ(finals.size(), items.size()) << readPgnFile(tmp.file("peer.log"));
 
         std::unique_ptr<Book> epd(book.convert(BookType::epd, 0, 0, false, nullptr));
         ASSERT_NE(epd, nullptr);
@@ -332,8 +332,8 @@ TEST(PgnBook, PgnExtractReadsWhatWeWriteAndAgreesOnPositions)
 TEST(PgnBook, ReloadWhileOthersRead)
 {
     qvgtest::TempDir tmp;
-    writeFile(tmp.file("a.pgn"), kTwoGames);
-    writeFile(tmp.file("b.pgn"), "[Event \"x\"]\n\n1. d4 *\n");
+    writePgnFile(tmp.file("a.pgn"), kTwoGames);
+    writePgnFile(tmp.file("b.pgn"), "[Event \"x\"]\n\n1. d4 *\n");
     BookPgn book;
     book.variant = ChessVariant::standard;
     book.loadData(tmp.file("a.pgn"));

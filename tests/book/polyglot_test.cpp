@@ -115,7 +115,7 @@ int peerPercent(int weight, int sum)
     return std::atoi(text);
 }
 
-const std::string gnuBook = "/usr/share/games/gnuchess/book.bin";
+const std::string gnuBookPath = "/usr/share/games/gnuchess/book.bin";
 
 }  // namespace
 
@@ -511,22 +511,22 @@ TEST(Polyglot, BuilderMatchesPeerMakeBookAndPeerReadsOurBook)
 
 TEST(Polyglot, GnuChessBookLoadsDecodesAndMatchesPeerDump)
 {
-    std::ifstream probeFile(gnuBook);
+    std::ifstream probeFile(gnuBookPath);
     if (!probeFile) GTEST_SKIP() << "GNU Chess book not installed (gnuchess-book)";
     QVG_REQUIRE_PROGRAM("polyglot", peer);
     qvgtest::TempDir tmp;
 
     BookPolyglot book;
     book.name = "gnuchess";
-    book.loadData(gnuBook);
-    auto raw = readRaw(gnuBook);
+    book.loadData(gnuBookPath);
+    auto raw = readRaw(gnuBookPath);
     ASSERT_EQ(book.size(), static_cast<int64_t>(raw.size()));
     EXPECT_TRUE(toRaw(book.items()) == raw);
     EXPECT_TRUE(book.isValid());
     book.loadData();
     EXPECT_EQ(book.loadState, 1);
 
-    ASSERT_TRUE(runPeer(tmp.path(), peer + " dump-book -bin " + gnuBook + " -color white -out dump.txt"));
+    ASSERT_TRUE(runPeer(tmp.path(), peer + " dump-book -bin " + gnuBookPath + " -color white -out dump.txt"));
     std::ifstream dump(tmp.file("dump.txt"));
     std::string text;
     // position key -> moves of white in the dump's order with their percent

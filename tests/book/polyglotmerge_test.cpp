@@ -34,7 +34,7 @@ void fill(BookPolyglot& b, const std::vector<Entry>& es)
     for (const auto& [k, m, w, l] : es) b.update(k, m, w, l, true, false);
 }
 
-uint64_t keyOf(const BoardCore& b)
+uint64_t mergeKeyOf(const BoardCore& b)
 {
     std::lock_guard<std::mutex> lock(b.dataMutex);
     return b.key();
@@ -48,7 +48,7 @@ void addLine(BookPolyglot& book, const std::vector<std::string>& sans, int weigh
     for (const auto& s : sans) {
         MoveFull m;
         ASSERT_TRUE(booktest::findSan(board, s, &m)) << s;
-        book.update(keyOf(board), BookPolyglotItem::fromMove(m, false, ChessVariant::standard), weight, 0, true,
+        book.update(mergeKeyOf(board), BookPolyglotItem::fromMove(m, false, ChessVariant::standard), weight, 0, true,
                     false);
         board.checkMake(m.from, m.dest, m.promotion);
     }

@@ -15,21 +15,21 @@ using TB = Tablebase::SyzygyTablebase;
 
 namespace {
 
-struct FakeGame {
+struct TbFakeGame {
     BoardCore* board = nullptr;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     int clears = 0;
 };
 
-FakeGame* fake(Game* g) { return reinterpret_cast<FakeGame*>(g); }
+TbFakeGame* tbFake(Game* g) { return reinterpret_cast<TbFakeGame*>(g); }
 
-const BookGameAccess fakeAccess = {
-    [](Game* g) { return fake(g)->board; },
+const BookGameAccess tbFakeAccess = {
+    [](Game* g) { return tbFake(g)->board; },
     [](Game* g, const Book* b) {
-        fake(g)->probeMap[b].clear();
-        ++fake(g)->clears;
+        tbFake(g)->probeMap[b].clear();
+        ++tbFake(g)->clears;
     },
-    [](Game* g, Book* b, const std::vector<BookMove>& m) { fake(g)->probeMap[b] = m; },
+    [](Game* g, Book* b, const std::vector<BookMove>& m) { tbFake(g)->probeMap[b] = m; },
 };
 
 // A board whose tablebase answer is given by the test.
@@ -43,12 +43,12 @@ class TablebaseBook : public testing::Test {
 protected:
     void SetUp() override
     {
-        Book::setGameAccess(&fakeAccess);
+        Book::setGameAccess(&tbFakeAccess);
         savedLargest = TB::TB_LARGEST;
     }
     void TearDown() override { TB::TB_LARGEST = savedLargest; }
     Game* game() { return reinterpret_cast<Game*>(&g); }
-    FakeGame g;
+    TbFakeGame g;
     int32_t savedLargest = 0;
 };
 

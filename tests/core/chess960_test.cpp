@@ -8,7 +8,7 @@ using namespace quorvel;
 
 namespace {
 
-int sq(const char* name) { return chessCoordinateStringToPos(name); }
+int sq960(const char* name) { return chessCoordinateStringToPos(name); }
 
 std::string state(const ChessBoard& b)
 {
@@ -122,12 +122,12 @@ TEST(Chess960, CastlingMovesAndTakeBack)
         std::vector<MoveFull> moves;
         b.genLegalOnly(moves, b.side);
         bool found = false;
-        for (const auto& m : moves) found |= m.from == sq(c.from) && m.dest == sq(c.rook);
+        for (const auto& m : moves) found |= m.from == sq960(c.from) && m.dest == sq960(c.rook);
         ASSERT_TRUE(found) << c.fen;
 
-        ASSERT_TRUE(b.checkMake(sq(c.from), sq(c.rook), 0)) << c.fen;
-        EXPECT_EQ(b.pieces[static_cast<size_t>(sq(c.kingTo))].type, KING) << c.fen;
-        EXPECT_EQ(b.pieces[static_cast<size_t>(sq(c.rookTo))].type, ROOK) << c.fen;
+        ASSERT_TRUE(b.checkMake(sq960(c.from), sq960(c.rook), 0)) << c.fen;
+        EXPECT_EQ(b.pieces[static_cast<size_t>(sq960(c.kingTo))].type, KING) << c.fen;
+        EXPECT_EQ(b.pieces[static_cast<size_t>(sq960(c.rookTo))].type, ROOK) << c.fen;
         int pieceCount = 0;
         for (const auto& p : b.pieces) pieceCount += p.type != EMPTY;
         EXPECT_EQ(pieceCount, piecesBefore) << c.fen;
@@ -137,8 +137,8 @@ TEST(Chess960, CastlingMovesAndTakeBack)
         const auto& h = b.histList.back();
         auto t = b.getTransitionList(h);
         ASSERT_EQ(t.size(), 2u);
-        EXPECT_EQ(t[0], Move(sq(c.from), sq(c.kingTo), 0));
-        EXPECT_EQ(t[1], Move(sq(c.rook), sq(c.rookTo), 0));
+        EXPECT_EQ(t[0], Move(sq960(c.from), sq960(c.kingTo), 0));
+        EXPECT_EQ(t[1], Move(sq960(c.rook), sq960(c.rookTo), 0));
 
         b.takeBack();
         EXPECT_EQ(state(b), before) << c.fen;
@@ -149,22 +149,22 @@ TEST(Chess960, CastlingTextsAndPosition518)
 {
     ChessBoard960 b;
     b.newGame(ChessBoard960::index2Fen(518));
-    EXPECT_EQ(b.moveFromString_castling("O-O", Side::white), Move(sq("e1"), sq("h1"), 0));
-    EXPECT_EQ(b.moveFromString_castling("O-O-O", Side::white), Move(sq("e1"), sq("a1"), 0));
-    EXPECT_EQ(b.moveFromString_castling("O-O", Side::black), Move(sq("e8"), sq("h8"), 0));
+    EXPECT_EQ(b.moveFromString_castling("O-O", Side::white), Move(sq960("e1"), sq960("h1"), 0));
+    EXPECT_EQ(b.moveFromString_castling("O-O-O", Side::white), Move(sq960("e1"), sq960("a1"), 0));
+    EXPECT_EQ(b.moveFromString_castling("O-O", Side::black), Move(sq960("e8"), sq960("h8"), 0));
 
     for (auto m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"}) {
         auto mv = ChessBoard::chessMoveFromCoordiateString(m);
         ASSERT_TRUE(b.checkMake(mv.from, mv.dest, mv.promotion)) << m;
     }
     // Castling is king-takes-rook on this board; the two-file step is no move.
-    EXPECT_FALSE(b.isLegalMove(sq("e1"), sq("g1"), 0));
-    EXPECT_TRUE(b.isLegalMove(sq("e1"), sq("h1"), 0));
-    ASSERT_TRUE(b.checkMake(sq("e1"), sq("h1"), 0));
+    EXPECT_FALSE(b.isLegalMove(sq960("e1"), sq960("g1"), 0));
+    EXPECT_TRUE(b.isLegalMove(sq960("e1"), sq960("h1"), 0));
+    ASSERT_TRUE(b.checkMake(sq960("e1"), sq960("h1"), 0));
     auto t = b.getTransitionList(b.histList.back());
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0], Move(sq("e1"), sq("g1"), 0));
-    EXPECT_EQ(t[1], Move(sq("h1"), sq("f1"), 0));
+    EXPECT_EQ(t[0], Move(sq960("e1"), sq960("g1"), 0));
+    EXPECT_EQ(t[1], Move(sq960("h1"), sq960("f1"), 0));
 
     // The same keys as on the standard board for the same position.
     ChessBoard std;
@@ -182,7 +182,7 @@ TEST(Chess960, RookMovesAndCapturesClearSingleRights)
     b.newGame("1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1");
     EXPECT_EQ(b.queenRookColumn, 1);
     EXPECT_EQ(b.kingRookColumn, 6);
-    ASSERT_TRUE(b.checkMake(sq("g1"), sq("g8"), 0));   // takes black's king-side rook
+    ASSERT_TRUE(b.checkMake(sq960("g1"), sq960("g8"), 0));   // takes black's king-side rook
     // The b-file rooks are the outermost of their wing: plain letters.
     EXPECT_EQ(b.getFenCastleRights(), "Qq");
     EXPECT_EQ(b.hashKey, b.initHashKey());

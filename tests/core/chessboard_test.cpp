@@ -9,9 +9,9 @@ using namespace quorvel;
 
 namespace {
 
-const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const boardStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-int sq(const char* name) { return chessCoordinateStringToPos(name); }
+int boardSq(const char* name) { return chessCoordinateStringToPos(name); }
 
 bool makeCoord(ChessBoard& b, const char* text)
 {
@@ -31,7 +31,7 @@ TEST(ChessBoardFen, EmptyFenGivesTheStartPosition)
     EXPECT_EQ(b.quietCnt, 0);
     EXPECT_EQ(b.startFullMove, 1);
     EXPECT_TRUE(b.startFen.empty());
-    EXPECT_EQ(b.getFen(false, 0, 1, false), startFen);
+    EXPECT_EQ(b.getFen(false, 0, 1, false), boardStartFen);
     EXPECT_TRUE(b.isValid());
 }
 
@@ -41,20 +41,20 @@ TEST(ChessBoardFen, StartPositionAfterAnyOtherIsWhollyReset)
     // again in the standard position equals a new board reading its FEN.
     ChessBoard fresh;
     fresh.setFen("8/8/8/8/8/8/8/K6k b - - 3 9");
-    fresh.setFen(startFen);
+    fresh.setFen(boardStartFen);
     const char* others[] = {
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
         "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 7 42",
         "8/8/8/8/8/8/8/K6k b - - 3 9",
     };
     for (auto other : others) {
-        for (const std::string start : {std::string(), std::string(startFen)}) {
+        for (const std::string start : {std::string(), std::string(boardStartFen)}) {
             ChessBoard b;
             b.newGame(other);
             b.result = Result(ResultType::draw, ReasonType::adjudication_length);
             if (b.side == Side::white) EXPECT_TRUE(makeCoord(b, "e5f6"));
             b.newGame(start);
-            EXPECT_EQ(b.getFen(false, false), startFen) << other;
+            EXPECT_EQ(b.getFen(false, false), boardStartFen) << other;
             EXPECT_TRUE(b.startFen.empty());
             EXPECT_TRUE(b.histList.empty());
             EXPECT_TRUE(b.result.isNone());
@@ -76,14 +76,14 @@ TEST(ChessBoardFen, StartPositionAfterAnyOtherIsWhollyReset)
     }
     // A Chess960 board given the standard position reads it as a FEN.
     ChessBoard960 c;
-    c.newGame(startFen);
-    EXPECT_EQ(c.getFen(false, false), startFen);
+    c.newGame(boardStartFen);
+    EXPECT_EQ(c.getFen(false, false), boardStartFen);
 }
 
 TEST(ChessBoardFen, OriginTextWithCountersKeepsStartFenEmptyButReadsCounters)
 {
     ChessBoard b;
-    b.setFen(std::string(startFen).substr(0, 50) + " - 12 30");
+    b.setFen(std::string(boardStartFen).substr(0, 50) + " - 12 30");
     EXPECT_TRUE(b.startFen.empty());
     EXPECT_EQ(b.quietCnt, 12);
     EXPECT_EQ(b.startFullMove, 30);
@@ -144,7 +144,7 @@ TEST(ChessBoardFen, FullMoveFieldFollowsTheHistory)
 {
     ChessBoard b;
     b.newGame("");
-    EXPECT_EQ(b.getFen(false, false), startFen);
+    EXPECT_EQ(b.getFen(false, false), boardStartFen);
     ASSERT_TRUE(makeCoord(b, "g1f3"));
     EXPECT_EQ(b.getFen(false, false).substr(b.getFen(false, false).size() - 4), " 1 1");
     ASSERT_TRUE(makeCoord(b, "g8f6"));
@@ -193,7 +193,7 @@ TEST(ChessBoardFen, BoardFieldIsNotCheckedForRanks)
 
 TEST(ChessBoardFen, QuickFenCheck)
 {
-    EXPECT_TRUE(ChessBoard::isChessFenValid(startFen));
+    EXPECT_TRUE(ChessBoard::isChessFenValid(boardStartFen));
     EXPECT_FALSE(ChessBoard::isChessFenValid("8/8/8/8/8/8/8/8 w - - 0 1"));
     EXPECT_FALSE(ChessBoard::isChessFenValid("K7/k7"));
     EXPECT_FALSE(ChessBoard::isChessFenValid("k7/8/8/8/8/8/K1 w - - 0 1"));        // 50 squares
@@ -261,7 +261,7 @@ TEST(ChessBoardText, StartPosition)
     ChessBoard b;
     b.newGame("");
     auto text = b.toString();
-    EXPECT_EQ(text.rfind(std::string(startFen) + "\nr n b q k b n r  8\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(std::string(boardStartFen) + "\nr n b q k b n r  8\n", 0), 0u) << text;
     EXPECT_NE(text.find("\na b c d e f g h  white\n"), std::string::npos);
     EXPECT_NE(text.find("key: " + std::to_string(0x463B96181691FC9CULL) + "\n"), std::string::npos);
 }
@@ -282,17 +282,17 @@ TEST(ChessBoardCoordinates, SquaresAndMoveTexts)
         const char* text;
         Move move;
     } cases[] = {
-        {"e2e4", Move(sq("e2"), sq("e4"), 0)},
-        {"e7e8q", Move(sq("e7"), sq("e8"), QUEEN)},
-        {"e7e8Q", Move(sq("e7"), sq("e8"), QUEEN)},
-        {"e7e8=n", Move(sq("e7"), sq("e8"), KNIGHT)},
-        {"e7e8x", Move(sq("e7"), sq("e8"), 0)},
-        {"e7", Move(sq("e7"), -1, 0)},
-        {"z9e4", Move(-1, sq("e4"), 0)},
+        {"e2e4", Move(boardSq("e2"), boardSq("e4"), 0)},
+        {"e7e8q", Move(boardSq("e7"), boardSq("e8"), QUEEN)},
+        {"e7e8Q", Move(boardSq("e7"), boardSq("e8"), QUEEN)},
+        {"e7e8=n", Move(boardSq("e7"), boardSq("e8"), KNIGHT)},
+        {"e7e8x", Move(boardSq("e7"), boardSq("e8"), 0)},
+        {"e7", Move(boardSq("e7"), -1, 0)},
+        {"z9e4", Move(-1, boardSq("e4"), 0)},
     };
     for (const auto& c : cases) EXPECT_EQ(ChessBoard::chessMoveFromCoordiateString(c.text), c.move) << c.text;
-    EXPECT_EQ(ChessBoard::moveString_coordinate(Move(sq("e7"), sq("e8"), QUEEN)), "e7e8q");
-    EXPECT_EQ(ChessBoard::moveString_coordinate(Move(sq("e7"), sq("e8"), PAWN)), "e7e8");
+    EXPECT_EQ(ChessBoard::moveString_coordinate(Move(boardSq("e7"), boardSq("e8"), QUEEN)), "e7e8q");
+    EXPECT_EQ(ChessBoard::moveString_coordinate(Move(boardSq("e7"), boardSq("e8"), PAWN)), "e7e8");
 }
 
 TEST(ChessBoardCopy, CloneAndFactory)

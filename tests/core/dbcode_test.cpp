@@ -10,7 +10,7 @@ using namespace quorvel;
 
 namespace {
 
-const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const codeStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 Move mv(const std::string& text) { return ChessBoard::chessMoveFromCoordiateString(text); }
 
@@ -47,7 +47,7 @@ TEST(DbCode, TwoByteCodes)
     const Case cases[] = {{"e2e4", 0x070C}, {"g1f3", 0x0546}, {"e7e8q", 0x5F34}, {"e7e8n", 0x2F34},
                           {"e7e8r", 0x4F34}, {"e7e8b", 0x3F34}, {"e1g1", 0x0184}};
     ChessBoard board;
-    board.newGame(startFen);
+    board.newGame(codeStartFen);
     for (const auto& c : cases) {
         Hist hist;
         hist.move = MoveFull(mv(c.move));
@@ -66,14 +66,14 @@ TEST(DbCode, OneByteCodesOfKnownMoves)
         int promotion;
     };
     const Case cases[] = {
-        {startFen, "e2e4", 0x34, 1, 0},
-        {startFen, "g1f3", 0x0E, 1, 0},
+        {codeStartFen, "e2e4", 0x34, 1, 0},
+        {codeStartFen, "g1f3", 0x0E, 1, 0},
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "e7e5", 0x3C, 1, 0},
         {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R w KQkq - 0 1", "e1g1", 0x6C, 1, 0},
-        {startFen, "f1c4", 0x4D, 1, 0},
-        {startFen, "f1h3", 0x5D, 1, 0},
-        {startFen, "a1a4", 0x98, 1, 0},
-        {startFen, "d1h5", 0x01FB, 2, 0},
+        {codeStartFen, "f1c4", 0x4D, 1, 0},
+        {codeStartFen, "f1h3", 0x5D, 1, 0},
+        {codeStartFen, "a1a4", 0x98, 1, 0},
+        {codeStartFen, "d1h5", 0x01FB, 2, 0},
         {"1k6/PPPPP3/8/8/8/8/8/7K w - - 0 1", "e7e8n", 0xD4, 1, KNIGHT},
     };
     for (const auto& c : cases) {
@@ -134,7 +134,7 @@ TEST(DbCode, OneByteDecodeFailures)
     EXPECT_EQ(r.first, failed);
 
     // A one-byte code at the very end of the string still decodes.
-    board.newGame(startFen);
+    board.newGame(codeStartFen);
     const signed char last[1] = {0x34};
     EXPECT_EQ(board.decode1Byte(last, 1).first, mv("e2e4"));
 }
@@ -143,7 +143,7 @@ TEST(DbCode, OneByteDecodeFailures)
 TEST(DbCode, RoundTripsOfEveryLegalMove)
 {
     const char* const fens[] = {
-        startFen,
+        codeStartFen,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
@@ -183,7 +183,7 @@ TEST(DbCode, DuplicateKeysDependOnThePly)
 {
     const uint64_t start = 0x463B96181691FC9CULL;
     ChessBoard board;
-    board.newGame(startFen);
+    board.newGame(codeStartFen);
     EXPECT_EQ(board.getHashKeyForCheckingDuplicates(-1), start ^ 0x9D39247E33776D41ULL);
     EXPECT_EQ(board.getHashKeyForCheckingDuplicates(0), start ^ 0x9D39247E33776D41ULL);
 
@@ -199,7 +199,7 @@ TEST(DbCode, DuplicateKeysDependOnThePly)
 TEST(DbCode, NoDuplicateKeyPastTheRandomTable)
 {
     ChessBoard board;
-    board.newGame(startFen);
+    board.newGame(codeStartFen);
     const char* const shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int ply = 0; ply < 784; ply++) board.make(MoveFull(mv(shuffle[ply % 4])));
     ASSERT_EQ(board.histList.size(), 784u);

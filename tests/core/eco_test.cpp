@@ -12,9 +12,9 @@ using namespace quorvel;
 
 namespace {
 
-const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const ecoStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-void play(ChessBoard& board, const std::vector<std::string>& moves)
+void ecoPlay(ChessBoard& board, const std::vector<std::string>& moves)
 {
     for (const auto& m : moves) {
         auto move = ChessBoard::chessMoveFromCoordiateString(m);
@@ -66,8 +66,8 @@ TEST(EcoTable, TellingRowsByKeyAndByPlayingTheLine)
 {
     for (const auto& c : tellingRows) {
         ChessBoard board;
-        board.newGame(startFen);
-        play(board, c.line);
+        board.newGame(ecoStartFen);
+        ecoPlay(board, c.line);
         EXPECT_EQ(board.hashKey, c.key) << c.text;
         EXPECT_EQ(board.getEcoString(c.key), c.text);
         EXPECT_EQ(board.getLastFullEcoString(), c.text);
@@ -78,7 +78,7 @@ TEST(EcoTable, TellingRowsByKeyAndByPlayingTheLine)
 TEST(EcoTable, StartPositionAndUnknownKeysHaveNoRow)
 {
     ChessBoard board;
-    board.newGame(startFen);
+    board.newGame(ecoStartFen);
     EXPECT_EQ(board.hashKey, 0x463B96181691FC9CULL);
     EXPECT_EQ(board.getEcoString(0x463B96181691FC9CULL), "");
     EXPECT_EQ(board.getEcoString(0), "");
@@ -89,9 +89,9 @@ TEST(EcoTable, StartPositionAndUnknownKeysHaveNoRow)
 TEST(EcoTable, LastRowStaysWhenTheGameLeavesTheTable)
 {
     ChessBoard board;
-    board.newGame(startFen);
-    play(board, tellingRows.back().line);
-    play(board, {"h7h5", "h2h4", "a7a5"});
+    board.newGame(ecoStartFen);
+    ecoPlay(board, tellingRows.back().line);
+    ecoPlay(board, {"h7h5", "h2h4", "a7a5"});
     ASSERT_EQ(board.getEcoString(board.hashKey), "");
     EXPECT_EQ(board.getLastFullEcoString(), tellingRows.back().text);
     EXPECT_EQ(board.getLastEcoString(), "B35");
@@ -100,16 +100,16 @@ TEST(EcoTable, LastRowStaysWhenTheGameLeavesTheTable)
 TEST(EcoTable, TranspositionBackIntoTheTableGivesTheLaterRow)
 {
     ChessBoard board;
-    board.newGame(startFen);
-    play(board, {"g1f3", "g8f6"});
+    board.newGame(ecoStartFen);
+    ecoPlay(board, {"g1f3", "g8f6"});
     auto reti = board.getLastFullEcoString();
     EXPECT_EQ(reti.substr(0, 3), "A05");
     // Knights back home: the start position again, no row.
-    play(board, {"f3g1", "f6g8"});
+    ecoPlay(board, {"f3g1", "f6g8"});
     ASSERT_EQ(board.getEcoString(board.hashKey), "");
     EXPECT_EQ(board.getLastFullEcoString(), reti);
     // The position of 1.e4, reached by another order.
-    play(board, {"e2e4"});
+    ecoPlay(board, {"e2e4"});
     EXPECT_EQ(board.hashKey, 0x823C9B50FD114196ULL);
     EXPECT_EQ(board.getLastFullEcoString(), "B00;King's pawn opening");
     EXPECT_EQ(board.getLastEcoString(), "B00");

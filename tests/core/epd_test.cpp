@@ -24,17 +24,17 @@ using namespace quorvel;
 
 namespace {
 
-const std::string startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const std::string epdStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-Move mv(const std::string& text)
+Move epdMv(const std::string& text)
 {
     return ChessBoard::chessMoveFromCoordiateString(text);
 }
 
-void play(BoardCore& b, const std::vector<std::string>& moves)
+void epdPlay(BoardCore& b, const std::vector<std::string>& moves)
 {
     for (const auto& m : moves) {
-        auto move = mv(m);
+        auto move = epdMv(m);
         ASSERT_TRUE(b.checkMake(move.from, move.dest, move.promotion)) << m;
     }
 }
@@ -46,7 +46,7 @@ TEST(Epd, FourFieldsWithoutOperations)
     ChessBoard b;
     b.newGame("");
     EXPECT_EQ(b.getEPD(true, false, false), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    play(b, {"e2e4"});
+    epdPlay(b, {"e2e4"});
     EXPECT_EQ(b.getEPD(true, false, false), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
     EXPECT_EQ(b.getEPD(false, false, false), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
 }
@@ -60,7 +60,7 @@ TEST(Epd, CountersAndComment)
     EXPECT_EQ(b.getEPD(true, true, h, false),
               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - hmvc 0; fmvn 1; c0 \"good\";");
 
-    play(b, {"e2e4", "e7e5", "g1f3"});
+    epdPlay(b, {"e2e4", "e7e5", "g1f3"});
     b.histList.back().comment = "developing";
     EXPECT_EQ(b.getEPD(true, true, false),
               "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - hmvc 1; fmvn 2; c0 \"developing\";");
@@ -68,7 +68,7 @@ TEST(Epd, CountersAndComment)
     // Black to move at move 40: one black move makes it 41.
     ChessBoard c;
     c.newGame("4k3/8/8/8/8/8/8/4K2R b K - 7 40");
-    play(c, {"e8d7"});
+    epdPlay(c, {"e8d7"});
     EXPECT_EQ(c.getEPD(true, true, false), "8/3k4/8/8/8/8/8/4K2R w K - hmvc 8; fmvn 41;");
 }
 
@@ -222,18 +222,18 @@ TEST(UciPosition, StartposFenAndExtraMove)
     ChessBoard b;
     b.newGame("");
     EXPECT_EQ(b.getUciPositionString(Move::illegalMove, moveFormat), "position startpos");
-    EXPECT_EQ(b.getUciPositionString(mv("e2e4"), moveFormat), "position startpos moves e2e4");
-    play(b, {"e2e4", "e7e5"});
+    EXPECT_EQ(b.getUciPositionString(epdMv("e2e4"), moveFormat), "position startpos moves e2e4");
+    epdPlay(b, {"e2e4", "e7e5"});
     EXPECT_EQ(b.getUciPositionString(Move::illegalMove, moveFormat), "position startpos moves e2e4 e7e5");
-    EXPECT_EQ(b.getUciPositionString(mv("g1f3"), moveFormat), "position startpos moves e2e4 e7e5 g1f3");
+    EXPECT_EQ(b.getUciPositionString(epdMv("g1f3"), moveFormat), "position startpos moves e2e4 e7e5 g1f3");
     EXPECT_EQ(b.getUciPositionString(Move(4, 4, 0), moveFormat), "position startpos moves e2e4 e7e5");
 
     const std::string fen = "4k3/P7/8/8/8/8/8/4K3 w - - 3 50";
     ChessBoard f;
     f.newGame(fen);
     EXPECT_EQ(f.getUciPositionString(Move::illegalMove, moveFormat), "position fen " + fen);
-    EXPECT_EQ(f.getUciPositionString(mv("a7a8q"), moveFormat), "position fen " + fen + " moves a7a8q");
-    play(f, {"a7a8n"});
+    EXPECT_EQ(f.getUciPositionString(epdMv("a7a8q"), moveFormat), "position fen " + fen + " moves a7a8q");
+    epdPlay(f, {"a7a8n"});
     EXPECT_EQ(f.getUciPositionString(Move::illegalMove, moveFormat), "position fen " + fen + " moves a7a8n");
 }
 
@@ -241,16 +241,16 @@ TEST(UciPosition, OnlyTheCurrentLine)
 {
     ChessBoard b;
     b.newGame("");
-    play(b, {"e2e4", "e7e5"});
+    epdPlay(b, {"e2e4", "e7e5"});
     VariationRec side1{1, 0, 1};
-    ASSERT_TRUE(b.checkMake(mv("c7c5"), side1, true));
-    ASSERT_TRUE(b.checkMake(mv("g1f3"), VariationRec{1, 0, 0}, true));
+    ASSERT_TRUE(b.checkMake(epdMv("c7c5"), side1, true));
+    ASSERT_TRUE(b.checkMake(epdMv("g1f3"), VariationRec{1, 0, 0}, true));
     EXPECT_EQ(b.getUciPositionString(Move::illegalMove, moveFormat), "position startpos moves e2e4 c7c5 g1f3");
 
     // A second side line of the same move leaves the first one out.
-    ASSERT_TRUE(b.checkMake(mv("e7e6"), VariationRec{1, 1, 1}, true));
+    ASSERT_TRUE(b.checkMake(epdMv("e7e6"), VariationRec{1, 1, 1}, true));
     EXPECT_EQ(b.getUciPositionString(Move::illegalMove, moveFormat), "position startpos moves e2e4 e7e6");
-    EXPECT_EQ(b.getUciPositionString(mv("d2d4"), moveFormat), "position startpos moves e2e4 e7e6 d2d4");
+    EXPECT_EQ(b.getUciPositionString(epdMv("d2d4"), moveFormat), "position startpos moves e2e4 e7e6 d2d4");
 }
 
 // ---- Stockfish reads our position commands ----

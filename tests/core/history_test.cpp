@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint64_t StartKey = 0x463B96181691FC9Cull;
 
-Move mv(const std::string& text)
+Move histMv(const std::string& text)
 {
     int promotion = 0;
     if (text.size() > 4) promotion = chessCharactorToPieceType(text[4]);
@@ -29,7 +29,7 @@ struct Step {
 Hist record(const Step& step)
 {
     Hist h;
-    h.move = MoveFull(mv(step.move));
+    h.move = MoveFull(histMv(step.move));
     h.vr.level = static_cast<uint8_t>(step.level);
     h.vr.index = static_cast<uint8_t>(step.index);
     h.vr.flag = static_cast<uint8_t>(step.flag);
@@ -56,7 +56,7 @@ std::string stateAfter(const std::vector<std::string>& moves, const std::string&
     ChessBoard ref;
     ref.newGame(fen);
     for (const auto& m : moves) {
-        auto move = mv(m);
+        auto move = histMv(m);
         EXPECT_TRUE(ref.checkMake(move.from, move.dest, move.promotion)) << m;
     }
     return state(ref);
@@ -68,10 +68,10 @@ std::string sanAfter(const std::vector<std::string>& moves, const std::string& l
     ChessBoard ref;
     ref.newGame("");
     for (const auto& m : moves) {
-        auto move = mv(m);
+        auto move = histMv(m);
         EXPECT_TRUE(ref.checkMake(move.from, move.dest, move.promotion)) << m;
     }
-    auto move = mv(last);
+    auto move = histMv(last);
     std::lock_guard<std::mutex> lock(ref.dataMutex);
     EXPECT_TRUE(ref._quickCheckMake(move.from, move.dest, move.promotion, true));
     return ref.histList.back().moveString;
@@ -117,7 +117,7 @@ TEST(History, MakeAndTakeBackRestoreTheStart)
     ChessBoard b;
     b.newGame("");
     ASSERT_EQ(b.hashKey, StartKey);
-    b.make(b.createFullMove(mv("e2e4").from, mv("e2e4").dest, 0));
+    b.make(b.createFullMove(histMv("e2e4").from, histMv("e2e4").dest, 0));
     EXPECT_EQ(b.side, Side::black);
     ASSERT_EQ(b.histList.size(), 1u);
     EXPECT_TRUE(b.histList[0].vr.isMainLine());
@@ -135,7 +135,7 @@ TEST(History, MakeContinuesTheLineOfTheLastRecord)
     ChessBoard b;
     b.newGame("");
     readSteps(b, {{"e2e4", 0, 0, 0}, {"e7e5", 0, 0, 0}, {"c7c5", 1, 0, 1}});
-    auto m = mv("g1f3");
+    auto m = histMv("g1f3");
     b.make(b.createFullMove(m.from, m.dest, 0));
     const auto& vr = b.histList.back().vr;
     EXPECT_EQ(vr.level, 1);
@@ -218,7 +218,7 @@ TEST(History, VariationAwareMakeWithStamp)
     vr.level = 1;
     vr.index = 0;
     vr.flag = 1;
-    ASSERT_TRUE(b.checkMake(mv("f1c4"), vr, true));
+    ASSERT_TRUE(b.checkMake(histMv("f1c4"), vr, true));
     EXPECT_EQ(b.histList.back().vr, vr);
     EXPECT_EQ(state(b), stateAfter({"e2e4", "e7e5", "f1c4"}));
     EXPECT_EQ(b.histList.back().moveString, sanAfter({"e2e4", "e7e5"}, "f1c4"));
@@ -226,10 +226,10 @@ TEST(History, VariationAwareMakeWithStamp)
     // A refused move leaves the board on the line of the last record.
     VariationRec sibling = vr;
     sibling.index = 1;
-    EXPECT_FALSE(b.checkMake(mv("e1e3"), sibling, false));
+    EXPECT_FALSE(b.checkMake(histMv("e1e3"), sibling, false));
     EXPECT_EQ(b.histList.size(), 4u);
     EXPECT_EQ(state(b), stateAfter({"e2e4", "e7e5", "f1c4"}));
-    EXPECT_TRUE(b.checkMake(mv("b1c3"), sibling, false));
+    EXPECT_TRUE(b.checkMake(histMv("b1c3"), sibling, false));
     EXPECT_EQ(state(b), stateAfter({"e2e4", "e7e5", "b1c3"}));
 }
 
@@ -375,7 +375,7 @@ std::string randomMove(const std::vector<std::string>& moves, std::mt19937& rng)
     ChessBoard ref;
     ref.newGame("");
     for (const auto& m : moves) {
-        auto move = mv(m);
+        auto move = histMv(m);
         ref.checkMake(move.from, move.dest, move.promotion);
     }
     std::vector<MoveFull> list;

@@ -30,7 +30,7 @@ std::string readFile(const std::string& path)
     return ss.str();
 }
 
-void writeFile(const std::string& path, const std::string& content)
+void writeJsonFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary);
     out << content;
@@ -130,7 +130,7 @@ TEST_F(JsonSaveTest, BackupRule)
     EXPECT_FALSE(fs::exists(other + ".tmp"));
 
     // A ".tmp" left over by an interrupted save is simply overwritten.
-    writeFile(other + ".tmp", "{ half");
+    writeJsonFile(other + ".tmp", "{ half");
     ASSERT_TRUE(JsonSavable::saveToJsonFile(other, "", number(5), true));
     ASSERT_TRUE(JsonSavable::loadFromJsonFile(other, a, false));
     EXPECT_EQ(a["n"].asInt(), 5);
@@ -157,7 +157,7 @@ TEST_F(JsonSaveTest, FolderMissingOrNotAFolder)
 {
     // Run as root a read-only folder does not stop a write, so the unwritable
     // place is a path whose parent is a regular file.
-    writeFile(tmp.file("plain"), "x");
+    writeJsonFile(tmp.file("plain"), "x");
     const std::string paths[] = {tmp.file("missing/f.json"), tmp.file("plain/f.json")};
     for (const auto& path : paths) {
         EXPECT_FALSE(JsonSavable::saveToJsonFile(path, path + ".bk", number(1), true)) << path;
@@ -194,7 +194,7 @@ TEST_F(JsonSaveTest, FailedRenameKeepsStoredFile)
     // The target is a folder with content: renaming a file over it fails.
     const std::string path = tmp.file("f.json");
     fs::create_directory(path);
-    writeFile(path + "/keep", "k");
+    writeJsonFile(path + "/keep", "k");
     EXPECT_FALSE(JsonSavable::saveToJsonFile(path, "", number(1), true));
     EXPECT_EQ(readFile(path + "/keep"), "k");
     EXPECT_FALSE(fs::exists(path + ".tmp"));
@@ -243,11 +243,11 @@ TEST_F(JsonSaveTest, MemberLoadAndSave)
     EXPECT_EQ(back.content["n"].asInt(), 7);
 
     // Invalid JSON in the file: false without a message.
-    writeFile(path, "{ not json");
+    writeJsonFile(path, "{ not json");
     EXPECT_FALSE(back.loadFromJsonFile(path, true));
 
     // A member of the wrong type: the exception is caught and reported.
-    writeFile(path, "{\"n\": \"seven\"}");
+    writeJsonFile(path, "{\"n\": \"seven\"}");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(back.loadFromJsonFile(path, true));
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Error: Exception when parsing json file - ", 0), 0u);

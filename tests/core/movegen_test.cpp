@@ -9,7 +9,7 @@ using namespace quorvel;
 
 namespace {
 
-int sq(const char* name) { return chessCoordinateStringToPos(name); }
+int genSq(const char* name) { return chessCoordinateStringToPos(name); }
 
 std::string joined(const ChessBoard& b, const std::vector<MoveFull>& moves)
 {
@@ -68,21 +68,21 @@ TEST(MoveGen, PromotionsInOrder)
               "e7e8q e7e8r e7e8b e7e8n e7f8q e7f8r e7f8b e7f8n e7d8q e7d8r e7d8b e7d8n");
 
     std::vector<MoveFull> list;
-    b.genLegal(list, Side::white, sq("e7"), sq("e8"), 0);
+    b.genLegal(list, Side::white, genSq("e7"), genSq("e8"), 0);
     EXPECT_EQ(list.size(), 4u);
     list.clear();
-    b.genLegal(list, Side::white, sq("e7"), sq("e8"), -1);
+    b.genLegal(list, Side::white, genSq("e7"), genSq("e8"), -1);
     EXPECT_EQ(list.size(), 4u);
     list.clear();
-    b.genLegal(list, Side::white, sq("e7"), sq("e8"), KNIGHT);
+    b.genLegal(list, Side::white, genSq("e7"), genSq("e8"), KNIGHT);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].promotion, KNIGHT);
 
-    EXPECT_TRUE(b.isLegalMove(sq("e7"), sq("e8"), 0));
-    EXPECT_FALSE(b.checkMake(sq("e7"), sq("e8"), 0));
+    EXPECT_TRUE(b.isLegalMove(genSq("e7"), genSq("e8"), 0));
+    EXPECT_FALSE(b.checkMake(genSq("e7"), genSq("e8"), 0));
     EXPECT_TRUE(b.histList.empty());
-    EXPECT_TRUE(b.checkMake(sq("e7"), sq("e8"), QUEEN));
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("e8"))].type, QUEEN);
+    EXPECT_TRUE(b.checkMake(genSq("e7"), genSq("e8"), QUEEN));
+    EXPECT_EQ(b.pieces[static_cast<size_t>(genSq("e8"))].type, QUEEN);
     EXPECT_EQ(b.histList.size(), 1u);
 }
 
@@ -134,19 +134,19 @@ TEST(MoveGen, AttacksStopAtTheFirstPiece)
 {
     ChessBoard b;
     b.newGame("8/8/8/8/8/8/8/R3K2k w - - 0 1");
-    EXPECT_TRUE(b.beAttacked(sq("a8"), Side::white));
+    EXPECT_TRUE(b.beAttacked(genSq("a8"), Side::white));
     b.newGame("8/8/8/8/p7/8/8/R3K2k w - - 0 1");
-    EXPECT_FALSE(b.beAttacked(sq("a8"), Side::white));
+    EXPECT_FALSE(b.beAttacked(genSq("a8"), Side::white));
     b.newGame("8/1K6/8/8/8/8/8/7k w - - 0 1");
-    EXPECT_TRUE(b.beAttacked(sq("a8"), Side::white));
+    EXPECT_TRUE(b.beAttacked(genSq("a8"), Side::white));
     b.newGame("8/8/1K6/8/8/8/8/7k w - - 0 1");
-    EXPECT_FALSE(b.beAttacked(sq("a8"), Side::white));
+    EXPECT_FALSE(b.beAttacked(genSq("a8"), Side::white));
     // Pawns attack forward only, and not straight ahead.
     b.newGame("8/8/8/3p4/4P3/8/8/K6k w - - 0 1");
-    EXPECT_TRUE(b.beAttacked(sq("d5"), Side::white));
-    EXPECT_FALSE(b.beAttacked(sq("e5"), Side::white));
-    EXPECT_TRUE(b.beAttacked(sq("e4"), Side::black));
-    EXPECT_FALSE(b.beAttacked(sq("d3"), Side::white));
+    EXPECT_TRUE(b.beAttacked(genSq("d5"), Side::white));
+    EXPECT_FALSE(b.beAttacked(genSq("e5"), Side::white));
+    EXPECT_TRUE(b.beAttacked(genSq("e4"), Side::black));
+    EXPECT_FALSE(b.beAttacked(genSq("d3"), Side::white));
     // No king, no check.
     b.newGame("8/8/8/8/8/8/8/r6k w - - 0 1");
     EXPECT_FALSE(b.isIncheck(Side::white));
@@ -157,17 +157,17 @@ TEST(MoveGen, PinnedPieceIsRefusedAndHistoryUnchanged)
     ChessBoard b;
     b.newGame("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1");
     auto before = state(b);
-    EXPECT_FALSE(b.checkMake(sq("e2"), sq("d3"), 0));
-    EXPECT_FALSE(b.isLegalMove(sq("e2"), sq("d3"), 0));
+    EXPECT_FALSE(b.checkMake(genSq("e2"), genSq("d3"), 0));
+    EXPECT_FALSE(b.isLegalMove(genSq("e2"), genSq("d3"), 0));
     EXPECT_TRUE(b.histList.empty());
     EXPECT_EQ(state(b), before);
-    EXPECT_TRUE(b.checkMake(sq("e1"), sq("d1"), 0));
+    EXPECT_TRUE(b.checkMake(genSq("e1"), genSq("d1"), 0));
     EXPECT_EQ(b.histList.size(), 1u);
 
     EXPECT_FALSE(b.isLegalMove(-1, 3, 0));
     EXPECT_FALSE(b.isLegalMove(3, 3, 0));
     EXPECT_FALSE(b.isLegalMove(64, 3, 0));
-    EXPECT_FALSE(b.checkMake(sq("e2"), sq("e3"), 0));   // not the side to move
+    EXPECT_FALSE(b.checkMake(genSq("e2"), genSq("e3"), 0));   // not the side to move
 }
 
 TEST(MoveGen, CheckMakeRefusesAStaleKey)
@@ -176,7 +176,7 @@ TEST(MoveGen, CheckMakeRefusesAStaleKey)
     b.newGame("");
     b.hashKey ^= 1;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(b.checkMake(sq("e2"), sq("e4"), 0));
+    EXPECT_FALSE(b.checkMake(genSq("e2"), genSq("e4"), 0));
     auto out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("BoardCore::isHashKeyValid, INVALID"), std::string::npos);
 }
@@ -189,16 +189,16 @@ TEST(QuickMake, AcceptsSoundGeometry)
         ASSERT_TRUE(quick(b, m)) << m;
     }
     EXPECT_EQ(b.histList.size(), 11u);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("g1"))].type, KING);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(genSq("g1"))].type, KING);
     EXPECT_EQ(b.initHashKey(), b.hashKey);
 
     b.newGame("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_TRUE(quick(b, "e5d6"));
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("d5"))].type, EMPTY);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(genSq("d5"))].type, EMPTY);
 
     b.newGame("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(quick(b, "b7b8n"));
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("b8"))].type, KNIGHT);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(genSq("b8"))].type, KNIGHT);
 }
 
 TEST(QuickMake, RefusesWhatWouldCorruptThePosition)
@@ -241,7 +241,7 @@ TEST(QuickMake, RefusesWhatWouldCorruptThePosition)
     EXPECT_TRUE(quick(b, "e1c1"));
     b.newGame("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
     EXPECT_TRUE(quick(b, "e1g1"));
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("f1"))].type, ROOK);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(genSq("f1"))].type, ROOK);
 }
 
 TEST(QuickMake, Chess960CastlingNeedsItsRightAndSafety)

@@ -19,7 +19,7 @@ using namespace quorvel;
 
 namespace {
 
-Move mv(const std::string& text)
+Move notationMv(const std::string& text)
 {
     return ChessBoard::chessMoveFromCoordiateString(text);
 }
@@ -28,7 +28,7 @@ std::string sanOf(const std::string& fen, const std::string& move, bool quick)
 {
     ChessBoard b;
     b.newGame(fen);
-    auto m = mv(move);
+    auto m = notationMv(move);
     bool ok = quick ? b._quickCheckMake(m.from, m.dest, m.promotion, true) : b.checkMake(m.from, m.dest, m.promotion);
     if (!ok) return "<refused>";
     return b.histList.back().moveString;
@@ -77,7 +77,7 @@ TEST_P(SanWriting, BothWritersAndTheReaderAgree)
 
     ChessBoard b;
     b.newGame(c.fen);
-    EXPECT_EQ(b.moveFromString_san(c.san, moveFormat), mv(c.move));
+    EXPECT_EQ(b.moveFromString_san(c.san, moveFormat), notationMv(c.move));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SanWriting, ::testing::ValuesIn(sanCases));
@@ -123,7 +123,7 @@ TEST_P(SanReading, Table)
     const auto& c = GetParam();
     ChessBoard b;
     b.newGame(c.fen);
-    auto expected = *c.move ? mv(c.move) : Move::illegalMove;
+    auto expected = *c.move ? notationMv(c.move) : Move::illegalMove;
     auto before = b.getFen(false, false);
     EXPECT_EQ(b.moveFromString_san(c.text, moveFormat), expected) << c.text;
     // Trying candidates leaves the position as it was.
@@ -161,7 +161,7 @@ TEST(CoordinateText, ReadingAndWriting)
 
     auto list = ChessBoard::coordinateString2Moves("1.e2e4 e7e5 2.g1f3");
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[2], mv("g1f3"));
+    EXPECT_EQ(list[2], notationMv("g1f3"));
     EXPECT_EQ(ChessBoard::coordinateString2Moves("1.e2e4 e7e5 2.g1f3 1-0").size(), 3u);
     auto starred = ChessBoard::coordinateString2Moves("1. e2e4 *");
     ASSERT_EQ(starred.size(), 2u);
@@ -169,18 +169,18 @@ TEST(CoordinateText, ReadingAndWriting)
     EXPECT_EQ(starred[1].dest, -1);
 
     // Bare moves of any variant, optionally mirrored across the files.
-    EXPECT_EQ(mv("e2e4").toCoordinateString(ChessVariant::standard, moveFormat, false), "e2e4");
-    EXPECT_EQ(mv("e2e4").toCoordinateString(ChessVariant::chess960, moveFormat, true), "d2d4");
+    EXPECT_EQ(notationMv("e2e4").toCoordinateString(ChessVariant::standard, moveFormat, false), "e2e4");
+    EXPECT_EQ(notationMv("e2e4").toCoordinateString(ChessVariant::chess960, moveFormat, true), "d2d4");
     EXPECT_EQ(Move(12, 4, PAWN).toCoordinateString(ChessVariant::standard, moveFormat, false), "e7e8p");
     EXPECT_EQ(Move(0, 9, 0).toCoordinateString(ChessVariant::xiangqi, moveFormat, false), "a9a8");
     EXPECT_EQ(Move(0, 9, 0).toCoordinateString(ChessVariant::xiangqi, moveFormat, true), "i9i8");
-    EXPECT_EQ(mv("e2e4").toCoordinateString(ChessVariant::unknown, moveFormat, false), "");
+    EXPECT_EQ(notationMv("e2e4").toCoordinateString(ChessVariant::unknown, moveFormat, false), "");
 }
 
 TEST(LanText, WriterAndNotationChoice)
 {
     auto full = [](const char* text, int type, Side side) {
-        auto m = mv(text);
+        auto m = notationMv(text);
         return MoveFull(m.from, m.dest, m.promotion, Piece(type, side));
     };
     EXPECT_EQ(BoardCore::toString_lan(full("e7e8q", PAWN, Side::white), ChessVariant::standard), "e7e8=q");
@@ -190,7 +190,7 @@ TEST(LanText, WriterAndNotationChoice)
 
     ChessBoard b;
     b.newGame("");
-    ASSERT_TRUE(b.checkMake(mv("g1f3").from, mv("g1f3").dest, 0));
+    ASSERT_TRUE(b.checkMake(notationMv("g1f3").from, notationMv("g1f3").dest, 0));
     const auto& h = b.histList.back();
     EXPECT_EQ(b.toString(h, Notation::san), "Nf3");
     EXPECT_EQ(b.toString(h, Notation::lan), "Ng1f3");
@@ -212,7 +212,7 @@ TEST(LanText, WriterAndNotationChoice)
     // A move made without SAN shows an empty SAN text.
     ChessBoard q;
     q.newGame("");
-    ASSERT_TRUE(q._quickCheckMake(mv("e2e4").from, mv("e2e4").dest, 0, false));
+    ASSERT_TRUE(q._quickCheckMake(notationMv("e2e4").from, notationMv("e2e4").dest, 0, false));
     EXPECT_EQ(q.toString(q.histList.back(), Notation::san), "");
 }
 

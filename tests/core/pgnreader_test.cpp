@@ -15,7 +15,7 @@ using namespace quorvel;
 
 namespace {
 
-std::unique_ptr<BoardCore> readGame(const std::string& text, int flags = 0, bool* ok = nullptr,
+std::unique_ptr<BoardCore> readPgnGame(const std::string& text, int flags = 0, bool* ok = nullptr,
                                     ChessVariant variant = ChessVariant::standard, const std::string& fen = "")
 {
     std::unique_ptr<BoardCore> board(createBoard(variant));
@@ -41,7 +41,7 @@ using Words = std::vector<std::string>;
 TEST(PgnReader, MovesCommentsAndGameComment)
 {
     bool ok = false;
-    auto b = readGame("{Start} 1. e4 e5 2. Nf3 {best} Nc6 *", 0, &ok);
+    auto b = readPgnGame("{Start} 1. e4 e5 2. Nf3 {best} Nc6 *", 0, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(sans(*b), (Words{"e4", "e5", "Nf3", "Nc6"}));
     EXPECT_EQ(b->histList[2].comment, "best");
@@ -49,18 +49,18 @@ TEST(PgnReader, MovesCommentsAndGameComment)
     EXPECT_EQ(b->gameComment, "Start");
     EXPECT_EQ(b->moveErrorCount, 0);
 
-    b = readGame("1. e4 {a} {b} e5");
+    b = readPgnGame("1. e4 {a} {b} e5");
     EXPECT_EQ(b->histList[0].comment, "a b");
 
-    b = readGame("1. e4 ; rest of line\n e5 {  \n  } Nf3");
+    b = readPgnGame("1. e4 ; rest of line\n e5 {  \n  } Nf3");
     EXPECT_EQ(b->histList[0].comment, "rest of line");
     EXPECT_EQ(b->histList[1].comment, "");        // white space only is not stored
     EXPECT_EQ(b->histList.size(), 3u);
 
-    b = readGame("1. e4 e5 {ends inside  ");
+    b = readPgnGame("1. e4 e5 {ends inside  ");
     EXPECT_EQ(b->histList[1].comment, "ends inside  ");
 
-    b = readGame("1. e4 {x} e5", discardComments);
+    b = readPgnGame("1. e4 {x} e5", discardComments);
     EXPECT_EQ(b->histList[0].comment, "");
 }
 
@@ -92,18 +92,18 @@ TEST(PgnReader, EmptyTextAndCallback)
 
 TEST(PgnReader, Symbols)
 {
-    auto b = readGame("1. e4!? e5 2. Nf3 $1 Nc6??");
+    auto b = readPgnGame("1. e4!? e5 2. Nf3 $1 Nc6??");
     EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::interesting);
     EXPECT_EQ(b->histList[2].mes, MoveEvaluationSymbol::none);
     EXPECT_EQ(b->histList[3].mes, MoveEvaluationSymbol::blunder);
-    b = readGame("1. e4 ! ? e5");
+    b = readPgnGame("1. e4 ! ? e5");
     EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::mistake);
 }
 
 TEST(PgnReader, Variations)
 {
     bool ok = false;
-    auto b = readGame("1. e4 (1. d4 d5) (1. c4 {after paren} (1. Nf3)) e5 2. Nf3", 0, &ok);
+    auto b = readPgnGame("1. e4 (1. d4 d5) (1. c4 {after paren} (1. Nf3)) e5 2. Nf3", 0, &ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(sans(*b), (Words{"e4", "d4", "d5", "c4", "Nf3", "e5", "Nf3"}));
     struct Stamp { int level, index, flag; };
@@ -117,14 +117,14 @@ TEST(PgnReader, Variations)
     EXPECT_EQ(b->getFen(false, false).substr(0, 56), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq");
 
     // A comment right after "(" belongs to the move before it.
-    b = readGame("1. e4 ({x} 1. d4) e5");
+    b = readPgnGame("1. e4 ({x} 1. d4) e5");
     EXPECT_EQ(b->histList[0].comment, "x");
 }
 
 TEST(PgnReader, UnmatchedClosingParenthesisIsIgnored)
 {
     bool ok = false;
-    auto b = readGame("1. e4 ) e5 )) 2. Nf3 (2. Nc3) Nc6", 0, &ok);
+    auto b = readPgnGame("1. e4 ) e5 )) 2. Nf3 (2. Nc3) Nc6", 0, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(sans(*b), (Words{"e4", "e5", "Nf3", "Nc3", "Nc6"}));
     EXPECT_EQ(b->histList[1].vr.level, 0);
@@ -137,14 +137,14 @@ TEST(PgnReader, UnmatchedClosingParenthesisIsIgnored)
     deep += "1. d4";
     for (int i = 0; i < 300; ++i) deep += ")";
     deep += " e5";
-    b = readGame(deep);
+    b = readPgnGame(deep);
     EXPECT_EQ(b->histList.back().moveString, "e5");
 }
 
 TEST(PgnReader, CastlingWithZeros)
 {
     bool ok = false;
-    auto b = readGame("1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 d6 5. d3 Bg4 6. Nc3 Qd7 7. Be3 0-0-0 0-1", 0, &ok);
+    auto b = readPgnGame("1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. 0-0 d6 5. d3 Bg4 6. Nc3 Qd7 7. Be3 0-0-0 0-1", 0, &ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(b->histList.size(), 14u);
     EXPECT_EQ(b->histList[6].moveString, "O-O");
@@ -156,21 +156,21 @@ TEST(PgnReader, WordLimitsAndErrors)
 {
     bool ok = true;
     // "e.p." ends the reading at the one-byte word; with 21 or more bytes left it counts.
-    auto b = readGame("1. e4 d5 2. e5 f5 3. exf6 e.p. e6 4. d4 Nf6 5. c4 c6", 0, &ok);
+    auto b = readPgnGame("1. e4 d5 2. e5 f5 3. exf6 e.p. e6 4. d4 Nf6 5. c4 c6", 0, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(b->histList.size(), 5u);
     EXPECT_EQ(b->moveErrorCount, 1);
-    b = readGame("1. e4 d5 2. e5 f5 3. exf6 e.p.", 0, &ok);
+    b = readPgnGame("1. e4 d5 2. e5 f5 3. exf6 e.p.", 0, &ok);
     EXPECT_EQ(b->moveErrorCount, 0);
 
     // An unknown word stops the reading with false.
-    b = readGame("1. e4 e5 2. Zz9 Nc6", 0, &ok);
+    b = readPgnGame("1. e4 e5 2. Zz9 Nc6", 0, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(b->histList.size(), 2u);
     EXPECT_EQ(b->moveErrorCount, 1);
 
     // An illegal move is refused.
-    b = readGame("1. e4 e5 2. Ke3", 0, &ok);
+    b = readPgnGame("1. e4 e5 2. Ke3", 0, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(b->moveErrorCount, 1);
 }
@@ -178,12 +178,12 @@ TEST(PgnReader, WordLimitsAndErrors)
 TEST(PgnReader, CoordinateMovesAndQuickMake)
 {
     bool ok = false;
-    auto b = readGame("1. e2e4 e7e5 2. g1f3 b8c6 3. e1e2", quickMake | createSan, &ok);
+    auto b = readPgnGame("1. e2e4 e7e5 2. g1f3 b8c6 3. e1e2", quickMake | createSan, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(sans(*b), (Words{"e4", "e5", "Nf3", "Nc6", "Ke2"}));
-    b = readGame("1. e2e4 e7e5", quickMake, &ok);
+    b = readPgnGame("1. e2e4 e7e5", quickMake, &ok);
     EXPECT_EQ(b->histList[0].moveString, "");
-    b = readGame("1. e4 e5", keepFen, &ok);
+    b = readPgnGame("1. e4 e5", keepFen, &ok);
     EXPECT_EQ(b->histList[1].fenText.substr(0, 47), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b");
 }
 
@@ -249,7 +249,7 @@ TEST(PgnReader, SmartFilterComment)
         smartFilterComment(s);
         EXPECT_EQ(s, c.out) << c.in;
     }
-    auto b = readGame("1. e4 {[%clk 0:03:00]} e5 {fine [%clk 0:02:59] move}", smartComments);
+    auto b = readPgnGame("1. e4 {[%clk 0:03:00]} e5 {fine [%clk 0:02:59] move}", smartComments);
     EXPECT_EQ(b->histList[0].comment, "");
     EXPECT_EQ(b->histList[1].comment, "fine move");
 }
@@ -337,7 +337,7 @@ TEST(PgnReader, DamagedTextFailsWithReasonAndPosition)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         bool ok = true;
-        auto b = readGame(c.text, 0, &ok);
+        auto b = readPgnGame(c.text, 0, &ok);
         EXPECT_FALSE(ok);
         EXPECT_EQ(b->histList.size(), c.plies);
         EXPECT_GE(b->moveErrorCount, 1);
@@ -346,7 +346,7 @@ TEST(PgnReader, DamagedTextFailsWithReasonAndPosition)
     }
     // A sound game leaves no reason behind.
     bool ok = false;
-    auto b = readGame("1. e4 e5 2. Nf3 Nc6 *", 0, &ok);
+    auto b = readPgnGame("1. e4 e5 2. Nf3 Nc6 *", 0, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(b->moveErrorReason, "");
     EXPECT_EQ(b->moveErrorPosition, -1);
@@ -364,7 +364,7 @@ TEST(PgnReader, LinesNestedTooDeepAreSkipped)
     }
     text += "{deep} 2. Nf3 " + close + "2. Nf3 Nc6 *";
     bool ok = false;
-    auto b = readGame(text, 0, &ok);
+    auto b = readPgnGame(text, 0, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(b->moveErrorCount, 0);
     // Main line 4 moves, one move in each of the 255 levels kept.
@@ -392,7 +392,7 @@ TEST(PgnReader, ImpossibleStartPositionsFailTheGame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         bool ok = true;
-        auto b = readGame("1. Kf2 Kf7 *", quickMake, &ok, ChessVariant::standard, c.first);
+        auto b = readPgnGame("1. Kf2 Kf7 *", quickMake, &ok, ChessVariant::standard, c.first);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(b->histList.empty());
         EXPECT_EQ(b->moveErrorReason, c.second);

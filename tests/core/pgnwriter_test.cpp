@@ -15,7 +15,7 @@ using namespace quorvel;
 
 namespace {
 
-std::unique_ptr<BoardCore> readGame(const std::string& text, const std::string& fen = "",
+std::unique_ptr<BoardCore> readWriterGame(const std::string& text, const std::string& fen = "",
                                     ChessVariant variant = ChessVariant::standard, int flags = 0)
 {
     std::unique_ptr<BoardCore> board(createBoard(variant));
@@ -58,7 +58,7 @@ TEST(PgnWriter, TagTable)
 
 TEST(PgnWriter, MoveListText)
 {
-    auto b = readGame("1. e4 e5 2. Nf3 (2. Nc3) Nc6");
+    auto b = readWriterGame("1. e4 e5 2. Nf3 (2. Nc3) Nc6");
     EXPECT_EQ(moveList(*b), "1.e4 e5 2.Nf3\n( 2.Nc3)\n Nc6");
     EXPECT_EQ(b->toMoveListString(Notation::lan, 0, true, CommentComputerInfoType::none, false, 0),
               "1.e2e4 e7e5 2.Ng1f3\n( 2.Nb1c3)\n Nb8c6");
@@ -66,17 +66,17 @@ TEST(PgnWriter, MoveListText)
               "e2e4 e7e5 g1f3\n( b1c3)\n b8c6");
 
     // Sibling side lines, a nested one, and a text that ends inside a side line.
-    b = readGame("1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3");
+    b = readWriterGame("1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3");
     EXPECT_EQ(moveList(*b), "1.e4 e5\n( c5 2.Nf3\n( 2.c3 d5)\n d6)\n( e6)\n 2.Nf3");
-    b = readGame("1. e4 e5 (1... c5 2. Nf3 (2. c3 d5");
+    b = readWriterGame("1. e4 e5 (1... c5 2. Nf3 (2. c3 d5");
     EXPECT_EQ(moveList(*b), "1.e4 e5\n( c5 2.Nf3\n( 2.c3 d5))");
 
     // Eight plies to a line, counted across the side-line marks.
-    b = readGame("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7");
+    b = readWriterGame("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7");
     EXPECT_EQ(moveList(*b, 8), "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6\n5.O-O Be7");
 
     // Black to move first is still numbered 1.
-    b = readGame("1... e5 2. Nf3", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    b = readWriterGame("1... e5 2. Nf3", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(moveList(*b), "1.e5 Nf3");
 
     std::unique_ptr<BoardCore> empty(createBoard(ChessVariant::standard));
@@ -87,7 +87,7 @@ TEST(PgnWriter, MoveListText)
 
 TEST(PgnWriter, CommentsAndEngineInformation)
 {
-    auto b = readGame("1. e4 e5 2. Nf3");
+    auto b = readWriterGame("1. e4 e5 2. Nf3");
     b->histList[1].comment = "comment";
     b->histList[1].engineScores.push_back(line(35, 20, 1234, 123456));
     const auto std1 = CommentComputerInfoType::standard;
@@ -106,7 +106,7 @@ TEST(PgnWriter, CommentsAndEngineInformation)
 
 TEST(PgnWriter, PgnGames)
 {
-    auto b = readGame("1. e4 e5");
+    auto b = readWriterGame("1. e4 e5");
     b->gameComment = "intro";
     PgnRecord record;
     record.tags = {{"Result", "1-0"}, {"White", "A \"quoted\" \\ name"}};
@@ -120,7 +120,7 @@ TEST(PgnWriter, PgnGames)
     EXPECT_EQ(b->toPgn(&record).substr(b->toPgn(&record).size() - 15), "{intro}\n1. d4 *");
 
     const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
-    b = readGame("1. e4 Kd7", fen);
+    b = readWriterGame("1. e4 Kd7", fen);
     pgn = b->toPgn(nullptr);
     EXPECT_NE(pgn.find("[FEN \"" + fen + "\"]\n[SetUp \"1\"]\n"), std::string::npos);
     PgnRecord withFen;
@@ -130,7 +130,7 @@ TEST(PgnWriter, PgnGames)
     EXPECT_EQ(b->toSimplePgn(), "[Event \"event\"]\n[White \"*\"]\n[Black \"*\"]\n[Result \"*\"]\n[FEN \"" + fen +
                                     "\"]\n\ne4 Kd7");
 
-    b = readGame("1. e4", "", ChessVariant::chess960);
+    b = readWriterGame("1. e4", "", ChessVariant::chess960);
     EXPECT_NE(b->toPgn(nullptr).find("[Variant \"chess960\"]\n"), std::string::npos);
 }
 
@@ -153,7 +153,7 @@ TEST(PgnWriter, RoundTripThroughPgnExtract)
     std::string file;
     std::vector<std::unique_ptr<BoardCore>> boards;
     for (size_t g = 0; g < sources.size(); ++g) {
-        auto b = readGame(sources[g].moves, sources[g].fen, sources[g].variant);
+        auto b = readWriterGame(sources[g].moves, sources[g].fen, sources[g].variant);
         // Engine lines on some moves, the comment's own text kept beside them.
         for (size_t i = 0; i < b->histList.size(); i += 3) {
             b->histList[i].engineScores.push_back(line(static_cast<int>(i * 7) - 40, 12 + static_cast<int>(i), 250,

@@ -13,7 +13,7 @@ using namespace quorvel;
 
 namespace {
 
-int sq(const char* name) { return chessCoordinateStringToPos(name); }
+int polySq(const char* name) { return chessCoordinateStringToPos(name); }
 
 std::string hex(uint64_t k)
 {
@@ -121,8 +121,8 @@ TEST(MakeMove, CastlingRecord)
     Hist h;
     auto key = b.hashKey;
     b._make(full(b, "e1g1"), h);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("f1"))].type, ROOK);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("h1"))].type, EMPTY);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("f1"))].type, ROOK);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("h1"))].type, EMPTY);
     EXPECT_EQ(h.castled, 2);
     EXPECT_EQ(h.flags, Hist::FlagCastle);
     EXPECT_EQ(b.castleRights[1], 0);
@@ -144,14 +144,14 @@ TEST(MakeMove, CastlingRecord)
         return r;
     }());
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[1], Move(sq("a1"), sq("d1"), 0));
+    EXPECT_EQ(t[1], Move(polySq("a1"), polySq("d1"), 0));
     c.newGame("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
     Hist r;
     c._make(full(c, "e8g8"), r);
     t = c.getTransitionList(r);
     ASSERT_EQ(t.size(), 2u);
-    EXPECT_EQ(t[0], Move(sq("e8"), sq("g8"), 0));
-    EXPECT_EQ(t[1], Move(sq("h8"), sq("f8"), 0));
+    EXPECT_EQ(t[0], Move(polySq("e8"), polySq("g8"), 0));
+    EXPECT_EQ(t[1], Move(polySq("h8"), polySq("f8"), 0));
 }
 
 TEST(MakeMove, RightsEnpassantPromotionAndCounters)
@@ -172,20 +172,20 @@ TEST(MakeMove, RightsEnpassantPromotionAndCounters)
     b._make(full(b, "e5d6"), h);
     EXPECT_EQ(h.flags, Hist::FlagEnpassant);
     EXPECT_EQ(h.cap.type, PAWN);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("d5"))].type, EMPTY);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("d5"))].type, EMPTY);
     auto t = b.getTransitionList(h);
     EXPECT_EQ(t.size(), 1u);
     b._takeBack(h);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("d5"))].type, PAWN);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("d6"))].type, EMPTY);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("d5"))].type, PAWN);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("d6"))].type, EMPTY);
 
     b.newGame("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
     b._make(full(b, "e7e8q"), h);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("e8"))].type, QUEEN);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("e8"))].type, QUEEN);
     EXPECT_EQ(h.flags, Hist::FlagPromotion);
     b._takeBack(h);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("e7"))].type, PAWN);
-    EXPECT_EQ(b.pieces[static_cast<size_t>(sq("e7"))].side, Side::white);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("e7"))].type, PAWN);
+    EXPECT_EQ(b.pieces[static_cast<size_t>(polySq("e7"))].side, Side::white);
 
     // A knight move after a capture raises the counter from 0 to 1; a king
     // move that loses castle rights counts like any other quiet move.

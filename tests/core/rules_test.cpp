@@ -12,16 +12,16 @@ using namespace quorvel;
 
 namespace {
 
-Move mv(const std::string& text)
+Move rulesMv(const std::string& text)
 {
     return Move(chessCoordinateStringToPos(text.substr(0, 2)), chessCoordinateStringToPos(text.substr(2, 2)),
                 text.size() > 4 ? chessCharactorToPieceType(text[4]) : 0);
 }
 
-void play(BoardCore& board, const std::vector<std::string>& moves)
+void rulesPlay(BoardCore& board, const std::vector<std::string>& moves)
 {
     for (const auto& m : moves) {
-        auto move = mv(m);
+        auto move = rulesMv(m);
         ASSERT_TRUE(board.checkMake(move.from, move.dest, move.promotion)) << m;
     }
 }
@@ -75,7 +75,7 @@ TEST(Rules, FoolsMateIsWonByBlack)
 {
     ChessBoard b;
     b.newGame("");
-    play(b, {"f2f3", "e7e5", "g2g4", "d8h4"});
+    rulesPlay(b, {"f2f3", "e7e5", "g2g4", "d8h4"});
     auto r = b.rule();
     EXPECT_EQ(r.result, ResultType::loss);
     EXPECT_EQ(r.reason, ReasonType::mate);
@@ -144,9 +144,9 @@ TEST(Rules, ThreefoldRepetition)
     ChessBoard b;
     b.newGame("");
     std::vector<std::string> first(knightDance.begin(), knightDance.begin() + 4);
-    play(b, first);
+    rulesPlay(b, first);
     EXPECT_TRUE(b.rule().isNone());   // twice on the board only
-    play(b, {"g1f3", "g8f6", "f3g1", "f6g8"});
+    rulesPlay(b, {"g1f3", "g8f6", "f3g1", "f6g8"});
     auto r = b.rule();
     EXPECT_EQ(r.result, ResultType::draw);
     EXPECT_EQ(r.reason, ReasonType::repetition);
@@ -161,9 +161,9 @@ TEST(Rules, RepetitionAfterAPawnMove)
     // After a pawn move the count starts again for the new positions.
     ChessBoard b;
     b.newGame("");
-    play(b, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
+    rulesPlay(b, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
     ASSERT_EQ(b.rule().reason, ReasonType::repetition);
-    play(b, {"e2e3", "b8c6", "f1e2", "c6b8", "e2f1", "b8c6", "f1e2", "c6b8", "e2f1"});
+    rulesPlay(b, {"e2e3", "b8c6", "f1e2", "c6b8", "e2f1", "b8c6", "f1e2", "c6b8", "e2f1"});
     // The position after e3 (black to move) is on the board for the third time.
     EXPECT_EQ(b.rule().reason, ReasonType::repetition);
     b.takeBack();
@@ -179,18 +179,18 @@ TEST(Rules, RepetitionFollowsTheLineOnTheBoard)
     // comparison onto positions of the other side to move.
     ChessBoard b;
     b.newGame("");
-    play(b, {"g1f3", "g8f6"});
+    rulesPlay(b, {"g1f3", "g8f6"});
     Hist side;   // 1... d5 instead of 1... Nf6
-    side.move = MoveFull(mv("d7d5"));
+    side.move = MoveFull(rulesMv("d7d5"));
     side.vr.level = 1;
     side.vr.flag = 1;
     ASSERT_TRUE(b.checkMake(side, false));
     Hist back;
-    back.move = MoveFull(mv("f3g1"));
+    back.move = MoveFull(rulesMv("f3g1"));
     ASSERT_TRUE(b.checkMake(back, false));
-    play(b, {"f6g8", "g1f3", "g8f6", "f3g1"});
+    rulesPlay(b, {"f6g8", "g1f3", "g8f6", "f3g1"});
     EXPECT_TRUE(b.rule().isNone());
-    play(b, {"f6g8"});
+    rulesPlay(b, {"f6g8"});
     EXPECT_EQ(b.rule().reason, ReasonType::repetition);
 }
 
@@ -201,7 +201,7 @@ ChessBoard gameWithScores(const std::vector<int>& scores)
     b.newGame("");
     static const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (size_t i = 0; i < scores.size(); i++) {
-        auto m = mv(moves[i % 4]);
+        auto m = rulesMv(moves[i % 4]);
         EXPECT_TRUE(b.checkMake(m.from, m.dest, 0));
         b.histList.back().engineScores.resize(1);
         b.histList.back().engineScores[0].score = scores[i];
@@ -242,7 +242,7 @@ TEST(Rules, AdjudicationDrawStopsAtPawnMovesAndCaptures)
 {
     ChessBoard b;
     b.newGame("");
-    play(b, {"b1c3", "d7d5", "c3d5", "g8f6", "d5c3", "f6g8"});
+    rulesPlay(b, {"b1c3", "d7d5", "c3d5", "g8f6", "d5c3", "f6g8"});
     for (auto& h : b.histList) {
         h.engineScores.resize(1);
         h.engineScores[0].score = 0;

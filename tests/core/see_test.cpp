@@ -9,7 +9,7 @@ using namespace quorvel;
 
 namespace {
 
-int sq(const char* text) { return chessCoordinateStringToPos(text); }
+int seeSq(const char* text) { return chessCoordinateStringToPos(text); }
 
 struct SeeCase {
     const char* fen;
@@ -28,7 +28,7 @@ TEST_P(SeeTable, Exchange)
     std::string move = c.move;
     auto before = b.pieces;
     auto key = b.hashKey;
-    EXPECT_EQ(b.see(Move(sq(move.substr(0, 2).c_str()), sq(move.substr(2, 2).c_str()), c.promotion)), c.expected)
+    EXPECT_EQ(b.see(Move(seeSq(move.substr(0, 2).c_str()), seeSq(move.substr(2, 2).c_str()), c.promotion)), c.expected)
         << c.fen << " " << c.move;
     EXPECT_EQ(b.pieces, before);
     EXPECT_EQ(b.hashKey, key);
@@ -74,19 +74,19 @@ TEST(See, AttackerListIsCheapestFirst)
     ChessBoard b;
     b.newGame("k5B1/8/2K5/R2p4/4P3/2N5/8/3Q4 w - - 0 1");
     std::array<int, 64> used{};
-    auto list = b.see_genAttack(Side::white, sq("d5"), used.data());
-    std::vector<int> expected = {sq("e4"), sq("c3"), sq("g8"), sq("a5"), sq("d1"), sq("c6")};
+    auto list = b.see_genAttack(Side::white, seeSq("d5"), used.data());
+    std::vector<int> expected = {seeSq("e4"), seeSq("c3"), seeSq("g8"), seeSq("a5"), seeSq("d1"), seeSq("c6")};
     EXPECT_EQ(list, expected);
 
     // Used squares count as empty: with e4 spent the pawn is gone.
-    used[static_cast<size_t>(sq("e4"))] = 1;
-    list = b.see_genAttack(Side::white, sq("d5"), used.data());
-    EXPECT_EQ(list.front(), sq("c3"));
+    used[static_cast<size_t>(seeSq("e4"))] = 1;
+    list = b.see_genAttack(Side::white, seeSq("d5"), used.data());
+    EXPECT_EQ(list.front(), seeSq("c3"));
     EXPECT_EQ(list.size(), 5u);
 
     // Black pawns take from above, white pawns from below.
-    auto blackList = b.see_genAttack(Side::black, sq("e4"), used.data());
-    EXPECT_EQ(blackList, (std::vector<int>{sq("d5")}));
+    auto blackList = b.see_genAttack(Side::black, seeSq("e4"), used.data());
+    EXPECT_EQ(blackList, (std::vector<int>{seeSq("d5")}));
 }
 
 TEST(See, CaptureLeavesUsedAsItWas)
@@ -94,13 +94,13 @@ TEST(See, CaptureLeavesUsedAsItWas)
     ChessBoard b;
     b.newGame("3r2k1/8/8/3p4/8/8/3R4/3RK3 w - - 0 1");
     std::array<int, 64> used{};
-    used[static_cast<size_t>(sq("d2"))] = 1;
+    used[static_cast<size_t>(seeSq("d2"))] = 1;
     auto copy = used;
-    EXPECT_EQ(b.see_capture(Side::black, sq("d5"), 500, used.data()), 0);
+    EXPECT_EQ(b.see_capture(Side::black, seeSq("d5"), 500, used.data()), 0);
     EXPECT_EQ(used, copy);
     // Unspent, the front rook takes the pawn and Black must not recapture.
     std::array<int, 64> fresh{};
-    EXPECT_EQ(b.see_capture(Side::white, sq("d5"), 100, fresh.data()), 100);
+    EXPECT_EQ(b.see_capture(Side::white, seeSq("d5"), 100, fresh.data()), 100);
     EXPECT_EQ(fresh, (std::array<int, 64>{}));
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 uint64_t bit(const char* square) { return uint64_t(1) << (chessCoordinateStringToPos(square) ^ 56); }
 
-Move mv(const std::string& text) { return ChessBoard::chessMoveFromCoordiateString(text); }
+Move tbMv(const std::string& text) { return ChessBoard::chessMoveFromCoordiateString(text); }
 
 struct ProbeCase {
     const char* fen;
@@ -190,7 +190,7 @@ TEST_F(SyzygyAdapter, RankedRootMoves)
     board.genLegalOnly(legal, Side::white);
     ASSERT_EQ(moves.size(), legal.size());
     for (const auto& m : moves) {
-        if (static_cast<const Move&>(m) == mv("e1d2")) {
+        if (static_cast<const Move&>(m) == tbMv("e1d2")) {
             EXPECT_EQ(m.value, 0);
         } else {
             EXPECT_LT(m.value, 0) << m.from << "-" << m.dest;

@@ -15,15 +15,15 @@ using namespace quorvel;
 
 namespace {
 
-Move mv(const std::string& text)
+Move memoMv(const std::string& text)
 {
     return ChessBoard::chessMoveFromCoordiateString(text);
 }
 
-void play(BoardCore& b, const std::vector<std::string>& moves)
+void memoPlay(BoardCore& b, const std::vector<std::string>& moves)
 {
     for (const auto& m : moves) {
-        const Move move = mv(m);
+        const Move move = memoMv(m);
         ASSERT_TRUE(b.checkMake(move.from, move.dest, move.promotion)) << m;
     }
 }
@@ -44,7 +44,7 @@ void runSteps(BoardCore& board, UciPositionMemo& memo, const std::vector<Step>& 
         EXPECT_EQ(memo.positionOf(board, Move::illegalMove, moveFormat),
                   board.getUciPositionString(Move::illegalMove, moveFormat))
             << step.what;
-        const Move extra = mv("a2a3");
+        const Move extra = memoMv("a2a3");
         EXPECT_EQ(memo.positionOf(board, extra, moveFormat), board.getUciPositionString(extra, moveFormat))
             << step.what;
         EXPECT_EQ(memo.positionOf(board, Move(4, 4, 0), moveFormat),
@@ -63,32 +63,32 @@ TEST(UciPositionMemo, FollowsEveryChangeOfTheLine)
     UciPositionMemo memo;
     const std::vector<Step> steps = {
         {"start", [](BoardCore&) {}, "position startpos"},
-        {"one move", [](BoardCore& b) { play(b, {"e2e4"}); }, "position startpos moves e2e4"},
-        {"two more", [](BoardCore& b) { play(b, {"e7e5", "g1f3"}); }, "position startpos moves e2e4 e7e5 g1f3"},
+        {"one move", [](BoardCore& b) { memoPlay(b, {"e2e4"}); }, "position startpos moves e2e4"},
+        {"two more", [](BoardCore& b) { memoPlay(b, {"e7e5", "g1f3"}); }, "position startpos moves e2e4 e7e5 g1f3"},
         {"nothing new", [](BoardCore&) {}, "position startpos moves e2e4 e7e5 g1f3"},
         {"taken back", [](BoardCore& b) { b.takeBack(); }, "position startpos moves e2e4 e7e5"},
         {"another move in its place",
-         [](BoardCore& b) { play(b, {"b1c3"}); }, "position startpos moves e2e4 e7e5 b1c3"},
+         [](BoardCore& b) { memoPlay(b, {"b1c3"}); }, "position startpos moves e2e4 e7e5 b1c3"},
         {"the same count of other moves",
          [](BoardCore& b) {
              b.takeBack();
              b.takeBack();
              b.takeBack();
-             play(b, {"d2d4", "d7d5", "c2c4"});
+             memoPlay(b, {"d2d4", "d7d5", "c2c4"});
          },
          "position startpos moves d2d4 d7d5 c2c4"},
         {"a new game", [](BoardCore& b) { b.newGame(""); }, "position startpos"},
-        {"a new game with the same first move", [](BoardCore& b) { play(b, {"d2d4"}); },
+        {"a new game with the same first move", [](BoardCore& b) { memoPlay(b, {"d2d4"}); },
          "position startpos moves d2d4"},
         {"a start position", [&fen](BoardCore& b) { b.newGame(fen); }, "position fen " + fen},
-        {"a promotion", [](BoardCore& b) { play(b, {"a7a8n"}); }, "position fen " + fen + " moves a7a8n"},
+        {"a promotion", [](BoardCore& b) { memoPlay(b, {"a7a8n"}); }, "position fen " + fen + " moves a7a8n"},
         {"another promotion in its place",
          [](BoardCore& b) {
              b.takeBack();
-             play(b, {"a7a8q"});
+             memoPlay(b, {"a7a8q"});
          },
          "position fen " + fen + " moves a7a8q"},
-        {"back to the standard start", [](BoardCore& b) { b.newGame(""); play(b, {"d2d4"}); },
+        {"back to the standard start", [](BoardCore& b) { b.newGame(""); memoPlay(b, {"d2d4"}); },
          "position startpos moves d2d4"},
     };
     runSteps(board, memo, steps);
@@ -100,16 +100,16 @@ TEST(UciPositionMemo, SideLinesAreWrittenInFull)
     board.newGame("");
     UciPositionMemo memo;
     const std::vector<Step> steps = {
-        {"main line", [](BoardCore& b) { play(b, {"e2e4", "e7e5"}); }, "position startpos moves e2e4 e7e5"},
+        {"main line", [](BoardCore& b) { memoPlay(b, {"e2e4", "e7e5"}); }, "position startpos moves e2e4 e7e5"},
         {"a side line",
          [](BoardCore& b) {
-             ASSERT_TRUE(b.checkMake(mv("c7c5"), VariationRec{1, 0, 1}, true));
-             ASSERT_TRUE(b.checkMake(mv("g1f3"), VariationRec{1, 0, 0}, true));
+             ASSERT_TRUE(b.checkMake(memoMv("c7c5"), VariationRec{1, 0, 1}, true));
+             ASSERT_TRUE(b.checkMake(memoMv("g1f3"), VariationRec{1, 0, 0}, true));
          },
          "position startpos moves e2e4 c7c5 g1f3"},
-        {"a second side line", [](BoardCore& b) { ASSERT_TRUE(b.checkMake(mv("e7e6"), VariationRec{1, 1, 1}, true)); },
+        {"a second side line", [](BoardCore& b) { ASSERT_TRUE(b.checkMake(memoMv("e7e6"), VariationRec{1, 1, 1}, true)); },
          "position startpos moves e2e4 e7e6"},
-        {"a new main line", [](BoardCore& b) { b.newGame(""); play(b, {"e2e4", "c7c5"}); },
+        {"a new main line", [](BoardCore& b) { b.newGame(""); memoPlay(b, {"e2e4", "c7c5"}); },
          "position startpos moves e2e4 c7c5"},
     };
     runSteps(board, memo, steps);
@@ -123,16 +123,16 @@ TEST(UciPositionMemo, AnotherBoardOrVariant)
     UciPositionMemo memo;
     ChessBoard first;
     first.newGame("");
-    play(first, {"g1f3", "g8f6", "e2e3", "e7e6", "f1e2", "f8e7"});
+    memoPlay(first, {"g1f3", "g8f6", "e2e3", "e7e6", "f1e2", "f8e7"});
     EXPECT_EQ(memo.positionOf(first, Move::illegalMove, moveFormat),
               first.getUciPositionString(Move::illegalMove, moveFormat));
-    play(first, {"e1g1"});
+    memoPlay(first, {"e1g1"});
     EXPECT_EQ(memo.positionOf(first, Move::illegalMove, moveFormat),
               "position startpos moves g1f3 g8f6 e2e3 e7e6 f1e2 f8e7 e1g1");
 
     ChessBoard960 other;
     other.newGame(fen960);
-    play(other, {"a2a3", "a7a6"});
+    memoPlay(other, {"a2a3", "a7a6"});
     EXPECT_EQ(memo.positionOf(other, Move::illegalMove, moveFormat),
               other.getUciPositionString(Move::illegalMove, moveFormat));
     const Move castle = other.moveFromString_coordinate("e1g1", moveFormat);
@@ -144,6 +144,6 @@ TEST(UciPositionMemo, AnotherBoardOrVariant)
 
     ChessBoard second;
     second.newGame("");
-    play(second, {"g1f3"});
+    memoPlay(second, {"g1f3"});
     EXPECT_EQ(memo.positionOf(second, Move::illegalMove, moveFormat), "position startpos moves g1f3");
 }

@@ -10,7 +10,7 @@ using quorvel::ExtJsonTable;
 
 namespace {
 
-Json::Value parseJson(const std::string& text)
+Json::Value parseTableJson(const std::string& text)
 {
     Json::Value value;
     Json::CharReaderBuilder builder;
@@ -22,7 +22,7 @@ Json::Value parseJson(const std::string& text)
 
 void apply(ExtJsonTable& table, const std::string& text)
 {
-    table.parse(parseJson(text));
+    table.parse(parseTableJson(text));
 }
 
 Json::Value rowJson(const std::vector<Json::Value>& row)
@@ -34,11 +34,11 @@ Json::Value rowJson(const std::vector<Json::Value>& row)
 
 TEST(ExtJsonTable, TableNames)
 {
-    EXPECT_EQ(ExtJsonTable::getTableName(parseJson(R"({"table":{"name":"moves"}})")), "moves");
-    EXPECT_EQ(ExtJsonTable::getTableName(parseJson(R"({"table":{"name":7}})")), "7");
-    EXPECT_EQ(ExtJsonTable::getTableName(parseJson(R"({"table":{}})")), quorvel::DefaultTableName);
-    EXPECT_EQ(ExtJsonTable::getTableName(parseJson(R"({"arrow":"e2e4"})")), "");
-    EXPECT_EQ(ExtJsonTable::getTableName(parseJson(R"({"table":{"name":["x"]}})")), "");
+    EXPECT_EQ(ExtJsonTable::getTableName(parseTableJson(R"({"table":{"name":"moves"}})")), "moves");
+    EXPECT_EQ(ExtJsonTable::getTableName(parseTableJson(R"({"table":{"name":7}})")), "7");
+    EXPECT_EQ(ExtJsonTable::getTableName(parseTableJson(R"({"table":{}})")), quorvel::DefaultTableName);
+    EXPECT_EQ(ExtJsonTable::getTableName(parseTableJson(R"({"arrow":"e2e4"})")), "");
+    EXPECT_EQ(ExtJsonTable::getTableName(parseTableJson(R"({"table":{"name":["x"]}})")), "");
     EXPECT_EQ(quorvel::DefaultTableName, "_defaultTableName_");
 
     ExtJsonTable table;
@@ -54,8 +54,8 @@ TEST(ExtJsonTable, UpdateByKeyColumn)
     ASSERT_EQ(table.rows.size(), 2u);
     apply(table, R"({"table":{"name":"t","updateby":"move","row":["e2e4",41]}})");
     ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(rowJson(table.rows[0]), parseJson(R"(["e2e4",41])"));
-    EXPECT_EQ(rowJson(table.rows[1]), parseJson(R"(["d2d4",25])"));
+    EXPECT_EQ(rowJson(table.rows[0]), parseTableJson(R"(["e2e4",41])"));
+    EXPECT_EQ(rowJson(table.rows[1]), parseTableJson(R"(["d2d4",25])"));
 
     // Values compare with their type: the text "1" is no key match for 1.
     ExtJsonTable typed;
@@ -75,8 +75,8 @@ TEST(ExtJsonTable, ShortStoredRowIsSkipped)
     ASSERT_EQ(table.rows.size(), 2u);
     apply(table, R"({"table":{"keys":["key"],"row":["y","k"]}})");
     ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(rowJson(table.rows[0]), parseJson(R"(["only"])"));
-    EXPECT_EQ(rowJson(table.rows[1]), parseJson(R"(["y","k"])"));
+    EXPECT_EQ(rowJson(table.rows[0]), parseTableJson(R"(["only"])"));
+    EXPECT_EQ(rowJson(table.rows[1]), parseTableJson(R"(["y","k"])"));
 }
 
 TEST(ExtJsonTable, NamedCellsFollowTheHeader)
@@ -84,19 +84,19 @@ TEST(ExtJsonTable, NamedCellsFollowTheHeader)
     ExtJsonTable table;
     apply(table, R"({"table":{"header":["move","score"],"row":[{"score":12,"move":"g1f3"}]}})");
     ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(rowJson(table.rows[0]), parseJson(R"(["g1f3",12])"));
+    EXPECT_EQ(rowJson(table.rows[0]), parseTableJson(R"(["g1f3",12])"));
 
     apply(table, R"({"table":{"row":[{"score":5,"move":"e2e4","depth":9}]}})");
     EXPECT_EQ(table.header, (std::vector<std::string>{ "move", "score", "depth" }));
-    EXPECT_EQ(rowJson(table.rows[1]), parseJson(R"(["e2e4",5,9])"));
+    EXPECT_EQ(rowJson(table.rows[1]), parseTableJson(R"(["e2e4",5,9])"));
 
     // Plain cells come first, then the named ones in header order (null when missing).
     apply(table, R"({"table":{"row":["lead",{"depth":3}]}})");
-    EXPECT_EQ(rowJson(table.rows[2]), parseJson(R"(["lead",null,null,3])"));
+    EXPECT_EQ(rowJson(table.rows[2]), parseTableJson(R"(["lead",null,null,3])"));
 
     // A row given as an object: its values in name order.
     apply(table, R"({"table":{"rows":[{"b":2,"a":1}]}})");
-    EXPECT_EQ(rowJson(table.rows[3]), parseJson("[1,2]"));
+    EXPECT_EQ(rowJson(table.rows[3]), parseTableJson("[1,2]"));
 }
 
 TEST(ExtJsonTable, RowLimit)
@@ -131,7 +131,7 @@ TEST(ExtJsonTable, IgnoredAndFailingMessages)
 
     // An array where a text is needed fails the message; callers use a copy.
     ExtJsonTable copy = table;
-    EXPECT_THROW(copy.parse(parseJson(R"({"table":{"header":[["x"]]}})")), Json::Exception);
+    EXPECT_THROW(copy.parse(parseTableJson(R"({"table":{"header":[["x"]]}})")), Json::Exception);
     EXPECT_EQ(table.header, (std::vector<std::string>{ "a", "b" }));
 }
 
@@ -143,7 +143,7 @@ TEST(ExtJsonTable, ColumnCountAndSort)
     EXPECT_EQ(table.columnCnt(), 3u);
 
     table.sort(0, true);
-    EXPECT_EQ(rowJson(table.rows[0]), parseJson("[1]"));
+    EXPECT_EQ(rowJson(table.rows[0]), parseTableJson("[1]"));
     EXPECT_EQ(table.rows[3][0].asInt(), 5);
     table.sort(0, false);
     EXPECT_EQ(table.rows[0][0].asInt(), 5);
@@ -153,7 +153,7 @@ TEST(ExtJsonTable, ColumnCountAndSort)
     // Rows without the column first, whatever the order.
     for (bool order : { true, false }) {
         table.sort(1, order);
-        EXPECT_EQ(rowJson(table.rows[0]), parseJson("[1]")) << order;
+        EXPECT_EQ(rowJson(table.rows[0]), parseTableJson("[1]")) << order;
         EXPECT_EQ(table.rows[1][1].asString(), order ? "a" : "c") << order;
     }
     table.sort(2, true);

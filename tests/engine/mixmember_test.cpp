@@ -11,7 +11,7 @@ using quorvel::MixType;
 
 namespace {
 
-Json::Value parseJson(const std::string& text)
+Json::Value parseMixJson(const std::string& text)
 {
     Json::Value value;
     Json::CharReaderBuilder builder;
@@ -24,7 +24,7 @@ Json::Value parseJson(const std::string& text)
 MixConfig loaded(const std::string& text, MixType type)
 {
     MixConfig member;
-    member.load(parseJson(text), type);
+    member.load(parseMixJson(text), type);
     return member;
 }
 
@@ -48,21 +48,21 @@ TEST(MixConfig, RangeGoesToThePairOfTheType)
     MixConfig random = loaded(json, MixType::random);
     EXPECT_EQ(random.moveNumberFrom, quorvel::mixRangeUnset);
 
-    EXPECT_EQ(byMove.saveToJson(MixType::random), parseJson(R"({"name":"A"})"));
-    EXPECT_EQ(byMove.saveToJson(MixType::rangeByMoveOrder), parseJson(json));
+    EXPECT_EQ(byMove.saveToJson(MixType::random), parseMixJson(R"({"name":"A"})"));
+    EXPECT_EQ(byMove.saveToJson(MixType::rangeByMoveOrder), parseMixJson(json));
 }
 
 TEST(MixConfig, LoadEdges)
 {
     MixConfig member;
-    EXPECT_FALSE(member.load(parseJson(R"({"range":[0,1]})"), MixType::rangeByScores));
+    EXPECT_FALSE(member.load(parseMixJson(R"({"range":[0,1]})"), MixType::rangeByScores));
     EXPECT_EQ(member.scoreFrom, quorvel::mixRangeUnset);
     const char* partial[] = { R"({"name":"A"})", R"({"name":"A","range":[5]})",
                               R"({"name":"A","range":"0-5"})", R"({"name":"A","range":["0","5"]})",
                               R"({"name":"A","range":[0,1e20]})" };
     for (const char* text : partial) {
         MixConfig m;
-        EXPECT_TRUE(m.load(parseJson(text), MixType::rangeByScores)) << text;
+        EXPECT_TRUE(m.load(parseMixJson(text), MixType::rangeByScores)) << text;
         EXPECT_EQ(m.name, "A");
         EXPECT_EQ(m.scoreFrom, quorvel::mixRangeUnset) << text;
         EXPECT_FALSE(m.isValid(MixType::rangeByScores)) << text;

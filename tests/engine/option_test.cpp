@@ -20,7 +20,7 @@ using quorvel::OptionType;
 
 namespace {
 
-Json::Value parseJson(const std::string& text)
+Json::Value parseOptionJson(const std::string& text)
 {
     Json::Value value;
     Json::CharReaderBuilder builder;
@@ -33,7 +33,7 @@ Json::Value parseJson(const std::string& text)
 Option loaded(const std::string& text)
 {
     Option option;
-    option.load(parseJson(text));
+    option.load(parseOptionJson(text));
     return option;
 }
 
@@ -85,7 +85,7 @@ TEST(Option, LoadResultsAndValidity)
     };
     for (const auto& c : cases) {
         Option option;
-        EXPECT_EQ(option.load(parseJson(c.json)), c.loads) << c.json;
+        EXPECT_EQ(option.load(parseOptionJson(c.json)), c.loads) << c.json;
         EXPECT_EQ(option.isValid(), c.valid) << c.json;
     }
 }

@@ -28,7 +28,7 @@
 
 #include "common/testdata.h"
 
-using TinyProcessLib::Config;
+using ProcessConfig = TinyProcessLib::Config;
 using TinyProcessLib::Process;
 using Clock = std::chrono::steady_clock;
 using Args = std::vector<std::string>;
@@ -152,7 +152,7 @@ TEST(Process, StockfishAnswersUciAndQuits)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     Sink out;
-    Config config;
+    ProcessConfig config;
     config.read_buffer_size = 16384;
     Process p(Args{stockfish}, "", out.reader(), nullptr, true, config);
     ASSERT_GT(p.get_id(), 0);
@@ -208,7 +208,7 @@ TEST(Process, OutputArrivesWholeInChunksOfAtMostTheBufferSize)
     };
     for (const auto& c : cases) {
         Sink out, err;
-        Config config;
+        ProcessConfig config;
         config.read_buffer_size = 1000;
         Process p(sh(c.script), "", out.reader(), err.reader(), false, config);
         EXPECT_EQ(waitExit(p, 10000), 0) << c.name;
@@ -342,7 +342,7 @@ TEST(Process, ReaderThreadsWriteToOtherChildrenWithoutSigpipe)
 
 TEST(Process, WriteToAChildThatNeverReadsIsBounded)
 {
-    Config config;
+    ProcessConfig config;
     config.write_timeout_ms = 200;
     Process p(Args{"/bin/sleep", "30"}, "", nullptr, nullptr, true, config);
     auto start = Clock::now();
@@ -421,7 +421,7 @@ TEST(Process, StatusWaitsForAGrandchildHoldingTheOutput)
 TEST(Process, LeftoverGrandchildrenDoNotBlockTheStatusForEver)
 {
     // One stays in the group and ignores SIGTERM, one has left the group.
-    Config config;
+    ProcessConfig config;
     config.exit_drain_ms = 200;
     Sink out;
     auto start = Clock::now();
@@ -472,7 +472,7 @@ TEST(Process, DescriptorsAreNeitherLeakedNorInherited)
     ASSERT_GE(low, 100);
     for (bool inherit : {false, true}) {
         Sink out;
-        Config config;
+        ProcessConfig config;
         config.inherit_descriptors = inherit;
         Process p(Args{ls, "/proc/self/fd"}, "", out.reader(), nullptr, true, config);
         EXPECT_EQ(waitExit(p, 5000), 0);
@@ -568,7 +568,7 @@ TEST(Process, PipesHeldOutsideTheGroupStopTheReadersWithinTheBound)
         {"both held, destroyed while running", "", false, true},
     };
     for (const auto& c : cases) {
-        Config config;
+        ProcessConfig config;
         config.exit_drain_ms = 100;
         Sink out, err;
         int escaped = 0;
@@ -621,7 +621,7 @@ TEST(Process, BothStreamsFloodedAtOnceArriveWholeAndInOrder)
                 inside.fetch_sub(1);
             };
         };
-        Config config;
+        ProcessConfig config;
         config.read_buffer_size = 4096;
         Process p(sh(c.script), "", collect(out), collect(err), false, config);
         EXPECT_EQ(waitExit(p, 20000), 0) << c.name;
@@ -674,7 +674,7 @@ TEST(Process, DataLeftInThePipeAfterTheChildEndedIsStillRead)
             }
             got.append(bytes, n);
         };
-        Config config;
+        ProcessConfig config;
         config.read_buffer_size = 1000;
         const Args args = sh(onStderr ? "head -c 50000 /dev/zero >&2" : "head -c 50000 /dev/zero");
         std::unique_ptr<Process> p;

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::optional<int> waitExit(Process& p, int ms)
+std::optional<int> waitSpawnExit(Process& p, int ms)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     int status = 0;
@@ -99,6 +99,6 @@ TEST(ProcessSpawn, ChildHearsStopSignalsTheParentIgnores)
             EXPECT_FALSE(hasSignal(ignored, sig)) << sig;
         }
         p.kill(force);
-        EXPECT_EQ(waitExit(p, 5000), force ? SIGTERM : SIGINT);
+        EXPECT_EQ(waitSpawnExit(p, 5000), force ? SIGTERM : SIGINT);
     }
 }

@@ -23,10 +23,10 @@ using enginetest::tickUntil;
 namespace {
 
 // An engine with no process: lines are fed to it directly.
-struct Offline {
+struct UciOffline {
     TestGame game;
     UciEngine engine{Config()};
-    Offline()
+    UciOffline()
     {
         game.attach(&engine);
         engine.updateBoard();
@@ -78,7 +78,7 @@ std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines
 
 TEST(UciInfo, FullLineBecomesOneScoreLine)
 {
-    Offline o;
+    UciOffline o;
     o.feed("info depth 20 seldepth 31 multipv 1 score cp 35 wdl 120 810 70 nodes 812 nps 40600 hashfull 12 "
            "tbhits 0 time 20 pv e2e4 e7e5 g1f3");
     ASSERT_EQ(o.engine.getEngineScoreListSize(), 1u);
@@ -119,7 +119,7 @@ TEST(UciInfo, EdgeCases)
         {"info depth x score cp 5", false, 0, EngineScore::NoScore, false},
     };
     for (const auto& c : cases) {
-        Offline o;
+        UciOffline o;
         o.feed(c.line);
         EXPECT_EQ(o.engine.getEngineScoreListSize(), c.published ? 1u : 0u) << c.line;
         const EngineScore w = o.engine.getWorkingScore();
@@ -127,7 +127,7 @@ TEST(UciInfo, EdgeCases)
         EXPECT_EQ(w.score, c.score) << c.line;
         EXPECT_EQ(w.mating, c.mating) << c.line;
     }
-    Offline big;
+    UciOffline big;
     big.feed("info depth 7 nodes 3000000000 nps 3000000000 tbhits 3000000000 score cp 1");
     EXPECT_EQ(big.engine.getEngineScore(0).nps, 3000000000LL);
     EXPECT_EQ(big.engine.getEngineScore(0).nodes, 3000000000LL);
@@ -154,7 +154,7 @@ TEST(UciInfo, PvTextIsWhatFollowsTheFirstBlankPvBlank)
         {"info depth 3 nodes 5 pv c2c4 json {\"a\":1} g8f6", "c2c4 g8f6"},
     };
     for (const auto& c : cases) {
-        Offline o;
+        UciOffline o;
         o.feed(c.line);
         EXPECT_EQ(o.engine.getWorkingScore().pvText, c.pvText) << c.line;
     }
@@ -181,7 +181,7 @@ TEST(UciInfo, WordsBetweenRunsOfBlanksAtEveryOffset)
         } while (w == "pv");
         return w;
     };
-    Offline o;
+    UciOffline o;
     std::map<std::string, std::string> expected;   // of all lines, the later value kept
     std::string pv;
     for (int line = 0; line < 300; ++line) {
@@ -224,7 +224,7 @@ TEST(UciInfo, NumbersReadAsTheStandardReadersDo)
         } catch (const std::exception&) {
             intRead = false;
         }
-        Offline a;
+        UciOffline a;
         a.feed(std::string("info depth 3 multipv ") + w + " score cp 1");
         EXPECT_EQ(a.engine.getWorkingScore().multiPv, multiPv);
         EXPECT_EQ(a.engine.getEngineScoreListSize(), intRead ? 1u : 0u);
@@ -236,7 +236,7 @@ TEST(UciInfo, NumbersReadAsTheStandardReadersDo)
         } catch (const std::exception&) {
             countRead = false;
         }
-        Offline b;
+        UciOffline b;
         b.feed(std::string("info depth 3 nodes ") + w + " score cp 1");
         EXPECT_EQ(b.engine.getWorkingScore().nodes, nodes);
         EXPECT_EQ(b.engine.getEngineScoreListSize(), countRead ? 1u : 0u);
@@ -245,7 +245,7 @@ TEST(UciInfo, NumbersReadAsTheStandardReadersDo)
 
 TEST(UciInfo, SpecialValuesStringsAndJson)
 {
-    Offline o;
+    UciOffline o;
     o.feed("info currmove e2e4 currmovenumber 1 nodes 5");
     auto specials = o.engine.getSpecialValueMap();
     EXPECT_EQ(specials["currmovenumber"], "1");
@@ -282,7 +282,7 @@ TEST(UciInfo, SpecialValuesStringsAndJson)
 
 TEST(UciOption, LinesBecomeOptions)
 {
-    Offline o;
+    UciOffline o;
     struct Case {
         const char* line;
         bool taken;
@@ -312,7 +312,7 @@ TEST(UciOption, LinesBecomeOptions)
 
 TEST(UciLc0, StatisticsLinesAttachToScoreLines)
 {
-    Offline o;
+    UciOffline o;
     o.feed("info depth 3 multipv 1 score cp 21 nodes 100 pv e2e4 e7e5");
     o.feed("info string e2e4 (322 ) N:     123 (+ 2) (P: 10.52%) (Q:  0.01234)");
     o.feed("info string node  (20 ) N:     222 (+ 3) (P: 100.0%) (Q:  0.00900)");
@@ -335,7 +335,7 @@ TEST(UciLc0, StatisticsLinesAttachToScoreLines)
 
 TEST(UciProtocol, OptionValuesAndTimeControlTexts)
 {
-    Offline o;
+    UciOffline o;
     EXPECT_EQ(o.engine.timeControlString(), "depth 1");
     o.game.setTimeControl(TimeControlMode::movetime, 0, 2.5);
     EXPECT_EQ(o.engine.timeControlString(), "movetime 2500");
@@ -383,7 +383,7 @@ TEST(UciProtocol, NoTimeBelowZeroIsSent)
 
 TEST(UciProtocol, BestMoveWithAndWithoutPonder)
 {
-    Offline o;
+    UciOffline o;
     o.feed("bestmove e2e4 ponder");
     ASSERT_EQ(o.game.moveCount(), 1u);
     EXPECT_EQ(o.game.lastMove().text, "e2e4");
@@ -465,7 +465,7 @@ TEST(UciProtocol, PonderHitRateOnlyWhilePondering)
 
 TEST(UciProtocol, BestMoveWordsBetweenRunsOfBlanks)
 {
-    Offline o;
+    UciOffline o;
     o.feed("bestmove   g1f3  ponder\t  g8f6 \t");
     ASSERT_EQ(o.game.moveCount(), 1u);
     EXPECT_EQ(o.game.lastMove().text, "g1f3");

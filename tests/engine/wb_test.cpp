@@ -23,10 +23,10 @@ using enginetest::tickUntil;
 namespace {
 
 // An engine with no process: lines and features are fed to it directly.
-struct Offline {
+struct WbOffline {
     TestGame game;
     WbEngine engine{Config()};
-    Offline()
+    WbOffline()
     {
         game.attach(&engine);
         engine.updateBoard();
@@ -67,7 +67,7 @@ std::vector<std::string> linesOf(const TestGame& game, const std::string& name, 
     return out;
 }
 
-bool processGone(int pid)
+bool wbProcessGone(int pid)
 {
     return pid <= 0 || ::kill(pid, 0) != 0;
 }
@@ -80,7 +80,7 @@ const char* const pongLoop =
 
 TEST(WbFeature, PairsAnswersAndTable)
 {
-    Offline o;
+    WbOffline o;
     o.engine.parseFeatures("feature ping=1 setboard=1 usermove=1 san=0 myname=\"Fairy Max 5\" "
                            "variants=\"normal, fischerandom\" odd x= =y");
     EXPECT_TRUE(o.engine.hasPingFeature());
@@ -105,7 +105,7 @@ TEST(WbFeature, PairsAnswersAndTable)
         {"feature reuse=0", {{"reuse", "0"}}},
     };
     for (const auto& c : cases) {
-        Offline f;
+        WbOffline f;
         f.engine.parseFeatures(c.line);
         EXPECT_EQ(f.engine.getFeatureMap(), c.taken) << c.line;
     }
@@ -113,7 +113,7 @@ TEST(WbFeature, PairsAnswersAndTable)
 
 TEST(WbFeature, OptionGrammar)
 {
-    Offline o;
+    WbOffline o;
     const char* values[] = {
         "Hash -spin 64 1 1024",
         "Level -slider 20 0 100",
@@ -148,7 +148,7 @@ TEST(WbFeature, OptionGrammar)
     EXPECT_EQ(c.getOption("cores")->spinDefault, 1);
     EXPECT_EQ(c.getOption("cores")->maxValue, 2048);
     EXPECT_EQ(c.getOption("memory")->spinDefault, 16);
-    Offline z;
+    WbOffline z;
     z.engine.parseFeature("smp", "0");
     EXPECT_EQ(z.engine.getConfig().getOption("cores"), nullptr);
     EXPECT_EQ(z.engine.getFeatureMap().at("smp"), "0");
@@ -156,7 +156,7 @@ TEST(WbFeature, OptionGrammar)
 
 TEST(WbThinking, LinesBecomeScoreLines)
 {
-    Offline o;
+    WbOffline o;
     o.engine.parseThinking("9 156 1204 345 e2e4 e7e5 g1f3");
     ASSERT_EQ(o.engine.getEngineScoreListSize(), 1u);
     EngineScore s = o.engine.getEngineScore(0);
@@ -196,7 +196,7 @@ TEST(WbThinking, LinesBecomeScoreLines)
 
 TEST(WbProtocol, TimeControlTexts)
 {
-    Offline o;
+    WbOffline o;
     struct Case {
         TimeControlMode mode;
         int value;
@@ -303,7 +303,7 @@ TEST(WbShell, NegotiationNewGameAndPings)
     const int pid = e.getPid();
     e.quit();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(wbProcessGone(pid));
 }
 
 TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
@@ -330,7 +330,7 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
         const int pid = e->getPid();
         e->quit();
         ASSERT_TRUE(tickUntil({e}, [&] { return e->isSafeToDelete() && !e->isLauncherRunning(); }, 5000));
-        EXPECT_TRUE(processGone(pid));
+        EXPECT_TRUE(wbProcessGone(pid));
     }
 }
 
@@ -362,7 +362,7 @@ TEST(WbShell, LateFeaturesHoldTheNewGameUntilItsPing)
     const int pid = e.getPid();
     e.quit();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(wbProcessGone(pid));
 }
 
 // "done=0" keeps the negotiation open; an engine that then hangs in a search
@@ -392,7 +392,7 @@ TEST(WbShell, HangingSearchIsStalled)
     const int pid = e.getPid();
     e.quit();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(wbProcessGone(pid));
 }
 
 namespace {
@@ -498,7 +498,7 @@ void quitBoth(WbEngine& a, WbEngine& b)
     EXPECT_TRUE(tickUntil({&a, &b}, [&] {
         return a.isSafeToDelete() && b.isSafeToDelete() && !a.isLauncherRunning() && !b.isLauncherRunning();
     }, 5000));
-    for (int pid : pids) EXPECT_TRUE(processGone(pid)) << pid;
+    for (int pid : pids) EXPECT_TRUE(wbProcessGone(pid)) << pid;
 }
 
 Config programConfig(const std::string& name, const std::string& path, std::vector<std::string> args = {})
@@ -593,7 +593,7 @@ TEST(WbFairymax, StandardLevelAndClocks)
     const int pid = e.getPid();
     e.quit();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
-    EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(wbProcessGone(pid));
 }
 
 TEST(WbGnuChess, PlaysACompleteGame)

@@ -17,7 +17,7 @@ using namespace quorvel;
 
 namespace {
 
-std::unique_ptr<Game> makeGame(Player* white = nullptr, Player* black = nullptr, const std::string& fen = "",
+std::unique_ptr<Game> makeTextGame(Player* white = nullptr, Player* black = nullptr, const std::string& fen = "",
                                ChessVariant variant = ChessVariant::standard)
 {
     GameConfig config;
@@ -81,7 +81,7 @@ TEST(GameText, HeaderWritesRequiredTagsAndEscapesValues)
 
 TEST(GameText, PgnOfGameWithoutResult)
 {
-    auto game = makeGame();
+    auto game = makeTextGame();
     game->pgnTagValues = {{PGNTag::Event, "Club"}, {PGNTag::Annotator, ""}, {PGNTag::White, "Overwritten"}};
     play(*game, "e2e4 e7e5");
     const std::string pgn = pgnOf(*game);
@@ -101,7 +101,7 @@ TEST(GameText, PgnOfGameWithoutResult)
 
 TEST(GameText, TimeLossAndSetUpPositions)
 {
-    auto game = makeGame(nullptr, nullptr, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    auto game = makeTextGame(nullptr, nullptr, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     play(*game, "e2e4");
     game->getBoard()->result = Result(ResultType::loss, ReasonType::timeout);
     const std::string pgn = pgnOf(*game);
@@ -110,7 +110,7 @@ TEST(GameText, TimeLossAndSetUpPositions)
     EXPECT_TRUE(hasLine(pgn, "[SetUp \"1\"]")) << pgn;
     EXPECT_NE(pgn.find("{White forfeits on time} 0-1\n"), std::string::npos) << pgn;
 
-    auto c960 = makeGame(nullptr, nullptr, "", ChessVariant::chess960);
+    auto c960 = makeTextGame(nullptr, nullptr, "", ChessVariant::chess960);
     const std::string pgn960 = pgnOf(*c960);
     EXPECT_NE(pgn960.find("[FEN "), std::string::npos) << pgn960;
     EXPECT_NE(pgn960.find("[Variant \"chess960\"]"), std::string::npos) << pgn960;
@@ -118,7 +118,7 @@ TEST(GameText, TimeLossAndSetUpPositions)
 
 TEST(GameText, ExtraCommentIsTheTermination)
 {
-    auto game = makeGame();
+    auto game = makeTextGame();
     play(*game, "e2e4");
     game->getBoard()->result = Result(ResultType::draw, ReasonType::extracomment, "agreed \"quietly\"");
     EXPECT_TRUE(hasLine(pgnOf(*game), "[Termination \"agreed \\\"quietly\\\"\"]"));
@@ -131,7 +131,7 @@ TEST(GameText, PgnExtractReadsOurPgn)
     QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
     qvgtest::TempDir dir;
     Human white("hm::Ann \"the\" Rook"), black("hm::Bob");
-    auto game = makeGame(&white, &black);
+    auto game = makeTextGame(&white, &black);
     game->pgnTagValues = {{PGNTag::Event, "Cup \\ \"A\""}, {PGNTag::Site, "Here"}};
     const std::string uci = "f2f3 e7e5 g2g4 d8h4";
     play(*game, uci);
@@ -214,7 +214,7 @@ TEST(GameText, ReadingHeaderLinesAndMoveText)
 
 TEST(GameText, WrittenPgnReadsBack)
 {
-    auto game = makeGame();
+    auto game = makeTextGame();
     game->pgnTagValues = {{PGNTag::Event, "Quote \"q\""}};
     play(*game, "d2d4 d7d5 c2c4 e7e6");
     std::map<std::string, std::string> tags;
@@ -227,7 +227,7 @@ TEST(GameText, WrittenPgnReadsBack)
 
 TEST(GameText, PositionsAsFenLines)
 {
-    auto game = makeGame();
+    auto game = makeTextGame();
     play(*game, "e2e4 c7c5");
     const auto lines = splitString(game->toEdpString(), '\n');
     ASSERT_EQ(lines.size(), 3u);
@@ -238,13 +238,13 @@ TEST(GameText, PositionsAsFenLines)
 TEST(GameText, Titles)
 {
     Human white("hm::Ann"), black("hm::Bob");
-    auto game = makeGame(&white, &black);
+    auto game = makeTextGame(&white, &black);
     EXPECT_EQ(game->getGameTitleString(false), "Ann vs Bob");
     game->getBoard()->result = Result(ResultType::draw, ReasonType::repetition);
     EXPECT_EQ(game->getGameTitleString(true), "Ann (1/2-1/2) Bob");
     EXPECT_NE(game->toString().find("idNumber: 5, Ann vs Bob, state: "), std::string::npos) << game->toString();
     EXPECT_EQ(Game::getGameTitleString(GameType::normal, 0, "X", "Y", Result(), true), "X vs Y");
-    auto empty = makeGame();
+    auto empty = makeTextGame();
     EXPECT_EQ(empty->getGameTitleString(false), "* vs *");
     game->deattachPlayer(Side::white);
     game->deattachPlayer(Side::black);

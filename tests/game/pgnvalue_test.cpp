@@ -26,7 +26,7 @@ const char* const kFiles[] = {"pgn/anastasian-lewis.pgn", "pgn/chessbase-empty-l
                               "pgn/cutechess-fischerrandom.pgn", "pgn/molinari-bordais-1979.pgn",
                               "pgn/uci-moves.pgn", "pgn/utf8-bom.pgn"};
 
-std::string readFile(const std::string& path)
+std::string readValueFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -78,7 +78,7 @@ std::string allTexts()
     std::string out;
     for (const char* file : kFiles) {
         const std::string path = qvgtest::dataPath(file);
-        const std::vector<std::string> games = splitGames(readFile(path));
+        const std::vector<std::string> games = splitGames(readValueFile(path));
         for (size_t n = 0; n < games.size(); ++n) {
             GameConfig config;
             GameCallback bundle;
@@ -117,7 +117,7 @@ TEST(PgnValue, RecordedGamesAreWrittenAsBefore)
         std::ofstream(record, std::ios::binary) << texts;
         GTEST_SKIP() << "written to " << record;
     }
-    const std::string golden = readFile(QVG_GAME_TEST_DIR "/pgnvalue.golden");
+    const std::string golden = readValueFile(QVG_GAME_TEST_DIR "/pgnvalue.golden");
     ASSERT_FALSE(golden.empty());
     EXPECT_GT(texts.size(), 1000u);
     EXPECT_EQ(texts, golden);
@@ -135,7 +135,7 @@ TEST(PgnValue, HeaderAndBoardMovesWriteTheWholeGamesText)
     };
     int compared = 0;
     for (const char* file : kFiles) {
-        const std::vector<std::string> games = splitGames(readFile(qvgtest::dataPath(file)));
+        const std::vector<std::string> games = splitGames(readValueFile(qvgtest::dataPath(file)));
         for (size_t n = 0; n < games.size(); ++n) {
             GameConfig config;
             GameCallback bundle;

@@ -21,7 +21,7 @@ namespace {
 
 using qvgtest::installFileHooks;
 
-std::string readFile(const std::string& path)
+std::string readBackupFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -154,7 +154,7 @@ TEST_F(RotatingBackup, NoNumberedCopiesKeepsPlainBackup)
     EXPECT_EQ(version(folder + "/trees.json"), 2);
     EXPECT_EQ(version(bkFolder + "/trees.json.bk"), 1);
     EXPECT_EQ(filesIn(bkFolder), (std::set<std::string>{"trees.json.bk"}));
-    EXPECT_EQ(readFile(folder + "/trees.json").find('\n'), std::string::npos);   // compact
+    EXPECT_EQ(readBackupFile(folder + "/trees.json").find('\n'), std::string::npos);   // compact
 }
 
 TEST_F(RotatingBackup, OneCopyKeepsOnlyTheDailyCopy)
@@ -173,7 +173,7 @@ TEST_F(RotatingBackup, ExplicitPathKeepsBackupNames)
     EXPECT_EQ(version(other), 2);
     EXPECT_FALSE(fs::exists(mng.getMainJsonPath()));
     EXPECT_EQ(version(numbered(1)), 1);
-    EXPECT_NE(readFile(other).find("\n  "), std::string::npos);   // indented
+    EXPECT_NE(readBackupFile(other).find("\n  "), std::string::npos);   // indented
 }
 
 TEST_F(RotatingBackup, FailedWriteKeepsThePreviousFile)

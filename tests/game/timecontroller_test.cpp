@@ -16,7 +16,7 @@ using namespace std::chrono;
 
 namespace {
 
-Json::Value parse(const std::string& text) {
+Json::Value parseTimeJson(const std::string& text) {
     Json::Value v;
     Json::CharReaderBuilder b;
     std::string err;
@@ -89,7 +89,7 @@ TEST(TimeController, LoadTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         TimeController tc;
-        EXPECT_EQ(tc.load(parse(c.json)), c.ok);
+        EXPECT_EQ(tc.load(parseTimeJson(c.json)), c.ok);
         EXPECT_EQ(tc.mode, c.mode);
         EXPECT_EQ(tc.toString(), c.text);
         EXPECT_DOUBLE_EQ(tc.time, c.time);
@@ -102,10 +102,10 @@ TEST(TimeController, LoadTable) {
 
 TEST(TimeController, LoadWithoutModeKeepsEverything) {
     TimeController tc = make(TimeControlMode::depth, 7, 0, 0, 0);
-    EXPECT_FALSE(tc.load(parse(R"({"depth":3})")));
+    EXPECT_FALSE(tc.load(parseTimeJson(R"({"depth":3})")));
     EXPECT_EQ(tc.mode, TimeControlMode::depth);
     EXPECT_EQ(tc.depth, 7);
-    EXPECT_FALSE(tc.load(parse("[1,2]")));
+    EXPECT_FALSE(tc.load(parseTimeJson("[1,2]")));
 }
 
 TEST(TimeController, SaveWritesOnlyTheModesKeys) {
@@ -147,7 +147,7 @@ TEST(TimeController, EqualComparesTruncatedUnits) {
 
 TEST(TimeControllerRecord, LoadFillsDefaultControls) {
     TimeControllerRecord r;
-    EXPECT_TRUE(r.load(parse(R"({"time control":{"mode":"allmoves","time":60,"increment":0}})")));
+    EXPECT_TRUE(r.load(parseTimeJson(R"({"time control":{"mode":"allmoves","time":60,"increment":0}})")));
     EXPECT_EQ(r.multimode, MultiType::single);
     EXPECT_EQ(r.armageddonResultType, ArmageddonResultType::whitemustwin);
     ASSERT_EQ(r.timeControllers.size(), 10u);
@@ -159,7 +159,7 @@ TEST(TimeControllerRecord, LoadFillsDefaultControls) {
 
     // Without "time control" the record still resets its multi part but loads false.
     TimeControllerRecord r2;
-    EXPECT_FALSE(r2.load(parse("{}")));
+    EXPECT_FALSE(r2.load(parseTimeJson("{}")));
     EXPECT_EQ(r2.timeControllers.size(), 10u);
 }
 
@@ -167,7 +167,7 @@ TEST(TimeControllerRecord, ListSizes) {
     auto recordWith = [](int valid, int invalid) {
         Json::Value list(Json::arrayValue);
         for (int i = 0; i < valid; ++i) list.append(make(TimeControlMode::depth, i + 1, 0, 0, 0).saveToJson());
-        for (int i = 0; i < invalid; ++i) list.append(parse(R"({"mode":"depth","depth":-1})"));
+        for (int i = 0; i < invalid; ++i) list.append(parseTimeJson(R"({"mode":"depth","depth":-1})"));
         Json::Value o;
         o["time control"] = make(TimeControlMode::infinite, 0, 0, 0, 0).saveToJson();
         o["multi time controls"]["multimode"] = "multi";

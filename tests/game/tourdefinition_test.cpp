@@ -8,7 +8,7 @@ using namespace quorvel;
 
 namespace {
 
-Json::Value parse(const std::string& text)
+Json::Value parseTourJson(const std::string& text)
 {
     Json::Value v;
     Json::CharReaderBuilder builder;
@@ -45,7 +45,7 @@ TEST_F(TourDefinitionTest, BaseNumbersAreClamped)
     d.swapPairSides = false;
     d.seeding1stRound = false;
     d.type = TourType::swiss;
-    d.loadJson(parse(R"({"base": {"games per pair": 0, "swiss rounds": -3, "seeding mode": 7}, "players": ["E1"]})"));
+    d.loadJson(parseTourJson(R"({"base": {"games per pair": 0, "swiss rounds": -3, "seeding mode": 7}, "players": ["E1"]})"));
     EXPECT_EQ(d.gamePerPair, 1);
     EXPECT_EQ(d.swissRounds, 1);
     EXPECT_EQ(d.seedingMode, SeedingMode::strongestWeakest);
@@ -62,7 +62,7 @@ TEST_F(TourDefinitionTest, WithoutBaseTheBaseFieldsStay)
     d.site = "Here";
     d.swapPairSides = false;
     d.gamePerPair = 4;
-    d.loadJson(parse(R"({"players": ["E1", "E2"]})"));
+    d.loadJson(parseTourJson(R"({"players": ["E1", "E2"]})"));
     EXPECT_EQ(d.type, TourType::knockout);
     EXPECT_EQ(d.event, "Cup");
     EXPECT_EQ(d.site, "Here");
@@ -73,9 +73,9 @@ TEST_F(TourDefinitionTest, WithoutBaseTheBaseFieldsStay)
 TEST_F(TourDefinitionTest, ShuffleOnlyFromText)
 {
     TourMngData d;
-    d.loadJson(parse(R"({"base": {"type": "roundrobin", "shuffle": 2}})"));
+    d.loadJson(parseTourJson(R"({"base": {"type": "roundrobin", "shuffle": 2}})"));
     EXPECT_EQ(d.shuffle, ShuffleType::none);
-    d.loadJson(parse(R"({"base": {"type": "roundrobin", "shuffle": "carousel"}})"));
+    d.loadJson(parseTourJson(R"({"base": {"type": "roundrobin", "shuffle": "carousel"}})"));
     EXPECT_EQ(d.shuffle, ShuffleType::carousel);
     Json::Value out;
     d.addJson(out);
@@ -86,7 +86,7 @@ TEST_F(TourDefinitionTest, PlayersKeepOnlyKnownNames)
 {
     TourMngData d;
     testing::internal::CaptureStderr();
-    d.loadJson(parse(R"({"players": [5, "", "Nobody", "e3", "rm:friend:E9", "E3"]})"));
+    d.loadJson(parseTourJson(R"({"players": [5, "", "Nobody", "e3", "rm:friend:E9", "E3"]})"));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(d.participantList, (std::vector<std::string>{"e3", "rm:friend:E9", "E3"}));
     EXPECT_EQ(err, "Error: player Nobody (in \"players\") is not existent in engine configurations.\n");
@@ -96,7 +96,7 @@ TEST_F(TourDefinitionTest, NoUsablePlayerTakesEveryEngine)
 {
     TourMngData d;
     testing::internal::CaptureStderr();
-    d.loadJson(parse(R"({"players": ["Nobody"]})"));
+    d.loadJson(parseTourJson(R"({"players": ["Nobody"]})"));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(d.participantList, engineOrder);
 }
@@ -104,7 +104,7 @@ TEST_F(TourDefinitionTest, NoUsablePlayerTakesEveryEngine)
 TEST_F(TourDefinitionTest, LockedSidesLaterEntryWins)
 {
     TourMngData d;
-    d.loadJson(parse(R"({"locked side players": {"mode": true, "players": [
+    d.loadJson(parseTourJson(R"({"locked side players": {"mode": true, "players": [
         {"name": "E1", "side": "white"}, {"name": "E1", "side": "b"},
         {"name": "E2", "side": "any"}, {"name": "", "side": "white"}, {"name": "E3"}]}})"));
     EXPECT_TRUE(d.lockedMode);
@@ -139,7 +139,7 @@ TEST_F(TourDefinitionTest, InclusiveSideAnyReadsAsNone)
     TourMngData d;
     d.inclusiveSide = Side::white;
     testing::internal::CaptureStderr();
-    d.loadJson(parse(R"({"inclusive players": {"mode": true, "side": "any", "players": ["E2", "Ghost", 3]}})"));
+    d.loadJson(parseTourJson(R"({"inclusive players": {"mode": true, "side": "any", "players": ["E2", "Ghost", 3]}})"));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Error: player Ghost (in \"inclusive Players\") is not existent in engine configurations."),
               std::string::npos);
@@ -179,7 +179,7 @@ TEST_F(TourDefinitionTest, SaveKeepsForeignMembersAndRoundTrips)
     d.timeControllerRecord.multimode = MultiType::multi;
     d.playerTimerIdMap = {{"E1", 2}, {"E2", 5}};
 
-    Json::Value out = parse(R"({"base": {"concurrency": 4}, "other": 1})");
+    Json::Value out = parseTourJson(R"({"base": {"concurrency": 4}, "other": 1})");
     d.addJson(out);
     EXPECT_EQ(out["base"]["concurrency"].asInt(), 4);
     EXPECT_EQ(out["other"].asInt(), 1);
@@ -206,7 +206,7 @@ TEST_F(TourDefinitionTest, SaveKeepsForeignMembersAndRoundTrips)
 TEST_F(TourDefinitionTest, WrongJsonKindsDoNotThrow)
 {
     TourMngData d;
-    EXPECT_NO_THROW(d.loadJson(parse(R"({"base": {"type": [1], "games per pair": "x", "swap pair sides": "yes",
+    EXPECT_NO_THROW(d.loadJson(parseTourJson(R"({"base": {"type": [1], "games per pair": "x", "swap pair sides": "yes",
         "event": {}}, "players": {"a": "E1"}, "locked side players": [1], "inclusive players": "E1"})")));
     EXPECT_EQ(d.gamePerPair, 1);
     EXPECT_TRUE(d.swapPairSides);

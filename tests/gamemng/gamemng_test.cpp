@@ -61,7 +61,7 @@ Game* humanGame(GameMng& mng, GameType type, const std::string& white = "Ann", c
     return game;
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool mngWaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -98,7 +98,7 @@ TEST(GameMngTicking, StartsOnceStopsAndRestarts)
     EXPECT_EQ(mng.timerId.load(), id);
 
     // 20 ms period: about 50 ticks a second.
-    ASSERT_TRUE(waitFor([&] { return mng.tickCounter.load() >= 10; }, 2000ms));
+    ASSERT_TRUE(mngWaitFor([&] { return mng.tickCounter.load() >= 10; }, 2000ms));
     mng.stopTicking();
     EXPECT_EQ(mng.timerId.load(), GameMng::noTimerId);
     const int stoppedAt = mng.tickCounter.load();
@@ -109,7 +109,7 @@ TEST(GameMngTicking, StartsOnceStopsAndRestarts)
     mng.startTicking();
     EXPECT_NE(mng.timerId.load(), GameMng::noTimerId);
     EXPECT_GE(mng.startTime.load(), before);
-    ASSERT_TRUE(waitFor([&] { return mng.tickCounter.load() > stoppedAt; }, 2000ms));
+    ASSERT_TRUE(mngWaitFor([&] { return mng.tickCounter.load() > stoppedAt; }, 2000ms));
     mng.stopTicking();
 }
 
@@ -128,7 +128,7 @@ TEST(GameMngTicking, StopWaitsForTheTickUnderWay)
         std::atomic<int> finished{0};
     } mng;
     mng.startTicking();
-    ASSERT_TRUE(waitFor([&] { return mng.inTick.load(); }, 2000ms));
+    ASSERT_TRUE(mngWaitFor([&] { return mng.inTick.load(); }, 2000ms));
     mng.stopTicking();
     EXPECT_FALSE(mng.inTick.load());
     const int finished = mng.finished.load();
@@ -330,7 +330,7 @@ TEST(GameMngDeletion, WaitsForWorkStillUnderWay)
                 break;
             }
         });
-        ASSERT_TRUE(waitFor([&] { return inside.load(); }, 2000ms));
+        ASSERT_TRUE(mngWaitFor([&] { return inside.load(); }, 2000ms));
         passes(mng, 5);
         EXPECT_EQ(mng.getDeletedGameCount(), 0);
         EXPECT_FALSE(handle.expired());
@@ -364,7 +364,7 @@ TEST(GameMngDeletion, LateAnswerIsSafe)
             seen += g->getBoard() ? 1 : 0;
         });
     });
-    ASSERT_TRUE(waitFor([&] { return inside.load(); }, 2000ms));
+    ASSERT_TRUE(mngWaitFor([&] { return inside.load(); }, 2000ms));
     passes(mng, 1);
     answer.join();
     EXPECT_EQ(seen.load(), 1);
@@ -509,7 +509,7 @@ TEST(GameMngPlayers, RemoteGames)
     mng.returnGame(local);
     passes(mng, 22);
     EXPECT_EQ(mng.getDeletedGameCount(), 5);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(mngWaitFor([&] {
         playerMng.tick();
         return playerMng.playerCount() == 0;
     }, 5000ms)) << playerMng.toString();
@@ -601,17 +601,17 @@ TEST(GameMngEngines, ReplaceAndReloadAnEngine)
     Player* first = game->getPlayer(Side::white);
     ASSERT_EQ(first->getType(), PlayerType::engine);
     game->kickStart();
-    ASSERT_TRUE(waitFor([&] { return game->getState() == GameState::pausing; }, 10000ms))
+    ASSERT_TRUE(mngWaitFor([&] { return game->getState() == GameState::pausing; }, 10000ms))
         << Game::gameState2String(game->getState());
     game->flipPause();
-    ASSERT_TRUE(waitFor([&] { return game->getState() == GameState::playing; }, 2000ms));
+    ASSERT_TRUE(mngWaitFor([&] { return game->getState() == GameState::playing; }, 2000ms));
 
     // The engine's own side, whichever colour it plays.
     EXPECT_TRUE(mng.reloadPlayer(game, Side::none));
     Player* second = game->getPlayer(Side::white);
     // Swapped out only once it runs: an engine told to quit while its
     // process is still being launched would start anyway.
-    ASSERT_TRUE(waitFor([&] { return second->getState() == PlayerState::ready || second->getState() == PlayerState::playing; }, 10000ms))
+    ASSERT_TRUE(mngWaitFor([&] { return second->getState() == PlayerState::ready || second->getState() == PlayerState::playing; }, 10000ms))
         << second->getStateName();
     EXPECT_NE(second, first);
     EXPECT_EQ(second->getName(), "gmng-sf-one");
@@ -622,8 +622,8 @@ TEST(GameMngEngines, ReplaceAndReloadAnEngine)
 
     game->deleteCountdown = 3;
     mng.returnGame(game);
-    ASSERT_TRUE(waitFor([&] { return mng.getDeletedGameCount() == 1; }, 30000ms));
-    ASSERT_TRUE(waitFor([&] { return playerMng.playerCount() == 0; }, 15000ms)) << playerMng.toString();
+    ASSERT_TRUE(mngWaitFor([&] { return mng.getDeletedGameCount() == 1; }, 30000ms));
+    ASSERT_TRUE(mngWaitFor([&] { return playerMng.playerCount() == 0; }, 15000ms)) << playerMng.toString();
     mng.stopTicking();
 }
 
@@ -699,7 +699,7 @@ TEST(GameMngEngines, TwentyGamesEndReturnedAndDeleted)
     EXPECT_EQ(mng.deletingGameList_size(), 0);
 
     // The pool lets the quitting engines go while the manager still ticks.
-    EXPECT_TRUE(waitFor([&] { return playerMng.playerCount() == 0 && playerMng.hardPlayerCount() == 0; }, 20000ms))
+    EXPECT_TRUE(mngWaitFor([&] { return playerMng.playerCount() == 0 && playerMng.hardPlayerCount() == 0; }, 20000ms))
         << playerMng.playerCount();
     mng.shutdown();
     std::sort(pids.begin(), pids.end());

@@ -24,7 +24,7 @@ public:
     ~JsonMng() override { stopTicking(); }
 };
 
-Json::Value parse(const std::string& text)
+Json::Value parseMainJson(const std::string& text)
 {
     Json::Value v;
     std::string errors;
@@ -39,7 +39,7 @@ Json::Value readJson(const std::string& path)
     return v;
 }
 
-void writeFile(const std::string& path, const std::string& text)
+void writeMainFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path);
     out << text;
@@ -70,7 +70,7 @@ protected:
     bool load(GameMng& mng, const std::string& text)
     {
         mng.setJsonPath(dir.file("quorvelmain.json"));
-        Json::Value v = parse(text);
+        Json::Value v = parseMainJson(text);
         return mng.parseJsonAfterLoading(v);
     }
 
@@ -204,7 +204,7 @@ TEST_F(MainJson, PlayerTimerIds)
     map = {{"Alpha", 2}, {"Beta", 0}};
     GameMng::saveJson_playerTimerId(root, map);
     std::map<std::string, int32_t> back;
-    GameMng::loadJson_playerTimerId(parse(Jsonable::json2String(root, false)), back);
+    GameMng::loadJson_playerTimerId(parseMainJson(Jsonable::json2String(root, false)), back);
     EXPECT_EQ(back, map);
 }
 
@@ -258,7 +258,7 @@ TEST_F(MainJson, SaveWithoutFileWritesEveryDefaultSection)
     mng.setJsonPath(dir.file("quorvelmain.json"));
     ASSERT_TRUE(mng.save());
     const Json::Value out = readJson(dir.file("quorvelmain.json"));
-    Json::Value defaults = parse(jsonGameMngString);
+    Json::Value defaults = parseMainJson(jsonGameMngString);
     for (const auto& key : defaults.getMemberNames()) EXPECT_TRUE(out.isMember(key)) << key;
     for (const char* key : {"demo", "playerTimerId", "time control"}) EXPECT_TRUE(out.isMember(key)) << key;
 
@@ -288,7 +288,7 @@ TEST_F(MainJson, SaveWithoutFileWritesEveryDefaultSection)
 
 TEST_F(MainJson, KeysOfOtherOwnersAreWrittenBack)
 {
-    writeFile(dir.file("quorvelmain.json"), R"({
+    writeMainFile(dir.file("quorvelmain.json"), R"({
         "custom": {"a": 1},
         "base": {"type": "knockout", "whitehumanname": "Old"},
         "logs": {"result": {"path": "/r.txt"}, "pgn": {"extra": true}},
@@ -409,7 +409,7 @@ void writeEnginesFile(const std::string& path, const std::string& name)
     config.detailsPending = false;
     Json::Value list(Json::arrayValue);
     list.append(config.saveToJson());
-    writeFile(path, list.toStyledString());
+    writeMainFile(path, list.toStyledString());
 }
 
 }  // namespace
@@ -420,7 +420,7 @@ TEST_F(MainJson, LoadCreateJsonFileAnswersWhetherItLoaded)
     writeEnginesFile(engines, "gmjson-engine");
 
     // A good file.
-    writeFile(dir.file("good.json"), R"({"time control": {"mode": "movetime", "time": 3}, "logs": {"mode": false}})");
+    writeMainFile(dir.file("good.json"), R"({"time control": {"mode": "movetime", "time": 3}, "logs": {"mode": false}})");
     JsonMng good;
     EXPECT_TRUE(good.loadCreateJsonFile(dir.file("good.json"), engines));
     EXPECT_FALSE(good.logMode);
@@ -430,7 +430,7 @@ TEST_F(MainJson, LoadCreateJsonFileAnswersWhetherItLoaded)
 
     // A missing or broken file: the built-in default, which loads.
     for (const char* name : {"missing.json", "broken.json"}) {
-        if (std::string(name) == "broken.json") writeFile(dir.file(name), "{ \"logs\": ");
+        if (std::string(name) == "broken.json") writeMainFile(dir.file(name), "{ \"logs\": ");
         JsonMng fallback;
         EXPECT_TRUE(fallback.loadCreateJsonFile(dir.file(name), engines)) << name;
         EXPECT_TRUE(fallback.engineLogMode) << name;

@@ -26,7 +26,7 @@ using qvgtour::QuietTourMng;
 
 namespace {
 
-std::string fileText(const std::string& path)
+std::string playingFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -104,11 +104,11 @@ TEST_F(PlayingFileTexts, AWriteFromKeptTextsIsTheWriteFromTheMoves)
     addList();
     EXPECT_FALSE(allTextsKept());
     mng.saveMatchRecords();
-    const std::string first = fileText(path);
+    const std::string first = playingFileText(path);
     EXPECT_TRUE(allTextsKept());
 
     mng.saveMatchRecords();
-    EXPECT_EQ(fileText(path), first);
+    EXPECT_EQ(playingFileText(path), first);
 
     // The same list written by the plain path, from the moves alone.
     const std::string plainPath = dir.file("plain.json");

@@ -39,7 +39,7 @@ using qvgtour::QuietTourMng;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool tourWaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -455,7 +455,7 @@ struct EngineTour {
     {
         mng.shutdownTour();
         // A killed engine is gone once the system has reaped it.
-        for (int pid : pids) EXPECT_TRUE(waitFor([pid] { return !isRunning(pid); }, 5000ms)) << pid;
+        for (int pid : pids) EXPECT_TRUE(tourWaitFor([pid] { return !isRunning(pid); }, 5000ms)) << pid;
     }
 
     TourMng mng;
@@ -675,7 +675,7 @@ TEST_F(TourMngEngines, StoppedTournamentResumesWithoutLossOrDoubleCount)
         mng.initData();
         ASSERT_TRUE(mng.createMatchList());
         mng.startTournament(TourPurpose::normal);
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(tourWaitFor([&] {
             tour.notePids();
             return tour.ended.load() >= 2;
         }, 120000ms));
@@ -690,7 +690,7 @@ TEST_F(TourMngEngines, StoppedTournamentResumesWithoutLossOrDoubleCount)
         ASSERT_GE(firstResults.size(), 2u);
         ASSERT_LT(firstResults.size(), 6u);
     }
-    for (int pid : pids) EXPECT_TRUE(waitFor([pid] { return !isRunning(pid); }, 5000ms)) << pid;
+    for (int pid : pids) EXPECT_TRUE(tourWaitFor([pid] { return !isRunning(pid); }, 5000ms)) << pid;
     const size_t firstPgnGames = pgnGames(readAll(dir.file("tour.pgn"))).size();
     EXPECT_EQ(firstPgnGames, firstResults.size());
 

@@ -19,7 +19,7 @@ using namespace quorvel;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& text)
+void writeSettingsFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path);
     out << text;
@@ -31,7 +31,7 @@ protected:
     {
         TourFixture::SetUp();
         qvgtest::installFileHooks();
-        writeFile(dir.file("engines.json"), "[]");
+        writeSettingsFile(dir.file("engines.json"), "[]");
         savedPath = GameMng::syzygyPath;
     }
     void TearDown() override
@@ -46,7 +46,7 @@ protected:
                          const std::string& players = R"(["E1", "E2"])", const std::string& more = "")
     {
         const std::string path = dir.file(name);
-        writeFile(path, "{" + more + R"("time control": {"mode": "movetime", "time": 2},
+        writeSettingsFile(path, "{" + more + R"("time control": {"mode": "movetime", "time": 2},
             "engine configurations": {"path": ")" + dir.file("engines.json") + R"("},
             "players": )" + players + R"(, "base": {)" + base + "}}");
         return path;
@@ -168,7 +168,7 @@ TEST_F(TourSettings, FileWithoutBaseLeavesTheKeysAlone)
     mng.concurrency = 4;
     mng.resumable = false;
     mng.crosstableScore = 2;
-    writeFile(dir.file("nobase.json"), R"({"time control": {"mode": "movetime", "time": 2},
+    writeSettingsFile(dir.file("nobase.json"), R"({"time control": {"mode": "movetime", "time": 2},
         "engine configurations": {"path": ")" + dir.file("engines.json") + R"("}, "players": ["E1", "E2"]})");
     ASSERT_TRUE(mng.loadFromJsonFile(dir.file("nobase.json"), true));
     EXPECT_EQ(mng.concurrency, 4);
@@ -204,7 +204,7 @@ TEST_F(TourSettings, PlayersAndType)
     mng.consoleMode = false;
 
     // A missing engines file fails a tournament.
-    writeFile(dir.file("noengines.json"), R"({"time control": {"mode": "movetime", "time": 2},
+    writeSettingsFile(dir.file("noengines.json"), R"({"time control": {"mode": "movetime", "time": 2},
         "engine configurations": {"path": ")" + dir.file("none.json") + R"("}, "players": ["E1", "E2"]})");
     TourMng other;
     EXPECT_FALSE(other.loadFromJsonFile(dir.file("noengines.json"), true));
