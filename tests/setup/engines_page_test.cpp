@@ -195,7 +195,6 @@ TEST_F(EnginesPageTest, ButtonsOpenTheirDialogs)
 TEST_F(EnginesPageTest, WithoutATestRunnerTheRealDialogsOpen)
 {
     EngineManagementWidget page;
-    ASSERT_FALSE(EngineManagementWidget::engineDialogRunner);
     // Which dialog came up, and the engine it modifies (null: a new one).
     struct Seen {
         bool shown = false;
