@@ -210,7 +210,13 @@ bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QSt
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime utc = now.toUTC();
-    const int plies = static_cast<int>(board->histList.size());
+    // The move codes are replayed one after another from the start, so only
+    // the main line goes into them; side lines stay in the move text.
+    std::vector<const quorvel::Hist*> mainLine;
+    mainLine.reserve(board->histList.size());
+    for (const quorvel::Hist& hist : board->histList)
+        if (hist.vr.level == 0) mainLine.push_back(&hist);
+    const int plies = static_cast<int>(mainLine.size());
     const QVariant nullText(QVariant::String);
 
     for (int i = 0; i < gameFields.size(); ++i) {
@@ -258,7 +264,7 @@ bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QSt
         } else if ((f == "Moves1" || f == "Moves2") && plies > 0) {
             QByteArray codes;
             for (int p = 0; p < plies; ++p) {
-                const quorvel::Hist& hist = board->histList[static_cast<size_t>(p)];
+                const quorvel::Hist& hist = *mainLine[static_cast<size_t>(p)];
                 if (f == "Moves2") {
                     const uint16_t code = board->encode2Bytes(hist);
                     codes.append(static_cast<char>(code & 0xff));

@@ -117,6 +117,21 @@ TEST(Appender, CreatesThenContinues)
     EXPECT_EQ(sqlite3Shell(shell, built, "SELECT Value FROM Info WHERE Name='GameCount'"), "4");
 }
 
+// A game with side lines: the codes and the comments are those of its main
+// line, or the stored game reads back as another one.
+TEST(Appender, SideLinesStayOutOfTheMoveCodes)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string db = dir.file("lines.kelbo.db3");
+    FinishedGame g("1. e4 {main a} e5 (1... c5 {side} 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3 {main b} Nc6");
+    ASSERT_TRUE(append(db, g.game.get()));
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount||':'||length(Moves2) FROM Games"), "4:8");
+    EXPECT_EQ(databaseUciGames(QString::fromStdString(db)), std::vector<std::string>{"e2e4 e7e5 g1f3 b8c6"});
+    EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Ply||':'||Comment FROM Comments ORDER BY Ply").split('\n').join(","),
+              "0:main a,2:main b");
+}
+
 TEST(Appender, MovesTextOnly)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
