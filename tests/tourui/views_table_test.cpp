@@ -82,6 +82,7 @@ TEST_F(ViewsTable, RowBackgrounds)
     MatchRecord* corrupted = add("A", "B", MatchRecord::completed, ResultType::win);
     corrupted->gameLen = 9;
     add("A", "B");
+    model.refresh();
     EXPECT_EQ(static_cast<int>(model.flags(model.index(0, 0))), 45);
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), UiLib::tableAltenateRowColor);
@@ -96,6 +97,7 @@ TEST_F(ViewsTable, RowBackgrounds)
         tourMng.matchRecordList[1]->round = 1;
         tourMng.matchRecordList[2]->round = 1;
     }
+    model.refresh();
     EXPECT_EQ(model.data(model.index(0, 0), Qt::BackgroundRole).value<QColor>(), UiLib::tableAltenateRowColorSwiss0);
     EXPECT_EQ(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), UiLib::tableAltenateRowColorSwiss1);
     EXPECT_EQ(model.data(model.index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 128, 128, 128));
@@ -132,6 +134,7 @@ TEST_F(ViewsTable, StatusAndPlayerCells)
         r->result.comment = cases[i].comment;
         r->gameMoves = tourviews::playedMoves(std::vector<std::string>(moves.begin(), moves.begin() + cases[i].plies));
         r->gameLen = cases[i].plies;
+        model.refresh();
         EXPECT_EQ(delegate.htmlText(model.index(static_cast<int>(i), 0)), cases[i].status) << i;
     }
     EXPECT_EQ(delegate.htmlText(model.index(0, 1)),
@@ -146,6 +149,7 @@ TEST_F(ViewsTable, StatusAndPlayerCells)
 
     MatchRecord* human = add("hm::Me", "rm::host:1:user:Engine");
     human->human = true;
+    model.refresh();
     const QString pure = QString::fromStdString(RemotePlayer::getPureRemoteName("rm::host:1:user:Engine"));
     EXPECT_EQ(delegate.htmlText(model.index(6, 1)),
               "<font color=\"darkgreen\">hm::Me</font><br/><font color=\"black\">" + pure + "</font>");
@@ -155,6 +159,7 @@ TEST_F(ViewsTable, StatusAndPlayerCells)
 TEST_F(ViewsTable, PaintOfAMissingRowIsTheStandardCell)
 {
     add("W", "B", MatchRecord::playing);
+    model.refresh();
     QPixmap pixmap(100, 40);
     pixmap.fill(Qt::white);
     QStyleOptionViewItem option;
@@ -171,6 +176,7 @@ TEST_F(ViewsTable, PaintOfAMissingRowIsTheStandardCell)
         QPainter painter(&empty);
         QModelIndex gone = model.index(0, 0);
         clearTour();
+        model.refresh();
         delegate.paint(&painter, option, gone);
         QTextDocument emptyDoc;
         emptyDoc.setTextWidth(100);
@@ -182,6 +188,7 @@ TEST_F(ViewsTable, PaintOfAMissingRowIsTheStandardCell)
 TEST_F(ViewsTable, DragDataAndDropOfOneRow)
 {
     for (const char* n : {"A", "B", "C", "D"}) add(n, "X");
+    model.refresh();
     std::unique_ptr<QMimeData> data(drag({2}));
     QByteArray bytes = data->data("text/string");
     QDataStream in(&bytes, QIODevice::ReadOnly);
@@ -219,6 +226,7 @@ TEST_F(ViewsTable, DragDataAndDropOfOneRow)
 TEST_F(ViewsTable, SeveralDraggedRowsMoveAsOneBlock)
 {
     for (const char* n : {"A", "B", "C", "D", "E", "F"}) add(n, "X");
+    model.refresh();
     // Selected in the order E, B: the block keeps the list order.
     std::unique_ptr<QMimeData> up(drag({4, 1}));
     model.dropMimeData(up.get(), Qt::MoveAction, -1, -1, model.index(0, 0));
@@ -232,6 +240,7 @@ TEST_F(ViewsTable, SeveralDraggedRowsMoveAsOneBlock)
 TEST_F(ViewsTable, MovesAndRemovalTakeRowsInListOrder)
 {
     for (const char* n : {"A", "B", "C", "D"}) add(n, "X");
+    model.refresh();
     // Rows given in selection order (not sorted): each still moves one row.
     model.moveSelectedMatchRecords({model.index(2, 0), model.index(1, 0)}, true);
     EXPECT_EQ(tourviews::ViewsFixture::order(), (std::vector<std::string>{"B-X", "C-X", "A-X", "D-X"}));
