@@ -23,6 +23,7 @@
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "game/tourmng/gameids.h"
 #include "game/tourmng/tourmng.h"
 #include "panels/movelist/movelistwidget.h"
 #include "uikit/settings/settings.h"
@@ -103,12 +104,7 @@ bool BaseWindow::setNoCastling() { return setVariant(4); }
 
 int BaseWindow::freeGameIndex(const std::function<int()>& draw)
 {
-    // Games of both managers are looked up by index: a clash would show or
-    // end the wrong one.
-    while (true) {
-        const int idx = draw ? draw() : std::rand();
-        if (!gameMng.getGameWithIdx(idx) && !tourMng.getGameWithIdx(idx)) return idx;
-    }
+    return quorvel::freeGameIndex(draw);
 }
 
 void BaseWindow::resetGame()
@@ -139,7 +135,7 @@ void BaseWindow::newHumanGame()
         fen = quorvel::ChessBoard960::index2Fen(std::rand() % 960);
     }
     quorvel::Game* game = gameMng.createMatch(quorvel::chessVariant, quorvel::GameType::normal, freeGameIndex(),
-                                              std::rand(), quorvel::Game::NewGameType::plain, name, name, fen, {},
+                                              quorvel::freeGameIdNumber(), quorvel::Game::NewGameType::plain, name, name, fen, {},
                                               nullptr);
     if (!game) return;
     game->set(timeControl, 0, 0);

@@ -14,6 +14,7 @@
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "game/tourmng/gameids.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
@@ -274,11 +275,11 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
         if (RemotePlayer::isRemoteName(blackName)) blackName = Human::humanName;
     }
 
-    if (idNumber < 0) idNumber = std::rand();
+    if (idNumber < 0) idNumber = freeGameIdNumber();
     if (auto it = tags.find("variant"); it != tags.end()) variant = string2ChessVariant(it->second);
     Game::standardiseVariant(variant);
 
-    Game* g = gameMng.createMatch(variant, type, std::rand(), idNumber, Game::NewGameType::plain, whiteName,
+    Game* g = gameMng.createMatch(variant, type, freeGameIndex(), idNumber, Game::NewGameType::plain, whiteName,
                                   blackName, fen, moves, &callback);
     if (!g) {
         // The players could not be made (an engine that is gone): stay empty.

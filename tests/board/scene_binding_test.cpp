@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include "uikit/config/configpath.h"
 #include "board/scene/scene.h"
 #include "common/testdata.h"
@@ -13,6 +15,7 @@
 #include "common/modalanswer.h"
 #include "engine/player/player.h"
 #include "engine/pool/playermng.h"
+#include "game/tourmng/tourmng.h"
 #include "scenetesthelper.h"
 #include "uikit/lib/stringlib.h"
 
@@ -115,6 +118,29 @@ TEST_F(SceneBinding, CreateGameTable)
     scene->createGame(ChessVariant::standard, SceneBasic::createWithSamePlayers, QString(), GameType::normal, -1);
     // Humans take the manager's human name of their side (none set: the default).
     EXPECT_EQ(scene->getGame()->getPlayer(Side::white)->getName(), Human::humanName);
+}
+
+TEST_F(SceneBinding, NewGamesDrawIndexAndIdAgainWhileAnotherGameHoldsThem)
+{
+    // The numbers the scene draws next are held by a tournament game.
+    std::srand(4711);
+    const int firstDraw = std::rand();
+    const int secondDraw = std::rand();
+    Game* held = tourMng.createMatch(ChessVariant::standard, GameType::tournament, secondDraw, firstDraw,
+                                     Game::NewGameType::plain, Human::humanName, Human::humanName, std::string(), {},
+                                     nullptr);
+    ASSERT_NE(held, nullptr);
+
+    ClockAndBoard* view = makeView();
+    std::srand(4711);
+    view->scene()->createGame(ChessVariant::standard, SceneBasic::createFromFen, QString(), GameType::normal, -1);
+    Game* g = view->scene()->getGame();
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->getIdx(), held->getIdx());
+    EXPECT_NE(g->getIdNumber(), held->getIdNumber());
+    EXPECT_EQ(gameMng.getGameWithIdx(g->getIdx()), g);
+    EXPECT_EQ(tourMng.getGameWithIdx(held->getIdx()), held);
+    tourMng.removeAllGames();
 }
 
 TEST_F(SceneBinding, ReleasedGamesKeepNoListenerAndPrivateGamesGoBack)

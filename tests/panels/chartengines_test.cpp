@@ -51,7 +51,9 @@ TEST_F(ChartEngines, StockfishGameGivesASeriesPerSide)
     addEngine("charts-sf-white", sf);
     addEngine("charts-sf-black", sf);
     gameMng.timeControllerRecord = quorvel::TimeControllerRecord();
-    gameMng.timeControllerRecord.timeController.setup(quorvel::TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+    // A wide margin: on a busy machine a late answer must not end the game
+    // on time before it has the moves the charts are about.
+    gameMng.timeControllerRecord.timeController.setup(quorvel::TimeControlMode::movetime, 0, 0.1, 0, 5.0);
     game = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal, 1, 7001,
                                quorvel::Game::NewGameType::plain, "charts-sf-white", "charts-sf-black",
                                std::string(), {}, nullptr);
@@ -66,14 +68,32 @@ TEST_F(ChartEngines, StockfishGameGivesASeriesPerSide)
         std::lock_guard<std::mutex> lock(game->getBoard()->dataMutex);
         return game->getBoard()->histList.size();
     };
-    ASSERT_TRUE(qvgtest::waitFor([&] { return plies() >= 8; }, 60000)) << plies() << " plies";
+    ASSERT_TRUE(qvgtest::waitFor([&] { return plies() >= 8 || game->getState() > quorvel::GameState::playing; },
+                                 60000))
+        << plies() << " plies";
+    ASSERT_GE(plies(), 8u) << "the game ended early, reason " << static_cast<int>(game->getBoard()->result.reason) << ": "
+        << game->getBoard()->result.comment;
     game->stop();
     scene->attach(game);
 
+    // Each side's series is complete once it has the scores of its moves.
     BasicChartWidget chart(chartContentScore);
     chart.resize(500, 300);
-    qvgtest::ChartRecorder rec(500, 300);
-    chart.render(&rec);
+    std::unique_ptr<qvgtest::ChartRecorder> rec;
+    auto seriesComplete = [&] {
+        rec = std::make_unique<qvgtest::ChartRecorder>(500, 300);
+        chart.render(rec.get());
+        if (chart.packs().size() != 1) return false;
+        const ChartDataPack& p = *chart.packs()[0];
+        if (!p.dataMap.count(0) || !p.dataMap.count(1000)) return false;
+        for (const auto& entry : p.dataMap) {
+            int real = 0;
+            for (qint64 v : entry.second.values) real += v != ChartDataPack::noValue;
+            if (real < 3) return false;
+        }
+        return p.wdlCount[0] > 0 && p.wdlCount[1] > 0;
+    };
+    EXPECT_TRUE(qvgtest::waitFor(seriesComplete, 10000));
     ASSERT_EQ(chart.packs().size(), 1u);
     const ChartDataPack& pack = *chart.packs()[0];
     ASSERT_TRUE(pack.dataMap.count(0));
@@ -88,8 +108,8 @@ TEST_F(ChartEngines, StockfishGameGivesASeriesPerSide)
     EXPECT_NE(pack.dataMap.at(0).playerId, pack.dataMap.at(1000).playerId);
     EXPECT_GT(pack.wdlCount[0], 0);
     EXPECT_GT(pack.wdlCount[1], 0);
-    EXPECT_GE(rec.engine.ellipses.size(), 8);
-    EXPECT_EQ(rec.engine.paths.size(), 6);   // both sides' win/draw/loss bands
+    EXPECT_GE(rec->engine.ellipses.size(), 8);
+    EXPECT_EQ(rec->engine.paths.size(), 6);   // both sides' win/draw/loss bands
 
     ChartDataPack depth(chartContentDepth);
     depth.dataCollect(game->getBoard()->histList, {});

@@ -171,11 +171,13 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     EXPECT_EQ(whiteTable->playerIdNumber, whiteEngine->getIdNumber());
     EXPECT_EQ(blackTable->playerIdNumber, blackEngine->getIdNumber());
 
-    // Twenty signals within 10 ms refresh the table once.
-    spin(100);
+    // Twenty signals at once refresh the table once: one refresh waits,
+    // and when it has run the table was refreshed once more.
+    ASSERT_TRUE(waitUntil([&] { return whiteTable->pendingEvals.empty(); }, 5000));
     const int before = whiteTable->refreshCount;
     for (int i = 0; i < 20; i++) emit whiteTable->signalEval(whiteTable->playerIdNumber, EngineScoreType::newLine, -1);
-    spin(100);
+    EXPECT_EQ(whiteTable->pendingEvals.size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return whiteTable->pendingEvals.empty(); }, 5000));
     EXPECT_EQ(whiteTable->refreshCount, before + 1);
 
     // A typed command goes to White's engine.
@@ -211,14 +213,19 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     // The multipv and wdl columns show while the engine's latest search gave
     // several lines with WDL; a pause can fall between two such lines, so they
     // are looked at while the game runs.
-    bool sawMultipv = false, sawWdl = false;
+    // So are the rows of both tables: a pause that falls just after a "go"
+    // leaves that engine's table empty.
+    bool sawMultipv = false, sawWdl = false, sawWhiteRows = false, sawBlackRows = false;
     auto columnsSeen = [&] {
         sawMultipv = sawMultipv || !whiteTable->ui.tableView->isColumnHidden(EvalTableModel::multipvColumn);
         sawWdl = sawWdl || !whiteTable->ui.tableView->isColumnHidden(EvalTableModel::wdlColumn);
+        sawWhiteRows = sawWhiteRows || whiteTable->ui.tableView->model()->rowCount() > 0;
+        sawBlackRows = sawBlackRows || blackTable->ui.tableView->model()->rowCount() > 0;
     };
     ASSERT_TRUE(waitUntil([&] {
         columnsSeen();
-        return (plies(g->getBoard()) >= std::max(16, atChange + 4) && sawMultipv && sawWdl) || over();
+        return (plies(g->getBoard()) >= std::max(16, atChange + 4) && sawMultipv && sawWdl && sawWhiteRows &&
+                sawBlackRows) || over();
     }, 40000))
         << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString();
     EXPECT_GT(plies(g->getBoard()), atChange) << "no move after the option";
@@ -226,7 +233,6 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
         g->flipPause();
         ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
     }
-    spin(300);
 
     // Every move listed; both engines' colours; multipv and wdl columns.
     const int made = plies(g->getBoard());
@@ -239,8 +245,8 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     columnsSeen();
     EXPECT_TRUE(sawMultipv);
     EXPECT_TRUE(sawWdl);
-    EXPECT_GT(whiteTable->ui.tableView->model()->rowCount(), 0);
-    EXPECT_GT(blackTable->ui.tableView->model()->rowCount(), 0);
+    EXPECT_TRUE(sawWhiteRows);
+    EXPECT_TRUE(sawBlackRows);
 
     // The score chart has a series per side.
     BasicChartWidget* chart = panels->chart->charts().first().second;
@@ -264,8 +270,8 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
         return own && own->getBoard() ? plies(own->getBoard()) : 0;
     };
     EXPECT_TRUE(panels->pvBoard->pvBoardViewWidget1->isVisible());
-    EXPECT_GT(pvPlies(panels->pvBoard->pvBoardViewWidget0), 0);
-    EXPECT_GT(pvPlies(panels->pvBoard->pvBoardViewWidget1), 0);
+    EXPECT_TRUE(waitUntil([&] { return pvPlies(panels->pvBoard->pvBoardViewWidget0) > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return pvPlies(panels->pvBoard->pvBoardViewWidget1) > 0; }, 5000));
 
     // The preview follows the game to its last move.
     ASSERT_TRUE(waitUntil([&] {
