@@ -198,7 +198,11 @@ bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QSt
     for (int s = 0; s < 2; ++s) {
         const quorvel::Player* player = game->getPlayer(static_cast<quorvel::Side>(s));
         if (!player) continue;
-        names[s] = QString::fromStdString(player->getName());
+        // A human is stored by the name the games show, without the player prefix.
+        const std::string name = player->getName();
+        names[s] = QString::fromStdString(player->getType() == quorvel::PlayerType::human
+                                              ? quorvel::Human::getPureHumanName(name)
+                                              : name);
         if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) elos[s] = engine->getConfig().elo;
     }
     const std::vector<std::string> eco = board->commentEcoString();
