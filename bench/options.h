@@ -48,7 +48,7 @@ public:
 
 private:
     struct Entry {
-        std::string name, wants;   // wants: empty for a flag
+        std::string name, wants;  // wants: empty for a flag
         std::function<bool(const std::string&)> set;
         bool seen = false;
     };

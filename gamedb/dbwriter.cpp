@@ -50,10 +50,11 @@ bool DbWriter::sync()
     if (!running) return !failed();
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
-    push([this, done] {
+    auto commitAndTell = [this, done] {
         commit();
         done->set_value();
-    }, true);
+    };
+    push(commitAndTell, true);
     future.wait();
     return !failed();
 }
@@ -300,7 +301,8 @@ void DbWriter::writeComments(const GameRow& row)
     };
     // The rows go in text order, so their IDs are those single inserts would get.
     while (commentInsertMany && n - done >= static_cast<size_t>(kCommentRows)) {
-        for (int k = 0; k < kCommentRows; ++k) bind(commentInsertMany, 3 * k + 1, row.comments[done + static_cast<size_t>(k)]);
+        for (int k = 0; k < kCommentRows; ++k)
+            bind(commentInsertMany, 3 * k + 1, row.comments[done + static_cast<size_t>(k)]);
         if (check(sqlite3_step(commentInsertMany), true)) storedComments += kCommentRows;
         sqlite3_reset(commentInsertMany);
         done += kCommentRows;
