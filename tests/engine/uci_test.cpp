@@ -363,7 +363,7 @@ TEST(UciProtocol, OptionValuesAndTimeControlTexts)
 // engine as no time left.
 TEST(UciProtocol, NoTimeBelowZeroIsSent)
 {
-    Offline o;
+    UciOffline o;
     o.game.setTimeControl(TimeControlMode::allmoves, 0, 300, 1);
     const struct {
         double white, black;

@@ -236,7 +236,7 @@ TEST(WbProtocol, TimeControlTexts)
 // A clock that ran below zero reaches the engine as no time left.
 TEST(WbProtocol, NoTimeBelowZeroIsSent)
 {
-    Offline o;
+    WbOffline o;
     o.game.setTimeControl(TimeControlMode::allmoves, 0, 300, 1);
     const struct {
         double own, other;
