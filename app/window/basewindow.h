@@ -101,6 +101,8 @@ public:
     void createDockWidgets();
     void createChartDockWidgets();
     CustomDockWidget* createImageViewerDockWidget(int index);
+    // The title of a dock type in the current language.
+    QString dockTitle(int type) const;
     CustomDockWidget* getDockWidget(int type);
     const CustomDockWidget* getDockWidget(int type) const;
     void removeDockWidget(int type);
@@ -148,7 +150,7 @@ public:
     void loadCurrentLanguage();
     // A new system language with a translation becomes the current one.
     void systemLocaleChanged();
-    // The numbered "Custom" entries, which the form does not know.
+    // The numbered "Custom" entries and the dock titles, which the form does not know.
     void retranslateCustomEntries();
     // Empty in the program; a test points the detection at its own folder.
     static QString testLanguageFolder;
