@@ -13,6 +13,7 @@
 #include "board/view/tabboard.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/material/material.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 qreal screenPixelRatio = 1.0;
@@ -246,6 +247,12 @@ void BaseWindow::paintEvent(QPaintEvent* event)
         windowBackgroundMaterial.paint(&painter, size(), tile);
     }
     QMainWindow::paintEvent(event);
+}
+
+void BaseWindow::showEvent(QShowEvent* event)
+{
+    UiLib::fitOnScreen(this);
+    QMainWindow::showEvent(event);
 }
 
 void BaseWindow::changeEvent(QEvent* event)
