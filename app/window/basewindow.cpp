@@ -150,9 +150,19 @@ void BaseWindow::initData()
     updateToolbarButtons();
     setupDockingStyle();
     if (!recoverMode) loadLayout(-1);
+    keepDockSizes();
     updateShowingClock(false);
     reloadData(LoadDataThread::loadBooks | LoadDataThread::loadSyzygy);
     recoverMode = false;
+}
+
+void BaseWindow::keepDockSizes()
+{
+    // Until a state is restored or a separator dragged, Qt sizes the dock
+    // areas by their panels' size hints, so a panel that grows (more engine
+    // lines, a status line) squeezes the board. The state as it stands now
+    // holds the sizes from here on.
+    restoreState(saveState(1), 1);
 }
 
 void BaseWindow::reloadData(int flags)

@@ -119,6 +119,8 @@ public:
     void saveLayout(int slot);
     void _saveLayout(int slot);
     void loadLayout(int slot);
+    // The dock areas keep the sizes they have now, whatever their panels ask for later.
+    void keepDockSizes();
     void removeLayout(int slot);
     QList<int> availableLayoutList() const;
 
