@@ -17,6 +17,7 @@
 #include "app/windowdialogs/aboutquorveldlg.h"
 #include "app/windowdialogs/savaethemelayoutdlg.h"
 #include "core/base/enums.h"
+#include "prefs/frame/setupdlg.h"
 #include "setup/engines/updateallenginedlg.h"
 #include "setup/game/gamesetupdialog.h"
 #include "tourui/create/createtourwidget.h"
@@ -138,6 +139,7 @@ TEST_F(ClipTextsTest, DialogsCutNoTextAtTheDefaultFontNorAt125Percent)
              quorvel::chessVariant = quorvel::ChessVariant::chess960;
              return new GameSetupDialog(false, QString(), p);
          }},
+        {"Settings", [](QWidget* p) { return new SetupDlg(p); }},
         {"Update all engines", [](QWidget* p) { return new UpdateAllEngineDlg(p); }},
         {"Theme and layout", [&noSlots](QWidget* p) { return new SavaeThemeLayoutDlg(&noSlots, p); }},
         {"Errors", [](QWidget* p) { return new ErrorDlg(p); }},
