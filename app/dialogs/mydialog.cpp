@@ -30,6 +30,12 @@ void MyDialog::saveWinGeo()
     UiLib::saveWinGeo(this, name);
 }
 
+void MyDialog::showEvent(QShowEvent* event)
+{
+    UiLib::fitOnScreen(this);
+    QDialog::showEvent(event);
+}
+
 void MyDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) languageChange();

@@ -86,6 +86,12 @@ void TheWidgetDialog::closeEvent(QCloseEvent* event)
     emit signalCloseEvent();
 }
 
+void TheWidgetDialog::showEvent(QShowEvent* event)
+{
+    UiLib::fitOnScreen(this);
+    QWidget::showEvent(event);
+}
+
 void TheWidgetDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) languageChange();

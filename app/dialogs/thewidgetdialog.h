@@ -50,6 +50,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void browseClicked(QPushButton* button, QLineEdit* edit);

@@ -14,6 +14,7 @@
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/material/material.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 qreal screenPixelRatio = 1.0;
@@ -146,9 +147,19 @@ void BaseWindow::initData()
     updateToolbarButtons();
     setupDockingStyle();
     if (!recoverMode) loadLayout(-1);
+    keepDockSizes();
     updateShowingClock(false);
     reloadData(StartupData::loadBooks | StartupData::loadSyzygy);
     recoverMode = false;
+}
+
+void BaseWindow::keepDockSizes()
+{
+    // Until a state is restored or a separator dragged, Qt sizes the dock
+    // areas by their panels' size hints, so a panel that grows (more engine
+    // lines, a status line) squeezes the board. The state as it stands now
+    // holds the sizes from here on.
+    restoreState(saveState(1), 1);
 }
 
 void BaseWindow::reloadData(int flags)
@@ -242,6 +253,12 @@ void BaseWindow::paintEvent(QPaintEvent* event)
         windowBackgroundMaterial.paint(&painter, size(), tile);
     }
     QMainWindow::paintEvent(event);
+}
+
+void BaseWindow::showEvent(QShowEvent* event)
+{
+    UiLib::fitOnScreen(this);
+    QMainWindow::showEvent(event);
 }
 
 void BaseWindow::changeEvent(QEvent* event)

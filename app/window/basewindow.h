@@ -102,6 +102,8 @@ public:
     void createDockWidgets();
     void createChartDockWidgets();
     CustomDockWidget* createImageViewerDockWidget(int index);
+    // The title of a dock type in the current language.
+    QString dockTitle(int type) const;
     CustomDockWidget* getDockWidget(int type);
     const CustomDockWidget* getDockWidget(int type) const;
     void removeDockWidget(int type);
@@ -118,6 +120,8 @@ public:
     void saveLayout(int slot);
     void _saveLayout(int slot);
     void loadLayout(int slot);
+    // The dock areas keep the sizes they have now, whatever their panels ask for later.
+    void keepDockSizes();
     void removeLayout(int slot);
     QList<int> availableLayoutList() const;
 
@@ -149,7 +153,7 @@ public:
     void loadCurrentLanguage();
     // A new system language with a translation becomes the current one.
     void systemLocaleChanged();
-    // The numbered "Custom" entries, which the form does not know.
+    // The numbered "Custom" entries and the dock titles, which the form does not know.
     void retranslateCustomEntries();
     // Empty in the program; a test points the detection at its own folder.
     static QString testLanguageFolder;
@@ -285,6 +289,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
     // The reactions of the base window to the event bus.

@@ -25,8 +25,12 @@
 namespace {
 
 // The long chart names of contents 0-5.
-const char* const chartNames[] = {"Score graph", "Depth graph",  "Elapse graph",
-                                  "Nodes graph", "Speed graph", "TbHits graph"};
+const char* const chartNames[] = {QT_TRANSLATE_NOOP("BaseWindow", "Score graph"),
+                                  QT_TRANSLATE_NOOP("BaseWindow", "Depth graph"),
+                                  QT_TRANSLATE_NOOP("BaseWindow", "Elapse graph"),
+                                  QT_TRANSLATE_NOOP("BaseWindow", "Nodes graph"),
+                                  QT_TRANSLATE_NOOP("BaseWindow", "Speed graph"),
+                                  QT_TRANSLATE_NOOP("BaseWindow", "TbHits graph")};
 
 QWidget* emptyPanel()
 {
@@ -58,21 +62,46 @@ CustomDockWidget* BaseWindow::createDockWidget(int type, QWidget* panel, const Q
     return dock;
 }
 
+QString BaseWindow::dockTitle(int type) const
+{
+    using namespace DockWidgetType;
+    if (type >= chartFirst && type <= chartLast) return tr(chartNames[type - chartFirst]);
+    if (type >= imageViewerFirst && type <= imageViewerLast) return tr("Image viewer %1").arg(type - imageViewerFirst + 1);
+    switch (type) {
+    case engineInfo: return tr("Engine info");
+    case pvBoard: return tr("PV board");
+    case tournament: return tr("Tournament");
+    case tournamentResult: return tr("Tournament Result");
+    case localNetwork: return tr("Local Network");
+    case DockWidgetType::clock: return tr("Clock");
+    case stats: return tr("Strings, stats");
+    case engineLog: return tr("Engine log");
+    case playingGames: return tr("Playing games");
+    case moves: return tr("Moves");
+    case bookEgtb: return tr("Books/Egtb");
+    case coach: return tr("Coach");
+    case chessServer: return tr("Internet Chess Server");
+    case lichessBots: return tr("Lichess bots");
+    case analysisTree: return tr("Voskar Chess Analysis");
+    default: return QString();
+    }
+}
+
 void BaseWindow::createDockWidgets()
 {
     using namespace DockWidgetType;
     Ui::MainWindow& f = *ui;
 
-    evalDockWidget = createDockWidget(engineInfo, new EvalWidget(false), tr("Engine info"), f.menuDocks,
+    evalDockWidget = createDockWidget(engineInfo, new EvalWidget(false), dockTitle(engineInfo), f.menuDocks,
                                       Qt::BottomDockWidgetArea, true);
-    createDockWidget(pvBoard, new PvWidget(), tr("PV board"), f.menuDocks, Qt::BottomDockWidgetArea, false);
+    createDockWidget(pvBoard, new PvWidget(), dockTitle(pvBoard), f.menuDocks, Qt::BottomDockWidgetArea, false);
 
     // Tournament and its result: their toggles go before "Recent Tournaments".
-    tourDockWidget = createDockWidget(tournament, new TourViewWidget(), tr("Tournament"), nullptr, Qt::LeftDockWidgetArea,
+    tourDockWidget = createDockWidget(tournament, new TourViewWidget(), dockTitle(tournament), nullptr, Qt::LeftDockWidgetArea,
                                       false);
     setToggleIcon(tourDockWidget, ":/tourview.png");
     auto result = createDockWidget(tournamentResult, new TourResultWidget(nullptr, nullptr, nullptr, false),
-                                   tr("Tournament Result"), nullptr,
+                                   dockTitle(tournamentResult), nullptr,
                                    Qt::BottomDockWidgetArea, false);
     setToggleIcon(result, ":/result@2x.png");
     tabifyDockWidget(evalDockWidget, result);
@@ -82,11 +111,11 @@ void BaseWindow::createDockWidgets()
     }
     f.menuTournaments->insertSeparator(f.actionTourneyMng);
 
-    auto net = createDockWidget(localNetwork, emptyPanel(), tr("Local Network"), f.menuConnect,
+    auto net = createDockWidget(localNetwork, emptyPanel(), dockTitle(localNetwork), f.menuConnect,
                                 Qt::BottomDockWidgetArea, false);
     setToggleIcon(net, ":/net@2x.png");
     tabifyDockWidget(evalDockWidget, net);
-    auto clockDock = createDockWidget(DockWidgetType::clock, new ClockBriefWidget(), tr("Clock"), f.menuDocks,
+    auto clockDock = createDockWidget(DockWidgetType::clock, new ClockBriefWidget(), dockTitle(DockWidgetType::clock), f.menuDocks,
                                       Qt::RightDockWidgetArea, false);
     setToggleIcon(clockDock, ":/timer@2x.png");
 
@@ -105,12 +134,12 @@ void BaseWindow::createDockWidgets()
         if (chartAnchor) tabifyDockWidget(chartAnchor, dock);
     };
 
-    tabifyWithChart(createDockWidget(stats, new StatsWidget(), tr("Strings, stats"), f.menuDocks,
+    tabifyWithChart(createDockWidget(stats, new StatsWidget(), dockTitle(stats), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
-    tabifyWithChart(createDockWidget(engineLog, new EngineLogWidget(), tr("Engine log"), f.menuDocks,
+    tabifyWithChart(createDockWidget(engineLog, new EngineLogWidget(), dockTitle(engineLog), f.menuDocks,
                                      Qt::RightDockWidgetArea, false));
 
-    auto active = createDockWidget(playingGames, new ActiveGameWidget(), tr("Playing games"), nullptr, Qt::RightDockWidgetArea,
+    auto active = createDockWidget(playingGames, new ActiveGameWidget(), dockTitle(playingGames), nullptr, Qt::RightDockWidgetArea,
                                    false);
     setToggleIcon(active, ":/active@2x.png");
     f.menuWindows->insertAction(f.actionShowTitleBar, active->toggleViewAction());
@@ -118,22 +147,22 @@ void BaseWindow::createDockWidgets()
     active->menu = f.menuWindows;
     tabifyWithChart(active);
 
-    auto movesDock = createDockWidget(moves, new MoveListWidget(), tr("Moves"), f.menuDocks, Qt::RightDockWidgetArea, true);
-    tabifyDockWidget(movesDock, createDockWidget(bookEgtb, new BookMoveWidget(), tr("Books/Egtb"), f.menuDocks,
+    auto movesDock = createDockWidget(moves, new MoveListWidget(), dockTitle(moves), f.menuDocks, Qt::RightDockWidgetArea, true);
+    tabifyDockWidget(movesDock, createDockWidget(bookEgtb, new BookMoveWidget(), dockTitle(bookEgtb), f.menuDocks,
                                                  Qt::RightDockWidgetArea, false));
-    auto coachDock = createDockWidget(coach, emptyPanel(), tr("Coach"), f.menuAnalysis, Qt::BottomDockWidgetArea,
+    auto coachDock = createDockWidget(coach, emptyPanel(), dockTitle(coach), f.menuAnalysis, Qt::BottomDockWidgetArea,
                                       false);
     setToggleIcon(coachDock, ":/coach.png");
     tabifyDockWidget(movesDock, coachDock);
 
-    auto ics = createDockWidget(chessServer, emptyPanel(), tr("Internet Chess Server"), f.menuConnect,
+    auto ics = createDockWidget(chessServer, emptyPanel(), dockTitle(chessServer), f.menuConnect,
                                 Qt::BottomDockWidgetArea, false);
     tabifyDockWidget(evalDockWidget, ics);
-    auto bots = createDockWidget(lichessBots, emptyPanel(), tr("Lichess bots"), f.menuConnect,
+    auto bots = createDockWidget(lichessBots, emptyPanel(), dockTitle(lichessBots), f.menuConnect,
                                  Qt::BottomDockWidgetArea, false);
     setToggleIcon(bots, ":/lichess.png");
     tabifyDockWidget(evalDockWidget, bots);
-    auto tree = createDockWidget(analysisTree, emptyPanel(), tr("Voskar Chess Analysis"), f.menuAnalysis,
+    auto tree = createDockWidget(analysisTree, emptyPanel(), dockTitle(analysisTree), f.menuAnalysis,
                                  Qt::BottomDockWidgetArea, false);
     setToggleIcon(tree, ":/analyse_vka.png");
     tabifyDockWidget(evalDockWidget, tree);
@@ -165,7 +194,7 @@ void BaseWindow::createChartDockWidgets()
         if (wanted && dock) {
             if (auto chart = qobject_cast<ChartWidget*>(dock->widget())) chart->setup(content);
         } else if (wanted) {
-            dock = createDockWidget(type, new ChartWidget(content), tr(chartNames[i]), nullptr, Qt::RightDockWidgetArea,
+            dock = createDockWidget(type, new ChartWidget(content), dockTitle(type), nullptr, Qt::RightDockWidgetArea,
                                     i == 0);
             if (anchor) {
                 ui->menuDocks->insertAction(anchor, dock->toggleViewAction());
@@ -183,7 +212,7 @@ CustomDockWidget* BaseWindow::createImageViewerDockWidget(int index)
 {
     auto viewer = new ImgViewerWidget(index, nullptr);
     CustomDockWidget* dock = createDockWidget(DockWidgetType::imageViewerFirst + index, viewer,
-                                              tr("Image viewer %1").arg(index + 1), ui->menuDocks,
+                                              dockTitle(DockWidgetType::imageViewerFirst + index), ui->menuDocks,
                                               Qt::BottomDockWidgetArea, false);
     // Its stored dock flags need the dock as parent.
     viewer->updateDockable();

@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "app/window/basewindow.h"
+#include "uikit/widgets/customdockwidget.h"
 #include "app/window/mainwindowform.h"
 #include "uikit/country/countrymng.h"
 #include "uikit/lib/uilib.h"
@@ -102,4 +103,5 @@ void BaseWindow::retranslateCustomEntries()
 {
     for (QAction* action : layoutActions) action->setText(tr("Layout %1").arg(action->property("idx").toInt()));
     for (QAction* action : themeActions) action->setText(tr("Theme %1").arg(action->property("idx").toInt()));
+    for (auto it = dockWidgetMap.cbegin(); it != dockWidgetMap.cend(); ++it) it.value()->setWindowTitle(dockTitle(it.key()));
 }

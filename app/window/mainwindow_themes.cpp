@@ -15,15 +15,19 @@ const QColor BaseWindow::defaultPanelColor(220, 220, 220);
 
 namespace {
 
+// ":normal" matches every state, so each sheet ends with the disabled items'
+// own colour, which wins as the later rule.
 const char* const lightMenuSheet =
     "QMenuBar{ background-color: white}QMenuBar::item:normal{color: black}"
     "QMenuBar::item:selected{background-color: lightblue; color: white}QMenu{ background-color: white}"
-    "QMenu::item:normal{color: black}QMenu::item:selected{background-color: lightblue; color: white}";
+    "QMenu::item:normal{color: black}QMenu::item:selected{background-color: lightblue; color: white}"
+    "QMenuBar::item:disabled{color: gray}QMenu::item:disabled{color: gray}";
 
 const char* const darkMenuSheet =
     "QMenuBar{ background-color: black}QMenuBar::item:normal{color: white}QMenu{ background-color: black}"
     "QMenu::item:normal{color: white}QMenu::separator { height: 1px; background: darkgrey}"
-    "QMenu::item:selected{background-color: white; color: black}";
+    "QMenu::item:selected{background-color: white; color: black}"
+    "QMenuBar::item:disabled{color: gray}QMenu::item:disabled{color: gray}";
 
 const char* const darkToolTipSheet = "QToolTip { color: #ffffff; background-color: #2a82da; border: 1px solid white; }";
 
@@ -288,6 +292,9 @@ void BaseWindow::setThemeDark()
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(80, 80, 80));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Disabled, QPalette::HighlightedText, grey);
+    // Disabled texts are etched in the light colour, white by default: that
+    // copy would draw them as bright as enabled ones.
+    p.setColor(QPalette::Disabled, QPalette::Light, QColor(53, 53, 53));
     qApp->setStyleSheet(QString::fromLatin1(darkToolTipSheet));
     qApp->setPalette(p);
 }

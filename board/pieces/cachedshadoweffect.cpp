@@ -30,7 +30,9 @@ void boxPass(std::vector<int>& data, int width, int height, int radius, bool row
 
 QImage CachedShadowEffect::shadowed(const QImage& sourceImage, QPointF offset, qreal blurRadius, QColor colour)
 {
-    const QImage source = sourceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Worked on in its own pixels, whatever ratio the caller's image has.
+    QImage source = sourceImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    source.setDevicePixelRatio(1);
     const int w = source.width(), h = source.height();
     std::vector<int> alpha(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
@@ -64,9 +66,13 @@ void CachedShadowEffect::draw(QPainter* painter)
     QPoint at;
     const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (source.isNull()) return;
+    // The source has the painter's pixel ratio: offset and blur, given in
+    // logical pixels, scale with it, and the picture keeps it.
+    const qreal ratio = source.devicePixelRatioF();
     if (source.cacheKey() != sourceKey || picture.isNull()) {
         sourceKey = source.cacheKey();
-        picture = QPixmap::fromImage(shadowed(source.toImage(), offset(), blurRadius(), color()));
+        picture = QPixmap::fromImage(shadowed(source.toImage(), offset() * ratio, blurRadius() * ratio, color()));
+        picture.setDevicePixelRatio(ratio);
     }
     painter->save();
     painter->setWorldTransform(QTransform());

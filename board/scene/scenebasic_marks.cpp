@@ -214,10 +214,16 @@ void SceneBasic::startDragging(int pieceType, Side side)
         const QRect mapped = view->mapFromScene(QRectF(0, 0, pixmap.width(), pixmap.height())).boundingRect();
         const int w = static_cast<int>(mapped.width() * 1.2);
         const int h = static_cast<int>(mapped.height() * 1.2);
-        if (w > 0 && h > 0) pixmap = pixmap.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Drawn in the screen's own pixels, so the piece stays sharp and its size on a scaled screen.
+        const qreal ratio = view->devicePixelRatioF();
+        if (w > 0 && h > 0) {
+            pixmap = pixmap.scaled(QSize(w, h) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(ratio);
+        }
     }
     drag->setPixmap(pixmap);
-    drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
+    const QSizeF logical = QSizeF(pixmap.size()) / pixmap.devicePixelRatioF();
+    drag->setHotSpot(QPoint(int(logical.width() / 2), int(logical.height() / 2)));
     drag->exec(Qt::MoveAction);
 }
 

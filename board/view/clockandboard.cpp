@@ -15,6 +15,7 @@ ClockAndBoard::ClockAndBoard(QWidget* parent, BoardPurpose purpose_) : QWidget(p
     layout->setSpacing(0);
     view = new GraphicsView(this, purpose);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (purpose == boardPurposeMain) view->setMinimumSize(minimumBoardEdge, minimumBoardEdge);
     connect(view, &GraphicsView::signalSizeChanged, this, &ClockAndBoard::sizeClocks);
     spacer = new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding);
     updateClockLayout();

@@ -18,6 +18,8 @@ class ClockAndBoard : public QWidget {
     Q_OBJECT
 public:
     ClockAndBoard(QWidget* parent, BoardPurpose purpose);
+    // The least edge of a tab's board: docks around it give way before it does.
+    static constexpr int minimumBoardEdge = 280;
     ~ClockAndBoard() override;
 
     Scene* scene();

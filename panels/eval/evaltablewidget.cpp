@@ -292,6 +292,8 @@ void EvalTableWidget::buildForm()
 void EvalTableWidget::languageChange()
 {
     ui.statsCheckBox->setText(tr("stats"));
+    // The headers are the model's, asked for again.
+    if (QAbstractItemModel* m = ui.tableView->model()) emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
 }
 
 CompPlayer* EvalTableWidget::getPlayer() const

@@ -4,6 +4,30 @@
 <context>
     <name>BaseWindow</name>
     <message>
+        <source>Score graph</source>
+        <translation>Graphique des scores</translation>
+    </message>
+    <message>
+        <source>Depth graph</source>
+        <translation>Graphique des profondeurs</translation>
+    </message>
+    <message>
+        <source>Elapse graph</source>
+        <translation>Graphique des temps</translation>
+    </message>
+    <message>
+        <source>Nodes graph</source>
+        <translation>Graphique des nœuds</translation>
+    </message>
+    <message>
+        <source>Speed graph</source>
+        <translation>Graphique des vitesses</translation>
+    </message>
+    <message>
+        <source>TbHits graph</source>
+        <translation>Graphique des accès aux tables</translation>
+    </message>
+    <message>
         <source>Layout %1</source>
         <translation>Disposition %1</translation>
     </message>
@@ -920,6 +944,134 @@
     <message>
         <source>Remove Theme %1</source>
         <translation>Supprimer le thème %1</translation>
+    </message>
+</context>
+<context>
+    <name>EvalTableModel</name>
+    <message>
+        <source>depth</source>
+        <translation>profondeur</translation>
+    </message>
+    <message>
+        <source>multipv</source>
+        <translation>multipv</translation>
+    </message>
+    <message>
+        <source>score</source>
+        <translation>score</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>temps</translation>
+    </message>
+    <message>
+        <source>nodes</source>
+        <translation>nœuds</translation>
+    </message>
+    <message>
+        <source>wdl</source>
+        <translation>gnp</translation>
+    </message>
+    <message>
+        <source>tbhits</source>
+        <translation>accès tables</translation>
+    </message>
+    <message>
+        <source>nnue</source>
+        <translation>nnue</translation>
+    </message>
+    <message>
+        <source>movesleft</source>
+        <translation>coups restants</translation>
+    </message>
+    <message>
+        <source>pv</source>
+        <translation>variante</translation>
+    </message>
+</context>
+<context>
+    <name>EvalTableWidget</name>
+    <message>
+        <source>stats</source>
+        <translation>stats</translation>
+    </message>
+</context>
+<context>
+    <name>TourTableModel</name>
+    <message>
+        <source>status</source>
+        <translation>état</translation>
+    </message>
+    <message>
+        <source>players</source>
+        <translation>joueurs</translation>
+    </message>
+</context>
+<context>
+    <name>TourViewWidget</name>
+    <message>
+        <source>No tournament</source>
+        <translation>Aucun tournoi</translation>
+    </message>
+    <message>
+        <source>games: %1/%3; timer: %4</source>
+        <translation>parties : %1/%3 ; cadence : %4</translation>
+    </message>
+    <message>
+        <source> Tournament completed!</source>
+        <translation> Tournoi terminé !</translation>
+    </message>
+    <message>
+        <source>Concurrency:</source>
+        <translation>Simultanées :</translation>
+    </message>
+    <message>
+        <source>#threads</source>
+        <translation>#fils</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Open games</source>
+        <translation>Ouvrir les parties</translation>
+    </message>
+    <message>
+        <source>Open &amp; view</source>
+        <translation>Ouvrir et suivre</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nouveau</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reprendre</translation>
+    </message>
+    <message>
+        <source>Right click for popup menu</source>
+        <translation>Clic droit pour le menu</translation>
+    </message>
+    <message>
+        <source>Stop/resume the current tournament</source>
+        <translation>Arrêter ou reprendre le tournoi en cours</translation>
+    </message>
+    <message>
+        <source>Move up selected matches</source>
+        <translation>Monter les parties choisies</translation>
+    </message>
+    <message>
+        <source>Move down selected matches</source>
+        <translation>Descendre les parties choisies</translation>
+    </message>
+    <message>
+        <source>Remove selected matches</source>
+        <translation>Supprimer les parties choisies</translation>
     </message>
 </context>
 </TS>

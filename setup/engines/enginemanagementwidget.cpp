@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/dialogs/addenginedialog.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -82,7 +84,7 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
     ui.frame = new QFrame(lower);
     ui.frame->setFrameShape(QFrame::StyledPanel);
     ui.frame->setFrameShadow(QFrame::Raised);
-    ui.frame->setMinimumSize(80, 80);
+    // No fixed least size: one below the row's own would cut its texts.
     auto* frameLayout = new QVBoxLayout(ui.frame);
     ui.engineOveralOptionWidget = new EngineOveralOptionWidget(ui.frame);
     frameLayout->addWidget(ui.engineOveralOptionWidget);
@@ -102,7 +104,11 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
                                                                    EngineConfigurationTableModel::sortOrder);
     }
     const int widths[] = { 220, 55, 40, 50, 38, 160 };
-    for (int column = 0; column < 6; ++column) ui.m_engineTableView->setColumnWidth(column, widths[column]);
+    // Never narrower than the column's title in the current font.
+    QHeaderView* header = ui.m_engineTableView->horizontalHeader();
+    for (int column = 0; column < 6; ++column) {
+        ui.m_engineTableView->setColumnWidth(column, std::max(widths[column], header->sectionSizeHint(column)));
+    }
 
     connect(ui.m_engineTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &EngineManagementWidget::changeSelection);

@@ -204,7 +204,7 @@ void GameSetupDialog::buildForm()
     overalOptionWidget->setMinimumHeight(80);
     timeControlWidget = new TimeControlWidget(this);
     timeControlWidget->setObjectName("timeControlWidget");
-    timeControlWidget->setMinimumHeight(120);
+    // No fixed least height: one below its fields' own would squeeze them.
 
     settingsBtn = new QToolButton(this);
     settingsBtn->setObjectName("settingsBtn");

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QSvgRenderer>
 
+#include "board/pieces/cachedshadoweffect.h"
 #include "board/pieces/piecesets.h"
 #include "boardtesthelper.h"
 
@@ -311,6 +314,45 @@ TEST_F(PieceTest, SvgPiecesGetTheDropShadowOnTheBoardOnly)
     board->clearPiecesForNewStyle();
     board->setNewPiece(white(quorvel::BISHOP), 3);
     EXPECT_EQ(board->pieceAt(3)->graphicsEffect(), nullptr);
+}
+
+// A square with the board's drop shadow, drawn at a device pixel ratio, its
+// painted box given in logical pixels.
+QRectF shadowedSquareBox(qreal ratio)
+{
+    QGraphicsScene scene(0, 0, 100, 100);
+    auto item = scene.addRect(30, 30, 30, 30, Qt::NoPen, QBrush(Qt::red));
+    auto effect = new CachedShadowEffect();
+    effect->setBlurRadius(10);
+    effect->setOffset(4, 2);
+    item->setGraphicsEffect(effect);
+    QImage image(QSize(100, 100) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(0, 0, 100, 100));
+    }
+    const QRect box = opaqueBox(image);
+    return QRectF(box.topLeft() / ratio, box.size() / ratio);
+}
+
+TEST_F(PieceTest, DropShadowsKeepTheirPlaceAndSizeAtEveryPixelRatio)
+{
+    const QRectF plain = shadowedSquareBox(1);
+    // The square itself and its blurred shadow, reaching further below and right.
+    EXPECT_NEAR(plain.left(), 28, 3);
+    EXPECT_NEAR(plain.top(), 27, 3);
+    EXPECT_GT(plain.right(), 62);
+    EXPECT_LT(plain.right(), 75);
+    EXPECT_GT(plain.right() - 60, 30 - plain.left());
+    for (qreal ratio : {1.25, 2.0, 3.0}) {
+        const QRectF box = shadowedSquareBox(ratio);
+        EXPECT_NEAR(box.left(), plain.left(), 1.5) << ratio;
+        EXPECT_NEAR(box.top(), plain.top(), 1.5) << ratio;
+        EXPECT_NEAR(box.right(), plain.right(), 2) << ratio;
+        EXPECT_NEAR(box.bottom(), plain.bottom(), 2) << ratio;
+    }
 }
 
 TEST_F(PieceTest, ItemsAreValidForChessPiecesAndTheEmptyPiece)

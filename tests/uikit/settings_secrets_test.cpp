@@ -189,6 +189,46 @@ TEST_F(SettingsSecretsTest, WithoutACredentialStoreSecretsStayInMemory)
     EXPECT_TRUE(entries.contains("/db/stored.kelbo.db3"));
 }
 
+TEST_F(SettingsSecretsTest, AMissingStoreIsToldOncePerFolderAndAgainForANewSecret)
+{
+    write("ics/password", "clear pass");
+    int told = 0;
+    Settings::secretStoreWarning = [&](const QString&) { told++; };
+    // Runs one after another on the same folder, each without a store.
+    struct Run {
+        const char* what;
+        QString newKey;       // stored by the user in this run; empty: none
+        int expectedTold;
+    };
+    for (const Run& run : {Run{"first start", "", 1}, Run{"second start", "", 0}, Run{"third start", "", 0},
+                           Run{"a new key", "fresh", 1}, Run{"a start after it", "", 0},
+                           Run{"another key", "other", 1}}) {
+        SCOPED_TRACE(run.what);
+        told = 0;
+        auto s = open(true);
+        s->save();
+        if (!run.newKey.isEmpty()) {
+            // Told when it is stored, once however often it is saved.
+            s->storeEncryptKey("/db/new.kelbo.db3", run.newKey);
+            s->save();
+            s->storeEncryptKey("/db/new.kelbo.db3", run.newKey);
+            s->save();
+        }
+        EXPECT_EQ(told, run.expectedTold);
+        EXPECT_FALSE(s->secretStoreProblem().isEmpty());
+        close(s);
+    }
+    // A working store in between tells nothing, and a folder of its own is told again.
+    told = 0;
+    auto working = open();
+    working->save();
+    close(working);
+    EXPECT_EQ(told, 0);
+    ini = QString::fromStdString(dir.file("other.ini"));
+    auto other = open(true);
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(SettingsSecretsTest, RecoverModeKeepsFileCopyAndStoredKeys)
 {
     {

@@ -10,7 +10,16 @@
 
 #include <cstdlib>
 
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
 #include "app/windowdialogs/savaethemelayoutdlg.h"
+#include "panels/eval/evaltablewidget.h"
+#include "tourui/views/tourviewtableview.h"
+#include "tourui/views/tourviewwidget.h"
+#include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
 
 namespace {
@@ -186,6 +195,51 @@ TEST_F(LanguageTest, EveryActionAndMenuHasAFrenchText)
         if (titles[i].isEmpty() || kept.contains(titles[i])) continue;
         EXPECT_NE(menus[i]->title(), titles[i]) << menus[i]->objectName().toStdString();
     }
+}
+
+TEST_F(LanguageTest, DocksPanelsAndTableHeadersFollowTheLanguage)
+{
+    copyBuilt("en");
+    copyBuilt("fr");
+    open();
+    QMap<int, QString> english;
+    for (auto it = window->dockWidgetMap.cbegin(); it != window->dockWidgetMap.cend(); ++it) {
+        english.insert(it.key(), it.value()->windowTitle());
+    }
+    ASSERT_GE(english.size(), 15);
+    auto tour = window->findChild<TourViewWidget*>();
+    auto eval = window->findChild<EvalTableWidget*>();
+    ASSERT_NE(tour, nullptr);
+    ASSERT_NE(eval, nullptr);
+    auto evalHeader = [eval]() {
+        auto view = eval->findChild<QTableView*>("tableView");
+        return view && view->model() ? view->model()->headerData(0, Qt::Horizontal).toString() : QString();
+    };
+    auto tourHeader = [tour]() { return tour->tableView->model()->headerData(0, Qt::Horizontal).toString(); };
+    EXPECT_EQ(evalHeader(), "depth");
+    EXPECT_EQ(tourHeader(), "status");
+
+    entry("fr")->trigger();
+    QCoreApplication::processEvents();
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        EXPECT_NE(window->dockWidgetMap.value(it.key())->windowTitle(), it.value()) << it.key();
+    }
+    EXPECT_EQ(window->dockWidgetMap.value(DockWidgetType::engineInfo)->windowTitle(), "Infos du moteur");
+    EXPECT_EQ(window->dockWidgetMap.value(DockWidgetType::chartFirst)->windowTitle(), "Graphique des scores");
+    EXPECT_EQ(tour->infoLabel->text(), "Aucun tournoi");
+    EXPECT_EQ(tour->ctrlBtn->text(), "Nouveau");
+    EXPECT_EQ(tourHeader(), QString::fromUtf8("\xc3\xa9tat"));
+    EXPECT_EQ(evalHeader(), "profondeur");
+    EXPECT_EQ(QCoreApplication::translate("TourViewWidget", " Tournament completed!"),
+              QString::fromUtf8(" Tournoi termin\xc3\xa9 !"));
+
+    entry("en")->trigger();
+    QCoreApplication::processEvents();
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+        EXPECT_EQ(window->dockWidgetMap.value(it.key())->windowTitle(), it.value()) << it.key();
+    }
+    EXPECT_EQ(tour->infoLabel->text(), "No tournament");
+    EXPECT_EQ(evalHeader(), "depth");
 }
 
 TEST_F(LanguageTest, ChoosingTheCurrentOneNeitherReloadsNorWrites)

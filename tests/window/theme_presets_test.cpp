@@ -1,6 +1,10 @@
 // The thirteen looks of the Theme menu: the keys each one writes, the events
 // it sends, the menu style sheets and the dark palette.
 #include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QMenu>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QPalette>
 #include <QSettings>
@@ -8,6 +12,7 @@
 #include <QVariantMap>
 
 #include "theme_events.h"
+#include "uikit/icons/iconlookup.h"
 #include "windowfixture.h"
 
 namespace {
@@ -18,11 +23,11 @@ using windowtest::WindowFixture;
 const QString lightSheet =
     "QMenuBar{ background-color: white}QMenuBar::item:normal{color: black}QMenuBar::item:selected{background-color: "
     "lightblue; color: white}QMenu{ background-color: white}QMenu::item:normal{color: black}QMenu::item:selected{"
-    "background-color: lightblue; color: white}";
+    "background-color: lightblue; color: white}QMenuBar::item:disabled{color: gray}QMenu::item:disabled{color: gray}";
 const QString darkSheet =
     "QMenuBar{ background-color: black}QMenuBar::item:normal{color: white}QMenu{ background-color: "
     "black}QMenu::item:normal{color: white}QMenu::separator { height: 1px; background: darkgrey}QMenu::item:selected{"
-    "background-color: white; color: black}";
+    "background-color: white; color: black}QMenuBar::item:disabled{color: gray}QMenu::item:disabled{color: gray}";
 
 QVariant rgb(int r, int g, int b, int a = 255) { return QColor(r, g, b, a); }
 
@@ -255,6 +260,74 @@ TEST_F(ThemePresetsTest, MenuColourActions)
         EXPECT_EQ(form().actionMenuThemeLight->isChecked(), c.value == 1);
         EXPECT_EQ(form().actionMenuThemeDark->isChecked(), c.value == 2);
     }
+}
+
+// How far the text of a menu entry stands out from the entry's background:
+// the largest colour distance from the commonest colour of its rectangle.
+int inkContrast(const QImage& image, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) counts[image.pixel(x, y)]++;
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int d = std::abs(qRed(it.key()) - qRed(background)) + std::abs(qGreen(it.key()) - qGreen(background)) +
+                      std::abs(qBlue(it.key()) - qBlue(background));
+        best = std::max(best, d);
+    }
+    return best;
+}
+
+TEST_F(ThemePresetsTest, DisabledMenuEntriesAndToolButtonsAreDrawnDisabledInEveryLook)
+{
+    struct Case {
+        Theme theme;
+        int menuColour;   // -1: as the preset sets it
+    };
+    for (const Case& c : {Case{themeTalkchess, -1}, Case{themeDark, -1}, Case{themeDark, 0}, Case{themeDark, 1},
+                          Case{themeColor, 0}, Case{themeColor, 2}}) {
+        SCOPED_TRACE(QString("theme %1, menu colour %2").arg(c.theme).arg(c.menuColour).toStdString());
+        window->setTheme(c.theme);
+        if (c.menuColour >= 0) window->setMenuTheme(static_cast<MenuTheme>(c.menuColour));
+        // A menu of the window, as the menu bar's and the panels' are.
+        QMenu menu(window.get());
+        menu.addAction("Enabled entry MMMM");
+        menu.addAction("Disabled entry MMMM")->setEnabled(false);
+        menu.show();
+        QCoreApplication::processEvents();
+        const QImage image = menu.grab().toImage();
+        menu.hide();
+        const QList<QAction*> actions = menu.actions();
+        const int enabled = inkContrast(image, menu.actionGeometry(actions[0]));
+        const int disabled = inkContrast(image, menu.actionGeometry(actions[1]));
+        EXPECT_GT(enabled, 300);
+        EXPECT_LT(disabled * 10, enabled * 7) << enabled << " " << disabled;
+
+        // Tool buttons of a bar of the window, with a filled icon.
+        QToolBar bar(window.get());
+        bar.setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar.setIconSize(QSize(32, 32));
+        const QIcon icon = IconLookup::icon(":/play@2x.png");
+        QAction* on = bar.addAction(icon, "on");
+        QAction* off = bar.addAction(icon, "off");
+        off->setEnabled(false);
+        bar.show();
+        QCoreApplication::processEvents();
+        const QImage picture = bar.grab().toImage();
+        const int onInk = inkContrast(picture, bar.widgetForAction(on)->geometry());
+        const int offInk = inkContrast(picture, bar.widgetForAction(off)->geometry());
+        EXPECT_LT(offInk * 2, onInk) << onInk << " " << offInk;
+    }
+    window->setTheme(themeColor);
 }
 
 TEST_F(ThemePresetsTest, DarkPaletteThenLightAgain)

@@ -15,7 +15,8 @@ wait_for() {
 # Starts the program in a process group of its own (so that its engines can
 # be found) on a fresh home and the configuration folder $config.  No session
 # bus: the credential store is then never there, so the start-up message
-# about it comes on every machine, and is answered.
+# about it comes on every machine at the first start in a folder, and is
+# answered.
 start_program() {
   set -m
   HOME=$work DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \

@@ -293,7 +293,6 @@ void CreateTourWidget::buildForm()
     timerLayout->setContentsMargins(0, 0, 0, 0);
     timeControlWidget = new TimeControlWidget(timerFrame);
     timeControlWidget->setObjectName("timeControlWidget");
-    timeControlWidget->setMinimumHeight(150);
     timerLayout->addWidget(timeControlWidget);
     column->addWidget(timerFrame, 1);
 

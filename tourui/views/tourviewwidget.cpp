@@ -233,6 +233,7 @@ void TourViewWidget::languageChange()
     downBtn->setToolTip(tr("Move down selected matches"));
     delBtn->setToolTip(tr("Remove selected matches"));
     tableView->setToolTip(tr("Drag & drop to change item orders; Right click for popup menu"));
+    if (QAbstractItemModel* m = tableView->model()) emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
     showBrief();
 }
 
@@ -259,8 +260,8 @@ void TourViewWidget::showBrief()
     titleLabel->setText(title);
     titleLabel->setVisible(!title.isEmpty());
     infoLabel->setText(info);
-    static const char* const texts[] = {"New", "Stop", "Resume"};
-    ctrlBtn->setText(QString::fromLatin1(texts[ctrlState]));
+    static const char* const texts[] = {QT_TR_NOOP("New"), QT_TR_NOOP("Stop"), QT_TR_NOOP("Resume")};
+    ctrlBtn->setText(tr(texts[ctrlState]));
 }
 
 void TourViewWidget::enableRowButtons()

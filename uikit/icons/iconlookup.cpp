@@ -3,9 +3,89 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 namespace {
+
+// How much of an icon's ink a disabled icon keeps.
+constexpr qreal disabledOpacity = 0.35;
+
+// The picture of an icon in every mode but disabled, and in that mode its
+// normal picture grey and faded. Qt's own disabled picture only lightens
+// the ink, which leaves filled dark icons looking enabled.
+class FadedDisabledEngine : public QIconEngine {
+public:
+    explicit FadedDisabledEngine(const QIcon& source) : source(source) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, picture);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return source.actualSize(size, mode == QIcon::Disabled ? QIcon::Normal : mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (mode != QIcon::Disabled) return ownPixels(source.pixmap(size, mode, state), size);
+        QImage image = ownPixels(source.pixmap(size, QIcon::Normal, state), size)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(row[x]);
+                row[x] = qRgba(grey, grey, grey, int(qAlpha(row[x]) * disabledOpacity));
+            }
+        }
+        return QPixmap::fromImage(image);
+    }
+
+    QIconEngine* clone() const override { return new FadedDisabledEngine(source); }
+    QString key() const override { return QStringLiteral("FadedDisabledEngine"); }
+    QString iconName() const override { return source.name(); }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override
+    {
+        return source.availableSizes(mode == QIcon::Disabled ? QIcon::Normal : mode, state);
+    }
+
+    void virtual_hook(int id, void* data) override
+    {
+        if (id == IsNullHook) {
+            *static_cast<bool*>(data) = source.isNull();
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    // The engine works in device pixels: a picture the source made for a
+    // screen's ratio is brought back to the size asked for.
+    static QPixmap ownPixels(QPixmap picture, const QSize& size)
+    {
+        if (!picture.isNull() && picture.width() > size.width()) {
+            picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        picture.setDevicePixelRatio(1);
+        return picture;
+    }
+
+    QIcon source;
+};
+
+QIcon withFadedDisabled(const QIcon& icon)
+{
+    return icon.isNull() ? icon : QIcon(new FadedDisabledEngine(icon));
+}
 
 // Later windows add their own rows.
 const QHash<QString, QString>& nameTable()
@@ -162,10 +242,10 @@ QString IconLookup::ownIconPath(const QString& name)
 QIcon IconLookup::icon(const QString& resourceName)
 {
     const QString name = freedesktopName(resourceName);
-    if (name.isEmpty()) return QIcon(resourceName);
+    if (name.isEmpty()) return withFadedDisabled(QIcon(resourceName));
     setupThemeOnce();
     QIcon icon = QIcon::fromTheme(name);
     if (icon.isNull()) icon = fallbackThemeIcon(name);
     if (icon.isNull()) icon = QIcon(ownIconPath(name));
-    return icon;
+    return withFadedDisabled(icon);
 }

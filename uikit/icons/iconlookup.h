@@ -2,6 +2,8 @@
 // Icons by the resource names the forms use. Each name maps to a
 // freedesktop icon name, looked up in the desktop's icon theme with Breeze
 // as the fallback, and last in the project's own small SVG pictures.
+// Disabled, an icon is drawn faded, so that it reads as disabled on any
+// background and in any palette.
 #include <QIcon>
 #include <QString>
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpacerItem>
@@ -278,6 +280,50 @@ void UiLib::restoreWinGeo(QWidget* widget, const QString& key)
     if (ini->value(key + "/maximized", false).toBool()) {
         widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
     }
+    // A size kept from a bigger screen.
+    fitOnScreen(widget);
+}
+
+void UiLib::fitOnScreen(QWidget* widget)
+{
+    if (!widget || !widget->isWindow() || (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return;
+    }
+    QScreen* screen = widget->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame, once known; before the first show a title
+    // bar and thin borders are assumed.
+    QMargins frame(widget->geometry().left() - widget->frameGeometry().left(),
+                   widget->geometry().top() - widget->frameGeometry().top(),
+                   widget->frameGeometry().right() - widget->geometry().right(),
+                   widget->frameGeometry().bottom() - widget->geometry().bottom());
+    if (frame.isNull() && !(widget->windowFlags() & Qt::FramelessWindowHint)) frame = QMargins(4, 32, 4, 4);
+    const QRect room = area.marginsRemoved(frame);
+    if (room.width() < 100 || room.height() < 100) return;
+
+    const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    QLayout* layout = widget->layout();
+    if ((least.width() > room.width() || least.height() > room.height()) && layout &&
+        !widget->property("qvgScrolled").toBool() && !widget->inherits("QMainWindow")) {
+        // The content moves, layout and all, into a scroll area of its own.
+        auto content = new QWidget();
+        content->setLayout(layout);
+        auto scroll = new QScrollArea(widget);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        auto outer = new QVBoxLayout(widget);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(scroll);
+        widget->setProperty("qvgScrolled", true);
+    }
+    const QSize size = widget->size().boundedTo(room.size()).expandedTo(widget->minimumSize().boundedTo(room.size()));
+    if (size != widget->size()) widget->resize(size);
+    QPoint at = widget->pos();
+    at.setX(std::max(area.left(), std::min(at.x(), area.left() + room.width() - size.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.top() + room.height() - size.height())));
+    if (at != widget->pos()) widget->move(at);
 }
 
 QString UiLib::secondToClockString(int seconds, const QString& separator)

@@ -89,6 +89,10 @@ public:
     // Window geometry under key + "/pos", "/size" and "/maximized".
     static void saveWinGeo(QWidget* widget, const QString& key);
     static void restoreWinGeo(QWidget* widget, const QString& key);
+    // Keeps a top-level window on the usable area of its screen: a bigger one
+    // shrinks to it and one partly outside moves in. A window whose layout
+    // cannot shrink that far gets its content in a scroll area first.
+    static void fitOnScreen(QWidget* widget);
 
     // Texts and numbers.
     static QString secondToClockString(int seconds, const QString& separator);

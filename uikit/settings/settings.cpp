@@ -472,17 +472,30 @@ void Settings::setMoveMarkTheme(MarkStyleTheme theme)
 
 // ---- secrets -------------------------------------------------------------
 
-void Settings::storeFailed()
+namespace {
+// Set once the user was told that there is no credential store.
+const char* const storeWarnedKey = "secretStoreWarned";
+}  // namespace
+
+void Settings::storeFailed(bool storing)
 {
-    if (storeDown) {
+    if (!storeDown) {
+        storeDown = true;
+        QString why = store->lastError();
+        storeProblem = tr("The system's credential store is not available%1. Passwords and database "
+                          "keys are kept only until the program ends; they are not written to the "
+                          "settings file.")
+                           .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+    }
+    // Told once a run at most: at the first start in this folder, and in a
+    // later run when a new secret is about to be kept in memory only.
+    // A look of its own at the file: this can come while a group is open.
+    QSettings file(settings->fileName(), settings->format());
+    if (storeWarned || (!storing && file.value(storeWarnedKey).toBool())) {
         return;
     }
-    storeDown = true;
-    QString why = store->lastError();
-    storeProblem = tr("The system's credential store is not available%1. Passwords and database "
-                      "keys are kept only until the program ends; they are not written to the "
-                      "settings file.")
-                       .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+    storeWarned = true;
+    file.setValue(storeWarnedKey, true);
     if (secretStoreWarning) {
         secretStoreWarning(storeProblem);
     }
@@ -501,7 +514,7 @@ bool Settings::secretRead(const QString& name, QString* value)
         value->clear();
         return true;
     case SecretStore::Result::failed:
-        storeFailed();
+        storeFailed(false);
         return false;
     }
     return false;
@@ -513,14 +526,14 @@ bool Settings::secretPut(const QString& name, const QString& value)
     if (it != knownSecrets.constEnd() && it.value() == value) {
         return true;
     }
-    if (storeDown) {
-        return false;
-    }
-    if (store->write(name, value) == SecretStore::Result::ok) {
+    const bool fresh = heldSecrets.value(name) != value;
+    if (!storeDown && store->write(name, value) == SecretStore::Result::ok) {
         knownSecrets.insert(name, value);
+        heldSecrets.remove(name);
         return true;
     }
-    storeFailed();
+    heldSecrets.insert(name, value);
+    storeFailed(fresh);
     return false;
 }
 
@@ -531,7 +544,7 @@ void Settings::secretDrop(const QString& name)
         return;
     }
     if (store->remove(name) == SecretStore::Result::failed) {
-        storeFailed();
+        storeFailed(false);
         return;
     }
     knownSecrets.remove(name);
@@ -543,6 +556,7 @@ void Settings::loadSecret(const QString& name, const QString& key, QString* memb
     const QString clear = settings->value(key).toString();
     if (!clear.isEmpty()) {
         *member = clear;
+        heldSecrets.insert(name, clear);
         return;
     }
     QString value;

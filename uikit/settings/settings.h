@@ -69,8 +69,9 @@ public:
     // Filled by the program's entry before the object is built.
     static std::function<QString()> defaultIniPath;
     static std::function<QString()> defaultDbImportOptions;
-    // Told once per run, with a text for the user, when no credential store
-    // answers; secrets then live in memory until the program ends.
+    // Told, with a text for the user, when no credential store answers: once
+    // per configuration folder, and in a later run again when a new secret
+    // is to be stored; secrets then live in memory until the program ends.
     static std::function<void(const QString&)> secretStoreWarning;
 
     void load();
@@ -170,7 +171,8 @@ private:
     bool secretRead(const QString& name, QString* value);
     bool secretPut(const QString& name, const QString& value);
     void secretDrop(const QString& name);
-    void storeFailed();
+    // storing: a new secret was to be stored.
+    void storeFailed(bool storing);
     void loadSecret(const QString& name, const QString& key, QString* member);
     void saveSecret(const QString& name, const QString& key, const QString& value);
     void captureEncryptEntries();
@@ -183,6 +185,10 @@ private:
     // name -> value as far as this run knows it stands in the store; only
     // these are ever removed, so a map that was never loaded loses nothing.
     QMap<QString, QString> knownSecrets;
+    // name -> value held in memory only: read in clear from an older file or
+    // refused by the store. Storing one of these again tells nothing new.
+    QMap<QString, QString> heldSecrets;
+    bool storeWarned = false;       // told in this run
 
     bool loaded = false;            // load() ran
     bool encryptLoaded = false;     // the "Encryption" group was read (or captured)

@@ -205,6 +205,7 @@ void Settings::loadEncryptKeys()
             // Written by an older version with the key in clear.
             encryptKeyMap.insert(parts[0], parts[1]);
             encryptClear.insert(parts[0], parts[1]);
+            heldSecrets.insert(parts[0], parts[1]);
             clearFound = true;
         } else if (parts.size() == 1 && !parts[0].isEmpty()) {
             QString key;
