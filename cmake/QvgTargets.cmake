@@ -137,4 +137,7 @@ function(qvg_unity_batches target)
   endforeach()
   set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batches})
+  # GCC takes an included file for a header and warns of every test whose
+  # fixture lives in the anonymous namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
