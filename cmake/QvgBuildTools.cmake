@@ -1,24 +1,16 @@
 # The compiler cache's launcher and the linker, chosen once for the whole build.
 
-# qvg_ccache_launcher(<var> [SLOPPINESS <value>])
+# qvg_ccache_launcher(<var>)
 # Writes a launcher script for ccache into the build folder and sets <var> to
 # it.  Paths below the source folder reach the cache relative to the build
 # folder and the build folder stays out of the hash, so a clone in another
 # folder hits the same entries.  A shell script costs a fraction of
 # "cmake -E env" per compile.
 function(qvg_ccache_launcher var)
-  cmake_parse_arguments(ARG "" "SLOPPINESS" "" ${ARGN})
-  set(name ccache-launch)
-  set(extra "")
-  if(ARG_SLOPPINESS)
-    string(REPLACE "," "-" suffix "${ARG_SLOPPINESS}")
-    set(name "ccache-launch-${suffix}")
-    set(extra " CCACHE_SLOPPINESS='${ARG_SLOPPINESS}'")
-  endif()
-  set(script "${PROJECT_BINARY_DIR}/${name}")
+  set(script "${PROJECT_BINARY_DIR}/ccache-launch")
   file(CONFIGURE OUTPUT "${script}" @ONLY CONTENT
 "#!/bin/sh
-CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@' CCACHE_NOHASHDIR=1${extra} exec '@QVG_CCACHE@' \"$@\"
+CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@' CCACHE_NOHASHDIR=1 exec '@QVG_CCACHE@' \"$@\"
 ")
   file(CHMOD "${script}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

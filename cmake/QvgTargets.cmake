@@ -73,6 +73,7 @@ function(qvg_add_test_suite folder)
   endif()
   set(name qvg_test_${folder})
   add_executable(${name} ${sources})
+  qvg_unity_batches(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} qvg_testsupport GTest::gtest GTest::gtest_main)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -94,4 +95,49 @@ function(qvg_add_test_suite folder)
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+endfunction()
+
+# qvg_unity_batches(<target>)
+# Compiles the target's .cpp files in batches of QVG_UNITY_BATCH: GoogleTest,
+# Qt and the managers' headers are parsed and their templates instantiated
+# once per batch instead of once per file.  Helpers in anonymous namespaces
+# therefore need names unique within their folder.  The batch files include
+# their members by paths relative to the source folder (CMake's own unity
+# build writes absolute ones), so a clone in another folder hits the compiler
+# cache.
+function(qvg_unity_batches target)
+  if(NOT QVG_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(SORT sources)
+  list(LENGTH sources count)
+  if(count LESS 2)
+    return()
+  endif()
+  # As many batches as QVG_UNITY_BATCH needs, filled evenly.
+  math(EXPR nbatches "(${count} + ${QVG_UNITY_BATCH} - 1) / ${QVG_UNITY_BATCH}")
+  set(batches)
+  set(text "")
+  set(index 0)
+  set(position 0)
+  foreach(src IN LISTS sources)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${src}")
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR position "${position} + 1")
+    math(EXPR next "(${position} * ${nbatches}) / ${count}")
+    if(NOT next EQUAL index)
+      set(batch "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch${index}.cpp")
+      file(CONFIGURE OUTPUT "${batch}" CONTENT "${text}")
+      list(APPEND batches "${batch}")
+      set(text "")
+      set(index ${next})
+    endif()
+  endforeach()
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
+  # GCC takes an included file for a header and warns of every test whose
+  # fixture lives in the anonymous namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

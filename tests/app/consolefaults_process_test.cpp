@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string program = QVG_APP_BINARY;
+const std::string faultsProgram = QVG_APP_BINARY;
 const std::string gamesPath = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
 
 using apptest::fileExists;
@@ -194,7 +194,7 @@ protected:
     // Standard input is at its end from the start, as in a script.
     apptest::ChildResult runClosed(const std::vector<std::string>& args, int timeoutMs)
     {
-        std::vector<std::string> all = {"-c", "cd \"$0\" && exec \"$@\"", dir.path(), program};
+        std::vector<std::string> all = {"-c", "cd \"$0\" && exec \"$@\"", dir.path(), faultsProgram};
         all.insert(all.end(), args.begin(), args.end());
         return apptest::runChild("/bin/sh", all, "", env(), timeoutMs);
     }
@@ -379,7 +379,7 @@ TEST_F(ConsoleFaultsTest, FullDiskKeepsTheLogWholeAndTheResultsInThePlayingFile)
     } else {
         std::cout << "[   INFO   ] no tmpfs here: a file-size limit stands in for the full disk\n";
         std::vector<std::string> all = {"-c", "ulimit -f " + std::to_string(limit / 512) + " && cd \"$0\" && exec \"$@\"",
-                                        dir.path(), program};
+                                        dir.path(), faultsProgram};
         all.insert(all.end(), args.begin(), args.end());
         r = apptest::runChild("/bin/sh", all, "", env(), 90000);
     }
@@ -453,7 +453,7 @@ TEST_P(ConsoleKills, TwentyKillsThenResumeLeaveEveryGameOnce)
     std::mt19937 random(20240601u);
     for (int kill = 0; kill < 20; kill++) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
+        apptest::ConsoleRun run(faultsProgram, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
         if (kill % 2 == 0) {
             // Right after a game reached the log: the playing file is rewritten a few ticks later.
             const size_t size = logged();
@@ -465,7 +465,7 @@ TEST_P(ConsoleKills, TwentyKillsThenResumeLeaveEveryGameOnce)
         if (!fileExists(playingFile())) break;   // the tournament finished before the kill
     }
 
-    apptest::ConsoleRun last(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
+    apptest::ConsoleRun last(faultsProgram, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
     last.closeInput();
     if (fileExists(playingFile())) {
         ASSERT_TRUE(last.waitForExit(120s)) << last.out() << last.err();
@@ -525,7 +525,7 @@ TEST_F(ConsoleFaultsTest, ResumeMendsWhatTheKillLeftInTheLog)
         const int games = 4;
         writeTour({"sf1", "sf2"}, dir.file("games.pgn"), games, 0.3, 0.02, 20, c.oneFile);
         {
-            apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json", "-no"}, env(), dir.path());
+            apptest::ConsoleRun run(faultsProgram, {"-configpath", conf(), "-t", "tour.json", "-no"}, env(), dir.path());
             ASSERT_TRUE(run.waitFor([&] { return fileExists(playingFile()); }, 30000ms)) << run.out() << run.err();
             run.killHard();
         }
@@ -548,7 +548,7 @@ TEST_F(ConsoleFaultsTest, ResumeMendsWhatTheKillLeftInTheLog)
             std::ofstream out(dir.file(file), std::ios::app);
             out << torn;
         }
-        apptest::ConsoleRun last(program, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
+        apptest::ConsoleRun last(faultsProgram, {"-configpath", conf(), "-t", "tour.json", "-yes"}, env(), dir.path());
         last.closeInput();
         ASSERT_TRUE(last.waitForExit(120s)) << last.out() << last.err();
         EXPECT_EQ(last.exitCode, 0) << last.err();
@@ -591,7 +591,7 @@ TEST_F(ConsoleFaultsTest, EnginesThatIgnoreQuitAndSigtermAreGoneAtTheEnd)
     writeEngines({{"stubborn", "uci", dir.file("stubborn")}, {"sf", "uci", stockfish}});
     writeTour({"stubborn", "sf"}, dir.file("games.pgn"), 2, 0.5, 0.03, 20);
 
-    apptest::ConsoleRun run(program, {"-configpath", conf(), "-t", "tour.json"}, env(), dir.path());
+    apptest::ConsoleRun run(faultsProgram, {"-configpath", conf(), "-t", "tour.json"}, env(), dir.path());
     run.closeInput();
     ASSERT_TRUE(run.waitForExit(60s)) << run.out() << run.err();
     EXPECT_EQ(run.exitCode, 0) << run.err();

@@ -20,9 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string program = QVG_APP_BINARY;
+const std::string fixesProgram = QVG_APP_BINARY;
 
-Json::Value readJson(const std::string& path)
+Json::Value readFixJson(const std::string& path)
 {
     Json::Value root;
     std::ifstream in(path);
@@ -32,13 +32,13 @@ Json::Value readJson(const std::string& path)
     return root;
 }
 
-bool fileExists(const std::string& path)
+bool fixFileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string quoted(const std::string& s)
+std::string fixQuoted(const std::string& s)
 {
     Json::StreamWriterBuilder w;
     w["indentation"] = "";
@@ -67,8 +67,8 @@ protected:
         std::ofstream out(path);
         out << "[\n";
         for (size_t i = 0; i < names.size(); i++) {
-            out << (i ? ",\n" : "") << R"( {"app": {"name": )" << quoted(names[i])
-                << R"(, "protocol": "uci", "command": )" << quoted(knownEngine) << "}}";
+            out << (i ? ",\n" : "") << R"( {"app": {"name": )" << fixQuoted(names[i])
+                << R"(, "protocol": "uci", "command": )" << fixQuoted(knownEngine) << "}}";
         }
         out << "\n]\n";
     }
@@ -78,10 +78,10 @@ protected:
     {
         std::ofstream out(dir.file("tour.json"));
         out << "{\n" << R"( "base": {"type": "roundrobin", "concurrency": 1, "games per pair": 1},)" << "\n";
-        if (!enginesPath.empty()) out << R"( "engine configurations": {"path": )" << quoted(enginesPath) << "},\n";
+        if (!enginesPath.empty()) out << R"( "engine configurations": {"path": )" << fixQuoted(enginesPath) << "},\n";
         out << R"( "time control": {"mode": "standard", "moves": 0, "time": 1, "increment": 0.05, "margin": 0.5},)"
             << "\n" << R"( "players": [)";
-        for (size_t i = 0; i < players.size(); i++) out << (i ? ", " : "") << quoted(players[i]);
+        for (size_t i = 0; i < players.size(); i++) out << (i ? ", " : "") << fixQuoted(players[i]);
         out << "]\n}\n";
     }
 
@@ -96,16 +96,16 @@ TEST_F(ConsoleFixesTest, UpdateWithNoNewEngineEndsAndWritesTheFiles)
     writeEngines(engines, {"Known"});
     writeTour(engines, {"Known"});
 
-    apptest::ConsoleRun run(program, {"-u", "-d", engineFolder, "-t", "tour.json"}, env(), dir.path());
+    apptest::ConsoleRun run(fixesProgram, {"-u", "-d", engineFolder, "-t", "tour.json"}, env(), dir.path());
     ASSERT_TRUE(run.waitForExit(15s)) << "still waiting; out: " << run.out() << " err: " << run.err();
     EXPECT_EQ(run.exitCode, 0) << run.err();
     EXPECT_NE(run.out().find("No new engine found in the folder " + engineFolder + "."), std::string::npos)
         << run.out();
 
-    const Json::Value list = readJson(engines);
+    const Json::Value list = readFixJson(engines);
     ASSERT_EQ(list.size(), 1u) << "the engine list is kept";
     EXPECT_EQ(list[0]["app"]["command"].asString(), knownEngine);
-    const Json::Value tour = readJson(dir.file("tour.json"));
+    const Json::Value tour = readFixJson(dir.file("tour.json"));
     ASSERT_TRUE(tour.isObject());
     EXPECT_EQ(tour["engine configurations"]["path"].asString(), engines);
     EXPECT_EQ(tour["base"]["type"].asString(), "roundrobin");
@@ -123,15 +123,15 @@ TEST_F(ConsoleFixesTest, ConfigPathWithoutFinalSeparatorKeepsFilesInside)
     for (const std::string& given : {conf, conf + "/"}) {
         SCOPED_TRACE(given);
         std::remove(dir.file("tour.json").c_str());   // the folder's list, not one the tour file names
-        apptest::ConsoleRun run(program, {"-u", "-d", engineFolder, "-configpath", given, "-t", "tour.json"}, env(),
+        apptest::ConsoleRun run(fixesProgram, {"-u", "-d", engineFolder, "-configpath", given, "-t", "tour.json"}, env(),
                                 dir.path());
         ASSERT_TRUE(run.waitForExit(30s)) << run.out() << run.err();
         EXPECT_EQ(run.exitCode, 0) << run.err();
         // The list in the folder was read: the known engine is not probed again.
         EXPECT_NE(run.out().find("No new engine found"), std::string::npos) << run.out();
-        EXPECT_FALSE(fileExists(dir.file("confquorvelengines.json")));
-        EXPECT_EQ(readJson(conf + "/quorvelengines.json").size(), 1u);
-        EXPECT_EQ(readJson(dir.file("tour.json"))["engine configurations"]["path"].asString(),
+        EXPECT_FALSE(fixFileExists(dir.file("confquorvelengines.json")));
+        EXPECT_EQ(readFixJson(conf + "/quorvelengines.json").size(), 1u);
+        EXPECT_EQ(readFixJson(dir.file("tour.json"))["engine configurations"]["path"].asString(),
                   conf + "/quorvelengines.json");
     }
 }
@@ -165,7 +165,7 @@ TEST_F(ConsoleFixesTest, TournamentThatCannotStartTellsWhy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeTour(c.withList ? engines : std::string(), c.players);
-        apptest::ConsoleRun run(program, {"-t", "tour.json", "-v", "off"}, env(), dir.path());
+        apptest::ConsoleRun run(fixesProgram, {"-t", "tour.json", "-v", "off"}, env(), dir.path());
         ASSERT_TRUE(run.waitForExit(15s)) << run.out() << run.err();
         EXPECT_NE(run.exitCode, 0);
         for (const auto& reason : c.reasons) EXPECT_NE(run.err().find(reason), std::string::npos) << run.err();

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string program = QVG_APP_BINARY;
+const std::string refusalsProgram = QVG_APP_BINARY;
 
 using apptest::fileExists;
 using apptest::parsePgn;
@@ -64,7 +64,7 @@ std::map<std::string, std::string> checksums(const std::string& root)
     return sums;
 }
 
-struct Player {
+struct RefusalPlayer {
     std::string name;
     std::string command;   // a JSON value
 };
@@ -102,7 +102,7 @@ protected:
         return {{"HOME", dir.file("home")}, {"XDG_CONFIG_HOME", dir.file("home/xdg")}};
     }
 
-    void writeEngines(const std::vector<Player>& players) const
+    void writeEngines(const std::vector<RefusalPlayer>& players) const
     {
         std::string text = "[\n";
         for (size_t i = 0; i < players.size(); i++) {
@@ -114,7 +114,7 @@ protected:
 
     void writeMovers(const std::vector<std::string>& names) const
     {
-        std::vector<Player> players;
+        std::vector<RefusalPlayer> players;
         for (const auto& name : names) players.push_back({name, quoted(at("mover"))});
         writeEngines(players);
     }
@@ -170,7 +170,7 @@ protected:
     apptest::ChildResult run(int timeoutMs = 30000) const
     {
         return apptest::runChild("/bin/sh",
-                                 {"-c", "cd \"$0\" && exec \"$@\"", folder(), program, "-configpath", conf(), "-t",
+                                 {"-c", "cd \"$0\" && exec \"$@\"", folder(), refusalsProgram, "-configpath", conf(), "-t",
                                   "tour.json", "-yes"},
                                  "", env(), timeoutMs);
     }

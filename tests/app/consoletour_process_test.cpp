@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string program = QVG_APP_BINARY;
+const std::string tourProgram = QVG_APP_BINARY;
 
 struct EngineDef {
     std::string name, protocol, command;
@@ -53,7 +53,7 @@ using apptest::readFile;
 using apptest::readJson;
 
 // pgn-extract reads the file silently: no warning, no error.
-void expectCleanPgn(const std::string& path)
+void expectTourCleanPgn(const std::string& path)
 {
     const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
     if (pgnExtract.empty()) {
@@ -135,12 +135,12 @@ std::vector<PgnGame> lastOfEachBoard(const std::vector<PgnGame>& games)
 }
 
 // Debian's UCI wrapper of GNU Chess, a script that finds gnuchess on PATH.
-const std::string gamesPath = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
+const std::string tourGamesPath = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
 
 bool gnuchessAnswersOnPipe(const std::string& gnuchessu)
 {
     const auto r = apptest::runChild(gnuchessu, {}, "uci\nisready\nposition startpos\ngo wtime 1000 btime 1000\n",
-                                     {{"PATH", gamesPath}}, 8000);
+                                     {{"PATH", tourGamesPath}}, 8000);
     return r.out.find("uciok") != std::string::npos && r.out.find("bestmove") != std::string::npos;
 }
 
@@ -155,7 +155,7 @@ protected:
 
     std::map<std::string, std::string> env() const
     {
-        return {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.file("xdg")}, {"PATH", gamesPath}};
+        return {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.file("xdg")}, {"PATH", tourGamesPath}};
     }
 
     void writeEngines(const std::vector<EngineDef>& engines)
@@ -202,7 +202,7 @@ protected:
     {
         std::vector<std::string> args = {"-configpath", configFolder() + "/", "-t", tourPath()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return std::make_unique<apptest::ConsoleRun>(program, args, env(), dir.path());
+        return std::make_unique<apptest::ConsoleRun>(tourProgram, args, env(), dir.path());
     }
 
     // Completed records of the playing file: game index -> result.
@@ -227,7 +227,7 @@ protected:
 
     void expectLogsAgree(const std::string& out, size_t expectedGames, std::vector<PgnGame>& games)
     {
-        expectCleanPgn(pgnPath());
+        expectTourCleanPgn(pgnPath());
         games = parsePgn(readFile(pgnPath()));
         EXPECT_EQ(games.size(), expectedGames);
         for (const auto& g : games) {
@@ -306,7 +306,7 @@ TEST_F(ConsoleTourTest, KnockoutOfThreeWithAByePlaysToTheFinal)
     EXPECT_EQ(run->exitCode, 0) << run->err();
     expectNoEngineLeft(*run);
 
-    expectCleanPgn(pgnPath());
+    expectTourCleanPgn(pgnPath());
     const auto games = parsePgn(readFile(pgnPath()));
     std::map<std::string, std::vector<const PgnGame*>> byRound;
     for (const auto& g : games) byRound[g.tags.at("Round")].push_back(&g);
@@ -415,7 +415,7 @@ TEST_F(ConsoleTourTest, KillDuringTheTournamentThenResumeWithYes)
     expectNoEngineLeft(*run);
     EXPECT_EQ(run->out().find("Discarded last tournament!"), std::string::npos);
 
-    expectCleanPgn(pgnPath());
+    expectTourCleanPgn(pgnPath());
     const auto games = parsePgn(readFile(pgnPath()));
     std::map<std::string, std::vector<std::string>> resultsByBoard;
     for (const auto& g : games) resultsByBoard[g.tags.at("Board")].push_back(g.tags.at("Result"));
@@ -521,7 +521,7 @@ TEST_F(ConsoleTourTest, UpdateDetectsTheEnginesOfAFolder)
     ASSERT_EQ(symlink(fairymax.c_str(), (folder + "/fairymax").c_str()), 0);
     std::ofstream(folder + "/readme.txt") << "not an engine\n";
 
-    apptest::ConsoleRun run(program, {"-u", "-d", folder, "-c", "2", "-t", "tour.json"}, env(), dir.path());
+    apptest::ConsoleRun run(tourProgram, {"-u", "-d", folder, "-c", "2", "-t", "tour.json"}, env(), dir.path());
     ASSERT_TRUE(run.waitForExit(60s)) << run.out() << run.err();
     EXPECT_EQ(run.exitCode, 0) << run.err();
     expectNoEngineLeft(run);
@@ -542,7 +542,7 @@ TEST_F(ConsoleTourTest, UpdateDetectsTheEnginesOfAFolder)
 
 TEST_F(ConsoleTourTest, UpdateWithoutAnEngineFolderFails)
 {
-    apptest::ConsoleRun run(program, {"-u", "-t", "tour.json"}, env(), dir.path());
+    apptest::ConsoleRun run(tourProgram, {"-u", "-t", "tour.json"}, env(), dir.path());
     ASSERT_TRUE(run.waitForExit(10s));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err(), "Error: no engine folder: give it with -d PATH.\n");

@@ -31,7 +31,7 @@ const char* const tbWhite = "8/8/8/8/8/2k5/8/K6Q w - - 0 1";
 const char* const tbBlack = "8/8/8/8/8/2k5/8/K6Q b - - 0 1";
 const char* const start = "";
 
-struct Case {
+struct AdjudicationCase {
     const char* label;
     int kind;            // 0 cloud database, 1 explorer with tablebase
     const char* fen;
@@ -56,7 +56,7 @@ std::string explorer(const char* move, int white, int draws, int black)
            ",\"draws\":" + std::to_string(draws) + ",\"black\":" + std::to_string(black) + "}]}";
 }
 
-const Case cases[] = {
+const AdjudicationCase cases[] = {
     // Cloud database: a score is the side to move's; only tablebase scores decide.
     {"cloud, scored 120", 0, start, cloud("e2e4", 120), ResultType::noresult},
     {"cloud, scored -120", 0, start, cloud("e2e4", -120), ResultType::noresult},
@@ -74,11 +74,11 @@ const Case cases[] = {
     {"empty list", 1, tbWhite, R"({"moves":[]})", ResultType::noresult},
 };
 
-class AdjudicationTable : public ::testing::TestWithParam<Case> {};
+class AdjudicationTable : public ::testing::TestWithParam<AdjudicationCase> {};
 
 TEST_P(AdjudicationTable, Row)
 {
-    const Case& c = GetParam();
+    const AdjudicationCase& c = GetParam();
     quorvel::BookOL book(c.kind);
     auto board = boardAt(c.fen);
     int calls = 0;
@@ -102,7 +102,7 @@ TEST_P(AdjudicationTable, Row)
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+std::string caseName(const ::testing::TestParamInfo<AdjudicationCase>& info)
 {
     std::string name;
     for (const char* c = info.param.label; *c; c++) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

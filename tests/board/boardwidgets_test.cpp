@@ -21,7 +21,7 @@ using namespace basictest;
 
 namespace {
 
-class BoardWidgetsTest : public SceneFixture {};
+class BoardWidgetsTest : public BasicSceneFixture {};
 
 }  // namespace
 

@@ -21,13 +21,13 @@ using quorvel::TimeControlMode;
 
 namespace {
 
-class ClockTest : public SceneFixture {
+class ClockTest : public BasicSceneFixture {
 protected:
     void TearDown() override
     {
         clock.reset();
         view.reset();
-        SceneFixture::TearDown();
+        BasicSceneFixture::TearDown();
     }
 
     // A clock widget attached to a view of a scene whose game has moves.

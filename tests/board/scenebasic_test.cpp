@@ -13,7 +13,7 @@ using namespace basictest;
 
 namespace {
 
-class SceneBasicTest : public SceneFixture {};
+class SceneBasicTest : public BasicSceneFixture {};
 
 const char* const threeMoves = "e2e4 e7e5 g1f3";
 

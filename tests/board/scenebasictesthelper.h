@@ -28,7 +28,7 @@
 
 namespace basictest {
 
-class TestWindow : public NullWindowServices {
+class BasicTestWindow : public NullWindowServices {
 public:
     QWidget* mainWidget() override { return widget; }
     quorvel::Game* mainGame() override { return game; }
@@ -149,7 +149,7 @@ public:
     QString lastPgn;
 };
 
-class SceneFixture : public qvgtest::SettingsFixture {
+class BasicSceneFixture : public qvgtest::SettingsFixture {
 protected:
     void SetUp() override
     {
@@ -221,7 +221,7 @@ protected:
         return list;
     }
 
-    TestWindow window;
+    BasicTestWindow window;
     std::unique_ptr<TestScene> scene;
 };
 

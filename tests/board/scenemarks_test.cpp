@@ -10,7 +10,7 @@ using namespace basictest;
 
 namespace {
 
-class SceneMarksTest : public SceneFixture {
+class SceneMarksTest : public BasicSceneFixture {
 protected:
     QList<Arrow*> arrowsOf(ArrowType type) const
     {

@@ -11,9 +11,9 @@ using namespace boardtest;
 
 namespace {
 
-constexpr int e2 = 52, e4 = 36, e7 = 12, e5 = 28, g1 = 62, f3 = 45, b8 = 1, c6 = 18, d2 = 51, d4 = 35;
+constexpr int sqE2 = 52, sqE4 = 36, sqE7 = 12, sqE5 = 28, sqG1 = 62, sqF3 = 45, sqB8 = 1, sqC6 = 18, sqD2 = 51, sqD4 = 35;
 
-int code(int from, int to) { return from + 256 * to; }
+int snapCode(int from, int to) { return from + 256 * to; }
 
 class SnapshotTest : public BoardFixture {
 protected:
@@ -86,9 +86,9 @@ TEST_F(SnapshotTest, XboardSet)
 TEST_F(SnapshotTest, ArrowsBubblesAndTags)
 {
     startPosition();
-    board->showArrow(1, {code(e2, e4), code(e7, e5), code(g1, f3), code(b8, c6)}, 0xff0000ffu, 0, false,
+    board->showArrow(1, {snapCode(sqE2, sqE4), snapCode(sqE7, sqE5), snapCode(sqG1, sqF3), snapCode(sqB8, sqC6)}, 0xff0000ffu, 0, false,
                      arrowTypeThinking);
-    board->showArrow(2, d2, d4, 0xffff8800u, 0, false, arrowTypeUser);
+    board->showArrow(2, sqD2, sqD4, 0xffff8800u, 0, false, arrowTypeUser);
     board->showArrow(3, 57, 42, 0xff00aa00u, 0, false, arrowTypeMove);
     board->showArrow(4, 6, 21, 0xffcc0000u, 0, false, arrowTypeThreat);
     board->showArrow(5, 11, 27, 0xff888888u, 0, false, arrowTypeTemporary);
@@ -97,7 +97,7 @@ TEST_F(SnapshotTest, ArrowsBubblesAndTags)
     board->showBubble(7, -1, 26, 0xff663399u, arrowTypeTablebase, 2, "M12", "", false);
     board->showScore(8, "+1.25", false, -1, 44);
     board->showScore(9, "-0.40", true, -1, 20);
-    board->showNumberTag(e4, "!?");
+    board->showNumberTag(sqE4, "!?");
     save("arrows-bubbles.png");
 }
 
@@ -106,7 +106,7 @@ TEST_F(SnapshotTest, EveryMoveMarkStyle)
     startPosition();
     for (int theme = 0; theme <= 3; ++theme) {
         settings->move_movemark_theme = theme;
-        board->setMark_move(quorvel::Move(e2, e4));
+        board->setMark_move(quorvel::Move(sqE2, sqE4));
         save(QString("movemark-style%1.png").arg(theme));
     }
 }
@@ -121,9 +121,9 @@ TEST_F(SnapshotTest, MarksHighlightsBarAndTexts)
     board->setMarks({3, 5}, markTypeThreat);
     board->setMarks({33}, markTypeUser, QColor(0, 0, 255, 120), Qt::black);
     board->setMarks({38}, markTypeUser, QColor(255, 255, 0, 120), Qt::black);
-    board->setMark_selection(g1);
-    board->setHighlights({f3, 47});
-    board->hoverAtPos(f3);
+    board->setMark_selection(sqG1);
+    board->setHighlights({sqF3, 47});
+    board->hoverAtPos(sqF3);
     board->showGameResultString("1-0");
     save("marks-bar-left-result.png", true);
 

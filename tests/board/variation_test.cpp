@@ -19,11 +19,11 @@ using quorvel::Move;
 
 namespace {
 
-class VariationTest : public SceneFixture {
+class VariationTest : public BasicSceneFixture {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
+        BasicSceneFixture::SetUp();
         VariationTaskDlg::lastTask = VariationTaskDlg::taskAdd;
     }
 

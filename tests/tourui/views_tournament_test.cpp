@@ -35,7 +35,7 @@ namespace {
 const char* const sfName = "tv-sf";
 const char* const fmName = "tv-fm";
 
-void addEngine(const std::string& name, const std::string& program, Protocol protocol)
+void addTourEngine(const std::string& name, const std::string& program, Protocol protocol)
 {
     auto config = new Config();
     config->name = config->fullName = name;
@@ -54,8 +54,8 @@ protected:
         const std::string sf = qvgtest::findProgram("stockfish");
         const std::string fm = qvgtest::findProgram("fairymax");
         if (sf.empty() || fm.empty()) GTEST_SKIP() << "stockfish or fairymax missing";
-        addEngine(sfName, sf, Protocol::uci);
-        addEngine(fmName, fm, Protocol::wb);
+        addTourEngine(sfName, sf, Protocol::uci);
+        addTourEngine(fmName, fm, Protocol::wb);
         tourFileMng.folder = logs.path();
         hooked = true;
         // As the window does: the tick's notices go to the GUI thread, which

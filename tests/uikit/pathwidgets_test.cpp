@@ -154,7 +154,7 @@ TEST_F(PathWidgetsTest, NoSettingsNoWriteAtDestruction)
     w.reset();   // must not touch the settings that are gone
 }
 
-void drop(QWidget* target, QMimeData* data, bool* enterAccepted)
+void dropOnPath(QWidget* target, QMimeData* data, bool* enterAccepted)
 {
     QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -170,14 +170,14 @@ TEST_F(PathWidgetsTest, DropsTakeTheFirstFile)
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile("/data/first.bin"), QUrl::fromLocalFile("/data/second.bin")});
     bool accepted = false;
-    drop(&w, &files, &accepted);
+    dropOnPath(&w, &files, &accepted);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(w.getPath(), "/data/first.bin");
     EXPECT_EQ(edited.size(), 1);
 
     QMimeData text;
     text.setText("/data/plain");
-    drop(&w, &text, &accepted);
+    dropOnPath(&w, &text, &accepted);
     EXPECT_FALSE(accepted);
     EXPECT_EQ(w.getPath(), "/data/first.bin");
     EXPECT_EQ(edited.size(), 1);

@@ -11,7 +11,7 @@ namespace {
 
 using windowtest::WindowFixture;
 
-class EventLog : public QObject {
+class LoaderEventLog : public QObject {
     Q_OBJECT
 public:
     QList<int> types;
@@ -29,7 +29,7 @@ class LoaderTest : public WindowFixture {};
 TEST_F(LoaderTest, SecondRequestRunsAfterTheFirst)
 {
     open();
-    EventLog log;
+    LoaderEventLog log;
     CustomEventMng::doConnect(&log);
     QList<int> finished;
     QObject::connect(window.get(), &BaseWindow::signalDataLoaded, [&finished, this](int flags) {

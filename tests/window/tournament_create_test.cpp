@@ -37,7 +37,7 @@ using windowtest::waitFor;
 // games, wins, draws, losses by player.
 using Tally = std::map<std::string, std::tuple<int, int, int, int>>;
 
-void addEngine(const std::string& name, const std::string& program, quorvel::Protocol protocol)
+void addCreateEngine(const std::string& name, const std::string& program, quorvel::Protocol protocol)
 {
     auto config = new quorvel::Config();
     config->name = config->fullName = name;
@@ -116,8 +116,8 @@ protected:
         const std::string sf = qvgtest::findProgram("stockfish");
         const std::string fm = qvgtest::findProgram("fairymax");
         if (sf.empty() || fm.empty()) GTEST_SKIP() << "stockfish or fairymax missing";
-        addEngine("e2e-sf", sf, quorvel::Protocol::uci);
-        addEngine("e2e-fm", fm, quorvel::Protocol::wb);
+        addCreateEngine("e2e-sf", sf, quorvel::Protocol::uci);
+        addCreateEngine("e2e-fm", fm, quorvel::Protocol::wb);
         quorvel::tourFileMng.folder = dir.path();
         pgnPath = dir.file("e2e-tour.pgn");
     }
