@@ -6,6 +6,7 @@
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "game/model/game.h"
+#include "gamedb/textcodec.h"
 
 namespace kelbo {
 
@@ -148,7 +149,7 @@ QString SequentRead::getNextGameAsPGN()
         const std::string text = textFile_readAPGNGame();
         if (text.empty()) return QString();
         ++itemCount;
-        return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+        return decodeText(text.data(), text.size());
     }
     default:
         return QString();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "app/window/theme.h"
 #include "app/window/toolbarstate.h"
@@ -172,7 +173,9 @@ public:
     void saveImage(const QPixmap* pixmap, int height);
     void saveImage(QWidget* widget);
     void updateAfterGameChanged();
-    bool openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent);
+    // problem, when given, says why a file could not be read.
+    bool openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent,
+                  QString* problem = nullptr);
     void recentFile_add(const QString& path);
     void recentFile_update();
     // Writes the main game (EPD for ".epd", else PGN); false when nothing
@@ -263,6 +266,11 @@ public slots:
     virtual void analyseGameStop() {}
     void analyseCurrentPosition() {}
     void addCurrentGameToBook();
+    // Takes the last move back in the main board's game.
+    void takeBack();
+    // Replays the games of a chosen database on the main board, and stops it.
+    void slot_demoDatabase(bool);
+    void slot_demoDatabase_stop(bool);
     bool open();
     bool save();
     // The main game into the database of the settings, on a job thread.
@@ -278,6 +286,9 @@ public slots:
     virtual bool quiting();
     void shutdownComputer();
     void showDesktopNotification(const QString& text);
+    // One box, not modal, for the configuration files found damaged since
+    // the last one; nothing when there are none.
+    void showDamagedFileNotes();
 
 protected:
     // Hooks of the chess-server events 18 and 19; empty in every window.
@@ -322,6 +333,8 @@ private:
     void requestLayoutSave();
     void dataLoadFinished();
     void putOnClipboard(const QString& text);
+    // The box of a pasted FEN that makes no game, with the reason when known.
+    void showFenProblem(const std::string& problem);
 };
 
 // Set by the first close request of the main window.

@@ -103,11 +103,11 @@ void BaseWindow::createActions()
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
          {f.actionDatabase, f.actionDownload, f.actionGameDownload,
-          f.actionAddGame2Book, f.actionAnalysis, f.actionDemoDatabase, f.actionDemoDatabaseStop,
+          f.actionAddGame2Book, f.actionAnalysis,
           f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
           f.actionEncryptMng, f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,
           f.actionCreateDatabase, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
-          f.actionEdit, f.actionTakeback, f.actionViewTournamentDB, f.actionAddGame2Db,
+          f.actionEdit, f.actionViewTournamentDB, f.actionAddGame2Db,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);
@@ -175,6 +175,7 @@ QAction* BaseWindow::createCustomeAction(int idx, bool isLayout)
         if (isLayout) {
             loadLayout(slot);
             updateShowingClock(false);
+            showDamagedFileNotes();
         } else {
             loadCustomTheme(slot);
         }

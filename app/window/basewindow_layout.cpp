@@ -6,6 +6,7 @@
 #include "uikit/config/configpath.h"
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "core/base/damagedfiles.h"
 
 QString BaseWindow::layoutPath(int slot) const
 {
@@ -47,16 +48,23 @@ void BaseWindow::loadLayout(int slot)
     QFile file(layoutPath(slot));
     if (!file.open(QIODevice::ReadOnly)) return;
 
+    bool restored = false;
     char length = 0;
     if (file.read(&length, 1) == 1) {
         const int n = static_cast<unsigned char>(length);
         const QByteArray geometry = file.read(n);
         if (geometry.size() == n) {
             const QByteArray state = file.readAll();
-            if (!state.isEmpty() && restoreGeometry(geometry)) restoreState(state, 1);
+            restored = !state.isEmpty() && restoreGeometry(geometry) && restoreState(state, 1);
         }
     }
     file.close();
+    // Kept aside, so the next start neither reads it nor tells again.
+    if (!restored) {
+        const std::string copy = quorvel::noteDamagedFile(file.fileName().toStdString(),
+                                                          "The window keeps the layout it had.");
+        if (!copy.empty()) file.remove();
+    }
 
     // A restored state must not bring these back.
     ui->statusBar->hide();

@@ -45,6 +45,8 @@ MainWindow::MainWindow(QWidget* parent)
         installDefaultEngines();
         TourWindow::initData();
         tabChanged();
+        // The settings, engines and layout have been read by now.
+        showDamagedFileNotes();
         emit signalStartupDone();
     });
 }

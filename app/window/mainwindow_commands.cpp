@@ -20,12 +20,14 @@
 #include "board/view/tabboard.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard960.h"
+#include "dialogs/chess960/chess960positionselectordlg.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/gameids.h"
 #include "game/tourmng/tourmng.h"
 #include "panels/movelist/movelistwidget.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
 #include "uikit/widgets/docktypes.h"
@@ -61,6 +63,9 @@ void BaseWindow::connectGameCommands()
     connect(f.actionAnalysis, &QAction::triggered, this, &BaseWindow::analyseGame);
     connect(f.actionAnalysisStop, &QAction::triggered, this, &BaseWindow::analyseGameStop);
     connect(f.actionAddGame2Book, &QAction::triggered, this, &BaseWindow::addCurrentGameToBook);
+    connect(f.actionTakeback, &QAction::triggered, this, &BaseWindow::takeBack);
+    connect(f.actionDemoDatabase, &QAction::triggered, this, &BaseWindow::slot_demoDatabase);
+    connect(f.actionDemoDatabaseStop, &QAction::triggered, this, &BaseWindow::slot_demoDatabase_stop);
     connect(f.actionOpen, &QAction::triggered, this, &BaseWindow::open);
     connect(f.actionSave, &QAction::triggered, this, &BaseWindow::save);
     connect(f.actionSaveAs, &QAction::triggered, this, &BaseWindow::saveAs);
@@ -109,17 +114,29 @@ int BaseWindow::freeGameIndex(const std::function<int()>& draw)
 
 void BaseWindow::resetGame()
 {
-    // Chess960 starts from the variant's own start position until the
-    // position selector is there.
+    QString startFen;
+    if (quorvel::chessVariant == quorvel::ChessVariant::chess960) {
+        Chess960PositionSelectorDlg dlg(nullptr);
+        if (dlg.exec() != QDialog::Accepted) return;
+        startFen = dlg.selectedFenString();
+    }
     const quorvel::Game* game = mainGame();
     Scene* scene = sceneOf(mainTabBoard());
     if (!scene || !game || game->getGameType() != quorvel::GameType::normal || !game->getBoard() ||
         game->getBoard()->variant != quorvel::chessVariant) {
         ui->actionNewTab->trigger();
-        return;
+        // The new tab's game starts from the position the user chose.
+        scene = sceneOf(mainTabBoard());
+        game = mainGame();
+        if (startFen.isEmpty() || !scene || !game || game->getGameType() != quorvel::GameType::normal) return;
     }
-    scene->createGame(game->getBoard()->variant, SceneBasic::createWithSamePlayers, QString(),
-                      quorvel::GameType::normal, -1);
+    if (startFen.isEmpty()) {
+        scene->createGame(game->getBoard()->variant, SceneBasic::createWithSamePlayers, QString(),
+                          quorvel::GameType::normal, -1);
+    } else {
+        scene->createGame(quorvel::ChessVariant::chess960, SceneBasic::createFromFen, startFen,
+                          quorvel::GameType::normal, -1);
+    }
     updateToolbarButtons();
     const quorvel::Game* created = mainGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, created ? created->getIdNumber() : -1);
@@ -184,6 +201,12 @@ void BaseWindow::flipBoard()
     if (Settings::instance && Settings::instance->clock_position == 2) {
         CustomEventMng::doEmitCustomEvent(CustomEventType::clockLayoutChanged, 0);
     }
+}
+
+void BaseWindow::takeBack()
+{
+    if (Scene* scene = sceneOf(mainTabBoard())) scene->takeBack();
+    updateToolbarButtons();
 }
 
 void BaseWindow::swapPlayers()
@@ -287,8 +310,10 @@ void BaseWindow::saveImage(const QPixmap* pixmap, int height)
     QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
     const QString start = store ? store->value("path/img").toString() : QString();
     // The dialog asks before an existing file is replaced.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save PNG image"), start, tr("PNG (*.png);;All Files (*.*)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save PNG image"), fileDialogStart(start),
+                                                      tr("PNG (*.png);;All Files (*.*)"));
     if (path.isEmpty()) return;
+    rememberFileDialogChoice(path);
     if (store) store->setValue("path/img", path);
 
     bool written = false;

@@ -3,17 +3,22 @@
 // own work is done before the window acts on it.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "app/dialogs/errordlg.h"
 #include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"
+#include "core/base/damagedfiles.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/docktypes.h"
 
@@ -94,6 +99,38 @@ void BaseWindow::requestLayoutSave()
         if (lock.owns_lock()) _saveLayout(-1);
         layoutSavePending = false;
     });
+}
+
+void BaseWindow::slot_demoDatabase(bool)
+{
+    QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Select Database"), fileDialogStart(store ? store->value("path/demodb").toString() : QString()),
+        tr("All Known Files (*.pgn *.epd *.kelbo.db3 *.epd.db3);;Portable Game Notation (*.pgn);;EPD (*.epd);;"
+           "KELBO (*.kelbo.db3);;KELBO-EPD (*.epd.db3);;All Files (*.*)"));
+    if (path.isEmpty()) return;
+    if (store) store->setValue("path/demodb", path);
+    rememberFileDialogChoice(path);
+    if (SceneBasic* scene = mainScene()) scene->demoDatabase(path);
+    updateToolbarButtons();
+}
+
+void BaseWindow::slot_demoDatabase_stop(bool)
+{
+    if (SceneBasic* scene = mainScene()) scene->demoDatabaseStop();
+    updateToolbarButtons();
+}
+
+void BaseWindow::showDamagedFileNotes()
+{
+    QStringList texts;
+    for (const std::string& note : quorvel::takeDamagedFileNotes()) texts << QString::fromStdString(note);
+    if (texts.isEmpty()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Damaged files"), texts.join("\n\n"), QMessageBox::Ok, this);
+    box->setObjectName("damagedFilesBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void BaseWindow::showDesktopNotification(const QString& text)

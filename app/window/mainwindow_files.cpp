@@ -1,14 +1,23 @@
 // Games into board tabs and out to files: open, recent files, save, the
 // auto-saved game and pasted text (PGN, FEN, UCI position).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
@@ -19,7 +28,9 @@
 #include "core/text/pgnreader.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
+#include "gamedb/textcodec.h"
 #include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 bool BaseWindow::autoGameOpened = false;
@@ -61,6 +72,45 @@ bool variantOfFen(const std::string& fen, quorvel::ChessVariant& variant)
     return true;
 }
 
+// Why a FEN makes no position to play from, in words; empty when it makes
+// one. The board drops move counters it cannot keep, so they are looked at
+// here.
+std::string fenProblem(quorvel::ChessVariant variant, const std::string& fen)
+{
+    std::unique_ptr<quorvel::BoardCore> board{quorvel::Game::createBoard(variant)};
+    if (!board) return "no board for this variant";
+    board->setFen(fen);
+    std::string problem = board->positionError();
+    if (!problem.empty()) return problem;
+    std::istringstream fields(fen);
+    std::string field;
+    for (int i = 0; fields >> field; i++) {
+        if (i != 4 && i != 5) continue;
+        const bool digits = field.size() <= 6 && field.find_first_not_of("0123456789") == std::string::npos;
+        const long n = digits ? std::stol(field) : -1;
+        if (i == 4 && (n < 0 || n > 100)) return "a half-move clock of " + field;
+        if (i == 5 && (n < 0 || n > 2000)) return "a move number of " + field;
+    }
+    return std::string();
+}
+
+// The first move the reader could not read in a game text, with where it
+// stopped; empty when every move was read.
+QString unreadMove(const std::string& text)
+{
+    std::map<std::string, std::string> tags;
+    std::vector<quorvel::Hist> moves;
+    quorvel::Game::parsePGNString(text, tags, moves);
+    const auto it = tags.find("variant");
+    const quorvel::ChessVariant variant =
+        it == tags.end() ? quorvel::chessVariant : quorvel::string2ChessVariant(it->second);
+    std::unique_ptr<quorvel::BoardCore> board{quorvel::Game::createBoard(variant)};
+    if (!board || !quorvel::Game::parsePGNString(*board, text) || board->moveErrorReason.empty()) return QString();
+    return QCoreApplication::translate("BaseWindow", "The moves were read up to an error: %1 at byte %2 of the move text.")
+        .arg(QString::fromStdString(board->moveErrorReason))
+        .arg(board->moveErrorPosition);
+}
+
 bool isRemoteGame(const quorvel::Game* game)
 {
     for (quorvel::Side side : {quorvel::Side::white, quorvel::Side::black}) {
@@ -76,23 +126,53 @@ bool isRemoteGame(const quorvel::Game* game)
 
 bool BaseWindow::open()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Game"), storedPath("path/openpath"),
-                                                      tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open Game"), fileDialogStart(storedPath("path/openpath")),
+                                     tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
     if (path.isEmpty()) return false;
     storePath("path/openpath", path);
-    if (!openGame(path, false, false, true)) {
-        QMessageBox::critical(this, QString(), tr("Cannot read or parse this pgn!"), QMessageBox::Ok);
+    rememberFileDialogChoice(path);
+    QString problem;
+    if (!openGame(path, false, false, true, &problem)) {
+        QMessageBox::critical(this, QString(), problem.isEmpty() ? tr("Cannot read or parse this pgn!") : problem,
+                              QMessageBox::Ok);
         return false;
     }
     return true;
 }
 
-bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent)
+bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab, bool addToRecent,
+                          QString* problem)
 {
-    if (addToRecent) recentFile_add(path);
+    // Read once, and only from a regular file: a pipe or device would hold
+    // the window until something writes to it. Non-blocking, so a file
+    // swapped for a pipe after the look cannot hold it either.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (problem) *problem = tr("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (problem) *problem = tr("Cannot open %1: it is not a regular file.").arg(path);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (problem) *problem = tr("Cannot open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // PGN files come in UTF-8 or, older ones, in Latin-1.
+    const QByteArray bytes = file.readAll();
+    const QString text = kelbo::decodeText(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const std::string content = text.toStdString();
 
-    const int count = quorvel::checkMultiGames(path.toStdString());
+    const int count = quorvel::checkMultiGamesWithContent(content);
     if (count >= 2) {
+        if (addToRecent) recentFile_add(path);
         showDb(path, true);
         return true;
     }
@@ -102,7 +182,7 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     if (!skipParse) {
         std::map<std::string, std::string> tags;
         std::vector<quorvel::Hist> moves;
-        quorvel::Game::parsePGNFile(path.toStdString(), tags, moves);
+        quorvel::Game::parsePGNString(content, tags, moves);
         if (tags.empty()) return false;
         takeTagVariant(tags, variant);
     }
@@ -116,7 +196,9 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     TabBoard* page = mainTabBoard();
     Scene* scene = page ? page->scene() : nullptr;
     if (!scene) return false;
-    scene->createGame(variant, SceneBasic::createFromPgnFile, path, quorvel::GameType::normal, -1);
+    scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, -1);
+    // Only a file that opened is offered again.
+    if (addToRecent) recentFile_add(path);
     updateToolbarButtons();
     const quorvel::Game* opened = scene->getGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, opened ? opened->getIdNumber() : -1);
@@ -193,10 +275,11 @@ bool BaseWindow::saveAs()
 {
     // The dialog asks before an existing file (a whole collection) is replaced.
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save Game"), storedPath("path/saveas"),
+        this, tr("Save Game"), fileDialogStart(storedPath("path/saveas")),
         tr("Portable Game Notation (*.pgn);;Extended Position Description (*.epd);;All Files (*.*)"));
     if (path.isEmpty()) return false;
     storePath("path/saveas", path);
+    rememberFileDialogChoice(path);
     if (mainScene() && !saveGame(path)) {
         QMessageBox::critical(this, QString(), tr("Cannot write the file %1").arg(path), QMessageBox::Ok);
     }
@@ -226,6 +309,11 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     }
     if (count == 0 && quorvel::isChessFamily(variant) && !quorvel::ChessBoard::isChessFenValid(content) &&
         !text.startsWith(QLatin1String("position "))) {
+        // A text shaped like a FEN is told why it makes no game; others
+        // are not meant as one.
+        if (showErrors && !quorvel::BoardCore::detectVariantFromFENString(content).empty()) {
+            showFenProblem(fenProblem(variant, content));
+        }
         return nullptr;
     }
 
@@ -240,6 +328,11 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
 
     if (tags.empty()) {
         if (variantOfFen(content, variant)) {
+            const std::string problem = fenProblem(variant, content);
+            if (!problem.empty()) {
+                if (showErrors) showFenProblem(problem);
+                return nullptr;
+            }
             text = QStringLiteral("[Event \"event\"]\n[FEN \"%1\"]\n[Variant \"%2\"]\n\n *\n")
                        .arg(text, QString::fromStdString(quorvel::chessVariant2String(variant)));
         } else if (std::unique_ptr<quorvel::BoardCore> board{UiLib::parseUCIPositionCmd(variant, text)}) {
@@ -275,10 +368,20 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
         if (showErrors) QMessageBox::critical(this, QString(), tr("Cannot create a new tab!"), QMessageBox::Ok);
         return nullptr;
     }
+    const QString unread = showErrors ? unreadMove(text.toStdString()) : QString();
     scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, idNumber);
     updateToolbarButtons();
     updateWindowTitle();
     const quorvel::Game* created = scene->getGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, created ? created->getIdNumber() : -1);
+    // The game keeps what was read; the user learns where it stopped.
+    if (!unread.isEmpty()) QMessageBox::warning(this, QString(), unread, QMessageBox::Ok);
     return scene;
+}
+
+void BaseWindow::showFenProblem(const std::string& problem)
+{
+    QString text = tr("Cannot read or parse this game!");
+    if (!problem.empty()) text += "\n" + tr("This position is impossible: %1.").arg(QString::fromStdString(problem));
+    QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
 }

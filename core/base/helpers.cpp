@@ -226,6 +226,12 @@ std::vector<std::string> readTextFileToArray(const std::string& path)
     return lines;
 }
 
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string currentWorkingFolder()
 {
     char buf[1024];

@@ -44,6 +44,8 @@ std::string getFileNameAndExt(const std::string& path);
 std::string getFileName(const std::string& path);
 std::string getFolder(const std::string& path);
 std::vector<std::string> readTextFileToArray(const std::string& path);
+// A regular file (not a pipe, device or folder): opening it cannot wait.
+bool isRegularFile(const std::string& path);
 std::string currentWorkingFolder();
 std::string getFullPath(const char* path);
 std::vector<std::string> listdir(std::string folder);

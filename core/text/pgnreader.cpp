@@ -346,6 +346,8 @@ int checkMultiGamesWithContent(const std::string& content)
 
 int checkMultiGames(const std::string& path)
 {
+    // Opening a pipe or a device would wait for a writer.
+    if (!isRegularFile(path)) return 0;
     std::ifstream in(path);
     if (!in) return 0;
     int count = 0;

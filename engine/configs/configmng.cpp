@@ -1,7 +1,9 @@
 #include "engine/configs/configmng.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
 #include "engine/player/player.h"
 
@@ -409,6 +411,7 @@ bool ConfigMng::parseJsonAfterLoading(Json::Value& json)
     human->protocol = Protocol::none;
     insert(human, true);
 
+    readCount = leftOutCount = 0;
     if (json.isArray() || json.isObject()) {
         int number = 0;
         for (const auto& item : json) {
@@ -419,10 +422,35 @@ bool ConfigMng::parseJsonAfterLoading(Json::Value& json)
                 printText("Warning: engine configuration " + std::to_string(number) + " of " + getJsonPath() +
                           " is left out: " + config->loadProblem + ".");
             }
-            insert(config, true);
+            if (insert(config, true)) {
+                ++readCount;
+            } else {
+                ++leftOutCount;
+            }
         }
+    } else if (!json.isNull()) {
+        leftOutCount = 1;
     }
     return true;
+}
+
+bool ConfigMng::loadFromJsonFile(const std::string& path, bool verbose)
+{
+    readCount = leftOutCount = 0;
+    const bool ok = JsonSavable::loadFromJsonFile(path, verbose);
+    const bool present = getFileSize(path) > 0;
+    if (present && (!ok || leftOutCount > 0)) {
+        std::string kept;
+        if (readCount == 0) {
+            kept = "No engine configuration could be read from it.";
+        } else {
+            kept = std::to_string(readCount) + " engine configuration" + (readCount == 1 ? " was" : "s were") +
+                   " read and kept; " + std::to_string(leftOutCount) + " could not be read.";
+        }
+        // Kept aside: the next start reads what this run saves, or nothing.
+        if (!noteDamagedFile(path, kept).empty()) std::remove(path.c_str());
+    }
+    return ok;
 }
 
 bool ConfigMng::save()

@@ -52,6 +52,10 @@ public:
 
     Json::Value createJsonForSaving() override;
     bool parseJsonAfterLoading(Json::Value& json) override;
+    // A file that does not read whole is noted as damaged (a copy is kept
+    // and the user told) before anything writes over it.
+    using JsonSavable::loadFromJsonFile;
+    bool loadFromJsonFile(const std::string& path, bool verbose) override;
 
     // Stores a configuration under its lower-cased name, or updates the entry
     // of that name in place.  own: the list destroys the given object when it
@@ -124,6 +128,9 @@ private:
     RequestRemoteFunc requestRemoteFunc;
     std::map<std::string, Config*> configMap;
     bool detectionMode = false;
+    // What the last reading of a file took and left out.
+    int readCount = 0;
+    int leftOutCount = 0;
 };
 
 extern ConfigMng configMng;

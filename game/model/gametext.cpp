@@ -154,8 +154,9 @@ bool Game::parsePGNString(BoardCore& board, const std::string& text)
 bool Game::parsePGNFile(const std::string& path, std::map<std::string, std::string>& tags,
                         std::vector<Hist>& moves)
 {
-    // An unreadable file is an empty game, not a move text made of the error line.
-    if (!std::ifstream(path)) return parsePGN({}, tags, moves, nullptr);
+    // An unreadable file is an empty game, not a move text made of the error
+    // line; a pipe or device is none either (opening it would wait).
+    if (!isRegularFile(path) || !std::ifstream(path)) return parsePGN({}, tags, moves, nullptr);
     return parsePGN(readTextFileToArray(path), tags, moves, nullptr);
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -264,6 +266,9 @@ TEST(PgnReader, CheckMultiGames)
     qvgtest::TempDir dir;
     pgntest::writeFile(dir.file("g.pgn"), "[Event \"a\"]\n\n1. e4 *\n\n[EventDate \"b\"]\n[Event \"c\"]\n");
     EXPECT_EQ(checkMultiGames(dir.file("g.pgn")), 2);
+    // A pipe named like a game file is no file: it would wait for a writer.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.pgn").c_str(), 0600), 0);
+    EXPECT_EQ(checkMultiGames(dir.file("pipe.pgn")), 0);
 }
 
 // Every data file: game and ply counts and the position after each main-line

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/guiapp.h"
 #include "common/testdata.h"
 #include "uikit/paths/dbnamelist.h"
 #include "uikit/paths/filedialogstart.h"
@@ -229,6 +230,7 @@ namespace {
 
 TEST(FileDialogStart, RememberedPathThenLastChoiceThenHomeNeverTheWorkingFolder)
 {
+    qvgtest::ensureGuiApp();
     qvgtest::TempDir dir;
     const QString games = QString::fromStdString(dir.path()) + "/games";
     ASSERT_TRUE(QDir().mkpath(games));

@@ -3,17 +3,23 @@
 // switches, copying the PGN and adding a game to a book.
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QObject>
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 
 #include "board/item/boardg.h"
 #include "board/scene/scene.h"
 #include "common/modalanswer.h"
 #include "core/board/boardcore.h"
+#include "dialogs/chess960/chess960positionselectordlg.h"
+#include "dialogs/chess960/chess960positionselectorwidget.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -102,12 +108,52 @@ TEST_F(CommandsGameTest, ResetRestartsANormalGameInPlace)
     EXPECT_TRUE(log.events.contains(qMakePair(int(CustomEventType::gameOpened), window->mainGame()->getIdNumber())));
 }
 
-TEST_F(CommandsGameTest, ResetOfAnotherVariantOpensANewTab)
+TEST_F(CommandsGameTest, Chess960ResetStartsFromThePositionChosen)
 {
+    Settings::instance->chess960_randomSelect = false;
     quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    // Answers the position picker with a position number, or cancels it
+    // (-1); gives the FEN it offered.
+    auto answer = [](int position) {
+        auto chosen = std::make_shared<QString>();
+        qvgtest::whenShown<Chess960PositionSelectorDlg>([position, chosen](Chess960PositionSelectorDlg* dlg) {
+            if (position < 0) {
+                dlg->cancelBtn->click();
+                return;
+            }
+            dlg->chess960PositionSelectorWidget->idxSpinBox->setValue(position);
+            dlg->chess960PositionSelectorWidget->selectPosIdx(position);
+            *chosen = dlg->selectedFenString();
+            dlg->okBtn->click();
+        });
+        return chosen;
+    };
+    auto startOf = [this] { return window->mainGame()->getBoard()->getStartingFen(); };
+    auto boardPart = [](const std::string& fen) { return fen.substr(0, fen.find(' ')); };
+
+    // The standard game of the first tab gives way to a tab of its own.
+    auto chosen = answer(0);
     form().actionReset->trigger();
+    ASSERT_FALSE(chosen->isEmpty());
     EXPECT_EQ(window->tabCount(), 2);
     EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
+    EXPECT_EQ(boardPart(startOf()), boardPart(chosen->toStdString()));
+
+    // In place, once for each of two other positions.
+    for (int position : {959, 517}) {
+        chosen = answer(position);
+        form().actionReset->trigger();
+        EXPECT_EQ(window->tabCount(), 2) << position;
+        EXPECT_EQ(boardPart(startOf()), boardPart(chosen->toStdString())) << position;
+        EXPECT_NE(boardPart(startOf()), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << position;
+    }
+
+    // Cancelled: the game stays.
+    const int idNumber = window->mainGame()->getIdNumber();
+    answer(-1);
+    form().actionReset->trigger();
+    EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+    EXPECT_EQ(window->tabCount(), 2);
 }
 
 TEST_F(CommandsGameTest, ResetWithoutATabOpensOne)
@@ -256,6 +302,46 @@ TEST_F(CommandsGameTest, CommandsWithoutABoardDoNothing)
     window->copyPgn(window->mainGame());
     EXPECT_FALSE(window->saveGame(QString::fromStdString(dir.file("x.pgn"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("x.pgn"))));
+}
+
+TEST_F(CommandsGameTest, DemoDatabaseReplaysTheGamesOfAFileUntilStopped)
+{
+    const std::string path = dir.file("two.pgn");
+    // The first game's White is "Müller" in Latin-1.
+    std::ofstream(path) << "[Event \"a\"]\n[White \"M\xfcller\"]\n[Black \"Bob\"]\n\n1. e4 e5 *\n\n"
+                           "[Event \"b\"]\n[White \"Cid\"]\n[Black \"Dan\"]\n\n"
+                           "1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O 6. Nf3 Nbd7 7. Rc1 c6 "
+                           "8. Bd3 dxc4 9. Bxc4 Nd5 10. Bxe7 Qxe7 11. O-O Nxc3 12. Rxc3 e5 *\n";
+    Settings::instance->move_autoPeriod = 20;
+    SceneBasic* scene = window->mainScene();
+    auto white = [this] { return window->mainGame()->getPlayer(quorvel::Side::white)->getDisplayName(); };
+    window->updateToolbarButtons();
+    ASSERT_TRUE(form().actionDemoDatabase->isEnabled());
+    EXPECT_TRUE(form().actionDemoDatabase->isVisible());
+    EXPECT_FALSE(form().actionDemoDatabaseStop->isVisible());
+
+    // The action's replay, on the file the dialog would give.
+    scene->demoDatabase(QString::fromStdString(path));
+    window->updateToolbarButtons();
+    EXPECT_EQ(scene->autoMode, 2);
+    EXPECT_EQ(white(), "M\xc3\xbcller");
+    EXPECT_FALSE(form().actionDemoDatabase->isVisible());
+    EXPECT_TRUE(form().actionDemoDatabaseStop->isVisible());
+    EXPECT_TRUE(form().actionDemoDatabaseStop->isEnabled());
+
+    // The replay walks the first game and goes on to the second, whose 24
+    // plies take longer than one look at it.
+    EXPECT_TRUE(qvgtest::waitFor([&] { return white() == "Cid"; }, 10000));
+    EXPECT_EQ(scene->autoMode, 2);
+    EXPECT_LT(shownPlies(), 24u);
+
+    form().actionDemoDatabaseStop->trigger();
+    EXPECT_EQ(scene->autoMode, 0);
+    EXPECT_TRUE(form().actionDemoDatabase->isVisible());
+    EXPECT_FALSE(form().actionDemoDatabaseStop->isVisible());
+    const size_t plies = shownPlies();
+    qvgtest::spin(200);
+    EXPECT_EQ(shownPlies(), plies);
 }
 
 TEST_F(CommandsGameTest, CommandActionsAreEnabled)

@@ -1,11 +1,15 @@
 // Games into board tabs: pasted FEN, UCI position and PGN text, game files,
 // the recent-files menu and the auto-saved game.
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QObject>
 
 #include <fstream>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
@@ -136,6 +140,54 @@ TEST_F(FilesContentTest, UnreadableTextDoesNothing)
     EXPECT_TRUE(recording->dbCalls.isEmpty());
 }
 
+TEST_F(FilesContentTest, ImpossibleFensSayWhyWhenErrorsAreShown)
+{
+    const struct {
+        const char* fen;
+        const char* reason;
+    } cases[] = {
+        {"kkkkkkkk/k7/8/8/8/8/8/K7 w - - 0 1", "9 black kings"},
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "a pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 99999999999", "a move number of 99999999999"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -5 1", "a half-move clock of -5"},
+    };
+    const int idNumber = window->mainGame()->getIdNumber();
+    for (const auto& c : cases) {
+        auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+        EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, c.fen, -1, true), nullptr) << c.fen;
+        EXPECT_TRUE(box->seen) << c.fen;
+        EXPECT_EQ(box->text.toStdString(),
+                  std::string("Cannot read or parse this game!\nThis position is impossible: ") + c.reason + ".");
+        EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber) << c.fen;
+        // Without errors shown the same text is dropped without a word.
+        auto shown = std::make_shared<bool>(false);
+        qvgtest::whenShown<QMessageBox>(
+            [shown](QMessageBox* b) {
+                *shown = true;
+                b->reject();
+            },
+            300);
+        EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, c.fen, -1, false), nullptr);
+        qvgtest::spin(350);
+        EXPECT_FALSE(*shown) << "a box was shown for " << c.fen;
+    }
+    // A move number of 0, which many programs write, still opens.
+    EXPECT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "4k3/8/8/8/8/8/8/4K3 w - - 0 0", -1, true),
+              nullptr);
+}
+
+TEST_F(FilesContentTest, AZeroByteInPastedMovesIsReportedWhereItStops)
+{
+    const std::string pgn = std::string("[Event \"x\"]\n\n1. e4 e5 2. Nf3") + '\0' + " Nc6 3. Bb5 a6 *\n";
+    auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard,
+                                         QString::fromUtf8(pgn.data(), int(pgn.size())), -1, true),
+              nullptr);
+    EXPECT_EQ(plies(), 3u);
+    EXPECT_TRUE(box->seen);
+    EXPECT_EQ(box->text.toStdString(), "The moves were read up to an error: a zero byte at byte 16 of the move text.");
+}
+
 TEST_F(FilesContentTest, ChessVariantTagOpensANewTab)
 {
     const std::string pgn = "[Event \"x\"]\n[Variant \"chess960\"]\n"
@@ -166,10 +218,10 @@ TEST_F(FilesContentTest, OpenGameFileByItsKind)
     EXPECT_EQ(recording->dbCalls.first(), qMakePair(two, true));
     EXPECT_EQ(window->tabCount(), 2);
 
-    // A missing file still enters the recent files.
+    // A missing file stays out of the recent files.
     const QString missing = QString::fromStdString(dir.file("gone.pgn"));
     EXPECT_FALSE(window->openGame(missing, false, false, true));
-    EXPECT_EQ(Settings::instance->recentFiles, (QStringList{missing, one}));
+    EXPECT_EQ(Settings::instance->recentFiles, QStringList{one});
 
     const QString chess960 = writeFile("960.pgn", "[Event \"x\"]\n[Variant \"chess960\"]\n"
                                                   "[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n\n*\n");
@@ -240,7 +292,59 @@ TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(box->text, "Cannot read or parse this pgn!");
     EXPECT_EQ(Settings::instance->settings->value("path/openpath").toString(), bad);
-    EXPECT_EQ(Settings::instance->recentFiles, QStringList{bad});
+    EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
+}
+
+TEST_F(FilesContentTest, FilesThatAreNoGamesAreRefusedAtOnceAndNotRemembered)
+{
+    const QString pipe = QString::fromStdString(dir.file("pipe.pgn"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = QString::fromStdString(dir.file("folder.pgn"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {pipe, "Cannot open " + pipe + ": it is not a regular file."},
+        {folder, "Cannot open " + folder + ": it is not a regular file."},
+        {writeFile("empty.pgn", ""), "Cannot read or parse this pgn!"},
+        {writeFile("binary.pgn", std::string("\x7f" "ELF\x02\x01\x00\x00\xff\xfe\x00[", 12)), "Cannot read or parse this pgn!"},
+        {QString::fromStdString(dir.file("gone.pgn")),
+         "Cannot open " + QString::fromStdString(dir.file("gone.pgn")) + ": No such file or directory"},
+    };
+    const int idNumber = window->mainGame()->getIdNumber();
+    for (const auto& c : cases) {
+        QString problem;
+        EXPECT_FALSE(window->openGame(c.path, false, false, true, &problem)) << c.path.toStdString();
+        EXPECT_EQ(problem.isEmpty() ? QString("Cannot read or parse this pgn!") : problem, c.message);
+        // A recent entry would hang (or fail) again when picked.
+        EXPECT_TRUE(Settings::instance->recentFiles.isEmpty()) << c.path.toStdString();
+        EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
+    }
+}
+
+TEST_F(FilesContentTest, Latin1GameReadsAsItsLettersAndIsSavedAsUtf8)
+{
+    // "Müller, Jürgen" and "Café" in Latin-1, and the same in UTF-8.
+    const std::string latin1 = "[Event \"Caf\xe9\"]\n[White \"M\xfcller, J\xfcrgen\"]\n[Black \"Bob\"]\n"
+                               "[Result \"*\"]\n\n1. e4 {gro\xdf} e5 *\n";
+    const std::string utf8 = "[Event \"Caf\xc3\xa9\"]\n[White \"M\xc3\xbcller, J\xc3\xbcrgen\"]\n[Black \"Bob\"]\n"
+                             "[Result \"*\"]\n\n1. e4 {gro\xc3\x9f} e5 *\n";
+    for (const std::string& bytes : {latin1, utf8}) {
+        ASSERT_TRUE(window->openGame(writeFile("umlaut.pgn", bytes), false, false, true));
+        const quorvel::Game* game = window->mainGame();
+        EXPECT_EQ(QString::fromStdString(game->getPlayer(quorvel::Side::white)->getDisplayName()),
+                  QString::fromUtf8("M\xc3\xbcller, J\xc3\xbcrgen"));
+        EXPECT_EQ(QString::fromStdString(game->getBoard()->histList.at(0).comment), QString::fromUtf8("gro\xc3\x9f"));
+        const QString saved = QString::fromStdString(dir.file("saved.pgn"));
+        ASSERT_TRUE(window->saveGame(saved));
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        EXPECT_TRUE(written.contains("M\xc3\xbcller, J\xc3\xbcrgen\"]")) << written.toStdString();
+        EXPECT_TRUE(written.contains("[Event \"Caf\xc3\xa9\"]")) << written.toStdString();
+        EXPECT_FALSE(written.contains("\xef\xbf\xbd")) << "a replacement character was written";
+    }
 }
 
 }  // namespace

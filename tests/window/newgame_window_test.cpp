@@ -1,6 +1,7 @@
 // "New game" in the real main window: the dialog opens from the action,
 // Stockfish plays White against a human at all moves in 1 min + 1 s in a
 // tab of its own, and the Hash size it gets follows the overall options.
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -181,6 +182,31 @@ TEST_F(NewGameWindowTest, StockfishAgainstAHumanInItsOwnTab)
     const QStringList hash = linesWith("setoption name Hash");
     ASSERT_EQ(hash.size(), 1) << hash.join("\n").toStdString();
     EXPECT_TRUE(hash.first().endsWith("setoption name Hash value 48"));
+}
+
+TEST_F(NewGameWindowTest, TakebackAgainstStockfishTakesTheLastMoveBack)
+{
+    quorvel::Game* game = startStockfishGame(false, 0);
+    ASSERT_NE(game, nullptr);
+    auto page = qobject_cast<TabBoard*>(main->form()->tabWidget->currentWidget());
+    ASSERT_NE(page, nullptr);
+    Scene* scene = page->scene();
+    QAction* takeback = main->form()->actionTakeback;
+    auto plies = [game] { return game->getBoard()->histList.size(); };
+
+    ASSERT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 1; }, 30000));
+    scene->tryMove(nullptr, 12, 28);   // e7-e5
+    ASSERT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 3; }, 30000));
+    ASSERT_TRUE(windowtest::waitFor([takeback] { return takeback->isEnabled(); }, 5000));
+
+    takeback->trigger();
+    EXPECT_EQ(plies(), 2u);
+    EXPECT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 2; }, 5000));
+    EXPECT_EQ(game->getState(), quorvel::GameState::pausing);
+    // Once more, down to the engine's first move.
+    EXPECT_TRUE(takeback->isEnabled());
+    takeback->trigger();
+    EXPECT_EQ(plies(), 1u);
 }
 
 TEST_F(NewGameWindowTest, OverallOptionsOverrideTheHash)

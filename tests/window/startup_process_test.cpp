@@ -2,8 +2,12 @@
 // configuration folder, what recover mode leaves out, "-h".
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <csignal>
 #include <thread>
 
@@ -47,6 +51,43 @@ TEST_F(StartupTest, FreshFolderGetsTheSettingsFileAndTheData)
     EXPECT_NE(r.out.find("done\n"), std::string::npos);
     EXPECT_TRUE(exists("QuorvelGUI.ini"));
     EXPECT_NE(r.out.find("tourfolder: " + home.file("conf") + "\n"), std::string::npos) << r.out;
+}
+
+TEST_F(StartupTest, DamagedFilesAreKeptBesideThemselvesAndToldOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(config)));
+    const std::map<std::string, std::string> damaged = {
+        {"QuorvelGUI.ini", std::string("\x89PNG\r\n\x1a\n\0\0garbage line\n[General]\nlanguage=fr\n", 45)},
+        {"quorvellayout.dat", "not a layout at all"},
+        {"quorvelengines.json", "[{\"name\": 5, \"command\": true, \"protocol\": []}]"},
+    };
+    for (const auto& [name, bytes] : damaged) std::ofstream(config + name, std::ios::binary) << bytes;
+
+    auto r = start({});
+    ASSERT_FALSE(r.timedOut);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t at = r.out.find("damaged: shown free ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string told = r.out.substr(at, r.out.find('\n', at) - at);
+    for (const auto& [name, bytes] : damaged) {
+        EXPECT_NE(told.find(config + name + " could not be read; a copy of it is kept as " + config + name + "."),
+                  std::string::npos)
+            << name << "\n" << told;
+        // The copy holds what the user had.
+        QStringList copies = QDir(QString::fromStdString(config))
+                                 .entryList({QString::fromStdString(name) + ".*.bk"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << name;
+        std::ifstream in(config + copies.first().toStdString(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << name;
+    }
+    EXPECT_NE(told.find("Of its settings, "), std::string::npos) << told;
+    EXPECT_NE(told.find("No engine configuration could be read from it"), std::string::npos) << told;
+    EXPECT_NE(told.find("The window keeps the layout it had"), std::string::npos) << told;
+
+    // Written over by now: the next start has nothing to tell.
+    r = start({});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("damaged: none free \n"), std::string::npos) << r.out;
 }
 
 TEST_F(StartupTest, RecoverModeLoadsNoDataReadsNoLayoutAndInstallsNoHooks)

@@ -2,9 +2,11 @@
 // start-up work is done, what the start-up installed and loaded; then quits.
 //   qvg_window_helper -configpath FOLDER [-r] [-resize W H]
 // Lines: "adjudication: 0|1", "dbhook: 0|1", "tourfolder: PATH" (empty when
-// no data was loaded), "size: WxH", then "done".
+// no data was loaded), "size: WxH", "damaged: shown|none modal|free TEXT"
+// (the damaged-files box, its lines joined by " | "), then "done".
 // With -resize the window takes that size and saves its layout first.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,6 +42,10 @@ int main(int argc, char** argv)
         std::printf("dbhook: %d\n", quorvel::GameMng::append2DbFunc ? 1 : 0);
         std::printf("tourfolder: %s\n", quorvel::tourFileMng.folder.c_str());
         std::printf("size: %dx%d\n", window->width(), window->height());
+        const auto* box = window->findChild<QMessageBox*>("damagedFilesBox");
+        std::printf("damaged: %s %s %s\n", box && box->isVisible() ? "shown" : "none",
+                    box && box->isModal() ? "modal" : "free",
+                    box ? box->text().replace('\n', " | ").toLocal8Bit().constData() : "");
         if (width > 0) {
             window->resize(width, height);
             QTimer::singleShot(200, window, [window]() {

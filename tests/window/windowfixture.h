@@ -76,13 +76,20 @@ protected:
         registerWindowMetaTypes();
         quorvel::ChessBoard::staticInit();
         mainConfigPath = QString::fromStdString(dir.path()) + "/";
+        // File dialogs may open in the home folder: one of the test's own,
+        // not the machine's, however large that is.
+        home = qgetenv("HOME");
+        std::filesystem::create_directories(dir.file("home"));
+        qputenv("HOME", QByteArray::fromStdString(dir.file("home")));
     }
     void TearDown() override
     {
         if (window) window->waitForDataLoad();
         window.reset();
+        qputenv("HOME", home);
         SettingsFixture::TearDown();
     }
+    QByteArray home;
 
     TourWindow& open()
     {

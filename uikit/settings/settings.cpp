@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
+#include "core/base/damagedfiles.h"
 #include "core/base/enums.h"
 
 bool recoverMode = false;
@@ -29,6 +31,24 @@ std::function<void(const QString&)> Settings::secretStoreWarning;
 namespace {
 
 enum class Kind { B, I, U, D, S, SL, IL, B01, SEC, QC, VAR, MARK, CHART };
+
+// An INI file the program cannot have written: a zero byte, or a line that
+// is neither blank, a comment, a section nor a key. Qt reads such a file
+// without a word and keeps whatever keys it finds.
+bool isDamagedIni(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0')) return true;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('=')) continue;
+        if (line.startsWith('[') && line.endsWith(']')) continue;
+        return true;
+    }
+    return false;
+}
 
 struct KeyRow {
     const char* group;
@@ -244,6 +264,13 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
     if (recoverMode) {
         keepRecoverCopy(path);
     } else {
+        settings->sync();
+        if (isDamagedIni(path) || settings->status() == QSettings::FormatError) {
+            const int kept = settings->allKeys().size();
+            quorvel::noteDamagedFile(path.toStdString(),
+                                     "Of its settings, " + std::to_string(kept) + " were read and kept; every "
+                                     "other setting has its default.");
+        }
         startTime = QDateTime::currentSecsSinceEpoch();
         const QVariant stored = settings->value("startingTimeList");
         startingTimeList = stored.userType() == qMetaTypeId<QList<int>>()
