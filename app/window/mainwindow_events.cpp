@@ -13,6 +13,7 @@
 #include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"
 #include "core/base/damagedfiles.h"
+#include "engine/configs/configmng.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "game/mng/analysisgamemng.h"
@@ -123,6 +124,9 @@ void BaseWindow::slot_demoDatabase_stop(bool)
 
 void BaseWindow::showDamagedFileNotes()
 {
+    // The window writes what it kept of a damaged engines file over it, so
+    // the next start reads that; a console run leaves the file as it was.
+    quorvel::configMng.rewriteDamagedFile();
     QStringList texts;
     for (const std::string& note : quorvel::takeDamagedFileNotes()) texts << QString::fromStdString(note);
     if (texts.isEmpty()) return;

@@ -447,8 +447,9 @@ bool ConfigMng::loadFromJsonFile(const std::string& path, bool verbose)
             kept = std::to_string(readCount) + " engine configuration" + (readCount == 1 ? " was" : "s were") +
                    " read and kept; " + std::to_string(leftOutCount) + " could not be read.";
         }
-        // Kept aside: the next start reads what this run saves, or nothing.
-        if (!noteDamagedFile(path, kept).empty()) std::remove(path.c_str());
+        // The file stays where it is until this run saves over it: a run that
+        // never saves (a refused console tournament) loses none of it.
+        if (!noteDamagedFile(path, kept).empty()) damagedPath = path;
     }
     return ok;
 }
@@ -456,6 +457,15 @@ bool ConfigMng::loadFromJsonFile(const std::string& path, bool verbose)
 bool ConfigMng::save()
 {
     return saveToJsonFile(true);
+}
+
+bool ConfigMng::rewriteDamagedFile()
+{
+    if (damagedPath.empty()) return false;
+    Json::Value json = createJsonForSaving();
+    const bool saved = JsonSavable::saveToJsonFile(damagedPath, std::string(), json, jsonIndented);
+    damagedPath.clear();
+    return saved;
 }
 
 void ConfigMng::setDetectionMode(bool on)

@@ -100,6 +100,9 @@ public:
 
     // Writes the engines file, keeping the previous one as ".bk".
     bool save();
+    // Writes what was kept of the last file read over it when that file was
+    // found damaged (a copy of it is kept beside it); false when nothing to do.
+    bool rewriteDamagedFile();
 
     // Set by engine detection and never cleared: insert then also accepts
     // invalid configurations that have a command.
@@ -131,6 +134,7 @@ private:
     // What the last reading of a file took and left out.
     int readCount = 0;
     int leftOutCount = 0;
+    std::string damagedPath;   // of the last file read, when damaged
 };
 
 extern ConfigMng configMng;

@@ -184,7 +184,17 @@ protected:
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("Tournament finished"), std::string::npos) << r.out;
-        EXPECT_EQ(checksums(folder()), before) << r.out << r.err;
+        // A file found damaged gets a copy beside it, the same bytes.
+        auto after = checksums(folder());
+        for (auto it = after.begin(); it != after.end();) {
+            const std::string& path = it->first;
+            const size_t stamp = path.rfind('.', path.size() > 3 ? path.size() - 4 : 0);
+            const bool copy = path.size() > 3 && path.compare(path.size() - 3, 3, ".bk") == 0 &&
+                              stamp != std::string::npos && after.count(path.substr(0, stamp)) &&
+                              after.at(path.substr(0, stamp)) == it->second;
+            it = copy ? after.erase(it) : std::next(it);
+        }
+        EXPECT_EQ(after, before) << r.out << r.err;
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/guiapp.h"
 #include "gamedb/builder.h"
 #include "uikit/lib/uilib.h"
 
@@ -27,6 +28,7 @@ public:
 
 TEST(JobMessages, AFailedBuildShowsItsErrorInRed)
 {
+    qvgtest::ensureGuiApp();
     qRegisterMetaType<MsgType>("MsgType");
     QLabel label;
     LabelledBuilder job(&label);
