@@ -306,7 +306,9 @@ void UiLib::fitOnScreen(QWidget* widget)
     QLayout* layout = widget->layout();
     if ((least.width() > room.width() || least.height() > room.height()) && layout &&
         !widget->property("qvgScrolled").toBool() && !widget->inherits("QMainWindow")) {
-        // The content moves, layout and all, into a scroll area of its own.
+        // The content moves, layout and all, into a scroll area of its own;
+        // the field that had the focus keeps it.
+        QWidget* focused = widget->focusWidget();
         auto content = new QWidget();
         content->setLayout(layout);
         auto scroll = new QScrollArea(widget);
@@ -317,6 +319,7 @@ void UiLib::fitOnScreen(QWidget* widget)
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(scroll);
         widget->setProperty("qvgScrolled", true);
+        if (focused) focused->setFocus();
     }
     const QSize size = widget->size().boundedTo(room.size()).expandedTo(widget->minimumSize().boundedTo(room.size()));
     if (size != widget->size()) widget->resize(size);
