@@ -29,6 +29,7 @@ function(qvg_add_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  qvg_unity_batches(${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} Threads::Threads)
   if(ARG_QT)
@@ -101,7 +102,8 @@ endfunction()
 # Compiles the target's .cpp files in batches of QVG_UNITY_BATCH: GoogleTest,
 # Qt and the managers' headers are parsed and their templates instantiated
 # once per batch instead of once per file.  Helpers in anonymous namespaces
-# therefore need names unique within their folder.  The batch files include
+# and file-local statics therefore need names unique within their library or
+# test folder.  The batch files include
 # their members by paths relative to the source folder (CMake's own unity
 # build writes absolute ones), so a clone in another folder hits the compiler
 # cache.

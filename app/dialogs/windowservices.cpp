@@ -11,3 +11,13 @@ QWidget* WindowServices::parentWidget()
 {
     return instance ? instance->mainWidget() : nullptr;
 }
+
+quorvel::Game* WindowServices::currentMainGame()
+{
+    return instance ? instance->mainGame() : nullptr;
+}
+
+SceneBasic* WindowServices::currentMainScene()
+{
+    return instance ? instance->mainScene() : nullptr;
+}

@@ -81,4 +81,7 @@ public:
 
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();
+    // mainGame() and mainScene() of the instance; null without one.
+    static quorvel::Game* currentMainGame();
+    static SceneBasic* currentMainScene();
 };

@@ -94,7 +94,7 @@ bool BaseWindow::setVariant(int variant)
         return false;
     }
     quorvel::chessVariant = wanted;
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
     CustomEventMng::doEmitCustomEvent(CustomEventType::variantChanged, 0);
     return true;
 }

@@ -127,7 +127,7 @@ void PositionInfoWidget::onCustomEvent(CustomEvent event)
 void PositionInfoWidget::queryContents()
 {
     QMutexLocker locker(&mutex);
-    quorvel::Game* game = WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
+    quorvel::Game* game = WindowServices::currentMainGame();
     if (!game || !game->getBoard()) return;
     board = game->cloneTheBoard(board);
     const int64_t key = static_cast<int64_t>(board->key());

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "book/base/bookrandom.h"
+#include "book/polyglot/polyglotvalues.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -34,15 +35,9 @@ void swapItem(BookPolyglotItem& item)
     item.learn = be32(item.learn);
 }
 
-int clampWeight(int64_t w) { return static_cast<int>(std::min<int64_t>(65535, std::max<int64_t>(0, w))); }
-
-uint32_t addLearn(uint32_t a, uint32_t b)
-{
-    uint64_t s = uint64_t(a) + b;
-    return s > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(s);
-}
-
-int clampTop100(int top100) { return std::min(100, std::max(0, top100)); }
+using polyglot::addLearn;
+using polyglot::clampTop100;
+using polyglot::clampWeight;
 
 // A private copy of the position to try moves on.
 BoardCore* copyBoard(const BoardCore* board)

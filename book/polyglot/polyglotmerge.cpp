@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "book/polyglot/bookpolyglot.h"
+#include "book/polyglot/polyglotvalues.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 
@@ -25,15 +26,9 @@ namespace quorvel {
 
 namespace {
 
-uint16_t clampWeight(int64_t w) { return static_cast<uint16_t>(std::min<int64_t>(65535, std::max<int64_t>(0, w))); }
-
-uint32_t addLearn(uint32_t a, uint32_t b)
-{
-    uint64_t s = uint64_t(a) + b;
-    return s > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(s);
-}
-
-int clampTop100(int top100) { return std::min(100, std::max(0, top100)); }
+using polyglot::addLearn;
+using polyglot::clampTop100;
+using polyglot::clampWeight;
 
 uint64_t keyOf(const BoardCore* board)
 {

@@ -109,6 +109,8 @@ std::string side2String(Side side, bool shortForm);
 Side string2Side(std::string text);
 // White becomes black, anything else white.
 inline Side xSide(Side side) { return side == Side::white ? Side::black : Side::white; }
+// Index of a side in per-side pairs: black 0, white (and anything else) 1.
+inline int sideIndex(Side side) { return side == Side::black ? 0 : 1; }
 
 std::string resultType2String(ResultType result, bool shortForm);
 ResultType string2ResultType(const std::string& text);

@@ -17,6 +17,13 @@ extern std::function<void(const std::string& path)> createFolder;               
 extern std::function<void(const std::string& path)> removeFile;                           // a missing file is no error
 extern std::function<void(const std::string& oldPath, const std::string& newPath)> renameFile;  // fails when newPath exists
 
+// -1, 0 or 1 as a is below, equal to or above b (by operator<).
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 // Text.  White space of the std::string forms: blank, \t, \n, \v, \f, \r.
 std::string& trim(std::string& s);
 std::string& rtrim(std::string& s);

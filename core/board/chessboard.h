@@ -17,6 +17,9 @@ namespace quorvel {
 // The published Polyglot Random64 table: pieces from 0, castling from 768,
 // en passant from 772, turn at 780.
 extern const uint64_t polyglotRandom64[781];
+constexpr int RandomCastle = 768;
+constexpr int RandomEnPassant = 772;
+constexpr int RandomTurn = 780;
 
 class ChessBitboard;
 

@@ -6,12 +6,6 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr int RandomCastle = 768;
-
-}  // namespace
-
 ChessBoard960::ChessBoard960() : ChessBoard(ChessVariant::chess960)
 {
     castleRights[0] = castleRights[1] = 0;

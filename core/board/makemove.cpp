@@ -6,15 +6,6 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr int RandomPiece = 0;
-constexpr int RandomCastle = 768;
-constexpr int RandomEnPassant = 772;
-constexpr int RandomTurn = 780;
-
-}  // namespace
-
 // ---- keys ----
 
 uint64_t ChessBoard::xorHashKey(int square) const

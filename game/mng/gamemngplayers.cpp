@@ -22,11 +22,6 @@ bool hasName(const Player* player, const std::string& name)
     return player && player->getName() == name;
 }
 
-size_t sideIndex(Side side)
-{
-    return side == Side::white ? 1 : 0;
-}
-
 void resetAfterChange(Game* game)
 {
     game->setState(GameState::reset);

@@ -29,8 +29,6 @@ const GameAccess gameAccessTable = {
 const char* const gameStateNames[] = {"none", "begin", "ready", "reset", "pausing",
                                       "playing", "stopped", "ending", "ended"};
 
-int sideIndex(Side side) { return side == Side::black ? 0 : 1; }
-
 }  // namespace
 
 std::string Game::gameState2String(GameState s)

@@ -18,8 +18,6 @@ namespace {
 const char* const analyserPlayerName = "AnalysicEngines";
 const char* const briefInfoPrefix = "Analyser: ";
 
-Side opposite(Side side) { return side == Side::white ? Side::black : Side::white; }
-
 int plyCountOf(const BoardCore* b)
 {
     if (!b) return 0;
@@ -328,7 +326,7 @@ bool Game::analysis_clone(const BoardCore* given)
 
     given->printOut("showingBoard");
     const Side toMove = sideToMoveOf(given);
-    if (given->isIncheck(opposite(toMove))) return false;
+    if (given->isIncheck(xSide(toMove))) return false;
     if (!analysisBoard || analysisBoard->variant != given->variant) {
         delete analysisBoard;
         analysisBoard = createBoard(given->variant);

@@ -12,9 +12,6 @@ namespace quorvel {
 
 namespace {
 
-int sideIndex(Side side) { return side == Side::black ? 0 : 1; }
-Side opposite(Side side) { return side == Side::white ? Side::black : Side::white; }
-
 bool isNullMoveText(const std::string& text)
 {
     return text.find("null") != std::string::npos || text.find("0000") != std::string::npos
@@ -80,7 +77,7 @@ void Game::startThinking()
         return;
     }
     Player* toMove = players[sideIndex(board->side)];
-    Player* other = players[sideIndex(opposite(board->side))];
+    Player* other = players[sideIndex(xSide(board->side))];
     if (!toMove || !other) return;
     other->goPonder();
     // The opponent's ponder start is the program's own work, not the mover's.
@@ -121,7 +118,7 @@ bool Game::make(const Move& move, const std::string& moveText)
         if (isNullMoveText(moveText)) return true;
         Player* mover = playerToMove();
         systemLog("Illegal move " + moveText + " from " + (mover ? mover->getName() : std::string()));
-        if (onlineMode == 0) gameOver(opposite(board->side), ReasonType::illegalmove);
+        if (onlineMode == 0) gameOver(xSide(board->side), ReasonType::illegalmove);
         return false;
     }
 
@@ -130,7 +127,7 @@ bool Game::make(const Move& move, const std::string& moveText)
         std::lock_guard<std::mutex> guard(board->dataMutex);
         if (!board->histList.empty()) san = board->histList.back().moveString;
     }
-    Player* moved = players[sideIndex(opposite(board->side))];
+    Player* moved = players[sideIndex(xSide(board->side))];
     Player* next = players[sideIndex(board->side)];
     if (moved) moved->onMoveMade(move);
     if (next) next->oppositeMadeMove(move, san);
@@ -285,7 +282,7 @@ bool Game::checkTimeOver()
         };
         systemLog("Timeleft for " + part(Side::white) + ", " + part(Side::black));
     }
-    gameOver(opposite(side), ReasonType::timeout);
+    gameOver(xSide(side), ReasonType::timeout);
     return true;
 }
 

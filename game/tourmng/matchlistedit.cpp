@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/base/helpers.h"
 #include "game/tour/listshuffle.h"
 #include "game/tourmng/tourmng.h"
 
@@ -72,12 +73,6 @@ bool hasFaultyEnd(const MatchRecord* record)
     if (record->state != MatchRecord::completed) return false;
     const ReasonType reason = record->result.reason;
     return reason == ReasonType::illegalmove || reason == ReasonType::timeout || reason == ReasonType::crash;
-}
-
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 int compareBy(TourMng::MatchSortBy key, const MatchRecord* a, const MatchRecord* b)

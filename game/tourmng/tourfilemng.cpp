@@ -109,12 +109,6 @@ bool fileExists(const std::string& path)
 // Backup rows are not numbered by their names; any unique key serves.
 std::atomic<int> nextUnparsedIdx{10};
 
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 // p before q: by the column's comparison, then, where the column has a
 // tie-break, the one with more games played first.
 bool before(int cmp, bool tieBreak, const TourFileRecord& x, const TourFileRecord& y)
@@ -339,7 +333,7 @@ bool TourFileMng::loadJsonForTourMng(int row)
 {
     if (row < 0 || row >= getRowCount()) return false;
     // The running games belong to the list that is replaced.
-    if (tourMng.tourState == static_cast<int32_t>(TourMng::TourState::playing)) return false;
+    if (tourMng.isPlaying()) return false;
     const TourFileRecord record = getRow(row);
     if (record.fileIdx == tourMng.fileIdx) return false;
     tourMng.backupTourFileForRecentList();

@@ -346,6 +346,7 @@ public:
     // ---- members ----
     // The playing file is read back at start: TourStats::resumable.
     std::atomic<int32_t> tourState{0};             // TourState
+    bool isPlaying() const { return tourState == static_cast<int32_t>(TourState::playing); }
     std::atomic<int32_t> tourPurpose{0};           // TourPurpose
     std::atomic<int32_t> saveMatchRecordCountdown{-1};
     std::atomic<int32_t> saveEngineLogCountdown{-1};

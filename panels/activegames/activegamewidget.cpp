@@ -170,7 +170,7 @@ void ActiveGameWidget::changeEvent(QEvent* event)
 void ActiveGameWidget::connectWidgets()
 {
     auto save = [] {
-        if (Settings::instance) Settings::instance->save();
+        Settings::saveInstance();
     };
     connect(gameTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, save](int index) {
         if (Settings::instance) Settings::instance->show_active_games_type = index;

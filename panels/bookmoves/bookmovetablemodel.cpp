@@ -63,7 +63,7 @@ BookMoveTableModel::BookMoveTableModel(QObject* parent) : MyAbstractTableModel(p
 
 quorvel::Game* BookMoveTableModel::mainGame()
 {
-    return WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
+    return WindowServices::currentMainGame();
 }
 
 quorvel::Book* BookMoveTableModel::selectedBook() const
@@ -157,7 +157,7 @@ QString BookMoveTableModel::moveText(const quorvel::BookMove& move) const
 {
     const int notation = Settings::instance ? Settings::instance->notation : 0;
     const auto n = static_cast<quorvel::Notation>(notation);
-    if (SceneBasic* scene = WindowServices::instance ? WindowServices::instance->mainScene() : nullptr) {
+    if (SceneBasic* scene = WindowServices::currentMainScene()) {
         if (const quorvel::BoardCore* board = scene->getBoard())
             return QString::fromStdString(board->toString(move.hist, n, quorvel::moveFormat));
     }

@@ -31,11 +31,6 @@ const QStringList BasicChartWidget::chartContentNameList_short = {
 
 namespace {
 
-quorvel::Game* mainGame()
-{
-    return WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
-}
-
 // Bars first, dots last; the smoothed styles go with their straight forms.
 int styleRank(int style)
 {
@@ -121,7 +116,7 @@ void BasicChartWidget::paintEvent(QPaintEvent*)
     if (s && qAlpha(s->chart_color_bg) > 0) painter.fillRect(rect(), UiLib::colorWithAlpha(s->chart_color_bg));
 
     packList.clear();
-    game = mainGame();
+    game = WindowServices::currentMainGame();
     quorvel::BoardCore* board = game ? game->getBoard() : nullptr;
     if (!board || width() < 30 || height() < 30) return;
 
@@ -172,7 +167,7 @@ bool BasicChartWidget::event(QEvent* e)
     auto help = static_cast<QHelpEvent*>(e);
     const Settings* s = Settings::instance;
     // The packs of the last paint belong to the game painted then.
-    quorvel::BoardCore* board = game && game == mainGame() ? game->getBoard() : nullptr;
+    quorvel::BoardCore* board = game && game == WindowServices::currentMainGame() ? game->getBoard() : nullptr;
     const int plies = quorvel::plyCount(board);
     if (s && s->chart_boardToolTipMode && plies > 0) {
         for (const auto& pack : packList) {

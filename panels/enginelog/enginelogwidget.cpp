@@ -14,11 +14,6 @@ namespace {
 
 const char* const lineEditStyle = "QLineEdit { background-color:#22ffffff; }";
 
-quorvel::Game* mainGame()
-{
-    return WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
-}
-
 }  // namespace
 
 EngineLogWidget::EngineLogWidget(QWidget* parent)
@@ -95,7 +90,7 @@ void EngineLogWidget::onCustomEvent(CustomEvent event)
 void EngineLogWidget::setupUI()
 {
     int engines = 0;
-    quorvel::Game* game = mainGame();
+    quorvel::Game* game = WindowServices::currentMainGame();
     if (allowEngineInput && game && game->canGamePlay()) {
         for (quorvel::Side side : {quorvel::Side::white, quorvel::Side::black}) {
             const quorvel::Player* player = game->getPlayer(side);
@@ -110,7 +105,7 @@ void EngineLogWidget::setupUI()
 void EngineLogWidget::sendTypedLine()
 {
     const std::string text = ui.lineEdit->text().toStdString();
-    if (quorvel::Game* game = mainGame()) {
+    if (quorvel::Game* game = WindowServices::currentMainGame()) {
         auto white = dynamic_cast<quorvel::Engine*>(game->getPlayer(quorvel::Side::white));
         auto black = dynamic_cast<quorvel::Engine*>(game->getPlayer(quorvel::Side::black));
         quorvel::Engine* target = white && (!black || engineSide == 1) ? white : black;

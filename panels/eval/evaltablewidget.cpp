@@ -48,11 +48,6 @@ namespace {
 
 constexpr int buttonValue = 0x0FFFFFFF;
 
-quorvel::Game* mainGame()
-{
-    return WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
-}
-
 QString fromStd(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -107,7 +102,7 @@ EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
     connect(model, &MyAbstractTableModel::signalRefresh, model, qOverload<>(&MyAbstractTableModel::refresh));
     connect(ui.colorLabel, &ClickableLabel::clicked, this, &EvalTableWidget::colorPickup);
     connect(ui.m_reloadEnginesBtn, &QToolButton::clicked, this, [this]() {
-        if (auto scene = dynamic_cast<Scene*>(WindowServices::instance ? WindowServices::instance->mainScene() : nullptr)) {
+        if (auto scene = dynamic_cast<Scene*>(WindowServices::currentMainScene())) {
             scene->reloadPlayer(tableRecord ? tableRecord->side : quorvel::Side::none);
         }
     });
@@ -420,7 +415,7 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
         QMutexLocker lock(&bindingMutex);
         if (!game) {
             playerIdNumber = id;
-        } else if (id != playerIdNumber || !(anyGame || game == mainGame()) ||
+        } else if (id != playerIdNumber || !(anyGame || game == WindowServices::currentMainGame()) ||
                    game->getState() > quorvel::GameState::playing || game->viewCount.load() <= 0 ||
                    !game->getPlayerByIdNumber(id)) {
             return;
@@ -516,7 +511,7 @@ void EvalTableWidget::updateUI()
         player = getPlayer();
     }
     bool enabled = false, normal = false, local = true;
-    quorvel::Game* main = mainGame();
+    quorvel::Game* main = WindowServices::currentMainGame();
     const bool valid = CheckMainGame::isValidPlayer(player);
     if (valid) {
         normal = main->getGameType() == quorvel::GameType::normal;
@@ -594,8 +589,8 @@ void EvalTableWidget::onEngineChanged()
         side = tableRecord ? tableRecord->side : quorvel::Side::none;
     }
     updateUI();
-    quorvel::Game* main = mainGame();
-    auto scene = dynamic_cast<Scene*>(WindowServices::instance ? WindowServices::instance->mainScene() : nullptr);
+    quorvel::Game* main = WindowServices::currentMainGame();
+    auto scene = dynamic_cast<Scene*>(WindowServices::currentMainScene());
     CompPlayer* player = getPlayer();
     if (!main || main->getGameType() != quorvel::GameType::normal || !scene || !tableRecord || !player ||
         !main->hasPlayer(player)) {
@@ -613,7 +608,7 @@ void EvalTableWidget::onEngineChanged()
 bool EvalTableWidget::isCurrentPlayerValid() const
 {
     CompPlayer* player = getPlayer();
-    quorvel::Game* main = mainGame();
+    quorvel::Game* main = WindowServices::currentMainGame();
     if (!player || !main) return false;
     // An analysis engine takes its options too.
     if (main->getAnalyser() && main->getAnalyser()->isSame(player)) return true;
@@ -905,7 +900,7 @@ namespace {
 bool twoPvBoards()
 {
     if (!Settings::instance || !Settings::instance->pv_two) return false;
-    quorvel::Game* main = mainGame();
+    quorvel::Game* main = WindowServices::currentMainGame();
     if (!main) return true;
     for (auto side : {quorvel::Side::white, quorvel::Side::black}) {
         const quorvel::Player* player = main->getPlayer(side);
@@ -941,7 +936,7 @@ void EvalTableWidget::updatePvBoard(int row)
         if (!tableRecord) return;
         line = tableRecord->lineAt(row);
     }
-    quorvel::Game* main = mainGame();
+    quorvel::Game* main = WindowServices::currentMainGame();
     if (line.depth <= 0 || !main || !main->canGamePlay()) return;
     const quorvel::BoardCore* mainBoard = main->getBoard();
     const quorvel::ChessVariant variant = mainBoard ? mainBoard->variant : quorvel::chessVariant;

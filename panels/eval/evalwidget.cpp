@@ -9,15 +9,6 @@
 #include "game/model/game.h"
 #include "panels/eval/evaltablewidget.h"
 
-namespace {
-
-quorvel::Game* mainGame()
-{
-    return WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
-}
-
-}  // namespace
-
 EvalWidget::EvalWidget(bool boundToGame, QWidget* parent)
     : PanelWidget(parent)
     , boundToGame(boundToGame)
@@ -58,7 +49,7 @@ void EvalWidget::onEval(int idNumber, quorvel::EngineScoreType type, int value)
         g = game;
     } else {
         if (!isMainGameValid(false)) return;
-        g = mainGame();
+        g = WindowServices::currentMainGame();
     }
     if (!g || g->viewCount.load() == 0 || g->getState() > quorvel::GameState::playing) return;
     if (!tables.contains(idNumber)) playersChanged(true);
@@ -71,7 +62,7 @@ void EvalWidget::playersChanged(bool keepUnchanged)
     QMutexLocker lock(&widgetMutex);
     if (boundToGame) {
         playersChanged(game, keepUnchanged);
-    } else if (quorvel::Game* main = mainGame(); main && CheckMainGame::isMainGameValid(main, false)) {
+    } else if (quorvel::Game* main = WindowServices::currentMainGame(); main && CheckMainGame::isMainGameValid(main, false)) {
         playersChanged(main, keepUnchanged);
     }
 }

@@ -63,7 +63,7 @@ QString ImgViewerWidget::storedPath() const
 
 void ImgViewerWidget::saveSettings()
 {
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
 }
 
 void ImgViewerWidget::toggleFlag(int bit)

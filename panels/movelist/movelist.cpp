@@ -15,13 +15,7 @@
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/mymenu.h"
 
-
 namespace {
-
-SceneBasic* mainScene()
-{
-    return WindowServices::instance ? WindowServices::instance->mainScene() : nullptr;
-}
 
 // A menu entry that flips a setting and saves.
 QAction* addFlip(QMenu* menu, const QString& text, bool& member, std::function<void()> after)
@@ -54,12 +48,12 @@ MoveList::~MoveList()
 
 SceneBasic* MoveList::scene() const
 {
-    return attachedScene ? attachedScene : mainScene();
+    return attachedScene ? attachedScene : WindowServices::currentMainScene();
 }
 
 bool MoveList::followsNewMoves() const
 {
-    const SceneBasic* s = mainScene();
+    const SceneBasic* s = WindowServices::currentMainScene();
     return s && s->followGame;
 }
 
@@ -111,7 +105,7 @@ void MoveList::setupMoveList()
         return;
     }
     if (!WindowServices::instance) return;
-    SceneBasic* s = mainScene();
+    SceneBasic* s = WindowServices::currentMainScene();
     headline = s ? s->variation_infoString() : QString();
     setStyleSheet(headline.isEmpty() ? QString() : QStringLiteral("QTextBrowser{border:2px solid red;}"));
     renderScene(s);
@@ -191,7 +185,7 @@ void MoveList::contextMenuEvent(QContextMenuEvent* event)
         settings->save();
         CustomEventMng::doEmitCustomEvent(CustomEventType::moveListContentChanged, 0);
     });
-    if (SceneBasic* s = mainScene(); s && s->variation_isAble()) {
+    if (SceneBasic* s = WindowServices::currentMainScene(); s && s->variation_isAble()) {
         menu->addSeparator();
         QAction* action;
         if (s->variation_mode()) {

@@ -10,15 +10,6 @@
 #include "uikit/icons/iconlookup.h"
 #include "uikit/settings/settings.h"
 
-namespace {
-
-SceneBasic* mainScene()
-{
-    return WindowServices::instance ? WindowServices::instance->mainScene() : nullptr;
-}
-
-}  // namespace
-
 MoveListWidget::MoveListWidget(QWidget* parent)
     : QWidget(parent)
 {
@@ -70,27 +61,27 @@ MoveListWidget::MoveListWidget(QWidget* parent)
 
 void MoveListWidget::on_goFirstBtn_clicked(bool)
 {
-    if (SceneBasic* s = mainScene()) s->goFirst();
+    if (SceneBasic* s = WindowServices::currentMainScene()) s->goFirst();
 }
 
 void MoveListWidget::on_goPrevBtn_clicked(bool)
 {
-    if (SceneBasic* s = mainScene()) s->goPrev();
+    if (SceneBasic* s = WindowServices::currentMainScene()) s->goPrev();
 }
 
 void MoveListWidget::on_goNextBtn_clicked(bool)
 {
-    if (SceneBasic* s = mainScene()) s->goNext();
+    if (SceneBasic* s = WindowServices::currentMainScene()) s->goNext();
 }
 
 void MoveListWidget::on_goLastBtn_clicked(bool)
 {
-    if (SceneBasic* s = mainScene()) s->goLast();
+    if (SceneBasic* s = WindowServices::currentMainScene()) s->goLast();
 }
 
 void MoveListWidget::on_autoNextBtn_clicked(bool)
 {
-    if (SceneBasic* s = mainScene()) s->goAutoNext();
+    if (SceneBasic* s = WindowServices::currentMainScene()) s->goAutoNext();
 }
 
 void MoveListWidget::on_moveCommentBtn_clicked(bool)
@@ -117,7 +108,7 @@ void MoveListWidget::on_statsBtn_clicked(bool)
 void MoveListWidget::updateToolbarButtons()
 {
     if (!WindowServices::instance) return;
-    const SceneBasic* s = mainScene();
+    const SceneBasic* s = WindowServices::currentMainScene();
     const bool back = s && s->canGoBack();
     const bool next = s && s->canGoNext();
     ui.goFirstBtn->setEnabled(back);

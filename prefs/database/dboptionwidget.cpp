@@ -263,7 +263,7 @@ void DbOptionWidget::saveDbOptionString()
     const QString text = getDbOptionString();
     if (text == *settingsString) return;
     *settingsString = text;
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
 }
 
 void DbOptionWidget::showCreatingOptions(bool show)

@@ -22,7 +22,7 @@ namespace {
 
 void saveSettings()
 {
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
 }
 
 QSpacerItem* rowSpacer()

@@ -94,7 +94,7 @@ SetupDlg::~SetupDlg()
         ui.stackedWidget->removeWidget(page);
         delete page;
     }
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
 }
 
 void SetupDlg::languageChange()

@@ -54,11 +54,6 @@ bool isChess960()
     return quorvel::chessVariant == quorvel::ChessVariant::chess960;
 }
 
-quorvel::Game* mainGame()
-{
-    return WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
-}
-
 // A game index or id number that neither manager holds: event 46 and the
 // tabs look games up by them.
 template <class Taken>
@@ -124,7 +119,7 @@ GameSetupDialog::GameSetupDialog(bool lockMode, const QString&, QWidget* parent)
     for (Side side : {Side::black, Side::white}) {
         const int s = side == Side::white ? 1 : 0;
         QString selection;
-        if (quorvel::Game* game = mainGame()) {
+        if (quorvel::Game* game = WindowServices::currentMainGame()) {
             if (const quorvel::Player* player = game->getPlayer(side)) {
                 selection = QString::fromStdString(player->getName());
             }
@@ -346,7 +341,7 @@ bool GameSetupDialog::saveSettings()
         blackTimer = 1;
     }
 
-    quorvel::Game* game = mainGame();
+    quorvel::Game* game = WindowServices::currentMainGame();
     if (game && newPlayerRB->isChecked() && game->getBoard() && game->getBoard()->variant == quorvel::chessVariant
         && !game->isGameTour()) {
         auto scene = WindowServices::instance ? qobject_cast<Scene*>(WindowServices::instance->mainScene()) : nullptr;

@@ -338,7 +338,8 @@ TEST_F(ConsoleRefusalsTest, ResumeRefusesPlayingFilesItCannotUse)
 TEST_F(ConsoleRefusalsTest, DamagedPlayingFileResumesFromTheNewestCleanBackup)
 {
     writeMovers({"sf1", "sf2"});
-    writeTour(R"(["sf1", "sf2"])", "0.2", "2");
+    // The movers lose on time: a short clock keeps the two games quick.
+    writeTour(R"(["sf1", "sf2"])", "0.05", "2");
     const std::vector<std::pair<std::string, std::string>> games = {
         {"sf1", "sf2"}, {"sf2", "sf1"}, {"sf1", "sf2"}, {"sf2", "sf1"}};
     const std::string damaged = playingText(games, 2).substr(0, 200);

@@ -21,17 +21,12 @@ using namespace quorvel;
 
 namespace {
 
-const char* const headers[] = {"Name", "Created", "Type", "Timer", "#engines", "#games", "#played", "#corrupted",
+const char* const backupHeaders[] = {"Name", "Created", "Type", "Timer", "#engines", "#games", "#played", "#corrupted",
                                "Variant", "Path"};
 
 QString count(int value, int least)
 {
     return value >= least ? QString::number(value) : QString();
-}
-
-bool tourPlaying()
-{
-    return tourMng.tourState == static_cast<int32_t>(TourMng::TourState::playing);
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ QVariant TourBkMngTableModel::headerData(int section, Qt::Orientation orientatio
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Vertical) return QStringLiteral("%1").arg(section + 1);
     if (section < 0 || section >= 10) return QVariant();
-    return tr(headers[section]);
+    return tr(backupHeaders[section]);
 }
 
 // ---- TourBkMngDlg ----
@@ -267,7 +262,7 @@ void TourBkMngDlg::loadTourAtRow(int row)
 {
     if (row < 0 || row >= backups.getRowCount() || isPlayingFileRow(row)) return;
     const TourFileRecord record = backups.getRow(row);
-    if (tourPlaying()) {
+    if (tourMng.isPlaying()) {
         QMessageBox::critical(this, tr("Load a backup file"),
                               tr("The tournament is playing. Stop it before loading a backup file."));
         return;

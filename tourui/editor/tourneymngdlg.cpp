@@ -27,13 +27,8 @@ using namespace quorvel;
 
 namespace {
 
-const char* const headers[] = {"ID",     "Type",  "Keep",    "#engines",    "#games",
+const char* const tourHeaders[] = {"ID",     "Type",  "Keep",    "#engines",    "#games",
                                "#played", "Timer", "Created", "Name/comment"};
-
-bool tourPlaying()
-{
-    return tourMng.tourState == static_cast<int32_t>(TourMng::TourState::playing);
-}
 
 bool isCurrent(const TourFileRecord& record)
 {
@@ -108,7 +103,7 @@ QVariant TourneyMngModel::headerData(int section, Qt::Orientation orientation, i
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Vertical) return section + 1;
     if (section < 0 || section >= 9) return QVariant();
-    return tr(headers[section]);
+    return tr(tourHeaders[section]);
 }
 
 Qt::ItemFlags TourneyMngModel::flags(const QModelIndex& index) const
@@ -283,7 +278,7 @@ int TourneyMngDlg::selectedRow() const
 
 void TourneyMngDlg::updateUI()
 {
-    const bool playing = tourPlaying();
+    const bool playing = tourMng.isPlaying();
     warningLabel->setVisible(playing);
     const int row = selectedRow();
     const bool selected = row >= 0;
@@ -343,7 +338,7 @@ bool TourneyMngDlg::duplicateTour(int row)
 
 bool TourneyMngDlg::loadRow(int row)
 {
-    if (tourPlaying() || row < 0 || row >= tourFileMng.getRowCount()) return false;
+    if (tourMng.isPlaying() || row < 0 || row >= tourFileMng.getRowCount()) return false;
     const TourFileRecord record = tourFileMng.getRow(row);
     if (isCurrent(record)) return false;
     if (!tourFileMng.loadJsonForTourMng(row)) {

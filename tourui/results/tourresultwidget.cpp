@@ -59,11 +59,6 @@ QWidget* page(QWidget* content)
     return w;
 }
 
-void saveSettings()
-{
-    if (Settings::instance) Settings::instance->save();
-}
-
 }  // namespace
 
 TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressFunc progress_, bool noInitialUpdate)
@@ -156,11 +151,11 @@ TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressF
     diffNetCheckBox->setChecked(Settings::instance && Settings::instance->tour_distinguiRemotes);
     connect(rateCheckBox, &QCheckBox::toggled, this, [](bool on) {
         if (Settings::instance) Settings::instance->tour_rated = on;
-        saveSettings();
+        Settings::saveInstance();
     });
     connect(diffNetCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (Settings::instance) Settings::instance->tour_distinguiRemotes = on;
-        saveSettings();
+        Settings::saveInstance();
         updateResult(true, true, nullptr);
     });
 
@@ -169,7 +164,7 @@ TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressF
     tabWidget->setCurrentIndex(Settings::instance ? Settings::instance->tourResultTabIdx : 0);
     connect(tabWidget, &QTabWidget::currentChanged, this, [](int i) {
         if (Settings::instance) Settings::instance->tourResultTabIdx = i;
-        saveSettings();
+        Settings::saveInstance();
     });
 
     crossTableView->crossTable = true;

@@ -48,11 +48,6 @@ QToolButton* smallButton(const char* icon, QWidget* parent)
     return btn;
 }
 
-void saveSettings()
-{
-    if (Settings::instance) Settings::instance->save();
-}
-
 }  // namespace
 
 TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::white)
@@ -76,7 +71,7 @@ TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::whi
     viewComboBox->setCurrentIndex(Settings::instance ? Settings::instance->tour_showGameMode : 0);
     connect(viewComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int index) {
         if (Settings::instance) Settings::instance->tour_showGameMode = index;
-        saveSettings();
+        Settings::saveInstance();
         if (index != 0 && WindowServices::parentWidget())
             QMetaObject::invokeMethod(WindowServices::parentWidget(), "signalShowAllTourGames");
     });
@@ -399,7 +394,7 @@ void TourViewWidget::onCustomEvent(CustomEvent event)
         break;
     }
     case 56: {
-        Game* game = WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
+        Game* game = WindowServices::currentMainGame();
         if (!game || game->getGameType() != GameType::tournament) break;
         const int idx = game->getIdx();
         const auto rows = tourMng.getMatchRecordRows();
@@ -467,7 +462,7 @@ void TourViewWidget::playRecords(const QList<int>& rows)
 
 void TourViewWidget::resignMainGame()
 {
-    Game* game = WindowServices::instance ? WindowServices::instance->mainGame() : nullptr;
+    Game* game = WindowServices::currentMainGame();
     if (!game || game->isGameOver() || game->getGameType() != GameType::tournament) return;
     const Player* white = game->getPlayer(Side::white);
     const Player* black = game->getPlayer(Side::black);
@@ -577,7 +572,7 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
     QAction* tips = menu->addAction(tr("Show brief, last positions as Tooltips"), this, []() {
         if (!Settings::instance) return;
         Settings::instance->tour_tooltip = !Settings::instance->tour_tooltip;
-        saveSettings();
+        Settings::saveInstance();
     });
     tips->setCheckable(true);
     tips->setChecked(Settings::instance && Settings::instance->tour_tooltip);

@@ -154,7 +154,7 @@ bool UiLib::colorPickup(QWidget* parent, ClickableLabel* swatch, unsigned& argb)
     if (!colour.isValid()) return false;
     argb = colour.rgba();
     if (swatch) swatch->setColor(argb, true);
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
     return true;
 }
 

@@ -20,6 +20,11 @@ bool crashMode = false;
 
 Settings* Settings::instance = nullptr;
 
+void Settings::saveInstance()
+{
+    if (instance) instance->save();
+}
+
 namespace {
 std::mutex threadCopiesMutex;
 Settings::ThreadCopies threadCopiesValue;

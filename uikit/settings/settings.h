@@ -65,6 +65,8 @@ public:
     ~Settings() override;
 
     static Settings* instance;
+    // Saves the instance's settings; nothing without an instance.
+    static void saveInstance();
 
     // Filled by the program's entry before the object is built.
     static std::function<QString()> defaultIniPath;

@@ -52,5 +52,5 @@ void ColorButton::pickColor()
     if (!colour.isValid()) return;
     *settingColor = colour.rgba();
     setColor(*settingColor, true);
-    if (Settings::instance) Settings::instance->save();
+    Settings::saveInstance();
 }
