@@ -86,10 +86,13 @@ protected:
         ASSERT_EQ(mkdir(backupFolder().c_str(), 0755), 0);
         ASSERT_EQ(mkdir(dir.file("home").c_str(), 0755), 0);
         // Answers the handshake and never moves: its games end on time.
+        // It answers "stop" as an engine does, so no run waits out the
+        // bound for an engine that never answers.
         writeFile(at("mover"),
                   "#!/bin/sh\nwhile read -r line; do case \"$line\" in\n"
                   "uci) echo 'id name Mover'; echo uciok ;;\n"
                   "isready) echo readyok ;;\n"
+                  "stop) echo 'bestmove 0000' ;;\n"
                   "quit) exit 0 ;;\n"
                   "esac; done\n",
                   0755);
