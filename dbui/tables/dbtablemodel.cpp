@@ -9,6 +9,14 @@
 
 namespace {
 
+DbTableCommand makeCommand(DbTableCommand::Op op, quint64 gen)
+{
+    DbTableCommand c;
+    c.op = op;
+    c.gen = gen;
+    return c;
+}
+
 quint64 editKey(int row, int column)
 {
     return (quint64(quint32(row)) << 32) | quint32(column);
@@ -80,11 +88,8 @@ void DbTableModel::clear()
 {
     resetState();
     if (!worker) return;
-    DbTableWorker::Command command;
-    command.op = DbTableWorker::Op::clear;
-    command.gen = generation;
-    noteBusy();
-    worker->post(std::move(command));
+    auto command = makeCommand(DbTableWorker::Op::clear, generation);
+    send(std::move(command));
 }
 
 void DbTableModel::startSource(Kind kind, const QString& sourceText, const QString& idColumn, qint64 hint,
@@ -98,16 +103,13 @@ void DbTableModel::startSource(Kind kind, const QString& sourceText, const QStri
         emit failed(tr("Error: the database is not open"), false);
         return;
     }
-    DbTableWorker::Command command;
-    command.op = DbTableWorker::Op::load;
-    command.gen = generation;
+    auto command = makeCommand(DbTableWorker::Op::load, generation);
     command.kind = kind;
     command.text = sourceText;
     command.idColumn = idColumn;
     command.hint = hint;
     command.ids = idsGiven;
-    noteBusy();
-    worker->post(std::move(command));
+    send(std::move(command));
 }
 
 void DbTableModel::resetState()
@@ -143,6 +145,12 @@ void DbTableModel::stop()
 bool DbTableModel::isBusy() const
 {
     return worker && worker->isBusy();
+}
+
+void DbTableModel::send(DbTableCommand command)
+{
+    noteBusy();
+    worker->post(std::move(command));
 }
 
 void DbTableModel::noteBusy()
@@ -209,13 +217,9 @@ void DbTableModel::requestPage(int page) const
 {
     if (!worker || pendingPages.contains(page)) return;
     pendingPages.insert(page, true);
-    DbTableWorker::Command command;
-    command.op = DbTableWorker::Op::page;
-    command.gen = shownGen;
+    auto command = makeCommand(DbTableWorker::Op::page, shownGen);
     command.page = page;
-    auto* self = const_cast<DbTableModel*>(this);
-    self->noteBusy();
-    worker->post(std::move(command));
+    const_cast<DbTableModel*>(this)->send(std::move(command));
 }
 
 void DbTableModel::evictPages() const
@@ -294,14 +298,11 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!editsInFlight.contains(key)) editsInFlight.insert(key, cell);
     cell = value;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
-    DbTableWorker::Command command;
-    command.op = DbTableWorker::Op::edit;
-    command.gen = shownGen;
+    auto command = makeCommand(DbTableWorker::Op::edit, shownGen);
     command.row = row;
     command.column = column;
     command.value = value;
-    noteBusy();
-    worker->post(std::move(command));
+    send(std::move(command));
     return true;
 }
 
@@ -318,13 +319,10 @@ void DbTableModel::sort(int column, Qt::SortOrder order)
     }
     generation = ++genCounter;
     sortInFlight = true;
-    DbTableWorker::Command command;
-    command.op = DbTableWorker::Op::sort;
-    command.gen = generation;
+    auto command = makeCommand(DbTableWorker::Op::sort, generation);
     command.column = column;
     command.order = order;
-    noteBusy();
-    worker->post(std::move(command));
+    send(std::move(command));
 }
 
 void DbTableModel::runWantedSort()
@@ -343,11 +341,8 @@ void DbTableModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent) || streamFetching || !worker) return;
     streamFetching = true;
-    DbTableWorker::Command command;
-    command.op = DbTableWorker::Op::more;
-    command.gen = shownGen;
-    noteBusy();
-    worker->post(std::move(command));
+    auto command = makeCommand(DbTableWorker::Op::more, shownGen);
+    send(std::move(command));
 }
 
 void DbTableModel::onShown(quint64 gen, Kind kind, const QSqlRecord& fields, bool editable,

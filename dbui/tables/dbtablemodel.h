@@ -36,6 +36,7 @@
 
 class QSqlDatabase;
 class DbTableWorker;
+struct DbTableCommand;
 
 class DbTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -158,6 +159,7 @@ private:
     void evictPages() const;
     bool isBlobColumn(int column) const;
     void noteBusy();
+    void send(DbTableCommand command);
     void runWantedSort();
 
     // Reports of the worker, on the GUI thread; those of an older

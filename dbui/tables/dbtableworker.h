@@ -22,25 +22,28 @@
 class QSqlQuery;
 struct sqlite3;
 
+// One piece of work the model asks of its worker.
+struct DbTableCommand {
+    enum class Op { load, page, sort, more, edit, clear };
+    Op op = Op::clear;
+    quint64 gen = 0;
+    quint64 epoch = 0;
+    DbTableModel::Kind kind = DbTableModel::Kind::none;
+    QString text;      // load: the select, table name or statement
+    QString idColumn;  // load of an ID kind
+    QVector<qint64> ids;
+    qint64 hint = -1;
+    int page = -1;
+    int column = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    int row = -1;
+    QVariant value;
+};
+
 class DbTableWorker {
 public:
-    enum class Op { load, page, sort, more, edit, clear };
-
-    struct Command {
-        Op op = Op::clear;
-        quint64 gen = 0;
-        quint64 epoch = 0;
-        DbTableModel::Kind kind = DbTableModel::Kind::none;
-        QString text;      // load: the select, table name or statement
-        QString idColumn;  // load of an ID kind
-        QVector<qint64> ids;
-        qint64 hint = -1;
-        int page = -1;
-        int column = -1;
-        Qt::SortOrder order = Qt::AscendingOrder;
-        int row = -1;
-        QVariant value;
-    };
+    using Op = DbTableCommand::Op;
+    using Command = DbTableCommand;
 
     DbTableWorker(DbTableModel* model, const QString& path, const QString& key);
     // Stops what runs and waits for the thread (its connection closes).
