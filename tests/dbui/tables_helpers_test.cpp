@@ -94,11 +94,12 @@ protected:
         QSignalSpy first(model.get(), &DbTableModel::firstPageShown);
         model->showIdQuery(tablestest::standardQuery(path), "GID", 10);
         ASSERT_TRUE(tablestest::waitUntil([&] { return first.count() == 1; }));
-        view.setModel(model.get());
+        view = std::make_unique<QTableView>();
+        view->setModel(model.get());
     }
     void TearDown() override
     {
-        view.setModel(nullptr);
+        view.reset();
         model.reset();
         db.close();
         db = QSqlDatabase();
@@ -109,7 +110,7 @@ protected:
     {
         QStringList names;
         for (int i = 0; i < model->columnCount(); ++i) {
-            if (!view.isColumnHidden(i)) names << model->record().fieldName(i);
+            if (!view->isColumnHidden(i)) names << model->record().fieldName(i);
         }
         return names;
     }
@@ -118,7 +119,8 @@ protected:
     QString name;
     QSqlDatabase db;
     std::unique_ptr<DbTableModel> model;
-    QTableView view;
+    // Made once the application is.
+    std::unique_ptr<QTableView> view;
 };
 
 TEST_F(TablesShowingFields, ModesShowTheirListsOnTheGamesTableOnly)
@@ -131,7 +133,7 @@ TEST_F(TablesShowingFields, ModesShowTheirListsOnTheGamesTableOnly)
         settings->db_showingMode = mode;
         const QSet<QString> fields = getDbShowingFieldSet();
         EXPECT_EQ(fields.isEmpty(), mode == 4);
-        updateShowingFields(model.get(), &view, fields, true);
+        updateShowingFields(model.get(), view.get(), fields, true);
         EXPECT_TRUE(fromGamesTable);
         QStringList expected;
         for (const QString& n : all) {
@@ -139,30 +141,30 @@ TEST_F(TablesShowingFields, ModesShowTheirListsOnTheGamesTableOnly)
         }
         EXPECT_EQ(shownColumns(), expected);
         // Not the games table: every column.
-        updateShowingFields(model.get(), &view, fields, false);
+        updateShowingFields(model.get(), view.get(), fields, false);
         EXPECT_FALSE(fromGamesTable);
         EXPECT_EQ(shownColumns(), all);
     }
     settings->db_showingMode = 2;
-    updateShowingFields(model.get(), &view, getDbShowingFieldSet(), true);
+    updateShowingFields(model.get(), view.get(), getDbShowingFieldSet(), true);
     for (const QString& n : shownColumns()) {
         EXPECT_TRUE(Settings::db_showing_basicList.contains(n)) << n.toStdString();
     }
-    updateShowingFields(nullptr, &view, {}, true);
+    updateShowingFields(nullptr, view.get(), {}, true);
     updateShowingFields(model.get(), nullptr, {}, true);
 }
 
 TEST_F(TablesShowingFields, HideFieldsHidesTheNamedOnes)
 {
-    updateHideFields(model.get(), &view, {"White", "Black"}, false);
+    updateHideFields(model.get(), view.get(), {"White", "Black"}, false);
     const QStringList shown = shownColumns();
     EXPECT_FALSE(shown.contains("White"));
     EXPECT_FALSE(shown.contains("Black"));
     EXPECT_TRUE(shown.contains("GID"));
     EXPECT_EQ(shown.size(), model->columnCount() - 2);
-    updateHideFields(model.get(), &view, {"White"}, true);
+    updateHideFields(model.get(), view.get(), {"White"}, true);
     EXPECT_EQ(shownColumns().size(), model->columnCount());
-    updateHideFields(model.get(), &view, {}, false);
+    updateHideFields(model.get(), view.get(), {}, false);
     EXPECT_EQ(shownColumns().size(), model->columnCount());
 }
 
