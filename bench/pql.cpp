@@ -1,6 +1,8 @@
 // pql: a position search over a game database on the task pool, timed, and
 // the same replay with a callback that tests nothing, for what the query
 // costs. A missing --db is first made of --games random-move games.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -115,8 +117,18 @@ bool makeDatabase(const std::string& path, int games)
     return ok;
 }
 
+// CPU seconds of the whole process so far, every thread.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Run {
     double seconds = 0;
+    double cpu = 0;
     int64_t games = 0, positions = 0, found = 0;
 };
 
@@ -127,8 +139,10 @@ Run search(const std::string& path, const std::string& query, int cpu, bool bare
     Run run;
     if (!job.openDatabase(QString::fromStdString(path), QString())) return run;
     auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     job.searchPosition(QString::fromStdString(query));
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpu = cpuSeconds() - cpuStart;
     run.games = job.processedGameCnt.load();
     run.positions = job.positions();
     run.found = static_cast<int64_t>(job.foundIds().size());
@@ -167,6 +181,10 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("replay_positions", bare.positions);
     qvgbench::report("replay_positions_per_second", static_cast<long long>(bareRate));
     qvgbench::report("query_cost_percent", static_cast<long long>((bareRate / rate - 1) * 100));
+    // The same from the CPU seconds of both runs, which a busy machine disturbs less.
+    if (bare.cpu > 0 && full.cpu > 0)
+        qvgbench::report("query_cost_percent_cpu",
+                         static_cast<long long>(((bare.positions / bare.cpu) / (full.positions / full.cpu) - 1) * 100));
     return 0;
 }
 

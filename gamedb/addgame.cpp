@@ -92,6 +92,9 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
             fail("Error: cannot create database " + reason.toStdString());
             return false;
         }
+        // Creation leaves the journal off; the game goes in with it on, so
+        // that a crash while it is written leaves the new file whole.
+        QSqlQuery(mDb).exec("PRAGMA journal_mode=DELETE");
         extractGameTableInfo();
         if (gameFields.isEmpty()) {
             DbCore::closeDb();

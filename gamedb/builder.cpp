@@ -238,7 +238,8 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
     }
     games += keys + ")";
     QSqlQuery q(db);
-    bool ok = true;
+    // One transaction: a statement a commit cost four syncs of the disk each.
+    bool ok = q.exec("BEGIN");
     ok = q.exec("DROP TABLE IF EXISTS Info") && ok;
     ok = q.exec("CREATE TABLE Info (Name TEXT UNIQUE NOT NULL, Value TEXT)") && ok;
     ok = q.exec("INSERT INTO Info (Name, Value) VALUES ('Data Structure Version', '0.6')") && ok;
@@ -260,6 +261,7 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
                       "DROP TABLE IF EXISTS Comments",
                       "CREATE TABLE Comments (ID INTEGER PRIMARY KEY AUTOINCREMENT, GameID INTEGER, Ply INTEGER, Comment TEXT)",
                       "DROP TABLE IF EXISTS Tree"}) && ok;
+    ok = q.exec("COMMIT") && ok;
     q.exec("PRAGMA journal_mode=OFF");
     return ok;
 }

@@ -18,7 +18,9 @@ bool Builder::createDb_EPD(QSqlDatabase& db, quorvel::ChessVariant variant, cons
     db = openDB(uniqueConnectionName("main_" + path), path, key);
     if (!db.isOpen()) return false;
     QSqlQuery q(db);
-    bool ok = q.exec("DROP TABLE IF EXISTS Info");
+    // One transaction, one commit.
+    bool ok = q.exec("BEGIN");
+    ok = q.exec("DROP TABLE IF EXISTS Info") && ok;
     ok = q.exec("CREATE TABLE Info (Name TEXT UNIQUE NOT NULL, Value TEXT)") && ok;
     const std::pair<const char*, QString> rows[] = {
         {"Data Structure Version", "0.6"}, {"Type", "EPD"}, {"Version", "0.1"},
@@ -32,6 +34,7 @@ bool Builder::createDb_EPD(QSqlDatabase& db, quorvel::ChessVariant variant, cons
     }
     ok = q.exec("DROP TABLE IF EXISTS EPD") && ok;
     ok = q.exec("CREATE TABLE EPD (EID INTEGER PRIMARY KEY AUTOINCREMENT, EPD TEXT)") && ok;
+    ok = q.exec("COMMIT") && ok;
     q.exec("PRAGMA journal_mode=OFF");
     return ok;
 }

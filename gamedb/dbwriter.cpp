@@ -9,6 +9,101 @@
 
 namespace kelbo {
 
+namespace {
+
+// The writer's pending comments as an eponymous virtual table: the module's
+// data is the writer's vector, read only while the insert steps.
+struct CommentTable : sqlite3_vtab {
+    const std::vector<PendingComment>* rows = nullptr;
+};
+
+struct CommentCursor : sqlite3_vtab_cursor {
+    size_t at = 0;
+};
+
+const std::vector<PendingComment>& rowsOf(sqlite3_vtab_cursor* cursor)
+{
+    return *static_cast<CommentTable*>(cursor->pVtab)->rows;
+}
+
+int commentConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+{
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(GameID INTEGER, Ply INTEGER, Comment TEXT)");
+    if (rc != SQLITE_OK) return rc;
+    auto* table = new CommentTable;
+    table->rows = static_cast<const std::vector<PendingComment>*>(aux);
+    *out = table;
+    return SQLITE_OK;
+}
+
+int commentDisconnect(sqlite3_vtab* table)
+{
+    delete static_cast<CommentTable*>(table);
+    return SQLITE_OK;
+}
+
+int commentBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+{
+    info->estimatedCost = 1e6;
+    return SQLITE_OK;
+}
+
+int commentOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+{
+    *out = new CommentCursor;
+    return SQLITE_OK;
+}
+
+int commentClose(sqlite3_vtab_cursor* cursor)
+{
+    delete static_cast<CommentCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int commentFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
+{
+    static_cast<CommentCursor*>(cursor)->at = 0;
+    return SQLITE_OK;
+}
+
+int commentNext(sqlite3_vtab_cursor* cursor)
+{
+    ++static_cast<CommentCursor*>(cursor)->at;
+    return SQLITE_OK;
+}
+
+int commentEof(sqlite3_vtab_cursor* cursor)
+{
+    return static_cast<CommentCursor*>(cursor)->at >= rowsOf(cursor).size();
+}
+
+int commentColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+{
+    const PendingComment& c = rowsOf(cursor)[static_cast<CommentCursor*>(cursor)->at];
+    switch (column) {
+    case 0: sqlite3_result_int64(context, c.gameId); break;
+    case 1: sqlite3_result_int(context, c.ply); break;
+    default: sqlite3_result_text(context, c.text->data(), static_cast<int>(c.text->size()), SQLITE_STATIC); break;
+    }
+    return SQLITE_OK;
+}
+
+int commentRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id)
+{
+    *id = static_cast<sqlite3_int64>(static_cast<CommentCursor*>(cursor)->at);
+    return SQLITE_OK;
+}
+
+// No xCreate: the table exists by its name alone and never in the file.
+const sqlite3_module kCommentModule = {
+    0, nullptr, commentConnect, commentBestIndex, commentDisconnect, commentDisconnect, commentOpen,
+    commentClose, commentFilter, commentNext, commentEof, commentColumn, commentRowid, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+constexpr const char* kCommentSource = "qvg_pending_comments";
+
+}  // namespace
+
 DbWriter::~DbWriter()
 {
     finish();
@@ -81,7 +176,7 @@ bool DbWriter::finish()
 void DbWriter::addGame(GameRow&& row)
 {
     auto shared = std::make_shared<GameRow>(std::move(row));
-    push([this, shared] { writeGame(*shared); });
+    push([this, shared] { writeGame(shared); });
 }
 
 void DbWriter::addName(NameTable table, int64_t id, std::string&& name, int elo)
@@ -122,7 +217,7 @@ void DbWriter::addEpdRecords(std::vector<EPDRecord>&& records)
 void DbWriter::run(std::function<bool(QSqlDatabase&)> task)
 {
     push([this, task] {
-        if (failed()) return;
+        if (failed() || !flushComments()) return;
         beginIfNeeded();
         if (!task(db)) fail(QString("a statement failed"));
     });
@@ -170,6 +265,7 @@ void DbWriter::beginIfNeeded()
 
 bool DbWriter::commit()
 {
+    flushComments();
     if (inTransaction == 0 || failed()) return !failed();
     inTransaction = 0;
     return exec("COMMIT");
@@ -201,11 +297,10 @@ void DbWriter::loop(QString path, QString key)
         exec("PRAGMA synchronous=OFF");
         if (!columns.isEmpty()) {
             prepareGameInsert();
-            check(sqlite3_prepare_v2(handle, "INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)", -1,
-                                     &commentInsert, nullptr), false);
-            std::string many = "INSERT INTO Comments (GameID, Ply, Comment) VALUES (?, ?, ?)";
-            for (int i = 1; i < kCommentRows; ++i) many += ", (?, ?, ?)";
-            check(sqlite3_prepare_v2(handle, many.c_str(), -1, &commentInsertMany, nullptr), false);
+            const std::string sql = std::string("INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, "
+                                                "Comment FROM ") + kCommentSource;
+            if (check(sqlite3_create_module(handle, kCommentSource, &kCommentModule, &pendingComments), false))
+                check(sqlite3_prepare_v2(handle, sql.c_str(), -1, &commentInsert, nullptr), false);
             const char* nameSql[3] = {"INSERT INTO Events (ID, Name) VALUES (?, ?)",
                                       "INSERT INTO Sites (ID, Name) VALUES (?, ?)",
                                       "INSERT INTO Players (ID, Name, Elo) VALUES (?, ?, ?)"};
@@ -226,16 +321,18 @@ void DbWriter::loop(QString path, QString key)
         }
         for (auto& op : batch) op();
         batch.clear();
+        flushComments();
     }
     commit();
+    pendingComments.clear();
+    heldRows.clear();
     if (gameInsert) sqlite3_finalize(gameInsert);
     if (commentInsert) sqlite3_finalize(commentInsert);
-    if (commentInsertMany) sqlite3_finalize(commentInsertMany);
     for (auto*& s : nameInsert) {
         if (s) sqlite3_finalize(s);
         s = nullptr;
     }
-    gameInsert = commentInsert = commentInsertMany = nullptr;
+    gameInsert = commentInsert = nullptr;
     handle = nullptr;
     db.close();
     db = QSqlDatabase();
@@ -258,11 +355,12 @@ void DbWriter::writeName(NameTable table, int64_t id, const std::string& name, i
     sqlite3_clear_bindings(s);
 }
 
-void DbWriter::writeGame(GameRow& row)
+void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
 {
     if (failed() || !gameInsert) return;
     if (inTransaction >= batchSize) commit();
     beginIfNeeded();
+    const GameRow& row = *shared;
     const int n = columns.size();
     for (int i = 0; i < n; ++i) {
         const int param = i + 1;
@@ -287,31 +385,27 @@ void DbWriter::writeGame(GameRow& row)
     if (!stored) return;
     ++storedGames;
     inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
-    writeComments(row);
+    if (row.comments.empty()) return;
+    // The rows go in text order, game after game, so their IDs are those
+    // single inserts right after each game would get.
+    for (const auto& c : row.comments) pendingComments.push_back({row.id, c.first, &c.second});
+    heldRows.push_back(shared);
+    if (pendingComments.size() >= kFlushComments) flushComments();
 }
 
-void DbWriter::writeComments(const GameRow& row)
+bool DbWriter::flushComments()
 {
-    const size_t n = row.comments.size();
-    size_t done = 0;
-    auto bind = [&row](sqlite3_stmt* s, int first, const std::pair<int, std::string>& c) {
-        sqlite3_bind_int64(s, first, row.id);
-        sqlite3_bind_int(s, first + 1, c.first);
-        sqlite3_bind_text(s, first + 2, c.second.data(), static_cast<int>(c.second.size()), SQLITE_STATIC);
-    };
-    // The rows go in text order, so their IDs are those single inserts would get.
-    while (commentInsertMany && n - done >= static_cast<size_t>(kCommentRows)) {
-        for (int k = 0; k < kCommentRows; ++k)
-            bind(commentInsertMany, 3 * k + 1, row.comments[done + static_cast<size_t>(k)]);
-        if (check(sqlite3_step(commentInsertMany), true)) storedComments += kCommentRows;
-        sqlite3_reset(commentInsertMany);
-        done += kCommentRows;
-    }
-    for (; done < n; ++done) {
-        bind(commentInsert, 1, row.comments[done]);
-        if (check(sqlite3_step(commentInsert), true)) ++storedComments;
+    if (pendingComments.empty()) return !failed();
+    bool ok = !failed() && commentInsert;
+    if (ok) {
+        beginIfNeeded();
+        ok = check(sqlite3_step(commentInsert), false);
         sqlite3_reset(commentInsert);
+        if (ok) storedComments += static_cast<int64_t>(pendingComments.size());
     }
+    pendingComments.clear();
+    heldRows.clear();
+    return ok;
 }
 
 }  // namespace kelbo

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,13 @@ struct WriteValue {
     Kind kind = null;
     int64_t number = 0;
     std::string bytes;      // UTF-8 text or binary data
+};
+
+// A comment waiting to be stored; its text lives in a row the writer holds.
+struct PendingComment {
+    int64_t gameId;
+    int ply;
+    const std::string* text;
 };
 
 struct GameRow {
@@ -82,9 +90,10 @@ private:
     void fail(const QString& text);
     void beginIfNeeded();
     bool commit();
-    void writeGame(GameRow& row);
+    void writeGame(const std::shared_ptr<GameRow>& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
-    void writeComments(const GameRow& row);
+    // Stores the comments of the games written since the last flush.
+    bool flushComments();
 
     std::thread thread;
     std::mutex mutex;
@@ -101,11 +110,13 @@ private:
     QString connectionName;
     sqlite3* handle = nullptr;
     sqlite3_stmt* gameInsert = nullptr;
+    // Engine games bring a comment a move: they go in by the thousand, in
+    // one INSERT ... SELECT over a virtual table of the pending ones, with
+    // no parameter bound a row.
     sqlite3_stmt* commentInsert = nullptr;
-    // kCommentRows comments in one statement: engine games bring one a move,
-    // and a statement a row is what the writer spent its time on.
-    static constexpr int kCommentRows = 64;
-    sqlite3_stmt* commentInsertMany = nullptr;
+    std::vector<PendingComment> pendingComments;
+    std::vector<std::shared_ptr<GameRow>> heldRows;     // where their texts live
+    static constexpr size_t kFlushComments = 16384;
     sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};
     QStringList columns;
     int32_t batchSize = 262144;

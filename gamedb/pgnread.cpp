@@ -77,14 +77,39 @@ void PGNRead::finishTag(char* buf, int64_t quote)
 void PGNRead::dispatchGame(char* buf, int64_t end)
 {
     buf[end] = 0;
-    PgnTagMap tags;
-    tags.reserve(scan.tags.size() * 2);
-    for (const TagSpan& t : scan.tags) tags.emplace(buf + t.name, buf + t.value);
-    char* moves = scan.moveStart >= 0 ? buf + scan.moveStart : emptyText;
+    if (jobPool && isRunning) {
+        if (!batch) batch.reset(new GameBatch);
+        const auto first = static_cast<uint32_t>(batch->tags.size());
+        for (const TagSpan& t : scan.tags) batch->tags.emplace_back(buf + t.name, buf + t.value);
+        char* moves = scan.moveStart >= 0 ? buf + scan.moveStart : emptyText;
+        batch->games.push_back({first, static_cast<uint32_t>(scan.tags.size()), moves});
+        if (batch->games.size() >= kBatchGames) flushBatch();
+    }
     scan.tags.clear();
     scan.gameStart = -1;
     scan.moveStart = -1;
-    processPGNGame(tags, moves);
+}
+
+void PGNRead::flushBatch()
+{
+    if (!batch || batch->games.empty()) return;
+    if (!jobPool || !isRunning) {
+        batch.reset();
+        return;
+    }
+    std::shared_ptr<const GameBatch> games(batch.release());
+    jobPool->push_task([this, games] { runBatch(*games); });
+}
+
+void PGNRead::runBatch(const GameBatch& games)
+{
+    PgnTagMap tags;
+    for (const GameBatch::Game& g : games.games) {
+        if (!isRunning) return;
+        tags.clear();
+        for (uint32_t i = 0; i < g.tagCount; ++i) tags.emplace(games.tags[g.firstTag + i]);
+        processPGNGameByAThread(tags, g.moves);
+    }
 }
 
 namespace {
@@ -232,9 +257,11 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
         ++i;
     }
     scan.pos = i;
-    if (blockFlag) return;
-    if (scan.gameStart >= 0 && scan.moveStart >= 0) dispatchGame(buf, length);
-    scan.reset();
+    if (!blockFlag) {
+        if (scan.gameStart >= 0 && scan.moveStart >= 0) dispatchGame(buf, length);
+        scan.reset();
+    }
+    flushBatch();
 }
 
 void PGNRead::dropScanner(int64_t from)

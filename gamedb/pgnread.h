@@ -73,11 +73,25 @@ private:
         std::vector<TagSpan> tags;
         void reset() { *this = Scanner(); }
     };
+    // Scanned games not yet handed to the pool: one task takes a batch, so
+    // that the producer copies no tag map and queues a task per batch.
+    struct GameBatch {
+        struct Game {
+            uint32_t firstTag, tagCount;
+            char* moves;
+        };
+        std::vector<std::pair<char*, char*>> tags;
+        std::vector<Game> games;
+    };
+    static constexpr size_t kBatchGames = 16;
     void dispatchGame(char* buffer, int64_t endOffset);
+    void flushBatch();
+    void runBatch(const GameBatch& batch);
     void finishTag(char* buffer, int64_t quoteOffset);
     void dropScanner(int64_t from);
 
     Scanner scan;
+    std::unique_ptr<GameBatch> batch;
     // Not zeroed when made: every byte scanned was read into it first.
     std::unique_ptr<char[]> buffer;
     size_t bufferSize = 0;

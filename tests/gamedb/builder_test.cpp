@@ -184,6 +184,54 @@ TEST(Builder, SideLinesStayOutOfTheMoveCodes)
     EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='CommentCount'"), "2");
 }
 
+// Engine games comment every move: far more comments than the writer holds
+// at once, and each still belongs to its game and ply, in text order.
+TEST(Builder, EveryMoveCommentedStaysWithItsGameAndPly)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const char* moves[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    const int games = 420, plies = 48;
+    std::string text;
+    for (int g = 1; g <= games; ++g) {
+        std::string line = "{r" + std::to_string(g) + " start}";
+        for (int p = 0; p < plies; ++p) {
+            if (p % 2 == 0) line += " " + std::to_string(p / 2 + 1) + ".";
+            line += std::string(" ") + moves[p % 4] + " {r" + std::to_string(g) + " p" + std::to_string(p) + "}";
+            if (p % 4 == 3) line += "\n";
+        }
+        text += game("[Event \"E\"]\n[Round \"" + std::to_string(g) + "\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]",
+                     line + " *");
+    }
+    const std::string pgn = dir.file("commented.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("commented.kelbo.db3");
+    for (int cpu : {1, 3}) {
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", cpu);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        const QString all = QString::number(games * (plies + 1));
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Comments"), all) << cpu;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='CommentCount'"), all) << cpu;
+        // Each comment names its game (by round) and ply.
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Comments c JOIN Games g ON g.ID = c.GameID WHERE "
+                                          "c.Comment = 'r' || g.Round || CASE WHEN c.Ply < 0 THEN ' start' "
+                                          "ELSE ' p' || c.Ply END"),
+                  all)
+            << cpu;
+        // A game's comments lie together, in the order of its text.
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM (SELECT GameID FROM Comments GROUP BY GameID "
+                                          "HAVING max(ID) - min(ID) + 1 != count(*))"),
+                  "0")
+            << cpu;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Comments c JOIN Comments n ON n.ID = c.ID + 1 "
+                                          "AND n.GameID = c.GameID WHERE n.Ply != c.Ply + 1 AND n.Ply != -1"),
+                  "0")
+            << cpu;
+        EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok") << cpu;
+    }
+}
+
 TEST(Builder, AwkwardGamesArrive)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
