@@ -17,6 +17,7 @@ public:
     bool editMoveSymbols(const QString&, quorvel::Hist*) override { return false; }
     void removeComputerInfo() override {}
     void tourAction(int) override {}
+    void showAllTourGames() override {}
     void newGameWithContent(int, const QString&) override {}
     void startTournament(bool) override {}
     void setShutdownAfterTournament(bool) override {}

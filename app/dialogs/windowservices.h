@@ -61,6 +61,9 @@ public:
     // The window's match-record commands (0 reset all ... 7 copy the PGN of
     // the played games).
     virtual void tourAction(int action) = 0;
+    // Every game of the tournament in play in a board tab of its own (the
+    // panel's views other than the main game's).
+    virtual void showAllTourGames() = 0;
     // A new board tab for a game text (PGN, FEN or UCI position) of the
     // variant.
     virtual void newGameWithContent(int variant, const QString& content) = 0;

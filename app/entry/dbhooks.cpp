@@ -11,7 +11,7 @@
 
 void installDatabaseHooks()
 {
-    Settings::defaultDbImportOptions = [] { return kelbo::ParaRecord().toSettingsString(); };
+    Settings::defaultDbImportOptions = kelbo::ParaRecord().toSettingsString();
 
     quorvel::GameMng::append2DbFunc = [](const std::string& path, const quorvel::Game* game,
                                          const std::string& event, const std::string& site,

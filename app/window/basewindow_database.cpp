@@ -1,9 +1,8 @@
 // "Save To Database": the main game into the database the settings name.
-#include <QMessageBox>
-
 #include "app/window/basewindow.h"
 #include "app/window/databasesaver.h"
 #include "game/model/game.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
 bool BaseWindow::save2Database()
@@ -12,8 +11,7 @@ bool BaseWindow::save2Database()
     if (!game || !Settings::instance) return true;
     Settings& settings = *Settings::instance;
     if (settings.db_pathSaving.isEmpty()) {
-        QMessageBox::critical(nullptr, QString(), tr("Error: Database path is empty!\nSet that path in Settings"),
-                              QMessageBox::Ok);
+        prompts::warning(this, QString(), tr("Error: Database path is empty!\nSet that path in Settings"));
         return true;
     }
     if (!databaseSaver) {
@@ -28,10 +26,6 @@ bool BaseWindow::save2Database()
 void BaseWindow::showDatabaseSaved(bool stored, const QString& path, const QString& message)
 {
     // Not modal: the window goes on while the answer is read.
-    auto box = new QMessageBox(stored ? QMessageBox::Information : QMessageBox::Warning, QString(),
-                               stored ? tr("The game is stored in the database %1").arg(path) : message,
-                               QMessageBox::Ok, this);
-    box->setObjectName("databaseSavedBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    prompts::notice(this, QString(), stored ? tr("The game is stored in the database %1").arg(path) : message,
+                    stored ? prompts::Sign::information : prompts::Sign::warning, QStringLiteral("databaseSavedBox"));
 }

@@ -97,8 +97,9 @@ void BaseWindow::createDockWidgets()
     createDockWidget(pvBoard, new PvWidget(), dockTitle(pvBoard), f.menuDocks, Qt::BottomDockWidgetArea, false);
 
     // Tournament and its result: their toggles go before "Recent Tournaments".
-    tourDockWidget = createDockWidget(tournament, new TourViewWidget(), dockTitle(tournament), nullptr, Qt::LeftDockWidgetArea,
-                                      false);
+    auto tourView = new TourViewWidget();
+    connect(this, &BaseWindow::signalActionResign, tourView, &TourViewWidget::resignMainGame);
+    tourDockWidget = createDockWidget(tournament, tourView, dockTitle(tournament), nullptr, Qt::LeftDockWidgetArea, false);
     setToggleIcon(tourDockWidget, ":/tourview.png");
     auto result = createDockWidget(tournamentResult, new TourResultWidget(nullptr, nullptr, nullptr, false),
                                    dockTitle(tournamentResult), nullptr,

@@ -86,6 +86,7 @@ public:
     using BaseWindow::newGameWithContent;
     using BaseWindow::tourAction;
     void tourAction(int action) override { BaseWindow::tourAction(static_cast<TourAction>(action)); }
+    void showAllTourGames() override { emit signalShowAllTourGames(); }
     void newGameWithContent(int variant, const QString& content) override
     {
         BaseWindow::newGameWithContent(static_cast<quorvel::ChessVariant>(variant), content, -1, true);

@@ -77,7 +77,7 @@ void BaseWindow::closeEvent(QCloseEvent* event)
 
     QTimer::singleShot(500, Qt::PreciseTimer, this, [this]() {
         CustomEventMng::shutdown();
-        QMetaObject::invokeMethod(this, "quiting", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &BaseWindow::quiting, Qt::QueuedConnection);
     });
     // In case the queued call never ends the event loop.
     QTimer::singleShot(3000, Qt::CoarseTimer, this, []() { QCoreApplication::quit(); });

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/docktypes.h"
@@ -130,11 +130,8 @@ void BaseWindow::showDamagedFileNotes()
     QStringList texts;
     for (const std::string& note : quorvel::takeDamagedFileNotes()) texts << QString::fromStdString(note);
     if (texts.isEmpty()) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Damaged files"), texts.join("\n\n"), QMessageBox::Ok, this);
-    box->setObjectName("damagedFilesBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    prompts::notice(this, tr("Damaged files"), texts.join("\n\n"), prompts::Sign::warning,
+                    QStringLiteral("damagedFilesBox"));
 }
 
 void BaseWindow::showDesktopNotification(const QString& text)

@@ -95,8 +95,7 @@ void TourWindow::connectToDockWidgets()
         if (auto eval = qobject_cast<EvalWidget*>(dock->widget())) {
             eval->removePlayers();
             eval->clear();
-            connect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), eval,
-                    SLOT(onEval(int, quorvel::EngineScoreType, int)));
+            connect(scene, &Scene::signalEngineScore, eval, &EvalWidget::onEval);
         }
     }
     if (CustomDockWidget* dock = getDockWidget(engineLog)) {
@@ -120,8 +119,7 @@ void TourWindow::connectToDockWidgets()
     }
     if (CustomDockWidget* dock = getDockWidget(stats)) {
         if (auto panel = qobject_cast<StatsWidget*>(dock->widget())) {
-            connect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), panel,
-                    SLOT(onEval(int, quorvel::EngineScoreType, int)));
+            connect(scene, &Scene::signalEngineScore, panel, &StatsWidget::onEval);
         }
     }
     if (CustomDockWidget* dock = getDockWidget(DockWidgetType::clock)) {

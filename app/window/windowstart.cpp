@@ -4,16 +4,13 @@
 #include <QDataStream>
 #include <QIcon>
 #include <QList>
-#include <QMessageBox>
 #include <QMetaType>
 #include <QSet>
 #include <QSettings>
-#include <QTimer>
 
 #include <memory>
 
 #include "uikit/config/configpath.h"
-#include "app/dialogs/windowservices.h"
 #include "app/entry/onlineadjudication.h"
 #include "app/entry/programhooks.h"
 #include "panels/boardview/boardviewpicturesource.h"
@@ -35,18 +32,6 @@ namespace {
 
 // How long the end of the program waits for engines told to quit.
 constexpr int engineEndWaitMs = 3000;
-
-// Told while the settings are read, before the window exists: the box comes
-// up once the event loop runs and waits for nobody.
-void warnAboutSecretStore(const QString& text)
-{
-    QTimer::singleShot(0, qApp, [text]() {
-        auto box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok, WindowServices::parentWidget());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::NonModal);
-        box->show();
-    });
-}
 
 // Every way out of the event loop ends here: engines stop while the
 // application still exists, whatever closed the window.
@@ -104,9 +89,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     QSettings::setDefaultFormat(QSettings::IniFormat);
     setupConfigPath();
 
-    Settings::defaultIniPath = [] { return getConfigFilePath(SettingsIni); };
-    Settings::secretStoreWarning = warnAboutSecretStore;
-    auto settings = std::make_unique<Settings>();
+    auto settings = std::make_unique<Settings>(getConfigFilePath(SettingsIni));
 
     countryMng.init();
 

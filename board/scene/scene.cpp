@@ -144,9 +144,8 @@ Scene::Scene(BoardPurpose purpose) : SceneBasic(purpose)
     connect(this, &Scene::signalMoveMade, this, [this](int idNumber, const MoveFull& move) {
         QTimer::singleShot(0, Qt::PreciseTimer, this, [this, idNumber, move] { onMoveMade(idNumber, move); });
     });
-    connect(this, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), this,
-            SLOT(onEngineScore(int, quorvel::EngineScoreType, int)));
-    connect(this, SIGNAL(signalGameStateChanged()), this, SLOT(onGameStateChanged()));
+    connect(this, &Scene::signalEngineScore, this, &Scene::onEngineScore);
+    connect(this, &Scene::signalGameStateChanged, this, &Scene::onGameStateChanged);
     connect(this, &Scene::signalShowGameResult, this, [this] {
         QTimer::singleShot(20, Qt::PreciseTimer, this, [this] {
             if (showBoard && game.load()) {
@@ -157,7 +156,7 @@ Scene::Scene(BoardPurpose purpose) : SceneBasic(purpose)
     });
     // Queued even on the GUI thread: the analysis stop that raises it may
     // hold the game's listener lock.
-    connect(this, SIGNAL(signalAnalyseFinish()), this, SLOT(analyseGameFinish()), Qt::QueuedConnection);
+    connect(this, &Scene::signalAnalyseFinish, this, &Scene::analyseGameFinish, Qt::QueuedConnection);
     connect(this, &Scene::signalRequestCloseDemo, this, [this] {
         QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] {
             Game* g = game.load();

@@ -76,7 +76,7 @@ void ClockAndBoard::updateClockLayout()
     const int pos = Settings::instance ? Settings::instance->clock_position : 0;
     auto make = [this, pos](int side) {
         auto c = new ClockWidget(this, purpose, side, pos != 2 || purpose != boardPurposeMain);
-        connect(scene(), SIGNAL(signalMoveMade(int, const quorvel::MoveFull&)), c, SIGNAL(signalTick()));
+        connect(scene(), &Scene::signalMoveMade, c, &ClockWidget::signalTick);
         c->setGraphicsView(view);
         clocks[side] = c;
     };

@@ -63,7 +63,7 @@ ActiveGameWidget::ActiveGameWidget(QWidget* parent) : QWidget(parent)
         highLightColorLabel->setColor(s->show_active_games_highlightColor, true);
     }
     connectWidgets();
-    connect(this, SIGNAL(signalUpdateActiveGames()), this, SLOT(updateActiveGames()));
+    connect(this, &ActiveGameWidget::signalUpdateActiveGames, this, &ActiveGameWidget::updateActiveGames);
 
     QTimer::singleShot(2000, Qt::CoarseTimer, this, [this] {
         if (auto* dock = qobject_cast<CustomDockWidget*>(parentWidget())) {

@@ -169,8 +169,7 @@ void BookMngWidget::setPurpose(bool tournament)
     mng = tournament ? static_cast<quorvel::GameMng*>(&tourMng) : static_cast<quorvel::GameMng*>(&gameMng);
     bookTableModel = new BookTableModel(mng, this);
     ui.tableView->setModel(bookTableModel);
-    const int widths[] = {120, 70, 40, 40, 40, 40, 70};
-    for (int c = 0; c < 7; ++c) ui.tableView->setColumnWidth(c, widths[c]);
+    UiLib::setColumnWidths(ui.tableView, {120, 70, 40, 40, 40, 40, 70});
 
     if (tournament) {
         ui.addOnlineComboBox->hide();

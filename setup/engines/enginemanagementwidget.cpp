@@ -12,8 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "app/dialogs/addenginedialog.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -27,6 +25,7 @@
 #include "setup/mix/mixenginedlg.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 using quorvel::Config;
 using quorvel::configMng;
@@ -103,12 +102,7 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
         ui.m_engineTableView->horizontalHeader()->setSortIndicator(EngineConfigurationTableModel::sortColumn,
                                                                    EngineConfigurationTableModel::sortOrder);
     }
-    const int widths[] = { 220, 55, 40, 50, 38, 160 };
-    // Never narrower than the column's title in the current font.
-    QHeaderView* header = ui.m_engineTableView->horizontalHeader();
-    for (int column = 0; column < 6; ++column) {
-        ui.m_engineTableView->setColumnWidth(column, std::max(widths[column], header->sectionSizeHint(column)));
-    }
+    UiLib::setColumnWidths(ui.m_engineTableView, { 220, 55, 40, 50, 38, 160 });
 
     connect(ui.m_engineTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &EngineManagementWidget::changeSelection);

@@ -32,7 +32,7 @@ void clearProgramHooks()
     quorvel::createFolder = nullptr;
     quorvel::removeFile = nullptr;
     quorvel::renameFile = nullptr;
-    Settings::defaultDbImportOptions = nullptr;
+    Settings::defaultDbImportOptions.clear();
     quorvel::GameMng::append2DbFunc = nullptr;
     quorvel::BookMng::createBook = nullptr;
     quorvel::BookMng::createBookByPath = nullptr;
@@ -71,7 +71,7 @@ TEST_F(ProgramHooks, EveryHookIsSetAfterStartUp)
     EXPECT_TRUE(quorvel::createFolder);
     EXPECT_TRUE(quorvel::removeFile);
     EXPECT_TRUE(quorvel::renameFile);
-    EXPECT_TRUE(Settings::defaultDbImportOptions);
+    EXPECT_FALSE(Settings::defaultDbImportOptions.isEmpty());
     EXPECT_TRUE(quorvel::GameMng::append2DbFunc);
     EXPECT_TRUE(quorvel::BookMng::createBook);
     EXPECT_TRUE(quorvel::BookMng::createBookByPath);

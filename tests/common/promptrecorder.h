@@ -1,7 +1,7 @@
 #pragma once
 // Answers the program's prompts in a test: for its lifetime it records every
-// question, warning, note and dialog the code under test puts up and answers
-// each, so no box waits for a click.
+// question, warning, note, notice and dialog the code under test puts up and
+// answers each, so no box waits for a click.
 #include <QDialog>
 
 #include <functional>

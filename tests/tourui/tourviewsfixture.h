@@ -28,9 +28,11 @@ struct TestWindow : NullWindowServices {
     quorvel::Game* game = nullptr;
     std::vector<int> actions;
     std::vector<QString> opened;
+    int allGamesShown = 0;
     QWidget* mainWidget() override { return &widget; }
     quorvel::Game* mainGame() override { return game; }
     void tourAction(int action) override { actions.push_back(action); }
+    void showAllTourGames() override { allGamesShown++; }
     void newGameWithContent(int, const QString& content) override { opened.push_back(content); }
 };
 

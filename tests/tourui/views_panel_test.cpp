@@ -197,6 +197,20 @@ TEST_F(ViewsPanel, ResignAsksOnlyForAHumanGame)
     EXPECT_EQ(prompts.seen.size(), 0u);
 }
 
+TEST_F(ViewsPanel, AViewOfMoreThanTheMainGameAsksTheWindowForEveryGame)
+{
+    TourViewWidget panel;
+    QComboBox* views = panel.viewComboBox;
+    views->setCurrentIndex(0);   // the main game only
+    window->allGamesShown = 0;
+    views->setCurrentIndex(1);
+    EXPECT_EQ(window->allGamesShown, 1);
+    views->setCurrentIndex(2);
+    EXPECT_EQ(window->allGamesShown, 2);
+    views->setCurrentIndex(0);
+    EXPECT_EQ(window->allGamesShown, 2);
+}
+
 TEST_F(ViewsPanel, CorruptedWarningAndEventFiftySix)
 {
     MatchRecord* r = add("A", "B", MatchRecord::completed, ResultType::win);

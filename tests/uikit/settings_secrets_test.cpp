@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/guiapp.h"
+#include "common/promptrecorder.h"
 #include "common/testdata.h"
 #include "uikit/settings/settings.h"
 
@@ -25,7 +26,22 @@ protected:
     void TearDown() override
     {
         recoverMode = crashMode = false;
-        Settings::secretStoreWarning = nullptr;
+    }
+
+    // The notices told, with the warning sign, since the last look.
+    int toldSinceLastLook()
+    {
+        int told = 0;
+        for (const prompts::Prompt& prompt : recorder.seen) {
+            EXPECT_EQ(prompt.kind, prompts::Kind::notice);
+            EXPECT_EQ(prompt.sign, prompts::Sign::warning);
+            if (prompt.kind == prompts::Kind::notice) {
+                told++;
+                message = prompt.text;
+            }
+        }
+        recorder.seen.clear();
+        return told;
     }
 
     std::unique_ptr<Settings> open(bool failing = false)
@@ -57,6 +73,8 @@ protected:
     QString ini;
     QMap<QString, QString> secrets;
     MemorySecretStore* memory = nullptr;
+    qvgtest::PromptRecorder recorder;
+    QString message;   // of the last notice
 };
 
 TEST_F(SettingsSecretsTest, NoSecretReachesTheFile)
@@ -159,18 +177,12 @@ TEST_F(SettingsSecretsTest, WithoutACredentialStoreSecretsStayInMemory)
     write("Encryption/0", "/db/old.kelbo.db3;;;oldkey");
     write("Encryption/1", "/db/stored.kelbo.db3");
     write("ics/password", "clear pass");
-    int told = 0;
-    QString message;
-    Settings::secretStoreWarning = [&](const QString& m) {
-        told++;
-        message = m;
-    };
     auto s = open(true);
     s->db_builder_encryptPass = "new key";
     s->storeEncryptKey("/db/new.kelbo.db3", "fresh");
     s->save();
     s->save();
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(toldSinceLastLook(), 1);
     EXPECT_FALSE(message.isEmpty());
     EXPECT_EQ(s->secretStoreProblem(), message);
     EXPECT_EQ(s->getEncryptKey("/db/new.kelbo.db3"), "fresh");
@@ -192,8 +204,6 @@ TEST_F(SettingsSecretsTest, WithoutACredentialStoreSecretsStayInMemory)
 TEST_F(SettingsSecretsTest, AMissingStoreIsToldOncePerFolderAndAgainForANewSecret)
 {
     write("ics/password", "clear pass");
-    int told = 0;
-    Settings::secretStoreWarning = [&](const QString&) { told++; };
     // Runs one after another on the same folder, each without a store.
     struct Run {
         const char* what;
@@ -204,7 +214,7 @@ TEST_F(SettingsSecretsTest, AMissingStoreIsToldOncePerFolderAndAgainForANewSecre
                            Run{"a new key", "fresh", 1}, Run{"a start after it", "", 0},
                            Run{"another key", "other", 1}}) {
         SCOPED_TRACE(run.what);
-        told = 0;
+        toldSinceLastLook();
         auto s = open(true);
         s->save();
         if (!run.newKey.isEmpty()) {
@@ -214,19 +224,19 @@ TEST_F(SettingsSecretsTest, AMissingStoreIsToldOncePerFolderAndAgainForANewSecre
             s->storeEncryptKey("/db/new.kelbo.db3", run.newKey);
             s->save();
         }
-        EXPECT_EQ(told, run.expectedTold);
+        EXPECT_EQ(toldSinceLastLook(), run.expectedTold);
         EXPECT_FALSE(s->secretStoreProblem().isEmpty());
         close(s);
     }
     // A working store in between tells nothing, and a folder of its own is told again.
-    told = 0;
+    toldSinceLastLook();
     auto working = open();
     working->save();
     close(working);
-    EXPECT_EQ(told, 0);
+    EXPECT_EQ(toldSinceLastLook(), 0);
     ini = QString::fromStdString(dir.file("other.ini"));
     auto other = open(true);
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(toldSinceLastLook(), 1);
 }
 
 TEST_F(SettingsSecretsTest, RecoverModeKeepsFileCopyAndStoredKeys)

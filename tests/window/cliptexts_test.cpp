@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "app/dialogs/errordlg.h"
 #include "app/windowdialogs/aboutquorveldlg.h"
@@ -20,10 +21,16 @@
 #include "prefs/frame/setupdlg.h"
 #include "setup/engines/updateallenginedlg.h"
 #include "setup/game/gamesetupdialog.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/tourmng/tourfilemng.h"
 #include "tourui/create/createtourwidget.h"
+#include "tourui/create/tourdemodlg.h"
 #include "tourui/dialogs/adjudicationdlg.h"
+#include "tourui/dialogs/tourbookdlg.h"
 #include "tourui/dialogs/tourlogdlg.h"
+#include "tourui/editor/tourbkmngdlg.h"
 #include "tourui/editor/toureditdlg.h"
+#include "tourui/editor/tourneymngdlg.h"
 #include "windowfixture.h"
 
 namespace {
@@ -108,6 +115,14 @@ QStringList cutTextsOnEveryPage(QWidget* dialog)
     return cut;
 }
 
+// The game manager's overall engine options on (as they start, the row then
+// shows all its fields) or off.
+void overallOptions(bool on)
+{
+    std::lock_guard<std::mutex> guard(gameMng.overrideMutex);
+    gameMng.overrideMode = on;
+}
+
 struct DialogCase {
     const char* name;
     std::function<QWidget*(QWidget* parent)> make;
@@ -119,14 +134,18 @@ protected:
     {
         QApplication::setFont(defaultFont);
         quorvel::chessVariant = quorvel::ChessVariant::standard;
+        quorvel::tourFileMng.folder = tourFolder;
         WindowFixture::TearDown();
     }
     QFont defaultFont = QApplication::font();
+    std::string tourFolder = quorvel::tourFileMng.folder;
 };
 
 TEST_F(ClipTextsTest, DialogsCutNoTextAtTheDefaultFontNorAt125Percent)
 {
     open();
+    // The backups dialog reads the tournament folder: the test's own.
+    quorvel::tourFileMng.folder = dir.path();
     NoSlots noSlots;
     const std::vector<DialogCase> dialogs = {
         {"New tournament", [](QWidget* p) { return new CreateTourWidget(p); }},
@@ -139,6 +158,15 @@ TEST_F(ClipTextsTest, DialogsCutNoTextAtTheDefaultFontNorAt125Percent)
              quorvel::chessVariant = quorvel::ChessVariant::chess960;
              return new GameSetupDialog(false, QString(), p);
          }},
+        {"Demo tournament",
+         [](QWidget* p) {
+             overallOptions(false);
+             return new TourDemoDlg(p);
+         }},
+        {"Demo tournament with its overall options", [](QWidget* p) { return new TourDemoDlg(p); }},
+        {"Recent tournaments", [](QWidget* p) { return new TourneyMngDlg(p); }},
+        {"Tournament backups", [](QWidget* p) { return new TourBkMngDlg(p); }},
+        {"Tournament books", [](QWidget* p) { return new TourBookDlg(p); }},
         {"Settings", [](QWidget* p) { return new SetupDlg(p); }},
         {"Update all engines", [](QWidget* p) { return new UpdateAllEngineDlg(p); }},
         {"Theme and layout", [&noSlots](QWidget* p) { return new SavaeThemeLayoutDlg(&noSlots, p); }},
@@ -155,6 +183,7 @@ TEST_F(ClipTextsTest, DialogsCutNoTextAtTheDefaultFontNorAt125Percent)
             // On their own, at the application's font as the program sets it.
             std::unique_ptr<QWidget> dialog(c.make(nullptr));
             quorvel::chessVariant = quorvel::ChessVariant::standard;
+            overallOptions(true);
             dialog->show();
             QCoreApplication::processEvents();
             const QStringList cut = cutTextsOnEveryPage(dialog.get());

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
 #include "common/testdata.h"
 #include "game/model/game.h"
 #include "uikit/settings/settings.h"
@@ -95,6 +96,26 @@ TEST_F(FilesDatabaseTest, WithoutAPathNothingIsWritten)
     form().actionSave2Database->trigger();
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(box->text, "Error: Database path is empty!\nSet that path in Settings");
+}
+
+TEST_F(FilesDatabaseTest, TheAnswersAreAWarningWithoutPathAndANoticeAfterSaving)
+{
+    qvgtest::PromptRecorder recorder;
+    Settings::instance->db_pathSaving.clear();
+    form().actionSave2Database->trigger();
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::warning);
+    EXPECT_TRUE(recorder.seen[0].text.contains("Database path is empty")) << recorder.seen[0].text.toStdString();
+
+    const std::string notes = dir.file("plain.kelbo.db3");
+    std::ofstream(notes) << "no database\n";
+    Settings::instance->db_pathSaving = QString::fromStdString(notes);
+    form().actionSave2Database->trigger();
+    ASSERT_TRUE(windowtest::waitFor([&] { return recorder.seen.size() == 2; }));
+    EXPECT_EQ(recorder.seen[1].kind, prompts::Kind::notice);
+    EXPECT_EQ(recorder.seen[1].sign, prompts::Sign::warning);
+    EXPECT_TRUE(recorder.seen[1].text.startsWith("Error: ")) << recorder.seen[1].text.toStdString();
+    EXPECT_EQ(window->findChild<QMessageBox*>("databaseSavedBox"), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Layout files: the byte format, save and restore, the "Custom" entries,
 // removal, and damaged files.
+#include <QApplication>
 #include <QFile>
 
+#include "common/promptrecorder.h"
+#include "core/base/damagedfiles.h"
 #include "windowfixture.h"
 
 namespace {
@@ -138,6 +141,38 @@ TEST_F(LayoutsTest, DamagedFilesChangeNothing)
     QFile::remove(file("quorvellayout.dat"));
     window->loadLayout(-1);
     EXPECT_FALSE(pv()->isHidden());
+}
+
+TEST_F(LayoutsTest, ADamagedLayoutIsToldOnceInANoticeThatBlocksNothing)
+{
+    qvgtest::PromptRecorder recorder;
+    quorvel::takeDamagedFileNotes();   // what earlier tests left
+    window->saveLayout(2);
+    QAction* layoutTwo = nullptr;
+    for (QAction* a : form().menuCustom->actions()) {
+        if (a->text() == "Layout 2") layoutTwo = a;
+    }
+    ASSERT_NE(layoutTwo, nullptr);
+    const QString path = file("quorvellayout2.dat");
+    // Chosen twice from the menu, damaged both times, then asked again.
+    for (int i = 0; i < 2; i++) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QByteArray(1, '\x05'));
+        out.close();
+        layoutTwo->trigger();
+        settle();
+    }
+    window->showDamagedFileNotes();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    const prompts::Prompt& told = recorder.seen[0];
+    EXPECT_EQ(told.kind, prompts::Kind::notice);
+    EXPECT_EQ(told.sign, prompts::Sign::warning);
+    EXPECT_EQ(told.title, "Damaged files");
+    EXPECT_TRUE(told.text.contains(path)) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(".bk")) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains("The window keeps the layout it had.")) << told.text.toStdString();
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ void TourDemoDlg::buildForm()
     timeControlWidget->setObjectName("timeControlWidget");
     engineSelectorWidget = new EngineSelectorWidget(frame);
     engineSelectorWidget->setObjectName("engineSelectorWidget");
-    engineSelectorWidget->setMinimumWidth(200);
+    // No fixed least width: one below the selector's own would cut the
+    // overall options' row and the count above the list.
     side->addWidget(timeControlWidget);
     side->addWidget(engineSelectorWidget, 1);
     frameLayout->addLayout(side);

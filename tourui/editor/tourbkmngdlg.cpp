@@ -15,6 +15,7 @@
 #include "game/tour/tourtypes.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/jobs/guithread.h"
 
 using namespace quorvel;
@@ -113,8 +114,7 @@ TourBkMngDlg::TourBkMngDlg(QWidget* parent) : MyDialog(parent, QString())
         sortByHeader();
     });
 
-    const int widths[] = {270, 160, 80, 80, 50, 50, 50, 50, 80};
-    for (int c = 0; c < 9; ++c) tableView->setColumnWidth(c, widths[c]);
+    UiLib::setColumnWidths(tableView, {270, 160, 80, 80, 50, 50, 50, 50, 80});
     connect(analyseBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_analyseBtn_clicked);
     connect(loadBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_loadBtn_clicked);
     connect(removeBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeBtn_clicked);

@@ -13,14 +13,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "app/dialogs/windowservices.h"
 #include "core/base/helpers.h"
 #include "game/tour/tourtypes.h"
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -211,9 +210,7 @@ TourneyMngDlg::TourneyMngDlg(QWidget* parent) : MyDialog(parent, QStringLiteral(
         }
     });
 
-    // No column narrower than its header, whatever the font.
-    const int widths[] = {50, 100, 50, 50, 50, 50, 100, 150};
-    for (int c = 0; c < 8; ++c) tableView->setColumnWidth(c, std::max(widths[c], header->sectionSizeHint(c)));
+    UiLib::setColumnWidths(tableView, {50, 100, 50, 50, 50, 50, 100, 150});
     updateUI();
 }
 

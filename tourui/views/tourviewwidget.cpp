@@ -72,8 +72,7 @@ TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::whi
     connect(viewComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int index) {
         if (Settings::instance) Settings::instance->tour_showGameMode = index;
         Settings::saveInstance();
-        if (index != 0 && WindowServices::parentWidget())
-            QMetaObject::invokeMethod(WindowServices::parentWidget(), "signalShowAllTourGames");
+        if (index != 0 && WindowServices::instance) WindowServices::instance->showAllTourGames();
     });
     connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this]() { enableRowButtons(); });
@@ -104,12 +103,7 @@ TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::whi
     setupUI();
     CustomEventMng::doConnect(this);
 
-    QTimer::singleShot(1500, this, [this]() {
-        setupUI();
-        QWidget* window = WindowServices::parentWidget();
-        if (window && window->metaObject()->indexOfSignal("signalActionResign()") >= 0)
-            connect(window, SIGNAL(signalActionResign()), this, SLOT(resignSlot()));
-    });
+    QTimer::singleShot(1500, this, [this]() { setupUI(); });
 
     const QString tip = stringLib ? stringLib->concurrencyToolTip : QString();
     for (QWidget* w : {static_cast<QWidget*>(concurrencyLabel), static_cast<QWidget*>(concurrencySpinBox),

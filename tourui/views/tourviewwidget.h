@@ -36,7 +36,8 @@ public:
     // Resets and marks the rows (or the row under the pointer when none is
     // given), then plays only the marked records.
     void playRecords(const QList<int>& rows);
-    // The resign of the main game when a human plays it; asks first.
+    // The resign of the main game when a human plays it; asks first. The
+    // window calls it from its Resign action.
     void resignMainGame();
     // The record shown by a double click: event 46 for a game in play, the
     // preview of its last position otherwise.
@@ -72,7 +73,6 @@ public:
 public slots:
     void on_ctrlBtn_clicked(bool checked = false);
     virtual void onCustomEvent(CustomEvent event);
-    void resignSlot() { resignMainGame(); }
 
 protected:
     bool event(QEvent* e) override;

@@ -42,29 +42,17 @@ void CustomEventMng::doEmitCustomEvent(int type, int value, const QString& text)
     emit bus->signalCustomEvent(event);
 }
 
-void CustomEventMng::doConnect(const QObject* receiver)
-{
-    customEventMng._doConnect(receiver);
-}
-
 void CustomEventMng::removeConnect(const QObject* receiver)
 {
-    customEventMng._removeConnect(receiver);
+    disconnect(&bus(), &CustomEventMng::signalCustomEvent, receiver, nullptr);
+}
+
+CustomEventMng& CustomEventMng::bus()
+{
+    return customEventMng;
 }
 
 void CustomEventMng::shutdown()
 {
     instance = nullptr;
-}
-
-void CustomEventMng::_doConnect(const QObject* receiver)
-{
-    connect(this, SIGNAL(signalCustomEvent(CustomEvent)),
-            receiver, SLOT(onCustomEvent(CustomEvent)), Qt::AutoConnection);
-}
-
-void CustomEventMng::_removeConnect(const QObject* receiver)
-{
-    disconnect(this, SIGNAL(signalCustomEvent(CustomEvent)),
-               receiver, SLOT(onCustomEvent(CustomEvent)));
 }

@@ -124,17 +124,22 @@ public:
     static void doEmitCustomEvent(int type, const QString& text);
     static void doEmitCustomEvent(int type, int value, const QString& text);
 
-    // Connect/disconnect receiver's slot onCustomEvent(CustomEvent). These act
-    // on the static bus object itself, so they keep working after shutdown().
-    static void doConnect(const QObject* receiver);
+    // Connect/disconnect receiver's onCustomEvent(CustomEvent). These act on
+    // the static bus object itself, so they keep working after shutdown().
+    template <class Receiver>
+    static void doConnect(Receiver* receiver)
+    {
+        connect(&bus(), &CustomEventMng::signalCustomEvent, receiver, &Receiver::onCustomEvent, Qt::AutoConnection);
+    }
     static void removeConnect(const QObject* receiver);
 
     // Drops every later emit.
     static void shutdown();
 
-    void _doConnect(const QObject* receiver);
-    void _removeConnect(const QObject* receiver);
-
 signals:
     void signalCustomEvent(CustomEvent);
+
+private:
+    // The static bus object, which outlives shutdown().
+    static CustomEventMng& bus();
 };

@@ -1,7 +1,10 @@
 #include "uikit/lib/prompts.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace prompts {
 
@@ -18,6 +21,25 @@ bool ask(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QS
     QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(start == Default::yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+// The shown main window, for a notice told without a parent.
+QWidget* mainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qobject_cast<QMainWindow*>(widget)) return widget;
+    }
+    return nullptr;
+}
+
+void showNotice(QWidget* parent, const QString& title, const QString& text, Sign sign, const QString& name)
+{
+    auto box = new QMessageBox(sign == Sign::warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
+                               QMessageBox::Ok, parent);
+    if (!name.isEmpty()) box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 }  // namespace
@@ -53,6 +75,24 @@ void information(QWidget* parent, const QString& title, const QString& text)
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void notice(QWidget* parent, const QString& title, const QString& text, Sign sign, const QString& name)
+{
+    if (handler()) {
+        Prompt prompt{Kind::notice, title, text, QString(), nullptr};
+        prompt.sign = sign;
+        handler()(prompt);
+        return;
+    }
+    if (parent) {
+        showNotice(parent, title, text, sign, name);
+        return;
+    }
+    // A console run has no widgets to show it with.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [title, text, sign, name]() { showNotice(mainWindow(), title, text, sign, name); });
 }
 
 int runDialog(QDialog* dialog)

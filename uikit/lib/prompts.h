@@ -1,8 +1,9 @@
 #pragma once
 // The one way window code asks the user something: questions, warnings,
-// notes and modal dialogs. The program shows message boxes and runs the
-// dialogs; a test installs a handler (tests/common/promptrecorder.h) that
-// records each prompt and answers it, so no box waits for a click.
+// notes, notices that wait for nobody, and modal dialogs. The program shows
+// message boxes and runs the dialogs; a test installs a handler
+// (tests/common/promptrecorder.h) that records each prompt and answers it,
+// so no box waits for a click.
 #include <QString>
 
 #include <functional>
@@ -12,9 +13,11 @@ class QWidget;
 
 namespace prompts {
 
-enum class Kind { question, warningQuestion, warning, information, dialog };
+enum class Kind { question, warningQuestion, warning, information, dialog, notice };
 // The button a question starts on.
 enum class Default { yes, no };
+// The sign of a notice.
+enum class Sign { information, warning };
 
 struct Prompt {
     Kind kind = Kind::information;
@@ -22,6 +25,7 @@ struct Prompt {
     QString text;
     QString informative;        // the smaller second text of a warning
     QDialog* dialog = nullptr;  // the dialog to run (Kind::dialog)
+    Sign sign = Sign::information;  // of a notice
 };
 
 // Yes or No; true for Yes.
@@ -30,6 +34,11 @@ bool question(QWidget* parent, const QString& title, const QString& text, Defaul
 bool warningQuestion(QWidget* parent, const QString& title, const QString& text, Default start = Default::no);
 void warning(QWidget* parent, const QString& title, const QString& text, const QString& informative = QString());
 void information(QWidget* parent, const QString& title, const QString& text);
+// A box that blocks nothing: it stays beside the window until closed and is
+// deleted then. Without a parent it comes up once the event loop runs, over
+// the main window shown by then. `name` is the box's object name.
+void notice(QWidget* parent, const QString& title, const QString& text, Sign sign = Sign::information,
+            const QString& name = QString());
 // Runs the dialog modally; answers its result (QDialog::Accepted or Rejected).
 int runDialog(QDialog* dialog);
 

@@ -233,6 +233,16 @@ int UiLib::pointerAtRow(const QTableView* view)
     return view->rowAt(p.y());
 }
 
+void UiLib::setColumnWidths(QTableView* view, const QList<int>& widths)
+{
+    if (!view) return;
+    const QHeaderView* header = view->horizontalHeader();
+    const int count = std::min(widths.size(), header->count());
+    for (int column = 0; column < count; ++column) {
+        view->setColumnWidth(column, std::max(widths.at(column), header->sectionSizeHint(column)));
+    }
+}
+
 void UiLib::setTableFontSize(QTableView* view, int pointSize)
 {
     if (!view || pointSize <= 0) return;

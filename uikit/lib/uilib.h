@@ -82,6 +82,8 @@ public:
     // Tables.
     static void verticalResizeTableViewToContents(QTableView* view);
     static int pointerAtRow(const QTableView* view);
+    // The first columns' widths, each at least its title's in the header's font.
+    static void setColumnWidths(QTableView* view, const QList<int>& widths);
     static void setTableFontSize(QTableView* view, int pointSize);
     static void setTableFont(QTableView* view, const QFont& font);
     static void setTableFont(QTableView* view, const QString& family, int pointSize);

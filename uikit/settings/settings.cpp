@@ -14,6 +14,8 @@
 
 #include "core/base/damagedfiles.h"
 #include "core/base/enums.h"
+#include "uikit/config/configpath.h"
+#include "uikit/lib/prompts.h"
 
 bool recoverMode = false;
 bool crashMode = false;
@@ -29,9 +31,7 @@ namespace {
 std::mutex threadCopiesMutex;
 Settings::ThreadCopies threadCopiesValue;
 }  // namespace
-std::function<QString()> Settings::defaultIniPath;
-std::function<QString()> Settings::defaultDbImportOptions;
-std::function<void(const QString&)> Settings::secretStoreWarning;
+QString Settings::defaultDbImportOptions;
 
 namespace {
 
@@ -254,8 +254,8 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
     instance = this;
 
     QString path = iniPath;
-    if (path.isEmpty() && defaultIniPath) {
-        path = defaultIniPath();
+    if (path.isEmpty() && !mainConfigPath.isEmpty()) {
+        path = getConfigFilePath(SettingsIni);
     }
     if (path.isEmpty()) {
         path = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
@@ -299,8 +299,8 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
 
     setupMoveListColors(false);
     db_showingCustom = db_showing_standardList2;
-    if (defaultDbImportOptions) {
-        db_optionPgn = defaultDbImportOptions();
+    if (!defaultDbImportOptions.isEmpty()) {
+        db_optionPgn = defaultDbImportOptions;
     }
     db_event = "QuorvelEvent";
     db_site = "QuorvelSite";
@@ -534,9 +534,9 @@ void Settings::storeFailed(bool storing)
     }
     storeWarned = true;
     file.setValue(storeWarnedKey, true);
-    if (secretStoreWarning) {
-        secretStoreWarning(storeProblem);
-    }
+    // Told while the settings are read, before the window exists: the
+    // notice waits for the event loop and for nobody.
+    prompts::notice(nullptr, QString(), storeProblem, prompts::Sign::warning);
 }
 
 bool Settings::secretRead(const QString& name, QString* value)

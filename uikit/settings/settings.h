@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <climits>
-#include <functional>
 #include <memory>
 
 #include "uikit/paths/dbnamelist.h"
@@ -57,8 +56,8 @@ class Settings : public QObject {
     Q_OBJECT
 
 public:
-    // iniPath empty: the path that defaultIniPath gives (the program's entry
-    // sets it to the configuration file). store null: the desktop's
+    // iniPath empty: "QuorvelGUI.ini" of the configuration folder, or of the
+    // per-user folder while none is set. store null: the desktop's
     // credential store.
     explicit Settings(const QString& iniPath = QString(),
                       std::unique_ptr<SecretStore> store = nullptr);
@@ -68,13 +67,10 @@ public:
     // Saves the instance's settings; nothing without an instance.
     static void saveInstance();
 
-    // Filled by the program's entry before the object is built.
-    static std::function<QString()> defaultIniPath;
-    static std::function<QString()> defaultDbImportOptions;
-    // Told, with a text for the user, when no credential store answers: once
-    // per configuration folder, and in a later run again when a new secret
-    // is to be stored; secrets then live in memory until the program ends.
-    static std::function<void(const QString&)> secretStoreWarning;
+    // The database import options a new configuration starts with; the
+    // database library, above this one, gives the program's entry the value
+    // before the object is built.
+    static QString defaultDbImportOptions;
 
     void load();
     void save();
