@@ -174,6 +174,8 @@ const QHash<QString, QString>& nameTable()
         {":/down@2x.png", "arrow-down"},
         {":/moveleft@2x.png", "arrow-left"},
         {":/moveright@2x.png", "arrow-right"},
+        // The database window's query tabs.
+        {":/question.png", "help-contextual"},
     };
     return table;
 }
