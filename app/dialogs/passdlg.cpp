@@ -2,20 +2,37 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/base/helpers.h"
+#include "uikit/lib/prompts.h"
+#include "uikit/settings/settings.h"
 
 QString PassDlg::recentEncryptKey;
+bool PassDlg::recentTaken = false;
 
 PassDlg::PassDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("PassDlg");
-    setWindowTitle(tr("Encryption password"));
+    buildForm();
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui.showCheckBox, &QCheckBox::toggled, this, [this](bool show) {
+        ui.textEdit->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    languageChange();
+    ui.textEdit->setText(rememberedKey());
+}
+
+void PassDlg::buildForm()
+{
     auto* layout = new QVBoxLayout(this);
-    auto label = [this, layout](const char* name, const QString& text, bool bold, bool italic) {
-        auto* l = new QLabel(text, this);
+    auto label = [this, layout](const char* name, bool bold, bool italic) {
+        auto* l = new QLabel(this);
         l->setObjectName(name);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QFont f = l->font();
@@ -25,35 +42,102 @@ PassDlg::PassDlg(QWidget* parent) : QDialog(parent)
         layout->addWidget(l);
         return l;
     };
-    ui.label = label("label", tr("Look like the database (.db3) is encrypted (or broken)"), true, false);
-    ui.label_2 = label("label_2", tr("Please enter the encrypt key (password):"), false, false);
-    ui.textEdit = new QPlainTextEdit(this);
+    ui.label = label("label", true, false);
+    ui.label_2 = label("label_2", false, false);
+    auto* keyRow = new QHBoxLayout;
+    ui.textEdit = new QLineEdit(this);
     ui.textEdit->setObjectName("textEdit");
-    layout->addWidget(ui.textEdit);
-    ui.storeCheckBox = new QCheckBox(tr("Store this key"), this);
+    ui.textEdit->setEchoMode(QLineEdit::Password);
+    ui.textEdit->setMinimumWidth(320);
+    keyRow->addWidget(ui.textEdit, 1);
+    ui.showCheckBox = new QCheckBox(this);
+    ui.showCheckBox->setObjectName("showCheckBox");
+    keyRow->addWidget(ui.showCheckBox);
+    layout->addLayout(keyRow);
+    ui.storeCheckBox = new QCheckBox(this);
     ui.storeCheckBox->setObjectName("storeCheckBox");
     ui.storeCheckBox->setChecked(true);
     layout->addWidget(ui.storeCheckBox);
-    ui.label_3 = label("label_3", tr("- the key may not be stored if the app cannot open the database"), false, true);
-    ui.label_4 =
-        label("label_4", tr("- edit, delete key by using dialog Encrypt Key Managament in menu Tools"), false, true);
+    ui.label_3 = label("label_3", false, true);
+    ui.label_4 = label("label_4", false, true);
     ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ui.buttonBox->setObjectName("buttonBox");
     layout->addWidget(ui.buttonBox);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
 
-    if (!recentEncryptKey.isEmpty()) ui.textEdit->setPlainText(recentEncryptKey);
+void PassDlg::languageChange()
+{
+    setWindowTitle(tr("Encryption password"));
+    ui.label->setText(tr("Look like the database (.db3) is encrypted (or broken)"));
+    ui.label_2->setText(tr("Please enter the encrypt key (password):"));
+    ui.showCheckBox->setText(tr("Show key"));
+    ui.storeCheckBox->setText(tr("Store this key"));
+    ui.label_3->setText(tr("- the key may not be stored if the app cannot open the database"));
+    ui.label_4->setText(tr("- edit, delete key by using dialog Encrypt Key Managament in menu Tools"));
+}
+
+void PassDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QDialog::changeEvent(event);
+}
+
+QString PassDlg::rememberedKey()
+{
+    if (!recentTaken && Settings::instance) {
+        const Settings& s = *Settings::instance;
+        recentEncryptKey =
+            s.olderRecentEncryptKey.isEmpty() ? s.db_keys_recentEncryptKey : s.olderRecentEncryptKey;
+        recentTaken = true;
+    }
+    return recentEncryptKey;
+}
+
+void PassDlg::forgetRecentKey()
+{
+    recentEncryptKey.clear();
+    recentTaken = false;
 }
 
 QString PassDlg::getPass() const
 {
-    const QString key = ui.textEdit->toPlainText().trimmed();
+    const QString key = ui.textEdit->text().trimmed();
     recentEncryptKey = key;
+    recentTaken = true;
+    Settings* s = Settings::instance;
+    if (s && shouldSavePass() && s->db_keys_recentEncryptKey != key) {
+        s->db_keys_recentEncryptKey = key;
+        s->save();
+    }
     return key;
 }
 
 bool PassDlg::shouldSavePass() const
 {
     return ui.storeCheckBox->isChecked();
+}
+
+DbKeyAnswer PassDlg::askKey(QWidget* parent, const QString& path, bool storedKeyFailed)
+{
+    DbKeyAnswer answer;
+    answer.needsKey = path.toLower().endsWith(".db3") && !quorvel::isSqlite3File(path.toStdString());
+    if (!answer.needsKey) return answer;
+    if (!storedKeyFailed && Settings::instance) answer.key = Settings::instance->getEncryptKey(path);
+    if (!answer.key.isEmpty()) return answer;
+    PassDlg dlg(parent);
+    if (prompts::runDialog(&dlg) != QDialog::Accepted) {
+        answer.cancelled = true;
+        return answer;
+    }
+    answer.typed = true;
+    answer.key = dlg.getPass();
+    answer.store = dlg.shouldSavePass();
+    return answer;
+}
+
+void PassDlg::keepKey(const QString& path, const DbKeyAnswer& answer, bool openedAsKnownKind)
+{
+    if (answer.typed && answer.store && openedAsKnownKind && Settings::instance) {
+        Settings::instance->storeEncryptKey(path, answer.key);
+    }
 }

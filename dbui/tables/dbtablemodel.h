@@ -29,12 +29,14 @@
 #include <QHash>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <memory>
 
 class QSqlDatabase;
 class DbTableWorker;
+struct DbTableCommand;
 
 class DbTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -149,45 +151,57 @@ private:
     };
     friend class DbTableWorker;
 
-    void startSource(Kind kind, const QString& text, const QString& table);
+    void startSource(Kind kind, const QString& sourceText, const QString& idColumn, qint64 hint,
+                     const QVector<qint64>& idsGiven);
     void resetState();
     void requestPage(int page) const;
-    void touchPage(int page) const;
+    const QVector<QVariant>* cachedRow(int row) const;
     void evictPages() const;
-    int firstFieldShown() const;
     bool isBlobColumn(int column) const;
+    void noteBusy();
+    void send(DbTableCommand command);
+    void runWantedSort();
 
-    // Reports of the worker, on the GUI thread; stale generations are dropped.
-    void onHeader(quint64 gen, const QSqlRecord& record, bool editable);
-    void onFirstRows(quint64 gen, const QVector<qint64>& idsSoFar, const QVector<QVector<QVariant>>& rows,
-                     bool sorting, int column, Qt::SortOrder order);
-    void onIds(quint64 gen, const QVector<qint64>& all, bool sorting, int column, Qt::SortOrder order);
-    void onPage(quint64 gen, int page, const QVector<QVector<QVariant>>& rows);
+    // Reports of the worker, on the GUI thread; those of an older
+    // generation than the one shown (or asked for) are dropped.
+    void onShown(quint64 gen, Kind kind, const QSqlRecord& fields, bool editable,
+                 const QVector<QVector<QVariant>>& firstRows, qint64 rowCount, bool countFinal, bool sorted,
+                 int column, Qt::SortOrder order);
+    void onIds(quint64 gen, const QVector<qint64>& all, bool sorted, int column, Qt::SortOrder order);
+    void onPage(quint64 gen, int page, const QVector<QVector<QVariant>>& pageRows);
     void onPageDropped(quint64 gen, int page);
-    void onStreamRows(quint64 gen, const QVector<QVector<QVariant>>& rows, bool atEnd);
+    void onStreamRows(quint64 gen, const QVector<QVector<QVariant>>& newRows, bool atEnd);
     void onStatementExecuted(quint64 gen, bool isSelect, qint64 rowsAffected);
-    void onFailed(quint64 gen, const QString& errorText, bool interrupted);
-    void onEdit(quint64 gen, qint64 id, int column, bool ok, const QVariant& stored, qint64 newId,
+    void onStatementSortable(quint64 gen, bool sortable);
+    void onFailed(quint64 gen, const QString& errorText, bool interrupted, bool wasSort);
+    void onEdit(quint64 gen, int row, int column, bool ok, const QVariant& stored, qint64 newId,
                 const QString& errorText);
-    void onIdle(quint64 gen);
+    void onIdle();
 
     std::unique_ptr<DbTableWorker> worker;
     Kind sourceKind = Kind::none;
     QString text;
     QString table;
-    QString idColumnName;
-    QSqlRecord header;      // fields as the model shows them
+    QSqlRecord header;
     bool editableSource = false;
-    quint64 generation = 0;
+    quint64 genCounter = 0;
+    quint64 generation = 0;  // the newest load or sort asked for
+    quint64 shownGen = 0;    // the one whose rows are shown
+    bool sortInFlight = false;
+    bool hasWantedSort = false;
+    int wantedColumn = -1;
+    Qt::SortOrder wantedOrder = Qt::AscendingOrder;
     int rows = 0;
     bool countKnown = false;
     bool streamAtEnd = true;
     bool streamFetching = false;
+    bool statementSortable = false;
+    bool busyShown = false;
     QVector<qint64> idVector;
-    QHash<qint64, int> rowOfId;  // filled on demand for edits
     int sortedColumn = -1;
     Qt::SortOrder sortedOrder = Qt::AscendingOrder;
     int maxPages = 64;
+    QHash<quint64, QVariant> editsInFlight;  // old values by row and column
     mutable QHash<int, Page> pages;
     mutable QHash<int, bool> pendingPages;
     mutable quint64 useClock = 0;

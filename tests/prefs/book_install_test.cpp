@@ -3,7 +3,7 @@
 // by the next prompt and stored only when the book was added.
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <fstream>
@@ -25,7 +25,7 @@ protected:
     {
         SettingsFixture::SetUp();
         qvgtest::installFileHooks();
-        PassDlg::recentEncryptKey.clear();
+        PassDlg::forgetRecentKey();
     }
 
     QString file(const char* name, const std::string& bytes)
@@ -40,11 +40,15 @@ protected:
     {
         return qvgtest::whenShown<PassDlg>([this, key, store, ok](PassDlg* dlg) {
             ++prompts;
-            shownText = dlg->ui.textEdit->toPlainText();
-            storeTicked = dlg->ui.storeCheckBox->isChecked();
-            if (!key.isEmpty()) dlg->ui.textEdit->setPlainText("  " + key + "\n");
-            dlg->ui.storeCheckBox->setChecked(store);
-            dlg->ui.buttonBox->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            auto* keyEdit = dlg->findChild<QLineEdit*>("textEdit");
+            auto* storeBox = dlg->findChild<QCheckBox*>("storeCheckBox");
+            shownText = keyEdit->text();
+            storeTicked = storeBox->isChecked();
+            if (!key.isEmpty()) keyEdit->setText("  " + key + "\t");
+            storeBox->setChecked(store);
+            dlg->findChild<QDialogButtonBox*>("buttonBox")
+                ->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
         });
     }
 

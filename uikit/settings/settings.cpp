@@ -415,6 +415,12 @@ void Settings::load()
         image_viewer_flags.append(255);
     }
     loaded = true;
+    const QVariant olderRecent = settings->value("recentEncryptKey");
+    if (olderRecent.isValid()) {
+        olderRecentEncryptKey = olderRecent.toString();
+        settings->remove("recentEncryptKey");
+        settings->sync();
+    }
 
     loadTheme(-1);
     loadEncryptKeys();

@@ -159,6 +159,9 @@ public:
     DbNameList bookNameList;   // opening books, "book"
 
     QMap<QString, QString> encryptKeyMap;
+    // The key prompt's last key as an older version left it in clear at the
+    // top level; load() takes it out of the file, so it lives for this run only.
+    QString olderRecentEncryptKey;
     QMap<QString, QMap<int, QString>> langStringMap;
 
     // The look (group "theme-%1").

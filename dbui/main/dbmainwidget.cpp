@@ -1,0 +1,371 @@
+#include "dbui/main/dbmainwidget.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+
+#include "app/dialogs/passdlg.h"
+#include "core/base/helpers.h"
+#include "dbui/tables/dbtablemodel.h"
+#include "dbui/tables/tablehelpers.h"
+#include "uikit/jobs/guithread.h"
+#include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+
+namespace {
+
+const QString memoryName = QStringLiteral("file::memory:");
+
+}  // namespace
+
+DbMainWidget::DbMainWidget(QWidget* parent) : SqlMainWidget(parent)
+{
+    connect(this, &SqlMainWidget::signalAfterLoadingDb, this, &DbMainWidget::afterLoading);
+    connect(this, &DbMainWidget::signalErrorNotSupportedVariant, this, [this] {
+        prompts::warning(this, tr("Not supported variant"), tr("Error: the variant of the database is not supported!"));
+    });
+}
+
+DbMainWidget::~DbMainWidget()
+{
+    isRunning = false;
+    exporter.isRunning = false;
+    model->stop();
+    job.wait();
+    model->closeConnection();
+    exporter.closeDb();
+    closeBases();
+}
+
+void DbMainWidget::closeBases()
+{
+    query = QSqlQuery();
+    kelbo::DbRead::closeDb();
+    kelbo::Builder::closeDb();
+}
+
+void DbMainWidget::post(const QString& text, MsgType type)
+{
+    postToGui(this, [this, text, type] { emit signalMessage(text, type); });
+}
+
+void DbMainWidget::openGameDb(const QString& path)
+{
+    // A build or export still running stops first: one job on the connection.
+    isRunning = false;
+    exporter.isRunning = false;
+    model->stop();
+    job.wait();
+    dbType = kelbo::DbType::none;
+    paraRecord.encryptKey.clear();
+
+    const QString lower = path.toLower();
+    const bool isFile = QFileInfo(path).isFile();
+    const bool keyed = isFile && lower.endsWith(".db3") && !quorvel::isSqlite3File(path.toStdString());
+    QString key;
+    bool storeKey = false;
+    if (keyed) {
+        key = Settings::instance ? Settings::instance->getEncryptKey(path) : QString();
+        if (key.isEmpty()) {
+            PassDlg dlg(this);
+            if (prompts::runDialog(&dlg) != QDialog::Accepted) return;
+            key = dlg.getPass();
+            storeKey = dlg.shouldSavePass();
+        }
+    }
+    needsKey = keyed;
+    if (!isFile) {
+        // Opening a missing file would leave an empty database in its place.
+        setupForChangingDb(false);
+        model->closeConnection();
+        closeBases();
+        ++loadGen;
+        dataState = 3;
+        emit signalMessage(tr("Error: File not found: %1").arg(path), MsgType::error);
+        emit signalAfterLoadingDb(false);
+        return;
+    }
+    startOpen(path, key, storeKey);
+}
+
+void DbMainWidget::startOpen(const QString& path, const QString& key, bool storeKey)
+{
+    setupForChangingDb(false);
+    model->closeConnection();
+    exporter.closeDb();
+    closeBases();
+    openPath = path;
+    openKey = key;
+    storeOpenKey = storeKey;
+    wrongKey = false;
+    const QString lower = path.toLower();
+    const quorvel::ChessVariant variant = quorvel::chessVariant;
+    const QString optionPgn = Settings::instance ? Settings::instance->db_optionPgn : QString();
+    // Set before the job starts: the window reads them while it runs.
+    dataState = 1;
+    gameCnt = 0;
+    processedGameCnt = 0;
+    tableNames.clear();
+    isRunning = true;
+    const quint64 gen = ++loadGen;
+    job.start([this, lower, path, key, variant, optionPgn, gen] { loadJob(lower, path, key, variant, optionPgn, gen); });
+}
+
+void DbMainWidget::loadJob(const QString& lower, const QString& path, const QString& key,
+                           quorvel::ChessVariant variant, const QString& optionPgn, quint64 gen)
+{
+    bool ok = false;
+    if (lower.endsWith(".pgn") || lower.endsWith(".epd")) {
+        paraRecord.task = kelbo::Task::create;
+        paraRecord.chessVariant = variant;
+        paraRecord.optionFlag = kelbo::opt_moves;
+        paraRecord.setupFromSettingsString(optionPgn);
+        paraRecord.inputPaths = QStringList{path};
+        paraRecord.outputPaths = QStringList{memoryName};
+        if (lower.endsWith(".pgn")) createDb_KELBO();
+        else createDb_EPD();
+        ok = isRunning && mDb.isOpen();
+        if (!ok && isRunning) post(tr("Error: Cannot create the database from %1").arg(path), MsgType::error);
+    } else {
+        chessVariant = variant;
+        ok = isRunning && openSQLiteDb(path, key);
+    }
+    if (ok) tableNames = mDb.tables(QSql::Tables);
+    isRunning = false;
+    // A load that a newer open replaced is not told.
+    postToGui(this, [this, ok, gen] {
+        if (gen == loadGen) emit signalAfterLoadingDb(ok);
+    });
+}
+
+bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
+{
+    const quorvel::ChessVariant programVariant = chessVariant;
+    dbPath = path;
+    dbKey = key;
+    mDb = openDB(path, path, key);
+    auto fail = [this] {
+        kelbo::Builder::closeDb();
+        dbPath.clear();
+        dbKey.clear();
+        dbType = kelbo::DbType::none;
+        return false;
+    };
+    if (!mDb.isOpen()) {
+        const QString error = mDb.lastError().text();
+        if (needsKey) {
+            wrongKey = true;
+            post(tr("Error: wrong key or not a database"), MsgType::error);
+        } else if (!error.trimmed().isEmpty()) {
+            post("Error: " + error, MsgType::error);
+        }
+        return fail();
+    }
+    {
+        // The first read shows a wrong key, or a file that is no database.
+        QSqlQuery probe(mDb);
+        if (!probe.exec("SELECT count(*) FROM sqlite_master")) {
+            probe = QSqlQuery();
+            wrongKey = needsKey;
+            post(tr("Error: wrong key or not a database"), MsgType::error);
+            return fail();
+        }
+    }
+    dbType = kelbo::DbRead::getDbType(mDb);
+    queryInfoTable();
+    if (dbType == kelbo::DbType::kelbo) {
+        fieldSet.clear();
+        extractGameTableInfo(mDb);
+        const bool otherFamily = quorvel::isChessFamily(chessVariant) != quorvel::isChessFamily(programVariant);
+        if (searchField == kelbo::SearchField::none || otherFamily) {
+            if (otherFamily) postToGui(this, [this] { emit signalErrorNotSupportedVariant(); });
+            return fail();
+        }
+    }
+    post(tr("Ready! Games: %L1").arg(qMax(0, int(gameCnt))), MsgType::success);
+    return true;
+}
+
+void DbMainWidget::afterLoading(bool ok)
+{
+    assertGuiThread("DbMainWidget::afterLoading");
+    SqlMainWidget::setupForChangingDb(true);
+    if (!ok) {
+        dataState = 3;
+        // A refused key asks again, after the others have heard of the failure.
+        if (wrongKey) QTimer::singleShot(0, this, &DbMainWidget::askKeyAgain);
+        return;
+    }
+    if (storeOpenKey && dbType != kelbo::DbType::none && Settings::instance)
+        Settings::instance->storeEncryptKey(openPath, openKey);
+    attachModel();
+    initDb(true);
+}
+
+void DbMainWidget::askKeyAgain()
+{
+    if (job.isRunning() || openPath.isEmpty()) return;
+    PassDlg dlg(this);
+    if (prompts::runDialog(&dlg) != QDialog::Accepted) return;
+    startOpen(openPath, dlg.getPass(), dlg.shouldSavePass());
+}
+
+void DbMainWidget::initDb(bool show)
+{
+    QObject::disconnect(selectorConnection);
+    ui.mainComboBox->clear();
+    ui.mainComboBox->setCurrentIndex(-1);
+    if (dbType == kelbo::DbType::kelbo) ui.mainComboBox->addItem(tr("Query: Standard"), QStringLiteral("query"));
+    int special = -1;
+    int position = 0;
+    for (const QString& name : tableNames) {
+        if (name == "sqlite_sequence") continue;
+        ui.mainComboBox->addItem("Table: " + name, name);
+        if (name == "EPD" || name == "Book") special = position;
+        position++;
+    }
+    selectorConnection = connect(ui.mainComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                                 &DbMainWidget::selectorChanged);
+    if (!show) return;
+    const QSignalBlocker blocker(ui.mainComboBox);
+    if (dbType == kelbo::DbType::kelbo) {
+        showQuery(queryString, gameCnt);
+        ui.mainComboBox->setCurrentIndex(0);
+    } else if (special >= 0) {
+        showTable(ui.mainComboBox->itemData(special).toString());
+        ui.mainComboBox->setCurrentIndex(special);
+    }
+}
+
+void DbMainWidget::selectorChanged(int index)
+{
+    if (ui.mainComboBox->currentData().toString() == "query") showQuery(queryString, gameCnt);
+    else if (index >= 0) showTable(ui.mainComboBox->itemData(index).toString());
+}
+
+void DbMainWidget::closeDb()
+{
+    if (QThread::currentThread() != thread()) {
+        // The builder's own closing on the job thread.
+        kelbo::Builder::closeDb();
+        return;
+    }
+    isRunning = false;
+    exporter.isRunning = false;
+    model->stop();
+    job.wait();
+    closeShowingQuery();
+    model->closeConnection();
+    closeBases();
+}
+
+bool DbMainWidget::couldCloseDown()
+{
+    exporter.isRunning = false;
+    return SqlMainWidget::couldCloseDown();
+}
+
+void DbMainWidget::showComplete(bool games)
+{
+    if (dbType == kelbo::DbType::kelbo) updateShowingFields(model, ui.tableView, getDbShowingFieldSet(), games);
+    SqlMainWidget::showComplete(games);
+}
+
+void DbMainWidget::_updateShowingFields(bool games)
+{
+    if (dbType == kelbo::DbType::kelbo) updateShowingFields(model, ui.tableView, getDbShowingFieldSet(), games);
+}
+
+bool DbMainWidget::getCurrentPGN(int gameId, quorvel::ChessVariant& variant, QString& pgn)
+{
+    variant = chessVariant;
+    pgn.clear();
+    // The job owns the connection while it runs.
+    if (job.isRunning() || !mDb.isOpen()) return true;
+    quorvel::PgnRecord record;
+    record.gameID = gameId;
+    record.eventID = record.siteID = record.whiteID = record.blackID = -1;
+    kelbo::QueryGameRecord reader(mDb, searchField, dbType, queryString);
+    pgn = reader.queryAndCreatePGNByGameID(record, chessVariant);
+    return true;
+}
+
+void DbMainWidget::printStats(bool done)
+{
+    const long long elapsed = (getNow() - startTime) / 1000000 + 1;
+    const long long read = processedGameCnt.load();
+    const QString speed = UiLib::numberToStringWithKM(read * 1000 / elapsed);
+    const QString text = (done ? tr("Completed creating.") : tr("Creating an internal database from files...")) +
+                         tr(" #games: %1, speed: %2 games/s").arg(read).arg(speed);
+    post(text, done ? MsgType::success : MsgType::info);
+}
+
+void DbMainWidget::showProgress(long long done, long long total, bool finished)
+{
+    postToGui(this, [this, done, total, finished] { emit signalProgress(done, total, finished); });
+}
+
+void DbMainWidget::saveAs(const QString& path, const QString& key)
+{
+    exporter.isRunning = false;
+    if (!mDb.isOpen() || path.isEmpty()) return;
+    if (path == mDb.databaseName()) {
+        prompts::warning(this, QString(), tr("Error: File name is the same with current database"));
+        return;
+    }
+    const QString lower = path.toLower();
+    if (!lower.endsWith(".pgn") && !lower.endsWith(".db3")) {
+        prompts::warning(this, QString(), tr("Error: File name extension must be .pgn or .kelbo.db3 (for KELBO)"));
+        return;
+    }
+    emit signalMessage(tr("Exporting..."), MsgType::info);
+    // A copy of a keyed database is keyed the same; its key is stored for
+    // the copy when the source's is.
+    const QString copyKey = key.isEmpty() ? dbKey : key;
+    QString keyToStore;
+    if (!copyKey.isEmpty() && Settings::instance && !Settings::instance->getEncryptKey(dbPath).isEmpty())
+        keyToStore = copyKey;
+    job.wait();
+    job.start([this, lower, path, copyKey, keyToStore] { exportJob(lower, path, copyKey, keyToStore); });
+}
+
+void DbMainWidget::exportJob(const QString& lower, const QString& path, const QString& key,
+                             const QString& targetKeyToStore)
+{
+    bool ok = false;
+    QString reason;
+    if (lower.endsWith(".pgn")) {
+        // The exporter reads through a connection of its own, made here.
+        exporter.paraRecord = kelbo::ParaRecord();
+        exporter.isRunning = true;
+        if (exporter.openKELBO(mDb.databaseName(), dbKey)) {
+            ok = exporter.exportToPGN(path, nullptr);
+            if (!ok && !exporter.isRunning) reason = tr("stopped");
+        } else {
+            reason = tr("the database does not open for reading");
+        }
+        exporter.isRunning = false;
+        exporter.closeDb();
+    } else {
+        const int rc = kelbo::Exporter::backupDb(mDb, path, key);
+        ok = rc == 0;
+        if (!ok) reason = tr("SQLite code %1").arg(rc);
+    }
+    if (!ok) {
+        post(tr("Error: Can not export to %1 (%2)").arg(path, reason), MsgType::error);
+        return;
+    }
+    if (!targetKeyToStore.isEmpty()) {
+        postToGui(this, [path, targetKeyToStore] {
+            if (Settings::instance) Settings::instance->storeEncryptKey(path, targetKeyToStore);
+        });
+    }
+    post(tr("Export completed!"), MsgType::success);
+}

@@ -1,0 +1,372 @@
+#include "dbui/query/sqlquerywidget.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "dbui/tables/dbtablemodel.h"
+#include "dbui/tables/tablehelpers.h"
+#include "gamedb/exporter.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
+
+namespace {
+
+const char* const exportError = "Error: Can not export";
+
+}  // namespace
+
+SqlQueryWidget::SqlQueryWidget(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    languageChange();
+
+    model = new DbTableModel(this);
+    ui.queryTableView->setModel(model);
+    connect(ui.queryTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { selectionChanged(selected); });
+    connect(ui.sampleComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SqlQueryWidget::sampleChosen);
+    connect(this, &SqlQueryWidget::signalAfterQuerying, this, &SqlQueryWidget::slot_showAfterQuerying);
+    connect(ui.execSqlBtn, &QPushButton::clicked, this, &SqlQueryWidget::on_execSqlBtn_clicked);
+    connect(ui.clearSqlBtn, &QPushButton::clicked, this, &SqlQueryWidget::on_clearSqlBtn_clicked);
+    connect(ui.copyBtn, &QToolButton::clicked, this, &SqlQueryWidget::on_copyBtn_clicked);
+
+    // A run ends when the statement has run (a query with its first rows)
+    // or failed; later failures (a sort, a page) are only told.
+    connect(model, &DbTableModel::statementExecuted, this, [this](bool isSelect, qint64) {
+        if (runActive && !isSelect) emit signalAfterQuerying(runText);
+    });
+    connect(model, &DbTableModel::firstPageShown, this, [this] {
+        if (runActive) {
+            emit signalAfterQuerying(runText);
+        } else if (shownType == kelbo::DbType::kelbo) {
+            // A sorted result comes back with its columns all shown.
+            _updateShowingFields(runText.toLower().indexOf("games") > 0);
+        }
+    });
+    connect(model, &DbTableModel::failed, this, [this](const QString& error, bool) {
+        if (runActive) {
+            runError = error;
+            emit signalAfterQuerying(runText);
+        } else {
+            emit signalMessage(error, MsgType::error);
+        }
+    });
+
+    stopWatch = new QTimer(this);
+    stopWatch->setInterval(100);
+    connect(stopWatch, &QTimer::timeout, this, &SqlQueryWidget::checkStopRequest);
+
+    updateUI_sqlQuery(true);
+}
+
+SqlQueryWidget::~SqlQueryWidget()
+{
+    stopAndWait();
+    // The model ends its worker before the tab's parts go; its last reports
+    // must not reach them.
+    model->disconnect(this);
+    delete model;
+    model = nullptr;
+}
+
+void SqlQueryWidget::buildForm()
+{
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    auto layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ui.splitter = named(new QSplitter(Qt::Vertical, this), "splitter");
+
+    auto queryPane = new QWidget(ui.splitter);
+    auto queryLayout = new QVBoxLayout(queryPane);
+    queryLayout->setContentsMargins(0, 0, 0, 0);
+    auto row = new QHBoxLayout;
+    ui.execSqlBtn = named(new QPushButton(queryPane), "execSqlBtn");
+    ui.execSqlBtn->setIcon(IconLookup::icon(":/replay@2x.png"));
+    ui.clearSqlBtn = named(new QPushButton(queryPane), "clearSqlBtn");
+    ui.sampleComboBox = named(new QComboBox(queryPane), "sampleComboBox");
+    ui.sampleComboBox->setMinimumWidth(200);
+    ui.briefLabel2 = named(new QLabel(queryPane), "briefLabel2");
+    ui.briefLabel2->setStyleSheet("QLabel{color:darkgreen}");
+    ui.briefLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.briefLabel2->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.copyBtn = named(new QToolButton(queryPane), "copyBtn");
+    ui.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
+    row->addWidget(ui.execSqlBtn);
+    row->addWidget(ui.clearSqlBtn);
+    row->addWidget(ui.sampleComboBox);
+    row->addWidget(ui.briefLabel2, 1);
+    row->addWidget(ui.copyBtn);
+    queryLayout->addLayout(row);
+    ui.sqlTextEdit = named(new QPlainTextEdit(queryPane), "sqlTextEdit");
+    queryLayout->addWidget(ui.sqlTextEdit, 1);
+
+    ui.queryTableView = named(new QTableView(ui.splitter), "queryTableView");
+    ui.queryTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.queryTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.queryTableView->setSortingEnabled(true);
+    ui.queryTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    ui.runTextEdit = named(new QPlainTextEdit(ui.splitter), "runTextEdit");
+    ui.runTextEdit->setReadOnly(true);
+
+    ui.splitter->addWidget(queryPane);
+    ui.splitter->addWidget(ui.queryTableView);
+    ui.splitter->addWidget(ui.runTextEdit);
+    ui.splitter->setSizes({300, 800, 200});
+    layout->addWidget(ui.splitter);
+}
+
+void SqlQueryWidget::languageChange()
+{
+    ui.execSqlBtn->setText(tr("Run"));
+    ui.clearSqlBtn->setText(tr("Clear"));
+    ui.sqlTextEdit->setPlaceholderText(tr("Enter an SQL query to run"));
+    ui.queryTableView->setToolTip(tr("Data is sortable but NOT editable"));
+    if (ui.sampleComboBox->count() > 0) ui.sampleComboBox->setItemText(0, tr("-Select a sample query-"));
+}
+
+void SqlQueryWidget::updateUI_sqlQuery(bool enable)
+{
+    ui.sampleComboBox->setEnabled(enable);
+    ui.clearSqlBtn->setEnabled(enable);
+    ui.execSqlBtn->setEnabled(enable);
+    ui.sqlTextEdit->setEnabled(enable);
+    if (!enable) ui.runTextEdit->setPlainText(tr("Running the SQL query..."));
+}
+
+void SqlQueryWidget::setupForChangingDb(bool loaded)
+{
+    endRunEarly();
+    ui.execSqlBtn->setEnabled(loaded);
+    ui.copyBtn->setEnabled(loaded);
+    if (loaded) {
+        shownVariant = chessVariant;
+        shownType = dbType;
+        // The statements run on the model's worker, over its own connection.
+        model->setConnection(mDb, dbKey);
+    } else {
+        ui.sqlTextEdit->clear();
+        model->closeConnection();
+        shownType = kelbo::DbType::none;
+    }
+
+    QStringList names;
+    sampleQueries.clear();
+    switch (shownType) {
+    case kelbo::DbType::zlv:
+    case kelbo::DbType::epdDb: {
+        const bool epd = shownType == kelbo::DbType::epdDb;
+        const QString table = epd ? "EPD" : "Book";
+        const QString id = epd ? "EID" : "ID";
+        names << "A record by ID" << "A record by EPD" << "A record with LIKE" << "All records in table EPD"
+              << "All records in table Info";
+        sampleQueries
+            << QString("SELECT * FROM %1 WHERE %2 = 12").arg(table, id)
+            << QString("SELECT * FROM %1 WHERE EPD = "
+                       "'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - hmvc 0; fmvn 1'")
+                   .arg(table)
+            << QString("SELECT * FROM %1 WHERE EPD LIKE 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -%'")
+                   .arg(table)
+            << QString("SELECT * FROM %1").arg(table) << "SELECT * FROM Info";
+        break;
+    }
+    case kelbo::DbType::kelbo:
+        if (!queryString.isEmpty()) {
+            names << "Standard" << "A game by ID" << "All games by a player" << "All games with LIKE"
+                  << "All records in table Game" << "All records in table Players" << "All records in table Events"
+                  << "All records in table Sites" << "All records in table Info";
+            sampleQueries << queryString << queryString + "WHERE g.ID = 1"
+                          << queryString + "WHERE White = 'Hollbrand, Tevor' OR Black = 'Hollbrand, Tevor'"
+                          << queryString + "WHERE White LIKE 'Hollbrand%'"
+                          << "SELECT * FROM Games" << "SELECT * FROM Players" << "SELECT * FROM Events"
+                          << "SELECT * FROM Sites" << "SELECT * FROM Info";
+        }
+        break;
+    default:
+        emit signalDataSize(0);
+        break;
+    }
+    setupSampleComboBox(names, sampleQueries);
+}
+
+void SqlQueryWidget::setupSampleComboBox(const QStringList& names, const QStringList& queries)
+{
+    setupComboBox(ui.sampleComboBox, tr("-Select a sample query-"), names, queries);
+}
+
+void SqlQueryWidget::sampleChosen(int index)
+{
+    if (index <= 0) return;
+    ui.sqlTextEdit->setPlainText(ui.sampleComboBox->itemData(index).toString());
+    QTimer::singleShot(2000, this, [this] { ui.sampleComboBox->setCurrentIndex(0); });
+}
+
+bool SqlQueryWidget::jobRunning() const
+{
+    return runActive || exportJob.isRunning();
+}
+
+void SqlQueryWidget::on_execSqlBtn_clicked(bool)
+{
+    QString text = ui.sqlTextEdit->toPlainText().trimmed();
+    trimComments(text);
+    if (text.isEmpty() || jobRunning()) return;
+
+    runStart = quorvel::TimeMeasure::getNow();
+    runText = text;
+    runError.clear();
+    runActive = true;
+    isRunning = true;
+    updateUI_sqlQuery(false);
+    emit signalDataSize(0);
+    stopWatch->start();
+    model->showStatement(text);
+}
+
+void SqlQueryWidget::checkStopRequest()
+{
+    if (!runActive) {
+        stopWatch->stop();
+        return;
+    }
+    if (!isRunning) {
+        stopWatch->stop();
+        model->stop();
+    }
+}
+
+void SqlQueryWidget::slot_showAfterQuerying(const QString& sql)
+{
+    if (!runActive) return;
+    runActive = false;
+    isRunning = false;
+    stopWatch->stop();
+    updateUI_sqlQuery(true);
+
+    QString report;
+    QString summary;
+    const int64_t elapsed = quorvel::TimeMeasure::measure_elapse_current_diff(runStart);
+    if (!runError.isEmpty()) {
+        report = QString("Execution finished with errors.\nError: %1").arg(runError);
+        emit signalMessage(runError, MsgType::error);
+    } else {
+        // SQLite reports no size for a query.
+        const int rows = -1;
+        report = QString("Execution finished without errors.\nResult: %1 rows returned in %2ms (%3)\n\n%4")
+                     .arg(rows)
+                     .arg(elapsed)
+                     .arg(UiLib::secondToClockString(static_cast<int>(elapsed / 1000), ":"), sql);
+        summary = rows < 0 ? QString("User query, rows: unknown") : QString("User query, rows: %1").arg(rows);
+    }
+    ui.briefLabel2->setText(summary);
+    ui.runTextEdit->setPlainText(report);
+    if (shownType == kelbo::DbType::kelbo) _updateShowingFields(sql.toLower().indexOf("games") > 0);
+    emit signalDataSize(getRecordNumber());
+}
+
+void SqlQueryWidget::on_clearSqlBtn_clicked(bool)
+{
+    ui.sqlTextEdit->clear();
+}
+
+void SqlQueryWidget::on_copyBtn_clicked(bool)
+{
+    const QModelIndexList rows = ui.queryTableView->selectionModel()->selectedIndexes();
+    if (!rows.isEmpty()) copy(model->record(rows.first().row()));
+}
+
+void SqlQueryWidget::selectionChanged(const QItemSelection& selected)
+{
+    if (selected.isEmpty()) return;
+    emit signalShowGameWithSqlRecord(shownVariant, model->record(selected.indexes().first().row()));
+}
+
+bool SqlQueryWidget::couldCloseDown()
+{
+    const bool idle = !isRunning.exchange(false) && !jobRunning();
+    if (runActive) model->stop();
+    return idle;
+}
+
+void SqlQueryWidget::stopAndWait()
+{
+    isRunning = false;
+    if (runActive) model->stop();
+    exportJob.wait();
+}
+
+void SqlQueryWidget::closeShowingQuery()
+{
+    endRunEarly();
+    model->clear();
+}
+
+void SqlQueryWidget::endRunEarly()
+{
+    if (!runActive) return;
+    model->stop();
+    // The model's own report of the stop would come for a result now dropped.
+    runError = "interrupted";
+    emit signalAfterQuerying(runText);
+}
+
+int SqlQueryWidget::getRecordNumber() const
+{
+    if (ui.sqlTextEdit->toPlainText().isEmpty() || runText.isEmpty() || model->kind() == DbTableModel::Kind::none)
+        return 0;
+    return model->rowCount();
+}
+
+void SqlQueryWidget::_updateShowingFields(bool flag)
+{
+    if (shownType != kelbo::DbType::kelbo) return;
+    updateShowingFields(model, ui.queryTableView, getDbShowingFieldSet(), flag);
+}
+
+void SqlQueryWidget::saveAs(const QString& path, const QString& key)
+{
+    if (runText.isEmpty() || jobRunning()) {
+        emit signalMessage(exportError, MsgType::error);
+        return;
+    }
+    const QString lower = path.toLower();
+    const bool gameDb = shownType == kelbo::DbType::kelbo;
+    const bool epdDb = shownType == kelbo::DbType::epdDb;
+    const bool known = (gameDb && (lower.endsWith(".pgn") || lower.endsWith(".kelbo.db3"))) ||
+                       (epdDb && (lower.endsWith(".epd") || lower.endsWith(".epd.db3")));
+    if (!known) {
+        emit signalMessage("Error: Unknown file extension", MsgType::error);
+        return;
+    }
+    if (!runText.contains(gameDb ? "Games" : "EPD")) {
+        emit signalMessage(gameDb ? "Error: Query string is empty or doesn't contain Games table"
+                                  : "Error: Query string is empty or doesn't contain EPD table",
+                           MsgType::error);
+        return;
+    }
+    const QString sql = runText;
+    exportJob.start([this, sql, path, key, gameDb] {
+        // The export's connection is opened here, on its own thread, and
+        // the export reads through it alone.
+        kelbo::Exporter exporter;
+        cloneData(&exporter, "exporter");
+        exporter.isRunning = true;
+        const bool ok = gameDb ? exporter.kelbo2kelbo_pgn(exporter, sql, path, key)
+                               : exporter.epd2epd_file(exporter, sql, path, key);
+        if (ok) emit signalMessage("Exported successfully", MsgType::success);
+        else emit signalMessage(exportError, MsgType::error);
+    });
+}

@@ -1,0 +1,832 @@
+#include "dbui/tables/dbtableworker.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <utility>
+
+#include "gamedb/dbcore.h"
+#include "uikit/jobs/guithread.h"
+
+namespace {
+
+// Pages waiting beyond this are dropped oldest first: the view asks again
+// for what it still shows.
+constexpr size_t maxQueuedPages = 32;
+// IDs read between two looks at the queue while a list is read.
+constexpr int listStepSize = 20000;
+// SQLite's code of a statement stopped by sqlite3_interrupt.
+const QString interruptCode = QString::number(SQLITE_INTERRUPT);
+
+QString quoted(const QString& name)
+{
+    return kelbo::DbCore::quoteIdentifier(name);
+}
+
+// The text without blanks and statement ends at its end, so that it can
+// stand inside "SELECT * FROM (...)".
+QString withoutTail(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(';')) {
+        text.chop(1);
+        text = text.trimmed();
+    }
+    return text;
+}
+
+// Queries (SELECT, WITH, VALUES) can be wrapped to be sorted or paged.
+bool isWrappable(const QString& text)
+{
+    const QString t = text.trimmed();
+    int end = 0;
+    while (end < t.size() && t[end].isLetter()) end++;
+    const QString word = t.left(end).toUpper();
+    return word == "SELECT" || word == "WITH" || word == "VALUES";
+}
+
+QString orderWord(Qt::SortOrder order)
+{
+    return order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+}
+
+}  // namespace
+
+struct DbTableWorker::Source {
+    quint64 gen = 0;
+    quint64 epoch = 0;
+    DbTableModel::Kind kind = DbTableModel::Kind::none;
+
+    // ID kinds: rows of `select`, keyed by its column `idColumn`; for a
+    // table the first column is the hidden rowid.
+    QString select;
+    QString idColumn;
+    int idIndex = -1;
+    bool hiddenId = false;
+    QString table;
+    int aliasColumn = -1;  // shown column that is the table's rowid
+    QSqlRecord header;     // every field of the select
+    QVector<qint64> ids;
+    bool fixedIds = false;
+    qint64 hint = -1;
+
+    // The list being read: into `pending` until its first page is shown,
+    // then into `ids`.
+    std::unique_ptr<QSqlQuery> listQuery;
+    QVector<qint64> pending;
+    bool adopted = false;
+    bool firstShown = true;
+    bool listSorting = false;
+    quint64 listGen = 0;
+    quint64 listEpoch = 0;
+    int listColumn = -1;
+    Qt::SortOrder listOrder = Qt::AscendingOrder;
+    std::deque<Command> deferred;
+
+    // Statement kind.
+    QString statement;
+    bool sortable = false;
+    std::unique_ptr<QSqlQuery> stream;
+    bool atEnd = true;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+};
+
+DbTableWorker::DbTableWorker(DbTableModel* model, const QString& path, const QString& key)
+    : model(model), path(path), key(key)
+{
+    thread.start([this] { loop(); });
+}
+
+DbTableWorker::~DbTableWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        quit = true;
+    }
+    stop();
+    wake.notify_all();
+    thread.wait();
+}
+
+void DbTableWorker::post(Command command)
+{
+    int dropped = -1;
+    quint64 droppedGen = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        command.epoch = stopEpoch.load();
+        busy = true;
+        if (command.op == Op::page) {
+            pageQueue.push_front(std::move(command));
+            if (pageQueue.size() > maxQueuedPages) {
+                dropped = pageQueue.back().page;
+                droppedGen = pageQueue.back().gen;
+                pageQueue.pop_back();
+            }
+        } else {
+            queue.push_back(std::move(command));
+        }
+    }
+    wake.notify_one();
+    if (dropped >= 0) model->onPageDropped(droppedGen, dropped);
+}
+
+void DbTableWorker::stop()
+{
+    stopEpoch++;
+    std::lock_guard<std::mutex> lock(handleMutex);
+    if (handle) sqlite3_interrupt(handle);
+}
+
+bool DbTableWorker::stopped(const Command& command) const
+{
+    return command.epoch < stopEpoch.load();
+}
+
+int DbTableWorker::progressCheck(void* self)
+{
+    auto* worker = static_cast<DbTableWorker*>(self);
+    return worker->runningEpoch.load() < worker->stopEpoch.load() ? 1 : 0;
+}
+
+void DbTableWorker::loop()
+{
+    openConnection();
+    for (;;) {
+        Command command;
+        bool listStep = false;
+        if (!takeWork(command, listStep)) break;
+        if (listStep) {
+            runningEpoch = source->listEpoch;
+            stepList();
+        } else {
+            runningEpoch = command.epoch;
+            execute(command);
+        }
+    }
+    clearSource();
+    closeConnection();
+}
+
+bool DbTableWorker::takeWork(Command& command, bool& listStep)
+{
+    std::unique_lock<std::mutex> lock(queueMutex);
+    for (;;) {
+        if (quit) return false;
+        if (!queue.empty()) {
+            command = std::move(queue.front());
+            queue.pop_front();
+            return true;
+        }
+        if (!pageQueue.empty()) {
+            command = std::move(pageQueue.front());
+            pageQueue.pop_front();
+            return true;
+        }
+        if (source && source->listQuery) {
+            listStep = true;
+            return true;
+        }
+        if (busy) {
+            busy = false;
+            DbTableModel* m = model;
+            postToGui(m, [m] { m->onIdle(); });
+        }
+        wake.wait(lock);
+    }
+}
+
+void DbTableWorker::openConnection()
+{
+    connectionName = kelbo::DbCore::uniqueConnectionName("DbTable::" + path);
+    db = kelbo::DbCore::openDB(connectionName, path, key);
+    if (!db.isOpen()) {
+        openError = db.lastError().text();
+        if (openError.trimmed().isEmpty()) openError = QStringLiteral("the database does not open");
+        return;
+    }
+    sqlite3* h = kelbo::DbCore::getHandle(db);
+    if (h) sqlite3_progress_handler(h, 1000, &DbTableWorker::progressCheck, this);
+    setHandle(h);
+}
+
+void DbTableWorker::closeConnection()
+{
+    setHandle(nullptr);
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+void DbTableWorker::setHandle(sqlite3* h)
+{
+    std::lock_guard<std::mutex> lock(handleMutex);
+    handle = h;
+}
+
+void DbTableWorker::execute(const Command& command)
+{
+    DbTableModel* m = model;
+    if (stopped(command)) {
+        switch (command.op) {
+        case Op::load:
+        case Op::sort: {
+            const bool sorting = command.op == Op::sort;
+            const quint64 gen = command.gen;
+            postToGui(m, [m, gen, sorting] { m->onFailed(gen, QStringLiteral("interrupted"), true, sorting); });
+            break;
+        }
+        case Op::page: {
+            const quint64 gen = command.gen;
+            const int page = command.page;
+            postToGui(m, [m, gen, page] { m->onPageDropped(gen, page); });
+            break;
+        }
+        case Op::more: {
+            const quint64 gen = command.gen;
+            postToGui(m, [m, gen] { m->onStreamRows(gen, {}, false); });
+            break;
+        }
+        case Op::edit: {
+            const Command c = command;
+            postToGui(m, [m, c] {
+                m->onEdit(c.gen, c.row, c.column, false, QVariant(), -1, QStringLiteral("interrupted"));
+            });
+            break;
+        }
+        case Op::clear: clearSource(); break;
+        }
+        return;
+    }
+    switch (command.op) {
+    case Op::load: load(command); break;
+    case Op::page: servePage(command); break;
+    case Op::sort:
+        if (source && source->kind == DbTableModel::Kind::statement) sortStatement(command);
+        else sortIds(command);
+        break;
+    case Op::more: streamMore(command); break;
+    case Op::edit: edit(command); break;
+    case Op::clear: clearSource(); break;
+    }
+}
+
+void DbTableWorker::clearSource()
+{
+    source.reset();
+}
+
+void DbTableWorker::load(const Command& command)
+{
+    clearSource();
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    if (!db.isOpen()) {
+        const QString error = openError;
+        postToGui(m, [m, gen, error] { m->onFailed(gen, error, false, false); });
+        return;
+    }
+    source = std::make_unique<Source>();
+    source->gen = gen;
+    source->epoch = command.epoch;
+    source->kind = command.kind;
+    if (command.kind == DbTableModel::Kind::statement) {
+        loadStatement(command, command.text);
+        return;
+    }
+    loadIdSource(command);
+}
+
+void DbTableWorker::loadIdSource(const Command& command)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    Source& s = *source;
+    if (command.kind == DbTableModel::Kind::table) {
+        s.table = command.text;
+        s.select = "SELECT rowid AS \"qvg_rowid\", * FROM " + quoted(command.text);
+        s.idColumn = QStringLiteral("qvg_rowid");
+        s.hiddenId = true;
+    } else {
+        s.select = withoutTail(command.text);
+        s.idColumn = command.idColumn;
+    }
+    s.hint = command.hint;
+
+    QSqlQuery probe(db);
+    probe.setForwardOnly(true);
+    if (!probe.exec("SELECT * FROM (" + s.select + ") LIMIT 0")) {
+        const bool interrupted = isInterrupted(probe);
+        const QString error = probe.lastError().text();
+        probe.finish();
+        if (!interrupted && command.kind == DbTableModel::Kind::table) {
+            // A table without rowid is shown as it is, read-only.
+            s.kind = DbTableModel::Kind::statement;
+            loadStatement(command, "SELECT * FROM " + quoted(command.text));
+            return;
+        }
+        clearSource();
+        postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, false); });
+        return;
+    }
+    s.header = probe.record();
+    probe.finish();
+    s.idIndex = s.header.indexOf(s.idColumn);
+    if (s.idIndex < 0) {
+        // No integer key to page by: the rows stream as a statement's.
+        s.kind = DbTableModel::Kind::statement;
+        loadStatement(command, command.text);
+        return;
+    }
+
+    if (s.kind == DbTableModel::Kind::table) {
+        QSqlQuery info(db);
+        if (info.exec("PRAGMA table_info(" + quoted(s.table) + ")")) {
+            QString alias;
+            int keys = 0;
+            while (info.next()) {
+                if (info.value(5).toInt() > 0) {
+                    keys++;
+                    if (info.value(2).toString().trimmed().toUpper() == "INTEGER") alias = info.value(1).toString();
+                }
+            }
+            if (keys == 1 && !alias.isEmpty()) s.aliasColumn = s.header.indexOf(alias) - 1;
+        }
+    }
+
+    if (command.kind == DbTableModel::Kind::idList) {
+        s.fixedIds = true;
+        s.ids = command.ids;
+        QVector<qint64> first = s.ids.mid(0, DbTableModel::pageSize);
+        QVector<QVector<QVariant>> rows;
+        QString error;
+        bool interrupted = false;
+        if (!readPageRows(first, rows, error, interrupted)) {
+            clearSource();
+            postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, false); });
+            return;
+        }
+        QSqlRecord shown = s.header;
+        const QVector<qint64> all = s.ids;
+        postToGui(m, [m, gen, shown, rows, all] {
+            m->onShown(gen, DbTableModel::Kind::idList, shown, false, rows, all.size(), true, false, -1,
+                       Qt::AscendingOrder);
+            m->onIds(gen, all, false, -1, Qt::AscendingOrder);
+        });
+        return;
+    }
+    s.listGen = gen;
+    s.listEpoch = command.epoch;
+    startList("SELECT " + quoted(s.idColumn) + " FROM (" + s.select + ") ORDER BY " + quoted(s.idColumn), false, -1,
+              Qt::AscendingOrder);
+}
+
+void DbTableWorker::startList(const QString& sql, bool sorting, int column, Qt::SortOrder order)
+{
+    Source& s = *source;
+    s.listQuery = std::make_unique<QSqlQuery>(db);
+    s.listQuery->setForwardOnly(true);
+    s.pending.clear();
+    s.adopted = !sorting;
+    s.firstShown = false;
+    if (!sorting) s.ids.clear();
+    s.listSorting = sorting;
+    s.listColumn = column;
+    s.listOrder = order;
+    s.deferred.clear();
+    if (!s.listQuery->exec(sql)) {
+        finishList(isInterrupted(*s.listQuery), s.listQuery->lastError().text());
+    }
+}
+
+// Reads the next stretch of the list; its first page goes out as soon as
+// it is known, before the rest of the list.
+void DbTableWorker::stepList()
+{
+    Source& s = *source;
+    QSqlQuery& q = *s.listQuery;
+    QVector<qint64>& target = s.adopted ? s.ids : s.pending;
+    const int limit = s.firstShown ? listStepSize : DbTableModel::pageSize - int(target.size());
+    bool more = true;
+    for (int n = 0; n < limit; ++n) {
+        if (!q.next()) {
+            more = false;
+            break;
+        }
+        target.append(q.value(0).toLongLong());
+    }
+    if (!more && q.lastError().isValid()) {
+        finishList(isInterrupted(q), q.lastError().text());
+        return;
+    }
+    if (!s.firstShown && (target.size() >= DbTableModel::pageSize || !more)) {
+        QVector<QVector<QVariant>> rows;
+        QString error;
+        bool interrupted = false;
+        if (!readPageRows(target.mid(0, DbTableModel::pageSize), rows, error, interrupted)) {
+            finishList(interrupted, error);
+            return;
+        }
+        // A sort keeps the row count; a load shows the hint until the list is read.
+        qint64 count = s.ids.size();
+        if (!s.adopted) {
+            // The sorted order becomes the source's order.
+            s.ids = std::move(s.pending);
+            s.pending.clear();
+            s.adopted = true;
+            s.gen = s.listGen;
+        } else if (more) {
+            count = qMax<qint64>(s.hint, s.ids.size());
+        }
+        s.firstShown = true;
+        DbTableModel* m = model;
+        const quint64 gen = s.gen;
+        const DbTableModel::Kind kind = s.kind;
+        QSqlRecord shown = s.header;
+        if (s.hiddenId) shown.remove(0);
+        const bool editable = kind == DbTableModel::Kind::table;
+        const bool sorting = s.listSorting;
+        const int column = s.listColumn;
+        const Qt::SortOrder order = s.listOrder;
+        postToGui(m, [=] { m->onShown(gen, kind, shown, editable, rows, count, false, sorting, column, order); });
+    }
+    if (!more) finishList(false, QString());
+}
+
+void DbTableWorker::finishList(bool interrupted, const QString& error)
+{
+    Source& s = *source;
+    DbTableModel* m = model;
+    s.listQuery.reset();
+    if (!s.firstShown) {
+        // Nothing of this list was shown: a sort keeps the old order, a
+        // load failed.
+        const quint64 gen = s.listGen;
+        const bool sorting = s.listSorting;
+        s.pending.clear();
+        s.adopted = true;
+        s.firstShown = true;
+        std::deque<Command> waiting = std::move(s.deferred);
+        s.deferred.clear();
+        if (!sorting) clearSource();
+        postToGui(m, [m, gen, error, interrupted, sorting] { m->onFailed(gen, error, interrupted, sorting); });
+        for (const Command& c : waiting) servePage(c);
+        return;
+    }
+    const quint64 gen = s.gen;
+    const QVector<qint64> all = s.ids;
+    const bool sorting = s.listSorting;
+    const int column = s.listColumn;
+    const Qt::SortOrder order = s.listOrder;
+    postToGui(m, [=] { m->onIds(gen, all, sorting, column, order); });
+    if (!error.isEmpty() || interrupted) {
+        postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, false); });
+    }
+    std::deque<Command> waiting = std::move(s.deferred);
+    s.deferred.clear();
+    for (const Command& c : waiting) servePage(c);
+}
+
+void DbTableWorker::servePage(const Command& command)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    const int page = command.page;
+    if (!source || command.gen != source->gen) {
+        postToGui(m, [m, gen, page] { m->onPageDropped(gen, page); });
+        return;
+    }
+    Source& s = *source;
+    QVector<QVector<QVariant>> rows;
+    QString error;
+    bool interrupted = false;
+    const qint64 from = qint64(page) * DbTableModel::pageSize;
+    if (s.kind == DbTableModel::Kind::statement) {
+        // An evicted page of a query: read again by its position.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        QString sql = "SELECT * FROM (" + withoutTail(s.statement) + ")";
+        if (s.sortColumn >= 0) sql += " ORDER BY " + QString::number(s.sortColumn + 1) + orderWord(s.sortOrder);
+        sql += " LIMIT " + QString::number(DbTableModel::pageSize) + " OFFSET " + QString::number(from);
+        bool atEnd = false;
+        if (!q.exec(sql) || !readStream(q, DbTableModel::pageSize, rows, atEnd)) {
+            const QString text = q.lastError().text();
+            const bool halted = isInterrupted(q);
+            postToGui(m, [m, gen, page, text, halted] {
+                m->onPageDropped(gen, page);
+                m->onFailed(gen, text, halted, false);
+            });
+            return;
+        }
+        postToGui(m, [m, gen, page, rows] { m->onPage(gen, page, rows); });
+        return;
+    }
+    const bool complete = !s.listQuery;
+    if (from >= s.ids.size() && complete) {
+        postToGui(m, [m, gen, page] { m->onPageDropped(gen, page); });
+        return;
+    }
+    if (!complete && from + DbTableModel::pageSize > s.ids.size()) {
+        s.deferred.push_back(command);
+        return;
+    }
+    const QVector<qint64> pageIds = s.ids.mid(int(from), DbTableModel::pageSize);
+    if (!readPageRows(pageIds, rows, error, interrupted)) {
+        postToGui(m, [m, gen, page, error, interrupted] {
+            m->onPageDropped(gen, page);
+            m->onFailed(gen, error, interrupted, false);
+        });
+        return;
+    }
+    postToGui(m, [m, gen, page, rows] { m->onPage(gen, page, rows); });
+}
+
+QString DbTableWorker::pageSql(const QVector<qint64>& pageIds) const
+{
+    QStringList numbers;
+    numbers.reserve(pageIds.size());
+    for (qint64 id : pageIds) numbers << QString::number(id);
+    return "SELECT * FROM (" + source->select + ") WHERE " + quoted(source->idColumn) + " IN (" +
+           numbers.join(',') + ")";
+}
+
+QVector<QVariant> DbTableWorker::rowValues(const QSqlQuery& query) const
+{
+    const int from = source->hiddenId ? 1 : 0;
+    const int count = query.record().count();
+    QVector<QVariant> values;
+    values.reserve(count - from);
+    for (int i = from; i < count; ++i) values.append(query.value(i));
+    return values;
+}
+
+bool DbTableWorker::readPageRows(const QVector<qint64>& pageIds, QVector<QVector<QVariant>>& rows, QString& error,
+                                 bool& interrupted)
+{
+    const Source& s = *source;
+    const int width = s.header.count() - (s.hiddenId ? 1 : 0);
+    rows.clear();
+    rows.resize(pageIds.size());
+    if (pageIds.isEmpty()) return true;
+    QHash<qint64, int> position;
+    position.reserve(pageIds.size());
+    for (int i = 0; i < pageIds.size(); ++i) position.insert(pageIds[i], i);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(pageSql(pageIds))) {
+        error = q.lastError().text();
+        interrupted = isInterrupted(q);
+        return false;
+    }
+    while (q.next()) {
+        const auto at = position.constFind(q.value(s.idIndex).toLongLong());
+        if (at != position.constEnd()) rows[at.value()] = rowValues(q);
+    }
+    if (q.lastError().isValid()) {
+        error = q.lastError().text();
+        interrupted = isInterrupted(q);
+        return false;
+    }
+    // A row gone since its ID was read shows empty.
+    for (QVector<QVariant>& row : rows) {
+        if (row.isEmpty()) row.resize(width);
+    }
+    return true;
+}
+
+bool DbTableWorker::fillIdTable(const QVector<qint64>& ids, QString& error, bool& interrupted)
+{
+    QSqlQuery q(db);
+    if (!q.exec("CREATE TEMP TABLE IF NOT EXISTS qvg_table_ids (id INTEGER PRIMARY KEY)") ||
+        !q.exec("DELETE FROM temp.qvg_table_ids")) {
+        error = q.lastError().text();
+        interrupted = isInterrupted(q);
+        return false;
+    }
+    kelbo::DbCore::sendTransaction(db, true);
+    q.prepare("INSERT OR IGNORE INTO temp.qvg_table_ids (id) VALUES (?)");
+    bool ok = true;
+    for (qint64 id : ids) {
+        q.bindValue(0, id);
+        if (!q.exec()) {
+            ok = false;
+            error = q.lastError().text();
+            interrupted = isInterrupted(q);
+            break;
+        }
+    }
+    kelbo::DbCore::sendTransaction(db, false);
+    return ok;
+}
+
+void DbTableWorker::sortIds(const Command& command)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    if (!source || source->listQuery || source->idIndex < 0) {
+        postToGui(m, [m, gen] { m->onFailed(gen, QString(), false, true); });
+        return;
+    }
+    Source& s = *source;
+    const int field = command.column + (s.hiddenId ? 1 : 0);
+    if (field < 0 || field >= s.header.count()) {
+        postToGui(m, [m, gen] { m->onFailed(gen, QString(), false, true); });
+        return;
+    }
+    QString where;
+    if (s.fixedIds) {
+        QString error;
+        bool interrupted = false;
+        if (!fillIdTable(s.ids, error, interrupted)) {
+            postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, true); });
+            return;
+        }
+        where = " WHERE " + quoted(s.idColumn) + " IN (SELECT id FROM temp.qvg_table_ids)";
+    }
+    const QString dir = orderWord(command.order);
+    const QString sql = "SELECT " + quoted(s.idColumn) + " FROM (" + s.select + ")" + where + " ORDER BY " +
+                        quoted(s.header.fieldName(field)) + dir + ", " + quoted(s.idColumn) + dir;
+    s.listGen = gen;
+    s.listEpoch = command.epoch;
+    startList(sql, true, command.column, command.order);
+}
+
+void DbTableWorker::loadStatement(const Command& command, const QString& sql)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    Source& s = *source;
+    s.kind = DbTableModel::Kind::statement;
+    s.statement = sql;
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    if (!q->exec(sql)) {
+        const QString error = q->lastError().text();
+        const bool interrupted = isInterrupted(*q);
+        clearSource();
+        postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, false); });
+        return;
+    }
+    const bool isSelect = q->isSelect();
+    const qint64 affected = isSelect ? -1 : q->numRowsAffected();
+    s.sortable = isSelect && isWrappable(sql);
+    s.header = q->record();
+    postToGui(m, [m, gen, isSelect, affected] { m->onStatementExecuted(gen, isSelect, affected); });
+    QVector<QVector<QVariant>> rows;
+    bool atEnd = true;
+    if (isSelect && !readStream(*q, DbTableModel::pageSize, rows, atEnd)) {
+        const QString error = q->lastError().text();
+        const bool interrupted = isInterrupted(*q);
+        clearSource();
+        postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, false); });
+        return;
+    }
+    s.atEnd = atEnd;
+    if (!atEnd) s.stream = std::move(q);
+    const QSqlRecord shown = s.header;
+    const bool sortable = s.sortable;
+    postToGui(m, [=] {
+        m->onShown(gen, DbTableModel::Kind::statement, shown, false, rows, rows.size(), atEnd, false, -1,
+                   Qt::AscendingOrder);
+        m->onStatementSortable(gen, sortable);
+    });
+}
+
+bool DbTableWorker::readStream(QSqlQuery& query, int count, QVector<QVector<QVariant>>& rows, bool& atEnd)
+{
+    atEnd = false;
+    const int width = query.record().count();
+    while (rows.size() < count) {
+        if (!query.next()) {
+            atEnd = true;
+            return !query.lastError().isValid();
+        }
+        QVector<QVariant> values;
+        values.reserve(width);
+        for (int i = 0; i < width; ++i) values.append(query.value(i));
+        rows.append(std::move(values));
+    }
+    return true;
+}
+
+void DbTableWorker::sortStatement(const Command& command)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    Source& s = *source;
+    if (!s.sortable || command.column < 0 || command.column >= s.header.count()) {
+        postToGui(m, [m, gen] { m->onFailed(gen, QString(), false, true); });
+        return;
+    }
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    const QString sql = "SELECT * FROM (" + withoutTail(s.statement) + ") ORDER BY " +
+                        QString::number(command.column + 1) + orderWord(command.order);
+    QVector<QVector<QVariant>> rows;
+    bool atEnd = true;
+    if (!q->exec(sql) || !readStream(*q, DbTableModel::pageSize, rows, atEnd)) {
+        const QString error = q->lastError().text();
+        const bool interrupted = isInterrupted(*q);
+        postToGui(m, [m, gen, error, interrupted] { m->onFailed(gen, error, interrupted, true); });
+        return;
+    }
+    s.stream.reset();
+    if (!atEnd) s.stream = std::move(q);
+    s.atEnd = atEnd;
+    s.gen = gen;
+    s.sortColumn = command.column;
+    s.sortOrder = command.order;
+    const QSqlRecord shown = s.header;
+    const int column = command.column;
+    const Qt::SortOrder order = command.order;
+    postToGui(m, [=] {
+        m->onShown(gen, DbTableModel::Kind::statement, shown, false, rows, rows.size(), atEnd, true, column, order);
+    });
+}
+
+void DbTableWorker::streamMore(const Command& command)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    if (!source || source->gen != gen || !source->stream) {
+        postToGui(m, [m, gen] { m->onStreamRows(gen, {}, true); });
+        return;
+    }
+    Source& s = *source;
+    QVector<QVector<QVariant>> rows;
+    bool atEnd = true;
+    if (!readStream(*s.stream, DbTableModel::pageSize, rows, atEnd)) {
+        const QString error = s.stream->lastError().text();
+        const bool interrupted = isInterrupted(*s.stream);
+        s.stream.reset();
+        s.atEnd = true;
+        postToGui(m, [m, gen, rows, error, interrupted] {
+            m->onStreamRows(gen, rows, true);
+            m->onFailed(gen, error, interrupted, false);
+        });
+        return;
+    }
+    if (atEnd) s.stream.reset();
+    s.atEnd = atEnd;
+    postToGui(m, [m, gen, rows, atEnd] { m->onStreamRows(gen, rows, atEnd); });
+}
+
+void DbTableWorker::edit(const Command& command)
+{
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    const int row = command.row;
+    const int column = command.column;
+    auto refuse = [m, gen, row, column](const QString& error) {
+        postToGui(m, [=] { m->onEdit(gen, row, column, false, QVariant(), -1, error); });
+    };
+    if (!source || source->gen != gen || source->kind != DbTableModel::Kind::table) {
+        refuse(QStringLiteral("the table is no longer shown"));
+        return;
+    }
+    Source& s = *source;
+    if (row < 0 || row >= s.ids.size() || column < 0 || column + 1 >= s.header.count()) {
+        refuse(QStringLiteral("the row is not known yet"));
+        return;
+    }
+    const qint64 rowid = s.ids[row];
+    const QString field = quoted(s.header.fieldName(column + 1));
+    const QString table = quoted(s.table);
+    QSqlQuery q(db);
+    q.prepare("UPDATE " + table + " SET " + field + " = ? WHERE rowid = ?");
+    q.addBindValue(command.value);
+    q.addBindValue(rowid);
+    if (!q.exec()) {
+        refuse(q.lastError().text());
+        return;
+    }
+    if (q.numRowsAffected() < 1) {
+        refuse(QStringLiteral("the row is no longer in the table"));
+        return;
+    }
+    qint64 newId = rowid;
+    if (column == s.aliasColumn) {
+        bool ok = false;
+        const qint64 v = command.value.toLongLong(&ok);
+        if (ok) newId = v;
+    }
+    QSqlQuery back(db);
+    back.prepare("SELECT " + field + " FROM " + table + " WHERE rowid = ?");
+    back.addBindValue(newId);
+    QVariant stored = command.value;
+    if (back.exec() && back.next()) stored = back.value(0);
+    back.finish();
+    if (newId != rowid) s.ids[row] = newId;
+    postToGui(m, [=] { m->onEdit(gen, row, column, true, stored, newId, QString()); });
+}
+
+bool DbTableWorker::isInterrupted(const QSqlQuery& query) const
+{
+    return query.lastError().nativeErrorCode() == interruptCode || runningEpoch.load() < stopEpoch.load();
+}

@@ -1,0 +1,87 @@
+#include "dbui/tables/tablehelpers.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVariant>
+
+#include "dbui/tables/dbtablemodel.h"
+#include "gamedb/pql/pqlsearch.h"
+#include "uikit/settings/settings.h"
+
+bool fromGamesTable = true;
+
+void trimComments(QString& text)
+{
+    // The search's trimming applies only where there is a comment to remove.
+    if (!text.contains(QLatin1String("//"))) return;
+    kelbo::trimComments(text);
+}
+
+void copy(const QSqlRecord& record)
+{
+    QStringList values;
+    values.reserve(record.count());
+    // A null shows as an empty part, whatever its field's type.
+    for (int i = 0; i < record.count(); ++i) values << (record.isNull(i) ? QString() : record.value(i).toString());
+    const QString text = values.join(QStringLiteral(", "));
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+namespace {
+
+DbShowingMode showingMode()
+{
+    return Settings::instance ? DbShowingMode(Settings::instance->db_showingMode) : dbShowingStandard;
+}
+
+// The columns both the view and the record know.
+int handledColumns(DbTableModel* model, QTableView* view)
+{
+    const int viewColumns = view->model() ? view->model()->columnCount() : 0;
+    return qMin(viewColumns, model->record().count());
+}
+
+}  // namespace
+
+void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool games)
+{
+    if (!model || !view) return;
+    fromGamesTable = games;
+    const bool showAll = !games || showingMode() == dbShowingAll;
+    const QSqlRecord record = model->record();
+    const int n = handledColumns(model, view);
+    for (int i = 0; i < n; ++i) {
+        const QString name = record.fieldName(i);
+        view->setColumnHidden(i, !showAll && !fields.contains(name));
+        if (name != "FEN" && name != "Moves" && name != "Moves1" && name != "Moves2") view->resizeColumnToContents(i);
+    }
+}
+
+void updateHideFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool showAll)
+{
+    if (!model || !view) return;
+    const QSqlRecord record = model->record();
+    const int n = handledColumns(model, view);
+    const bool all = showAll || fields.isEmpty();
+    for (int i = 0; i < n; ++i) view->setColumnHidden(i, !all && fields.contains(record.fieldName(i)));
+}
+
+QSet<QString> getDbShowingFieldSet()
+{
+    QSet<QString> set;
+    if (!Settings::instance) return set;
+    for (const QString& name : Settings::instance->db_showing_getList(showingMode())) set.insert(name);
+    return set;
+}
+
+void setupComboBox(QComboBox* box, const QString& firstText, const QStringList& names, const QStringList& values)
+{
+    if (!box) return;
+    box->clear();
+    box->addItem(firstText);
+    for (int i = 0; i < names.size(); ++i) box->addItem(names[i], i < values.size() ? values[i] : QString());
+}

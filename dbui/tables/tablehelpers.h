@@ -1,0 +1,36 @@
+#pragma once
+// Helpers shared by the tabs of the database window: query comments,
+// copying a row, the columns shown by the settings' showing mode, and a
+// combo box of named values.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class DbTableModel;
+class QComboBox;
+class QSqlRecord;
+class QTableView;
+
+// Whether the last column update was for the games table; true at start.
+extern bool fromGamesTable;
+
+// Removes every "//" comment up to and with its line feed, then trims the
+// text; a text without "//" is left as it is.
+void trimComments(QString& text);
+
+// The record's values joined by ", " onto the clipboard (nothing when empty).
+void copy(const QSqlRecord& record);
+
+// Shows the columns whose field names are in `fields` (every column when
+// `fromGamesTable` is false or the showing mode is "All") and sizes the
+// columns but the move and FEN ones to their contents.
+void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool fromGamesTable);
+
+// Hides the columns named in `fields`; all shown when showAll or the set is empty.
+void updateHideFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool showAll);
+
+// The field names of the settings' current showing mode (empty for "All").
+QSet<QString> getDbShowingFieldSet();
+
+// `firstText` without data, then names[i] with the data values[i].
+void setupComboBox(QComboBox* box, const QString& firstText, const QStringList& names, const QStringList& values);

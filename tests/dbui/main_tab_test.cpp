@@ -1,0 +1,403 @@
+// The Main tab: opening and building databases, keys, the selector, the
+// row report and saving as PGN or as a copy, checked with the shells.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/promptrecorder.h"
+#include "common/settingsfixture.h"
+#include "dbui/main/dbmainwidget.h"
+#include "dbui/tables/dbtablemodel.h"
+#include "gamedb/dbcore.h"
+#include "tables_testdb.h"
+
+namespace {
+
+using tablestest::waitUntil;
+
+int answerKey(QDialog* dialog, const QString& key, bool store)
+{
+    if (auto* line = dialog->findChild<QLineEdit*>("textEdit")) line->setText(key);
+    else if (auto* plain = dialog->findChild<QPlainTextEdit*>("textEdit")) plain->setPlainText(key);
+    if (auto* box = dialog->findChild<QCheckBox*>("storeCheckBox")) box->setChecked(store);
+    return QDialog::Accepted;
+}
+
+class MainTab : public qvgtest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        tab = std::make_unique<DbMainWidget>(nullptr);
+        QObject::connect(tab.get(), &SqlMainWidget::signalMessage, [this](const QString& text, MsgType type) {
+            messages.push_back({text, type});
+        });
+        QObject::connect(tab.get(), &SqlMainWidget::signalAfterLoadingDb, [this](bool ok) { loads.push_back(ok); });
+        QObject::connect(tab.get(), &SqlMainWidget::signalShowGameWithSqlRecord,
+                         [this](quorvel::ChessVariant, const QSqlRecord& record) { reported.push_back(record); });
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        SettingsFixture::TearDown();
+    }
+
+    QString file(const char* name) const { return QString::fromStdString(dir.file(name)); }
+    DbTableModel* model() const { return tab->tableModel(); }
+    QComboBox* selector() const { return tab->findChild<QComboBox*>("mainComboBox"); }
+    QTableView* view() const { return tab->findChild<QTableView*>("tableView"); }
+
+    // Opens and waits for the load and its first rows.
+    bool open(const QString& path, bool expectOk = true)
+    {
+        const size_t before = loads.size();
+        tab->openGameDb(path);
+        if (!waitUntil([&] { return loads.size() > before && !tab->isJobRunning(); })) return false;
+        if (loads.back() != expectOk) return false;
+        if (!expectOk) return true;
+        return waitUntil([&] { return model()->columnCount() > 0 && model()->isRowCountKnown(); });
+    }
+    bool said(const QString& text, MsgType type) const
+    {
+        for (const auto& m : messages) {
+            if (m.first == text && m.second == type) return true;
+        }
+        return false;
+    }
+    bool saidStarting(const QString& start, MsgType type) const
+    {
+        for (const auto& m : messages) {
+            if (m.first.startsWith(start) && m.second == type) return true;
+        }
+        return false;
+    }
+    QStringList column(const QString& field)
+    {
+        QStringList values;
+        const int c = model()->record().indexOf(field);
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            model()->fetchRow(row);
+            if (!waitUntil([&] { return model()->isRowLoaded(row); })) break;
+            values << model()->record(row).value(c).toString();
+        }
+        return values;
+    }
+
+    std::unique_ptr<DbMainWidget> tab;
+    std::vector<std::pair<QString, MsgType>> messages;
+    std::vector<bool> loads;
+    std::vector<QSqlRecord> reported;
+    qvgtest::PromptRecorder prompts;
+};
+
+TEST_F(MainTab, APgnThenAnotherShowsOnlyTheSecondsGames)
+{
+    tablestest::writeText(dir.file("a.pgn"), tablestest::pgnGames(30, "A"));
+    tablestest::writeText(dir.file("b.PGN"), tablestest::pgnGames(20, "B"));
+    ASSERT_TRUE(open(file("a.pgn")));
+    EXPECT_EQ(model()->rowCount(), 30);
+    EXPECT_EQ(tab->getDatabaseName(), "file::memory:");
+    EXPECT_EQ(selector()->itemText(0), "Query: Standard");
+    EXPECT_EQ(selector()->currentIndex(), 0);
+    EXPECT_EQ(selector()->findText("Table: sqlite_sequence"), -1);
+    EXPECT_GE(selector()->findText("Table: Games"), 1);
+
+    // Upper-case ".PGN" is built as PGN too.
+    ASSERT_TRUE(open(file("b.PGN")));
+    EXPECT_EQ(model()->rowCount(), 20);
+    for (const QString& white : column("White")) EXPECT_TRUE(white.startsWith("B")) << white.toStdString();
+    EXPECT_EQ(tab->getRecordNumber(), 20);
+    const QLabel* brief = tab->findChild<QLabel*>("briefLabel");
+    EXPECT_EQ(brief->text(), "Hey Standard query, rows: 20");
+}
+
+TEST_F(MainTab, EpdDatabaseOpensOnItsTableAndGamesOnTheQuery)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString epd = file("pos.epd.db3");
+    tablestest::shell(sqlite, epd,
+                      "CREATE TABLE Info (Name TEXT UNIQUE NOT NULL, Value TEXT);"
+                      "INSERT INTO Info VALUES ('Type', 'EPD'), ('Variant', 'standard'), ('EPDCount', '2');"
+                      "CREATE TABLE EPD (EID INTEGER PRIMARY KEY AUTOINCREMENT, EPD TEXT);"
+                      "INSERT INTO EPD (EPD) VALUES ('8/8/8/8/8/8/8/K6k w - -'), ('8/8/8/8/8/8/8/K5k1 b - -')");
+    ASSERT_TRUE(open(epd));
+    EXPECT_EQ(tab->dbType, kelbo::DbType::epdDb);
+    EXPECT_EQ(selector()->currentText(), "Table: EPD");
+    EXPECT_EQ(model()->kind(), DbTableModel::Kind::table);
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(tab->getRecordNumber(), 2);
+
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 12, QString(), 6, 2));
+    ASSERT_TRUE(open(games));
+    EXPECT_EQ(selector()->currentText(), "Query: Standard");
+    EXPECT_EQ(model()->kind(), DbTableModel::Kind::idQuery);
+    EXPECT_TRUE(said("Ready! Games: 12", MsgType::success));
+}
+
+TEST_F(MainTab, ReloadingKeepsOneSelectorConnection)
+{
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 12, QString(), 6, 2));
+    ASSERT_TRUE(open(games));
+    ASSERT_TRUE(open(games));
+    QSignalSpy first(model(), &DbTableModel::firstPageShown);
+    selector()->setCurrentIndex(selector()->findText("Table: Players"));
+    ASSERT_TRUE(waitUntil([&] { return first.count() >= 1 && !model()->isBusy(); }));
+    EXPECT_EQ(first.count(), 1);
+    EXPECT_EQ(model()->tableName(), "Players");
+    EXPECT_EQ(tab->findChild<QLabel*>("briefLabel")->text(), "Table, rows: 7");
+}
+
+TEST_F(MainTab, ASelectionAfterASortReportsItsRowsGame)
+{
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 900, QString(), 60, 4));
+    ASSERT_TRUE(open(games));
+    QSignalSpy sorted(model(), &DbTableModel::sortDone);
+    const int white = model()->record().indexOf("White");
+    view()->horizontalHeader()->setSortIndicator(white, Qt::DescendingOrder);
+    ASSERT_TRUE(waitUntil([&] { return sorted.count() == 1; }));
+    for (int row : {3, 700}) {
+        reported.clear();
+        view()->selectionModel()->select(model()->index(row, white), QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(waitUntil([&] { return !reported.empty(); }));
+        EXPECT_EQ(reported.front().value("GID").toLongLong(), model()->rowId(row));
+        EXPECT_EQ(reported.front().value("White").toString(), model()->record(row).value("White").toString());
+    }
+    // The first rows of a descending sort have the greatest names.
+    EXPECT_GE(model()->record(0).value("White").toString(), model()->record(1).value("White").toString());
+}
+
+TEST_F(MainTab, SavesAllGamesAsPgnAndAsACopy)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 30, QString(), 8, 3));
+    ASSERT_TRUE(open(games));
+    tab->saveAs(file("out.pgn"), QString());
+    ASSERT_TRUE(waitUntil([&] { return said("Export completed!", MsgType::success) && !tab->isJobRunning(); }));
+    const std::string pgn = tablestest::readText(dir.file("out.pgn"));
+    int count = 0;
+    for (size_t at = pgn.find("[Event "); at != std::string::npos; at = pgn.find("[Event ", at + 1)) count++;
+    EXPECT_EQ(count, 30);
+
+    messages.clear();
+    tab->saveAs(file("copy.DB3"), QString());
+    ASSERT_TRUE(waitUntil([&] { return said("Export completed!", MsgType::success) && !tab->isJobRunning(); }));
+    EXPECT_EQ(tablestest::shellLines(sqlite, file("copy.DB3"), "SELECT count(*) FROM Games"), QStringList{"30"});
+
+    // The PGN of one game for the window.
+    quorvel::ChessVariant variant = quorvel::ChessVariant::chess960;
+    QString one;
+    EXPECT_TRUE(tab->getCurrentPGN(5, variant, one));
+    EXPECT_EQ(variant, quorvel::ChessVariant::standard);
+    EXPECT_TRUE(one.contains("e4")) << one.toStdString();
+    EXPECT_TRUE(one.contains("[White \"Player")) << one.toStdString();
+}
+
+TEST_F(MainTab, RefusesItsOwnNameAndOtherExtensions)
+{
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 5, QString(), 3, 1));
+    ASSERT_TRUE(open(games));
+    tab->saveAs(games, QString());
+    tab->saveAs(file("out.txt"), QString());
+    ASSERT_EQ(prompts.count(prompts::Kind::warning), 2);
+    EXPECT_EQ(prompts.seen[0].text, "Error: File name is the same with current database");
+    EXPECT_EQ(prompts.seen[1].text, "Error: File name extension must be .pgn or .kelbo.db3 (for KELBO)");
+    EXPECT_FALSE(QFileInfo::exists(file("out.txt")));
+    EXPECT_FALSE(tab->isJobRunning());
+}
+
+TEST_F(MainTab, AnUnwritableTargetFolderGivesAnError)
+{
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 5, QString(), 3, 1));
+    ASSERT_TRUE(open(games));
+    // A folder without write permission (root writes anyway), and a "folder"
+    // that is a file, which nobody can write into.
+    QStringList folders;
+    if (geteuid() != 0) {
+        QDir(file("")).mkdir("locked");
+        QFile::setPermissions(file("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        folders << file("locked");
+    }
+    tablestest::writeText(dir.file("plain"), "x");
+    folders << file("plain");
+    for (const QString& folder : folders) {
+        for (const char* target : {"/out.kelbo.db3", "/out.pgn"}) {
+            SCOPED_TRACE((folder + target).toStdString());
+            messages.clear();
+            tab->saveAs(folder + target, QString());
+            ASSERT_TRUE(waitUntil([&] { return saidStarting("Error: ", MsgType::error) && !tab->isJobRunning(); }));
+            EXPECT_FALSE(said("Export completed!", MsgType::success));
+            EXPECT_FALSE(QFileInfo::exists(folder + target));
+        }
+    }
+    if (geteuid() != 0) QFile::setPermissions(file("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(MainTab, AStoredKeyOpensWithoutPromptAndACopyKeepsIt)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipherShell);
+    const QString keyed = file("k.kelbo.DB3");
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 20, "k3y", 5, 2));
+    settings->storeEncryptKey(keyed, "k3y");
+    ASSERT_TRUE(open(keyed));
+    EXPECT_EQ(prompts.count(prompts::Kind::dialog), 0);
+    EXPECT_TRUE(tab->isEncryptedDb());
+    EXPECT_EQ(model()->rowCount(), 20);
+
+    const QString copy = file("copy.kelbo.db3");
+    tab->saveAs(copy, QString());
+    ASSERT_TRUE(waitUntil([&] { return said("Export completed!", MsgType::success) && !tab->isJobRunning(); }));
+    EXPECT_EQ(tablestest::shellLines(cipherShell, copy, "SELECT count(*) FROM Games", "k3y"), QStringList{"20"});
+    const tablestest::ShellResult plain = tablestest::shell(cipherShell, copy, "SELECT count(*) FROM Games");
+    EXPECT_NE(plain.out, "20");
+    EXPECT_EQ(settings->getEncryptKey(copy), "k3y");
+    // No key in the settings file.
+    settings->save();
+    EXPECT_EQ(tablestest::readText(iniPath.toStdString()).find("k3y"), std::string::npos);
+}
+
+TEST_F(MainTab, AWrongStoredKeyIsToldAndATickedKeyReplacesIt)
+{
+    const QString keyed = file("k.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 10, "right", 5, 2));
+    settings->storeEncryptKey(keyed, "wrong");
+    int asked = 0;
+    prompts.onDialog = [&](QDialog* dialog) {
+        asked++;
+        return answerKey(dialog, "right", true);
+    };
+    tab->openGameDb(keyed);
+    ASSERT_TRUE(waitUntil([&] { return loads.size() == 2 && !tab->isJobRunning(); }));
+    EXPECT_FALSE(loads[0]);
+    EXPECT_TRUE(loads[1]);
+    EXPECT_TRUE(said("Error: wrong key or not a database", MsgType::error));
+    EXPECT_FALSE(said("Ready! Games: 0", MsgType::success));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(settings->getEncryptKey(keyed), "right");
+    ASSERT_TRUE(waitUntil([&] { return model()->isRowCountKnown(); }));
+    EXPECT_EQ(model()->rowCount(), 10);
+}
+
+TEST_F(MainTab, AWrongTypedKeyLeavesTheDataNotReady)
+{
+    const QString keyed = file("k.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 10, "right", 5, 2));
+    int asked = 0;
+    prompts.onDialog = [&](QDialog* dialog) {
+        // The second prompt, after the refused key, is cancelled.
+        return ++asked == 1 ? answerKey(dialog, "nope", true) : int(QDialog::Rejected);
+    };
+    tab->openGameDb(keyed);
+    ASSERT_TRUE(waitUntil([&] { return asked == 2 && !tab->isJobRunning(); }));
+    ASSERT_EQ(loads, std::vector<bool>{false});
+    EXPECT_EQ(tab->dataState, 3);
+    EXPECT_TRUE(settings->getEncryptKey(keyed).isEmpty());
+    EXPECT_EQ(tab->dbType, kelbo::DbType::none);
+}
+
+TEST_F(MainTab, CancelledPromptOpensNothingAndUntickedKeyIsNotStored)
+{
+    const QString keyed = file("k.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 10, "right", 5, 2));
+    tab->openGameDb(keyed);
+    EXPECT_EQ(prompts.count(prompts::Kind::dialog), 1);
+    EXPECT_FALSE(tab->isJobRunning());
+    EXPECT_TRUE(loads.empty());
+
+    prompts.onDialog = [](QDialog* dialog) { return answerKey(dialog, "right", false); };
+    ASSERT_TRUE(open(keyed));
+    EXPECT_TRUE(settings->getEncryptKey(keyed).isEmpty());
+}
+
+TEST_F(MainTab, ATypedKeyIsStoredOnlyForAKnownKind)
+{
+    // A keyed SQLite file with a table of no known kind.
+    const QString other = file("other.db3");
+    {
+        const QString name = kelbo::DbCore::uniqueConnectionName("maintab-other");
+        {
+            QSqlDatabase db = kelbo::DbCore::openDB(name, other, "pw");
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("CREATE TABLE Foo (A TEXT)"));
+            ASSERT_TRUE(q.exec("INSERT INTO Foo VALUES ('x')"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    prompts.onDialog = [](QDialog* dialog) { return answerKey(dialog, "pw", true); };
+    tab->openGameDb(other);
+    ASSERT_TRUE(waitUntil([&] { return loads.size() == 1 && !tab->isJobRunning(); }));
+    EXPECT_TRUE(loads.front());
+    EXPECT_EQ(tab->dbType, kelbo::DbType::none);
+    EXPECT_TRUE(settings->getEncryptKey(other).isEmpty());
+    EXPECT_EQ(selector()->findText("Table: Foo"), 0);
+
+    const QString games = file("keyed.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 4, "pw", 3, 1));
+    ASSERT_TRUE(open(games));
+    EXPECT_EQ(settings->getEncryptKey(games), "pw");
+}
+
+TEST_F(MainTab, ANewOpenDuringABuildStopsItAndShowsTheNewFile)
+{
+    tablestest::writeText(dir.file("big.pgn"), tablestest::pgnGames(20000, "Big"));
+    tablestest::writeText(dir.file("small.pgn"), tablestest::pgnGames(7, "Small"));
+    tab->openGameDb(file("big.pgn"));
+    tab->openGameDb(file("small.pgn"));
+    // Only the newer open is told.
+    ASSERT_TRUE(waitUntil([&] { return loads.size() == 1 && model()->isRowCountKnown(); }));
+    EXPECT_TRUE(loads.front());
+    EXPECT_EQ(model()->rowCount(), 7);
+    for (const QString& white : column("White")) EXPECT_TRUE(white.startsWith("Small")) << white.toStdString();
+}
+
+TEST_F(MainTab, AMissingFileIsToldAndNotCreated)
+{
+    const QString missing = file("none.kelbo.db3");
+    ASSERT_TRUE(open(missing, false));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(saidStarting("Error: ", MsgType::error));
+    EXPECT_EQ(tab->getRecordNumber(), 0);
+}
+
+TEST_F(MainTab, CopyButtonCopiesTheChosenRowOnly)
+{
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 5, QString(), 3, 1));
+    ASSERT_TRUE(open(games));
+    QGuiApplication::clipboard()->setText("untouched");
+    tab->on_copyBtn_clicked(false);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+    view()->selectionModel()->select(model()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+    tab->on_copyBtn_clicked(false);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("3, ")) << QGuiApplication::clipboard()->text().toStdString();
+}
+
+}  // namespace

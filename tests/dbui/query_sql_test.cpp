@@ -1,0 +1,262 @@
+// The SQL Query tab over real database files: samples per kind, runs and
+// their reports, a data-changing statement run once per click, stopping a
+// long statement, and exports read back by pgn-extract.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLabel>
+#include <QTableView>
+
+#include "dbui/query/sqlquerywidget.h"
+#include "dbui/tables/dbtablemodel.h"
+#include "pql/pqldb.h"
+#include "queryfixture.h"
+
+using querytest::queryWaitFor;
+
+namespace {
+
+// The SQL tab with the games it asked to show.
+class SqlTabHarness : public querytest::QueryTabHarness<SqlQueryWidget> {
+public:
+    SqlTabHarness()
+    {
+        QObject::connect(&tab, &SqlQueryWidget::signalShowGameWithSqlRecord, &tab,
+                         [this](quorvel::ChessVariant, const QSqlRecord& record) { shown.push_back(record); });
+    }
+    bool open(const std::string& path) { return QueryTabHarness::open(path, "SqlQuery"); }
+    QString report() { return child<QPlainTextEdit>("runTextEdit")->toPlainText(); }
+    QString summary() { return child<QLabel>("briefLabel2")->text(); }
+    bool runDone() { return child<QPushButton>("execSqlBtn")->isEnabled() && report().startsWith("Execution finished"); }
+    // Types the text, clicks Run and waits for the report.
+    bool run(const QString& sql)
+    {
+        child<QPlainTextEdit>("sqlTextEdit")->setPlainText(sql);
+        child<QPushButton>("execSqlBtn")->click();
+        return queryWaitFor([this] { return runDone(); });
+    }
+    // Waits for the message an export ends with.
+    bool exportEnded()
+    {
+        return queryWaitFor([this] {
+            for (const auto& m : messages)
+                if (m.first == "Exported successfully" || m.first == "Error: Can not export") return true;
+            return false;
+        });
+    }
+    int errorCount() const
+    {
+        int n = 0;
+        for (const auto& m : messages) n += m.second == MsgType::error;
+        return n;
+    }
+
+    std::vector<QSqlRecord> shown;
+};
+
+class QuerySqlTab : public querytest::QueryFixture {
+protected:
+    std::string gameDb(int games = 12)
+    {
+        const std::string path = dir.file("games.kelbo.db3");
+        if (!QFile::exists(QString::fromStdString(path))) EXPECT_TRUE(querytest::queryBuildGameDb(dir, path, games, 7));
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(QuerySqlTab, SamplesFollowTheKindOfDatabase)
+{
+    const std::string games = gameDb();
+    const std::string epd = dir.file("positions.epd.db3");
+    ASSERT_TRUE(pqltest::makeEpdDb(epd, {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3"}));
+    const std::string book = dir.file("book.zlv.db3");
+    ASSERT_TRUE(querytest::queryExec(book, "CREATE TABLE Book (ID INTEGER PRIMARY KEY, EPD TEXT)"));
+    const std::string other = dir.file("other.db3");
+    ASSERT_TRUE(querytest::queryExec(other, "CREATE TABLE Notes (Text TEXT)"));
+
+    struct Case {
+        std::string path;
+        int items;
+        QString firstName, firstQuery;
+    } cases[] = {
+        {games, 10, "Standard", QString()},
+        {epd, 6, "A record by ID", "SELECT * FROM EPD WHERE EID = 12"},
+        {book, 6, "A record by ID", "SELECT * FROM Book WHERE ID = 12"},
+        {other, 1, QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SqlTabHarness h;
+        ASSERT_TRUE(h.open(c.path)) << c.path;
+        auto box = h.child<QComboBox>("sampleComboBox");
+        ASSERT_EQ(box->count(), c.items) << c.path;
+        EXPECT_EQ(box->itemText(0), "-Select a sample query-");
+        if (c.items == 1) continue;
+        EXPECT_EQ(box->itemText(1), c.firstName);
+        if (!c.firstQuery.isEmpty()) EXPECT_EQ(box->itemData(1).toString(), c.firstQuery);
+        if (c.path == epd) EXPECT_EQ(box->itemText(4), "All records in table EPD");
+    }
+}
+
+TEST_F(QuerySqlTab, PickingASampleFillsTheEditorAndTheBoxGoesBackToItsTitle)
+{
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(gameDb()));
+    auto box = h.child<QComboBox>("sampleComboBox");
+    ASSERT_EQ(box->itemText(2), "A game by ID");
+    box->setCurrentIndex(2);
+    const QString q = h.main.reader.queryString;
+    ASSERT_TRUE(q.endsWith('\n'));
+    EXPECT_EQ(h.child<QPlainTextEdit>("sqlTextEdit")->toPlainText(), q + "WHERE g.ID = 1");
+    EXPECT_TRUE(queryWaitFor([box] { return box->currentIndex() == 0; }, 10000));
+}
+
+TEST_F(QuerySqlTab, ASelectReportsUnknownRowsAndShowsTheRows)
+{
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(gameDb(12)));
+    std::vector<int> sizes;
+    QObject::connect(&h.tab, &SqlQueryWidget::signalDataSize, &h.tab, [&sizes](int n) { sizes.push_back(n); });
+    EXPECT_EQ(h.tab.getRecordNumber(), 0);
+
+    ASSERT_TRUE(h.run("// the players\nSELECT * FROM Players ORDER BY ID"));
+    EXPECT_EQ(h.summary(), "User query, rows: unknown");
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.\nResult: -1 rows returned in ")) << h.report().toStdString();
+    EXPECT_TRUE(h.report().endsWith("\n\nSELECT * FROM Players ORDER BY ID")) << h.report().toStdString();
+    EXPECT_EQ(h.errorCount(), 0);
+    DbTableModel* model = h.tab.resultModel();
+    // 24 named players and the builder's empty name.
+    ASSERT_TRUE(queryWaitFor([model] { return model->isRowCountKnown(); }));
+    EXPECT_GE(model->rowCount(), 24);
+    EXPECT_EQ(h.tab.getRecordNumber(), model->rowCount());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), 0);
+
+    h.tab.closeShowingQuery();
+    EXPECT_EQ(h.tab.getRecordNumber(), 0);
+}
+
+TEST_F(QuerySqlTab, AFailingStatementGivesTheErrorReportAndOneMessage)
+{
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(gameDb()));
+    ASSERT_TRUE(h.run("SELECT * FROM NoSuchTable"));
+    EXPECT_TRUE(h.report().startsWith("Execution finished with errors.\nError: ")) << h.report().toStdString();
+    EXPECT_TRUE(h.report().contains("no such table")) << h.report().toStdString();
+    EXPECT_EQ(h.summary(), QString());
+    EXPECT_EQ(h.errorCount(), 1);
+    EXPECT_TRUE(h.child<QPlainTextEdit>("sqlTextEdit")->isEnabled());
+}
+
+TEST_F(QuerySqlTab, ATextOfCommentsOnlyStartsNothing)
+{
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(gameDb()));
+    h.child<QPlainTextEdit>("sqlTextEdit")->setPlainText("  // nothing here\n// nor here  ");
+    h.child<QPushButton>("execSqlBtn")->click();
+    EXPECT_EQ(h.report(), QString());
+    EXPECT_TRUE(h.child<QPushButton>("execSqlBtn")->isEnabled());
+    EXPECT_TRUE(h.tab.lastRunText().isEmpty());
+}
+
+TEST_F(QuerySqlTab, AnUpdateRunsOncePerClick)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string db = gameDb();
+    ASSERT_TRUE(querytest::queryExec(db, "CREATE TABLE Hits (n INTEGER)"));
+    ASSERT_TRUE(querytest::queryExec(db, "INSERT INTO Hits VALUES (0)"));
+    ASSERT_TRUE(querytest::queryExec(
+        db, "CREATE TRIGGER CountPlayerUpdates AFTER UPDATE ON Players BEGIN UPDATE Hits SET n = n + 1; END"));
+
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    ASSERT_TRUE(h.run("UPDATE Players SET Elo = 2100 WHERE Name = 'White 1'"));
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.")) << h.report().toStdString();
+    EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT n FROM Hits"), "1");
+    // A header click does not run it again.
+    h.tab.resultModel()->sort(0, Qt::DescendingOrder);
+    ASSERT_TRUE(queryWaitFor([&h] { return !h.tab.resultModel()->isBusy(); }));
+    EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT n FROM Hits"), "1");
+
+    ASSERT_TRUE(h.run("UPDATE Players SET Elo = 2200 WHERE Name = 'White 1'"));
+    EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT n FROM Hits"), "2");
+    EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT Elo FROM Players WHERE Name = 'White 1'"), "2200");
+}
+
+TEST_F(QuerySqlTab, StopDuringALongStatementGivesTheInterruptedReport)
+{
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(gameDb()));
+    h.child<QPlainTextEdit>("sqlTextEdit")
+        ->setPlainText("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                       "SELECT count(*) FROM c");
+    h.child<QPushButton>("execSqlBtn")->click();
+    EXPECT_FALSE(h.child<QPushButton>("execSqlBtn")->isEnabled());
+    EXPECT_EQ(h.report(), "Running the SQL query...");
+    ASSERT_TRUE(h.tab.isRunning.load());
+    ASSERT_TRUE(queryWaitFor([&h] { return h.tab.resultModel()->isBusy(); }, 30000));
+    // The container's stop button clears the tab's running flag.
+    h.tab.isRunning = false;
+    ASSERT_TRUE(queryWaitFor([&h] { return h.runDone(); }, 60000)) << h.report().toStdString();
+    EXPECT_TRUE(h.report().startsWith("Execution finished with errors.\nError: ")) << h.report().toStdString();
+    EXPECT_TRUE(h.report().contains("interrupted")) << h.report().toStdString();
+    EXPECT_EQ(h.summary(), QString());
+    EXPECT_TRUE(h.tab.couldCloseDown());
+}
+
+TEST_F(QuerySqlTab, ExportsTheGamesOfTheLastRunAndRefusesWhatItCannot)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(gameDb()));
+
+    // Nothing run yet.
+    h.tab.saveAs(QString::fromStdString(dir.file("none.pgn")), QString());
+    EXPECT_EQ(h.lastMessage(), "Error: Can not export");
+
+    ASSERT_TRUE(h.run(h.main.reader.queryString + "WHERE g.ID = 1"));
+    h.tab.saveAs(QString::fromStdString(dir.file("games.txt")), QString());
+    EXPECT_EQ(h.lastMessage(), "Error: Unknown file extension");
+
+    const std::string out = dir.file("one.PGN");
+    h.messages.clear();
+    h.tab.saveAs(QString::fromStdString(out), QString());
+    ASSERT_TRUE(h.exportEnded());
+    EXPECT_EQ(h.lastMessage(), "Exported successfully");
+    EXPECT_EQ(gamedbtest::pgnExtractCount(extract, out), 1);
+    EXPECT_TRUE(gamedbtest::readFile(out).find("[White \"White 1\"]") != std::string::npos);
+
+    ASSERT_TRUE(h.run("SELECT * FROM Players"));
+    h.tab.saveAs(QString::fromStdString(dir.file("players.pgn")), QString());
+    EXPECT_EQ(h.lastMessage(), "Error: Query string is empty or doesn't contain Games table");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("players.pgn"))));
+}
+
+TEST_F(QuerySqlTab, ASelectedRowAfterASortShowsThatRowsGame)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string db = gameDb(12);
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    ASSERT_TRUE(h.run(h.main.reader.queryString));
+    DbTableModel* model = h.tab.resultModel();
+    const int white = model->record().indexOf("White");
+    ASSERT_GE(white, 0);
+    bool sorted = false;
+    QObject::connect(model, &DbTableModel::sortDone, &h.tab, [&sorted](int, Qt::SortOrder) { sorted = true; });
+    model->sort(white, Qt::DescendingOrder);
+    ASSERT_TRUE(queryWaitFor([&sorted] { return sorted; }));
+    ASSERT_TRUE(queryWaitFor([model] { return model->isRowLoaded(0); }));
+
+    auto view = h.child<QTableView>("queryTableView");
+    view->selectRow(0);
+    ASSERT_EQ(h.shown.size(), 1u);
+    // "White 9" sorts last among "White 1" .. "White 12".
+    const QString top = gamedbtest::sqlite3Shell(
+        shell, db, "SELECT g.ID FROM Games g JOIN Players w ON WhiteID = w.ID ORDER BY w.Name DESC, g.ID DESC LIMIT 1");
+    EXPECT_EQ(h.shown[0].value("GID").toString(), top);
+    EXPECT_EQ(h.shown[0].value("White").toString(), "White 9");
+}

@@ -1,0 +1,404 @@
+// The paged table model over real database files, checked against the
+// sqlite3 and sqlcipher shells.
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/guiapp.h"
+#include "common/testdata.h"
+#include "dbui/tables/dbtablemodel.h"
+#include "gamedb/dbcore.h"
+#include "tables_testdb.h"
+
+namespace {
+
+using tablestest::waitUntil;
+
+// Messages of QAbstractItemModelTester in its warning mode begin "FAIL!".
+std::vector<std::string>& testerFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+void collectTesterFailures(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains("FAIL!")) testerFailures().push_back(text.toStdString());
+}
+
+// One source connection of the GUI thread and a model over it.
+class TablesModelDb {
+public:
+    explicit TablesModelDb(const QString& path, const QString& key = QString())
+    {
+        name = kelbo::DbCore::uniqueConnectionName("tablesmodel");
+        db = kelbo::DbCore::openDB(name, path, key);
+        model = std::make_unique<DbTableModel>();
+        model->setConnection(db, key);
+    }
+    ~TablesModelDb()
+    {
+        model.reset();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool shown(QSignalSpy& spy) const { return waitUntil([&] { return spy.count() > 0; }); }
+
+    QString name;
+    QSqlDatabase db;
+    std::unique_ptr<DbTableModel> model;
+};
+
+int columnOf(const DbTableModel& model, const QString& field)
+{
+    return model.record().indexOf(field);
+}
+
+// Loads every row of the model (page by page) and answers its values of one column.
+QStringList columnValues(DbTableModel& model, int column)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        model.fetchRow(row);
+        if (!waitUntil([&] { return model.isRowLoaded(row); })) return values;
+        values << model.record(row).value(column).toString();
+    }
+    return values;
+}
+
+class TablesBigDb : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qvgtest::ensureGuiApp();
+        dir = new qvgtest::TempDir;
+        path = QString::fromStdString(dir->file("big.kelbo.db3"));
+        made = tablestest::makeGamesDb(path, gameCount);
+        query = tablestest::standardQuery(path);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(made);
+        ASSERT_FALSE(query.isEmpty());
+    }
+
+    static constexpr int gameCount = 20000;
+    static qvgtest::TempDir* dir;
+    static QString path;
+    static QString query;
+    static bool made;
+};
+
+qvgtest::TempDir* TablesBigDb::dir = nullptr;
+QString TablesBigDb::path;
+QString TablesBigDb::query;
+bool TablesBigDb::made = false;
+
+// The order of every sort is the shell's: the same ORDER BY with ties by
+// ID in the sort's direction.
+TEST_F(TablesBigDb, SortsGiveTheShellsFirstAndLastRows)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipherShell);
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    QSignalSpy counted(t.model.get(), &DbTableModel::rowCountKnown);
+    QSignalSpy sorted(t.model.get(), &DbTableModel::sortDone);
+    t.model->showIdQuery(query, "GID", gameCount);
+    ASSERT_TRUE(t.shown(first));
+    // The count is exact with the first page.
+    EXPECT_EQ(t.model->rowCount(), gameCount);
+    ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
+    EXPECT_EQ(t.model->ids().size(), gameCount);
+
+    for (const char* field : {"WhiteElo", "White", "Date"}) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            SCOPED_TRACE(std::string(field) + (order == Qt::AscendingOrder ? " asc" : " desc"));
+            const int column = columnOf(*t.model, field);
+            ASSERT_GE(column, 0);
+            const int before = sorted.count();
+            t.model->sort(column, order);
+            ASSERT_TRUE(waitUntil([&] { return sorted.count() == before + 1; }));
+            const QVector<qint64> ids = t.model->ids();
+            ASSERT_EQ(ids.size(), gameCount);
+            const QString way = order == Qt::AscendingOrder ? " ASC" : " DESC";
+            const QString back = order == Qt::AscendingOrder ? " DESC" : " ASC";
+            const QString base = "SELECT GID FROM (" + query + ") ORDER BY \"" + QString(field);
+            const QStringList head = tablestest::shellLines(cipherShell, path, base + "\"" + way + ", GID" + way + " LIMIT 5");
+            const QStringList tail = tablestest::shellLines(cipherShell, path, base + "\"" + back + ", GID" + back + " LIMIT 5");
+            ASSERT_EQ(head.size(), 5);
+            ASSERT_EQ(tail.size(), 5);
+            for (int i = 0; i < 5; ++i) {
+                EXPECT_EQ(ids[i], head[i].toLongLong()) << "row " << i;
+                EXPECT_EQ(ids[gameCount - 1 - i], tail[i].toLongLong()) << "row from the end " << i;
+            }
+            // The rows shown are the rows of those IDs.
+            ASSERT_TRUE(waitUntil([&] { return t.model->isRowLoaded(0); }));
+            EXPECT_EQ(t.model->record(0).value("GID").toLongLong(), ids[0]);
+            const int last = gameCount - 1;
+            t.model->fetchRow(last);
+            ASSERT_TRUE(waitUntil([&] { return t.model->isRowLoaded(last); }));
+            EXPECT_EQ(t.model->record(last).value("GID").toLongLong(), ids[last]);
+            EXPECT_EQ(t.model->sortColumn(), column);
+        }
+    }
+}
+
+TEST_F(TablesBigDb, FoundIdsKeepTheirOrderUntilSorted)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    QSignalSpy sorted(t.model.get(), &DbTableModel::sortDone);
+    const QVector<qint64> found = {50, 7, 300, 12, 19999};
+    t.model->showIdList(query, "GID", found);
+    ASSERT_TRUE(t.shown(first));
+    ASSERT_EQ(t.model->rowCount(), found.size());
+    for (int row = 0; row < found.size(); ++row) {
+        EXPECT_EQ(t.model->rowId(row), found[row]);
+        EXPECT_EQ(t.model->record(row).value("GID").toLongLong(), found[row]);
+    }
+    t.model->sort(columnOf(*t.model, "White"), Qt::AscendingOrder);
+    ASSERT_TRUE(waitUntil([&] { return sorted.count() == 1; }));
+    const QStringList expected = tablestest::shellLines(
+        sqlite, path, "SELECT GID FROM (" + query + ") WHERE GID IN (50,7,300,12,19999) ORDER BY White, GID");
+    ASSERT_EQ(expected.size(), found.size());
+    for (int row = 0; row < found.size(); ++row) EXPECT_EQ(t.model->rowId(row), expected[row].toLongLong());
+}
+
+TEST_F(TablesBigDb, CacheKeepsOnlyItsLimitOfPages)
+{
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    t.model->setCacheLimit(4);
+    t.model->showIdQuery(query, "GID", gameCount);
+    ASSERT_TRUE(t.shown(first));
+    ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
+    for (int page = 0; page < 20; ++page) {
+        const int row = page * DbTableModel::pageSize;
+        t.model->fetchRow(row);
+        ASSERT_TRUE(waitUntil([&] { return t.model->isRowLoaded(row); }));
+    }
+    int loaded = 0;
+    for (int page = 0; page < 20; ++page) loaded += t.model->isRowLoaded(page * DbTableModel::pageSize) ? 1 : 0;
+    EXPECT_LE(loaded, 4);
+    EXPECT_TRUE(t.model->isRowLoaded(19 * DbTableModel::pageSize));
+}
+
+class TablesSmallDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvgtest::ensureGuiApp();
+        path = QString::fromStdString(dir.file("small.kelbo.db3"));
+        ASSERT_TRUE(tablestest::makeGamesDb(path, 300, QString(), 40, 5));
+    }
+    qvgtest::TempDir dir;
+    QString path;
+};
+
+TEST_F(TablesSmallDb, EverySourcePassesTheModelTester)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DbTableModel&)> show;
+        int sortColumn;
+    };
+    const QString games = tablestest::standardQuery(path);
+    // Count hints that are right, too low and too high.
+    const std::vector<Case> cases = {
+        {"games query", [games](DbTableModel& m) { m.showIdQuery(games, "GID", 300); }, 5},
+        {"games query, low hint", [games](DbTableModel& m) { m.showIdQuery(games, "GID", 10); }, 3},
+        {"games query, high hint", [games](DbTableModel& m) { m.showIdQuery(games, "GID", 900); }, 4},
+        {"table", [](DbTableModel& m) { m.showTable("Players"); }, 1},
+        {"statement", [](DbTableModel& m) { m.showStatement("SELECT * FROM Players"); }, 1},
+        {"found IDs", [games](DbTableModel& m) { m.showIdList(games, "GID", {90, 5, 170, 44}); }, 6},
+    };
+    testerFailures().clear();
+    QtMessageHandler previous = qInstallMessageHandler(collectTesterFailures);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TablesModelDb t(path);
+        QAbstractItemModelTester tester(t.model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+        QSignalSpy sorted(t.model.get(), &DbTableModel::sortDone);
+        c.show(*t.model);
+        ASSERT_TRUE(t.shown(first));
+        ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown() || t.model->canFetchMore(QModelIndex()); }));
+        EXPECT_EQ(columnValues(*t.model, 0).size(), t.model->rowCount());
+        t.model->sort(c.sortColumn, Qt::DescendingOrder);
+        ASSERT_TRUE(waitUntil([&] { return sorted.count() == 1; }));
+        if (t.model->canFetchMore(QModelIndex())) t.model->fetchMore(QModelIndex());
+        EXPECT_FALSE(columnValues(*t.model, 0).isEmpty());
+    }
+    qInstallMessageHandler(previous);
+    for (const std::string& failure : testerFailures()) ADD_FAILURE() << failure;
+}
+
+TEST_F(TablesSmallDb, EditedPlayerNameReadsBackInSqlite3)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    QSignalSpy edited(t.model.get(), &DbTableModel::editDone);
+    t.model->showTable("Players");
+    ASSERT_TRUE(t.shown(first));
+    ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
+    EXPECT_EQ(t.model->rowCount(), 41);
+    const int nameColumn = columnOf(*t.model, "Name");
+    const int idColumn = columnOf(*t.model, "ID");
+    ASSERT_GE(nameColumn, 0);
+    const QModelIndex cell = t.model->index(5, nameColumn);
+    ASSERT_TRUE(t.model->flags(cell) & Qt::ItemIsEditable);
+    const qint64 id = t.model->record(5).value(idColumn).toLongLong();
+    // A quote in the name stays a name.
+    ASSERT_TRUE(t.model->setData(cell, "Zed 'Quote\" Tester"));
+    ASSERT_TRUE(waitUntil([&] { return edited.count() == 1; }));
+    EXPECT_TRUE(edited.first().at(2).toBool());
+    EXPECT_EQ(t.model->data(cell).toString(), "Zed 'Quote\" Tester");
+    EXPECT_EQ(tablestest::shellLines(sqlite, path, QString("SELECT Name FROM Players WHERE ID = %1").arg(id)),
+              QStringList{"Zed 'Quote\" Tester"});
+
+    // A refused edit (a name that is taken, Name is UNIQUE) comes back.
+    QSignalSpy failed(t.model.get(), &DbTableModel::failed);
+    const QModelIndex other = t.model->index(6, nameColumn);
+    const QString before = t.model->data(other).toString();
+    ASSERT_TRUE(t.model->setData(other, "Zed 'Quote\" Tester"));
+    ASSERT_TRUE(waitUntil([&] { return edited.count() == 2; }));
+    EXPECT_FALSE(edited.last().at(2).toBool());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(t.model->data(other).toString(), before);
+}
+
+TEST_F(TablesSmallDb, BlobCellsAndTablesWithoutRowidStayReadOnly)
+{
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    t.model->showTable("Blobs");
+    ASSERT_TRUE(t.shown(first));
+    EXPECT_EQ(t.model->kind(), DbTableModel::Kind::table);
+    EXPECT_FALSE(t.model->flags(t.model->index(0, columnOf(*t.model, "Data"))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(t.model->setData(t.model->index(0, columnOf(*t.model, "Data")), QByteArray("x")));
+    EXPECT_TRUE(t.model->flags(t.model->index(0, columnOf(*t.model, "Note"))) & Qt::ItemIsEditable);
+
+    t.model->showTable("Plain");
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 2; }));
+    EXPECT_EQ(t.model->kind(), DbTableModel::Kind::statement);
+    EXPECT_EQ(t.model->rowCount(), 2);
+    EXPECT_FALSE(t.model->flags(t.model->index(0, 1)) & Qt::ItemIsEditable);
+
+    // A text without the ID column is shown as a statement.
+    t.model->showIdQuery("SELECT Name FROM Players", "GID");
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 3; }));
+    EXPECT_EQ(t.model->kind(), DbTableModel::Kind::statement);
+}
+
+TEST_F(TablesSmallDb, StatementRowsStreamAndQueriesSortByRerunning)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    QSignalSpy counted(t.model.get(), &DbTableModel::rowCountKnown);
+    QSignalSpy sorted(t.model.get(), &DbTableModel::sortDone);
+    t.model->showStatement("SELECT g.ID, w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID;");
+    ASSERT_TRUE(t.shown(first));
+    EXPECT_EQ(t.model->rowCount(), DbTableModel::pageSize);
+    EXPECT_TRUE(t.model->canFetchMore(QModelIndex()));
+    EXPECT_EQ(counted.count(), 0);
+    t.model->fetchMore(QModelIndex());
+    ASSERT_TRUE(waitUntil([&] { return counted.count() == 1; }));
+    EXPECT_EQ(t.model->rowCount(), 300);
+    EXPECT_FALSE(t.model->canFetchMore(QModelIndex()));
+
+    t.model->sort(1, Qt::DescendingOrder);
+    ASSERT_TRUE(waitUntil([&] { return sorted.count() == 1; }));
+    const QStringList top = tablestest::shellLines(
+        sqlite, path, "SELECT w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID ORDER BY w.Name DESC LIMIT 1");
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), top.first());
+
+    // Other statements do not sort.
+    t.model->showStatement("PRAGMA table_info(Games)");
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 2; }));
+    const QString firstName = t.model->data(t.model->index(0, 1)).toString();
+    t.model->sort(1, Qt::DescendingOrder);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), firstName);
+}
+
+TEST_F(TablesSmallDb, AnUpdateRunsOnceAndTellsItsRows)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    tablestest::shell(sqlite, path,
+                      "CREATE TABLE Counter (n INTEGER); INSERT INTO Counter VALUES (0); "
+                      "CREATE TRIGGER CountEvents AFTER UPDATE ON Events BEGIN UPDATE Counter SET n = n + 1; END");
+    TablesModelDb t(path);
+    QSignalSpy executed(t.model.get(), &DbTableModel::statementExecuted);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    t.model->showStatement("UPDATE Events SET Name = Name || '!' WHERE ID > 1");
+    ASSERT_TRUE(t.shown(first));
+    ASSERT_EQ(executed.count(), 1);
+    EXPECT_FALSE(executed.first().at(0).toBool());
+    EXPECT_EQ(executed.first().at(1).toLongLong(), 5);
+    EXPECT_EQ(t.model->rowCount(), 0);
+    EXPECT_EQ(tablestest::shellLines(sqlite, path, "SELECT n FROM Counter"), QStringList{"5"});
+}
+
+TEST_F(TablesSmallDb, StopInterruptsALongStatement)
+{
+    TablesModelDb t(path);
+    QSignalSpy failed(t.model.get(), &DbTableModel::failed);
+    QSignalSpy busy(t.model.get(), &DbTableModel::busyChanged);
+    t.model->showStatement("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                           "SELECT count(*) FROM c");
+    ASSERT_TRUE(t.model->isBusy());
+    t.model->stop();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_TRUE(failed.first().at(1).toBool());
+    ASSERT_TRUE(waitUntil([&] { return !t.model->isBusy(); }));
+    EXPECT_EQ(t.model->rowCount(), 0);
+
+    // Work asked for after the stop runs.
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    t.model->showStatement("SELECT 7");
+    ASSERT_TRUE(t.shown(first));
+    EXPECT_EQ(t.model->data(t.model->index(0, 0)).toInt(), 7);
+}
+
+TEST_F(TablesSmallDb, KeyedDatabaseIsReadThroughTheKey)
+{
+    const QString keyed = QString::fromStdString(dir.file("keyed.kelbo.db3"));
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 20, "s3cret", 5, 2));
+    TablesModelDb t(keyed, "s3cret");
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    t.model->showIdQuery(tablestest::standardQuery(keyed, "s3cret"), "GID", 20);
+    ASSERT_TRUE(t.shown(first));
+    ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
+    EXPECT_EQ(t.model->rowCount(), 20);
+    EXPECT_EQ(t.model->record(0).value("GID").toInt(), 1);
+}
+
+TEST(TablesModel, WithoutConnectionShowsNothingAndSaysSo)
+{
+    qvgtest::ensureGuiApp();
+    DbTableModel model;
+    QSignalSpy failed(&model, &DbTableModel::failed);
+    model.showStatement("SELECT 1");
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.hasConnection());
+}
+
+}  // namespace
