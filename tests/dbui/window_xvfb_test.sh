@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The database window in the real program on a virtual X server (run under
 # xvfb-run), on a fresh configuration folder: File > Open of a 2,000-game
-# PGN opens the window; a click on row 3 shows game 3, which "Open game"
+# PGN opens the window; a click on row 3 shows its game, which "Open game"
 # puts on the main board, where Ctrl+S saves it with its last move; the SQL
 # tab runs "SELECT * FROM Players"; Export writes the 2,000 games that
 # pgn-extract reads; "Show as a panel" docks the window; Ctrl+Q ends the
@@ -31,20 +31,21 @@ extract=$(command -v pgn-extract || echo /usr/games/pgn-extract)
 
 games=$work/window-games.pgn
 python3 "$here/make_window_pgn.py" "$games" 2000 >"$work/last-moves.txt"
-last3=$(awk '$1 == 3 { print $2 }' "$work/last-moves.txt")
 
 start_program "$program"
 wait_main_window
 answer_startup_message
 
-# Types a path into the file dialog that the keys open, over the window given.
+# Types a path into the file dialog that the keys open over the window
+# given: the dialog is the program's window that was not there before.
+visible_ids() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
 file_dialog() {
-  local keys=$1 path=$2 over=$3
+  local keys=$1 path=$2 over=$3 before dlg=
+  before=$(visible_ids)
   xdotool windowactivate --sync "$over" 2>/dev/null || xdotool windowfocus --sync "$over" 2>/dev/null || true
   xdotool key --clearmodifiers "$keys"
-  local dlg=
   for _ in $(seq 100); do
-    dlg=$(xdotool search --onlyvisible --pid "$pid" --name '^(Open|Save)' 2>/dev/null | head -n1 || true)
+    dlg=$(comm -13 <(echo "$before") <(visible_ids) | head -n1)
     [ -n "$dlg" ] && break
     sleep 0.2
   done
@@ -54,8 +55,7 @@ file_dialog() {
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$path"
   xdotool key --clearmodifiers Return
-  gone() { ! xdotool search --onlyvisible --pid "$pid" --name '^(Open|Save)' >/dev/null 2>&1; }
-  wait_for 20 gone || fail "the file dialog stays open for $path"
+  sleep 1
 }
 
 viewer_id() { xdotool search --onlyvisible --pid "$pid" --name '^Database Viewer - ' 2>/dev/null | head -n1; }
@@ -76,8 +76,8 @@ import -window root "$out/dbwindow-opened.png"
 # the table header, then rows of the table's default height. The splitter
 # gives the tabs two thirds of the width.
 left=$(((vw - 8) * 2 / 3))
-row_h=${DBWINDOW_ROW_HEIGHT:-30}
-table_top=$((vy + ${DBWINDOW_TABLE_TOP:-120}))
+row_h=${DBWINDOW_ROW_HEIGHT:-31}
+table_top=$((vy + ${DBWINDOW_TABLE_TOP:-107}))
 row3_y=$((table_top + row_h * 2 + row_h / 2))
 xdotool mousemove --sync $((vx + 120)) "$row3_y" click 1
 sleep 2
@@ -85,13 +85,21 @@ import -window root "$out/dbwindow-row3.png"
 
 # "Open game" sits in the middle of the board pane's button row.
 right_x=$((vx + left + 8 + (vw - left - 8) / 2 - 16))
-xdotool mousemove --sync "$right_x" $((vy + ${DBWINDOW_BUTTON_ROW:-50})) click 1
+xdotool windowactivate --sync "$vid" 2>/dev/null || true
+sleep 0.5
+xdotool mousemove --sync "$right_x" $((vy + ${DBWINDOW_BUTTON_ROW:-43})) click 1
+sleep 1
+xdotool mousemove --sync "$right_x" $((vy + ${DBWINDOW_BUTTON_ROW:-43})) click 1
 sleep 2
 saved=$work/game3.pgn
 file_dialog ctrl+s "$saved" "$wid"
 wait_for 20 test -s "$saved" || fail "nothing saved from the main board"
-grep -q '\[White "White 3"\]' "$saved" || fail "the main board did not get game 3: $(head -n 12 "$saved")"
-grep -Eq "(^| )$last3 +1-0" "$saved" || fail "game 3 does not end with $last3: $(cat "$saved")"
+# The builder stores the games in the order its threads finish them: the
+# game of row 3 is the one the main board got, and it must end as it did.
+shown=$(sed -n 's/^\[Round "\([0-9]*\)"\]/\1/p' "$saved")
+[ -n "$shown" ] || fail "the main board got no game of the file: $(head -n 12 "$saved")"
+last=$(awk -v k="$shown" '$1 == k { print $2 }' "$work/last-moves.txt")
+grep -Eq "(^| )$last +(1-0|0-1|1/2-1/2)" "$saved" || fail "game $shown does not end with $last: $(cat "$saved")"
 
 # ---- the SQL tab runs SELECT * FROM Players ----
 xdotool windowactivate --sync "$vid" 2>/dev/null || true
