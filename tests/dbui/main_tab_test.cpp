@@ -30,6 +30,7 @@
 #include "dbui/main/dbmainwidget.h"
 #include "dbui/tables/dbtablemodel.h"
 #include "gamedb/dbcore.h"
+#include "gamedb/dbread.h"
 #include "tables_testdb.h"
 
 namespace {
@@ -215,6 +216,22 @@ TEST_F(MainTab, SavesAllGamesAsPgnAndAsACopy)
     EXPECT_EQ(variant, quorvel::ChessVariant::standard);
     EXPECT_TRUE(one.contains("e4")) << one.toStdString();
     EXPECT_TRUE(one.contains("[White \"Player")) << one.toStdString();
+}
+
+TEST_F(MainTab, OtherTabsCloneTheOpenConnection)
+{
+    const QString games = file("g.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 9, QString(), 3, 1));
+    ASSERT_TRUE(open(games));
+    kelbo::DbRead other;
+    tab->cloneData(&other, "SqlQuery");
+    ASSERT_TRUE(other.mDb.isOpen());
+    EXPECT_EQ(other.dbType, kelbo::DbType::kelbo);
+    QSqlQuery q(other.mDb);
+    ASSERT_TRUE(q.exec("SELECT count(*) FROM Games") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 9);
+    q.finish();
+    other.closeDb();
 }
 
 TEST_F(MainTab, RefusesItsOwnNameAndOtherExtensions)
