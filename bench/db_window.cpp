@@ -419,6 +419,7 @@ int run(const std::vector<std::string>& args)
     const double rssBefore = rssMb();
     for (int row = 0; row < model->rowCount(); row += DbTableModel::pageSize) {
         view->scrollTo(model->index(row, 0));
+        model->fetchRow(row);
         runUntil([&]() { return model->isRowLoaded(row); }, 60000);
     }
     qvgbench::report("rss_growth_mb", rssMb() - rssBefore);

@@ -93,13 +93,17 @@ xdotool mousemove --sync "$right_x" $((vy + ${DBWINDOW_BUTTON_ROW:-43})) click 1
 sleep 2
 saved=$work/game3.pgn
 file_dialog ctrl+s "$saved" "$wid"
-wait_for 20 test -s "$saved" || fail "nothing saved from the main board"
+problems=
+wait_for 20 test -s "$saved" || problems="$problems; nothing saved from the main board"
 # The builder stores the games in the order its threads finish them: the
 # game of row 3 is the one the main board got, and it must end as it did.
-shown=$(sed -n 's/^\[Round "\([0-9]*\)"\]/\1/p' "$saved")
-[ -n "$shown" ] || fail "the main board got no game of the file: $(head -n 12 "$saved")"
-last=$(awk -v k="$shown" '$1 == k { print $2 }' "$work/last-moves.txt")
-grep -Eq "(^| )$last +(1-0|0-1|1/2-1/2)" "$saved" || fail "game $shown does not end with $last: $(cat "$saved")"
+shown=$(sed -n 's/^\[Round "\([0-9]*\)"\]/\1/p' "$saved" 2>/dev/null || true)
+if [ -z "$shown" ]; then
+  problems="$problems; the main board got no game of the file"
+else
+  last=$(awk -v k="$shown" '$1 == k { print $2 }' "$work/last-moves.txt")
+  grep -Eq "(^| )$last +(1-0|0-1|1/2-1/2)" "$saved" || problems="$problems; game $shown does not end with $last"
+fi
 
 # ---- the SQL tab runs SELECT * FROM Players ----
 xdotool windowactivate --sync "$vid" 2>/dev/null || true
@@ -151,4 +155,5 @@ wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not en
 wait "$pid" || code=$?
 pid=
 [ "$code" -eq 0 ] || fail "exit code $code: $(tail -n 5 "$work/err.txt")"
+[ -z "$problems" ] || fail "${problems#; }"
 echo "dbwindow: ok, screenshots in $out"
