@@ -22,4 +22,5 @@ public:
     void startTournament(bool) override {}
     void setShutdownAfterTournament(bool) override {}
     void openDatabase(const QString&) override {}
+    void showDb(const QString&, bool) override {}
 };

@@ -80,6 +80,9 @@ public:
     // ---- databases ----
     // Opens the database file in the database viewer.
     virtual void openDatabase(const QString& path) = 0;
+    // The database viewer for a file (listMode) or for PGN text with several
+    // games; also what the viewer asks when it moves between dialog and dock.
+    virtual void showDb(const QString& pathOrContent, bool listMode) = 0;
     // ---- end of databases ----
 
     // mainWidget() of the instance; null without one, so boxes get no parent.

@@ -24,6 +24,8 @@
 
 class CustomDockWidget;
 class DatabaseSaver;
+class DbBuilderDlg;
+class DbViewer;
 class QAction;
 class QPixmap;
 class QMenu;
@@ -197,6 +199,10 @@ public:
     CustomDockWidget* evalDockWidget = nullptr;
     CustomDockWidget* tourDockWidget = nullptr;
     CustomDockWidget* dbDockWidget = nullptr;
+    // The database window, as a dialog or inside dbDockWidget, and the
+    // database builder; each cleared when it goes.
+    QPointer<DbViewer> dbViewer;
+    QPointer<DbBuilderDlg> dbBuilderDlg;
     QList<QAction*> layoutActions;
     QList<QAction*> themeActions;
     QIcon playIcon;
@@ -277,9 +283,12 @@ public slots:
     bool save2Database();
     bool saveAs();
     void recentFile_clear();
-    // A game database file (isPath) or PGN content with several games, for
-    // the database window. That window is not in this program yet.
-    virtual void showDb(const QString& pathOrContent, bool isPath);
+    // A game database file (listMode: the path joins the recent game
+    // databases; empty: the list's current entry) or PGN text with several
+    // games (listMode off), in the database window. By the "dlgmode"
+    // setting a dialog or the Database dock; in the dock a path or a text
+    // is shown, only an empty path flips the dock.
+    virtual void showDb(const QString& pathOrContent, bool listMode);
     void showDb(const QString& path) { showDb(path, true); }
     void showDb() { showDb(QString(), true); }
     // Stops both game managers and ends the event loop.
@@ -326,6 +335,9 @@ private:
     void connectGameCommands();
     bool setVariant(int variant);
     void connectCloseActions();
+    // The database window, the database builder, the key manager and the
+    // tournament's database.
+    void connectDatabaseActions();
     // The match-list editor, the backups and the saved tournaments.
     void connectTourEditingActions();
     void exportPlayedGames();

@@ -89,6 +89,7 @@ void BaseWindow::createActions()
     });
 
     connect(f.actionSave2Database, &QAction::triggered, this, &BaseWindow::save2Database);
+    connectDatabaseActions();
 
     connect(f.actionServerCXQ, &QAction::triggered, this, [this]() {
         serverModeChangedHook();
@@ -102,12 +103,11 @@ void BaseWindow::createActions()
 
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
-         {f.actionDatabase, f.actionDownload, f.actionGameDownload,
+         {f.actionDownload, f.actionGameDownload,
           f.actionAddGame2Book, f.actionAnalysis,
           f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
-          f.actionEncryptMng, f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook,
-          f.actionCreateDatabase, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
-          f.actionEdit, f.actionViewTournamentDB, f.actionAddGame2Db,
+          f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
+          f.actionEdit, f.actionAddGame2Db,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);

@@ -50,6 +50,11 @@ public:
     void removeComputerInfo() override {}
     // ---- end of what the window cannot do yet ----
 
+    // The key of an encrypted ".db3" book or database: the stored one, else
+    // the key prompt's over the main window (store: its "Store this key").
+    // False when the file needs no key or the prompt was cancelled.
+    static bool getPathEncryptKey(const QString& path, QString& key, bool& store);
+
     // The engines folder beside the executable.
     static QString enginesFolder();
     void installDefaultEngines();
@@ -95,6 +100,8 @@ public:
     void startTournament(bool play) override { emit signalStartTournament(play); }
     // The preferences' databases page opens the saving database.
     void openDatabase(const QString& path) override { emit signalShowDb(path, true); }
+    using BaseWindow::showDb;
+    void showDb(const QString& pathOrContent, bool listMode) override { BaseWindow::showDb(pathOrContent, listMode); }
     void showSettingsDialog(int unused = 0);
     // ---- version check and games from web addresses ----
     void checkLatestVersion(bool force);

@@ -19,6 +19,7 @@
 #include "app/window/mainwindowform.h"
 #include "app/window/shutdownrunner.h"
 #include "core/base/jsonsavable.h"
+#include "dbui/window/dbviewer.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/lib/timedmessagebox.h"
@@ -87,6 +88,8 @@ bool BaseWindow::quiting()
 {
     gameMng.shutdown();
     tourMng.shutdownTour();
+    // A database window of its own stops its jobs as it goes.
+    delete dbViewer;
     removeAllDockWidgets();
     QCoreApplication::quit();
     return true;

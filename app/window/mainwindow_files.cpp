@@ -212,11 +212,6 @@ void BaseWindow::reopenAutoSavedGame()
     openGame(Scene::autoSaveGamePath(), true, false, false);
 }
 
-void BaseWindow::showDb(const QString&, bool)
-{
-    // The database window arrives later; until then nothing opens.
-}
-
 // ---- recent files ----
 
 void BaseWindow::recentFile_add(const QString& path)

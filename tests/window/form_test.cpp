@@ -388,7 +388,7 @@ TEST_F(FormTest, ToolbarRefreshTable)
         }
         EXPECT_EQ(f.actionSave2Database->isEnabled(), c.state.hasGame);
         // Actions whose windows are not in this program stay disabled.
-        EXPECT_FALSE(f.actionEncryptMng->isEnabled());
+        EXPECT_FALSE(f.actionSyzygyInfo->isEnabled());
     }
 
     ToolbarState analysing = gameState(9, 5, K::human, K::human, K::human);

@@ -1,0 +1,266 @@
+// The database window over real files of each kind in turn: the tabs it
+// gets, the connections cloned into them, the rows reaching the board and
+// the open-game button, and a new open while a search runs.
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QThreadPool>
+
+#include <memory>
+
+#include "core/board/boardcore.h"
+#include "dbui/main/dbmainwidget.h"
+#include "dbui/query/sqlpqlwidget.h"
+#include "dbui/query/sqlquerywidget.h"
+#include "dbui/window/dbtabhooks.h"
+#include "dbui/window/dbviewer.h"
+#include "dbui/window/dbwidget.h"
+#include "panels/tableview/infobar.h"
+#include "gamedb/dbcore.h"
+#include "windowfixture.h"
+
+namespace {
+
+using wintest::winWaitFor;
+
+void winSelectRow(QTableView* table, int row)
+{
+    table->selectionModel()->select(table->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+// Stand-ins for the tabs of the libraries above: they count what the
+// container does with them.
+struct WinTabCounts {
+    int made = 0, clones = 0, loaded = 0, stops = 0;
+};
+
+class WinTreeTab : public DbTreeWidgetBase {
+public:
+    WinTreeTab(QWidget* parent, WinTabCounts& counts) : DbTreeWidgetBase(parent), counts(counts)
+    {
+        counts.made++;
+        connect(this, &DbTreeWidgetBase::signalAfterLoadingDb, this, [this](bool) { this->counts.loaded++; });
+    }
+    void cloneDataFrom(kelbo::DbCore* core) override
+    {
+        counts.clones++;
+        database = core->getDatabaseName();
+    }
+    void closeShowingQuery() override {}
+    bool couldCloseDown() override { return true; }
+    void stopAndWait() override { counts.stops++; }
+    WinTabCounts& counts;
+    QString database;
+};
+
+class WinStatsTab : public DbStatsWidgetBase {
+public:
+    WinStatsTab(QWidget* parent, WinTabCounts& counts) : DbStatsWidgetBase(parent), counts(counts) { counts.made++; }
+    kelbo::DbCore* dbCore() override
+    {
+        counts.clones++;
+        return &core;
+    }
+    bool couldCloseDown() override { return true; }
+    void stopAndWait() override { counts.stops++; }
+    WinTabCounts& counts;
+    kelbo::DbCore core;
+};
+
+class WinZlvTab : public ZlvTreeViewWidgetBase {
+public:
+    WinZlvTab(QWidget* parent, WinTabCounts& counts) : ZlvTreeViewWidgetBase(parent), counts(counts)
+    {
+        counts.made++;
+        connect(this, &ZlvTreeViewWidgetBase::signalAfterLoadingDb, this, [this](bool) { this->counts.loaded++; });
+    }
+    kelbo::DbRead* dbReader() override
+    {
+        counts.clones++;
+        return &reader;
+    }
+    bool couldCloseDown() override { return true; }
+    void stopAndWait() override { counts.stops++; }
+    WinTabCounts& counts;
+    kelbo::DbRead reader;
+};
+
+class WindowTabs : public wintest::WinFixture {
+protected:
+    void SetUp() override
+    {
+        WinFixture::SetUp();
+        dbtabs::Factories& f = dbtabs::factories();
+        f.tree = [this](QWidget* parent) { return new WinTreeTab(parent, tree); };
+        f.stats = [this](QWidget* parent) { return new WinStatsTab(parent, stats); };
+        f.zlvTree = [this](QWidget* parent) { return new WinZlvTab(parent, zlv); };
+    }
+    void TearDown() override
+    {
+        dbtabs::factories() = dbtabs::Factories();
+        WinFixture::TearDown();
+    }
+
+    static QStringList tabNames(DbViewer& v)
+    {
+        QStringList names;
+        QTabWidget* tabs = v.dbWidget()->tabWidget();
+        for (int i = 0; i < tabs->count(); i++) names << tabs->tabText(i);
+        return names;
+    }
+
+    // Opens the path in the viewer and waits for the Main tab's answer.
+    bool openIn(DbViewer& v, const std::string& file)
+    {
+        bool ended = false, ok = false;
+        auto c = QObject::connect(v.dbWidget()->mainTab(), &DbMainWidget::signalAfterLoadingDb,
+                                  [&](bool result) { ended = true; ok = result; });
+        v.reload(QString::fromStdString(file), true);
+        const bool answered = winWaitFor([&]() { return ended; });
+        QObject::disconnect(c);
+        // The container's own reaction runs after the signal.
+        QCoreApplication::processEvents();
+        return answered && ok;
+    }
+
+    // A viewer over the recent list, once its own first load (of the empty
+    // list) is over.
+    std::unique_ptr<DbViewer> newViewer()
+    {
+        auto v = std::make_unique<DbViewer>(QString(), true, nullptr);
+        v->setAttribute(Qt::WA_DeleteOnClose, false);
+        DbViewer* raw = v.get();
+        EXPECT_TRUE(winWaitFor([raw]() {
+            return raw->dbWidget()->infoBar()->ui.label->text() == "Fatal Error: Path is empty or not a file";
+        }, 10000));
+        return v;
+    }
+
+    QTableView* mainTable(DbViewer& v) { return v.dbWidget()->mainTab()->findChild<QTableView*>("tableView"); }
+
+    WinTabCounts tree, stats, zlv;
+};
+
+TEST_F(WindowTabs, EachKindGetsItsTabsAndClones)
+{
+    const std::string games = path("games.kelbo.db3"), positions = path("positions.epd.db3"),
+                      book = path("book.zlv.db3"), more = path("more.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildGameDb(games, 20));
+    ASSERT_TRUE(wintest::winBuildEpdDb(positions));
+    ASSERT_TRUE(wintest::winBuildZlvBook(book));
+    ASSERT_TRUE(wintest::winBuildGameDb(more, 30));
+
+    auto viewer = newViewer();
+    DbViewer& v = *viewer;
+    const QStringList gameTabs = {"Games && tables", "SQL Query", "PQL", "Tree", "Stats"};
+
+    ASSERT_TRUE(openIn(v, games));
+    EXPECT_EQ(tabNames(v), gameTabs);
+    EXPECT_EQ(v.dbWidget()->getDbType(), kelbo::DbType::kelbo);
+    EXPECT_EQ(v.dbWidget()->sqlQueryTab()->getDatabaseName(), QString::fromStdString(games));
+    EXPECT_EQ(v.dbWidget()->pqlTab()->getDatabaseName(), QString::fromStdString(games));
+    EXPECT_TRUE(v.findChild<QPushButton*>("exportBtn")->isEnabled());
+    EXPECT_EQ(v.windowTitle(), "Database Viewer - standard");
+    EXPECT_EQ(tree.made, 1);
+    EXPECT_EQ(tree.clones, 1);
+    EXPECT_EQ(stats.clones, 1);
+
+    ASSERT_TRUE(openIn(v, positions));
+    EXPECT_EQ(tabNames(v), QStringList({"Table", "SQL Query", "PQL"}));
+    EXPECT_EQ(v.dbWidget()->treeTab(), nullptr);
+    EXPECT_EQ(v.dbWidget()->statsTab(), nullptr);
+
+    ASSERT_TRUE(openIn(v, book));
+    EXPECT_EQ(tabNames(v), QStringList({"Table", "SQL Query", "PQL", "Tree"}));
+    EXPECT_TRUE(v.findChild<QPushButton*>("exportBtn")->isHidden());
+    EXPECT_EQ(zlv.made, 1);
+    EXPECT_EQ(zlv.loaded, 1);
+    ASSERT_NE(v.dbWidget()->zlvTreeTab(), nullptr);
+    EXPECT_EQ(static_cast<WinZlvTab*>(v.dbWidget()->zlvTreeTab())->reader.getDatabaseName(),
+              QString::fromStdString(book));
+
+    ASSERT_TRUE(openIn(v, more));
+    EXPECT_EQ(tabNames(v), gameTabs);
+    EXPECT_EQ(v.dbWidget()->zlvTreeTab(), nullptr);
+    EXPECT_EQ(tree.made, 2);
+    EXPECT_EQ(static_cast<WinTreeTab*>(v.dbWidget()->treeTab())->database, QString::fromStdString(more));
+
+    // A second game database keeps the tabs, connected once, with the new connection.
+    ASSERT_TRUE(openIn(v, games));
+    EXPECT_EQ(tree.made, 2);
+    EXPECT_EQ(stats.made, 2);
+    EXPECT_EQ(static_cast<WinTreeTab*>(v.dbWidget()->treeTab())->database, QString::fromStdString(games));
+    int messages = 0;
+    auto c = QObject::connect(v.dbWidget(), &DbWidget::signalShowGameWithSqlRecord,
+                              [&messages](quorvel::ChessVariant, const QSqlRecord&) { messages++; });
+    emit v.dbWidget()->treeTab()->signalShowGameWithSqlRecord(quorvel::ChessVariant::standard, QSqlRecord());
+    EXPECT_EQ(messages, 1);
+
+    // After all those opens a chosen row reaches the window once.
+    messages = 0;
+    QTableView* table = mainTable(v);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(winWaitFor([table]() { return table->model() && table->model()->rowCount() == 20; }));
+    winSelectRow(table, 2);
+    EXPECT_TRUE(winWaitFor([&messages]() { return messages > 0; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages, 1);
+    QObject::disconnect(c);
+}
+
+TEST_F(WindowTabs, AChosenRowShowsItsGameAndOpensIt)
+{
+    const std::string games = path("games.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildGameDb(games, 12));
+    auto viewer = newViewer();
+    DbViewer& v = *viewer;
+    ASSERT_TRUE(openIn(v, games));
+    QTableView* table = mainTable(v);
+    ASSERT_TRUE(winWaitFor([table]() {
+        auto* m = table->model();
+        return m && m->rowCount() == 12 && !m->data(m->index(2, 0)).isNull();
+    }));
+    winSelectRow(table, 2);
+    ASSERT_TRUE(winWaitFor([&v]() { return v.shownGameId() == 3; }, 20000));
+    const std::vector<std::string> moves = wintest::winGameMoves(3);
+    ASSERT_NE(v.shownBoard(), nullptr);
+    EXPECT_EQ(v.shownBoard()->histList.size(), moves.size());
+
+    v.findChild<QToolButton*>("openGameBtn")->click();
+    ASSERT_EQ(services.newGames.size(), 1u);
+    EXPECT_EQ(services.newGames.front().first, static_cast<int>(quorvel::ChessVariant::standard));
+    const QString pgn = services.newGames.front().second;
+    EXPECT_TRUE(pgn.contains("White 3")) << pgn.toStdString();
+    const QRegularExpression ending(QRegularExpression::escape(QString::fromStdString(moves.back())) + "\\s+1-0\\s*$");
+    EXPECT_TRUE(pgn.contains(ending)) << pgn.toStdString();
+}
+
+TEST_F(WindowTabs, ANewOpenStopsARunningSearchFirst)
+{
+    const std::string big = path("big.kelbo.db3"), small = path("small.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildBigDb(big, 1000, 60));
+    ASSERT_TRUE(wintest::winBuildGameDb(small, 10));
+    auto viewer = newViewer();
+    DbViewer& v = *viewer;
+    ASSERT_TRUE(openIn(v, big));
+
+    SqlPQLWidget* pql = v.dbWidget()->pqlTab();
+    pql->findChild<QTextEdit*>("pqlTextEdit")->setPlainText("q = 3");
+    pql->findChild<QPushButton*>("execPQLBtn")->click();
+    ASSERT_TRUE(winWaitFor([pql]() { return pql->isRunning.load(); }, 20000))
+        << v.dbWidget()->infoBar()->ui.label->text().toStdString();
+
+    ASSERT_TRUE(openIn(v, small));
+    EXPECT_FALSE(pql->isRunning.load());
+    EXPECT_EQ(pql->getDatabaseName(), QString::fromStdString(small));
+    EXPECT_EQ(v.dbWidget()->mainTab()->gameCnt, 10);
+}
+
+}  // namespace
