@@ -133,7 +133,7 @@ BookPolyglot::BookPolyglot() : Book(BookType::polyglot) {}
 bool BookPolyglot::isValid() const
 {
     if (name.empty() || path.empty()) return false;
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     for (size_t i = 1; i < data.size(); ++i)
         if (data[i].key < data[i - 1].key) return false;
     return true;
@@ -141,7 +141,7 @@ bool BookPolyglot::isValid() const
 
 bool BookPolyglot::isEmpty() const
 {
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     return data.empty();
 }
 
@@ -152,32 +152,32 @@ int64_t BookPolyglot::size() const
 
 int64_t BookPolyglot::itemCount() const
 {
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     return static_cast<int64_t>(data.size());
 }
 
 int64_t BookPolyglot::itemCapacity() const
 {
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     return static_cast<int64_t>(data.capacity());
 }
 
 std::vector<BookPolyglotItem> BookPolyglot::items() const
 {
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     return data;
 }
 
 void BookPolyglot::clear()
 {
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     std::vector<BookPolyglotItem>().swap(data);
     fileInSync = false;
 }
 
 bool BookPolyglot::extendDataBuffer(int n)
 {
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     data.reserve(data.capacity() + std::max(0, n));
     return true;
 }
@@ -212,7 +212,7 @@ void BookPolyglot::loadData(const std::string& newPath)
         }
         std::fclose(f);
     }
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     data.swap(fresh);
     fileInSync = sync;
 }
@@ -227,7 +227,7 @@ int64_t BookPolyglot::_binarySearch(uint64_t key) const
 
 int64_t BookPolyglot::binarySearch(uint64_t key) const
 {
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     return _binarySearch(key);
 }
 
@@ -265,7 +265,7 @@ std::vector<BookPolyglotItem> BookPolyglot::_search(uint64_t key) const
 
 std::vector<BookPolyglotItem> BookPolyglot::search(uint64_t key) const
 {
-    std::shared_lock<std::shared_mutex> lock(dataMutex);
+    std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
     return _search(key);
 }
 
@@ -398,7 +398,7 @@ bool BookPolyglot::_update(uint64_t key, uint16_t move, int weight, uint32_t lea
 
 bool BookPolyglot::update(uint64_t key, uint16_t move, int weight, uint32_t learn, bool replace, bool saveNow)
 {
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     int64_t index = -1;
     bool inserted = false;
     _update(key, move, weight, learn, replace, &index, &inserted);
@@ -410,7 +410,7 @@ bool BookPolyglot::update(uint64_t key, uint16_t move, int weight, uint32_t lear
 bool BookPolyglot::update(uint64_t key, const Move& move, bool castled, int weight, ChessVariant v)
 {
     uint16_t code = BookPolyglotItem::fromMove(move, castled, v);
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     int64_t first = _binarySearch(key);
     if (first < 0) return false;
     for (size_t i = static_cast<size_t>(first); i < data.size() && data[i].key == key; ++i) {
@@ -470,7 +470,7 @@ bool BookPolyglot::_write()
 
 bool BookPolyglot::save()
 {
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     return _write();
 }
 
@@ -501,7 +501,7 @@ bool BookPolyglot::update(const BoardCore* board, int maxPly, ResultType, Result
     auto hist = historyOf(board);
     if (hist.empty()) return false;
     size_t n = std::min(hist.size(), static_cast<size_t>(maxPly));
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     bool added = false;
     for (size_t i = 0; i < n; ++i) {
         int w = weights[moverIndex(hist[i], i)];
@@ -521,7 +521,7 @@ bool BookPolyglot::add(const BoardCore* board, int maxPly, int* sides, bool save
     auto hist = historyOf(board);
     if (hist.empty()) return false;
     size_t n = std::min(hist.size(), static_cast<size_t>(maxPly));
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     bool added = false;
     for (size_t i = 0; i < n; ++i) {
         if (!sides[moverIndex(hist[i], i)]) continue;

@@ -7,7 +7,7 @@
 // readers-writer lock: probes and searches share it, loads, edits, merges
 // and saves take it alone. Board work (copies, moves) is done outside it.
 #include <cstdint>
-#include <shared_mutex>
+#include "core/base/writerfirstmutex.h"
 #include <string>
 #include <vector>
 
@@ -102,7 +102,7 @@ private:
     bool _write();
     bool _writeOne(int64_t index);
 
-    mutable std::shared_mutex dataMutex;
+    mutable WriterFirstSharedMutex dataMutex;
     std::vector<BookPolyglotItem> data;
     // The file holds exactly the entries in memory, so one entry may be
     // written in place at its index.

@@ -70,7 +70,7 @@ bool BookPolyglot::merge(const Book* other, BookMergeRule rule, int value)
     const std::vector<BookPolyglotItem> theirs = src->items();
     if (theirs.empty()) return true;
 
-    std::unique_lock<std::shared_mutex> lock(dataMutex);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
     const std::vector<BookPolyglotItem>& ours = data;
     std::vector<BookPolyglotItem> out;
     out.reserve(ours.size() + theirs.size());
@@ -136,7 +136,7 @@ bool BookPolyglot::mergeMulti(ChessVariant v, const std::vector<std::string>& pa
         if (part.isEmpty()) continue;
         if (isEmpty()) {
             auto taken = part.items();
-            std::unique_lock<std::shared_mutex> lock(dataMutex);
+            std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
             data.swap(taken);
             fileInSync = false;
         } else {

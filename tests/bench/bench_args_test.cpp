@@ -63,6 +63,8 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"book", {"--probes 0", "--probes abc", "--probes 99999999999999999999", "--probes", "--file " + tmp.path(),
                   "--file " + tmp.file("missing.bin")}},
         {"charts", {"--plies x", "--paints 0", "--size 800", "--size 99x400", "--bogus"}},
+        {"db-window", {"", "--db " + tmp.file("w.kelbo.db3") + " --games 10", "--db " + tmp.file("w.kelbo.db3") + " --games abc",
+                       "--db " + tmp.file("w.kelbo.db3") + " --pgn-games 0", "--bogus"}},
         {"dialog-open", {"--png", "--bogus"}},
         {"enginelog", {"--lines abc", "--lines 99"}},
         {"gamedb-append", {"--db " + tmp.file("a.kelbo.db3") + " --games 0 --file " + pgn,

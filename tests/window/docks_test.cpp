@@ -222,8 +222,7 @@ namespace {
 // connection away, so it answers once.
 bool scoresReach(Scene* scene, EvalWidget* eval)
 {
-    return QObject::disconnect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), eval,
-                               SLOT(onEval(int, quorvel::EngineScoreType, int)));
+    return QObject::disconnect(scene, &Scene::signalEngineScore, eval, &EvalWidget::onEval);
 }
 
 }  // namespace
@@ -329,8 +328,7 @@ bool movesReachChart(Scene* scene, ChartWidget* chart)
 
 bool scoresReachStats(Scene* scene, StatsWidget* stats)
 {
-    return QObject::disconnect(scene, SIGNAL(signalEngineScore(int, quorvel::EngineScoreType, int)), stats,
-                               SLOT(onEval(int, quorvel::EngineScoreType, int)));
+    return QObject::disconnect(scene, &Scene::signalEngineScore, stats, &StatsWidget::onEval);
 }
 
 }  // namespace
