@@ -21,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "common/filesizelimit.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "dbui/main/dbbuilderdlg.h"
@@ -29,25 +30,6 @@
 #include "uikit/paths/patheditwidget.h"
 
 namespace {
-
-// While it lives, writing past `bytes` fails as on a full disk.
-struct KeysFileSizeLimit {
-    explicit KeysFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~KeysFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
-    }
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 // Holds the build at its first report until the test lets it go.
 class KeysHeldBuilderDlg : public DbBuilderDlg {
@@ -316,8 +298,8 @@ TEST_F(KeysBuilder, AFailingBuildLeavesTheOldDatabase)
         setBox("inputPathEditWdget", c.input);
         setBox("outputPathEditWdget", target);
         {
-            std::unique_ptr<KeysFileSizeLimit> limit;
-            if (c.fullDisk) limit = std::make_unique<KeysFileSizeLimit>(64 * 1024);
+            std::unique_ptr<qvgtest::FileSizeLimit> limit;
+            if (c.fullDisk) limit = std::make_unique<qvgtest::FileSizeLimit>(64 * 1024);
             ASSERT_TRUE(build());
         }
         EXPECT_EQ(checksum(target), before);

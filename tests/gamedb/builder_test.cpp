@@ -10,31 +10,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/filesizelimit.h"
 #include "gamedbtest.h"
 
 using namespace gamedbtest;
 using kelbo::Builder;
 
 namespace {
-
-// While it lives, writing past `bytes` fails as on a full disk.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit r = old;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
-    }
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 const char* kGame1 =
     "[Event \"Club\"]\n[Site \"Town\"]\n[Date \"2021.??.??\"]\n[Round \"1\"]\n[White \"Alice\"]\n"
@@ -364,7 +346,7 @@ TEST(Builder, FailedBuildLeavesOldTarget)
     TestBuilder b;
     {
         // A full disk: files of this process may not grow beyond 64 KiB.
-        FileSizeLimit limit(64 * 1024);
+        qvgtest::FileSizeLimit limit(64 * 1024);
         build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db));
     }
     EXPECT_FALSE(b.errors.isEmpty());
