@@ -66,21 +66,15 @@ void DbMainWidget::openGameDb(const QString& path)
     dbType = kelbo::DbType::none;
     paraRecord.encryptKey.clear();
 
-    const QString lower = path.toLower();
     const bool isFile = QFileInfo(path).isFile();
-    const bool keyed = isFile && lower.endsWith(".db3") && !quorvel::isSqlite3File(path.toStdString());
-    QString key;
-    bool storeKey = false;
-    if (keyed) {
-        key = Settings::instance ? Settings::instance->getEncryptKey(path) : QString();
-        if (key.isEmpty()) {
-            PassDlg dlg(this);
-            if (prompts::runDialog(&dlg) != QDialog::Accepted) return;
-            key = dlg.getPass();
-            storeKey = dlg.shouldSavePass();
-        }
+    DbKeyAnswer answer;
+    if (isFile) {
+        answer = PassDlg::askKey(this, path);
+        if (answer.cancelled) return;
     }
-    needsKey = keyed;
+    const QString key = answer.key;
+    const bool storeKey = answer.typed && answer.store;
+    needsKey = answer.needsKey;
     if (!isFile) {
         // Opening a missing file would leave an empty database in its place.
         setupForChangingDb(false);
@@ -212,9 +206,9 @@ void DbMainWidget::afterLoading(bool ok)
 void DbMainWidget::askKeyAgain()
 {
     if (job.isRunning() || openPath.isEmpty()) return;
-    PassDlg dlg(this);
-    if (prompts::runDialog(&dlg) != QDialog::Accepted) return;
-    startOpen(openPath, dlg.getPass(), dlg.shouldSavePass());
+    const DbKeyAnswer answer = PassDlg::askKey(this, openPath, true);
+    if (answer.cancelled || !answer.needsKey) return;
+    startOpen(openPath, answer.key, answer.typed && answer.store);
 }
 
 void DbMainWidget::initDb(bool show)
