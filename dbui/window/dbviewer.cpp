@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 
 #include "app/dialogs/windowservices.h"
 #include "core/board/boardcore.h"
+#include "core/text/pgnreader.h"
 #include "dbui/keys/passmngdlg.h"
 #include "dbui/window/dbtabhooks.h"
 #include "dbui/window/dbwidget.h"
@@ -81,6 +84,19 @@ DbViewer::DbViewer(const QString& path_, bool listMode_, QWidget* parent)
 }
 
 DbViewer::~DbViewer() = default;
+
+QString DbViewer::contentFilePath()
+{
+    contentFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorvel-games-XXXXXX.pgn"));
+    const QByteArray bytes = path.toUtf8();
+    if (!contentFile->open() || contentFile->write(bytes) != bytes.size() || !contentFile->flush()) {
+        contentFile.reset();
+        return QString();
+    }
+    const QString name = contentFile->fileName();
+    contentFile->close();
+    return name;
+}
 
 void DbViewer::buildForm()
 {
@@ -201,6 +217,13 @@ void DbViewer::loadDb()
     }
     if (viewAsTree(path)) {
         ui.bookTreeViewWidget->loadOpening(path);
+    } else if (!listMode && !QFileInfo(path).isFile() && quorvel::checkMultiGamesWithContent(path.toStdString()) > 0) {
+        const QString file = contentFilePath();
+        if (file.isEmpty()) {
+            emit ui.kelboWidget->signalMessage(tr("Error: cannot write the games to a temporary file"), MsgType::error);
+            return;
+        }
+        ui.kelboWidget->openGameDb(file);
     } else {
         ui.kelboWidget->openGameDb(path);
     }

@@ -21,6 +21,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSplitter;
+class QTemporaryFile;
 class QToolButton;
 
 namespace quorvel {
@@ -92,10 +93,14 @@ private:
     void switchMode();
     // The close of the base, after the tab container has let its jobs go.
     void closeNow();
+    // Pasted or downloaded PGN text goes to a temporary file the Main tab
+    // builds from; empty when the text could not be written.
+    QString contentFilePath();
 
     QString path;
     bool listMode = true;
     std::unique_ptr<quorvel::BoardCore> board;
+    std::unique_ptr<QTemporaryFile> contentFile;
     int gameId = -1;
     int moveKind = 0;
     // A postponed close is on its way: the next close request does not ask again.

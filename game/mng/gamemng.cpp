@@ -242,7 +242,8 @@ void GameMng::tickGames()
             const GameState state = game->getState();
             if (state == GameState::stopped) {
                 if (returnedByTick(game)) finished.push_back(game);
-            } else if (state == GameState::ended && !(isTourMng && game->viewCount.load() > 0)) {
+            } else if (state == GameState::ended && !(isTourMng && game->viewCount.load() > 0)
+                       && game->moversInside.load() == 0) {
                 for (Side side : {Side::black, Side::white}) {
                     if (Player* p = game->getPlayer(side)) p->quit();
                 }
@@ -274,6 +275,7 @@ bool GameMng::isGameUntouched(Game* game)
 {
     // A move being made, a reset, a tick or a listener of its bundle still
     // running on another thread keeps the game alive for one more pass.
+    if (game->moversInside.load() > 0) return false;
     GameCallback& cb = game->getCallback();
     std::mutex* busy[] = {&game->moveMutex, &game->stateMutex, &game->tickMutex, &cb.logMutex, &cb.scoreMutex,
                           &cb.optionOverrideMutex, &cb.eventMutex, &cb.playerStateMutex, &cb.funcMutex,

@@ -185,6 +185,9 @@ public:
     std::vector<PGNTagValue> pgnTagValues;
     GameType gameType;
     std::atomic<int32_t> viewCount{0};
+    // Threads inside moveFromPlayer: while any is, an ended game keeps its
+    // players attached (the mover may go on to start the next one).
+    std::atomic<int32_t> moversInside{0};
     bool hasGPUEngines = false;
     int32_t idNumber;
     int32_t matchIndex = 0;

@@ -155,6 +155,13 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
                           EngineComputingState computingState, double elapsed, int whiteMs, int blackMs)
 {
     if (!board) return;
+    // Counted before the state is read, so the manager, which reads the
+    // state first and the count after, never detaches a player under us.
+    struct Inside {
+        std::atomic<int32_t>& count;
+        explicit Inside(std::atomic<int32_t>& c) : count(c) { ++count; }
+        ~Inside() { --count; }
+    } inside(moversInside);
     const GameState st = state.load();
     if (st >= GameState::stopped) return;
 

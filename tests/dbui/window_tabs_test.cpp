@@ -2,6 +2,7 @@
 // gets, the connections cloned into them, the rows reaching the board and
 // the open-game button, and a new open while a search runs.
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QLabel>
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -144,6 +145,7 @@ protected:
     }
 
     QTableView* mainTable(DbViewer& v) { return v.dbWidget()->mainTab()->findChild<QTableView*>("tableView"); }
+    static QString infoText(DbViewer& v) { return v.dbWidget()->infoBar()->ui.label->text(); }
 
     WinTabCounts tree, stats, zlv;
 };
@@ -240,6 +242,61 @@ TEST_F(WindowTabs, AChosenRowShowsItsGameAndOpensIt)
     EXPECT_TRUE(pgn.contains("White 3")) << pgn.toStdString();
     const QRegularExpression ending(QRegularExpression::escape(QString::fromStdString(moves.back())) + "\\s+1-0\\s*$");
     EXPECT_TRUE(pgn.contains(ending)) << pgn.toStdString();
+}
+
+// PGN text, from a file or pasted, is built into a database whose games
+// open on the main board like those of a database file.
+TEST_F(WindowTabs, PgnFileAndPastedTextOpenTheirGames)
+{
+    QString text;
+    for (int g = 1; g <= 3; g++) {
+        text += QString("[Event \"E\"]\n[White \"White %1\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n"
+                        "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 %2 1-0\n\n")
+                    .arg(g)
+                    .arg(g == 2 ? "4. Ba4 Nf6" : "");
+    }
+    const std::string file = path("three.pgn");
+    {
+        QFile out(QString::fromStdString(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    for (const bool pasted : {true, false}) {
+        SCOPED_TRACE(pasted ? "pasted text" : "file");
+        services.newGames.clear();
+        // The text goes to a window of its own, as the shell opens it; its
+        // first load comes from the constructor.
+        std::unique_ptr<DbViewer> viewer = pasted ? std::make_unique<DbViewer>(text, false, nullptr) : newViewer();
+        viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+        DbViewer& v = *viewer;
+        bool ended = false, ok = false;
+        auto c = QObject::connect(v.dbWidget()->mainTab(), &DbMainWidget::signalAfterLoadingDb,
+                                  [&](bool result) { ended = true; ok = result; });
+        if (!pasted) v.reload(QString::fromStdString(file), true);
+        ASSERT_TRUE(winWaitFor([&]() { return ended; }, 20000)) << infoText(v).toStdString();
+        QObject::disconnect(c);
+        ASSERT_TRUE(ok) << infoText(v).toStdString();
+        EXPECT_EQ(v.dbWidget()->mainTab()->gameCnt, 3);
+
+        QTableView* table = mainTable(v);
+        ASSERT_TRUE(winWaitFor([table]() {
+            auto* m = table->model();
+            return m && m->rowCount() == 3 && !m->data(m->index(0, 0)).isNull();
+        }));
+        int row = -1;
+        for (int r = 0; r < 3 && row < 0; r++) {
+            const int before = v.shownGameId();
+            winSelectRow(table, r);
+            ASSERT_TRUE(winWaitFor([&v, before]() { return v.shownGameId() != before && v.shownBoard(); }, 20000));
+            if (v.shownBoard()->histList.size() == 8) row = r;
+        }
+        ASSERT_GE(row, 0) << "no row shows the game of eight plies";
+        v.findChild<QToolButton*>("openGameBtn")->click();
+        ASSERT_EQ(services.newGames.size(), 1u);
+        const QString pgn = services.newGames.front().second;
+        EXPECT_TRUE(pgn.contains("White 2")) << pgn.toStdString();
+        EXPECT_TRUE(pgn.contains("Nf6")) << pgn.toStdString();
+    }
 }
 
 TEST_F(WindowTabs, ANewOpenStopsARunningSearchFirst)

@@ -373,6 +373,65 @@ TEST(GameMngDeletion, LateAnswerIsSafe)
     EXPECT_EQ(seen.load(), 1);
 }
 
+namespace {
+
+// A player whose go() waits for the test, as a slow start of the next
+// player on the mover's thread would.
+class SlowStartPlayer : public Player {
+public:
+    SlowStartPlayer() : Player("hm::Slow", PlayerType::human) {}
+    bool kickStart() override
+    {
+        setState(PlayerState::ready);
+        return true;
+    }
+    bool go() override
+    {
+        inside = true;
+        while (!release) std::this_thread::sleep_for(1ms);
+        setState(PlayerState::playing);
+        return true;
+    }
+    bool goPonder() override { return true; }
+    bool isSafeToDeattach() const override { return true; }
+    void prepareToDeattach() override {}
+    std::atomic<bool> inside{false}, release{false};
+};
+
+}  // namespace
+
+// A move being made when the game ends (the mover goes on to start the
+// next player) keeps both players attached and alive until it is done.
+TEST(GameMngDeletion, EndedGameKeepsItsPlayersWhileAMoveIsUnderWay)
+{
+    ProbeMng mng;
+    Game* game = humanGame(mng, GameType::normal, "Ann", "Bob");
+    ASSERT_NE(game, nullptr);
+    auto* slow = new SlowStartPlayer;
+    delete game->deattachPlayer(Side::black);
+    game->changePlayer(slow, Side::black);
+    slow->kickStart();
+    passes(mng, 1);
+    std::thread mover([game] {
+        const Move e4 = game->getBoard()->moveFromString_coordinate("e2e4", moveFormat);
+        game->moveFromPlayer(false, e4, "e2e4", Side::white, EngineComputingState::thinking, 1, -1, -1);
+    });
+    ASSERT_TRUE(mngWaitFor([&] { return slow->inside.load(); }, 2000ms));
+    game->setState(GameState::stopped);
+    passes(mng, 4);
+    EXPECT_EQ(game->getPlayer(Side::black), slow);
+    EXPECT_NE(game->getPlayer(Side::white), nullptr);
+    EXPECT_EQ(mng.deletingGameList_size(), 0);
+
+    slow->release = true;
+    mover.join();
+    passes(mng, 1);
+    EXPECT_EQ(mng.gameList_size(), 0);
+    EXPECT_EQ(mng.deletingGameList_size(), 1);
+    passes(mng, 20);
+    EXPECT_EQ(mng.getDeletedGameCount(), 1);
+}
+
 TEST(GameMngPlayers, HumanChangesAndIdentity)
 {
     ProbeMng mng;
