@@ -21,6 +21,7 @@ fail() {
   echo "dbwindow: $*" >&2
   import -window root "$out/dbwindow-failed.png" 2>/dev/null || true
   [ -f "$work/err.txt" ] && tail -n 20 "$work/err.txt" >&2
+  cp "$work"/game3.pgn "$out/" 2>/dev/null || true
   exit 1
 }
 
@@ -58,7 +59,7 @@ file_dialog() {
   sleep 1
 }
 
-viewer_id() { xdotool search --onlyvisible --pid "$pid" --name '^Database Viewer - ' 2>/dev/null | head -n1; }
+viewer_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^Database Viewer - ' 2>/dev/null | head -n1; }
 has_viewer() { [ -n "$(viewer_id)" ]; }
 no_viewer() { ! has_viewer; }
 
@@ -102,7 +103,7 @@ if [ -z "$shown" ]; then
   problems="$problems; the main board got no game of the file"
 else
   last=$(awk -v k="$shown" '$1 == k { print $2 }' "$work/last-moves.txt")
-  grep -Eq "(^| )$last +(1-0|0-1|1/2-1/2)" "$saved" || problems="$problems; game $shown does not end with $last"
+  grep -Eq "(^| |\.)$last +(1-0|0-1|1/2-1/2)" "$saved" || problems="$problems; game $shown does not end with $last"
 fi
 
 # ---- the SQL tab runs SELECT * FROM Players ----
@@ -119,7 +120,7 @@ import -window root "$out/dbwindow-sql.png"
 # ---- Export of the whole database to PGN ----
 exported=$work/exported.pgn
 xdotool mousemove --sync $((vx + vw - ${DBWINDOW_EXPORT_FROM_RIGHT:-290})) $((vy + 16)) click 1
-export_dlg() { xdotool search --onlyvisible --pid "$pid" --name '^Export' 2>/dev/null | head -n1; }
+export_dlg() { xdotool search --all --onlyvisible --pid "$pid" --name '^Export' 2>/dev/null | head -n1; }
 has_export() { [ -n "$(export_dlg)" ]; }
 wait_for 20 has_export || fail "Export opened no dialog"
 edlg=$(export_dlg)
@@ -127,7 +128,11 @@ xdotool windowactivate --sync "$edlg" 2>/dev/null || true
 sleep 0.5
 import -window root "$out/dbwindow-export.png"
 eval "$(xdotool getwindowgeometry --shell "$edlg")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + ${DBWINDOW_EXPORT_PATH:-150})) click 1
+echo "dbwindow: export dialog '$(xdotool getwindowname "$edlg")' at $X,$Y ${WIDTH}x$HEIGHT" >&2
+# The SQL tab was current, so the dialog offers its rows: the whole
+# database is the first choice.
+xdotool mousemove --sync $((X + ${DBWINDOW_EXPORT_WHOLE_X:-20})) $((Y + ${DBWINDOW_EXPORT_WHOLE_Y:-21})) click 1
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + ${DBWINDOW_EXPORT_PATH:-112})) click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$exported"
 xdotool key --clearmodifiers Return
@@ -135,7 +140,7 @@ no_export() { ! has_export; }
 wait_for 20 no_export || fail "the export dialog stays open"
 exported_all() { [ "$(pgn_count "$exported")" = 2000 ]; }
 pgn_count() {
-  "$extract" -o /dev/null "$1" 2>&1 | sed -n 's/.* \([0-9]*\) games\? matched out of.*/\1/p' | tail -n1
+  "$extract" -o /dev/null "$1" 2>&1 | tr '\r' '\n' | sed -n 's/^\(.* \)\{0,1\}\([0-9][0-9]*\) games\{0,1\} matched out of.*/\2/p' | tail -n1
 }
 wait_for 60 exported_all || fail "the export holds $(pgn_count "$exported") games, not 2000"
 
