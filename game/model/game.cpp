@@ -1,7 +1,9 @@
 #include "game/model/game.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -64,6 +66,9 @@ Game::~Game()
     callback.retire();
     // The analyser goes back to the pool and stops calling into this game.
     analysis_cleanup();
+    // An answer being delivered on a reader thread (the last move of an
+    // analysis, a move that came as the game ended) leaves first.
+    for (int i = 0; i < 5000 && moversInside.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     delete board;
     board = nullptr;
 }

@@ -67,7 +67,7 @@ BoardViewWidget::BoardViewWidget(QWidget* parent, BoardPurpose boardPurpose, boo
     Scene* boardScene = scene();
     if (purpose == boardPurposeMoveList) {
         moves = new MoveList;
-        moves->attachedScene = boardScene;
+        moves->attachScene(boardScene);
         splitter = new QSplitter(Qt::Vertical);
         splitter->addWidget(board);
         splitter->addWidget(moves);

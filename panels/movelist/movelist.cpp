@@ -46,9 +46,15 @@ MoveList::~MoveList()
     CustomEventMng::removeConnect(this);
 }
 
+void MoveList::attachScene(SceneBasic* s)
+{
+    attachedScene = s;
+    ownScene = s != nullptr;
+}
+
 SceneBasic* MoveList::scene() const
 {
-    return attachedScene ? attachedScene : WindowServices::currentMainScene();
+    return ownScene ? attachedScene.data() : WindowServices::currentMainScene();
 }
 
 bool MoveList::followsNewMoves() const
@@ -68,7 +74,7 @@ void MoveList::onLinkClicked(const QUrl& url)
         return;
     }
     s->goMoveAtPly(n + 1);
-    if (attachedScene) emit signalSetupMoveList();
+    if (ownScene) emit signalSetupMoveList();
 }
 
 void MoveList::onMoveHighlighted(const QUrl& url)
@@ -100,8 +106,8 @@ void MoveList::renderScene(SceneBasic* s)
 
 void MoveList::setupMoveList()
 {
-    if (attachedScene) {
-        renderScene(attachedScene);
+    if (ownScene) {
+        renderScene(attachedScene.data());
         return;
     }
     if (!WindowServices::instance) return;
@@ -153,7 +159,7 @@ void MoveList::onCustomEvent(CustomEvent event)
     case CustomEventType::mainTabChanged:
     case CustomEventType::variationEdited:
     case CustomEventType::variationChanged:
-        if (!attachedScene) emit signalSetupMoveList();
+        if (!ownScene) emit signalSetupMoveList();
         break;
     default:
         break;

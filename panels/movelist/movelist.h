@@ -3,6 +3,8 @@
 // position tooltips, comment editing, the context menu and bus events.
 #include <functional>
 
+#include <QPointer>
+
 #include "panels/movelist/movelistbasic.h"
 #include "uikit/events/customeventmng.h"
 
@@ -18,8 +20,10 @@ public:
     explicit MoveList(QWidget* parent = nullptr);
     ~MoveList() override;
 
-    // The scene shown; null follows the main window's main scene.
-    SceneBasic* attachedScene = nullptr;
+    // Binds the list to a scene of its own; without one it follows the main
+    // window's main scene. A bound scene that is gone leaves the list empty.
+    void attachScene(SceneBasic* scene);
+    bool hasOwnScene() const { return ownScene; }
 
     SceneBasic* scene() const;
 
@@ -36,4 +40,9 @@ protected:
 private:
     void onMoveHighlighted(const QUrl& url);
     void renderScene(SceneBasic* scene);
+
+    // Guarded: the scene's view may go before the list while their parent is
+    // taken down, and a resize then still asks for the moves.
+    QPointer<SceneBasic> attachedScene;
+    bool ownScene = false;
 };

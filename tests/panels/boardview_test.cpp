@@ -6,6 +6,7 @@
 #include <QSplitter>
 #include <QToolButton>
 
+#include "board/scene/scene.h"
 #include "board/scenetesthelper.h"
 #include "core/board/boardfactory.h"
 #include "panels/boardview/boardviewpicturesource.h"
@@ -328,6 +329,20 @@ TEST_F(BoardViewTest, BoardPicturesComeFromAnEmbeddedView)
 
 namespace {
 
+// While a view is taken down its board (and the scene) goes before the
+// move list; the list then shows nothing rather than a scene that is gone.
+TEST_F(BoardViewTest, AMoveListOutlivingItsSceneShowsNothing)
+{
+    auto* scene = new Scene(boardPurposeEmbedded);
+    auto* list = make<MoveList>();
+    list->attachScene(scene);
+    EXPECT_EQ(list->scene(), scene);
+    delete scene;
+    EXPECT_EQ(list->scene(), nullptr);
+    list->setupMoveList();
+    EXPECT_TRUE(list->toPlainText().trimmed().isEmpty()) << list->toPlainText().toStdString();
+}
+
 TEST_F(BoardViewTest, AViewWithAMoveListRendersTheLine)
 {
     auto* view = make<EmbededBoardMoveListViewWidget>();
@@ -335,7 +350,7 @@ TEST_F(BoardViewTest, AViewWithAMoveListRendersTheLine)
     ASSERT_NE(view->splitter, nullptr);
     EXPECT_EQ(view->splitter->count(), 2);
     EXPECT_TRUE(view->movesCheckBox->isVisible());
-    EXPECT_EQ(view->moveList()->attachedScene, view->scene());
+    EXPECT_EQ(view->moveList()->scene(), view->scene());
     view->showLine(startFen, {mv(e2, e4), mv(e7, e5), mv(g1, f3)}, quorvel::ChessVariant::standard);
     ASSERT_TRUE(waitUntil([&] { return view->moveList()->toPlainText().contains("Nf3"); }, 3000))
         << view->moveList()->toPlainText().toStdString();
