@@ -13,7 +13,11 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "board/scene/metatypes.h"
 #include "core/base/types.h"
@@ -265,11 +269,16 @@ void DbStatsWidget::computationEnded(int run, bool completed)
 
 quorvel::ResultType DbStatsWidget::resultOf(const QString& text)
 {
-    if (text == QLatin1String("1-0")) return quorvel::ResultType::win;
-    if (text == QLatin1String("0-1")) return quorvel::ResultType::loss;
-    if (text == QLatin1String("1/2-1/2") || text == QLatin1String("0.5-0.5") || text == QLatin1String("1/2") ||
-        text == QLatin1String("0.5"))
-        return quorvel::ResultType::draw;
+    const QByteArray utf8 = text.toUtf8();
+    return resultOfText(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+quorvel::ResultType DbStatsWidget::resultOfText(const char* text, size_t length)
+{
+    const std::string_view t(text ? text : "", text ? length : 0);
+    if (t == "1-0") return quorvel::ResultType::win;
+    if (t == "0-1") return quorvel::ResultType::loss;
+    if (t == "1/2-1/2" || t == "0.5-0.5" || t == "1/2" || t == "0.5") return quorvel::ResultType::draw;
     return quorvel::ResultType::noresult;
 }
 
@@ -280,10 +289,43 @@ QString DbStatsWidget::readingQuery() const
         return fieldSet.contains(QLatin1String(field)) ? QString::fromLatin1(name)
                                                        : QString("NULL AS %1").arg(QLatin1String(name));
     };
-    return QString("SELECT GID, %1, %2, %3, %4 FROM (%5)")
+    return QString("SELECT GID, %1, %2, %3, %4, %5, %6 FROM (%7)")
         .arg(column("White", "WhiteID"), column("Black", "BlackID"), column("Result", "Result"),
-             column("FEN", "FEN"), queryString);
+             column("FEN", "FEN"), column("WhiteID", "WhiteID"), column("BlackID", "BlackID"), queryString);
 }
+
+namespace {
+
+// A statement on a connection's own handle, finalized when it goes.
+class StatsStatement {
+public:
+    StatsStatement(sqlite3* handle, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (handle && sqlite3_prepare_v2(handle, text.constData(), text.size(), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
+    ~StatsStatement() { sqlite3_finalize(stmt); }
+    StatsStatement(const StatsStatement&) = delete;
+    StatsStatement& operator=(const StatsStatement&) = delete;
+
+    bool ready() const { return stmt != nullptr; }
+    bool next() { return sqlite3_step(stmt) == SQLITE_ROW; }
+    bool isNull(int column) const { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
+    sqlite3_int64 number(int column) const { return sqlite3_column_int64(stmt, column); }
+    std::string_view text(int column) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return t ? std::string_view(t, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string_view();
+    }
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+};
+
+}  // namespace
 
 void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
 {
@@ -293,9 +335,11 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
     fieldSet.clear();
     queryString.clear();
     if (db.isOpen()) extractGameTableInfo(db);
-    QSqlQuery games(db);
-    games.setForwardOnly(true);
-    if (queryString.isEmpty() || !fieldSet.contains(QStringLiteral("ID")) || !games.exec(readingQuery())) {
+    // The one pass over the games reads the driver's handle straight: a
+    // million rows through the driver's row copies take twice as long.
+    const bool readable = !queryString.isEmpty() && fieldSet.contains(QStringLiteral("ID"));
+    StatsStatement games(readable ? getHandle(db) : nullptr, readingQuery());
+    if (!games.ready()) {
         emit signalMessage(tr("Error: can't read the database"), MsgType::error);
         return;
     }
@@ -303,24 +347,67 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
     const bool commentsReady = withTech && comments.prepare("SELECT * FROM Comments WHERE GameID = ?");
     comments.setForwardOnly(true);
 
+    // A player's record by his row in Players: the names are unique there,
+    // so each is read as text and looked up once.
+    struct Known {
+        const std::string* name;
+        quorvel::TourPlayer* player;   // null for the empty name
+    };
+    static const std::string noName;
+    std::unordered_map<sqlite3_int64, Known> known;
+    auto playerOf = [&](int nameColumn, int idColumn) -> Known {
+        const bool withId = !games.isNull(idColumn);
+        const sqlite3_int64 id = games.number(idColumn);
+        if (withId) {
+            auto it = known.find(id);
+            if (it != known.end()) return it->second;
+        }
+        Known k{&noName, nullptr};
+        const std::string name(games.text(nameColumn));
+        if (!name.empty()) {
+            auto it = tourStats.playerMap.find(name);
+            if (it == tourStats.playerMap.end()) {
+                tourStats.playerNames.insert(name);
+                it = tourStats.playerMap.emplace(name, quorvel::TourPlayer(name)).first;
+            }
+            k = {&it->first, &it->second};
+        }
+        if (withId) known.emplace(id, k);
+        return k;
+    };
+
+    // The crosstable entries of a pair of players by their rows, White's first.
+    struct PairEntries {
+        quorvel::ScoreDetail *c1, *c2;
+        quorvel::MatchDetail *d1, *d2;
+    };
+    std::unordered_map<quint64, PairEntries> pairs;
+
+    // The crosstable's lock, taken for a batch of games at a time.
+    std::unique_lock<std::mutex> crossLock(tourStats.mutex, std::defer_lock);
     int64_t rows = 0;
     while (running && games.next()) {
-        if (++rows % 1024 == 0) processedGameCnt = rows;
-        const quorvel::ResultType result = resultOf(games.value(3).toString());
+        if (++rows % 1024 == 0) {
+            processedGameCnt = rows;
+            if (crossLock.owns_lock()) crossLock.unlock();
+        }
+        const std::string_view resultText = games.text(3);
+        const quorvel::ResultType result = resultOfText(resultText.data(), resultText.size());
         if (result == quorvel::ResultType::noresult) continue;
         // Indexed by quorvel::Side: black 0, white 1.
-        const std::string names[2] = {games.value(2).toString().toStdString(),
-                                      games.value(1).toString().toStdString()};
+        const Known sides[2] = {playerOf(2, 6), playerOf(1, 5)};
 
         quorvel::EngineTechStats tech[2];
         if (withTech) {
             for (int sd = 0; sd < 2; sd++) {
-                if (names[sd].empty()) continue;
-                if (const quorvel::EngineTechStats* known = tourStats.getStats(names[sd])) tech[sd] = *known;
+                if (!sides[sd].player) continue;
+                if (const quorvel::EngineTechStats* had = tourStats.getStats(*sides[sd].name)) tech[sd] = *had;
             }
-            if (commentsReady) comments.bindValue(0, games.value(0));
+            if (commentsReady) comments.bindValue(0, static_cast<qlonglong>(games.number(0)));
             if (commentsReady && comments.exec()) {
-                const bool blackFirst = games.value(4).toString().indexOf(QLatin1String(" b")) > 0;
+                const std::string_view fen = games.text(4);
+                const size_t at = fen.find(" b");
+                const bool blackFirst = at != std::string_view::npos && at > 0;
                 const int first = static_cast<int>(blackFirst ? Side::black : Side::white);
                 const int plyIndex = comments.record().indexOf("Ply");
                 const int commentIndex = comments.record().indexOf("Comment");
@@ -344,27 +431,43 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
         }
 
         for (int sd = 0; sd < 2; sd++) {
-            const std::string& name = names[sd];
-            if (name.empty()) continue;
-            tourStats.playerNames.insert(name);
-            auto it = tourStats.playerMap.find(name);
-            if (it == tourStats.playerMap.end()) it = tourStats.playerMap.emplace(name, quorvel::TourPlayer(name)).first;
-            quorvel::TourPlayer& player = it->second;
-            player.gameCount++;
+            quorvel::TourPlayer* player = sides[sd].player;
+            if (!player) continue;
+            player->gameCount++;
             const bool white = sd == static_cast<int>(Side::white);
-            if (result == quorvel::ResultType::draw) player.drawCount++;
-            else if ((result == quorvel::ResultType::win) == white) player.winCount++;
-            else player.lossCount++;
+            if (result == quorvel::ResultType::draw) player->drawCount++;
+            else if ((result == quorvel::ResultType::win) == white) player->winCount++;
+            else player->lossCount++;
             if (withTech) {
                 tech[sd].gameCount++;
-                tourStats.engineStatsMap[name] = tech[sd];
+                tourStats.engineStatsMap[*sides[sd].name] = tech[sd];
             }
         }
 
-        std::lock_guard<std::mutex> lock(tourStats.mutex);
-        quorvel::TourStats::addCrossScoreTable(names[1], names[0], result, tourStats.crossTable,
-                                               tourStats.matchDetailMap);
+        if (!crossLock.owns_lock()) crossLock.lock();
+        const std::string& white = *sides[1].name;
+        const std::string& black = *sides[0].name;
+        const sqlite3_int64 whiteId = games.number(5), blackId = games.number(6);
+        auto pairable = [&games](int column, sqlite3_int64 id) {
+            return !games.isNull(column) && id >= 0 && id <= 0xffffffffLL;
+        };
+        if (!pairable(5, whiteId) || !pairable(6, blackId) || whiteId == blackId) {
+            quorvel::TourStats::addCrossScoreTable(white, black, result, tourStats.crossTable,
+                                                   tourStats.matchDetailMap);
+            continue;
+        }
+        const quint64 pairKey = (static_cast<quint64>(whiteId) << 32) | static_cast<quint64>(blackId);
+        auto it = pairs.find(pairKey);
+        if (it == pairs.end()) {
+            const std::string key1 = white + "-" + black, key2 = black + "-" + white;
+            it = pairs.emplace(pairKey, PairEntries{&tourStats.crossTable[key1], &tourStats.crossTable[key2],
+                                                    &tourStats.matchDetailMap[key1], &tourStats.matchDetailMap[key2]})
+                     .first;
+        }
+        const PairEntries& e = it->second;
+        quorvel::TourStats::addCrossScore(result, *e.c1, *e.c2, *e.d1, *e.d2);
     }
+    if (crossLock.owns_lock()) crossLock.unlock();
     processedGameCnt = rows;
     if (running) tourStats.setupAllElos();
 }

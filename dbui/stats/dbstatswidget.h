@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,7 @@ public:
 
     // "1-0" win, "0-1" loss, the draw texts draw, anything else no result.
     static quorvel::ResultType resultOf(const QString& text);
+    static quorvel::ResultType resultOfText(const char* text, size_t length);
 
     int getState() const { return state; }
     bool isComputing() const { return task.isRunning(); }

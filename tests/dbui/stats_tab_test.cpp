@@ -186,6 +186,8 @@ TEST_F(StatsTab, ResultTextsCountExactlyAndEmptyNamesGetNoRecord)
     // name changed in the file.
     std::string pgn;
     for (int k = 1; k <= 8; k++) pgn += statsGamePgn(k, "P", "Q", "1-0");
+    // And P against himself: his crosstable entry keeps Black's side only.
+    pgn += statsGamePgn(9, "P", "P", "1-0");
     const std::string db = path("results.kelbo.db3");
     ASSERT_TRUE(wintest::winBuildDbFromPgn(db, pgn));
     ASSERT_TRUE(wintest::winExec(QString::fromStdString(db),
@@ -202,16 +204,18 @@ TEST_F(StatsTab, ResultTextsCountExactlyAndEmptyNamesGetNoRecord)
     const quorvel::TourStats& s = tab->tourStats;
     ASSERT_EQ(s.playerMap.size(), 2u);
     EXPECT_EQ(s.playerNames, (std::set<std::string>{"P", "Q"}));
-    EXPECT_EQ(tallyOf(s.playerMap.at("P")), (StatsTally{4, 1, 3, 0}));
+    EXPECT_EQ(tallyOf(s.playerMap.at("P")), (StatsTally{6, 2, 3, 1}));
     EXPECT_EQ(tallyOf(s.playerMap.at("Q")), (StatsTally{5, 1, 3, 1}));
     // The game without a White name still reaches the crosstable.
     EXPECT_EQ(tallyOf(s.crossTable.at("P-Q")), (StatsTally{4, 1, 3, 0}));
     EXPECT_EQ(tallyOf(s.crossTable.at("Q-P")), (StatsTally{4, 0, 3, 1}));
     EXPECT_EQ(tallyOf(s.crossTable.at("-Q")), (StatsTally{1, 0, 0, 1}));
     EXPECT_EQ(tallyOf(s.crossTable.at("Q-")), (StatsTally{1, 1, 0, 0}));
-    EXPECT_EQ(s.crossTable.size(), 4u);
-    // Games of the two tech records: the skipped ones add nothing.
-    EXPECT_EQ(s.engineStatsMap.at("P").gameCount, 4);
+    EXPECT_EQ(tallyOf(s.crossTable.at("P-P")), (StatsTally{1, 0, 0, 1}));
+    EXPECT_EQ(s.crossTable.size(), 5u);
+    // Games of the two tech records: the skipped ones add nothing, and the
+    // game against himself is one game of P's figures.
+    EXPECT_EQ(s.engineStatsMap.at("P").gameCount, 5);
     EXPECT_EQ(s.engineStatsMap.at("Q").gameCount, 5);
     EXPECT_EQ(s.engineStatsMap.count(""), 0u);
 }
@@ -360,6 +364,31 @@ TEST_F(StatsTab, AnUnreadableDatabaseSaysSoAndShowsNoPlayers)
         EXPECT_TRUE(tab->tourStats.playerMap.empty());
         EXPECT_EQ(tab->getResultWidget()->resultModel->rowCount(), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatsTab, AnEncryptedDatabaseIsReadWithItsKey)
+{
+    std::string pgn;
+    for (int k = 1; k <= 6; k++) pgn += statsGamePgn(k, "P", "Q", k % 2 ? "1-0" : "1/2-1/2");
+    const std::string source = path("keyed.pgn"), db = path("keyed.kelbo.db3");
+    gamedbtest::writeFile(source, pgn);
+    gamedbtest::TestBuilder builder;
+    gamedbtest::build(builder, {QString::fromStdString(source)}, QString::fromStdString(db), "", 2, "s3cr'et");
+    ASSERT_TRUE(builder.errors.isEmpty()) << builder.errors.join("; ").toStdString();
+
+    auto tab = std::make_unique<DbStatsWidget>();
+    tab->mDb = kelbo::DbCore::openDB(kelbo::DbCore::uniqueConnectionName("statstest"), QString::fromStdString(db),
+                                      "s3cr'et");
+    ASSERT_TRUE(tab->mDb.isOpen());
+    setChecks(*tab, false, false);
+    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_EQ(tab->getState(), DbStatsWidget::shown);
+    ASSERT_EQ(tab->tourStats.playerMap.count("P"), 1u);
+    EXPECT_EQ(tallyOf(tab->tourStats.playerMap.at("P")), (StatsTally{6, 3, 3, 0}));
 }
 
 }  // namespace
