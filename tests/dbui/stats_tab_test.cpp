@@ -16,6 +16,7 @@
 #include "gamedb/dbcore.h"
 #include "tourui/results/tourresultmodels.h"
 #include "tourui/results/tourresultwidget.h"
+#include "statsfixture.h"
 #include "windowfixture.h"
 
 namespace {
@@ -65,15 +66,6 @@ protected:
     {
         tab.findChild<QCheckBox*>("eloCheckBox")->setChecked(elo);
         tab.findChild<QCheckBox*>("techCheckBox")->setChecked(tech);
-    }
-
-    // Start, then the end of the task and of what it posted.
-    static bool runToEnd(DbStatsWidget& tab)
-    {
-        tab.findChild<QPushButton*>("startBtn")->click();
-        const bool ended = winWaitFor([&tab]() { return !tab.isComputing() && tab.getState() != DbStatsWidget::computing; });
-        QCoreApplication::processEvents();
-        return ended;
     }
 
     static QString progressText(DbStatsWidget& tab) { return tab.findChild<QLabel*>("progressLabel")->text(); }
@@ -136,7 +128,7 @@ TEST_F(StatsTab, FourPlayersScoreAsPgnExtractReadsTheirGames)
 
     auto tab = tabOver(db);
     setChecks(*tab, true, false);
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     ASSERT_EQ(tab->getState(), DbStatsWidget::shown);
 
     std::map<std::string, StatsTally> scores, cross;
@@ -200,7 +192,7 @@ TEST_F(StatsTab, ResultTextsCountExactlyAndEmptyNamesGetNoRecord)
 
     auto tab = tabOver(db);
     setChecks(*tab, false, true);
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     const quorvel::TourStats& s = tab->tourStats;
     ASSERT_EQ(s.playerMap.size(), 2u);
     EXPECT_EQ(s.playerNames, (std::set<std::string>{"P", "Q"}));
@@ -242,7 +234,7 @@ TEST_F(StatsTab, EngineFiguresOfMoveCommentsGoToTheSideThatMoved)
 
     auto tab = tabOver(db);
     setChecks(*tab, true, true);
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     ASSERT_EQ(tab->getState(), DbStatsWidget::shown);
     const quorvel::EngineTechStats p = tab->tourStats.engineStatsMap.at("P");
     const quorvel::EngineTechStats q = tab->tourStats.engineStatsMap.at("Q");
@@ -261,7 +253,7 @@ TEST_F(StatsTab, EngineFiguresOfMoveCommentsGoToTheSideThatMoved)
     // Without figures asked for, none are collected.
     emit tab->signalAfterLoadingDb(true);
     setChecks(*tab, true, false);
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     for (const auto& kv : tab->tourStats.engineStatsMap) {
         EXPECT_EQ(kv.second.gameCount, 0) << kv.first;
         EXPECT_EQ(kv.second.moveCount, 0) << kv.first;
@@ -324,7 +316,7 @@ TEST_F(StatsTab, StopEndsWithoutReportAndEmptiesTheProgressLine)
     }
 
     // Start again begins from empty statistics and ends with the report.
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     EXPECT_EQ(tab->getState(), DbStatsWidget::shown);
     int games = 0;
     for (const auto& kv : tab->tourStats.playerMap) games += kv.second.gameCount;
@@ -340,7 +332,7 @@ TEST_F(StatsTab, AThousandPlayersGetNeitherEloNorCrosstable)
     ASSERT_TRUE(wintest::winBuildDbFromPgn(db, pgn));
     auto tab = tabOver(db);
     setChecks(*tab, true, false);
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     ASSERT_EQ(tab->getState(), DbStatsWidget::shown);
     ASSERT_EQ(tab->tourStats.playerMap.size(), 1000u);
     for (const auto& kv : tab->tourStats.playerMap) ASSERT_EQ(kv.second.elo, -10000) << kv.first;
@@ -357,7 +349,7 @@ TEST_F(StatsTab, AnUnreadableDatabaseSaysSoAndShowsNoPlayers)
         SCOPED_TRACE(opened ? "no Games table" : "no connection");
         auto tab = opened ? tabOver(db) : std::make_unique<DbStatsWidget>();
         QSignalSpy messages(tab.get(), &DbStatsWidgetBase::signalMessage);
-        ASSERT_TRUE(runToEnd(*tab));
+        ASSERT_TRUE(statsfixture::runToEnd(*tab));
         ASSERT_TRUE(winWaitFor([&messages]() { return messages.count() > 0; }));
         EXPECT_EQ(messages.first().at(0).toString(), "Error: can't read the database");
         EXPECT_EQ(messages.first().at(1).value<MsgType>(), MsgType::error);
@@ -385,7 +377,7 @@ TEST_F(StatsTab, AnEncryptedDatabaseIsReadWithItsKey)
                                       "s3cr'et");
     ASSERT_TRUE(tab->mDb.isOpen());
     setChecks(*tab, false, false);
-    ASSERT_TRUE(runToEnd(*tab));
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
     ASSERT_EQ(tab->getState(), DbStatsWidget::shown);
     ASSERT_EQ(tab->tourStats.playerMap.count("P"), 1u);
     EXPECT_EQ(tallyOf(tab->tourStats.playerMap.at("P")), (StatsTally{6, 3, 3, 0}));
