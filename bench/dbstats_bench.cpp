@@ -71,7 +71,8 @@ DbStatsFigures measureDbStats(const QString& dbPath, const QString& key)
     emit tab.signalAfterLoadingDb(true);
     tab.processedGameCnt = 0;
     start->click();
-    QTest::qWaitFor([&tab]() { return tab.processedGameCnt > 0 || !tab.isComputing(); }, boundMs);
+    // Either the first rows are counted or the task has already ended.
+    (void)QTest::qWaitFor([&tab]() { return tab.processedGameCnt > 0 || !tab.isComputing(); }, boundMs);
     const auto stopped = StatsClock::now();
     // A small database may be done already: nothing to stop then.
     if (tab.getState() == DbStatsWidget::computing) start->click();
