@@ -3,7 +3,8 @@
 // above this one (the position tree and statistics tabs, the ZLV book
 // browser, the book tree viewer). The window knows them only through these
 // small bases; their libraries fill the factories at start-up. Without a
-// factory the tab is not made and the book pane stays empty.
+// factory the tab is not made and the book pane stays empty; the window's
+// own statistics tab is made then, a factory standing in for it in tests.
 #include <QSqlRecord>
 #include <QString>
 #include <QWidget>

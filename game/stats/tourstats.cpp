@@ -123,26 +123,36 @@ void TourStats::addCrossScoreTable(const std::string& white, const std::string& 
                                    std::unordered_map<std::string, ScoreDetail>& cross,
                                    std::unordered_map<std::string, MatchDetail>& details)
 {
-    const std::string key1 = white + "-" + black;
-    const std::string key2 = black + "-" + white;
+    std::string key1, key2;
+    key1.reserve(white.size() + black.size() + 1);
+    key2.reserve(white.size() + black.size() + 1);
+    key1.append(white).append(1, '-').append(black);
+    key2.append(black).append(1, '-').append(white);
 
-    ScoreDetail c1, c2;
-    if (auto it = cross.find(key1); it != cross.end()) c1 = it->second;
-    if (auto it = cross.find(key2); it != cross.end()) c2 = it->second;
-    MatchDetail d1, d2;
-    if (auto it = details.find(key1); it != details.end()) d1 = it->second;
-    if (auto it = details.find(key2); it != details.end()) d2 = it->second;
+    // Entries are changed in place (a database of a million games calls this
+    // once per game). A player against himself has one key: as ever, only
+    // the second player's side of the game is kept then.
+    const bool oneKey = key1 == key2;
+    ScoreDetail firstScratch;
+    ScoreDetail& c1 = oneKey ? firstScratch : cross[key1];
+    ScoreDetail& c2 = cross[key2];
 
+    if (result == ResultType::noresult) {
+        c1.allResults += "-";
+        c2.allResults += "-";
+        return;
+    }
+    MatchDetail detailScratch;
+    addCrossScore(result, c1, c2, oneKey ? detailScratch : details[key1], details[key2]);
+}
+
+void TourStats::addCrossScore(ResultType result, ScoreDetail& c1, ScoreDetail& c2, MatchDetail& d1, MatchDetail& d2)
+{
     auto mark = [](ScoreDetail& c, const char* m) {
         c.allResults += m;
         c.finishedResults += m;
     };
-
     switch (result) {
-    case ResultType::noresult:
-        c1.allResults += "-";
-        c2.allResults += "-";
-        break;
     case ResultType::win:
         c1.winCount++;
         mark(c1, "1");
@@ -167,17 +177,11 @@ void TourStats::addCrossScoreTable(const std::string& white, const std::string& 
         d1.blackWinsAsWhite++;
         d2.blackWinsAsBlack++;
         break;
+    default:
+        return;
     }
-
-    cross[key1] = c1;
-    cross[key2] = c2;
-
-    if (result != ResultType::noresult) {
-        d1.gameCount++;
-        d2.gameCount++;
-        details[key1] = d1;
-        details[key2] = d2;
-    }
+    d1.gameCount++;
+    d2.gameCount++;
 }
 
 ScoreDetail TourStats::scoreBetweenPlayers(std::string a, std::string b)

@@ -62,6 +62,9 @@ public:
     static void addCrossScoreTable(const std::string& white, const std::string& black, ResultType result,
                                    std::unordered_map<std::string, ScoreDetail>& cross,
                                    std::unordered_map<std::string, MatchDetail>& details);
+    // One game with a result (win, draw or loss) on the entries of its
+    // players: c1 and d1 under "white-black", c2 and d2 under "black-white".
+    static void addCrossScore(ResultType result, ScoreDetail& c1, ScoreDetail& c2, MatchDetail& d1, MatchDetail& d2);
 
     ScoreDetail scoreBetweenPlayers(std::string a, std::string b);
     std::vector<TourPlayer> getTourPlayerList();
