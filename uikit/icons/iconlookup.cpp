@@ -176,6 +176,8 @@ const QHash<QString, QString>& nameTable()
         {":/moveright@2x.png", "arrow-right"},
         // The database window's query tabs.
         {":/question.png", "help-contextual"},
+        // The material picker's picture that did not load.
+        {":/buttons/noimg@2x", "image-missing"},
     };
     return table;
 }
