@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "prefs/database/setupdbwidget.h"
+#include "prefs/graphics/setupgraphicswidget.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "uikit/settings/settings.h"
 
@@ -68,6 +69,9 @@ SetupDlg::SetupDlg(QWidget* parent)
     dbPage->setObjectName("dbPage");
     ui.stackedWidget->addWidget(dbPage);
     connect(dbPage, &SetupDbWidget::signalRequestClose, this, &QDialog::close);
+    auto* graphicsPage = new SetupGraphicsWidget(nullptr);
+    graphicsPage->setObjectName("graphicsPage");
+    ui.stackedWidget->addWidget(graphicsPage);
     languageChange();
     ui.stackedWidget->setCurrentIndex(std::min(2, ui.stackedWidget->count() - 1));
 

@@ -33,11 +33,12 @@ TEST_F(SetupDlgTest, OpensOnTheFirstPageByTitle)
     SetupDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Settings");
     EXPECT_EQ(dlg.ui.filterLineEdit->placeholderText(), "Filter");
-    ASSERT_EQ(dlg.ui.listWidget->count(), 2);
+    ASSERT_EQ(dlg.ui.listWidget->count(), 3);
     EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Database");
     EXPECT_EQ(dlg.ui.listWidget->item(0)->data(100).toInt(), 1);
     EXPECT_EQ(dlg.ui.listWidget->item(1)->text(), "Engines");
     EXPECT_EQ(dlg.ui.listWidget->item(1)->data(100).toInt(), 0);
+    EXPECT_EQ(dlg.ui.listWidget->item(2)->text(), "Graphics");
     EXPECT_EQ(dlg.ui.listWidget->currentRow(), 0);
     EXPECT_EQ(dlg.ui.titleLabel->text(), "Database");
     EXPECT_NE(qobject_cast<SetupDbWidget*>(dlg.ui.stackedWidget->currentWidget()), nullptr);
@@ -46,7 +47,7 @@ TEST_F(SetupDlgTest, OpensOnTheFirstPageByTitle)
     EXPECT_EQ(dlg.ui.stackedWidget->widget(0)->objectName(), "enginePage");
     EXPECT_NE(qobject_cast<EngineManagementWidget*>(dlg.ui.stackedWidget->widget(0)), nullptr);
     // The pages' button and label texts are searchable.
-    ASSERT_EQ(dlg.itemList.size(), 2u);
+    ASSERT_EQ(dlg.itemList.size(), 3u);
     EXPECT_TRUE(dlg.itemList[1].searchString.startsWith("engines\n"));
     EXPECT_TRUE(dlg.itemList[1].searchString.contains("configure"));
     EXPECT_TRUE(dlg.itemList[0].searchString.contains("games table with columns:"));
@@ -58,7 +59,7 @@ TEST_F(SetupDlgTest, FilterNarrowsTheListAndKeepsThePage)
     dlg.showItemByUpdatingList(0);
     ASSERT_EQ(dlg.ui.titleLabel->text(), "Engines");
     dlg.ui.filterLineEdit->setText("z");   // one first character does not filter yet
-    EXPECT_EQ(dlg.ui.listWidget->count(), 2);
+    EXPECT_EQ(dlg.ui.listWidget->count(), 3);
     EXPECT_TRUE(dlg.filterString.isEmpty());
     dlg.ui.filterLineEdit->setText("  ZZQ ");
     EXPECT_EQ(dlg.filterString, "zzq");
@@ -70,7 +71,7 @@ TEST_F(SetupDlgTest, FilterNarrowsTheListAndKeepsThePage)
     ASSERT_EQ(dlg.ui.listWidget->count(), 1);
     EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Database");
     dlg.ui.filterLineEdit->clear();
-    EXPECT_EQ(dlg.ui.listWidget->count(), 2);
+    EXPECT_EQ(dlg.ui.listWidget->count(), 3);
     dlg.showItem(7);   // no such page
     EXPECT_NE(SetupDlg::lastItemIndex, 7);
 }
