@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -53,22 +52,6 @@ inline std::shared_ptr<bool> answerColorDialog(QColor colour)
         }
         dialog->setCurrentColor(colour);
         dialog->accept();
-    });
-    return seen;
-}
-
-// The next file dialog chooses the file; an empty path cancels it.
-inline std::shared_ptr<QFileDialog*> answerFileDialog(const QString& path)
-{
-    auto seen = std::make_shared<QFileDialog*>(nullptr);
-    qvgtest::whenShown<QFileDialog>([seen, path](QFileDialog* dialog) {
-        *seen = dialog;
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
     });
     return seen;
 }

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontComboBox>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -179,20 +181,28 @@ TEST_F(MatSelectorTest, BrowsingSetsThePathButNotTheRow)
     MatSelector m(nullptr);
     m.setup(9, QColor(), QString(), MatSelector::tileShowBelow, false);
     QSignalSpy changed(&m, &MatSelector::signalMatChanged);
-    auto cancelled = answerFileDialog(QString());
+    // The dialog does not block: it is the selector's own child.
     emit preview(m)->clicked();
-    ASSERT_TRUE(qvgtest::waitFor([&] { return *cancelled != nullptr; }));
-    qvgtest::spin(20);
+    QPointer<QFileDialog> cancelled = m.findChild<QFileDialog*>();
+    ASSERT_NE(cancelled, nullptr);
+    EXPECT_TRUE(cancelled->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(cancelled->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(cancelled->fileMode(), QFileDialog::ExistingFile);
+    cancelled->reject();
+    qvgtest::waitFor([&] { return cancelled.isNull(); });
     EXPECT_EQ(changed.count(), 0);
 
     const QString picture = QString::fromStdString(dir.file("mine.png"));
     QImage red(4, 4, QImage::Format_ARGB32);
     red.fill(Qt::red);
     red.save(picture);
-    auto dialog = answerFileDialog(picture);
     emit preview(m)->clicked();
-    ASSERT_TRUE(qvgtest::waitFor([&] { return changed.count() == 1; }));
-    EXPECT_EQ((*dialog)->windowTitle(), "Choose File");
+    QFileDialog* dialog = m.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Choose File");
+    dialog->selectFile(picture);
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(2).toString(), picture);
     EXPECT_EQ(combo(m)->currentIndex(), 9);
     // The chosen picture shows once "Custom" is selected.
