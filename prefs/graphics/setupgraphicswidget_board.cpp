@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "core/base/enums.h"
+#include "prefs/graphics/colorswatch.h"
 #include "prefs/graphics/fontwidget.h"
 #include "prefs/graphics/matselector.h"
 #include "uikit/events/customeventmng.h"
@@ -34,16 +35,6 @@ const char* const coordinateTexts[] = {
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Inside, left, bottom"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Inside arround"),
 };
-
-ClickableLabel* makeColorSwatch(QWidget* parent, const char* name)
-{
-    auto swatch = new ClickableLabel(parent);
-    swatch->setObjectName(QString::fromLatin1(name));
-    swatch->setMinimumSize(48, 20);
-    swatch->setFrameShape(QFrame::Box);
-    swatch->setAlignment(Qt::AlignCenter);
-    return swatch;
-}
 
 }  // namespace
 

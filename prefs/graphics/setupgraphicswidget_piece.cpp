@@ -15,6 +15,7 @@
 
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
+#include "prefs/graphics/colorswatch.h"
 #include "prefs/graphics/custompieceselectordlg.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/prompts.h"
@@ -50,16 +51,6 @@ const char* const pieceStyleTexts[] = {
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Kosal (svg)"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Custom"),
 };
-
-ClickableLabel* makeSwatch(QWidget* parent, const char* name)
-{
-    auto swatch = new ClickableLabel(parent);
-    swatch->setObjectName(QString::fromLatin1(name));
-    swatch->setMinimumSize(48, 20);
-    swatch->setFrameShape(QFrame::Box);
-    swatch->setAlignment(Qt::AlignCenter);
-    return swatch;
-}
 
 QPixmap kingPicture(quorvel::Side side, int style, int scale, bool svgMode, QSize size)
 {
@@ -173,11 +164,11 @@ void SetupGraphicsWidget_Piece::buildForm()
         auto row = new QHBoxLayout;
         fill = new QLabel(this);
         row->addWidget(fill);
-        fillSwatch = makeSwatch(this, fillName);
+        fillSwatch = makeColorSwatch(this, fillName);
         row->addWidget(fillSwatch);
         stroke = new QLabel(this);
         row->addWidget(stroke);
-        strokeSwatch = makeSwatch(this, strokeName);
+        strokeSwatch = makeColorSwatch(this, strokeName);
         row->addWidget(strokeSwatch);
         row->addStretch();
         return row;

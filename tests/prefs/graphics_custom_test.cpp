@@ -63,17 +63,6 @@ protected:
         if (!layout || !layout->itemAt(column)) return QImage();
         return labelImage(qobject_cast<QLabel*>(layout->itemAt(column)->widget()));
     }
-    static QImage placeholderPreview()
-    {
-        QImage whole(720, 720, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        QPainter painter(&whole);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, 720, 720), QImage(":/nopieceimg.png"));
-        painter.end();
-        return asArgb(QPixmap::fromImage(whole).scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
 };
 
 TEST_F(CustomPiecesTest, BuildingFillsTheSlotsSilently)
@@ -179,7 +168,7 @@ TEST_F(CustomPiecesTest, OneSvgFileDrawsTheKingsItHolds)
     settings->piece_custom_svg_mode = false;   // the previews show the one file anyway
     CustomPieceSelectorDlg dlg(nullptr);
     EventLog log;
-    const QImage placeholder = placeholderPreview();
+    const QImage placeholder = placeholderPiece(50);
     // No file yet: every preview is the placeholder.
     EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 0), placeholder);
     EXPECT_EQ(previewAt(dlg, "svgBlackHorizontalLayout", 5), placeholder);

@@ -68,6 +68,20 @@ inline QImage asArgb(const QPixmap& picture)
     return picture.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// What a piece with no picture looks like at that edge: the placeholder
+// stretched over a 720-pixel square, scaled down as the previews scale.
+inline QImage placeholderPiece(int edge)
+{
+    QImage whole(720, 720, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QPainter painter(&whole);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, 720, 720), QImage(":/nopieceimg.png"));
+    painter.end();
+    return asArgb(QPixmap::fromImage(whole).scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 // Pixels that are not fully transparent.
 inline int inkedPixels(const QImage& image)
 {

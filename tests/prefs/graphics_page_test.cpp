@@ -357,16 +357,7 @@ TEST_F(GraphicsPageTest, PiecePreviewFollowsStyleAndColoursButNotScale)
     settings->piece_custom_paths.clear();
     settings->piece_custom_svg_mode = false;
     child<QComboBox>(page, "chessPieceStyleComboBox")->setCurrentIndex(22);
-    QImage placeholder(720, 720, QImage::Format_ARGB32_Premultiplied);
-    placeholder.fill(Qt::transparent);
-    {
-        QPainter painter(&placeholder);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, 720, 720), QImage(":/nopieceimg.png"));
-    }
-    const QImage expected = asArgb(QPixmap::fromImage(placeholder).scaled(60, 60, Qt::KeepAspectRatio,
-                                                                           Qt::SmoothTransformation));
+    const QImage expected = placeholderPiece(60);
     EXPECT_EQ(labelImage(white), expected);
     EXPECT_EQ(labelImage(black), expected);
 }
