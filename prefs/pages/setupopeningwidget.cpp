@@ -166,7 +166,8 @@ void SetupOpeningWidget::buildForm()
     opening->addRow(ui.label_4, openingBubbles);
     openingLayout->addLayout(opening);
     ui.bookMngWidget = openingNamed(new BookMngWidget(ui.openingFrame), "bookMngWidget");
-    ui.bookMngWidget->setMinimumSize(100, 100);
+    // A minimum below the editor's own would let its rows be squeezed.
+    ui.bookMngWidget->setMinimumSize(ui.bookMngWidget->minimumSizeHint().expandedTo(QSize(100, 100)));
     openingLayout->addWidget(ui.bookMngWidget, 1);
     layout->addWidget(ui.openingFrame, 1);
 

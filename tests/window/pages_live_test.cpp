@@ -150,11 +150,12 @@ TEST_F(PagesLive, TablebaseFolderRegistersTheTablesForEnginesAndAdjudication)
     auto bits = [] {
         std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
         for (const auto& info : Tablebase::syzygyInfoVec)
-            if (info.name == "KQvK") return info.status;
+            if (info.name == "KQvK") return info.flags;
         return -1;
     };
     const int checked = bits();
-    EXPECT_NE(checked & 0x6, 0);
+    const int good = Tablebase::SyzygyWdlTested | Tablebase::SyzygyWdlMatched;
+    EXPECT_EQ(checked & good, good);
     dlg.reset();
     dlg = std::make_unique<SetupDlg>(main.get());
     main->waitForDataLoad();
