@@ -55,20 +55,24 @@ sleep 0.5
 import -window root "$out/graphics-dark-red.png"
 grep -q '^cell_white_mat=20' "$config/QuorvelGUI.ini" || fail "white cells not stored: $(grep cell_white_mat "$config/QuorvelGUI.ini")"
 
-# The dialog closes; the board's light squares of the sixth rank show the
-# texture (its mean colour is about 170, 70, 64; the light one's 238, 226, 196).
+# The dialog closes; what changed on the screen is the board's light squares,
+# now in the texture's colours (its mean is about 170, 70, 64; the light
+# one's 238, 226, 196).
 xdotool key --clearmodifiers Escape
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Settings$' >/dev/null 2>&1" || fail "the dialog stays"
 sleep 0.5
 shot=$out/graphics-after.png
 import -window root "$shot"
-mean() { convert "$1" -crop 16x16+$(($2 - 8))+$(($3 - 8)) +repage -scale 1x1! -format "%[fx:int(255*r)] %[fx:int(255*g)]" info:; }
-for x in 433 518 604 689; do
-  read -r r0 g0 <<<"$(mean "$out/graphics-before.png" $x 222)"
-  read -r r1 g1 <<<"$(mean "$shot" $x 222)"
-  [ "$g0" -gt 180 ] || fail "square at $x was not light before: $r0 $g0"
-  [ "$r1" -gt $((g1 + 50)) ] && [ "$g1" -lt 130 ] || fail "square at $x is not dark red: $r1 $g1"
-done
+mask=$work/changed.png
+convert "$out/graphics-before.png" "$shot" -compose difference -composite -colorspace Gray -threshold 8% "$mask"
+changed=$(convert "$mask" -format "%[fx:int(mean*w*h)]" info:)
+# 32 squares of at least 30 pixels a side.
+[ "$changed" -gt 28000 ] || fail "too little of the screen changed: $changed pixels"
+mean() { convert "$1" "$mask" -alpha off -compose CopyOpacity -composite -scale 1x1! -format "%[fx:int(255*r)] %[fx:int(255*g)]" info:; }
+read -r r0 g0 <<<"$(mean "$out/graphics-before.png")"
+read -r r1 g1 <<<"$(mean "$shot")"
+[ "$g0" -gt 180 ] || fail "the changed part was not light before: $r0 $g0"
+[ "$r1" -gt $((g1 + 50)) ] && [ "$g1" -lt 130 ] || fail "the changed part is not dark red: $r1 $g1"
 
 focus_main
 xdotool key --clearmodifiers ctrl+q
