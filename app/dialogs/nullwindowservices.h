@@ -23,4 +23,6 @@ public:
     void setShutdownAfterTournament(bool) override {}
     void openDatabase(const QString&) override {}
     void showDb(const QString&, bool) override {}
+    void reloadTablebases() override {}
+    void applyDockingStyle() override {}
 };

@@ -85,6 +85,14 @@ public:
     virtual void showDb(const QString& pathOrContent, bool listMode) = 0;
     // ---- end of databases ----
 
+    // ---- preferences ----
+    // Registers the Syzygy tables of the adjudication folders again on the
+    // window's loader (after a load that is running); event 35 follows.
+    virtual void reloadTablebases() = 0;
+    // Gives the window's corners to the dock areas as "dockingStyle" says.
+    virtual void applyDockingStyle() = 0;
+    // ---- end of preferences ----
+
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();
     // mainGame() and mainScene() of the instance; null without one.

@@ -103,6 +103,9 @@ public:
     using BaseWindow::showDb;
     void showDb(const QString& pathOrContent, bool listMode) override { BaseWindow::showDb(pathOrContent, listMode); }
     void showSettingsDialog(int unused = 0);
+    // What the preferences pages ask of the window.
+    void reloadTablebases() override;
+    void applyDockingStyle() override { setupDockingStyle(); }
     // ---- version check and games from web addresses ----
     void checkLatestVersion(bool force);
     void downloadCompleted(const QString& url);

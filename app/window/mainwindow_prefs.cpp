@@ -4,6 +4,7 @@
 
 #include "app/window/mainwindow.h"
 #include "app/window/mainwindowform.h"
+#include "app/window/startupdata.h"
 #include "prefs/frame/setupdlg.h"
 #include "uikit/events/customeventmng.h"
 
@@ -24,4 +25,9 @@ void MainWindow::showSettingsDialog(int)
 {
     SetupDlg dlg(this);
     dlg.exec();
+}
+
+void MainWindow::reloadTablebases()
+{
+    reloadData(StartupData::loadSyzygy);
 }

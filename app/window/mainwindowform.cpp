@@ -178,9 +178,9 @@ QMenu* newMenu(QWidget* parent, const char* name)
     return menu;
 }
 
-QToolBar* newToolBar(QMainWindow* window, const char* name)
+CustomToolBar* newToolBar(QMainWindow* window, const char* name)
 {
-    auto bar = new QToolBar(window);
+    auto bar = new CustomToolBar(window, true);
     bar->setObjectName(QString::fromLatin1(name));
     window->addToolBar(Qt::TopToolBarArea, bar);
     return bar;

@@ -9,8 +9,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
+
+#include "panels/tableview/customtoolbar.h"
 
 class QMainWindow;
 
@@ -162,9 +163,10 @@ public:
     QMenu* menuTournaments = nullptr;
     QMenu* menuActions = nullptr;
     QMenu* menuAnalysis = nullptr;
-    QToolBar* inoutToolBar = nullptr;
-    QToolBar* controlToolBar = nullptr;
-    QToolBar* toolToolBar = nullptr;
+    // Icon size, button style and background follow the tool bar settings.
+    CustomToolBar* inoutToolBar = nullptr;
+    CustomToolBar* controlToolBar = nullptr;
+    CustomToolBar* toolToolBar = nullptr;
     QStatusBar* statusBar = nullptr;
 };
 

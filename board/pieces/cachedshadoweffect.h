@@ -13,6 +13,9 @@ public:
 
     // The source with its shadow beneath, offset and blurred.
     static QImage shadowed(const QImage& source, QPointF offset, qreal blurRadius, QColor colour);
+    // The shadowed picture in use (0 before the first paint); a new key
+    // means the shadow was made again.
+    qint64 pictureKey() const { return picture.cacheKey(); }
 
 protected:
     void draw(QPainter* painter) override;

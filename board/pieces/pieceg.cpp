@@ -5,6 +5,7 @@
 #include "board/pieces/cachedshadoweffect.h"
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -57,6 +58,14 @@ const QImage* noPieceImg()
     return &image;
 }
 
+// A piece's shadow is made again whenever Qt's pixmap cache has dropped the
+// piece's picture; the default 10 MB hold less than two large boards.
+void keepPiecePicturesCached()
+{
+    constexpr int leastKiB = 64 * 1024;
+    if (QPixmapCache::cacheLimit() < leastKiB) QPixmapCache::setCacheLimit(leastKiB);
+}
+
 bool isSvgName(const QString& name)
 {
     return name.endsWith(".svg") || name.endsWith(".SVG");
@@ -87,6 +96,7 @@ PieceG::PieceG(const quorvel::Piece& piece_, int square_, BoardPurpose purpose_,
     // Vector styles paint their own shadow; the others get one on the board.
     const Settings* s = Settings::instance;
     if (parent && s && s->piece_shadow && styleForVariant(variant) >= piecesets::firstSvgStyle) {
+        keepPiecePicturesCached();
         shadowEffect = new CachedShadowEffect();
         shadowEffect->setBlurRadius(10);
         shadowEffect->setOffset(4, 2);

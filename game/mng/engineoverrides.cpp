@@ -63,8 +63,8 @@ Option overrideFor(const GameMng& mng, const std::string& name, bool gpu)
         o = engineoverrides::spinOverride(mng.memoryOption, mng.overrideMemory, 2);
     } else if (lower == "ponder") {
         o = mng.ponderOption;
-    } else if (GameMng::egtbMode && !GameMng::syzygyPath.empty() && engineoverrides::isSyzygyPathName(lower)) {
-        o = GameMng::syzygyOption;
+    } else if (engineoverrides::isSyzygyPathName(lower)) {
+        o = GameMng::syzygyPathOverride();
     }
     if (o.type != OptionType::none) o.setName(name);
     return o;

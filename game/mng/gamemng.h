@@ -149,17 +149,23 @@ public:
     // True in a tournament manager that runs a console tournament: reading a
     // settings file then also sets up the adjudication tablebases.
     virtual bool isConsoleRun() const { return false; }
+    // The interface sets the Syzygy folders while engine threads (option
+    // overrides) and the tablebase loader read them: every access to the
+    // two folders and the engines' path option goes through these.
     static void setSyzygyPath(const std::string& path);
+    static void setSyzygyAdjudicationPath(const std::string& path);
     static std::string getSyzygyPathForAdjudication();
     static std::string getSyzygyPathForEngines();
+    static std::string getSyzygyAdjudicationPath();
+    static Option getSyzygyOption();
+    // The engines' Syzygy path option while tablebases are in use and a
+    // folder is set; an option of no type otherwise.
+    static Option syzygyPathOverride();
 
-    static bool egtbMode;
-    static bool egtbAllInOneMode;
-    static bool egtbdjudicationMode;
+    static std::atomic<bool> egtbMode;
+    static std::atomic<bool> egtbAllInOneMode;
+    static std::atomic<bool> egtbdjudicationMode;
     static bool egtbBubbleMode;
-    static std::string syzygyPath;
-    static std::string syzygyAdjudicationPath;
-    static Option syzygyOption;
 
     // Engine option overrides
     bool loadOverrideOptions(const Json::Value& section);
@@ -271,6 +277,11 @@ protected:
     std::atomic<int32_t> deletedGameCount{0};
 
 private:
+    static std::mutex syzygyMutex;
+    static std::string syzygyPath;
+    static std::string syzygyAdjudicationPath;
+    static Option syzygyOption;
+
     void timerEvent();
 
     std::atomic<int32_t> deletingGameCount{0};

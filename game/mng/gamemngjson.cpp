@@ -94,10 +94,11 @@ const std::string jsonGameMngString = R"JSON({
 }
 )JSON";
 
-bool GameMng::egtbMode = true;
-bool GameMng::egtbAllInOneMode = true;
-bool GameMng::egtbdjudicationMode = true;
+std::atomic<bool> GameMng::egtbMode{true};
+std::atomic<bool> GameMng::egtbAllInOneMode{true};
+std::atomic<bool> GameMng::egtbdjudicationMode{true};
 bool GameMng::egtbBubbleMode = false;
+std::mutex GameMng::syzygyMutex;
 std::string GameMng::syzygyPath;
 std::string GameMng::syzygyAdjudicationPath;
 Option GameMng::syzygyOption;
@@ -170,12 +171,12 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
         egtbAllInOneMode = boolOf(endgames, "allpurpose", true);
         egtbMode = boolOf(endgames, "mode", true);
         egtbdjudicationMode = boolOf(endgames, "adjudicationmode", true);
-        syzygyAdjudicationPath = textOf(endgames, "syzygyadjudicationpath", std::string());
+        setSyzygyAdjudicationPath(textOf(endgames, "syzygyadjudicationpath", std::string()));
         egtbBubbleMode = boolOf(endgames, "bubble", true);
         const std::string path = textOf(endgames, "syzygypath", std::string());
         if (!path.empty()) setSyzygyPath(path);
     }
-    GameConfig::egtbAdjudicationMode = egtbdjudicationMode;
+    GameConfig::egtbAdjudicationMode = egtbdjudicationMode.load();
 
     loadJson_playerTimerId(root, playerTimerIdMap);
 
@@ -371,12 +372,12 @@ Json::Value GameMng::createJsonForSaving()
     obj["openings"] = bookMng.saveToJson();
 
     Json::Value endgames = objectOf(obj, "endgames");
-    endgames["mode"] = egtbMode;
-    endgames["adjudicationmode"] = egtbdjudicationMode;
-    endgames["allpurpose"] = egtbAllInOneMode;
+    endgames["mode"] = egtbMode.load();
+    endgames["adjudicationmode"] = egtbdjudicationMode.load();
+    endgames["allpurpose"] = egtbAllInOneMode.load();
     endgames["bubble"] = egtbBubbleMode;
-    endgames["syzygypath"] = syzygyPath;
-    endgames["syzygyadjudicationpath"] = syzygyAdjudicationPath;
+    endgames["syzygypath"] = getSyzygyPathForEngines();
+    endgames["syzygyadjudicationpath"] = getSyzygyAdjudicationPath();
     obj["endgames"] = endgames;
 
     saveJson_playerTimerId(obj, playerTimerIdMap);
@@ -443,19 +444,49 @@ std::string GameMng::pathBesideJsonFile(const std::string& fileName) const
 
 void GameMng::setSyzygyPath(const std::string& path)
 {
+    Option option(OptionType::string, "syzygyPath");
+    option.setValue(path);
+    std::lock_guard<std::mutex> guard(syzygyMutex);
     syzygyPath = path;
-    syzygyOption = Option(OptionType::string, "syzygyPath");
-    syzygyOption.setValue(path);
+    syzygyOption = std::move(option);
+}
+
+void GameMng::setSyzygyAdjudicationPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(syzygyMutex);
+    syzygyAdjudicationPath = path;
 }
 
 std::string GameMng::getSyzygyPathForAdjudication()
 {
-    return egtbAllInOneMode ? syzygyPath : syzygyAdjudicationPath;
+    const bool allInOne = egtbAllInOneMode;
+    std::lock_guard<std::mutex> guard(syzygyMutex);
+    return allInOne ? syzygyPath : syzygyAdjudicationPath;
 }
 
 std::string GameMng::getSyzygyPathForEngines()
 {
+    std::lock_guard<std::mutex> guard(syzygyMutex);
     return syzygyPath;
+}
+
+std::string GameMng::getSyzygyAdjudicationPath()
+{
+    std::lock_guard<std::mutex> guard(syzygyMutex);
+    return syzygyAdjudicationPath;
+}
+
+Option GameMng::getSyzygyOption()
+{
+    std::lock_guard<std::mutex> guard(syzygyMutex);
+    return syzygyOption;
+}
+
+Option GameMng::syzygyPathOverride()
+{
+    if (!egtbMode) return Option();
+    std::lock_guard<std::mutex> guard(syzygyMutex);
+    return syzygyPath.empty() ? Option() : syzygyOption;
 }
 
 }  // namespace quorvel

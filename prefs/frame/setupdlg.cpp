@@ -11,10 +11,30 @@
 #include <algorithm>
 
 #include "prefs/database/setupdbwidget.h"
+#include "prefs/graphics/setupgraphicswidget.h"
+#include "prefs/pages/setupappearancewidget.h"
+#include "prefs/pages/setupengineinfowidget.h"
+#include "prefs/pages/setupgeneralwidget.h"
+#include "prefs/pages/setuplogwidget.h"
+#include "prefs/pages/setupopeningwidget.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "uikit/settings/settings.h"
 
 int SetupDlg::lastItemIndex = -1;
+
+namespace {
+
+const char* const emptyPageProperty = "qvgEmptyPage";
+
+template <class Page>
+Page* makePage(const char* name)
+{
+    auto* page = new Page(nullptr);
+    page->setObjectName(QString::fromLatin1(name));
+    return page;
+}
+
+}  // namespace
 
 SetupDlg::SetupDlg(QWidget* parent)
     : MyDialog(parent, "settingsdlg")
@@ -60,13 +80,27 @@ SetupDlg::SetupDlg(QWidget* parent)
     layout->addLayout(left);
     layout->addLayout(right, 1);
 
-    // The other pages join here as they arrive.
-    auto* enginePage = new EngineManagementWidget(nullptr);
-    enginePage->setObjectName("enginePage");
-    ui.stackedWidget->addWidget(enginePage);
-    auto* dbPage = new SetupDbWidget(nullptr);
-    dbPage->setObjectName("dbPage");
-    ui.stackedWidget->addWidget(dbPage);
+    // Every page at its index of the stack; an index whose page is not
+    // built here holds an empty widget that the list leaves out.
+    QWidget* pages[pageCount] = {};
+    pages[0] = makePage<EngineManagementWidget>("enginePage");
+    pages[1] = makePage<SetupOpeningWidget>("bookPage");
+    auto* dbPage = makePage<SetupDbWidget>("dbPage");
+    pages[2] = dbPage;
+    pages[3] = makePage<SetupGeneralWidget>("generalPage");
+    pages[4] = makePage<SetupAppearanceWidget>("appearancePage");
+    pages[5] = makePage<SetupGraphicsWidget>("graphicsPage");
+    pages[10] = makePage<SetupEngineInfoWidget>("engineInfoPage");
+    auto* logPage = makePage<SetupLogWidget>("logPage");
+    pages[12] = logPage;
+    for (QWidget* page : pages) {
+        if (!page) {
+            page = new QWidget();
+            page->setProperty(emptyPageProperty, true);
+        }
+        ui.stackedWidget->addWidget(page);
+    }
+    connect(logPage, &SetupLogWidget::signalRequestClose, this, &QDialog::close);
     connect(dbPage, &SetupDbWidget::signalRequestClose, this, &QDialog::close);
     languageChange();
     ui.stackedWidget->setCurrentIndex(std::min(2, ui.stackedWidget->count() - 1));
@@ -110,7 +144,7 @@ void SetupDlg::setupData()
     itemList.clear();
     for (int i = 0; i < ui.stackedWidget->count(); ++i) {
         QWidget* page = ui.stackedWidget->widget(i);
-        if (!page) continue;
+        if (!page || page->property(emptyPageProperty).toBool()) continue;
         allItemSet.insert(i);
         QString text;
         colectSearchableString(page, text);

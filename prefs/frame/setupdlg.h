@@ -38,6 +38,7 @@ public:
     // The page shown last in this run of the program.
     static int lastItemIndex;
     static const int indexRole = 100;
+    static const int pageCount = 13;
 
     std::vector<SetupItem> itemList;
     QSet<int> allItemSet;

@@ -80,6 +80,8 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
                    "--fen \"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1\" --depth 2", "--bogus"}},
         {"pgn", {"", "--file " + tmp.path(), "--file " + pgn + " --flags x", "--file " + pgn + " --flags 256"}},
         {"playingfile", {"--players 1", "--plies abc"}},
+        {"prefs-open", {"--runs 0", "--runs abc", "--bogus"}},
+        {"prefs-graphics", {"--steps abc", "--steps 0", "--bogus"}},
         {"pql", {"--db " + tmp.file("p.kelbo.db3") + " --query \"q = 3\" --cpu 0",
                  "--db " + tmp.file("p.kelbo.db3") + " --query \"q = 3\" --games 0",
                  "--db " + tmp.file("p.kelbo.db3") + " --query \"q = 3\" --games ten", "--query \"q = 3\""}},

@@ -57,7 +57,7 @@ class EngineOverrides : public testing::Test {
 protected:
     void SetUp() override
     {
-        savedPath = GameMng::syzygyPath;
+        savedPath = GameMng::getSyzygyPathForEngines();
         savedMode = GameMng::egtbMode;
     }
     void TearDown() override

@@ -385,7 +385,7 @@ TEST(GameLogsWithStockfish, EngineLogAndPgnLog)
     qvgtest::TempDir dir;
     addEngineConfig("gmjson-sf-a", sf);
     addEngineConfig("gmjson-sf-b", sf);
-    const std::string savedPath = GameMng::syzygyPath;
+    const std::string savedPath = GameMng::getSyzygyPathForEngines();
     const bool savedEgtb = GameMng::egtbMode;
     GameMng::setSyzygyPath(dir.path());
     GameMng::egtbMode = true;

@@ -52,7 +52,7 @@ protected:
     {
         qvgtest::installFileHooks();
         saved = {GameMng::egtbMode, GameMng::egtbAllInOneMode, GameMng::egtbdjudicationMode,
-                 GameMng::egtbBubbleMode, GameMng::syzygyPath, GameMng::syzygyAdjudicationPath,
+                 GameMng::egtbBubbleMode, GameMng::getSyzygyPathForEngines(), GameMng::getSyzygyAdjudicationPath(),
                  commentComputerInfoType};
     }
     void TearDown() override
@@ -62,7 +62,7 @@ protected:
         GameMng::egtbdjudicationMode = saved.adjudication;
         GameMng::egtbBubbleMode = saved.bubble;
         GameMng::setSyzygyPath(saved.path);
-        GameMng::syzygyAdjudicationPath = saved.adjudicationPath;
+        GameMng::setSyzygyAdjudicationPath(saved.adjudicationPath);
         commentComputerInfoType = saved.comment;
     }
 
@@ -88,14 +88,14 @@ TEST_F(MainJson, EndgamesRules)
 {
     JsonMng mng;
     GameMng::setSyzygyPath("/tb/one");
-    GameMng::syzygyAdjudicationPath = "/adj";
+    GameMng::setSyzygyAdjudicationPath("/adj");
     load(mng, R"({"time control": {"mode": "standard", "time": 60}})");
-    EXPECT_EQ(GameMng::syzygyPath, "/tb/one");
-    EXPECT_EQ(GameMng::syzygyAdjudicationPath, "/adj");
+    EXPECT_EQ(GameMng::getSyzygyPathForEngines(), "/tb/one");
+    EXPECT_EQ(GameMng::getSyzygyAdjudicationPath(), "/adj");
 
     load(mng, R"({"endgames": {"syzygypath": "", "syzygyadjudicationpath": "/adj2"}})");
-    EXPECT_EQ(GameMng::syzygyPath, "/tb/one");
-    EXPECT_EQ(GameMng::syzygyAdjudicationPath, "/adj2");
+    EXPECT_EQ(GameMng::getSyzygyPathForEngines(), "/tb/one");
+    EXPECT_EQ(GameMng::getSyzygyAdjudicationPath(), "/adj2");
 
     // Missing switches are on, a missing adjudication path is empty.
     load(mng, R"({"endgames": {"mode": false, "bubble": false, "allpurpose": false}})");
@@ -103,7 +103,7 @@ TEST_F(MainJson, EndgamesRules)
     EXPECT_FALSE(GameMng::egtbBubbleMode);
     EXPECT_FALSE(GameMng::egtbAllInOneMode);
     EXPECT_TRUE(GameMng::egtbdjudicationMode);
-    EXPECT_EQ(GameMng::syzygyAdjudicationPath, "");
+    EXPECT_EQ(GameMng::getSyzygyAdjudicationPath(), "");
     EXPECT_EQ(GameMng::getSyzygyPathForAdjudication(), "");
     load(mng, R"({"endgames": {"adjudicationmode": false}})");
     EXPECT_TRUE(GameMng::egtbMode);
@@ -114,9 +114,10 @@ TEST_F(MainJson, EndgamesRules)
 
     load(mng, R"({"endgames": {"syzygypath": "/tb/two"}})");
     EXPECT_EQ(GameMng::getSyzygyPathForEngines(), "/tb/two");
-    EXPECT_EQ(GameMng::syzygyOption.name, "syzygyPath");
-    EXPECT_EQ(GameMng::syzygyOption.type, OptionType::string);
-    EXPECT_EQ(GameMng::syzygyOption.valueString, "/tb/two");
+    const Option option = GameMng::getSyzygyOption();
+    EXPECT_EQ(option.name, "syzygyPath");
+    EXPECT_EQ(option.type, OptionType::string);
+    EXPECT_EQ(option.valueString, "/tb/two");
 }
 
 TEST_F(MainJson, LogsRules)

@@ -32,7 +32,7 @@ protected:
         TourFixture::SetUp();
         qvgtest::installFileHooks();
         writeSettingsFile(dir.file("engines.json"), "[]");
-        savedPath = GameMng::syzygyPath;
+        savedPath = GameMng::getSyzygyPathForEngines();
     }
     void TearDown() override
     {
@@ -260,7 +260,7 @@ TEST_F(TourSettings, TournamentManagerWritesOnlyItsOwnSections)
     GameMng::setSyzygyPath("/tb/kept");
     TourMng mng;
     ASSERT_TRUE(load(mng, R"("type": "roundrobin")"));
-    EXPECT_EQ(GameMng::syzygyPath, "/tb/kept");   // "endgames" belongs to the game manager
+    EXPECT_EQ(GameMng::getSyzygyPathForEngines(), "/tb/kept");   // "endgames" belongs to the game manager
 
     mng.setJsonPath(dir.file("fresh.json"));
     const Json::Value out = mng.createJsonForSaving();

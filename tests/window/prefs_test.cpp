@@ -1,5 +1,5 @@
 // The main window opens the preferences on its Settings action and on bus
-// event 6, with the engines page in front.
+// event 6, with the page whose title sorts first in front.
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -32,13 +32,13 @@ TEST_F(PrefsTest, SettingsActionAndEventSixOpenThePreferences)
     QStringList byAction;
     watch(byAction);
     main->form()->actionSettings->trigger();
-    EXPECT_EQ(byAction, (QStringList{ "Settings", "Database" }));
+    EXPECT_EQ(byAction, (QStringList{ "Settings", "Appearance" }));
 
     QStringList byEvent;
     watch(byEvent);
     CustomEventMng::doEmitCustomEvent(CustomEventType::showSettingsDialog, 0);
     EXPECT_TRUE(windowtest::waitFor([&byEvent] { return !byEvent.isEmpty(); }, 5000));
-    EXPECT_EQ(byEvent, (QStringList{ "Settings", "Database" }));
+    EXPECT_EQ(byEvent, (QStringList{ "Settings", "Appearance" }));
     main->waitForDataLoad();
 }
 

@@ -129,7 +129,7 @@ void AdjudicationDlg::tablebaseSwitched()
     const bool on = egtbPathEditWidget->isCheckedCheckBox();
     quorvel::GameMng::egtbdjudicationMode = on;
     quorvel::GameConfig::egtbAdjudicationMode = on;
-    if (on && !tourMng.bookMng.existPath(quorvel::chessVariant, quorvel::GameMng::syzygyAdjudicationPath)) {
+    if (on && !tourMng.bookMng.existPath(quorvel::chessVariant, quorvel::GameMng::getSyzygyAdjudicationPath())) {
         auto book = new quorvel::EgtbBook;
         if (!tourMng.bookMng.add(book)) delete book;
     }

@@ -176,6 +176,15 @@ const QHash<QString, QString>& nameTable()
         {":/moveright@2x.png", "arrow-right"},
         // The database window's query tabs.
         {":/question.png", "help-contextual"},
+        // The preferences pages.
+        {":/engininfo.png", "qvg-engine-info"},
+        {":/info@2x.png", "qvg-info"},
+        {":/docking0.png", "qvg-docking0"},
+        {":/docking1.png", "qvg-docking1"},
+        {":/docking2.png", "qvg-docking2"},
+        {":/docking3.png", "qvg-docking3"},
+        // The material picker's picture that did not load.
+        {":/buttons/noimg@2x", "image-missing"},
     };
     return table;
 }

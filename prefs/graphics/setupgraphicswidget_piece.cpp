@@ -1,0 +1,273 @@
+#include "prefs/graphics/setupgraphicswidget_piece.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+#include <utility>
+
+#include "board/item/boardg.h"
+#include "board/pieces/pieceg.h"
+#include "prefs/graphics/colorswatch.h"
+#include "prefs/graphics/custompieceselectordlg.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/clickablelabel.h"
+
+namespace {
+
+// Styles 0 to 22, the row number being the stored style.
+const char* const pieceStyleTexts[] = {
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Smart"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Condal"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Cases"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Motif"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Kingdom"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Dw"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Maya"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Leipzig"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Cheq"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Mark"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Adventurer"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Alpha"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Celtic (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Eyes (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Fantasy (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Fantasy alt (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Freak (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Prmi (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Skulls (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Spatial (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Alpha (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Kosal (svg)"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Custom"),
+};
+
+QPixmap kingPicture(quorvel::Side side, int style, int scale, bool svgMode, QSize size)
+{
+    const QPixmap whole = PieceG::createPiecePixmapFullParams(quorvel::chessVariant, quorvel::Piece(quorvel::KING, side),
+                                                              style, 0, scale, svgMode, BoardG::getFixedCellWidth(),
+                                                              boardPurposeMain);
+    return whole.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void emitPieceStyleChanged()
+{
+    CustomEventMng::doEmitCustomEvent(CustomEventType::pieceStyleChanged, 0);
+}
+
+}  // namespace
+
+SetupGraphicsWidget_Piece::SetupGraphicsWidget_Piece(QWidget* parent) : BasicWidget(parent, 255, Qt::white)
+{
+    buildForm();
+    setTexts();
+    paintBackground = false;
+    Settings* s = Settings::instance;
+
+    connect(ui.chessPieceStyleComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SetupGraphicsWidget_Piece::onStyleChanged);
+    const std::pair<ClickableLabel*, unsigned*> swatches[] = {
+        {ui.whitePieceColorLabel, s ? &s->piece_white_color : nullptr},
+        {ui.whitePieceStrokeColorLabel, s ? &s->piece_white_color_stroke : nullptr},
+        {ui.blackPieceColorLabel, s ? &s->piece_black_color : nullptr},
+        {ui.blackPieceStrokeColorLabel, s ? &s->piece_black_color_stroke : nullptr},
+    };
+    for (const auto& [swatch, member] : swatches) {
+        if (!member) continue;
+        swatch->setColor(*member, true);
+        connect(swatch, &ClickableLabel::clicked, this,
+                [this, swatch = swatch, member = member] { onColorClicked(swatch, *member); });
+    }
+    connect(ui.defaultPieceStyleColorBtn, &QToolButton::clicked, this, [this] { onDefaultColors(); });
+    connect(ui.customPieceBtn, &QToolButton::clicked, this, [this] { openCustomPieces(); });
+    connect(ui.pieceScaleSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &SetupGraphicsWidget_Piece::onScaleChanged);
+    if (s) ui.shadowCheckBox->setChecked(s->piece_shadow);
+    connect(ui.shadowCheckBox, &QCheckBox::toggled, this, &SetupGraphicsWidget_Piece::onShadowToggled);
+    if (s) {
+        const QSignalBlocker comboBlocker(ui.chessPieceStyleComboBox);
+        const QSignalBlocker spinBlocker(ui.pieceScaleSpinBox);
+        ui.chessPieceStyleComboBox->setCurrentIndex(s->piece_style);
+        ui.pieceScaleSpinBox->setValue(s->piece_scale);
+    }
+    pieceSetup();
+}
+
+void SetupGraphicsWidget_Piece::buildForm()
+{
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    auto layout = new QVBoxLayout(this);
+
+    auto styleRow = new QHBoxLayout;
+    ui.styleLabel = new QLabel(this);
+    styleRow->addWidget(ui.styleLabel);
+    ui.chessPieceStyleComboBox = named(new QComboBox(this), "chessPieceStyleComboBox");
+    ui.chessPieceStyleComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ui.chessPieceStyleComboBox->setMinimumContentsLength(10);
+    for (int i = 0; i < int(std::size(pieceStyleTexts)); ++i) ui.chessPieceStyleComboBox->addItem(QString());
+    styleRow->addWidget(ui.chessPieceStyleComboBox);
+    ui.customPieceBtn = named(new QToolButton(this), "customPieceBtn");
+    styleRow->addWidget(ui.customPieceBtn);
+    auto scaleRow = new QHBoxLayout;
+    scaleRow->setSpacing(6);
+    ui.scaleLabel = new QLabel(this);
+    scaleRow->addWidget(ui.scaleLabel);
+    ui.pieceScaleSpinBox = named(new QSpinBox(this), "pieceScaleSpinBox");
+    // What loading the look keeps (50 to 150).
+    ui.pieceScaleSpinBox->setRange(50, 150);
+    ui.pieceScaleSpinBox->setMinimumWidth(40);
+    scaleRow->addWidget(ui.pieceScaleSpinBox);
+    styleRow->addLayout(scaleRow);
+    styleRow->addStretch();
+    layout->addLayout(styleRow);
+
+    auto previewRow = new QHBoxLayout;
+    previewRow->setSpacing(8);
+    auto previewForm = new QFormLayout;
+    previewForm->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui.m_whitePieceLabel = named(new QLabel(this), "m_whitePieceLabel");
+    ui.m_blackPieceLabel = named(new QLabel(this), "m_blackPieceLabel");
+    for (QLabel* label : {ui.m_whitePieceLabel, ui.m_blackPieceLabel}) {
+        label->setFixedSize(60, 60);
+        label->setFrameShape(QFrame::NoFrame);
+    }
+    previewForm->addRow(ui.m_whitePieceLabel, ui.m_blackPieceLabel);
+    previewRow->addLayout(previewForm);
+    ui.defaultPieceStyleColorBtn = named(new QToolButton(this), "defaultPieceStyleColorBtn");
+    previewRow->addWidget(ui.defaultPieceStyleColorBtn);
+    previewRow->addStretch();
+    layout->addLayout(previewRow);
+
+    ui.shadowCheckBox = named(new QCheckBox(this), "shadowCheckBox");
+    layout->addWidget(ui.shadowCheckBox);
+    ui.colorsLabel = new QLabel(this);
+    layout->addWidget(ui.colorsLabel);
+
+    auto colours = new QFormLayout;
+    colours->setContentsMargins(12, 0, 0, 0);
+    colours->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto colourRow = [this](QLabel*& fill, ClickableLabel*& fillSwatch, const char* fillName, QLabel*& stroke,
+                            ClickableLabel*& strokeSwatch, const char* strokeName) {
+        auto row = new QHBoxLayout;
+        fill = new QLabel(this);
+        row->addWidget(fill);
+        fillSwatch = makeColorSwatch(this, fillName);
+        row->addWidget(fillSwatch);
+        stroke = new QLabel(this);
+        row->addWidget(stroke);
+        strokeSwatch = makeColorSwatch(this, strokeName);
+        row->addWidget(strokeSwatch);
+        row->addStretch();
+        return row;
+    };
+    ui.whiteLabel = new QLabel(this);
+    colours->addRow(ui.whiteLabel, colourRow(ui.whiteFillLabel, ui.whitePieceColorLabel, "whitePieceColorLabel",
+                                             ui.whiteStrokeLabel, ui.whitePieceStrokeColorLabel,
+                                             "whitePieceStrokeColorLabel"));
+    ui.blackLabel = new QLabel(this);
+    colours->addRow(ui.blackLabel, colourRow(ui.blackFillLabel, ui.blackPieceColorLabel, "blackPieceColorLabel",
+                                             ui.blackStrokeLabel, ui.blackPieceStrokeColorLabel,
+                                             "blackPieceStrokeColorLabel"));
+    layout->addLayout(colours);
+    layout->addStretch();
+}
+
+void SetupGraphicsWidget_Piece::setTexts()
+{
+    ui.styleLabel->setText(tr("Style:"));
+    for (int i = 0; i < ui.chessPieceStyleComboBox->count(); ++i) {
+        ui.chessPieceStyleComboBox->setItemText(i, tr(pieceStyleTexts[i]));
+    }
+    ui.customPieceBtn->setText(tr("Custom"));
+    ui.scaleLabel->setText(tr("Scale:"));
+    ui.pieceScaleSpinBox->setSuffix(tr(" %"));
+    ui.defaultPieceStyleColorBtn->setText(tr("default"));
+    ui.shadowCheckBox->setText(tr("Shadow"));
+    ui.colorsLabel->setText(tr("Colors for non-SVG pieces:"));
+    ui.whiteLabel->setText(tr("White:"));
+    ui.blackLabel->setText(tr("Black:"));
+    ui.whiteFillLabel->setText(tr("fill:"));
+    ui.blackFillLabel->setText(tr("fill:"));
+    ui.whiteStrokeLabel->setText(tr("stroke:"));
+    ui.blackStrokeLabel->setText(tr("stroke:"));
+}
+
+void SetupGraphicsWidget_Piece::pieceSetup()
+{
+    const int style = ui.chessPieceStyleComboBox->currentIndex();
+    const int scale = ui.pieceScaleSpinBox->value();
+    const bool svgMode = Settings::instance && Settings::instance->piece_custom_svg_mode;
+    ui.m_whitePieceLabel->setPixmap(kingPicture(quorvel::Side::white, style, scale, svgMode, ui.m_whitePieceLabel->size()));
+    ui.m_blackPieceLabel->setPixmap(kingPicture(quorvel::Side::black, style, scale, svgMode, ui.m_blackPieceLabel->size()));
+}
+
+void SetupGraphicsWidget_Piece::onStyleChanged(int row)
+{
+    Settings* s = Settings::instance;
+    if (!s || row < 0) return;
+    s->piece_style = row;
+    s->save();
+    pieceSetup();
+    emitPieceStyleChanged();
+}
+
+void SetupGraphicsWidget_Piece::onColorClicked(ClickableLabel* swatch, unsigned& member)
+{
+    if (!UiLib::colorPickup(this, swatch, member)) return;
+    Settings::saveInstance();
+    pieceSetup();
+    emitPieceStyleChanged();
+}
+
+void SetupGraphicsWidget_Piece::onDefaultColors()
+{
+    Settings* s = Settings::instance;
+    if (!s) return;
+    s->piece_white_color = defaultWhitePieceColor;
+    s->piece_white_color_stroke = defaultWhitePieceStrokeColor;
+    s->piece_black_color = defaultBlackPieceColor;
+    s->piece_black_color_stroke = defaultBlackPieceStrokeColor;
+    ui.whitePieceColorLabel->setColor(s->piece_white_color, true);
+    ui.whitePieceStrokeColorLabel->setColor(s->piece_white_color_stroke, true);
+    ui.blackPieceColorLabel->setColor(s->piece_black_color, true);
+    ui.blackPieceStrokeColorLabel->setColor(s->piece_black_color_stroke, true);
+    pieceSetup();
+    emitPieceStyleChanged();
+}
+
+void SetupGraphicsWidget_Piece::onScaleChanged(int value)
+{
+    Settings* s = Settings::instance;
+    if (!s) return;
+    s->piece_scale = value;
+    s->save();
+    emitPieceStyleChanged();
+}
+
+void SetupGraphicsWidget_Piece::onShadowToggled(bool on)
+{
+    Settings* s = Settings::instance;
+    if (!s) return;
+    s->piece_shadow = on;
+    s->save();
+    emitPieceStyleChanged();
+}
+
+void SetupGraphicsWidget_Piece::openCustomPieces()
+{
+    CustomPieceSelectorDlg dialog(this);
+    prompts::runDialog(&dialog);
+}
