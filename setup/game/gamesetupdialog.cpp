@@ -176,7 +176,6 @@ void GameSetupDialog::buildForm()
 
     m_whiteWidget = new PlayerSelectionWidget(this);
     m_whiteWidget->setObjectName("m_whiteWidget");
-    m_whiteWidget->setMinimumHeight(80);
     m_swapToolButton = new QToolButton(this);
     m_swapToolButton->setObjectName("m_swapToolButton");
     m_swapToolButton->setText("...");
@@ -186,7 +185,6 @@ void GameSetupDialog::buildForm()
     m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
     m_blackWidget = new PlayerSelectionWidget(this);
     m_blackWidget->setObjectName("m_blackWidget");
-    m_blackWidget->setMinimumHeight(80);
     auto playerButtons = new QHBoxLayout;
     playerButtons->addWidget(m_swapToolButton);
     playerButtons->addWidget(m_addBtn);
@@ -196,10 +194,10 @@ void GameSetupDialog::buildForm()
     overall->setup(&gameMng);
     overalOptionWidget = overall;
     overalOptionWidget->setObjectName("overalOptionWidget");
-    overalOptionWidget->setMinimumHeight(80);
     timeControlWidget = new TimeControlWidget(this);
     timeControlWidget->setObjectName("timeControlWidget");
-    // No fixed least height: one below its fields' own would squeeze them.
+    // No fixed least heights here or above: one below the fields' own lets a
+    // short screen squeeze them over each other.
 
     settingsBtn = new QToolButton(this);
     settingsBtn->setObjectName("settingsBtn");

@@ -2,6 +2,7 @@
 // start FEN checked on accept, the timer choices written into gameMng and
 // used by the new game's clocks, the swap button and the game index.
 #include <QCheckBox>
+#include <QLayout>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -65,6 +66,22 @@ protected:
     QObject receiver;
     std::vector<int> shown;
 };
+
+// On a short screen the dialog gets smaller than it would like; the player
+// rows and the overall options keep the height their fields need.
+TEST_F(GameSetupTest, AShortDialogSqueezesNoFields)
+{
+    GameSetupDialog d(false, QString());
+    d.show();
+    d.resize(d.width(), 200);
+    QCoreApplication::processEvents();
+    for (const char* name : {"m_whiteWidget", "m_blackWidget", "overalOptionWidget"}) {
+        auto* w = d.findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        ASSERT_NE(w->layout(), nullptr) << name;
+        EXPECT_GE(w->height(), w->layout()->minimumSize().height()) << name;
+    }
+}
 
 TEST_F(GameSetupTest, DefaultStateAndPlayersChoice)
 {
