@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,32 @@ std::string localPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
+
+// Room for a whole file or block, in huge pages where the system has them:
+// filling gigabytes of small pages costs as much as a third of the hashing.
+// Empty when the memory cannot be had.
+class Buffer {
+public:
+    explicit Buffer(uint64_t size) : length(size_t(std::max<uint64_t>(size, 1)))
+    {
+        void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        ::madvise(p, length, MADV_HUGEPAGE);
+        bytes = static_cast<char*>(p);
+    }
+    ~Buffer()
+    {
+        if (bytes) ::munmap(bytes, length);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    char* get() const { return bytes; }
+    explicit operator bool() const { return bytes != nullptr; }
+
+private:
+    size_t length;
+    char* bytes = nullptr;
+};
 
 }  // namespace
 
@@ -178,21 +205,21 @@ bool SyzygyInfoThread::checksum(const QString& filePath)
     emit signalPathChanged();
 
     unsigned char stored[16];
-    std::unique_ptr<char[]> whole;
+    std::unique_ptr<Buffer> whole;
     bool read;
     if (uint64_t(size) > blockBytes()) {
         read = readAt(fd, reinterpret_cast<char*>(stored), 16, dataLength);
     } else {
-        whole.reset(new (std::nothrow) char[size_t(size)]);
-        read = whole && readAt(fd, whole.get(), uint64_t(size), 0);
-        if (read) std::copy(whole.get() + dataLength, whole.get() + size, reinterpret_cast<char*>(stored));
+        whole = std::make_unique<Buffer>(uint64_t(size));
+        read = *whole && readAt(fd, whole->get(), uint64_t(size), 0);
+        if (read) std::copy(whole->get() + dataLength, whole->get() + size, reinterpret_cast<char*>(stored));
     }
     ::close(fd);
     if (!read) return false;
 
-    hashThreads = std::clamp(threadCnt, 1, maxThreads);
+    threadCnt = std::clamp(threadCnt, 1, maxThreads);
     for (int index = 0;; ++index) {
-        const bool more = checksumBlock(filePath, index, whole.get());
+        const bool more = checksumBlock(filePath, index, whole ? whole->get() : nullptr);
         whole.reset();
         if (blockFailed) return false;
         if (!more) break;
@@ -208,7 +235,7 @@ bool SyzygyInfoThread::checksumBlock(const QString& filePath, int blockIndex, co
     const uint64_t offset = uint64_t(blockIndex) * blockBytes();
     if (offset >= dataLength) return false;
 
-    std::unique_ptr<char[]> own;
+    std::unique_ptr<Buffer> own;
     const char* bytes = data;
     if (data) {
         blockLength = dataLength;
@@ -219,25 +246,28 @@ bool SyzygyInfoThread::checksumBlock(const QString& filePath, int blockIndex, co
             blockFailed = true;
             return false;
         }
-        own.reset(new (std::nothrow) char[size_t(blockLength)]);
-        const bool read = own && readAt(fd, own.get(), blockLength, offset);
+        own = std::make_unique<Buffer>(blockLength);
+        const bool read = *own && readAt(fd, own->get(), blockLength, offset);
         ::close(fd);
         if (!read) {
             blockFailed = true;
             return false;
         }
-        bytes = own.get();
+        bytes = own->get();
     }
 
     chunksInBlock = int32_t((blockLength + chunkSize - 1) / chunkSize);
     const int firstChunk = blockIndex * std::max(1, chunksPerBlock);
-    const int n = hashThreads;
-    chunksPerThread = (chunksInBlock + n - 1) / n;
+    const int n = threadCnt;
+    chunksPerThread = std::max(1, (chunksInBlock + n - 1) / n);
+    // Only shares that hold chunks get a thread: a small table is hashed
+    // on the pass's thread alone, whatever the count asked for.
+    const int used = (chunksInBlock + chunksPerThread - 1) / chunksPerThread;
 
     std::vector<std::thread> started;
     std::vector<int> refused;
-    started.reserve(size_t(n));
-    for (int t = 1; t < n; ++t) {
+    started.reserve(size_t(std::max(used, 1)));
+    for (int t = 1; t < used; ++t) {
         try {
             started.push_back(threadStarter([this, t, firstChunk, bytes] { checksumLoop(t, firstChunk, bytes); }));
         } catch (const std::system_error&) {

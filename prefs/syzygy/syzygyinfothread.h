@@ -18,7 +18,6 @@
 class SyzygyInfoThread : public QThread {
     Q_OBJECT
 public:
-    // threadCount: hashing threads per block, clamped to 1..512 per file.
     explicit SyzygyInfoThread(int threadCount, QObject* parent = nullptr);
     // Asks the pass to stop and waits for it.
     ~SyzygyInfoThread() override;
@@ -41,6 +40,7 @@ public:
 
     // Set before the start; cleared to stop after the file in hand.
     std::atomic<bool> running{false};
+    // Hashing threads per block; clamped to 1..512 when a file is checked.
     int32_t threadCnt = 1;
 
     // The last pass's figures, kept after it ends.
@@ -82,7 +82,6 @@ private:
     std::unique_ptr<unsigned char[]> chunkHashes;
     uint64_t blockLength = 0;
     uint64_t dataLength = 0;
-    int32_t hashThreads = 1;
     int32_t chunkCount = 0;
     int32_t chunksInBlock = 0;
     int32_t chunksPerThread = 0;

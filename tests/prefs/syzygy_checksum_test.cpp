@@ -140,8 +140,9 @@ TEST_F(SyzygyChecksum, EmptyRegistryEndsAtOnce)
     EXPECT_EQ(SyzygyInfoThread::filesChecked, 0);
 }
 
-// Two chunks hashed on 1, 3 and 600 threads (511 started: 512 hash); a
-// table whose chunks are out of order fails.
+// Two chunks hashed on 1, 3 and 600 threads (clamped to 512; a thread
+// starts only for a share that holds chunks); a table whose chunks are out
+// of order fails.
 TEST_F(SyzygyChecksum, MultiChunkTableOnOneThreeAndSixHundredThreads)
 {
     const uint64_t data = chunkBytes + 64;
@@ -162,12 +163,17 @@ TEST_F(SyzygyChecksum, MultiChunkTableOnOneThreeAndSixHundredThreads)
     TB::tb_init(a.path());
     const struct {
         int threads;
-        int started;
-    } cases[] = {{1, 0}, {3, 2 * 2}, {600, 511 * 2}};
+        int used;
+        int started;   // over both files
+    } cases[] = {{1, 1, 0}, {3, 3, 2}, {600, 512, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.threads);
         countStarts();
-        runPass(c.threads);
+        SyzygyInfoThread pass(c.threads);
+        pass.running = true;
+        pass.start();
+        ASSERT_TRUE(pass.wait(60000));
+        EXPECT_EQ(pass.threadCnt, c.used);
         EXPECT_EQ(starts.load(), c.started);
         EXPECT_EQ(flagsOf("KQvK") & 0xE, wdlGood);
         EXPECT_EQ(flagsOf("KRvK") & 0xE, wdlFailed);
@@ -200,7 +206,7 @@ TEST_F(SyzygyChecksum, RefusedThreadsHashOnThePassThread)
         return std::thread(std::move(work));
     };
     runPass(4);
-    EXPECT_EQ(starts.load(), 3);
+    EXPECT_EQ(starts.load(), 3);   // four chunks, four shares
     EXPECT_EQ(flagsOf("KQvK") & 0xE, wdlGood);
     EXPECT_EQ(SyzygyInfoThread::filesGood, 1);
 }

@@ -29,6 +29,8 @@ namespace {
 using TB = Tablebase::SyzygyTablebase;
 using syzygyfiles::writeTable;
 
+constexpr uint64_t twoChunks = syzygyfiles::chunkBytes + 64;
+
 // Holds the first hashing-thread start of a pass until opened.
 struct StartGate {
     std::mutex mutex;
@@ -127,7 +129,8 @@ TEST_F(SyzygyDialog, CensusTextsSingularAndPlural)
 // pass has ended), a whole pass, then Reset.
 TEST_F(SyzygyDialog, PassButtonsLinesAndReset)
 {
-    ASSERT_TRUE(writeTable(dir.file("KQvK.rtbw"), 64));
+    // Two chunks each: the second one is hashed on a thread of its own.
+    ASSERT_TRUE(writeTable(dir.file("KQvK.rtbw"), twoChunks));
     ASSERT_TRUE(writeTable(dir.file("KQvK.rtbz"), 64, false));
     ASSERT_TRUE(writeTable(dir.file("KRvK.rtbw"), 64));
     TB::tb_init(dir.path());
@@ -144,7 +147,8 @@ TEST_F(SyzygyDialog, PassButtonsLinesAndReset)
     EXPECT_EQ(start->text(), "Stop");
     EXPECT_FALSE(reset->isEnabled());
     ASSERT_TRUE(gate.waitReached());
-    const QString checking = QString("<br/>Checking: %1, 80").arg(QString::fromStdString(dir.file("KQvK.rtbw")));
+    const QString checking =
+        QString("<br/>Checking: %1, %2").arg(QString::fromStdString(dir.file("KQvK.rtbw"))).arg(twoChunks + 16);
     ASSERT_TRUE(qvgtest::waitFor([&] { return info(dlg).endsWith(checking); })) << info(dlg).toStdString();
     EXPECT_FALSE(info(dlg).contains("Checksum:"));
 
@@ -181,8 +185,8 @@ TEST_F(SyzygyDialog, PassButtonsLinesAndReset)
 // The dialog closed mid-file: the pass finishes that file and checks no more.
 TEST_F(SyzygyDialog, ClosingMidPassStopsAfterTheFileInHand)
 {
-    ASSERT_TRUE(writeTable(dir.file("KQvK.rtbw"), 64));
-    ASSERT_TRUE(writeTable(dir.file("KRvK.rtbw"), 64));
+    ASSERT_TRUE(writeTable(dir.file("KQvK.rtbw"), twoChunks));
+    ASSERT_TRUE(writeTable(dir.file("KRvK.rtbw"), twoChunks));
     TB::tb_init(dir.path());
     StartGate gate;
     gate.install();
