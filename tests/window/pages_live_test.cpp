@@ -23,6 +23,7 @@
 #include "book/syzygy/syzygytablebase.h"
 #include "busrecorder.h"
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
 #include "common/uciprocess.h"
 #include "game/mng/analysisgamemng.h"
 #include "panels/eval/evaltablewidget.h"
@@ -54,8 +55,12 @@ protected:
         gameMng.setJsonPath(dir.file("quorvelmain.json"));
         Tablebase::SyzygyTablebase::tb_free();
         main = std::make_unique<MainWindow>();
+        // The window's own first load of books and tables ends first.
+        bool loaded = false;
+        QObject::connect(main.get(), &BaseWindow::signalDataLoaded, main.get(), [&loaded] { loaded = true; });
         main->show();
-        main->waitForDataLoad();
+        EXPECT_TRUE(windowtest::waitFor([&loaded] { return loaded; }, 20000));
+        QObject::disconnect(main.get(), &BaseWindow::signalDataLoaded, main.get(), nullptr);
         SetupDlg::lastItemIndex = -1;
         dlg = std::make_unique<SetupDlg>(main.get());
         dlg->show();
@@ -192,6 +197,24 @@ TEST_F(PagesLive, InfoErrorsOpensTheErrorsDialogAfterThePreferencesClose)
     });
     child<QToolButton>("errorBtn")->click();
     EXPECT_TRUE(windowtest::waitFor([&] { return shown; }, 5000));
+    EXPECT_FALSE(settingsOpen);
+}
+
+TEST_F(PagesLive, ViewEditDeleteOpensTheFilesDialogAfterThePreferencesClose)
+{
+    qvgtest::PromptRecorder recorder;
+    QStringList opened;
+    bool settingsOpen = true;
+    SetupDlg* settings = dlg.get();
+    recorder.onDialog = [&](QDialog* dialog) {
+        opened << QString(dialog->metaObject()->className());
+        settingsOpen = settings->isVisible();
+        return int(QDialog::Rejected);
+    };
+    child<QToolButton>("settingFileMngBtn")->click();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(windowtest::waitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList{"SettingFileEditDlg"});
     EXPECT_FALSE(settingsOpen);
 }
 
