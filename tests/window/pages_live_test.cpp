@@ -10,11 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <fstream>
 #include <memory>
 #include <shared_mutex>
-
-#include <json/json.h>
 
 #include "app/dialogs/errordlg.h"
 #include "app/window/mainwindow.h"
@@ -22,6 +19,7 @@
 #include "board/scene/scenebasic.h"
 #include "book/syzygy/syzygytablebase.h"
 #include "busrecorder.h"
+#include "common/jsonfile.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "common/uciprocess.h"
@@ -32,16 +30,6 @@
 #include "windowfixture.h"
 
 namespace {
-
-Json::Value pagesReadMainJson(const std::string& path)
-{
-    std::ifstream in(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
-    return root;
-}
 
 class PagesLive : public windowtest::WindowFixture {
 protected:
@@ -142,7 +130,7 @@ TEST_F(PagesLive, TablebaseFolderRegistersTheTablesForEnginesAndAdjudication)
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(windowtest::waitFor([&] { return recorder.count(CustomEventType::tablebasesLoaded) == 1; }, 20000));
     EXPECT_TRUE(recorder.onGuiThread);
-    const Json::Value root = pagesReadMainJson(dir.file("quorvelmain.json"));
+    const Json::Value root = qvgtest::readJsonFile(dir.file("quorvelmain.json"));
     EXPECT_EQ(root["endgames"]["syzygypath"].asString(), syzygy);
     {
         std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
