@@ -21,6 +21,7 @@ public:
     void newGameWithContent(int, const QString&) override {}
     void startTournament(bool) override {}
     void setShutdownAfterTournament(bool) override {}
+    void prepareExit(bool) override {}
     void openDatabase(const QString&) override {}
     void showDb(const QString&, bool) override {}
     void reloadTablebases() override {}

@@ -77,6 +77,15 @@ public:
     virtual void setShutdownAfterTournament(bool shutdown) = 0;
     // ---- end of tournament dialogs ----
 
+    // ---- configuration files ----
+    // Stops everything that writes configuration files before they are
+    // deleted: waits for the loader of books and tablebases, then stops the
+    // analysers, both game managers and every engine. keepSettings: the
+    // settings file stays, so the run is marked as ended cleanly and the
+    // file is written out.
+    virtual void prepareExit(bool keepSettings) = 0;
+    // ---- end of configuration files ----
+
     // ---- databases ----
     // Opens the database file in the database viewer.
     virtual void openDatabase(const QString& path) = 0;

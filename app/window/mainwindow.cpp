@@ -29,6 +29,7 @@ MainWindow::MainWindow(QWidget* parent)
     CustomEventMng::doConnect(this);
     setupNewGame();
     setupPrefsDialog();
+    setupConfigFilesAndSyzygyInfo();
     setupTournamentDialogs();
     // Queued: the dialogs a drop opens run after the drag has ended.
     connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);

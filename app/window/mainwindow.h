@@ -83,6 +83,9 @@ public:
     // ---- end of new game ----
     // Preferences (mainwindow_prefs.cpp): the Settings action and event 6.
     void setupPrefsDialog();
+    // Syzygy Info and the configuration files (mainwindow_configfiles.cpp).
+    void setupConfigFilesAndSyzygyInfo();
+    void prepareExit(bool keepSettings) override;
     // New tournament and demo tournament (mainwindow_tournament.cpp).
     void setupTournamentDialogs();
     void showCreateTourDialog();

@@ -33,17 +33,17 @@ namespace {
 // How long the end of the program waits for engines told to quit.
 constexpr int engineEndWaitMs = 3000;
 
+}  // namespace
+
 // Every way out of the event loop ends here: engines stop while the
 // application still exists, whatever closed the window.
-void stopManagers()
+void stopManagersAndEngines()
 {
     quorvel::analyserMng.shutdown();
     tourMng.shutdownTour();
     gameMng.shutdown();
     quorvel::Engine::endAllChildren(engineEndWaitMs);
 }
-
-}  // namespace
 
 void setupApplicationNames()
 {
@@ -126,7 +126,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
         result = app.exec();
         // The loader fills the managers: it ends before they stop.
         window.waitForDataLoad();
-        stopManagers();
+        stopManagersAndEngines();
     }
     settings.reset();
     return result;

@@ -11,6 +11,10 @@ struct WindowStartObserver {
 // Returns the event loop's value.  observer may be null.
 int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observer = nullptr);
 
+// Stops the analysers, both game managers and every engine process; the
+// loader of books and tablebases must have ended.
+void stopManagersAndEngines();
+
 // The parts of the start-up the tests use on their own: the application's
 // names and the meta types that cross threads.
 void setupApplicationNames();

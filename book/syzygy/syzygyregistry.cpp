@@ -271,7 +271,13 @@ bool tbInitAll(const std::string& folders)
     if (folders == syzygyPathString) return true;
     initTables();
     if (!syzygyPathString.empty()) resetProber();
-    if (folders.empty() || folders == "<empty>") return true;
+    if (folders.empty() || folders == "<empty>") {
+        // No folder, no tables: the census of the last folders goes too.
+        syzygyInfoVec.clear();
+        syzygyPathVec.clear();
+        endgameCnt = fileCnt = missingCnt = 0;
+        return true;
+    }
 
     syzygyInfoVec.clear();
     syzygyAllVec.clear();

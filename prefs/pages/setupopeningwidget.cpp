@@ -18,11 +18,11 @@
 #include "game/mng/analysisgamemng.h"
 #include "prefs/books/bookmngwidget.h"
 #include "prefs/pages/pagestore.h"
+#include "prefs/syzygy/syzygyinfodlg.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/widgets/clickablelabel.h"
-
-void (*SetupOpeningWidget::showSyzygyInfo)(QWidget* parent) = nullptr;
 
 namespace {
 
@@ -235,7 +235,8 @@ void SetupOpeningWidget::connectControls()
     connect(ui.syzygyAllInOneCheckBox, &QCheckBox::toggled, this, &SetupOpeningWidget::allInOneToggled);
     for (QToolButton* info : {ui.syzygyInfoBtn, ui.adjustSyzygyInfoBtn}) {
         connect(info, &QToolButton::clicked, this, [this] {
-            if (showSyzygyInfo) showSyzygyInfo(this);
+            SyzygyInfoDlg dlg(this);
+            prompts::runDialog(&dlg);
         });
     }
     connect(ui.openingCheckBox, &QCheckBox::toggled, this, [](bool on) {

@@ -36,9 +36,6 @@ public:
     // while a load holds the registry (the reload then queues behind it).
     static bool tablebasesRegistered(const std::string& folders);
 
-    // Opens the Syzygy information dialog; the window's start fills it.
-    static void (*showSyzygyInfo)(QWidget* parent);
-
 private:
     struct Form {
         QFrame* egtbFrame = nullptr;

@@ -88,6 +88,8 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"scene-flood", {"--seconds abc", "--seconds 3601"}},
         {"scene-play", {"--movetime 9", "--plies abc"}},
         {"syzygy-probe", {"--positions 0", "--path " + tmp.file("none")}},
+        {"syzygy-checksum", {"", "--dir " + tmp.file("none"), "--dir " + tmp.path() + " --threads 0",
+                             "--dir " + tmp.path() + " --threads x"}},
         {"tour", {"--players abc", "--concurrency 0", "--time -1", "--time abc", "--games 0", "--what"}},
         {"tour-views", {"--engines 1", "--records abc", "--log-lines"}},
         {"window-close", {"--runs 0", "--runs abc"}},

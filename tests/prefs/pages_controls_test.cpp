@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "common/promptrecorder.h"
 #include "pages_fixture.h"
 #include "prefs/pages/setupappearancewidget.h"
 #include "prefs/pages/setupengineinfowidget.h"
@@ -399,6 +400,7 @@ TEST_F(PagesFixture, AllInOneHidesTheAdjudicationRow)
 {
     SetupOpeningWidget page;
     page.show();
+    QCoreApplication::processEvents();   // a window larger than the screen scrolls its content
     auto* label = pageChild<QLabel>(&page, "egtbPathLabel");
     auto* row = pageChild<QWidget>(&page, "adjustEgtbPathEditWidget");
     EXPECT_EQ(label->text(), "Folders:");
@@ -408,6 +410,22 @@ TEST_F(PagesFixture, AllInOneHidesTheAdjudicationRow)
     EXPECT_EQ(label->text(), "For engines:");
     EXPECT_TRUE(row->isVisible());
     EXPECT_EQ(pageChild<QLabel>(&page, "syzygyTipLabel")->text(), "Multi folders, separated by :");
+}
+
+// Both information buttons open the Syzygy information over the page.
+TEST_F(PagesFixture, InfoButtonsOpenTheSyzygyInformation)
+{
+    SetupOpeningWidget page;
+    qvgtest::PromptRecorder recorder;
+    QStringList opened;
+    recorder.onDialog = [&](QDialog* dialog) {
+        opened << QString(dialog->metaObject()->className());
+        EXPECT_EQ(dialog->parentWidget(), &page);
+        return int(QDialog::Rejected);
+    };
+    clickButton(&page, "syzygyInfoBtn");
+    clickButton(&page, "adjustSyzygyInfoBtn");
+    EXPECT_EQ(opened, (QStringList{"SyzygyInfoDlg", "SyzygyInfoDlg"}));
 }
 
 }  // namespace

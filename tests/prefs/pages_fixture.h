@@ -8,9 +8,6 @@
 #include <QFont>
 #include <QApplication>
 
-#include <json/json.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "app/dialogs/nullwindowservices.h"
 #include "book/syzygy/syzygytablebase.h"
 #include "common/filehooks.h"
+#include "common/jsonfile.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "core/base/enums.h"
@@ -35,16 +33,6 @@ public:
     int reloads = 0;
     int dockings = 0;
 };
-
-inline Json::Value readJsonFile(const std::string& path)
-{
-    std::ifstream in(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
-    return root;
-}
 
 class PagesFixture : public qvgtest::SettingsFixture {
 protected:
@@ -112,7 +100,7 @@ protected:
     }
 
     bool mainJsonWritten() const { return QFile::exists(QString::fromStdString(mainJson)); }
-    Json::Value mainJsonRoot() const { return readJsonFile(mainJson); }
+    Json::Value mainJsonRoot() const { return qvgtest::readJsonFile(mainJson); }
 
     // Answers the next colour dialog: a colour, or cancelled when invalid.
     static void answerColourDialog(QColor colour)

@@ -446,3 +446,23 @@ TEST_F(SyzygyRegistry, FifoNamedLikeATableIsPassedOver)
     ASSERT_NE(krk, nullptr);
     EXPECT_EQ(krk->flags & SyzygyWdlPresent, 0);
 }
+
+// No folder set any more: the census of the last folders is gone with it,
+// so nothing lists tables that are no longer registered.
+TEST_F(SyzygyRegistry, NoFolderEmptiesTheCensus)
+{
+    writeFile(tmp.file("KQvK.rtbw"), 80);
+    writeFile(tmp.file("KQvK.rtbz"), 80);
+    TB::tb_init(tmp.path());
+    ASSERT_EQ(syzygyInfoVec.size(), 5u);
+    for (const char* folders : {"", "<empty>"}) {
+        TB::tb_init(tmp.path());
+        TB::tb_init(folders);
+        EXPECT_TRUE(syzygyInfoVec.empty()) << folders;
+        EXPECT_TRUE(syzygyPathVec.empty()) << folders;
+        EXPECT_EQ(fileCnt, 0);
+        EXPECT_EQ(missingCnt, 0);
+        EXPECT_EQ(endgameCnt, 0);
+        EXPECT_EQ(TB::TB_LARGEST, 0);
+    }
+}

@@ -10,11 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <fstream>
 #include <memory>
 #include <shared_mutex>
-
-#include <json/json.h>
 
 #include "app/dialogs/errordlg.h"
 #include "app/window/mainwindow.h"
@@ -22,7 +19,9 @@
 #include "board/scene/scenebasic.h"
 #include "book/syzygy/syzygytablebase.h"
 #include "busrecorder.h"
+#include "common/jsonfile.h"
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
 #include "common/uciprocess.h"
 #include "game/mng/analysisgamemng.h"
 #include "panels/eval/evaltablewidget.h"
@@ -31,16 +30,6 @@
 #include "windowfixture.h"
 
 namespace {
-
-Json::Value pagesReadMainJson(const std::string& path)
-{
-    std::ifstream in(path);
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &root, &errors)) return Json::Value();
-    return root;
-}
 
 class PagesLive : public windowtest::WindowFixture {
 protected:
@@ -54,8 +43,12 @@ protected:
         gameMng.setJsonPath(dir.file("quorvelmain.json"));
         Tablebase::SyzygyTablebase::tb_free();
         main = std::make_unique<MainWindow>();
+        // The window's own first load of books and tables ends first.
+        bool loaded = false;
+        QObject::connect(main.get(), &BaseWindow::signalDataLoaded, main.get(), [&loaded] { loaded = true; });
         main->show();
-        main->waitForDataLoad();
+        EXPECT_TRUE(windowtest::waitFor([&loaded] { return loaded; }, 20000));
+        QObject::disconnect(main.get(), &BaseWindow::signalDataLoaded, main.get(), nullptr);
         SetupDlg::lastItemIndex = -1;
         dlg = std::make_unique<SetupDlg>(main.get());
         dlg->show();
@@ -137,7 +130,7 @@ TEST_F(PagesLive, TablebaseFolderRegistersTheTablesForEnginesAndAdjudication)
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(windowtest::waitFor([&] { return recorder.count(CustomEventType::tablebasesLoaded) == 1; }, 20000));
     EXPECT_TRUE(recorder.onGuiThread);
-    const Json::Value root = pagesReadMainJson(dir.file("quorvelmain.json"));
+    const Json::Value root = qvgtest::readJsonFile(dir.file("quorvelmain.json"));
     EXPECT_EQ(root["endgames"]["syzygypath"].asString(), syzygy);
     {
         std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
@@ -192,6 +185,24 @@ TEST_F(PagesLive, InfoErrorsOpensTheErrorsDialogAfterThePreferencesClose)
     });
     child<QToolButton>("errorBtn")->click();
     EXPECT_TRUE(windowtest::waitFor([&] { return shown; }, 5000));
+    EXPECT_FALSE(settingsOpen);
+}
+
+TEST_F(PagesLive, ViewEditDeleteOpensTheFilesDialogAfterThePreferencesClose)
+{
+    qvgtest::PromptRecorder recorder;
+    QStringList opened;
+    bool settingsOpen = true;
+    SetupDlg* settings = dlg.get();
+    recorder.onDialog = [&](QDialog* dialog) {
+        opened << QString(dialog->metaObject()->className());
+        settingsOpen = settings->isVisible();
+        return int(QDialog::Rejected);
+    };
+    child<QToolButton>("settingFileMngBtn")->click();
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(windowtest::waitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList{"SettingFileEditDlg"});
     EXPECT_FALSE(settingsOpen);
 }
 

@@ -338,12 +338,16 @@ void Settings::publishThreadCopies() const
     threadCopiesValue = std::move(copies);
 }
 
+void Settings::markCleanExit()
+{
+    if (recoverMode) return;
+    startingTimeList.clear();
+    settings->setValue("startingTimeList", QVariant::fromValue(QList<int>()));
+}
+
 Settings::~Settings()
 {
-    if (!recoverMode) {
-        startingTimeList.clear();
-        settings->setValue("startingTimeList", QVariant::fromValue(QList<int>()));
-    }
+    markCleanExit();
     if (DbNameList::iniFile == settings) {
         DbNameList::iniFile = nullptr;
     }

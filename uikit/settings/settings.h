@@ -135,6 +135,8 @@ public:
     QSettings* settings = nullptr;
     qint64 startTime = 0;
     QList<int> startingTimeList;
+    // A clean end of the run: the crash guard forgets its start times.
+    void markCleanExit();
 
     // Members of the key table: <group>_<key>, "-" of a group name as "_";
     // top-level keys by their own name. Defaults are the table's.

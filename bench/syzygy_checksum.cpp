@@ -1,0 +1,103 @@
+// syzygy-checksum: the Syzygy information dialog's checksum pass over the
+// tables of a folder, beside the registry's one-thread verifier over the
+// same files in the same run.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "bench/benchjob.h"
+#include "bench/options.h"
+#include "book/syzygy/cityhash.h"
+#include "book/syzygy/syzygytablebase.h"
+#include "prefs/syzygy/syzygyinfothread.h"
+
+namespace {
+
+using checksumClock = std::chrono::steady_clock;
+
+// The files the pass checks: each table's WDL and DTZ file in the folder.
+std::vector<std::string> checkedFiles(const std::string& dir, long long& bytes)
+{
+    std::vector<std::string> files;
+    bytes = 0;
+    std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
+    for (const Tablebase::SyzygyInfo& info : Tablebase::syzygyInfoVec) {
+        for (const char* suffix : {".rtbw", ".rtbz"}) {
+            const std::string path = dir + "/" + info.name + suffix;
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            files.push_back(path);
+            bytes += st.st_size;
+        }
+    }
+    return files;
+}
+
+// Reads every file once, so that both timings start from the page cache.
+void warmUp(const std::vector<std::string>& files)
+{
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+        }
+    }
+}
+
+double megabytesPerSecond(long long bytes, double seconds)
+{
+    return double(bytes) / 1e6 / std::max(seconds, 1e-9);
+}
+
+int runChecksum(const std::vector<std::string>& args)
+{
+    std::string dir;
+    int threads = 1;
+    qvgbench::Options options("syzygy-checksum");
+    if (!options.text("--dir", dir).number("--threads", 1, 9999, threads).read(args)) return 2;
+    if (!options.given("--dir")) return options.refuse("--dir DIR is needed");
+    if (!qvgbench::readableFolder(dir)) return options.refuse("not a readable folder: " + dir);
+
+    Tablebase::SyzygyTablebase::tb_init(dir);
+    long long bytes = 0;
+    const std::vector<std::string> files = checkedFiles(dir, bytes);
+    if (files.empty()) {
+        std::cerr << "syzygy-checksum: no tables in " << dir << "\n";
+        return 1;
+    }
+    warmUp(files);
+
+    SyzygyInfoThread pass(threads);
+    pass.running = true;
+    const auto t0 = checksumClock::now();
+    pass.run();
+    const auto t1 = checksumClock::now();
+    int verifiedGood = 0;
+    for (const std::string& path : files) verifiedGood += Tablebase::syzygyVerifyFile(path) == 1;
+    const auto t2 = checksumClock::now();
+
+    const double passSeconds = std::chrono::duration<double>(t1 - t0).count();
+    const double verifySeconds = std::chrono::duration<double>(t2 - t1).count();
+    qvgbench::report("files", files.size());
+    qvgbench::report("bytes", bytes);
+    qvgbench::report("threads", threads);
+    qvgbench::report("checked", SyzygyInfoThread::filesChecked.load());
+    qvgbench::report("failed", SyzygyInfoThread::filesFailed.load());
+    qvgbench::report("verify_good", verifiedGood);
+    qvgbench::report("seconds", passSeconds);
+    qvgbench::report("verify_seconds", verifySeconds);
+    qvgbench::report("mb_per_s", megabytesPerSecond(bytes, passSeconds));
+    qvgbench::report("verify_mb_per_s", megabytesPerSecond(bytes, verifySeconds));
+    return 0;
+}
+
+qvgbench::Register checksumJob("syzygy-checksum",
+                               "the Syzygy checksum pass beside the verifier --dir DIR [--threads N]", runChecksum);
+
+}  // namespace
