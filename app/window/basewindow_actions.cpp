@@ -105,7 +105,7 @@ void BaseWindow::createActions()
     for (QAction* action :
          {f.actionDownload, f.actionGameDownload,
           f.actionAddGame2Book, f.actionAnalysis,
-          f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
+          f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
           f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
           f.actionEdit, f.actionAddGame2Db,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
