@@ -76,6 +76,12 @@ void CreateAnimatedGifDlg::buildForm()
         l->setFont(bold);
         return l;
     };
+    auto spinBox = [this, &named](const char* name, int lowest, int highest, int value) {
+        QSpinBox* box = named(new QSpinBox(this), name);
+        box->setRange(lowest, highest);
+        box->setValue(value);
+        return box;
+    };
     resize(746, 533);
 
     auto layout = new QVBoxLayout(this);
@@ -115,13 +121,9 @@ void CreateAnimatedGifDlg::buildForm()
 
     auto fromToRow = new QHBoxLayout;
     ui.fromLabel = label("fromLabel");
-    ui.fromSpinBox = named(new QSpinBox(this), "fromSpinBox");
-    ui.fromSpinBox->setRange(0, 1000);
-    ui.fromSpinBox->setValue(0);
+    ui.fromSpinBox = spinBox("fromSpinBox", 0, 1000, 0);
     ui.toLabel = label("toLabel");
-    ui.toSpinBox = named(new QSpinBox(this), "toSpinBox");
-    ui.toSpinBox->setRange(0, 1000);
-    ui.toSpinBox->setValue(1000);
+    ui.toSpinBox = spinBox("toSpinBox", 0, 1000, 1000);
     fromToRow->addWidget(ui.fromLabel);
     fromToRow->addWidget(ui.fromSpinBox);
     fromToRow->addWidget(ui.toLabel);
@@ -130,9 +132,7 @@ void CreateAnimatedGifDlg::buildForm()
     form->addRow(QString(), fromToRow);
 
     ui.delayLabel = label("delayLabel");
-    ui.delaySpinBox = named(new QSpinBox(this), "delaySpinBox");
-    ui.delaySpinBox->setRange(10, 100000);
-    ui.delaySpinBox->setValue(1000);
+    ui.delaySpinBox = spinBox("delaySpinBox", 10, 100000, 1000);
     form->addRow(ui.delayLabel, ui.delaySpinBox);
 
     ui.colorLabel = label("colorLabel");
@@ -146,9 +146,7 @@ void CreateAnimatedGifDlg::buildForm()
     form->addRow(ui.colorLabel, colourRow);
 
     ui.heightLabel = label("heightLabel");
-    ui.heightSpinBox = named(new QSpinBox(this), "heightSpinBox");
-    ui.heightSpinBox->setRange(20, 4000);
-    ui.heightSpinBox->setValue(720);
+    ui.heightSpinBox = spinBox("heightSpinBox", 20, 4000, 720);
     form->addRow(ui.heightLabel, ui.heightSpinBox);
 
     ui.outputLabel = title("outputLabel");
