@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -71,6 +72,18 @@ Game::~Game()
 bool Game::isValid() const
 {
     return players[0] && players[1] && players[0]->isValid() && players[1]->isValid();
+}
+
+void Game::setPgnTagValues(std::vector<PGNTagValue> tags)
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    pgnTagValues = std::move(tags);
+}
+
+std::vector<PGNTagValue> Game::getPgnTagValues() const
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    return pgnTagValues;
 }
 
 // ---- board ----
