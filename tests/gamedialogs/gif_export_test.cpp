@@ -2,7 +2,6 @@
 // grey frames, refused ranges, Stop, a failing write and closing while the
 // job runs, the messages and the remembered path.
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,23 +16,17 @@
 #include <memory>
 #include <mutex>
 
-#include "app/dialogs/nullwindowservices.h"
-#include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
 #include "common/filesizelimit.h"
 #include "common/modalanswer.h"
-#include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
-#include "core/board/chessboard.h"
 #include "core/board/lockedreads.h"
 #include "dialogs/gif/qgifimage.h"
 #include "dialogs/gifexport/createanimatedgifdlg.h"
 #include "dialogs/gifexport/gifexportjob.h"
-#include "game/mng/analysisgamemng.h"
+#include "gamedialogsfixture.h"
 #include "game/model/game.h"
 #include "panels/boardview/boardviews.h"
-#include "uikit/events/customeventmng.h"
-#include "uikit/lib/stringlib.h"
 #include "uikit/paths/patheditwidget.h"
 
 namespace {
@@ -95,22 +88,17 @@ bool gifHasPil()
     return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
 }
 
-class GifExportTest : public qvgtest::SettingsFixture {
+class GifExportTest : public gamedialogstest::GameDialogFixture {
 protected:
     void SetUp() override
     {
-        SettingsFixture::SetUp();
-        registerSceneMetaTypes();
-        if (!stringLib) stringLib = new StringLib(qApp);
-        if (!CustomEventMng::instance) bus = std::make_unique<CustomEventMng>();
-        quorvel::ChessBoard::staticInit();
-        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        GameDialogFixture::SetUp();
         output = QString::fromStdString(dir.file("game.gif"));
     }
     void TearDown() override
     {
         dialog.reset();
-        SettingsFixture::TearDown();
+        GameDialogFixture::TearDown();
     }
 
     // A dialog showing the board, writing to output.
@@ -148,7 +136,6 @@ protected:
         return done;
     }
 
-    std::unique_ptr<CustomEventMng> bus;
     std::unique_ptr<CreateAnimatedGifDlg> dialog;
     QString output;
 };
@@ -361,28 +348,10 @@ TEST_F(GifExportTest, MessagesFollowThePathAndTheMoves)
     EXPECT_EQ(dialog->windowTitle(), "Create Animated GIF fro a game");
 }
 
-// The main window's game, through the window interface.
-class GifMainWindow : public NullWindowServices {
-public:
-    quorvel::Game* mainGame() override { return game; }
-    quorvel::Game* game = nullptr;
-};
-
 TEST_F(GifExportTest, TheMainGameIsShownAtOpeningAndOnCurrent)
 {
-    GifMainWindow window;
-    WindowServices::instance = &window;
-    window.game = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::normal, 5401, 5401,
-                                      quorvel::Game::NewGameType::plain, "hm::Human", "hm::Human", std::string(), {},
-                                      nullptr);
+    openGame("1. e4 e5 2. Nf3 *");
     ASSERT_NE(window.game, nullptr);
-    window.game->viewCount++;
-    quorvel::BoardCore* own = window.game->getBoard();
-    for (const char* move : {"e2e4", "e7e5", "g1f3"}) {
-        const std::string m(move);
-        ASSERT_TRUE(own->checkMake(own->coordinateStringToPos(m.substr(0, 2), quorvel::moveFormat),
-                                   own->coordinateStringToPos(m.substr(2, 2), quorvel::moveFormat), 0));
-    }
     dialog = std::make_unique<CreateAnimatedGifDlg>(nullptr);
     EXPECT_EQ(quorvel::plyCount(preview()->scene()->getGame()->getBoard()), 3);
     child<QPushButton>("pasteBtn")->click();
@@ -390,13 +359,7 @@ TEST_F(GifExportTest, TheMainGameIsShownAtOpeningAndOnCurrent)
     child<QPushButton>("currentBtn")->click();
     EXPECT_EQ(quorvel::plyCount(preview()->scene()->getGame()->getBoard()), 3);
     // The preview holds a copy: the main game is never moved.
-    EXPECT_EQ(quorvel::plyCount(own), 3);
-
-    dialog.reset();
-    WindowServices::instance = nullptr;
-    window.game->viewCount--;
-    gameMng.returnGame(window.game);
-    qvgtest::waitFor([] { return gameMng.gameList_size() == 0; }, 10000);
+    EXPECT_EQ(quorvel::plyCount(window.game->getBoard()), 3);
 }
 
 }  // namespace
