@@ -15,8 +15,11 @@ void installDatabaseHooks()
 
     quorvel::GameMng::append2DbFunc = [](const std::string& path, const quorvel::Game* game,
                                          const std::string& event, const std::string& site,
-                                         const quorvel::Result* result) {
-        if (path.empty() || !game || !game->getBoard()) return;
+                                         const quorvel::Result* result, std::string& error) {
+        if (path.empty() || !game || !game->getBoard()) {
+            error = "Error: no game or no database path";
+            return false;
+        }
         kelbo::ParaRecord para;
         para.chessVariant = game->getBoard()->variant;
         // Games end on engine threads: the settings are read from their copy.
@@ -25,6 +28,9 @@ void installDatabaseHooks()
                                                       : kelbo::ParaRecord().toSettingsString());
         para.outputPaths << QString::fromStdString(path);
         kelbo::AddGame appender;
-        appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site), result);
+        const bool stored =
+            appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site), result);
+        if (!stored) error = appender.failureText();
+        return stored;
     };
 }

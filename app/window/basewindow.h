@@ -91,6 +91,9 @@ public:
 
     // ---- actions, menus, tool bars ----
     void createActions();
+    // An action created disabled for want of a handler has one now: the
+    // refresh of the tool bars enables it from here on.
+    static void setActionConnected(QAction* action);
     void createMenus();
     void createToolbars();
     void createHotKeys();

@@ -104,11 +104,16 @@ void BaseWindow::createActions()
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
          {f.actionDownload, f.actionGameDownload,
-          f.actionAddGame2Book, f.actionAnalysis,
-          f.actionSaveAnimatedGIF, f.actionExclusiveMoves, f.actionEditPGNTags, f.actionRemoveMoveInfo,
+          f.actionAddGame2Book,
           f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
-          f.actionEdit, f.actionAddGame2Db,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
+        action->setProperty("qvgNoTarget", true);
+        action->setEnabled(false);
+    }
+    // The game dialogs' actions: the main window connects them and lifts
+    // this (installGameDialogHooks); a bare tab window leaves them off.
+    for (QAction* action : {f.actionEdit, f.actionEditPGNTags, f.actionExclusiveMoves, f.actionRemoveMoveInfo,
+                            f.actionAnalysis, f.actionAddGame2Db}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);
     }
@@ -129,6 +134,11 @@ void BaseWindow::createActions()
     for (QAction* action : {f.actionGoFirst, f.actionGoLast, f.actionGoPrev, f.actionGoNext, f.actionRotate}) {
         addKeyboard2ToolTip(action);
     }
+}
+
+void BaseWindow::setActionConnected(QAction* action)
+{
+    action->setProperty("qvgNoTarget", false);
 }
 
 void BaseWindow::createMenus()

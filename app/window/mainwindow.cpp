@@ -28,6 +28,7 @@ MainWindow::MainWindow(QWidget* parent)
     WindowServices::instance = this;
     CustomEventMng::doConnect(this);
     setupNewGame();
+    installGameDialogHooks();
     setupPrefsDialog();
     setupConfigFilesAndSyzygyInfo();
     setupTournamentDialogs();

@@ -39,16 +39,17 @@ public:
     PvWidget* flipShowPvBoardDockWidget() override;
     void setShutdownAfterTournament(bool shutdown) override { shutdownComputerAfterTournament = shutdown; }
 
-    // ---- what the window cannot do yet ----
-    // Each answers "nothing done" until the window that does it is built.
-    // The analysis dialog comes with the analysis tools: on-the-fly analysis
-    // uses the "analysers" setting, and "Analysis" stays disabled.
-    bool runAnalysisDialog(SceneBasic*, bool) override { return false; }
-    // The move annotation editor and the computer-information remover come
-    // with the edit dialogs; the move list's editing leaves the move as it is.
-    bool editMoveSymbols(const QString&, quorvel::Hist*) override { return false; }
-    void removeComputerInfo() override {}
-    // ---- end of what the window cannot do yet ----
+    // ---- game dialogs (mainwindow_gamedialogs.cpp) ----
+    // The analysis dialog, the move symbol editor and the computer-info
+    // remover, for the scenes and the move list.
+    bool runAnalysisDialog(SceneBasic* scene, bool onTheFly) override;
+    bool editMoveSymbols(const QString& title, quorvel::Hist* hist) override;
+    void removeComputerInfo() override;
+    // "Edit Board": a new tab on the accepted FEN.
+    void editBoard();
+    // "Add game": the database dialog, or the "Game is empty" box.
+    void addGameToDatabase();
+    // ---- end of game dialogs ----
 
     // The key of an encrypted ".db3" book or database: the stored one, else
     // the key prompt's over the main window (store: its "Store this key").
@@ -76,6 +77,8 @@ public slots:
 private:
     // Connects "New game" and event 5 to the dialog.
     void setupNewGame();
+    // Connects the actions of the game dialogs and enables them.
+    void installGameDialogHooks();
     // Resumes the new game once it first waits paused for the user.
     void startWhenReady(int idNumber);
 

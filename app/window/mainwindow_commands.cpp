@@ -21,12 +21,14 @@
 #include "core/board/boardcore.h"
 #include "core/board/chessboard960.h"
 #include "dialogs/chess960/chess960positionselectordlg.h"
+#include "dialogs/gifexport/createanimatedgifdlg.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/gameids.h"
 #include "game/tourmng/tourmng.h"
 #include "panels/movelist/movelistwidget.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -79,6 +81,10 @@ void BaseWindow::connectGameCommands()
         if (!scene) return;
         std::unique_ptr<QPixmap> picture(scene->getBoardPimap(3));
         if (picture) saveImage(picture.get(), 2048);
+    });
+    connect(f.actionSaveAnimatedGIF, &QAction::triggered, this, []() {
+        CreateAnimatedGifDlg dialog(nullptr);
+        prompts::runDialog(&dialog);
     });
     connect(this, &BaseWindow::signalShowDb, this,
             static_cast<void (BaseWindow::*)(const QString&, bool)>(&BaseWindow::showDb));

@@ -276,6 +276,7 @@ void MainWindow::setupUi(QMainWindow* window)
     menuFile->addAction(actionSave2Database);
     menuFile->addAction(actionSaveAs);
     menuFile->addAction(actionSaveBoardImageAs);
+    menuFile->addAction(actionSaveAnimatedGIF);
     menuFile->addSeparator();
     menuFile->addAction(actionSettings);
     menuFile->addSeparator();

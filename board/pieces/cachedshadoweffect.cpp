@@ -7,21 +7,41 @@
 
 namespace {
 
-// One pass of a box blur along rows (step 1) or columns (step width).
+// One pass of a box blur along rows or columns: each value becomes the mean
+// (rounded down) of the 2 * radius + 1 values around it, the edge values
+// standing in for those beyond the edge. Columns are summed all at once,
+// row by row, so the pass reads memory in order.
 void boxPass(std::vector<int>& data, int width, int height, int radius, bool rows)
 {
-    const int lines = rows ? height : width;
-    const int length = rows ? width : height;
-    std::vector<int> line(length);
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> int& { return rows ? data[l * width + i] : data[i * width + l]; };
-        for (int i = 0; i < length; ++i) line[i] = at(i);
-        int sum = 0;
-        const int window = 2 * radius + 1;
-        for (int i = -radius; i <= radius; ++i) sum += line[std::clamp(i, 0, length - 1)];
-        for (int i = 0; i < length; ++i) {
-            at(i) = sum / window;
-            sum += line[std::min(i + radius + 1, length - 1)] - line[std::max(i - radius, 0)];
+    const int window = 2 * radius + 1;
+    if (rows) {
+        std::vector<int> line(width);
+        for (int y = 0; y < height; ++y) {
+            int* row = data.data() + size_t(y) * width;
+            std::copy(row, row + width, line.begin());
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i) sum += line[std::clamp(i, 0, width - 1)];
+            for (int i = 0; i < width; ++i) {
+                row[i] = sum / window;
+                sum += line[std::min(i + radius + 1, width - 1)] - line[std::max(i - radius, 0)];
+            }
+        }
+        return;
+    }
+    const std::vector<int> source = data;
+    auto rowOf = [&source, width](int y) { return source.data() + size_t(y) * width; };
+    std::vector<int> sums(width, 0);
+    for (int i = -radius; i <= radius; ++i) {
+        const int* row = rowOf(std::clamp(i, 0, height - 1));
+        for (int x = 0; x < width; ++x) sums[x] += row[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        int* out = data.data() + size_t(y) * width;
+        const int* enter = rowOf(std::min(y + radius + 1, height - 1));
+        const int* leave = rowOf(std::max(y - radius, 0));
+        for (int x = 0; x < width; ++x) {
+            out[x] = sums[x] / window;
+            sums[x] += enter[x] - leave[x];
         }
     }
 }
@@ -46,11 +66,12 @@ QImage CachedShadowEffect::shadowed(const QImage& sourceImage, QPointF offset, q
         boxPass(alpha, w, h, radius, false);
     }
     QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int red = colour.red(), green = colour.green(), blue = colour.blue(), opacity = colour.alpha();
     for (int y = 0; y < h; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int a = alpha[size_t(y) * w + x] * colour.alpha() / 255;
-            row[x] = qRgba(colour.red() * a / 255, colour.green() * a / 255, colour.blue() * a / 255, a);
+            const int a = alpha[size_t(y) * w + x] * opacity / 255;
+            row[x] = qRgba(red * a / 255, green * a / 255, blue * a / 255, a);
         }
     }
     QImage result(w, h, QImage::Format_ARGB32_Premultiplied);

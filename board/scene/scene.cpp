@@ -293,7 +293,7 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
     if (purpose != boardPurposeMain && purpose != boardPurposeActiveGame) ownPrivateGame = g;
     withBoardLocked(g->getBoard(), [&result](BoardCore& b) { b.result = result; });
 
-    g->pgnTagValues.clear();
+    std::vector<PGNTagValue> extraTags;
     for (const PGNTagRecord& record : pgnTagRecordVec) {
         if (record.tag == PGNTag::White || record.tag == PGNTag::Black || record.tag == PGNTag::Result
             || record.tag == PGNTag::Variant) {
@@ -301,8 +301,9 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
         }
         auto it = tags.find(lower(record.name));
         if (it == tags.end() || it->second.empty() || it->second == "*") continue;
-        g->pgnTagValues.push_back({record.tag, it->second});
+        extraTags.push_back({record.tag, it->second});
     }
+    g->setPgnTagValues(std::move(extraTags));
     if (auto it = tags.find("comment"); it != tags.end()) {
         withBoardLocked(g->getBoard(), [&it](BoardCore& b) { b.gameComment = it->second; });
     }

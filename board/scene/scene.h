@@ -84,8 +84,10 @@ public:
     QString specialString() const;
 
     // ---- analysis, saving, sounds and speech ----
-    void analysis(quorvel::AnalyseMode mode, const QStringList& engines, bool white, bool black, bool forward,
-                  int fromPly, int toPly, int count, const quorvel::TimeControllerRecord& timeControl, bool threat);
+    // Virtual: the analysis dialog's tests record what reaches the scene.
+    virtual void analysis(quorvel::AnalyseMode mode, const QStringList& engines, bool white, bool black,
+                          bool forward, int fromPly, int toPly, int count,
+                          const quorvel::TimeControllerRecord& timeControl, bool threat);
     void analyseOnTheFly();
     void analyseUpdateTimer(const quorvel::TimeControllerRecord& timeControl);
     static QString autoSaveGamePath();

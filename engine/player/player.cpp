@@ -83,8 +83,7 @@ bool Player::kill()
 
 void Player::newGame()
 {
-    searchMoves.clear();
-    searchMoveTexts.clear();
+    clearSearchMoves();
 }
 
 void Player::attach(ChessVariant variant_, const GameTimeController* timeController_, MoveReceiver receiver,
@@ -177,8 +176,7 @@ void Player::probe(bool useBook, GameCallback::MoveAnswer continuation)
 
 void Player::onMoveMade(const Move&)
 {
-    searchMoves.clear();
-    searchMoveTexts.clear();
+    clearSearchMoves();
 }
 
 bool Player::oppositeMadeMove(const Move& move, const std::string&)
@@ -397,8 +395,30 @@ void Player::makeWaitingMove()
 
 void Player::setSearchMoves(const std::vector<Move>& moves, const std::vector<std::string>& texts)
 {
+    std::lock_guard<std::mutex> guard(searchMovesMutex);
     searchMoves = moves;
     searchMoveTexts = texts;
+}
+
+void Player::getSearchMoves(std::vector<Move>& moves, std::vector<std::string>& texts) const
+{
+    std::lock_guard<std::mutex> guard(searchMovesMutex);
+    moves = searchMoves;
+    texts = searchMoveTexts;
+}
+
+std::vector<std::string> Player::searchMoveLimit() const
+{
+    std::lock_guard<std::mutex> guard(searchMovesMutex);
+    if (searchMoves.empty()) return {};
+    return searchMoveTexts;
+}
+
+void Player::clearSearchMoves()
+{
+    std::lock_guard<std::mutex> guard(searchMovesMutex);
+    searchMoves.clear();
+    searchMoveTexts.clear();
 }
 
 // ---- Human ----

@@ -124,7 +124,12 @@ public:
     void makeWaitingMove();
     bool hasWaitingMove() const;
 
+    // The moves the next search is limited to (texts, in coordinate
+    // notation) and the ones left out; both empty: no limit. The window sets
+    // them while the engine's reader thread builds its "go" lines from them
+    // and clears them after each move, so all three go through one lock.
     void setSearchMoves(const std::vector<Move>& moves, const std::vector<std::string>& texts);
+    void getSearchMoves(std::vector<Move>& moves, std::vector<std::string>& texts) const;
 
 protected:
     MoveReceiver copyMoveReceiver() const;
@@ -138,6 +143,12 @@ protected:
     PlayerPurpose purpose = PlayerPurpose::normal;
     MoveFormat moveFormat;
     int32_t idNumber;
+    // The texts of the moves a search is limited to, empty without a limit;
+    // taken under searchMovesMutex.
+    std::vector<std::string> searchMoveLimit() const;
+    void clearSearchMoves();
+
+    mutable std::mutex searchMovesMutex;
     std::vector<Move> searchMoves;
     std::vector<std::string> searchMoveTexts;
     std::atomic<GameCallback*> gameCallback{nullptr};

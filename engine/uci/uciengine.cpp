@@ -390,9 +390,10 @@ std::vector<std::string> UciEngine::getGoString(const Move& move) const
     go += "go ";
     if (move.isValid()) go += "ponder ";
     appendTimeControl(go);
-    if (!searchMoves.empty() && !searchMoveTexts.empty()) {
+    const std::vector<std::string> limit = searchMoveLimit();
+    if (!limit.empty()) {
         go += " searchmoves";
-        for (const auto& t : searchMoveTexts) {
+        for (const auto& t : limit) {
             go += ' ';
             go += t;
         }

@@ -190,8 +190,8 @@ bool canWriteLog(const std::string& path, bool oneFile, std::string& reason)
 
 // ---- GameMng: logs and result files ----
 
-std::function<void(const std::string& dbPath, const Game* game, const std::string& event, const std::string& site,
-                   const Result* result)>
+std::function<bool(const std::string& dbPath, const Game* game, const std::string& event, const std::string& site,
+                   const Result* result, std::string& error)>
     GameMng::append2DbFunc;
 
 void GameMng::engineLog(const Game* game, const EngineLog& log)
@@ -273,15 +273,27 @@ void GameMng::save2TextFile(const std::string& path, const std::string& text)
 }
 
 bool GameMng::append2Db(const std::string& dbPath, const Game* game, const std::string& event,
-                        const std::string& site, const Result* result)
+                        const std::string& site, const Result* result, std::string* error)
 {
-    if (dbPath.empty() || !game || !append2DbFunc) return false;
+    std::string why;
+    bool stored = false;
     // No lock: the caller may hold the board's, and a finished game's
     // history no longer changes.
-    const BoardCore* board = game->getBoard();
-    if (board && board->histList.size() > 4000) return false;
-    append2DbFunc(dbPath, game, event, site, result);
-    return true;
+    const BoardCore* board = game ? game->getBoard() : nullptr;
+    if (dbPath.empty()) {
+        why = "Error: no database path";
+    } else if (!game) {
+        why = "Error: no game";
+    } else if (!append2DbFunc) {
+        why = "Error: games cannot be stored in databases here";
+    } else if (board && board->histList.size() > 4000) {
+        why = "Error: the game has more than 4000 plies";
+    } else {
+        stored = append2DbFunc(dbPath, game, event, site, result, why);
+        if (!stored && why.empty()) why = "Error: the game was not stored";
+    }
+    if (error) *error = stored ? std::string() : why;
+    return stored;
 }
 
 void GameMng::setEngineLogMode(bool mode)

@@ -201,14 +201,17 @@ public:
     static void append2TextFile(const std::string& path, const std::string& text);
     static void save2TextFile(const std::string& path, const std::string& text);
     // `result`, when given, is stored for the game's own (a result set by hand).
+    // True when the database took the game; otherwise `error`, when given,
+    // says why (an "Error: " line).
     static bool append2Db(const std::string& dbPath, const Game* game, const std::string& event,
-                          const std::string& site, const Result* result = nullptr);
+                          const std::string& site, const Result* result = nullptr, std::string* error = nullptr);
     void setEngineLogMode(bool mode);
     void setEngineLogPath(const std::string& path);
     void showEgineInOutToScreen(bool show);
 
-    static std::function<void(const std::string& dbPath, const Game* game, const std::string& event,
-                              const std::string& site, const Result* result)>
+    // Stores the game; true when it was stored, else the reason in `error`.
+    static std::function<bool(const std::string& dbPath, const Game* game, const std::string& event,
+                              const std::string& site, const Result* result, std::string& error)>
         append2DbFunc;
 
     bool logMode = false;

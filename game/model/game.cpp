@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -76,6 +77,18 @@ Game::~Game()
 bool Game::isValid() const
 {
     return players[0] && players[1] && players[0]->isValid() && players[1]->isValid();
+}
+
+void Game::setPgnTagValues(std::vector<PGNTagValue> tags)
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    pgnTagValues = std::move(tags);
+}
+
+std::vector<PGNTagValue> Game::getPgnTagValues() const
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    return pgnTagValues;
 }
 
 // ---- board ----

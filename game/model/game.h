@@ -180,8 +180,15 @@ public:
 
     static std::string gameState2String(GameState state);
 
+    // The extra PGN tags. The tag editor replaces them on the GUI thread
+    // while a tournament game's PGN is written on the tick thread: code that
+    // runs while the game is in play goes through these two.
+    void setPgnTagValues(std::vector<PGNTagValue> tags);
+    std::vector<PGNTagValue> getPgnTagValues() const;
+
     // Read and written directly by the managers and the interface.
     GameTimeController gameTimeController;
+    // Guarded by pgnTagMutex once the game is in play.
     std::vector<PGNTagValue> pgnTagValues;
     GameType gameType;
     std::atomic<int32_t> viewCount{0};
@@ -236,6 +243,7 @@ private:
     std::mutex analysisCleanupMutex;
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
+    mutable std::mutex pgnTagMutex;
     std::atomic<GameState> state{GameState::none};
     Player* players[2] = {nullptr, nullptr};     // indexed by Side: black 0, white 1
 };

@@ -102,7 +102,7 @@ PgnGame takeFromPlayers(const Game& game, int gameIndex, bool withMoves)
     const Player* white = game.getPlayer(Side::white);
     const Player* black = game.getPlayer(Side::black);
     return take(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
-                game.pgnTagValues, game.getBoard(), game.gameTimeController, withMoves);
+                game.getPgnTagValues(), game.getBoard(), game.gameTimeController, withMoves);
 }
 
 }  // namespace

@@ -511,9 +511,9 @@ void TourMng::playMatch(MatchRecord* record)
         return;
     }
     game->matchIndex = record->listIdx;
-    game->pgnTagValues = {{PGNTag::Event, runningTourData.event},
-                          {PGNTag::Site, runningTourData.site},
-                          {PGNTag::Round, std::to_string(record->round)}};
+    game->setPgnTagValues({{PGNTag::Event, runningTourData.event},
+                           {PGNTag::Site, runningTourData.site},
+                           {PGNTag::Round, std::to_string(record->round)}});
     record->state = MatchRecord::playing;
     startedGameIds.insert(game->getIdNumber());
     game->newGame(Game::NewGameType::endOfOpening);

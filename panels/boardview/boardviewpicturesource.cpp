@@ -24,7 +24,11 @@ void BoardViewPictureSource::showBoard(const quorvel::BoardCore* board, int ply)
 
 QImage BoardViewPictureSource::render(int height)
 {
-    Scene* scene = boardView->scene();
+    return renderBoard(boardView->scene(), height);
+}
+
+QImage BoardViewPictureSource::renderBoard(SceneBasic* scene, int height)
+{
     if (!scene || height < 1) return QImage();
     BoardG* item = scene->getBoardG();
     const QRectF rect = item->mapRectToScene(item->boundingRect());

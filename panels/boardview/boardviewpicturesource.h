@@ -6,6 +6,7 @@
 #include "uikit/lib/boardpicturesource.h"
 
 class EmbededBoardViewWidget;
+class SceneBasic;
 
 class BoardViewPictureSource : public BoardPictureSource {
 public:
@@ -16,6 +17,10 @@ public:
     QImage render(int height) override;
 
     EmbededBoardViewWidget* view() const { return boardView.get(); }
+
+    // The board of a scene as it is shown, drawn at the height in pixels
+    // with its aspect kept; null for no scene, an empty board or height 0.
+    static QImage renderBoard(SceneBasic* scene, int height);
 
     // Makes this the source of every board picture.
     static void install();

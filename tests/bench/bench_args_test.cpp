@@ -67,6 +67,7 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
                        "--db " + tmp.file("w.kelbo.db3") + " --pgn-games 0", "--bogus"}},
         {"dialog-open", {"--png", "--bogus"}},
         {"enginelog", {"--lines abc", "--lines 99"}},
+        {"gif-export", {"--plies 0", "--plies abc", "--height 10", "--height", "--gray 1"}},
         {"gamedb-append", {"--db " + tmp.file("a.kelbo.db3") + " --games 0 --file " + pgn,
                            "--db " + tmp.file("a.kelbo.db3") + " --count 0 --file " + pgn,
                            "--db " + tmp.file("a.kelbo.db3") + " --count x --file " + pgn,

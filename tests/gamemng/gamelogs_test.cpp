@@ -325,9 +325,11 @@ TEST(GameDatabaseLog, HookAndLengthLimit)
     EXPECT_FALSE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Ev", "Site"));
 
     GameMng::append2DbFunc = [&](const std::string& path, const Game* game, const std::string& event,
-                                 const std::string& site, const Result*) {
+                                 const std::string& site, const Result*, std::string& error) {
         ++calls;
         seen = path + "|" + event + "|" + site + "|" + std::to_string(game->getIdNumber());
+        if (event == "Refused") error = "Error: refused";
+        return event != "Refused";
     };
     EXPECT_FALSE(GameMng::append2Db("", g.game.get(), "Ev", "Site"));
     EXPECT_FALSE(GameMng::append2Db("db.kelbo.db3", nullptr, "Ev", "Site"));
@@ -337,8 +339,18 @@ TEST(GameDatabaseLog, HookAndLengthLimit)
     EXPECT_TRUE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Ev", "Site"));
     EXPECT_EQ(seen, "db.kelbo.db3|Ev|Site|100");
     g.game->getBoard()->histList.resize(4001);
-    EXPECT_FALSE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Ev", "Site"));
+    std::string error;
+    EXPECT_FALSE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Ev", "Site", nullptr, &error));
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(error.rfind("Error: ", 0), 0u) << error;
+
+    // What the hook answers reaches the caller, with its reason.
+    g.game->getBoard()->histList.resize(10);
+    EXPECT_FALSE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Refused", "Site", nullptr, &error));
+    EXPECT_EQ(error, "Error: refused");
+    EXPECT_TRUE(GameMng::append2Db("db.kelbo.db3", g.game.get(), "Ev", "Site", nullptr, &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(calls, 3);
     GameMng::append2DbFunc = nullptr;
 }
 

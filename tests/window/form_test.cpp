@@ -232,7 +232,8 @@ TEST_F(FormTest, MenusAndToolBars)
               QStringList({"actionChess", "actionChess960", "actionNoCastling", "actionXiangqi", "actionJeiqi", "---",
                            "actionReset", "actionSetupGame", "actionNewHumanVsHuman", "---", "actionOpen",
                            "actionOpenURL", "menuRecentFiles", "---", "actionNewTab", "actionCloseTab", "---",
-                           "actionSave", "actionSave2Database", "actionSaveAs", "actionSaveBoardImageAs", "---",
+                           "actionSave", "actionSave2Database", "actionSaveAs", "actionSaveBoardImageAs",
+                           "actionSaveAnimatedGIF", "---",
                            "actionSettings", "---", "menuTheme", "menuCustom", "colorMenu", "---", "actionExit"}));
     EXPECT_EQ(entries(f.menuTheme),
               QStringList({"actionThemeTalkchess", "actionThemeColor", "actionThemeGreen", "actionThemeOccean",

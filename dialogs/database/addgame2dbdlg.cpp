@@ -1,0 +1,104 @@
+#include "dialogs/database/addgame2dbdlg.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "app/dialogs/thewidgetdialog.h"
+#include "app/dialogs/windowservices.h"
+#include "game/mng/gamemng.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/paths/filelistselector.h"
+#include "uikit/settings/settings.h"
+
+namespace {
+
+// How long the success text stays before the dialog closes.
+constexpr int closeDelayMs = 2000;
+
+}  // namespace
+
+AddGame2DbDlg::AddGame2DbDlg(QWidget* parent) : MyDialog(parent, QString())
+{
+    buildForm();
+    languageChange();
+    ui.fileListSelector->caption = tr("Game database");
+    ui.fileListSelector->filter = TheWidgetDialog::getDbFilterString();
+    if (Settings::instance) ui.fileListSelector->setupList(&Settings::instance->dbNameList);
+    connect(ui.fileListSelector, &FileListSelector::signalDataChanged, this, &AddGame2DbDlg::setupUI);
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &AddGame2DbDlg::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setupUI();
+}
+
+void AddGame2DbDlg::buildForm()
+{
+    resize(385, 120);
+    setWindowIcon(IconLookup::icon(":/add2db@2x.png"));
+    auto layout = new QVBoxLayout(this);
+    auto pathRow = new QHBoxLayout;
+    ui.label = new QLabel(this);
+    ui.label->setObjectName("label");
+    ui.fileListSelector = new FileListSelector(this);
+    ui.fileListSelector->setObjectName("fileListSelector");
+    pathRow->addWidget(ui.label);
+    pathRow->addWidget(ui.fileListSelector, 1);
+    layout->addLayout(pathRow);
+    ui.infoLabel = new QLabel(this);
+    ui.infoLabel->setObjectName("infoLabel");
+    ui.infoLabel->setWordWrap(true);
+    layout->addWidget(ui.infoLabel);
+    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ui.buttonBox->setObjectName("buttonBox");
+    layout->addWidget(ui.buttonBox);
+}
+
+void AddGame2DbDlg::languageChange()
+{
+    setWindowTitle(tr("Add current game to a database"));
+    ui.label->setText(tr("Db path:"));
+    ui.infoLabel->clear();
+}
+
+void AddGame2DbDlg::setOkEnabled(bool on)
+{
+    if (QPushButton* ok = ui.buttonBox->button(QDialogButtonBox::Ok)) ok->setEnabled(on);
+}
+
+void AddGame2DbDlg::setupUI()
+{
+    // After a store the dialog only waits to close.
+    if (stored) return;
+    const bool hasPath = !ui.fileListSelector->getCurrentString().isEmpty();
+    setOkEnabled(hasPath);
+    UiLib::showMsg(ui.infoLabel, hasPath ? QString() : QStringLiteral("Data path is empty"), MsgType::error);
+}
+
+void AddGame2DbDlg::accept()
+{
+    if (stored) return;
+    const QString path = ui.fileListSelector->getCurrentString();
+    if (path.isEmpty()) return;
+    const quorvel::Game* game = WindowServices::currentMainGame();
+    if (!game) return;
+    const Settings* s = Settings::instance;
+    const std::string event = s ? s->db_event.toStdString() : std::string("QuorvelEvent");
+    const std::string site = s ? s->db_site.toStdString() : std::string("QuorvelSite");
+    std::string error;
+    if (quorvel::GameMng::append2Db(path.toStdString(), game, event, site, nullptr, &error)) {
+        stored = true;
+        setOkEnabled(false);
+        UiLib::showMsg(ui.infoLabel, QStringLiteral("Game is stored!"), MsgType::success);
+        QTimer::singleShot(closeDelayMs, this, [this]() { QDialog::accept(); });
+        return;
+    }
+    QString text = QStringLiteral("Error: cannot open or add game to the database!");
+    if (!error.empty()) text += "\n" + QString::fromStdString(error);
+    UiLib::showMsg(ui.infoLabel, text, MsgType::error);
+}

@@ -1,0 +1,164 @@
+// "Add current game to a database" through the real storing hook: a row
+// more in the database (read with the sqlite3 shell), the errors that leave
+// the files as they were, OK off after a store and the closing 2 s later.
+#include <QCryptographicHash>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+#include "app/entry/dbhooks.h"
+#include "common/testdata.h"
+#include "dialogs/database/addgame2dbdlg.h"
+#include "game/mng/gamemng.h"
+#include "gamedialogsfixture.h"
+#include "uikit/paths/dbnamelist.h"
+
+namespace {
+
+using gamedialogstest::GameDialogFixture;
+using gamedialogstest::RecordingScene;
+
+const char* const gamePgn = "[White \"Ann\"]\n[Black \"Ben\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 *\n";
+
+class AddGameTest : public GameDialogFixture {
+protected:
+    void SetUp() override
+    {
+        GameDialogFixture::SetUp();
+        shell = qvgtest::findProgram("sqlite3");
+        installDatabaseHooks();
+    }
+    void TearDown() override
+    {
+        quorvel::GameMng::append2DbFunc = nullptr;
+        GameDialogFixture::TearDown();
+    }
+
+    QString sql(const std::string& db, const QString& query) const
+    {
+        QProcess run;
+        run.start(QString::fromStdString(shell), {QString::fromStdString(db), query});
+        if (!run.waitForFinished(20000)) return "timeout";
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+    static QByteArray checksum(const std::string& path)
+    {
+        QFile f(QString::fromStdString(path));
+        if (!f.open(QIODevice::ReadOnly)) return "missing";
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+    void listDatabase(const std::string& path)
+    {
+        settings->dbNameList.appendPath(QString::fromStdString(path), true);
+    }
+    static QPushButton* okOf(AddGame2DbDlg& dlg)
+    {
+        return dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    }
+    static QString info(AddGame2DbDlg& dlg) { return dlg.findChild<QLabel*>("infoLabel")->text(); }
+
+    std::string shell;
+};
+
+TEST_F(AddGameTest, WithoutADatabaseOkIsOff)
+{
+    openGame(gamePgn);
+    AddGame2DbDlg dlg(nullptr);
+    EXPECT_FALSE(okOf(dlg)->isEnabled());
+    EXPECT_EQ(info(dlg), "Data path is empty");
+}
+
+TEST_F(AddGameTest, StoresOneRowDisablesOkAndClosesLater)
+{
+    if (shell.empty()) GTEST_SKIP() << "sqlite3 not installed";
+    const std::string db = dir.file("games.kelbo.db3");
+    RecordingScene* scene = openGame(gamePgn);
+    // A database with one game already.
+    ASSERT_TRUE(quorvel::GameMng::append2Db(db, scene->getGame(), "First", "Here"));
+    ASSERT_EQ(sql(db, "SELECT count(*) FROM Games"), "1");
+    listDatabase(db);
+
+    AddGame2DbDlg dlg(nullptr);
+    ASSERT_TRUE(okOf(dlg)->isEnabled());
+    okOf(dlg)->click();
+    EXPECT_EQ(info(dlg), "Game is stored!");
+    EXPECT_FALSE(okOf(dlg)->isEnabled());
+    EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), "2");
+    EXPECT_EQ(sql(db, "SELECT PlyCount||':'||length(Moves2) FROM Games WHERE ID=2"), "5:10");
+    EXPECT_EQ(sql(db, "SELECT Name FROM Events WHERE ID=(SELECT EventID FROM Games WHERE ID=2)"), "QuorvelEvent");
+
+    // A second click stores nothing.
+    dlg.accept();
+    EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), "2");
+    EXPECT_EQ(dlg.result(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(gamedialogstest::waitUntil([&dlg] { return dlg.result() == QDialog::Accepted; }, 10000));
+    EXPECT_GE(clock.elapsed(), 1000);
+}
+
+TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
+{
+    RecordingScene* scene = openGame(gamePgn);
+    quorvel::Game* game = scene->getGame();
+
+    const std::string stored = dir.file("stored.kelbo.db3");
+    ASSERT_TRUE(quorvel::GameMng::append2Db(stored, game, "First", "Here"));
+    const std::string notDb = dir.file("notes.kelbo.db3");
+    {
+        QFile f(QString::fromStdString(notDb));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const std::string lockedDir = dir.file("locked");
+    QDir().mkpath(QString::fromStdString(lockedDir));
+    ::chmod(lockedDir.c_str(), 0555);
+    const bool lockHolds = !QFile(QString::fromStdString(lockedDir + "/probe")).open(QIODevice::WriteOnly);
+
+    struct Case {
+        const char* label;
+        std::string path;
+        int plies;   // resize the game to this many plies first; 0: leave it
+    };
+    std::vector<Case> cases = {
+        {"4001 plies", stored, 4001},
+        {"not a database", notDb, 0},
+        {"a folder that does not exist", dir.file("missing/new.kelbo.db3"), 0},
+    };
+    if (lockHolds) cases.push_back({"a read-only folder", lockedDir + "/new.kelbo.db3", 0});
+
+    std::vector<quorvel::Hist> original;
+    quorvel::withBoardLocked(game->getBoard(), [&original](const quorvel::BoardCore& b) { original = b.histList; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        quorvel::withBoardLocked(game->getBoard(), [&](quorvel::BoardCore& b) {
+            b.histList = original;
+            if (c.plies) b.histList.resize(size_t(c.plies), original.front());
+        });
+        const QByteArray before = checksum(c.path);
+        const QStringList folder = QDir(QString::fromStdString(c.path)).entryList(QDir::Files);
+        settings->dbNameList.items.clear();
+        settings->dbNameList.paths.clear();
+        listDatabase(c.path);
+        AddGame2DbDlg dlg(nullptr);
+        okOf(dlg)->click();
+        EXPECT_TRUE(info(dlg).startsWith("Error: cannot open or add game to the database!")) << info(dlg).toStdString();
+        EXPECT_GT(info(dlg).size(), 50) << "the reason is shown too";
+        EXPECT_TRUE(okOf(dlg)->isEnabled());
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_EQ(checksum(c.path), before);
+        EXPECT_EQ(QDir(QString::fromStdString(c.path)).entryList(QDir::Files), folder);
+    }
+    ::chmod(lockedDir.c_str(), 0755);
+    if (!shell.empty()) {
+        EXPECT_EQ(sql(stored, "SELECT count(*) FROM Games"), "1");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// "Remove move info": what it counts, what each box removes, the first
+// comment, a game without anything, no game, and event 41 once.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/board/lockedreads.h"
+#include "dialogs/analysis/removecomputerinfodlg.h"
+#include "gamedialogsfixture.h"
+
+namespace {
+
+using gamedialogstest::GameDialogFixture;
+
+class RemoveInfoTest : public GameDialogFixture {
+protected:
+    void SetUp() override
+    {
+        GameDialogFixture::SetUp();
+        QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &context,
+                         [this](CustomEvent event) { events += event.type == CustomEventType::moveListContentChanged; });
+    }
+
+    // A game of 12 plies: `comments` commented plies first, then `scores`
+    // plies with engine scores only; `both` more plies carry both.
+    quorvel::Game* gameWith(int comments, int scores, int both = 0, const std::string& first = std::string())
+    {
+        quorvel::Game* game = openGame("[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 "
+                                       "5. O-O Be7 6. Re1 b5 *\n")->getGame();
+        quorvel::withBoardLocked(game->getBoard(), [&](quorvel::BoardCore& b) {
+            b.gameComment = first;
+            size_t ply = 0;
+            for (int i = 0; i < comments; i++) b.histList[ply++].comment = "note";
+            for (int i = 0; i < scores; i++) b.histList[ply++].engineScores.resize(1);
+            for (int i = 0; i < both; i++) {
+                b.histList[ply].comment = "both";
+                b.histList[ply++].engineScores.resize(2);
+            }
+        });
+        return game;
+    }
+    static void counted(quorvel::Game* game, int& comments, int& scores, std::string& first)
+    {
+        comments = scores = 0;
+        quorvel::withBoardLocked(game->getBoard(), [&](const quorvel::BoardCore& b) {
+            first = b.gameComment;
+            for (const quorvel::Hist& h : b.histList) {
+                comments += !h.comment.empty();
+                scores += !h.engineScores.empty();
+            }
+        });
+    }
+    static QPushButton* okOf(RemoveComputerInfoDlg& dlg)
+    {
+        return dlg.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+    }
+    static QCheckBox* box(RemoveComputerInfoDlg& dlg, const char* name) { return dlg.findChild<QCheckBox*>(name); }
+    static QString info(RemoveComputerInfoDlg& dlg) { return dlg.findChild<QLabel*>("infoLabel")->text(); }
+
+    QObject context;
+    int events = 0;
+};
+
+TEST_F(RemoveInfoTest, CountsCommentsAndScoresAPlyWithBothAsAComment)
+{
+    gameWith(3, 5);
+    {
+        RemoveComputerInfoDlg dlg(nullptr);
+        EXPECT_EQ(info(dlg), "#Computer info: 5, #comments: 3");
+        EXPECT_TRUE(box(dlg, "removeCompInfoCheckBox")->isEnabled());
+        EXPECT_TRUE(box(dlg, "removeCommentCheckBox")->isEnabled());
+        EXPECT_FALSE(okOf(dlg)->isEnabled());
+        box(dlg, "removeCommentCheckBox")->setChecked(true);
+        EXPECT_TRUE(okOf(dlg)->isEnabled());
+    }
+    gameWith(1, 2, 2);
+    RemoveComputerInfoDlg dlg(nullptr);
+    EXPECT_EQ(info(dlg), "#Computer info: 2, #comments: 3");
+}
+
+TEST_F(RemoveInfoTest, EachBoxRemovesOnlyItsOwn)
+{
+    struct Case {
+        const char* label;
+        bool scores, comments;
+        int commentsLeft, scoresLeft;
+        std::string firstLeft;
+    };
+    const Case cases[] = {
+        {"computer info", true, false, 4, 0, "Before"},
+        {"comments", false, true, 0, 6, ""},
+        {"both", true, true, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        quorvel::Game* game = gameWith(3, 5, 1, "Before");
+        events = 0;
+        RemoveComputerInfoDlg dlg(nullptr);
+        box(dlg, "removeCompInfoCheckBox")->setChecked(c.scores);
+        box(dlg, "removeCommentCheckBox")->setChecked(c.comments);
+        okOf(dlg)->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        int comments = 0, scores = 0;
+        std::string first;
+        counted(game, comments, scores, first);
+        EXPECT_EQ(comments, c.commentsLeft);
+        EXPECT_EQ(scores, c.scoresLeft);
+        EXPECT_EQ(first, c.firstLeft);
+        EXPECT_EQ(events, 1);
+    }
+}
+
+TEST_F(RemoveInfoTest, NothingToRemove)
+{
+    // Only the first comment: nothing is counted, so it cannot be removed.
+    quorvel::Game* game = gameWith(0, 0, 0, "Before");
+    {
+        RemoveComputerInfoDlg dlg(nullptr);
+        EXPECT_EQ(info(dlg), "There is no comment nor computer info");
+        EXPECT_FALSE(box(dlg, "removeCompInfoCheckBox")->isEnabled());
+        EXPECT_FALSE(box(dlg, "removeCommentCheckBox")->isEnabled());
+        EXPECT_FALSE(okOf(dlg)->isEnabled());
+    }
+    int comments = 0, scores = 0;
+    std::string first;
+    counted(game, comments, scores, first);
+    EXPECT_EQ(first, "Before");
+
+    // Computer info asked of a game with comments only: no change, no
+    // event, and the dialog closes.
+    gameWith(2, 0);
+    events = 0;
+    RemoveComputerInfoDlg dlg(nullptr);
+    box(dlg, "removeCompInfoCheckBox")->setChecked(true);
+    okOf(dlg)->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(events, 0);
+}
+
+TEST_F(RemoveInfoTest, WithoutAGameEverythingIsOff)
+{
+    RemoveComputerInfoDlg dlg(nullptr);
+    EXPECT_FALSE(box(dlg, "removeCompInfoCheckBox")->isEnabled());
+    EXPECT_FALSE(box(dlg, "removeCommentCheckBox")->isEnabled());
+    EXPECT_FALSE(okOf(dlg)->isEnabled());
+    EXPECT_TRUE(info(dlg).isEmpty());
+}
+
+TEST_F(RemoveInfoTest, TheScenesCopiesFollowTheRemoval)
+{
+    gameWith(2, 2);
+    RemoveComputerInfoDlg dlg(nullptr);
+    box(dlg, "removeCommentCheckBox")->setChecked(true);
+    okOf(dlg)->click();
+    quorvel::withBoardLocked(window.scene->getShowBoard(), [](const quorvel::BoardCore& b) {
+        for (const quorvel::Hist& h : b.histList) EXPECT_TRUE(h.comment.empty());
+    });
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The game dialogs in the real main window: their actions are connected and
+// on, "Edit Board" opens a tab on the accepted FEN, "Add game" refuses an
+// empty game, the Analysis menu and the on-the-fly button open the analysis
+// dialog, and Game setup's edited starting board is where the game starts.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/window/mainwindow.h"
+#include "board/scene/scene.h"
+#include "board/view/tabboard.h"
+#include "common/modalanswer.h"
+#include "common/promptrecorder.h"
+#include "core/board/boardcore.h"
+#include "dialogs/analysis/analysedlg.h"
+#include "dialogs/edit/editdlg.h"
+#include "dialogs/positioneditor/editwidget.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "setup/game/gamesetupdialog.h"
+#include "windowfixture.h"
+
+namespace {
+
+class GameDialogsWindowTest : public windowtest::WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        quorvel::chessVariant = quorvel::ChessVariant::standard;
+        main = std::make_unique<MainWindow>();
+        bool started = false;
+        QObject::connect(main.get(), &MainWindow::signalStartupDone, [&started] { started = true; });
+        main->show();
+        ASSERT_TRUE(windowtest::waitFor([&started] { return started; }, 20000));
+        main->waitForDataLoad();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        gameMng.removeAllGames();
+        WindowFixture::TearDown();
+    }
+    Ui::MainWindow& ui() { return *main->form(); }
+    std::string mainStartFen() const
+    {
+        const quorvel::Game* game = main->mainGame();
+        return game && game->getBoard() ? game->getBoard()->getStartingFen() : std::string("no game");
+    }
+
+    std::unique_ptr<MainWindow> main;
+};
+
+TEST_F(GameDialogsWindowTest, TheGameDialogActionsAreConnectedAndOn)
+{
+    ASSERT_NE(main->mainGame(), nullptr);
+    // Each puts up its dialog (an empty game: "Add game" its message).
+    qvgtest::PromptRecorder prompts;
+    for (QAction* action : {ui().actionEdit, ui().actionEditPGNTags, ui().actionExclusiveMoves,
+                            ui().actionRemoveMoveInfo, ui().actionAnalysis, ui().actionAddGame2Db}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_TRUE(action->isEnabled());
+        const size_t before = prompts.seen.size();
+        action->trigger();
+        EXPECT_EQ(prompts.seen.size(), before + 1);
+    }
+}
+
+TEST_F(GameDialogsWindowTest, EditBoardSetsTheMainBoardToTheAcceptedFen)
+{
+    const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
+    const int tabs = main->tabCount();
+    qvgtest::PromptRecorder prompts;
+    bool seen = false;
+    prompts.onDialog = [&](QDialog* dialog) {
+        auto edit = qobject_cast<EditDlg*>(dialog);
+        if (!edit) return int(QDialog::Rejected);
+        seen = true;
+        auto line = edit->findChild<QLineEdit*>("fenLineEdit");
+        line->selectAll();
+        QTest::keyClicks(line, QString::fromStdString(fen));
+        return int(QDialog::Accepted);
+    };
+    ui().actionEdit->trigger();
+    ASSERT_TRUE(seen);
+    // A normal game's tab takes the position, as a pasted FEN does.
+    ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == fen; }, 10000)) << mainStartFen();
+    EXPECT_EQ(main->tabCount(), tabs);
+}
+
+TEST_F(GameDialogsWindowTest, AddGameRefusesAGameWithoutMoves)
+{
+    qvgtest::PromptRecorder prompts;
+    ui().actionAddGame2Db->trigger();
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::warning);
+    EXPECT_EQ(prompts.seen[0].text, "Error: Game is empty!\nCannot add this game to the database");
+}
+
+TEST_F(GameDialogsWindowTest, TheAnalysisMenuAndTheOnTheFlyButtonOpenTheDialog)
+{
+    settings->analysis_analysers.clear();
+    qvgtest::PromptRecorder prompts;
+    int dialogs = 0;
+    prompts.onDialog = [&dialogs](QDialog* dialog) {
+        dialogs += qobject_cast<AnalyseDlg*>(dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    ui().actionAnalysis->trigger();
+    EXPECT_EQ(dialogs, 1);
+    ui().actionAnalysisOnTheFly->trigger();
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(GameDialogsWindowTest, GameSetupStartsFromTheEditedBoard)
+{
+    const QString fen = "4k3/8/8/8/8/8/3QP3/4K3 w - - 0 1";
+    QString problem = "dialog not shown";
+    qvgtest::whenShown<GameSetupDialog>([&](GameSetupDialog* d) {
+        problem.clear();
+        d->editCheckBox->click();
+        if (!d->editWidget->isVisible()) problem = "the editor is not shown";
+        d->fenLineEdit->setFocus();
+        d->fenLineEdit->selectAll();
+        QTest::keyClicks(d->fenLineEdit, fen);
+        if (d->editWidget->getFenString() != fen) problem = "the editor is at " + d->editWidget->getFenString();
+        d->okBtn->click();
+    });
+    ui().actionSetupGame->trigger();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == fen.toStdString(); }, 10000)) << mainStartFen();
+}
+
+TEST_F(GameDialogsWindowTest, GameSetupStartsFromABoardEditedWithPieces)
+{
+    QString problem = "dialog not shown";
+    QString edited;
+    qvgtest::whenShown<GameSetupDialog>([&](GameSetupDialog* d) {
+        problem.clear();
+        d->editCheckBox->click();
+        // A white queen dropped on d2 of the start position.
+        d->editWidget->scene()->editingDuty(3, quorvel::QUEEN, quorvel::Side::white, 51);
+        edited = d->editWidget->getFenString();
+        if (!d->okBtn->isEnabled()) {
+            problem = "OK is off for " + edited;
+            d->reject();
+            return;
+        }
+        d->okBtn->click();
+        if (d->isVisible()) {
+            problem = "OK left the dialog open on " + edited;
+            d->reject();
+        }
+    });
+    ui().actionSetupGame->trigger();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_TRUE(edited.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNBQKBNR w")) << edited.toStdString();
+    ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == edited.toStdString(); }, 10000)) << mainStartFen();
+}
+
+}  // namespace
