@@ -88,7 +88,7 @@ protected:
 };
 
 // One control of the page: what the user does, and what must follow.
-struct ControlCase {
+struct GraphicsControlCase {
     const char* what;
     std::function<void(QWidget& page)> act;
     std::function<bool(const Settings&)> holds;
@@ -134,7 +134,7 @@ TEST_F(GraphicsPageTest, EveryControlWritesSavesAndAnnounces)
     QImage(16, 16, QImage::Format_ARGB32).save(picture);
     settings->piece_white_color = 0xff123456u;
 
-    const std::vector<ControlCase> cases = {
+    const std::vector<GraphicsControlCase> cases = {
         // Board tab.
         {"opacity", [](QWidget& p) { child<QSlider>(p, "boardOpacitySlider")->setValue(40); },
          [](const Settings& s) { return s.board_opacity == 40; }, "theme--1/board_opacity", 40, 1, {63}, true},
@@ -232,7 +232,7 @@ TEST_F(GraphicsPageTest, EveryControlWritesSavesAndAnnounces)
         {"blackPieceColorLabel", &Settings::piece_black_color},
         {"blackPieceStrokeColorLabel", &Settings::piece_black_color_stroke},
     };
-    std::vector<ControlCase> all = cases;
+    std::vector<GraphicsControlCase> all = cases;
     unsigned shade = 0xff102030u;
     for (const auto& [name, member] : swatches) {
         const unsigned colour = shade;
@@ -249,7 +249,7 @@ TEST_F(GraphicsPageTest, EveryControlWritesSavesAndAnnounces)
 
     SetupGraphicsWidget page(nullptr);
     EventLog log;
-    for (const ControlCase& c : all) {
+    for (const GraphicsControlCase& c : all) {
         SCOPED_TRACE(c.what);
         const int saves = settings->count;
         c.act(page);
@@ -264,7 +264,7 @@ TEST_F(GraphicsPageTest, EveryControlWritesSavesAndAnnounces)
     settings->save();
     EXPECT_EQ(fileValue("board/autoResize").toString(), "false");
     withReloaded([&all](const Settings& fresh) {
-        for (const ControlCase& c : all) {
+        for (const GraphicsControlCase& c : all) {
             if (c.lasts) {
                 EXPECT_TRUE(c.holds(fresh)) << c.what;
             }
