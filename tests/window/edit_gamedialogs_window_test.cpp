@@ -4,6 +4,7 @@
 // dialog, and Game setup's edited starting board is where the game starts.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -14,7 +15,11 @@
 #include "board/view/tabboard.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
+#include "common/testdata.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "dialogs/analysis/analysedlg.h"
 #include "dialogs/edit/editdlg.h"
 #include "dialogs/positioneditor/editwidget.h"
@@ -159,6 +164,92 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromABoardEditedWithPieces)
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     ASSERT_TRUE(edited.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNBQKBNR w")) << edited.toStdString();
     ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == edited.toStdString(); }, 10000)) << mainStartFen();
+}
+
+// ---- with Stockfish ----
+
+class GameDialogsStockfishTest : public GameDialogsWindowTest {
+protected:
+    void SetUp() override
+    {
+        GameDialogsWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        stockfish = qvgtest::findProgram("stockfish");
+        if (stockfish.empty()) GTEST_SKIP() << "stockfish not installed";
+        auto config = std::make_unique<quorvel::Config>();
+        config->name = config->fullName = "Stockfish";
+        config->protocol = quorvel::Protocol::uci;
+        config->command = stockfish;
+        config->detailsPending = false;
+        quorvel::configMng.insert(config.get(), false);
+        engine = std::move(config);
+        gameMng.logMode = gameMng.engineLogMode = true;
+        gameMng.engineLogOneFile = true;
+        gameMng.engineLogShowTime = false;
+        gameMng.engineLogPath = dir.file("engines.log");
+        settings->analysis_analysers = QStringList({"Stockfish"});
+    }
+    void TearDown() override
+    {
+        if (main) main->analyseGameStop();
+        main.reset();
+        gameMng.removeAllGames();
+        EXPECT_TRUE(windowtest::waitFor([] { return windowtest::childProcesses().empty(); }, 15000));
+        if (engine) quorvel::configMng.remove(engine->name);
+        gameMng.logMode = gameMng.engineLogMode = false;
+        GameDialogsWindowTest::TearDown();
+    }
+    int engineLines(const QString& text) const
+    {
+        QFile file(QString::fromStdString(gameMng.engineLogPath));
+        if (!file.open(QIODevice::ReadOnly)) return 0;
+        return QString::fromUtf8(file.readAll()).count(text);
+    }
+
+    std::string stockfish;
+    std::unique_ptr<quorvel::Config> engine;
+};
+
+TEST_F(GameDialogsStockfishTest, OnTheFlyAnalysisGetsScores)
+{
+    Scene* scene = qobject_cast<Scene*>(main->mainScene());
+    ASSERT_NE(scene, nullptr);
+    ui().actionAnalysisOnTheFly->trigger();
+    ASSERT_TRUE(windowtest::waitFor([this] { return engineLines("> info depth") >= 3; }, 30000));
+    EXPECT_EQ(scene->getGame()->getGameType(), quorvel::GameType::onTheFlyAnalysis);
+    EXPECT_GE(engineLines("< go infinite"), 1);
+}
+
+TEST_F(GameDialogsStockfishTest, AllMovesAnalysisScoresEveryPly)
+{
+    SceneBasic* scene = main->newGameWithContent(
+        quorvel::ChessVariant::standard,
+        "[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *\n", -1, true);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(windowtest::waitFor(
+        [this] { return main->mainGame() && quorvel::plyCount(main->mainGame()->getBoard()) == 10; }, 10000))
+        << quorvel::plyCount(scene->getGame()->getBoard()) << " " << (scene->getGame() == main->mainGame());
+    quorvel::Game* game = main->mainGame();
+    quorvel::TimeControllerRecord quick;
+    quick.timeController.mode = quorvel::TimeControlMode::movetime;
+    quick.timeController.time = 0.2;
+    settings->analysis_timer = QString::fromStdString(quick.saveToJsonString());
+
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        auto analyse = qobject_cast<AnalyseDlg*>(dialog);
+        if (!analyse) return int(QDialog::Rejected);
+        analyse->findChild<QPushButton*>("startBtn")->click();
+        return dialog->result();
+    };
+    ui().actionAnalysis->trigger();
+    auto scored = [game] {
+        int n = 0;
+        for (const quorvel::Hist& h : quorvel::historyCopy(game->getBoard())) n += !h.engineScores.empty();
+        return n;
+    };
+    ASSERT_TRUE(windowtest::waitFor([&scored] { return scored() == 10; }, 90000)) << scored();
+    EXPECT_GE(engineLines("< go movetime 200"), 10);
 }
 
 }  // namespace
