@@ -4,7 +4,6 @@
 // dialog, and Game setup's edited starting board is where the game starts.
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -15,11 +14,9 @@
 #include "board/view/tabboard.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
-#include "common/testdata.h"
+#include "common/stockfishlog.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
-#include "engine/config/config.h"
-#include "engine/configs/configmng.h"
 #include "dialogs/analysis/analysedlg.h"
 #include "dialogs/edit/editdlg.h"
 #include "dialogs/positioneditor/editwidget.h"
@@ -174,19 +171,7 @@ protected:
     {
         GameDialogsWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        stockfish = qvgtest::findProgram("stockfish");
-        if (stockfish.empty()) GTEST_SKIP() << "stockfish not installed";
-        auto config = std::make_unique<quorvel::Config>();
-        config->name = config->fullName = "Stockfish";
-        config->protocol = quorvel::Protocol::uci;
-        config->command = stockfish;
-        config->detailsPending = false;
-        quorvel::configMng.insert(config.get(), false);
-        engine = std::move(config);
-        gameMng.logMode = gameMng.engineLogMode = true;
-        gameMng.engineLogOneFile = true;
-        gameMng.engineLogShowTime = false;
-        gameMng.engineLogPath = dir.file("engines.log");
+        if (!stockfish.start(dir.file("engines.log"))) GTEST_SKIP() << "stockfish not installed";
         settings->analysis_analysers = QStringList({"Stockfish"});
     }
     void TearDown() override
@@ -195,19 +180,11 @@ protected:
         main.reset();
         gameMng.removeAllGames();
         EXPECT_TRUE(windowtest::waitFor([] { return windowtest::childProcesses().empty(); }, 15000));
-        if (engine) quorvel::configMng.remove(engine->name);
-        gameMng.logMode = gameMng.engineLogMode = false;
         GameDialogsWindowTest::TearDown();
     }
-    int engineLines(const QString& text) const
-    {
-        QFile file(QString::fromStdString(gameMng.engineLogPath));
-        if (!file.open(QIODevice::ReadOnly)) return 0;
-        return QString::fromUtf8(file.readAll()).count(text);
-    }
+    int engineLines(const QString& text) const { return stockfish.linesWith(text).size(); }
 
-    std::string stockfish;
-    std::unique_ptr<quorvel::Config> engine;
+    qvgtest::StockfishWithLog stockfish;
 };
 
 TEST_F(GameDialogsStockfishTest, OnTheFlyAnalysisGetsScores)
