@@ -1,10 +1,13 @@
 // The game dialogs in the real main window: their actions are connected and
 // on, "Edit Board" opens a tab on the accepted FEN, "Add game" refuses an
 // empty game, the Analysis menu and the on-the-fly button open the analysis
-// dialog, and Game setup's edited starting board is where the game starts.
+// dialog, the move list's symbol editor and the remover run their dialogs,
+// and Game setup's edited starting board is where the game starts.
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -18,7 +21,9 @@
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "dialogs/analysis/analysedlg.h"
+#include "dialogs/analysis/removecomputerinfodlg.h"
 #include "dialogs/edit/editdlg.h"
+#include "dialogs/moves/moveevaluationsymboldlg.h"
 #include "dialogs/positioneditor/editwidget.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -161,6 +166,32 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromABoardEditedWithPieces)
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     ASSERT_TRUE(edited.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNBQKBNR w")) << edited.toStdString();
     ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == edited.toStdString(); }, 10000)) << mainStartFen();
+}
+
+TEST_F(GameDialogsWindowTest, TheMoveListsSymbolEditorAndTheRemoverRunTheirDialogs)
+{
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        auto symbols = qobject_cast<MoveEvaluationSymbolDlg*>(dialog);
+        if (!symbols) return int(QDialog::Rejected);
+        symbols->findChild<QRadioButton*>("goodRadioButton")->click();
+        symbols->findChild<QPlainTextEdit*>("plainTextEdit")->setPlainText("strong");
+        symbols->accept();
+        return symbols->result();
+    };
+    quorvel::Hist record;
+    EXPECT_TRUE(main->editMoveSymbols("1. e4", &record));
+    EXPECT_EQ(record.mes, quorvel::MoveEvaluationSymbol::good);
+    EXPECT_EQ(record.comment, "strong");
+    EXPECT_FALSE(main->editMoveSymbols("1. e4", nullptr));
+
+    bool remover = false;
+    prompts.onDialog = [&remover](QDialog* dialog) {
+        remover = qobject_cast<RemoveComputerInfoDlg*>(dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    main->removeComputerInfo();
+    EXPECT_TRUE(remover);
 }
 
 // ---- with Stockfish ----
