@@ -1,5 +1,5 @@
 // The game dialogs in the real main window: their actions are connected and
-// on, "Edit Board" opens a tab on the accepted FEN, "Add game" refuses an
+// on, "Edit Board" puts the main board on the accepted FEN, "Add game" refuses an
 // empty game, the Analysis menu and the on-the-fly button open the analysis
 // dialog, the move list's symbol editor and the remover run their dialogs,
 // and Game setup's edited starting board is where the game starts.
