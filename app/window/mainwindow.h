@@ -45,7 +45,7 @@ public:
     bool runAnalysisDialog(SceneBasic* scene, bool onTheFly) override;
     bool editMoveSymbols(const QString& title, quorvel::Hist* hist) override;
     void removeComputerInfo() override;
-    // "Edit Board": a new tab on the accepted FEN.
+    // "Edit Board": a game on the accepted FEN, as a pasted FEN gives.
     void editBoard();
     // "Add game": the database dialog, or the "Game is empty" box.
     void addGameToDatabase();

@@ -2,14 +2,11 @@
 // engine's first move gives a "go" line with the other nineteen moves after
 // "searchmoves", another first move, and no limit after that move.
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 
-#include "common/testdata.h"
+#include "common/stockfishlog.h"
 #include "dialogs/moves/exclusivemovedialog.h"
-#include "engine/config/config.h"
-#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "core/board/lockedreads.h"
 #include "gamedialogsfixture.h"
@@ -25,21 +22,9 @@ protected:
     void SetUp() override
     {
         GameDialogFixture::SetUp();
-        stockfish = qvgtest::findProgram("stockfish");
-        if (stockfish.empty()) GTEST_SKIP() << "stockfish not installed";
-        auto config = std::make_unique<quorvel::Config>();
-        config->name = config->fullName = "Stockfish";
-        config->protocol = quorvel::Protocol::uci;
-        config->command = stockfish;
-        config->detailsPending = false;
-        quorvel::configMng.insert(config.get(), false);
-        engine = std::move(config);
+        if (!stockfish.start(dir.file("engines.log"))) GTEST_SKIP() << "stockfish not installed";
         savedRecord = gameMng.timeControllerRecord;
         gameMng.setJsonPath(dir.file("quorvelmain.json"));
-        gameMng.logMode = gameMng.engineLogMode = true;
-        gameMng.engineLogOneFile = true;
-        gameMng.engineLogShowTime = false;
-        gameMng.engineLogPath = dir.file("engines.log");
         gameMng.timeControllerRecord = quorvel::TimeControllerRecord();
         gameMng.timeControllerRecord.multimode = quorvel::MultiType::single;
         gameMng.timeControllerRecord.timeController.mode = quorvel::TimeControlMode::depth;
@@ -51,24 +36,12 @@ protected:
         game = nullptr;
         window.game = nullptr;
         GameDialogFixture::TearDown();
-        if (engine) quorvel::configMng.remove(engine->name);
-        gameMng.logMode = gameMng.engineLogMode = false;
         gameMng.timeControllerRecord = savedRecord;
     }
 
-    QStringList linesWith(const QString& text) const
-    {
-        QFile file(QString::fromStdString(gameMng.engineLogPath));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        QStringList found;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
-            if (line.contains(text)) found << line;
-        }
-        return found;
-    }
+    QStringList linesWith(const QString& text) const { return stockfish.linesWith(text); }
 
-    std::string stockfish;
-    std::unique_ptr<quorvel::Config> engine;
+    qvgtest::StockfishWithLog stockfish;
     quorvel::TimeControllerRecord savedRecord;
     quorvel::Game* game = nullptr;
 };

@@ -1,10 +1,13 @@
 // The game dialogs in the real main window: their actions are connected and
-// on, "Edit Board" opens a tab on the accepted FEN, "Add game" refuses an
+// on, "Edit Board" puts the main board on the accepted FEN, "Add game" refuses an
 // empty game, the Analysis menu and the on-the-fly button open the analysis
-// dialog, and Game setup's edited starting board is where the game starts.
+// dialog, the move list's symbol editor and the remover run their dialogs,
+// and Game setup's edited starting board is where the game starts.
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -14,9 +17,13 @@
 #include "board/view/tabboard.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
+#include "common/stockfishlog.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "dialogs/analysis/analysedlg.h"
+#include "dialogs/analysis/removecomputerinfodlg.h"
 #include "dialogs/edit/editdlg.h"
+#include "dialogs/moves/moveevaluationsymboldlg.h"
 #include "dialogs/positioneditor/editwidget.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -159,6 +166,98 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromABoardEditedWithPieces)
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     ASSERT_TRUE(edited.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNBQKBNR w")) << edited.toStdString();
     ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == edited.toStdString(); }, 10000)) << mainStartFen();
+}
+
+TEST_F(GameDialogsWindowTest, TheMoveListsSymbolEditorAndTheRemoverRunTheirDialogs)
+{
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        auto symbols = qobject_cast<MoveEvaluationSymbolDlg*>(dialog);
+        if (!symbols) return int(QDialog::Rejected);
+        symbols->findChild<QRadioButton*>("goodRadioButton")->click();
+        symbols->findChild<QPlainTextEdit*>("plainTextEdit")->setPlainText("strong");
+        symbols->accept();
+        return symbols->result();
+    };
+    quorvel::Hist record;
+    EXPECT_TRUE(main->editMoveSymbols("1. e4", &record));
+    EXPECT_EQ(record.mes, quorvel::MoveEvaluationSymbol::good);
+    EXPECT_EQ(record.comment, "strong");
+    EXPECT_FALSE(main->editMoveSymbols("1. e4", nullptr));
+
+    bool remover = false;
+    prompts.onDialog = [&remover](QDialog* dialog) {
+        remover = qobject_cast<RemoveComputerInfoDlg*>(dialog) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    main->removeComputerInfo();
+    EXPECT_TRUE(remover);
+}
+
+// ---- with Stockfish ----
+
+class GameDialogsStockfishTest : public GameDialogsWindowTest {
+protected:
+    void SetUp() override
+    {
+        GameDialogsWindowTest::SetUp();
+        if (HasFatalFailure()) return;
+        if (!stockfish.start(dir.file("engines.log"))) GTEST_SKIP() << "stockfish not installed";
+        settings->analysis_analysers = QStringList({"Stockfish"});
+    }
+    void TearDown() override
+    {
+        if (main) main->analyseGameStop();
+        main.reset();
+        gameMng.removeAllGames();
+        EXPECT_TRUE(windowtest::waitFor([] { return windowtest::childProcesses().empty(); }, 15000));
+        GameDialogsWindowTest::TearDown();
+    }
+    int engineLines(const QString& text) const { return stockfish.linesWith(text).size(); }
+
+    qvgtest::StockfishWithLog stockfish;
+};
+
+TEST_F(GameDialogsStockfishTest, OnTheFlyAnalysisGetsScores)
+{
+    Scene* scene = qobject_cast<Scene*>(main->mainScene());
+    ASSERT_NE(scene, nullptr);
+    ui().actionAnalysisOnTheFly->trigger();
+    ASSERT_TRUE(windowtest::waitFor([this] { return engineLines("> info depth") >= 3; }, 30000));
+    EXPECT_EQ(scene->getGame()->getGameType(), quorvel::GameType::onTheFlyAnalysis);
+    EXPECT_GE(engineLines("< go infinite"), 1);
+}
+
+TEST_F(GameDialogsStockfishTest, AllMovesAnalysisScoresEveryPly)
+{
+    SceneBasic* scene = main->newGameWithContent(
+        quorvel::ChessVariant::standard,
+        "[Event \"E\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *\n", -1, true);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(windowtest::waitFor(
+        [this] { return main->mainGame() && quorvel::plyCount(main->mainGame()->getBoard()) == 10; }, 10000))
+        << quorvel::plyCount(scene->getGame()->getBoard()) << " " << (scene->getGame() == main->mainGame());
+    quorvel::Game* game = main->mainGame();
+    quorvel::TimeControllerRecord quick;
+    quick.timeController.mode = quorvel::TimeControlMode::movetime;
+    quick.timeController.time = 0.2;
+    settings->analysis_timer = QString::fromStdString(quick.saveToJsonString());
+
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        auto analyse = qobject_cast<AnalyseDlg*>(dialog);
+        if (!analyse) return int(QDialog::Rejected);
+        analyse->findChild<QPushButton*>("startBtn")->click();
+        return dialog->result();
+    };
+    ui().actionAnalysis->trigger();
+    auto scored = [game] {
+        int n = 0;
+        for (const quorvel::Hist& h : quorvel::historyCopy(game->getBoard())) n += !h.engineScores.empty();
+        return n;
+    };
+    ASSERT_TRUE(windowtest::waitFor([&scored] { return scored() == 10; }, 90000)) << scored();
+    EXPECT_GE(engineLines("< go movetime 200"), 10);
 }
 
 }  // namespace
