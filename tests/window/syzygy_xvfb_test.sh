@@ -2,7 +2,8 @@
 # The real program on a virtual X server (run under xvfb-run), fresh
 # configuration folder whose main JSON names the shared Syzygy tables:
 # Tools > Syzygy Info opens "Syzygy Info", whose census ("Total endgames:")
-# is photographed into the build folder.
+# is photographed into the build folder, then again after Start has checked
+# every table.
 #   syzygy_xvfb_test.sh PROGRAM BUILD_FOLDER TABLES_FOLDER
 set -euo pipefail
 
@@ -29,26 +30,31 @@ answer_startup_message
 wait_for 90 grep -q '"Stockfish' "$config/quorvelengines.json" 2>/dev/null || fail "Stockfish not configured"
 focus_main
 
-# Tools is the sixth menu; Syzygy Info its last entry that is enabled.
+# Tools is the sixth menu; Syzygy Info its last entry that is enabled, one
+# step up from the first.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
 sleep 0.5
 for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
-xdotool key --clearmodifiers End
+xdotool key --clearmodifiers Up
 sleep 0.2
 xdotool key --clearmodifiers Return
 info_shown() { xdotool search --onlyvisible --pid "$pid" --name '^Syzygy Info$' >/dev/null 2>&1; }
 wait_for 20 info_shown || fail "Tools > Syzygy Info opened no dialog"
 sleep 1
 import -window root "$out/syzygy-info.png"
-info=$(xdotool search --onlyvisible --pid "$pid" --name '^Syzygy Info$' | head -n1)
-xdotool windowactivate --sync "$info" 2>/dev/null || true
+info=$(dialog_id)
+# Start, right of the thread count: every table is checked.
+eval "$(xdotool getwindowgeometry --shell "$info")"
+xdotool mousemove --sync $((X + WIDTH * 65 / 100)) $((Y + 54)) click 1
+sleep 3
+import -window root "$out/syzygy-info-checked.png"
+xdotool windowactivate --sync "$info" 2>/dev/null || xdotool windowfocus --sync "$info" || true
 xdotool key --clearmodifiers Escape
-info_gone() { ! info_shown; }
-wait_for 10 info_gone || fail "Syzygy Info stays"
+wait_for 10 no_dialog || fail "Syzygy Info stays"
 focus_main
 
 xdotool key --clearmodifiers ctrl+q
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
 pid=
-echo "syzygy: Syzygy Info shown, screenshot $out/syzygy-info.png"
+echo "syzygy: Syzygy Info shown, screenshots $out/syzygy-info.png and $out/syzygy-info-checked.png"
