@@ -7,9 +7,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <csignal>
+#include <cerrno>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
+#include <signal.h>
+
+#include "../app/childprocess.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/scene.h"
 #include "book/syzygy/syzygytablebase.h"
@@ -128,6 +134,31 @@ TEST_F(SyzygyWindow, DeletingWithAStockfishGamePlaying)
     EXPECT_FALSE(QFile::exists(layout)) << "layout";
     EXPECT_FALSE(QFile::exists(mainJson)) << "main";
     quorvel::configMng.remove("syzygy52-sf");
+}
+
+// The real program with Stockfish playing, ended by the files dialog with
+// its own exit: status 0, both files gone, the settings kept, no engine left.
+TEST(SyzygyConfigFilesProcess, DeletingEndsTheProgramWithNoEngineLeft)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    qvgtest::TempDir home;
+    const std::string config = home.file("conf") + "/";
+    const auto r = apptest::runChild(QVG_CONFIGFILES_HELPER, {"-configpath", config, "-engine", stockfish}, "",
+                                     {{"QT_QPA_PLATFORM", "offscreen"}, {"HOME", home.path()},
+                                      {"XDG_CONFIG_HOME", home.file("cfg")}},
+                                     60000);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const size_t at = r.out.find("engines:");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::istringstream line(r.out.substr(at + 8, r.out.find('\n', at) - at - 8));
+    std::vector<int> engines;
+    for (int pid = 0; line >> pid;) engines.push_back(pid);
+    ASSERT_EQ(engines.size(), 2u) << r.out;
+    for (int pid : engines) EXPECT_TRUE(::kill(pid, 0) == -1 && errno == ESRCH) << "engine " << pid << " left";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "quorvellayout.dat")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "quorvelmain.json")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(config + "QuorvelGUI.ini")));
 }
 
 }  // namespace
