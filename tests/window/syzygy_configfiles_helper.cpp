@@ -10,20 +10,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "app/window/mainwindow.h"
 #include "app/window/windowstart.h"
 #include "board/scene/scene.h"
+#include "childprocesses.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
 #include "prefs/files/settingfileeditdlg.h"
@@ -33,29 +28,6 @@
 #include "uikit/resources/resourceinit.h"
 
 namespace {
-
-std::vector<int> liveChildren()
-{
-    std::vector<int> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return pids;
-    while (dirent* entry = ::readdir(proc)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat("/proc/" + name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == ::getpid() && state != "Z") pids.push_back(std::stoi(name));
-    }
-    ::closedir(proc);
-    return pids;
-}
 
 // Ticks the two files and deletes them; says Yes to the question.
 int answer(const prompts::Prompt& prompt)
@@ -96,7 +68,7 @@ int main(int argc, char** argv)
         auto poll = new QTimer(window);
         auto polls = std::make_shared<int>(0);
         QObject::connect(poll, &QTimer::timeout, window, [window, poll, polls]() {
-            const std::vector<int> engines = liveChildren();
+            const std::vector<int> engines = windowtest::childProcesses();
             if (engines.size() < 2) {
                 if (++*polls > 600) std::_Exit(3);
                 return;
