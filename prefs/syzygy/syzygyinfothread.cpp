@@ -16,6 +16,7 @@
 
 #include "book/syzygy/cityhash.h"
 #include "book/syzygy/syzygytablebase.h"
+#include "uikit/jobs/guithread.h"
 
 std::atomic<int32_t> SyzygyInfoThread::filesChecked{0};
 std::atomic<int32_t> SyzygyInfoThread::filesGood{0};
@@ -108,7 +109,14 @@ SyzygyInfoThread::SyzygyInfoThread(int threadCount, QObject* parent) : QThread(p
 SyzygyInfoThread::~SyzygyInfoThread()
 {
     running = false;
-    wait();
+    waitForPass();
+}
+
+bool SyzygyInfoThread::waitForPass(unsigned long ms)
+{
+    const bool ended = wait(ms);
+    if (ended) guithread_detail::takenOver(this);
+    return ended;
 }
 
 QString SyzygyInfoThread::currentPath() const
@@ -175,6 +183,7 @@ void SyzygyInfoThread::run()
     }
     chunkHashes.reset();
     emit signalFinished();
+    guithread_detail::handedOver(this);
 }
 
 bool SyzygyInfoThread::checksum(const QString& filePath)
