@@ -76,13 +76,17 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// Room for a whole file or block, in huge pages where the system has them:
-// filling gigabytes of small pages costs as much as a third of the hashing.
-// Empty when the memory cannot be had.
+// Room for a whole file or block; a large one in huge pages where the
+// system has them: filling gigabytes of small pages costs as much as a third
+// of the hashing. Empty when the memory cannot be had.
 class Buffer {
 public:
-    explicit Buffer(uint64_t size) : length(size_t(std::max<uint64_t>(size, 1)))
+    explicit Buffer(uint64_t size) : length(size_t(std::max<uint64_t>(size, 1))), mapped(length >= hugePage)
     {
+        if (!mapped) {
+            bytes = new (std::nothrow) char[length];
+            return;
+        }
         void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
         ::madvise(p, length, MADV_HUGEPAGE);
@@ -90,7 +94,12 @@ public:
     }
     ~Buffer()
     {
-        if (bytes) ::munmap(bytes, length);
+        if (!bytes) return;
+        if (mapped) {
+            ::munmap(bytes, length);
+        } else {
+            delete[] bytes;
+        }
     }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -98,7 +107,9 @@ public:
     explicit operator bool() const { return bytes != nullptr; }
 
 private:
+    static constexpr size_t hugePage = size_t(2) << 20;
     size_t length;
+    bool mapped;
     char* bytes = nullptr;
 };
 
