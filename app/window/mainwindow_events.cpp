@@ -93,11 +93,13 @@ void BaseWindow::_onCustomEvent(const CustomEvent& event)
 
 void BaseWindow::requestLayoutSave()
 {
-    if (layoutSavePending || crashMode || recoverMode) return;
+    if (layoutSavePending || crashMode || recoverMode || closingStarted) return;
     layoutSavePending = true;
     later(1000, this, [this]() {
+        // A window that is ending has saved its layout already, or was told
+        // to leave the file alone (its deletion).
         std::unique_lock<std::mutex> lock(layoutMutex, std::try_to_lock);
-        if (lock.owns_lock()) _saveLayout(-1);
+        if (lock.owns_lock() && !closingStarted) _saveLayout(-1);
         layoutSavePending = false;
     });
 }

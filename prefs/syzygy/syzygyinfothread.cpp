@@ -16,6 +16,7 @@
 
 #include "book/syzygy/cityhash.h"
 #include "book/syzygy/syzygytablebase.h"
+#include "uikit/jobs/guithread.h"
 
 std::atomic<int32_t> SyzygyInfoThread::filesChecked{0};
 std::atomic<int32_t> SyzygyInfoThread::filesGood{0};
@@ -75,13 +76,17 @@ std::string localPath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// Room for a whole file or block, in huge pages where the system has them:
-// filling gigabytes of small pages costs as much as a third of the hashing.
-// Empty when the memory cannot be had.
+// Room for a whole file or block; a large one in huge pages where the
+// system has them: filling gigabytes of small pages costs as much as a third
+// of the hashing. Empty when the memory cannot be had.
 class Buffer {
 public:
-    explicit Buffer(uint64_t size) : length(size_t(std::max<uint64_t>(size, 1)))
+    explicit Buffer(uint64_t size) : length(size_t(std::max<uint64_t>(size, 1))), mapped(length >= hugePage)
     {
+        if (!mapped) {
+            bytes = new (std::nothrow) char[length];
+            return;
+        }
         void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
         ::madvise(p, length, MADV_HUGEPAGE);
@@ -89,7 +94,12 @@ public:
     }
     ~Buffer()
     {
-        if (bytes) ::munmap(bytes, length);
+        if (!bytes) return;
+        if (mapped) {
+            ::munmap(bytes, length);
+        } else {
+            delete[] bytes;
+        }
     }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -97,7 +107,9 @@ public:
     explicit operator bool() const { return bytes != nullptr; }
 
 private:
+    static constexpr size_t hugePage = size_t(2) << 20;
     size_t length;
+    bool mapped;
     char* bytes = nullptr;
 };
 
@@ -108,7 +120,14 @@ SyzygyInfoThread::SyzygyInfoThread(int threadCount, QObject* parent) : QThread(p
 SyzygyInfoThread::~SyzygyInfoThread()
 {
     running = false;
-    wait();
+    waitForPass();
+}
+
+bool SyzygyInfoThread::waitForPass(unsigned long ms)
+{
+    const bool ended = wait(ms);
+    if (ended) guithread_detail::takenOver(this);
+    return ended;
 }
 
 QString SyzygyInfoThread::currentPath() const
@@ -175,6 +194,7 @@ void SyzygyInfoThread::run()
     }
     chunkHashes.reset();
     emit signalFinished();
+    guithread_detail::handedOver(this);
 }
 
 bool SyzygyInfoThread::checksum(const QString& filePath)

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ public:
     explicit SyzygyInfoThread(int threadCount, QObject* parent = nullptr);
     // Asks the pass to stop and waits for it.
     ~SyzygyInfoThread() override;
+
+    // QThread::wait, after which what the pass wrote is this thread's to
+    // read: Qt's own locks are not seen by the thread checker.
+    bool waitForPass(unsigned long ms = ULONG_MAX);
 
     // One pass; started with start(), or called directly on a thread of the
     // caller's.

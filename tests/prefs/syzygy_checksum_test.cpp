@@ -52,7 +52,7 @@ protected:
         SyzygyInfoThread pass(threads);
         pass.running = true;
         pass.start();
-        ASSERT_TRUE(pass.wait(120000));
+        ASSERT_TRUE(pass.waitForPass(120000));
     }
 
     // Counts the hashing threads started.
@@ -172,7 +172,7 @@ TEST_F(SyzygyChecksum, MultiChunkTableOnOneThreeAndSixHundredThreads)
         SyzygyInfoThread pass(c.threads);
         pass.running = true;
         pass.start();
-        ASSERT_TRUE(pass.wait(60000));
+        ASSERT_TRUE(pass.waitForPass(60000));
         EXPECT_EQ(pass.threadCnt, c.used);
         EXPECT_EQ(starts.load(), c.started);
         EXPECT_EQ(flagsOf("KQvK") & 0xE, wdlGood);
@@ -276,7 +276,7 @@ TEST_F(SyzygyChecksum, StopMidFileRecordsThatFile)
         &pass, &SyzygyInfoThread::signalPathChanged, &pass, [&pass] { pass.running = false; }, Qt::DirectConnection);
     pass.running = true;
     pass.start();
-    ASSERT_TRUE(pass.wait(60000));
+    ASSERT_TRUE(pass.waitForPass(60000));
     EXPECT_EQ(SyzygyInfoThread::filesChecked, 1);
     EXPECT_EQ(flagsOf("KQvK") & 0xFEFEFE, wdlGood);
     EXPECT_EQ(flagsOf("KRvK") & 0xE, 0);

@@ -24,6 +24,7 @@
 #include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"
 #include "app/window/windowstart.h"
+#include "childprocesses.h"
 #include "common/settingsfixture.h"
 #include "core/board/chessboard.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -41,29 +42,6 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
         QThread::msleep(2);
     }
     return true;
-}
-
-// The live processes whose parent is this one, from /proc (what "pgrep -P"
-// reads, without a shell of our own among them).
-inline std::vector<int> childProcesses()
-{
-    std::vector<int> pids;
-    const long self = ::getpid();
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == self && state != "Z") pids.push_back(std::stoi(name));
-    }
-    return pids;
 }
 
 class WindowFixture : public qvgtest::SettingsFixture {
