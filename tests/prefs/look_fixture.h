@@ -18,6 +18,7 @@
 #include "uikit/lib/stringlib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
+#include "window/busrecorder.h"
 
 namespace looktest {
 
@@ -28,12 +29,12 @@ protected:
         SettingsFixture::SetUp();
         if (!stringLib) stringLib = new StringLib(qApp);
         if (!CustomEventMng::instance) ownBus = std::make_unique<CustomEventMng>();
-        QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &context,
-                         [this](CustomEvent e) { events.push_back(e.type); });
+        bus = std::make_unique<windowtest::BusRecorder>();
     }
     void TearDown() override
     {
-        QObject::disconnect(CustomEventMng::instance, nullptr, &context, nullptr);
+        EXPECT_TRUE(bus->onGuiThread);
+        bus.reset();
         ownBus.reset();
         SettingsFixture::TearDown();
     }
@@ -42,7 +43,7 @@ protected:
     void mark()
     {
         QCoreApplication::processEvents();
-        events.clear();
+        bus->events.clear();
         savesAtMark = settings->count;
     }
     int saves() const { return settings->count - savesAtMark; }
@@ -50,7 +51,8 @@ protected:
     {
         QCoreApplication::processEvents();
         std::vector<int> out;
-        out.swap(events);
+        for (const CustomEvent& e : bus->events) out.push_back(e.type);
+        bus->events.clear();
         return out;
     }
 
@@ -111,8 +113,7 @@ protected:
     }
 
     std::unique_ptr<CustomEventMng> ownBus;
-    QObject context;
-    std::vector<int> events;
+    std::unique_ptr<windowtest::BusRecorder> bus;
     int savesAtMark = 0;
 };
 

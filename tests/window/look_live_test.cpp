@@ -22,6 +22,9 @@
 #include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
 #include "common/modalanswer.h"
+#include "common/testdata.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
 #include "panels/charts/chartwidget.h"
 #include "prefs/pages/movemarkselectorwidget.h"
 #include "prefs/pages/setuparrowwidget.h"
@@ -138,6 +141,50 @@ TEST_F(LookLiveTest, ThreatArrowsAppearAndGo)
     EXPECT_TRUE(windowtest::waitFor([&] { return threats() > 0; }, 5000));
     page.ui.threatMoveCheckBox->setChecked(false);
     EXPECT_TRUE(windowtest::waitFor([&] { return threats() == 0; }, 5000));
+}
+
+// Stockfish analyses the start position: three arrows of its own moves,
+// then with "all sides" the replies too, then none.
+TEST_F(LookLiveTest, StockfishThinkingArrowsFollowThePage)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    auto config = std::make_unique<quorvel::Config>();
+    config->name = config->fullName = "look-live-sf";
+    config->protocol = quorvel::Protocol::uci;
+    config->command = sf;
+    config->detailsPending = false;
+    quorvel::configMng.insert(config.get(), false);
+    settings->analysis_analysers = QStringList{"look-live-sf"};
+    openMain();
+    ASSERT_TRUE(windowtest::waitFor([this] { return main->mainScene() != nullptr; }, 10000));
+    auto* scene = dynamic_cast<Scene*>(main->mainScene());
+    ASSERT_NE(scene, nullptr);
+    SetupArrowWidget page(nullptr);
+    page.ui.thinkingArrowSpinBox->setValue(3);
+    BoardG* board = scene->getBoardG();
+    // Black's pieces start on squares 0-15: only its replies leave from there.
+    auto thinking = [board](int* fromBlack) {
+        int n = 0;
+        *fromBlack = 0;
+        for (const Arrow* a : board->arrows()) {
+            if (a->type != arrowTypeThinking) continue;
+            ++n;
+            *fromBlack += a->from >= 0 && a->from < 16;
+        }
+        return n;
+    };
+    int fromBlack = 0;
+    scene->analyseOnTheFly();
+    EXPECT_TRUE(windowtest::waitFor([&] { return thinking(&fromBlack) == 3 && fromBlack == 0; }, 30000))
+        << thinking(&fromBlack) << " " << fromBlack;
+    page.ui.thinkingArrowOppSideCheckBox->setChecked(true);
+    EXPECT_TRUE(windowtest::waitFor([&] { return thinking(&fromBlack) == 3 && fromBlack > 0; }, 30000))
+        << thinking(&fromBlack) << " " << fromBlack;
+    page.ui.thinkingArrowSpinBox->setValue(0);
+    EXPECT_TRUE(windowtest::waitFor([&] { return thinking(&fromBlack) == 0; }, 30000));
+    scene->analyseGameStop();
+    windowtest::waitFor([] { return windowtest::childProcesses().empty(); }, 15000);
+    quorvel::configMng.remove(config->name);
 }
 
 TEST_F(LookLiveTest, ClockColoursRepaintTheClocks)
