@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/window/mainwindow.h"
+#include "app/window/mainwindowform.h"
 #include "board/annotations/arrow.h"
 #include "board/clock/clockside.h"
 #include "board/clock/clockwidget.h"
@@ -92,18 +93,32 @@ protected:
     std::unique_ptr<MainWindow> main;
 };
 
-TEST_F(LookLiveTest, MoveHighlightOffRemovesTheLastMoveMark)
+TEST_F(LookLiveTest, MoveHighlightOffRemovesTheLastMoveMarkOnEveryBoard)
 {
-    BoardG* board = boardAfter("1. e4 e5 *");
-    ASSERT_NE(board, nullptr);
-    ASSERT_NE(board->markGroup(markTypeMove), nullptr);
+    BoardG* first = boardAfter("1. e4 e5 *");
+    ASSERT_NE(first, nullptr);
+    SceneBasic* firstScene = main->mainScene();
+    // A second board tab with a game of its own.
+    main->form()->actionNewTab->trigger();
+    ASSERT_TRUE(windowtest::waitFor([&] { return main->mainScene() && main->mainScene() != firstScene; }, 10000));
+    auto* secondScene = dynamic_cast<Scene*>(main->mainScene());
+    ASSERT_NE(secondScene, nullptr);
+    secondScene->updateGameWithPgn("1. d4 *");
+    BoardG* second = secondScene->getBoardG();
+    ASSERT_TRUE(windowtest::waitFor([second] { return second->markGroup(markTypeMove) != nullptr; }, 5000));
+    windowtest::waitFor([] { return false; }, 300);
+    ASSERT_NE(first->markGroup(markTypeMove), nullptr);
     const QImage before = boardPicture();
     SetupMoveWidget page(nullptr);
     page.ui.moveCursorCheckBox->setChecked(false);
-    EXPECT_TRUE(windowtest::waitFor([board] { return board->markGroup(markTypeMove) == nullptr; }, 5000));
+    EXPECT_TRUE(windowtest::waitFor([&] {
+        return first->markGroup(markTypeMove) == nullptr && second->markGroup(markTypeMove) == nullptr;
+    }, 5000));
     EXPECT_NE(boardPicture(), before);
     page.ui.moveCursorCheckBox->setChecked(true);
-    EXPECT_TRUE(windowtest::waitFor([board] { return board->markGroup(markTypeMove) != nullptr; }, 5000));
+    EXPECT_TRUE(windowtest::waitFor([&] {
+        return first->markGroup(markTypeMove) != nullptr && second->markGroup(markTypeMove) != nullptr;
+    }, 5000));
 }
 
 TEST_F(LookLiveTest, ACustomMarkStyleRedrawsTheLastMove)
