@@ -5,6 +5,7 @@
 #include <QTextToSpeech>
 #include <QVoice>
 
+#include <cstdlib>
 #include <memory>
 
 #include "uikit/settings/settings.h"
@@ -24,6 +25,11 @@ std::unique_ptr<SpeechSink>& speechSinkSlot()
 }
 
 int livePlayerCount = 0;
+
+void releaseSpeechSink()
+{
+    speechSinkSlot().reset();
+}
 
 }  // namespace
 
@@ -80,6 +86,10 @@ void TextToSpeechHolder::createEngine()
     const QString name = Settings::instance ? Settings::instance->sound_engineName : QString();
     if (!name.isEmpty() && name != QLatin1String("default")) engine = new QTextToSpeech(name, this);
     else engine = new QTextToSpeech(this);
+    // The engine's plug-in is unloaded at exit: the sink goes first. Made
+    // after the first engine, the handler runs before that unloading.
+    static const bool released = std::atexit(releaseSpeechSink) == 0;
+    (void)released;
     engine->setVolume(1.0);
     setupEngine();
 }
