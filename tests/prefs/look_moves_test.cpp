@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include "common/filehooks.h"
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
 #include "look_fixture.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         LookFixture::SetUp();
+        qvgtest::installFileHooks();
         savedInfo = quorvel::commentComputerInfoType;
         savedJson = gameMng.getJsonPath();
         gameMng.setJsonPath(dir.file("quorvelmain.json"));
