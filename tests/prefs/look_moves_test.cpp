@@ -11,8 +11,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 
+#include <thread>
+
 #include "common/filehooks.h"
 #include "core/base/enums.h"
+#include "core/board/chessboard.h"
 #include "game/mng/analysisgamemng.h"
 #include "look_fixture.h"
 #include "prefs/pages/movemarkselectorwidget.h"
@@ -168,6 +171,23 @@ TEST_F(LookMoves, EnhancedPgnLeavesTheBoxEmptyAndTheValueStored)
     EXPECT_EQ(page.ui.computingInfoComboBox->currentIndex(), -1);
     EXPECT_TRUE(page.ui.computingInfoGuideLabel->text().isEmpty());
     EXPECT_EQ(quorvel::commentComputerInfoType.load(), quorvel::CommentComputerInfoType::enhancedpgn);
+}
+
+// Game threads make texts with the format while the page changes it (a
+// race that the thread sanitizer build reports when the value is plain).
+TEST_F(LookMoves, GameThreadsReadTheFormatWhileThePageWritesIt)
+{
+    quorvel::ChessBoard::staticInit();
+    SetupMoveWidget page(nullptr);
+    std::thread reader([] {
+        quorvel::ChessBoard board;
+        board.newGame(std::string());
+        board.checkMake(52, 36, 0);
+        for (int i = 0; i < 200; ++i) EXPECT_NE(board.toSimplePgn().find("e4"), std::string::npos);
+    });
+    for (int i = 0; i < 10; ++i) page.ui.computingInfoComboBox->setCurrentIndex(i % 3);
+    reader.join();
+    EXPECT_EQ(quorvel::commentComputerInfoType.load(), quorvel::CommentComputerInfoType::none);
 }
 
 class LookMarks : public looktest::LookFixture {};
