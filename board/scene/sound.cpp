@@ -5,6 +5,7 @@
 #include <QTextToSpeech>
 #include <QVoice>
 
+#include <cstdlib>
 #include <memory>
 
 #include "uikit/settings/settings.h"
@@ -24,6 +25,11 @@ std::unique_ptr<SpeechSink>& speechSinkSlot()
 }
 
 int livePlayerCount = 0;
+
+void releaseSpeechSink()
+{
+    speechSinkSlot().reset();
+}
 
 }  // namespace
 
@@ -80,6 +86,10 @@ void TextToSpeechHolder::createEngine()
     const QString name = Settings::instance ? Settings::instance->sound_engineName : QString();
     if (!name.isEmpty() && name != QLatin1String("default")) engine = new QTextToSpeech(name, this);
     else engine = new QTextToSpeech(this);
+    // The engine's plug-in is unloaded at exit: the sink goes first. Made
+    // after the first engine, the handler runs before that unloading.
+    static const bool released = std::atexit(releaseSpeechSink) == 0;
+    (void)released;
     engine->setVolume(1.0);
     setupEngine();
 }
@@ -92,7 +102,10 @@ void TextToSpeechHolder::setupEngine()
     if (!locales.isEmpty()) {
         QLocale chosen = locales.first();
         for (const QLocale& l : locales) {
-            if (!s->sound_language.isEmpty() && l.name() == s->sound_language) chosen = l;
+            if (!s->sound_language.isEmpty() && l.name() == s->sound_language) {
+                chosen = l;
+                break;
+            }
         }
         engine->setLocale(chosen);
     }
@@ -100,7 +113,10 @@ void TextToSpeechHolder::setupEngine()
     if (!voices.isEmpty()) {
         QVoice chosen = voices.first();
         for (const QVoice& v : voices) {
-            if (!s->sound_voice.isEmpty() && v.name() == s->sound_voice) chosen = v;
+            if (!s->sound_voice.isEmpty() && v.name() == s->sound_voice) {
+                chosen = v;
+                break;
+            }
         }
         engine->setVoice(chosen);
     }
@@ -111,8 +127,42 @@ void TextToSpeechHolder::setupEngine()
 void TextToSpeechHolder::speak(const QString& text)
 {
     if (text.isEmpty()) return;
+    QTextToSpeech* e = ensureEngine();
+    if (e && e->state() != QTextToSpeech::BackendError) e->say(text);
+}
+
+QTextToSpeech* TextToSpeechHolder::ensureEngine()
+{
     if (!engine) createEngine();
-    if (engine && engine->state() != QTextToSpeech::BackendError) engine->say(text);
+    return engine;
+}
+
+QStringList TextToSpeechHolder::engineNames()
+{
+    return QTextToSpeech::availableEngines();
+}
+
+QVector<QLocale> TextToSpeechHolder::locales()
+{
+    return ensureEngine()->availableLocales();
+}
+
+QVector<SpeechVoice> TextToSpeechHolder::voices()
+{
+    QVector<SpeechVoice> list;
+    for (const QVoice& v : ensureEngine()->availableVoices())
+        list.push_back(SpeechVoice{v.name(), QVoice::genderName(v.gender()), QVoice::ageName(v.age())});
+    return list;
+}
+
+QString TextToSpeechHolder::currentLocaleName()
+{
+    return ensureEngine()->locale().name();
+}
+
+QString TextToSpeechHolder::currentVoiceName()
+{
+    return ensureEngine()->voice().name();
 }
 
 QString Sound::soundName(SoundType type)

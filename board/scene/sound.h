@@ -4,9 +4,12 @@
 // and speak with the text-to-speech engine the "sound" settings choose.
 // Without audio output or a speech engine nothing is heard and nothing fails.
 // GUI thread only.
+#include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 #include <memory>
 
@@ -18,10 +21,30 @@ public:
     virtual void play(const QUrl& url) = 0;
 };
 
+// A voice as the voice settings list it.
+struct SpeechVoice {
+    QString name;
+    QString gender;   // translated gender name
+    QString age;      // translated age name
+};
+
 class SpeechSink {
 public:
     virtual ~SpeechSink() = default;
     virtual void speak(const QString& text) = 0;
+
+    // The engine behind the sink, for the voice settings. A sink without
+    // an engine offers nothing and ignores the set-up calls.
+    virtual QStringList engineNames() { return {}; }
+    virtual QVector<QLocale> locales() { return {}; }
+    // The voices of the current locale.
+    virtual QVector<SpeechVoice> voices() { return {}; }
+    virtual QString currentLocaleName() { return {}; }
+    virtual QString currentVoiceName() { return {}; }
+    // Makes the engine "sound/engineName" names anew, then setupEngine().
+    virtual void createEngine() {}
+    // Locale, voice, rate and pitch from the "sound" settings.
+    virtual void setupEngine() {}
 };
 
 // One media player per sound, released when it stops or fails.
@@ -39,11 +62,17 @@ class TextToSpeechHolder : public QObject, public SpeechSink {
 public:
     TextToSpeechHolder() = default;
     ~TextToSpeechHolder() override;
-    void createEngine();
-    void setupEngine();
+    void createEngine() override;
+    void setupEngine() override;
     void speak(const QString& text) override;
+    QStringList engineNames() override;
+    QVector<QLocale> locales() override;
+    QVector<SpeechVoice> voices() override;
+    QString currentLocaleName() override;
+    QString currentVoiceName() override;
 
 private:
+    QTextToSpeech* ensureEngine();
     QTextToSpeech* engine = nullptr;
 };
 

@@ -61,7 +61,7 @@ const char* const emptyFens[4] = {
 };
 
 ChessVariant chessVariant = ChessVariant::standard;
-CommentComputerInfoType commentComputerInfoType = CommentComputerInfoType::standard;
+std::atomic<CommentComputerInfoType> commentComputerInfoType{CommentComputerInfoType::standard};
 
 namespace {
 // Index of a variant into the FEN tables; variants without a position of

@@ -1,6 +1,7 @@
 #pragma once
 // Enumerations of the chess core and their texts. Every text here is part of
 // the program's vocabulary (PGN, JSON files, engine protocols): keep them exact.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -95,7 +96,9 @@ extern const char* const emptyFens[4];
 
 // Settings of the core, changed only by the user interface.
 extern ChessVariant chessVariant;
-extern CommentComputerInfoType commentComputerInfoType;
+// Written by the interface, read by game and tournament threads: a reader
+// loads it once for each text it makes, so one text has one format.
+extern std::atomic<CommentComputerInfoType> commentComputerInfoType;
 
 std::string chessVariant2String(ChessVariant variant);
 ChessVariant string2ChessVariant(std::string text);

@@ -244,6 +244,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
         } else {
             // The group's evaluation is one score per member, in member order.
             std::vector<EngineScore> scores;
+            const CommentComputerInfoType infoType = commentComputerInfoType;
             for (int i = 0; i < engineCount; ++i) {
                 CompPlayer* member = analyser->getEngineAt(i);
                 if (!member) continue;
@@ -256,7 +257,7 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
                 std::string piece = member->getName() + ": ";
                 const auto engine = dynamic_cast<const Engine*>(member);
                 if (engine && engine->getLastMove() != move) piece += engine->getLastMoveString() + ", ";
-                piece += scratch.computingString(commentComputerInfoType, false, false, 2, false);
+                piece += scratch.computingString(infoType, false, false, 2, false);
                 appendPart(text, piece);
             }
             current.engineScores = scores;

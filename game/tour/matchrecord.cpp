@@ -195,7 +195,7 @@ uint64_t MatchRecord::savedFieldsPrint() const
     print.add(static_cast<uint64_t>(startMoves.size()));
     print.add(moveCount());
     print.add(chessVariant);
-    print.add(commentComputerInfoType);
+    print.add(commentComputerInfoType.load());
     return print.value;
 }
 
@@ -226,7 +226,7 @@ SavedMatchRecord MatchRecord::savedForm() const
     saved.startMoves.reserve(startMoves.size());
     for (const auto& hist : startMoves) saved.startMoves.push_back(hist.move);
     saved.variant = chessVariant;
-    saved.infoType = commentComputerInfoType;
+    saved.infoType = commentComputerInfoType.load();
     return saved;
 }
 
@@ -243,7 +243,7 @@ void MatchRecord::compactGame(const std::vector<Hist>& moves)
     if (!moves.empty()) {
         game = std::make_shared<CompactGame>();
         game->variant = chessVariant;
-        game->infoType = commentComputerInfoType;
+        game->infoType = commentComputerInfoType.load();
         game->moveCount = static_cast<int32_t>(moves.size());
         game->text = gameMovesText(moves, game->variant, game->infoType);
         for (size_t i = 0; i < moves.size(); ++i) {

@@ -121,6 +121,7 @@ QString MoveListBasic::renderHtml()
     const int notation = s ? s->notation : 0;
     const bool unitPawn = s ? s->score_unit_pawn : true;
     const bool whiteView = s && s->score_white_view;
+    const quorvel::CommentComputerInfoType infoType = quorvel::commentComputerInfoType;
 
     boardCopy->setupPlyCounters();
     QString html, brief, result;
@@ -176,7 +177,7 @@ QString MoveListBasic::renderHtml()
         QString info;
         QString cellAttr;
         if (scoreMode) {
-            info = text(hist.computingString(quorvel::commentComputerInfoType, unitPawn, whiteView, 2, true));
+            info = text(hist.computingString(infoType, unitPawn, whiteView, 2, true));
             if (!info.isEmpty() && !continuation) cellAttr = "colspan='2'";
         }
         if (!hist.comment.empty() && commentMode) {

@@ -13,10 +13,15 @@
 #include "prefs/database/setupdbwidget.h"
 #include "prefs/graphics/setupgraphicswidget.h"
 #include "prefs/pages/setupappearancewidget.h"
+#include "prefs/pages/setuparrowwidget.h"
+#include "prefs/pages/setupchartwidget.h"
+#include "prefs/pages/setupclockmovewidget.h"
 #include "prefs/pages/setupengineinfowidget.h"
 #include "prefs/pages/setupgeneralwidget.h"
 #include "prefs/pages/setuplogwidget.h"
+#include "prefs/pages/setupmovewidget.h"
 #include "prefs/pages/setupopeningwidget.h"
+#include "prefs/sound/setupsoundwidget.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "uikit/settings/settings.h"
 
@@ -90,7 +95,12 @@ SetupDlg::SetupDlg(QWidget* parent)
     pages[3] = makePage<SetupGeneralWidget>("generalPage");
     pages[4] = makePage<SetupAppearanceWidget>("appearancePage");
     pages[5] = makePage<SetupGraphicsWidget>("graphicsPage");
+    pages[6] = makePage<SetupClockMoveWidget>("clockPage");
+    pages[7] = makePage<SetupChartWidget>("chartPage");
+    pages[8] = makePage<SetupArrowWidget>("arrowPage");
+    pages[9] = makePage<SetupMoveWidget>("movePage");
     pages[10] = makePage<SetupEngineInfoWidget>("engineInfoPage");
+    pages[11] = makePage<SetupSoundWidget>("soundPage");
     auto* logPage = makePage<SetupLogWidget>("logPage");
     pages[12] = logPage;
     for (QWidget* page : pages) {

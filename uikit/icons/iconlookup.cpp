@@ -154,6 +154,10 @@ const QHash<QString, QString>& nameTable()
         {":/variationstop.png", "process-stop"},
         {":/theme@2x.png", "color-management"},
         {":/timer@2x.png", "chronometer"},
+        // The look pages of the preferences.
+        {":/chart.png", "office-chart-line"},
+        {":/arrow.png", "draw-arrow"},
+        {":/accessibility.png", "preferences-desktop-accessibility"},
         {":/tourview.png", "qvg-tournament"},
         {":/result@2x.png", "view-statistics"},
         {":/net@2x.png", "network-wired"},

@@ -1,0 +1,89 @@
+#include "prefs/pages/movemarkselectorwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "prefs/pages/lookcontrols.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/settings/markstyle.h"
+#include "uikit/settings/settings.h"
+#include "uikit/widgets/clickablelabel.h"
+
+MoveMarkSelectorWidget::MoveMarkSelectorWidget(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    setTexts();
+}
+
+void MoveMarkSelectorWidget::buildForm()
+{
+    setObjectName("MoveMarkSelectorWidget");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    ui.comboBox = new QComboBox(this);
+    ui.comboBox->setObjectName("comboBox");
+    ui.comboBox->addItems({QString(), QString(), QString(), QString()});
+    ui.scaleLabel = new QLabel(this);
+    ui.spinBox = new QSpinBox(this);
+    ui.spinBox->setObjectName("spinBox");
+    ui.spinBox->setRange(1, 200);
+    ui.spinBox->setSuffix("%");
+    ui.markLabel = new QLabel(this);
+    ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
+    ui.borderLabel = new QLabel(this);
+    ui.borderColorLabel = lookcontrols::swatch(this, "borderColorLabel");
+    ui.checkBox = new QCheckBox(this);
+    ui.checkBox->setObjectName("checkBox");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.comboBox, ui.scaleLabel, ui.spinBox, ui.markLabel,
+                                                     ui.moveColorLabel, ui.borderLabel, ui.borderColorLabel,
+                                                     ui.checkBox})
+        row->addWidget(w);
+}
+
+// Set once: the settings pages keep their first language.
+void MoveMarkSelectorWidget::setTexts()
+{
+    ui.comboBox->setItemText(0, tr("Circle"));
+    ui.comboBox->setItemText(1, tr("Square"));
+    ui.comboBox->setItemText(2, tr("Corners"));
+    ui.comboBox->setItemText(3, tr("Dot-Circle"));
+    ui.scaleLabel->setText(tr("scale:"));
+    ui.spinBox->setToolTip(tr("Size scale [1-200]"));
+    ui.markLabel->setText(tr("mark:"));
+    ui.borderLabel->setText(tr("border:"));
+    ui.checkBox->setText(tr("gradient"));
+}
+
+void MoveMarkSelectorWidget::setupPointers(MarkStyleRec& record)
+{
+    if (rec) return;
+    rec = &record;
+    ui.comboBox->setCurrentIndex(rec->style >= 0 && rec->style < 4 ? rec->style : -1);
+    ui.spinBox->setValue(rec->percent);
+    ui.checkBox->setChecked(rec->gradient);
+    connect(ui.comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+        if (i < 0) return;
+        rec->style = i;
+        save();
+    });
+    connect(ui.spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
+        rec->percent = v;
+        save();
+    });
+    connect(ui.checkBox, &QCheckBox::toggled, this, [this](bool on) {
+        rec->gradient = on;
+        save();
+    });
+    lookcontrols::bindSwatch(this, ui.moveColorLabel, rec->color, false, [this] { save(); });
+    lookcontrols::bindSwatch(this, ui.borderColorLabel, rec->border, false, [this] { save(); });
+}
+
+void MoveMarkSelectorWidget::save()
+{
+    Settings::saveInstance();
+    emit dataChanged();
+    CustomEventMng::doEmitCustomEvent(CustomEventType::moveMarkChanged, 0);
+}

@@ -1,0 +1,185 @@
+#include "prefs/sound/voiceconfigwidget.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include "board/scene/sound.h"
+#include "uikit/settings/settings.h"
+
+namespace {
+
+QHBoxLayout* voiceRow(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout();
+    for (QWidget* w : widgets) row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
+
+VoiceConfigWidget::VoiceConfigWidget(QWidget* parent) : QWidget(parent)
+{
+    buildForm();
+    setTexts();
+    const QString stored = Settings::instance ? Settings::instance->sound_engineName : QString();
+    ui.speechEngineComboBox->addItem(tr("Default"), QStringLiteral("default"));
+    int current = 0;
+    for (const QString& name : Sound::speechSink()->engineNames()) {
+        ui.speechEngineComboBox->addItem(name, name);
+        if (name == stored) current = ui.speechEngineComboBox->count() - 1;
+    }
+    ui.speechEngineComboBox->setCurrentIndex(current);
+    if (Settings::instance) {
+        ui.pitchSlider->setValue(Settings::instance->sound_pich);
+        ui.rateSlider->setValue(Settings::instance->sound_rate);
+    }
+    connect(ui.pitchSlider, &QSlider::valueChanged, this, &VoiceConfigWidget::pitchMoved);
+    connect(ui.rateSlider, &QSlider::valueChanged, this, &VoiceConfigWidget::rateMoved);
+    connect(ui.speechEngineComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &VoiceConfigWidget::engineChosen);
+    connect(ui.speechLanguageComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &VoiceConfigWidget::languageChosen);
+    connect(ui.speechVoiceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &VoiceConfigWidget::voiceChosen);
+    connect(ui.testBtn, &QToolButton::clicked, this, &VoiceConfigWidget::on_testBtn_clicked);
+    updateLanguageList();
+    updateVoiceList();
+}
+
+void VoiceConfigWidget::buildForm()
+{
+    setObjectName("VoiceConfigWidget");
+    auto named = [this](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    auto slider = [&](const char* name, int width) {
+        auto* s = named(new QSlider(Qt::Horizontal, this), name);
+        s->setRange(-10, 10);
+        s->setPageStep(5);
+        s->setMinimumWidth(width);
+        return s;
+    };
+    auto* form = new QFormLayout(this);
+    ui.engineLabel = new QLabel(this);
+    ui.speechEngineComboBox = named(new QComboBox(this), "speechEngineComboBox");
+    ui.speechEngineComboBox->setMinimumWidth(250);
+    ui.languageLabel = new QLabel(this);
+    ui.speechLanguageComboBox = named(new QComboBox(this), "speechLanguageComboBox");
+    form->addRow(ui.engineLabel, voiceRow({ui.speechEngineComboBox, ui.languageLabel, ui.speechLanguageComboBox}));
+    ui.voiceLabel = new QLabel(this);
+    ui.speechVoiceComboBox = named(new QComboBox(this), "speechVoiceComboBox");
+    ui.speechVoiceComboBox->setMinimumWidth(250);
+    form->addRow(ui.voiceLabel, voiceRow({ui.speechVoiceComboBox}));
+    ui.pitchLabel = new QLabel(this);
+    ui.pitchSlider = slider("pitchSlider", 250);
+    ui.rateLabel = new QLabel(this);
+    ui.rateSlider = slider("rateSlider", 230);
+    form->addRow(ui.pitchLabel, voiceRow({ui.pitchSlider, ui.rateLabel, ui.rateSlider}));
+    ui.testLabel = new QLabel(this);
+    ui.testLineEdit = named(new QLineEdit(this), "testLineEdit");
+    ui.testLineEdit->setMinimumWidth(250);
+    ui.testLineEdit->setText(QStringLiteral("e2 a5 b8 g7"));
+    ui.testBtn = named(new QToolButton(this), "testBtn");
+    ui.testBtn->setMinimumWidth(80);
+    form->addRow(ui.testLabel, voiceRow({ui.testLineEdit, ui.testBtn}));
+}
+
+// Set once: the sound page keeps the panel's first language.
+void VoiceConfigWidget::setTexts()
+{
+    ui.engineLabel->setText(tr("Speech engine:"));
+    ui.languageLabel->setText(tr("Language:"));
+    ui.voiceLabel->setText(tr("Voice:"));
+    ui.pitchLabel->setText(tr("Pitch:"));
+    ui.rateLabel->setText(tr("Rate:"));
+    ui.testLabel->setText(tr("Test:"));
+    ui.testBtn->setText(tr("test sound"));
+}
+
+void VoiceConfigWidget::updateLanguageList()
+{
+    SpeechSink* sink = Sound::speechSink();
+    const QSignalBlocker blocker(ui.speechLanguageComboBox);
+    ui.speechLanguageComboBox->clear();
+    const QString current = sink->currentLocaleName();
+    int chosen = 0;
+    for (const QLocale& locale : sink->locales()) {
+        ui.speechLanguageComboBox->addItem(QStringLiteral("%1 (%2)").arg(QLocale::languageToString(locale.language()),
+                                                                          QLocale::countryToString(locale.country())),
+                                           locale.name());
+        if (locale.name() == current) chosen = ui.speechLanguageComboBox->count() - 1;
+    }
+    ui.speechLanguageComboBox->setCurrentIndex(ui.speechLanguageComboBox->count() > 0 ? chosen : -1);
+}
+
+void VoiceConfigWidget::updateVoiceList()
+{
+    SpeechSink* sink = Sound::speechSink();
+    const QSignalBlocker blocker(ui.speechVoiceComboBox);
+    ui.speechVoiceComboBox->clear();
+    const QString current = sink->currentVoiceName();
+    int chosen = 0;
+    for (const SpeechVoice& voice : sink->voices()) {
+        ui.speechVoiceComboBox->addItem(QStringLiteral("%1 - %2 - %3").arg(voice.name, voice.gender, voice.age),
+                                        voice.name);
+        if (voice.name == current) chosen = ui.speechVoiceComboBox->count() - 1;
+    }
+    ui.speechVoiceComboBox->setCurrentIndex(ui.speechVoiceComboBox->count() > 0 ? chosen : -1);
+}
+
+void VoiceConfigWidget::engineChosen(int index)
+{
+    if (index < 0 || !Settings::instance) return;
+    Settings::instance->sound_engineName = ui.speechEngineComboBox->itemData(index).toString();
+    Settings::instance->save();
+    Sound::speechSink()->createEngine();
+    updateLanguageList();
+    updateVoiceList();
+}
+
+void VoiceConfigWidget::languageChosen(int index)
+{
+    if (index < 0 || !Settings::instance) return;
+    Settings::instance->sound_language = ui.speechLanguageComboBox->itemData(index).toString();
+    Settings::instance->save();
+    Sound::speechSink()->setupEngine();
+    updateVoiceList();
+}
+
+void VoiceConfigWidget::voiceChosen(int index)
+{
+    if (index < 0 || !Settings::instance) return;
+    Settings::instance->sound_voice = ui.speechVoiceComboBox->itemData(index).toString();
+    Settings::instance->save();
+    Sound::speechSink()->setupEngine();
+}
+
+void VoiceConfigWidget::pitchMoved(int value)
+{
+    if (!Settings::instance) return;
+    Settings::instance->sound_pich = value;
+    Settings::instance->save();
+    Sound::speechSink()->setupEngine();
+}
+
+void VoiceConfigWidget::rateMoved(int value)
+{
+    if (!Settings::instance) return;
+    Settings::instance->sound_rate = value;
+    Settings::instance->save();
+    Sound::speechSink()->setupEngine();
+}
+
+void VoiceConfigWidget::on_testBtn_clicked(bool)
+{
+    // Spoken as typed, blanks and all.
+    Sound::speak(ui.testLineEdit->text());
+}
