@@ -226,7 +226,7 @@ TEST_F(ConfigFilesDialog, DeletingStopsTheWindowThenDeletesThenExits)
 TEST_F(ConfigFilesDialog, JsonEditRewritesAndReloads)
 {
     const std::string savedPath = gameMng.getJsonPath();
-    const auto savedMode = quorvel::commentComputerInfoType;
+    const quorvel::CommentComputerInfoType savedMode = quorvel::commentComputerInfoType.load();
     quorvel::commentComputerInfoType = quorvel::CommentComputerInfoType::standard;
     gameMng.setJsonPath(getConfigFilePath(MainJson).toStdString());
     gameMng.save();

@@ -35,6 +35,7 @@
 #include "prefs/pages/setupchartwidget.h"
 #include "prefs/pages/setupclockmovewidget.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
 
 namespace {
