@@ -11,6 +11,7 @@
 #include "dbui/main/dbmainwidget.h"
 #include "dbui/query/sqlpqlwidget.h"
 #include "dbui/query/sqlquerywidget.h"
+#include "dbui/stats/dbstatswidget.h"
 #include "dbui/tables/tablehelpers.h"
 #include "dbui/window/dbtabhooks.h"
 #include "panels/tableview/infobar.h"
@@ -211,9 +212,9 @@ void DbWidget::createTreeTab()
 
 void DbWidget::createStatsTab()
 {
+    // A factory stands in for the tab in tests.
     const auto& make = dbtabs::factories().stats;
-    if (!make) return;
-    dbStatsWidget = make(ui.tabWidget);
+    dbStatsWidget = make ? make(ui.tabWidget) : new DbStatsWidget(ui.tabWidget);
     if (!dbStatsWidget) return;
     dbStatsWidget->setObjectName("dbStatsWidget");
     ui.tabWidget->addTab(dbStatsWidget, tr("Stats"));

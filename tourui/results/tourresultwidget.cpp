@@ -342,6 +342,19 @@ void TourResultWidget::updateResult(bool rated, bool async, const std::atomic<bo
         [this]() { postToGui(this, [this] { jobFinished(); }); });
 }
 
+void TourResultWidget::settle()
+{
+    rerunPending = rerunRated = false;
+    running = false;
+    job.wait();
+    if (!pendingChanges.empty()) {
+        for (const auto& change : pendingChanges) change();
+        pendingChanges.clear();
+        saveTour();
+    }
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void TourResultWidget::setStatsFlags(bool rated)
 {
     TourStats* s = theStats();
@@ -426,7 +439,8 @@ void TourResultWidget::updateResultSlot()
     resizeResultTable();
     resultModel->refresh();
 
-    if (resultModel->rowCount() <= 1000) {
+    // The report's own limit: above 999 players it makes no crosstable.
+    if (resultModel->rowCount() <= 999) {
         techModel->setResultVec(players);
         techModel->setTechStats(figures);
         techModel->stats = s;

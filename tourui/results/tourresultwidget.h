@@ -52,6 +52,9 @@ public:
     void sortAndResizeTechTable();
     void sortAndResizeCrossTable();
     bool isComputing() const { return job.isRunning(); }
+    // Stops its own computation, drops a pending rerun and delivers what the
+    // job has posted, so that another thread may refill the statistics.
+    void settle();
     bool followsTourMng() const { return stats == nullptr; }
 
     // The form.
