@@ -2,8 +2,6 @@
 // Helpers of the position-tree tests: a game database built from PGN text
 // by the real builder, a tree job that keeps its messages, and the table
 // read back through the sqlite3 shell.
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -72,7 +70,6 @@ inline QByteArray treeChecksum(const std::string& sqlite3, const std::string& db
                                "SELECT ID, EPD, Move, ECO, Win, Draw, Loss, hex(WinSet), hex(DrawSet), hex(LossSet) "
                                "FROM Tree ORDER BY ID; SELECT sql FROM sqlite_master WHERE tbl_name='Tree'; "
                                "SELECT Value FROM Info WHERE Name='TreeNodeCount'");
-    if (std::getenv("QVG_TREE_DUMP")) fprintf(stderr, "%s\n", qPrintable(text));
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
 }
 
