@@ -22,25 +22,8 @@ using wintest::winWaitFor;
 
 class TreeWindow : public wintest::WinFixture {
 protected:
-    bool openIn(DbViewer& v, const std::string& file)
-    {
-        bool ended = false, ok = false;
-        auto c = QObject::connect(v.dbWidget()->mainTab(), &DbMainWidget::signalAfterLoadingDb,
-                                  [&](bool result) { ended = true; ok = result; });
-        v.reload(QString::fromStdString(file), true);
-        const bool answered = winWaitFor([&]() { return ended; }, 60000);
-        QObject::disconnect(c);
-        QCoreApplication::processEvents();
-        return answered && ok;
-    }
-    std::unique_ptr<DbViewer> newViewer()
-    {
-        auto v = std::make_unique<DbViewer>(QString(), true, nullptr);
-        v->setAttribute(Qt::WA_DeleteOnClose, false);
-        DbViewer* raw = v.get();
-        winWaitFor([raw]() { return !raw->dbWidget()->infoBar()->ui.label->text().isEmpty(); }, 10000);
-        return v;
-    }
+    bool openIn(DbViewer& v, const std::string& file) { return wintest::winOpenIn(v, file); }
+    std::unique_ptr<DbViewer> newViewer() { return wintest::winNewViewer(); }
     static DbTreeWidget* treeOf(DbViewer& v) { return qobject_cast<DbTreeWidget*>(v.dbWidget()->treeTab()); }
 };
 

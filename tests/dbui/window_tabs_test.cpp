@@ -116,32 +116,8 @@ protected:
         return names;
     }
 
-    // Opens the path in the viewer and waits for the Main tab's answer.
-    bool openIn(DbViewer& v, const std::string& file)
-    {
-        bool ended = false, ok = false;
-        auto c = QObject::connect(v.dbWidget()->mainTab(), &DbMainWidget::signalAfterLoadingDb,
-                                  [&](bool result) { ended = true; ok = result; });
-        v.reload(QString::fromStdString(file), true);
-        const bool answered = winWaitFor([&]() { return ended; });
-        QObject::disconnect(c);
-        // The container's own reaction runs after the signal.
-        QCoreApplication::processEvents();
-        return answered && ok;
-    }
-
-    // A viewer over the recent list, once its own first load (of the empty
-    // list) is over.
-    std::unique_ptr<DbViewer> newViewer()
-    {
-        auto v = std::make_unique<DbViewer>(QString(), true, nullptr);
-        v->setAttribute(Qt::WA_DeleteOnClose, false);
-        DbViewer* raw = v.get();
-        EXPECT_TRUE(winWaitFor([raw]() {
-            return raw->dbWidget()->infoBar()->ui.label->text() == "Fatal Error: Path is empty or not a file";
-        }, 10000));
-        return v;
-    }
+    bool openIn(DbViewer& v, const std::string& file) { return wintest::winOpenIn(v, file); }
+    std::unique_ptr<DbViewer> newViewer() { return wintest::winNewViewer(); }
 
     QTableView* mainTable(DbViewer& v) { return v.dbWidget()->mainTab()->findChild<QTableView*>("tableView"); }
 
