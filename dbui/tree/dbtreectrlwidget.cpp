@@ -195,9 +195,8 @@ void DbTreeCtrlWidget::cloneDataFrom(kelbo::DbCore* core)
     stopAndWait();
     if (!core) return;
     core->cloneData(static_cast<kelbo::DbCore*>(this), "DbTree");
-    // The clone keeps the key and path the build opens its connection with.
+    // The build opens its own connection to the file with this key.
     dbKey = core->dbKey;
-    dbPath = core->dbPath;
     detectMode();
     if (itemModel) itemModel->setDb(this);
 }

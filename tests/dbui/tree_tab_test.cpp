@@ -223,3 +223,20 @@ TEST_F(TreeTabTest, BuildFromTheStartPanelAndStopIt)
     ASSERT_TRUE(q.exec("SELECT count(*), max(length(EPD)) FROM Tree WHERE EPD != '" + kStart + "'") && q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
 }
+
+TEST_F(TreeTabTest, AKeyedDatabaseBuildsItsTreeWithItsKey)
+{
+    const QString keyed = QString::fromStdString(dir.file("keyed.kelbo.db3"));
+    ASSERT_TRUE(makeTreeDb(keyed, kListGames, 0, quorvel::ChessVariant::standard, "s3cret'key"));
+    TreeTab t(keyed, "s3cret'key");
+    ASSERT_TRUE(t.main.mDb.isOpen());
+    QStringList messages;
+    QObject::connect(t.tab.get(), &DbTreeWidgetBase::signalMessage,
+                     [&](const QString& text, MsgType) { messages << text; });
+    t.panel()->startCreateTree(2, 1);
+    ASSERT_TRUE(waitUntil([&] { return messages.contains("Tree created.") || !messages.filter("Error").isEmpty(); },
+                          20000));
+    EXPECT_TRUE(messages.filter("Error").isEmpty()) << messages.join("|").toStdString();
+    ASSERT_TRUE(t.waitForPosition(kStart));
+    EXPECT_EQ(t.shownMoves(), QStringList({"d2d4", "e2e4"}));
+}

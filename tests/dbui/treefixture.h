@@ -40,7 +40,7 @@ inline std::string threeResults()
 
 // Builds the file's games (one worker: IDs in file order), then its tree.
 inline bool makeTreeDb(const QString& path, const std::string& pgnText, int depth,
-                       quorvel::ChessVariant variant = quorvel::ChessVariant::standard)
+                       quorvel::ChessVariant variant = quorvel::ChessVariant::standard, const QString& key = QString())
 {
     const QString pgn = path + ".pgn";
     tablestest::writeText(pgn.toStdString(), pgnText);
@@ -49,12 +49,13 @@ inline bool makeTreeDb(const QString& path, const std::string& pgnText, int dept
     b.paraRecord.cpu = 1;
     b.paraRecord.inputPaths = QStringList{pgn};
     b.paraRecord.outputPaths = QStringList{path};
+    b.paraRecord.encryptKey = key;
     b.isRunning = true;
     b.createDb_KELBO();
     b.isRunning = false;
     if (depth <= 0) return true;
     kelbo::DbTree tree;
-    tree.openKELBO(path, QString());
+    tree.openKELBO(path, key);
     tree.paraRecord.plyDepth = depth;
     tree.paraRecord.cpu = 2;
     tree.isRunning = true;
@@ -64,9 +65,9 @@ inline bool makeTreeDb(const QString& path, const std::string& pgnText, int dept
 // A tab over a database, as the window sets it up; `main` stands for the
 // Main tab's job.
 struct TreeTab {
-    explicit TreeTab(const QString& path)
+    explicit TreeTab(const QString& path, const QString& key = QString())
     {
-        main.openKELBO(path, QString());
+        main.openKELBO(path, key);
         main.queryInfoTable();
         tab = std::make_unique<DbTreeWidget>(nullptr);
         tab->resize(900, 700);
