@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QSqlError>
@@ -298,9 +297,10 @@ void DbTreeCtrlWidget::queryWithCondition()
         QSqlRecord fields = q.record();
         q = QSqlQuery();
         {
-            QMutexLocker lock(&resultMutex);
-            resultFields = fields;
-            resultRows = rows;
+            // Handed over whole: the task keeps no share of the rows.
+            std::lock_guard<std::mutex> lock(resultMutex);
+            resultFields = std::move(fields);
+            resultRows = std::move(rows);
             resultEpd = epd;
         }
         isRunning = false;
@@ -315,10 +315,13 @@ void DbTreeCtrlWidget::slot_showAfterQuerying()
     QVector<QSqlRecord> rows;
     QString epd;
     {
-        QMutexLocker lock(&resultMutex);
-        fields = resultFields;
-        rows = resultRows;
-        epd = resultEpd;
+        std::lock_guard<std::mutex> lock(resultMutex);
+        fields = std::move(resultFields);
+        rows = std::move(resultRows);
+        epd = std::move(resultEpd);
+        resultFields = QSqlRecord();
+        resultRows.clear();
+        resultEpd.clear();
     }
     // A newer query has been asked for: its own answer follows.
     if (!queryModel || querySql.isEmpty() || epd != queryEpd) return;

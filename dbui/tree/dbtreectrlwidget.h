@@ -10,13 +10,13 @@
 // rows to the GUI thread.  The report hooks run on the task and the pool
 // and only emit signals, which reach the GUI thread queued.
 #include <QItemSelection>
-#include <QMutex>
 #include <QSqlRecord>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 #include "core/base/msgtype.h"
@@ -145,7 +145,7 @@ private:
     Chess960PositionTableModel* pos960Model = nullptr;
 
     // What the last query task read, handed over under the mutex.
-    QMutex resultMutex;
+    std::mutex resultMutex;
     QSqlRecord resultFields;
     QVector<QSqlRecord> resultRows;
     QString resultEpd;

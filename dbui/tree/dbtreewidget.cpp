@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -284,32 +285,53 @@ bool DbTreeWidget::registerTreeInResultSet(sqlite3* handle, DbTreeWidget* tab)
                                    nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// The ID blobs a list takes from a Tree row: WinSet, DrawSet and LossSet,
+// or only the one of the column "Win", "Draw" or "Loss". Deep copies, so
+// that nothing the list's thread holds is shared with the GUI thread's rows.
+std::vector<std::string> treeRowBlobs(const QSqlRecord& row, const std::string& column)
+{
+    const bool all = column != "Win" && column != "Draw" && column != "Loss";
+    std::vector<std::string> blobs;
+    for (const char* name : {"Win", "Draw", "Loss"}) {
+        const QVariant value = row.value(QString::fromLatin1(name) + "Set");
+        if ((all || column == name) && !value.isNull()) {
+            const QByteArray bytes = value.toByteArray();
+            blobs.emplace_back(bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+    }
+    return blobs;
+}
+
+}  // namespace
+
 void DbTreeWidget::listGames(const QSqlRecord& record, int treeId, const QString& column)
 {
     listTask.wait();
-    const QString path = listPath;
-    const QString key = listKey;
-    listTask.start([this, record, treeId, column, path, key] {
+    const std::string path = listPath.toStdString();
+    const std::string key = listKey.toStdString();
+    const std::string name = column.toStdString();
+    const std::vector<std::string> given = treeId >= 0 ? std::vector<std::string>() : treeRowBlobs(record, name);
+    listTask.start([this, given, treeId, name, path, key] {
         std::lock_guard<std::mutex> lock(taskMutex);
-        if (!listDb.isValid()) listDb = kelbo::DbCore::openDB(kelbo::DbCore::uniqueConnectionName("DbTreeList"), path, key);
+        if (!listDb.isValid())
+            listDb = kelbo::DbCore::openDB(kelbo::DbCore::uniqueConnectionName("DbTreeList"),
+                                           QString::fromStdString(path), QString::fromStdString(key));
         if (!listDb.isOpen()) return;
         registerTreeInResultSet(kelbo::DbCore::getHandle(listDb), this);
-        QSqlRecord row = record;
+        std::vector<std::string> blobs = given;
         if (treeId >= 0) {
             QSqlQuery q(listDb);
             q.prepare("SELECT * FROM Tree WHERE ID=?");
             q.addBindValue(treeId);
             // A row that is gone (the tree was rebuilt) leaves the list as it is.
             if (!q.exec() || !q.next()) return;
-            row = q.record();
+            blobs = treeRowBlobs(q.record(), name);
         }
-        const bool all = column != "Win" && column != "Draw" && column != "Loss";
-        std::vector<QByteArray> blobs;
-        for (const char* name : {"Win", "Draw", "Loss"}) {
-            const QString set = QString::fromLatin1(name) + "Set";
-            if ((all || column == name) && !row.value(set).isNull()) blobs.push_back(row.value(set).toByteArray());
-        }
-        std::vector<int32_t> ids = kelbo::idUnion(blobs);
+        std::vector<QByteArray> bytes;
+        for (const std::string& blob : blobs) bytes.emplace_back(blob.data(), static_cast<int>(blob.size()));
+        std::vector<int32_t> ids = kelbo::idUnion(bytes);
         postToGui(this, [this, ids] { showGameList(ids); });
     });
 }
