@@ -124,21 +124,22 @@ TreeBuild buildTree(DbTreeWidget& tab, int depth, int cpu)
 }
 
 // The start position and the positions 2, 4, 6 and 8 plies deep on the
-// line of the most played moves, as FEN texts (fewer when the tree is shallow).
+// line of the most played moves that have rows, as FEN texts (fewer when
+// the tree is shallow).
 std::vector<std::string> mostPlayedLine(QSqlDatabase& db, quorvel::ChessVariant variant)
 {
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(variant));
     board->newGame(std::string());
-    std::vector<std::string> fens{board->getFen(true, 0, 1, false)};
+    std::vector<std::string> fens;
     QSqlQuery q(db);
     q.prepare("SELECT Move FROM Tree WHERE EPD=? ORDER BY Win+Draw+Loss DESC, ID LIMIT 1");
-    for (int ply = 1; ply <= 8; ply++) {
+    for (int ply = 0; ply <= 8; ply++) {
         q.addBindValue(QString::fromStdString(board->getEPD(true, false, false)).trimmed());
         if (!q.exec() || !q.next()) break;
+        if (ply % 2 == 0) fens.push_back(board->getFen(true, 0, 1, false));
         const quorvel::Move m = board->moveFromString_coordinate(q.value(0).toString().toStdString(),
                                                                  quorvel::moveFormat_ucci);
         if (!board->checkMake(m.from, m.dest, m.promotion)) break;
-        if (ply % 2 == 0) fens.push_back(board->getFen(true, 0, 1, false));
     }
     return fens;
 }
@@ -157,7 +158,7 @@ double queryMedianMs(DbTreeWidget& tab, const std::vector<std::string>& fens, in
             const bool shown = waitClose([panel, epd] {
                 return !panel->isTaskRunning() && panel->rowsModel()->rowCount() > 0 &&
                        panel->rowsModel()->record(0).value("EPD").toString() == epd;
-            }, 60000);
+            }, 10000);
             if (shown) times.push_back(treeMsSince(start));
         }
     }
