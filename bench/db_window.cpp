@@ -39,6 +39,7 @@
 
 #include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
+#include "bench/latencyprobe.h"
 #include "bench/options.h"
 #include "board/scene/metatypes.h"
 #include "core/board/boardcore.h"
@@ -79,38 +80,6 @@ bool runUntil(const std::function<bool()>& condition, int boundMs)
     loop.exec();
     return condition();
 }
-
-// How late the GUI thread serves a 10 ms timer, sampled for the whole run.
-class LatencyProbe {
-public:
-    void start()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this]() {
-            const qint64 now = clock.nsecsElapsed();
-            if (last >= 0) late.push_back(std::max(0.0, (now - last) / 1e6 - intervalMs));
-            last = now;
-        });
-        clock.start();
-        timer.start(intervalMs);
-    }
-    void stop() { timer.stop(); }
-    double p99() const
-    {
-        if (late.empty()) return 0;
-        std::vector<double> v = late;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, static_cast<size_t>(v.size() * 0.99))];
-    }
-    double max() const { return late.empty() ? 0 : *std::max_element(late.begin(), late.end()); }
-
-private:
-    static constexpr int intervalMs = 10;
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    std::vector<double> late;
-};
 
 double rssMb()
 {
@@ -301,7 +270,7 @@ int run(const std::vector<std::string>& args)
         qvgbench::report("make_seconds", msSince(start) / 1000);
     }
 
-    LatencyProbe probe;
+    qvgbench::LatencyProbe probe;
     probe.start();
     auto viewer = std::make_unique<DbViewer>(dbPath, true, nullptr);
     viewer->resize(1400, 900);

@@ -13,6 +13,7 @@
 #include "dbui/query/sqlquerywidget.h"
 #include "dbui/stats/dbstatswidget.h"
 #include "dbui/tables/tablehelpers.h"
+#include "dbui/tree/dbtreewidget.h"
 #include "dbui/window/dbtabhooks.h"
 #include "panels/tableview/infobar.h"
 #include "app/dialogs/windowservices.h"
@@ -197,8 +198,7 @@ void DbWidget::tab_update()
 void DbWidget::createTreeTab()
 {
     const auto& make = dbtabs::factories().tree;
-    if (!make) return;
-    dbTreeWidget = make(ui.tabWidget);
+    dbTreeWidget = make ? make(ui.tabWidget) : new DbTreeWidget(ui.tabWidget);
     if (!dbTreeWidget) return;
     dbTreeWidget->setObjectName("dbTreeWidget");
     ui.tabWidget->addTab(dbTreeWidget, tr("Tree"));

@@ -65,6 +65,8 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"charts", {"--plies x", "--paints 0", "--size 800", "--size 99x400", "--bogus"}},
         {"db-window", {"", "--db " + tmp.file("w.kelbo.db3") + " --games 10", "--db " + tmp.file("w.kelbo.db3") + " --games abc",
                        "--db " + tmp.file("w.kelbo.db3") + " --pgn-games 0", "--bogus"}},
+        {"db-tree", {"", "--db " + tmp.file("t.kelbo.db3"), "--db " + tmp.file("t.kelbo.db3") + " --depth 0",
+                     "--db " + tmp.file("t.kelbo.db3") + " --cpu abc", "--db " + tmp.file("t.kelbo.db3") + " --bogus"}},
         {"dialog-open", {"--png", "--bogus"}},
         {"enginelog", {"--lines abc", "--lines 99"}},
         {"gif-export", {"--plies 0", "--plies abc", "--height 10", "--height", "--gray 1"}},

@@ -4,6 +4,7 @@
 // plain SQL, a main window that records what the viewer asks of it, and
 // bounded waits on conditions.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include <QtTest/QTest>
 
 #include "app/dialogs/nullwindowservices.h"
+#include "dbui/main/dbmainwidget.h"
+#include "dbui/window/dbviewer.h"
+#include "dbui/window/dbwidget.h"
+#include "panels/tableview/infobar.h"
 #include "board/scene/metatypes.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
@@ -152,6 +157,33 @@ public:
     std::vector<std::pair<QString, bool>> showDbCalls;
     std::vector<std::pair<int, QString>> newGames;
 };
+
+// Opens the path in the viewer and waits for the Main tab's answer.
+inline bool winOpenIn(DbViewer& v, const std::string& file)
+{
+    bool ended = false, ok = false;
+    auto c = QObject::connect(v.dbWidget()->mainTab(), &DbMainWidget::signalAfterLoadingDb,
+                              [&](bool result) { ended = true; ok = result; });
+    v.reload(QString::fromStdString(file), true);
+    const bool answered = winWaitFor([&]() { return ended; });
+    QObject::disconnect(c);
+    // The container's own reaction runs after the signal.
+    QCoreApplication::processEvents();
+    return answered && ok;
+}
+
+// A viewer over the recent list, once its own first load (of the empty
+// list) is over.
+inline std::unique_ptr<DbViewer> winNewViewer()
+{
+    auto v = std::make_unique<DbViewer>(QString(), true, nullptr);
+    v->setAttribute(Qt::WA_DeleteOnClose, false);
+    DbViewer* raw = v.get();
+    EXPECT_TRUE(winWaitFor([raw]() {
+        return raw->dbWidget()->infoBar()->ui.label->text() == "Fatal Error: Path is empty or not a file";
+    }, 10000));
+    return v;
+}
 
 class WinFixture : public qvgtest::SettingsFixture {
 protected:

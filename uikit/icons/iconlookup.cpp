@@ -110,6 +110,7 @@ const QHash<QString, QString>& nameTable()
         {":/save.png", "document-save"},
         {":/begin@2x.png", "go-first"},
         {":/prev@2x.png", "go-previous"},
+        {":/make.png", "go-jump"},
         {":/next@2x.png", "go-next"},
         {":/end@2x.png", "go-last"},
         {":/replay@2x.png", "media-playback-start"},

@@ -3,6 +3,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 TreeNodeTableView::TreeNodeTableView(QWidget* parent) : QTableView(parent)
 {
     // Tab and Shift+Tab reach keyPressEvent only with tab navigation on.
@@ -12,6 +14,20 @@ TreeNodeTableView::TreeNodeTableView(QWidget* parent) : QTableView(parent)
 int TreeNodeTableView::rowTotal() const
 {
     return model() ? model()->rowCount(QModelIndex()) : 0;
+}
+
+void TreeNodeTableView::goToRow(int row)
+{
+    if (selectionBehavior() == SelectRows) {
+        selectRow(row);
+        return;
+    }
+    // A table of cells keeps the column of its current cell (the first
+    // shown one at first), whose cell becomes the one selected.
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    for (int c = 0; column < 0 && c < model()->columnCount(); c++)
+        if (!isColumnHidden(c)) column = c;
+    setCurrentIndex(model()->index(row, std::max(column, 0)));
 }
 
 void TreeNodeTableView::playKey(int key)
@@ -41,8 +57,8 @@ void TreeNodeTableView::keyPressEvent(QKeyEvent* event)
         int row = 0;
         if (selected && currentIndex().isValid()) row = currentIndex().row() + 1;
         if (row >= n) row = 0;
-        if (n > 0) selectRow(row);
-        break;
+        if (n > 0) goToRow(row);
+        return;
     }
     case Qt::Key_Backtab:
         emit signalGoBack(false);
@@ -62,15 +78,15 @@ void TreeNodeTableView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!selected && rowTotal() > 0) selectRow(0);
+        if (!selected && rowTotal() > 0) goToRow(0);
         break;
     case Qt::Key_PageUp:
-        if (rowTotal() > 0) selectRow(0);
-        break;
+        if (rowTotal() > 0) goToRow(0);
+        return;
     case Qt::Key_End:
     case Qt::Key_PageDown:
-        if (rowTotal() > 0) selectRow(rowTotal() - 1);
-        break;
+        if (rowTotal() > 0) goToRow(rowTotal() - 1);
+        return;
     default:
         break;
     }

@@ -28,5 +28,7 @@ protected:
 
 private:
     int rowTotal() const;
+    // Selects the row, or in a table of cells the row's cell in the current column.
+    void goToRow(int row);
     bool arrowsWalkTree = true;
 };

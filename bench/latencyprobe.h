@@ -1,0 +1,43 @@
+#pragma once
+// How late the GUI thread serves a 10 ms timer, sampled while a bench job
+// runs: the window's own latency under the job's load.
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace qvgbench {
+
+class LatencyProbe {
+public:
+    void start()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this]() {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0) late.push_back(std::max(0.0, (now - last) / 1e6 - intervalMs));
+            last = now;
+        });
+        clock.start();
+        timer.start(intervalMs);
+    }
+    void stop() { timer.stop(); }
+    double p99() const
+    {
+        if (late.empty()) return 0;
+        std::vector<double> v = late;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(v.size() * 0.99))];
+    }
+    double max() const { return late.empty() ? 0 : *std::max_element(late.begin(), late.end()); }
+
+private:
+    static constexpr int intervalMs = 10;
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = -1;
+    std::vector<double> late;
+};
+
+}  // namespace qvgbench
