@@ -11,7 +11,6 @@
 
 #include "dbui/stats/dbstatswidget.h"
 #include "statsfixture.h"
-#include "viewerfixture.h"
 #include "windowfixture.h"
 
 namespace {

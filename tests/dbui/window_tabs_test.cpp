@@ -25,7 +25,6 @@
 #include "dbui/window/dbwidget.h"
 #include "panels/tableview/infobar.h"
 #include "gamedb/dbcore.h"
-#include "viewerfixture.h"
 #include "windowfixture.h"
 
 namespace {
