@@ -2,7 +2,7 @@
 """Finds the chess board in a screenshot (binary PPM) and prints the screen
 points of e2 and e4 (white at the bottom): "e2x e2y e4x e4y".
 
-Parts of the squares are flat blocks of one colour each; every rank and file
+Parts of the squares are flat blocks of one colour each (at a coarse grain); every rank and file
 has squares of both colours, so the pixels of a square colour span the whole
 board, while the widgets and textures around it span no square."""
 import sys
@@ -33,9 +33,13 @@ def read_ppm(path):
 def main():
     width, height, px = read_ppm(sys.argv[1])
 
+    # Colours in steps of 16: a square drawn from a fine texture varies by a
+    # few units from pixel to pixel, and stays one colour at this grain.
+    coarse = bytes(b >> 4 for b in px)
+
     def at(x, y):
         i = (y * width + x) * 3
-        return px[i:i + 3]
+        return coarse[i:i + 3]
 
     step = 2
     flat = Counter()
