@@ -318,9 +318,15 @@ int run(const std::vector<std::string>& args)
     for (const QString column : {"WhiteElo", "White", "Date"}) {
         const int section = columnOf(model, column);
         if (section < 0) continue;
+        // What the last step still had queued is delivered before this sort.
+        runUntil([]() { return false; }, 300);
         bool reset = false, done = false;
         const auto c1 = QObject::connect(model, &QAbstractItemModel::modelReset, [&reset]() { reset = true; });
-        const auto c2 = QObject::connect(model, &DbTableModel::sortDone, [&done]() { done = true; });
+        // Only this sort's answers count: a signal left from the sort before
+        // names another column.
+        const auto c2 = QObject::connect(model, &DbTableModel::sortDone, [&done, section](int column, Qt::SortOrder) {
+            if (column == section) done = true;
+        });
         start = Clock::now();
         view->sortByColumn(section, Qt::AscendingOrder);
         runUntil([&]() { return reset && model->isRowLoaded(0); }, 600000);
@@ -329,7 +335,9 @@ int run(const std::vector<std::string>& args)
         const double whole = msSince(start);
         QObject::disconnect(c1);
         QObject::disconnect(c2);
+        probe.pause();
         const double peer = shellMs(shell, dbPath, "SELECT * FROM (" + query + ") ORDER BY " + column + " LIMIT 256");
+        probe.resume();
         const std::string key = column.toStdString();
         qvgbench::report("sort_ms_" + key, shown);
         qvgbench::report("sort_all_ms_" + key, whole);

@@ -23,6 +23,14 @@ public:
         timer.start(intervalMs);
     }
     void stop() { timer.stop(); }
+    // The job's own blocking steps (a peer program it waits for) are no
+    // latency of the window: the probe looks away meanwhile.
+    void pause()
+    {
+        timer.stop();
+        last = -1;
+    }
+    void resume() { timer.start(intervalMs); }
     double p99() const
     {
         if (late.empty()) return 0;

@@ -361,6 +361,8 @@ bool PlayerMng::removePlayer(Player* player)
 
 bool PlayerMng::deleteIfSafe(Player* player)
 {
+    std::lock_guard<std::mutex> deletion(deletionMutex);
+    if (shuttingDown) return false;
     auto engine = dynamic_cast<Engine*>(player);
     if (engine && !engine->isSafeToDelete()) return false;
     // Unlisted, it can be handed to no new call; one in progress (the
@@ -421,6 +423,10 @@ void PlayerMng::maintenance(bool)
 
 void PlayerMng::shutdown()
 {
+    {
+        std::lock_guard<std::mutex> deletion(deletionMutex);
+        shuttingDown = true;
+    }
     std::vector<Player*> players;
     {
         std::lock_guard<std::mutex> guard(playerMutex);
@@ -439,6 +445,8 @@ void PlayerMng::shutdown()
     for (auto player : players) {
         if (auto engine = dynamic_cast<Engine*>(player)) engine->joinLauncher(shutdownWaitMs);
     }
+    std::lock_guard<std::mutex> deletion(deletionMutex);
+    shuttingDown = false;
 }
 
 // ---- looking up ----

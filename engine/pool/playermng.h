@@ -119,6 +119,10 @@ private:
     // Held while a listed player is used outside the player lock (a line
     // handed to it, a network call); a player is deleted only when it can be taken.
     std::recursive_mutex callMutex;
+    // A shut-down works on copies of the lists: while it runs no player is
+    // deleted (a deletion under way ends before it starts).
+    std::mutex deletionMutex;
+    bool shuttingDown = false;
     mutable std::mutex playerMutex;
     mutable std::mutex hardPlayerMutex;
     std::vector<Player*> playerList;
