@@ -4,6 +4,9 @@
 // dialog, the move list's symbol editor and the remover run their dialogs,
 // and Game setup's edited starting board is where the game starts.
 #include <QAction>
+#include <QSpinBox>
+#include <QDoubleSpinBox>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +31,9 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "setup/game/gamesetupdialog.h"
+#include "setup/game/timecontrolwidget.h"
+#include "setup/game/playerselectionwidget.h"
+#include "panels/movelist/movelist.h"
 #include "windowfixture.h"
 
 namespace {
@@ -217,6 +223,53 @@ protected:
 
     qvgtest::StockfishWithLog stockfish;
 };
+
+// A symbol set through the move list while Stockfish plays lands on the move
+// it was asked for, though the engine answered while the dialog was open.
+TEST_F(GameDialogsStockfishTest, AMoveSymbolSetWhileStockfishPlaysLandsOnItsMove)
+{
+    qvgtest::whenShown<GameSetupDialog>([](GameSetupDialog* d) {
+        d->m_whiteWidget->playerComboBox->setCurrentText("Stockfish");
+        d->m_blackWidget->playerComboBox->setCurrentIndex(0);
+        TimeControlWidget* tc = d->timeControlWidget;
+        tc->m_tcComboBox->setCurrentIndex(tc->m_tcComboBox->findText("All moves"));
+        tc->m_timeUnitComboBox->setCurrentIndex(2);
+        tc->timeSpinBox->setValue(1);
+        tc->m_incrementDoubleSpinBox->setValue(1.0);
+        d->okBtn->click();
+    });
+    ui().actionSetupGame->trigger();
+    Scene* scene = qobject_cast<Scene*>(main->mainScene());
+    ASSERT_NE(scene, nullptr);
+    quorvel::Game* game = scene->getGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 1; }, 30000));
+    scene->tryMove(nullptr, 12, 28);   // e7-e5; Stockfish thinks again
+    ASSERT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 2; }, 10000));
+
+    MoveList* list = nullptr;
+    for (MoveList* candidate : main->findChildren<MoveList*>()) {
+        if (!candidate->hasOwnScene()) list = candidate;
+    }
+    ASSERT_NE(list, nullptr);
+    qvgtest::PromptRecorder prompts;
+    bool answeredMeanwhile = false;
+    prompts.onDialog = [game, &answeredMeanwhile](QDialog* dialog) {
+        auto symbols = qobject_cast<MoveEvaluationSymbolDlg*>(dialog);
+        if (!symbols) return int(QDialog::Rejected);
+        answeredMeanwhile = windowtest::waitFor([game] { return quorvel::plyCount(game->getBoard()) >= 3; }, 30000);
+        symbols->findChild<QRadioButton*>("goodRadioButton")->click();
+        symbols->accept();
+        return symbols->result();
+    };
+    list->editComment();
+    EXPECT_TRUE(answeredMeanwhile);
+    const std::vector<quorvel::Hist> history = quorvel::historyCopy(game->getBoard());
+    ASSERT_GE(history.size(), 3u);
+    EXPECT_EQ(history[1].mes, quorvel::MoveEvaluationSymbol::good);
+    EXPECT_EQ(history[0].mes, quorvel::MoveEvaluationSymbol::none);
+    EXPECT_EQ(history[2].mes, quorvel::MoveEvaluationSymbol::none);
+}
 
 TEST_F(GameDialogsStockfishTest, OnTheFlyAnalysisGetsScores)
 {
