@@ -4,7 +4,6 @@
 // three thinking lines of five moves and two bubbles and moves the bar, as
 // engine output does, then repaints at once. Also times a board picture
 // (board2ImageHtml at height 200).
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -17,13 +16,13 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/options.h"
 #include "board/item/boardg.h"
 #include "board/picture/boardpicturescene.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "uikit/lib/uilib.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -50,12 +49,7 @@ int runBoardPaint(const std::vector<std::string>& args)
     options.number("--frames", 1, 1000000, frames).number("--size", 100, 8000, size).number("--style", 0, 22, style);
     options.text("--png", png);
     if (!options.read(args)) return 2;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
+    qvgbench::OffscreenApp app;
 
     QTemporaryDir dir;
     Settings settings(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());

@@ -4,7 +4,6 @@
 // win/draw/loss, depth, time, nodes, speed, tablebase hits and coach scores),
 // each paint collecting the packs from the history afresh. The scores
 // wander by up to 40 centipawns a move, times and node counts with them.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -18,10 +17,10 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/options.h"
 #include "core/base/types.h"
 #include "panels/charts/chartdatapack.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -71,12 +70,7 @@ int runCharts(const std::vector<std::string>& args)
             !qvgbench::Options::parseWhole(size.substr(x + 1), 100, 8000, height))
             return options.refuse("--size wants WxH, each from 100 to 8000");
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
+    qvgbench::OffscreenApp app;
     QTemporaryDir dir;
     Settings settings(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
     settings.chart_onePanel = settings.chart_oneBox = true;

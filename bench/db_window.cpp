@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -39,9 +38,9 @@
 
 #include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/latencyprobe.h"
 #include "bench/options.h"
-#include "board/scene/metatypes.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "dbui/main/dbmainwidget.h"
@@ -51,7 +50,6 @@
 #include "dbui/window/dbviewer.h"
 #include "dbui/window/dbwidget.h"
 #include "gamedb/builder.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/secretstore.h"
 #include "uikit/settings/settings.h"
 
@@ -244,13 +242,7 @@ int run(const std::vector<std::string>& args)
     if (db.empty()) return options.refuse("--db is needed");
     if (!source.empty() && !qvgbench::readableFile(source)) return options.refuse("not a readable file: " + source);
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
-    registerSceneMetaTypes();
+    qvgbench::OffscreenApp app;
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());

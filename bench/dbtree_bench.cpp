@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,10 +29,10 @@
 #include <QtTest/QTest>
 
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/dbstats_bench.h"
 #include "bench/latencyprobe.h"
 #include "bench/options.h"
-#include "board/scene/metatypes.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "dbui/tables/dbtablemodel.h"
@@ -42,7 +41,6 @@
 #include "dbui/tree/treerowsmodel.h"
 #include "gamedb/builder.h"
 #include "gamedb/exporter.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/secretstore.h"
 #include "uikit/settings/settings.h"
 
@@ -273,13 +271,7 @@ int run(const std::vector<std::string>& args)
     if (!QFileInfo::exists(dbPath) && file.empty())
         return options.refuse("no database at " + db + " and no --file to build it from");
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
-    registerSceneMetaTypes();
+    qvgbench::OffscreenApp app;
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());

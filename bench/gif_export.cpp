@@ -26,8 +26,8 @@
 
 #include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/options.h"
-#include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -37,7 +37,6 @@
 #include "panels/boardview/boardviewpicturesource.h"
 #include "panels/boardview/boardviews.h"
 #include "uikit/paths/patheditwidget.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/secretstore.h"
 #include "uikit/settings/settings.h"
 
@@ -112,13 +111,7 @@ int run(const std::vector<std::string>& args)
     options.number("--plies", 1, 2000, plies).number("--height", 20, 4000, height).flag("--gray", gray);
     if (!options.read(args)) return 2;
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
-    registerSceneMetaTypes();
+    qvgbench::OffscreenApp app;
     QTemporaryDir scratch;
     if (!scratch.isValid()) return 1;
     Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());

@@ -6,7 +6,6 @@
 //   evaluation-table refreshes and statistics-dock rebuilds per second per
 //   score kind (the most in any one-second window), chart paints, move-list
 //   refreshes and the lateness of a 10 ms timer on the GUI thread.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -28,9 +27,9 @@
 
 #include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/options.h"
 #include "bench/childrun.h"
-#include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
 #include "board/scene/sound.h"
 #include "board/view/tabboard.h"
@@ -51,7 +50,6 @@
 #include "panels/stats/statswidget.h"
 #include "uikit/config/configpath.h"
 #include "uikit/events/customeventmng.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/secretstore.h"
 #include "uikit/settings/settings.h"
 
@@ -176,13 +174,7 @@ int runPanelsFlood(const std::vector<std::string>& args)
     if (!options.read(args)) return 2;
     if (!qvgbench::readableFile(engine)) return qvgbench::usageError("panels-flood", "no engine at " + engine);
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
-    registerSceneMetaTypes();
+    qvgbench::OffscreenApp app;
     QTemporaryDir dir;
     auto settings = std::make_unique<Settings>(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
     mainConfigPath = dir.path() + "/";

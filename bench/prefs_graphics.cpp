@@ -3,7 +3,6 @@
 //   the board tab (write, save, event 63 and both boards repainted), a piece
 //   style switch until both boards are repainted, the piece tab's preview of
 //   two 720 px kings and the custom pieces dialog's twelve SVG previews.
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,9 +16,9 @@
 
 #include "app/dialogs/nullwindowservices.h"
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/childrun.h"
 #include "bench/options.h"
-#include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
 #include "board/scene/sound.h"
 #include "board/view/graphicsview.h"
@@ -29,7 +28,6 @@
 #include "prefs/graphics/setupgraphicswidget_piece.h"
 #include "uikit/config/configpath.h"
 #include "uikit/events/customeventmng.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/secretstore.h"
 #include "uikit/settings/settings.h"
 
@@ -113,13 +111,7 @@ int run(const std::vector<std::string>& args)
     qvgbench::Options options("prefs-graphics");
     if (!options.number("--steps", 10, 1000, steps).read(args)) return 2;
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
-    registerSceneMetaTypes();
+    qvgbench::OffscreenApp app;
     QTemporaryDir dir;
     auto settings = std::make_unique<Settings>(dir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
     mainConfigPath = dir.path() + "/";

@@ -3,7 +3,6 @@
 // panel's events 54 and 51, one paint, the results computation (worker side)
 // and updateResultSlot (GUI side), the diagram rebuild, and the lines per
 // second of the engine-log viewer on a log shared by all games.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include <random>
 
 #include "bench/benchjob.h"
+#include "bench/offscreenapp.h"
 #include "bench/options.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
@@ -25,7 +25,6 @@
 #include "tourui/views/tourviewwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/stringlib.h"
-#include "uikit/resources/resourceinit.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -62,12 +61,7 @@ int run(const std::vector<std::string>& args)
     options.number("--engines", 2, 2000, engines).number("--records", 1, 1000000, records);
     if (!options.number("--log-lines", 1, 10000000, logLines).read(args)) return 2;
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qvg-bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    qvgInitResources();
+    qvgbench::OffscreenApp app;
     QTemporaryDir dir;
     Settings settings(dir.filePath("QuorvelGUI.ini"));
     CustomEventMng bus;
