@@ -13,7 +13,33 @@
 #               "info string input closed" and sleeps
 #   lateuci     answers "uci" only once the file named by the second
 #               argument exists
+#   table       answers each position from the table file named by the
+#               second argument; a third argument names a file that gets
+#               every line read.  The table holds blocks
+#                   position <text after "position ", exactly as sent>
+#                   <lines printed on "go">
+#                   @wait
+#                   <lines printed on "stop">
+#                   end
+#               "position *" answers positions no block names; a block
+#               with no lines is an engine that never answers; "@wait"
+#               and what follows are optional.
 mode="$1"
+table="$2"
+log="$3"
+position=""
+
+# Prints the lines of the current position's block for "go" or "stop".
+answer() {
+    key="position $position"
+    if ! grep -qxF -- "$key" "$table"; then key="position *"; fi
+    awk -v key="$key" -v phase="$1" '
+        !on && $0 == key { on = 1; next }
+        on && $0 == "end" { exit }
+        on && $0 == "@wait" { if (phase == "go") exit; waited = 1; next }
+        on && (phase == "go" || waited) { print }
+    ' "$table"
+}
 
 if [ "$mode" = ignoreterm ]; then
     trap '' INT TERM
@@ -31,12 +57,24 @@ handshake() {
     echo "option name Style type combo default Normal var Solid var Normal var Risky"
     echo "option name UCI_AnalyseMode type check default false"
     echo "option name Broken"
+    if [ "$mode" = table ]; then
+        echo "option name MultiPV type spin default 1 min 1 max 500"
+        echo "option name Threads type spin default 1 min 1 max 512"
+    fi
     echo "uciok"
 }
 
 while IFS= read -r line; do
     case "$mode" in
     silent) continue ;;
+    table)
+        if [ -n "$log" ]; then printf '%s\n' "$line" >> "$log"; fi
+        case "$line" in
+        position\ *) position="${line#position }"; continue ;;
+        go*) answer go; continue ;;
+        stop) answer stop; continue ;;
+        esac
+        ;;
     esac
     case "$line" in
     uci)
