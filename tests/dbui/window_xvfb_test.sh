@@ -79,7 +79,9 @@ if [ -z "$shown" ]; then
   problems="$problems; the main board got no game of the file"
 else
   last=$(awk -v k="$shown" '$1 == k { print $2 }' "$work/last-moves.txt")
-  grep -Eq "(^| |\.)$last +(1-0|0-1|1/2-1/2)" "$saved" || problems="$problems; game $shown does not end with $last"
+  # The move text may put the result on a line of its own.
+  tr '\n' ' ' <"$saved" | grep -Eq "(^| |\.)$last +(1-0|0-1|1/2-1/2)" ||
+    problems="$problems; game $shown does not end with $last"
 fi
 
 # ---- the SQL tab runs SELECT * FROM Players ----
