@@ -55,6 +55,49 @@ QString orderWord(Qt::SortOrder order)
     return order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
 }
 
+// An ID list read straight through SQLite: a million IDs through QSqlQuery
+// cost seconds of per-row values.
+class IdStatement {
+public:
+    IdStatement(sqlite3* handle, const QString& sql) : handle(handle)
+    {
+        const QByteArray text = sql.toUtf8();
+        code = handle ? sqlite3_prepare_v2(handle, text.constData(), text.size(), &statement, nullptr) : SQLITE_MISUSE;
+        if (code != SQLITE_OK) keepError();
+    }
+    ~IdStatement() { sqlite3_finalize(statement); }
+    IdStatement(const IdStatement&) = delete;
+    IdStatement& operator=(const IdStatement&) = delete;
+
+    bool failed() const { return code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE; }
+    bool interrupted() const { return code == SQLITE_INTERRUPT; }
+    QString error() const { return errorText; }
+
+    // True with the next ID, false at the end or on an error.
+    bool next(qint64& id)
+    {
+        if (failed() || code == SQLITE_DONE) return false;
+        code = sqlite3_step(statement);
+        if (code == SQLITE_ROW) {
+            id = sqlite3_column_int64(statement, 0);
+            return true;
+        }
+        if (code != SQLITE_DONE) keepError();
+        return false;
+    }
+
+private:
+    void keepError()
+    {
+        errorText = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the database is not open");
+    }
+
+    sqlite3* const handle;
+    sqlite3_stmt* statement = nullptr;
+    int code = SQLITE_OK;
+    QString errorText;
+};
+
 }  // namespace
 
 struct DbTableWorker::Source {
@@ -77,7 +120,7 @@ struct DbTableWorker::Source {
 
     // The list being read: into `pending` until its first page is shown,
     // then into `ids`.
-    std::unique_ptr<QSqlQuery> listQuery;
+    std::unique_ptr<IdStatement> listQuery;
     QVector<qint64> pending;
     bool adopted = false;
     bool firstShown = true;
@@ -87,6 +130,9 @@ struct DbTableWorker::Source {
     int listColumn = -1;
     Qt::SortOrder listOrder = Qt::AscendingOrder;
     std::deque<Command> deferred;
+    // Pages near the end shown from the end before the list was whole, with
+    // the IDs they showed: checked against the list once it is.
+    QHash<int, QVector<qint64>> fromEnd;
 
     // Statement kind.
     QString statement;
@@ -390,8 +436,7 @@ void DbTableWorker::loadIdSource(const Command& command)
 void DbTableWorker::startList(const QString& sql, bool sorting, int column, Qt::SortOrder order)
 {
     Source& s = *source;
-    s.listQuery = std::make_unique<QSqlQuery>(db);
-    s.listQuery->setForwardOnly(true);
+    s.listQuery = std::make_unique<IdStatement>(kelbo::DbCore::getHandle(db), sql);
     s.pending.clear();
     s.adopted = !sorting;
     s.firstShown = false;
@@ -400,8 +445,9 @@ void DbTableWorker::startList(const QString& sql, bool sorting, int column, Qt::
     s.listColumn = column;
     s.listOrder = order;
     s.deferred.clear();
-    if (!s.listQuery->exec(sql)) {
-        finishList(isInterrupted(*s.listQuery), s.listQuery->lastError().text());
+    s.fromEnd.clear();
+    if (s.listQuery->failed()) {
+        finishList(s.listQuery->interrupted() || runningEpoch.load() < stopEpoch.load(), s.listQuery->error());
     }
 }
 
@@ -410,19 +456,20 @@ void DbTableWorker::startList(const QString& sql, bool sorting, int column, Qt::
 void DbTableWorker::stepList()
 {
     Source& s = *source;
-    QSqlQuery& q = *s.listQuery;
+    IdStatement& q = *s.listQuery;
     QVector<qint64>& target = s.adopted ? s.ids : s.pending;
     const int limit = s.firstShown ? listStepSize : DbTableModel::pageSize - int(target.size());
     bool more = true;
+    qint64 id = 0;
     for (int n = 0; n < limit; ++n) {
-        if (!q.next()) {
+        if (!q.next(id)) {
             more = false;
             break;
         }
-        target.append(q.value(0).toLongLong());
+        target.append(id);
     }
-    if (!more && q.lastError().isValid()) {
-        finishList(isInterrupted(q), q.lastError().text());
+    if (!more && q.failed()) {
+        finishList(q.interrupted() || runningEpoch.load() < stopEpoch.load(), q.error());
         return;
     }
     if (!s.firstShown && (target.size() >= DbTableModel::pageSize || !more)) {
@@ -490,7 +537,50 @@ void DbTableWorker::finishList(bool interrupted, const QString& error)
     }
     std::deque<Command> waiting = std::move(s.deferred);
     s.deferred.clear();
+    // A page shown from the end holds other rows when the count was not
+    // the list's: it is read again in its place.
+    const QHash<int, QVector<qint64>> early = std::move(s.fromEnd);
+    s.fromEnd.clear();
+    for (auto it = early.begin(); it != early.end(); ++it) {
+        if (s.ids.mid(it.key() * DbTableModel::pageSize, DbTableModel::pageSize) == it.value()) continue;
+        Command again;
+        again.op = Op::page;
+        again.gen = gen;
+        again.page = it.key();
+        waiting.push_back(again);
+    }
     for (const Command& c : waiting) servePage(c);
+}
+
+// A page near the end while the list is still read: counted back from the
+// end in ID order, which SQLite walks backwards at once, where waiting
+// would take reading the whole list.
+bool DbTableWorker::servePageFromEnd(const Command& command)
+{
+    Source& s = *source;
+    const qint64 from = qint64(command.page) * DbTableModel::pageSize;
+    const qint64 to = qMin<qint64>(from + DbTableModel::pageSize, s.hint);
+    if (s.listSorting || !s.adopted || s.hint <= 0 || from >= to || s.ids.size() >= from) return false;
+    // From the end only when that reads fewer rows than the rest of the list.
+    if (s.hint - from >= to - s.ids.size()) return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = "SELECT * FROM (" + s.select + ") ORDER BY " + quoted(s.idColumn) + " DESC LIMIT " +
+                        QString::number(to - from) + " OFFSET " + QString::number(s.hint - to);
+    if (!q.exec(sql)) return false;
+    QVector<qint64> pageIds;
+    QVector<QVector<QVariant>> rows;
+    while (q.next()) {
+        pageIds.prepend(q.value(s.idIndex).toLongLong());
+        rows.prepend(rowValues(q));
+    }
+    if (q.lastError().isValid() || rows.isEmpty()) return false;
+    s.fromEnd.insert(command.page, pageIds);
+    DbTableModel* m = model;
+    const quint64 gen = command.gen;
+    const int page = command.page;
+    postToGui(m, [m, gen, page, rows] { m->onPage(gen, page, rows); });
+    return true;
 }
 
 void DbTableWorker::servePage(const Command& command)
@@ -533,7 +623,7 @@ void DbTableWorker::servePage(const Command& command)
         return;
     }
     if (!complete && from + DbTableModel::pageSize > s.ids.size()) {
-        s.deferred.push_back(command);
+        if (!servePageFromEnd(command)) s.deferred.push_back(command);
         return;
     }
     const QVector<qint64> pageIds = s.ids.mid(int(from), DbTableModel::pageSize);

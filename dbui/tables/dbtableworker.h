@@ -78,6 +78,7 @@ private:
     void stepList();
     void finishList(bool interrupted, const QString& error);
     void servePage(const Command& command);
+    bool servePageFromEnd(const Command& command);
     void sortIds(const Command& command);
     void sortStatement(const Command& command);
     void streamMore(const Command& command);

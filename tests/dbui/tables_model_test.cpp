@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <memory>
@@ -387,6 +388,48 @@ TEST_F(TablesSmallDb, KeyedDatabaseIsReadThroughTheKey)
     ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
     EXPECT_EQ(t.model->rowCount(), 20);
     EXPECT_EQ(t.model->record(0).value("GID").toInt(), 1);
+}
+
+// The last page asked for while the ID list is still read comes from the
+// end of the ID order; with a row count hint that is not the list's, the
+// rows settle in their places once the list is whole.
+TEST(TablesModel, LastPageBeforeTheWholeListShowsTheRightRowsWhateverTheHint)
+{
+    qvgtest::ensureGuiApp();
+    qvgtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("numbers.db3"));
+    constexpr int total = 100000;
+    {
+        const QString name = kelbo::DbCore::uniqueConnectionName("tablesmodel-numbers");
+        {
+            QSqlDatabase db = kelbo::DbCore::openDB(name, path, QString());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("CREATE TABLE T(id INTEGER PRIMARY KEY, v TEXT)"));
+            ASSERT_TRUE(q.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                       "INSERT INTO T SELECT i, 'row ' || i FROM n")
+                                   .arg(total)));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    for (const int hint : {total, total + 7, total - 7}) {
+        SCOPED_TRACE(hint);
+        TablesModelDb t(path);
+        QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+        t.model->showIdQuery("SELECT id AS k, v FROM T", "k", hint);
+        ASSERT_TRUE(t.shown(first));
+        const int last = t.model->rowCount() - 1;
+        t.model->fetchRow(last);
+        ASSERT_TRUE(waitUntil([&] { return t.model->isRowLoaded(last); }));
+        if (hint == total) EXPECT_EQ(t.model->record(last).value("k").toInt(), total);
+        ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
+        ASSERT_EQ(t.model->rowCount(), total);
+        for (int row = total - 300; row < total; ++row) {
+            ASSERT_TRUE(waitUntil([&] {
+                t.model->fetchRow(row);
+                return t.model->isRowLoaded(row) && t.model->record(row).value("k").toInt() == row + 1;
+            })) << "row " << row << " holds " << t.model->record(row).value("k").toInt();
+        }
+    }
 }
 
 TEST(TablesModel, WithoutConnectionShowsNothingAndSaysSo)
