@@ -16,6 +16,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "book/manager/bookfactories.h"
+#include "book/syzygy/syzygytablebase.h"
 #include "engine/configs/configmng.h"
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
@@ -765,4 +766,67 @@ TEST(GameMngEngines, TwentyGamesEndReturnedAndDeleted)
     pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
     EXPECT_GE(pids.size(), static_cast<size_t>(2 * total));
     for (int pid : pids) EXPECT_FALSE(isRunning(pid)) << pid;
+}
+
+// The tablebase folders edited and the tables registered again, as the
+// preferences do on the interface's thread, while Stockfish games play
+// endgames that the tables adjudicate: every game ends and is deleted.
+TEST(GameMngEngines, FolderEditsWhileStockfishGamesAdjudicateByTables)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    QVG_REQUIRE_DATA("syzygy", tables);
+    EngineConfigs configs;
+    configs.add("gmng-sf-tb-a", sf);
+    configs.add("gmng-sf-tb-b", sf);
+    const std::string savedPath = GameMng::getSyzygyPathForEngines();
+    const std::string savedAdjudication = GameMng::getSyzygyAdjudicationPath();
+    const bool savedMode = GameConfig::egtbAdjudicationMode.load();
+    GameConfig::egtbAdjudicationMode = true;
+
+    ProbeMng mng;
+    mng.gameConfig.mode = true;
+    mng.gameConfig.tablebase = true;
+    mng.gameConfig.tablebaseMaxPieces = 5;
+    mng.gameConfig.drawIfGameLengthOver = 60;
+    mng.gameConfig.scoreDrawMode = false;
+
+    // Six men: a capture or two brings the tables in.
+    const char* const fens[] = {"4k3/8/8/3pp3/3PP3/8/8/4K3 w - - 0 1", "4k3/3p4/8/2p5/2P5/8/3P4/4K3 b - - 0 1"};
+    std::atomic<int> byTables{0};
+    GameCallback ends;
+    ends.addHapendedEvent(5, [&](const Game* g, GameEvent e, const MoveFull&) {
+        if (e == GameEvent::gameOver && g->getBoard() && g->getBoard()->result.reason == ReasonType::adjudication_egtb)
+            ++byTables;
+    });
+    const int total = 4;
+    for (int n = 0; n < total; ++n) {
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::depth, 3, 0, 0, 0.5);
+        Game* game = mng.createMatch(ChessVariant::standard, GameType::demoTournament, n, 2000 + n,
+                                     Game::NewGameType::plain, n % 2 ? "gmng-sf-tb-a" : "gmng-sf-tb-b",
+                                     n % 2 ? "gmng-sf-tb-b" : "gmng-sf-tb-a", 0, 0, fens[n % 2], {}, &ends, &tc);
+        ASSERT_NE(game, nullptr);
+        game->deleteCountdown = 3;
+        game->kickStart();
+    }
+    int edits = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
+    while (mng.getDeletedGameCount() < total && std::chrono::steady_clock::now() < deadline) {
+        const std::string folder = edits % 3 == 2 ? std::string() : tables;
+        GameMng::setSyzygyPath(folder);
+        GameMng::setSyzygyAdjudicationPath(folder);
+        Tablebase::SyzygyTablebase::tb_init(folder);
+        ++edits;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(mng.getDeletedGameCount(), total);
+    EXPECT_GT(edits, 3);
+    EXPECT_GT(byTables.load(), 0);
+    EXPECT_TRUE(mngWaitFor([&] { return playerMng.playerCount() == 0; }, 20000ms)) << playerMng.playerCount();
+    mng.shutdown();
+
+    GameMng::setSyzygyPath(savedPath);
+    GameMng::setSyzygyAdjudicationPath(savedAdjudication);
+    Tablebase::SyzygyTablebase::tb_init(savedAdjudication);
+    GameConfig::egtbAdjudicationMode = savedMode;
 }
