@@ -419,6 +419,21 @@ int run(const std::vector<std::string>& args)
         builder.isRunning = false;
         qvgbench::report("build_pgn_games_per_second", builder.gameCnt / buildSeconds);
         if (builder.gameCnt > 0) qvgbench::report("open_to_build_ratio", (loaded / seconds) / (builder.gameCnt / buildSeconds));
+
+        // The build the window runs (moves as text, into memory), alone.
+        kelbo::Builder same;
+        same.paraRecord.optionFlag = kelbo::opt_moves;
+        same.paraRecord.inputPaths << pgn;
+        same.paraRecord.outputPaths << QStringLiteral("file::memory:");
+        same.isRunning = true;
+        start = Clock::now();
+        same.createDb_KELBO();
+        const double sameSeconds = msSince(start) / 1000;
+        same.isRunning = false;
+        same.closeDb();
+        qvgbench::report("build_text_moves_in_memory_games_per_second", same.gameCnt / sameSeconds);
+        if (same.gameCnt > 0)
+            qvgbench::report("open_to_same_build_ratio", (loaded / seconds) / (same.gameCnt / sameSeconds));
     }
     return 0;
 }
