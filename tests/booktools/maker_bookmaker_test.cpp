@@ -547,4 +547,53 @@ TEST_F(MakerTest, GameDatabasesAreReadAndOnlyStandardOnesAccepted)
     EXPECT_EQ(makerChecksum(book), bookSum);
 }
 
+// The maker that notes which keys it was asked to keep.
+class MakerKeyNotes : public MakerCapture {
+public:
+    std::vector<std::pair<QString, QString>> stored;
+    void storeInputKey(const QString& path, const QString& key) override { stored.emplace_back(path, key); }
+};
+
+TEST_F(MakerTest, KeyedDatabaseNeedsItsKeyAndOnlyAnOpenedOneIsKept)
+{
+    const std::string pgn = dir.file("k.pgn");
+    makerWrite(pgn, makerWon("1. e4 e5 2. Nf3 Nc6", "1-0") + makerWon("1. d4 d5", "0-1"));
+    const QString db = QString::fromStdString(dir.file("keyed.kelbo.db3"));
+    {
+        kelbo::Builder b;
+        b.paraRecord.inputPaths = QStringList{QString::fromStdString(pgn)};
+        b.paraRecord.outputPaths = QStringList{db};
+        b.paraRecord.encryptKey = "right key";
+        b.paraRecord.cpu = 2;
+        b.isRunning = true;
+        b.createDb_KELBO();
+    }
+    const std::string book = dir.file("k.epd");
+    makerWrite(book, "OLD\n");
+    const QByteArray old = makerChecksum(book);
+
+    auto setup = [&](const QString& key) {
+        auto m = std::make_unique<MakerKeyNotes>();
+        m->paraRecord.inputPaths << db;
+        m->paraRecord.outputPaths << QString::fromStdString(book);
+        m->outputType = zolv::BookMaker::epdOutput;
+        m->paraRecord.bookMaxPly = 2;
+        m->paraRecord.cpu = 2;
+        m->inputKeys.insert(db, {key, true});
+        m->isRunning = true;
+        return m;
+    };
+    auto wrong = setup("wrong key");
+    EXPECT_FALSE(wrong->createBook());
+    EXPECT_TRUE(wrong->stored.empty());
+    EXPECT_EQ(makerChecksum(book), old);
+
+    auto right = setup("right key");
+    ASSERT_TRUE(right->createBook());
+    ASSERT_EQ(right->stored.size(), 1u);
+    EXPECT_EQ(right->stored[0].second, "right key");
+    EXPECT_EQ(right->gameCount.load(), 2);
+    EXPECT_NE(makerChecksum(book), old);
+}
+
 }  // namespace
