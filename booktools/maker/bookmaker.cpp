@@ -1,5 +1,6 @@
 #include "booktools/maker/bookmaker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,37 @@ bool makerTagNumber(const char* text, long& out)
     if (end == text || errno == ERANGE) return false;
     while (*end == ' ') ++end;
     return *end == 0;
+}
+
+// Where move number `number` starts in a move text, outside comments and
+// side lines; null when the text ends before it.
+char* makerMoveNumberAt(char* text, int number)
+{
+    int depth = 0;
+    char prev = ' ';
+    for (char* p = text; *p; ++p) {
+        const char c = *p;
+        if (c == '{') {
+            while (*p && *p != '}') ++p;
+            if (!*p) return nullptr;
+        } else if (c == ';') {
+            while (*p && *p != '\n') ++p;
+            if (!*p) return nullptr;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (depth == 0 && c >= '0' && c <= '9' && (prev == ' ' || prev == '\n' || prev == '\r' ||
+                                                          prev == '\t' || p == text)) {
+            int n = 0;
+            char* q = p;
+            while (*q >= '0' && *q <= '9' && n < 100000) n = n * 10 + (*q++ - '0');
+            if (*q == '.' && n >= number) return p;
+            p = q - 1;
+        }
+        prev = *p;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -251,14 +283,21 @@ void BookMaker::processPGNGameWithAThread(kelbo::ThreadRecord* t, const kelbo::P
     record.gameID = static_cast<int32_t>(gameId);
     record.movesPtr = moveText;
     record.result = result;
-    if (!t->board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat,
-                                quorvel::quickMake | quorvel::discardComments)) {
+    // Only the first plies go in: the move text is read up to the move
+    // number past them (and past the length check), no further.
+    const int wanted = std::max(paraRecord.bookMaxPly + paraRecord.bookRandomPly + 1, paraRecord.minGameLength);
+    char* cut = makerMoveNumberAt(moveText, wanted / 2 + 2);
+    const char kept = cut ? *cut : 0;
+    if (cut) *cut = 0;
+    const bool read = t->board->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat,
+                                             quorvel::quickMake | quorvel::discardComments);
+    if (cut) *cut = kept;
+    if (!read) {
         // A damaged game counts as an error; the moves read before the
         // damage still go in.
         ++t->errCnt;
     }
-    std::lock_guard<std::mutex> lock(treeMutex);
-    treeNodeCount += boardToNodes(t, tree, paraRecord, result);
+    addToTree(t, result);
 }
 
 void BookMaker::processAGameWithAThread(kelbo::ThreadRecord* t, const quorvel::PgnRecord& record,
@@ -281,8 +320,21 @@ void BookMaker::processAGameWithAThread(kelbo::ThreadRecord* t, const quorvel::P
         board->fromMoveList(record, moves, quorvel::createSan);
         break;
     }
+    addToTree(t, record.result);
+}
+
+void BookMaker::addToTree(kelbo::ThreadRecord* t, const std::string& result)
+{
+    FreshNodes fresh;
+    {
+        std::lock_guard<std::mutex> lock(treeMutex);
+        boardToNodes(t, tree, paraRecord, result, fresh);
+    }
+    if (fresh.empty()) return;
+    std::vector<std::string> texts = positionTexts(t, fresh);
     std::lock_guard<std::mutex> lock(treeMutex);
-    treeNodeCount += boardToNodes(t, tree, paraRecord, record.result);
+    for (size_t i = 0; i < fresh.size(); ++i) fresh[i].second->epd = std::move(texts[i]);
+    treeNodeCount += static_cast<int64_t>(fresh.size());
 }
 
 void BookMaker::printStats(bool)

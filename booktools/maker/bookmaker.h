@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QMap>
@@ -24,7 +25,7 @@
 #include "gamedb/dbread.h"
 #include "gamedb/pgnread.h"
 
-class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace quorvel {
 class BoardCore;
@@ -92,7 +93,11 @@ public:
     std::mutex treeMutex;
     std::set<std::string> writtenPositions;
     int32_t lineLength = 0;
-    std::unique_ptr<QSqlQuery> insertQuery;
+    // The row insert, prepared on the book's own handle: rows go in without
+    // a text conversion each.
+    sqlite3_stmt* insertStatement = nullptr;
+    // Packed move to its row text: a few thousand moves fill a whole book.
+    std::unordered_map<int32_t, std::string> moveTexts;
     std::ofstream textOutput;
     std::vector<quorvel::BookPolyglotItem> polyglotItems;
     // Path of an encrypted input database to its key.
@@ -103,10 +108,14 @@ protected:
     void fail(const QString& text);
 
 private:
+    // Adds the game on t's first board to the tree; the position texts of
+    // new nodes are made outside the tree's lock.
+    void addToTree(kelbo::ThreadRecord* t, const std::string& result);
     bool readInput(const QString& path);
     bool readDatabase(const QString& path);
     // Refuses an output that is one of the inputs (symlinks followed).
     bool outputIsAnInput(const QString& output) const;
+    void finishInsert();
     void closeBookDb();
     // Puts the finished book in place of target; false keeps the old one.
     bool finishOutput(const QString& target);

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include "book/polyglot/bookpolyglot.h"
 #include "booktools/maker/bookmaker.h"
 #include "core/base/helpers.h"
@@ -21,6 +23,7 @@ namespace zolv {
 bool BookMaker::createBookFile()
 {
     polyglotWritten = false;
+    moveTexts.clear();
     switch (outputType) {
     case pgnOutput:
     case epdOutput:
@@ -36,8 +39,10 @@ bool BookMaker::createBookFile()
         paraRecord.bookRandomPly = 0;
         bookDb = createBookDb(buildPath, paraRecord.desc, paraRecord.encryptKey);
         if (!bookDb.isOpen()) return false;
-        insertQuery.reset(new QSqlQuery(bookDb));
-        return insertQuery->prepare(insertBookRow);
+        {
+            sqlite3* handle = getHandle(bookDb);
+            return handle && sqlite3_prepare_v2(handle, insertBookRow, -1, &insertStatement, nullptr) == SQLITE_OK;
+        }
     default:
         return false;
     }
@@ -67,12 +72,21 @@ QSqlDatabase BookMaker::createBookDb(const QString& path, const QString& descrip
     q.exec("DROP TABLE IF EXISTS Book");
     q.exec(createBookTable);
     q.exec(journalOff);
+    // Rows go in at the end of the table: a large cache keeps its pages
+    // from being written out before the commit.
+    q.exec("PRAGMA cache_size=-65536");
     return db;
+}
+
+void BookMaker::finishInsert()
+{
+    if (insertStatement) sqlite3_finalize(insertStatement);
+    insertStatement = nullptr;
 }
 
 void BookMaker::closeBookDb()
 {
-    insertQuery.reset();
+    finishInsert();
     if (connectionName.isEmpty()) return;
     bookDb.close();
     bookDb = QSqlDatabase();
@@ -98,8 +112,8 @@ void BookMaker::toBook()
             if (wMax > 65535) polyglotScale = 65535.0 / static_cast<double>(wMax);
         }
         int32_t sinceCommit = 0;
-        for (const auto& entry : tree) {
-            if (entry.second.total() < minCount) continue;
+        for (const auto& entry : sortedNodes(tree)) {
+            if (entry.second->total() < minCount) continue;
             if (outputType == zlvOutput) {
                 if (sinceCommit >= commitBatch) {
                     if (!sendTransaction(bookDb, false)) writeFailed = true;
@@ -110,12 +124,12 @@ void BookMaker::toBook()
                 }
                 ++sinceCommit;
             }
-            add(entry.first, entry.second);
+            add(entry.first, *entry.second);
         }
         if (outputType == zlvOutput) {
             updateInfoTable();
             if (sinceCommit > 0 && !sendTransaction(bookDb, false)) writeFailed = true;
-            insertQuery.reset();
+            finishInsert();
             if (paraRecord.bookCreateIndex) QSqlQuery(bookDb).exec(createBookIndex);
         } else if (!polyglotItems.empty()) {
             quorvel::BookPolyglot book;
@@ -179,19 +193,25 @@ void BookMaker::add(uint64_t key, const BookNode& node)
 
 bool BookMaker::add2Db(const std::string& epd, const std::vector<MoveWDL>& moves)
 {
-    if (!insertQuery) return false;
-    const QString epdText = QString::fromStdString(epd);
+    if (!insertStatement) return false;
+    // :EPD, :Move, :Win, :Draw, :Loss; the position text stays bound for
+    // all moves of the node.
+    sqlite3_bind_text(insertStatement, 1, epd.data(), static_cast<int>(epd.size()), SQLITE_STATIC);
     bool ok = true;
     for (const MoveWDL& m : moves) {
-        insertQuery->bindValue(":EPD", epdText);
-        insertQuery->bindValue(":Move", QString::fromStdString(m.toChessCoordinateString(chessVariant)));
-        insertQuery->bindValue(":Win", m.win);
-        insertQuery->bindValue(":Draw", m.draw);
-        insertQuery->bindValue(":Loss", m.loss);
-        ok = insertQuery->exec();
+        auto text = moveTexts.find(m.move);
+        if (text == moveTexts.end()) text = moveTexts.emplace(m.move, m.toChessCoordinateString(chessVariant)).first;
+        const std::string& move = text->second;
+        sqlite3_bind_text(insertStatement, 2, move.data(), static_cast<int>(move.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insertStatement, 3, m.win);
+        sqlite3_bind_int(insertStatement, 4, m.draw);
+        sqlite3_bind_int(insertStatement, 5, m.loss);
+        ok = sqlite3_step(insertStatement) == SQLITE_DONE;
+        sqlite3_reset(insertStatement);
         if (!ok) break;
         ++storedItems;
     }
+    sqlite3_clear_bindings(insertStatement);
     return ok;
 }
 

@@ -2,7 +2,7 @@
 // The book maker's opening tree: one node per position met, holding the
 // counts of every move played from it.
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,22 @@ struct BookNode {
     int64_t total() const;
 };
 
-using BookTree = std::map<uint64_t, BookNode>;
+// Position key to node. Hashed for a short update under the tree's lock;
+// the writers visit the nodes in ascending key order (sortedNodes).
+using BookTree = std::unordered_map<uint64_t, BookNode>;
+// The nodes a game created, by the ply index of their position; their
+// position texts are made afterwards, outside the tree's lock.
+using FreshNodes = std::vector<std::pair<int, BookNode*>>;
 
 // Adds the game on t's first board to the tree, its first plies only (book
-// depth + random plies + 1), from White's side of its result. Uses t's
-// second board. The caller holds the tree's lock. Returns the number of
-// nodes the game added.
-int boardToNodes(kelbo::ThreadRecord* t, BookTree& tree, const kelbo::ParaRecord& para,
-                 const std::string& result);
+// depth + random plies + 1), from White's side of its result. The caller
+// holds the tree's lock. Nodes the game created go to fresh.
+void boardToNodes(kelbo::ThreadRecord* t, BookTree& tree, const kelbo::ParaRecord& para, const std::string& result,
+                  FreshNodes& fresh);
+// The position texts of the fresh nodes, replayed on t's second board from
+// the game on its first; no lock needed.
+std::vector<std::string> positionTexts(kelbo::ThreadRecord* t, const FreshNodes& fresh);
+// The nodes in ascending key order.
+std::vector<std::pair<uint64_t, const BookNode*>> sortedNodes(const BookTree& tree);
 
 }  // namespace zolv
