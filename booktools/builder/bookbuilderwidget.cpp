@@ -558,6 +558,7 @@ void BookBuilderWidget::runJob(const Order& order)
         }
     }
     postToGui(this, [this, gen = order.generation] { jobEnded(gen); });
+    emit signalSetupUI();
 }
 
 void BookBuilderWidget::jobEnded(int ended)

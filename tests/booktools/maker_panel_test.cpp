@@ -40,6 +40,9 @@ class MakerGatedPanel : public BookBuilderWidget {
 public:
     std::atomic<bool> open{false};
     std::atomic<bool> held{false};
+    // With holdExport the export waits until it is cleared.
+    std::atomic<bool> holdExport{false};
+    std::atomic<bool> exportHeld{false};
     void printStats(bool done) override
     {
         while (!done && !open && isRunning) {
@@ -47,6 +50,14 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         BookBuilderWidget::printStats(done);
+    }
+    void toBook() override
+    {
+        while (holdExport) {
+            exportHeld = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        BookBuilderWidget::toBook();
     }
 };
 
@@ -275,6 +286,79 @@ TEST_F(MakerPanelTest, BookToolsShowsOneTabNewAndSharesAlwaysOnTop)
     QTRY_VERIFY_WITH_TIMEOUT(dlg.isNull(), 10000);
     QPointer<BookToolDlg> again = BookToolDlg::showBookTools(nullptr);
     EXPECT_TRUE(again);
+    delete again.data();
+}
+
+TEST_F(MakerPanelTest, ANewRunWaitsOffTheGuiThreadAndAnOldRunEndingLeavesItAlone)
+{
+    const std::string pgn = dir.file("games.pgn");
+    makerWritePgnGames(pgn, 20);
+    MakerGatedPanel panel;
+    record(&panel);
+    int ended = 0;
+    QObject::connect(&panel, &BookBuilderWidget::signalSetupUI, &panel, [&ended] { ++ended; }, Qt::QueuedConnection);
+    child<PathEditWidget>(&panel, "inputPathEditWidget")->setPath(QString::fromStdString(pgn));
+    child<PathEditWidget>(&panel, "outputPathEditWidget")->setPath(QString::fromStdString(dir.file("o.epd")));
+    child<QRadioButton>(&panel, "epdFormatRadioButton")->click();
+    child<QSpinBox>(&panel, "gameLenSpinBox")->setValue(1);
+    panel.setupUI();
+    auto* button = child<QPushButton>(&panel, "processingBtn");
+    panel.holdExport = true;
+    button->click();                                  // Process: run A
+    QTRY_VERIFY_WITH_TIMEOUT(panel.held.load(), 30000);
+    button->click();                                  // Cancel: A goes on to its export
+    QTRY_VERIFY_WITH_TIMEOUT(panel.exportHeld.load(), 30000);
+    button->click();                                  // Done
+    panel.held = false;
+    button->click();                                  // Process: run B waits for A
+    EXPECT_EQ(panel.runState.load(), 1);
+    EXPECT_EQ(button->text(), "Cancel");
+    panel.holdExport = false;                         // A ends
+    QTRY_VERIFY_WITH_TIMEOUT(ended == 1, 30000);
+    EXPECT_EQ(panel.runState.load(), 1) << "the old run's end changed the new run";
+    EXPECT_EQ(button->text(), "Cancel");
+    QTRY_VERIFY_WITH_TIMEOUT(panel.held.load(), 30000);   // B reads
+    panel.open = true;
+    QTRY_VERIFY_WITH_TIMEOUT(ended == 2 && panel.runState == 2, 30000);
+    EXPECT_EQ(button->text(), "Done");
+}
+
+// Statistics come whenever the count of games read has passed a new
+// multiple of 4096, whatever the size of the reader's blocks.
+TEST_F(MakerPanelTest, StatisticsComeAtEachPassedMultipleOf4096Games)
+{
+    BookBuilderWidget panel;
+    record(&panel);
+    panel.startTime = kelbo::Core::getNow();
+    const std::pair<int64_t, bool> steps[] = {{100, false}, {4095, false}, {4097, true},  {5000, false},
+                                              {8191, false}, {12289, true}, {12290, false}, {16384, true}};
+    size_t expected = 0;
+    for (const auto& step : steps) {
+        panel.processedGameCnt = step.first;
+        panel.printStats(false);
+        expected += step.second;
+        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), expected, 5000);
+    }
+    for (const auto& m : messages) EXPECT_TRUE(m.first.startsWith("Creating tree... #games: ")) << m.first.toStdString();
+    panel.printStats(true);
+    QTRY_COMPARE_WITH_TIMEOUT(messages.size(), expected + 1, 5000);
+    EXPECT_TRUE(messages.back().first.startsWith("Completed. #games: 16384, speed: "));
+    EXPECT_TRUE(messages.back().first.contains(" games/s, #items: 0"));
+    EXPECT_EQ(messages.back().second, MsgType::success);
+}
+
+TEST_F(MakerPanelTest, BookToolsComesBackWhereItWas)
+{
+    QPointer<BookToolDlg> dlg = BookToolDlg::showBookTools(nullptr);
+    ASSERT_TRUE(dlg);
+    dlg->resize(610, 430);   // inside the offscreen screen of 800 x 600
+    const QSize size = dlg->size();
+    dlg->close();
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.isNull(), 10000);
+    QPointer<BookToolDlg> again = BookToolDlg::showBookTools(nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), size);
     delete again.data();
 }
 
