@@ -428,7 +428,10 @@ void BookBuilderWidget::setupUI()
     f.processingBtn->setText(tr(buttonTexts[std::clamp(state, 0, 2)]));
     f.processingBtn->setEnabled(state == 1 || errors.isEmpty());
     if (state == 0) f.infoBarWidget->showMsg(errors, MsgType::error);
-    adjustSize();
+    // Inside the Book tools tabs the tab widget sizes the page: a page that
+    // resized itself would leave its lower rows, the button among them,
+    // drawn where they no longer react.
+    if (isWindow()) adjustSize();
 }
 
 QString BookBuilderWidget::fitExtension(const QString& path, int format)
