@@ -153,6 +153,11 @@ void ThreadConnections::setFile(const QString& path, const QString& key)
     if (own) own->close();
 }
 
+void ThreadConnections::closeThisThread()
+{
+    shared->dropThread(std::this_thread::get_id());
+}
+
 ThreadConnections::Lease ThreadConnections::acquire()
 {
     const auto id = std::this_thread::get_id();

@@ -52,6 +52,8 @@ public:
     // next use. Nothing opens until the first lease.
     void setFile(const QString& path, const QString& key);
     Lease acquire();
+    // Closes the calling thread's connection now (a worker leaving).
+    void closeThisThread();
 
 private:
     std::shared_ptr<Shared> shared;
