@@ -1,8 +1,13 @@
 // The ZLV book source on books written by the sqlite3 and sqlcipher shells:
 // loading, probes for play and for the list, opening lines and lists,
 // games added and rows saved, and many threads probing one book.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -52,6 +57,22 @@ std::vector<std::string> zlvListTexts(const std::vector<BookMove>& moves)
     std::vector<std::string> texts;
     for (const auto& m : moves) texts.push_back(zolv::moveText(m.hist.move, ChessVariant::standard));
     return texts;
+}
+
+// Open descriptors of this process on the file.
+int zlvOpenDescriptors(const std::string& path)
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    char target[4096];
+    while (dirent* entry = readdir(dir)) {
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) ++count;
+    }
+    closedir(dir);
+    return count;
 }
 
 class ZlvBook : public ::testing::Test {
@@ -456,8 +477,46 @@ TEST_F(ZlvBook, ManyThreadsProbeOneBookAtOnce)
     for (auto& t : threads) t.join();
     EXPECT_EQ(done.load(), 10000);
     EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(zlvOpenDescriptors(book->path), 2) << "only the loading thread's connections are left";
     // The threads have ended and taken their connections with them; the
     // book still answers on this one.
     std::vector<BookMove> moves;
     EXPECT_EQ(zlvMoveText(book->probe(start.get(), moves, param, true, false)), "e2e4");
+}
+
+TEST_F(ZlvBook, AReloadedBookIsSeenAfreshByEveryThread)
+{
+    // A thread that keeps its connection between probes, as a game thread does.
+    auto book = made({{{}, "e2e4", 1, 1, 0, 0, ""}});
+    auto start = zlvtest::boardAfter({});
+    std::mutex m;
+    std::condition_variable cv;
+    int asked = 0, answered = 0;
+    std::string seen;
+    std::thread game([&] {
+        for (int round = 1; round <= 2; ++round) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return asked >= round; });
+            std::vector<BookMove> moves;
+            seen = zlvMoveText(book->probe(start.get(), moves, param, true, false));
+            answered = round;
+            cv.notify_all();
+        }
+    });
+    auto ask = [&](int round) {
+        std::unique_lock<std::mutex> lock(m);
+        asked = round;
+        cv.notify_all();
+        cv.wait(lock, [&] { return answered >= round; });
+        return seen;
+    };
+    EXPECT_EQ(ask(1), "e2e4");
+
+    // The book is rebuilt beside and renamed over the old file, then reloaded.
+    const std::string rebuilt = dir.file("rebuilt.zlv.db3");
+    ASSERT_TRUE(zlvtest::makeBook(sqlite3, rebuilt, {{{}, "d2d4", 1, 1, 0, 0, ""}}));
+    ASSERT_EQ(std::rename(rebuilt.c_str(), book->path.c_str()), 0);
+    book->loadData();
+    EXPECT_EQ(ask(2), "d2d4");
+    game.join();
 }
