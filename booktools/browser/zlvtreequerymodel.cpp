@@ -1,5 +1,6 @@
 #include "booktools/browser/zlvtreequerymodel.h"
 
+#include <functional>
 #include <memory>
 
 #include <QCoreApplication>
@@ -17,6 +18,10 @@ bool zlvIntColumn(const QString& column)
 {
     return column == "Active" || column == "Win" || column == "Draw" || column == "Loss";
 }
+
+// Where the hand-over of a query to the worker is marked for the thread
+// checker: the task's first step, before it reads what it was given.
+char zlvQueryHandOver;
 
 // A write waits this long for a reader elsewhere to let go of the file.
 const char* const zlvWriterBusyTimeout = "PRAGMA busy_timeout = 2000";
@@ -87,9 +92,8 @@ void ZlvTreeQueryModel::refresh()
     if (queryText.isEmpty()) return;
     const uint64_t mine = ++generation;
     ++running;
-    const QString text = queryText;
-    const QVariantList values = queryValues;
-    worker.start([this, mine, text, values] {
+    std::function<void()> task = [this, mine, text = queryText, values = queryValues] {
+        guithread_detail::takenOver(&zlvQueryHandOver);
         QSqlRecord header;
         QVector<QSqlRecord> fetched;
         QString error;
@@ -113,7 +117,11 @@ void ZlvTreeQueryModel::refresh()
             }
         }
         postToGui(this, [this, mine, header, fetched, error] { takeRows(mine, header, fetched, error); });
-    });
+    };
+    // The pool hands the task over inside Qt: the thread checker is told,
+    // once the task is made.
+    guithread_detail::handedOver(&zlvQueryHandOver);
+    worker.start(std::move(task));
 }
 
 void ZlvTreeQueryModel::takeRows(uint64_t mine, const QSqlRecord& header, const QVector<QSqlRecord>& fetched,

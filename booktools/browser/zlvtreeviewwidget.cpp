@@ -11,7 +11,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "booktools/browser/zlvtreequerymodel.h"
 #include "booktools/zlv/zlvconnections.h"
@@ -115,13 +114,14 @@ void ZlvTreeViewWidget::changeEvent(QEvent* event)
 
 bool ZlvTreeViewWidget::couldCloseDown()
 {
-    return future.isFinished() && (!model || !model->isBusy());
+    isRunning = false;
+    return !opener.isRunning() && (!model || !model->isBusy());
 }
 
 void ZlvTreeViewWidget::stopAndWait()
 {
     isRunning = false;
-    future.waitForFinished();
+    opener.wait();
     if (model) model->waitForDone();
 }
 
@@ -137,13 +137,13 @@ bool ZlvTreeViewWidget::openDB(const QString& path, const QString& key)
 void ZlvTreeViewWidget::loadOpening(const QString& path, const QString& key)
 {
     isRunning = false;
-    future.waitForFinished();
+    opener.wait();
     dataState = 1;
     isRunning = true;
     resetCnts();
-    // The check's connection lives and ends on the worker; the widget keeps
-    // only what it learnt.
-    future = QtConcurrent::run([this, path, key] {
+    // The check's connection lives and ends on the job's thread; the widget
+    // keeps only what it learnt.
+    opener.start([this, path, key] {
         bool ok = false;
         quorvel::ChessVariant variant = quorvel::chessVariant;
         const QString name = kelbo::DbCore::uniqueConnectionName(QStringLiteral("ZlvTreeViewWidget-check:"));

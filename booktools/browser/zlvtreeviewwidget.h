@@ -3,11 +3,10 @@
 // that leads to it, buttons to go back to the root, take a move back, play
 // the selected row's move, and an edit mode in which cells are written to
 // the book file.
-#include <QFuture>
-
 #include "core/base/enums.h"
 #include "dbui/window/dbtabhooks.h"
 #include "gamedb/dbread.h"
+#include "uikit/jobs/jobthread.h"
 
 class MoveListBasic;
 class QLabel;
@@ -77,7 +76,7 @@ private:
     bool editMode = false;
     QString startFen;
     quorvel::BoardCore* board = nullptr;
-    QFuture<void> future;
+    JobThread opener;
     ZlvTreeQueryModel* model = nullptr;
     QSortFilterProxyModel* proxy = nullptr;
     QList<QMetaObject::Connection> tableConnections;
