@@ -1,6 +1,7 @@
 // zlv-probe: list-mode probes per second of a ZLV book on an indexed file,
 // from one or more threads probing one book at once, beside the sqlite3
-// shell running the same position lookups.
+// shell running the same position lookups. The book is given, or made
+// first by the book maker from a PGN file.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,7 @@
 
 #include "bench/benchjob.h"
 #include "bench/options.h"
+#include "booktools/maker/bookmaker.h"
 #include "booktools/zlv/bookzolv.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -90,22 +92,49 @@ double zlvShellRate(const std::string& shell, const QString& path, const std::ve
     return queries / zlvSecondsSince(t0);
 }
 
+// An indexed ZLV book of the PGN file's games up to depth plies.
+bool zlvMakeBook(const std::string& pgn, const QString& output, int depth)
+{
+    zolv::BookMaker maker;
+    maker.paraRecord.inputPaths = QStringList{QString::fromStdString(pgn)};
+    maker.paraRecord.outputPaths = QStringList{output};
+    maker.paraRecord.bookMaxPly = depth;
+    maker.paraRecord.bookMinRepeat = 1;
+    maker.paraRecord.bookRandomPly = 0;
+    maker.paraRecord.minGameLength = 1;
+    maker.paraRecord.bookCreateIndex = true;
+    maker.outputType = zolv::BookMaker::zlvOutput;
+    maker.isRunning = true;
+    return maker.createBook();
+}
+
 int zlvProbeRun(const std::vector<std::string>& args)
 {
-    std::string file;
+    std::string file, pgn;
     long probes = 100000;
     int threads = 1;
+    int depth = 20;
     bool compare = false;
     qvgbench::Options options("zlv-probe");
     if (!options.text("--book", file)
+             .text("--pgn", pgn)
+             .number("--depth", 1, 1000, depth)
              .number("--probes", 1, 1000000000LL, probes)
              .number("--threads", 1, 256, threads)
              .flag("--compare", compare)
              .read(args))
         return 2;
+    QTemporaryDir scratch;
+    if (file.empty() == pgn.empty()) return options.refuse("give either --book or --pgn");
+    if (!pgn.empty()) {
+        if (!qvgbench::readableFile(pgn)) return options.refuse("not a readable file: " + pgn);
+        file = scratch.filePath("made.zlv.db3").toStdString();
+        const auto t0 = Clock::now();
+        if (!zlvMakeBook(pgn, QString::fromStdString(file), depth)) return options.refuse("no book made from " + pgn);
+        qvgbench::report("make_seconds", zlvSecondsSince(t0));
+    }
     if (!qvgbench::readableFile(file)) return options.refuse("not a readable file: " + file);
 
-    QTemporaryDir scratch;
     QString path = QString::fromStdString(file);
     std::vector<std::string> positions;
     bool indexed = false;
@@ -117,7 +146,7 @@ int zlvProbeRun(const std::vector<std::string>& args)
         if (!QFile::copy(path, copy) || !zlvAddIndex(copy)) return options.refuse("cannot index a copy of " + file);
         path = copy;
     }
-    qvgbench::report("book", file);
+    qvgbench::report("book", pgn.empty() ? file : "made from " + pgn);
     qvgbench::report("index_added", indexed ? 0 : 1);
     qvgbench::report("positions", positions.size());
 
@@ -168,8 +197,9 @@ int zlvProbeRun(const std::vector<std::string>& args)
 }
 
 qvgbench::Register reg("zlv-probe",
-                       "--book B (a .zlv.db3) [--probes N] [--threads T] [--compare]: list-mode probes per second "
-                       "of one book from T threads, beside the sqlite3 shell's rate on the same lookups",
+                       "--book B (a .zlv.db3) | --pgn F [--depth D] [--probes N] [--threads T] [--compare]: list-mode "
+                       "probes per second of one book (or one the maker makes from F) from T threads, beside the "
+                       "sqlite3 shell's rate on the same lookups",
                        zlvProbeRun);
 
 }  // namespace
