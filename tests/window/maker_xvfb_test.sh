@@ -84,5 +84,63 @@ items=$(sqlite3 "$book" "SELECT Value FROM Info WHERE Name='ItemCount'")
 focus_main
 xdotool key --clearmodifiers ctrl+q
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+status=0
+wait "$pid" || status=$?
 pid=
-echo "maker: book of $rows rows made; screenshots $out/maker-paths.png and $out/maker-completed.png"
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+# A copy of the program with the book in its qvg-engines folder.
+bin=$work/bin
+mkdir -p "$bin/qvg-engines"
+cp "$program" "$bin/QuorvelGUI"
+[ -d "$(dirname "$program")/languages" ] && ln -s "$(dirname "$program")/languages" "$bin/languages"
+ln -s "$(command -v stockfish || echo /usr/games/stockfish)" "$bin/qvg-engines/stockfish"
+cp "$book" "$bin/qvg-engines/made.zlv.db3"
+start_program "$bin/QuorvelGUI"
+wait_main_window
+wait_for 60 grep -q 'made.zlv.db3' "$config/quorvelmain.json" 2>/dev/null || fail "the book was not installed"
+focus_main
+
+# Windows (the seventh menu) > Docks > Books/Egtb.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
+sleep 0.5
+for _ in 1 2 3 4 5 6; do xdotool key --clearmodifiers Right; sleep 0.2; done
+for _ in 1 2 3; do xdotool key --clearmodifiers Down; sleep 0.2; done
+xdotool key --clearmodifiers Right
+sleep 0.5
+for _ in 1 2 3 4 5 6; do xdotool key --clearmodifiers Down; sleep 0.2; done
+xdotool key --clearmodifiers Return
+sleep 1
+# The dock comes as a tab beside Moves: its tab, below the move list.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+echo "main window at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/geometry.txt"
+xdotool mousemove --sync 1270 468
+sleep 0.3
+xdotool click 1
+sleep 1
+# Floated (its title bar's float button) and widened, so that the W/D/L
+# columns show.
+xdotool mousemove --sync 1382 322
+sleep 0.3
+xdotool click 1
+panel_window() { xwininfo -root -tree 2>/dev/null | awk '/ "Books\/Egtb": / { print $1; exit }'; }
+panel_floats() { [ -n "$(panel_window)" ]; }
+wait_for 10 panel_floats || fail "the book panel did not float"
+xdotool windowsize "$(panel_window)" 760 260
+xdotool windowmove "$(panel_window)" 200 560
+sleep 2
+import -window root "$out/maker-book-panel.png"
+start="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+wdl=$(sqlite3 "$book" "SELECT Move || ' ' || Win || '/' || Draw || '/' || Loss FROM Book WHERE EPD='$start' ORDER BY Move" | tr '\n' ' ')
+[ "$wdl" = "d2d4 0/1/2 e2e4 2/1/1 " ] || fail "start rows in sqlite3: $wdl"
+
+focus_main
+xdotool key --clearmodifiers ctrl+q
+wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "maker: book of $rows rows made and installed (start moves in sqlite3: $wdl); screenshots" \
+  "$out/maker-completed.png and $out/maker-book-panel.png"
