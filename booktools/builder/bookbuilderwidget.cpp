@@ -135,6 +135,15 @@ void BookBuilderWidget::buildForm()
         layout->setContentsMargins(0, 0, 0, 0);
         return layout;
     };
+    // A label and a spin box from 0 to hi, side by side in a row.
+    auto labelledSpin = [&named, &spin](QHBoxLayout* line, QLabel*& label, const char* labelName, QSpinBox*& box,
+                                        const char* boxName, int hi) {
+        QWidget* holder = line->parentWidget();
+        label = named(new QLabel(holder), labelName);
+        box = spin(holder, boxName, 0, hi);
+        line->addWidget(label);
+        line->addWidget(box);
+    };
     Form& f = *ui;
     auto* layout = new QVBoxLayout(this);
     f.mainWidget = named(new QWidget(this), "mainWidget");
@@ -158,19 +167,14 @@ void BookBuilderWidget::buildForm()
     f.conditionLabel = named(new QLabel(f.mainWidget), "conditionLabel");
     f.conditionWidget = named(new QWidget(f.mainWidget), "conditionWidget");
     QHBoxLayout* conditions = row(f.conditionWidget);
-    f.playerScoreLabel = named(new QLabel(f.conditionWidget), "playerScoreLabel");
-    f.playerScoreSpinBox = spin(f.conditionWidget, "playerScoreSpinBox", 0, 10000);
-    f.gameLenLabel = named(new QLabel(f.conditionWidget), "gameLenLabel");
-    f.gameLenSpinBox = spin(f.conditionWidget, "gameLenSpinBox", 0, 99);
-    f.gameRepeatLabel = named(new QLabel(f.conditionWidget), "gameRepeatLabel");
-    f.gameRepeatSpinBox = spin(f.conditionWidget, "gameRepeatSpinBox", 0, 99);
+    labelledSpin(conditions, f.playerScoreLabel, "playerScoreLabel", f.playerScoreSpinBox, "playerScoreSpinBox", 10000);
+    labelledSpin(conditions, f.gameLenLabel, "gameLenLabel", f.gameLenSpinBox, "gameLenSpinBox", 99);
+    labelledSpin(conditions, f.gameRepeatLabel, "gameRepeatLabel", f.gameRepeatSpinBox, "gameRepeatSpinBox", 99);
     f.noresultLabel = named(new QLabel(f.conditionWidget), "noresultLabel");
     f.noresultComboBox = named(new QComboBox(f.conditionWidget), "noresultComboBox");
     f.noresultComboBox->addItems({QString(), QString(), QString(), QString()});
-    for (QWidget* w : std::initializer_list<QWidget*>{f.playerScoreLabel, f.playerScoreSpinBox, f.gameLenLabel,
-                                                      f.gameLenSpinBox, f.gameRepeatLabel, f.gameRepeatSpinBox,
-                                                      f.noresultLabel, f.noresultComboBox})
-        conditions->addWidget(w);
+    conditions->addWidget(f.noresultLabel);
+    conditions->addWidget(f.noresultComboBox);
     conditions->addStretch();
     form->addRow(f.conditionLabel, f.conditionWidget);
 
@@ -216,15 +220,9 @@ void BookBuilderWidget::buildForm()
     f.factorLabel = named(new QLabel(f.mainWidget), "factorLabel");
     f.factorWidget = named(new QWidget(f.mainWidget), "factorWidget");
     QHBoxLayout* factors = row(f.factorWidget);
-    f.winFactorLabel = named(new QLabel(f.factorWidget), "winFactorLabel");
-    f.winFactorSpinBox = spin(f.factorWidget, "winFactorSpinBox", 0, 99);
-    f.drawFactorLabel = named(new QLabel(f.factorWidget), "drawFactorLabel");
-    f.drawFactorSpinBox = spin(f.factorWidget, "drawFactorSpinBox", 0, 99);
-    f.lossFactorLabel = named(new QLabel(f.factorWidget), "lossFactorLabel");
-    f.lossFactorSpinBox = spin(f.factorWidget, "lossFactorSpinBox", 0, 99);
-    for (QWidget* w : std::initializer_list<QWidget*>{f.winFactorLabel, f.winFactorSpinBox, f.drawFactorLabel,
-                                                      f.drawFactorSpinBox, f.lossFactorLabel, f.lossFactorSpinBox})
-        factors->addWidget(w);
+    labelledSpin(factors, f.winFactorLabel, "winFactorLabel", f.winFactorSpinBox, "winFactorSpinBox", 99);
+    labelledSpin(factors, f.drawFactorLabel, "drawFactorLabel", f.drawFactorSpinBox, "drawFactorSpinBox", 99);
+    labelledSpin(factors, f.lossFactorLabel, "lossFactorLabel", f.lossFactorSpinBox, "lossFactorSpinBox", 99);
     factors->addStretch();
     form->addRow(f.factorLabel, f.factorWidget);
 

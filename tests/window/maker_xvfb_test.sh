@@ -20,6 +20,17 @@ fail() { echo "maker: $*" >&2; tail -5 "$work/err.txt" >&2 2>/dev/null || true; 
 
 source "$here/xvfb_common.sh"
 
+# Ctrl+Q in the main window; the program must end, and cleanly.
+quit_program() {
+  focus_main
+  xdotool key --clearmodifiers ctrl+q
+  wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
 # Two 40-ply openings, each played often enough for the default repeat of 3.
 ruy="1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O 9. h3 Nb8 10. d4 Nbd7
 11. Nbd2 Bb7 12. Bc2 Re8 13. Nf1 Bf8 14. Ng3 g6 15. a4 c5 16. d5 c4 17. Bg5 h6 18. Be3 Nc5 19. Qd2 h5 20. Bg5 Be7"
@@ -81,13 +92,7 @@ rows=$(sqlite3 "$book" "SELECT COUNT(*) FROM Book")
 items=$(sqlite3 "$book" "SELECT Value FROM Info WHERE Name='ItemCount'")
 [ "$items" = "$rows" ] || fail "ItemCount $items, rows $rows"
 
-focus_main
-xdotool key --clearmodifiers ctrl+q
-wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+quit_program
 
 # A copy of the program with the book in its qvg-engines folder.
 bin=$work/bin
@@ -135,12 +140,6 @@ start="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 wdl=$(sqlite3 "$book" "SELECT Move || ' ' || Win || '/' || Draw || '/' || Loss FROM Book WHERE EPD='$start' ORDER BY Move" | tr '\n' ' ')
 [ "$wdl" = "d2d4 0/1/2 e2e4 2/1/1 " ] || fail "start rows in sqlite3: $wdl"
 
-focus_main
-xdotool key --clearmodifiers ctrl+q
-wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+quit_program
 echo "maker: book of $rows rows made and installed (start moves in sqlite3: $wdl); screenshots" \
   "$out/maker-completed.png and $out/maker-book-panel.png"
