@@ -114,9 +114,7 @@ BookBuilderWidget::~BookBuilderWidget()
 {
     save();
     // The jobs call back into this object: they end before anything goes.
-    activeGeneration = 0;
-    isRunning = false;
-    for (auto& worker : workers) worker->wait();
+    stopLoadingFuture();
 }
 
 void BookBuilderWidget::buildForm()
@@ -517,7 +515,6 @@ void BookBuilderWidget::on_processingBtn_clicked(bool)
     if (was != 0) return;
 
     emit signalMessage(QString(), MsgType::info);
-    ui->infoBarWidget->showMsg(QString(), MsgType::info);
     save();
     Order order = setupParams();
     // The key of an encrypted input is asked for here, on the GUI thread.
@@ -537,6 +534,8 @@ void BookBuilderWidget::on_processingBtn_clicked(bool)
 
 void BookBuilderWidget::stopLoadingFuture()
 {
+    // A run still waiting for its turn does not start either.
+    activeGeneration = 0;
     const bool was = isRunning;
     isRunning = false;
     for (auto& worker : workers) worker->wait();

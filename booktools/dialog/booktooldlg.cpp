@@ -27,7 +27,9 @@ BookToolDlg::BookToolDlg(QWidget* parent) : TheWidgetDialog(true, parent, "bookt
 
 BookToolDlg::~BookToolDlg()
 {
-    // The panels go first: the builder stops and waits for a running job.
+    // A running job calls back into the builder: it ends before the panel
+    // starts to go, then the panels go.
+    ui->bookBuilderWidget->stopLoadingFuture();
     delete ui->tabWidget;
 }
 

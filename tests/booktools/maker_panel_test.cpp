@@ -43,6 +43,8 @@ public:
     // With holdExport the export waits until it is cleared.
     std::atomic<bool> holdExport{false};
     std::atomic<bool> exportHeld{false};
+    // The job calls these overrides: it ends before they go.
+    ~MakerGatedPanel() override { stopLoadingFuture(); }
     void printStats(bool done) override
     {
         while (!done && !open && isRunning) {
