@@ -14,6 +14,7 @@
 #include "bench/options.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "booktools/maker/bookmaker.h"
+#include "gamedb/threadrecord.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ public:
 struct MakeRun {
     bool ok = false;
     double seconds = 0, writeSeconds = 0;
-    int64_t games = 0, items = 0;
+    int64_t games = 0, items = 0, errors = 0;
     size_t treeNodes = 0;
 };
 
@@ -76,6 +77,7 @@ MakeRun makeOnce(const QString& input, const QString& output, int type, int cpu,
     run.games = maker.gameCount;
     run.items = maker.storedItems;
     run.treeNodes = maker.treeNodes;
+    for (auto& t : maker.threadRecordMap) run.errors += t.second->errCnt;
     return run;
 }
 
@@ -139,6 +141,7 @@ int bookMake(const std::vector<std::string>& args)
     if (!run.ok) return 1;
     qvgbench::report("games", run.games);
     qvgbench::report("games_per_second", run.seconds > 0 ? run.games / run.seconds : 0.0);
+    qvgbench::report("games_with_errors", run.errors);
     qvgbench::report("tree_nodes", run.treeNodes);
     qvgbench::report("items", run.items);
     qvgbench::report("write_seconds", run.writeSeconds);

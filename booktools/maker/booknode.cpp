@@ -28,7 +28,11 @@ void boardToNodes(kelbo::ThreadRecord* t, BookTree& tree, const kelbo::ParaRecor
                   FreshNodes& fresh)
 {
     const quorvel::BoardCore* game = t->board;
-    const int plies = static_cast<int>(game->histList.size());
+    // The history holds the side lines of the move text too (level above
+    // 0): only the main line goes in.
+    const std::vector<quorvel::Hist>& history = game->histList;
+    int plies = 0;
+    for (const quorvel::Hist& h : history) plies += h.vr.level == 0;
     if (plies < para.minGameLength) return;
 
     enum { whiteWon, blackWon, drawn } outcome;
@@ -38,14 +42,17 @@ void boardToNodes(kelbo::ThreadRecord* t, BookTree& tree, const kelbo::ParaRecor
     else return;
 
     const int n = std::min(plies, para.bookMaxPly + para.bookRandomPly + 1);
-    for (int i = 0; i < n; ++i) {
+    int taken = 0;
+    for (size_t i = 0; i < history.size() && taken < n; ++i) {
+        const quorvel::Hist& hist = history[i];
+        if (hist.vr.level != 0) continue;
+        ++taken;
         // Each ply keeps the key of the position before its move.
-        const quorvel::Hist& hist = game->histList[static_cast<size_t>(i)];
         auto placed = tree.try_emplace(hist.hashKey);
         BookNode& node = placed.first->second;
         if (placed.second) {
             ++t->posCnt;
-            fresh.emplace_back(i, &node);
+            fresh.emplace_back(static_cast<int>(i), &node);
         }
         const quorvel::MoveFull& move = hist.move;
         WinDrawLoss& counts = node.countsOf(MoveWDL::move2Int(
@@ -65,9 +72,12 @@ std::vector<std::string> positionTexts(kelbo::ThreadRecord* t, const FreshNodes&
     const quorvel::BoardCore* game = t->board;
     quorvel::BoardCore* walk = t->board2;
     walk->newGame(game->getStartingFen());
-    int ply = 0;
+    size_t at = 0;
     for (const auto& f : fresh) {
-        for (; ply < f.first; ++ply) walk->_make(game->histList[static_cast<size_t>(ply)].move);
+        for (; at < static_cast<size_t>(f.first); ++at) {
+            const quorvel::Hist& h = game->histList[at];
+            if (h.vr.level == 0) walk->_make(h.move);
+        }
         texts.push_back(positionText(walk));
     }
     return texts;

@@ -30,12 +30,14 @@ struct BookNode {
 // Position key to node. Hashed for a short update under the tree's lock;
 // the writers visit the nodes in ascending key order (sortedNodes).
 using BookTree = std::unordered_map<uint64_t, BookNode>;
-// The nodes a game created, by the ply index of their position; their
-// position texts are made afterwards, outside the tree's lock.
+// The nodes a game created, by the history index of the move played from
+// their position; their position texts are made afterwards, outside the
+// tree's lock.
 using FreshNodes = std::vector<std::pair<int, BookNode*>>;
 
 // Adds the game on t's first board to the tree, its first plies only (book
-// depth + random plies + 1), from White's side of its result. The caller
+// depth + random plies + 1) of its main line, from White's side of its
+// result. The caller
 // holds the tree's lock. Nodes the game created go to fresh.
 void boardToNodes(kelbo::ThreadRecord* t, BookTree& tree, const kelbo::ParaRecord& para, const std::string& result,
                   FreshNodes& fresh);

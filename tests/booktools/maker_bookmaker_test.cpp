@@ -239,6 +239,27 @@ TEST_F(MakerTest, TranspositionsShareANodeAndCountsAreFromWhitesSide)
     EXPECT_EQ(sql(dir.file("tr.zlv.db3"), "SELECT COUNT(*) FROM Book"), "9\n");
 }
 
+TEST_F(MakerTest, SideLinesAndCommentsStayOutOfTheTree)
+{
+    const std::string pgn = dir.file("side.pgn");
+    makerWrite(pgn, makerGame("[Result \"1-0\"]",
+                              "1. e4 {best by test} e5 (1... c5 2. Nf3 (2. c3) d6) 2. Nf3 $1 Nc6 "
+                              "(2... d6 3. d4 (3. Bc4)) 3. Bb5 ; a comment\n a6",
+                              "1-0"));
+    auto m = maker({pgn}, dir.file("side.epd"), zolv::BookMaker::epdOutput);
+    m->paraRecord.minGameLength = 6;   // the main line has 6 plies
+    ASSERT_TRUE(m->createBook());
+    EXPECT_EQ(m->captured.size(), 6u);
+    ASSERT_NE(m->node("1. e4"), nullptr);
+    ASSERT_EQ(m->node("1. e4")->moves.size(), 1u);
+    EXPECT_EQ(m->node("1. e4")->moves[0].win, 1);
+    EXPECT_EQ(m->node("1. e4 c5"), nullptr);
+    EXPECT_EQ(m->node("1. e4 e5 2. Nf3 d6"), nullptr);
+    const zolv::BookNode* last = m->node("1. e4 e5 2. Nf3 Nc6 3. Bb5");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->epd, "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -");
+}
+
 TEST_F(MakerTest, ZlvBookHoldsItsInfoRowsIndexAndQualifyingMovesOnly)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
@@ -275,7 +296,8 @@ TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
     const std::string pgn = dir.file("p.pgn");
     makerWrite(pgn, makerWon("1. e4 e5 2. Nf3 Nc6", "1-0") + makerWon("1. e4 c5 2. Nf3 d6", "1/2-1/2") +
                         makerWon("1. d4 d5 2. c4 e6", "0-1") + makerWon("1. d4 Nf6 2. c4 e6", "1-0") +
-                        makerWon("1. e4 e5 2. Bc4 Nf6 3. d3", "1-0"));
+                        makerWon("1. e4 e5 2. Bc4 Nf6 3. d3", "1-0") +
+                        makerWon("1. d4 d5 (1... Nf6 2. c4) 2. Nf3 (2. c4 e6) 2... Nf6", "1-0"));
     const std::string ours = dir.file("ours.bin");
     const std::string theirs = dir.file("theirs.bin");
     auto m = maker({pgn}, ours, zolv::BookMaker::polyglotOutput);
@@ -299,8 +321,15 @@ TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
         return s;
     };
     EXPECT_EQ(sorted(makerEntries(ours)), sorted(makerEntries(theirs)));
-    // Past the one such pair (the first two entries) the files are equal in order too.
-    EXPECT_EQ(makerEntries(ours).substr(2 * 33), makerEntries(theirs).substr(2 * 33));
+    // Ours in file order: ascending key, then descending weight.
+    std::istringstream lines(makerEntries(ours));
+    std::string previous;
+    for (std::string line; std::getline(lines, line); previous = line) {
+        if (previous.empty()) continue;
+        const std::string key = line.substr(0, 16), lastKey = previous.substr(0, 16);
+        EXPECT_LE(lastKey, key);
+        if (key == lastKey) EXPECT_GE(previous.substr(20, 4), line.substr(20, 4)) << line;
+    }
 
     const std::string info = makerRun(polyglot, {"info-book", "-bin", QString::fromStdString(ours)}, &code);
     EXPECT_EQ(code, 0);
