@@ -5,9 +5,11 @@
 #include "app/entry/filehooks.h"
 #include "book/manager/bookfactories.h"
 #include "book/online/bookol.h"
+#include "booktools/zlv/bookzolv.h"
 #include "game/errors/errormanager.h"
 #include "game/mng/gamemng.h"
 #include "game/tour/tourhooks.h"
+#include "uikit/settings/settings.h"
 
 namespace {
 
@@ -17,6 +19,16 @@ void installTourHooks()
     hooks.verbose = [] { return quorvel::quorvelVerbose.load(); };
 }
 
+// ZLV books for the book managers, keyed from the settings' key store
+// (none in the console mode, which has no settings object).
+void installZlvBook()
+{
+    quorvel::BookFactorySlots::zlv = []() -> quorvel::Book* { return new BookZOLV(); };
+    BookZOLV::encryptKeyLookup = [](const QString& path) {
+        return Settings::instance ? Settings::instance->getEncryptKey(path) : QString();
+    };
+}
+
 }  // namespace
 
 void installProgramHooks()
@@ -24,6 +36,7 @@ void installProgramHooks()
     installFileHooks();
     installDatabaseHooks();
     quorvel::BookOL::installFactory();
+    installZlvBook();
     quorvel::installBookFactories();
     installTourHooks();
     quorvel::installBookGameAccess();

@@ -17,6 +17,7 @@
 #include "app/window/mainwindow.h"
 #include "board/scene/metatypes.h"
 #include "book/online/bookol.h"
+#include "booktools/browser/zlvtreeviewwidget.h"
 #include "core/board/chessboard.h"
 #include "engine/analysers/analyser.h"
 #include "engine/driver/engine.h"
@@ -85,6 +86,8 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     installProgramHooks();
     // Tooltips and HTML boards are drawn like the program's small boards.
     BoardViewPictureSource::install();
+    // The database window's Tree tab of a ZLV book.
+    ZlvTreeViewWidget::installFactory();
 
     QSettings::setDefaultFormat(QSettings::IniFormat);
     setupConfigPath();

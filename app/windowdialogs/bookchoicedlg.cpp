@@ -11,17 +11,19 @@
 #include "core/base/helpers.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "gamedb/dbcore.h"
 #include "uikit/settings/settings.h"
 
 namespace {
 
-// The variant of a book file, told by its name. A ".db3" book would tell its
-// own; until the game databases can read it, it gets the current variant.
-quorvel::ChessVariant bookVariant(const QString& path)
+// The variant of a book file: a ".db3" book tells its own in Info
+// "Variant" (the current variant when it has none), the others by name.
+quorvel::ChessVariant bookVariant(const QString& path, const QString& key)
 {
     const QString lower = path.toLower();
     if (lower.endsWith(".bin")) return quorvel::ChessVariant::standard;
     if (lower.endsWith(".vntr")) return quorvel::ChessVariant::xiangqi;
+    if (lower.endsWith(".db3")) return kelbo::DbCore::detectVariant(path, key);
     return quorvel::chessVariant;
 }
 
@@ -112,7 +114,8 @@ void BookChoiceDlg::accept()
     const bool normal = ui.normalInstallCheckBox->isEnabled() && ui.normalInstallCheckBox->isChecked();
     const bool tour = ui.tourInstallCheckBox->isEnabled() && ui.tourInstallCheckBox->isChecked();
     if (normal || tour) {
-        const quorvel::ChessVariant variant = bookVariant(path);
+        const QString storedKey = Settings::instance ? Settings::instance->getEncryptKey(path) : QString();
+        const quorvel::ChessVariant variant = bookVariant(path, key.isEmpty() ? storedKey : key);
         const std::string file = path.toStdString();
         bool failed = false, installed = false;
         if (normal) {

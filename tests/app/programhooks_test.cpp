@@ -37,6 +37,7 @@ void clearProgramHooks()
     quorvel::BookMng::createBook = nullptr;
     quorvel::BookMng::createBookByPath = nullptr;
     quorvel::BookFactorySlots::online = nullptr;
+    quorvel::BookFactorySlots::zlv = nullptr;
     quorvel::tourHooks() = quorvel::TourHooks();
     quorvel::Book::setGameAccess(nullptr);
     quorvel::setReportSink(nullptr);
@@ -76,6 +77,7 @@ TEST_F(ProgramHooks, EveryHookIsSetAfterStartUp)
     EXPECT_TRUE(quorvel::BookMng::createBook);
     EXPECT_TRUE(quorvel::BookMng::createBookByPath);
     EXPECT_TRUE(quorvel::BookFactorySlots::online);
+    EXPECT_TRUE(quorvel::BookFactorySlots::zlv);
     EXPECT_NE(quorvel::Book::gameAccess(), nullptr);
 
     const auto& hooks = quorvel::tourHooks();
