@@ -147,6 +147,7 @@ void BookVerifier::verifyBook(const BookVerifyParam& param)
     batch.clear();
 
     working = true;
+    noEngine = false;
     moveErrors = 0;
     entries = 0;
     visited = 0;
@@ -216,6 +217,7 @@ void BookVerifier::verifyBook_polyglot(const QString& path)
         if (!waitStep(std::chrono::seconds(2))) break;
     }
     printStats(true);
+    if (noEngine) endWithError(QStringLiteral("Error: no engine is ready"));
 }
 
 void BookVerifier::verifyBook_polyglot(const quorvel::BookPolyglot& book)
@@ -297,7 +299,9 @@ bool BookVerifier::enginesGone()
         noteEngineProgress();
         return false;
     }
-    endWithError(QStringLiteral("Error: no engine is ready"));
+    // The final report comes first, then the error.
+    noEngine = true;
+    stopWorking();
     return true;
 }
 

@@ -105,6 +105,7 @@ private:
     QString report;
     std::atomic<int64_t> lastReportMs{-1000000};
     std::atomic<int64_t> lastEngineProgressMs{0};
+    bool noEngine = false;   // the run ended waiting for engines
 
     std::mutex wakeMutex;
     std::condition_variable wake;

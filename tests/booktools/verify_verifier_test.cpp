@@ -242,3 +242,105 @@ TEST(VerifyRecord, CellsAndScoreLines)
     sum.reset();
     EXPECT_EQ(sum.table[5][8], 0);
 }
+
+namespace {
+
+// Another tool's analyser on the same pool kind (the puzzle generator's).
+class VerifyOtherToolAnalyser : public Analyser {
+public:
+    explicit VerifyOtherToolAnalyser(const std::string& name) : Analyser(bookVerify, name, LogFunc()) {}
+    ~VerifyOtherToolAnalyser() override { prepare2Delete(); }
+};
+
+}  // namespace
+
+TEST_F(VerifyVerifierTest, StopEndsTheRunInEveryWait)
+{
+    const std::string gnuchessBook = "/usr/share/games/gnuchess/book.bin";
+    if (!std::ifstream(gnuchessBook)) GTEST_SKIP() << "gnuchess book missing";
+    const struct {
+        const char* name;
+        const char* table;       // what the engine answers; null: no engine of that name
+        bool waitForFullQueue;   // stop once the walk waits for the engines
+    } cases[] = {
+        {"walking", "position *\ninfo depth 1 score cp 10 nodes 5 pv a2a3\nbestmove a2a3\nend\n", false},
+        {"queue full", "position *\nend\n", true},
+        {"no engine", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        if (c.table) setTable(c.table);
+        BookVerifier verifier;
+        BookVerifyParam p = param(gnuchessBook, 2);
+        if (!c.table) p.engineName = "qvg-verify-no-such-engine";
+        VerifyRun run(verifier, p);
+        if (c.waitForFullQueue) {
+            // Visits stop growing once more than 1000 tasks wait.
+            int64_t seen = -1;
+            ASSERT_TRUE(verifytest::waitUntil(
+                [&] {
+                    const int64_t now = verifier.visitedCount();
+                    if (now > 1000 && now == seen) return true;
+                    seen = now;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    return false;
+                },
+                60000))
+                << c.name;
+        } else {
+            ASSERT_TRUE(verifytest::waitUntil([&] { return verifier.visitedCount() > 50; }, 60000)) << c.name;
+        }
+        verifier.stopWorking();
+        EXPECT_TRUE(run.waitDone(5000)) << c.name;
+        run.thread.join();
+        EXPECT_FALSE(verifier.reportText().isEmpty()) << c.name;
+    }
+}
+
+TEST_F(VerifyVerifierTest, TasksWithoutAnyEngineEndTheRunWithAnError)
+{
+    BookVerifier verifier;
+    verifier.noEngineTimeout = std::chrono::milliseconds(500);
+    QString progress;
+    verifier.messageFunc = [&](const QString& line, const QString&) { progress = line; };
+    BookVerifyParam p = param(book);
+    p.engineName = "qvg-verify-no-such-engine";
+    VerifyRun run(verifier, p);
+    ASSERT_TRUE(run.waitDone(60000));
+    EXPECT_EQ(progress, "Error: no engine is ready");
+    EXPECT_TRUE(verifier.reportText().endsWith("Error: no engine is ready")) << verifier.reportText().toStdString();
+}
+
+TEST_F(VerifyVerifierTest, ASecondRunUsesItsOwnTimeControlAndCountsAfresh)
+{
+    BookVerifier verifier;
+    {
+        VerifyRun run(verifier, param(book));
+        ASSERT_TRUE(run.waitDone(60000));
+    }
+    BookVerifyParam second = param(book);
+    second.timeControl.timeController.depth = 7;
+    {
+        VerifyRun run(verifier, second);
+        ASSERT_TRUE(run.waitDone(60000));
+    }
+    const std::string log = readAll(logPath);
+    EXPECT_NE(log.find("go depth 3"), std::string::npos);
+    EXPECT_NE(log.find("go depth 7"), std::string::npos) << log;
+    EXPECT_TRUE(verifier.reportText().contains("Evaluated: 8\n")) << verifier.reportText().toStdString();
+}
+
+TEST_F(VerifyVerifierTest, AnotherToolsAnalyserGetsNoTask)
+{
+    const auto other = [](const std::string& name) -> Analyser* { return new VerifyOtherToolAnalyser(name); };
+    analyserMng.setupEngine(Analyser::bookVerify, ChessVariant::standard, verifyEngine, 1, other);
+    ASSERT_EQ(analyserMng.getList(Analyser::bookVerify).size(), 1u);
+    Analyser* foreign = analyserMng.getList(Analyser::bookVerify).front();
+
+    BookVerifier verifier;
+    VerifyRun run(verifier, param(book, 2));
+    ASSERT_TRUE(run.waitDone(60000));
+    EXPECT_TRUE(verifier.reportText().contains("Evaluated: 8\n")) << verifier.reportText().toStdString();
+    const auto pool = analyserMng.getList(Analyser::bookVerify);
+    ASSERT_NE(std::find(pool.begin(), pool.end(), foreign), pool.end());
+    EXPECT_EQ(foreign->completed, 0);
+}
