@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTextEdit>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "booktools/dialog/booktooldlg.h"
 #include "booktools/verify/bookverifier.h"
 #include "booktools/verifypanel/bookverifywidget.h"
 #include "common/settingsfixture.h"
@@ -136,4 +138,20 @@ TEST_F(VerifyPanelTest, AWholeRunEndsDoneWithItsReport)
     EXPECT_EQ(ini()->value("booktools/engineName").toString(), panelEngine);
     EXPECT_EQ(ini()->value("path/bookverify-input").toString(), QString::fromStdString(book));
     EXPECT_TRUE(panel.findChild<QComboBox*>("engineComboBox")->isEnabled());
+}
+
+TEST_F(VerifyPanelTest, TheBookToolsWindowBuildsThePanelButShowsOnlyItsNewTab)
+{
+    auto dlg = new BookToolDlg(nullptr);
+    dlg->show();
+    auto tabs = dlg->findChild<QTabWidget*>("tabWidget");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 1);
+    auto panel = dlg->findChild<BookVerifyWidget*>("bookVerifyWidget");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(tabs->indexOf(panel), -1);
+    EXPECT_FALSE(panel->isVisible());
+    // Its constructor ran: the engine list is filled.
+    EXPECT_GE(panel->findChild<QComboBox*>("engineComboBox")->findData(QString(panelEngine)), 0);
+    delete dlg;
 }
