@@ -81,19 +81,30 @@ void BookVerifier::tickWork()
         stopWorking();
         return;
     }
-    std::unique_lock<std::mutex> lock(computeMutex, std::try_to_lock);
-    if (lock.owns_lock()) compute();
+    tryHandOut();
 }
 
 void BookVerifier::doComputing()
 {
     noteEngineProgress();
-    {
-        std::unique_lock<std::mutex> lock(computeMutex, std::try_to_lock);
-        if (lock.owns_lock()) compute();
-    }
+    tryHandOut();
     std::lock_guard<std::mutex> guard(wakeMutex);
     wake.notify_all();
+}
+
+void BookVerifier::tryHandOut()
+{
+    // A caller that finds the hand-out busy leaves its wish to the one
+    // running it, so an answering engine never idles until the next tick.
+    handOutWanted = true;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(computeMutex, std::try_to_lock);
+            if (!lock.owns_lock()) return;
+            while (handOutWanted.exchange(false)) compute();
+        }
+        if (!handOutWanted) return;
+    }
 }
 
 void BookVerifier::noteEngineProgress()
@@ -210,11 +221,13 @@ void BookVerifier::verifyBook_polyglot(const QString& path)
     flushBatch();
 
     // The engines finish what the walk queued.
-    while (working && pendingCount() > 0) {
-        if (enginesGone() || !waitStep(std::chrono::seconds(1))) break;
+    const auto queued = [this]() { return pendingCount() > 0; };
+    const auto busy = []() { return quorvel::analyserMng.isThereAnalyserWorking(quorvel::Analyser::bookVerify); };
+    while (working && queued()) {
+        if (enginesGone() || !waitStep(std::chrono::seconds(1), queued)) break;
     }
-    while (working && quorvel::analyserMng.isThereAnalyserWorking(quorvel::Analyser::bookVerify)) {
-        if (!waitStep(std::chrono::seconds(2))) break;
+    while (working && busy()) {
+        if (!waitStep(std::chrono::seconds(2), busy)) break;
     }
     printStats(true);
     if (noEngine) endWithError(QStringLiteral("Error: no engine is ready"));
@@ -228,8 +241,9 @@ void BookVerifier::verifyBook_polyglot(const quorvel::BookPolyglot& book)
     visitedFlags[static_cast<size_t>(index)] = 1;
     ++visited;
 
-    while (working && pendingCount() > maxPending) {
-        if (enginesGone() || !waitStep(std::chrono::seconds(2))) return;
+    const auto full = [this]() { return pendingCount() > maxPending; };
+    while (working && full()) {
+        if (enginesGone() || !waitStep(std::chrono::seconds(2), full)) return;
     }
     verifyBook_polyglot_verify();
 
@@ -266,6 +280,7 @@ void BookVerifier::verifyBook_polyglot_verify()
     if (!move) return;
     batch.clear();
     printStats(false);
+    tryHandOut();
 }
 
 void BookVerifier::flushBatch()
@@ -276,6 +291,8 @@ void BookVerifier::flushBatch()
         pending.insert(pending.end(), batch.begin(), batch.end());
     }
     batch.clear();
+    // Idle engines need not wait for the next tick.
+    tryHandOut();
 }
 
 size_t BookVerifier::pendingCount() const
@@ -284,10 +301,18 @@ size_t BookVerifier::pendingCount() const
     return pending.size();
 }
 
-bool BookVerifier::waitStep(std::chrono::milliseconds step)
+bool BookVerifier::waitStep(std::chrono::milliseconds step, const std::function<bool()>& waiting)
 {
+    // While no engine works (they are still starting), tasks go out as soon
+    // as one is ready, not at the next tick.
+    if (!quorvel::analyserMng.isThereAnalyserWorking(quorvel::Analyser::bookVerify)) {
+        tryHandOut();
+        step = std::min(step, std::chrono::milliseconds(50));
+    }
+    // The condition is read under the wake lock, so a wake-up between the
+    // caller's look and the sleep is not lost.
     std::unique_lock<std::mutex> lock(wakeMutex);
-    wake.wait_for(lock, step, [this]() { return !working.load(); });
+    wake.wait_for(lock, step, [&]() { return !working.load() || !waiting(); });
     return working;
 }
 
@@ -307,6 +332,14 @@ bool BookVerifier::enginesGone()
 
 // ---- the report ----
 
+BookVerifyAnalyserRecord BookVerifier::summedRecord()
+{
+    BookVerifyAnalyserRecord sum;
+    for (BookVerifyAnalyser* a : verifyAnalysers(quorvel::analyserMng.getList(quorvel::Analyser::bookVerify)))
+        sum.add(a->record());
+    return sum;
+}
+
 QString BookVerifier::reportText() const
 {
     std::lock_guard<std::mutex> guard(reportMutex);
@@ -325,9 +358,7 @@ void BookVerifier::printStats(bool final)
     const int seconds = static_cast<int>((elapsedMs + 1) / 1000);
     const QString clock = QString::fromStdString(quorvel::secondToClockString(seconds, ":"));
 
-    BookVerifyAnalyserRecord sum;
-    for (BookVerifyAnalyser* a : verifyAnalysers(quorvel::analyserMng.getList(quorvel::Analyser::bookVerify)))
-        sum.add(a->record());
+    BookVerifyAnalyserRecord sum = summedRecord();
 
     const int64_t entryCnt = entries;
     const int64_t visitedCnt = visited;

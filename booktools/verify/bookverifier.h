@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "booktools/verify/bookverifyanalyser.h"
 #include "booktools/verify/bookverifyparam.h"
 #include "core/base/ticktimer.h"
 #include "engine/analysers/analyser.h"
@@ -54,6 +55,8 @@ public:
     void doComputing();
 
     QString reportText() const;
+    // The counts of every verifying engine of the pool, added up.
+    static BookVerifyAnalyserRecord summedRecord();
     int64_t entryCount() const { return entries; }
     int64_t visitedCount() const { return visited; }
     int64_t moveErrorCount() const { return moveErrors; }
@@ -70,13 +73,16 @@ public:
 
 private:
     void compute();
+    // Runs the hand-out unless another thread runs it (which then runs it again).
+    void tryHandOut();
     void verifyBook_polyglot(const QString& path);
     void verifyBook_polyglot(const quorvel::BookPolyglot& book);
     void verifyBook_polyglot_verify();
     void flushBatch();
     size_t pendingCount() const;
-    // Sleeps up to one step while working; false once the run must end.
-    bool waitStep(std::chrono::milliseconds step);
+    // Sleeps up to one step while working and waiting() holds; false once
+    // the run must end.
+    bool waitStep(std::chrono::milliseconds step, const std::function<bool()>& waiting);
     // Ends the run when tasks have waited too long for any engine.
     bool enginesGone();
     void endWithError(const QString& text);
@@ -96,6 +102,7 @@ private:
     std::vector<BookVerifyTask> batch;
     mutable std::mutex queueMutex;
     std::mutex computeMutex;
+    std::atomic<bool> handOutWanted{false};
     std::vector<uint8_t> visitedFlags;
     std::atomic<int64_t> moveErrors{0};
     std::atomic<int64_t> entries{0};
