@@ -202,18 +202,12 @@ void BookPolyglot::loadData(const std::string& newPath)
     if (newPath == path && loaded) return;
     if (newPath != path) path = newPath;
     loaded = true;
-
-    // The file is read aside; probes keep the old entries until the swap.
-    std::vector<BookPolyglotItem> fresh;
-    bool sync = false;
-    readFile(newPath, fresh, sync);
-    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
-    data.swap(fresh);
-    fileInSync = sync;
+    reload();
 }
 
 void BookPolyglot::reload()
 {
+    // The file is read aside; probes keep the old entries until the swap.
     std::vector<BookPolyglotItem> fresh;
     bool sync = false;
     readFile(path, fresh, sync);

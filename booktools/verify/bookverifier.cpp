@@ -29,7 +29,7 @@ BookVerifier::BookVerifier(QObject* parent) : QObject(parent), timer(std::make_u
 {
     analyserFactory = [this](const std::string& name) -> quorvel::Analyser* {
         auto analyser = new BookVerifyAnalyser(name, BookVerifyAnalyser::LogFunc());
-        analyser->setTimer(timeControl);
+        analyser->setTimer(setting().timeControl);
         // Made on the worker or the timer thread; it lives with the verifier.
         analyser->moveToThread(thread());
         connect(analyser, &quorvel::Analyser::signalCompleteComputing, this, &BookVerifier::doComputing,
@@ -49,7 +49,7 @@ BookVerifier::~BookVerifier()
     // Joins the timer's thread: a tick in flight finishes first.
     gone.reset();
     // A run still walking ends before anything it uses is freed.
-    std::lock_guard<std::mutex> run(runMutex);
+    std::lock_guard<std::mutex> running(runMutex);
     quorvel::analyserMng.stopAllAnalysers(quorvel::Analyser::bookVerify);
 }
 
@@ -109,15 +109,16 @@ void BookVerifier::tryHandOut()
 
 void BookVerifier::noteEngineProgress()
 {
-    lastEngineProgressMs = measure_elapse_current_diff(startTime);
+    lastEngineProgressMs = runMs();
 }
 
 // ---- the hand-out ----
 
 void BookVerifier::compute()
 {
+    const Setting now = setting();
     std::vector<BookVerifyAnalyser*> idle = verifyAnalysers(quorvel::analyserMng.getAvaiList(
-        quorvel::Analyser::bookVerify, variant, engineName, concurrency, analyserFactory));
+        quorvel::Analyser::bookVerify, now.variant, now.engineName, concurrency, analyserFactory));
     if (idle.empty() || !working) return;
     noteEngineProgress();
     bool gave = false;
@@ -130,7 +131,7 @@ void BookVerifier::compute()
             connect(analyser, &quorvel::Analyser::signalCompleteComputing, this, &BookVerifier::doComputing,
                     Qt::UniqueConnection);
             const BookVerifyTask& task = pending.back();
-            if (!analyser->compute(task.fen, task.ply, timeControl)) continue;
+            if (!analyser->compute(task.fen, task.ply, now.timeControl)) continue;
             pending.pop_back();
             gave = true;
         }
@@ -142,14 +143,17 @@ void BookVerifier::compute()
 
 void BookVerifier::verifyBook(const BookVerifyParam& param)
 {
-    std::lock_guard<std::mutex> run(runMutex);
-    variant = param.variant;
-    bookPath = param.bookPath;
-    engineName = param.engineName.toStdString();
+    std::lock_guard<std::mutex> running(runMutex);
+    {
+        std::lock_guard<std::mutex> guard(settingMutex);
+        current.variant = param.variant;
+        current.bookPath = param.bookPath;
+        current.engineName = param.engineName.toStdString();
+        current.checkDepth = param.checkDepth;
+        current.timeControl = param.timeControl;
+    }
     concurrency = param.concurrency;
-    checkDepth = param.checkDepth;
-    timeControl = param.timeControl;
-    if (!board || board->variant != variant) board.reset(quorvel::createBoard(variant));
+    if (!board || board->variant != current.variant) board.reset(quorvel::createBoard(current.variant));
     std::vector<uint8_t>().swap(visitedFlags);
     {
         std::lock_guard<std::mutex> guard(queueMutex);
@@ -167,19 +171,19 @@ void BookVerifier::verifyBook(const BookVerifyParam& param)
         report.clear();
     }
     lastReportMs = -1000000;
-    startTime = getNow();
+    startNs = getNow().time_since_epoch().count();
     lastEngineProgressMs = 0;
     printStats(false);
 
     // Engines of an earlier run count again from zero.
     for (BookVerifyAnalyser* a : verifyAnalysers(quorvel::analyserMng.getList(quorvel::Analyser::bookVerify)))
         a->resetRecord();
-    quorvel::analyserMng.setupEngine(quorvel::Analyser::bookVerify, variant, engineName, concurrency,
+    quorvel::analyserMng.setupEngine(quorvel::Analyser::bookVerify, current.variant, current.engineName, concurrency,
                                      analyserFactory);
     startTicking();
 
-    if (bookPath.toLower().endsWith(QStringLiteral(".bin"))) {
-        verifyBook_polyglot(bookPath);
+    if (current.bookPath.toLower().endsWith(QStringLiteral(".bin"))) {
+        verifyBook_polyglot(current.bookPath);
     } else {
         endWithError(QStringLiteral("Error: only Polyglot books (.bin) can be verified"));
     }
@@ -248,7 +252,7 @@ void BookVerifier::verifyBook_polyglot(const quorvel::BookPolyglot& book)
     verifyBook_polyglot_verify();
 
     const int ply = static_cast<int>(board->histList.size());
-    if (checkDepth <= 0 || ply < checkDepth) {
+    if (current.checkDepth <= 0 || ply < current.checkDepth) {
         for (const quorvel::BookPolyglotItem& item : book.search(board->key())) {
             if (!working) return;
             const quorvel::Move move = item.getMove(board.get());
@@ -318,7 +322,7 @@ bool BookVerifier::waitStep(std::chrono::milliseconds step, const std::function<
 
 bool BookVerifier::enginesGone()
 {
-    const int64_t now = measure_elapse_current_diff(startTime);
+    const int64_t now = runMs();
     if (now - lastEngineProgressMs < noEngineTimeout.count()) return false;
     if (quorvel::analyserMng.isThereAnalyserWorking(quorvel::Analyser::bookVerify)) {
         noteEngineProgress();
@@ -331,6 +335,18 @@ bool BookVerifier::enginesGone()
 }
 
 // ---- the report ----
+
+int64_t BookVerifier::runMs() const
+{
+    const Clock::duration since = getNow().time_since_epoch() - Clock::duration(startNs.load());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
+
+BookVerifier::Setting BookVerifier::setting() const
+{
+    std::lock_guard<std::mutex> guard(settingMutex);
+    return current;
+}
 
 BookVerifyAnalyserRecord BookVerifier::summedRecord()
 {
@@ -348,13 +364,14 @@ QString BookVerifier::reportText() const
 
 void BookVerifier::printStats(bool final)
 {
-    const int64_t elapsedMs = measure_elapse_current_diff(startTime);
+    const int64_t elapsedMs = runMs();
     if (!final) {
         // Reports of the walk and the hand-out, at most one per interval.
         int64_t last = lastReportMs;
         if (elapsedMs - last < reportInterval.count()) return;
         if (!lastReportMs.compare_exchange_strong(last, elapsedMs)) return;
     }
+    const Setting now = setting();
     const int seconds = static_cast<int>((elapsedMs + 1) / 1000);
     const QString clock = QString::fromStdString(quorvel::secondToClockString(seconds, ":"));
 
@@ -369,9 +386,9 @@ void BookVerifier::printStats(bool final)
                                  .arg(moveErrors + sum.strays)
                                  .arg(clock);
     QString text = QStringLiteral("Book        : %1\nBook items  : %2\nEngine      : %3\nConcurrency : %4\n\n")
-                       .arg(bookPath)
+                       .arg(now.bookPath)
                        .arg(entryCnt)
-                       .arg(QString::fromStdString(engineName))
+                       .arg(QString::fromStdString(now.engineName))
                        .arg(concurrency.load());
     if (entryCnt < minEntries) {
         std::lock_guard<std::mutex> guard(reportMutex);

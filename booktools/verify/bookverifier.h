@@ -88,15 +88,23 @@ private:
     void endWithError(const QString& text);
     void noteEngineProgress();
 
-    // The run's parameters.
-    quorvel::ChessVariant variant = quorvel::ChessVariant::standard;
-    QString bookPath;
-    std::string engineName;
+    // The run's parameters: written by verifyBook, copied by the other
+    // threads under their lock.
+    struct Setting {
+        quorvel::ChessVariant variant = quorvel::ChessVariant::standard;
+        QString bookPath;
+        std::string engineName;
+        int32_t checkDepth = 0;
+        quorvel::TimeControllerRecord timeControl;
+    };
+    Setting setting() const;
+    Setting current;
+    mutable std::mutex settingMutex;
     std::atomic<int> concurrency{1};
-    int32_t checkDepth = 0;
-    quorvel::TimeControllerRecord timeControl;
 
-    Clock::time_point startTime;
+    // The start of the run, read by every thread.
+    std::atomic<Clock::rep> startNs{0};
+    int64_t runMs() const;
     std::unique_ptr<quorvel::BoardCore> board;
     std::vector<BookVerifyTask> pending;
     std::vector<BookVerifyTask> batch;
