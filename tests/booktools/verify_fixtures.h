@@ -16,7 +16,9 @@
 
 #include "book/polyglot/bookpolyglot.h"
 #include "common/testdata.h"
+#include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
+#include "engine/pool/playermng.h"
 
 namespace verifytest {
 
@@ -92,6 +94,14 @@ inline bool waitUntil(const std::function<bool()>& done, int maxMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Gives the verifying engines up and waits (bounded) until their players
+// have left the pool, so no engine outlives its test.
+inline void removeVerifyEngines(size_t playersBefore)
+{
+    quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::bookVerify);
+    waitUntil([&] { return quorvel::playerMng.playerCount() <= playersBefore; }, 20000);
 }
 
 }  // namespace verifytest

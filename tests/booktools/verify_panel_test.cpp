@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        playersBefore = playerMng.playerCount();
         polyglot = qvgtest::findProgram("polyglot");
         if (polyglot.empty()) GTEST_SKIP() << "program not installed: polyglot";
         table = dir.file("table.txt");
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        analyserMng.removeAllAnalysers(Analyser::bookVerify);
+        verifytest::removeVerifyEngines(playersBefore);
         SettingsFixture::TearDown();
     }
 
@@ -60,6 +61,7 @@ protected:
     }
 
     std::string polyglot, table, book;
+    size_t playersBefore = 0;
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ protected:
     void SetUp() override
     {
         qvgtest::ensureGuiApp();
+        playersBefore = playerMng.playerCount();
         polyglot = qvgtest::findProgram("polyglot");
         if (polyglot.empty()) GTEST_SKIP() << "program not installed: polyglot";
         tablePath = dir.file("table.txt");
@@ -70,7 +71,7 @@ protected:
         book = verifytest::makeBook(polyglot, dir, "trans", verifytest::transpositionGames());
         ASSERT_FALSE(book.empty());
     }
-    void TearDown() override { analyserMng.removeAllAnalysers(Analyser::bookVerify); }
+    void TearDown() override { verifytest::removeVerifyEngines(playersBefore); }
 
     void setTable(const std::string& text) { std::ofstream(tablePath) << text; }
 
@@ -87,6 +88,7 @@ protected:
 
     qvgtest::TempDir dir;
     std::string polyglot, tablePath, logPath, book;
+    size_t playersBefore = 0;
 };
 
 }  // namespace

@@ -11,12 +11,15 @@
 
 #include "book/polyglot/bookpolyglot.h"
 #include "booktools/addgame/bookaddcurrentgamedialog.h"
+#include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "common/testdata.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "panels/bookmoves/bookmovewidget.h"
+#include "uikit/events/customeventmng.h"
 #include "windowfixture.h"
 
 namespace {
@@ -79,5 +82,27 @@ TEST_F(VerifyAddGameWindowTest, TheDialogAddsTheMainGameToTheBook)
     ASSERT_EQ(prompts.seen.size(), 2u);
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::dialog);
     EXPECT_EQ(prompts.seen[1].text, "Game added to the opening book!") << prompts.seen[1].informative.toStdString();
+    EXPECT_EQ(e4Weight(), 12);
+}
+
+TEST_F(VerifyAddGameWindowTest, TheBookPanelsAddButtonRunsTheDialog)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4", -1, true),
+              nullptr);
+    auto panel = qobject_cast<BookMoveWidget*>(window->getDockWidget(13)->widget());
+    ASSERT_NE(panel, nullptr);
+    qvgtest::PromptRecorder prompts;
+    prompts.onDialog = [](QDialog* dialog) {
+        dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+        return dialog->result();
+    };
+    // The main window listens to the bus; this tab window is told to.
+    CustomEventMng::doConnect(window.get());
+    panel->addGameToolButton->click();
+    // The click goes over the event bus to the window's action.
+    const bool ran = qvgtest::waitFor([&] { return prompts.seen.size() >= 2; }, 10000);
+    CustomEventMng::removeConnect(window.get());
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(prompts.seen[1].text, "Game added to the opening book!");
     EXPECT_EQ(e4Weight(), 12);
 }
