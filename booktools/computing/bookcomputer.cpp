@@ -143,6 +143,8 @@ bool BookComputer::processing()
         getEngine()->updateBoard();
         lastSave = nowSeconds();
         setState(running);
+        // One that could not even start told so before the run began.
+        if (getEngine()->getState() >= PlayerState::stopping) post({EventKind::died});
     }
     onUpdateUI();
     onProgress();
@@ -383,6 +385,7 @@ void BookComputer::methodForward_evaluateNodes()
             currentDepth = node.ply;
             if (!buildLine(index) || scoreWithoutEngine(index)) continue;
             ++nextNode;
+            onProgress();
             onGo();
             return;
         }
@@ -497,11 +500,11 @@ void BookComputer::storeTmpData()
 
 void BookComputer::endWithMessage(const std::string& text)
 {
+    onMessage(text, MsgType::error);
     setState(done);
     engine_quit();
     currentNode = -1;
     if (header.method == methodForward || generationComplete.load()) storeTmpData();
-    onMessage(text, MsgType::error);
     onUpdateUI();
     onProgress();
 }
@@ -559,6 +562,23 @@ void BookComputer::setState(int32_t s)
 }
 
 // ---- the engine ----
+
+bool BookComputer::hasEngine() const
+{
+    std::lock_guard<std::recursive_mutex> lock(engineMutex);
+    return getEngine() != nullptr;
+}
+
+void BookComputer::withEngine(const std::function<void(Engine*)>& f)
+{
+    std::lock_guard<std::recursive_mutex> lock(engineMutex);
+    if (getEngine()) f(getEngine());
+}
+
+void BookComputer::acknowledgeDone()
+{
+    if (state.load() == done) setState(idle);
+}
 
 void BookComputer::goEngine()
 {

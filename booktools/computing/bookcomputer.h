@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +29,7 @@
 
 namespace quorvel {
 class BoardCore;
+class Engine;
 }
 
 class BookComputer : public quorvel::EngineRunner {
@@ -61,6 +63,9 @@ public:
     // joined; no hook is called afterwards.
     void shutdown();
 
+    // Done back to idle (the user's click on Done).
+    void acknowledgeDone();
+
     std::string getTmpDataPath() const;
     // The resume file of bookPath: true when it gave a tree (header and
     // nodes replaced); a damaged file gives a message and false.
@@ -76,6 +81,9 @@ public:
     int64_t bookEntries() const { return bookEntryCount.load(); }
     int32_t depth() const { return currentDepth.load(); }
     bool isGenerating() const { return generating.load(); }
+    bool hasEngine() const;
+    // Runs f with the engine while it cannot go away; not at all without one.
+    void withEngine(const std::function<void(quorvel::Engine*)>& f);
     // A copy of the node list; only while no run is under way.
     std::vector<BNodes> nodesCopy() const;
     // A copy of the position under evaluation (null when none), owned by the caller.
@@ -157,7 +165,7 @@ private:
     mutable std::mutex boardMutex;
     quorvel::BoardCore* lineBoard = nullptr;
     // Guards the engine pointer between the control thread and goEngine.
-    std::recursive_mutex engineMutex;
+    mutable std::recursive_mutex engineMutex;
 
     std::mutex queueMutex;
     std::condition_variable queueWake;
