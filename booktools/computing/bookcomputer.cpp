@@ -26,6 +26,11 @@ int64_t nowSeconds()
     return static_cast<int64_t>(std::time(nullptr));
 }
 
+int64_t millisSince(std::chrono::steady_clock::time_point began)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+}
+
 bool engineUsable(const Player* engine)
 {
     if (!engine) return false;
@@ -177,7 +182,9 @@ void BookComputer::generationWorker()
         if (header.method == methodFullTree) {
             generating = true;
             scratch.assign(static_cast<size_t>(header.maxPly) + 1, std::vector<MoveFull>());
+            const auto began = std::chrono::steady_clock::now();
             perft(board.get(), -1, header.maxPly, 0);
+            generationMs = millisSince(began);
             if (state.load() == running && publishedCount.load() == static_cast<int64_t>(nodes.size())) {
                 generationComplete = true;
             }
@@ -278,16 +285,22 @@ void BookComputer::controlLoop()
             queue.pop_front();
         }
         if (event.kind == EventKind::quitThread) return;
-        try {
-            handle(event);
-        } catch (const std::bad_alloc&) {
-            endWithMessage("Error: not enough memory to grow the tree");
-        }
+        runHandler(event);
         if (event.kind == EventKind::stop) {
             std::lock_guard<std::mutex> lock(queueMutex);
             ++stopsDone;
             stopWake.notify_all();
         }
+    }
+}
+
+void BookComputer::runHandler(const Event& event)
+{
+    std::lock_guard<std::mutex> lock(controlMutex);
+    try {
+        handle(event);
+    } catch (const std::bad_alloc&) {
+        endWithMessage("Error: not enough memory to grow the tree");
     }
 }
 
@@ -329,6 +342,9 @@ void BookComputer::handle(const Event& event)
     case EventKind::stop:
         stopOnControl();
         return;
+    case EventKind::finish:
+        if (state.load() == running) workdDone();
+        return;
     case EventKind::quitThread:
         return;
     }
@@ -363,7 +379,7 @@ void BookComputer::evaluateLeaves()
         }
         if (!generating.load()) {
             currentNode = -1;
-            if (generationComplete.load()) workdDone();
+            if (generationComplete.load()) post({EventKind::finish});
             return;
         }
         // No leaf yet: the next one kicks. Checked once more after saying
@@ -390,7 +406,7 @@ void BookComputer::methodForward_evaluateNodes()
             return;
         }
         if (nodes.empty()) {
-            workdDone();
+            post({EventKind::finish});
             return;
         }
         bool expanded = false;
@@ -409,7 +425,7 @@ void BookComputer::methodForward_evaluateNodes()
         }
         if (!expanded) {
             currentNode = -1;
-            workdDone();
+            post({EventKind::finish});
             return;
         }
     }
@@ -432,12 +448,11 @@ bool BookComputer::scoreWithoutEngine(int index)
 {
     int engineScore;
     {
+        // The line board is only touched under the board lock.
         std::lock_guard<std::mutex> lock(boardMutex);
-        std::vector<MoveFull> moves;
-        lineBoard->genLegalOnly(moves, lineBoard->side);
-        if (!moves.empty()) return false;
+        if (lineBoard->_canMove(lineBoard->side)) return false;
         // No engine answers a position without a move: mated or stalemated.
-        engineScore = lineBoard->isIncheck(lineBoard->side) ? -mateScore : 0;
+        engineScore = lineBoard->_isIncheck(lineBoard->side) ? -mateScore : 0;
     }
     acceptScore(index, engineScore);
     return true;
@@ -493,7 +508,10 @@ void BookComputer::workdDone()
 void BookComputer::storeTmpData()
 {
     if (nodes.empty()) return;
-    if (!storeTree(getTmpDataPath(), header, nodes)) {
+    const auto began = std::chrono::steady_clock::now();
+    const bool stored = storeTree(getTmpDataPath(), header, nodes);
+    storeMs = millisSince(began);
+    if (!stored) {
         onMessage("Error: cannot write the resume file " + getTmpDataPath(), MsgType::error);
     }
 }
@@ -590,7 +608,9 @@ void BookComputer::goEngine()
 void BookComputer::engine_madeMove(const Move&, const std::string&, int score, double, int, int,
                                    EngineComputingState)
 {
-    post({EventKind::result, score});
+    // On the reader thread: the next node goes out from here, without a
+    // hop to the control thread.
+    runHandler({EventKind::result, score});
 }
 
 void BookComputer::engine_changeState(const Player*, PlayerState s)

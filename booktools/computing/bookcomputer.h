@@ -6,9 +6,11 @@
 // turns the hooks into its signals.
 //
 // Threads. The generation worker builds the tree (method 1 while leaves are
-// being evaluated); one control thread of the object does everything else
-// with the tree and the engine: the engine's threads only post what they
-// report to it, and Stop and closing are handled there too. Method 1's
+// being evaluated). Everything else with the tree and the engine happens
+// under one control lock: a result on the engine's reader thread, which
+// sends the next node at once; the rest on the object's control thread,
+// to which the engine's state notices, the worker, Stop and closing post,
+// and which alone quits the engine (never from inside its own callbacks). Method 1's
 // worker writes into a tree sized in advance and publishes each node by
 // the count, so that the control thread reads only finished nodes.
 #include <atomic>
@@ -81,6 +83,9 @@ public:
     int64_t bookEntries() const { return bookEntryCount.load(); }
     int32_t depth() const { return currentDepth.load(); }
     bool isGenerating() const { return generating.load(); }
+    // How long method 1's generation and the last store of the tree took.
+    int64_t generationMillis() const { return generationMs.load(); }
+    int64_t lastStoreMillis() const { return storeMs.load(); }
     bool hasEngine() const;
     // Runs f with the engine while it cannot go away; not at all without one.
     void withEngine(const std::function<void(quorvel::Engine*)>& f);
@@ -113,7 +118,7 @@ protected:
     virtual void onEngineScore(int, quorvel::EngineScoreType, int) {}
 
 private:
-    enum class EventKind { kick, result, died, fail, stop, quitThread };
+    enum class EventKind { kick, result, died, fail, stop, finish, quitThread };
     struct Event {
         Event() = default;
         Event(EventKind k, int s = 0, std::string t = std::string()) : kind(k), score(s), text(std::move(t)) {}
@@ -125,6 +130,9 @@ private:
     void post(Event event);
     void controlLoop();
     void handle(const Event& event);
+    // handle under the control lock: the control thread and the engine's
+    // reader thread (results) take turns.
+    void runHandler(const Event& event);
     void generationWorker();
     int64_t perft(quorvel::BoardCore* board, int parent, int depth, int ply);
     int methodForward_gen(quorvel::BoardCore* board, int parent, int ply);
@@ -156,6 +164,7 @@ private:
     std::atomic<int32_t> currentDepth{0};
     std::atomic<bool> kickPending{false};
     std::atomic<bool> quitting{false};
+    std::atomic<int64_t> generationMs{0}, storeMs{0};
     std::atomic<int64_t> leafCount{0}, evaluatedCount{0}, ignoredCount{0}, bookEntryCount{0};
     int64_t lastSave = 0;
     // Where the scans for the next node go on: every node before them is done.
@@ -167,6 +176,7 @@ private:
     // Guards the engine pointer between the control thread and goEngine.
     mutable std::recursive_mutex engineMutex;
 
+    std::mutex controlMutex;
     std::mutex queueMutex;
     std::condition_variable queueWake;
     std::deque<Event> queue;
