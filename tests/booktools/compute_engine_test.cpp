@@ -22,6 +22,7 @@
 #include "booktools/computing/computedtree.h"
 #include "booktools/computing/resumefile.h"
 #include "common/testdata.h"
+#include "booktools/compute_testengines.h"
 #include "common/tickpace.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -32,19 +33,6 @@
 using namespace computedbook;
 
 namespace {
-
-bool computeRegister(const std::string& name, const std::string& command, const std::vector<std::string>& args)
-{
-    if (quorvel::configMng.get(name)) return true;
-    auto config = new quorvel::Config;
-    config->name = name;
-    config->fullName = name;
-    config->protocol = quorvel::Protocol::uci;
-    config->command = command;
-    config->initStrings = args;
-    config->detailsPending = false;
-    return quorvel::configMng.insert(config, true);
-}
 
 // The pool's ticks done by hand, as the game manager's timer does them.
 bool computeTickUntil(const std::function<bool()>& done, int maxMs)
@@ -141,8 +129,19 @@ protected:
         logPath = tmp.file(name + ".log");
         std::ofstream(tablePath) << table;
         const std::string full = "qvgcompute-" + name + "-" + std::to_string(::getpid());
-        EXPECT_TRUE(computeRegister(full, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "table", tablePath, logPath}));
+        EXPECT_TRUE(computetest::registerEngine(full, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "table", tablePath, logPath}));
         return full;
+    }
+
+    // Sets up a fresh run of the engine at depth 1 into tmp/file and starts it.
+    bool begin(BookComputer& c, const std::string& file, const std::string& engine, int method, int maxPly,
+               int threshold)
+    {
+        c.bookPath = tmp.file(file);
+        c.engineName = engine;
+        c.timeControl = computeDepth(1);
+        c.prepareFresh(method, maxPly, threshold);
+        return c.processing();
     }
 
     qvgtest::TempDir tmp;
@@ -175,11 +174,7 @@ TEST_F(ComputeEngineTest, MovesScoreForTheirMoverAndAWalkIntoMateGetsNoEntry)
                               computeBlock("f2f3", "cp 0") + computeBlock("f2f3 e7e5", "cp 0") +
                               computeBlock("f2f3 e7e5 g2g4", "mate 1")));
     ComputeRecorder c;
-    c.bookPath = tmp.file("mover.bin");
-    c.engineName = engine;
-    c.timeControl = computeDepth(1);
-    c.prepareFresh(methodForward, 3, -500);
-    ASSERT_TRUE(c.processing()) << c.lastMessage();
+    ASSERT_TRUE(begin(c, "mover.bin", engine, methodForward, 3, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd()) << c.evaluated();
     EXPECT_EQ(c.getState(), BookComputer::done);
     EXPECT_TRUE(c.messages().empty()) << c.lastMessage();
@@ -208,11 +203,7 @@ TEST_F(ComputeEngineTest, AMateOnTheBoardIsScoredWithoutAskingTheEngine)
         "mate", computeTable(computeBlock("f2f3", "cp 0") + computeBlock("f2f3 e7e5", "cp 0") +
                              computeBlock("f2f3 e7e5 g2g4", "cp -1000")));
     ComputeRecorder c;
-    c.bookPath = tmp.file("mate.bin");
-    c.engineName = engine;
-    c.timeControl = computeDepth(1);
-    c.prepareFresh(methodForward, 4, -500);
-    ASSERT_TRUE(c.processing()) << c.lastMessage();
+    ASSERT_TRUE(begin(c, "mate.bin", engine, methodForward, 4, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd()) << c.evaluated();
     EXPECT_TRUE(c.messages().empty()) << c.lastMessage();
     EXPECT_EQ(computeCountLines(logPath, "position startpos moves f2f3 e7e5 g2g4 d8h4"), 0u);
@@ -290,13 +281,9 @@ TEST_F(ComputeEngineTest, StopStoresTheTreeAndAResumeEvaluatesTheNodeInFlight)
 TEST_F(ComputeEngineTest, ADyingEngineEndsTheRunAndLeavesItResumable)
 {
     const std::string name = "qvgcompute-crash-" + std::to_string(::getpid());
-    ASSERT_TRUE(computeRegister(name, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "crash"}));
+    ASSERT_TRUE(computetest::registerEngine(name, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "crash"}));
     ComputeRecorder c;
-    c.bookPath = tmp.file("crash.bin");
-    c.engineName = name;
-    c.timeControl = computeDepth(1);
-    c.prepareFresh(methodForward, 2, -500);
-    ASSERT_TRUE(c.processing());
+    ASSERT_TRUE(begin(c, "crash.bin", name, methodForward, 2, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(30000));
     EXPECT_EQ(c.getState(), BookComputer::done);
     EXPECT_NE(c.lastMessage().find("engine stopped"), std::string::npos) << c.lastMessage();
@@ -364,7 +351,7 @@ protected:
         ComputeEngineTest::SetUp();
         stockfish = qvgtest::findProgram("stockfish");
         if (stockfish.empty()) GTEST_SKIP() << "program not installed: stockfish";
-        ASSERT_TRUE(computeRegister(stockfishName, stockfish, {}));
+        ASSERT_TRUE(computetest::registerEngine(stockfishName, stockfish, {}));
     }
     const std::string stockfishName = "qvgcompute-stockfish";
     std::string stockfish;
@@ -375,11 +362,7 @@ protected:
 TEST_F(ComputeStockfishTest, FullTreeOfTwoPliesMakesABookPolyglotReads)
 {
     ComputeRecorder c;
-    c.bookPath = tmp.file("sf.bin");
-    c.engineName = stockfishName;
-    c.timeControl = computeDepth(1);
-    c.prepareFresh(methodFullTree, 2, -500);
-    ASSERT_TRUE(c.processing()) << c.lastMessage();
+    ASSERT_TRUE(begin(c, "sf.bin", stockfishName, methodFullTree, 2, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(120000)) << c.evaluated();
     EXPECT_EQ(c.leaves(), 400);
     EXPECT_EQ(c.evaluated(), 400);
@@ -419,11 +402,7 @@ TEST_F(ComputeStockfishTest, FullTreeOfTwoPliesMakesABookPolyglotReads)
 TEST_F(ComputeStockfishTest, ForwardMethodOfOnePlyEvaluatesTheTwentyMovesOnly)
 {
     ComputeRecorder c;
-    c.bookPath = tmp.file("one.bin");
-    c.engineName = stockfishName;
-    c.timeControl = computeDepth(1);
-    c.prepareFresh(methodForward, 1, -30000);
-    ASSERT_TRUE(c.processing()) << c.lastMessage();
+    ASSERT_TRUE(begin(c, "one.bin", stockfishName, methodForward, 1, -30000)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(60000));
     EXPECT_EQ(c.evaluated(), 20);
     quorvel::BookPolyglot book;
@@ -436,11 +415,7 @@ TEST_F(ComputeStockfishTest, FullTreeOfThreePliesScoresTheStartPosition)
 {
     // The leaves' scores reach the start position's moves two levels up.
     ComputeRecorder c;
-    c.bookPath = tmp.file("three.bin");
-    c.engineName = stockfishName;
-    c.timeControl = computeDepth(1);
-    c.prepareFresh(methodFullTree, 3, -30000);
-    ASSERT_TRUE(c.processing()) << c.lastMessage();
+    ASSERT_TRUE(begin(c, "three.bin", stockfishName, methodFullTree, 3, -30000)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(280000)) << c.evaluated();
     EXPECT_EQ(c.evaluated(), 8902);
     quorvel::BookPolyglot book;

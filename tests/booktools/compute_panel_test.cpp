@@ -27,6 +27,7 @@
 #include "booktools/computingpanel/bookcomputingwidget.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
+#include "booktools/compute_testengines.h"
 #include "core/base/jsonable.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -54,16 +55,7 @@ bool panelWaitFor(const std::function<bool()>& done, int maxMs)
 std::string panelEngine(const std::string& name, const std::string& table, const std::string& log)
 {
     const std::string full = "qvgpanel-" + name + "-" + std::to_string(::getpid());
-    if (!quorvel::configMng.get(full)) {
-        auto config = new quorvel::Config;
-        config->name = full;
-        config->fullName = full;
-        config->protocol = quorvel::Protocol::uci;
-        config->command = "/bin/sh";
-        config->initStrings = {QVG_COMPUTE_FAKE_ENGINE, "table", table, log};
-        config->detailsPending = false;
-        quorvel::configMng.insert(config, true);
-    }
+    computetest::registerEngine(full, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "table", table, log});
     return full;
 }
 
@@ -277,13 +269,7 @@ TEST_F(ComputePanelTest, DamagedResumeFilesGiveAMessageAndNoQuestion)
 TEST_F(ComputePanelTest, AnEngineThatCannotRunEndsTheRunWithAMessage)
 {
     const std::string name = "qvgpanel-missing-" + std::to_string(::getpid());
-    auto config = new quorvel::Config;
-    config->name = name;
-    config->fullName = name;
-    config->protocol = quorvel::Protocol::uci;
-    config->command = dir.file("no-such-engine-program");
-    config->detailsPending = false;
-    quorvel::configMng.insert(config, true);
+    computetest::registerEngine(name, dir.file("no-such-engine-program"));
     settings->computingbook_engine = QString::fromStdString(name);
     open();
     click();
@@ -299,15 +285,7 @@ TEST_F(ComputePanelTest, StockfishFillsTheFullTreeOfTwoPlies)
     const std::string stockfish = qvgtest::findProgram("stockfish");
     if (stockfish.empty()) GTEST_SKIP() << "program not installed: stockfish";
     const std::string name = "qvgpanel-stockfish";
-    if (!quorvel::configMng.get(name)) {
-        auto config = new quorvel::Config;
-        config->name = name;
-        config->fullName = name;
-        config->protocol = quorvel::Protocol::uci;
-        config->command = stockfish;
-        config->detailsPending = false;
-        quorvel::configMng.insert(config, true);
-    }
+    computetest::registerEngine(name, stockfish);
     settings->computingbook_engine = QString::fromStdString(name);
     settings->computingbook_maxply = 2;
     open();
