@@ -519,10 +519,11 @@ void BookComputer::storeTmpData()
 void BookComputer::endWithMessage(const std::string& text)
 {
     onMessage(text, MsgType::error);
-    setState(done);
     engine_quit();
     currentNode = -1;
+    // Stored before the state says done, so that done means stored.
     if (header.method == methodForward || generationComplete.load()) storeTmpData();
+    setState(done);
     onUpdateUI();
     onProgress();
 }

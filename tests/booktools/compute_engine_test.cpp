@@ -1,6 +1,7 @@
 // The computed book's engine loop with real engine processes: the scripted
 // engine's table for exact scores, Stockfish at depth 1 for a whole book
 // that polyglot reads, the resume file after Stop and a dying engine.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -28,6 +29,7 @@
 #include "core/board/boardfactory.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
 
 using namespace computedbook;
@@ -409,6 +411,25 @@ TEST_F(ComputeStockfishTest, ForwardMethodOfOnePlyEvaluatesTheTwentyMovesOnly)
     book.loadData(c.bookPath);
     EXPECT_EQ(book.size(), 20);
     EXPECT_EQ(book.search(computeKeyAfter({})).size(), 20u);
+}
+
+TEST_F(ComputeStockfishTest, AnEngineKilledMidRunEndsItWithTheTreeStored)
+{
+    ComputeRecorder c;
+    ASSERT_TRUE(begin(c, "killed.bin", stockfishName, methodForward, 3, -30000)) << c.lastMessage();
+    ASSERT_TRUE(computeTickUntil([&] { return c.evaluated() >= 30; }, 60000));
+    int pid = 0;
+    c.withEngine([&](quorvel::Engine* engine) { pid = engine->getPid(); });
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(c.runToEnd(30000));
+    EXPECT_NE(c.lastMessage().find("engine stopped"), std::string::npos) << c.lastMessage();
+    RunHeader h;
+    std::vector<BNodes> nodes;
+    std::string why;
+    ASSERT_EQ(loadTree(c.getTmpDataPath(), h, nodes, why), LoadResult::loaded) << why;
+    EXPECT_GE(nodes.size(), 20u);
+    EXPECT_EQ(computeFileSize(c.bookPath), -1);
 }
 
 TEST_F(ComputeStockfishTest, FullTreeOfThreePliesScoresTheStartPosition)
