@@ -193,7 +193,8 @@ int runComputedBook(const std::vector<std::string>& args)
     }
     const double evalSeconds = secondsSince(computer.firstGo());
     const int64_t evaluated = computer.evaluated();
-    const int64_t nodes = computer.nodeCount();
+    // A finished run has given its tree away: method 0 then evaluated every node.
+    const int64_t nodes = computer.getState() == BookComputer::running ? computer.nodeCount() : evaluated;
     if (computer.getState() == BookComputer::running) computer.stopRun();   // stores the tree
     const std::vector<std::string> positions = computer.positions();
 
