@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -47,6 +48,7 @@ bool panelWaitFor(const std::function<bool()>& done, int maxMs)
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
@@ -298,4 +300,18 @@ TEST_F(ComputePanelTest, StockfishFillsTheFullTreeOfTwoPlies)
     quorvel::BookPolyglot book;
     book.loadData(dir.file("panel.bin"));
     EXPECT_EQ(QString::number(book.size()), progress().section(": ", 1));
+}
+
+TEST_F(ComputePanelTest, OneWindowAtATime)
+{
+    useEngine("one", panelAnswers);
+    QPointer<BookComputingWidget> first = BookComputingWidget::showWindow(nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(BookComputingWidget::showWindow(nullptr), first.data());
+    EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
+    first->close();
+    ASSERT_TRUE(panelWaitFor([&] { return first.isNull(); }, 5000));
+    QPointer<BookComputingWidget> second = BookComputingWidget::showWindow(nullptr);
+    ASSERT_TRUE(second);
+    delete second.data();
 }
