@@ -175,6 +175,12 @@ TEST_F(ComputePanelTest, TheButtonLeadsFromStartToStopToDoneAndBack)
     EXPECT_EQ(button(), "Start");
     EXPECT_FALSE(child<QWidget>("progressWidget")->isVisibleTo(window.get()));
     EXPECT_TRUE(child<QFrame>("setupFrame")->isEnabled());
+    // A second run in the window sends its first node like the first did.
+    click();
+    EXPECT_EQ(button(), "Stop");
+    ASSERT_TRUE(panelWaitFor([&] { return panelLines(logPath, "go ") == 2; }, 20000));
+    click();
+    click();
 
     child<QSpinBox>("maxPlySpinBox")->setValue(4);
     window.reset();
