@@ -23,7 +23,7 @@
 #include "booktools/computing/computedtree.h"
 #include "booktools/computing/resumefile.h"
 #include "common/testdata.h"
-#include "booktools/compute_testengines.h"
+#include "booktools/compute_testsupport.h"
 #include "common/tickpace.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -101,20 +101,6 @@ uint64_t computeKeyAfter(const std::vector<std::string>& moves)
         EXPECT_TRUE(b->checkMake(move.from, move.dest, move.promotion)) << m;
     }
     return b->key();
-}
-
-int64_t computeFileSize(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
-
-size_t computeCountLines(const std::string& path, const std::string& prefix)
-{
-    std::ifstream in(path);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
-    return n;
 }
 
 class ComputeEngineTest : public ::testing::Test {
@@ -195,7 +181,7 @@ TEST_F(ComputeEngineTest, MovesScoreForTheirMoverAndAWalkIntoMateGetsNoEntry)
     // White's 19 moves after 1.f3 e5; all but four fall below the threshold.
     EXPECT_EQ(c.evaluated(), 99);
     EXPECT_EQ(c.ignored(), 95);
-    EXPECT_EQ(computeFileSize(c.getTmpDataPath()), -1);
+    EXPECT_EQ(computetest::fileSize(c.getTmpDataPath()), -1);
 }
 
 TEST_F(ComputeEngineTest, AMateOnTheBoardIsScoredWithoutAskingTheEngine)
@@ -208,8 +194,8 @@ TEST_F(ComputeEngineTest, AMateOnTheBoardIsScoredWithoutAskingTheEngine)
     ASSERT_TRUE(begin(c, "mate.bin", engine, methodForward, 4, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd()) << c.evaluated();
     EXPECT_TRUE(c.messages().empty()) << c.lastMessage();
-    EXPECT_EQ(computeCountLines(logPath, "position startpos moves f2f3 e7e5 g2g4 d8h4"), 0u);
-    EXPECT_EQ(computeCountLines(logPath, "go "), static_cast<size_t>(c.evaluated() - 1));
+    EXPECT_EQ(computetest::countLines(logPath, "position startpos moves f2f3 e7e5 g2g4 d8h4"), 0u);
+    EXPECT_EQ(computetest::countLines(logPath, "go "), static_cast<size_t>(c.evaluated() - 1));
     quorvel::BookPolyglot book;
     book.loadData(c.bookPath);
     const auto replies = book.search(computeKeyAfter({"f2f3", "e7e5", "g2g4"}));
@@ -251,12 +237,12 @@ TEST_F(ComputeEngineTest, StopStoresTheTreeAndAResumeEvaluatesTheNodeInFlight)
         const int64_t answered = c.evaluated();
         c.stopRun();
         EXPECT_EQ(c.getState(), BookComputer::done);
-        EXPECT_EQ(computeFileSize(c.getTmpDataPath()), 64 + 16 * 20);
+        EXPECT_EQ(computetest::fileSize(c.getTmpDataPath()), 64 + 16 * 20);
         std::ifstream in(c.getTmpDataPath(), std::ios::binary);
         EXPECT_EQ(in.get(), 0x3E);
         EXPECT_EQ(in.get(), 0x57);
         EXPECT_LT(answered, 20);
-        EXPECT_EQ(computeFileSize(c.bookPath), -1);   // no book before the run's end
+        EXPECT_EQ(computetest::fileSize(c.bookPath), -1);   // no book before the run's end
     }
     // The engine answers h2h4 now; a resume sends only what is left.
     std::ofstream(tablePath) << answers;
@@ -272,12 +258,12 @@ TEST_F(ComputeEngineTest, StopStoresTheTreeAndAResumeEvaluatesTheNodeInFlight)
     ASSERT_TRUE(again.processing()) << again.lastMessage();
     ASSERT_TRUE(again.runToEnd());
     EXPECT_EQ(again.evaluated(), 20);
-    EXPECT_EQ(computeCountLines(logPath, "go "), size_t(20 - before));
-    EXPECT_EQ(computeCountLines(logPath, "position startpos moves h2h4"), 1u);
+    EXPECT_EQ(computetest::countLines(logPath, "go "), size_t(20 - before));
+    EXPECT_EQ(computetest::countLines(logPath, "position startpos moves h2h4"), 1u);
     quorvel::BookPolyglot book;
     book.loadData(again.bookPath);
     EXPECT_EQ(book.search(computeKeyAfter({})).size(), 20u);
-    EXPECT_EQ(computeFileSize(again.getTmpDataPath()), -1);
+    EXPECT_EQ(computetest::fileSize(again.getTmpDataPath()), -1);
 }
 
 TEST_F(ComputeEngineTest, ADyingEngineEndsTheRunAndLeavesItResumable)
@@ -316,7 +302,7 @@ TEST_F(ComputeEngineTest, UnknownEnginesAndOversizedTreesAreRefusedAtStart)
     EXPECT_EQ(c.getState(), BookComputer::idle);
     EXPECT_NE(c.lastMessage().find("memory"), std::string::npos) << c.lastMessage();
     EXPECT_EQ(c.getEngine(), nullptr);
-    EXPECT_EQ(computeCountLines(logPath, "uci"), 0u);
+    EXPECT_EQ(computetest::countLines(logPath, "uci"), 0u);
 }
 
 TEST_F(ComputeEngineTest, StopAndClosingDuringTheFullTreesGenerationStoreNoHalfTree)
@@ -338,7 +324,7 @@ TEST_F(ComputeEngineTest, StopAndClosingDuringTheFullTreesGenerationStoreNoHalfT
             EXPECT_EQ(c->getEngine(), nullptr);
         }
         // Either no file, or the whole tree once the generation had ended.
-        const int64_t size = computeFileSize(tmp.file("gen.bin.tmp"));
+        const int64_t size = computetest::fileSize(tmp.file("gen.bin.tmp"));
         EXPECT_TRUE(size == -1 || size == 64 + 16 * fullTreeNodes(5)) << size;
         std::remove(tmp.file("gen.bin.tmp").c_str());
     }
@@ -429,7 +415,7 @@ TEST_F(ComputeStockfishTest, AnEngineKilledMidRunEndsItWithTheTreeStored)
     std::string why;
     ASSERT_EQ(loadTree(c.getTmpDataPath(), h, nodes, why), LoadResult::loaded) << why;
     EXPECT_GE(nodes.size(), 20u);
-    EXPECT_EQ(computeFileSize(c.bookPath), -1);
+    EXPECT_EQ(computetest::fileSize(c.bookPath), -1);
 }
 
 TEST_F(ComputeStockfishTest, FullTreeOfThreePliesScoresTheStartPosition)

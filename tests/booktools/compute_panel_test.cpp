@@ -28,7 +28,7 @@
 #include "booktools/computingpanel/bookcomputingwidget.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
-#include "booktools/compute_testengines.h"
+#include "booktools/compute_testsupport.h"
 #include "core/base/jsonable.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -66,20 +66,6 @@ QString panelTimer(quorvel::TimeControlMode mode, int value)
     quorvel::TimeController tc;
     tc.setup(mode, value, 60, 0, 0);
     return QString::fromStdString(quorvel::Jsonable::json2String(tc.saveToJson(), false));
-}
-
-int64_t panelFileSize(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
-
-size_t panelLines(const std::string& path, const std::string& prefix)
-{
-    std::ifstream in(path);
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
-    return n;
 }
 
 class ComputePanelTest : public qvgtest::SettingsFixture {
@@ -165,11 +151,11 @@ TEST_F(ComputePanelTest, TheButtonLeadsFromStartToStopToDoneAndBack)
     EXPECT_FALSE(child<QProgressBar>("progressBar")->isVisibleTo(window.get()));
     ASSERT_TRUE(panelWaitFor([&] { return progress() == "#nodes: 20, depth: 1, #evaluated: 0, #ignored: 0"; }, 20000))
         << progress().toStdString();
-    ASSERT_TRUE(panelWaitFor([&] { return panelLines(logPath, "go ") == 1; }, 20000));
+    ASSERT_TRUE(panelWaitFor([&] { return computetest::countLines(logPath, "go ") == 1; }, 20000));
 
     click();
     EXPECT_EQ(button(), "Done");
-    EXPECT_EQ(panelFileSize(dir.file("panel.bin.tmp")), 64 + 16 * 20);
+    EXPECT_EQ(computetest::fileSize(dir.file("panel.bin.tmp")), 64 + 16 * 20);
     EXPECT_FALSE(child<QFrame>("setupFrame")->isEnabled());
     click();
     EXPECT_EQ(button(), "Start");
@@ -178,7 +164,7 @@ TEST_F(ComputePanelTest, TheButtonLeadsFromStartToStopToDoneAndBack)
     // A second run in the window sends its first node like the first did.
     click();
     EXPECT_EQ(button(), "Stop");
-    ASSERT_TRUE(panelWaitFor([&] { return panelLines(logPath, "go ") == 2; }, 20000));
+    ASSERT_TRUE(panelWaitFor([&] { return computetest::countLines(logPath, "go ") == 2; }, 20000));
     click();
     click();
 
@@ -225,13 +211,13 @@ TEST_F(ComputePanelTest, AStoppedRunIsResumedOnceWithItsOwnValues)
     EXPECT_EQ(child<QComboBox>("methodComboBox")->currentIndex(), 0);
     ASSERT_TRUE(panelWaitFor([&] { return button() == "Done"; }, 30000)) << progress().toStdString();
     EXPECT_EQ(prompts.count(prompts::Kind::question), 1);
-    EXPECT_EQ(panelLines(logPath, "go "), 1u);   // only the node in flight
+    EXPECT_EQ(computetest::countLines(logPath, "go "), 1u);   // only the node in flight
     EXPECT_EQ(window->evaluated(), 20);
     EXPECT_EQ(progress(), "#nodes: 0, depth: 1, #evaluated: 20, #ignored: 0, #book nodes: 20");
     quorvel::BookPolyglot book;
     book.loadData(dir.file("panel.bin"));
     EXPECT_EQ(book.size(), 20);
-    EXPECT_EQ(panelFileSize(dir.file("panel.bin.tmp")), -1);
+    EXPECT_EQ(computetest::fileSize(dir.file("panel.bin.tmp")), -1);
 }
 
 TEST_F(ComputePanelTest, DamagedResumeFilesGiveAMessageAndNoQuestion)
