@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <mutex>
 
@@ -479,11 +482,21 @@ bool BookPolyglot::_write()
     if (data.empty() || path.empty()) return false;
     std::vector<BookPolyglotItem> out(data);
     for (auto& item : out) swapItem(item);
-    // A new file beside the old one, then one rename: a failed write never
-    // leaves a truncated book behind.
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
+    // A new file of a unique name beside the old one, then one rename: a
+    // failed write never leaves a truncated book behind, and no other file
+    // beside the book (a computed book's "<book>.tmp") is ever overwritten.
+    std::string tmp = path + ".XXXXXX.tmp";
+    const int fd = ::mkstemps(&tmp[0], 4);
+    if (fd < 0) return false;
+    // mkstemps makes the file private; a book keeps the old file's mode.
+    struct stat old;
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        std::remove(tmp.c_str());
+        return false;
+    }
     bool ok = std::fwrite(out.data(), 16, out.size(), f) == out.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
