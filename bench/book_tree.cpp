@@ -22,7 +22,15 @@ double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Nodes not yet grown, breadth first, up to count.
+int depthOf(QModelIndex index)
+{
+    int depth = 0;
+    for (; index.isValid(); index = index.parent()) ++depth;
+    return depth;
+}
+
+// Nodes on the edge of the first growth (three plies down, not yet grown),
+// breadth first, up to count.
 std::vector<QModelIndex> ungrown(OpeningTreeModel& model, size_t count)
 {
     std::vector<QModelIndex> found, queue{QModelIndex()};
@@ -30,8 +38,9 @@ std::vector<QModelIndex> ungrown(OpeningTreeModel& model, size_t count)
         const QModelIndex parent = queue[at];
         for (int row = 0; row < model.rowCount(parent); ++row) {
             const QModelIndex child = model.index(row, 0, parent);
-            if (model.hasChildren(child) && model.rowCount(child) == 0) found.push_back(child);
-            else queue.push_back(child);
+            const bool edge = depthOf(child) == OpeningTreeModel::growPlies;
+            if (edge && model.hasChildren(child) && model.rowCount(child) == 0) found.push_back(child);
+            else if (!edge) queue.push_back(child);
         }
     }
     if (found.size() > count) found.resize(count);
