@@ -343,6 +343,8 @@ private:
     void connectDatabaseActions();
     // The match-list editor, the backups and the saved tournaments.
     void connectTourEditingActions();
+    // Tools > Compute Opening Book: one window at a time.
+    void connectComputingBookAction();
     void exportPlayedGames();
     // The deferred layout save of a resize; one per burst.
     void requestLayoutSave();

@@ -117,6 +117,7 @@ void BaseWindow::createActions()
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);
     }
+    connectComputingBookAction();
     f.actionAddGame2Book->setVisible(false);
     // The recent files go before it.
     f.actionDump->setVisible(false);

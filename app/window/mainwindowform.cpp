@@ -343,6 +343,7 @@ void MainWindow::setupUi(QMainWindow* window)
     menuTools->addAction(actionEncryptMng);
     menuTools->addSeparator();
     menuTools->addAction(actionCreateOpening);
+    menuTools->addAction(actionComputingBook);
     menuTools->addSeparator();
     menuTools->addAction(actionDownload);
     menuTools->addSeparator();

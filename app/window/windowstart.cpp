@@ -16,6 +16,7 @@
 #include "panels/boardview/boardviewpicturesource.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/metatypes.h"
+#include "booktools/treeview/booktreehook.h"
 #include "book/online/bookol.h"
 #include "booktools/browser/zlvtreeviewwidget.h"
 #include "core/board/chessboard.h"
@@ -84,6 +85,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     quorvel::ChessBoard::staticInit();
 
     installProgramHooks();
+    installBookTreeViewer();
     // Tooltips and HTML boards are drawn like the program's small boards.
     BoardViewPictureSource::install();
     // The database window's Tree tab of a ZLV book.

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "booktools/builder/bookbuilderwidget.h"
+#include "booktools/verifypanel/bookverifywidget.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ BookToolDlg::BookToolDlg(QWidget* parent) : TheWidgetDialog(true, parent, "bookt
     setObjectName("BookToolDlg");
     buildForm();
     languageChange();
+    ui->tabWidget->removeTab(ui->tabWidget->indexOf(ui->bookVerifyWidget));
     restoreWinGeo();
     // One always-on-top choice for this window and the database window.
     setupAlwaysOnTop(ui->alwaysOnTopCheckBox, "dbViewer/aot");
@@ -57,6 +59,9 @@ void BookToolDlg::buildForm()
     ui->bookBuilderWidget = new BookBuilderWidget(ui->tabWidget);
     ui->bookBuilderWidget->setObjectName("bookBuilderWidget");
     ui->tabWidget->addTab(ui->bookBuilderWidget, QString());
+    ui->bookVerifyWidget = new BookVerifyWidget(ui->tabWidget);
+    ui->bookVerifyWidget->setObjectName("bookVerifyWidget");
+    ui->tabWidget->addTab(ui->bookVerifyWidget, QString());
     ui->tabWidget->setCurrentIndex(0);
     layout->addWidget(ui->tabWidget);
 }
@@ -66,6 +71,10 @@ void BookToolDlg::languageChange()
     setWindowTitle(tr("Book tools"));
     ui->alwaysOnTopCheckBox->setText(tr("Always On Top"));
     ui->tabWidget->setTabText(ui->tabWidget->indexOf(ui->bookBuilderWidget), tr("New"));
+    // The verification panel's tab is taken out once built; the panel stays a child.
+    if (ui->tabWidget->indexOf(ui->bookVerifyWidget) >= 0)
+        ui->tabWidget->setTabText(ui->tabWidget->indexOf(ui->bookVerifyWidget), tr("Verify"));
+    ui->bookVerifyWidget->languageChange();
     ui->bookBuilderWidget->languageChange();
     setupUI();
 }

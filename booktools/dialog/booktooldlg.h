@@ -6,6 +6,7 @@
 #include "app/dialogs/thewidgetdialog.h"
 
 class BookBuilderWidget;
+class BookVerifyWidget;
 class QCheckBox;
 class QTabWidget;
 
@@ -27,6 +28,7 @@ private:
         QCheckBox* alwaysOnTopCheckBox = nullptr;
         QTabWidget* tabWidget = nullptr;
         BookBuilderWidget* bookBuilderWidget = nullptr;
+        BookVerifyWidget* bookVerifyWidget = nullptr;
     };
     void buildForm();
 

@@ -1,6 +1,7 @@
 // The Polyglot book: loading, the move codec, searching and the weighted
 // picks, edits and writing, against Debian's polyglot tool and the GNU
 // Chess book, and probes racing a reload.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -20,6 +21,7 @@
 #include "book/base/bookrandom.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "book/sanhelper.h"
+#include "common/filesizelimit.h"
 #include "common/testdata.h"
 #include "core/board/chessboard960.h"
 
@@ -358,14 +360,34 @@ TEST(Polyglot, SaveIsAtomicAndReportsFailure)
     book.loadData(tmp.file("b.bin"));
     ASSERT_EQ(book.size(), 3);
 
-    // The ".tmp" name taken by a folder: the write fails, the book stays.
-    ASSERT_EQ(::mkdir(tmp.file("b.bin.tmp").c_str(), 0755), 0);
+    // A disk that takes no more than a part of the book: the write fails,
+    // the book stays and no scratch file is left beside it.
     book.update(3, 0x31c, 99, 0, true, false);
-    EXPECT_FALSE(book.save());
+    {
+        qvgtest::FileSizeLimit full(20);
+        EXPECT_FALSE(book.save());
+    }
     EXPECT_EQ(readRaw(tmp.file("b.bin")), orig);
-    ::rmdir(tmp.file("b.bin.tmp").c_str());
+    // A file of the ".tmp" name (a computed book's resume file) is never
+    // written over, and the new book keeps the old one's mode.
+    writeRaw(tmp.file("b.bin.tmp"), {{1, 2, 3, 4}});
+    ASSERT_EQ(::chmod(tmp.file("b.bin").c_str(), 0640), 0);
     EXPECT_TRUE(book.save());
     EXPECT_EQ(readRaw(tmp.file("b.bin")), toRaw(book.items()));
+    EXPECT_EQ(readRaw(tmp.file("b.bin.tmp")), (std::vector<RawEntry>{{1, 2, 3, 4}}));
+    struct stat st;
+    ASSERT_EQ(::stat(tmp.file("b.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    size_t files = 0;
+    for (DIR* dir = ::opendir(tmp.path().c_str()); dir;) {
+        dirent* e = ::readdir(dir);
+        if (!e) {
+            ::closedir(dir);
+            break;
+        }
+        if (e->d_name[0] != '.') ++files;
+    }
+    EXPECT_EQ(files, 2u);
 
     BookPolyglot nowhere;
     nowhere.path = tmp.file("missing/dir/x.bin");

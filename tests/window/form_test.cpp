@@ -265,7 +265,8 @@ TEST_F(FormTest, MenusAndToolBars)
     EXPECT_EQ(entries(f.menuConnect), QStringList({"dock:10", "dock:11", "dock:12"}));
     EXPECT_EQ(entries(f.menuTools),
               QStringList({"actionDatabase", "actionCreateDatabase", "actionDemoDatabase", "actionDemoDatabaseStop",
-                           "---", "actionEncryptMng", "---", "actionCreateOpening", "---", "actionDownload", "---",
+                           "---", "actionEncryptMng", "---", "actionCreateOpening", "actionComputingBook", "---",
+                           "actionDownload", "---",
                            "actionTestSuite", "actionBenchmark", "actionSyzygyInfo", "actionPuzzleGenerator"}));
     EXPECT_EQ(entries(f.menuWindows),
               QStringList({"actionAbout", "actionAlwaysOnTop", "---", "menuToolbars", "menuDocks", "---", "dock:17",

@@ -1,0 +1,257 @@
+// qvg-bench computed-book --method M --max-ply P --engine PROGRAM [--depth D] [--evaluations N]
+// Grows an engine-computed book from the start position with a UCI engine
+// program and prints its speed beside a plain loop over the same positions
+// with the same engine (no tree, no window, no rescans): nodes,
+// evaluations_per_second, bare_uci_per_second, generation_ms, perft_ms
+// (the board's own perft to the same ply) and store_ms (one store of the
+// tree). --evaluations stops the run after that many results (0: all).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/benchjob.h"
+#include "bench/options.h"
+#include "booktools/computing/bookcomputer.h"
+#include "booktools/computing/computedtree.h"
+#include "booktools/computing/resumefile.h"
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
+#include "engine/pool/playermng.h"
+#include "game/mng/analysisgamemng.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Records the position of every evaluation for the plain loop.
+class BenchComputer : public BookComputer {
+public:
+    ~BenchComputer() override { shutdown(); }
+    std::vector<std::string> positions() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    Clock::time_point firstGo() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return first;
+    }
+    std::string message() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return said;
+    }
+
+protected:
+    void onGo() override
+    {
+        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (lines.empty()) first = Clock::now();
+            if (line && lines.size() < 100000) {
+                lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
+            }
+        }
+        goEngine();
+    }
+    void onMessage(const std::string& text, MsgType) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!text.empty()) said = text;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+    Clock::time_point first = Clock::now();
+    std::string said;
+};
+
+// The same engine program driven over two pipes, nothing between.
+class BareUci {
+public:
+    explicit BareUci(const std::string& program)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        if (!spawned) {
+            pid = -1;
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            return;
+        }
+        out = ::fdopen(toChild[1], "w");
+        in = ::fdopen(fromChild[0], "r");
+    }
+    ~BareUci()
+    {
+        if (out) {
+            say("quit");
+            std::fclose(out);
+        }
+        if (in) std::fclose(in);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+    bool ok() const { return in && out; }
+    void say(const std::string& line)
+    {
+        std::fputs((line + "\n").c_str(), out);
+        std::fflush(out);
+    }
+    // Reads until a line that starts with prefix; false at the end of output.
+    bool waitFor(const std::string& prefix)
+    {
+        char* line = nullptr;
+        size_t size = 0;
+        bool found = false;
+        while (::getline(&line, &size, in) >= 0) {
+            if (std::string(line).rfind(prefix, 0) == 0) {
+                found = true;
+                break;
+            }
+        }
+        std::free(line);
+        return found;
+    }
+
+private:
+    pid_t pid = -1;
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+};
+
+int runComputedBook(const std::vector<std::string>& args)
+{
+    int method = 1, maxPly = 3, depth = 1;
+    long long evaluations = 0;
+    std::string program;
+    qvgbench::Options options("computed-book");
+    options.number("--method", 0, 1, method).number("--max-ply", 1, 99, maxPly).text("--engine", program);
+    options.number("--depth", 1, 99, depth).number("--evaluations", 0, 1000000000, evaluations);
+    if (!options.read(args)) return 2;
+    if (!qvgbench::readableFile(program)) return qvgbench::usageError("computed-book", "no engine program: " + program);
+
+    const std::string name = "qvg-bench-computed-book";
+    if (!quorvel::configMng.get(name)) {
+        auto config = new quorvel::Config;
+        config->name = name;
+        config->fullName = name;
+        config->protocol = quorvel::Protocol::uci;
+        config->command = program;
+        config->detailsPending = false;
+        quorvel::configMng.insert(config, true);
+    }
+    char folder[] = "/tmp/qvg-bench-book-XXXXXX";
+    if (!::mkdtemp(folder)) return qvgbench::usageError("computed-book", "no scratch folder");
+    const std::string book = std::string(folder) + "/computed.bin";
+
+    gameMng.startTicking();
+    BenchComputer computer;
+    computer.bookPath = book;
+    computer.engineName = name;
+    computer.timeControl.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
+    computer.prepareFresh(method, maxPly, -30000);
+    if (!computer.processing()) return qvgbench::usageError("computed-book", computer.message());
+    while (computer.getState() == BookComputer::running) {
+        if (evaluations > 0 && computer.evaluated() >= evaluations &&
+            (method == 0 || !computer.isGenerating())) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double evalSeconds = secondsSince(computer.firstGo());
+    const int64_t evaluated = computer.evaluated();
+    // A finished run has given its tree away: method 0 then evaluated every node.
+    const int64_t nodes = computer.getState() == BookComputer::running ? computer.nodeCount() : evaluated;
+    if (computer.getState() == BookComputer::running) computer.stopRun();   // stores the tree
+    const std::vector<std::string> positions = computer.positions();
+
+    // The board's own perft to the same ply, for the generation.
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
+    board->newGame("");
+    const auto perftStart = Clock::now();
+    board->perft(maxPly, 0);
+    const double perftSeconds = secondsSince(perftStart);
+    // A store of a tree of the run's size when the run ended without one.
+    int64_t storeMs = computer.lastStoreMillis();
+    if (storeMs == 0 && nodes > 0) {
+        std::vector<BNodes> tree(static_cast<size_t>(nodes));
+        computedbook::RunHeader header;
+        header.method = static_cast<uint8_t>(method);
+        header.maxPly = static_cast<uint8_t>(maxPly);
+        const auto storeStart = Clock::now();
+        computedbook::storeTree(book + ".tmp", header, tree);
+        storeMs = static_cast<int64_t>(secondsSince(storeStart) * 1000);
+    }
+
+    double bare = 0;
+    {
+        BareUci engine(program);
+        if (engine.ok() && !positions.empty()) {
+            engine.say("uci");
+            engine.waitFor("uciok");
+            engine.say("isready");
+            engine.waitFor("readyok");
+            const auto start = Clock::now();
+            for (const std::string& position : positions) {
+                engine.say(position);
+                engine.say("go depth " + std::to_string(depth));
+                engine.waitFor("bestmove");
+            }
+            bare = positions.size() / std::max(secondsSince(start), 1e-9);
+        }
+    }
+    std::remove(book.c_str());
+    std::remove((book + ".tmp").c_str());
+    ::rmdir(folder);
+
+    qvgbench::report("method", method);
+    qvgbench::report("max_ply", maxPly);
+    qvgbench::report("nodes", method == 1 ? computedbook::fullTreeNodes(maxPly) : nodes);
+    qvgbench::report("evaluations", evaluated);
+    qvgbench::report("evaluations_per_second", static_cast<int64_t>(evaluated / std::max(evalSeconds, 1e-9)));
+    qvgbench::report("bare_uci_per_second", static_cast<int64_t>(bare));
+    qvgbench::report("generation_ms", computer.generationMillis());
+    qvgbench::report("perft_ms", static_cast<int64_t>(perftSeconds * 1000));
+    qvgbench::report("store_ms", storeMs);
+    return 0;
+}
+
+qvgbench::Register computedBookJob("computed-book",
+                                   "--method M --max-ply P --engine PROGRAM [--depth D] [--evaluations N]: "
+                                   "engine-computed book speed beside a plain UCI loop",
+                                   runComputedBook);
+
+}  // namespace
