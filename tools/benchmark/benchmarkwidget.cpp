@@ -107,6 +107,8 @@ void BenchmarkWidget::buildForm()
 
     ui.plainTextEdit = named(new QPlainTextEdit(this), "plainTextEdit");
     ui.plainTextEdit->setReadOnly(true);
+    // Output is never undone; keeping undo steps of every line costs time.
+    ui.plainTextEdit->setUndoRedoEnabled(false);
     QFont mono("Courier New");
     mono.setStyleHint(QFont::Monospace);
     ui.plainTextEdit->setFont(mono);

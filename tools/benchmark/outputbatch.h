@@ -27,7 +27,7 @@ public:
 
     // Most lines handed over at once, so a flood of output never holds the
     // GUI thread for long; the rest follows in the next turn of the loop.
-    static constexpr int maxBatch = 4000;
+    static constexpr int maxBatch = 2000;
 
 private:
     OutputBatch(QObject* owner, Flush flush);

@@ -24,6 +24,10 @@ class QSplitter;
 class QTableView;
 class QToolButton;
 
+namespace quorvel {
+class Config;
+}
+
 class PerftWidget : public TheWidgetDialog {
     Q_OBJECT
 public:
