@@ -1,6 +1,7 @@
 // The Benchmark/Cmd and Perft actions: one window of each, built on first
 // use, forgotten when it is closed (it deletes itself).
 #include <QAction>
+#include <QMenu>
 
 #include "app/window/mainwindow.h"
 #include "app/window/mainwindowform.h"
@@ -18,6 +19,8 @@ void MainWindow::installBenchPerftActions()
         if (!perftWidget) perftWidget = new PerftWidget(this);
         perftWidget->showDialog();
     });
+    // Beside Benchmark/Cmd: an action no menu held could not be reached.
+    f.menuTools->insertAction(f.actionSyzygyInfo, f.actionPerft);
     for (QAction* action : {f.actionBenchmark, f.actionPerft}) {
         setActionConnected(action);
         action->setEnabled(true);
