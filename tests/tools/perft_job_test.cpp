@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
+#include "common/perftfile.h"
 #include "common/testdata.h"
 #include "common/uciprocess.h"
 #include "core/board/chessboard960.h"
@@ -20,32 +19,6 @@
 using namespace quorvel;
 
 namespace {
-
-struct PerftFileEntry {
-    std::string id, fen;
-    std::vector<std::pair<int, uint64_t>> counts;
-};
-
-std::vector<PerftFileEntry> perftReadFile(const std::string& path)
-{
-    std::vector<PerftFileEntry> list;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("id ", 0) == 0) {
-            list.push_back({line.substr(3), "", {}});
-        } else if (line.rfind("epd ", 0) == 0 && !list.empty()) {
-            list.back().fen = line.substr(4) + " 0 1";
-        } else if (line.rfind("perft ", 0) == 0 && !list.empty()) {
-            std::istringstream f(line.substr(6));
-            int d;
-            uint64_t n;
-            f >> d >> n;
-            list.back().counts.emplace_back(d, n);
-        }
-    }
-    return list;
-}
 
 // What one job reported, collected until its end report.
 struct PerftJobRun {
@@ -140,7 +113,7 @@ std::vector<std::map<std::string, uint64_t>> perftStockfishDivide(const std::str
 TEST(PerftJobHandOut, PublishedCountsAtOneTwoAndAllThreads)
 {
     QVG_REQUIRE_DATA("perft/tricky.perft", path);
-    const auto entries = perftReadFile(path);
+    const auto entries = qvgtest::readPerftFile(path);
     ASSERT_FALSE(entries.empty());
     for (int cores : {1, 2, perftAllThreads(), 64}) {
         for (const auto& e : entries) {
@@ -192,7 +165,7 @@ TEST(PerftJobHandOut, RootLinesEqualStockfish)
     std::vector<Case> cases(2);
     cases[0].variant = ChessVariant::standard;
     cases[1].variant = ChessVariant::chess960;
-    for (const auto& e : perftReadFile(path)) {
+    for (const auto& e : qvgtest::readPerftFile(path)) {
         if (e.id.rfind("xfen", 0) == 0 || e.id == "ep-unrelated-check" || e.id.rfind("asymmetrical", 0) == 0) continue;
         cases[0].fens.push_back(e.fen);
     }

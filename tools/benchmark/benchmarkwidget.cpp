@@ -1,8 +1,6 @@
 #include "tools/benchmark/benchmarkwidget.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -20,7 +18,7 @@
 #include "engine/toolengines/benchmarkengine.h"
 #include "tools/benchmark/benchmarkenginetablemodel.h"
 #include "tools/benchmark/outputbatch.h"
-#include "uikit/icons/iconlookup.h"
+#include "tools/benchmark/toolwindowparts.h"
 #include "uikit/jobs/guithread.h"
 
 BenchmarkWidget::BenchmarkWidget(QWidget* parent) : TheWidgetDialog(true, parent, "benchmarkdlg")
@@ -67,20 +65,11 @@ void BenchmarkWidget::buildForm()
     };
     auto layout = new QVBoxLayout(this);
     ui.label = named(new QLabel(this), "label");
-    QFont italic = ui.label->font();
-    italic.setItalic(true);
-    ui.label->setFont(italic);
-    ui.label->setAlignment(Qt::AlignCenter);
-    ui.label->setWordWrap(true);
-    ui.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    toolwindow::setupNote(ui.label);
     layout->addWidget(ui.label);
 
     ui.tableView = named(new QTableView(this), "tableView");
-    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
-    ui.tableView->horizontalHeader()->setSectionsClickable(true);
-    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    toolwindow::setupEngineTable(ui.tableView);
     layout->addWidget(ui.tableView, 1);
 
     auto cmdRow = new QHBoxLayout;
@@ -97,8 +86,8 @@ void BenchmarkWidget::buildForm()
     auto outRow = new QHBoxLayout;
     ui.label_2 = named(new QLabel(this), "label_2");
     ui.copyBtn = named(new QToolButton(this), "copyBtn");
-    ui.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
     ui.clearBtn = named(new QToolButton(this), "clearBtn");
+    toolwindow::setupOutputButtons(ui.copyBtn, ui.clearBtn);
     outRow->addWidget(ui.label_2);
     outRow->addWidget(ui.copyBtn);
     outRow->addWidget(ui.clearBtn);
@@ -106,28 +95,19 @@ void BenchmarkWidget::buildForm()
     layout->addLayout(outRow);
 
     ui.plainTextEdit = named(new QPlainTextEdit(this), "plainTextEdit");
-    ui.plainTextEdit->setReadOnly(true);
-    // Output is never undone; keeping undo steps of every line costs time.
-    ui.plainTextEdit->setUndoRedoEnabled(false);
-    QFont mono("Courier New");
-    mono.setStyleHint(QFont::Monospace);
-    ui.plainTextEdit->setFont(mono);
+    toolwindow::setupOutputView(ui.plainTextEdit);
     layout->addWidget(ui.plainTextEdit, 2);
 }
 
 void BenchmarkWidget::languageChange()
 {
     setWindowTitle(tr("Run benchmark/command"));
-    ui.label->setText(tr("This function is to run frequently engines with parameters such as taking benchmarks or for "
-                         "any purposes. Double click on parameters column and edit to change permanently, edit command "
-                         "line (Cmd) to change temporarily."));
+    ui.label->setText(toolwindow::noteText());
     ui.label_4->setText(tr("Cmd:"));
     ui.lineEdit->setPlaceholderText(tr("Command to run, edit for temporary change"));
     ui.alwaysOnTopCheckBox->setText(tr("Always on top"));
     ui.label_2->setText(tr("Output:"));
-    ui.copyBtn->setToolTip(tr("Copy output to clipboard"));
-    ui.clearBtn->setText(tr("clear"));
-    ui.clearBtn->setToolTip(tr("Clear output"));
+    toolwindow::translateOutputButtons(ui.copyBtn, ui.clearBtn);
     setupUI();
 }
 
@@ -252,11 +232,10 @@ size_t BenchmarkWidget::parkedCount() const
 
 void BenchmarkWidget::on_clearBtn_clicked(bool)
 {
-    QTimer::singleShot(10, this, [this]() { ui.plainTextEdit->clear(); });
+    toolwindow::clearOutputSoon(ui.plainTextEdit);
 }
 
 void BenchmarkWidget::on_copyBtn_clicked(bool)
 {
-    ui.plainTextEdit->selectAll();
-    QApplication::clipboard()->setText(ui.plainTextEdit->toPlainText());
+    toolwindow::copyOutput(ui.plainTextEdit);
 }

@@ -1,10 +1,7 @@
 #include "tools/perft/perftwidget.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -29,8 +26,8 @@
 #include "engine/config/config.h"
 #include "tools/benchmark/benchmarkenginetablemodel.h"
 #include "tools/benchmark/outputbatch.h"
+#include "tools/benchmark/toolwindowparts.h"
 #include "tools/perft/engineperft.h"
-#include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
 
@@ -88,11 +85,7 @@ void PerftWidget::buildForm()
     };
     auto layout = new QVBoxLayout(this);
     ui.label = named(new QLabel(this), "label");
-    QFont italic = ui.label->font();
-    italic.setItalic(true);
-    ui.label->setFont(italic);
-    ui.label->setAlignment(Qt::AlignCenter);
-    ui.label->setWordWrap(true);
+    toolwindow::setupNote(ui.label);
     layout->addWidget(ui.label);
 
     auto variantRow = new QHBoxLayout;
@@ -150,19 +143,15 @@ void PerftWidget::buildForm()
 
     ui.splitter = named(new QSplitter(Qt::Vertical, this), "splitter");
     ui.tableView = named(new QTableView(ui.splitter), "tableView");
-    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
-    ui.tableView->horizontalHeader()->setSectionsClickable(true);
-    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    toolwindow::setupEngineTable(ui.tableView);
     auto outputArea = new QWidget(ui.splitter);
     auto outputLayout = new QVBoxLayout(outputArea);
     outputLayout->setContentsMargins(0, 0, 0, 0);
     auto outputRow = new QHBoxLayout;
     ui.outputLabel = new QLabel(outputArea);
     ui.copyBtn = named(new QToolButton(outputArea), "copyBtn");
-    ui.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
     ui.clearBtn = named(new QToolButton(outputArea), "clearBtn");
+    toolwindow::setupOutputButtons(ui.copyBtn, ui.clearBtn);
     ui.alwaysOnTopCheckBox = named(new QCheckBox(outputArea), "alwaysOnTopCheckBox");
     outputRow->addWidget(ui.outputLabel);
     outputRow->addWidget(ui.copyBtn);
@@ -171,10 +160,7 @@ void PerftWidget::buildForm()
     outputRow->addWidget(ui.alwaysOnTopCheckBox);
     outputLayout->addLayout(outputRow);
     ui.plainTextEdit = named(new QPlainTextEdit(outputArea), "plainTextEdit");
-    ui.plainTextEdit->setReadOnly(true);
-    QFont mono("Courier New");
-    mono.setStyleHint(QFont::Monospace);
-    ui.plainTextEdit->setFont(mono);
+    toolwindow::setupOutputView(ui.plainTextEdit);
     outputLayout->addWidget(ui.plainTextEdit, 1);
     ui.splitter->addWidget(ui.tableView);
     ui.splitter->addWidget(outputArea);
@@ -185,9 +171,7 @@ void PerftWidget::buildForm()
 void PerftWidget::languageChange()
 {
     setWindowTitle(tr("Perft"));
-    ui.label->setText(tr("This function is to run frequently engines with parameters such as taking benchmarks or for "
-                         "any purposes. Double click on parameters column and edit to change permanently, edit command "
-                         "line (Cmd) to change temporarily."));
+    ui.label->setText(toolwindow::noteText());
     ui.variantLabel->setText(tr("Variant:"));
     ui.stdRadioButton->setText(tr("Standard"));
     ui.chess960RadioButton->setText(tr("Chess960"));
@@ -202,9 +186,7 @@ void PerftWidget::languageChange()
     ui.fenLineEdit->setPlaceholderText(tr("FEN to start"));
     ui.chess960StartPosBtn->setText(tr("Pickup"));
     ui.outputLabel->setText(tr("Output:"));
-    ui.copyBtn->setToolTip(tr("Copy output to clipboard"));
-    ui.clearBtn->setText(tr("clear"));
-    ui.clearBtn->setToolTip(tr("Clear output"));
+    toolwindow::translateOutputButtons(ui.copyBtn, ui.clearBtn);
     ui.alwaysOnTopCheckBox->setText(tr("Always On Top"));
     setupUI();
 }
@@ -408,11 +390,10 @@ void PerftWidget::appendOutput(const QString& lines)
 
 void PerftWidget::on_clearBtn_clicked(bool)
 {
-    QTimer::singleShot(10, this, [this]() { ui.plainTextEdit->clear(); });
+    toolwindow::clearOutputSoon(ui.plainTextEdit);
 }
 
 void PerftWidget::on_copyBtn_clicked(bool)
 {
-    ui.plainTextEdit->selectAll();
-    QApplication::clipboard()->setText(ui.plainTextEdit->toPlainText());
+    toolwindow::copyOutput(ui.plainTextEdit);
 }
