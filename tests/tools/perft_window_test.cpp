@@ -382,3 +382,29 @@ TEST(PerftDifferences, ListsOnlyMovesThatDiffer)
         EXPECT_FALSE(EnginePerft::parseRootLine(bad, move, count)) << bad;
     }
 }
+
+// An engine that never answers: Stop ends it and the window returns to
+// Start; an engine that cannot start ends the run with the reason.
+TEST_F(PerftWindow, EngineRunsEndOnStopAndOnAProgramThatCannotStart)
+{
+    addEngine("Silent", QVG_FAKE_ENGINE, Protocol::uci, {"silent"});
+    addEngine("Missing", dir.file("no-such-engine"), Protocol::uci);
+    auto w = new PerftWidget;
+    PerftForm f(w);
+    f.task->setCurrentIndex(PerftWidget::taskEngine);
+    ASSERT_TRUE(f.select("Silent"));
+    f.run->click();
+    ASSERT_TRUE(w->isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft by engine starting..."); }, 5000));
+    f.run->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->hasJob(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft stopped"); }, 5000));
+    EXPECT_EQ(f.run->text(), "Start");
+
+    ASSERT_TRUE(f.select("Missing"));
+    f.out->clear();
+    ASSERT_TRUE(f.runToEnd(20000));
+    EXPECT_TRUE(f.out->toPlainText().contains("Error: the engine ended before counting every depth"))
+        << f.out->toPlainText().toStdString();
+    delete w;
+}
