@@ -16,7 +16,9 @@
 #include "app/window/tourwindow.h"
 #include "engine/detect/jsonmaker.h"
 
+class BenchmarkWidget;
 class OpenUrlGameDlg;
+class PerftWidget;
 class QNetworkReply;
 
 class MainWindow : public TourWindow, public WindowServices {
@@ -50,6 +52,13 @@ public:
     // "Add game": the database dialog, or the "Game is empty" box.
     void addGameToDatabase();
     // ---- end of game dialogs ----
+
+    // ---- benchmark and perft windows (mainwindow_benchperft.cpp) ----
+    // Each is built on first use, shown again while it lives.
+    void installBenchPerftActions();
+    QPointer<BenchmarkWidget> benchmarkWidget;
+    QPointer<PerftWidget> perftWidget;
+    // ---- end of benchmark and perft windows ----
 
     // The key of an encrypted ".db3" book or database: the stored one, else
     // the key prompt's over the main window (store: its "Store this key").

@@ -25,8 +25,9 @@ struct PerftScratch {
     }
 };
 
-uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl)
+uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl, const std::atomic<bool>* stop)
 {
+    if (stop && depth >= 2 && stop->load(std::memory_order_relaxed)) return 0;
     auto& moves = s.lists[static_cast<size_t>(lvl)];
     auto& hist = s.hists[static_cast<size_t>(lvl)];
     moves.clear();
@@ -41,7 +42,7 @@ uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl)
             } else {
                 b.side = xSide(mover);
                 b.hashKey ^= b.xorSideHashKey();
-                total += perftAny(b, depth - 1, s, lvl + 1);
+                total += perftAny(b, depth - 1, s, lvl + 1, stop);
                 b.side = mover;
             }
         }
@@ -106,8 +107,11 @@ inline bool exposesKing(const ChessBoard& b, int kingSq, int from, Side other)
 // passant, a king in check before), otherwise along its line through the
 // square the piece left.
 template <class B>
-uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl)
+uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl, const std::atomic<bool>* stop)
 {
+    // Read at every inner node: a stop ends a count of any depth at once,
+    // and the relaxed load costs nothing beside the move loop below it.
+    if (stop && depth >= 2 && stop->load(std::memory_order_relaxed)) return 0;
     auto& moves = s.lists[static_cast<size_t>(lvl)];
     auto& hist = s.hists[static_cast<size_t>(lvl)];
     moves.clear();
@@ -138,7 +142,7 @@ uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl)
             } else {
                 b.side = other;
                 b.hashKey ^= sideKey;
-                total += perftChess(b, depth - 1, s, lvl + 1);
+                total += perftChess(b, depth - 1, s, lvl + 1, stop);
                 b.side = mover;
             }
         }
@@ -156,12 +160,19 @@ int64_t nowSeconds()
 
 uint64_t BoardCore::perft(int depth, int)
 {
+    return perftCount(*this, depth, nullptr);
+}
+
+uint64_t perftCount(BoardCore& board, int depth, const std::atomic<bool>* stop)
+{
     if (depth <= 0) return 1;
     PerftScratch scratch(depth);
-    const auto& type = typeid(*this);
-    if (type == typeid(ChessBoard)) return perftChess(static_cast<ChessBoard&>(*this), depth, scratch, 0);
-    if (type == typeid(ChessBoard960)) return perftChess(static_cast<ChessBoard960&>(*this), depth, scratch, 0);
-    return perftAny(*this, depth, scratch, 0);
+    const auto& type = typeid(board);
+    if (type == typeid(ChessBoard)) return perftChess(static_cast<ChessBoard&>(board), depth, scratch, 0, stop);
+    if (type == typeid(ChessBoard960)) {
+        return perftChess(static_cast<ChessBoard960&>(board), depth, scratch, 0, stop);
+    }
+    return perftAny(board, depth, scratch, 0, stop);
 }
 
 // ---- the job ----
@@ -186,12 +197,14 @@ void Perft::kickStart()
 
 void Perft::run()
 {
+    End end = End::completed;
     try {
         const auto start = nowSeconds();
         board = createBoard(variant);
         board->newGame(fen);
         if (!board->isValid()) {
             board->printOut("Invalid board");
+            if (endReport) endReport(End::invalidPosition);
             return;
         }
         board->printOut("board for perft");
@@ -204,14 +217,54 @@ void Perft::run()
                ReportOther);
 
         running = true;
-        for (int d = depthFrom; d <= depthTo; d++) perft(d);
+        for (int d = depthFrom; d <= depthTo && !isStopRequested(); d++) perft(d);
         running = false;
 
-        report("Perft completed, elapsed: " + formatPeriod(static_cast<int>(nowSeconds() - start)), ReportOther);
+        const std::string elapsed = formatPeriod(static_cast<int>(nowSeconds() - start));
+        if (isStopRequested()) {
+            end = End::stopped;
+            report("Perft stopped, elapsed: " + elapsed, ReportOther);
+        } else {
+            report("Perft completed, elapsed: " + elapsed, ReportOther);
+        }
     } catch (const std::exception& e) {
         running = false;
+        end = End::failed;
         quorvel::report(ReportKind::error, std::string("Exception caught in Perft::kickStart: ") + e.what());
     }
+    if (endReport) endReport(end);
+}
+
+void Perft::buildTasks(int depth)
+{
+    const int n = static_cast<int>(rootMoves.size());
+    tasks.clear();
+    rootCounts.reset(new std::atomic<int64_t>[static_cast<size_t>(std::max(1, n))]);
+    rootPending.reset(new std::atomic<int>[static_cast<size_t>(std::max(1, n))]);
+    // Under four root moves per worker the big subtrees would decide the
+    // time; their replies are handed out instead. Below depth 3 a reply is
+    // too little work to be worth a hand-out.
+    const bool split = depth >= 3 && n < 4 * cores;
+    std::vector<MoveFull> replies;
+    for (int i = 0; i < n; i++) {
+        rootCounts[static_cast<size_t>(i)] = 0;
+        rootPending[static_cast<size_t>(i)] = 1;
+        if (!split) {
+            tasks.push_back({i, false, MoveFull()});
+            continue;
+        }
+        board->make(rootMoves[static_cast<size_t>(i)]);
+        replies.clear();
+        board->genLegalOnly(replies, board->side);
+        board->takeBack();
+        if (replies.empty()) {
+            tasks.push_back({i, false, MoveFull()});   // mate or stalemate: counts 0 in one task
+            continue;
+        }
+        rootPending[static_cast<size_t>(i)] = static_cast<int>(replies.size());
+        for (const auto& r : replies) tasks.push_back({i, true, r});
+    }
+    nextTask = 0;
 }
 
 void Perft::perft(int depth)
@@ -219,17 +272,18 @@ void Perft::perft(int depth)
     const auto t0 = nowSeconds();
     report("\nPerft depth: " + std::to_string(depth), ReportDepth);
 
-    const int n = static_cast<int>(rootMoves.size());
-    const int chunk = (n + cores - 1) / cores;
     nodeCounts.assign(static_cast<size_t>(cores), 0);
     workers.clear();
 
     if (depth > 0) {
+        buildTasks(depth);
         MoveFormat format;
         format.xqLetterSet = 0;
         format.xqRankFromOne = false;
+        // More workers than tasks would only wait.
+        const int count = std::max(1, std::min<int>(cores, static_cast<int>(tasks.size())));
         try {
-            for (int t = 0; t < cores; t++) workers.emplace_back(&Perft::work, this, t, chunk, n, depth, format);
+            for (int t = 0; t < count; t++) workers.emplace_back(&Perft::work, this, t, depth, format);
         } catch (...) {
             for (auto& w : workers) w.join();
             workers.clear();
@@ -238,6 +292,8 @@ void Perft::perft(int depth)
         for (auto& w : workers) w.join();
         workers.clear();
     }
+    // A stopped depth has partial counts: no summary that looks like a result.
+    if (isStopRequested()) return;
 
     int64_t total = 0;
     for (auto c : nodeCounts) total += c;
@@ -248,23 +304,36 @@ void Perft::perft(int depth)
            ReportOther);
 }
 
-void Perft::work(int t, int chunk, int n, int depth, MoveFormat format)
+void Perft::work(int t, int depth, MoveFormat format)
 {
     BoardCore* own = nullptr;
     int64_t count = 0;
     try {
         own = cloneBoardFrom(board);
-        if (running) {
-            const int first = t * chunk;
-            const int last = std::min(n, first + chunk);
-            for (int i = first; i < last; i++) {
-                const auto& move = rootMoves[static_cast<size_t>(i)];
-                own->make(move);
-                int64_t c = depth < 2 ? 1 : static_cast<int64_t>(own->perft(depth - 1, 1));
+        while (running && !isStopRequested()) {
+            const size_t k = nextTask.fetch_add(1, std::memory_order_relaxed);
+            if (k >= tasks.size()) break;
+            const Task& task = tasks[k];
+            const auto& move = rootMoves[static_cast<size_t>(task.root)];
+            int64_t c;
+            own->make(move);
+            if (depth < 2) {
+                c = 1;
+            } else if (task.withReply) {
+                own->make(task.reply);
+                c = static_cast<int64_t>(perftCount(*own, depth - 2, &stopRequested));
                 own->takeBack();
-                report(own->toString_coordinate(move, format) + ": " + std::to_string(c), ReportRootMove);
-                count += c;
-                if (!running) break;
+            } else {
+                c = static_cast<int64_t>(perftCount(*own, depth - 1, &stopRequested));
+            }
+            own->takeBack();
+            count += c;
+            const size_t r = static_cast<size_t>(task.root);
+            rootCounts[r].fetch_add(c);
+            // The last task of a root move reports it, with the whole count.
+            if (rootPending[r].fetch_sub(1) == 1 && !isStopRequested()) {
+                report(own->toString_coordinate(move, format) + ": " + std::to_string(rootCounts[r].load()),
+                       ReportRootMove);
             }
         }
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "engine/toolengines/benchmarkengine.h"
 
+#include <cstring>
 #include <utility>
 
 namespace quorvel {
@@ -92,6 +93,28 @@ const Engine::CmdMap& BenchmarkEngine::getEngineCmdMap() const
 void BenchmarkEngine::parseLine(const std::string& line)
 {
     if (lineFunc) lineFunc(line);
+}
+
+void BenchmarkEngine::read_stdout(const char* bytes, size_t n)
+{
+    if (n == 0 || !lineFunc) return;
+    size_t start = 0;
+    while (start < n) {
+        const void* found = std::memchr(bytes + start, '\n', n - start);
+        if (!found) break;
+        const size_t end = static_cast<size_t>(static_cast<const char*>(found) - bytes);
+        outputTail.append(bytes + start, end - start);
+        if (!outputTail.empty() && outputTail.back() == '\r') outputTail.pop_back();
+        lineFunc(outputTail);
+        outputTail.clear();
+        start = end + 1;
+    }
+    outputTail.append(bytes + start, n - start);
+    // A line without end that grows without bound is shown in pieces.
+    if (outputTail.size() > MaxLineBytes) {
+        lineFunc(outputTail);
+        outputTail.clear();
+    }
 }
 
 void BenchmarkEngine::read_stderr(const char* bytes, size_t n)

@@ -36,6 +36,9 @@ public:
     bool sendPing() override { return true; }
     void parseLine(int, const std::string&, const std::string&) override {}
     void parseLine(const std::string& line) override;
+    // Every line as printed: blank lines and leading blanks too (the base
+    // trims and drops them, which is right for protocol lines only).
+    void read_stdout(const char* bytes, size_t n) override;
     void read_stderr(const char* bytes, size_t n) override;
     bool candoSyncTaskNow(SyncTask) override { return true; }
     bool doSyncTask() override { return true; }

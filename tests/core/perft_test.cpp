@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/perftfile.h"
 #include "common/testdata.h"
 #include "core/board/chessboard960.h"
 #include "core/board/perft.h"
@@ -16,31 +17,8 @@ using namespace quorvel;
 
 namespace {
 
-struct PerftEntry {
-    std::string id, fen;
-    std::vector<std::pair<int, uint64_t>> counts;
-};
-
-std::vector<PerftEntry> readPerftFile(const std::string& path)
-{
-    std::vector<PerftEntry> list;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("id ", 0) == 0) {
-            list.push_back({line.substr(3), "", {}});
-        } else if (line.rfind("epd ", 0) == 0 && !list.empty()) {
-            list.back().fen = line.substr(4) + " 0 1";
-        } else if (line.rfind("perft ", 0) == 0 && !list.empty()) {
-            std::istringstream f(line.substr(6));
-            int d;
-            uint64_t n;
-            f >> d >> n;
-            list.back().counts.emplace_back(d, n);
-        }
-    }
-    return list;
-}
+using PerftEntry = qvgtest::PerftFileEntry;
+using qvgtest::readPerftFile;
 
 // X-FEN positions of the file need the Chess960 board.
 std::unique_ptr<ChessBoard> boardFor(const PerftEntry& e)

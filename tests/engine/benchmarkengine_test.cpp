@@ -189,6 +189,20 @@ TEST(BenchmarkEngine, StandardErrorAndAnUnfinishedLastLineAreReported)
     ASSERT_TRUE(waitSafeToDelete(engine, 5000));
 }
 
+// Output is shown as printed: blank lines and indentation stay, a CR before
+// the line end goes.
+TEST(BenchmarkEngine, BlankLinesAndLeadingBlanksAreKept)
+{
+    QVG_REQUIRE_PROGRAM("sh", sh);
+    Recorder rec;
+    BenchmarkEngine engine(sh + " -c \"printf 'a\\n\\n  indented\\r\\n\\tb\\n\\n'\"", "", Protocol::uci,
+                           rec.lineFunc(), rec.finishedFunc());
+    ASSERT_TRUE(engine.kickStart());
+    ASSERT_TRUE(rec.waitFinished(5000));
+    EXPECT_EQ(rec.all(), (std::vector<std::string>{"a", "", "  indented", "\tb", "", Recorder::finishedMark}));
+    ASSERT_TRUE(waitSafeToDelete(engine, 5000));
+}
+
 TEST(BenchmarkEngine, RunsInItsWorkingFolder)
 {
     QVG_REQUIRE_PROGRAM("pwd", pwd);

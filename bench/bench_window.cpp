@@ -1,0 +1,125 @@
+// qvg-bench bench-window --command "stockfish bench" [--protocol uci|wb]
+// The benchmark window's run of a command line offscreen: every line shown
+// (lines against direct_lines), seconds from Run to the last line in the
+// view, and how late the GUI thread answered meanwhile (gui_latency_ms_p99);
+// beside it the same command run directly, its output read whole
+// (direct_seconds).
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+#include "bench/benchjob.h"
+#include "bench/childrun.h"
+#include "bench/latencyprobe.h"
+#include "bench/offscreenapp.h"
+#include "bench/options.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
+#include "engine/toolengines/benchmarkengine.h"
+#include "tools/benchmark/benchmarkwidget.h"
+#include "uikit/settings/secretstore.h"
+#include "uikit/settings/settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int runBenchWindow(const std::vector<std::string>& args)
+{
+    std::string command, protocolName = "uci";
+    qvgbench::Options options("bench-window");
+    if (!options.text("--command", command).text("--protocol", protocolName).read(args)) return 2;
+    auto words = quorvel::BenchmarkEngine::splitCommandLine(command);
+    if (words.empty()) return options.refuse("--command wants a command line");
+    // The window runs a program by its path (a configuration's command).
+    QString program = QStandardPaths::findExecutable(QString::fromStdString(words[0]));
+    if (program.isEmpty()) program = QStandardPaths::findExecutable(QString::fromStdString(words[0]), {"/usr/games"});
+    if (program.isEmpty()) return options.refuse("no program " + words[0]);
+    words[0] = program.toStdString();
+    std::string commandLine = "\"" + words[0] + "\"";
+    for (size_t i = 1; i < words.size(); i++) commandLine += " \"" + words[i] + "\"";
+    const auto protocol = protocolName == "wb" ? quorvel::Protocol::wb : quorvel::Protocol::uci;
+
+    qvgbench::OffscreenApp app;
+    QTemporaryDir scratch;
+    Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
+
+    // Direct: the program's output read whole, both streams.
+    QStringList arguments;
+    for (size_t i = 1; i < words.size(); i++) arguments << QString::fromStdString(words[i]);
+    QProcess direct;
+    direct.setProcessChannelMode(QProcess::MergedChannels);
+    auto start = Clock::now();
+    direct.start(QString::fromStdString(words[0]), arguments);
+    if (!direct.waitForFinished(3600 * 1000)) {
+        std::cerr << "bench-window: " << command << " did not run\n";
+        return 1;
+    }
+    const double directSeconds = secondsSince(start);
+    QString directText = QString::fromUtf8(direct.readAll());
+    if (directText.endsWith('\n')) directText.chop(1);
+    const int directLines = directText.isEmpty() ? 0 : directText.count('\n') + 1;
+
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "Bench";
+    config->command = words[0];
+    config->protocol = protocol;
+    config->detailsPending = false;
+    config->workingFolder = scratch.path().toStdString();
+    quorvel::configMng.setJsonPath(scratch.filePath("engines.json").toStdString());
+    quorvel::configMng.insert(config, true);
+
+    int shown = 0;
+    double seconds = 0;
+    qvgbench::LatencyProbe probe;
+    {
+        BenchmarkWidget w;
+        w.resize(900, 700);
+        w.show();
+        auto table = w.findChild<QTableView*>("tableView");
+        table->selectRow(0);
+        w.findChild<QLineEdit*>("lineEdit")->setText(QString::fromStdString(commandLine));
+        w.setupUI();
+        auto out = w.findChild<QPlainTextEdit*>("plainTextEdit");
+        probe.start();
+        start = Clock::now();
+        w.findChild<QPushButton*>("runBtn")->click();
+        auto lineCount = [&] { return out->document()->isEmpty() ? 0 : out->document()->blockCount(); };
+        bool ended = qvgbench::waitUntil([&] { return !w.isRunning(); }, 3600 * 1000);
+        // The last lines may still be on their way when the finish is seen.
+        ended = ended && qvgbench::waitUntil([&] { return lineCount() >= directLines; }, 10000);
+        seconds = secondsSince(start);
+        probe.stop();
+        QCoreApplication::sendPostedEvents();
+        shown = lineCount();
+        if (!ended) std::cerr << "bench-window: the run did not end with every line shown\n";
+    }
+    quorvel::configMng.clear();
+
+    qvgbench::report("command", command);
+    qvgbench::report("lines", shown);
+    qvgbench::report("direct_lines", directLines);
+    qvgbench::report("seconds", seconds);
+    qvgbench::report("direct_seconds", directSeconds);
+    qvgbench::report("gui_latency_ms_p99", probe.p99());
+    qvgbench::report("gui_latency_ms_max", probe.max());
+    return 0;
+}
+
+const qvgbench::Register benchWindowJob("bench-window",
+                                        "--command \"PROGRAM ARGS\" [--protocol uci|wb]: the benchmark window's run",
+                                        runBenchWindow);
+
+}  // namespace
