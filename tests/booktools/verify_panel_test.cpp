@@ -25,7 +25,7 @@ using namespace quorvel;
 
 namespace {
 
-const char* const panelEngine = "qvg-verify-panel";
+const char* const verifyPanelEngine = "qvg-verify-panel";
 
 class VerifyPanelTest : public qvgtest::SettingsFixture {
 protected:
@@ -37,7 +37,7 @@ protected:
         if (polyglot.empty()) GTEST_SKIP() << "program not installed: polyglot";
         table = dir.file("table.txt");
         std::ofstream(table) << "position *\ninfo depth 1 score cp 20 nodes 5 pv a2a3\nbestmove a2a3\nend\n";
-        ASSERT_TRUE(verifytest::registerTableEngine(panelEngine, table, dir.file("engine.log")));
+        ASSERT_TRUE(verifytest::registerTableEngine(verifyPanelEngine, table, dir.file("engine.log")));
         book = verifytest::makeBook(polyglot, dir, "panel", verifytest::transpositionGames());
         ASSERT_FALSE(book.empty());
     }
@@ -56,7 +56,7 @@ protected:
     void pickEngine(BookVerifyWidget& panel)
     {
         auto box = panel.findChild<QComboBox*>("engineComboBox");
-        box->setCurrentIndex(box->findData(QString(panelEngine)));
+        box->setCurrentIndex(box->findData(QString(verifyPanelEngine)));
         ASSERT_GE(box->currentIndex(), 0);
     }
 
@@ -98,11 +98,11 @@ TEST_F(VerifyPanelTest, TheEngineListShowsFullNamesAndKeepsNames)
         BookVerifyWidget panel;
         EXPECT_EQ(panel.findChild<QComboBox*>("engineComboBox")->currentIndex(), 0);
     }
-    ini()->setValue("booktools/engineName", panelEngine);
+    ini()->setValue("booktools/engineName", verifyPanelEngine);
     BookVerifyWidget panel;
     auto box = panel.findChild<QComboBox*>("engineComboBox");
-    EXPECT_EQ(box->currentData().toString(), panelEngine);
-    EXPECT_EQ(box->currentText(), QString(panelEngine) + " (table)");
+    EXPECT_EQ(box->currentData().toString(), verifyPanelEngine);
+    EXPECT_EQ(box->currentText(), QString(verifyPanelEngine) + " (table)");
 }
 
 TEST_F(VerifyPanelTest, FourClicksRunAbortResetAndRunAgain)
@@ -137,7 +137,7 @@ TEST_F(VerifyPanelTest, AWholeRunEndsDoneWithItsReport)
     ASSERT_TRUE(verifytest::waitUntil([&] { return button(panel)->text() == "Done"; }, 5000));
     const QString report = panel.findChild<QTextEdit*>("reportTextEdit")->toPlainText();
     EXPECT_TRUE(report.contains("Evaluated: 8")) << report.toStdString();
-    EXPECT_EQ(ini()->value("booktools/engineName").toString(), panelEngine);
+    EXPECT_EQ(ini()->value("booktools/engineName").toString(), verifyPanelEngine);
     EXPECT_EQ(ini()->value("path/bookverify-input").toString(), QString::fromStdString(book));
     EXPECT_TRUE(panel.findChild<QComboBox*>("engineComboBox")->isEnabled());
 }
@@ -154,6 +154,6 @@ TEST_F(VerifyPanelTest, TheBookToolsWindowBuildsThePanelButShowsOnlyItsNewTab)
     EXPECT_EQ(tabs->indexOf(panel), -1);
     EXPECT_FALSE(panel->isVisible());
     // Its constructor ran: the engine list is filled.
-    EXPECT_GE(panel->findChild<QComboBox*>("engineComboBox")->findData(QString(panelEngine)), 0);
+    EXPECT_GE(panel->findChild<QComboBox*>("engineComboBox")->findData(QString(verifyPanelEngine)), 0);
     delete dlg;
 }
