@@ -105,7 +105,7 @@ void BaseWindow::createActions()
     for (QAction* action :
          {f.actionDownload, f.actionGameDownload,
           f.actionAddGame2Book,
-          f.actionSyzygyInfo, f.actionCreateOpening, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
+          f.actionSyzygyInfo, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "booktools/dialog/booktooldlg.h"
 #include "dbui/keys/passmngdlg.h"
 #include "dbui/main/dbbuilderdlg.h"
 #include "dbui/window/dbviewer.h"
@@ -20,6 +21,7 @@ void BaseWindow::connectDatabaseActions()
     connect(f.actionDatabase, &QAction::triggered, this, [this]() { showDb(); });
     connect(f.actionCreateDatabase, &QAction::triggered, this,
             [this]() { dbBuilderDlg = DbBuilderDlg::showBuilder(this); });
+    connect(f.actionCreateOpening, &QAction::triggered, this, [this]() { BookToolDlg::showBookTools(this); });
     connect(f.actionEncryptMng, &QAction::triggered, this, []() { PassMngDlg::runKeyManager(nullptr); });
     connect(f.actionViewTournamentDB, &QAction::triggered, this, [this]() {
         const quorvel::TourMng::LogSettings logs = tourMng.getLogSettings();

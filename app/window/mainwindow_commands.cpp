@@ -18,6 +18,7 @@
 #include "board/item/boardg.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
+#include "booktools/addgame/bookaddcurrentgamedialog.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard960.h"
 #include "dialogs/chess960/chess960positionselectordlg.h"
@@ -267,8 +268,14 @@ void BaseWindow::addCurrentGameToBook()
     if (!error.isEmpty()) {
         QMessageBox::critical(nullptr, tr("Error:"), tr("Cannot add game to opening book") + "\n" + error,
                               QMessageBox::Ok);
+        return;
     }
-    // The dialog that adds the game comes with the book tools.
+    BookAddCurrentGameDialog dialog(this);
+    dialog.boardSource = [this]() -> const quorvel::BoardCore* {
+        const quorvel::Game* game = mainGame();
+        return game ? game->getBoard() : nullptr;
+    };
+    prompts::runDialog(&dialog);
 }
 
 bool BaseWindow::isValidPlayer(const quorvel::Player* player) const

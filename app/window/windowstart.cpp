@@ -16,6 +16,7 @@
 #include "panels/boardview/boardviewpicturesource.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/metatypes.h"
+#include "booktools/treeview/booktreehook.h"
 #include "book/online/bookol.h"
 #include "core/board/chessboard.h"
 #include "engine/analysers/analyser.h"
@@ -83,6 +84,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     quorvel::ChessBoard::staticInit();
 
     installProgramHooks();
+    installBookTreeViewer();
     // Tooltips and HTML boards are drawn like the program's small boards.
     BoardViewPictureSource::install();
 

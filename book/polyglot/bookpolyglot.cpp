@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "book/base/bookrandom.h"
+#include "book/manager/polyglotcopies.h"
 #include "book/polyglot/polyglotvalues.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -131,7 +132,21 @@ void BookPolyglotItem::convertToLittleEndian()
 
 // ---- the book ----
 
-BookPolyglot::BookPolyglot() : Book(BookType::polyglot) {}
+BookPolyglot::BookPolyglot() : Book(BookType::polyglot)
+{
+    polyglotcopies::enlist(this);
+}
+
+BookPolyglot::~BookPolyglot()
+{
+    polyglotcopies::leave(this);
+}
+
+bool BookPolyglot::afterWrite(bool written)
+{
+    if (written) polyglotcopies::written(this);
+    return written;
+}
 
 bool BookPolyglot::isValid() const
 {
@@ -190,21 +205,34 @@ void BookPolyglot::loadData(const std::string& newPath)
     if (newPath == path && loaded) return;
     if (newPath != path) path = newPath;
     loaded = true;
+    reload();
+}
 
+void BookPolyglot::reload()
+{
     // The file is read aside; probes keep the old entries until the swap.
     std::vector<BookPolyglotItem> fresh;
     bool sync = false;
-    int64_t fileSize = newPath.empty() ? 0 : getFileSize(newPath);
+    readFile(path, fresh, sync);
+    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
+    data.swap(fresh);
+    fileInSync = sync;
+}
+
+void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotItem>& fresh, bool& sync) const
+{
+    sync = false;
+    int64_t fileSize = file.empty() ? 0 : getFileSize(file);
     if (fileSize < 16) {
-        report(ReportKind::error, "Error: book empty. Cannot load book " + newPath);
-    } else if (FILE* f = std::fopen(newPath.c_str(), "rb")) {
+        report(ReportKind::error, "Error: book empty. Cannot load book " + file);
+    } else if (FILE* f = std::fopen(file.c_str(), "rb")) {
         size_t count = static_cast<size_t>(fileSize / 16);
         try {
             fresh.reserve(count + 512);
             fresh.resize(count);
         } catch (const std::bad_alloc&) {
             std::vector<BookPolyglotItem>().swap(fresh);
-            report(ReportKind::systemError, "Error: out of memory. Cannot load book " + newPath);
+            report(ReportKind::systemError, "Error: out of memory. Cannot load book " + file);
             count = 0;
         }
         if (count) {
@@ -215,9 +243,6 @@ void BookPolyglot::loadData(const std::string& newPath)
         }
         std::fclose(f);
     }
-    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
-    data.swap(fresh);
-    fileInSync = sync;
 }
 
 int64_t BookPolyglot::_binarySearch(uint64_t key) const
@@ -401,13 +426,16 @@ bool BookPolyglot::_update(uint64_t key, uint16_t move, int weight, uint32_t lea
 
 bool BookPolyglot::update(uint64_t key, uint16_t move, int weight, uint32_t learn, bool replace, bool saveNow)
 {
-    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
-    int64_t index = -1;
-    bool inserted = false;
-    _update(key, move, weight, learn, replace, &index, &inserted);
-    if (!saveNow) return true;
-    if (!inserted && fileInSync) return _writeOne(index);
-    return _write();
+    bool written;
+    {
+        std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
+        int64_t index = -1;
+        bool inserted = false;
+        _update(key, move, weight, learn, replace, &index, &inserted);
+        if (!saveNow) return true;
+        written = !inserted && fileInSync ? _writeOne(index) : _write();
+    }
+    return afterWrite(written);
 }
 
 bool BookPolyglot::update(uint64_t key, const Move& move, bool castled, int weight, ChessVariant v)
@@ -483,8 +511,12 @@ bool BookPolyglot::_write()
 
 bool BookPolyglot::save()
 {
-    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
-    return _write();
+    bool written;
+    {
+        std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
+        written = _write();
+    }
+    return afterWrite(written);
 }
 
 // ---- adding games ----
@@ -514,18 +546,23 @@ bool BookPolyglot::update(const BoardCore* board, int maxPly, ResultType, Result
     auto hist = historyOf(board);
     if (hist.empty()) return false;
     size_t n = std::min(hist.size(), static_cast<size_t>(maxPly));
-    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
-    bool added = false;
-    for (size_t i = 0; i < n; ++i) {
-        int w = weights[moverIndex(hist[i], i)];
-        if (w == 0) continue;
-        int64_t index;
-        bool inserted;
-        _update(hist[i].hashKey, BookPolyglotItem::fromMove(hist[i], board->variant), w, 0, false, &index, &inserted);
-        added = true;
+    bool written;
+    {
+        std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
+        bool added = false;
+        for (size_t i = 0; i < n; ++i) {
+            int w = weights[moverIndex(hist[i], i)];
+            if (w == 0) continue;
+            int64_t index;
+            bool inserted;
+            _update(hist[i].hashKey, BookPolyglotItem::fromMove(hist[i], board->variant), w, 0, false, &index,
+                    &inserted);
+            added = true;
+        }
+        if (!saveNow || !added) return true;
+        written = _write();
     }
-    if (saveNow && added) return _write();
-    return true;
+    return afterWrite(written);
 }
 
 bool BookPolyglot::add(const BoardCore* board, int maxPly, int* sides, bool saveNow)
@@ -534,20 +571,24 @@ bool BookPolyglot::add(const BoardCore* board, int maxPly, int* sides, bool save
     auto hist = historyOf(board);
     if (hist.empty()) return false;
     size_t n = std::min(hist.size(), static_cast<size_t>(maxPly));
-    std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
-    bool added = false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!sides[moverIndex(hist[i], i)]) continue;
-        // A ply the engine left without a score says nothing of the move.
-        if (hist[i].engineScores.empty() || !hist[i].engineScores.front().hasScore()) continue;
-        int64_t index;
-        bool inserted;
-        _update(hist[i].hashKey, BookPolyglotItem::fromMove(hist[i], board->variant),
-                clampWeight(hist[i].engineScores.front().score), 0, true, &index, &inserted);
-        added = true;
+    bool written;
+    {
+        std::unique_lock<WriterFirstSharedMutex> lock(dataMutex);
+        bool added = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (!sides[moverIndex(hist[i], i)]) continue;
+            // A ply the engine left without a score says nothing of the move.
+            if (hist[i].engineScores.empty() || !hist[i].engineScores.front().hasScore()) continue;
+            int64_t index;
+            bool inserted;
+            _update(hist[i].hashKey, BookPolyglotItem::fromMove(hist[i], board->variant),
+                    clampWeight(hist[i].engineScores.front().score), 0, true, &index, &inserted);
+            added = true;
+        }
+        if (!saveNow || !added) return true;
+        written = _write();
     }
-    if (saveNow && added) return _write();
-    return true;
+    return afterWrite(written);
 }
 
 }  // namespace quorvel

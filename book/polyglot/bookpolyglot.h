@@ -44,7 +44,7 @@ public:
     using Book::loadData;
 
     BookPolyglot();
-    ~BookPolyglot() override = default;
+    ~BookPolyglot() override;
 
     const char* className() const override { return "BookPolyglot"; }
     bool isValid() const override;
@@ -65,6 +65,9 @@ public:
     void loadData(const std::string& path) override;
 
     void clear();
+    // Reads the file at path again, whatever was loaded (another copy of
+    // the file has written it).
+    void reload();
     bool extendDataBuffer(int n);
     int64_t itemCount() const;
     int64_t itemCapacity() const;
@@ -94,6 +97,10 @@ public:
     int32_t convertAddCount = 0;
 
 private:
+    // The file's entries, read aside; sync: the file holds exactly them.
+    void readFile(const std::string& file, std::vector<BookPolyglotItem>& fresh, bool& sync) const;
+    // Tells the other copies of the file that it was written.
+    bool afterWrite(bool written);
     // Callers hold dataMutex.
     int64_t _binarySearch(uint64_t key) const;
     std::vector<BookPolyglotItem> _search(uint64_t key) const;

@@ -1,0 +1,117 @@
+#include "booktools/verify/bookverifyanalyser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "core/score/enginescore.h"
+#include "engine/player/compplayer.h"
+
+// ---- the record ----
+
+void BookVerifyAnalyserRecord::reset()
+{
+    *this = BookVerifyAnalyserRecord();
+}
+
+void BookVerifyAnalyserRecord::add(const BookVerifyAnalyserRecord& other)
+{
+    positions += other.positions;
+    tasks += other.tasks;
+    evaluations += other.evaluations;
+    strays += other.strays;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) table[r][c] += other.table[r][c];
+}
+
+int BookVerifyAnalyserRecord::columnOf(int score, bool mating)
+{
+    if (mating) return 10;
+    return std::min(10, std::abs(score) / 100);
+}
+
+int BookVerifyAnalyserRecord::rowOf(int ply)
+{
+    return std::max(0, std::min(rows - 1, ply));
+}
+
+QString BookVerifyAnalyserRecord::toScoreReport(int row) const
+{
+    if (row < 0 || row >= rows) return QString();
+    const int64_t* cells = table[row];
+    int64_t total = 0;
+    for (int c = 0; c < columns; ++c) total += cells[c];
+    if (total == 0) total = 1;
+    QString text;
+    // Every pawn size up to 7 has its own line, so the lines add up to the row.
+    for (int k = 0; k <= 6; ++k) {
+        text += QStringLiteral("\t[%1 - %2]  : %3 (%4 %)\n")
+                    .arg(k)
+                    .arg(k + 1)
+                    .arg(cells[k])
+                    .arg(cells[k] * 100 / total);
+    }
+    int64_t winning = 0;
+    for (int c = 7; c < columns; ++c) winning += cells[c];
+    text += QStringLiteral("\t[winning]: %1 (%2%)\n").arg(winning).arg(winning * 100 / total);
+    return text;
+}
+
+// ---- the analyser ----
+
+BookVerifyAnalyser::BookVerifyAnalyser(const std::string& engineName, LogFunc logFunc)
+    : Analyser(AnalyserType::bookVerify, engineName, std::move(logFunc))
+{
+}
+
+BookVerifyAnalyser::~BookVerifyAnalyser()
+{
+    prepare2Delete();
+}
+
+bool BookVerifyAnalyser::compute(const std::string& fen, int ply_, const quorvel::TimeControllerRecord& timeControl)
+{
+    {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        ++counts.tasks;
+        ply = ply_;
+        state = 1;
+    }
+    // Each task carries the run's control: the engine may come from a
+    // run with another.
+    setTimer(timeControl);
+    if (Analyser::compute(fen)) return true;
+    std::lock_guard<std::mutex> guard(recordMutex);
+    --counts.tasks;
+    return false;
+}
+
+void BookVerifyAnalyser::extractComputingScore()
+{
+    quorvel::CompPlayer* player = getAnalysingPlayer();
+    const std::vector<quorvel::EngineScore> lines =
+        player ? player->getEngineScoreList() : std::vector<quorvel::EngineScore>();
+    std::lock_guard<std::mutex> guard(recordMutex);
+    if (state != 1) {
+        ++counts.strays;
+        return;
+    }
+    ++counts.evaluations;
+    ++counts.positions;
+    if (lines.empty() || !lines.front().hasScore()) return;
+    const quorvel::EngineScore& first = lines.front();
+    ++counts.table[BookVerifyAnalyserRecord::rowOf(ply)][BookVerifyAnalyserRecord::columnOf(first.score, first.mating)];
+}
+
+BookVerifyAnalyserRecord BookVerifyAnalyser::record() const
+{
+    std::lock_guard<std::mutex> guard(recordMutex);
+    return counts;
+}
+
+void BookVerifyAnalyser::resetRecord()
+{
+    std::lock_guard<std::mutex> guard(recordMutex);
+    counts.reset();
+    state = 0;
+}
