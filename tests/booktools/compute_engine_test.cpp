@@ -330,6 +330,23 @@ TEST_F(ComputeEngineTest, StopAndClosingDuringTheFullTreesGenerationStoreNoHalfT
     }
 }
 
+TEST_F(ComputeEngineTest, ClosingDuringTheEvaluationStoresTheTree)
+{
+    const std::string engine = tableEngine("closing", "position *\nend\n");   // never answers
+    auto c = std::make_unique<ComputeRecorder>();
+    ASSERT_TRUE(begin(*c, "closing.bin", engine, methodForward, 2, -500)) << c->lastMessage();
+    ASSERT_TRUE(computeTickUntil([&] { return computetest::countLines(logPath, "go ") == 1; }, 30000));
+    const std::string resume = c->getTmpDataPath();
+    c.reset();
+    EXPECT_EQ(computetest::fileSize(resume), 64 + 16 * 20);
+    RunHeader h;
+    std::vector<BNodes> nodes;
+    std::string why;
+    ASSERT_EQ(loadTree(resume, h, nodes, why), LoadResult::loaded) << why;
+    EXPECT_EQ(h.maxPly, 2);
+    for (const BNodes& n : nodes) EXPECT_EQ(n.flags, 0);   // the one in flight is sent again
+}
+
 namespace {
 
 class ComputeStockfishTest : public ComputeEngineTest {
