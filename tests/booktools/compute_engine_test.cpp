@@ -117,7 +117,7 @@ protected:
         logPath = tmp.file(name + ".log");
         std::ofstream(tablePath) << table;
         const std::string full = "qvgcompute-" + name + "-" + std::to_string(::getpid());
-        EXPECT_TRUE(computetest::registerEngine(full, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "table", tablePath, logPath}));
+        EXPECT_TRUE(computetest::registerEngine(full, "/bin/sh", {QVG_FAKE_ENGINE, "table", tablePath, logPath}));
         return full;
     }
 
@@ -269,7 +269,7 @@ TEST_F(ComputeEngineTest, StopStoresTheTreeAndAResumeEvaluatesTheNodeInFlight)
 TEST_F(ComputeEngineTest, ADyingEngineEndsTheRunAndLeavesItResumable)
 {
     const std::string name = "qvgcompute-crash-" + std::to_string(::getpid());
-    ASSERT_TRUE(computetest::registerEngine(name, "/bin/sh", {QVG_COMPUTE_FAKE_ENGINE, "crash"}));
+    ASSERT_TRUE(computetest::registerEngine(name, "/bin/sh", {QVG_FAKE_ENGINE, "crash"}));
     ComputeRecorder c;
     ASSERT_TRUE(begin(c, "crash.bin", name, methodForward, 2, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(30000));
@@ -328,6 +328,23 @@ TEST_F(ComputeEngineTest, StopAndClosingDuringTheFullTreesGenerationStoreNoHalfT
         EXPECT_TRUE(size == -1 || size == 64 + 16 * fullTreeNodes(5)) << size;
         std::remove(tmp.file("gen.bin.tmp").c_str());
     }
+}
+
+TEST_F(ComputeEngineTest, ClosingDuringTheEvaluationStoresTheTree)
+{
+    const std::string engine = tableEngine("closing", "position *\nend\n");   // never answers
+    auto c = std::make_unique<ComputeRecorder>();
+    ASSERT_TRUE(begin(*c, "closing.bin", engine, methodForward, 2, -500)) << c->lastMessage();
+    ASSERT_TRUE(computeTickUntil([&] { return computetest::countLines(logPath, "go ") == 1; }, 30000));
+    const std::string resume = c->getTmpDataPath();
+    c.reset();
+    EXPECT_EQ(computetest::fileSize(resume), 64 + 16 * 20);
+    RunHeader h;
+    std::vector<BNodes> nodes;
+    std::string why;
+    ASSERT_EQ(loadTree(resume, h, nodes, why), LoadResult::loaded) << why;
+    EXPECT_EQ(h.maxPly, 2);
+    for (const BNodes& n : nodes) EXPECT_EQ(n.flags, 0);   // the one in flight is sent again
 }
 
 namespace {
