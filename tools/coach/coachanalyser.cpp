@@ -158,7 +158,9 @@ Game* CoachAnalyser::coachedGame() const
     if (gameId < 0 || coachedPly < 1) return nullptr;
     Game* game = gameMng.getGameWithIdNumber(gameId);
     if (!game) game = tourMng.getGameWithIdNumber(gameId);
-    if (!game || !game->getBoard() || quorvel::plyCount(game->getBoard()) < coachedPly) return nullptr;
+    if (!game || !game->getBoard()) return nullptr;
+    const quorvel::Hist record = game->getBoard()->getHistAt(coachedPly - 1);
+    if (static_cast<const quorvel::Move&>(record.move) != coachedMove || record.hashKey != coachedKey) return nullptr;
     return game;
 }
 

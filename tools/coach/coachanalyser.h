@@ -61,7 +61,7 @@ private:
     void takeResult(int job, int step, std::vector<quorvel::EngineScore> lines);
     void verify();
     // The game coached, found again by its id in either manager; null when
-    // it has gone or no longer reaches the coached ply.
+    // it has gone or its record of the coached ply holds another move.
     quorvel::Game* coachedGame() const;
     bool write(int verdict, const quorvel::EngineScore* best, const quorvel::EngineScore* played);
     // Ends the check with a verdict written (when the record still holds
