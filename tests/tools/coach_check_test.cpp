@@ -208,6 +208,22 @@ TEST_F(CoachCheck, AMoveWhileTheCoachSearchesIsNotCoached)
     EXPECT_EQ(verdictOf(2), coachrules::fine);
 }
 
+TEST_F(CoachCheck, SearchThatCannotStartMarksAnError)
+{
+    // An analyser whose engine never started: its search cannot run.
+    startGame("e2e4 e7e5");
+    CoachAnalyser idle("qvgcoach-never-started", nullptr);
+    bool done = false;
+    QObject::connect(&idle, &CoachAnalyser::signalCoachUpdated, [&done](bool d) { done = d; });
+    idle.coach(game, 2, panel->coachTimeControl());
+    EXPECT_TRUE(done);
+    EXPECT_EQ(record(2).coachVerdict, coachrules::error);
+    EXPECT_FALSE(idle.isComputing());
+    scene->showPly(2);
+    panel->updateUI();
+    EXPECT_EQ(infoText(), "Error #ply 2");
+}
+
 // Real engine: 1.e4 e5 2.Qh5 Nc6 3.Bc4 Nf6?? 4.Qxf7#.
 TEST_F(CoachCheck, StockfishFindsTheScholarsMateBlunder)
 {

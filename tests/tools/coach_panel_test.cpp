@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QSpinBox>
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "coach_fixture.h"
 #include "common/modalanswer.h"
+#include "book/polyglot/bookpolyglot.h"
 #include "game/mng/analysisgamemng.h"
 #include "setup/game/timecontrolwidget.h"
 #include "tools/coach/coachrules.h"
@@ -33,6 +36,44 @@ public:
     ~CoachEventLog() override { CustomEventMng::removeConnect(this); }
     void onCustomEvent(CustomEvent event) { types.push_back(event.type); }
     std::vector<int> types;
+};
+
+// A Polyglot book that answers later, from another thread, as an online
+// book answers from the network.
+class CoachLateBook : public quorvel::BookPolyglot {
+public:
+    void probe(quorvel::BoardCore* board, ListAnswer done) override
+    {
+        std::vector<quorvel::BookMove> moves;
+        uint64_t key = 0;
+        BookPolyglot::probe(board, [&](uint64_t k, const std::vector<quorvel::BookMove>& m) {
+            key = k;
+            moves = m;
+        });
+        std::lock_guard<std::mutex> lock(mutex);
+        held.push_back([done, key, moves] { done(key, moves); });
+    }
+    // Gives the held answers on a thread of their own.
+    void answerNow()
+    {
+        std::vector<std::function<void()>> answers;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.swap(held);
+        }
+        std::thread([answers] {
+            for (const auto& a : answers) a();
+        }).join();
+    }
+    size_t heldCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return held.size();
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::function<void()>> held;
 };
 
 class CoachPanel : public coachtest::CoachFixture {
@@ -165,4 +206,50 @@ TEST_F(CoachPanel, SetupDialogSavesEachChangeAtOnce)
     qvgtest::waitFor([] { return false; }, 50);
     EXPECT_EQ(settings->chart_color_blunder_black & 0xffffffu, 0x0a141eu);
     EXPECT_EQ(std::count(events.types.begin(), events.types.end(), int(CustomEventType::chartSettingsChanged)), 1);
+}
+
+TEST_F(CoachPanel, LateBookAnswerChecksPanelGameAndMoveFirst)
+{
+    if (!QFile::exists(coachBookPath)) GTEST_SKIP() << "gnuchess-book not installed";
+    const std::string path = dir.file("late.bin");
+    ASSERT_TRUE(QFile::copy(coachBookPath, QString::fromStdString(path)));
+    auto late = new CoachLateBook;
+    late->variant = quorvel::ChessVariant::standard;
+    late->path = path;
+    late->name = "late";
+    late->mode = true;
+    late->white = late->black = true;
+    late->loadData();
+    ASSERT_TRUE(gameMng.bookMng.add(late));
+    books.push_back(path);
+    settings->coach_book_info = true;
+    settings->coach_engine.clear();   // the books are asked without an engine too
+
+    // The move is taken back and another one made before the answer comes.
+    startGame("e2e4");
+    panel->coach(game, 1);
+    ASSERT_EQ(late->heldCount(), 1u);
+    game->getBoard()->takeBack();
+    play("d2d4");
+    late->answerNow();
+    qvgtest::waitFor([] { return false; }, 100);
+    EXPECT_EQ(record(1).bookHitCount, 0);
+
+    // The same move again: the answer counts.
+    game->getBoard()->takeBack();
+    play("e2e4");
+    panel->coach(game, 1);
+    late->answerNow();
+    EXPECT_TRUE(qvgtest::waitFor([&] { return record(1).bookHitCount == 1; }, 2000));
+
+    // The panel gone before its answer: nothing happens.
+    game->getBoard()->takeBack();
+    play("d2d4");
+    panel->coach(game, 1);
+    ASSERT_EQ(late->heldCount(), 1u);
+    host.reset();
+    panel = nullptr;
+    late->answerNow();
+    qvgtest::waitFor([] { return false; }, 100);
+    EXPECT_EQ(record(1).bookHitCount, 0);
 }
