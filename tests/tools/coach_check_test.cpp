@@ -241,3 +241,57 @@ TEST_F(CoachCheck, StockfishFindsTheScholarsMateBlunder)
     panel->coach(game, 7);
     EXPECT_EQ(verdictOf(7, 60000), coachrules::matched);
 }
+
+// An all-moves run over a long game while the user browses, takes moves
+// back and plays others: every verdict written belongs to the move its
+// record holds.
+TEST_F(CoachCheck, RunOverALongGameWhileTheUserBrowsesAndTakesBack)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(coachtest::registerCoachEngine("qvgcoach-stockfish", stockfish, {}));
+    ASSERT_NO_FATAL_FAILURE(useEngine("qvgcoach-stockfish"));
+    panel->coachTimeControl().timeController.setup(quorvel::TimeControlMode::depth, 2, 0, 0, 0);
+    startGame();
+    quorvel::BoardCore* board = game->getBoard();
+    // A long legal game, different moves chosen by a fixed rule.
+    auto playOne = [board](int salt) {
+        std::vector<quorvel::MoveFull> moves;
+        board->genLegalOnly(moves, quorvel::sideToMove(board));
+        if (moves.empty()) return false;
+        const auto& m = moves[static_cast<size_t>(salt * 7 + 3) % moves.size()];
+        return board->checkMake(m.from, m.dest, m.promotion);
+    };
+    for (int ply = 0; ply < 100 && playOne(ply); ++ply) {
+    }
+    scene->attach(game);
+    const int length = quorvel::plyCount(board);
+    ASSERT_GT(length, 40);
+
+    panel->reCoach(true);
+    int step = 0;
+    qvgtest::waitFor([&] {
+        ++step;
+        scene->showPly((step * 13) % (quorvel::plyCount(board) + 1));
+        panel->updateUI();
+        if (step % 40 == 0 && quorvel::plyCount(board) > 10) {
+            board->takeBack();
+            playOne(step);
+            scene->attach(game);
+        }
+        return !panel->isAllMovesOn();
+    }, 120000);
+    EXPECT_FALSE(panel->isAllMovesOn());
+    qvgtest::waitFor([&] { return !analyser()->isComputing(); }, 10000);
+
+    int judged = 0;
+    for (const quorvel::Hist& r : quorvel::historyCopy(board)) {
+        EXPECT_GE(r.coachVerdict, 0);
+        EXPECT_LE(r.coachVerdict, coachrules::error);
+        if (r.coachVerdict < coachrules::matched || r.coachVerdict > coachrules::blunder) continue;
+        ++judged;
+        const auto& played = r.coach.moveScore();
+        ASSERT_FALSE(played.pv.empty());
+        EXPECT_EQ(static_cast<const quorvel::Move&>(played.pv.front().move), static_cast<const quorvel::Move&>(r.move));
+    }
+    EXPECT_GT(judged, length / 2);
+}
