@@ -42,7 +42,7 @@ public:
     int coachInit();
     void reCoach(bool all);
     void updateShowingChart();
-    void languageChange();
+    void languageChange() override;
 
     bool isAllMovesOn() const { return allMoves; }
     int allMovesPly() const { return runPly; }
