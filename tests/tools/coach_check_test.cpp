@@ -56,6 +56,9 @@ TEST_F(CoachCheck, VerdictsOfEachRule)
         {"mated anyway", answer("mate -3", "d7d5"), answer("cp 900", "g1f3"), coachrules::fine},
         {"no line first", "info string thinking\nbestmove d7d5\n", "", coachrules::noInfo},
         {"no line after", answer("cp 30", "d7d5"), "bestmove g1f3\n", coachrules::noInfo},
+        {"no score first", "info depth 8 nodes 5000 pv d7d5\nbestmove d7d5\n", "", coachrules::noInfo},
+        {"no score after", answer("cp 30", "d7d5"), "info depth 8 nodes 5000 pv g1f3\nbestmove g1f3\n",
+         coachrules::noInfo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

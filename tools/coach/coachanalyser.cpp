@@ -92,8 +92,10 @@ void CoachAnalyser::takeResult(int of, int step, std::vector<EngineScore> lines)
         emit signalCoachUpdated(true);
         return;
     }
-    const bool noLine = lines.empty() || lines.front().pv.empty();
+    // A line without a score cannot be weighed against another.
+    const bool noScore = lines.empty() || !lines.front().hasScore();
     if (step == searching) {
+        const bool noLine = noScore || lines.front().pv.empty();
         if (noLine) {
             finish(coachrules::noInfo, nullptr, nullptr);
             return;
@@ -114,7 +116,7 @@ void CoachAnalyser::takeResult(int of, int step, std::vector<EngineScore> lines)
         return;
     }
 
-    if (lines.empty()) {
+    if (noScore) {
         finish(coachrules::noInfo, bestLine.get(), nullptr);
         return;
     }
