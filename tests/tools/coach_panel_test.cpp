@@ -16,6 +16,7 @@
 #include "common/modalanswer.h"
 #include "book/polyglot/bookpolyglot.h"
 #include "game/mng/analysisgamemng.h"
+#include "panels/charts/basicchartwidget.h"
 #include "setup/game/timecontrolwidget.h"
 #include "tools/coach/coachrules.h"
 #include "tools/coach/coachsetupdlg.h"
@@ -252,4 +253,16 @@ TEST_F(CoachPanel, LateBookAnswerChecksPanelGameAndMoveFirst)
     late->answerNow();
     qvgtest::waitFor([] { return false; }, 100);
     EXPECT_EQ(record(1).bookHitCount, 0);
+}
+
+TEST_F(CoachPanel, ChartFollowsItsSwitch)
+{
+    settings->chart_active[chartContentCoach] = true;
+    CustomEventMng::doEmitCustomEvent(CustomEventType::chartSettingsChanged, 0);
+    ASSERT_TRUE(qvgtest::waitFor([&] { return panel->chartWidget() != nullptr; }, 2000));
+    EXPECT_EQ(panel->chartWidget()->getContent(), chartContentCoach);
+    EXPECT_EQ(panel->chartWidget()->toolTip(), "Graph of score gaps between human and the engine");
+    settings->chart_active[chartContentCoach] = false;
+    CustomEventMng::doEmitCustomEvent(CustomEventType::chartSettingsChanged, 0);
+    EXPECT_TRUE(qvgtest::waitFor([&] { return panel->chartWidget() == nullptr; }, 2000));
 }
