@@ -9,6 +9,7 @@
 #include "board/scene/scene.h"
 #include "common/testdata.h"
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
@@ -84,10 +85,15 @@ TEST_F(CoachLiveTest, AutoCoachFlagsTheBlunderOfTheScholarsMate)
     const int moves[][2] = {{52, 36}, {12, 28}, {59, 31}, {1, 18}, {61, 34}, {6, 21}, {31, 13}};
     int ply = 0;
     for (const auto& m : moves) {
+        // The scene takes a move once it shows the last one.
+        ASSERT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(scene->getShowBoard()) == ply; }, 10000));
         scene->tryMove(nullptr, m[0], m[1]);
         ++ply;
+        ASSERT_TRUE(windowtest::waitFor([&] { return quorvel::plyCount(game->getBoard()) == ply; }, 10000))
+            << "move " << ply << " not made";
         ASSERT_TRUE(windowtest::waitFor([&] { return game->getBoard()->getHistAt(ply - 1).coachVerdict > 1; }, 60000))
-            << "ply " << ply << " not coached: " << label->text().toStdString();
+            << "ply " << ply << " not coached: " << label->text().toStdString() << " verdict "
+            << game->getBoard()->getHistAt(ply - 1).coachVerdict << " plies " << game->getBoard()->histList.size();
         if (ply == 6) {
             windowtest::waitFor([&] { return label->text().contains("#ply 6"); }, 5000);
             EXPECT_TRUE(label->text().startsWith("Blunder move detected! #ply 6")) << label->text().toStdString();

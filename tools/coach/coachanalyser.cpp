@@ -20,6 +20,9 @@ CoachAnalyser::CoachAnalyser(const std::string& engineName, LogFunc logFunc)
     : Analyser(AnalyserType::coach, engineName, std::move(logFunc))
 {
     connect(this, &CoachAnalyser::signalRequestVerifying, this, &CoachAnalyser::verify);
+    // Emitted on the engine's thread after the computing flag is cleared, so
+    // the next check, started from the result, finds the analyser free.
+    connect(this, &Analyser::signalCompleteComputing, this, &CoachAnalyser::takeResult, Qt::QueuedConnection);
 }
 
 CoachAnalyser::~CoachAnalyser()
@@ -75,18 +78,30 @@ void CoachAnalyser::coach(Game* game, int ply, const quorvel::TimeControllerReco
 
 void CoachAnalyser::extractComputingScore()
 {
-    std::lock_guard<std::mutex> guard(resultMutex);
     const int step = coachStep.load();
     if (step != searching && step != verifying) return;
     std::vector<EngineScore> lines;
     if (quorvel::CompPlayer* player = getAnalysingPlayer()) lines = player->getEngineScoreList(-1);
-    const int of = job.load();
-    postToGui(this, [this, of, step, lines = std::move(lines)]() mutable { takeResult(of, step, std::move(lines)); });
+    std::lock_guard<std::mutex> guard(resultMutex);
+    result.waiting = true;
+    result.job = job.load();
+    result.step = step;
+    result.lines = std::move(lines);
 }
 
-void CoachAnalyser::takeResult(int of, int step, std::vector<EngineScore> lines)
+void CoachAnalyser::takeResult()
 {
-    if (of != job.load() || step != coachStep.load()) return;   // a check started since
+    assertGuiThread("CoachAnalyser::takeResult");
+    Result taken;
+    {
+        std::lock_guard<std::mutex> guard(resultMutex);
+        if (!result.waiting) return;
+        taken = std::move(result);
+        result = Result();
+    }
+    const int step = taken.step;
+    const std::vector<EngineScore>& lines = taken.lines;
+    if (taken.job != job.load() || step != coachStep.load()) return;   // a check started since
     if (!coachedGame()) {
         coachStep = idle;
         emit signalCoachUpdated(true);

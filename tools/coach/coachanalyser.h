@@ -35,7 +35,8 @@ public:
     ~CoachAnalyser() override;
 
     bool isComputing() const override;
-    // On the engine's thread: copies the lines and posts them.
+    // On the engine's thread: copies the lines for takeResult, which the
+    // completion signal, queued, runs once the analyser reads as idle.
     void extractComputingScore() override;
 
     // Starts checking the move that brings the game's history to ply moves
@@ -57,8 +58,8 @@ signals:
     void signalCoachUpdated(bool done);
 
 private:
-    // GUI thread: the lines a search of that job and step ended with.
-    void takeResult(int job, int step, std::vector<quorvel::EngineScore> lines);
+    // GUI thread: the lines the last search ended with.
+    void takeResult();
     void verify();
     // The game coached, found again by its id in either manager; null when
     // it has gone or its record of the coached ply holds another move.
@@ -70,7 +71,15 @@ private:
     // The position after the move has no legal move: judged without a search.
     bool judgeFinalPosition();
 
+    // The lines of the last search, with the check and step they belong to.
+    struct Result {
+        bool waiting = false;
+        int job = 0;
+        int step = idle;
+        std::vector<quorvel::EngineScore> lines;
+    };
     std::mutex resultMutex;
+    Result result;
     std::atomic<int> coachStep{idle};
     std::atomic<int> job{0};
     int coachedPly = -1;
