@@ -15,6 +15,7 @@
 #include "panels/movelist/movelistwidget.h"
 #include "panels/pvboards/pvwidget.h"
 #include "panels/stats/statswidget.h"
+#include "tools/coach/coachwidget.h"
 #include "tourui/results/tourresultwidget.h"
 #include "tourui/views/tourviewwidget.h"
 #include "uikit/icons/iconlookup.h"
@@ -151,7 +152,7 @@ void BaseWindow::createDockWidgets()
     auto movesDock = createDockWidget(moves, new MoveListWidget(), dockTitle(moves), f.menuDocks, Qt::RightDockWidgetArea, true);
     tabifyDockWidget(movesDock, createDockWidget(bookEgtb, new BookMoveWidget(), dockTitle(bookEgtb), f.menuDocks,
                                                  Qt::RightDockWidgetArea, false));
-    auto coachDock = createDockWidget(coach, emptyPanel(), dockTitle(coach), f.menuAnalysis, Qt::BottomDockWidgetArea,
+    auto coachDock = createDockWidget(coach, new CoachWidget(), dockTitle(coach), f.menuAnalysis, Qt::BottomDockWidgetArea,
                                       false);
     setToggleIcon(coachDock, ":/coach.png");
     tabifyDockWidget(movesDock, coachDock);

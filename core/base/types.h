@@ -79,6 +79,7 @@ struct Hist : public HistBasic {
     VariationRec vr;
     int32_t coachVerdict = 0;
     CoachScores coach;
+    int32_t bookHitCount = 0;           // book answers that hold this move
 
     static constexpr int32_t FlagPromotion = 1;
     static constexpr int32_t FlagEnpassant = 2;

@@ -258,6 +258,49 @@ Hist BoardCore::getHistAt(int index) const
     return histList[static_cast<size_t>(index)];
 }
 
+namespace {
+
+Hist* coachedRecord(std::vector<Hist>& records, int ply, const Move& move, uint64_t key)
+{
+    if (ply < 1 || ply > static_cast<int>(records.size())) return nullptr;
+    Hist& record = records[static_cast<size_t>(ply - 1)];
+    if (static_cast<const Move&>(record.move) != move || record.hashKey != key) return nullptr;
+    return &record;
+}
+
+}  // namespace
+
+bool BoardCore::setCoachOutcome(int ply, const Move& move, uint64_t key, int32_t verdict, const EngineScore* best,
+                                const EngineScore* played)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    Hist* record = coachedRecord(histList, ply, move, key);
+    if (!record) return false;
+    record->coachVerdict = verdict;
+    if (best) record->coach.editBestScore() = *best;
+    if (played) record->coach.editMoveScore() = *played;
+    return true;
+}
+
+bool BoardCore::clearCoachOutcome(int ply, const Move& move, uint64_t key, int32_t verdict)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    Hist* record = coachedRecord(histList, ply, move, key);
+    if (!record) return false;
+    record->coachVerdict = verdict;
+    record->coach = CoachScores();
+    return true;
+}
+
+bool BoardCore::addBookHit(int ply, const Move& move, uint64_t key)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    Hist* record = coachedRecord(histList, ply, move, key);
+    if (!record) return false;
+    ++record->bookHitCount;
+    return true;
+}
+
 bool BoardCore::isLegalMove(int from, int dest, int promotion)
 {
     if (from == dest || from < 0 || dest < 0) return false;

@@ -238,6 +238,15 @@ public:
     void setupPlyCounters();
     bool isHashKeyValid();
     Hist getHistAt(int index) const;
+    // The coach's writes into record ply - 1, each made only while that
+    // record still holds `move` played from the position `key` (a take-back
+    // and another move since leave it alone); false when nothing was written.
+    // Null scores are kept as they are.
+    bool setCoachOutcome(int ply, const Move& move, uint64_t key, int32_t verdict,
+                         const EngineScore* best = nullptr, const EngineScore* played = nullptr);
+    // The verdict, with both scores dropped.
+    bool clearCoachOutcome(int ply, const Move& move, uint64_t key, int32_t verdict);
+    bool addBookHit(int ply, const Move& move, uint64_t key);
     void gen(std::vector<MoveFull>& moves, Side side) const;
     void genLegalOnly(std::vector<MoveFull>& moves, Side side);
     void genLegal(std::vector<MoveFull>& moves, Side side, int from, int dest, int promotion);

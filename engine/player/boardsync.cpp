@@ -27,6 +27,7 @@ void copyForPlay(Hist& to, const Hist& from)
     to.mes = from.mes;
     to.vr = from.vr;
     to.coachVerdict = from.coachVerdict;
+    to.bookHitCount = from.bookHitCount;
     to.comment.clear();
     to.fenText.clear();
     to.engineScores.clear();

@@ -276,6 +276,7 @@ BoardCore* TourMng::getBoardForMatchRecord(const MatchRecord* record)
         made.engineScores = hist.engineScores;
         made.mes = hist.mes;
         made.coachVerdict = hist.coachVerdict;
+        made.bookHitCount = hist.bookHitCount;
         made.coach = hist.coach;
     }
     board->result = record->result;

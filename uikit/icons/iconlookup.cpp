@@ -165,6 +165,12 @@ const QHash<QString, QString>& nameTable()
         {":/lichess.png", "qvg-bot"},
         {":/analyse_vka.png", "distribute-graph"},
         {":/coach.png", "help-hint"},
+        // The coach panel's verdicts and its run over all moves.
+        {":/ballyellow@2x.png", "qvg-ball-yellow"},
+        {":/ballgreen@2x.png", "qvg-ball-green"},
+        {":/ballred@2x.png", "qvg-ball-red"},
+        {":/coachalloff.png", "media-seek-forward"},
+        {":/coachallon.png", "process-stop"},
         // The engines page, the option editor and the combination editor.
         {":/engine@2x.png", "system-run"},
         {":/logo@2x.png", "user-identity"},
