@@ -134,5 +134,9 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
         stopManagersAndEngines();
     }
     settings.reset();
+    // Books on databases close them while Qt's database layer still exists;
+    // the managers themselves end after the application.
+    gameMng.bookMng.releaseAll();
+    tourMng.bookMng.releaseAll();
     return result;
 }

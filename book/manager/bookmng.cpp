@@ -81,6 +81,15 @@ BoardCore* boardOf(Game* game)
 
 BookMng::~BookMng() = default;
 
+void BookMng::releaseAll()
+{
+    std::map<ChessVariant, BookList> books;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        books.swap(bookMap);
+    }
+}
+
 // ---- list management ----
 
 BookMng::BookList BookMng::snapshot(ChessVariant variant) const

@@ -80,6 +80,9 @@ public:
     bool hasBook(const std::string& path) const;
     Book* getBook(const std::string& path) const;
     int count() const;
+    // Frees every book (the list goes too). For the end of the program, while
+    // what books hold (database connections) still works.
+    void releaseAll();
     // A copy of the variant's list, in order.
     std::vector<Book*> books(ChessVariant variant) const;
     std::vector<ChessVariant> variants() const;
