@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include "tools/testsuite/testsuitemng.h"
+#include "tools/testsuite/testsuitesortorder.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -16,12 +17,6 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 bool needMovesSetting()
 {
     return Settings::instance ? Settings::instance->testsuite_bestmoveMode : true;
-}
-
-std::string lowered(std::string s)
-{
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 }  // namespace
@@ -237,31 +232,11 @@ void TestSuiteResultTableModel::sort()
     const int n = rowCount();
     // Counts read once: the comparison must see one fixed order.
     const bool needMoves = needMovesSetting();
-    struct Key {
-        int correct, failed;
-        std::string name;
-    };
-    std::vector<Key> keys;
+    std::vector<TestSuiteSortKey> keys;
     for (int e = 0; e < n; ++e)
         keys.push_back({testSuiteMng.getCorrectCnt(e, needMoves), testSuiteMng.getFailedCnt(e, needMoves),
-                        lowered(testSuiteMng.engineNameVec[static_cast<size_t>(e)])});
-    sortedRows.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) sortedRows[static_cast<size_t>(i)] = i;
-    if (n < 2) return;
-    const int column = sortColumn;
-    const bool ascending = sortOrder == Qt::AscendingOrder;
-    // A strict order: names equal after lowering fall back on the index,
-    // so "SF" and "sf" are never each less than the other.
-    auto less = [&](int a, int b) {
-        const int x = ascending ? a : b, y = ascending ? b : a;
-        const Key& kx = keys[static_cast<size_t>(x)];
-        const Key& ky = keys[static_cast<size_t>(y)];
-        if (column == 1 && kx.correct != ky.correct) return kx.correct < ky.correct;
-        if (column >= 1 && kx.failed != ky.failed) return kx.failed < ky.failed;
-        if (kx.name != ky.name) return kx.name < ky.name;
-        return x < y;
-    };
-    std::sort(sortedRows.begin(), sortedRows.end(), less);
+                        testSuiteMng.engineNameVec[static_cast<size_t>(e)]});
+    sortedRows = testSuiteSortOrder(keys, sortColumn, sortOrder == Qt::AscendingOrder);
 }
 
 void TestSuiteResultTableModel::reset()
