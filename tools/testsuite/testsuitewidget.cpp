@@ -441,8 +441,11 @@ void TestSuiteWidget::makeRunHooks()
             emit signalUpdateResults();
             emit signalShowProgressBar();
             if (treatMode == treatNewInstance) a->setAbandom(true);
-            kick(0);
         };
+        // Raised once the analyser counts as idle again: the next search
+        // starts on the completion, not on the next second's tick.
+        QObject::connect(a, &quorvel::Analyser::signalCompleteComputing, a, [this] { kick(0); },
+                         Qt::DirectConnection);
         return a;
     };
 }
