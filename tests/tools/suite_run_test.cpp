@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -402,4 +403,32 @@ TEST_F(SuiteRun, StockfishMateModeTakesItsOwnMateOnly)
     ASSERT_EQ(testSuiteMng.records.size(), 2);
     EXPECT_TRUE(testSuiteMng.records[0]->engineResultMap[0].isLastCorrect());
     EXPECT_FALSE(testSuiteMng.records[1]->engineResultMap[0].isLastCorrect());
+}
+
+TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)
+{
+    fakeEngine("suite-fake-e4", runPlayE4);
+    const QString epd = QString("%1 bm e4; id \"a\";\n%1 bm d4; id \"b\";\n").arg(runStart);
+    const QString path = suiteFile(epd);
+    openWindow(path, {"suite-fake-e4"});
+    {
+        std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+        testSuiteMng.records[1]->active = false;
+    }
+    window->on_removeBtn_clicked();
+    EXPECT_EQ(testSuiteMng.recordCount(), 1);
+    // The file's place taken by a folder: the write is refused.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkdir(path));
+    window->on_saveBtn_clicked();
+    ASSERT_FALSE(prompts.seen.empty());
+    EXPECT_EQ(prompts.seen.back().kind, prompts::Kind::warning);
+    EXPECT_TRUE(prompts.seen.back().text.startsWith("Error: Can't write the file")) << prompts.seen.back().text.toStdString();
+    EXPECT_EQ(testSuiteMng.removedCnt, 1);
+    QDir().rmdir(path);
+    window->on_saveBtn_clicked();
+    EXPECT_EQ(testSuiteMng.removedCnt, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("%1 bm d4; id \"b\";\n").arg(runStart));
 }

@@ -175,7 +175,8 @@ void TestSuiteWidget::buildForm()
     ui.failedTestOnlyCheckBox->setChecked(true);
     ui.dataLabel = new QLabel(this);
     ui.dataLabel->setObjectName("dataLabel");
-    ui.dataLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Ignored: a long status text must not widen the window.
+    ui.dataLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui.copyBtn = new QToolButton(this);
     ui.copyBtn->setObjectName("copyBtn");
     ui.copyBtn->setIcon(QIcon::fromTheme("edit-copy"));
