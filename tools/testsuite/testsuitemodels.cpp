@@ -21,21 +21,27 @@ bool needMovesSetting()
 
 }  // namespace
 
-// ---- positions ----
-
-TestSuiteDetailTableModel::TestSuiteDetailTableModel(QObject* parent) : QAbstractItemModel(parent) {}
-
-QModelIndex TestSuiteDetailTableModel::index(int row, int column, const QModelIndex& parent) const
+QModelIndex TestSuiteTableBase::index(int row, int column, const QModelIndex& parent) const
 {
     if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
         return QModelIndex();
     return createIndex(row, column);
 }
 
-QModelIndex TestSuiteDetailTableModel::parent(const QModelIndex&) const
+QModelIndex TestSuiteTableBase::parent(const QModelIndex&) const
 {
     return QModelIndex();
 }
+
+void TestSuiteTableBase::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// ---- positions ----
+
+TestSuiteDetailTableModel::TestSuiteDetailTableModel(QObject* parent) : TestSuiteTableBase(parent) {}
 
 int TestSuiteDetailTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -142,30 +148,13 @@ bool TestSuiteDetailTableModel::setData(const QModelIndex& index, const QVariant
     return true;
 }
 
-void TestSuiteDetailTableModel::reset()
-{
-    beginResetModel();
-    endResetModel();
-}
 
 // ---- engines ----
 
 int TestSuiteResultTableModel::sortColumn = 0;
 Qt::SortOrder TestSuiteResultTableModel::sortOrder = Qt::AscendingOrder;
 
-TestSuiteResultTableModel::TestSuiteResultTableModel(QObject* parent) : QAbstractItemModel(parent) {}
-
-QModelIndex TestSuiteResultTableModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
-        return QModelIndex();
-    return createIndex(row, column);
-}
-
-QModelIndex TestSuiteResultTableModel::parent(const QModelIndex&) const
-{
-    return QModelIndex();
-}
+TestSuiteResultTableModel::TestSuiteResultTableModel(QObject* parent) : TestSuiteTableBase(parent) {}
 
 int TestSuiteResultTableModel::rowCount(const QModelIndex& parent) const
 {
@@ -239,8 +228,3 @@ void TestSuiteResultTableModel::sort()
     sortedRows = testSuiteSortOrder(keys, sortColumn, sortOrder == Qt::AscendingOrder);
 }
 
-void TestSuiteResultTableModel::reset()
-{
-    beginResetModel();
-    endResetModel();
-}

@@ -6,13 +6,21 @@
 
 #include <QAbstractItemModel>
 
-class TestSuiteDetailTableModel : public QAbstractItemModel {
+// A flat table: a valid index has no parent; the window resets it.
+class TestSuiteTableBase : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    void reset();
+};
+
+class TestSuiteDetailTableModel : public TestSuiteTableBase {
     Q_OBJECT
 public:
     explicit TestSuiteDetailTableModel(QObject* parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -22,19 +30,16 @@ public:
     // Positions always show in list order.
     void sort(int, Qt::SortOrder) override {}
     void sort() {}
-    void reset();
 
 signals:
     void signalDataChanged();
 };
 
-class TestSuiteResultTableModel : public QAbstractItemModel {
+class TestSuiteResultTableModel : public TestSuiteTableBase {
     Q_OBJECT
 public:
     explicit TestSuiteResultTableModel(QObject* parent = nullptr);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -43,7 +48,6 @@ public:
     void sort(int column, Qt::SortOrder order) override;
     void sort();
     int rowToSortedRow(int row) const;
-    void reset();
 
     // Shared by every instance.
     static int sortColumn;
