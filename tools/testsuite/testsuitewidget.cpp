@@ -542,7 +542,8 @@ void TestSuiteWidget::stopTicking()
 void TestSuiteWidget::kick(int delayMs)
 {
     rerun = true;
-    if (!tickTimer || testSuiteMng.status != 1 || kickPending.exchange(true)) return;
+    // Status first: it is never 1 while the window takes its timer down.
+    if (testSuiteMng.status != 1 || !tickTimer || kickPending.exchange(true)) return;
     tickTimer->add(
         TickTimer::Clock::now() + std::chrono::milliseconds(delayMs),
         [this](size_t) {
