@@ -13,6 +13,7 @@
 #include "core/board/boardcore.h"
 #include "engine/driver/engine.h"
 #include "game/model/game.h"
+#include "tools/testsuite/testsuitewidget.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
 
@@ -101,11 +102,14 @@ void BaseWindow::createActions()
         CustomEventMng::doEmitCustomEvent(CustomEventType::serverChanged, 0);
     });
 
+    // The test-suite window, one at a time.
+    connect(f.actionTestSuite, &QAction::triggered, this, [this]() { TestSuiteWidget::openWindow(this); });
+
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
          {f.actionDownload, f.actionGameDownload,
           f.actionAddGame2Book,
-          f.actionSyzygyInfo, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionTestSuite, f.actionPuzzleGenerator,
+          f.actionSyzygyInfo, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionPuzzleGenerator,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
         action->setEnabled(false);

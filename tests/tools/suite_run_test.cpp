@@ -1,0 +1,434 @@
+// The test-suite window's run with the scripted engine (exact answers from
+// a table file, every line it reads logged) and with Stockfish: laps, the
+// answers judged, the end of a run, "new instance", the time control of
+// each hand-out, list changes and closing mid-run, and the journal record.
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include "common/promptrecorder.h"
+#include "common/settingsfixture.h"
+#include "common/testdata.h"
+#include "common/uciprocess.h"
+#include "engine/analysers/analyser.h"
+#include "engine/configs/configmng.h"
+#include "tools/journal/journaldb.h"
+#include "tools/testsuite/testsuitemng.h"
+#include "tools/testsuite/testsuitewidget.h"
+#include "uikit/config/configpath.h"
+
+using namespace quorvel;
+
+namespace {
+
+const char* const runStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+bool runWait(const std::function<bool()>& done, int maxMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool runRegister(const std::string& name, const std::string& command, const std::vector<std::string>& args)
+{
+    if (Config* old = configMng.get(name)) {
+        old->command = command;
+        old->initStrings = args;
+        return true;
+    }
+    auto config = new Config;
+    config->name = name;
+    config->fullName = name;
+    config->protocol = Protocol::uci;
+    config->command = command;
+    config->initStrings = args;
+    config->detailsPending = false;
+    return configMng.insert(config, true);
+}
+
+std::vector<std::string> runLogLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+int runCount(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int n = 0;
+    for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// Answers every position with e2e4 at once.
+const char* const runPlayE4 =
+    "position *\n"
+    "info depth 1 seldepth 1 score cp 20 nodes 10 time 1 pv e2e4\n"
+    "info depth 2 seldepth 2 score cp 25 nodes 20 time 2 pv e2e4\n"
+    "bestmove e2e4\n"
+    "end\n";
+
+// Thinks until told to stop.
+const char* const runThinkUntilStop =
+    "position *\n"
+    "info depth 1 seldepth 1 score cp 20 nodes 10 time 1 pv e2e4\n"
+    "@wait\n"
+    "bestmove e2e4\n"
+    "end\n";
+
+class SuiteRun : public qvgtest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        savedConfigPath = mainConfigPath;
+        mainConfigPath = QString::fromStdString(dir.path()) + "/";
+        settings->testsuite_concurrency = 1;
+        settings->testsuite_extraPly = 1;
+        settings->testsuite_bestmoveMode = true;
+        testSuiteMng.timer.timeController.setup(TimeControlMode::depth, 3, 0, 0, 0);
+    }
+    void TearDown() override
+    {
+        delete window;
+        window = nullptr;
+        analyserMng.removeAllAnalysers(Analyser::testSuite);
+        testSuiteMng.status = 0;
+        testSuiteMng.clearRecordList();
+        mainConfigPath = savedConfigPath;
+        SettingsFixture::TearDown();
+    }
+
+    // A scripted engine answering from table; returns its log path.
+    std::string fakeEngine(const std::string& name, const char* table)
+    {
+        const std::string tablePath = dir.file(name + ".table");
+        const std::string logPath = dir.file(name + ".log");
+        std::ofstream(tablePath) << table;
+        EXPECT_TRUE(runRegister(name, "/bin/sh", {QVG_FAKE_ENGINE, "table", tablePath, logPath}));
+        return logPath;
+    }
+
+    QString suiteFile(const QString& text)
+    {
+        const QString path = QString::fromStdString(dir.file("suite.epd"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Text);
+        f.write(text.toUtf8());
+        return path;
+    }
+
+    void openWindow(const QString& path, const QStringList& engines)
+    {
+        settings->testsuite_path = path;
+        settings->testsuite_engines = engines;
+        window = new TestSuiteWidget(nullptr);
+    }
+
+    bool runToDone(int maxMs = 60000)
+    {
+        window->on_controlBtn_clicked();
+        return runWait([] { return testSuiteMng.status == 2; }, maxMs);
+    }
+
+    QString savedConfigPath;
+    TestSuiteWidget* window = nullptr;
+    qvgtest::PromptRecorder prompts;
+};
+
+}  // namespace
+
+TEST_F(SuiteRun, LapsOfAScriptedEngineAreJudgedAndEnd)
+{
+    const std::string log = fakeEngine("suite-fake-e4", runPlayE4);
+    const QString epd = QString("%1 bm e4; id \"good\";\n%1 bm d4; id \"bad\";\n%1 am e4; id \"avoid\";\n"
+                                "%1 id \"nomoves\";\n").arg(runStart);
+    openWindow(suiteFile(epd), {"suite-fake-e4"});
+    window->findChild<QCheckBox*>("failedTestOnlyCheckBox")->setChecked(false);
+    window->findChild<QSpinBox*>("repeatSpinBox")->setValue(3);
+    ASSERT_TRUE(runToDone());
+
+    EXPECT_EQ(testSuiteMng.resultCnt, 9);   // three valid positions, three laps
+    EXPECT_GT(testSuiteMng.endTime, 0);
+    EXPECT_EQ(testSuiteMng.lap, 2);
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(0, true), 1);
+    EXPECT_EQ(testSuiteMng.getFailedCnt(0, true), 2);
+    EXPECT_EQ(window->findChild<QLabel*>("lapLabel")->text(), "Lap 3 of 3, completed 9 of 9");
+    {
+        std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+        EXPECT_TRUE(testSuiteMng.records[0]->engineResultMap[0].results[2].isCorrect());
+        EXPECT_TRUE(testSuiteMng.records[2]->engineResultMap[0].results[0].isFailed());
+        EXPECT_TRUE(testSuiteMng.records[3]->engineResultMap.empty());
+        for (auto r : testSuiteMng.records) EXPECT_EQ(r->computing, 0);
+    }
+    const QString report = window->findChild<QTextBrowser*>("textBrowser")->toPlainText();
+    EXPECT_TRUE(report.contains("Total tests        : 9\nTotal corrects     : 3 (33%)")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Status             : completed")) << report.toStdString();
+    // The time control of the run reached the engine.
+    EXPECT_EQ(runCount(runLogLines(log), "go depth 3"), 9);
+}
+
+TEST_F(SuiteRun, FailedOnlyLapsSkipSolvedPositionsAndAllInactiveIsDoneAtOnce)
+{
+    const std::string log = fakeEngine("suite-fake-e4", runPlayE4);
+    const QString epd = QString("%1 bm e4; id \"good\";\n%1 bm d4; id \"bad\";\n").arg(runStart);
+    openWindow(suiteFile(epd), {"suite-fake-e4"});
+    window->findChild<QSpinBox*>("repeatSpinBox")->setValue(2);
+    ASSERT_TRUE(runToDone());
+    // Lap 2 gives only the failed position.
+    EXPECT_EQ(testSuiteMng.resultCnt, 3);
+    EXPECT_EQ(runCount(runLogLines(log), "go "), 3);
+
+    window->on_controlBtn_clicked();   // Done -> ready
+    EXPECT_EQ(testSuiteMng.status, 0);
+    window->on_deselectAllBtn_clicked();
+    window->on_controlBtn_clicked();
+    EXPECT_EQ(testSuiteMng.status, 2);
+    EXPECT_EQ(window->findChild<QPushButton*>("controlBtn")->text(), "Done");
+}
+
+TEST_F(SuiteRun, NewInstanceStartsAProcessPerPositionAndTheTimeControlIsTakenAtEachRun)
+{
+    const std::string log = fakeEngine("suite-fake-new", runPlayE4);
+    const QString epd = QString("%1 bm e4;\n%1 bm d4;\n%1 bm Nf3;\n").arg(runStart);
+    openWindow(suiteFile(epd), {"suite-fake-new"});
+    window->findChild<QComboBox*>("treatComboBox")->setCurrentIndex(TestSuiteWidget::treatNewInstance);
+    ASSERT_TRUE(runToDone());
+    EXPECT_EQ(testSuiteMng.resultCnt, 3);
+    const auto lines = runLogLines(log);
+    // Every process (its "uci") gets at most one search.
+    int searches = 0, processes = 0;
+    for (const auto& l : lines) {
+        if (l == "uci") {
+            ++processes;
+            searches = 0;
+        } else if (l.rfind("go ", 0) == 0) {
+            EXPECT_EQ(++searches, 1);
+        }
+    }
+    EXPECT_GE(processes, 3);
+
+    // A changed time control reaches the next run's searches.
+    window->on_controlBtn_clicked();
+    testSuiteMng.timer.timeController.setup(TimeControlMode::nodes, 4321, 0, 0, 0);
+    window->findChild<QComboBox*>("treatComboBox")->setCurrentIndex(TestSuiteWidget::treatNone);
+    ASSERT_TRUE(runToDone());
+    EXPECT_EQ(runCount(runLogLines(log), "go nodes 4321"), 3);
+}
+
+TEST_F(SuiteRun, ListChangesMidRunStopTheRunFirst)
+{
+    fakeEngine("suite-fake-wait", runThinkUntilStop);
+    const QString epd = QString("%1 bm e4; id \"a\";\n%1 bm d4; id \"b\";\n").arg(runStart);
+    openWindow(suiteFile(epd), {"suite-fake-wait"});
+    const std::string state = quorvel::JsonSavable::jsonText(testSuiteMng.createJsonForSaving(), true);
+    window->on_controlBtn_clicked();
+    ASSERT_TRUE(runWait([] { return analyserMng.computingCnt(Analyser::testSuite, ChessVariant::standard) > 0; },
+                        30000));
+
+    // Deleting is refused while engines report by row.
+    window->on_selectAllBtn_clicked();
+    window->on_removeBtn_clicked();
+    EXPECT_EQ(testSuiteMng.recordCount(), 2);
+    ASSERT_FALSE(prompts.seen.empty());
+    EXPECT_EQ(prompts.seen.back().kind, prompts::Kind::warning);
+
+    // Pasting mid-run: the run stops, its late answers change nothing.
+    window->pasteText(QString("%1 bm Nf3; id \"c\";\n").arg(runStart));
+    EXPECT_EQ(testSuiteMng.status, 0);
+    EXPECT_EQ(testSuiteMng.recordCount(), 3);
+    ASSERT_TRUE(runWait([] { return analyserMng.computingCnt(Analyser::testSuite, ChessVariant::standard) == 0; },
+                        30000));
+    EXPECT_FALSE(testSuiteMng.hasComputingResults());
+    EXPECT_EQ(testSuiteMng.resultCnt, 0);
+
+    // A journal record loaded mid-run the same way.
+    window->on_controlBtn_clicked();
+    ASSERT_TRUE(runWait([] { return analyserMng.computingCnt(Analyser::testSuite, ChessVariant::standard) > 0; },
+                        30000));
+    window->loadJournalWithContent(QString::fromStdString(state));
+    EXPECT_EQ(testSuiteMng.status, 0);
+    EXPECT_EQ(testSuiteMng.recordCount(), 2);
+    ASSERT_TRUE(runWait([] { return analyserMng.computingCnt(Analyser::testSuite, ChessVariant::standard) == 0; },
+                        30000));
+    EXPECT_FALSE(testSuiteMng.hasComputingResults());
+
+    // Stop keeps the elapsed time from growing.
+    window->on_controlBtn_clicked();
+    window->on_controlBtn_clicked();
+    EXPECT_EQ(testSuiteMng.status, 2);
+    EXPECT_GT(testSuiteMng.endTime, 0);
+}
+
+TEST_F(SuiteRun, ClosingMidRunThenANewWindowRuns)
+{
+    fakeEngine("suite-fake-wait", runThinkUntilStop);
+    fakeEngine("suite-fake-e4", runPlayE4);
+    const QString epd = QString("%1 bm e4; id \"a\";\n").arg(runStart);
+    openWindow(suiteFile(epd), {"suite-fake-wait"});
+    window->on_controlBtn_clicked();
+    ASSERT_TRUE(runWait([] { return analyserMng.computingCnt(Analyser::testSuite, ChessVariant::standard) > 0; },
+                        30000));
+    delete window;
+    window = nullptr;
+    EXPECT_TRUE(analyserMng.getList(Analyser::testSuite).empty());
+
+    openWindow(suiteFile(epd), {"suite-fake-e4"});
+    ASSERT_TRUE(runToDone());
+    EXPECT_EQ(testSuiteMng.resultCnt, 1);
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(0, true), 1);
+}
+
+TEST_F(SuiteRun, JournalKeepsARunAndGivesItBack)
+{
+    fakeEngine("suite-fake-e4", runPlayE4);
+    const QString epd = QString("%1 bm e4; id \"a\";\n%1 bm d4;\n").arg(runStart);
+    openWindow(suiteFile(epd), {"suite-fake-e4"});
+    ASSERT_TRUE(runToDone());
+    const QString report = window->findChild<QTextBrowser*>("textBrowser")->toPlainText();
+    window->on_saveJournalBtn_clicked();
+    ASSERT_FALSE(prompts.seen.empty());
+    EXPECT_EQ(prompts.seen.back().title, "Success");
+    EXPECT_TRUE(prompts.seen.back().text.contains("ID: 1\nDate: ")) << prompts.seen.back().text.toStdString();
+
+    JournalDb db;
+    auto records = db.loadAll(JournalTestSuite);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]->brief, "suite.epd; tests: 2; engines: 1; completed: 2");
+    const QString content = records[0]->content;
+    qDeleteAll(records);
+
+    window->loadTestSuite();
+    window->loadJournalWithContent(content);
+    EXPECT_TRUE(testSuiteMng.fromStateFile);
+    const QString back = window->findChild<QTextBrowser*>("textBrowser")->toPlainText();
+    const int from = report.indexOf("\n\nCorrect/Total:");
+    ASSERT_GT(from, 0);
+    EXPECT_EQ(back.mid(back.indexOf("\n\nCorrect/Total:")).toStdString(), report.mid(from).toStdString());
+    EXPECT_TRUE(back.contains("Total tests        : 2\nTotal corrects     : 1 (50%)")) << back.toStdString();
+
+    // A journal file that is no database: the error, the file untouched.
+    const QString path = getConfigFilePath(JournalDatabase);
+    QFile::remove(path);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'z'));
+    }
+    window->on_saveJournalBtn_clicked();
+    EXPECT_EQ(prompts.seen.back().text, "Error: Can't save the Journal record");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(2048, 'z'));
+}
+
+// Stockfish at a node budget, the best move deciding, against a plain
+// driver of the same searches: the same solved count.
+TEST_F(SuiteRun, StockfishSolvesWhatAPlainDriverSolves)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    QVG_REQUIRE_DATA("epd/bratko-kopec.epd", bk);
+    QStringList lines;
+    {
+        QFile f(QString::fromStdString(bk));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        for (const QString& l : QString::fromUtf8(f.readAll()).split('\n'))
+            if (l.count('/') > 3 && lines.size() < 6) lines << l;
+    }
+    ASSERT_EQ(lines.size(), 6);
+    ASSERT_TRUE(runRegister("suite-stockfish", stockfish, {}));
+    settings->testsuite_extraPly = 1000;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::nodes, 20000, 0, 0, 0);
+    openWindow(suiteFile(lines.join('\n') + "\n"), {"suite-stockfish"});
+    window->findChild<QComboBox*>("treatComboBox")->setCurrentIndex(TestSuiteWidget::treatNewInstance);
+    ASSERT_TRUE(runToDone(120000));
+    EXPECT_EQ(testSuiteMng.resultCnt, 6);
+
+    int scriptSolved = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+        for (const TestSuiteRecord* r : testSuiteMng.records) {
+            qvgtest::UciPeer peer(stockfish);
+            peer.send("uci");
+            ASSERT_FALSE(peer.waitFor("uciok", 20000).empty());
+            peer.send("isready");
+            ASSERT_FALSE(peer.waitFor("readyok", 20000).empty());
+            peer.send("ucinewgame");
+            peer.send("position fen " + r->fen.toStdString() + " 0 1");
+            peer.send("go nodes 20000");
+            const std::string best = peer.waitFor("bestmove", 60000);
+            ASSERT_FALSE(best.empty());
+            const std::string move = best.substr(9, best.find(' ', 9) - 9);
+            for (const Move& m : r->bestMoveList)
+                scriptSolved += m.toCoordinateString(ChessVariant::standard, moveFormat, false) == move;
+        }
+    }
+    EXPECT_EQ(testSuiteMng.getCorrectCnt(0, true), scriptSolved);
+}
+
+TEST_F(SuiteRun, StockfishMateModeTakesItsOwnMateOnly)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(runRegister("suite-stockfish", stockfish, {}));
+    settings->testsuite_bestmoveMode = false;
+    settings->testsuite_extraPly = 0;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::depth, 8, 0, 0, 0);
+    // White mates in one; then black to move is mated whatever it plays.
+    openWindow(suiteFile("k7/8/1K6/8/8/8/8/7R w - - id \"own\";\nk7/8/1K6/8/8/8/8/7R b - - id \"against\";\n"),
+               {"suite-stockfish"});
+    ASSERT_TRUE(runToDone(60000));
+    std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+    ASSERT_EQ(testSuiteMng.records.size(), 2);
+    EXPECT_TRUE(testSuiteMng.records[0]->engineResultMap[0].isLastCorrect());
+    EXPECT_FALSE(testSuiteMng.records[1]->engineResultMap[0].isLastCorrect());
+}
+
+TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)
+{
+    fakeEngine("suite-fake-e4", runPlayE4);
+    const QString epd = QString("%1 bm e4; id \"a\";\n%1 bm d4; id \"b\";\n").arg(runStart);
+    const QString path = suiteFile(epd);
+    openWindow(path, {"suite-fake-e4"});
+    {
+        std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+        testSuiteMng.records[1]->active = false;
+    }
+    window->on_removeBtn_clicked();
+    EXPECT_EQ(testSuiteMng.recordCount(), 1);
+    // The file's place taken by a folder: the write is refused.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkdir(path));
+    window->on_saveBtn_clicked();
+    ASSERT_FALSE(prompts.seen.empty());
+    EXPECT_EQ(prompts.seen.back().kind, prompts::Kind::warning);
+    EXPECT_TRUE(prompts.seen.back().text.startsWith("Error: Can't write the file")) << prompts.seen.back().text.toStdString();
+    EXPECT_EQ(testSuiteMng.removedCnt, 1);
+    QDir().rmdir(path);
+    window->on_saveBtn_clicked();
+    EXPECT_EQ(testSuiteMng.removedCnt, 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("%1 bm d4; id \"b\";\n").arg(runStart));
+}
