@@ -237,7 +237,6 @@ void BaseWindow::hidePanels()
     ui->actionNoCastling->setVisible(false);
     ui->actionXiangqi->setVisible(false);
     ui->actionJeiqi->setVisible(false);
-    ui->actionPuzzleGenerator->setVisible(false);
 }
 
 void BaseWindow::loadBackgroundImage()

@@ -31,6 +31,7 @@ MainWindow::MainWindow(QWidget* parent)
     installGameDialogHooks();
     setupPrefsDialog();
     setupConfigFilesAndSyzygyInfo();
+    setupPuzzleGenerator();
     setupTournamentDialogs();
     // Queued: the dialogs a drop opens run after the drag has ended.
     connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);
