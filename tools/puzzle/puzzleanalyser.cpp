@@ -1,5 +1,7 @@
 #include "tools/puzzle/puzzleanalyser.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 
@@ -208,8 +210,10 @@ bool PuzzleAnalyser::nextComputing()
         // searched in check would flip into one no game can reach.
         if (testBoard->isValid() && !testBoard->isIncheck(quorvel::xSide(testBoard->side)))
             return search(testBoard, param.depthMin, 1);
+        // Searching the same position again would give the same answer and
+        // come back here for ever: the position is dropped, the scan goes on.
         state = 1;
-        return search(workBoard, curDepth, 1);
+        return nextComputing();
     }
     case 5:
         return nextTreeSearch();
@@ -228,6 +232,9 @@ void PuzzleAnalyser::extractComputingScore()
 void PuzzleAnalyser::handleAnswer(std::vector<EngineScore> lines)
 {
     for (EngineScore& line : lines) line.readPv();
+    // The engine's list need not start with its best line.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const EngineScore& a, const EngineScore& b) { return a.multiPv < b.multiPv; });
     std::lock_guard<std::mutex> guard(mutex);
     switch (state.load()) {
     case 1: {
