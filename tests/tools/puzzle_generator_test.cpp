@@ -353,3 +353,47 @@ TEST_F(PuzzleGeneratorTest, AnOutputThatCannotBeWrittenStopsTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PuzzleGeneratorTest, ACoachSearchUnderWayWhenARunStartsStillEnds)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "puzzle-gen-coach-stockfish";
+    config->protocol = quorvel::Protocol::uci;
+    config->command = stockfish;
+    config->detailsPending = false;
+    quorvel::configMng.insert(config, true);
+    using quorvel::Analyser;
+    auto factory = [](const std::string& name) -> Analyser* { return new Analyser(Analyser::coach, name, nullptr); };
+    std::vector<Analyser*> coaches;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            coaches = quorvel::analyserMng.setupEngine(Analyser::coach, quorvel::ChessVariant::standard,
+                                                       "puzzle-gen-coach-stockfish", 2, factory);
+            return coaches.size() == 2;
+        },
+        20000));
+    Analyser* busy = coaches[0];
+    Analyser* idle = coaches[1];
+    QSignalSpy verdict(busy, &Analyser::signalCompleteComputing);
+    quorvel::TimeControllerRecord control;
+    control.timeController.setup(quorvel::TimeControlMode::movetime, 0, 1.5, 0, 0.5);
+    std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
+    board->newGame(std::string());
+    ASSERT_TRUE(busy->compute(board.get(), control));
+
+    const std::string epd = dir.file("one.epd");
+    writeText(epd, std::string(puzzleFen) + "\n");
+    ASSERT_TRUE(generator->start(param(epd, dir.file("out.epd"))));
+    const auto left = quorvel::analyserMng.getList(Analyser::coach);
+    EXPECT_EQ(left, std::vector<Analyser*>{busy});
+    (void)idle;   // removed with the idle engines of other tools
+    EXPECT_TRUE(waitUntil([&] { return verdict.count() > 0; }, 30000));
+    generator->stopWorking();
+    quorvel::analyserMng.remove(busy);
+    quorvel::configMng.remove("puzzle-gen-coach-stockfish");
+}
+
+}  // namespace

@@ -432,6 +432,8 @@ bool PuzzleGenerator::writeOne(const std::map<std::string, std::string>& epdMap,
     }
     if (outColumns.isEmpty()) {
         closeOutput();
+        // Made anew: whatever the path held goes (the window asked first).
+        if (QFileInfo(out).isFile() && !QFile::remove(out)) return false;
         if (!kelbo::Builder::createDb_EPD(outDb, chessVariant, out, param.outputKey, "Created Puzzles")) return false;
         outColumns = QStringList{"EPD"};
     }
