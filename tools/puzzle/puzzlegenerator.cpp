@@ -294,7 +294,19 @@ void PuzzleGenerator::compute()
     if (!isRunning || wanted <= 0) return;
     std::vector<Analyser*> list = analyserMng.getAvaiList(Analyser::puzzle, chessVariant,
                                                           param.engineName.toStdString(), wanted, createAnalyserFunc);
-    if (list.empty()) return;
+    if (list.empty()) {
+        // Engines still starting: look again soon rather than at the next tick.
+        if (!pollPending.exchange(true)) {
+            timer->add(
+                TickTimer::Clock::now() + std::chrono::milliseconds(50),
+                [this](size_t) {
+                    pollPending = false;
+                    doComputing();
+                },
+                std::chrono::microseconds(0));
+        }
+        return;
+    }
     int busy = analyserMng.computingCnt(Analyser::puzzle, chessVariant);
     int removed = 0;
     size_t asked = 0;
@@ -349,17 +361,21 @@ void PuzzleGenerator::finishRun()
     emit signalFinished();
 }
 
+int64_t PuzzleGenerator::positionCount() const
+{
+    int64_t positions = retiredPositions.load();
+    for (PuzzleAnalyser* a : myAnalysers()) positions += a->posCnt.load();
+    return positions;
+}
+
 void PuzzleGenerator::printStats(bool force)
 {
     if (!messageFunc) return;
     const int games = handedOut.load();
     if (!force && games > 16 && games % 16 != 0) return;
-    int64_t positions = retiredPositions.load();
+    const int64_t positions = positionCount();
     int64_t founds = retiredFounds.load();
-    for (PuzzleAnalyser* a : myAnalysers()) {
-        positions += a->posCnt.load();
-        founds += a->foundCnt.load();
-    }
+    for (PuzzleAnalyser* a : myAnalysers()) founds += a->foundCnt.load();
     const int64_t elapsed = (kelbo::Core::getNow() / 1000000 - runStartMs + 1) / 1000;
     const QString text = QString("%1: #games: %2, positions: %3, #founds: %4, elapse: %5")
                              .arg(isRunning ? "Generating" : "Stopped")

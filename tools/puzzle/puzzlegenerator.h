@@ -73,6 +73,8 @@ public:
     int storedCount() const { return stored.load(); }
     int handedOutCount() const { return handedOut.load(); }
     int restartCount() const { return restarts.load(); }
+    // Positions of the games handed out so far (plies + 1 per game).
+    int64_t positionCount() const;
 
     // Bench figures: searches started, engine time spent searching, and the
     // delays between a finished search and the analyser's next one.
@@ -116,6 +118,7 @@ private:
     std::atomic<bool> moreGames{false};
     std::atomic<bool> failed{false};
     std::atomic<bool> closing{false};
+    std::atomic<bool> pollPending{false};
     std::atomic<int> stored{0};
     std::atomic<int> handedOut{0};
     std::atomic<int> restarts{0};
