@@ -360,43 +360,41 @@ void PuzzleGeneratorWidget::languageChange()
     updateUI();
 }
 
+std::vector<PuzzleGeneratorWidget::SpinKey> PuzzleGeneratorWidget::spinKeys() const
+{
+    const Form& f = *form;
+    return {{"threshold", f.scoreThresholdSpinBox, 300}, {"concurrency", f.concurrencySpinBox, 4},
+            {"depthmin", f.depthSpinBox, 10},           {"depthmax", f.verifySpinBox, 14},
+            {"piecemax", f.maxPieceCntSpinBox, 26},     {"piecemin", f.minPieceCntSpinBox, 5},
+            {"matthreshold", f.matThresholdSpinBox, 200}, {"matefrom", f.mateFromSpinBox, 2}};
+}
+
+std::vector<PuzzleGeneratorWidget::CheckKey> PuzzleGeneratorWidget::checkKeys() const
+{
+    const Form& f = *form;
+    return {{"restart", f.restartCheckBox, false},
+            {"skipdraw", f.skipDrawCheckBox, false},
+            {"skip1st", f.stopAfterFoundingCheckBox, true},
+            {"sacrifice", f.sacrificeCheckBox, true}};
+}
+
 void PuzzleGeneratorWidget::readSettings()
 {
     Form& f = *form;
-    f.scoreThresholdSpinBox->setValue(stored("threshold", 300).toInt());
+    for (const SpinKey& k : spinKeys()) k.box->setValue(stored(k.key, k.fallback).toInt());
+    for (const CheckKey& k : checkKeys()) k.box->setChecked(stored(k.key, k.fallback).toBool());
     f.sqlQueryPlainTextEdit->setPlainText(stored("query", QString()).toString());
-    f.concurrencySpinBox->setValue(stored("concurrency", 4).toInt());
-    f.restartCheckBox->setChecked(stored("restart", false).toBool());
-    f.depthSpinBox->setValue(stored("depthmin", 10).toInt());
-    f.verifySpinBox->setValue(stored("depthmax", 14).toInt());
-    f.maxPieceCntSpinBox->setValue(stored("piecemax", 26).toInt());
-    f.minPieceCntSpinBox->setValue(stored("piecemin", 5).toInt());
     f.matComboBox->setCurrentIndex(qBound(0, stored("matmode", 0).toInt(), 3));
-    f.matThresholdSpinBox->setValue(stored("matthreshold", 200).toInt());
-    f.skipDrawCheckBox->setChecked(stored("skipdraw", false).toBool());
-    f.stopAfterFoundingCheckBox->setChecked(stored("skip1st", true).toBool());
-    f.mateFromSpinBox->setValue(stored("matefrom", 2).toInt());
-    f.sacrificeCheckBox->setChecked(stored("sacrifice", true).toBool());
 }
 
 void PuzzleGeneratorWidget::writeSettings()
 {
     Form& f = *form;
+    for (const SpinKey& k : spinKeys()) store(k.key, k.box->value());
+    for (const CheckKey& k : checkKeys()) store(k.key, k.box->isChecked());
     store("engineName", f.engineComboBox->currentText());
-    store("concurrency", f.concurrencySpinBox->value());
-    store("skipdraw", f.skipDrawCheckBox->isChecked());
-    store("skip1st", f.stopAfterFoundingCheckBox->isChecked());
-    store("sacrifice", f.sacrificeCheckBox->isChecked());
-    store("piecemax", f.maxPieceCntSpinBox->value());
-    store("piecemin", f.minPieceCntSpinBox->value());
-    store("depthmax", f.verifySpinBox->value());
-    store("depthmin", f.depthSpinBox->value());
-    store("threshold", f.scoreThresholdSpinBox->value());
     store("matmode", f.matComboBox->currentIndex());
-    store("matthreshold", f.matThresholdSpinBox->value());
-    store("matefrom", f.mateFromSpinBox->value());
     store("query", f.sqlQueryPlainTextEdit->toPlainText().trimmed());
-    store("restart", f.restartCheckBox->isChecked());
 }
 
 void PuzzleGeneratorWidget::setupEngineList()

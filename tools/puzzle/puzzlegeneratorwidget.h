@@ -3,6 +3,8 @@
 // (games from PGN or EPD text or from a game or EPD database, searched by
 // engines of the shared pool, puzzles written as EPD text or into an EPD
 // database), shows the job's messages and, on request, its engines' log.
+#include <vector>
+
 #include "app/dialogs/thewidgetdialog.h"
 #include "core/base/msgtype.h"
 #include "game/base/gamecallback.h"
@@ -57,6 +59,19 @@ public slots:
 
 private:
     struct Form;
+    // A control stored under a key of the group "DbTask", with its default.
+    struct SpinKey {
+        const char* key;
+        QSpinBox* box;
+        int fallback;
+    };
+    struct CheckKey {
+        const char* key;
+        QCheckBox* box;
+        bool fallback;
+    };
+    std::vector<SpinKey> spinKeys() const;
+    std::vector<CheckKey> checkKeys() const;
     void buildForm();
     void readSettings();
     void writeSettings();
