@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "common/promptrecorder.h"
+#include "engine/analysers/analyser.h"
 #include "common/settingsfixture.h"
 #include "panels/enginelog/dpaenginelogwidget.h"
 #include "panels/enginelog/plaintextlog.h"
@@ -276,6 +278,31 @@ TEST_F(PuzzleWindowTest, TheLogTabTellsTwoEnginesOfOneNameApart)
     ASSERT_NE(window->logPanel(), nullptr);
     auto fresh = window->logPanel()->findChild<PlainTextLog*>("plainTextEdit");
     EXPECT_TRUE(fresh->toPlainText().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuzzleWindowTest, ClosingTheWindowMidRunLeavesNoEngineBehind)
+{
+    // Searches that never end: the window goes while they run.
+    engine->write(block("*", {}));
+    ini()->setValue("DbTask/engineName", "puzzle-window-engine");
+    ini()->setValue("DbTask/concurrency", 2);
+    open();
+    fastRun();
+    child<QCheckBox>("logViewCheckBox")->setChecked(true);
+    setPaths(input, dir.file("out.epd"));
+    button()->click();
+    ASSERT_TRUE(waitUntil([&] { return window->job().handedOutCount() >= 2; }, 20000));
+    QPointer<PuzzleGeneratorWidget> closing(window.release());
+    closing->close();   // deleted on close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(closing.isNull());
+    EXPECT_TRUE(quorvel::analyserMng.getList(quorvel::Analyser::puzzle).empty());
+    // Queued log lines of the gone window reach nothing.
+    waitUntil([] { return false; }, 300);
 }
 
 }  // namespace
