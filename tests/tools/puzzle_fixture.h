@@ -3,7 +3,9 @@
 // puzzle analyser driven through one game the way the generator drives it.
 #include <QCoreApplication>
 #include <QFile>
+#include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -105,6 +107,22 @@ public:
     std::string engineName;
     std::string tablePath;
     std::string logPath;
+};
+
+// Counts a job's finished signals on the thread that emits them.
+template <typename Job>
+class FinishCounter {
+public:
+    explicit FinishCounter(Job* job)
+    {
+        connection = QObject::connect(job, &Job::signalFinished, [this] { ++count; });
+    }
+    ~FinishCounter() { QObject::disconnect(connection); }
+    int value() const { return count.load(); }
+
+private:
+    std::atomic<int> count{0};
+    QMetaObject::Connection connection;
 };
 
 // One block: a position and the lines printed on "go".

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -116,12 +116,12 @@ protected:
     // Starts the run and waits for its end.
     bool runToEnd(const PuzzleParam& p)
     {
-        QSignalSpy finished(generator.get(), &PuzzleGenerator::signalFinished);
+        FinishCounter<PuzzleGenerator> finished(generator.get());
         if (!generator->start(p)) {
             ADD_FAILURE() << "start: " << generator->lastError().toStdString();
             return false;
         }
-        return waitUntil([&] { return finished.count() > 0; }, 60000);
+        return waitUntil([&] { return finished.value() > 0; }, 60000);
     }
     QStringList messageCopy()
     {
@@ -273,15 +273,15 @@ TEST_F(PuzzleGeneratorTest, ConcurrencyZeroPausesAndRaisingItResumes)
     writeText(epd, std::string(puzzleFen) + "\n" + puzzleFen + "\n" + puzzleFen + "\n");
     PuzzleParam p = param(epd, dir.file("out.epd"));
     p.concurrency = 0;
-    QSignalSpy finished(generator.get(), &PuzzleGenerator::signalFinished);
+    FinishCounter<PuzzleGenerator> finished(generator.get());
     ASSERT_TRUE(generator->start(p));
     const int ticks = generator->tickCounter.load();
     ASSERT_TRUE(waitUntil([&] { return generator->tickCounter.load() >= ticks + 2; }, 10000));
     EXPECT_EQ(generator->handedOutCount(), 0);
     EXPECT_TRUE(generator->isWorking());
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finished.value(), 0);
     generator->setConcurrency(1);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 60000));
     EXPECT_EQ(generator->storedCount(), 3);
 }
 
@@ -291,13 +291,13 @@ TEST_F(PuzzleGeneratorTest, StopGivesNoFinalLineAndClosingMidSearchIsClean)
     engine->write(block("*", {}));
     const std::string epd = dir.file("three.epd");
     writeText(epd, std::string(puzzleFen) + "\n" + puzzleFen + "\n" + puzzleFen + "\n");
-    QSignalSpy finished(generator.get(), &PuzzleGenerator::signalFinished);
+    FinishCounter<PuzzleGenerator> finished(generator.get());
     ASSERT_TRUE(generator->start(param(epd, dir.file("out.epd"))));
     ASSERT_TRUE(waitUntil([&] { return generator->handedOutCount() > 0; }, 20000));
     generator->stopWorking();
     EXPECT_FALSE(generator->isWorking());
     waitUntil([] { return false; }, 1500);
-    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(finished.value(), 0);
     for (const QString& line : messageCopy()) EXPECT_FALSE(line.startsWith("Stopped")) << line.toStdString();
     // Its searches still running, the job goes with its engines.
     generator.reset();
@@ -341,11 +341,11 @@ TEST_F(PuzzleGeneratorTest, AnOutputThatCannotBeWrittenStopsTheRun)
     writeText(epd, std::string(puzzleFen) + "\n" + puzzleFen + "\n");
     const std::string folder = dir.file("gone");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    QSignalSpy finished(generator.get(), &PuzzleGenerator::signalFinished);
+    FinishCounter<PuzzleGenerator> finished(generator.get());
     ASSERT_TRUE(generator->start(param(epd, folder + "/out.epd.db3")));
     // The first game goes out at the first tick, a second after the start.
     ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
-    ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 60000));
     EXPECT_TRUE(generator->hasFailed());
     EXPECT_FALSE(generator->isWorking());
     EXPECT_EQ(generator->storedCount(), 0);
@@ -377,7 +377,8 @@ TEST_F(PuzzleGeneratorTest, ACoachSearchUnderWayWhenARunStartsStillEnds)
         20000));
     Analyser* busy = coaches[0];
     Analyser* idle = coaches[1];
-    QSignalSpy verdict(busy, &Analyser::signalCompleteComputing);
+    std::atomic<int> verdicts{0};
+    const auto counting = QObject::connect(busy, &Analyser::signalCompleteComputing, [&] { ++verdicts; });
     quorvel::TimeControllerRecord control;
     control.timeController.setup(quorvel::TimeControlMode::movetime, 0, 1.5, 0, 0.5);
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
@@ -390,7 +391,8 @@ TEST_F(PuzzleGeneratorTest, ACoachSearchUnderWayWhenARunStartsStillEnds)
     const auto left = quorvel::analyserMng.getList(Analyser::coach);
     EXPECT_EQ(left, std::vector<Analyser*>{busy});
     (void)idle;   // removed with the idle engines of other tools
-    EXPECT_TRUE(waitUntil([&] { return verdict.count() > 0; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return verdicts.load() > 0; }, 30000));
+    QObject::disconnect(counting);
     generator->stopWorking();
     quorvel::analyserMng.remove(busy);
     quorvel::configMng.remove("puzzle-gen-coach-stockfish");

@@ -3,7 +3,6 @@
 // the side to move, and pgn-extract replays the stored line legally and,
 // where the line is as long as the mate, finds it ends in checkmate.
 #include <QProcess>
-#include <QSignalSpy>
 
 #include <algorithm>
 #include <fstream>
@@ -88,9 +87,9 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
     p.concurrency = 2;
     {
         PuzzleGenerator generator;
-        QSignalSpy finished(&generator, &PuzzleGenerator::signalFinished);
+        FinishCounter<PuzzleGenerator> finished(&generator);
         ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return finished.count() > 0; }, 120000));
+        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
     }
     quorvel::configMng.remove("puzzle-stockfish");
 

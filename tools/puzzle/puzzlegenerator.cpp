@@ -61,7 +61,8 @@ PuzzleGenerator::PuzzleGenerator() : timer(std::make_unique<TickTimer>())
         connect(
             analyser, &Analyser::signalCompleteComputing, this, [this, analyser] { onSearchDone(analyser); },
             Qt::DirectConnection);
-        std::lock_guard<std::mutex> guard(infoMutex);
+        // Called by the pool under its lock: only the set's own lock here.
+        std::lock_guard<std::mutex> guard(setMutex);
         analysers.insert(analyser);
         return analyser;
     };
@@ -136,8 +137,11 @@ bool PuzzleGenerator::start(const PuzzleParam& p)
     // Other tools' searches under way finish; their idle engines go.
     analyserMng.removeAllAnalysersButBusyOthers(Analyser::puzzle);
     {
-        std::lock_guard<std::mutex> guard(infoMutex);
+        std::lock_guard<std::mutex> guard(setMutex);
         analysers.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(infoMutex);
         searchStarts.clear();
         searchEnds.clear();
         handoutDelays.clear();
@@ -233,8 +237,10 @@ bool PuzzleGenerator::getNextGame()
 std::vector<PuzzleAnalyser*> PuzzleGenerator::myAnalysers() const
 {
     std::vector<PuzzleAnalyser*> list;
-    std::lock_guard<std::mutex> guard(infoMutex);
-    for (Analyser* a : analyserMng.getList(Analyser::puzzle)) {
+    // The pool's lock first, then the set's, as when the pool makes one.
+    const std::vector<Analyser*> pooled = analyserMng.getList(Analyser::puzzle);
+    std::lock_guard<std::mutex> guard(setMutex);
+    for (Analyser* a : pooled) {
         if (analysers.count(a)) list.push_back(static_cast<PuzzleAnalyser*>(a));
     }
     return list;
@@ -279,8 +285,11 @@ void PuzzleGenerator::retire(PuzzleAnalyser* analyser)
     retiredPositions += analyser->posCnt.load();
     retiredFounds += analyser->foundCnt.load();
     {
-        std::lock_guard<std::mutex> guard(infoMutex);
+        std::lock_guard<std::mutex> guard(setMutex);
         analysers.erase(analyser);
+    }
+    {
+        std::lock_guard<std::mutex> guard(infoMutex);
         searchEnds.erase(analyser);
         searchStarts.erase(analyser);
     }

@@ -130,9 +130,10 @@ private:
     QSqlDatabase outDb;
     QStringList outColumns;
 
+    mutable std::mutex setMutex;
+    std::set<quorvel::Analyser*> analysers;              // made by this job, still in the pool
     mutable std::mutex infoMutex;
     QString errorText;
-    std::set<quorvel::Analyser*> analysers;              // made by this job, still in the pool
     std::map<quorvel::Analyser*, Clock::time_point> searchStarts;
     std::map<quorvel::Analyser*, Clock::time_point> searchEnds;
     std::vector<double> handoutDelays;

@@ -150,6 +150,8 @@ PuzzleGeneratorWidget::PuzzleGeneratorWidget(QWidget* parent) : TheWidgetDialog(
     connect(form->logViewCheckBox, &QCheckBox::toggled, this, &PuzzleGeneratorWidget::showEngineLogTab);
     connect(this, &PuzzleGeneratorWidget::signalEngineLog, this, &PuzzleGeneratorWidget::onEngineLog,
             Qt::QueuedConnection);
+    // Set once, before any run: the job calls it from its own threads.
+    generator.messageFunc = [this](const QString& text, MsgType type) { emit signalMessage(text, type); };
     // Engine threads only emit; the panel pointer is read on the GUI thread.
     generator.engineLogFunc = [this](int index, const quorvel::EngineLog& log) { emit signalEngineLog(index, log); };
     connect(form->ctrlBtn, &QPushButton::clicked, this, &PuzzleGeneratorWidget::on_ctrlBtn_clicked);
@@ -520,7 +522,6 @@ void PuzzleGeneratorWidget::generatePuzzles()
             return;
         }
         writeSettings();
-        generator.messageFunc = [this](const QString& text, MsgType type) { emit signalMessage(text, type); };
         form->inputPathEditWidget->save();
         form->outputPathEditWidget->save();
         if (generator.start(p)) return;
