@@ -47,6 +47,7 @@ bool SequentRead::start(quorvel::ChessVariant variant, const QString& sourcePath
     processedGameCnt = 0;
     gameCnt = 0;
     itemCount = 0;
+    itemId = 0;
     delete board;
     board = quorvel::createBoard(variant);
     board->newGame(std::string());
@@ -84,6 +85,7 @@ bool SequentRead::getNextGame()
         int id = 0;
         if (!readKelbo_getNext(id, board)) return false;
         ++itemCount;
+        itemId = id;
         return true;
     }
     case DbType::epdDb: {
@@ -91,6 +93,7 @@ bool SequentRead::getNextGame()
         while (readEpdDb_getNext(id, board)) {
             if (board->isValid()) {
                 ++itemCount;
+                itemId = id;
                 return true;
             }
         }
@@ -100,6 +103,7 @@ bool SequentRead::getNextGame()
         const EPDRecord r = textFile_readAEpdRecord();
         if (r.epd.isEmpty()) return false;
         ++itemCount;
+        itemId = itemCount;
         board->newGame(r.epd.toStdString());
         return true;
     }
@@ -107,6 +111,7 @@ bool SequentRead::getNextGame()
         const std::string text = textFile_readAPGNGame();
         if (text.empty()) return false;
         ++itemCount;
+        itemId = itemCount;
         std::map<std::string, std::string> tags;
         std::vector<quorvel::Hist> moves;
         quorvel::Game::parsePGNString(text, tags, moves);
@@ -114,6 +119,9 @@ bool SequentRead::getNextGame()
         board->newGame(fen == tags.end() ? std::string() : fen->second);
         for (const quorvel::Hist& h : moves)
             if (!board->_quickCheckMake(h.move.from, h.move.dest, h.move.promotion, true)) break;
+        // The game's result, as a database game carries it.
+        auto result = tags.find("result");
+        board->result.result = quorvel::string2ResultType(result == tags.end() ? std::string() : result->second);
         return true;
     }
     default:

@@ -31,6 +31,9 @@ public:
 
     quorvel::BoardCore* board = nullptr;
     int32_t itemCount = 0;
+    // The current item's record ID in a database, its running number from 1
+    // in a text file.
+    int32_t itemId = 0;
     QString path;
     QString queryText;
 };

@@ -237,7 +237,9 @@ void BaseWindow::hidePanels()
     ui->actionNoCastling->setVisible(false);
     ui->actionXiangqi->setVisible(false);
     ui->actionJeiqi->setVisible(false);
-    ui->actionPuzzleGenerator->setVisible(false);
+    // Shown once a window is there to open.
+    const QVariant noTarget = ui->actionPuzzleGenerator->property("qvgNoTarget");
+    ui->actionPuzzleGenerator->setVisible(noTarget.isValid() && !noTarget.toBool());
 }
 
 void BaseWindow::loadBackgroundImage()

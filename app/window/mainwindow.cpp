@@ -31,6 +31,7 @@ MainWindow::MainWindow(QWidget* parent)
     installGameDialogHooks();
     setupPrefsDialog();
     setupConfigFilesAndSyzygyInfo();
+    setupPuzzleGenerator();
     setupTournamentDialogs();
     installBenchPerftActions();
     // Queued: the dialogs a drop opens run after the drag has ended.

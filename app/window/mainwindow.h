@@ -19,6 +19,7 @@
 class BenchmarkWidget;
 class OpenUrlGameDlg;
 class PerftWidget;
+class PuzzleGeneratorWidget;
 class QNetworkReply;
 
 class MainWindow : public TourWindow, public WindowServices {
@@ -97,6 +98,8 @@ public:
     void setupPrefsDialog();
     // Syzygy Info and the configuration files (mainwindow_configfiles.cpp).
     void setupConfigFilesAndSyzygyInfo();
+    // Tools > Puzzle Generator: one window at a time.
+    void setupPuzzleGenerator();
     void prepareExit(bool keepSettings) override;
     // New tournament and demo tournament (mainwindow_tournament.cpp).
     void setupTournamentDialogs();
@@ -139,6 +142,7 @@ public:
     int transferTimeoutMs = 30000;
     QNetworkAccessManager networkManager;
     QPointer<OpenUrlGameDlg> openUrlGameDlg;
+    QPointer<PuzzleGeneratorWidget> puzzleGeneratorWidget;
 
 public slots:
     void downloadPgnUrlFinished(QNetworkReply* reply);

@@ -39,9 +39,10 @@ public:
     // The kind of job; keeps the tools' analysers apart in the shared pools.
     enum AnalyserType : int32_t {
         analysisTree = 0,   // analysis-tree evaluation
-        bookVerify = 1,     // book verification and puzzle generation
+        bookVerify = 1,     // book verification
         testSuite = 2,      // EPD test suites
-        coach = 3
+        coach = 3,
+        puzzle = 4          // puzzle generation
     };
 
     using CompletionFunc = std::function<void(const Game* game, const MoveFull& move)>;
@@ -142,6 +143,9 @@ public:
     void remove(Analyser* analyser);
     void removeAllAnalysers(Analyser::AnalyserType type);
     void removeAllAnalysers();
+    // Removes every analyser of the type, and the idle ones of every other
+    // type: other tools' searches under way finish.
+    void removeAllAnalysersButBusyOthers(Analyser::AnalyserType type);
     void stopAllAnalysers();
     void stopAllAnalysers(Analyser::AnalyserType type);
     void shutdown() { removeAllAnalysers(); }

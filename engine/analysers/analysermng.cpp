@@ -170,6 +170,29 @@ void AnalyserMng::removeAllAnalysers()
     }
 }
 
+void AnalyserMng::removeAllAnalysersButBusyOthers(Analyser::AnalyserType type)
+{
+    std::vector<Analyser*> taken;
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        for (auto& entry : pool) {
+            auto& list = entry.second;
+            for (size_t i = list.size(); i-- > 0;) {
+                Analyser* a = list[i];
+                if (a->getType() != type && a->isComputing()) continue;
+                a->setAbandom(true);
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                taken.push_back(a);
+            }
+            for (size_t i = 0; i < list.size(); ++i) list[i]->index = static_cast<int32_t>(i);
+        }
+    }
+    for (Analyser* a : taken) {
+        a->prepare2Delete();
+        delete a;
+    }
+}
+
 void AnalyserMng::stopAllAnalysers()
 {
     stopWhere([](const Analyser*) { return true; });

@@ -1,6 +1,7 @@
 // The interface helpers: texts, numbers, colours, messages, fonts, layouts,
 // window geometry, flags and links.
 #include <QDesktopServices>
+#include <QScreen>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -318,3 +319,30 @@ TEST_F(UiLibTest, ArialAndTimesResolveToLiberation)
 }  // namespace
 
 #include "uilib_test.moc"
+
+namespace {
+
+// A window whose content cannot fit the screen gets a scroll area when it is
+// shown, and the content stays visible in it.
+class FitOnScreenWindow : public QWidget {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        UiLib::fitOnScreen(this);
+        QWidget::showEvent(event);
+    }
+};
+
+TEST_F(UiLibTest, ContentTooTallForTheScreenIsShownInAScrollArea)
+{
+    FitOnScreenWindow window;
+    auto layout = new QVBoxLayout(&window);
+    auto tall = new QLabel("tall", &window);
+    tall->setMinimumHeight(window.screen()->availableGeometry().height() + 400);
+    layout->addWidget(tall);
+    window.show();
+    EXPECT_TRUE(window.property("qvgScrolled").toBool());
+    EXPECT_TRUE(tall->isVisible());
+}
+
+}  // namespace

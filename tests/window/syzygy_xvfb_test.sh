@@ -30,12 +30,14 @@ answer_startup_message
 wait_for 90 grep -q '"Stockfish' "$config/quorvelengines.json" 2>/dev/null || fail "Stockfish not configured"
 focus_main
 
-# Tools is the sixth menu; Syzygy Info its last entry that is enabled, one
-# step up from the first.
+# Tools is the sixth menu; Syzygy Info the entry above its last one,
+# Puzzle Generator: two steps up from the first.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
 sleep 0.5
 for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
+xdotool key --clearmodifiers Up
+sleep 0.2
 xdotool key --clearmodifiers Up
 sleep 0.2
 xdotool key --clearmodifiers Return

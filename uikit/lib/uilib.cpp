@@ -328,6 +328,9 @@ void UiLib::fitOnScreen(QWidget* widget)
         auto outer = new QVBoxLayout(widget);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(scroll);
+        // Made while the window is being shown, after its children were:
+        // shown by hand, or the window stays blank.
+        scroll->show();
         widget->setProperty("qvgScrolled", true);
         if (focused) focused->setFocus();
     }

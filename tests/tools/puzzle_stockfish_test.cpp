@@ -1,0 +1,125 @@
+// Puzzles found by Stockfish in positions with forced mates, checked by
+// plain peers: Stockfish itself at the verify depth reports the mate for
+// the side to move, and pgn-extract replays the stored line legally and,
+// where the line is as long as the mate, finds it ends in checkmate.
+#include <QProcess>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "puzzle_fixture.h"
+#include "tools/puzzle/puzzlegenerator.h"
+
+using namespace puzzletest;
+
+namespace {
+
+// White mates in two or three with a quiet first move.
+const char* const mateFens[] = {
+    "8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - 0 1",
+    "2K5/8/8/3R4/k6p/7p/p7/Q7 w - - 0 1",
+    "8/7p/8/2p4p/8/3k1K2/4R3/Q7 w - - 0 1",
+    "8/3Qp3/2p3p1/1R6/1K6/8/k7/8 w - - 0 1",
+};
+
+std::string operandOf(const std::string& line, const std::string& opcode)
+{
+    const size_t at = line.find(" " + opcode + " ");
+    if (at == std::string::npos) return std::string();
+    size_t start = at + opcode.size() + 2;
+    if (line[start] == '"') {
+        ++start;
+        return line.substr(start, line.find('"', start) - start);
+    }
+    return line.substr(start, line.find(';', start) - start);
+}
+
+// The mate Stockfish reports for the side to move at depth.
+int stockfishMate(const std::string& program, const std::string& fen, int depth)
+{
+    QProcess engine;
+    engine.start(QString::fromStdString(program), QStringList());
+    if (!engine.waitForStarted(10000)) return 0;
+    engine.write(("uci\nposition fen " + fen + "\ngo depth " + std::to_string(depth) + "\n").c_str());
+    std::string out;
+    while (out.find("bestmove") == std::string::npos && engine.waitForReadyRead(30000))
+        out += engine.readAllStandardOutput().toStdString();
+    engine.write("quit\n");
+    if (!engine.waitForFinished(5000)) engine.kill();
+    const size_t last = out.rfind("score mate ");
+    return last == std::string::npos ? 0 : std::stoi(out.substr(last + 11));
+}
+
+TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
+{
+    qvgtest::ensureGuiApp();
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("mates.pgn");
+    {
+        std::ofstream out(pgn);
+        for (const char* fen : mateFens)
+            out << "[Event \"mates\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"" << fen
+                << "\"]\n\n1-0\n\n";
+    }
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "puzzle-stockfish";
+    config->protocol = quorvel::Protocol::uci;
+    config->command = stockfish;
+    config->detailsPending = false;
+    quorvel::configMng.insert(config, true);
+
+    PuzzleParam p;
+    p.purpose = 1;
+    p.pieceMin = 3;
+    p.pieceMax = 32;
+    p.depthMin = 12;
+    p.depthMax = 12;
+    p.mateFrom = 2;
+    p.sacrifice = false;
+    p.inputPath = QString::fromStdString(pgn);
+    p.outputPath = QString::fromStdString(dir.file("out.epd"));
+    p.engineName = "puzzle-stockfish";
+    p.concurrency = 2;
+    {
+        PuzzleGenerator generator;
+        FinishCounter<PuzzleGenerator> finished(&generator);
+        ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
+    }
+    quorvel::configMng.remove("puzzle-stockfish");
+
+    std::ifstream in(dir.file("out.epd"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << "no puzzle found";
+    for (const std::string& line : lines) {
+        // The four position fields come first, the operations after them.
+        size_t end = 0;
+        for (int field = 0; field < 4; field++) end = line.find(' ', end + 1);
+        const std::string fen = line.substr(0, end) + " 0 1";
+        const int dm = std::stoi(operandOf(line, "dm"));
+        EXPECT_GE(dm, p.mateFrom) << line;
+        EXPECT_GE(stockfishMate(stockfish, fen, p.depthMax), p.mateFrom) << line;
+        const std::string pv = operandOf(line, "pv");
+        ASSERT_FALSE(pv.empty()) << line;
+        const std::string game = dir.file("line.pgn");
+        std::ofstream(game) << "[Event \"line\"]\n[SetUp \"1\"]\n[FEN \"" << fen << "\"]\n\n" << pv << " *\n\n";
+        QProcess extract;
+        extract.start(QString::fromStdString(pgnExtract), {"-s", QString::fromStdString(game)});
+        ASSERT_TRUE(extract.waitForFinished(20000));
+        const QByteArray replayed = extract.readAllStandardOutput();
+        const QByteArray complaints = extract.readAllStandardError();
+        EXPECT_TRUE(replayed.contains("[FEN ")) << "not replayed: " << line << "\n" << complaints.toStdString();
+        EXPECT_FALSE(complaints.contains("llegal") || complaints.contains("Failed")) << line << complaints.toStdString();
+        // A line as long as the mate ends in it.
+        const int plies = static_cast<int>(std::count(pv.begin(), pv.end(), ' ')) + 1;
+        if (plies >= 2 * dm - 1) EXPECT_TRUE(replayed.contains("#")) << "not a mate: " << line;
+    }
+}
+
+}  // namespace
