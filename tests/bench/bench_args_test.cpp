@@ -59,6 +59,19 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
     std::ofstream(tmp.file("g.pgn")) << "[Event \"e\"]\n\n1. e4 e5 *\n";
     const std::string pgn = tmp.file("g.pgn");
     const std::map<std::string, std::vector<std::string>> cases = {
+        {"bench-window", {"", "--command x --protocol zz", "--bogus"}},
+        {"book-make", {"", "--file " + pgn + " --depth 0", "--file " + pgn + " --format txt", "--file " + pgn + " --cpu x"}},
+        {"book-tree", {"--book " + tmp.file("none.bin"), "--book " + pgn + " --nodes 0"}},
+        {"book-verify", {"--book " + tmp.file("none.bin") + " --engine /usr/games/stockfish --concurrency 0"}},
+        {"coach", {"", "--movetime abc"}},
+        {"computed-book", {"", "--method 2 --max-ply 2 --engine /usr/games/stockfish",
+                           "--method 1 --max-ply 0 --engine /usr/games/stockfish"}},
+        {"perft-window", {"--fen x --depth 0 --threads 1", "--depth 3 --threads abc"}},
+        {"puzzles", {"", "--input " + pgn + " --engine /usr/games/stockfish --concurrency abc --depth 5 --verify 6"}},
+        {"testsuite", {"", "--epd " + pgn + " --engines stockfish --concurrency 1",
+                       "--epd " + pgn + " --engines stockfish --nodes 0 --concurrency 1"}},
+        {"testsuite-load", {"--positions 0", "--positions abc"}},
+        {"zlv-probe", {"", "--book " + tmp.file("none.zlv.db3") + " --probes 0", "--pgn " + pgn + " --threads abc"}},
         {"board-paint", {"--frames abc", "--frames 0", "--size 99", "--style 23", "--png"}},
         {"book", {"--probes 0", "--probes abc", "--probes 99999999999999999999", "--probes", "--file " + tmp.path(),
                   "--file " + tmp.file("missing.bin")}},
