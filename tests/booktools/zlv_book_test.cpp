@@ -267,7 +267,10 @@ TEST_F(ZlvBook, RandomAnswerOfAnIllegalBestRowIsNoMove)
     auto book = made({{{}, "e2e5", 1, 9, 0, 0, ""}, {{}, "e2e4", 1, 1, 0, 0, ""}});
     auto start = zlvtest::boardAfter({});
     std::vector<BookMove> list;
-    EXPECT_EQ(book->probe(start.get(), list, param, true, true), Move::illegalMove);
+    // Two rows at top100 20 share 40, under 100: the draw always takes the best.
+    BookParam best = param;
+    best.top100 = 20;
+    EXPECT_EQ(book->probe(start.get(), list, best, true, true), Move::illegalMove);
     EXPECT_EQ(zlvMoveText(book->probe(start.get(), list, param, true, false)), "e2e4");
 }
 
