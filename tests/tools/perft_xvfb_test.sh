@@ -30,7 +30,7 @@ wait_for 90 grep -q '"Stockfish' "$config/quorvelengines.json" 2>/dev/null || fa
 focus_main
 
 # Tools is the sixth menu; from its first entry, Up wraps to the last one
-# enabled (Syzygy Info), then Perft, then Benchmark/Cmd.
+# (Puzzle Generator), then Syzygy Info, Perft and Benchmark/Cmd.
 open_tools_entry() {
   local ups=$1
   eval "$(xdotool getwindowgeometry --shell "$wid")"
@@ -43,7 +43,7 @@ open_tools_entry() {
 named_window() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -1; }
 has_named() { [ -n "$(named_window "$1")" ]; }
 
-open_tools_entry 2
+open_tools_entry 3
 wait_for 20 has_named Perft || fail "Tools > Perft opened no window"
 perft=$(named_window Perft)
 # Off the main window's menu bar (no window manager places it).
@@ -77,7 +77,7 @@ clipboard | grep -qF "Total nodes: 4865609" || fail "depth 5 did not give 486560
 import -window root "$out/perft-window.png"
 focus_main
 
-open_tools_entry 3
+open_tools_entry 4
 wait_for 20 has_named "Run benchmark/command" || fail "Tools > Benchmark/Cmd opened no window"
 bench=$(named_window "Run benchmark/command")
 # Beside the perft window, which stays open.
