@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -602,8 +601,7 @@ void BookBuilderWidget::showProgress(long long done, long long total, bool finis
 void BookBuilderWidget::onProgress(long long done, long long total, bool finished)
 {
     assertGuiThread("BookBuilderWidget::onProgress");
-    if (total > 0) ui->infoBarWidget->showProgress(true, static_cast<int>(done * 100 / std::max(total, 1LL)));
-    if (finished) QTimer::singleShot(2000, this, [this] { ui->infoBarWidget->showProgress(false, 100); });
+    ui->infoBarWidget->showJobProgress(done, total, finished);
 }
 
 void BookBuilderWidget::toBook()

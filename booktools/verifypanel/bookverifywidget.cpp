@@ -13,7 +13,6 @@
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -321,8 +320,5 @@ void BookVerifyWidget::showProgress(long long done_, long long total, bool finis
 void BookVerifyWidget::onProgress(long long done_, long long total, bool finished)
 {
     assertGuiThread("BookVerifyWidget::onProgress");
-    if (total > 0) form->infoBarWidget->showProgress(true, static_cast<int>(done_ * 100 / total));
-    if (finished) {
-        QTimer::singleShot(2000, form->infoBarWidget, [bar = form->infoBarWidget]() { bar->showProgress(false, 100); });
-    }
+    form->infoBarWidget->showJobProgress(done_, total, finished);
 }

@@ -1,7 +1,6 @@
 #include "dbui/window/dbwidget.h"
 
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -318,11 +317,7 @@ void DbWidget::slot_message(const QString& text, MsgType type)
 
 void DbWidget::slot_progress(long long done, long long total, bool finished)
 {
-    const long long percent = done * 100 / std::max(total, 1LL);
-    ui.infoBarWidget->showProgress(total > 0, static_cast<int>(percent));
-    if (finished) {
-        QTimer::singleShot(2000, Qt::CoarseTimer, this, [this]() { ui.infoBarWidget->showProgress(false, 100); });
-    }
+    ui.infoBarWidget->showJobProgress(done, total, finished);
 }
 
 void DbWidget::updateInfoBar()

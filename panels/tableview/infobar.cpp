@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "uikit/icons/iconlookup.h"
@@ -36,6 +37,18 @@ InfoBar::InfoBar(QWidget* parent)
     connect(ui.stopBtn, &QToolButton::clicked, this, &InfoBar::on_stopBtn_clicked);
     connect(this, &InfoBar::signalHideAll, this, &InfoBar::hidenAll);
     connect(this, &InfoBar::signalShowProgressBar, ui.progressBar, &QWidget::setVisible);
+
+    hideTimer = new QTimer(this);
+    hideTimer->setSingleShot(true);
+    hideTimer->setInterval(2000);
+    connect(hideTimer, &QTimer::timeout, this, [this] { showProgress(false, 100); });
+}
+
+void InfoBar::showJobProgress(long long done, long long total, bool finished)
+{
+    hideTimer->stop();
+    if (total > 0) showProgress(true, static_cast<int>(done * 100 / total));
+    if (finished) hideTimer->start();
 }
 
 void InfoBar::showMsg(const QString& text, MsgType type)

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QToolButton;
 
 class InfoBar : public QWidget {
@@ -14,6 +15,9 @@ public:
     explicit InfoBar(QWidget* parent = nullptr);
 
     void showProgress(bool show, int percent);
+    // A job's report: the bar shows done of total; a finished bar goes
+    // 2000 ms after the last report.
+    void showJobProgress(long long done, long long total, bool finished);
     void showStopBtn(bool show);
 
     struct Ui {
@@ -21,6 +25,9 @@ public:
         QProgressBar* progressBar = nullptr;
         QLabel* label = nullptr;
     } ui;
+
+private:
+    QTimer* hideTimer = nullptr;
 
 signals:
     void signalStopBtnClicked();
