@@ -24,9 +24,6 @@ public:
     void loadOpening();
     OpeningTreeModel* treeModel() const { return model; }
 
-signals:
-    void signalShowInfo(const QString& text, bool error);
-
 private:
     struct Form;
     void buildForm();

@@ -96,6 +96,8 @@ public:
 signals:
     void signalShowBoard(const QString& fen, const std::vector<quorvel::MoveFull>& moves,
                          quorvel::ChessVariant variant);
+    // A book's size after loading, or why it failed or a weight was not written.
+    void signalShowInfo(const QString& text, bool error);
 };
 
 namespace dbtabs {

@@ -71,6 +71,12 @@ DbViewer::DbViewer(const QString& path_, bool listMode_, QWidget* parent)
             [this](const QString& fen, const std::vector<quorvel::MoveFull>& moves, quorvel::ChessVariant variant) {
                 ui.boardViewWidget->showLine(fen, moves, variant);
             });
+    // The tab container's info bar is hidden beside the tree, so a book that
+    // failed to load or a weight left unwritten is told in a box of its own.
+    connect(ui.bookTreeViewWidget, &BookTreeViewWidgetBase::signalShowInfo, this,
+            [this](const QString& text, bool error) {
+                if (error) prompts::notice(this, windowTitle(), text, prompts::Sign::warning, "bookTreeInfo");
+            });
     connect(ui.switchModeCheckBox, &QCheckBox::toggled, this, &DbViewer::switchMode);
     connect(ui.exportBtn, &QPushButton::clicked, this, &DbViewer::on_exportBtn_clicked);
     connect(ui.settingsBtn, &QToolButton::clicked, this, &DbViewer::on_settingsBtn_clicked);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
