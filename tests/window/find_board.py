@@ -35,32 +35,43 @@ def main():
 
     # Colours in steps of 16: a square drawn from a fine texture varies by a
     # few units from pixel to pixel, and stays one colour at this grain.
-    coarse = bytes(b >> 4 for b in px)
+    coarse = px.translate(bytes(i >> 4 for i in range(256)))
 
-    def at(x, y):
-        i = (y * width + x) * 3
-        return coarse[i:i + 3]
-
+    # Every second pixel of every second row, a colour as one number; whole
+    # rows at a time, so a 1600 x 1000 screen takes a fraction of a second.
     step = 2
+    grid = []
+    for y in range(0, height, step):
+        row = coarse[y * width * 3:(y + 1) * width * 3]
+        r, g, b = row[0::3 * step], row[1::3 * step], row[2::3 * step]
+        grid.append([(i << 8) | (j << 4) | k for i, j, k in zip(r, g, b)])
+
     flat = Counter()
-    for y in range(2, height - 2, step):
-        for x in range(2, width - 2, step):
-            c = at(x, y)
-            if c == at(x + 2, y) == at(x, y + 2) == at(x - 2, y) == at(x, y - 2):
-                flat[c] += 1
+    columns = len(grid[0])
+    for j in range(1, len(grid) - 1):
+        up, row, down = grid[j - 1], grid[j], grid[j + 1]
+        if (height - 2) <= j * step:
+            break
+        last = min(columns - 1, (width - 3) // step + 1)
+        flat.update(c for i, c in enumerate(row[1:last], 1)
+                    if c == row[i + 1] == row[i - 1] == up[i] == down[i])
     if not flat:
         raise SystemExit("no flat area")
     # The board is the most common flat colour whose pixels span a square
     # (the screen, the menus and the textures span no square).
     best = None
     for colour, _ in flat.most_common(20):
-        xs, ys = [], []
-        for y in range(0, height, step):
-            for x in range(0, width, step):
-                if at(x, y) == colour:
-                    xs.append(x)
-                    ys.append(y)
-        left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+        left = top = None
+        right = bottom = -1
+        for j, row in enumerate(grid):
+            if colour not in row:
+                continue
+            first, final = row.index(colour), columns - 1 - row[::-1].index(colour)
+            left = first if left is None else min(left, first)
+            right = max(right, final)
+            top = j if top is None else top
+            bottom = j
+        left, right, top, bottom = left * step, right * step, top * step, bottom * step
         w, h = right - left, bottom - top
         if w >= 160 and abs(w - h) <= max(8, w // 40):
             best = (left, top, right, bottom)
