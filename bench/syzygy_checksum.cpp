@@ -3,6 +3,10 @@
 // same files in the same run.
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstring>
+#include <random>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -50,6 +54,32 @@ void warmUp(const std::vector<std::string>& files)
     }
 }
 
+// A table of `mib` MiB of pseudo-random bytes (not sparse, so reading it
+// costs what a real table's does) with the trailer a real table carries:
+// CityHashCrc128 over the CityHashCrc256 of each 16 MiB chunk.
+bool writeSyntheticTable(const std::string& path, long long mib)
+{
+    constexpr size_t chunk = size_t(1) << 24;
+    const unsigned long long length = (unsigned long long)mib << 20;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::mt19937_64 random(mib);
+    std::vector<uint64_t> words(chunk / 8);
+    std::vector<unsigned char> hashes;
+    for (unsigned long long from = 0; from < length; from += chunk) {
+        const size_t bytes = size_t(std::min<unsigned long long>(chunk, length - from));
+        for (uint64_t& w : words) w = random();
+        const char* data = reinterpret_cast<const char*>(words.data());
+        out.write(data, std::streamsize(bytes));
+        uint64_t hash[4];
+        Tablebase::CityHashCrc256(data, bytes, hash);
+        hashes.insert(hashes.end(), reinterpret_cast<unsigned char*>(hash), reinterpret_cast<unsigned char*>(hash) + 32);
+    }
+    uint64_t sum[2];
+    Tablebase::CityHashCrc128(reinterpret_cast<const char*>(hashes.data()), hashes.size(), sum);
+    out.write(reinterpret_cast<const char*>(sum), 16);  // little-endian words, as the files store them
+    return bool(out);
+}
+
 double megabytesPerSecond(long long bytes, double seconds)
 {
     return double(bytes) / 1e6 / std::max(seconds, 1e-9);
@@ -59,9 +89,17 @@ int runChecksum(const std::vector<std::string>& args)
 {
     std::string dir;
     int threads = 1;
+    long long syntheticMib = 0;
     qvgbench::Options options("syzygy-checksum");
-    if (!options.text("--dir", dir).number("--threads", 1, 9999, threads).read(args)) return 2;
+    if (!options.text("--dir", dir).number("--threads", 1, 9999, threads)
+             .number("--synthetic-mib", 1, 65536, syntheticMib).read(args))
+        return 2;
     if (!options.given("--dir")) return options.refuse("--dir DIR is needed");
+    if (syntheticMib > 0) {
+        ::mkdir(dir.c_str(), 0755);
+        if (!writeSyntheticTable(dir + "/KQvK.rtbw", syntheticMib))
+            return options.refuse("cannot write a synthetic table into " + dir);
+    }
     if (!qvgbench::readableFolder(dir)) return options.refuse("not a readable folder: " + dir);
 
     Tablebase::SyzygyTablebase::tb_init(dir);
@@ -98,6 +136,6 @@ int runChecksum(const std::vector<std::string>& args)
 }
 
 qvgbench::Register checksumJob("syzygy-checksum",
-                               "the Syzygy checksum pass beside the verifier --dir DIR [--threads N]", runChecksum);
+                               "the Syzygy checksum pass beside the verifier --dir DIR [--threads N] [--synthetic-mib M]", runChecksum);
 
 }  // namespace
