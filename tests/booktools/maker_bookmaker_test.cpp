@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -65,6 +66,29 @@ std::string makerEntries(const std::string& path)
     return out;
 }
 
+// Games of random legal moves from a fixed seed, each up to plies long.
+std::string makerRandomGames(int games, int plies, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const char* const results[] = {"1-0", "0-1", "1/2-1/2"};
+    std::string text;
+    for (int g = 0; g < games; ++g) {
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        b->newGame(std::string());
+        for (int p = 0; p < plies; ++p) {
+            std::vector<quorvel::MoveFull> moves;
+            b->_genLegalOnly(moves, b->side);
+            if (moves.empty()) break;
+            const quorvel::MoveFull& m = moves[rng() % moves.size()];
+            b->_quickCheckMake(m.from, m.dest, m.promotion, true);
+        }
+        text += makerWon(b->toMoveListString(quorvel::Notation::san, quorvel::moveFormat, 10, true,
+                                             quorvel::CommentComputerInfoType::none, true, 1),
+                         results[g % 3]);
+    }
+    return text;
+}
+
 uint64_t makerKeyAfter(const std::string& moves)
 {
     std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
@@ -94,9 +118,20 @@ class MakerCapture : public zolv::BookMaker {
 public:
     zolv::BookTree captured;
     std::vector<QString> errors;
+    // A ZLV book's file may not grow past the pages it has before its rows
+    // (a full disk).
+    bool fullDisk = false;
     void toBook() override
     {
         captured = tree;
+        if (fullDisk) {
+            QSqlQuery q(bookDb);
+            if (q.exec("PRAGMA page_count") && q.next()) {
+                const QString pages = q.value(0).toString();
+                q.finish();
+                q.exec("PRAGMA max_page_count=" + pages);
+            }
+        }
         BookMaker::toBook();
     }
     void showMessage(const QString& text, MsgType type) override
@@ -290,6 +325,41 @@ TEST_F(MakerTest, ZlvBookHoldsItsInfoRowsIndexAndQualifyingMovesOnly)
     EXPECT_EQ(m->storedItems.load(), 3);
 }
 
+TEST_F(MakerTest, ZlvRowsOfABigTreeAreAllWrittenAndAFailedInsertKeepsTheOldBook)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string pgn = dir.file("random.pgn");
+    makerWrite(pgn, makerRandomGames(9, 30, 48));
+    const std::string book = dir.file("r.zlv.db3");
+    auto m = maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    ASSERT_TRUE(m->createBook());
+    int64_t rows = 0, games = 0;
+    for (const auto& e : m->captured) {
+        rows += static_cast<int64_t>(e.second.moves.size());
+        games += e.second.total();
+    }
+    // Rows for several whole statements and a rest.
+    const int batch = zolv::ZlvRowInserter::rowsPerStatement;
+    ASSERT_GT(rows, 2 * batch);
+    ASSERT_NE(rows % batch, 0);
+    EXPECT_EQ(m->storedItems.load(), rows);
+    EXPECT_EQ(sql(book, "SELECT COUNT(*), COUNT(DISTINCT EPD || ' ' || Move), SUM(Win + Draw + Loss) FROM Book"),
+              std::to_string(rows) + "|" + std::to_string(rows) + "|" + std::to_string(games) + "\n");
+    EXPECT_EQ(sql(book, "SELECT Value FROM Info WHERE Name='ItemCount'"), std::to_string(rows) + "\n");
+
+    // The disk fills while rows go in: the run fails and says so, the old
+    // book stays as it was and no build file is left.
+    const QByteArray oldSum = makerChecksum(book);
+    auto full = maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    full->fullDisk = true;
+    EXPECT_FALSE(full->createBook());
+    ASSERT_FALSE(full->errors.empty());
+    EXPECT_NE(full->errors.back().indexOf("Writing the book failed"), -1) << full->errors.back().toStdString();
+    EXPECT_EQ(makerChecksum(book), oldSum);
+    QDir folder(QString::fromStdString(dir.path()));
+    EXPECT_TRUE(folder.entryList({"*.building"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
 {
     QVG_REQUIRE_PROGRAM("polyglot", polyglot);
@@ -382,6 +452,8 @@ TEST_F(MakerTest, OneAndEightThreadsWriteEqualBooks)
                            "1. d4 Nf6 2. c4 g6 3. Nc3", "1. c4 e5 2. Nc3 Nf6 3. g3"};
     const char* results[] = {"1-0", "0-1", "1/2-1/2"};
     for (int i = 0; i < 600; ++i) games += makerWon(lines[i % 5], results[(i / 5) % 3]);
+    // Enough rows for several multi-row inserts.
+    games += makerRandomGames(9, 30, 48);
     makerWrite(pgn, games);
     for (int type : {int(zolv::BookMaker::zlvOutput), int(zolv::BookMaker::polyglotOutput)}) {
         const std::string ext = type == zolv::BookMaker::zlvOutput ? ".zlv.db3" : ".bin";
