@@ -101,12 +101,15 @@ uint64_t makerKeyAfter(const std::string& moves)
     return b->key();
 }
 
-// Output of a peer program; the exit code in *code.
+// Output of a peer program given input on its standard input; the exit
+// code in *code.
 std::string makerRun(const std::string& program, const QStringList& args, int* code = nullptr,
-                     std::string* errors = nullptr)
+                     std::string* errors = nullptr, const std::string& input = std::string())
 {
     QProcess p;
     p.start(QString::fromStdString(program), args);
+    if (!input.empty()) p.write(input.data(), static_cast<qint64>(input.size()));
+    p.closeWriteChannel();
     p.waitForFinished(120000);
     if (code) *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     if (errors) *errors = p.readAllStandardError().toStdString();
@@ -358,6 +361,25 @@ TEST_F(MakerTest, ZlvRowsOfABigTreeAreAllWrittenAndAFailedInsertKeepsTheOldBook)
     EXPECT_EQ(makerChecksum(book), oldSum);
     QDir folder(QString::fromStdString(dir.path()));
     EXPECT_TRUE(folder.entryList({"*.building"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(MakerTest, KeyedZlvBookOpensWithItsKeyOnly)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipher);
+    const std::string pgn = dir.file("keyed.pgn");
+    makerWrite(pgn, makerRandomGames(9, 30, 7));
+    const std::string book = dir.file("k.zlv.db3");
+    auto m = maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    m->paraRecord.encryptKey = "it's secret";
+    ASSERT_TRUE(m->createBook());
+    ASSERT_GT(m->storedItems.load(), 2 * zolv::ZlvRowInserter::rowsPerStatement);
+    const std::string count = "SELECT COUNT(*) FROM Book; SELECT Value FROM Info WHERE Name='ItemCount';";
+    const std::string rows = std::to_string(m->storedItems.load()) + "\n";
+    EXPECT_EQ(makerRun(cipher, {QString::fromStdString(book)}, nullptr, nullptr, "PRAGMA key='it''s secret';\n" + count),
+              rows + rows);
+    std::string errors;
+    EXPECT_EQ(makerRun(cipher, {QString::fromStdString(book)}, nullptr, &errors, "PRAGMA key='other';\n" + count), "");
+    EXPECT_FALSE(errors.empty());
 }
 
 TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
