@@ -173,6 +173,14 @@ protected:
         m->isRunning = true;
         return m;
     }
+    // A ZLV maker on random games of a seed: more rows than a few inserts
+    // take.
+    std::unique_ptr<MakerCapture> randomZlv(const std::string& book, unsigned seed)
+    {
+        const std::string pgn = dir.file("random" + std::to_string(seed) + ".pgn");
+        if (!QFile::exists(QString::fromStdString(pgn))) makerWrite(pgn, makerRandomGames(9, 30, seed));
+        return maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    }
     std::string sql(const std::string& db, const std::string& statement)
     {
         const std::string shell = qvgtest::findProgram("sqlite3");
@@ -331,10 +339,8 @@ TEST_F(MakerTest, ZlvBookHoldsItsInfoRowsIndexAndQualifyingMovesOnly)
 TEST_F(MakerTest, ZlvRowsOfABigTreeAreAllWrittenAndAFailedInsertKeepsTheOldBook)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
-    const std::string pgn = dir.file("random.pgn");
-    makerWrite(pgn, makerRandomGames(9, 30, 48));
     const std::string book = dir.file("r.zlv.db3");
-    auto m = maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    auto m = randomZlv(book, 48);
     ASSERT_TRUE(m->createBook());
     int64_t rows = 0, games = 0;
     for (const auto& e : m->captured) {
@@ -353,7 +359,7 @@ TEST_F(MakerTest, ZlvRowsOfABigTreeAreAllWrittenAndAFailedInsertKeepsTheOldBook)
     // The disk fills while rows go in: the run fails and says so, the old
     // book stays as it was and no build file is left.
     const QByteArray oldSum = makerChecksum(book);
-    auto full = maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    auto full = randomZlv(book, 48);
     full->fullDisk = true;
     EXPECT_FALSE(full->createBook());
     ASSERT_FALSE(full->errors.empty());
@@ -366,10 +372,8 @@ TEST_F(MakerTest, ZlvRowsOfABigTreeAreAllWrittenAndAFailedInsertKeepsTheOldBook)
 TEST_F(MakerTest, KeyedZlvBookOpensWithItsKeyOnly)
 {
     QVG_REQUIRE_PROGRAM("sqlcipher", cipher);
-    const std::string pgn = dir.file("keyed.pgn");
-    makerWrite(pgn, makerRandomGames(9, 30, 7));
     const std::string book = dir.file("k.zlv.db3");
-    auto m = maker({pgn}, book, zolv::BookMaker::zlvOutput);
+    auto m = randomZlv(book, 7);
     m->paraRecord.encryptKey = "it's secret";
     ASSERT_TRUE(m->createBook());
     ASSERT_GT(m->storedItems.load(), 2 * zolv::ZlvRowInserter::rowsPerStatement);
