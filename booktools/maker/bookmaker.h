@@ -22,10 +22,9 @@
 #include <QString>
 
 #include "booktools/maker/booknode.h"
+#include "booktools/maker/zlvrowinserter.h"
 #include "gamedb/dbread.h"
 #include "gamedb/pgnread.h"
-
-struct sqlite3_stmt;
 
 namespace quorvel {
 class BoardCore;
@@ -93,9 +92,9 @@ public:
     std::mutex treeMutex;
     std::set<std::string> writtenPositions;
     int32_t lineLength = 0;
-    // The row insert, prepared on the book's own handle: rows go in without
-    // a text conversion each.
-    sqlite3_stmt* insertStatement = nullptr;
+    // The row inserts, prepared on the book's own handle: rows go in many
+    // at a time, without a text conversion each.
+    ZlvRowInserter rowInserter;
     // Packed move to its row text: a few thousand moves fill a whole book.
     std::unordered_map<int32_t, std::string> moveTexts;
     std::ofstream textOutput;

@@ -10,8 +10,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <sqlite3.h>
-
 #include "book/polyglot/bookpolyglot.h"
 #include "booktools/maker/bookmaker.h"
 #include "core/base/helpers.h"
@@ -38,11 +36,7 @@ bool BookMaker::createBookFile()
     case zlvOutput:
         paraRecord.bookRandomPly = 0;
         bookDb = createBookDb(buildPath, paraRecord.desc, paraRecord.encryptKey);
-        if (!bookDb.isOpen()) return false;
-        {
-            sqlite3* handle = getHandle(bookDb);
-            return handle && sqlite3_prepare_v2(handle, insertBookRow, -1, &insertStatement, nullptr) == SQLITE_OK;
-        }
+        return bookDb.isOpen() && rowInserter.prepare(getHandle(bookDb));
     default:
         return false;
     }
@@ -72,16 +66,18 @@ QSqlDatabase BookMaker::createBookDb(const QString& path, const QString& descrip
     q.exec("DROP TABLE IF EXISTS Book");
     q.exec(createBookTable);
     q.exec(journalOff);
-    // Rows go in at the end of the table: a large cache keeps its pages
-    // from being written out before the commit.
+    // The file is a build file until it is complete and renamed over the
+    // target (a failed run deletes it): no commit needs to wait for the
+    // disk. Rows go in at the end of the table: a large cache keeps its
+    // pages from being written out before the commit.
+    q.exec("PRAGMA synchronous=OFF");
     q.exec("PRAGMA cache_size=-65536");
     return db;
 }
 
 void BookMaker::finishInsert()
 {
-    if (insertStatement) sqlite3_finalize(insertStatement);
-    insertStatement = nullptr;
+    rowInserter.finish();
 }
 
 void BookMaker::closeBookDb()
@@ -116,6 +112,7 @@ void BookMaker::toBook()
             if (entry.second->total() < minCount) continue;
             if (outputType == zlvOutput) {
                 if (sinceCommit >= commitBatch) {
+                    rowInserter.flush();
                     if (!sendTransaction(bookDb, false)) writeFailed = true;
                     sendTransaction(bookDb, true);
                     sinceCommit = 0;
@@ -127,6 +124,10 @@ void BookMaker::toBook()
             add(entry.first, *entry.second);
         }
         if (outputType == zlvOutput) {
+            rowInserter.flush();
+            storedItems = rowInserter.inserted();
+            // A book short of rows is no book: the old one stays.
+            if (rowInserter.failed()) writeFailed = true;
             updateInfoTable();
             if (sinceCommit > 0 && !sendTransaction(bookDb, false)) writeFailed = true;
             finishInsert();
@@ -193,25 +194,16 @@ void BookMaker::add(uint64_t key, const BookNode& node)
 
 bool BookMaker::add2Db(const std::string& epd, const std::vector<MoveWDL>& moves)
 {
-    if (!insertStatement) return false;
-    // :EPD, :Move, :Win, :Draw, :Loss; the position text stays bound for
-    // all moves of the node.
-    sqlite3_bind_text(insertStatement, 1, epd.data(), static_cast<int>(epd.size()), SQLITE_STATIC);
+    if (!rowInserter.isPrepared()) return false;
     bool ok = true;
     for (const MoveWDL& m : moves) {
         auto text = moveTexts.find(m.move);
         if (text == moveTexts.end()) text = moveTexts.emplace(m.move, m.toChessCoordinateString(chessVariant)).first;
-        const std::string& move = text->second;
-        sqlite3_bind_text(insertStatement, 2, move.data(), static_cast<int>(move.size()), SQLITE_STATIC);
-        sqlite3_bind_int(insertStatement, 3, m.win);
-        sqlite3_bind_int(insertStatement, 4, m.draw);
-        sqlite3_bind_int(insertStatement, 5, m.loss);
-        ok = sqlite3_step(insertStatement) == SQLITE_DONE;
-        sqlite3_reset(insertStatement);
+        ok = rowInserter.add(epd, text->second, m.win, m.draw, m.loss);
         if (!ok) break;
-        ++storedItems;
     }
-    sqlite3_clear_bindings(insertStatement);
+    // The rows in the file; the last few are still queued.
+    storedItems = rowInserter.inserted();
     return ok;
 }
 

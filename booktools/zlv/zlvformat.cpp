@@ -50,6 +50,14 @@ const char* const createBookTable =
 const char* const createBookIndex = "CREATE INDEX idx_book_epd ON Book (EPD);";
 const char* const insertBookRow =
     "INSERT INTO Book (EPD, Move, Win, Draw, Loss) VALUES (:EPD, :Move, :Win, :Draw, :Loss)";
+
+std::string insertBookRows(int count)
+{
+    std::string sql = "INSERT INTO Book (EPD, Move, Win, Draw, Loss) VALUES ";
+    for (int i = 0; i < count; ++i) sql += i ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+    return sql;
+}
+
 const char* const journalOff = "PRAGMA journal_mode=OFF";
 
 const char* const fileExtension = ".zlv.db3";

@@ -48,6 +48,8 @@ extern const char* const createInfoTable;
 extern const char* const createBookTable;
 extern const char* const createBookIndex;
 extern const char* const insertBookRow;      // :EPD, :Move, :Win, :Draw, :Loss
+// The same insert with count rows of five values each, in that order.
+std::string insertBookRows(int count);
 extern const char* const journalOff;
 
 extern const char* const fileExtension;         // ".zlv.db3"

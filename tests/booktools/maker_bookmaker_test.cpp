@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -65,6 +66,29 @@ std::string makerEntries(const std::string& path)
     return out;
 }
 
+// Games of random legal moves from a fixed seed, each up to plies long.
+std::string makerRandomGames(int games, int plies, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const char* const results[] = {"1-0", "0-1", "1/2-1/2"};
+    std::string text;
+    for (int g = 0; g < games; ++g) {
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        b->newGame(std::string());
+        for (int p = 0; p < plies; ++p) {
+            std::vector<quorvel::MoveFull> moves;
+            b->_genLegalOnly(moves, b->side);
+            if (moves.empty()) break;
+            const quorvel::MoveFull& m = moves[rng() % moves.size()];
+            b->_quickCheckMake(m.from, m.dest, m.promotion, true);
+        }
+        text += makerWon(b->toMoveListString(quorvel::Notation::san, quorvel::moveFormat, 10, true,
+                                             quorvel::CommentComputerInfoType::none, true, 1),
+                         results[g % 3]);
+    }
+    return text;
+}
+
 uint64_t makerKeyAfter(const std::string& moves)
 {
     std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
@@ -77,12 +101,15 @@ uint64_t makerKeyAfter(const std::string& moves)
     return b->key();
 }
 
-// Output of a peer program; the exit code in *code.
+// Output of a peer program given input on its standard input; the exit
+// code in *code.
 std::string makerRun(const std::string& program, const QStringList& args, int* code = nullptr,
-                     std::string* errors = nullptr)
+                     std::string* errors = nullptr, const std::string& input = std::string())
 {
     QProcess p;
     p.start(QString::fromStdString(program), args);
+    if (!input.empty()) p.write(input.data(), static_cast<qint64>(input.size()));
+    p.closeWriteChannel();
     p.waitForFinished(120000);
     if (code) *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     if (errors) *errors = p.readAllStandardError().toStdString();
@@ -94,9 +121,20 @@ class MakerCapture : public zolv::BookMaker {
 public:
     zolv::BookTree captured;
     std::vector<QString> errors;
+    // A ZLV book's file may not grow past the pages it has before its rows
+    // (a full disk).
+    bool fullDisk = false;
     void toBook() override
     {
         captured = tree;
+        if (fullDisk) {
+            QSqlQuery q(bookDb);
+            if (q.exec("PRAGMA page_count") && q.next()) {
+                const QString pages = q.value(0).toString();
+                q.finish();
+                q.exec("PRAGMA max_page_count=" + pages);
+            }
+        }
         BookMaker::toBook();
     }
     void showMessage(const QString& text, MsgType type) override
@@ -134,6 +172,14 @@ protected:
         m->paraRecord.bookRandomPly = 0;
         m->isRunning = true;
         return m;
+    }
+    // A ZLV maker on random games of a seed: more rows than a few inserts
+    // take.
+    std::unique_ptr<MakerCapture> randomZlv(const std::string& book, unsigned seed)
+    {
+        const std::string pgn = dir.file("random" + std::to_string(seed) + ".pgn");
+        if (!QFile::exists(QString::fromStdString(pgn))) makerWrite(pgn, makerRandomGames(9, 30, seed));
+        return maker({pgn}, book, zolv::BookMaker::zlvOutput);
     }
     std::string sql(const std::string& db, const std::string& statement)
     {
@@ -290,6 +336,56 @@ TEST_F(MakerTest, ZlvBookHoldsItsInfoRowsIndexAndQualifyingMovesOnly)
     EXPECT_EQ(m->storedItems.load(), 3);
 }
 
+TEST_F(MakerTest, ZlvRowsOfABigTreeAreAllWrittenAndAFailedInsertKeepsTheOldBook)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string book = dir.file("r.zlv.db3");
+    auto m = randomZlv(book, 48);
+    ASSERT_TRUE(m->createBook());
+    int64_t rows = 0, games = 0;
+    for (const auto& e : m->captured) {
+        rows += static_cast<int64_t>(e.second.moves.size());
+        games += e.second.total();
+    }
+    // Rows for several whole statements and a rest.
+    const int batch = zolv::ZlvRowInserter::rowsPerStatement;
+    ASSERT_GT(rows, 2 * batch);
+    ASSERT_NE(rows % batch, 0);
+    EXPECT_EQ(m->storedItems.load(), rows);
+    EXPECT_EQ(sql(book, "SELECT COUNT(*), COUNT(DISTINCT EPD || ' ' || Move), SUM(Win + Draw + Loss) FROM Book"),
+              std::to_string(rows) + "|" + std::to_string(rows) + "|" + std::to_string(games) + "\n");
+    EXPECT_EQ(sql(book, "SELECT Value FROM Info WHERE Name='ItemCount'"), std::to_string(rows) + "\n");
+
+    // The disk fills while rows go in: the run fails and says so, the old
+    // book stays as it was and no build file is left.
+    const QByteArray oldSum = makerChecksum(book);
+    auto full = randomZlv(book, 48);
+    full->fullDisk = true;
+    EXPECT_FALSE(full->createBook());
+    ASSERT_FALSE(full->errors.empty());
+    EXPECT_NE(full->errors.back().indexOf("Writing the book failed"), -1) << full->errors.back().toStdString();
+    EXPECT_EQ(makerChecksum(book), oldSum);
+    QDir folder(QString::fromStdString(dir.path()));
+    EXPECT_TRUE(folder.entryList({"*.building"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(MakerTest, KeyedZlvBookOpensWithItsKeyOnly)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipher);
+    const std::string book = dir.file("k.zlv.db3");
+    auto m = randomZlv(book, 7);
+    m->paraRecord.encryptKey = "it's secret";
+    ASSERT_TRUE(m->createBook());
+    ASSERT_GT(m->storedItems.load(), 2 * zolv::ZlvRowInserter::rowsPerStatement);
+    const std::string count = "SELECT COUNT(*) FROM Book; SELECT Value FROM Info WHERE Name='ItemCount';";
+    const std::string rows = std::to_string(m->storedItems.load()) + "\n";
+    EXPECT_EQ(makerRun(cipher, {QString::fromStdString(book)}, nullptr, nullptr, "PRAGMA key='it''s secret';\n" + count),
+              rows + rows);
+    std::string errors;
+    EXPECT_EQ(makerRun(cipher, {QString::fromStdString(book)}, nullptr, &errors, "PRAGMA key='other';\n" + count), "");
+    EXPECT_FALSE(errors.empty());
+}
+
 TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
 {
     QVG_REQUIRE_PROGRAM("polyglot", polyglot);
@@ -382,6 +478,8 @@ TEST_F(MakerTest, OneAndEightThreadsWriteEqualBooks)
                            "1. d4 Nf6 2. c4 g6 3. Nc3", "1. c4 e5 2. Nc3 Nf6 3. g3"};
     const char* results[] = {"1-0", "0-1", "1/2-1/2"};
     for (int i = 0; i < 600; ++i) games += makerWon(lines[i % 5], results[(i / 5) % 3]);
+    // Enough rows for several multi-row inserts.
+    games += makerRandomGames(9, 30, 48);
     makerWrite(pgn, games);
     for (int type : {int(zolv::BookMaker::zlvOutput), int(zolv::BookMaker::polyglotOutput)}) {
         const std::string ext = type == zolv::BookMaker::zlvOutput ? ".zlv.db3" : ".bin";
