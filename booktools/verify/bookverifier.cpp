@@ -34,6 +34,8 @@ BookVerifier::BookVerifier(QObject* parent) : QObject(parent), timer(std::make_u
         analyser->moveToThread(thread());
         connect(analyser, &quorvel::Analyser::signalCompleteComputing, this, &BookVerifier::doComputing,
                 Qt::UniqueConnection);
+        // Its first task goes out as soon as its engine is ready.
+        connect(analyser, &quorvel::Analyser::signalReady, this, &BookVerifier::doComputing, Qt::UniqueConnection);
         return analyser;
     };
 }
