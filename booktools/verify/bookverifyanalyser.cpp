@@ -62,6 +62,9 @@ QString BookVerifyAnalyserRecord::toScoreReport(int row) const
 BookVerifyAnalyser::BookVerifyAnalyser(const std::string& engineName, LogFunc logFunc)
     : Analyser(AnalyserType::bookVerify, engineName, std::move(logFunc))
 {
+    // Direct: on the reader thread, after the answer is counted and the
+    // analyser is idle again.
+    connect(this, &Analyser::signalCompleteComputing, this, [this] { askNextTask(); }, Qt::DirectConnection);
 }
 
 BookVerifyAnalyser::~BookVerifyAnalyser()
@@ -101,6 +104,24 @@ void BookVerifyAnalyser::extractComputingScore()
     if (lines.empty() || !lines.front().hasScore()) return;
     const quorvel::EngineScore& first = lines.front();
     ++counts.table[BookVerifyAnalyserRecord::rowOf(ply)][BookVerifyAnalyserRecord::columnOf(first.score, first.mating)];
+}
+
+void BookVerifyAnalyser::setNextTask(std::shared_ptr<NextTask> next)
+{
+    std::lock_guard<std::mutex> guard(recordMutex);
+    nextTask = std::move(next);
+}
+
+void BookVerifyAnalyser::askNextTask()
+{
+    std::shared_ptr<NextTask> next;
+    {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        next = nextTask;
+    }
+    if (!next) return;
+    std::lock_guard<std::mutex> guard(next->mutex);
+    if (next->give) next->give(this);
 }
 
 BookVerifyAnalyserRecord BookVerifyAnalyser::record() const
