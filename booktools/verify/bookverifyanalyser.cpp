@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
-#include "core/score/enginescore.h"
 #include "engine/player/compplayer.h"
 
 // ---- the record ----
@@ -92,8 +90,10 @@ bool BookVerifyAnalyser::compute(const std::string& fen, int ply_, const quorvel
 void BookVerifyAnalyser::extractComputingScore()
 {
     quorvel::CompPlayer* player = getAnalysingPlayer();
-    const std::vector<quorvel::EngineScore> lines =
-        player ? player->getEngineScoreList() : std::vector<quorvel::EngineScore>();
+    // Only the score counts: no line's moves are read, no line is copied.
+    int score = 0;
+    bool mating = false;
+    const bool scored = player && player->getNewestScore(score, mating);
     std::lock_guard<std::mutex> guard(recordMutex);
     if (state != 1) {
         ++counts.strays;
@@ -101,9 +101,8 @@ void BookVerifyAnalyser::extractComputingScore()
     }
     ++counts.evaluations;
     ++counts.positions;
-    if (lines.empty() || !lines.front().hasScore()) return;
-    const quorvel::EngineScore& first = lines.front();
-    ++counts.table[BookVerifyAnalyserRecord::rowOf(ply)][BookVerifyAnalyserRecord::columnOf(first.score, first.mating)];
+    if (!scored) return;
+    ++counts.table[BookVerifyAnalyserRecord::rowOf(ply)][BookVerifyAnalyserRecord::columnOf(score, mating)];
 }
 
 void BookVerifyAnalyser::setNextTask(std::shared_ptr<NextTask> next)
