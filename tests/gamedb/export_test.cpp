@@ -91,6 +91,49 @@ TEST(Export, WholeDatabaseToPgnReadsBackTheSame)
     EXPECT_FALSE(exporter.exportToPGN("/dev/full", nullptr));
 }
 
+TEST(Export, CommentsStoredOutOfGameOrderAllReachTheirGames)
+{
+    // The comments are read in one pass in game order, whatever order their
+    // rows have; the games picked by ID find theirs too.
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    Built built(commentedPgn());
+    sqlite3Shell(shell, built.db,
+                 "CREATE TABLE Kept AS SELECT GameID, Ply, Comment FROM Comments ORDER BY ID DESC;"
+                 "DELETE FROM Comments;"
+                 "INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, Comment FROM Kept;"
+                 "DROP TABLE Kept;");
+    ASSERT_EQ(sqlite3Shell(shell, built.db, "SELECT GameID FROM Comments ORDER BY ID LIMIT 1"), "40");
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = true;
+    const std::string out = built.dir.file("out.pgn");
+    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    EXPECT_EQ(commentsOf(readFile(out)), commentsOf(readFile(built.pgn)));
+
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+    kelbo::Exporter picker;
+    const std::string few = built.dir.file("few.pgn");
+    ASSERT_TRUE(picker.kelbo2pgn(source, {3, 17, 40}, QString::fromStdString(few)));
+    const std::string text = readFile(few);
+    for (const char* c : {"Game 2", "keeps the pin 2", "Game 16", "keeps the pin 16", "Game 39", "keeps the pin 39"})
+        EXPECT_NE(text.find(c), std::string::npos) << c;
+    EXPECT_EQ(text.find("Game 3}"), std::string::npos);
+}
+
+TEST(Export, AStoppedExportFailsAndLeavesTheFileAsItWas)
+{
+    Built built(commentedPgn());
+    const std::string out = built.dir.file("old.pgn");
+    writeFile(out, "[Event \"kept\"]\n\n1. e4 *\n\n");
+    const QByteArray before = fileHash(out);
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = false;
+    EXPECT_FALSE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    EXPECT_EQ(fileHash(out), before);
+}
+
 TEST(Export, FailedTextExportCutsTheFileBack)
 {
     Built built(commentedPgn());
