@@ -115,10 +115,12 @@ TEST(Export, CommentsStoredOutOfGameOrderAllReachTheirGames)
     kelbo::Exporter picker;
     const std::string few = built.dir.file("few.pgn");
     ASSERT_TRUE(picker.kelbo2pgn(source, {3, 17, 40}, QString::fromStdString(few)));
-    const std::string text = readFile(few);
-    for (const char* c : {"Game 2", "keeps the pin 2", "Game 16", "keeps the pin 16", "Game 39", "keeps the pin 39"})
-        EXPECT_NE(text.find(c), std::string::npos) << c;
-    EXPECT_EQ(text.find("Game 3}"), std::string::npos);
+    // Those three games' comments, as the table holds them.
+    std::multiset<std::string> expected;
+    const QString rows = sqlite3Shell(shell, built.db, "SELECT Comment FROM Comments WHERE GameID IN (3, 17, 40)");
+    for (const QString& c : rows.split('\n', Qt::SkipEmptyParts)) expected.insert(c.trimmed().toStdString());
+    EXPECT_EQ(expected.size(), 9u);
+    EXPECT_EQ(commentsOf(readFile(few)), expected);
 }
 
 TEST(Export, AStoppedExportFailsAndLeavesTheFileAsItWas)
