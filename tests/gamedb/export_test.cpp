@@ -123,7 +123,7 @@ TEST(Export, CommentsStoredOutOfGameOrderAllReachTheirGames)
     EXPECT_EQ(commentsOf(readFile(few)), expected);
 }
 
-TEST(Export, AStoppedExportFailsAndLeavesTheFileAsItWas)
+TEST(Export, FailedOrStoppedTextExportCutsTheFileBack)
 {
     Built built(commentedPgn());
     const std::string out = built.dir.file("old.pgn");
@@ -131,19 +131,11 @@ TEST(Export, AStoppedExportFailsAndLeavesTheFileAsItWas)
     const QByteArray before = fileHash(out);
     kelbo::Exporter exporter;
     ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    // Stopped: a partial export is no export.
     exporter.isRunning = false;
     EXPECT_FALSE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
     EXPECT_EQ(fileHash(out), before);
-}
-
-TEST(Export, FailedTextExportCutsTheFileBack)
-{
-    Built built(commentedPgn());
-    const std::string out = built.dir.file("old.pgn");
-    writeFile(out, "[Event \"kept\"]\n\n1. e4 *\n\n");
-    const QByteArray before = fileHash(out);
-    kelbo::Exporter exporter;
-    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    // Failed on writing.
     exporter.isRunning = true;
     bool ok = true;
     {
