@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "game/stats/ratingdistribution.h"
@@ -284,45 +285,15 @@ void Elo::computeVariance()
     }
 }
 
-void Elo::exactDist()
-{
-    CDist dist(resolution, minValue, maxValue);
-    auto& players = stats->players;
-    for (size_t p = 0; p < playerCount; ++p) {
-        getPlayerDist(p, dist);
-        if (!running()) return;
-        players[p].minusError = players[p].velo - dist.GetLowerValue(confidence);
-        players[p].plusError = dist.GetUpperValue(confidence) - players[p].velo;
-    }
-}
-
-void Elo::getPlayerDist(size_t playerIdx, CDist& dist)
-{
-    auto& players = stats->players;
-    for (auto& p : players) p.veloSaved = p.velo;
-    const double savedP = players[playerIdx].veloSaved;
-
-    const auto n = static_cast<int64_t>(dist.probabilities.size());
-    for (int64_t i = n - 1; i >= 0; --i) {
-        if (!running()) break;
-        const double c = minValue + (maxValue - minValue) * (static_cast<double>(i) + 0.5) / resolution;
-        players[playerIdx].velo = c;
-        if (playerCount > 1) {
-            // Move the others against p so the mean rating stays 0 (only
-            // p's opponents count in p's likelihood).
-            const double shift = (c - savedP) / static_cast<double>(playerCount - 1);
-            for (const Opponent& o : opponentsOf(playerIdx)) players[o.index].velo = players[o.index].veloSaved - shift;
-        }
-        dist.probabilities[static_cast<size_t>(i)] = logLikelihood(playerIdx);
-    }
-    dist.LogNormalize();
-
-    for (auto& p : players) p.velo = p.veloSaved;
-}
-
 double Elo::logLikelihood(size_t playerIdx) const
 {
     const auto& players = stats->players;
+    return logLikelihoodAt(playerIdx, players[playerIdx].velo, [&players](size_t q) { return players[q].velo; });
+}
+
+template <typename RatingOf>
+double Elo::logLikelihoodAt(size_t playerIdx, double rating, const RatingOf& ratingOf) const
+{
     const double A = advantage, D = drawElo;
     // Each of the four outcome probabilities is 1 / (1 + 10^(x / 400)) with
     // x = +-delta + a constant: one power of ten per opponent gives them all.
@@ -332,7 +303,7 @@ double Elo::logLikelihood(size_t playerIdx) const
     double sum = 0;
     for (const Opponent& o : opponentsOf(playerIdx)) {
         const PairCounts& c = o.counts;
-        const double delta = players[playerIdx].velo - players[o.index].velo;
+        const double delta = rating - ratingOf(o.index);
         const double e = std::pow(10.0, delta / 400);
 
         // p with white.
@@ -350,6 +321,53 @@ double Elo::logLikelihood(size_t playerIdx) const
         if (c.lWq > 0) sum += c.lWq * lnProb(qLoss);
     }
     return sum;
+}
+
+void Elo::exactDist()
+{
+    auto& players = stats->players;
+    for (auto& p : players) p.veloSaved = p.velo;
+    // Each player's distribution reads only the fitted ratings: the players
+    // are shared out over the cores, each thread with a grid of its own.
+    std::atomic<size_t> next{0};
+    auto work = [this, &players, &next] {
+        CDist dist(resolution, minValue, maxValue);
+        for (size_t p = next++; p < playerCount; p = next++) {
+            fillPlayerDist(p, dist);
+            if (!running()) return;
+            players[p].minusError = players[p].velo - dist.GetLowerValue(confidence);
+            players[p].plusError = dist.GetUpperValue(confidence) - players[p].velo;
+        }
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = playerCount >= 64 ? std::min(cores, playerCount / 32) - 1 : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+}
+
+void Elo::getPlayerDist(size_t playerIdx, CDist& dist)
+{
+    for (auto& p : stats->players) p.veloSaved = p.velo;
+    fillPlayerDist(playerIdx, dist);
+}
+
+void Elo::fillPlayerDist(size_t playerIdx, CDist& dist) const
+{
+    const auto& players = stats->players;
+    const double savedP = players[playerIdx].veloSaved;
+    const auto n = static_cast<int64_t>(dist.probabilities.size());
+    for (int64_t i = n - 1; i >= 0; --i) {
+        if (!running()) break;
+        const double c = minValue + (maxValue - minValue) * (static_cast<double>(i) + 0.5) / resolution;
+        // The others move against p so the mean rating stays 0.
+        const double shift = playerCount > 1 ? (c - savedP) / static_cast<double>(playerCount - 1) : 0;
+        dist.probabilities[static_cast<size_t>(i)] =
+            logLikelihoodAt(playerIdx, c, [&players, shift](size_t q) { return players[q].veloSaved - shift; });
+    }
+    dist.LogNormalize();
 }
 
 }  // namespace quorvel

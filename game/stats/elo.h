@@ -105,6 +105,11 @@ private:
     void buildPairs(const std::vector<KeyPair>& keys);
     // Empty before the prior is added.
     const std::vector<Opponent>& opponentsOf(size_t p) const;
+    // p's distribution over the grid from the saved ratings; only reads.
+    void fillPlayerDist(size_t playerIdx, CDist& dist) const;
+    // p at `rating`, each opponent q at ratingOf(q).
+    template <typename RatingOf>
+    double logLikelihoodAt(size_t playerIdx, double rating, const RatingOf& ratingOf) const;
 
     size_t playerCount = 0;
     // By player, the opponents in index order (the sums keep that order):
