@@ -81,6 +81,18 @@ DbStatsFigures measureDbStats(const QString& dbPath, const QString& key)
         return figures;
     }
     figures.stopMs = statsMsBetween(stopped, StatsClock::now());
+
+    // The whole report with Elo (above 999 players the report has none).
+    tab.findChild<QCheckBox*>("eloCheckBox")->setChecked(true);
+    emit tab.signalAfterLoadingDb(true);
+    const auto withElo = StatsClock::now();
+    start->click();
+    if (!statsTaskEnded(tab, boundMs) || tab.getState() != DbStatsWidget::shown) {
+        figures.error = "the statistics with Elo did not finish";
+        return figures;
+    }
+    figures.eloTotalMs = statsMsBetween(withElo, StatsClock::now());
+    figures.players = static_cast<long long>(tab.tourStats.playerMap.size());
     figures.ok = true;
     return figures;
 }
@@ -96,6 +108,8 @@ void reportDbStats(const DbStatsFigures& figures)
     report("stats_collect_ms", figures.collectMs);
     report("stats_total_ms", figures.totalMs);
     report("stats_stop_ms", figures.stopMs);
+    report("stats_players", figures.players);
+    report("stats_elo_total_ms", figures.eloTotalMs);
 }
 
 }  // namespace qvgbench

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "bench/benchjob.h"
@@ -151,13 +153,33 @@ double queryMedianMs(DbTreeWidget& tab, const std::vector<std::string>& fens, in
         for (const std::string& fen : fens) {
             const QString epd = QString::fromStdString(fen).section(' ', 0, 3);
             panel->rowsModel()->clear();
+            // The GUI thread waits in its event loop, as it would in the window:
+            // the queued answer wakes it, no polling interval counts. The time
+            // is taken once the slot that filled the table (and sized its
+            // columns) has returned.
+            auto shows = [panel, epd] {
+                return panel->rowsModel()->rowCount() > 0 && panel->rowsModel()->record(0).value("EPD").toString() == epd;
+            };
+            QEventLoop loop;
+            TreeClock::time_point shownAt{};
+            const QMetaObject::Connection reset =
+                QObject::connect(panel->rowsModel(), &QAbstractItemModel::modelReset, &loop, [&] {
+                    if (!shows()) return;
+                    QMetaObject::invokeMethod(
+                        &loop,
+                        [&] {
+                            shownAt = TreeClock::now();
+                            loop.quit();
+                        },
+                        Qt::QueuedConnection);
+                });
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
             const auto start = TreeClock::now();
             panel->queryEPDString(QString::fromStdString(fen));
-            const bool shown = waitClose([panel, epd] {
-                return !panel->isTaskRunning() && panel->rowsModel()->rowCount() > 0 &&
-                       panel->rowsModel()->record(0).value("EPD").toString() == epd;
-            }, 10000);
-            if (shown) times.push_back(treeMsSince(start));
+            if (shownAt == TreeClock::time_point{}) loop.exec();
+            QObject::disconnect(reset);
+            const bool shown = shownAt != TreeClock::time_point{} && waitClose([panel] { return !panel->isTaskRunning(); }, 10000);
+            if (shown) times.push_back(std::chrono::duration<double, std::milli>(shownAt - start).count());
         }
     }
     return qvgbench::median(times);

@@ -1,6 +1,7 @@
 #include "gamedb/exporter.h"
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -59,16 +60,58 @@ void completeTags(quorvel::PgnRecord& record)
     if (record.tags.count("FEN") && !record.tags["FEN"].empty()) record.tags["SetUp"] = "1";
 }
 
-void attachComments(QSqlQuery& q, int gameId, quorvel::BoardCore* board)
+using GameComments = std::vector<std::pair<int, std::string>>;
+
+// The comments of games asked for in ascending ID order, read in one pass:
+// the table has no index on GameID, so a query per game reads the whole
+// table for every game. A game asked for out of order is looked up alone.
+class CommentCursor {
+public:
+    explicit CommentCursor(QSqlDatabase& db) : all(db), one(db)
+    {
+        all.setForwardOnly(true);
+        more = all.exec("SELECT GameID, Ply, Comment FROM Comments ORDER BY GameID, ID") && step();
+        one.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ?");
+    }
+
+    void commentsOf(int gameId, GameComments& out)
+    {
+        if (gameId < lastAsked) {
+            one.bindValue(0, gameId);
+            if (one.exec())
+                while (one.next()) out.emplace_back(one.value(0).toInt(), one.value(1).toString().toStdString());
+            return;
+        }
+        lastAsked = gameId;
+        while (more && (rowGame < gameId || rowIsNull)) more = step();
+        while (more && rowGame == gameId) {
+            out.emplace_back(all.value(1).toInt(), all.value(2).toString().toStdString());
+            more = step();
+        }
+    }
+
+private:
+    bool step()
+    {
+        if (!all.next()) return false;
+        const QVariant game = all.value(0);
+        rowIsNull = game.isNull();
+        rowGame = game.toLongLong();
+        return true;
+    }
+
+    QSqlQuery all, one;
+    bool more = false, rowIsNull = false;
+    qint64 rowGame = 0;
+    int lastAsked = std::numeric_limits<int>::min();
+};
+
+void attachComments(const GameComments& comments, quorvel::BoardCore* board)
 {
-    q.bindValue(0, gameId);
-    if (!q.exec()) return;
-    while (q.next()) {
-        const std::string comment = q.value("Comment").toString().toStdString();
-        if (comment.empty()) continue;
-        const int ply = q.value("Ply").toInt();
-        if (ply < 0 || ply >= static_cast<int>(board->histList.size())) board->gameComment = comment;
-        else board->histList[static_cast<size_t>(ply)].comment = comment;
+    for (const auto& c : comments) {
+        if (c.second.empty()) continue;
+        if (c.first < 0 || c.first >= static_cast<int>(board->histList.size())) board->gameComment = c.second;
+        else board->histList[static_cast<size_t>(c.first)].comment = c.second;
     }
 }
 
@@ -173,8 +216,8 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
     if (!readKelbo_withSqlString_init(queryString)) return closeOutput(path, oldLength, false);
     // Comments are read here, on the reading thread and its connection: the
     // workers only replay and write, and open no connection of their own.
-    QSqlQuery comments(mDb);
-    if (hasCommentQuery) comments.prepare("SELECT Ply, Comment FROM Comments WHERE GameID = ?");
+    std::unique_ptr<CommentCursor> comments;
+    if (hasCommentQuery) comments = std::make_unique<CommentCursor>(mDb);
     const int plyCountIndex = query.record().indexOf("PlyCount");
     while (isRunning && query.next()) {
         if (paraRecord.minGameLength > 0 && plyCountIndex >= 0) {
@@ -186,20 +229,17 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
         extractGame(query, idFieldName, fenFieldName, moveFieldName, record, moves);
         if (idFilter && !idFilter->contains(record.gameID)) continue;
         GameComments gameComments;
-        if (hasCommentQuery) {
-            comments.bindValue(0, record.gameID);
-            if (comments.exec())
-                while (comments.next())
-                    gameComments.emplace_back(comments.value(0).toInt(), comments.value(1).toString().toStdString());
-        }
+        if (comments) comments->commentsOf(record.gameID, gameComments);
         jobPool->submit([this](const quorvel::PgnRecord& r, const std::vector<int8_t>& m, const GameComments& c) {
             exportGame(r, m, c);
         }, std::move(record), std::move(moves), std::move(gameComments));
         if (maxPendingTasks > 0 && jobPool->tasksTotal.load() > static_cast<uint32_t>(maxPendingTasks))
             jobPool->wait_for_tasks();
     }
+    // A stop leaves games out: the export did not happen.
+    const bool complete = isRunning;
     jobPool->wait_for_tasks();
-    return closeOutput(path, oldLength, true);
+    return closeOutput(path, oldLength, complete);
 }
 
 void Exporter::processAGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves)
@@ -220,11 +260,7 @@ void Exporter::exportGame(const quorvel::PgnRecord& recordIn, const std::vector<
     completeTags(record);
     board->newGame(record.fen);
     if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
-    for (const auto& c : comments) {
-        if (c.second.empty()) continue;
-        if (c.first < 0 || c.first >= static_cast<int>(board->histList.size())) board->gameComment = c.second;
-        else board->histList[static_cast<size_t>(c.first)].comment = c.second;
-    }
+    attachComments(comments, board);
     writeGame(board->toPgn(&record));
 }
 
@@ -280,8 +316,8 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
     dbType = DbType::kelbo;
     setupDbFlag();
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(chessVariant));
-    QSqlQuery comments(source.mDb);
-    comments.prepare("SELECT * FROM Comments WHERE GameID = ?");
+    std::unique_ptr<CommentCursor> comments;
+    if (hasCommentQuery) comments = std::make_unique<CommentCursor>(source.mDb);
     const QString moveColumn = searchFieldNames[static_cast<int>(searchField)];
     bool ok = true;
     for (int id : ids) {
@@ -296,7 +332,11 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
             completeTags(record);
             board->newGame(record.fen);
             if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
-            if (hasCommentQuery) attachComments(comments, record.gameID, board.get());
+            if (comments) {
+                GameComments gameComments;
+                comments->commentsOf(record.gameID, gameComments);
+                attachComments(gameComments, board.get());
+            }
             writeGame(board->toPgn(&record));
             if (id >= 1) break;
         }

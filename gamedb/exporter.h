@@ -26,7 +26,8 @@ public:
     static int backupDb(QSqlDatabase& source, const QString& path, const QString& key = QString());
 
     // Every game (or those in filter) of the open database appended to path;
-    // false, with the file cut back to its old length, when writing failed.
+    // false, with the file cut back to its old length, when writing failed
+    // or the running flag was cleared before the end.
     bool exportToPGN(const QString& path, const QSet<int>* filter);
     bool kelbo2kelbo_pgn(DbRead& source, const QString& sql, const QString& path, const QString& key);
     bool kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString& path);

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -284,14 +286,14 @@ quorvel::ResultType DbStatsWidget::resultOfText(const char* text, size_t length)
 
 QString DbStatsWidget::readingQuery() const
 {
-    // Only what is read here: the joins stay, the move columns are not copied out.
-    auto column = [this](const char* name, const char* field) {
-        return fieldSet.contains(QLatin1String(field)) ? QString::fromLatin1(name)
-                                                       : QString("NULL AS %1").arg(QLatin1String(name));
+    // The games alone, only the columns read here: the names are read once
+    // from their tables, not joined to every game.
+    auto column = [this](const char* field) {
+        return fieldSet.contains(QLatin1String(field)) ? QString::fromLatin1(field) : QStringLiteral("NULL");
     };
-    return QString("SELECT GID, %1, %2, %3, %4, %5, %6 FROM (%7)")
-        .arg(column("White", "WhiteID"), column("Black", "BlackID"), column("Result", "Result"),
-             column("FEN", "FEN"), column("WhiteID", "WhiteID"), column("BlackID", "BlackID"), queryString);
+    return QString("SELECT ID, %1, %2, %3, %4, %5, %6 FROM Games")
+        .arg(column("Result"), column("FEN"), column("WhiteID"), column("BlackID"), column("EventID"),
+             column("SiteID"));
 }
 
 namespace {
@@ -325,6 +327,43 @@ private:
     sqlite3_stmt* stmt = nullptr;
 };
 
+// Row numbers of a table by ID: a plain array when the IDs are about as
+// dense as a table's own keys, else a hash.
+class RowIndex {
+public:
+    void add(sqlite3_int64 id) { ids.push_back(id); }
+    void seal()
+    {
+        if (ids.empty()) return;
+        const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+        lowest = *low;
+        const auto n = static_cast<sqlite3_int64>(ids.size());
+        if (*high - lowest < 4 * n + 4096) {
+            dense.assign(static_cast<size_t>(*high - lowest + 1), -1);
+            for (size_t i = 0; i < ids.size(); ++i) dense[static_cast<size_t>(ids[i] - lowest)] = static_cast<int32_t>(i);
+        } else {
+            for (size_t i = 0; i < ids.size(); ++i) sparse.emplace(ids[i], static_cast<int32_t>(i));
+        }
+        ids = std::vector<sqlite3_int64>();
+    }
+    // -1 when no row has the ID.
+    int32_t find(sqlite3_int64 id) const
+    {
+        if (!dense.empty()) {
+            if (id < lowest || id - lowest >= static_cast<sqlite3_int64>(dense.size())) return -1;
+            return dense[static_cast<size_t>(id - lowest)];
+        }
+        auto it = sparse.find(id);
+        return it == sparse.end() ? -1 : it->second;
+    }
+
+private:
+    std::vector<sqlite3_int64> ids;
+    sqlite3_int64 lowest = 0;
+    std::vector<int32_t> dense;
+    std::unordered_map<sqlite3_int64, int32_t> sparse;
+};
+
 }  // namespace
 
 void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
@@ -333,11 +372,10 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
     tourStats.resetAllStats();
     processedGameCnt = 0;
     fieldSet.clear();
-    queryString.clear();
     if (db.isOpen()) extractGameTableInfo(db);
     // The one pass over the games reads the driver's handle straight: a
     // million rows through the driver's row copies take twice as long.
-    const bool readable = !queryString.isEmpty() && fieldSet.contains(QStringLiteral("ID"));
+    const bool readable = db.isOpen() && fieldSet.contains(QStringLiteral("ID"));
     StatsStatement games(readable ? getHandle(db) : nullptr, readingQuery());
     if (!games.ready()) {
         emit signalMessage(tr("Error: can't read the database"), MsgType::error);
@@ -347,55 +385,87 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
     const bool commentsReady = withTech && comments.prepare("SELECT * FROM Comments WHERE GameID = ?");
     comments.setForwardOnly(true);
 
-    // A player's record by his row in Players: the names are unique there,
-    // so each is read as text and looked up once.
+    // The rows the standard games query joins: a game whose event, site or
+    // player has no row is not one of its games.
+    const bool byEvent = fieldSet.contains(QStringLiteral("EventID"));
+    const bool bySite = fieldSet.contains(QStringLiteral("SiteID"));
+    const bool byWhite = fieldSet.contains(QStringLiteral("WhiteID"));
+    const bool byBlack = fieldSet.contains(QStringLiteral("BlackID"));
+    RowIndex events, sites, players;
+    std::vector<std::string> names;   // by row of Players
+    auto readRows = [&db](const char* sql, const std::function<void(StatsStatement&)>& take) {
+        StatsStatement rows(getHandle(db), QString::fromLatin1(sql));
+        if (!rows.ready()) return false;
+        while (rows.next()) take(rows);
+        return true;
+    };
+    const bool joinable =
+        (!byEvent || readRows("SELECT ID FROM Events", [&events](StatsStatement& r) { events.add(r.number(0)); }))
+        && (!bySite || readRows("SELECT ID FROM Sites", [&sites](StatsStatement& r) { sites.add(r.number(0)); }))
+        && (!(byWhite || byBlack) || readRows("SELECT ID, Name FROM Players", [&](StatsStatement& r) {
+               players.add(r.number(0));
+               names.emplace_back(r.text(1));
+           }));
+    if (!joinable) {
+        emit signalMessage(tr("Error: can't read the database"), MsgType::error);
+        return;
+    }
+    events.seal();
+    sites.seal();
+    players.seal();
+    // The game's row in the table, or false when the game has none.
+    auto rowOf = [&games](bool by, int column, const RowIndex& index, int32_t& row) {
+        row = -1;
+        if (!by) return true;
+        if (games.isNull(column)) return false;
+        row = index.find(games.number(column));
+        return row >= 0;
+    };
+
+    // A player's record by his row in Players: the names are unique there.
     struct Known {
-        const std::string* name;
-        quorvel::TourPlayer* player;   // null for the empty name
+        const std::string* name = nullptr;
+        quorvel::TourPlayer* player = nullptr;   // null for the empty name
     };
     static const std::string noName;
-    std::unordered_map<sqlite3_int64, Known> known;
-    auto playerOf = [&](int nameColumn, int idColumn) -> Known {
-        const bool withId = !games.isNull(idColumn);
-        const sqlite3_int64 id = games.number(idColumn);
-        if (withId) {
-            auto it = known.find(id);
-            if (it != known.end()) return it->second;
-        }
-        Known k{&noName, nullptr};
-        const std::string name(games.text(nameColumn));
+    std::vector<Known> known(names.size());
+    auto playerOf = [&](int32_t row) -> Known {
+        if (row < 0) return Known{&noName, nullptr};
+        Known& k = known[static_cast<size_t>(row)];
+        if (k.name) return k;
+        const std::string& name = names[static_cast<size_t>(row)];
+        k.name = &name;
         if (!name.empty()) {
-            auto it = tourStats.playerMap.find(name);
-            if (it == tourStats.playerMap.end()) {
+            auto at = tourStats.playerMap.find(name);
+            if (at == tourStats.playerMap.end()) {
                 tourStats.playerNames.insert(name);
-                it = tourStats.playerMap.emplace(name, quorvel::TourPlayer(name)).first;
+                at = tourStats.playerMap.emplace(name, quorvel::TourPlayer(name)).first;
             }
-            k = {&it->first, &it->second};
+            k = {&at->first, &at->second};
         }
-        if (withId) known.emplace(id, k);
         return k;
     };
 
-    // The crosstable entries of a pair of players by their rows, White's first.
-    struct PairEntries {
-        quorvel::ScoreDetail *c1, *c2;
-        quorvel::MatchDetail *d1, *d2;
+    // The finished games by their players' rows, for the crosstable: only a
+    // report small enough to have one needs it.
+    struct Played {
+        int32_t white, black;
+        quorvel::ResultType result;
     };
-    std::unordered_map<quint64, PairEntries> pairs;
+    std::vector<Played> played;
 
-    // The crosstable's lock, taken for a batch of games at a time.
-    std::unique_lock<std::mutex> crossLock(tourStats.mutex, std::defer_lock);
     int64_t rows = 0;
     while (running && games.next()) {
-        if (++rows % 1024 == 0) {
-            processedGameCnt = rows;
-            if (crossLock.owns_lock()) crossLock.unlock();
-        }
-        const std::string_view resultText = games.text(3);
+        int32_t whiteRow, blackRow, row;
+        if (!rowOf(byEvent, 5, events, row) || !rowOf(bySite, 6, sites, row) || !rowOf(byWhite, 3, players, whiteRow)
+            || !rowOf(byBlack, 4, players, blackRow))
+            continue;
+        if (++rows % 1024 == 0) processedGameCnt = rows;
+        const std::string_view resultText = games.text(1);
         const quorvel::ResultType result = resultOfText(resultText.data(), resultText.size());
         if (result == quorvel::ResultType::noresult) continue;
         // Indexed by quorvel::Side: black 0, white 1.
-        const Known sides[2] = {playerOf(2, 6), playerOf(1, 5)};
+        const Known sides[2] = {playerOf(blackRow), playerOf(whiteRow)};
 
         quorvel::EngineTechStats tech[2];
         if (withTech) {
@@ -405,7 +475,7 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
             }
             if (commentsReady) comments.bindValue(0, static_cast<qlonglong>(games.number(0)));
             if (commentsReady && comments.exec()) {
-                const std::string_view fen = games.text(4);
+                const std::string_view fen = games.text(2);
                 const size_t at = fen.find(" b");
                 const bool blackFirst = at != std::string_view::npos && at > 0;
                 const int first = static_cast<int>(blackFirst ? Side::black : Side::white);
@@ -443,31 +513,39 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
                 tourStats.engineStatsMap[*sides[sd].name] = tech[sd];
             }
         }
-
-        if (!crossLock.owns_lock()) crossLock.lock();
-        const std::string& white = *sides[1].name;
-        const std::string& black = *sides[0].name;
-        const sqlite3_int64 whiteId = games.number(5), blackId = games.number(6);
-        auto pairable = [&games](int column, sqlite3_int64 id) {
-            return !games.isNull(column) && id >= 0 && id <= 0xffffffffLL;
-        };
-        if (!pairable(5, whiteId) || !pairable(6, blackId) || whiteId == blackId) {
-            quorvel::TourStats::addCrossScoreTable(white, black, result, tourStats.crossTable,
-                                                   tourStats.matchDetailMap);
-            continue;
-        }
-        const quint64 pairKey = (static_cast<quint64>(whiteId) << 32) | static_cast<quint64>(blackId);
-        auto it = pairs.find(pairKey);
-        if (it == pairs.end()) {
-            const std::string key1 = white + "-" + black, key2 = black + "-" + white;
-            it = pairs.emplace(pairKey, PairEntries{&tourStats.crossTable[key1], &tourStats.crossTable[key2],
-                                                    &tourStats.matchDetailMap[key1], &tourStats.matchDetailMap[key2]})
-                     .first;
-        }
-        const PairEntries& e = it->second;
-        quorvel::TourStats::addCrossScore(result, *e.c1, *e.c2, *e.d1, *e.d2);
+        played.push_back({whiteRow, blackRow, result});
     }
-    if (crossLock.owns_lock()) crossLock.unlock();
     processedGameCnt = rows;
-    if (running) tourStats.setupAllElos();
+    if (!running) return;
+
+    if (tourStats.playerMap.size() <= quorvel::TourStats::fullReportPlayers) {
+        // The crosstable entries of a pair of players by their rows, White's first.
+        struct PairEntries {
+            quorvel::ScoreDetail *c1, *c2;
+            quorvel::MatchDetail *d1, *d2;
+        };
+        std::unordered_map<quint64, PairEntries> pairs;
+        std::lock_guard<std::mutex> crossLock(tourStats.mutex);
+        for (const Played& g : played) {
+            const std::string& white = *playerOf(g.white).name;
+            const std::string& black = *playerOf(g.black).name;
+            if (g.white < 0 || g.black < 0 || g.white == g.black) {
+                quorvel::TourStats::addCrossScoreTable(white, black, g.result, tourStats.crossTable,
+                                                       tourStats.matchDetailMap);
+                continue;
+            }
+            const quint64 pairKey = (static_cast<quint64>(g.white) << 32) | static_cast<quint64>(g.black);
+            auto it = pairs.find(pairKey);
+            if (it == pairs.end()) {
+                const std::string key1 = white + "-" + black, key2 = black + "-" + white;
+                it = pairs.emplace(pairKey, PairEntries{&tourStats.crossTable[key1], &tourStats.crossTable[key2],
+                                                        &tourStats.matchDetailMap[key1],
+                                                        &tourStats.matchDetailMap[key2]})
+                         .first;
+            }
+            const PairEntries& e = it->second;
+            quorvel::TourStats::addCrossScore(g.result, *e.c1, *e.c2, *e.d1, *e.d2);
+        }
+    }
+    tourStats.setupAllElos();
 }

@@ -94,7 +94,7 @@ private:
     void compute(const QString& sourceConnection, bool withTech, bool withElo, int run);
     // On the GUI thread once the task of run `run` has ended.
     void computationEnded(int run, bool completed);
-    // The standard games query cut to the columns read here.
+    // The games' columns read here, without the joins of the standard query.
     QString readingQuery() const;
 
     std::atomic<bool> running{false};

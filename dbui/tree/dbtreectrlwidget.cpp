@@ -1,6 +1,9 @@
 #include "dbui/tree/dbtreectrlwidget.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -36,6 +40,44 @@ const QSet<QString> hiddenFieldSet = {"ID", "WinSet", "DrawSet", "LossSet"};
 const char* const treeRowsSql =
     "SELECT EPD, Move, ECO, Win, Draw, Loss, Win+Draw+Loss AS Total, 0 AS WDL, WinSet, DrawSet, LossSet "
     "FROM Tree WHERE EPD=?";
+
+// A column sized to its contents as the view would size it, measuring with
+// the delegate only the cell whose text is widest: a position's rows share
+// one font, and the full measure lays out every cell's text on each query.
+void resizeToWidestCell(QTableView* view, int column)
+{
+    QAbstractItemModel* model = view->model();
+    const int rows = model ? model->rowCount() : 0;
+    QHeaderView* header = view->horizontalHeader();
+    if (rows == 0) {
+        view->resizeColumnToContents(column);
+        return;
+    }
+    const auto* delegate = qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForColumn(column));
+    if (!delegate) delegate = qobject_cast<const QStyledItemDelegate*>(view->itemDelegate());
+    if (!delegate) {
+        view->resizeColumnToContents(column);
+        return;
+    }
+    const QFontMetrics metrics(view->font());
+    const QLocale locale = view->locale();
+    // Each text is measured once (all rows of a position share their EPD).
+    QSet<QString> measured;
+    int widest = 0, widestAdvance = -1;
+    for (int r = 0; r < rows; ++r) {
+        const QVariant value = model->index(r, column).data(Qt::DisplayRole);
+        const QString text = value.isValid() ? delegate->displayText(value, locale) : QString();
+        if (measured.contains(text)) continue;
+        measured.insert(text);
+        const int advance = metrics.horizontalAdvance(text);
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = r;
+        }
+    }
+    const int content = view->sizeHintForIndex(model->index(widest, column)).width() + (view->showGrid() ? 1 : 0);
+    header->resizeSection(column, std::max(content, header->sectionSizeHint(column)));
+}
 
 // Progress of a build is told once per this many games.
 constexpr int64_t progressStep = 4096;
@@ -326,8 +368,13 @@ void DbTreeCtrlWidget::slot_showAfterQuerying()
     // A newer query has been asked for: its own answer follows.
     if (!queryModel || querySql.isEmpty() || epd != queryEpd) return;
     queryModel->setRows(fields, rows);
-    for (int c = 0; c < fields.count(); ++c) ui.tableView->setColumnHidden(c, hiddenFieldSet.contains(fields.fieldName(c)));
-    ui.tableView->resizeColumnsToContents();
+    // Only the shown columns are sized: sizing a hidden ID set would lay out
+    // its bytes as one long text.
+    for (int c = 0; c < fields.count(); ++c) {
+        const bool hidden = hiddenFieldSet.contains(fields.fieldName(c));
+        ui.tableView->setColumnHidden(c, hidden);
+        if (!hidden) resizeToWidestCell(ui.tableView, c);
+    }
     if (!queryEpd.isEmpty() && chessVariant != quorvel::ChessVariant::chess960 && ui.briefLabel->text().isEmpty()) {
         int win = 0, draw = 0, loss = 0;
         for (const QSqlRecord& r : rows) {

@@ -21,7 +21,7 @@
 
 #include "core/base/msgtype.h"
 #include "gamedb/tree/dbtree.h"
-#include "uikit/jobs/jobthread.h"
+#include "dbui/tree/taskworker.h"
 
 class Chess960PositionTableModel;
 class DbTreeDelegate;
@@ -136,7 +136,7 @@ private:
     quorvel::BoardCore* previewBoard = nullptr;
     QString querySql;
     QString queryEpd;
-    JobThread taskFuture;
+    TaskWorker taskFuture;
     TreeRowsModel* queryModel = nullptr;
     QSortFilterProxyModel* proxyModel = nullptr;
     DbTreeDelegate* wdlDelegate = nullptr;

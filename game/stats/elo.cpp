@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "game/stats/ratingdistribution.h"
@@ -71,78 +72,118 @@ void Elo::calElo(EloTable* table)
     }
 }
 
-Elo::PairCounts Elo::getMatchDetail(const EloPlayer& p, const EloPlayer& q) const
+Elo::PairCounts Elo::countsOf(const MatchDetail& d, bool turned)
 {
     PairCounts c;
-    const auto& map = stats->matchDetailMap;
-    auto it = map.find(p.name + "-" + q.name);
-    if (it != map.end()) {
-        const MatchDetail& d = it->second;
+    c.g = d.gameCount;
+    if (!turned) {
         c.wWp = d.whiteWinsAsWhite;
         c.dWp = d.drawsAsWhite;
         c.lWp = d.blackWinsAsWhite;
         c.wWq = d.whiteWinsAsBlack;
         c.dWq = d.drawsAsBlack;
         c.lWq = d.blackWinsAsBlack;
-        c.g = d.gameCount;
         c.vW = d.virtualDrawsAsWhite;
         c.vB = d.virtualDrawsAsBlack;
-        return c;
-    }
-    it = map.find(q.name + "-" + p.name);
-    if (it != map.end()) {
+    } else {
         // Only q's view is stored: turn it round to p's.
-        const MatchDetail& d = it->second;
         c.wWp = d.whiteWinsAsBlack;
         c.dWp = d.drawsAsBlack;
         c.lWp = d.blackWinsAsBlack;
         c.wWq = d.whiteWinsAsWhite;
         c.dWq = d.drawsAsWhite;
         c.lWq = d.blackWinsAsWhite;
-        c.g = d.gameCount;
         c.vW = d.virtualDrawsAsBlack;
         c.vB = d.virtualDrawsAsWhite;
     }
     return c;
 }
 
-void Elo::buildPairs()
+Elo::PairCounts Elo::getMatchDetail(const EloPlayer& p, const EloPlayer& q) const
 {
-    // The table does not change during the fit: look every pair up once.
-    pairs.assign(playerCount * playerCount, PairCounts());
-    for (size_t p = 0; p < playerCount; ++p) {
-        for (size_t q = 0; q < playerCount; ++q) {
-            if (p != q) pairs[p * playerCount + q] = getMatchDetail(stats->players[p], stats->players[q]);
+    const auto& map = stats->matchDetailMap;
+    auto it = map.find(p.name + "-" + q.name);
+    if (it != map.end()) return countsOf(it->second, false);
+    it = map.find(q.name + "-" + p.name);
+    if (it != map.end()) return countsOf(it->second, true);
+    return PairCounts();
+}
+
+std::vector<Elo::KeyPair> Elo::keyPairs() const
+{
+    std::unordered_map<std::string, std::vector<size_t>> byName;
+    for (size_t i = 0; i < playerCount; ++i) byName[stats->players[i].name].push_back(i);
+    std::vector<KeyPair> keys;
+    keys.reserve(stats->matchDetailMap.size());
+    for (auto& entry : stats->matchDetailMap) {
+        const std::string& key = entry.first;
+        for (size_t dash = key.find('-'); dash != std::string::npos; dash = key.find('-', dash + 1)) {
+            const auto p = byName.find(key.substr(0, dash));
+            if (p == byName.end()) continue;
+            const auto q = byName.find(key.substr(dash + 1));
+            if (q == byName.end()) continue;
+            for (size_t pi : p->second)
+                for (size_t qi : q->second)
+                    if (pi != qi) keys.push_back({&entry.second, pi, qi});
         }
     }
+    return keys;
+}
+
+void Elo::buildPairs(const std::vector<KeyPair>& keys)
+{
+    // The table does not change during the fit: each pair is looked up once.
+    // A pair's own key wins over the turned view of the other.
+    std::unordered_map<uint64_t, const MatchDetail*> stored;
+    stored.reserve(keys.size());
+    for (const KeyPair& k : keys) stored[static_cast<uint64_t>(k.p) * playerCount + k.q] = k.detail;
+    opponents.assign(playerCount, std::vector<Opponent>());
+    for (const auto& entry : stored) {
+        const size_t p = static_cast<size_t>(entry.first / playerCount);
+        const size_t q = static_cast<size_t>(entry.first % playerCount);
+        opponents[p].push_back({q, countsOf(*entry.second, false)});
+        if (!stored.count(static_cast<uint64_t>(q) * playerCount + p))
+            opponents[q].push_back({p, countsOf(*entry.second, true)});
+    }
+    for (auto& list : opponents)
+        std::sort(list.begin(), list.end(), [](const Opponent& a, const Opponent& b) { return a.index < b.index; });
+}
+
+const std::vector<Elo::Opponent>& Elo::opponentsOf(size_t p) const
+{
+    static const std::vector<Opponent> none;
+    return p < opponents.size() ? opponents[p] : none;
 }
 
 void Elo::addPrior(double priorValue)
 {
     prior = priorValue;
     playerCount = stats->players.size();
-    auto& map = stats->matchDetailMap;
-    for (auto& entry : map) {
+    for (auto& entry : stats->matchDetailMap) {
         entry.second.virtualDrawsAsWhite = 0;
         entry.second.virtualDrawsAsBlack = 0;
     }
+    if (!running()) return;
 
-    for (const auto& p : stats->players) {
-        if (p.gameCount <= 0) continue;
-        const double x = priorValue / 4 / p.gameCount;
-        for (const auto& q : stats->players) {
-            if (!running()) return;
-            if (&q == &p) continue;
-            for (const std::string& key : {p.name + "-" + q.name, q.name + "-" + p.name}) {
-                auto it = map.find(key);
-                if (it == map.end()) continue;
-                const double v = it->second.gameCount * x;
-                it->second.virtualDrawsAsWhite += v;
-                it->second.virtualDrawsAsBlack += v;
-            }
+    // Each player with games spreads his prior over the pairs he is in, in
+    // the share of their games: a key "p-q" gets p's share and q's.
+    const std::vector<KeyPair> keys = keyPairs();
+    auto share = [this, priorValue](size_t i) {
+        const int32_t games = stats->players[i].gameCount;
+        return games > 0 ? priorValue / 4 / games : 0.0;
+    };
+    for (const KeyPair& k : keys) {
+        MatchDetail& d = *k.detail;
+        for (size_t i : {std::min(k.p, k.q), std::max(k.p, k.q)}) {
+            const double x = share(i);
+            if (x == 0) continue;
+            const double v = d.gameCount * x;
+            d.virtualDrawsAsWhite += v;
+            d.virtualDrawsAsBlack += v;
         }
     }
-    buildPairs();
+    if (!running()) return;
+    buildPairs(keys);
 }
 
 void Elo::minorizationMaximization(int, int, double epsilon)
@@ -181,10 +222,10 @@ void Elo::updateGammas()
     for (size_t p = 0; p < playerCount; ++p) {
         double numerator = 0, denominator = 0;
         const double gp = players[p].gramma;
-        for (size_t q = 0; q < playerCount; ++q) {
-            if (!running()) return;
-            if (q == p) continue;
-            const PairCounts& c = pair(p, q);
+        if (!running()) return;
+        for (const Opponent& o : opponentsOf(p)) {
+            const size_t q = o.index;
+            const PairCounts& c = o.counts;
             const double gq = q < p ? players[q].gramma : players[q].nextgramma;
             numerator += c.wWp + c.dWp + c.vW + c.lWq + c.dWq + c.vB;
             denominator += (c.wWp + c.dWp + c.vW) * thetaW / (thetaW * gp + thetaD * gq)
@@ -219,11 +260,10 @@ void Elo::computeVariance()
     for (size_t p = 0; p < playerCount; ++p) {
         const double gp = players[p].gramma;
         double h = 0;
-        for (size_t q = 0; q < playerCount; ++q) {
-            if (!running()) return;
-            if (q == p) continue;
-            const PairCounts& c = pair(p, q);
-            const double gq = players[q].gramma;
+        if (!running()) return;
+        for (const Opponent& o : opponentsOf(p)) {
+            const PairCounts& c = o.counts;
+            const double gq = players[o.index].gramma;
             const double a = thetaD * gq + thetaW * gp;
             const double b = thetaW * thetaD * gp + gq;
             const double d = thetaD * gp + thetaW * gq;
@@ -245,70 +285,89 @@ void Elo::computeVariance()
     }
 }
 
-void Elo::exactDist()
-{
-    CDist dist(resolution, minValue, maxValue);
-    auto& players = stats->players;
-    for (size_t p = 0; p < playerCount; ++p) {
-        getPlayerDist(p, dist);
-        if (!running()) return;
-        players[p].minusError = players[p].velo - dist.GetLowerValue(confidence);
-        players[p].plusError = dist.GetUpperValue(confidence) - players[p].velo;
-    }
-}
-
-void Elo::getPlayerDist(size_t playerIdx, CDist& dist)
-{
-    auto& players = stats->players;
-    for (auto& p : players) p.veloSaved = p.velo;
-    const double savedP = players[playerIdx].veloSaved;
-
-    const auto n = static_cast<int64_t>(dist.probabilities.size());
-    for (int64_t i = n - 1; i >= 0; --i) {
-        if (!running()) break;
-        const double c = minValue + (maxValue - minValue) * (static_cast<double>(i) + 0.5) / resolution;
-        players[playerIdx].velo = c;
-        if (playerCount > 1) {
-            // Move the others against p so the mean rating stays 0.
-            const double shift = (c - savedP) / static_cast<double>(playerCount - 1);
-            for (size_t q = 0; q < playerCount; ++q) {
-                if (q != playerIdx) players[q].velo = players[q].veloSaved - shift;
-            }
-        }
-        dist.probabilities[static_cast<size_t>(i)] = logLikelihood(playerIdx);
-    }
-    dist.LogNormalize();
-
-    for (auto& p : players) p.velo = p.veloSaved;
-}
-
 double Elo::logLikelihood(size_t playerIdx) const
 {
     const auto& players = stats->players;
+    return logLikelihoodAt(playerIdx, players[playerIdx].velo, [&players](size_t q) { return players[q].velo; });
+}
+
+template <typename RatingOf>
+double Elo::logLikelihoodAt(size_t playerIdx, double rating, const RatingOf& ratingOf) const
+{
     const double A = advantage, D = drawElo;
-    auto logistic = [](double x) { return 1 / (1 + std::pow(10.0, x / 400)); };
+    // Each of the four outcome probabilities is 1 / (1 + 10^(x / 400)) with
+    // x = +-delta + a constant: one power of ten per opponent gives them all.
+    const double drawOverAdvantage = std::pow(10.0, (D - A) / 400);
+    const double drawAndAdvantage = std::pow(10.0, (A + D) / 400);
 
     double sum = 0;
-    for (size_t q = 0; q < playerCount; ++q) {
-        if (q == playerIdx) continue;
-        const PairCounts& c = pair(playerIdx, q);
-        const double delta = players[playerIdx].velo - players[q].velo;
+    for (const Opponent& o : opponentsOf(playerIdx)) {
+        const PairCounts& c = o.counts;
+        const double delta = rating - ratingOf(o.index);
+        const double e = std::pow(10.0, delta / 400);
 
         // p with white.
-        const double pWin = logistic(-delta - A + D);
-        const double pLoss = logistic(delta + A + D);
+        const double pWin = 1 / (1 + drawOverAdvantage / e);
+        const double pLoss = 1 / (1 + e * drawAndAdvantage);
         if (c.wWp > 0) sum += c.wWp * lnProb(pWin);
         if (c.dWp + c.vW > 0) sum += (c.dWp + c.vW) * lnProb(1 - pWin - pLoss);
         if (c.lWp > 0) sum += c.lWp * lnProb(pLoss);
 
         // q with white.
-        const double qWin = logistic(delta - A + D);
-        const double qLoss = logistic(A - delta + D);
+        const double qWin = 1 / (1 + e * drawOverAdvantage);
+        const double qLoss = 1 / (1 + drawAndAdvantage / e);
         if (c.wWq > 0) sum += c.wWq * lnProb(qWin);
         if (c.dWq + c.vB > 0) sum += (c.dWq + c.vB) * lnProb(1 - qWin - qLoss);
         if (c.lWq > 0) sum += c.lWq * lnProb(qLoss);
     }
     return sum;
+}
+
+void Elo::exactDist()
+{
+    auto& players = stats->players;
+    for (auto& p : players) p.veloSaved = p.velo;
+    // Each player's distribution reads only the fitted ratings: the players
+    // are shared out over the cores, each thread with a grid of its own.
+    std::atomic<size_t> next{0};
+    auto work = [this, &players, &next] {
+        CDist dist(resolution, minValue, maxValue);
+        for (size_t p = next++; p < playerCount; p = next++) {
+            fillPlayerDist(p, dist);
+            if (!running()) return;
+            players[p].minusError = players[p].velo - dist.GetLowerValue(confidence);
+            players[p].plusError = dist.GetUpperValue(confidence) - players[p].velo;
+        }
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = playerCount >= 64 ? std::min(cores, playerCount / 32) - 1 : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+}
+
+void Elo::getPlayerDist(size_t playerIdx, CDist& dist)
+{
+    for (auto& p : stats->players) p.veloSaved = p.velo;
+    fillPlayerDist(playerIdx, dist);
+}
+
+void Elo::fillPlayerDist(size_t playerIdx, CDist& dist) const
+{
+    const auto& players = stats->players;
+    const double savedP = players[playerIdx].veloSaved;
+    const auto n = static_cast<int64_t>(dist.probabilities.size());
+    for (int64_t i = n - 1; i >= 0; --i) {
+        if (!running()) break;
+        const double c = minValue + (maxValue - minValue) * (static_cast<double>(i) + 0.5) / resolution;
+        // The others move against p so the mean rating stays 0.
+        const double shift = playerCount > 1 ? (c - savedP) / static_cast<double>(playerCount - 1) : 0;
+        dist.probabilities[static_cast<size_t>(i)] =
+            logLikelihoodAt(playerIdx, c, [&players, shift](size_t q) { return players[q].veloSaved - shift; });
+    }
+    dist.LogNormalize();
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 // draws and a white advantage, fitted by minorization-maximization with a
 // prior of virtual draws; error bars from the exact likelihood on a grid.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -86,12 +87,35 @@ public:
     EloTable* stats = nullptr;
 
 private:
+    // A player's results against one opponent he met.
+    struct Opponent {
+        size_t index;
+        PairCounts counts;
+    };
+    // A table entry and the two players its key "p-q" names.
+    struct KeyPair {
+        MatchDetail* detail;
+        size_t p, q;
+    };
+
     bool running() const { return !keepRunning || keepRunning->load(); }
-    void buildPairs();
-    const PairCounts& pair(size_t p, size_t q) const { return pairs[p * playerCount + q]; }
+    static PairCounts countsOf(const MatchDetail& d, bool turned);
+    // Every split of every key into two player names (names may hold '-').
+    std::vector<KeyPair> keyPairs() const;
+    void buildPairs(const std::vector<KeyPair>& keys);
+    // Empty before the prior is added.
+    const std::vector<Opponent>& opponentsOf(size_t p) const;
+    // p's distribution over the grid from the saved ratings; only reads.
+    void fillPlayerDist(size_t playerIdx, CDist& dist) const;
+    // p at `rating`, each opponent q at ratingOf(q).
+    template <typename RatingOf>
+    double logLikelihoodAt(size_t playerIdx, double rating, const RatingOf& ratingOf) const;
 
     size_t playerCount = 0;
-    std::vector<PairCounts> pairs;   // playerCount x playerCount, after the prior
+    // By player, the opponents in index order (the sums keep that order):
+    // a pair that never met adds nothing, and most pairs of a large field
+    // never met.
+    std::vector<std::vector<Opponent>> opponents;
 };
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 // Results of a set of games gathered by player, by ordered pair of players and
 // by engine, and the plain-text report made from them.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,9 @@ struct EngineTechStats {
 class TourStats {
 public:
     using ProgressFunc = std::function<void(int64_t, const std::string&)>;
+
+    // Up to this many players the report has Elo and the crosstable.
+    static constexpr size_t fullReportPlayers = 999;
 
     TourStats() = default;
     virtual ~TourStats() = default;

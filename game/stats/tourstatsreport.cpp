@@ -11,8 +11,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr size_t MaxFullReportPlayers = 999;
-
 std::string percentText(double value)
 {
     char buf[64];
@@ -137,7 +135,7 @@ std::string TourStats::createTournamentStats(ProgressFunc progress, const std::a
     };
 
     const size_t n = playerMap.size();
-    const bool full = n <= MaxFullReportPlayers;
+    const bool full = n <= fullReportPlayers;
 
     // Ratings
     if (calcElo && full) {

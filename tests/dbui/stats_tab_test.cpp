@@ -212,6 +212,30 @@ TEST_F(StatsTab, ResultTextsCountExactlyAndEmptyNamesGetNoRecord)
     EXPECT_EQ(s.engineStatsMap.count(""), 0u);
 }
 
+TEST_F(StatsTab, GamesOfTheStandardQueryCountAndUnfinishedPlayersGetNoRecord)
+{
+    // A game whose player, event or site has no row is not a game of the
+    // database's games query; a player with unfinished games only is nobody.
+    std::string pgn;
+    for (int k = 1; k <= 5; k++) pgn += statsGamePgn(k, "P", "Q", "1-0");
+    pgn += statsGamePgn(6, "R", "Q", "*");
+    const std::string db = path("joined.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildDbFromPgn(db, pgn));
+    ASSERT_TRUE(wintest::winExec(QString::fromStdString(db),
+                                 {"UPDATE Games SET WhiteID = 999 WHERE ID = 1", "UPDATE Games SET BlackID = NULL WHERE ID = 2",
+                                  "UPDATE Games SET EventID = 999 WHERE ID = 3", "UPDATE Games SET SiteID = 999 WHERE ID = 4"}));
+
+    auto tab = tabOver(db);
+    setChecks(*tab, false, false);
+    ASSERT_TRUE(statsfixture::runToEnd(*tab));
+    const quorvel::TourStats& s = tab->tourStats;
+    EXPECT_EQ(tab->processedGameCnt, 2);
+    ASSERT_EQ(s.playerMap.size(), 2u);
+    EXPECT_EQ(tallyOf(s.playerMap.at("P")), (StatsTally{1, 1, 0, 0}));
+    EXPECT_EQ(tallyOf(s.playerMap.at("Q")), (StatsTally{1, 0, 0, 1}));
+    EXPECT_EQ(tallyOf(s.crossTable.at("P-Q")), (StatsTally{1, 1, 0, 0}));
+}
+
 TEST_F(StatsTab, EngineFiguresOfMoveCommentsGoToTheSideThatMoved)
 {
     std::string pgn;

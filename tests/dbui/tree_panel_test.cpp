@@ -83,6 +83,23 @@ TEST_F(TreePanel, StartPositionAndBriefWithoutUserAction)
     EXPECT_EQ(t->panel()->briefText(), "Move: e2e4, games: 3, win: 33.3%,  draw: 33.3%, loss: 33.3%");
 }
 
+TEST_F(TreePanel, ShownColumnsAreSizedAsTheViewSizesThem)
+{
+    // Moves and counts of different widths in one position.
+    auto t = open(kThreeFirstMoves + treeGame("1-0", "1. Nf3 d5") + treeGame("1/2-1/2", "1. e4 d5"));
+    ASSERT_TRUE(t->waitForPosition(kStart));
+    auto* table = find<QTableView>(*t, "tableView");
+    const int columns = t->rows()->columnCount();
+    QVector<int> widths;
+    for (int c = 0; c < columns; ++c) widths << table->columnWidth(c);
+    for (int c = 0; c < columns; ++c) {
+        if (table->isColumnHidden(c)) continue;
+        SCOPED_TRACE(t->rows()->record().fieldName(c).toStdString());
+        table->resizeColumnToContents(c);
+        EXPECT_EQ(table->columnWidth(c), widths[c]);
+    }
+}
+
 TEST_F(TreePanel, DoubleClickOnSortedTableMakesThatRowsMove)
 {
     auto t = open(kThreeFirstMoves);

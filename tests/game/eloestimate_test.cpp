@@ -204,3 +204,34 @@ TEST(EloEstimate, NullTableAndEmptyTableDoNothing)
     Elo elo(&empty, nullptr);
     EXPECT_TRUE(empty.players.empty());
 }
+
+TEST(EloEstimate, NamesWithDashesPairAsPlainNames)
+{
+    // Keys are "white-black": a dash inside a name must not lose the pair,
+    // and players who never met add nothing.
+    const auto& c = eloCases[2];
+    EloTable plain = makeTable(c.names, c.games);
+    std::vector<GameResult> dashed = c.games;
+    const std::vector<std::string> names = {"A-1", "B", "C-x-y"};
+    for (auto& g : dashed) {
+        for (const char** side : {&g.white, &g.black}) {
+            if (std::string(*side) == "A") *side = names[0].c_str();
+            else if (std::string(*side) == "C") *side = names[2].c_str();
+        }
+    }
+    EloTable withDashes = makeTable(names, dashed);
+    EloPlayer alone;
+    alone.name = "Z";
+    plain.players.push_back(alone);
+    withDashes.players.push_back(alone);
+    Elo a(&plain, nullptr);
+    Elo b(&withDashes, nullptr);
+    for (size_t i = 0; i < plain.players.size(); ++i) {
+        SCOPED_TRACE(plain.players[i].name);
+        EXPECT_DOUBLE_EQ(withDashes.players[i].velo, plain.players[i].velo);
+        EXPECT_DOUBLE_EQ(withDashes.players[i].eloPlusValue, plain.players[i].eloPlusValue);
+        EXPECT_DOUBLE_EQ(withDashes.players[i].eloMinusValue, plain.players[i].eloMinusValue);
+    }
+    EXPECT_DOUBLE_EQ(withDashes.matchDetailMap["A-1-B"].virtualDrawsAsWhite,
+                     plain.matchDetailMap["A-B"].virtualDrawsAsWhite);
+}

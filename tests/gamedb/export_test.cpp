@@ -91,7 +91,39 @@ TEST(Export, WholeDatabaseToPgnReadsBackTheSame)
     EXPECT_FALSE(exporter.exportToPGN("/dev/full", nullptr));
 }
 
-TEST(Export, FailedTextExportCutsTheFileBack)
+TEST(Export, CommentsStoredOutOfGameOrderAllReachTheirGames)
+{
+    // The comments are read in one pass in game order, whatever order their
+    // rows have; the games picked by ID find theirs too.
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    Built built(commentedPgn());
+    sqlite3Shell(shell, built.db,
+                 "CREATE TABLE Kept AS SELECT GameID, Ply, Comment FROM Comments ORDER BY ID DESC;"
+                 "DELETE FROM Comments;"
+                 "INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, Comment FROM Kept;"
+                 "DROP TABLE Kept;");
+    ASSERT_EQ(sqlite3Shell(shell, built.db, "SELECT GameID FROM Comments ORDER BY ID LIMIT 1"), "40");
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = true;
+    const std::string out = built.dir.file("out.pgn");
+    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    EXPECT_EQ(commentsOf(readFile(out)), commentsOf(readFile(built.pgn)));
+
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+    kelbo::Exporter picker;
+    const std::string few = built.dir.file("few.pgn");
+    ASSERT_TRUE(picker.kelbo2pgn(source, {3, 17, 40}, QString::fromStdString(few)));
+    // Those three games' comments, as the table holds them.
+    std::multiset<std::string> expected;
+    const QString rows = sqlite3Shell(shell, built.db, "SELECT Comment FROM Comments WHERE GameID IN (3, 17, 40)");
+    for (const QString& c : rows.split('\n', Qt::SkipEmptyParts)) expected.insert(c.trimmed().toStdString());
+    EXPECT_EQ(expected.size(), 9u);
+    EXPECT_EQ(commentsOf(readFile(few)), expected);
+}
+
+TEST(Export, FailedOrStoppedTextExportCutsTheFileBack)
 {
     Built built(commentedPgn());
     const std::string out = built.dir.file("old.pgn");
@@ -99,6 +131,11 @@ TEST(Export, FailedTextExportCutsTheFileBack)
     const QByteArray before = fileHash(out);
     kelbo::Exporter exporter;
     ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    // Stopped: a partial export is no export.
+    exporter.isRunning = false;
+    EXPECT_FALSE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    EXPECT_EQ(fileHash(out), before);
+    // Failed on writing.
     exporter.isRunning = true;
     bool ok = true;
     {
