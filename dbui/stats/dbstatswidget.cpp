@@ -227,6 +227,8 @@ void DbStatsWidget::on_startBtn_clicked(bool)
         const bool withTech = ui.techCheckBox->isChecked();
         const bool withElo = ui.eloCheckBox->isChecked();
         const QString source = mDb.connectionName();
+        // The settings are read here: the task only computes.
+        resultWidget->setStatsFlags(withElo);
         task.start([this, source, withTech, withElo, run]() { compute(source, withTech, withElo, run); });
     } else {
         // The task stops before its next game, or the report at its next check.
@@ -249,7 +251,7 @@ void DbStatsWidget::compute(const QString& sourceConnection, bool withTech, bool
     }
     QSqlDatabase::removeDatabase(name);
 
-    if (running) resultWidget->updateResult(withElo, false, &running);
+    if (running) resultWidget->_updateResult(withElo, &running);
     const bool completed = running.exchange(false);
     if (!completed) emit signalStatsProgress(0, "");
     postToGui(this, [this, run, completed]() { computationEnded(run, completed); });

@@ -357,6 +357,7 @@ void TourResultWidget::settle()
 
 void TourResultWidget::setStatsFlags(bool rated)
 {
+    assertGuiThread("TourResultWidget::setStatsFlags");
     TourStats* s = theStats();
     const bool distinguish = Settings::instance && Settings::instance->tour_distinguiRemotes;
     if (s->distinguishRemotes != distinguish) s->distinguishRemotes = distinguish;
@@ -395,7 +396,7 @@ void TourResultWidget::jobFinished()
 
 void TourResultWidget::_updateResult(bool rated, const std::atomic<bool>* keepRunning)
 {
-    setStatsFlags(rated);
+    (void)rated;  // the flags were set on the GUI thread before
     const std::string text = theStats()->createTournamentStats(progress, keepRunning);
     {
         std::lock_guard<std::mutex> lock(reportMutex);

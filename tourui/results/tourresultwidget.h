@@ -44,7 +44,11 @@ public:
     ~TourResultWidget() override;
 
     void updateResult(bool rated, bool async, const std::atomic<bool>* keepRunning);
+    // The report over statistics whose flags are set: safe on a worker.
     void _updateResult(bool rated, const std::atomic<bool>* keepRunning);
+    // The Elo and remote flags of the statistics, from the settings: on the
+    // GUI thread, before the report is computed anywhere.
+    void setStatsFlags(bool rated);
     void languageChange() override;
     void updateCrosstableDetailMode();
     void resizeResultTable();
@@ -104,7 +108,6 @@ private:
     void setupForm();
     void saveTour();
     quorvel::TourStats* theStats() const;
-    void setStatsFlags(bool rated);
     void jobFinished();
     void changeSetting(const std::function<void()>& change);
 
