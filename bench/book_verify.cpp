@@ -1,7 +1,7 @@
 // book-verify --book B --engine E --concurrency N [--depth D] [--check-depth P]:
 // a verification with N pooled engines beside N plain UCI processes
-// evaluating the same positions; prints visited, evaluations_per_second and
-// bare_uci_per_second.
+// evaluating the same positions; prints visited, evaluations_per_second,
+// first_task_ms (the engines' start-up within the run) and bare_uci_per_second.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -126,7 +126,12 @@ int run(const std::vector<std::string>& args)
     // A real event loop: engine answers reach the verifier as they come.
     QEventLoop loop;
     QTimer poll;
+    // When the first position went to an engine (to the poll's 20 ms): the
+    // engines' start-up before it.
+    double firstTaskSeconds = -1;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        if (firstTaskSeconds < 0 && BookVerifier::summedRecord().tasks > 0)
+            firstTaskSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (finished) loop.quit();
     });
     poll.start(20);
@@ -149,6 +154,7 @@ int run(const std::vector<std::string>& args)
     qvgbench::report("visited", verifier.visitedCount());
     qvgbench::report("evaluations", sum.evaluations);
     qvgbench::report("evaluations_per_second", seconds > 0 ? sum.evaluations / seconds : 0);
+    qvgbench::report("first_task_ms", static_cast<int64_t>(firstTaskSeconds * 1000));
     qvgbench::report("bare_uci_per_second", bareUci(engine, fens, concurrency, depth));
     return 0;
 }

@@ -25,21 +25,28 @@ std::vector<BookVerifyAnalyser*> verifyAnalysers(const std::vector<quorvel::Anal
 
 }  // namespace
 
-BookVerifier::BookVerifier(QObject* parent) : QObject(parent), timer(std::make_unique<TickTimer>())
+BookVerifier::BookVerifier(QObject* parent)
+    : QObject(parent), nextTask(std::make_shared<BookVerifyAnalyser::NextTask>()), timer(std::make_unique<TickTimer>())
 {
+    nextTask->give = [this](BookVerifyAnalyser* analyser) { handOutTo(analyser); };
     analyserFactory = [this](const std::string& name) -> quorvel::Analyser* {
         auto analyser = new BookVerifyAnalyser(name, BookVerifyAnalyser::LogFunc());
         analyser->setTimer(setting().timeControl);
         // Made on the worker or the timer thread; it lives with the verifier.
         analyser->moveToThread(thread());
-        connect(analyser, &quorvel::Analyser::signalCompleteComputing, this, &BookVerifier::doComputing,
-                Qt::UniqueConnection);
+        // Its first task goes out as soon as its engine is ready.
+        connect(analyser, &quorvel::Analyser::signalReady, this, &BookVerifier::doComputing, Qt::UniqueConnection);
         return analyser;
     };
 }
 
 BookVerifier::~BookVerifier()
 {
+    {
+        // An answer being handed its next task finishes first.
+        std::lock_guard<std::mutex> guard(nextTask->mutex);
+        nextTask->give = nullptr;
+    }
     stopWorking();
     std::unique_ptr<TickTimer> gone;
     {
@@ -86,8 +93,12 @@ void BookVerifier::tickWork()
 
 void BookVerifier::doComputing()
 {
+    // First: an answer from now on asks for another round.
+    roundPosted = false;
     noteEngineProgress();
     tryHandOut();
+    // The engines' threads hand most tasks out, so the report is made here.
+    printStats(false);
     std::lock_guard<std::mutex> guard(wakeMutex);
     wake.notify_all();
 }
@@ -127,9 +138,9 @@ void BookVerifier::compute()
         while (!pending.empty() && !idle.empty()) {
             BookVerifyAnalyser* analyser = idle.back();
             idle.pop_back();
-            // An engine a former verifier made answers to this one too.
-            connect(analyser, &quorvel::Analyser::signalCompleteComputing, this, &BookVerifier::doComputing,
-                    Qt::UniqueConnection);
+            // Its reader thread may have given it one since the list was made.
+            if (analyser->isComputing()) continue;
+            analyser->setNextTask(nextTask);
             const BookVerifyTask& task = pending.back();
             if (!analyser->compute(task.fen, task.ply, now.timeControl)) continue;
             pending.pop_back();
@@ -137,6 +148,30 @@ void BookVerifier::compute()
         }
     }
     if (gave) printStats(false);
+}
+
+void BookVerifier::handOutTo(BookVerifyAnalyser* analyser)
+{
+    if (!working || analyser->isAbandom()) return;
+    const quorvel::TimeControllerRecord control = setting().timeControl;
+    bool gave = false;
+    size_t left;
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        if (!pending.empty() && !analyser->isComputing() && working) {
+            const BookVerifyTask& task = pending.back();
+            gave = analyser->compute(task.fen, task.ply, control);
+            if (gave) pending.pop_back();
+        }
+        left = pending.size();
+    }
+    if (gave) noteEngineProgress();
+    // A round on the verifier's thread only when it has something to do:
+    // the waits for the end or for room in the queue, other idle engines,
+    // the report; one at a time.
+    const bool wanted = !gave || left == maxPending || runMs() - lastReportMs >= reportInterval.count();
+    if (wanted && !roundPosted.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { doComputing(); }, Qt::QueuedConnection);
 }
 
 // ---- the run ----

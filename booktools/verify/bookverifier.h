@@ -6,8 +6,12 @@
 //
 // Threads: verifyBook runs on the caller's thread (the panel's worker); the
 // timer thread hands tasks out once a second and the GUI thread after each
-// engine answer; engine reader threads count the answers. Lock order: the
-// compute mutex (only try-locked), then the queue mutex.
+// engine answer; engine reader threads count the answers and give their own
+// engine the next task at once. Lock order: the compute mutex (only
+// try-locked), then the queue mutex; a reader thread takes the queue mutex
+// under its game's listener lock, so nothing under the queue mutex calls the
+// pool, and the analysers given tasks there are playing already (the pool
+// made them so), which raises no game event.
 #include <QObject>
 #include <QString>
 
@@ -73,6 +77,8 @@ public:
 
 private:
     void compute();
+    // On the analyser's reader thread, as it answers: the next task, if any.
+    void handOutTo(BookVerifyAnalyser* analyser);
     // Runs the hand-out unless another thread runs it (which then runs it again).
     void tryHandOut();
     void verifyBook_polyglot(const QString& path);
@@ -109,6 +115,9 @@ private:
     std::vector<BookVerifyTask> pending;
     std::vector<BookVerifyTask> batch;
     mutable std::mutex queueMutex;
+    std::shared_ptr<BookVerifyAnalyser::NextTask> nextTask;
+    // A doComputing posted by an engine's thread and not yet begun.
+    std::atomic<bool> roundPosted{false};
     std::mutex computeMutex;
     std::atomic<bool> handOutWanted{false};
     std::vector<uint8_t> visitedFlags;

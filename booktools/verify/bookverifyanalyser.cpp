@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
-#include "core/score/enginescore.h"
 #include "engine/player/compplayer.h"
 
 // ---- the record ----
@@ -62,6 +60,9 @@ QString BookVerifyAnalyserRecord::toScoreReport(int row) const
 BookVerifyAnalyser::BookVerifyAnalyser(const std::string& engineName, LogFunc logFunc)
     : Analyser(AnalyserType::bookVerify, engineName, std::move(logFunc))
 {
+    // Direct: on the reader thread, after the answer is counted and the
+    // analyser is idle again.
+    connect(this, &Analyser::signalCompleteComputing, this, [this] { askNextTask(); }, Qt::DirectConnection);
 }
 
 BookVerifyAnalyser::~BookVerifyAnalyser()
@@ -89,8 +90,10 @@ bool BookVerifyAnalyser::compute(const std::string& fen, int ply_, const quorvel
 void BookVerifyAnalyser::extractComputingScore()
 {
     quorvel::CompPlayer* player = getAnalysingPlayer();
-    const std::vector<quorvel::EngineScore> lines =
-        player ? player->getEngineScoreList() : std::vector<quorvel::EngineScore>();
+    // Only the score counts: no line's moves are read, no line is copied.
+    int score = 0;
+    bool mating = false;
+    const bool scored = player && player->getNewestScore(score, mating);
     std::lock_guard<std::mutex> guard(recordMutex);
     if (state != 1) {
         ++counts.strays;
@@ -98,9 +101,26 @@ void BookVerifyAnalyser::extractComputingScore()
     }
     ++counts.evaluations;
     ++counts.positions;
-    if (lines.empty() || !lines.front().hasScore()) return;
-    const quorvel::EngineScore& first = lines.front();
-    ++counts.table[BookVerifyAnalyserRecord::rowOf(ply)][BookVerifyAnalyserRecord::columnOf(first.score, first.mating)];
+    if (!scored) return;
+    ++counts.table[BookVerifyAnalyserRecord::rowOf(ply)][BookVerifyAnalyserRecord::columnOf(score, mating)];
+}
+
+void BookVerifyAnalyser::setNextTask(std::shared_ptr<NextTask> next)
+{
+    std::lock_guard<std::mutex> guard(recordMutex);
+    nextTask = std::move(next);
+}
+
+void BookVerifyAnalyser::askNextTask()
+{
+    std::shared_ptr<NextTask> next;
+    {
+        std::lock_guard<std::mutex> guard(recordMutex);
+        next = nextTask;
+    }
+    if (!next) return;
+    std::lock_guard<std::mutex> guard(next->mutex);
+    if (next->give) next->give(this);
 }
 
 BookVerifyAnalyserRecord BookVerifyAnalyser::record() const

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -35,6 +37,15 @@ struct BookVerifyAnalyserRecord {
 
 class BookVerifyAnalyser : public quorvel::Analyser {
 public:
+    // Whoever hands out tasks, asked for the next one the moment an answer
+    // is counted, on the engine's reader thread: the engine does not wait
+    // for a round through another thread.  give is cleared (under the
+    // mutex) when the giver goes; it must not call the pool.
+    struct NextTask {
+        std::mutex mutex;
+        std::function<void(BookVerifyAnalyser*)> give;
+    };
+
     BookVerifyAnalyser(const std::string& engineName, LogFunc logFunc);
     ~BookVerifyAnalyser() override;
 
@@ -43,13 +54,18 @@ public:
     bool compute(const std::string& fen, int ply, const quorvel::TimeControllerRecord& timeControl);
     void extractComputingScore() override;
 
+    void setNextTask(std::shared_ptr<NextTask> next);
+
     BookVerifyAnalyserRecord record() const;
     // A new run counts from zero, and an answer before its first task is a
     // stray again.
     void resetRecord();
 
 private:
+    void askNextTask();
+
     mutable std::mutex recordMutex;
+    std::shared_ptr<NextTask> nextTask;
     BookVerifyAnalyserRecord counts;
     int32_t ply = 0;
     int32_t state = 0;   // 0 no task given yet, 1 a task has been given

@@ -72,6 +72,13 @@ void Analyser::kickStart(ChessVariant variant_)
                                   std::vector<Hist>(), &callbacks);
     if (!g) return;
     game = g;
+    // The game's own bundle: its players report their states there, and
+    // bundles are not copied with their state listeners.
+    {
+        GameCallback& bundle = g->getCallback();
+        std::lock_guard<std::mutex> guard(bundle.playerStateMutex);
+        bundle.playerStateFuncs[id] = [this](const Player*, PlayerState s) { onPlayerState(s); };
+    }
     g->analysis_cleanup();
     g->updateVariant(variant);
     g->analysis_init(timeControl, std::vector<std::string>{engineName});
@@ -124,7 +131,7 @@ bool Analyser::_compute()
     g->set(timeControl, 0, 0);
     moveNowRequested = false;
     measure_elapse_start();
-    if (static_cast<int>(g->getState()) < static_cast<int>(GameState::playing)) return false;
+    if (static_cast<int>(g->getState()) < static_cast<int>(GameState::playing) && !becomeReady()) return false;
     computing = true;
     g->startThinking();
     return true;
@@ -142,6 +149,24 @@ bool Analyser::isReady() const
     if (!player || static_cast<int>(g->getState()) < static_cast<int>(GameState::playing)) return false;
     const PlayerState s = player->getState();
     return s == PlayerState::ready || s == PlayerState::playing;
+}
+
+bool Analyser::becomeReady()
+{
+    Game* g = game.load();
+    CompPlayer* player = g ? g->getAnalyser() : nullptr;
+    if (!player) return false;
+    // Without this the game waits for two of the manager's game ticks, 640 ms
+    // apart, after its engine is ready.
+    for (int step = 0; step < 2; ++step) {
+        const GameState s = g->getState();
+        if (s != GameState::begin && s != GameState::ready) break;
+        const PlayerState ps = player->getState();
+        if (ps != PlayerState::ready && ps != PlayerState::playing) break;
+        std::lock_guard<std::mutex> guard(g->tickMutex);
+        g->tickWork();
+    }
+    return isReady();
 }
 
 bool Analyser::isCrashed() const
@@ -186,6 +211,15 @@ void Analyser::onEvent(const Game* g, GameEvent event, const MoveFull& move)
     emit signalCompleteComputing();
 }
 
+void Analyser::onPlayerState(PlayerState s)
+{
+    // Every search also ends in the ready state: only the first one counts.
+    if (s != PlayerState::ready || abandoned) return;
+    Game* g = game.load();
+    if (!g || static_cast<int>(g->getState()) >= static_cast<int>(GameState::playing)) return;
+    emit signalReady();
+}
+
 void Analyser::prepare2Delete()
 {
     Game* g = game.load();
@@ -194,7 +228,13 @@ void Analyser::prepare2Delete()
         if (g) g->stop();
     }
     callbacks.remove(listenerId);
-    if (g) g->getCallback().remove(listenerId);
+    if (g) {
+        GameCallback& bundle = g->getCallback();
+        bundle.remove(listenerId);
+        // Waits for a state notice under way.
+        std::lock_guard<std::mutex> guard(bundle.playerStateMutex);
+        bundle.playerStateFuncs.erase(listenerId);
+    }
     {
         std::lock_guard<std::mutex> guard(logFuncMutex);
         logFunc = nullptr;

@@ -7,8 +7,9 @@
 // keeps every tool's analysers per variant and hands out the idle ones.
 //
 // Lock order: the pool's lock before any lock of gameMng or of the player
-// pool (neither calls back into the pool).  An analyser's completion
-// function, log function and extractComputingScore run on its engine's
+// pool (neither calls back into the pool); the pool advances a starting
+// analysis game under its lock.  An analyser's completion function, log
+// function, extractComputingScore and both signals run on its engine's
 // reader thread inside the game's listener lock: they must not call the pool.
 #include <atomic>
 #include <cstdint>
@@ -67,6 +68,10 @@ public:
     bool _compute();
 
     bool isReady() const;
+    // Once the engine is ready, takes the analysis game through the steps
+    // the game manager's ticks would take later (begin, ready, playing), so
+    // that work can be handed out now; then isReady().
+    bool becomeReady();
     bool isCrashed() const;
     bool isAbandom() const { return abandoned.load(); }
     void setAbandom(bool value) { abandoned = value; }
@@ -94,10 +99,15 @@ public:
 
 signals:
     void signalCompleteComputing();
+    // The engine has just become ready while the analysis game was not yet
+    // playing: the tool can ask the pool for it now rather than at its next
+    // look.  Raised on the engine's reader thread.
+    void signalReady();
 
 protected:
     // Runs the engine's answer (GameEvent 8) through the completion steps.
     void onEvent(const Game* game, GameEvent event, const MoveFull& move);
+    void onPlayerState(PlayerState state);
 
     AnalyserType type;
     std::string engineName;

@@ -59,7 +59,7 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
 
     std::vector<Analyser*> result;
     for (Analyser* a : list) {
-        if (a->getType() == type && a->isReady()) result.push_back(a);
+        if (a->getType() == type && a->becomeReady()) result.push_back(a);
     }
     return result;
 }

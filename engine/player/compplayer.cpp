@@ -258,6 +258,17 @@ EngineScore CompPlayer::getEngineScore(int index, int) const
     return line;
 }
 
+bool CompPlayer::getNewestScore(int& score, bool& mating, int) const
+{
+    std::lock_guard<std::mutex> guard(scoreMutex);
+    if (evalRecord.scoreList.empty()) return false;
+    const EngineScore& line = evalRecord.scoreList.front();
+    if (!line.hasScore()) return false;
+    score = line.score;
+    mating = line.mating;
+    return true;
+}
+
 size_t CompPlayer::getLcStatsListSize(int) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);

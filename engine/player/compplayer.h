@@ -85,6 +85,10 @@ public:
     virtual size_t getEngineScoreListSize(int engineId = 0) const;
     virtual std::vector<EngineScore> getEngineScoreList(int engineId = 0) const;
     virtual EngineScore getEngineScore(int index, int engineId = 0) const;
+    // The newest line's score and mate flag, without reading any line's
+    // moves or copying a line: for tools that only count scores.  False
+    // without a line or when it has no score.
+    virtual bool getNewestScore(int& score, bool& mating, int engineId = 0) const;
     virtual size_t getLcStatsListSize(int engineId = 0) const;
     virtual std::vector<LcStats> getLcStatsList(int engineId = 0) const;
     virtual LcStats getLcStats(int index, int engineId = 0) const;

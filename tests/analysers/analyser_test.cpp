@@ -40,6 +40,7 @@ class Relay : public QObject {
     Q_OBJECT
 signals:
     void completed();
+    void ready();
 };
 
 namespace {
@@ -274,6 +275,56 @@ TEST_F(AnalyserTest, ComputesWithStockfishAndSignalsOncePerJob)
     EXPECT_EQ(list[1]->completed, 2);
     EXPECT_TRUE(asTest(list[1])->sent("go depth 3"));
     EXPECT_EQ(analyserMng.getBriefInfo(), "1) 1; 2) 2; ");
+}
+
+TEST_F(AnalyserTest, AnAnalyserIsHandedOutAsSoonAsItsEngineIsReady)
+{
+    const auto type = Analyser::testSuite;
+    Relay relay;
+    QSignalSpy readySpy(&relay, &Relay::ready);
+    const AnalyserMng::Factory factory = [&](const std::string& name) {
+        auto a = new TestAnalyser(type, name);
+        QObject::connect(a, &Analyser::signalReady, &relay, &Relay::ready);
+        return a;
+    };
+    EXPECT_TRUE(analyserMng.getAvaiList(type, ChessVariant::standard, engineA, 1, factory).empty());
+    ASSERT_EQ(analyserMng.getList(type).size(), 1u);
+    Analyser* a = analyserMng.getList(type)[0];
+    ASSERT_TRUE(readySpy.count() == 1 || readySpy.wait(20000));
+    ASSERT_NE(a->getAnalysingPlayer(), nullptr);
+    // The game manager's ticks would make the game playing only later, two
+    // game ticks (640 ms) apart: the pool does not wait for them.
+    const auto list = analyserMng.getAvaiList(type, ChessVariant::standard, engineA, 1, factory);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], a);
+    EXPECT_EQ(a->getGame()->getState(), GameState::playing);
+
+    // A search ends in the ready state too, which is no new readiness.
+    QSignalSpy& done = watch(a);
+    a->setTimer(depthControl(2));
+    ASSERT_TRUE(a->compute(std::string(startFen)));
+    ASSERT_TRUE(done.wait(15000));
+    QTest::qWait(100);
+    EXPECT_EQ(readySpy.count(), 1);
+}
+
+// An engine reported ready makes compute go through at once as well.
+TEST_F(AnalyserTest, ComputeDoesNotWaitForTheGameManagersTicks)
+{
+    const auto type = Analyser::coach;
+    analyserMng.setupEngine(type, ChessVariant::standard, engineA, 1, factoryOf(type));
+    ASSERT_EQ(analyserMng.getList(type).size(), 1u);
+    Analyser* a = analyserMng.getList(type)[0];
+    ASSERT_TRUE(waitFor([&] {
+        CompPlayer* p = a->getAnalysingPlayer();
+        return p && p->getState() == PlayerState::ready;
+    }, 20000));
+    QSignalSpy& done = watch(a);
+    a->setTimer(depthControl(2));
+    ASSERT_TRUE(a->compute(std::string(matedFen)));
+    ASSERT_TRUE(done.wait(15000));
+    EXPECT_TRUE(asTest(a)->sent(std::string("position fen ") + matedFen));
+    EXPECT_EQ(a->getGame()->getBoard()->toString_coordinate(asTest(a)->lastMove()), "a8b8");
 }
 
 TEST_F(AnalyserTest, BoardsAreCopiedWithTheirHistoryAndFenResetsThem)

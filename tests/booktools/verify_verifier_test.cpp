@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -345,4 +348,79 @@ TEST_F(VerifyVerifierTest, AnotherToolsAnalyserGetsNoTask)
     const auto pool = analyserMng.getList(Analyser::bookVerify);
     ASSERT_NE(std::find(pool.begin(), pool.end(), foreign), pool.end());
     EXPECT_EQ(foreign->completed, 0);
+}
+
+// The giver of the next task hears of each answer on the engine's own
+// thread, once it is counted and the analyser is idle again.
+TEST_F(VerifyVerifierTest, AnAnswerAsksForTheNextTaskOnTheEnginesThread)
+{
+    const auto factory = [](const std::string& name) -> Analyser* {
+        return new BookVerifyAnalyser(name, BookVerifyAnalyser::LogFunc());
+    };
+    std::vector<Analyser*> ready;
+    ASSERT_TRUE(verifytest::waitUntil([&] {
+        ready = analyserMng.getAvaiList(Analyser::bookVerify, ChessVariant::standard, verifyEngine, 1, factory);
+        return !ready.empty();
+    }, 20000));
+    auto analyser = dynamic_cast<BookVerifyAnalyser*>(ready.front());
+    ASSERT_NE(analyser, nullptr);
+    analyser->resetRecord();
+
+    struct Call {
+        std::thread::id thread;
+        bool computing;
+        int64_t evaluations;
+    };
+    std::mutex mutex;
+    std::vector<Call> calls;
+    const std::string second = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    auto next = std::make_shared<BookVerifyAnalyser::NextTask>();
+    next->give = [&](BookVerifyAnalyser* a) {
+        std::lock_guard<std::mutex> guard(mutex);
+        calls.push_back({std::this_thread::get_id(), a->isComputing(), a->record().evaluations});
+        // The first answer gets one more task, from right here.
+        if (calls.size() == 1) a->compute(second, 1, param(book).timeControl);
+    };
+    analyser->setNextTask(next);
+    ASSERT_TRUE(analyser->compute("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1,
+                                  param(book).timeControl));
+    ASSERT_TRUE(verifytest::waitUntil([&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return calls.size() >= 2;
+    }, 20000));
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_NE(calls[i].thread, std::this_thread::get_id());
+            EXPECT_FALSE(calls[i].computing);
+            EXPECT_EQ(calls[i].evaluations, static_cast<int64_t>(i + 1));
+        }
+    }
+    EXPECT_NE(readAll(logPath).find("position fen " + second), std::string::npos) << readAll(logPath);
+    // A giver that went asks nothing more.
+    {
+        std::lock_guard<std::mutex> guard(next->mutex);
+        next->give = nullptr;
+    }
+    analyser->setNextTask(nullptr);
+}
+
+// With the verifier's own thread taking no events at all, the engines keep
+// each other fed and every position is evaluated.
+TEST_F(VerifyVerifierTest, TheEnginesFeedThemselvesWhileTheVerifiersThreadIsBusy)
+{
+    BookVerifier verifier;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        verifier.verifyBook(param(book, 2));
+        done = true;
+    });
+    // No event processing here: a bounded wait on the run's end alone.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    worker.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(verifier.visitedCount(), 9);
+    EXPECT_EQ(BookVerifier::summedRecord().evaluations, 8);
+    EXPECT_EQ(BookVerifier::summedRecord().strays, 0);
 }

@@ -162,6 +162,11 @@ TEST(EngineDriver, CrashInTheMiddleOfASearch)
     EXPECT_EQ(game.moveCount(), 0u);
     ASSERT_GE(e->getEngineScoreListSize(), 1u);
     EXPECT_EQ(e->getEngineScore(0).score, 10);
+    int newest = 0;
+    bool mating = true;
+    ASSERT_TRUE(e->getNewestScore(newest, mating));
+    EXPECT_EQ(newest, 10);
+    EXPECT_FALSE(mating);
     // Nothing is written to a gone engine.
     EXPECT_FALSE(e->write("isready"));
 }
@@ -175,6 +180,9 @@ TEST(EngineDriver, GarbageIsLoggedAndSurvived)
     EXPECT_TRUE(contains(game.lines(LogType::received), "hello from nowhere"));
     EXPECT_TRUE(contains(game.lines(LogType::received), "info depth x score cp"));
     EXPECT_EQ(e->getEngineScoreListSize(), 0u);
+    int newest = 0;
+    bool mating = false;
+    EXPECT_FALSE(e->getNewestScore(newest, mating));
     EXPECT_EQ(e->getState(), PlayerState::ready);
 }
 

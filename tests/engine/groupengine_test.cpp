@@ -234,6 +234,12 @@ TEST(GroupEngine, NamesStatesAndQueries)
     EXPECT_EQ(three.group->getEngineScore(0, idC).score, 40);
     EXPECT_EQ(three.group->getEngineScoreListSize(-5), 0u);
     EXPECT_TRUE(three.group->getEngineScoreList(-5).empty());
+    int newest = 0;
+    bool mating = true;
+    EXPECT_TRUE(three.group->getNewestScore(newest, mating, idC));
+    EXPECT_EQ(newest, 40);
+    EXPECT_FALSE(mating);
+    EXPECT_FALSE(three.group->getNewestScore(newest, mating, -5));
 
     // States: the first below ready, else the first, lowered by a later stopping or stopped one.
     three.members[1]->setState(PlayerState::starting);
