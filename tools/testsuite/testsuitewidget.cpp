@@ -447,6 +447,8 @@ void TestSuiteWidget::makeRunHooks()
         // starts on the completion, not on the next second's tick.
         QObject::connect(a, &quorvel::Analyser::signalCompleteComputing, a, [this] { kick(0); },
                          Qt::DirectConnection);
+        // Its first search starts as soon as its engine is ready.
+        QObject::connect(a, &quorvel::Analyser::signalReady, a, [this] { kick(0); }, Qt::DirectConnection);
         return a;
     };
 }
