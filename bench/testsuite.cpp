@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -204,9 +206,20 @@ int runSuite(const std::vector<std::string>& args)
         window->show();
         const auto start = SuiteClock::now();
         window->on_controlBtn_clicked();
-        while (testSuiteMng.status == 1) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            // The window's loop sleeps until an event comes, as in the
+            // program: a polling wait would take processor time from the
+            // engines.  The end of the run wakes it; the slow check only
+            // catches an end that comes another way.
+            QEventLoop loop;
+            QObject::connect(window.get(), &TestSuiteWidget::signalStopWorking, &loop, &QEventLoop::quit,
+                             Qt::QueuedConnection);
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+                if (testSuiteMng.status != 1) loop.quit();
+            });
+            check.start(250);
+            if (testSuiteMng.status == 1) loop.exec();
         }
         seconds = suiteSecondsSince(start);
         std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);

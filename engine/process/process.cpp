@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -36,6 +37,28 @@ void closeFd(int& fd) noexcept
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
+    }
+}
+
+// Hands on what a stopped reader left in its pipe, in chunks of at most
+// size bytes; only what is there now, since whatever still holds the pipe
+// open may write on.
+void drainPipe(int fd, const Process::reader_type& reader, std::mutex& callbackMutex,
+               std::size_t size) noexcept
+{
+    if (fd < 0 || !reader) return;
+    int left = 0;
+    if (::ioctl(fd, FIONREAD, &left) != 0 || left <= 0) return;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+    while (buffer && left > 0) {
+        const ssize_t n = ::read(fd, buffer.get(), std::min(size, static_cast<std::size_t>(left)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        left -= static_cast<int>(n);
+        std::lock_guard<std::mutex> lock(callbackMutex);
+        reader(buffer.get(), static_cast<std::size_t>(n));
     }
 }
 
@@ -597,16 +620,27 @@ void Process::collect(bool block_while_running) noexcept
 void Process::close_fds() noexcept
 {
     if (stdout_thread.joinable() || stderr_thread.joinable() || error_stream_shared) {
+        bool stopped = false;
         if (!wait_readers(config.exit_drain_ms)) {
             // Processes the child left in its group still hold the output.
             if (data.id > 0) ::kill(-data.id, SIGKILL);
-            if (!wait_readers(kAfterKillDrainMs)) stop_readers();
+            if (!wait_readers(kAfterKillDrainMs)) {
+                stop_readers();
+                stopped = true;
+            }
         }
         if (stdout_thread.joinable()) stdout_thread.join();
         if (stderr_thread.joinable()) stderr_thread.join();
         // Its end was reported, but the shared reader may still be on its way out of it.
         if (error_stream_shared) SharedReader::instance().remove(&error_stream);
         error_stream_shared = false;
+        // A reader that was only behind (a busy machine, a slow callback)
+        // leaves what the child wrote in the pipe: it is handed on here.
+        if (stopped) {
+            const std::size_t size = config.read_buffer_size > 0 ? config.read_buffer_size : 1;
+            drainPipe(stdout_fd, read_stdout, callback_mutex, size);
+            drainPipe(stderr_fd, read_stderr, callback_mutex, size);
+        }
     }
     {
         std::lock_guard<std::mutex> lock(stdin_mutex);

@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -687,6 +688,58 @@ TEST(Process, DataLeftInThePipeAfterTheChildEndedIsStillRead)
         EXPECT_EQ(waitExit(*p, 10000), 0) << onStderr;
         EXPECT_TRUE(sawChildGone) << onStderr;
         EXPECT_EQ(got.size(), 50000u) << onStderr;
+    }
+}
+
+TEST(Process, OutputIsHandedOnWholeWhenTheReadersFallBehindTheDrainBound)
+{
+    // A reader that is merely behind (a busy machine) must not lose what the
+    // child wrote before its end: the bound only stops waiting for more.
+    const std::string text = "one two\nthree\nno end";
+    ProcessConfig config;
+    config.exit_drain_ms = 0;
+    config.read_buffer_size = 4;
+    {
+        // Its own reader: the first chunk's callback returns only when the
+        // reader is told to stop, which breaks the wait with a signal.
+        std::string got;
+        auto reader = [&](const char* bytes, std::size_t n) {
+            const bool first = got.empty();
+            got.append(bytes, n);
+            if (first) ::poll(nullptr, 0, 10000);
+        };
+        Process p(sh("printf 'one two\\nthree\\nno end'"), "", reader, nullptr, false, config);
+        EXPECT_EQ(waitExit(p, 20000), 0);
+        EXPECT_EQ(got, text);
+    }
+    {
+        // The reader shared by all error streams, held by another program's callback.
+        std::mutex gateMutex;
+        std::condition_variable gateCv;
+        bool holding = false, open = false;
+        auto holdingReader = [&](const char*, std::size_t) {
+            std::unique_lock<std::mutex> lock(gateMutex);
+            if (holding) return;
+            holding = true;
+            gateCv.notify_all();
+            gateCv.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+        };
+        Process holder(sh("printf x >&2; exec sleep 30"), "", nullptr, holdingReader, false);
+        {
+            std::unique_lock<std::mutex> lock(gateMutex);
+            ASSERT_TRUE(gateCv.wait_for(lock, std::chrono::seconds(10), [&] { return holding; }));
+        }
+        Sink err;
+        Process p(sh("printf 'one two\\nthree\\nno end' >&2"), "", nullptr, err.reader(), false, config);
+        EXPECT_EQ(waitExit(p, 20000), 0);
+        EXPECT_EQ(err.get(), text);
+        {
+            std::lock_guard<std::mutex> lock(gateMutex);
+            open = true;
+        }
+        gateCv.notify_all();
+        holder.kill(true);
+        EXPECT_EQ(waitExit(holder, 5000), SIGTERM);
     }
 }
 

@@ -3,6 +3,7 @@
 // answers judged, the end of a run, "new instance", the time control of
 // each hand-out, list changes and closing mid-run, and the journal record.
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <string>
@@ -211,24 +212,30 @@ TEST_F(SuiteRun, FailedOnlyLapsSkipSolvedPositionsAndAllInactiveIsDoneAtOnce)
 
 TEST_F(SuiteRun, NewInstanceStartsAProcessPerPositionAndTheTimeControlIsTakenAtEachRun)
 {
-    const std::string log = fakeEngine("suite-fake-new", runPlayE4);
+    // Each process logs to a file of its own (by its id): the next ones
+    // start while one searches, so a shared log would interleave them.
+    const std::string tablePath = dir.file("suite-fake-new.table");
+    const std::string logStem = dir.file("suite-fake-new.log.");
+    std::ofstream(tablePath) << runPlayE4;
+    ASSERT_TRUE(runRegister("suite-fake-new", "/bin/sh",
+                            {"-c", std::string("exec /bin/sh '") + QVG_FAKE_ENGINE + "' table '" + tablePath + "' '" +
+                                       logStem + "'$$"}));
     const QString epd = QString("%1 bm e4;\n%1 bm d4;\n%1 bm Nf3;\n").arg(runStart);
     openWindow(suiteFile(epd), {"suite-fake-new"});
     window->findChild<QComboBox*>("treatComboBox")->setCurrentIndex(TestSuiteWidget::treatNewInstance);
     ASSERT_TRUE(runToDone());
     EXPECT_EQ(testSuiteMng.resultCnt, 3);
-    const auto lines = runLogLines(log);
-    // Every process (its "uci") gets at most one search.
-    int searches = 0, processes = 0;
-    for (const auto& l : lines) {
-        if (l == "uci") {
-            ++processes;
-            searches = 0;
-        } else if (l.rfind("go ", 0) == 0) {
-            EXPECT_EQ(++searches, 1);
-        }
+    // Every process gets at most one search, so three searched in three.
+    int searchedIn = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string path = entry.path().string();
+        if (path.rfind(logStem, 0) != 0) continue;
+        const int searches = runCount(runLogLines(path), "go ");
+        EXPECT_LE(searches, 1) << path;
+        searchedIn += searches;
     }
-    EXPECT_GE(processes, 3);
+    EXPECT_EQ(searchedIn, 3);
+    const std::string log = fakeEngine("suite-fake-new", runPlayE4);
 
     // A changed time control reaches the next run's searches.
     window->on_controlBtn_clicked();

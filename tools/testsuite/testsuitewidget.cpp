@@ -447,6 +447,8 @@ void TestSuiteWidget::makeRunHooks()
         // starts on the completion, not on the next second's tick.
         QObject::connect(a, &quorvel::Analyser::signalCompleteComputing, a, [this] { kick(0); },
                          Qt::DirectConnection);
+        // Its first search starts as soon as its engine is ready.
+        QObject::connect(a, &quorvel::Analyser::signalReady, a, [this] { kick(0); }, Qt::DirectConnection);
         return a;
     };
 }
@@ -603,11 +605,19 @@ void TestSuiteWidget::tickWork()
     }
 }
 
+int TestSuiteWidget::getPoolSize() const
+{
+    // A fresh process per position: a second one per slot starts while the
+    // first searches, so no search waits for an engine's start.
+    const int c = getConcurrency();
+    return treatMode == treatNewInstance ? 2 * c : c;
+}
+
 void TestSuiteWidget::newLapWithInitEngines(const std::vector<std::string>& names)
 {
     engineNames = names;
     engineNameCount = static_cast<int>(names.size());
-    const int c = getConcurrency();
+    const int c = getPoolSize();
     if (c < 1) return;
     quorvel::analyserMng.setupEngine(quorvel::Analyser::testSuite, runVariant, engineNames, c, analyserFactory);
     emit signalUpdateResults();
@@ -621,7 +631,7 @@ void TestSuiteWidget::compute()
     if (testSuiteMng.status != 1) return;
     const int cap = concurrencySetting;
     if (analyserMng.computingCnt(quorvel::Analyser::testSuite, runVariant) >= cap) return;
-    const int c = getConcurrency();
+    const int c = getPoolSize();
     if (c < 1) return;
     auto list = analyserMng.getAvaiList(quorvel::Analyser::testSuite, runVariant, engineNames, c, analyserFactory);
     if (testSuiteMng.status != 1) return;

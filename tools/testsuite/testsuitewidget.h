@@ -97,6 +97,8 @@ public:
     void compute();
     void newLapWithInitEngines(const std::vector<std::string>& names);
     int getConcurrency() const;
+    // Analysers kept per engine name.
+    int getPoolSize() const;
     void pickupResult(bool final, TestsuiteAnalyser* analyser, const quorvel::Game* game,
                       const quorvel::MoveFull& move);
     void updateResults();
