@@ -467,7 +467,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
         switch (info.handling) {
         case 1: eventName = value; break;
         case 2:
-            if (std::strncmp(value, gameAddressPrefix.toLatin1().constData(), static_cast<size_t>(gameAddressPrefix.size())) == 0 &&
+            if (std::strncmp(value, sitePrefix.c_str(), sitePrefix.size()) == 0 &&
                 std::strlen(value) >= 26) {
                 if (options & opt_keepsite) {
                     if (table->sourceColumn < 0 && addNewField("Source")) table = fieldTable();
@@ -553,19 +553,21 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
         WriteValue& codes = row.values[static_cast<size_t>(table->binaryColumn)];
         if (plies >= 1) {
             codes.kind = WriteValue::blob;
-            codes.bytes.reserve(static_cast<size_t>(plies) * 2);
+            // At most two bytes a ply, written in place and cut to size after.
+            codes.bytes.resize(static_cast<size_t>(plies) * 2);
+            char* out = &codes.bytes[0];
             int i = 0;
             for (const quorvel::Hist& hist : history) {
                 if (!isRunning) break;
                 if (hist.vr.level != 0) continue;
                 if (table->binaryIsMoves2) {
                     const uint16_t code = board->encode2Bytes(hist);
-                    codes.bytes += static_cast<char>(code & 0xff);
-                    codes.bytes += static_cast<char>(code >> 8);
+                    *out++ = static_cast<char>(code & 0xff);
+                    *out++ = static_cast<char>(code >> 8);
                 } else {
                     const auto code = board->encode1Byte(hist.move);
-                    codes.bytes += static_cast<char>(code.first & 0xff);
-                    if (code.second > 1) codes.bytes += static_cast<char>((code.first >> 8) & 0xff);
+                    *out++ = static_cast<char>(code.first & 0xff);
+                    if (code.second > 1) *out++ = static_cast<char>((code.first >> 8) & 0xff);
                 }
                 if (!hist.comment.empty()) {
                     // Engine games comment every move: room for the rest at once.
@@ -574,6 +576,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
                 }
                 ++i;
             }
+            codes.bytes.resize(static_cast<size_t>(out - codes.bytes.data()));
             if (eco.empty() || (options & opt_reseteco)) {
                 const std::string last = board->getLastEcoString();
                 if (!last.empty()) setText(columnOfName("ECO"), std::string(last));
@@ -624,6 +627,7 @@ void Builder::createDb_KELBO()
     fileCnt = 0;
     chessVariant = paraRecord.chessVariant;
     dbType = DbType::kelbo;
+    sitePrefix = gameAddressPrefix.toStdString();
     clearRunState();
     createPool();
 
