@@ -37,11 +37,15 @@ char* skipBlank(char* s)
     return s;
 }
 
-// The text as UTF-8: kept when it is valid UTF-8, else read as Latin-1.
-std::string utf8Of(const char* s, size_t n)
+// The text as UTF-8 into out, whose buffer is kept: kept when it is valid
+// UTF-8, else read as Latin-1.
+void utf8Into(std::string& out, const char* s, size_t n)
 {
-    if (isValidUtf8(s, n)) return std::string(s, n);
-    std::string out;
+    if (isValidUtf8(s, n)) {
+        out.assign(s, n);
+        return;
+    }
+    out.clear();
     out.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -52,6 +56,11 @@ std::string utf8Of(const char* s, size_t n)
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+}
+std::string utf8Of(const char* s, size_t n)
+{
+    std::string out;
+    utf8Into(out, s, n);
     return out;
 }
 std::string utf8Of(const char* s)
@@ -396,7 +405,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
     }
     const int32_t options = paraRecord.optionFlag;
     auto table = fieldTable();
-    GameRow row;
+    GameRow row = writer.takeRow();
     row.values.resize(table->names.size());
     auto setText = [&row](int column, std::string&& text) {
         if (column < 0) return;
@@ -525,7 +534,11 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
     if (table->movesColumn >= 0) {
         const char* m = moveText;
         while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
-        setText(table->movesColumn, utf8Of(m));
+        const size_t column = static_cast<size_t>(table->movesColumn);
+        if (column >= row.values.size()) row.values.resize(column + 1);
+        WriteValue& v = row.values[column];
+        v.kind = WriteValue::text;
+        utf8Into(v.bytes, m, std::strlen(m));
     }
     int plies = plyCount;
     if (table->binaryColumn >= 0) {
