@@ -17,10 +17,11 @@ void tuneAllocator()
     // from moving either threshold as blocks come and go.
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    // Threads keep glibc's several heaps: with one heap for all, what a long
-    // session leaves freed there (a million-row table browsed, sorted and
-    // searched: 144,000 free blocks of every size) is searched and sorted
-    // again by every later allocation of every thread, under one lock.
+    // One heap for every thread.  A thread's own heap grows a page or two at a
+    // time, a system call each, and keeps its free memory apart from the
+    // others'; the per-thread caches in front of the heap take most of the
+    // traffic, so threads seldom wait for its lock.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

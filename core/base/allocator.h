@@ -4,9 +4,9 @@
 namespace quorvel {
 
 // With glibc: the heaps of the engines' reader threads and the tick threads
-// grow and shrink with every search; fixed thresholds keep the freed memory
-// for the next allocation instead of handing it back to the system and
-// faulting it in again.  Elsewhere it does nothing.
+// grow and shrink with every search; one shared heap and fixed thresholds
+// keep the freed memory for the next allocation instead of handing it back
+// to the system and faulting it in again.  Elsewhere it does nothing.
 void tuneAllocator();
 
 }  // namespace quorvel
