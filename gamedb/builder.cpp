@@ -37,11 +37,15 @@ char* skipBlank(char* s)
     return s;
 }
 
-// The text as UTF-8: kept when it is valid UTF-8, else read as Latin-1.
-std::string utf8Of(const char* s, size_t n)
+// The text as UTF-8 into out, whose buffer is kept: kept when it is valid
+// UTF-8, else read as Latin-1.
+void utf8Into(std::string& out, const char* s, size_t n)
 {
-    if (isValidUtf8(s, n)) return std::string(s, n);
-    std::string out;
+    if (isValidUtf8(s, n)) {
+        out.assign(s, n);
+        return;
+    }
+    out.clear();
     out.reserve(n * 2);
     for (size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -52,6 +56,11 @@ std::string utf8Of(const char* s, size_t n)
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+}
+std::string utf8Of(const char* s, size_t n)
+{
+    std::string out;
+    utf8Into(out, s, n);
     return out;
 }
 std::string utf8Of(const char* s)
@@ -396,7 +405,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
     }
     const int32_t options = paraRecord.optionFlag;
     auto table = fieldTable();
-    GameRow row;
+    GameRow row = writer.takeRow();
     row.values.resize(table->names.size());
     auto setText = [&row](int column, std::string&& text) {
         if (column < 0) return;
@@ -467,7 +476,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
         switch (info.handling) {
         case 1: eventName = value; break;
         case 2:
-            if (std::strncmp(value, gameAddressPrefix.toLatin1().constData(), static_cast<size_t>(gameAddressPrefix.size())) == 0 &&
+            if (std::strncmp(value, sitePrefix.c_str(), sitePrefix.size()) == 0 &&
                 std::strlen(value) >= 26) {
                 if (options & opt_keepsite) {
                     if (table->sourceColumn < 0 && addNewField("Source")) table = fieldTable();
@@ -525,7 +534,11 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
     if (table->movesColumn >= 0) {
         const char* m = moveText;
         while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
-        setText(table->movesColumn, utf8Of(m));
+        const size_t column = static_cast<size_t>(table->movesColumn);
+        if (column >= row.values.size()) row.values.resize(column + 1);
+        WriteValue& v = row.values[column];
+        v.kind = WriteValue::text;
+        utf8Into(v.bytes, m, std::strlen(m));
     }
     int plies = plyCount;
     if (table->binaryColumn >= 0) {
@@ -553,19 +566,21 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
         WriteValue& codes = row.values[static_cast<size_t>(table->binaryColumn)];
         if (plies >= 1) {
             codes.kind = WriteValue::blob;
-            codes.bytes.reserve(static_cast<size_t>(plies) * 2);
+            // At most two bytes a ply, written in place and cut to size after.
+            codes.bytes.resize(static_cast<size_t>(plies) * 2);
+            char* out = &codes.bytes[0];
             int i = 0;
             for (const quorvel::Hist& hist : history) {
                 if (!isRunning) break;
                 if (hist.vr.level != 0) continue;
                 if (table->binaryIsMoves2) {
                     const uint16_t code = board->encode2Bytes(hist);
-                    codes.bytes += static_cast<char>(code & 0xff);
-                    codes.bytes += static_cast<char>(code >> 8);
+                    *out++ = static_cast<char>(code & 0xff);
+                    *out++ = static_cast<char>(code >> 8);
                 } else {
                     const auto code = board->encode1Byte(hist.move);
-                    codes.bytes += static_cast<char>(code.first & 0xff);
-                    if (code.second > 1) codes.bytes += static_cast<char>((code.first >> 8) & 0xff);
+                    *out++ = static_cast<char>(code.first & 0xff);
+                    if (code.second > 1) *out++ = static_cast<char>((code.first >> 8) & 0xff);
                 }
                 if (!hist.comment.empty()) {
                     // Engine games comment every move: room for the rest at once.
@@ -574,6 +589,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& 
                 }
                 ++i;
             }
+            codes.bytes.resize(static_cast<size_t>(out - codes.bytes.data()));
             if (eco.empty() || (options & opt_reseteco)) {
                 const std::string last = board->getLastEcoString();
                 if (!last.empty()) setText(columnOfName("ECO"), std::string(last));
@@ -624,6 +640,7 @@ void Builder::createDb_KELBO()
     fileCnt = 0;
     chessVariant = paraRecord.chessVariant;
     dbType = DbType::kelbo;
+    sitePrefix = gameAddressPrefix.toStdString();
     clearRunState();
     createPool();
 

@@ -121,6 +121,8 @@ protected:
     void clearRunState();
 
     DbWriter writer;
+    // gameAddressPrefix as the workers compare it, set when a build starts.
+    std::string sitePrefix;
     std::shared_ptr<const FieldTable> fields;
     mutable std::mutex fieldTableMutex;
     std::atomic<int64_t> droppedErrors{0};

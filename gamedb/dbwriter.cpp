@@ -179,6 +179,30 @@ void DbWriter::addGame(GameRow&& row)
     push([this, shared] { writeGame(shared); });
 }
 
+GameRow DbWriter::takeRow()
+{
+    std::lock_guard<std::mutex> lock(spareMutex);
+    if (spareRows.empty()) return GameRow();
+    GameRow row = std::move(spareRows.back());
+    spareRows.pop_back();
+    return row;
+}
+
+void DbWriter::recycle(GameRow& row)
+{
+    row.id = 0;
+    for (WriteValue& v : row.values) {
+        v.kind = WriteValue::null;
+        v.number = 0;
+        // A rare huge text does not stay held.
+        if (v.bytes.capacity() > kMaxKeptBytes) std::string().swap(v.bytes);
+        else v.bytes.clear();
+    }
+    row.comments.clear();
+    std::lock_guard<std::mutex> lock(spareMutex);
+    if (spareRows.size() < kMaxSpareRows) spareRows.push_back(std::move(row));
+}
+
 void DbWriter::addName(NameTable table, int64_t id, std::string&& name, int elo)
 {
     auto text = std::make_shared<std::string>(std::move(name));
@@ -326,6 +350,10 @@ void DbWriter::loop(QString path, QString key)
     commit();
     pendingComments.clear();
     heldRows.clear();
+    {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        spareRows.clear();
+    }
     if (gameInsert) sqlite3_finalize(gameInsert);
     if (commentInsert) sqlite3_finalize(commentInsert);
     for (auto*& s : nameInsert) {
@@ -385,7 +413,11 @@ void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
     if (!stored) return;
     ++storedGames;
     inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
-    if (row.comments.empty()) return;
+    if (row.comments.empty()) {
+        // Only the queued operation still holds it.
+        if (shared.use_count() == 1) recycle(*shared);
+        return;
+    }
     // The rows go in text order, game after game, so their IDs are those
     // single inserts right after each game would get.
     for (const auto& c : row.comments) pendingComments.push_back({row.id, c.first, &c.second});
@@ -404,6 +436,8 @@ bool DbWriter::flushComments()
         if (ok) storedComments += static_cast<int64_t>(pendingComments.size());
     }
     pendingComments.clear();
+    for (const auto& held : heldRows)
+        if (held.use_count() == 1) recycle(*held);
     heldRows.clear();
     return ok;
 }

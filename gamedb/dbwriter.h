@@ -63,6 +63,11 @@ public:
     bool finish();
 
     void addGame(GameRow&& row);
+    // A row to fill: one the writer has stored, its buffers kept, or a new one.
+    // Rows go round between the workers and the writer instead of through
+    // the heap, whose free lists another thread filled and a long session
+    // may have broken into many sizes.
+    GameRow takeRow();
     void addName(NameTable table, int64_t id, std::string&& name, int elo);
     void addColumn(const QString& column);
     void addEpdRecords(std::vector<EPDRecord>&& records);
@@ -91,6 +96,8 @@ private:
     void beginIfNeeded();
     bool commit();
     void writeGame(const std::shared_ptr<GameRow>& row);
+    // Empties a stored row and keeps it for takeRow.
+    void recycle(GameRow& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
     // Stores the comments of the games written since the last flush.
     bool flushComments();
@@ -117,6 +124,10 @@ private:
     std::vector<PendingComment> pendingComments;
     std::vector<std::shared_ptr<GameRow>> heldRows;     // where their texts live
     static constexpr size_t kFlushComments = 16384;
+    std::mutex spareMutex;
+    std::vector<GameRow> spareRows;
+    static constexpr size_t kMaxSpareRows = 1024;
+    static constexpr size_t kMaxKeptBytes = 65536;
     sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};
     QStringList columns;
     int32_t batchSize = 262144;

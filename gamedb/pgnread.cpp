@@ -78,7 +78,7 @@ void PGNRead::dispatchGame(char* buf, int64_t end)
 {
     buf[end] = 0;
     if (jobPool && isRunning) {
-        if (!batch) batch.reset(new GameBatch);
+        if (!batch) batch = takeBatch();
         const auto first = static_cast<uint32_t>(batch->tags.size());
         for (const TagSpan& t : scan.tags) batch->tags.emplace_back(buf + t.name, buf + t.value);
         char* moves = scan.moveStart >= 0 ? buf + scan.moveStart : emptyText;
@@ -97,8 +97,36 @@ void PGNRead::flushBatch()
         batch.reset();
         return;
     }
-    std::shared_ptr<const GameBatch> games(batch.release());
+    std::shared_ptr<GameBatch> games(batch.release(),
+                                     [spare = spareBatches](GameBatch* b) { giveBackBatch(spare, b); });
     jobPool->push_task([this, games] { runBatch(*games); });
+}
+
+std::unique_ptr<PGNRead::GameBatch> PGNRead::takeBatch()
+{
+    {
+        std::lock_guard<std::mutex> lock(spareBatches->mutex);
+        if (!spareBatches->batches.empty()) {
+            std::unique_ptr<GameBatch> b = std::move(spareBatches->batches.back());
+            spareBatches->batches.pop_back();
+            return b;
+        }
+    }
+    std::unique_ptr<GameBatch> b(new GameBatch);
+    b->games.reserve(kBatchGames);
+    b->tags.reserve(kBatchGames * 16);
+    return b;
+}
+
+void PGNRead::giveBackBatch(const std::shared_ptr<SpareBatches>& spare, GameBatch* b)
+{
+    std::unique_ptr<GameBatch> owned(b);
+    owned->games.clear();
+    owned->tags.clear();
+    std::lock_guard<std::mutex> lock(spare->mutex);
+    // A block's batches are queued before the first is run: room for them
+    // all (a few MB), given back when the file is done.
+    if (spare->batches.size() < 1024) spare->batches.push_back(std::move(owned));
 }
 
 void PGNRead::runBatch(const GameBatch& games)
@@ -355,6 +383,10 @@ int PGNRead::processFile_Pgn(const QString& path)
     bufferUsed = 0;
     buffer.reset();
     bufferSize = 0;
+    {
+        std::lock_guard<std::mutex> lock(spareBatches->mutex);
+        spareBatches->batches.clear();
+    }
     showProgress(fileSize, fileSize, true);
     return gameCnt;
 }

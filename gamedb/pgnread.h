@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -87,11 +88,22 @@ private:
     void dispatchGame(char* buffer, int64_t endOffset);
     void flushBatch();
     void runBatch(const GameBatch& batch);
+    // Batches a worker has run come back emptied, their room kept: the
+    // reader makes one a few games and a worker frees it, and blocks that
+    // go from thread to thread are the costly ones for the heap.
+    struct SpareBatches {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<GameBatch>> batches;
+    };
+    std::unique_ptr<GameBatch> takeBatch();
+    // Owned with the tasks that hold batches, which may outlive the reader.
+    static void giveBackBatch(const std::shared_ptr<SpareBatches>& spare, GameBatch* batch);
     void finishTag(char* buffer, int64_t quoteOffset);
     void dropScanner(int64_t from);
 
     Scanner scan;
     std::unique_ptr<GameBatch> batch;
+    std::shared_ptr<SpareBatches> spareBatches = std::make_shared<SpareBatches>();
     // Not zeroed when made: every byte scanned was read into it first.
     std::unique_ptr<char[]> buffer;
     size_t bufferSize = 0;

@@ -31,6 +31,8 @@ public:
         mask = size - 1;
         for (size_t i = 0; i < ecoRowCount; i++) {
             const uint64_t key = ecoRows[i].key;
+            const unsigned bit = filterBit(key);
+            filter[bit >> 6] |= uint64_t(1) << (bit & 63);
             if (key == 0) {
                 hasZero = true;
                 continue;
@@ -42,6 +44,9 @@ public:
     }
     bool contains(uint64_t key) const
     {
+        // Most positions of a game leave the table at its first bit test.
+        const unsigned bit = filterBit(key);
+        if (!(filter[bit >> 6] & (uint64_t(1) << (bit & 63)))) return false;
         if (key == 0) return hasZero;
         for (size_t at = static_cast<size_t>(key) & mask;; at = (at + 1) & mask) {
             if (slots[at] == key) return true;
@@ -50,6 +55,12 @@ public:
     }
 
 private:
+    // The key's top bits: the probe table uses its low ones.
+    static unsigned filterBit(uint64_t key) { return static_cast<unsigned>(key >> 49); }
+
+    // A bit for every key's top 15 bits, 4 KB: stays in the first-level cache
+    // where the probe table does not.
+    uint64_t filter[512] = {};
     std::vector<uint64_t> slots;
     size_t mask = 0;
     bool hasZero = false;

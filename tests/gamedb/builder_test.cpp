@@ -353,3 +353,57 @@ TEST(Builder, FailedBuildLeavesOldTarget)
     EXPECT_EQ(fileHash(db), before);
     EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList({"*.tmp"}, QDir::Files).size(), 0);
 }
+
+// Rows go round between the workers and the writer: a game with few tags
+// and short moves after one with many tags and long moves keeps nothing of
+// the other, whatever the worker count.
+TEST(Builder, ReusedRowsKeepNothingOfTheGameBefore)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("in.pgn");
+    std::string text;
+    std::string longMoves = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O";
+    const int pairs = 1500;
+    for (int i = 0; i < pairs; ++i) {
+        text += game("[Event \"Full\"]\n[Site \"Here\"]\n[Round \"" + std::to_string(i) +
+                         "\"]\n[White \"W" + std::to_string(i % 7) + "\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
+                         "[WhiteElo \"2100\"]\n[BlackElo \"2000\"]\n[ECO \"C88\"]\n[TimeControl \"60+1\"]",
+                     longMoves + " {a comment} 1-0");
+        text += game("[Event \"Bare\"]\n[White \"X\"]\n[Black \"Y\"]\n[Result \"*\"]", "1. d4 d5 *");
+    }
+    writeFile(pgn, text);
+    for (int cpu : {1, 4}) {
+        const std::string db = dir.file("out" + std::to_string(cpu) + ".kelbo.db3");
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:5", cpu);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        const std::string label = "cpu " + std::to_string(cpu);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games").toInt(), 2 * pairs) << label;
+        const QString bare = "FROM Games g JOIN Events e ON e.ID = g.EventID WHERE e.Name = 'Bare'";
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) " + bare).toInt(), pairs) << label;
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT count(*) " + bare +
+                                   " AND g.Round IS NULL AND g.WhiteElo IS NULL AND g.BlackElo IS NULL AND "
+                                   "g.TimeControl IS NULL AND g.SiteID = 1 AND trim(g.Moves, char(10)) = '1. d4 d5 *' AND "
+                                   "g.PlyCount = 2 AND length(g.Moves2) = 4")
+                      .toInt(),
+                  pairs)
+            << label;
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT count(*) FROM Games g JOIN Events e ON e.ID = g.EventID WHERE e.Name = "
+                               "'Full' AND trim(g.Moves, char(10)) = '" +
+                                   QString::fromStdString(longMoves) +
+                                   " {a comment} 1-0' AND g.ECO = 'C88' AND length(g.Moves2) = 32")
+                      .toInt(),
+                  pairs)
+            << label;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Comments").toInt(), pairs) << label;
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT count(*) FROM Comments c JOIN Games g ON g.ID = c.GameID JOIN Events e ON "
+                               "e.ID = g.EventID WHERE e.Name = 'Full' AND c.Ply = 15 AND c.Comment = 'a comment'")
+                      .toInt(),
+                  pairs)
+            << label;
+    }
+}
