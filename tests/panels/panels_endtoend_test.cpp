@@ -199,8 +199,9 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     const int clearHash = funcs->findText("Clear Hash");
     ASSERT_GT(clearHash, 0) << "Stockfish lists Clear Hash";
     funcs->setCurrentIndex(clearHash);
-    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("< setoption name Clear Hash"); }, 5000));
+    // Read before waiting: the box goes back on its own after a while.
     EXPECT_EQ(funcs->currentText(), "Clear Hash");
+    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("< setoption name Clear Hash"); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return funcs->currentIndex() == 0; }, 4000));
     EXPECT_EQ(funcs->currentText(), "--none--");
 
