@@ -178,26 +178,47 @@ void Game::writePlayerIdsIntoHistory()
 void Game::changePlayer(Player* player, Side side)
 {
     if (!player || (side != Side::black && side != Side::white)) return;
-    players[sideIndex(side)] = player;
+    {
+        std::lock_guard<std::mutex> guard(playersMutex);
+        players[sideIndex(side)] = player;
+    }
     _attachPlayer(player, side);
 }
 
 Player* Game::deattachPlayer(Side side)
 {
     if (side != Side::black && side != Side::white) return nullptr;
-    Player* player = players[sideIndex(side)];
-    players[sideIndex(side)] = nullptr;
+    Player* player;
+    {
+        std::lock_guard<std::mutex> guard(playersMutex);
+        player = std::exchange(players[sideIndex(side)], nullptr);
+    }
     if (player) player->deattach();
     updateGpuFlag();
     return player;
 }
 
-Player* Game::getPlayer(Side side) { return players[sideIndex(side)]; }
-const Player* Game::getPlayer(Side side) const { return players[sideIndex(side)]; }
+Player* Game::getPlayer(Side side)
+{
+    std::lock_guard<std::mutex> guard(playersMutex);
+    return players[sideIndex(side)];
+}
+
+const Player* Game::getPlayer(Side side) const
+{
+    std::lock_guard<std::mutex> guard(playersMutex);
+    return players[sideIndex(side)];
+}
+
+std::array<Player*, 2> Game::playersCopy() const
+{
+    std::lock_guard<std::mutex> guard(playersMutex);
+    return {players[0], players[1]};
+}
 
 Player* Game::playerToMove()
 {
-    return board ? players[sideIndex(sideToMove())] : nullptr;
+    return board ? getPlayer(sideToMove()) : nullptr;
 }
 
 Side Game::sideToMove() const
@@ -218,8 +239,8 @@ Player* Game::getPlayerByIdNumber(int id) const
             }
         }
     }
-    for (int sd = 0; sd < 2; ++sd) {
-        if (players[sd] && players[sd]->hasIdNumber(id)) return players[sd];
+    for (Player* p : playersCopy()) {
+        if (p && p->hasIdNumber(id)) return p;
     }
     return nullptr;
 }
@@ -232,8 +253,9 @@ bool Game::hasPlayer(const Player* player) const
 Side Game::getPlayerSideByIdNumber(int id) const
 {
     if (!analyser) {
-        if (players[0] && players[0]->hasIdNumber(id)) return Side::black;
-        if (players[1] && players[1]->hasIdNumber(id)) return Side::white;
+        const auto both = playersCopy();
+        if (both[0] && both[0]->hasIdNumber(id)) return Side::black;
+        if (both[1] && both[1]->hasIdNumber(id)) return Side::white;
     }
     return board ? board->side : Side::white;
 }

@@ -5,8 +5,10 @@
 // Locks: moveMutex (making a move, the time-over/crash check of a playing
 // game, manual adjudication), stateMutex (reset; the manager detaching an
 // ended game's players, which views copy under it), probeMutex (the book probe
-// map). probeMutex may be taken while moveMutex is held, never the reverse;
-// stateMutex is never held together with either.
+// map), playersMutex (the two player slots, innermost: nothing is locked
+// under it). probeMutex may be taken while moveMutex is held, never the
+// reverse; stateMutex is never held together with either.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -245,7 +247,11 @@ private:
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;
     std::atomic<GameState> state{GameState::none};
+    // Only the two slots: views read them while the manager detaches an ended
+    // game's players on its thread. Nothing else is locked under it.
+    mutable std::mutex playersMutex;
     Player* players[2] = {nullptr, nullptr};     // indexed by Side: black 0, white 1
+    std::array<Player*, 2> playersCopy() const;
 };
 
 }  // namespace quorvel

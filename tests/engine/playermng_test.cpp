@@ -523,6 +523,38 @@ TEST(PlayerMng, NetEngineInUseByTheNetworkIsDeletedOnlyAfterwards)
     EXPECT_EQ(r.pool.hardPlayerCount(), 0u);
 }
 
+// A window that looked a player up holds it while it reads it: the pool's
+// tick, on its own thread, deletes a player given back meanwhile only after.
+TEST(PlayerMng, AHeldPlayerIsDeletedOnlyOnceLetGo)
+{
+    RecordingPool r;
+    auto proxy = r.pool.createRemotePlayer("rm::bob:pool-held");
+    ASSERT_NE(proxy, nullptr);
+    const int id = proxy->getIdNumber();
+    proxy->_setState(PlayerState::stopped);
+    EXPECT_EQ(r.pool.holdPlayer(-1).get(), nullptr);
+
+    std::promise<void> held, release;
+    std::thread view([&] {
+        const auto hold = r.pool.holdPlayer(id);
+        EXPECT_EQ(hold.get(), proxy);
+        held.set_value();
+        release.get_future().wait();
+        EXPECT_EQ(hold.get()->getName(), proxy->getName());
+    });
+    held.get_future().wait();
+    EXPECT_TRUE(r.pool.returnPlayer(proxy));
+    EXPECT_EQ(r.pool.playerCount(), 0u);
+    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
+    r.pool.tick();
+    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
+    release.set_value();
+    view.join();
+    EXPECT_EQ(r.pool.holdPlayer(id).get(), nullptr);
+    r.pool.tick();
+    EXPECT_EQ(r.pool.hardPlayerCount(), 0u);
+}
+
 TEST(PlayerMng, TheTickDeletesOnlyPlayersGivenBack)
 {
     ASSERT_TRUE(addConfig(uciConfig("pool-member", enginetest::fakeEnginePath())));

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "board/scenetesthelper.h"
+#include "core/board/lockedreads.h"
 #include "engine/config/option.h"
 #include "engine/player/compplayer.h"
 #include "engine/uci/uciengine.h"
@@ -229,7 +230,16 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
                 sawBlackRows) || over();
     }, 40000))
         << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString();
-    EXPECT_GT(plies(g->getBoard()), atChange) << "no move after the option";
+    if (plies(g->getBoard()) == atChange) {
+        // At 0.1 s a move the game may reach its own end right at the change
+        // (adjudication), but never by an engine that stopped answering.
+        ReasonType reason = ReasonType::noreason;
+        quorvel::withBoardLocked(g->getBoard(), [&](const BoardCore& b) { reason = b.result.reason; });
+        EXPECT_TRUE(over()) << "no move after the option";
+        EXPECT_NE(reason, ReasonType::timeout);
+        EXPECT_NE(reason, ReasonType::crash);
+        EXPECT_NE(reason, ReasonType::illegalmove);
+    }
     if (!over()) {
         g->flipPause();
         ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
