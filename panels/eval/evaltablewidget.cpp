@@ -893,16 +893,19 @@ void EvalTableWidget::contextMenuEvent(QContextMenuEvent* event)
         Settings::instance->save();
         CustomEventMng::doEmitCustomEvent(CustomEventType::evalTableFontChanged, 0);
     });
-    const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
-    auto engine = dynamic_cast<quorvel::Engine*>(getPlayer());
-    if (handshakeDone(engine) && CheckMainGame::isValidInMainGame(engine)) {
-        bool first = true;
-        for (const quorvel::Option& option : engine->getConfig().optionList) {
-            if (option.type != quorvel::OptionType::button) continue;
-            if (first) menu->addSeparator();
-            first = false;
-            const QString name = fromStd(option.name);
-            menu->addAction(name, this, [this, name]() { sendOption(name, buttonValue); });
+    {
+        // Not held while the menu is open: the pool waits for no menu.
+        const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
+        auto engine = dynamic_cast<quorvel::Engine*>(getPlayer());
+        if (handshakeDone(engine) && CheckMainGame::isValidInMainGame(engine)) {
+            bool first = true;
+            for (const quorvel::Option& option : engine->getConfig().optionList) {
+                if (option.type != quorvel::OptionType::button) continue;
+                if (first) menu->addSeparator();
+                first = false;
+                const QString name = fromStd(option.name);
+                menu->addAction(name, this, [this, name]() { sendOption(name, buttonValue); });
+            }
         }
     }
     menu->exec(event->globalPos());

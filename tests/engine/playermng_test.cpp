@@ -493,6 +493,23 @@ TEST(PlayerMng, CombinationThatNamesItselfIsBuiltOnce)
     ASSERT_TRUE(tickPoolUntil(pool, [&] { return pool.playerCount() == 0; }));
 }
 
+namespace {
+
+// Gives back a player that `user` uses until `release`: it is unlisted at
+// once and outlives a tick; `user` has ended when this returns.
+void returnWhileInUse(RecordingPool& r, Player* player, std::promise<void>& release, std::thread& user)
+{
+    EXPECT_TRUE(r.pool.returnPlayer(player));
+    EXPECT_EQ(r.pool.playerCount(), 0u);
+    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
+    r.pool.tick();
+    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
+    release.set_value();
+    user.join();
+}
+
+}  // namespace
+
 TEST(PlayerMng, NetEngineInUseByTheNetworkIsDeletedOnlyAfterwards)
 {
     RecordingPool r;
@@ -511,13 +528,7 @@ TEST(PlayerMng, NetEngineInUseByTheNetworkIsDeletedOnlyAfterwards)
     });
     entered.get_future().wait();
     // Returned meanwhile: unlisted at once, deleted only once the call ends.
-    EXPECT_TRUE(r.pool.returnPlayer(proxy));
-    EXPECT_EQ(r.pool.playerCount(), 0u);
-    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
-    r.pool.tick();
-    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
-    release.set_value();
-    network.join();
+    returnWhileInUse(r, proxy, release, network);
     EXPECT_FALSE(r.pool.netEngine_call(id, [](NetEngine*) {}));
     r.pool.tick();
     EXPECT_EQ(r.pool.hardPlayerCount(), 0u);
@@ -543,13 +554,7 @@ TEST(PlayerMng, AHeldPlayerIsDeletedOnlyOnceLetGo)
         EXPECT_EQ(hold.get()->getName(), proxy->getName());
     });
     held.get_future().wait();
-    EXPECT_TRUE(r.pool.returnPlayer(proxy));
-    EXPECT_EQ(r.pool.playerCount(), 0u);
-    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
-    r.pool.tick();
-    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
-    release.set_value();
-    view.join();
+    returnWhileInUse(r, proxy, release, view);
     EXPECT_EQ(r.pool.holdPlayer(id).get(), nullptr);
     r.pool.tick();
     EXPECT_EQ(r.pool.hardPlayerCount(), 0u);
