@@ -303,7 +303,7 @@ double Game::getTimeLeft(Side side) const
 
 bool Game::isTimeControlInfinite() const
 {
-    if (static_cast<int>(gameType) > 6) return true;
+    if (static_cast<int>(gameType.load()) > 6) return true;
     const Side side = board ? board->side : Side::white;
     return gameTimeController.getTimeController(side).mode == TimeControlMode::infinite;
 }
@@ -403,7 +403,7 @@ bool Game::takeBack()
 
 void Game::stop()
 {
-    if (analyser) analyser->stopThinking();
+    if (CompPlayer* a = getAnalyser()) a->stopThinking();
     if (players[0]) players[0]->stopThinking();
     if (players[1]) players[1]->stopThinking();
 }

@@ -83,7 +83,12 @@ public:
     bool hasPlayer(const Player* player) const;
     Side getPlayerSideByIdNumber(int id) const;
     bool isThereRemotePlayer() const;
-    CompPlayer* getAnalyser() const { return analyser; }
+    // Read under the clean-up lock: an analysis ends itself on its engine's thread.
+    CompPlayer* getAnalyser() const
+    {
+        std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+        return analyser;
+    }
 
     // ---- clocks ----
     static void setupGameTimer(GameTimeController& clocks, const TimeControllerRecord& timeControl,
@@ -192,7 +197,9 @@ public:
     GameTimeController gameTimeController;
     // Guarded by pgnTagMutex once the game is in play.
     std::vector<PGNTagValue> pgnTagValues;
-    GameType gameType;
+    // Atomic: a whole-game analysis ends itself on its engine's thread while
+    // the window reads the type.
+    std::atomic<GameType> gameType;
     std::atomic<int32_t> viewCount{0};
     // Threads inside moveFromPlayer: while any is, an ended game keeps its
     // players attached (the mover may go on to start the next one).
@@ -242,7 +249,7 @@ private:
     CompPlayer* analyser = nullptr;
     // Lets one of two racing clean-ups (the analyser's own thread ending an
     // analysis, the manager's tick) take the analyser and the copy.
-    std::mutex analysisCleanupMutex;
+    mutable std::mutex analysisCleanupMutex;
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;

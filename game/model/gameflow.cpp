@@ -72,7 +72,7 @@ void Game::startThinking()
 {
     if (!board) return;
     gameTimeController.setupClocksBeforeThinking(board->side, plyCount());
-    if (analyser && static_cast<int>(gameType) >= 7) {
+    if (analyser && static_cast<int>(gameType.load()) >= 7) {
         analyser->go();
         return;
     }
@@ -210,7 +210,7 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
             }
             if (!move.isValid()) return;    // a null move that make let pass
 
-            Player* info = static_cast<int>(gameType) >= 7 && analyser ? analyser : players[sideIndex(side)];
+            Player* info = static_cast<int>(gameType.load()) >= 7 && analyser ? analyser : players[sideIndex(side)];
             Hist scratch;
             int plies = 0;
             {
@@ -266,7 +266,7 @@ void Game::afterMove(const MoveFull& move)
 
 bool Game::checkTimeOver()
 {
-    if (onlineMode != 0 || static_cast<int>(gameType) > 6) return false;
+    if (onlineMode != 0 || static_cast<int>(gameType.load()) > 6) return false;
     const Side side = board->side;
     if (gameTimeController.getTimeController(side).mode == TimeControlMode::infinite
         || !gameTimeController.isTimeOver(side, timeOverExtra.load())) {
@@ -395,7 +395,7 @@ void Game::tickWork()
                 setState(GameState::pausing);
             } else {
                 setState(GameState::playing);
-                if (static_cast<int>(gameType) <= 7) startThinking();
+                if (static_cast<int>(gameType.load()) <= 7) startThinking();
             }
         }
         break;
