@@ -230,11 +230,11 @@ Side Game::sideToMove() const
 
 Player* Game::getPlayerByIdNumber(int id) const
 {
-    if (analyser) {
-        if (analyser->hasIdNumber(id)) return analyser;
-        if (analyser->getEngineCount() > 1) {
-            for (int i = 0; i < analyser->getEngineCount(); ++i) {
-                CompPlayer* member = analyser->getEngineAt(i);
+    if (CompPlayer* current = getAnalyser()) {
+        if (current->hasIdNumber(id)) return current;
+        if (current->getEngineCount() > 1) {
+            for (int i = 0; i < current->getEngineCount(); ++i) {
+                CompPlayer* member = current->getEngineAt(i);
                 if (member && member->hasIdNumber(id)) return member;
             }
         }
@@ -252,7 +252,7 @@ bool Game::hasPlayer(const Player* player) const
 
 Side Game::getPlayerSideByIdNumber(int id) const
 {
-    if (!analyser) {
+    if (!getAnalyser()) {
         const auto both = playersCopy();
         if (both[0] && both[0]->hasIdNumber(id)) return Side::black;
         if (both[1] && both[1]->hasIdNumber(id)) return Side::white;
@@ -263,7 +263,8 @@ Side Game::getPlayerSideByIdNumber(int id) const
 bool Game::isThereRemotePlayer() const
 {
     // Only humans and computer players are ever made.
-    const Player* all[3] = {analyser, players[0], players[1]};
+    const auto both = playersCopy();
+    const Player* all[3] = {getAnalyser(), both[0], both[1]};
     for (auto p : all) {
         if (p && static_cast<int>(p->getType()) == 2) return true;
     }
