@@ -319,8 +319,8 @@ bool Game::checkPlayers(int& readyCount, int& stoppedCount)
 {
     readyCount = 0;
     stoppedCount = 0;
-    if (analyser) {
-        const PlayerState ps = analyser->getState();
+    if (CompPlayer* current = getAnalyser()) {
+        const PlayerState ps = current->getState();
         if (ps == PlayerState::ready || ps == PlayerState::playing) readyCount = 2;
         return false;
     }
@@ -366,8 +366,8 @@ void Game::startNewGameForPlayers()
     gameTimeController.setupClocksBeforeThinking(board->side, 0);
     // The first mover's clock starts when the game is played, not when it is set up.
     gameTimeController.holdMoveTimeClock();
-    if (analyser) {
-        analyser->newGame();
+    if (CompPlayer* current = getAnalyser()) {
+        current->newGame();
         return;
     }
     for (int sd = 0; sd < 2; ++sd) {
@@ -434,8 +434,9 @@ void Game::tickWork()
                 allSafe = false;
             }
         }
-        if (analyser && !analyser->isSafeToDeattach()) {
-            analyser->prepareToDeattach();
+        CompPlayer* current = getAnalyser();
+        if (current && !current->isSafeToDeattach()) {
+            current->prepareToDeattach();
             return;
         }
         if (allSafe) setState(GameState::ended);
