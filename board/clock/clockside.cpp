@@ -328,7 +328,7 @@ void ClockSide::tick()
     nameLbl->setText(name);
 
     const quorvel::BoardCore* sideBoard =
-        game->getAnalysisBoard() && static_cast<int>(game->gameType) > 6 ? game->getAnalysisBoard()
+        game->getAnalysisBoard() && static_cast<int>(game->getGameType()) > 6 ? game->getAnalysisBoard()
                                                                           : game->getBoard();
     // The players make their moves into this board on their own threads.
     // A game that is over has nobody to move.

@@ -44,6 +44,9 @@ void Scene::onEngineScore(int idNumber, EngineScoreType type, int)
     Game* g = game.load();
     if (!isWorking() || !g) return;
     if (type == EngineScoreType::special) return;
+    // The players found below are used to the end: an ended game's players
+    // go back to the pool, which deletes none while this is held.
+    const auto held = playerMng.holdPlayer(idNumber);
 
     CompPlayer* player = nullptr;
     Side side = Side::none;

@@ -47,7 +47,7 @@ SceneBasic::~SceneBasic()
     if (timerId >= 0) killTimer(timerId);
     timerId = -1;
     Game* g = game;
-    if (boardG->getPurpose() == boardPurposeMain && g && static_cast<int>(g->gameType) >= 7) {
+    if (boardG->getPurpose() == boardPurposeMain && g && static_cast<int>(g->getGameType()) >= 7) {
         g->analysis_stop();
         if (!onTheFlyBefore) CustomEventMng::doEmitCustomEvent(CustomEventType::playersChanged, 0);
     }
@@ -164,7 +164,7 @@ void SceneBasic::setupGameResult()
 {
     QString text;
     const Game* g = game;
-    if (g && static_cast<int>(g->gameType) <= 6 && showBoard && board && !board->result.isNone()
+    if (g && static_cast<int>(g->getGameType()) <= 6 && showBoard && board && !board->result.isNone()
         && quorvel::plyCount(showBoard) == quorvel::plyCount(board))
         text = QString::fromStdString(quorvel::resultType2String(board->result.result, false));
     boardG->showGameResultString(text);
@@ -205,7 +205,7 @@ bool SceneBasic::canGoNext() const
 bool SceneBasic::isAnalysing() const
 {
     const Game* g = game;
-    return g && static_cast<int>(g->gameType) >= 7;
+    return g && static_cast<int>(g->getGameType()) >= 7;
 }
 
 bool SceneBasic::animation_isRunning() const
@@ -216,7 +216,7 @@ bool SceneBasic::animation_isRunning() const
 bool SceneBasic::analyseGameStop()
 {
     Game* g = game;
-    if (!g || static_cast<int>(g->gameType) < 7) return false;
+    if (!g || static_cast<int>(g->getGameType()) < 7) return false;
     g->analysis_stop();
     if (!onTheFlyBefore) CustomEventMng::doEmitCustomEvent(CustomEventType::playersChanged, 0);
     return true;

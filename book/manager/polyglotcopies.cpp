@@ -14,16 +14,18 @@ namespace polyglotcopies {
 
 namespace {
 
+// Never destroyed: books held by the managers' statics leave it at exit,
+// and those may be destroyed after a static registry made later than them.
 std::mutex& registryMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::vector<BookPolyglot*>& registry()
 {
-    static std::vector<BookPolyglot*> list;
-    return list;
+    static auto* list = new std::vector<BookPolyglot*>;
+    return *list;
 }
 
 // One file under two spellings of its path counts as one.

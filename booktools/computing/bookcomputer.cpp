@@ -521,6 +521,10 @@ void BookComputer::endWithMessage(const std::string& text)
     onMessage(text, MsgType::error);
     engine_quit();
     currentNode = -1;
+    // Method 0's worker may still be adding the start position's moves
+    // (an engine that cannot start ends the run that early); it ends by
+    // itself right after them.
+    if (header.method == methodForward) joinWorker();
     // Stored before the state says done, so that done means stored.
     if (header.method == methodForward || generationComplete.load()) storeTmpData();
     setState(done);

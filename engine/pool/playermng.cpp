@@ -451,6 +451,13 @@ void PlayerMng::shutdown()
 
 // ---- looking up ----
 
+PlayerMng::HeldPlayer PlayerMng::holdPlayer(int32_t idNumber)
+{
+    std::unique_lock<std::recursive_mutex> calls(callMutex);
+    Player* player = getPlayer(idNumber);
+    return HeldPlayer(std::move(calls), player);
+}
+
 Player* PlayerMng::getPlayer(int32_t idNumber) const
 {
     std::lock_guard<std::mutex> guard(playerMutex);

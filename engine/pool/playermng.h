@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/obj.h"
@@ -64,6 +65,22 @@ public:
     // the managers' shut-down, when no tick runs.
     void shutdown();
     static constexpr int shutdownWaitMs = 3000;
+
+    // A listed player kept from deletion while this lives: the pool deletes
+    // a player only when it can take the call lock. Null when none has the id.
+    class HeldPlayer {
+    public:
+        HeldPlayer(std::unique_lock<std::recursive_mutex> calls, Player* player)
+            : calls(std::move(calls)), player(player)
+        {
+        }
+        Player* get() const { return player; }
+
+    private:
+        std::unique_lock<std::recursive_mutex> calls;
+        Player* player;
+    };
+    HeldPlayer holdPlayer(int32_t idNumber);
 
     // Valid only while the player stays listed.
     Player* getPlayer(int32_t idNumber) const;

@@ -178,26 +178,47 @@ void Game::writePlayerIdsIntoHistory()
 void Game::changePlayer(Player* player, Side side)
 {
     if (!player || (side != Side::black && side != Side::white)) return;
-    players[sideIndex(side)] = player;
+    {
+        std::lock_guard<std::mutex> guard(playersMutex);
+        players[sideIndex(side)] = player;
+    }
     _attachPlayer(player, side);
 }
 
 Player* Game::deattachPlayer(Side side)
 {
     if (side != Side::black && side != Side::white) return nullptr;
-    Player* player = players[sideIndex(side)];
-    players[sideIndex(side)] = nullptr;
+    Player* player;
+    {
+        std::lock_guard<std::mutex> guard(playersMutex);
+        player = std::exchange(players[sideIndex(side)], nullptr);
+    }
     if (player) player->deattach();
     updateGpuFlag();
     return player;
 }
 
-Player* Game::getPlayer(Side side) { return players[sideIndex(side)]; }
-const Player* Game::getPlayer(Side side) const { return players[sideIndex(side)]; }
+Player* Game::getPlayer(Side side)
+{
+    std::lock_guard<std::mutex> guard(playersMutex);
+    return players[sideIndex(side)];
+}
+
+const Player* Game::getPlayer(Side side) const
+{
+    std::lock_guard<std::mutex> guard(playersMutex);
+    return players[sideIndex(side)];
+}
+
+std::array<Player*, 2> Game::playersCopy() const
+{
+    std::lock_guard<std::mutex> guard(playersMutex);
+    return {players[0], players[1]};
+}
 
 Player* Game::playerToMove()
 {
-    return board ? players[sideIndex(sideToMove())] : nullptr;
+    return board ? getPlayer(sideToMove()) : nullptr;
 }
 
 Side Game::sideToMove() const
@@ -209,17 +230,17 @@ Side Game::sideToMove() const
 
 Player* Game::getPlayerByIdNumber(int id) const
 {
-    if (analyser) {
-        if (analyser->hasIdNumber(id)) return analyser;
-        if (analyser->getEngineCount() > 1) {
-            for (int i = 0; i < analyser->getEngineCount(); ++i) {
-                CompPlayer* member = analyser->getEngineAt(i);
+    if (CompPlayer* current = getAnalyser()) {
+        if (current->hasIdNumber(id)) return current;
+        if (current->getEngineCount() > 1) {
+            for (int i = 0; i < current->getEngineCount(); ++i) {
+                CompPlayer* member = current->getEngineAt(i);
                 if (member && member->hasIdNumber(id)) return member;
             }
         }
     }
-    for (int sd = 0; sd < 2; ++sd) {
-        if (players[sd] && players[sd]->hasIdNumber(id)) return players[sd];
+    for (Player* p : playersCopy()) {
+        if (p && p->hasIdNumber(id)) return p;
     }
     return nullptr;
 }
@@ -231,9 +252,10 @@ bool Game::hasPlayer(const Player* player) const
 
 Side Game::getPlayerSideByIdNumber(int id) const
 {
-    if (!analyser) {
-        if (players[0] && players[0]->hasIdNumber(id)) return Side::black;
-        if (players[1] && players[1]->hasIdNumber(id)) return Side::white;
+    if (!getAnalyser()) {
+        const auto both = playersCopy();
+        if (both[0] && both[0]->hasIdNumber(id)) return Side::black;
+        if (both[1] && both[1]->hasIdNumber(id)) return Side::white;
     }
     return board ? board->side : Side::white;
 }
@@ -241,7 +263,8 @@ Side Game::getPlayerSideByIdNumber(int id) const
 bool Game::isThereRemotePlayer() const
 {
     // Only humans and computer players are ever made.
-    const Player* all[3] = {analyser, players[0], players[1]};
+    const auto both = playersCopy();
+    const Player* all[3] = {getAnalyser(), both[0], both[1]};
     for (auto p : all) {
         if (p && static_cast<int>(p->getType()) == 2) return true;
     }
@@ -281,7 +304,7 @@ double Game::getTimeLeft(Side side) const
 
 bool Game::isTimeControlInfinite() const
 {
-    if (static_cast<int>(gameType) > 6) return true;
+    if (static_cast<int>(gameType.load()) > 6) return true;
     const Side side = board ? board->side : Side::white;
     return gameTimeController.getTimeController(side).mode == TimeControlMode::infinite;
 }
@@ -381,7 +404,7 @@ bool Game::takeBack()
 
 void Game::stop()
 {
-    if (analyser) analyser->stopThinking();
+    if (CompPlayer* a = getAnalyser()) a->stopThinking();
     if (players[0]) players[0]->stopThinking();
     if (players[1]) players[1]->stopThinking();
 }

@@ -5,8 +5,10 @@
 // Locks: moveMutex (making a move, the time-over/crash check of a playing
 // game, manual adjudication), stateMutex (reset; the manager detaching an
 // ended game's players, which views copy under it), probeMutex (the book probe
-// map). probeMutex may be taken while moveMutex is held, never the reverse;
-// stateMutex is never held together with either.
+// map), playersMutex (the two player slots, innermost: nothing is locked
+// under it). probeMutex may be taken while moveMutex is held, never the
+// reverse; stateMutex is never held together with either.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -81,7 +83,12 @@ public:
     bool hasPlayer(const Player* player) const;
     Side getPlayerSideByIdNumber(int id) const;
     bool isThereRemotePlayer() const;
-    CompPlayer* getAnalyser() const { return analyser; }
+    // Read under the clean-up lock: an analysis ends itself on its engine's thread.
+    CompPlayer* getAnalyser() const
+    {
+        std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+        return analyser;
+    }
 
     // ---- clocks ----
     static void setupGameTimer(GameTimeController& clocks, const TimeControllerRecord& timeControl,
@@ -190,7 +197,9 @@ public:
     GameTimeController gameTimeController;
     // Guarded by pgnTagMutex once the game is in play.
     std::vector<PGNTagValue> pgnTagValues;
-    GameType gameType;
+    // Atomic: a whole-game analysis ends itself on its engine's thread while
+    // the window reads the type.
+    std::atomic<GameType> gameType;
     std::atomic<int32_t> viewCount{0};
     // Threads inside moveFromPlayer: while any is, an ended game keeps its
     // players attached (the mover may go on to start the next one).
@@ -240,12 +249,16 @@ private:
     CompPlayer* analyser = nullptr;
     // Lets one of two racing clean-ups (the analyser's own thread ending an
     // analysis, the manager's tick) take the analyser and the copy.
-    std::mutex analysisCleanupMutex;
+    mutable std::mutex analysisCleanupMutex;
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;
     std::atomic<GameState> state{GameState::none};
+    // Only the two slots: views read them while the manager detaches an ended
+    // game's players on its thread. Nothing else is locked under it.
+    mutable std::mutex playersMutex;
     Player* players[2] = {nullptr, nullptr};     // indexed by Side: black 0, white 1
+    std::array<Player*, 2> playersCopy() const;
 };
 
 }  // namespace quorvel

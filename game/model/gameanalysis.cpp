@@ -383,7 +383,7 @@ void Game::analysis_onfly_go(const BoardCore* given)
 
 void Game::analysis_stop()
 {
-    if (static_cast<int>(gameType) < static_cast<int>(GameType::wholeGameAnalysis)) return;
+    if (static_cast<int>(gameType.load()) < static_cast<int>(GameType::wholeGameAnalysis)) return;
     stop();
     gameType = GameType::normal;
     setState(GameState::pausing);

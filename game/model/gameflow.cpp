@@ -72,7 +72,7 @@ void Game::startThinking()
 {
     if (!board) return;
     gameTimeController.setupClocksBeforeThinking(board->side, plyCount());
-    if (analyser && static_cast<int>(gameType) >= 7) {
+    if (analyser && static_cast<int>(gameType.load()) >= 7) {
         analyser->go();
         return;
     }
@@ -210,7 +210,7 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
             }
             if (!move.isValid()) return;    // a null move that make let pass
 
-            Player* info = static_cast<int>(gameType) >= 7 && analyser ? analyser : players[sideIndex(side)];
+            Player* info = static_cast<int>(gameType.load()) >= 7 && analyser ? analyser : players[sideIndex(side)];
             Hist scratch;
             int plies = 0;
             {
@@ -266,7 +266,7 @@ void Game::afterMove(const MoveFull& move)
 
 bool Game::checkTimeOver()
 {
-    if (onlineMode != 0 || static_cast<int>(gameType) > 6) return false;
+    if (onlineMode != 0 || static_cast<int>(gameType.load()) > 6) return false;
     const Side side = board->side;
     if (gameTimeController.getTimeController(side).mode == TimeControlMode::infinite
         || !gameTimeController.isTimeOver(side, timeOverExtra.load())) {
@@ -319,8 +319,8 @@ bool Game::checkPlayers(int& readyCount, int& stoppedCount)
 {
     readyCount = 0;
     stoppedCount = 0;
-    if (analyser) {
-        const PlayerState ps = analyser->getState();
+    if (CompPlayer* current = getAnalyser()) {
+        const PlayerState ps = current->getState();
         if (ps == PlayerState::ready || ps == PlayerState::playing) readyCount = 2;
         return false;
     }
@@ -366,8 +366,8 @@ void Game::startNewGameForPlayers()
     gameTimeController.setupClocksBeforeThinking(board->side, 0);
     // The first mover's clock starts when the game is played, not when it is set up.
     gameTimeController.holdMoveTimeClock();
-    if (analyser) {
-        analyser->newGame();
+    if (CompPlayer* current = getAnalyser()) {
+        current->newGame();
         return;
     }
     for (int sd = 0; sd < 2; ++sd) {
@@ -395,7 +395,7 @@ void Game::tickWork()
                 setState(GameState::pausing);
             } else {
                 setState(GameState::playing);
-                if (static_cast<int>(gameType) <= 7) startThinking();
+                if (static_cast<int>(gameType.load()) <= 7) startThinking();
             }
         }
         break;
@@ -434,8 +434,9 @@ void Game::tickWork()
                 allSafe = false;
             }
         }
-        if (analyser && !analyser->isSafeToDeattach()) {
-            analyser->prepareToDeattach();
+        CompPlayer* current = getAnalyser();
+        if (current && !current->isSafeToDeattach()) {
+            current->prepareToDeattach();
             return;
         }
         if (allSafe) setState(GameState::ended);

@@ -85,6 +85,13 @@ const quorvel::Option* findOption(const quorvel::Config& config, std::initialize
     return nullptr;
 }
 
+// An engine changes its configuration while its handshake lists its
+// options, on its reader thread; once it is ready the options stay.
+bool handshakeDone(const quorvel::Engine* engine)
+{
+    return engine && engine->getState() >= quorvel::PlayerState::ready;
+}
+
 }  // namespace
 
 EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
@@ -421,7 +428,9 @@ void EvalTableWidget::onEval(int id, EngineScoreType type, int)
             return;
         }
     }
-    CompPlayer* player = dynamic_cast<CompPlayer*>(quorvel::playerMng.getPlayer(id));
+    // Held to the end: the pool may drop a returned engine meanwhile.
+    const auto held = quorvel::playerMng.holdPlayer(id);
+    CompPlayer* player = dynamic_cast<CompPlayer*>(held.get());
     if (!player || player->getState() > quorvel::PlayerState::playing) return;
     {
         QMutexLocker lock(&recordMutex);
@@ -505,6 +514,7 @@ QString EvalTableWidget::speedToString(int nps)
 void EvalTableWidget::updateUI()
 {
     createEngineBtnList();
+    const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
     CompPlayer* player;
     {
         QMutexLocker lock(&bindingMutex);
@@ -536,7 +546,7 @@ void EvalTableWidget::updateUI()
     if (!valid || player->getType() == quorvel::PlayerType::human) return;
     ui.colorLabel->setColor(player->getColor(), true);
     auto engine = dynamic_cast<quorvel::Engine*>(player);
-    if (!engine || !engine->getConfig().isValid()) return;
+    if (!handshakeDone(engine) || !engine->getConfig().isValid()) return;
     const quorvel::Config& config = engine->getConfig();
     auto fill = [normal](QSpinBox* box, const quorvel::Option* option) {
         if (!option || !normal) {
@@ -641,10 +651,11 @@ void EvalTableWidget::createEngineBtnList()
     const QSignalBlocker blocker(ui.funcComboBox);
     ui.funcComboBox->clear();
     ui.funcComboBox->addItem(tr("--none--"));
+    const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
     QMutexLocker lock(&bindingMutex);
     CompPlayer* player = getPlayer();
     auto engine = dynamic_cast<quorvel::Engine*>(player);
-    if (engine && CheckMainGame::isValidInMainGame(player)) {
+    if (handshakeDone(engine) && CheckMainGame::isValidInMainGame(player)) {
         for (const quorvel::Option& option : engine->getConfig().optionList) {
             if (option.type == quorvel::OptionType::button) ui.funcComboBox->addItem(fromStd(option.name));
         }
@@ -654,6 +665,7 @@ void EvalTableWidget::createEngineBtnList()
 
 bool EvalTableWidget::hasSpecialText() const
 {
+    const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
     CompPlayer* player = getPlayer();
     if (!player) return false;
     const quorvel::EngineScore running = player->getWorkingScore();
@@ -670,6 +682,7 @@ void EvalTableWidget::setupPlayerIcon(quorvel::ChessVariant variant, quorvel::Si
 
 void EvalTableWidget::showSpecialColumns()
 {
+    const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
     CompPlayer* player = getPlayer();
     ui.tableView->setColumnHidden(EvalTableModel::multipvColumn, !player || !player->engineScoreList_hasMultiPV());
     ui.tableView->setColumnHidden(EvalTableModel::wdlColumn, !player || !player->engineScoreList_hasWDL());
@@ -880,15 +893,19 @@ void EvalTableWidget::contextMenuEvent(QContextMenuEvent* event)
         Settings::instance->save();
         CustomEventMng::doEmitCustomEvent(CustomEventType::evalTableFontChanged, 0);
     });
-    auto engine = dynamic_cast<quorvel::Engine*>(getPlayer());
-    if (engine && CheckMainGame::isValidInMainGame(engine)) {
-        bool first = true;
-        for (const quorvel::Option& option : engine->getConfig().optionList) {
-            if (option.type != quorvel::OptionType::button) continue;
-            if (first) menu->addSeparator();
-            first = false;
-            const QString name = fromStd(option.name);
-            menu->addAction(name, this, [this, name]() { sendOption(name, buttonValue); });
+    {
+        // Not held while the menu is open: the pool waits for no menu.
+        const auto held = quorvel::playerMng.holdPlayer(playerIdNumber);
+        auto engine = dynamic_cast<quorvel::Engine*>(getPlayer());
+        if (handshakeDone(engine) && CheckMainGame::isValidInMainGame(engine)) {
+            bool first = true;
+            for (const quorvel::Option& option : engine->getConfig().optionList) {
+                if (option.type != quorvel::OptionType::button) continue;
+                if (first) menu->addSeparator();
+                first = false;
+                const QString name = fromStd(option.name);
+                menu->addAction(name, this, [this, name]() { sendOption(name, buttonValue); });
+            }
         }
     }
     menu->exec(event->globalPos());

@@ -93,7 +93,7 @@ public:
     {
         game = g;
         g->viewCount++;
-        gameType = static_cast<int>(g->gameType);
+        gameType = static_cast<int>(g->getGameType());
         getBoardG()->setChessVariant(g->getBoard()->variant);
         cloneBoards();
         connected = true;

@@ -1,6 +1,7 @@
 // Several copies of one Polyglot file in memory (the game manager's, the
 // tournament manager's, a viewer's): a write through one is read again by
 // the others, so no copy's later save undoes another's change.
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -109,4 +110,19 @@ TEST_F(PolyglotCopiesTest, CopiesOfOtherFilesStayAsTheyAre)
     ASSERT_TRUE(addE4(*games));
     EXPECT_EQ(weightOf(*other, startKey, e4), 42);
     EXPECT_EQ(other->size(), 1);
+}
+
+// A book made before the copies' registry is first used (as the managers'
+// statics are) and destroyed at exit after it: it still leaves the registry,
+// which must not be gone by then (a sanitizer reports a use after free).
+TEST(PolyglotCopiesAtExit, ABookOfAStaticMadeFirstLeavesAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<BookPolyglot> heldByAStatic;
+            heldByAStatic = std::make_unique<BookPolyglot>();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +36,21 @@ struct ReceivedMove {
 };
 
 class TestGame {
+    // The locks and the callback bundle (with its locks) live on the heap.
+    // A std::mutex never tells the thread checker that it is gone, and tests
+    // keep their games, engines and processes on the stack: the locks of two
+    // objects at one stack address in two tests would be one lock to it, and
+    // their orders (an engine's lock before this game's, another test's
+    // process locks) would join into cycles no run can take. Freed heap
+    // memory it forgets.
+    struct Locks {
+        std::mutex boardMutex;
+        quorvel::GameCallback callback;
+        std::mutex mutex;
+        std::condition_variable cv;
+    };
+    std::unique_ptr<Locks> locks = std::make_unique<Locks>();
+
 public:
     explicit TestGame(quorvel::ChessVariant variant = quorvel::ChessVariant::standard,
                       const std::string& fen = std::string())
@@ -126,13 +142,13 @@ public:
 
     quorvel::ChessVariant variant;
     quorvel::BoardCore* board = nullptr;
-    std::mutex boardMutex;
-    quorvel::GameCallback callback;
+    std::mutex& boardMutex = locks->boardMutex;
+    quorvel::GameCallback& callback = locks->callback;
     quorvel::GameTimeController clocks;
     std::function<void(const ReceivedMove&)> onMove;
 
-    mutable std::mutex mutex;
-    std::condition_variable cv;
+    std::mutex& mutex = locks->mutex;
+    std::condition_variable& cv = locks->cv;
     std::vector<quorvel::EngineLog> logs;
     std::vector<quorvel::EngineScoreType> scoreTypes;
     std::vector<quorvel::PlayerState> states;

@@ -493,6 +493,23 @@ TEST(PlayerMng, CombinationThatNamesItselfIsBuiltOnce)
     ASSERT_TRUE(tickPoolUntil(pool, [&] { return pool.playerCount() == 0; }));
 }
 
+namespace {
+
+// Gives back a player that `user` uses until `release`: it is unlisted at
+// once and outlives a tick; `user` has ended when this returns.
+void returnWhileInUse(RecordingPool& r, Player* player, std::promise<void>& release, std::thread& user)
+{
+    EXPECT_TRUE(r.pool.returnPlayer(player));
+    EXPECT_EQ(r.pool.playerCount(), 0u);
+    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
+    r.pool.tick();
+    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
+    release.set_value();
+    user.join();
+}
+
+}  // namespace
+
 TEST(PlayerMng, NetEngineInUseByTheNetworkIsDeletedOnlyAfterwards)
 {
     RecordingPool r;
@@ -511,14 +528,34 @@ TEST(PlayerMng, NetEngineInUseByTheNetworkIsDeletedOnlyAfterwards)
     });
     entered.get_future().wait();
     // Returned meanwhile: unlisted at once, deleted only once the call ends.
-    EXPECT_TRUE(r.pool.returnPlayer(proxy));
-    EXPECT_EQ(r.pool.playerCount(), 0u);
-    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
-    r.pool.tick();
-    EXPECT_EQ(r.pool.hardPlayerCount(), 1u);
-    release.set_value();
-    network.join();
+    returnWhileInUse(r, proxy, release, network);
     EXPECT_FALSE(r.pool.netEngine_call(id, [](NetEngine*) {}));
+    r.pool.tick();
+    EXPECT_EQ(r.pool.hardPlayerCount(), 0u);
+}
+
+// A window that looked a player up holds it while it reads it: the pool's
+// tick, on its own thread, deletes a player given back meanwhile only after.
+TEST(PlayerMng, AHeldPlayerIsDeletedOnlyOnceLetGo)
+{
+    RecordingPool r;
+    auto proxy = r.pool.createRemotePlayer("rm::bob:pool-held");
+    ASSERT_NE(proxy, nullptr);
+    const int id = proxy->getIdNumber();
+    proxy->_setState(PlayerState::stopped);
+    EXPECT_EQ(r.pool.holdPlayer(-1).get(), nullptr);
+
+    std::promise<void> held, release;
+    std::thread view([&] {
+        const auto hold = r.pool.holdPlayer(id);
+        EXPECT_EQ(hold.get(), proxy);
+        held.set_value();
+        release.get_future().wait();
+        EXPECT_EQ(hold.get()->getName(), proxy->getName());
+    });
+    held.get_future().wait();
+    returnWhileInUse(r, proxy, release, view);
+    EXPECT_EQ(r.pool.holdPlayer(id).get(), nullptr);
     r.pool.tick();
     EXPECT_EQ(r.pool.hardPlayerCount(), 0u);
 }

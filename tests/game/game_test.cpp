@@ -2,7 +2,9 @@
 // taking back, players and the probe map.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
@@ -177,6 +179,33 @@ TEST(GamePlayers, LookUpByIdNumber)
     m.game->changePlayer(&other, Side::white);
     EXPECT_EQ(m.game->getPlayer(Side::white), &other);
     m.game->deattachPlayer(Side::white);
+}
+
+// The manager detaches an ended game's players on its tick thread while a
+// view reads them on the GUI thread (run under the thread checker, a read of
+// the slots unguarded is reported).
+TEST(GamePlayers, SlotsReadWhileAnotherThreadDetachesAndAttaches)
+{
+    Model m;
+    ScriptPlayer other("X", PlayerType::engine);
+    std::atomic<bool> done{false};
+    std::thread view([&] {
+        while (!done.load()) {
+            const Player* p = m.game->getPlayer(Side::white);
+            EXPECT_TRUE(p == nullptr || p == &m.white || p == &other);
+            const Player* found = m.game->getPlayerByIdNumber(m.black.getIdNumber());
+            EXPECT_TRUE(found == nullptr || found == &m.black);
+            m.game->playerToMove();
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        m.game->deattachPlayer(Side::white);
+        m.game->changePlayer(i % 2 ? &m.white : &other, Side::white);
+    }
+    done = true;
+    view.join();
+    m.game->deattachPlayer(Side::white);
+    m.game->changePlayer(&m.white, Side::white);
 }
 
 TEST(GameProbe, BookMapAndWhenToProbe)

@@ -322,6 +322,25 @@ TEST_F(GameAnalysisTest, OnTheFlyFollowsTheBoard)
     EXPECT_EQ(events.count(GameEvent::analysisStopped), 1);
 }
 
+// The window reads the game's type and analyser, and may stop the game,
+// while a whole-game analysis ends itself on its engine's thread (under the
+// thread checker an unguarded type or analyser is reported).
+TEST_F(GameAnalysisTest, TypeAndAnalyserAreReadWhileTheAnalysisEndsItself)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame(blunderGame);
+    game->analysis_init(AnalyseMode::blunders, true, true, true, 0, 100000, 250,
+                        gametest::timeControl(TimeControlMode::depth, 1), {engineName});
+    ASSERT_TRUE(runUntil(game.get(), [&] {
+        const bool analysing = static_cast<int>(game->getGameType()) >= 7;
+        const bool withAnalyser = game->getAnalyser() != nullptr;
+        game->stop();
+        return !analysing && !withAnalyser && events.count(GameEvent::analysisStopped) > 0;
+    }, 60000));
+    ASSERT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
+    EXPECT_EQ(game->getGameType(), GameType::normal);
+}
+
 TEST_F(GameAnalysisTest, NamesWithoutEngineStartNothing)
 {
     game->analysis_init(AnalyseMode::blunders, true, true, true, 0, 10, 0,

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/board/lockedreads.h"
 #include "engine/config/config.h"
 #include "engine/config/option.h"
 #include "engine/configs/configmng.h"
@@ -112,7 +113,9 @@ TEST_F(ChartEngines, StockfishGameGivesASeriesPerSide)
     EXPECT_EQ(rec->engine.paths.size(), 6);   // both sides' win/draw/loss bands
 
     ChartDataPack depth(chartContentDepth);
-    depth.dataCollect(game->getBoard()->histList, {});
+    // The game plays on after stop (the engine's reply to it is a move):
+    // its history is read under the board's lock.
+    depth.dataCollect(quorvel::historyCopy(game->getBoard()), {});
     EXPECT_GT(depth.maxValue, 1);
 }
 

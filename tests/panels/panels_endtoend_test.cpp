@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "board/scenetesthelper.h"
+#include "core/board/lockedreads.h"
 #include "engine/config/option.h"
 #include "engine/player/compplayer.h"
 #include "engine/uci/uciengine.h"
@@ -199,8 +200,9 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     const int clearHash = funcs->findText("Clear Hash");
     ASSERT_GT(clearHash, 0) << "Stockfish lists Clear Hash";
     funcs->setCurrentIndex(clearHash);
-    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("< setoption name Clear Hash"); }, 5000));
+    // Read before waiting: the box goes back on its own after a while.
     EXPECT_EQ(funcs->currentText(), "Clear Hash");
+    ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("< setoption name Clear Hash"); }, 5000));
     ASSERT_TRUE(waitUntil([&] { return funcs->currentIndex() == 0; }, 4000));
     EXPECT_EQ(funcs->currentText(), "--none--");
 
@@ -228,7 +230,16 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
                 sawBlackRows) || over();
     }, 40000))
         << linesOf("pe2e-white").mid(std::max(0, linesOf("pe2e-white").size() - 6)).join('\n').toStdString();
-    EXPECT_GT(plies(g->getBoard()), atChange) << "no move after the option";
+    if (plies(g->getBoard()) == atChange) {
+        // At 0.1 s a move the game may reach its own end right at the change
+        // (adjudication), but never by an engine that stopped answering.
+        ReasonType reason = ReasonType::noreason;
+        quorvel::withBoardLocked(g->getBoard(), [&](const BoardCore& b) { reason = b.result.reason; });
+        EXPECT_TRUE(over()) << "no move after the option";
+        EXPECT_NE(reason, ReasonType::timeout);
+        EXPECT_NE(reason, ReasonType::crash);
+        EXPECT_NE(reason, ReasonType::illegalmove);
+    }
     if (!over()) {
         g->flipPause();
         ASSERT_TRUE(waitUntil([&] { return g->getState() == GameState::pausing; }, 5000));
