@@ -66,9 +66,13 @@ BookComputer::~BookComputer()
 
 void BookComputer::cleanup()
 {
-    // The engine's board function reads the start board under the board lock.
+    // The engine goes back without the board lock: the pool's tick holds its
+    // own lock while it reaches into the engine, whose reader takes the board
+    // lock in the board function, so holding both here could deadlock.
+    record.releaseEngine();
+    // The board function reads the start board under the board lock.
     std::lock_guard<std::mutex> lock(boardMutex);
-    EngineRunner::cleanup();
+    record.releaseBoard();
 }
 
 // ---- preparing and starting ----

@@ -27,15 +27,22 @@ EngineRunnerRecord::~EngineRunnerRecord()
 
 void EngineRunnerRecord::cleanup()
 {
-    if (engine) {
-        engine->deattach();
-        playerMng.returnPlayer(engine);
-        engine = nullptr;
-    }
-    if (board) {
-        delete board;
-        board = nullptr;
-    }
+    releaseEngine();
+    releaseBoard();
+}
+
+void EngineRunnerRecord::releaseEngine()
+{
+    if (!engine) return;
+    engine->deattach();
+    playerMng.returnPlayer(engine);
+    engine = nullptr;
+}
+
+void EngineRunnerRecord::releaseBoard()
+{
+    delete board;
+    board = nullptr;
 }
 
 EngineRunner::EngineRunner()

@@ -34,6 +34,10 @@ struct EngineRunnerRecord {
     // The engine goes back to the pool (detached first, so that it never
     // reaches this record again) and the board is deleted.
     void cleanup();
+    // The two halves of cleanup, for a caller that guards the board with a
+    // lock of its own the engine's threads take.
+    void releaseEngine();
+    void releaseBoard();
 
     GameCallback callbacks;
     int32_t listenerId;
