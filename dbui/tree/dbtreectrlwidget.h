@@ -21,7 +21,7 @@
 
 #include "core/base/msgtype.h"
 #include "gamedb/tree/dbtree.h"
-#include "dbui/tree/taskworker.h"
+#include "uikit/jobs/taskworker.h"
 
 class Chess960PositionTableModel;
 class DbTreeDelegate;

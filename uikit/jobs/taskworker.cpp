@@ -1,4 +1,4 @@
-#include "dbui/tree/taskworker.h"
+#include "uikit/jobs/taskworker.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #pragma once
-// The tree panel's tasks on one thread kept for them: a position's query,
-// asked for at every move, starts without making a thread. One task at a
-// time, as with JobThread; the thread is made at the first task and joined
-// in the destructor.
+// JobThread's kept-thread form, for short tasks that come often (the tree
+// panel's query at every move): no task makes a thread. One task at a time,
+// as with JobThread; the thread is made at the first task and joined in the
+// destructor.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
