@@ -92,10 +92,12 @@ const char* const runPlayE4 =
     "end\n";
 
 // Thinks until told to stop.
+// Silent until "stop": every line it sends is a late answer, whenever the
+// test's stop comes.
 const char* const runThinkUntilStop =
     "position *\n"
-    "info depth 1 seldepth 1 score cp 20 nodes 10 time 1 pv e2e4\n"
     "@wait\n"
+    "info depth 1 seldepth 1 score cp 20 nodes 10 time 1 pv e2e4\n"
     "bestmove e2e4\n"
     "end\n";
 
