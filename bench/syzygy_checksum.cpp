@@ -1,8 +1,13 @@
 // syzygy-checksum: the Syzygy information dialog's checksum pass over the
 // tables of a folder, beside the registry's one-thread verifier over the
-// same files in the same run.
+// same files in the same run. Both start from the page cache: every file is
+// read once before the timing. With --repeat both run that many times in
+// turn and the fastest of each counts; CPU seconds are the process's over
+// all its threads, which a busy machine disturbs less than the wall clock.
 #include <sys/stat.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -80,6 +85,30 @@ bool writeSyntheticTable(const std::string& path, long long mib)
     return bool(out);
 }
 
+double processCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The fastest of the runs, wall and CPU time.
+struct Timing {
+    double seconds = 1e300;
+    double cpuSeconds = 1e300;
+
+    template <typename Work>
+    void time(Work work)
+    {
+        const double cpu0 = processCpuSeconds();
+        const auto t0 = checksumClock::now();
+        work();
+        const auto t1 = checksumClock::now();
+        seconds = std::min(seconds, std::chrono::duration<double>(t1 - t0).count());
+        cpuSeconds = std::min(cpuSeconds, processCpuSeconds() - cpu0);
+    }
+};
+
 double megabytesPerSecond(long long bytes, double seconds)
 {
     return double(bytes) / 1e6 / std::max(seconds, 1e-9);
@@ -89,10 +118,12 @@ int runChecksum(const std::vector<std::string>& args)
 {
     std::string dir;
     int threads = 1;
+    int repeat = 1;
     long long syntheticMib = 0;
     qvgbench::Options options("syzygy-checksum");
     if (!options.text("--dir", dir).number("--threads", 1, 9999, threads)
-             .number("--synthetic-mib", 1, 65536, syntheticMib).read(args))
+             .number("--synthetic-mib", 1, 65536, syntheticMib)
+             .number("--repeat", 1, 100, repeat).read(args))
         return 2;
     if (!options.given("--dir")) return options.refuse("--dir DIR is needed");
     if (syntheticMib > 0) {
@@ -111,31 +142,39 @@ int runChecksum(const std::vector<std::string>& args)
     }
     warmUp(files);
 
-    SyzygyInfoThread pass(threads);
-    pass.running = true;
-    const auto t0 = checksumClock::now();
-    pass.run();
-    const auto t1 = checksumClock::now();
+    Timing pass, verify;
     int verifiedGood = 0;
-    for (const std::string& path : files) verifiedGood += Tablebase::syzygyVerifyFile(path) == 1;
-    const auto t2 = checksumClock::now();
+    for (int run = 0; run < repeat; ++run) {
+        pass.time([threads] {
+            SyzygyInfoThread checksumPass(threads);
+            checksumPass.running = true;
+            checksumPass.run();
+        });
+        verify.time([&files, &verifiedGood] {
+            verifiedGood = 0;
+            for (const std::string& path : files) verifiedGood += Tablebase::syzygyVerifyFile(path) == 1;
+        });
+    }
 
-    const double passSeconds = std::chrono::duration<double>(t1 - t0).count();
-    const double verifySeconds = std::chrono::duration<double>(t2 - t1).count();
     qvgbench::report("files", files.size());
     qvgbench::report("bytes", bytes);
     qvgbench::report("threads", threads);
     qvgbench::report("checked", SyzygyInfoThread::filesChecked.load());
     qvgbench::report("failed", SyzygyInfoThread::filesFailed.load());
     qvgbench::report("verify_good", verifiedGood);
-    qvgbench::report("seconds", passSeconds);
-    qvgbench::report("verify_seconds", verifySeconds);
-    qvgbench::report("mb_per_s", megabytesPerSecond(bytes, passSeconds));
-    qvgbench::report("verify_mb_per_s", megabytesPerSecond(bytes, verifySeconds));
+    qvgbench::report("repeat", repeat);
+    qvgbench::report("page_cache", "warm");
+    qvgbench::report("seconds", pass.seconds);
+    qvgbench::report("verify_seconds", verify.seconds);
+    qvgbench::report("cpu_seconds", pass.cpuSeconds);
+    qvgbench::report("verify_cpu_seconds", verify.cpuSeconds);
+    qvgbench::report("mb_per_s", megabytesPerSecond(bytes, pass.seconds));
+    qvgbench::report("verify_mb_per_s", megabytesPerSecond(bytes, verify.seconds));
+    qvgbench::report("speedup", verify.seconds / std::max(pass.seconds, 1e-9));
     return 0;
 }
 
 qvgbench::Register checksumJob("syzygy-checksum",
-                               "the Syzygy checksum pass beside the verifier --dir DIR [--threads N] [--synthetic-mib M]", runChecksum);
+                               "the Syzygy checksum pass beside the verifier --dir DIR [--threads N] [--synthetic-mib M] [--repeat R]", runChecksum);
 
 }  // namespace

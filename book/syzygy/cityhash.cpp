@@ -165,24 +165,26 @@ const uint32_t* crcTable()
     return table;
 }
 
-// Requires len >= 240.
-void CityHashCrc256Long(const char* s, size_t len, uint32_t seed, uint64_t* result)
-{
-    uint64_t a = Fetch64(s + 56) + k0;
-    uint64_t b = Fetch64(s + 96) + k0;
-    uint64_t c = result[0] = HashLen16(b, len);
-    uint64_t d = result[1] = Fetch64(s + 120) * k0 + len;
-    uint64_t e = Fetch64(s + 184) + seed;
-    uint64_t f = seed;
-    uint64_t g = 0;
-    uint64_t h = 0;
-    uint64_t i = 0;
-    uint64_t j = 0;
-    uint64_t t = c + d;
+// The running state of CityHashCrc256 over an input of at least 240 bytes:
+// set up from the first 240 bytes, then fed 240 bytes at a time, so an
+// input read a piece at a time hashes like one held whole.
+struct Crc256State {
+    uint64_t a, b, c, d, e, f, g, h, i, j, t, r0, r1;
 
-    size_t iters = len / 240;
-    len -= iters * 240;
-    auto chunk = [&](uint64_t multiplier, int z) {
+    void start(const char* s, size_t len, uint32_t seed)
+    {
+        a = Fetch64(s + 56) + k0;
+        b = Fetch64(s + 96) + k0;
+        c = r0 = HashLen16(b, len);
+        d = r1 = Fetch64(s + 120) * k0 + len;
+        e = Fetch64(s + 184) + seed;
+        f = seed;
+        g = h = i = j = 0;
+        t = c + d;
+    }
+
+    inline void step(const char* s, uint64_t multiplier, int z)
+    {
         uint64_t old_a = a;
         a = Rotate(b, 41 ^ z) * multiplier + Fetch64(s);
         b = Rotate(c, 27 ^ z) * multiplier + Fetch64(s + 8);
@@ -195,43 +197,62 @@ void CityHashCrc256Long(const char* s, size_t len, uint32_t seed, uint64_t* resu
         h = _mm_crc32_u64(h, c);
         i = _mm_crc32_u64(i, d);
         j = _mm_crc32_u64(j, e);
-        s += 40;
-    };
-    do {
-        chunk(1, 1);
-        chunk(k0, 0);
-        chunk(1, 1);
-        chunk(k0, 0);
-        chunk(1, 1);
-        chunk(k0, 0);
-    } while (--iters > 0);
+    }
 
-    while (len >= 40) {
-        chunk(k0, 0);
-        len -= 40;
+    inline void group(const char* s)
+    {
+        step(s, 1, 1);
+        step(s + 40, k0, 0);
+        step(s + 80, 1, 1);
+        step(s + 120, k0, 0);
+        step(s + 160, 1, 1);
+        step(s + 200, k0, 0);
     }
-    if (len > 0) {
-        s = s + len - 40;
-        chunk(k0, 0);
+
+    // The last len (< 240) bytes from s; a short last step takes the input's
+    // final 40 bytes, so up to 39 bytes before s are read.
+    void tail(const char* s, size_t len)
+    {
+        while (len >= 40) {
+            step(s, k0, 0);
+            s += 40;
+            len -= 40;
+        }
+        if (len > 0) step(s + len - 40, k0, 0);
     }
-    j += i << 32;
-    a = HashLen16(a, j);
-    h += g << 32;
-    b += h;
-    c = HashLen16(c, f) + i;
-    d = HashLen16(d, e + result[0]);
-    j += e;
-    i += HashLen16(h, t);
-    e = HashLen16(a, d) + j;
-    f = HashLen16(b, c) + a;
-    g = HashLen16(j, i) + c;
-    result[0] = e + f + g + h;
-    a = ShiftMix((a + g) * k0) * k0 + b;
-    result[1] += a + result[0];
-    a = ShiftMix(a * k0) * k0 + c;
-    result[2] = a + result[1];
-    a = ShiftMix((a + e) * k0) * k0;
-    result[3] = a + result[2];
+
+    void finish(uint64_t* result)
+    {
+        j += i << 32;
+        a = HashLen16(a, j);
+        h += g << 32;
+        b += h;
+        c = HashLen16(c, f) + i;
+        d = HashLen16(d, e + r0);
+        j += e;
+        i += HashLen16(h, t);
+        e = HashLen16(a, d) + j;
+        f = HashLen16(b, c) + a;
+        g = HashLen16(j, i) + c;
+        result[0] = e + f + g + h;
+        a = ShiftMix((a + g) * k0) * k0 + b;
+        result[1] = r1 + a + result[0];
+        a = ShiftMix(a * k0) * k0 + c;
+        result[2] = a + result[1];
+        a = ShiftMix((a + e) * k0) * k0;
+        result[3] = a + result[2];
+    }
+};
+
+// Requires len >= 240.
+void CityHashCrc256Long(const char* s, size_t len, uint32_t seed, uint64_t* result)
+{
+    Crc256State state;
+    state.start(s, len, seed);
+    const size_t whole = len / 240 * 240;
+    for (size_t at = 0; at < whole; at += 240) state.group(s + at);
+    state.tail(s + whole, len - whole);
+    state.finish(result);
 }
 
 void CityHashCrc256Short(const char* s, size_t len, uint64_t* result)
@@ -351,6 +372,36 @@ void CityHashCrc256(const char* s, size_t len, uint64_t* result)
         CityHashCrc256Long(s, len, 0, result);
     else
         CityHashCrc256Short(s, len, result);
+}
+
+bool CityHashCrc256Pieces(uint64_t length, char* buffer, size_t bufferSize, const PieceReader& read, uint64_t* result)
+{
+    // The 40 bytes before each piece are kept ahead of it, for a short last step.
+    constexpr size_t carry = 64;
+    if (bufferSize < crc256PiecesMinBuffer) return false;
+    char* const piece = buffer + carry;
+    if (length < 240) {
+        if (!read(piece, 0, size_t(length))) return false;
+        CityHashCrc256Short(piece, size_t(length), result);
+        return true;
+    }
+    const size_t pieceBytes = (bufferSize - carry) / 240 * 240;
+    Crc256State state;
+    for (uint64_t offset = 0;;) {
+        const size_t size = size_t(std::min<uint64_t>(pieceBytes, length - offset));
+        if (!read(piece, offset, size)) return false;
+        if (offset == 0) state.start(piece, size_t(length), 0);
+        const size_t whole = size / 240 * 240;
+        for (size_t at = 0; at < whole; at += 240) state.group(piece + at);
+        offset += size;
+        if (offset == length) {
+            state.tail(piece + whole, size - whole);
+            break;
+        }
+        std::memcpy(piece - 40, piece + size - 40, 40);
+    }
+    state.finish(result);
+    return true;
 }
 
 void CityHashCrc128(const char* s, size_t len, uint64_t* result)

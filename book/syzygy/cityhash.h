@@ -4,6 +4,7 @@
 // software, so no special processor instruction is needed.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,16 @@ Pair CityHash128(const char* data, size_t length);
 Pair CityHash128WithSeed(const char* data, size_t length, Pair seed);
 void CityHashCrc256(const char* data, size_t length, uint64_t* result);  // 4 words
 void CityHashCrc128(const char* data, size_t length, uint64_t* result);  // 2 words
+
+// CityHashCrc256 of `length` bytes that read() hands over a piece at a
+// time into the caller's buffer: read(out, offset, size) puts the input's
+// bytes [offset, offset + size) at out, false when it cannot. Hashing a
+// large input from a buffer that stays in the processor's cache is as fast
+// as hashing it whole, without holding it in memory. False when a read
+// fails or the buffer is below crc256PiecesMinBuffer.
+using PieceReader = std::function<bool(char* out, uint64_t offset, size_t size)>;
+constexpr size_t crc256PiecesMinBuffer = 64 + 240;
+bool CityHashCrc256Pieces(uint64_t length, char* buffer, size_t bufferSize, const PieceReader& read, uint64_t* result);
 
 // Checks a table file against the checksum in its last 16 bytes.
 // Returns 1 when it matches, 0 when it does not, -1 when the file cannot be

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,43 +74,6 @@ std::string localPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
-
-// Room for a whole file or block; a large one in huge pages where the
-// system has them: filling gigabytes of small pages costs as much as a third
-// of the hashing. Empty when the memory cannot be had.
-class Buffer {
-public:
-    explicit Buffer(uint64_t size) : length(size_t(std::max<uint64_t>(size, 1))), mapped(length >= hugePage)
-    {
-        if (!mapped) {
-            bytes = new (std::nothrow) char[length];
-            return;
-        }
-        void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return;
-        ::madvise(p, length, MADV_HUGEPAGE);
-        bytes = static_cast<char*>(p);
-    }
-    ~Buffer()
-    {
-        if (!bytes) return;
-        if (mapped) {
-            ::munmap(bytes, length);
-        } else {
-            delete[] bytes;
-        }
-    }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    char* get() const { return bytes; }
-    explicit operator bool() const { return bytes != nullptr; }
-
-private:
-    static constexpr size_t hugePage = size_t(2) << 20;
-    size_t length;
-    bool mapped;
-    char* bytes = nullptr;
-};
 
 }  // namespace
 
@@ -193,6 +155,7 @@ void SyzygyInfoThread::run()
         }
     }
     chunkHashes.reset();
+    readBuffers.clear();
     emit signalFinished();
     guithread_detail::handedOver(this);
 }
@@ -225,22 +188,13 @@ bool SyzygyInfoThread::checksum(const QString& filePath)
     emit signalPathChanged();
 
     unsigned char stored[16];
-    std::unique_ptr<Buffer> whole;
-    bool read;
-    if (uint64_t(size) > blockBytes()) {
-        read = readAt(fd, reinterpret_cast<char*>(stored), 16, dataLength);
-    } else {
-        whole = std::make_unique<Buffer>(uint64_t(size));
-        read = *whole && readAt(fd, whole->get(), uint64_t(size), 0);
-        if (read) std::copy(whole->get() + dataLength, whole->get() + size, reinterpret_cast<char*>(stored));
-    }
+    const bool read = readAt(fd, reinterpret_cast<char*>(stored), 16, dataLength);
     ::close(fd);
     if (!read) return false;
 
     threadCnt = std::clamp(threadCnt, 1, maxThreads);
     for (int index = 0;; ++index) {
-        const bool more = checksumBlock(filePath, index, whole ? whole->get() : nullptr);
-        whole.reset();
+        const bool more = checksumBlock(filePath, index);
         if (blockFailed) return false;
         if (!more) break;
     }
@@ -250,69 +204,66 @@ bool SyzygyInfoThread::checksum(const QString& filePath)
     return sum[0] == littleEndian64(stored) && sum[1] == littleEndian64(stored + 8);
 }
 
-bool SyzygyInfoThread::checksumBlock(const QString& filePath, int blockIndex, const char* data)
+bool SyzygyInfoThread::checksumBlock(const QString& filePath, int blockIndex)
 {
     const uint64_t offset = uint64_t(blockIndex) * blockBytes();
     if (offset >= dataLength) return false;
 
-    std::unique_ptr<Buffer> own;
-    const char* bytes = data;
-    if (data) {
-        blockLength = dataLength;
-    } else {
-        blockLength = std::min(dataLength - offset, blockBytes());
-        const int fd = openRegular(localPath(filePath));
-        if (fd < 0) {
-            blockFailed = true;
-            return false;
-        }
-        own = std::make_unique<Buffer>(blockLength);
-        const bool read = *own && readAt(fd, own->get(), blockLength, offset);
-        ::close(fd);
-        if (!read) {
-            blockFailed = true;
-            return false;
-        }
-        bytes = own->get();
-    }
-
+    blockLength = std::min(dataLength - offset, blockBytes());
     chunksInBlock = int32_t((blockLength + chunkSize - 1) / chunkSize);
+    nextChunk = 0;
     const int firstChunk = blockIndex * std::max(1, chunksPerBlock);
-    const int n = threadCnt;
-    chunksPerThread = std::max(1, (chunksInBlock + n - 1) / n);
-    // Only shares that hold chunks get a thread: a small table is hashed
-    // on the pass's thread alone, whatever the count asked for.
-    const int used = (chunksInBlock + chunksPerThread - 1) / chunksPerThread;
+    // A thread without a chunk to take would only cost its start: a small
+    // table is hashed on the pass's thread alone.
+    const int used = std::min(threadCnt, chunksInBlock);
+    if (readBuffers.size() < size_t(used)) readBuffers.resize(size_t(used));
+    for (size_t t = 0; t < size_t(used); ++t) {
+        if (!readBuffers[t]) readBuffers[t].reset(new (std::nothrow) char[readBufferSize]);
+    }
+    if (!readBuffers[0]) {
+        blockFailed = true;
+        return false;
+    }
 
+    const std::string local = localPath(filePath);
     std::vector<std::thread> started;
-    std::vector<int> refused;
-    started.reserve(size_t(std::max(used, 1)));
+    started.reserve(size_t(used));
     for (int t = 1; t < used; ++t) {
+        // Without its buffer or its start a thread's chunks go to the others.
+        if (!readBuffers[size_t(t)]) continue;
         try {
-            started.push_back(threadStarter([this, t, firstChunk, bytes] { checksumLoop(t, firstChunk, bytes); }));
+            started.push_back(threadStarter([this, t, &local, offset, firstChunk] { checksumLoop(t, local, offset, firstChunk); }));
         } catch (const std::system_error&) {
-            refused.push_back(t);
         }
     }
-    checksumLoop(0, firstChunk, bytes);
-    for (int t : refused) checksumLoop(t, firstChunk, bytes);
+    checksumLoop(0, local, offset, firstChunk);
     for (std::thread& thread : started) {
         if (thread.joinable()) thread.join();
     }
     return offset + blockLength < dataLength;
 }
 
-void SyzygyInfoThread::checksumLoop(int threadIndex, int baseChunk, const char* data)
+void SyzygyInfoThread::checksumLoop(int threadIndex, const std::string& local, uint64_t blockOffset, int baseChunk)
 {
-    const int begin = threadIndex * chunksPerThread;
-    const int end = std::min(begin + chunksPerThread, chunksInBlock);
-    for (int j = begin; j < end; ++j) {
-        const uint64_t from = uint64_t(j) * chunkSize;
-        const uint64_t length = std::min(chunkSize, blockLength - from);
+    // Its own descriptor: the kernel reads ahead for each thread's chunk.
+    const int fd = openRegular(local);
+    if (fd < 0) {
+        blockFailed = true;
+        return;
+    }
+    char* const buffer = readBuffers[size_t(threadIndex)].get();
+    for (int j = nextChunk++; j < chunksInBlock && !blockFailed; j = nextChunk++) {
+        const uint64_t from = blockOffset + uint64_t(j) * chunkSize;
+        const uint64_t length = std::min(chunkSize, blockLength - uint64_t(j) * chunkSize);
+        const auto read = [fd, from](char* out, uint64_t at, size_t size) { return readAt(fd, out, size, from + at); };
         uint64_t hash[4];
-        Tablebase::CityHashCrc256(data + from, size_t(length), hash);
+        if (!Tablebase::CityHashCrc256Pieces(length, buffer, readBufferSize, read, hash)) {
+            blockFailed = true;
+            break;
+        }
         unsigned char* entry = chunkHashes.get() + size_t(baseChunk + j) * 32;
         for (int w = 0; w < 4; ++w)
             for (int b = 0; b < 8; ++b) entry[w * 8 + b] = static_cast<unsigned char>(hash[w] >> (8 * b));
     }
+    ::close(fd);
 }

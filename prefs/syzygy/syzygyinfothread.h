@@ -3,7 +3,9 @@
 // table's WDL and DTZ file, looked up in the registry's folders in order, is
 // checked against the checksum in its last 16 bytes and the verdict recorded
 // in the registry. Files are hashed in 16 MiB chunks, each block of a file
-// on several threads.
+// on several threads; each thread reads the chunks it hashes itself, a
+// cache-sized piece at a time, so no file is held in memory and no thread
+// waits for another's reading.
 #include <QString>
 #include <QThread>
 
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class SyzygyInfoThread : public QThread {
     Q_OBJECT
@@ -33,11 +36,13 @@ public:
 
     // Whether the file's data matches its stored checksum.
     bool checksum(const QString& path);
-    // Hashes one block of the file checksum() has opened; data is the whole
-    // file when it is in memory. True when more blocks follow.
-    bool checksumBlock(const QString& path, int blockIndex, const char* data);
-    // The chunks of one hashing thread within the block.
-    void checksumLoop(int threadIndex, int baseChunk, const char* data);
+    // Hashes one block of the file checksum() has sized. True when more
+    // blocks follow.
+    bool checksumBlock(const QString& path, int blockIndex);
+    // One hashing thread's work within the block: it takes the block's
+    // chunks one by one until none is left, so a thread slowed by a busy
+    // machine holds up no share of its own.
+    void checksumLoop(int threadIndex, const std::string& localPath, uint64_t blockOffset, int baseChunk);
 
     // The file probed or checked now, and its size; read from any thread.
     QString currentPath() const;
@@ -57,12 +62,15 @@ public:
     // Room of the chunk-hash buffer: 512 GiB of data.
     static constexpr int32_t maxChunks = 32768;
     static constexpr int32_t maxThreads = 512;
-    // 100 chunks, 1600 MiB: a file up to this size is read whole, a larger
-    // one a block at a time. Tests make blocks smaller.
+    // 100 chunks, 1600 MiB: the hashing threads of a block are joined
+    // before the next block starts. Tests make blocks smaller.
     static int32_t chunksPerBlock;
+    // Each hashing thread's read buffer: whole 240-byte hash steps that stay
+    // in the processor's cache.
+    static constexpr size_t readBufferSize = 64 + 240 * 2048;
 
     // Starts one hashing thread; a start that throws std::system_error
-    // leaves that share to the pass's own thread. Tests count or refuse
+    // leaves its chunks to the threads that run. Tests count or refuse
     // starts through it.
     using ThreadStarter = std::function<std::thread(std::function<void()>)>;
     static ThreadStarter threadStarter;
@@ -85,11 +93,15 @@ private:
 
     // Entry c holds the 32-byte hash of chunk c; lives for one pass.
     std::unique_ptr<unsigned char[]> chunkHashes;
+    // Read buffers by thread index, kept for the pass so that they are
+    // touched into memory once, not per file.
+    std::vector<std::unique_ptr<char[]>> readBuffers;
     uint64_t blockLength = 0;
     uint64_t dataLength = 0;
     int32_t chunkCount = 0;
     int32_t chunksInBlock = 0;
-    int32_t chunksPerThread = 0;
-    // Set when a block cannot be read: the file counts as failed.
-    bool blockFailed = false;
+    // The block's next chunk not yet taken by a hashing thread.
+    std::atomic<int32_t> nextChunk{0};
+    // Set when a chunk cannot be read: the file counts as failed.
+    std::atomic<bool> blockFailed{false};
 };

@@ -1,14 +1,16 @@
 // The checksum pass over the registry's tables: the shared real tables,
 // synthetic good and damaged files, folders searched in order, blocks and
-// hashing threads, files too large for the chunk-hash buffer or for memory,
-// and a stop in the middle of a file.
+// hashing threads, files too large for the chunk-hash buffer, little memory
+// left, files changed under the check and a stop in the middle of a file.
 #include <QSignalSpy>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "book/syzygy/cityhash.h"
@@ -228,9 +230,10 @@ TEST_F(SyzygyChecksum, FileOverTheChunkBufferFailsUnread)
     EXPECT_EQ(hashing.count(), 1);   // the DTZ file's alone
 }
 
-// A file that is read whole but whose buffer cannot be had counts failed;
-// the pass goes on with the next file.
-TEST_F(SyzygyChecksum, UnallocatableBufferCountsFailed)
+// The pass holds no file in memory, only a small read buffer per thread:
+// with far less address space left than the table's size it is checked
+// good.
+TEST_F(SyzygyChecksum, LittleMemoryLeft)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own";
@@ -239,7 +242,7 @@ TEST_F(SyzygyChecksum, UnallocatableBufferCountsFailed)
     ASSERT_TRUE(writeTable(a.file("KRvK.rtbw"), 64));
     TB::tb_init(a.path());
 
-    // Room for the pass's small buffers, none for the whole file.
+    // Room for the pass's small buffers, a quarter of the file's size.
     long pages = 0;
     {
         std::ifstream statm("/proc/self/statm");
@@ -249,20 +252,49 @@ TEST_F(SyzygyChecksum, UnallocatableBufferCountsFailed)
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
     rlimit low = saved;
-    low.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+    low.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(32) << 20);
     if (saved.rlim_cur != RLIM_INFINITY && low.rlim_cur > saved.rlim_cur) GTEST_SKIP() << "address space too small";
     ASSERT_EQ(setrlimit(RLIMIT_AS, &low), 0);
     SyzygyInfoThread pass(1);
     pass.running = true;
     pass.run();   // on this thread: no thread stack needed
     setrlimit(RLIMIT_AS, &saved);
-
-    EXPECT_EQ(flagsOf("KQvK") & 0xE, wdlFailed);
-    EXPECT_EQ(flagsOf("KRvK") & 0xE, wdlGood);
-
-    // With the memory it is good.
-    runPass(2);
     EXPECT_EQ(flagsOf("KQvK") & 0xE, wdlGood);
+    EXPECT_EQ(flagsOf("KRvK") & 0xE, wdlGood);
+    EXPECT_EQ(SyzygyInfoThread::filesGood, 2);
+}
+
+// A file that vanishes or shrinks while it is checked counts failed: its
+// hashing threads read their chunks themselves, after the size was taken.
+TEST_F(SyzygyChecksum, FileChangedDuringTheCheckFails)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"removed", [](const std::string& path) { ::unlink(path.c_str()); }},
+        {"shortened", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), off_t(chunkBytes + 16)), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeTable(a.file("KQvK.rtbw"), 3 * chunkBytes));
+        ASSERT_TRUE(writeTable(a.file("KRvK.rtbw"), chunkBytes));
+        TB::tb_init(a.path());
+        // The change comes when the first hashing thread starts: the file's
+        // size is taken, no chunk is read yet.
+        const std::string path = a.file("KQvK.rtbw");
+        std::atomic<bool> changed{false};
+        SyzygyInfoThread::threadStarter = [&](std::function<void()> work) {
+            if (!changed.exchange(true)) c.change(path);
+            return std::thread(std::move(work));
+        };
+        runPass(2);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(flagsOf("KQvK") & 0xE, wdlFailed);
+        EXPECT_EQ(flagsOf("KRvK") & 0xE, wdlGood);
+        EXPECT_EQ(SyzygyInfoThread::filesFailed, 1);
+        EXPECT_EQ(SyzygyInfoThread::filesGood, 1);
+    }
 }
 
 // A stop asked for while a file is hashed lets that file finish and count;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "book/syzygy/cityhash.h"
 #include "book/syzygy/syzygyinternal.h"
@@ -311,6 +312,52 @@ TEST_F(SyzygyRegistry, ChecksumsOfRealTables)
         for (int k = 0; k < 8; ++k) bytes[k] = uint8_t(word >> (8 * k));
         ASSERT_EQ(_mm_crc32_u64(crc, word), bitwise(crc, bytes, 8));
     }
+}
+
+// Hashing in pieces gives the value of hashing whole, for lengths around
+// the 240-byte steps and the 40-byte tail (a short last step reaches back
+// into the piece before) and for buffers of one step up to several; a read
+// that fails and a buffer too small are refused.
+TEST(CityHashPieces, EqualsTheWholeInputsHash)
+{
+    std::mt19937_64 rng(11);
+    std::string input(240 * 9 + 100, '\0');
+    for (char& c : input) c = char(rng());
+    const size_t lengths[] = {0, 1, 39, 239, 240, 241, 279, 280, 281, 479, 480, 481, 519, 520, 521, 1000, 240 * 9 + 39, input.size()};
+    const size_t buffers[] = {crc256PiecesMinBuffer, crc256PiecesMinBuffer + 239, crc256PiecesMinBuffer + 240, 64 + 240 * 4, 4096};
+    for (size_t length : lengths) {
+        uint64_t whole[4];
+        CityHashCrc256(input.data(), length, whole);
+        for (size_t bufferSize : buffers) {
+            SCOPED_TRACE(testing::Message() << "length " << length << " buffer " << bufferSize);
+            // Poisoned, so a step that reads outside the bytes handed over shows.
+            std::vector<char> buffer(bufferSize, char(0xA5));
+            uint64_t covered = 0;
+            const PieceReader read = [&](char* out, uint64_t offset, size_t size) {
+                EXPECT_EQ(offset, covered);
+                EXPECT_LE(out + size, buffer.data() + buffer.size());
+                std::memcpy(out, input.data() + offset, size);
+                covered += size;
+                return true;
+            };
+            uint64_t pieces[4] = {0, 0, 0, 0};
+            ASSERT_TRUE(CityHashCrc256Pieces(length, buffer.data(), buffer.size(), read, pieces));
+            EXPECT_EQ(covered, length);
+            EXPECT_EQ(std::vector<uint64_t>(pieces, pieces + 4), std::vector<uint64_t>(whole, whole + 4));
+        }
+    }
+
+    std::vector<char> buffer(crc256PiecesMinBuffer);
+    uint64_t result[4];
+    int reads = 0;
+    const PieceReader failSecond = [&](char* out, uint64_t offset, size_t size) {
+        std::memcpy(out, input.data() + offset, size);
+        return ++reads < 2;
+    };
+    EXPECT_FALSE(CityHashCrc256Pieces(1000, buffer.data(), buffer.size(), failSecond, result));
+    EXPECT_EQ(reads, 2);
+    const PieceReader never = [](char*, uint64_t, size_t) { return true; };
+    EXPECT_FALSE(CityHashCrc256Pieces(1000, buffer.data(), crc256PiecesMinBuffer - 1, never, result));
 }
 
 // Damaged copies of real tables are refused with the table's message and
