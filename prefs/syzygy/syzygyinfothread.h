@@ -65,8 +65,9 @@ public:
     // 100 chunks, 1600 MiB: the hashing threads of a block are joined
     // before the next block starts. Tests make blocks smaller.
     static int32_t chunksPerBlock;
-    // Each hashing thread's read buffer: whole 240-byte hash steps that stay
-    // in the processor's cache.
+    // Each hashing thread's read buffer: room for the bytes the hash carries
+    // ahead of each piece, then whole 240-byte hash steps that stay in the
+    // processor's cache.
     static constexpr size_t readBufferSize = 64 + 240 * 2048;
 
     // Starts one hashing thread; a start that throws std::system_error
