@@ -3,7 +3,10 @@
 // (lines against direct_lines), seconds from Run to the last line in the
 // view, and how late the GUI thread answered meanwhile (gui_latency_ms_p99);
 // beside it the same command run directly, its output read whole
-// (direct_seconds).
+// (direct_seconds); finished_seconds and lines_at_finish when the window
+// saw the program end, and the processor time of the run (cpu_seconds, of
+// the GUI thread alone gui_cpu_seconds), which a loaded machine does not
+// stretch as it does the wall clock.
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,8 +15,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <chrono>
+#include <ctime>
 
 #include "bench/benchjob.h"
 #include "bench/childrun.h"
@@ -34,6 +40,15 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of this process or of the calling thread: what the run
+// cost, whatever else the cores were busy with.
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 int runBenchWindow(const std::vector<std::string>& args)
@@ -82,7 +97,8 @@ int runBenchWindow(const std::vector<std::string>& args)
     quorvel::configMng.insert(config, true);
 
     int shown = 0;
-    double seconds = 0;
+    double seconds = 0, finishedSeconds = 0, cpuUsed = 0, guiCpuUsed = 0;
+    int linesAtFinish = 0;
     qvgbench::LatencyProbe probe;
     {
         BenchmarkWidget w;
@@ -94,13 +110,30 @@ int runBenchWindow(const std::vector<std::string>& args)
         w.setupUI();
         auto out = w.findChild<QPlainTextEdit*>("plainTextEdit");
         probe.start();
+        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), guiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         start = Clock::now();
         w.findChild<QPushButton*>("runBtn")->click();
-        auto lineCount = [&] { return out->document()->isEmpty() ? 0 : out->document()->blockCount(); };
+        // A text block of the view holds several lines, between line
+        // separators; blocks only come after the last, so each is counted once.
+        QTextBlock counted;
+        int lines = 0;
+        auto lineCount = [&] {
+            const QTextDocument* doc = out->document();
+            if (doc->isEmpty()) return 0;
+            for (QTextBlock b = counted.isValid() ? counted.next() : doc->begin(); b.isValid(); b = b.next()) {
+                lines += b.text().count(QChar::LineSeparator) + 1;
+                counted = b;
+            }
+            return lines;
+        };
         bool ended = qvgbench::waitUntil([&] { return !w.isRunning(); }, 3600 * 1000);
+        finishedSeconds = secondsSince(start);
+        linesAtFinish = lineCount();
         // The last lines may still be on their way when the finish is seen.
         ended = ended && qvgbench::waitUntil([&] { return lineCount() >= directLines; }, 10000);
         seconds = secondsSince(start);
+        cpuUsed = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+        guiCpuUsed = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - guiCpu;
         probe.stop();
         QCoreApplication::sendPostedEvents();
         shown = lineCount();
@@ -113,6 +146,10 @@ int runBenchWindow(const std::vector<std::string>& args)
     qvgbench::report("direct_lines", directLines);
     qvgbench::report("seconds", seconds);
     qvgbench::report("direct_seconds", directSeconds);
+    qvgbench::report("finished_seconds", finishedSeconds);
+    qvgbench::report("lines_at_finish", linesAtFinish);
+    qvgbench::report("cpu_seconds", cpuUsed);
+    qvgbench::report("gui_cpu_seconds", guiCpuUsed);
     qvgbench::report("gui_latency_ms_p99", probe.p99());
     qvgbench::report("gui_latency_ms_max", probe.max());
     return 0;

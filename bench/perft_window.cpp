@@ -1,8 +1,11 @@
-// qvg-bench perft-window --fen F --depth D --threads T [--chess960]
-// The perft window's job and output path offscreen, one run: nodes,
-// seconds, nps; beside it the same job with no window (core_nps), the same
-// window run on one thread (speedup = nps over that) and Stockfish's
-// "go perft" of the same position and depth (stockfish_nps).
+// qvg-bench perft-window --fen F --depth D --threads T [--chess960] [--rounds R]
+// The perft window's job and output path offscreen: nodes, seconds, nps;
+// beside it the same job with no window (core_nps), the same window run on
+// one thread (speedup = nps over that) and Stockfish's "go perft" of the
+// same position and depth (stockfish_nps). The window and the bare job take
+// turns over R rounds (3 unless given), after a warm-up count, and the
+// fastest run of each kind counts: the order of the runs, a cold start or
+// another program's burst on the shared cores then favour neither side.
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -41,7 +45,28 @@ double secondsSince(Clock::time_point start)
 struct PerftRun {
     unsigned long long nodes = 0;
     double seconds = 0;
+    double cpuSeconds = 0;   // of the whole process during the run
     bool ok = false;
+};
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The fastest of several runs of one kind; a run that failed spoils them all.
+struct Fastest {
+    PerftRun best;
+    bool any = false, failed = false;
+    void keep(const PerftRun& r)
+    {
+        if (!r.ok) failed = true;
+        if (r.ok && (!any || r.seconds < best.seconds)) best = r;
+        any = any || r.ok;
+    }
+    bool ok() const { return any && !failed; }
 };
 
 // The window: fields set, Start pressed, until it is back at Start.
@@ -55,10 +80,12 @@ PerftRun windowRun(const QString& fen, bool chess960, int depth, int threads)
     w.findChild<QSpinBox*>("depthFromSpinBox")->setValue(depth);
     w.findChild<QSpinBox*>("depthToSpinBox")->setValue(depth);
     auto out = w.findChild<QPlainTextEdit*>("plainTextEdit");
+    const double cpu = processCpuSeconds();
     const auto start = Clock::now();
     w.findChild<QPushButton*>("runBtn")->click();
     r.ok = qvgbench::waitUntil([&] { return !w.isRunning() && !w.hasJob(); }, 3600 * 1000);
     r.seconds = secondsSince(start);
+    r.cpuSeconds = processCpuSeconds() - cpu;
     QCoreApplication::sendPostedEvents();
     const QString text = out->toPlainText();
     r.nodes = text.section("Total nodes: ", 1, 1).section('\n', 0, 0).toULongLong();
@@ -83,11 +110,13 @@ PerftRun coreRun(const std::string& fen, bool chess960, int depth, int threads)
         ended = true;
         cv.notify_all();
     });
+    const double cpu = processCpuSeconds();
     const auto start = Clock::now();
     job.kickStart();
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return ended; });
     r.seconds = secondsSince(start);
+    r.cpuSeconds = processCpuSeconds() - cpu;
     return r;
 }
 
@@ -129,11 +158,12 @@ PerftRun stockfishRun(const std::string& fen, bool chess960, int depth)
 int runPerftWindow(const std::vector<std::string>& args)
 {
     std::string fen;
-    int depth = 5, threads = 1;
+    int depth = 5, threads = 1, rounds = 3;
     bool chess960 = false;
     const long long maxThreads = std::max(1u, std::thread::hardware_concurrency()) * 4LL;
     qvgbench::Options options("perft-window");
     options.text("--fen", fen).number("--depth", 1, 12, depth).number("--threads", 1, maxThreads, threads);
+    options.number("--rounds", 1, 20, rounds);
     if (!options.flag("--chess960", chess960).read(args)) return 2;
     {
         std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(
@@ -146,24 +176,45 @@ int runPerftWindow(const std::vector<std::string>& args)
     QTemporaryDir scratch;
     Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
 
-    const PerftRun window = windowRun(QString::fromStdString(fen), chess960, depth, threads);
-    const PerftRun core = coreRun(fen, chess960, depth, threads);
-    const PerftRun one = threads == 1 ? window : windowRun(QString::fromStdString(fen), chess960, depth, 1);
+    const QString windowFen = QString::fromStdString(fen);
+    // Caches, the threads' stacks and the cores' clocks up before anything counts.
+    coreRun(fen, chess960, std::max(1, depth - 1), threads);
+    Fastest windows, cores, ones;
+    for (int round = 0; round < rounds; round++) {
+        if (round % 2 == 0) {
+            windows.keep(windowRun(windowFen, chess960, depth, threads));
+            cores.keep(coreRun(fen, chess960, depth, threads));
+        } else {
+            cores.keep(coreRun(fen, chess960, depth, threads));
+            windows.keep(windowRun(windowFen, chess960, depth, threads));
+        }
+        if (threads > 1) ones.keep(windowRun(windowFen, chess960, depth, 1));
+    }
+    if (threads == 1) ones = windows;
     const PerftRun sf = stockfishRun(fen, chess960, depth);
-    if (!window.ok || !core.ok || !one.ok) {
+    if (!windows.ok() || !cores.ok() || !ones.ok()) {
         std::cerr << "perft-window: a count did not end\n";
         return 1;
     }
+    const PerftRun& window = windows.best;
+    const PerftRun& core = cores.best;
+    const PerftRun& one = ones.best;
     auto nps = [](const PerftRun& r) { return static_cast<unsigned long long>(r.nodes / std::max(r.seconds, 1e-9)); };
     qvgbench::report("fen", fen);
     qvgbench::report("depth", depth);
     qvgbench::report("threads", threads);
+    qvgbench::report("rounds", rounds);
     qvgbench::report("nodes", window.nodes);
     qvgbench::report("seconds", window.seconds);
+    qvgbench::report("cpu_seconds", window.cpuSeconds);
     qvgbench::report("nps", nps(window));
     qvgbench::report("core_nodes", core.nodes);
+    qvgbench::report("core_seconds", core.seconds);
+    qvgbench::report("core_cpu_seconds", core.cpuSeconds);
     qvgbench::report("core_nps", nps(core));
+    qvgbench::report("nps_over_core", static_cast<double>(nps(window)) / std::max(1ULL, nps(core)));
     qvgbench::report("one_thread_seconds", one.seconds);
+    qvgbench::report("one_thread_cpu_seconds", one.cpuSeconds);
     qvgbench::report("speedup", one.seconds / std::max(window.seconds, 1e-9));
     qvgbench::report("stockfish_nodes", sf.ok ? sf.nodes : 0);
     qvgbench::report("stockfish_nps", sf.ok ? nps(sf) : 0);
@@ -171,7 +222,7 @@ int runPerftWindow(const std::vector<std::string>& args)
 }
 
 const qvgbench::Register perftWindowJob("perft-window",
-                                        "--fen FEN --depth N --threads T [--chess960]: the perft window's run",
+                                        "--fen FEN --depth N --threads T [--chess960] [--rounds R]: the perft window's run",
                                         runPerftWindow);
 
 }  // namespace

@@ -241,10 +241,11 @@ void Perft::buildTasks(int depth)
     tasks.clear();
     rootCounts.reset(new std::atomic<int64_t>[static_cast<size_t>(std::max(1, n))]);
     rootPending.reset(new std::atomic<int>[static_cast<size_t>(std::max(1, n))]);
-    // Under four root moves per worker the big subtrees would decide the
-    // time; their replies are handed out instead. Below depth 3 a reply is
-    // too little work to be worth a hand-out.
-    const bool split = depth >= 3 && n < 4 * cores;
+    // Under sixteen root moves per worker the last big subtrees decide the
+    // time (Kiwipete's 48 on six workers would leave them idle a twentieth
+    // of it); their replies are handed out instead. Below depth 3 a reply is
+    // too little work to be worth a hand-out; one worker has nobody to wait.
+    const bool split = depth >= 3 && cores > 1 && n < 16 * cores;
     std::vector<MoveFull> replies;
     for (int i = 0; i < n; i++) {
         rootCounts[static_cast<size_t>(i)] = 0;

@@ -11,6 +11,8 @@
 // analysis game under its lock.  An analyser's completion function, log
 // function, extractComputingScore and both signals run on its engine's
 // reader thread inside the game's listener lock: they must not call the pool.
+// Deleting an analyser waits for those callbacks, so the pool never deletes
+// one under its own lock.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "core/report/report.h"
 #include "engine/analysers/analyser.h"
@@ -17,7 +19,11 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
                                                 const std::vector<std::string>& engineNames, int count,
                                                 const Factory& factory)
 {
-    std::lock_guard<std::mutex> guard(poolMutex);
+    // Deleted after the lock is let go: a deletion waits for the engine's
+    // callbacks under way, and those take the tools' locks, under which the
+    // tools ask the pool.
+    std::vector<Analyser*> dropped;
+    std::unique_lock<std::mutex> guard(poolMutex);
     engineCount = count;
     auto& list = pool[variant];
 
@@ -32,7 +38,7 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
         const bool requested = it != tally.end();
         if (a->isCrashed() || a->isAbandom() || (!requested && !a->isComputing())) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            delete a;
+            dropped.push_back(a);
             changed = true;
         } else if (requested) {
             ++it->second;
@@ -61,6 +67,8 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
     for (Analyser* a : list) {
         if (a->getType() == type && a->becomeReady()) result.push_back(a);
     }
+    guard.unlock();
+    for (Analyser* a : dropped) delete a;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -544,6 +545,67 @@ TEST(AnalyserMngNoVariant, RemovingAnUnlistedAnalyserReportsItAndStillDeletesIt)
     testing::internal::CaptureStderr();
     analyserMng.remove(a);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: AnalyserMng::remove, can't find variant standard\n");
+}
+
+namespace {
+
+// An analyser without engine whose deletion asks the pool from another
+// thread and waits (bounded) for the answer.
+class PoolAskingProbe : public Analyser {
+public:
+    PoolAskingProbe() : Analyser(Analyser::puzzle, "qvgal-probe", nullptr) {}
+    ~PoolAskingProbe() override
+    {
+        struct Answer {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool given = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        std::thread asker([answer] {
+            analyserMng.getList(Analyser::puzzle);
+            std::lock_guard<std::mutex> guard(answer->mutex);
+            answer->given = true;
+            answer->cv.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(answer->mutex);
+        poolFree = answer->cv.wait_for(lock, std::chrono::seconds(20), [&] { return answer->given; });
+        lock.unlock();
+        // Still blocked: it ends once the pool lets go, after this.
+        if (poolFree) {
+            asker.join();
+        } else {
+            asker.detach();
+        }
+        deleted = true;
+    }
+    void kickStart(ChessVariant) override {}
+    static bool poolFree, deleted;
+};
+bool PoolAskingProbe::poolFree = false;
+bool PoolAskingProbe::deleted = false;
+
+}  // namespace
+
+// Deleting an analyser waits for its engine's callbacks, which take the
+// tools' locks, under which the tools ask the pool: an analyser that
+// setupEngine drops must go after the pool's lock is let go, or that chain
+// closes into a deadlock.
+TEST(AnalyserMngLocks, ADroppedAnalyserIsDeletedOutsideThePoolsLock)
+{
+    const AnalyserMng::Factory factory = [](const std::string&) { return new PoolAskingProbe; };
+    const std::vector<std::string> names{"qvgal-probe"};
+    analyserMng.setupEngine(Analyser::puzzle, ChessVariant::standard, names, 1, factory);
+    auto list = analyserMng.getList(Analyser::puzzle);
+    ASSERT_EQ(list.size(), 1u);
+    list[0]->setAbandom(true);
+    // The abandoned one is dropped and replaced.
+    analyserMng.setupEngine(Analyser::puzzle, ChessVariant::standard, names, 1, factory);
+    EXPECT_TRUE(PoolAskingProbe::deleted);
+    EXPECT_TRUE(PoolAskingProbe::poolFree) << "the pool was locked while it deleted an analyser";
+    EXPECT_EQ(analyserMng.getList(Analyser::puzzle).size(), 1u);
+    analyserMng.removeAllAnalysers(Analyser::puzzle);
+    EXPECT_TRUE(analyserMng.getList(Analyser::puzzle).empty());
 }
 
 int main(int argc, char** argv)

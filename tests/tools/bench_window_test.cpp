@@ -3,6 +3,8 @@
 // engine, fairymax) with Stop, late finish reports, refusals and the view's
 // follow rule.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -24,6 +26,7 @@
 #include "tools/benchmark/benchmarkenginetablemodel.h"
 #include "tools/benchmark/benchmarkwidget.h"
 #include "tools/benchmark/outputbatch.h"
+#include "tools/benchmark/toolwindowparts.h"
 
 using namespace quorvel;
 
@@ -365,6 +368,46 @@ TEST(BenchOutput, FollowsOnlyAtTheBottom)
             EXPECT_EQ(bar->value(), value) << c.percent;
         }
     }
+}
+
+// Lines go to the view many to a text block; its plain text and the copy
+// still give every line as it came (blank ones, leading blanks, blocks of
+// every size), and the follow rule holds with lines of blocks laid out.
+TEST(BenchOutput, LinesShareBlocksButReadBackExactly)
+{
+    qvgtest::ensureGuiApp();
+    QPlainTextEdit edit;
+    edit.resize(300, 120);
+    edit.show();
+    QStringList all;
+    for (int size : {1, blockLines - 1, blockLines, blockLines + 1, 5 * blockLines + 7}) {
+        QStringList batch;
+        for (int i = 0; i < size; i++) {
+            batch << (i % 7 == 3 ? QString() : i % 7 == 5 ? QString("  indented %1").arg(i) : QString("line %1").arg(i));
+        }
+        const int blocksBefore = edit.document()->isEmpty() ? 0 : edit.blockCount();
+        appendFollowingOutput(&edit, outputBlocks(batch));
+        EXPECT_EQ(edit.blockCount() - blocksBefore, (size + blockLines - 1) / blockLines) << size;
+        all += batch;
+    }
+    EXPECT_EQ(edit.toPlainText(), all.join('\n'));
+    toolwindow::copyOutput(&edit);
+    EXPECT_EQ(QApplication::clipboard()->text(), all.join('\n'));
+    EXPECT_EQ(outputBlocks({}), QString());
+
+    QScrollBar* bar = edit.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());   // at the bottom all along: followed
+    QStringList more;
+    for (int i = 0; i < 3 * blockLines; i++) more << QString("more %1").arg(i);
+    bar->setValue(bar->maximum() / 2);
+    const int kept = bar->value();
+    appendFollowingOutput(&edit, outputBlocks(more));
+    EXPECT_EQ(bar->value(), kept);   // scrolled up: stays
+    bar->setValue(bar->maximum());
+    appendFollowingOutput(&edit, outputBlocks(more));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(edit.toPlainText().endsWith("more " + QString::number(3 * blockLines - 1)));
 }
 
 // Lines from other threads arrive whole and in order, in few hand-overs,

@@ -384,7 +384,8 @@ TEST(PerftDifferences, ListsOnlyMovesThatDiffer)
 }
 
 // An engine that never answers: Stop ends it and the window returns to
-// Start; an engine that cannot start ends the run with the reason.
+// Start, also a Stop at once, while its program is still being launched;
+// an engine that cannot start ends the run with the reason.
 TEST_F(PerftWindow, EngineRunsEndOnStopAndOnAProgramThatCannotStart)
 {
     addEngine("Silent", QVG_FAKE_ENGINE, Protocol::uci, {"silent"});
@@ -393,13 +394,19 @@ TEST_F(PerftWindow, EngineRunsEndOnStopAndOnAProgramThatCannotStart)
     PerftForm f(w);
     f.task->setCurrentIndex(PerftWidget::taskEngine);
     ASSERT_TRUE(f.select("Silent"));
-    f.run->click();
-    ASSERT_TRUE(w->isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft by engine starting..."); }, 5000));
-    f.run->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->hasJob(); }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft stopped"); }, 5000));
-    EXPECT_EQ(f.run->text(), "Start");
+    for (bool atOnce : {true, false}) {
+        f.out->clear();
+        f.run->click();
+        ASSERT_TRUE(w->isRunning());
+        if (!atOnce) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft by engine starting..."); }, 5000));
+        }
+        f.run->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->hasJob(); }, 20000)) << atOnce;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft stopped"); }, 5000));
+        EXPECT_EQ(f.run->text(), "Start");
+    }
 
     ASSERT_TRUE(f.select("Missing"));
     f.out->clear();

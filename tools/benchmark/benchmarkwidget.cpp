@@ -31,7 +31,7 @@ BenchmarkWidget::BenchmarkWidget(QWidget* parent) : TheWidgetDialog(true, parent
     // configurations' order.
     ui.tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
 
-    output = OutputBatch::create(this, [this](const QStringList& lines) { emit signalEngineLine(lines.join('\n')); });
+    output = OutputBatch::create(this, [this](const QStringList& lines) { emit signalEngineLine(outputBlocks(lines)); });
     connect(this, &BenchmarkWidget::signalEngineLine, this, &BenchmarkWidget::appendOutput);
     connect(this, &BenchmarkWidget::signalUpdateUi, this, &BenchmarkWidget::setupUI);
     connect(this, &BenchmarkWidget::signalRemoveEngine, this, [this]() { removeAllEngines(false); });

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "uikit/jobs/guithread.h"
 
 std::shared_ptr<OutputBatch> OutputBatch::create(QObject* owner, Flush flush)
@@ -28,6 +30,8 @@ void OutputBatch::detach()
     std::lock_guard<std::mutex> lock(mutex);
     owner = nullptr;
     pending.clear();
+    backlog.clear();
+    backlogAt = 0;
 }
 
 void OutputBatch::drain()
@@ -36,16 +40,37 @@ void OutputBatch::drain()
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!owner) return;
-        if (pending.size() <= maxBatch) {
-            batch.swap(pending);
-            posted = false;
-        } else {
-            batch = pending.mid(0, maxBatch);
-            pending.erase(pending.begin(), pending.begin() + maxBatch);
+        // A flood is taken whole and handed over in parts from there: taking
+        // each part off the front of the pending list would move all the
+        // rest every time.
+        if (backlogAt >= backlog.size()) {
+            backlog.clear();
+            backlog.swap(pending);
+            backlogAt = 0;
+        }
+        const int n = std::min(maxBatch, backlog.size() - backlogAt);
+        batch = n == backlog.size() ? backlog : backlog.mid(backlogAt, n);
+        backlogAt += n;
+        if (backlogAt < backlog.size() || !pending.isEmpty()) {
             postToGui(owner, [self = shared_from_this()]() { self->drain(); });
+        } else {
+            posted = false;
         }
     }
     if (!batch.isEmpty()) flush(batch);
+}
+
+QString outputBlocks(const QStringList& lines)
+{
+    QString text;
+    int size = 0;
+    for (const QString& line : lines) size += line.size() + 1;
+    text.reserve(size);
+    for (int i = 0; i < lines.size(); i++) {
+        if (i > 0) text += i % blockLines == 0 ? QChar('\n') : QChar(QChar::LineSeparator);
+        text += lines[i];
+    }
+    return text;
 }
 
 void appendFollowingOutput(QPlainTextEdit* edit, const QString& text)

@@ -37,8 +37,18 @@ private:
     QObject* owner;
     Flush flush;
     QStringList pending;
+    // Lines taken from pending and not yet handed over, from backlogAt on.
+    QStringList backlog;
+    int backlogAt = 0;
     bool posted = false;
 };
+
+// The text of lines for appendFollowingOutput: up to blockLines lines in
+// one text block, joined by line separators. A block costs the view far
+// more than a line within one, so a flood of output makes few of them; the
+// plain text (and so a copy) still has one line per line.
+QString outputBlocks(const QStringList& lines);
+constexpr int blockLines = 32;
 
 // Appends text as new paragraphs and follows the output only when the user
 // has not scrolled away: with nothing to scroll, or when the view was at 96

@@ -90,7 +90,14 @@ void EnginePerft::stop()
 void EnginePerft::started()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!ended && !stopping) engine->write("uci");
+    if (ended) return;
+    // A stop while the program was still being launched found no process
+    // to signal: it is carried out now that there is one.
+    if (stopping) {
+        engine->kill();
+        return;
+    }
+    engine->write("uci");
 }
 
 void EnginePerft::askDepth()

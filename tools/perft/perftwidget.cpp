@@ -54,7 +54,7 @@ PerftWidget::PerftWidget(QWidget* parent) : TheWidgetDialog(true, parent, "perft
     // Put here once: a language change must not undo the user's position.
     ui.fenLineEdit->setText(startFen);
 
-    output = OutputBatch::create(this, [this](const QStringList& lines) { emit signalEngineLine(lines.join('\n')); });
+    output = OutputBatch::create(this, [this](const QStringList& lines) { emit signalEngineLine(outputBlocks(lines)); });
     connect(this, &PerftWidget::signalEngineLine, this, &PerftWidget::appendOutput);
     connect(this, &PerftWidget::signalUpdateUi, this, &PerftWidget::setupUI);
     connect(ui.tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, model,

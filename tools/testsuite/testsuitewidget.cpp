@@ -574,8 +574,11 @@ void TestSuiteWidget::stopRunForListChange()
     // Searches still going would report on rows of the old list.
     std::lock_guard<std::mutex> work(workMutex);
     quorvel::analyserMng.stopAllAnalysers(quorvel::Analyser::testSuite);
+    // The pool's lock never under the manager's: the engines' reports take
+    // the manager's lock inside their callbacks, which the pool waits for.
+    const auto analysers = quorvel::analyserMng.getList(quorvel::Analyser::testSuite);
     Lock lock(testSuiteMng.dataMutex);
-    for (auto a : quorvel::analyserMng.getList(quorvel::Analyser::testSuite)) {
+    for (auto a : analysers) {
         if (auto ta = dynamic_cast<TestsuiteAnalyser*>(a)) ta->recordIdx = -1;
     }
 }

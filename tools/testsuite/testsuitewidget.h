@@ -10,7 +10,8 @@
 // pool's test-suite analysers at each start and when it closes, so no
 // callback outlives it. The position list never changes while a run goes:
 // loading, pasting and journal records stop the run first, and deleting
-// positions is refused during a run.
+// positions is refused during a run. Lock order: workMutex, the pool's
+// lock, the manager's; the pool is never asked under the manager's lock.
 #include <atomic>
 #include <functional>
 #include <memory>
