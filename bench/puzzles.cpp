@@ -5,6 +5,7 @@
 // directly, one search after another: the job's own cost is what it takes
 // beyond the replay.
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -124,14 +125,16 @@ int runPuzzles(const std::vector<std::string>& args)
         param.outputPath = QDir(scratch.path()).filePath("puzzles.epd");
         param.engineName = QString::fromStdString(config->name);
         param.concurrency = concurrency;
-        bool finished = false;
-        QObject::connect(&generator, &PuzzleGenerator::signalFinished, &app, [&] { finished = true; },
+        // Waits asleep in the event loop: a loop polling for the end would
+        // take a core from the engines.
+        QEventLoop loop;
+        QObject::connect(&generator, &PuzzleGenerator::signalFinished, &loop, &QEventLoop::quit,
                          Qt::QueuedConnection);
         const auto start = std::chrono::steady_clock::now();
         if (!generator.start(param)) {
             return qvgbench::usageError("puzzles", "cannot start: " + generator.lastError().toStdString());
         }
-        while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        loop.exec();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         games = generator.handedOutCount();
         puzzles = generator.storedCount();
