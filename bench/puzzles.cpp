@@ -5,14 +5,21 @@
 // directly, one search after another: the job's own cost is what it takes
 // beyond the replay.
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +40,52 @@ struct Search {
     int multiPv;
 };
 
+// CPU seconds of this process.
+double selfCpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// CPU seconds a running process has used, from /proc; 0 when it is gone.
+double processCpuSeconds(long long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // After the name: state is field 3, utime and stime fields 14 and 15.
+    double ticks = 0;
+    for (int at = 3; at <= 15 && fields >> field; at++) {
+        if (at >= 14) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds of this process's running children (the job's engines).
+double childrenCpuSeconds()
+{
+    const std::string self = std::to_string(getpid());
+    double total = 0;
+    for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const long long pid = name.toLongLong(&number);
+        if (!number) continue;
+        std::ifstream in("/proc/" + name.toStdString() + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string state, parent;
+        if (fields >> state >> parent && parent == self) total += processCpuSeconds(pid);
+    }
+    return total;
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty()) return 0;
@@ -43,7 +96,8 @@ double percentile(std::vector<double> values, double share)
 
 // One engine process answering one search after another; false when it
 // stops answering.
-bool replayOn(const std::string& program, const std::vector<Search>& all, std::atomic<size_t>& next)
+bool replayOn(const std::string& program, const std::vector<Search>& all, std::atomic<size_t>& next,
+              std::atomic<double>& cpu)
 {
     QProcess engine;
     engine.start(QString::fromStdString(program), QStringList());
@@ -76,6 +130,9 @@ bool replayOn(const std::string& program, const std::vector<Search>& all, std::a
         engine.write(text.c_str());
         if (!waitFor("bestmove")) return false;
     }
+    const double used = processCpuSeconds(engine.processId());
+    for (double seen = cpu.load(); !cpu.compare_exchange_weak(seen, seen + used);) {
+    }
     engine.write("quit\n");
     if (!engine.waitForFinished(5000)) engine.kill();
     return true;
@@ -105,6 +162,7 @@ int runPuzzles(const std::vector<std::string>& args)
     std::vector<Search> searches;
     int games = 0, puzzles = 0;
     double seconds = 0, handoutP99 = 0, busy = 0;
+    double jobSelfStart = 0, jobSelf = 0, jobEngines = 0;
     int64_t positions = 0, searchCount = 0;
     {
         PuzzleGenerator generator;
@@ -124,14 +182,17 @@ int runPuzzles(const std::vector<std::string>& args)
         param.outputPath = QDir(scratch.path()).filePath("puzzles.epd");
         param.engineName = QString::fromStdString(config->name);
         param.concurrency = concurrency;
-        bool finished = false;
-        QObject::connect(&generator, &PuzzleGenerator::signalFinished, &app, [&] { finished = true; },
+        // Waits asleep in the event loop: a loop polling for the end would
+        // take a core from the engines.
+        QEventLoop loop;
+        QObject::connect(&generator, &PuzzleGenerator::signalFinished, &loop, &QEventLoop::quit,
                          Qt::QueuedConnection);
+        jobSelfStart = selfCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!generator.start(param)) {
             return qvgbench::usageError("puzzles", "cannot start: " + generator.lastError().toStdString());
         }
-        while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        loop.exec();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         games = generator.handedOutCount();
         puzzles = generator.storedCount();
@@ -139,8 +200,12 @@ int runPuzzles(const std::vector<std::string>& args)
         searchCount = generator.searchCount();
         handoutP99 = percentile(generator.handoutDelaysMs(), 0.99);
         busy = static_cast<double>(generator.busyMilliseconds()) / 1000.0;
+        jobSelf = selfCpuSeconds() - jobSelfStart;
+        jobEngines = childrenCpuSeconds();
     }
     quorvel::analyserMng.shutdown();
+    const double replaySelfStart = selfCpuSeconds();
+    std::atomic<double> replayEngines{0};
 
     std::atomic<size_t> next{0};
     const auto replayStart = std::chrono::steady_clock::now();
@@ -148,11 +213,12 @@ int runPuzzles(const std::vector<std::string>& args)
     std::atomic<bool> replayOk{true};
     for (int i = 0; i < concurrency; i++) {
         drivers.emplace_back([&] {
-            if (!replayOn(program, searches, next)) replayOk = false;
+            if (!replayOn(program, searches, next, replayEngines)) replayOk = false;
         });
     }
     for (auto& t : drivers) t.join();
     const double replaySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count();
+    const double replaySelf = selfCpuSeconds() - replaySelfStart;
 
     qvgbench::report("games", games);
     qvgbench::report("positions", positions);
@@ -165,6 +231,11 @@ int runPuzzles(const std::vector<std::string>& args)
     qvgbench::report("handout_ms_p99", handoutP99);
     qvgbench::report("replay_seconds", replaySeconds);
     qvgbench::report("replay_ok", replayOk ? "yes" : "no");
+    // CPU seconds: what the load on a shared machine does not change much.
+    qvgbench::report("engine_cpu_seconds", jobEngines);
+    qvgbench::report("job_cpu_seconds", jobSelf);
+    qvgbench::report("replay_engine_cpu_seconds", replayEngines.load());
+    qvgbench::report("replay_driver_cpu_seconds", replaySelf);
     return 0;
 }
 

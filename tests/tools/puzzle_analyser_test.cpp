@@ -2,6 +2,7 @@
 // a table: the first-move rules, purposes and material modes, verification
 // and its deepening, the threat test, the mating line and its errors, and
 // what a stored puzzle holds.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -347,6 +348,78 @@ TEST_F(PuzzleAnalyserTest, MissedResultComments)
             EXPECT_EQ(puzzles[0].at("c0"), c.c0);
         } else {
             EXPECT_EQ(puzzles[0].count("c0"), 0u);
+        }
+    }
+}
+
+TEST_F(PuzzleAnalyserTest, AGameInTwoPartsStoresWhatItStoresWhole)
+{
+    // Six positions searched; the later part takes plies 3 to 5 while the
+    // first search of the game is under way.
+    const std::vector<std::string> moves = {"h1h2", "a4b2", "h2h3", "b2a4", "h3h2", "a4b2"};
+    const struct {
+        std::vector<int> puzzlePlies;
+        bool skip1st;
+    } cases[] = {
+        {{1, 4}, true},   // the earlier part's puzzle drops the later one's
+        {{3, 5}, true},   // the later part's first waits for the earlier part
+        {{}, true},
+        {{1, 4}, false},  // every puzzle of both parts
+        {{0, 3, 5}, false},
+    };
+    // Both analysers for every case: the engine reads its table at each "go".
+    auto first = rig("");
+    AnalyserRig later(engine->engineName);
+    ASSERT_TRUE(later.ready());
+    auto take = [](AnalyserRig& r) {
+        std::lock_guard<std::mutex> guard(r.mutex);
+        std::vector<EpdMap> puzzles;
+        puzzles.swap(r.stored);
+        r.analyser->resetStats();
+        return puzzles;
+    };
+    auto sorted = [](std::vector<EpdMap> puzzles) {
+        std::sort(puzzles.begin(), puzzles.end());
+        return puzzles;
+    };
+    auto game = gameOf(richFen, moves);
+    for (const auto& c : cases) {
+        std::string table;
+        for (int ply : c.puzzlePlies) {
+            const std::vector<std::string> before(moves.begin(), moves.begin() + ply);
+            table += block(positionKey(richFen, before), {answer("cp 400", ply % 2 ? "e8d8 a1b1" : "a1b1 e8d8")});
+        }
+        engine->write(table + block("*", {answer("cp 10", "e8d8")}));
+        PuzzleParam p = baseParam(0);
+        p.skip1st = c.skip1st;
+        ASSERT_TRUE(first->run(p, game.get()));
+        const std::vector<EpdMap> expected = sorted(take(*first));
+        ASSERT_EQ(expected.size(), c.puzzlePlies.empty() ? 0u : c.skip1st ? 1u : c.puzzlePlies.size());
+
+        for (bool laterFirst : {true, false}) {
+            const std::string label = std::to_string(c.puzzlePlies.size()) + " puzzles, skip1st " +
+                                      std::to_string(c.skip1st) + ", later part first " + std::to_string(laterFirst);
+            ASSERT_TRUE(first->analyser->compute(p, 1, game.get()));
+            EXPECT_EQ(first->analyser->positionsLeft(), 5) << label;
+            const bool started = later.analyser->computeLaterPart(*first->analyser);
+            EXPECT_TRUE(started) << label;
+            EXPECT_EQ(first->analyser->positionsLeft(), 2) << label;
+            if (laterFirst) {
+                ASSERT_TRUE(later.finish(started));
+                ASSERT_TRUE(first->finish(true));
+            } else {
+                ASSERT_TRUE(first->finish(true));
+                ASSERT_TRUE(later.finish(started));
+            }
+            EXPECT_EQ(first->analyser->positionsLeft() + later.analyser->positionsLeft(), 0) << label;
+            // The game's positions are counted once.
+            EXPECT_EQ(first->analyser->posCnt.load() + later.analyser->posCnt.load(), 7) << label;
+            EXPECT_EQ(first->analyser->foundCnt.load() + later.analyser->foundCnt.load(),
+                      static_cast<int64_t>(expected.size()))
+                << label;
+            std::vector<EpdMap> both = take(*first);
+            for (const EpdMap& puzzle : take(later)) both.push_back(puzzle);
+            EXPECT_EQ(sorted(both), expected) << label;
         }
     }
 }

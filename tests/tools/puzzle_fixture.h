@@ -151,7 +151,12 @@ public:
     // search did not end in time or the game never ends.
     bool run(const PuzzleParam& param, const quorvel::BoardCore* game, int index = 1)
     {
-        bool working = analyser->compute(param, index, game);
+        return finish(analyser->compute(param, index, game));
+    }
+    // Lets the analyser work through the rest of its game (working: a
+    // search of it is under way).
+    bool finish(bool working)
+    {
         for (int searches = 0; working; searches++) {
             if (searches > 500) return false;
             if (!waitUntil([this] { return !analyser->isComputing(); }, 15000)) return false;

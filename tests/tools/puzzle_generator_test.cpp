@@ -212,6 +212,50 @@ TEST_F(PuzzleGeneratorTest, StatisticsLineAtTheFirstSixteenGamesThenEverySixteen
     EXPECT_TRUE(last.startsWith("Stopped: #games: 50, positions: 50, #founds: 50, elapse: ")) << last.toStdString();
 }
 
+TEST_F(PuzzleGeneratorTest, ALongLastGameOnMoreEnginesGivesThePuzzlesOfOne)
+{
+    // One game of twenty plies: with two engines the idle one takes over
+    // the later half of it.
+    const std::vector<std::string> moves = {"h1h2", "a4b2", "h2h3", "h8h7", "a1a2", "h7h6", "a2a3",
+                                            "h6g6", "h3h2", "b2c4", "a3a4", "c4b6", "a4a5", "b6c4",
+                                            "a5a6", "c4b2", "h2h3", "g6g7", "h3h2", "g7g8"};
+    const std::string san = "1. Rh2 Nb2 2. Rh3 Rh7 3. Ra2 Rh6 4. R2a3 Rg6 5. Rh2 Nc4 6. Ra4 Nb6 7. Ra5 Nc4 "
+                            "8. Ra6 Nb2 9. Rh3 Rg7 10. Rh2 Rg8";
+    const std::string pgn = dir.file("long.pgn");
+    writeText(pgn, std::string("[Event \"e\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"*\"]\n[SetUp \"1\"]\n"
+                               "[FEN \"") + puzzleFen + "\"]\n\n" + san + " *\n\n");
+    std::string table;
+    for (int ply : {4, 13, 17}) {
+        const std::vector<std::string> before(moves.begin(), moves.begin() + ply);
+        const std::string pv = ply % 2 ? "e8d8 e1f1" : "e1f1 e8d8";
+        table += block(positionKey(puzzleFen, before),
+                       {"info depth 3 multipv 1 score cp 400 pv " + pv + "\nbestmove " + pv.substr(0, 4)});
+    }
+    engine->write(table + block("*", {"info depth 3 multipv 1 score cp 10 pv e1f1\nbestmove e1f1"}));
+
+    for (bool skip : {true, false}) {
+        std::vector<std::string> outputs;
+        for (int engines : {1, 2}) {
+            const std::string out = dir.file("long-" + std::to_string(skip) + std::to_string(engines) + ".epd");
+            PuzzleParam p = param(pgn, out);
+            p.skip1st = skip;
+            p.concurrency = engines;
+            ASSERT_TRUE(runToEnd(p));
+            EXPECT_EQ(generator->positionCount(), 21);
+            std::vector<std::string> lines;
+            std::ifstream in(out);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(lines.size(), skip ? 1u : 3u) << engines << " engines";
+            std::string text;
+            for (const std::string& line : lines) text += line + "\n";
+            outputs.push_back(text);
+            EXPECT_EQ(generator->storedCount(), static_cast<int>(lines.size()));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << "skip1st " << skip;
+    }
+}
+
 TEST_F(PuzzleGeneratorTest, TextOutputAppendsWhateverTheCaseOfItsExtension)
 {
     const std::string epd = dir.file("two.epd");

@@ -10,6 +10,7 @@
 #include "engine/player/compplayer.h"
 #include "game/base/timecontroller.h"
 #include "game/model/game.h"
+#include "tools/puzzle/puzzlegameparts.h"
 
 using quorvel::BoardCore;
 using quorvel::EngineScore;
@@ -123,13 +124,13 @@ bool PuzzleAnalyser::makeNextGameMove()
 int PuzzleAnalyser::skipUnInterestedPositions()
 {
     if (gameLength() == 0) return 0;
-    if (workPly() >= gameLength()) return -1;
+    if (workPly() >= scanEnd) return -1;
     int made = 0;
     while (true) {
         if (!workBoard->_isIncheck(workBoard->side) && isCorrectMaterial(workBoard)) return made;
         if (!makeNextGameMove()) return -1;
         ++made;
-        if (workPly() >= gameLength()) return -1;
+        if (workPly() >= scanEnd) return -1;
     }
 }
 
@@ -146,6 +147,7 @@ bool PuzzleAnalyser::search(BoardCore* board, int depth, int multiPv)
 bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const BoardCore* board)
 {
     if (!board) return false;
+    leavePart(true);
     {
         std::lock_guard<std::mutex> guard(mutex);
         state = 0;
@@ -172,21 +174,137 @@ bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const Boar
             testBoard = quorvel::Game::createBoard(board->variant);
         }
         workBoard->newGame(gameBoard->getStartingFen());
+        partBegin = 0;
+        scanEnd = gameLength();
         while (pieceCount(workBoard) > param.pieceMax && makeNextGameMove()) {
         }
         const int pieces = pieceCount(workBoard);
         if (pieces > param.pieceMax || pieces < param.pieceMin || skipUnInterestedPositions() < 0) return false;
         state = 1;
+        onGame = true;
     }
     // A fresh game: the engine forgets the last one, and MultiPV is set anew.
     clearHash();
     sentMultiPv = -1;
     if (search(workBoard, param.depthMin, 1)) return true;
     state = 0;
+    leavePart(true);
     return false;
 }
 
+bool PuzzleAnalyser::computeLaterPart(PuzzleAnalyser& busy)
+{
+    if (&busy == this) return false;
+    leavePart(true);
+    bool replayed = true;
+    int skipped = -1;
+    {
+        std::scoped_lock guard(busy.mutex, mutex);
+        const int left = busy.positionsLeftLocked();
+        if (left < 2) return false;
+        // The busy one keeps the smaller half: it has a search under way.
+        const int begin = busy.workPly() + 1 + left / 2;
+        if (!busy.parts) {
+            busy.parts = std::make_shared<PuzzleGameParts>();
+            busy.parts->add(busy.partBegin);
+        }
+        busy.parts->add(begin);
+        parts = busy.parts;
+        partBegin = begin;
+        scanEnd = busy.scanEnd;
+        busy.scanEnd = begin;
+
+        state = 0;
+        param = busy.param;
+        gameIdx = busy.gameIdx;
+        ++gameCnt;
+        stopGame = false;
+        results.clear();
+        candidateMoves.clear();
+        rootNodes.clear();
+        treeNodes.clear();
+        if (gameBoard && gameBoard->variant == busy.gameBoard->variant) {
+            quorvel::Game::cloneBoardFrom(gameBoard, busy.gameBoard);
+        } else {
+            delete gameBoard;
+            gameBoard = quorvel::Game::cloneBoardFrom(busy.gameBoard);
+        }
+        if (!workBoard || workBoard->variant != gameBoard->variant) {
+            delete workBoard;
+            delete testBoard;
+            workBoard = quorvel::Game::createBoard(gameBoard->variant);
+            testBoard = quorvel::Game::createBoard(gameBoard->variant);
+        }
+        // The earlier part makes and counts these moves.
+        workBoard->newGame(gameBoard->getStartingFen());
+        for (int ply = 0; ply < begin && replayed; ply++) {
+            const quorvel::Hist& h = gameBoard->histList[static_cast<size_t>(ply)];
+            replayed = workBoard->_quickCheckMake(h.move.from, h.move.dest, h.move.promotion, false);
+        }
+        if (replayed) skipped = skipUnInterestedPositions();
+        if (skipped >= 0) {
+            state = 1;
+            onGame = true;
+        }
+    }
+    if (skipped < 0) {
+        // A failed move cuts the game short here as it does the earlier part.
+        leavePart(!replayed || workPly() < scanEnd);
+        return false;
+    }
+    clearHash();
+    sentMultiPv = -1;
+    if (search(workBoard, param.depthMin, 1)) return true;
+    state = 0;
+    leavePart(true);
+    return false;
+}
+
+int PuzzleAnalyser::positionsLeft()
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return positionsLeftLocked();
+}
+
+int PuzzleAnalyser::positionsLeftLocked() const
+{
+    if (!onGame || stopGame || state == 0 || !workBoard) return 0;
+    if (parts && parts->cutBefore(partBegin)) return 0;
+    return scanEnd - workPly() - 1;
+}
+
+void PuzzleAnalyser::leavePart(bool cut)
+{
+    std::shared_ptr<PuzzleGameParts> left;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        onGame = false;
+        left.swap(parts);
+    }
+    if (left) storeDue(left->ended(partBegin, cut));
+}
+
+void PuzzleAnalyser::storeDue(std::vector<EpdMap> due)
+{
+    for (const EpdMap& puzzle : due) {
+        ++foundCnt;
+        if (storeFunc) storeFunc(puzzle);
+    }
+}
+
 bool PuzzleAnalyser::nextComputing()
+{
+    bool overtaken = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        overtaken = parts && parts->cutBefore(partBegin);
+    }
+    if (!overtaken && nextSearch()) return true;
+    leavePart(overtaken || stopGame || workPly() < scanEnd);
+    return false;
+}
+
+bool PuzzleAnalyser::nextSearch()
 {
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -194,7 +312,7 @@ bool PuzzleAnalyser::nextComputing()
     }
     switch (state.load()) {
     case 1:
-        if (workPly() < gameLength() && makeNextGameMove() && skipUnInterestedPositions() >= 0)
+        if (workPly() < scanEnd && makeNextGameMove() && skipUnInterestedPositions() >= 0)
             return search(workBoard, param.depthMin, 1);
         return false;
     case 2:
@@ -213,7 +331,7 @@ bool PuzzleAnalyser::nextComputing()
         // Searching the same position again would give the same answer and
         // come back here for ever: the position is dropped, the scan goes on.
         state = 1;
-        return nextComputing();
+        return nextSearch();
     }
     case 5:
         return nextTreeSearch();
@@ -441,10 +559,17 @@ void PuzzleAnalyser::processFoundedResult(const EngineScore& score)
 void PuzzleAnalyser::storeResult()
 {
     if (param.skip1st) stopGame = true;
+    if (parts) {
+        storeDue(parts->found(partBegin, puzzleMap()));
+        return;
+    }
     ++foundCnt;
-    if (!storeFunc) return;
+    if (storeFunc) storeFunc(puzzleMap());
+}
 
-    std::map<std::string, std::string> epd;
+PuzzleAnalyser::EpdMap PuzzleAnalyser::puzzleMap()
+{
+    EpdMap epd;
     epd["epd"] = workBoard->getFen(true, -1, -1, false);
     epd["id"] = std::to_string(gameIdx);
     const int ply = workPly();
@@ -467,5 +592,5 @@ void PuzzleAnalyser::storeResult()
         !(white ? result == quorvel::ResultType::win : result == quorvel::ResultType::loss)) {
         epd["c0"] = "The mate missed, result " + quorvel::resultType2String(result, true);
     }
-    storeFunc(epd);
+    return epd;
 }

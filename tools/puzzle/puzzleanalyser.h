@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 namespace quorvel {
 class BoardCore;
 }
+class PuzzleGameParts;
 
 class PuzzleAnalyser : public quorvel::Analyser {
 public:
@@ -47,6 +49,11 @@ public:
     bool compute(const PuzzleParam& param, int gameIdx, const quorvel::BoardCore* board);
     // Starts the next search of the current game; false when done with it.
     bool nextComputing();
+    // Takes over the later half of the positions busy has still to visit in
+    // its game; false when there are too few or the part starts no search.
+    bool computeLaterPart(PuzzleAnalyser& busy);
+    // Positions of the current game still ahead of the one under way.
+    int positionsLeft();
     void extractComputingScore() override;
 
     // Handles one answer as the engine's list of lines (the engine's own
@@ -77,7 +84,15 @@ public:
     std::atomic<int64_t> errCnt{0};
 
 private:
+    using EpdMap = std::map<std::string, std::string>;
+
     bool search(quorvel::BoardCore* board, int depth, int multiPv);
+    bool nextSearch();
+    int positionsLeftLocked() const;
+    // Done with the current part; cut when it stopped before its last ply.
+    void leavePart(bool cut);
+    void storeDue(std::vector<EpdMap> due);
+    EpdMap puzzleMap();
     int skipUnInterestedPositions();
     bool makeNextGameMove();
     bool acceptFirstMove(const quorvel::EngineScore& line);
@@ -100,6 +115,12 @@ private:
     std::vector<TreeNode> treeNodes;
     std::vector<quorvel::EngineScore> results;
     bool stopGame = false;
+    bool onGame = false;
+    // The plies whose positions are this analyser's to scan: all of the game
+    // unless it was parted with other analysers.
+    int partBegin = 0;
+    int scanEnd = 0;
+    std::shared_ptr<PuzzleGameParts> parts;  // only when parted
     int gameIdx = 0;
     PuzzleParam param;
     std::atomic<int> state{0};

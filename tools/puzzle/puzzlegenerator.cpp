@@ -353,6 +353,30 @@ void PuzzleGenerator::compute()
         // the next game at once.
     }
 
+    // The run's tail: rather than idle while the last games run on one
+    // engine each, a free analyser takes over the later half of what the
+    // longest of them has left.
+    while (!freeList.empty() && isRunning && !moreGames && busy < wanted) {
+        PuzzleAnalyser* longest = nullptr;
+        int most = 1;
+        for (PuzzleAnalyser* a : myAnalysers()) {
+            const int left = a->positionsLeft();
+            if (left > most) {
+                most = left;
+                longest = a;
+            }
+        }
+        if (!longest) break;
+        PuzzleAnalyser* analyser = freeList.back();
+        if (analyser->computeLaterPart(*longest)) {
+            noteSearchStarted(analyser);
+            freeList.pop_back();
+            ++busy;
+        }
+        // A part without a candidate position leaves the analyser free, and
+        // the longest game shorter.
+    }
+
     if (isRunning && busy == 0 && !moreGames && asked == list.size() &&
         !analyserMng.isThereAnalyserWorking(Analyser::puzzle))
         finishRun();
