@@ -91,7 +91,8 @@ void Analyser::kickStart(ChessVariant variant_)
     };
     dropProbe(&g->getCallback());
     if (CompPlayer* player = g->getAnalyser()) {
-        if (player->getGameCallback() != &g->getCallback()) dropProbe(player->getGameCallback());
+        Player::CallbackUse bundle(*player);
+        if (bundle.get() != &g->getCallback()) dropProbe(bundle.get());
     }
 }
 

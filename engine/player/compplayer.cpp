@@ -547,7 +547,7 @@ void CompPlayer::parseExtJsonBubble(const Json::Value& value)
 
 void CompPlayer::logScore(EngineScoreType scoreType, int value)
 {
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (bundle) bundle->engineScore(bundle->ownerGame, idNumber, scoreType, value);
 }
 

@@ -15,7 +15,68 @@ constexpr size_t keptLogLineBytes = 64 * 1024;
 
 const char* const stateNames[] = {"none", "starting0", "starting", "ready", "playing", "stopping", "stopped"};
 
+// The innermost bundle use this thread holds; each links to the one before.
+thread_local const Player::CallbackUse* innermostCallbackUse = nullptr;
+
+// A waiting deattach adds this to a player's use word.
+constexpr int64_t callbackWaiterUnit = int64_t(1) << 32;
+constexpr int64_t callbackUseMask = callbackWaiterUnit - 1;
+
 }  // namespace
+
+// ---- CallbackUse ----
+
+Player::CallbackUse::CallbackUse(const Player& player_) : player(player_)
+{
+    // Counted before the load: a deattach clearing the pointer either sees
+    // this use or has cleared it before the load, which then reads null.
+    player.callbackUses.fetch_add(1);
+    bundle = player.gameCallback.load();
+    if (!bundle) {
+        release();
+        return;
+    }
+    outer = innermostCallbackUse;
+    innermostCallbackUse = this;
+}
+
+Player::CallbackUse::~CallbackUse()
+{
+    if (!bundle) return;
+    innermostCallbackUse = outer;
+    release();
+}
+
+void Player::CallbackUse::release()
+{
+    std::atomic<int64_t>& uses = player.callbackUses;
+    int64_t word = uses.load();
+    while (word < callbackWaiterUnit) {
+        if (uses.compare_exchange_weak(word, word - 1)) return;
+    }
+    // A deattach waits: lowered and told under its lock, so that it cannot
+    // return (and the player go) before this last touch of the player.
+    std::lock_guard<std::mutex> guard(player.callbackUseMutex);
+    uses.fetch_sub(1);
+    player.callbackUseEnded.notify_all();
+}
+
+void Player::waitForCallbackUses()
+{
+    // This thread's own uses end only after the deattach called inside them.
+    int64_t own = 0;
+    for (const CallbackUse* use = innermostCallbackUse; use; use = use->outer) {
+        if (&use->player == this) ++own;
+    }
+    auto othersDone = [this, own] { return (callbackUses.load() & callbackUseMask) <= own; };
+    std::unique_lock<std::mutex> lock(callbackUseMutex);
+    if (othersDone()) return;
+    callbackUses.fetch_add(callbackWaiterUnit);
+    callbackUseEnded.wait(lock, othersDone);
+    callbackUses.fetch_sub(callbackWaiterUnit);
+}
+
+// ---- Player ----
 
 Player::Player(const std::string& name_, PlayerType type_)
     : idNumber(std::rand()), name(name_), type(type_)
@@ -58,7 +119,8 @@ void Player::setState(PlayerState s)
 {
     stateTicks = 0;
     if (state.exchange(s) == s) return;
-    if (auto bundle = gameCallback.load()) bundle->playerChangeState(this, s);
+    CallbackUse bundle(*this);
+    if (bundle) bundle->playerChangeState(this, s);
 }
 
 bool Player::kickStart()
@@ -105,7 +167,7 @@ void Player::attached()
 
 void Player::updateBoard()
 {
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (!bundle || !bundle->boardCopyFunc) return;
     std::lock_guard<std::recursive_mutex> guard(boardMutex);
     board = bundle->boardCopyFunc(board, purpose);
@@ -125,8 +187,13 @@ bool Player::updateVariant(ChessVariant v)
 void Player::deattach()
 {
     gameCallback = nullptr;
-    std::lock_guard<std::mutex> guard(moveReceiverMutex);
-    moveReceiver = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(moveReceiverMutex);
+        moveReceiver = nullptr;
+    }
+    // A call through the bundle running on another thread may be about to
+    // reach a game that is letting this player go.
+    waitForCallbackUses();
 }
 
 bool Player::isAttached() const
@@ -161,7 +228,7 @@ bool Player::go()
 
 void Player::probe(bool useBook, GameCallback::MoveAnswer continuation)
 {
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (bundle && bundle->ownerGame) {
         bool infinite = false;
         if (timeController) {
@@ -256,7 +323,7 @@ void Player::updateTimeLeft(int timeLeft)
 void Player::log(const std::string& text, LogType logType)
 {
     if (text.empty() || getState() > PlayerState::playing) return;
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (!bundle) return;
     // Every line an engine sends or is sent is logged: a thread's lines go
     // out through one entry whose strings keep their capacity. A listener
@@ -307,7 +374,7 @@ std::string Player::getStateName() const
 
 bool Player::isGameOver() const
 {
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     return !bundle || bundle->isGameOver();
 }
 

@@ -4,6 +4,7 @@
 // attaches a player with a move callback, its callback bundle and its
 // clocks; the player reports back only through those two.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -43,6 +44,32 @@ using MoveReceiver = std::function<void(bool fromEngine, const Move& move, const
 
 class Player : public Obj, public Tickable {
 public:
+    // The game's callback bundle, held for one call through it: deattach
+    // waits until no thread holds one, except the thread deattaching from
+    // inside such a call, which would wait for itself. Kept on the stack
+    // only: a thread's uses end in the reverse order of their start.
+    class CallbackUse {
+    public:
+        explicit CallbackUse(const Player& player);
+        ~CallbackUse();
+        CallbackUse(const CallbackUse&) = delete;
+        CallbackUse& operator=(const CallbackUse&) = delete;
+
+        // Null while the player is detached.
+        GameCallback* get() const { return bundle; }
+        GameCallback* operator->() const { return bundle; }
+        explicit operator bool() const { return bundle != nullptr; }
+
+    private:
+        friend class Player;
+        void release();
+
+        const Player& player;
+        GameCallback* bundle = nullptr;
+        // The use the thread held before this one.
+        const CallbackUse* outer = nullptr;
+    };
+
     Player(const std::string& name, PlayerType type);
     ~Player() override;
     Player(const Player&) = delete;
@@ -103,7 +130,6 @@ public:
     PlayerType getType() const { return type; }
     ChessVariant getVariant() const { return variant; }
     const GameTimeController* getTimeController() const { return timeController; }
-    GameCallback* getGameCallback() const { return gameCallback.load(); }
     // A copy of the working line, taken under its lock.
     EngineScore getWorkingScore() const;
     bool hasBoard() const
@@ -151,6 +177,7 @@ protected:
     mutable std::mutex searchMovesMutex;
     std::vector<Move> searchMoves;
     std::vector<std::string> searchMoveTexts;
+    // Called through only while a CallbackUse holds it.
     std::atomic<GameCallback*> gameCallback{nullptr};
     mutable std::mutex workingScoreMutex;
     // Mutable: the getters read its PV text in place, once.
@@ -174,6 +201,17 @@ protected:
     double waitingMoveTime = 0;   // seconds
     int32_t waitingWhiteClock = -1;
     int32_t waitingBlackClock = -1;
+
+private:
+    // Returns once no other thread holds a use of the bundle.
+    void waitForCallbackUses();
+
+    // One word: the uses of the bundle being held (low 32 bits) and the
+    // deattach calls waiting for them to end (above), so that a use ending
+    // sees a waiter in the same step that lowers the count.
+    mutable std::atomic<int64_t> callbackUses{0};
+    mutable std::mutex callbackUseMutex;
+    mutable std::condition_variable callbackUseEnded;
 };
 
 class Human : public Player {

@@ -116,7 +116,7 @@ void UciEngine::parseLine(int index, const std::string&, const std::string& line
 
 void UciEngine::offerOverride(Option& option) const
 {
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (bundle) bundle->overallCall(this, option, config.gpu);
 }
 
@@ -531,7 +531,8 @@ void UciEngine::bestMove(int index, const std::string& line)
     if (!engineMove(move, moveText, cs)) {
         stop();
         report(ReportKind::engineError, "Illegal move detected: " + moveText + ", stopped the engine " + getName());
-        if (auto bundle = gameCallback.load()) {
+        CallbackUse bundle(*this);
+        if (bundle) {
             bundle->log(bundle->ownerGame, EngineLog(getAppName(), "Illegal move detected: " + moveText, LogType::error));
         }
     }

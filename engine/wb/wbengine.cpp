@@ -482,7 +482,7 @@ std::vector<std::string> WbEngine::timeLeftString() const
 
 void WbEngine::sendMemoryAndCoreOptions()
 {
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (!bundle) return;
     std::string held;
     auto take = [&](const char* feature, const char* optionName, const char* command) {
@@ -517,11 +517,13 @@ bool WbEngine::sendOptions()
 {
     if (!isWritable()) return false;
     sendMemoryAndCoreOptions();
-    auto bundle = gameCallback.load();
     const std::vector<Option> options = config.optionList;
     for (Option option : options) {
         if (option.name == "cores" || option.name == "memory" || option.type == OptionType::button) continue;
-        if (bundle) bundle->overallCall(this, option, config.gpu);
+        {
+            CallbackUse bundle(*this);
+            if (bundle) bundle->overallCall(this, option, config.gpu);
+        }
         if (option.type == OptionType::combo || !option.isDefaultValue()) {
             write("option " + option.name + "=" + wbValueText(option));
         }
@@ -532,7 +534,7 @@ bool WbEngine::sendOptions()
 bool WbEngine::isPonderOn() const
 {
     if (!config.ponderable) return false;
-    auto bundle = gameCallback.load();
+    CallbackUse bundle(*this);
     if (!bundle) return true;
     Option option(OptionType::check, "ponder");
     option.setDefaultValue(true);
@@ -583,9 +585,11 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         if (words.size() >= 2) engineMove(words[1]);
         break;
     }
-    case cmdResign:
-        if (auto bundle = gameCallback.load()) bundle->resign(bundle->ownerGame, this);
+    case cmdResign: {
+        CallbackUse bundle(*this);
+        if (bundle) bundle->resign(bundle->ownerGame, this);
         break;
+    }
     case cmdPing: {
         const auto words = splitString(line, ' ');
         sendPong(words.size() >= 2 ? words[1] : std::string());
