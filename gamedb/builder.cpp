@@ -384,7 +384,7 @@ uint32_t Builder::getNewGameID()
     return static_cast<uint32_t>(++gameCnt);
 }
 
-void Builder::processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, char* moveText)
+void Builder::processPGNGameWithAThread(ThreadRecord* t, const PgnTags& tags, char* moveText)
 {
     if (!isRunning) return;
     if (writer.failed()) {
@@ -395,7 +395,7 @@ void Builder::processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, 
     else processPGNGameWithAThread_KELBO(t, tags, moveText);
 }
 
-void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& tags, char* moveText)
+void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& tags, char* moveText)
 {
     t->initForBoards(chessVariant);
     if (tags.empty()) {

@@ -47,7 +47,7 @@ public:
     virtual uint32_t getPlayerNameId(ThreadRecord* t, char* name, int elo);
     virtual uint32_t getNewGameID();
     virtual void updateInfoTable_KELBO();
-    void processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, char* moveText) override;
+    void processPGNGameWithAThread(ThreadRecord* t, const PgnTags& tags, char* moveText) override;
     virtual void processEpd(const std::vector<EPDRecord>& records) override;
 
     static bool saveToInfoTable(QSqlDatabase& db, const QString& name, int value);
@@ -65,7 +65,7 @@ public:
     // Records that fail are skipped and counted in failed.
     static int saveToDb_EPD(QSqlDatabase& db, const std::vector<EPDRecord>& records, QStringList& columns,
                             int* failed = nullptr);
-    void processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTagMap& tags, char* moveText);
+    void processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags, char* moveText);
     EPDRecord process_addBoard_EPD(quorvel::BoardCore* board, const quorvel::Hist& hist);
 
     // Games dropped for errors (no tags, another variant, bad moves with
@@ -112,7 +112,7 @@ protected:
     void setupTagVec(const QStringList& fields, int32_t optionFlag);
     std::shared_ptr<const FieldTable> fieldTable() const;
     void rebuildFieldTable();
-    void processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTagMap& tags, char* moveText);
+    void processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& tags, char* moveText);
     uint32_t getNameId(char* name, int elo, std::mutex& mutex, int32_t& counter,
                        std::unordered_map<std::string, uint32_t>& map, DbWriter::NameTable table);
     // Moves the finished temporary file over the target; false with a message.

@@ -125,7 +125,7 @@ EPDRecord Builder::process_addBoard_EPD(quorvel::BoardCore* board, const quorvel
     return record;
 }
 
-void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTagMap& tags, char* moveText)
+void Builder::processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags, char* moveText)
 {
     if (!isRunning) return;
     t->initForBoards(chessVariant);

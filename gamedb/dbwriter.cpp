@@ -135,9 +135,11 @@ void DbWriter::push(std::function<void()> op, bool urgent)
     if (!running) return;
     queue.push_back(std::move(op));
     // The writer is woken for a batch, not for every game: on a busy or a
-    // single core each wake-up is a switch of threads.
+    // single core each wake-up is a switch of threads.  While others wait
+    // for room it is woken by every push, as it waits for work then: the
+    // last push of a worker that ends leaves no one else to wake it.
     if (urgent) ++urgentOps;
-    if (urgent || queue.size() == kWakeBatch) queueChanged.notify_one();
+    if (urgent || queue.size() == kWakeBatch || waitingProducers > 0) queueChanged.notify_one();
 }
 
 bool DbWriter::sync()
@@ -335,8 +337,12 @@ void DbWriter::loop(QString path, QString key)
     while (true) {
         {
             std::unique_lock<std::mutex> lock(mutex);
+            // A producer still counted as waiting may already have been
+            // woken by the last swap: with nothing queued it is no reason to
+            // run, so an empty queue here means a stop.
             queueChanged.wait(lock, [this] {
-                return queue.size() >= kWakeBatch || urgentOps > 0 || waitingProducers > 0 || stopping;
+                return queue.size() >= kWakeBatch || urgentOps > 0 || (waitingProducers > 0 && !queue.empty()) ||
+                       stopping;
             });
             if (queue.empty()) break;
             batch.swap(queue);

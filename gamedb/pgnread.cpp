@@ -22,7 +22,7 @@ inline bool isNameChar(unsigned char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-void doProcessPGNGame(PGNRead* reader, const PgnTagMap& tags, char* moveText)
+void doProcessPGNGame(PGNRead* reader, const PgnTags& tags, char* moveText)
 {
     reader->processPGNGameByAThread(tags, moveText);
 }
@@ -44,15 +44,15 @@ void PGNRead::resetCnts()
     fileSize = 0;
 }
 
-void PGNRead::processPGNGame(const PgnTagMap& tags, char* moveText)
+void PGNRead::processPGNGame(const PgnTags& tags, char* moveText)
 {
     if (!jobPool || !isRunning) return;
     jobPool->submit(doProcessPGNGame, this, tags, moveText);
 }
 
-void PGNRead::processPGNGameWithAThread(ThreadRecord*, const PgnTagMap&, char*) {}
+void PGNRead::processPGNGameWithAThread(ThreadRecord*, const PgnTags&, char*) {}
 
-void PGNRead::processPGNGameByAThread(const PgnTagMap& tags, char* moveText)
+void PGNRead::processPGNGameByAThread(const PgnTags& tags, char* moveText)
 {
     if (!isRunning) return;
     ++processedGameCnt;
@@ -131,12 +131,16 @@ void PGNRead::giveBackBatch(const std::shared_ptr<SpareBatches>& spare, GameBatc
 
 void PGNRead::runBatch(const GameBatch& games)
 {
-    PgnTagMap tags;
+    // One list for the batch, refilled a game; the worker's record looked
+    // up once, as that takes a lock every worker shares.
+    thread_local PgnTags tags;
+    ThreadRecord* record = getThreadRecord();
     for (const GameBatch::Game& g : games.games) {
         if (!isRunning) return;
-        tags.clear();
-        for (uint32_t i = 0; i < g.tagCount; ++i) tags.emplace(games.tags[g.firstTag + i]);
-        processPGNGameByAThread(tags, g.moves);
+        const auto first = games.tags.begin() + g.firstTag;
+        tags.assign(first, first + g.tagCount);
+        ++processedGameCnt;
+        processPGNGameWithAThread(record, tags, g.moves);
     }
 }
 
@@ -337,7 +341,7 @@ int PGNRead::processFile_Pgn(const QString& path)
     bufferUsed = 0;
     bool completed = true;
     int64_t readPos = 0;
-    const int64_t block = blockSize > 0 ? blockSize : 8 * 1024 * 1024;
+    const int64_t block = blockSize > 0 ? blockSize : 1024 * 1024;
     while (isRunning && readPos < fileSize) {
         const int64_t limit = paraRecord.gameNumberLimit;
         if (limit != 0 && gameCnt >= limit) {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -21,8 +21,10 @@ class BoardCore;
 
 namespace kelbo {
 
-// Tag name to tag value, both NUL-terminated inside the scanned buffer.
-using PgnTagMap = std::unordered_map<char*, char*>;
+// A game's tags in file order: name and value, both NUL-terminated inside
+// the scanned buffer.  A plain list: a worker refills one for every game of
+// its batch without going to the heap.
+using PgnTags = std::vector<std::pair<char*, char*>>;
 
 class PGNRead : virtual public Core {
 public:
@@ -30,9 +32,9 @@ public:
     ~PGNRead() override;
 
     void resetCnts() override;
-    virtual void processPGNGame(const PgnTagMap& tags, char* moveText);
-    virtual void processPGNGameWithAThread(ThreadRecord* t, const PgnTagMap& tags, char* moveText);
-    virtual void processPGNGameByAThread(const PgnTagMap& tags, char* moveText);
+    virtual void processPGNGame(const PgnTags& tags, char* moveText);
+    virtual void processPGNGameWithAThread(ThreadRecord* t, const PgnTags& tags, char* moveText);
+    virtual void processPGNGameByAThread(const PgnTags& tags, char* moveText);
     // Scans length bytes (a NUL follows them). With blockFlag the bytes are
     // a block of a file and an unfinished game waits for the next block;
     // without it they end the text.
@@ -50,7 +52,10 @@ public:
     EPDRecord textFile_readAEpdRecord();
 
     int64_t fileSize = 0;
-    int64_t blockSize = 8 * 1024 * 1024;
+    // A block's buffer is reused block after block: a larger one costs a
+    // page fault on every fresh page of it for each file, far more than the
+    // extra waits for the pool cost.
+    int64_t blockSize = 1024 * 1024;
     std::unordered_set<uint64_t> epdKeySet;
     quorvel::BoardCore* keyBoard = nullptr;
     std::string pendingLine;

@@ -227,7 +227,7 @@ bool BookMaker::readDatabase(const QString& path)
     return true;
 }
 
-void BookMaker::processPGNGameWithAThread(kelbo::ThreadRecord* t, const kelbo::PgnTagMap& tags, char* moveText)
+void BookMaker::processPGNGameWithAThread(kelbo::ThreadRecord* t, const kelbo::PgnTags& tags, char* moveText)
 {
     t->initForBoards(chessVariant);
     ++t->gameCnt;

@@ -56,7 +56,7 @@ public:
                                  const std::vector<int8_t>& moves) override;
     // Writes the tree and closes the output.
     virtual void toBook();
-    void processPGNGameWithAThread(kelbo::ThreadRecord* t, const kelbo::PgnTagMap& tags,
+    void processPGNGameWithAThread(kelbo::ThreadRecord* t, const kelbo::PgnTags& tags,
                                    char* moveText) override;
     void printStats(bool done) override;
 

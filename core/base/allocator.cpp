@@ -17,11 +17,12 @@ void tuneAllocator()
     // from moving either threshold as blocks come and go.
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    // One heap for every thread.  A thread's own heap grows a page or two at a
-    // time, a system call each, and keeps its free memory apart from the
-    // others'; the per-thread caches in front of the heap take most of the
-    // traffic, so threads seldom wait for its lock.
-    mallopt(M_ARENA_MAX, 1);
+    // Four heaps shared by all threads.  A heap of every thread grows a page
+    // or two at a time, a system call each, and keeps its free memory apart
+    // from the others'; a single one makes the database window's reading and
+    // query threads wait for its lock behind each other (six found rows took
+    // one to four seconds to show after a long session, 40 to 200 ms with four).
+    mallopt(M_ARENA_MAX, 4);
 #endif
 }
 

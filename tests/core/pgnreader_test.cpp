@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -407,3 +408,78 @@ TEST(PgnReader, ImpossibleStartPositionsFailTheGame)
         EXPECT_EQ(b->moveErrorReason, c.second);
     }
 }
+
+namespace {
+
+// A game's move text from a position, the moves its history must hold in
+// coordinates, and whether the reading fails after them.
+struct SanGameCase {
+    const char* fen;    // empty: the start position
+    const char* text;
+    const char* moves;
+    bool fails;
+};
+
+const SanGameCase sanGameCases[] = {
+    // Qualified by file, by rank, by both.
+    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "1. Nbd2", "b1d2", false},
+    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "1. Nfxd2", "f3d2", false},
+    {"4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "1. R1a3", "a1a3", false},
+    {"4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "1. R5a3+", "a5a3", false},
+    {"8/8/1k6/8/4Q2Q/8/8/K6Q w - - 0 1", "1. Qh4e1", "h4e1", false},
+    {"8/8/1k6/8/4Q2Q/8/8/K6Q w - - 0 1", "1. Qee1", "e4e1", false},
+    {"8/8/1k6/8/4Q2Q/8/8/K6Q w - - 0 1", "1. Q1e1", "h1e1", false},
+    // A pinned piece is not the mover the text means; alone it is refused.
+    {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "1. Nd2", "b1d2", false},
+    {"k7/8/8/8/r3R2K/8/8/4R3 w - - 0 1", "1. Re2", "e1e2", false},
+    {"4k3/8/8/3b4/8/5N2/8/7K w - - 0 1", "1. Nd2", "", true},
+    // Promotions: with "=" only; checks and glyphs after them.
+    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8=Q", "e7e8q", false},
+    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8=N+ Kb2", "e7e8n a1b2", false},
+    {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. exd8=R!? Kg7", "e7d8r h8g7", false},
+    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8Q", "", true},
+    {"8/4P3/8/8/8/8/8/k3K3 w - - 0 1", "1. e8", "", true},
+    // Castling in letters and zeros, both wings and both sides.
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O O-O-O", "e1g1 e8c8", false},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. 0-0-0 0-0+", "e1c1 e8g8", false},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "1. O-O", "", true},
+    // En passant, from a set position and after the double step.
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "1. exd6", "e5d6", false},
+    {"", "1. e4 Nf6 2. e5 d5 3. exd6 exd6", "e2e4 g8f6 e4e5 d7d5 e5d6 e7d6", false},
+    {"", "1. e4 Nf6 2. e5 d5 3. Nf3 Nc6 4. exd6", "e2e4 g8f6 e4e5 d7d5 g1f3 b8c6", true},
+    // Check and mate marks and glyphs.
+    {"", "1. f3? e5 2. g4?? Qh4# 0-1", "f2f3 e7e5 g2g4 d8h4", false},
+    {"", "1. e4!? e5?! 2. Nf3!! Nc6 3. Bb5+ a6", "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6", false},
+    // Moves no piece can make.
+    {"", "1. e4 e4", "e2e4", true},
+    {"", "1. Nf3 Nf3", "g1f3", true},
+    {"", "1. Bc4", "", true},
+    {"", "1. Ke2", "", true},
+    {"", "1. Qxd8", "", true},
+};
+
+class SanInGames : public ::testing::TestWithParam<SanGameCase> {};
+
+TEST_P(SanInGames, QuickAndCheckedReadingsAgree)
+{
+    const SanGameCase& c = GetParam();
+    std::vector<std::string> expected;
+    std::istringstream words(c.moves);
+    for (std::string w; words >> w;) expected.push_back(w);
+    for (int flags : {0, static_cast<int>(quickMake)}) {
+        SCOPED_TRACE(flags ? "quick make" : "checked make");
+        bool ok = false;
+        auto b = readPgnGame(c.text, flags, &ok, ChessVariant::standard, c.fen);
+        std::vector<std::string> made;
+        for (const Hist& h : b->histList)
+            made.push_back(Move(h.move.from, h.move.dest, h.move.promotion).toCoordinateString(ChessVariant::standard,
+                                                                                            moveFormat_ucci, false));
+        EXPECT_EQ(made, expected);
+        EXPECT_EQ(ok, !c.fails);
+        EXPECT_EQ(b->moveErrorCount, c.fails ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SanInGames, ::testing::ValuesIn(sanGameCases));
+
+}  // namespace

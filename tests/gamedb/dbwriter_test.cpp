@@ -1,0 +1,79 @@
+// The writer thread of a database being built, fed by many workers at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QSqlDatabase>
+
+#include "gamedb/dbwriter.h"
+#include "gamedbtest.h"
+
+using namespace gamedbtest;
+
+// Workers that find the queue full wait for room; whatever order they wake
+// in, the writer stays until it is stopped and stores every row.
+TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRow)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("rows.kelbo.db3"));
+    {
+        QSqlDatabase db;
+        ASSERT_TRUE(kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(),
+                                                   {"ID", "Moves"}, QString()));
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    const int workers = 8, rowsEach = 3000;
+    for (size_t queued : {size_t(1), size_t(3)}) {
+        SCOPED_TRACE(queued);
+        kelbo::DbWriter writer;
+        writer.maxQueued = queued;
+        writer.start(path, QString(), {"ID", "Moves"}, 1000);
+        std::atomic<int> nextId{static_cast<int>(queued * 1000000)};
+        std::mutex mutex;
+        std::condition_variable allDone;
+        int done = 0;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < rowsEach; ++i) {
+                    kelbo::GameRow row = writer.takeRow();
+                    row.id = ++nextId;
+                    row.values.resize(2);
+                    row.values[0].kind = kelbo::WriteValue::integer;
+                    row.values[0].number = row.id;
+                    row.values[1].kind = kelbo::WriteValue::text;
+                    row.values[1].bytes = "1. e4 e5";
+                    writer.addGame(std::move(row));
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                ++done;
+                allDone.notify_all();
+            });
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!allDone.wait_for(lock, std::chrono::minutes(2), [&] { return done == workers; })) {
+                // The workers wait for a writer that has gone: nothing to join.
+                std::fprintf(stderr, "the workers still wait for room after 2 minutes\n");
+                std::abort();
+            }
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_TRUE(writer.finish());
+        EXPECT_EQ(writer.storedGames.load(), workers * rowsEach);
+    }
+    EXPECT_EQ(sqlite3Shell(shell, dir.file("rows.kelbo.db3"), "SELECT count(*) FROM Games"),
+              QString::number(2 * workers * rowsEach));
+}
