@@ -2,12 +2,14 @@
 // Grows an engine-computed book from the start position with a UCI engine
 // program and prints its speed beside a plain loop over the same positions
 // with the same engine (no tree, no window, no rescans): nodes,
-// evaluations_per_second, bare_uci_per_second, generation_ms, perft_ms
-// (the board's own perft to the same ply) and store_ms (one store of the
-// tree). --evaluations stops the run after that many results (0: all).
+// evaluations_per_second, bare_uci_per_second, cpu_us_per_evaluation and
+// bare_cpu_us_per_evaluation (this process's CPU time), generation_ms,
+// perft_ms (the board's own perft to the same ply) and store_ms (one store
+// of the tree). --evaluations stops the run after that many results (0: all).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +44,14 @@ double secondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// User and system time of this process, all threads.
+double cpuSeconds()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 // Records the position of every evaluation for the plain loop.
 class BenchComputer : public BookComputer {
 public:
@@ -65,15 +75,18 @@ public:
 protected:
     void onGo() override
     {
-        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (lines.empty()) first = Clock::now();
-            if (line && lines.size() < 100000) {
-                lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
-            }
         }
         goEngine();
+        // Recorded while the engine thinks, off the way from one result to
+        // the next "go": the line board stays until this thread's next result.
+        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
+        std::lock_guard<std::mutex> lock(mutex);
+        if (line && lines.size() < 100000) {
+            lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
+        }
     }
     void onMessage(const std::string& text, MsgType) override
     {
@@ -183,6 +196,7 @@ int runComputedBook(const std::vector<std::string>& args)
     computer.engineName = name;
     computer.timeControl.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
     computer.prepareFresh(method, maxPly, -30000);
+    const double cpuStart = cpuSeconds();
     if (!computer.processing()) return qvgbench::usageError("computed-book", computer.message());
     while (computer.getState() == BookComputer::running) {
         if (evaluations > 0 && computer.evaluated() >= evaluations &&
@@ -192,6 +206,7 @@ int runComputedBook(const std::vector<std::string>& args)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double evalSeconds = secondsSince(computer.firstGo());
+    const double evalCpu = cpuSeconds() - cpuStart;
     const int64_t evaluated = computer.evaluated();
     // A finished run has given its tree away: method 0 then evaluated every node.
     const int64_t nodes = computer.getState() == BookComputer::running ? computer.nodeCount() : evaluated;
@@ -216,7 +231,7 @@ int runComputedBook(const std::vector<std::string>& args)
         storeMs = static_cast<int64_t>(secondsSince(storeStart) * 1000);
     }
 
-    double bare = 0;
+    double bare = 0, bareCpu = 0;
     {
         BareUci engine(program);
         if (engine.ok() && !positions.empty()) {
@@ -225,12 +240,14 @@ int runComputedBook(const std::vector<std::string>& args)
             engine.say("isready");
             engine.waitFor("readyok");
             const auto start = Clock::now();
+            const double cpu = cpuSeconds();
             for (const std::string& position : positions) {
                 engine.say(position);
                 engine.say("go depth " + std::to_string(depth));
                 engine.waitFor("bestmove");
             }
             bare = positions.size() / std::max(secondsSince(start), 1e-9);
+            bareCpu = cpuSeconds() - cpu;
         }
     }
     std::remove(book.c_str());
@@ -243,6 +260,11 @@ int runComputedBook(const std::vector<std::string>& args)
     qvgbench::report("evaluations", evaluated);
     qvgbench::report("evaluations_per_second", static_cast<int64_t>(evaluated / std::max(evalSeconds, 1e-9)));
     qvgbench::report("bare_uci_per_second", static_cast<int64_t>(bare));
+    // This process's CPU time per evaluation (all its threads, the run from
+    // its start to its end), beside the plain loop's.
+    qvgbench::report("cpu_us_per_evaluation", static_cast<int64_t>(evalCpu * 1e6 / std::max<int64_t>(evaluated, 1)));
+    qvgbench::report("bare_cpu_us_per_evaluation",
+                     static_cast<int64_t>(bareCpu * 1e6 / std::max<size_t>(positions.size(), 1)));
     qvgbench::report("generation_ms", computer.generationMillis());
     qvgbench::report("perft_ms", static_cast<int64_t>(perftSeconds * 1000));
     qvgbench::report("store_ms", storeMs);

@@ -119,6 +119,14 @@ bool BookComputer::processing()
     currentNode = -1;
     currentDepth = 0;
     nextLeaf = nextNode = nextExpansion = 0;
+    {
+        // The line board follows the tree by node indices: a new run's tree
+        // starts it afresh.
+        std::lock_guard<std::mutex> lock(boardMutex);
+        delete lineBoard;
+        lineBoard = nullptr;
+        madeLine.clear();
+    }
     quitting = false;
     kickPending = false;
 
@@ -439,8 +447,29 @@ bool BookComputer::buildLine(int index)
 {
     std::lock_guard<std::mutex> lock(boardMutex);
     if (!record.board) return false;
-    lineBoard = cloneBoardFrom(lineBoard, record.board);
-    if (updateLine(lineBoard, nodes, index)) return true;
+    // The next node mostly shares all but its last move with the one
+    // before: only the moves below the common ancestor are taken back and
+    // made, instead of a new copy of the start and the whole line.
+    bool ok = pathOf(nodes, index, wantedLine);
+    if (ok) {
+        if (!lineBoard) {
+            lineBoard = cloneBoardFrom(record.board);
+            madeLine.clear();
+        }
+        size_t common = 0;
+        while (common < madeLine.size() && common < wantedLine.size() && madeLine[common] == wantedLine[common]) {
+            ++common;
+        }
+        while (madeLine.size() > common) {
+            lineBoard->takeBack();
+            madeLine.pop_back();
+        }
+        for (size_t k = common; k < wantedLine.size() && ok; ++k) {
+            ok = makeNodeMove(lineBoard, nodes[static_cast<size_t>(wantedLine[k])]);
+            if (ok) madeLine.push_back(wantedLine[k]);
+        }
+    }
+    if (ok) return true;
     // Only a damaged tree gets here: the node is left without a score.
     BNodes& node = nodes[static_cast<size_t>(index)];
     node.flags |= flagScored;
@@ -502,6 +531,7 @@ void BookComputer::workdDone()
         std::lock_guard<std::mutex> lock(boardMutex);
         delete lineBoard;
         lineBoard = nullptr;
+        madeLine.clear();
     }
     if (!keepResumeFile) std::remove(getTmpDataPath().c_str());
     setState(done);

@@ -173,6 +173,9 @@ private:
     quorvel::GameTimeController clocks;
     mutable std::mutex boardMutex;
     quorvel::BoardCore* lineBoard = nullptr;
+    // The nodes whose moves the line board holds, from the start position,
+    // and the line of the node built next; both under the board lock.
+    std::vector<int> madeLine, wantedLine;
     // Guards the engine pointer between the control thread and goEngine.
     mutable std::recursive_mutex engineMutex;
 
