@@ -13,6 +13,7 @@
 #include "booktools/computing/resumefile.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/board/perft.h"
 #include "core/report/report.h"
 #include "engine/driver/engine.h"
 
@@ -193,7 +194,6 @@ void BookComputer::generationWorker()
         }
         if (header.method == methodFullTree) {
             generating = true;
-            scratch.assign(static_cast<size_t>(header.maxPly) + 1, std::vector<MoveFull>());
             const auto began = std::chrono::steady_clock::now();
             perft(board.get(), -1, header.maxPly, 0);
             generationMs = millisSince(began);
@@ -221,40 +221,36 @@ void BookComputer::generationWorker()
 int64_t BookComputer::perft(BoardCore* board, int parent, int depth, int ply)
 {
     if (state.load() != running) return 0;
-    std::vector<MoveFull>& moves = scratch[static_cast<size_t>(ply)];
-    moves.clear();
-    const Side mover = board->side;
-    board->_gen(moves, mover);
-    int64_t count = 0;
-    Hist hist;
-    for (const MoveFull& m : moves) {
-        if (state.load() != running) return 0;
-        board->_make(m, hist);
-        if (!board->_isIncheck(mover)) {
-            const int64_t index = publishedCount.load(std::memory_order_relaxed);
-            if (index >= static_cast<int64_t>(nodes.size())) throw std::length_error("the tree outgrew its size");
-            BNodes& node = nodes[static_cast<size_t>(index)];
-            node = BNodes();
-            node.parent = parent;
-            node.ply = static_cast<int8_t>(depth - 1);
-            node.from = static_cast<int8_t>(m.from);
-            node.dest = static_cast<int8_t>(m.dest);
-            node.promotion = static_cast<int8_t>(m.promotion);
-            publishedCount.store(index + 1);
-            if (depth == 1) {
-                ++leafCount;
-                ++count;
-                if (currentNode.load() == -1 && !kickPending.exchange(true)) post({EventKind::kick});
-            } else {
-                board->side = xSide(mover);
-                board->hashKey ^= board->xorSideHashKey();
-                count += perft(board, static_cast<int>(index), depth - 1, ply + 1);
-                board->side = mover;
+    // The core's perft walk, with each legal move appended as a node
+    // before its subtree; the newest node of every ply is the parent of
+    // the next ply's.
+    std::vector<int32_t>& parents = scratchParents;
+    parents.assign(static_cast<size_t>(ply + depth) + 1, -1);
+    parents[static_cast<size_t>(ply)] = parent;
+    return static_cast<int64_t>(perftWalk(*board, depth, [&](const MoveFull& m, int left, int at) {
+        if (state.load(std::memory_order_relaxed) != running) return false;
+        const int64_t index = publishedCount.load(std::memory_order_relaxed);
+        if (index >= static_cast<int64_t>(nodes.size())) throw std::length_error("the tree outgrew its size");
+        const size_t level = static_cast<size_t>(ply + at);
+        BNodes& node = nodes[static_cast<size_t>(index)];
+        node = BNodes();
+        node.parent = parents[level];
+        node.ply = static_cast<int8_t>(left - 1);
+        node.from = static_cast<int8_t>(m.from);
+        node.dest = static_cast<int8_t>(m.dest);
+        node.promotion = static_cast<int8_t>(m.promotion);
+        // Published only when whole: the evaluation reads up to the count.
+        publishedCount.store(index + 1, std::memory_order_release);
+        if (left == 1) {
+            leafCount.fetch_add(1, std::memory_order_relaxed);
+            if (currentNode.load(std::memory_order_relaxed) == -1 && !kickPending.exchange(true)) {
+                post({EventKind::kick});
             }
+        } else {
+            parents[level + 1] = static_cast<int32_t>(index);
         }
-        board->_takeBack(hist);
-    }
-    return count;
+        return true;
+    }));
 }
 
 int BookComputer::methodForward_gen(BoardCore* board, int parent, int ply)

@@ -189,6 +189,6 @@ private:
     std::thread worker;
     bool shutDown = false;
     bool resumed = false;
-    // Method 1's move lists, one per ply (the worker's own).
-    std::vector<std::vector<quorvel::MoveFull>> scratch;
+    // Method 1's newest node of each ply while the tree is built (the worker's own).
+    std::vector<int32_t> scratchParents;
 };
