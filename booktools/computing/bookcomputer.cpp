@@ -242,9 +242,21 @@ int64_t BookComputer::perft(BoardCore* board, int parent, int depth, int ply)
         // Published only when whole: the evaluation reads up to the count.
         publishedCount.store(index + 1, std::memory_order_release);
         if (left == 1) {
-            leafCount.fetch_add(1, std::memory_order_relaxed);
-            if (currentNode.load(std::memory_order_relaxed) == -1 && !kickPending.exchange(true)) {
-                post({EventKind::kick});
+            // Only this thread counts while the tree grows.
+            const int64_t leaves = leafCount.load(std::memory_order_relaxed) + 1;
+            leafCount.store(leaves, std::memory_order_relaxed);
+            // An evaluation out of leaves says so (no current node) before
+            // it reads the count once more; with the fence between this
+            // count and the look at the current node, one of the two sees
+            // the other, so no leaf waits long unkicked. A fence per leaf
+            // costs about a move made: it comes at every 64th leaf (the
+            // first one among them), and the end of the generation kicks
+            // for the last ones.
+            if ((leaves & 63) == 1) {
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (currentNode.load(std::memory_order_relaxed) == -1 && !kickPending.exchange(true)) {
+                    post({EventKind::kick});
+                }
             }
         } else {
             parents[level + 1] = static_cast<int32_t>(index);
