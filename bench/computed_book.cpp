@@ -4,8 +4,8 @@
 // with the same engine (no tree, no window, no rescans): nodes,
 // evaluations_per_second, bare_uci_per_second, cpu_us_per_evaluation and
 // bare_cpu_us_per_evaluation (this process's CPU time), generation_ms,
-// perft_ms (the board's own perft to the same ply) and store_ms (one store
-// of the tree). --evaluations stops the run after that many results (0: all).
+// perft_ms (the board's own perft to the same ply), their CPU times
+// generation_cpu_ms and perft_cpu_ms, and store_ms (one store of the tree). --evaluations stops the run after that many results (0: all).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -217,8 +217,10 @@ int runComputedBook(const std::vector<std::string>& args)
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
     board->newGame("");
     const auto perftStart = Clock::now();
+    const double perftCpuStart = cpuSeconds();
     board->perft(maxPly, 0);
     const double perftSeconds = secondsSince(perftStart);
+    const double perftCpu = cpuSeconds() - perftCpuStart;
     // A store of a tree of the run's size when the run ended without one.
     int64_t storeMs = computer.lastStoreMillis();
     if (storeMs == 0 && nodes > 0) {
@@ -267,6 +269,10 @@ int runComputedBook(const std::vector<std::string>& args)
                      static_cast<int64_t>(bareCpu * 1e6 / std::max<size_t>(positions.size(), 1)));
     qvgbench::report("generation_ms", computer.generationMillis());
     qvgbench::report("perft_ms", static_cast<int64_t>(perftSeconds * 1000));
+    // CPU times, steadier on a busy machine: the generation thread's, and
+    // the perft's (the only thread then at work).
+    qvgbench::report("generation_cpu_ms", computer.generationCpuMillis());
+    qvgbench::report("perft_cpu_ms", static_cast<int64_t>(perftCpu * 1000));
     qvgbench::report("store_ms", storeMs);
     return 0;
 }

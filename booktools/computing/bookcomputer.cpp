@@ -1,5 +1,7 @@
 #include "booktools/computing/bookcomputer.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -30,6 +32,14 @@ int64_t nowSeconds()
 int64_t millisSince(std::chrono::steady_clock::time_point began)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+}
+
+// CPU time of the calling thread in microseconds.
+int64_t threadCpuMicros()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 bool engineUsable(const Player* engine)
@@ -195,8 +205,10 @@ void BookComputer::generationWorker()
         if (header.method == methodFullTree) {
             generating = true;
             const auto began = std::chrono::steady_clock::now();
+            const int64_t cpuBegan = threadCpuMicros();
             perft(board.get(), -1, header.maxPly, 0);
             generationMs = millisSince(began);
+            generationCpuMs = (threadCpuMicros() - cpuBegan) / 1000;
             if (state.load() == running && publishedCount.load() == static_cast<int64_t>(nodes.size())) {
                 generationComplete = true;
             }
