@@ -1,11 +1,13 @@
 // qvg-bench computed-book --method M --max-ply P --engine PROGRAM [--depth D] [--evaluations N]
 // Grows an engine-computed book from the start position with a UCI engine
 // program and prints its speed beside a plain loop over the same positions
-// with the same engine (no tree, no window, no rescans): nodes,
-// evaluations_per_second, bare_uci_per_second, cpu_us_per_evaluation and
-// bare_cpu_us_per_evaluation (this process's CPU time), generation_ms,
-// perft_ms (the board's own perft to the same ply), their CPU times
-// generation_cpu_ms and perft_cpu_ms, and store_ms (one store of the tree). --evaluations stops the run after that many results (0: all).
+// with the same engine (no tree, no window, no rescans), run in blocks
+// between the run's evaluations: nodes, evaluations_per_second,
+// bare_uci_per_second, cpu_us_per_evaluation and bare_cpu_us_per_evaluation
+// (this process's CPU time), generation_ms, perft_ms (the board's own perft
+// to the same ply), their CPU times generation_cpu_ms and perft_cpu_ms, and
+// store_ms (one store of the tree). --evaluations stops the run after that
+// many results (0: all).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -52,55 +54,6 @@ double cpuSeconds()
     return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-// Records the position of every evaluation for the plain loop.
-class BenchComputer : public BookComputer {
-public:
-    ~BenchComputer() override { shutdown(); }
-    std::vector<std::string> positions() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-    Clock::time_point firstGo() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return first;
-    }
-    std::string message() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return said;
-    }
-
-protected:
-    void onGo() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (lines.empty()) first = Clock::now();
-        }
-        goEngine();
-        // Recorded while the engine thinks, off the way from one result to
-        // the next "go": the line board stays until this thread's next result.
-        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
-        std::lock_guard<std::mutex> lock(mutex);
-        if (line && lines.size() < 100000) {
-            lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
-        }
-    }
-    void onMessage(const std::string& text, MsgType) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!text.empty()) said = text;
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-    Clock::time_point first = Clock::now();
-    std::string said;
-};
-
 // The same engine program driven over two pipes, nothing between.
 class BareUci {
 public:
@@ -143,6 +96,15 @@ public:
         std::fputs((line + "\n").c_str(), out);
         std::fflush(out);
     }
+    // The handshake; false when the program does not answer it.
+    bool start()
+    {
+        if (!ok()) return false;
+        say("uci");
+        if (!waitFor("uciok")) return false;
+        say("isready");
+        return waitFor("readyok");
+    }
     // Reads until a line that starts with prefix; false at the end of output.
     bool waitFor(const std::string& prefix)
     {
@@ -163,6 +125,108 @@ private:
     pid_t pid = -1;
     FILE* in = nullptr;
     FILE* out = nullptr;
+};
+
+// Records the position of every evaluation and, between two of them, every
+// block positions, hands the last block to the plain loop: both see the same
+// load on a busy machine, and the loop's time and CPU time are left out of
+// the run's.
+class BenchComputer : public BookComputer {
+public:
+    static constexpr size_t block = 200;
+
+    BenchComputer(const std::string& program, int depth) : bare(program), goText("go depth " + std::to_string(depth))
+    {
+        bareReady = bare.start();
+    }
+    ~BenchComputer() override { shutdown(); }
+    // Wall seconds since the first "go" and CPU seconds since cpuStart, the
+    // plain loop's blocks left out (one under way is waited for).
+    void runTimes(double cpuStart, double& seconds, double& cpu) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seconds = secondsSince(first) - bareWall;
+        cpu = cpuSeconds() - cpuStart - bareCpu;
+    }
+    std::string message() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return said;
+    }
+    // The positions not given to the plain loop yet go now (the run over).
+    void finishBare()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        runBare();
+    }
+    // The plain loop's evaluations, wall and CPU seconds so far.
+    size_t bareCount() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bareDone;
+    }
+    double bareSeconds() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bareWall;
+    }
+    double bareCpuSeconds() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bareCpu;
+    }
+
+protected:
+    void onGo() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (lines.empty()) first = Clock::now();
+            if (lines.size() - bareDone >= block) runBare();
+        }
+        goEngine();
+        // Recorded while the engine thinks, off the way from one result to
+        // the next "go": the line board stays until this thread's next result.
+        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
+        std::lock_guard<std::mutex> lock(mutex);
+        if (line && lines.size() < 100000) {
+            lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
+        }
+    }
+    void onMessage(const std::string& text, MsgType) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!text.empty()) said = text;
+    }
+
+private:
+    // Lock held.
+    void runBare()
+    {
+        if (!bareReady) return;
+        const auto start = Clock::now();
+        const double cpu = cpuSeconds();
+        for (; bareDone < lines.size(); ++bareDone) {
+            bare.say(lines[bareDone]);
+            bare.say(goText);
+            if (!bare.waitFor("bestmove")) {
+                bareReady = false;
+                break;
+            }
+        }
+        bareWall += secondsSince(start);
+        bareCpu += cpuSeconds() - cpu;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+    Clock::time_point first = Clock::now();
+    std::string said;
+    BareUci bare;
+    const std::string goText;
+    bool bareReady = false;
+    size_t bareDone = 0;
+    double bareWall = 0, bareCpu = 0;
 };
 
 int runComputedBook(const std::vector<std::string>& args)
@@ -191,7 +255,7 @@ int runComputedBook(const std::vector<std::string>& args)
     const std::string book = std::string(folder) + "/computed.bin";
 
     gameMng.startTicking();
-    BenchComputer computer;
+    BenchComputer computer(program, depth);
     computer.bookPath = book;
     computer.engineName = name;
     computer.timeControl.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
@@ -205,13 +269,13 @@ int runComputedBook(const std::vector<std::string>& args)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const double evalSeconds = secondsSince(computer.firstGo());
-    const double evalCpu = cpuSeconds() - cpuStart;
+    double evalSeconds = 0, evalCpu = 0;
+    computer.runTimes(cpuStart, evalSeconds, evalCpu);
     const int64_t evaluated = computer.evaluated();
     // A finished run has given its tree away: method 0 then evaluated every node.
     const int64_t nodes = computer.getState() == BookComputer::running ? computer.nodeCount() : evaluated;
     if (computer.getState() == BookComputer::running) computer.stopRun();   // stores the tree
-    const std::vector<std::string> positions = computer.positions();
+    computer.finishBare();
 
     // The board's own perft to the same ply, for the generation.
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
@@ -233,25 +297,9 @@ int runComputedBook(const std::vector<std::string>& args)
         storeMs = static_cast<int64_t>(secondsSince(storeStart) * 1000);
     }
 
-    double bare = 0, bareCpu = 0;
-    {
-        BareUci engine(program);
-        if (engine.ok() && !positions.empty()) {
-            engine.say("uci");
-            engine.waitFor("uciok");
-            engine.say("isready");
-            engine.waitFor("readyok");
-            const auto start = Clock::now();
-            const double cpu = cpuSeconds();
-            for (const std::string& position : positions) {
-                engine.say(position);
-                engine.say("go depth " + std::to_string(depth));
-                engine.waitFor("bestmove");
-            }
-            bare = positions.size() / std::max(secondsSince(start), 1e-9);
-            bareCpu = cpuSeconds() - cpu;
-        }
-    }
+    const size_t bareCount = computer.bareCount();
+    const double bare = bareCount / std::max(computer.bareSeconds(), 1e-9);
+    const double bareCpu = computer.bareCpuSeconds();
     std::remove(book.c_str());
     std::remove((book + ".tmp").c_str());
     ::rmdir(folder);
@@ -266,7 +314,7 @@ int runComputedBook(const std::vector<std::string>& args)
     // its start to its end), beside the plain loop's.
     qvgbench::report("cpu_us_per_evaluation", static_cast<int64_t>(evalCpu * 1e6 / std::max<int64_t>(evaluated, 1)));
     qvgbench::report("bare_cpu_us_per_evaluation",
-                     static_cast<int64_t>(bareCpu * 1e6 / std::max<size_t>(positions.size(), 1)));
+                     static_cast<int64_t>(bareCpu * 1e6 / std::max<size_t>(bareCount, 1)));
     qvgbench::report("generation_ms", computer.generationMillis());
     qvgbench::report("perft_ms", static_cast<int64_t>(perftSeconds * 1000));
     // CPU times, steadier on a busy machine: the generation thread's, and
