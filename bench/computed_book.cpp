@@ -15,12 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/benchjob.h"
@@ -153,6 +154,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return said;
     }
+    // Returns when the run has ended or, with a target, has that many
+    // results and no generation under way; woken by the run, not by polling,
+    // which would take CPU time from the run.
+    void waitForEnd(int64_t target)
+    {
+        endTarget = target;
+        std::unique_lock<std::mutex> lock(endMutex);
+        while (!atEnd()) endWake.wait_for(lock, std::chrono::milliseconds(50));
+    }
     // The positions not given to the plain loop yet go now (the run over).
     void finishBare()
     {
@@ -198,8 +208,26 @@ protected:
         std::lock_guard<std::mutex> lock(mutex);
         if (!text.empty()) said = text;
     }
+    void onProgress() override
+    {
+        if (atEnd()) wakeEnd();
+    }
+    void onUpdateUI() override { wakeEnd(); }
 
 private:
+    bool atEnd() const
+    {
+        const int64_t target = endTarget.load();
+        if (getState() != running) return true;
+        return target > 0 && evaluated() >= target && (getHeader().method == 0 || !isGenerating());
+    }
+    void wakeEnd()
+    {
+        // Taken once, so that a waiter between its check and its wait is woken.
+        std::lock_guard<std::mutex> lock(endMutex);
+        endWake.notify_all();
+    }
+
     // Lock held.
     void runBare()
     {
@@ -227,6 +255,9 @@ private:
     bool bareReady = false;
     size_t bareDone = 0;
     double bareWall = 0, bareCpu = 0;
+    std::atomic<int64_t> endTarget{0};
+    std::mutex endMutex;
+    std::condition_variable endWake;
 };
 
 int runComputedBook(const std::vector<std::string>& args)
@@ -262,13 +293,7 @@ int runComputedBook(const std::vector<std::string>& args)
     computer.prepareFresh(method, maxPly, -30000);
     const double cpuStart = cpuSeconds();
     if (!computer.processing()) return qvgbench::usageError("computed-book", computer.message());
-    while (computer.getState() == BookComputer::running) {
-        if (evaluations > 0 && computer.evaluated() >= evaluations &&
-            (method == 0 || !computer.isGenerating())) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    computer.waitForEnd(evaluations);
     double evalSeconds = 0, evalCpu = 0;
     computer.runTimes(cpuStart, evalSeconds, evalCpu);
     const int64_t evaluated = computer.evaluated();
