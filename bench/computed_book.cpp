@@ -1,22 +1,27 @@
 // qvg-bench computed-book --method M --max-ply P --engine PROGRAM [--depth D] [--evaluations N]
 // Grows an engine-computed book from the start position with a UCI engine
 // program and prints its speed beside a plain loop over the same positions
-// with the same engine (no tree, no window, no rescans): nodes,
-// evaluations_per_second, bare_uci_per_second, generation_ms, perft_ms
-// (the board's own perft to the same ply) and store_ms (one store of the
-// tree). --evaluations stops the run after that many results (0: all).
+// with the same engine (no tree, no window, no rescans), run in blocks
+// between the run's evaluations: nodes, evaluations_per_second,
+// bare_uci_per_second, cpu_us_per_evaluation and bare_cpu_us_per_evaluation
+// (this process's CPU time), generation_ms, perft_ms (the board's own perft
+// to the same ply), their CPU times generation_cpu_ms and perft_cpu_ms, and
+// store_ms (one store of the tree). --evaluations stops the run after that
+// many results (0: all).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/benchjob.h"
@@ -42,51 +47,13 @@ double secondsSince(Clock::time_point t)
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// Records the position of every evaluation for the plain loop.
-class BenchComputer : public BookComputer {
-public:
-    ~BenchComputer() override { shutdown(); }
-    std::vector<std::string> positions() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return lines;
-    }
-    Clock::time_point firstGo() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return first;
-    }
-    std::string message() const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return said;
-    }
-
-protected:
-    void onGo() override
-    {
-        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (lines.empty()) first = Clock::now();
-            if (line && lines.size() < 100000) {
-                lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
-            }
-        }
-        goEngine();
-    }
-    void onMessage(const std::string& text, MsgType) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!text.empty()) said = text;
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-    Clock::time_point first = Clock::now();
-    std::string said;
-};
+// User and system time of this process, all threads.
+double cpuSeconds()
+{
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
 
 // The same engine program driven over two pipes, nothing between.
 class BareUci {
@@ -130,6 +97,15 @@ public:
         std::fputs((line + "\n").c_str(), out);
         std::fflush(out);
     }
+    // The handshake; false when the program does not answer it.
+    bool start()
+    {
+        if (!ok()) return false;
+        say("uci");
+        if (!waitFor("uciok")) return false;
+        say("isready");
+        return waitFor("readyok");
+    }
     // Reads until a line that starts with prefix; false at the end of output.
     bool waitFor(const std::string& prefix)
     {
@@ -150,6 +126,138 @@ private:
     pid_t pid = -1;
     FILE* in = nullptr;
     FILE* out = nullptr;
+};
+
+// Records the position of every evaluation and, between two of them, every
+// block positions, hands the last block to the plain loop: both see the same
+// load on a busy machine, and the loop's time and CPU time are left out of
+// the run's.
+class BenchComputer : public BookComputer {
+public:
+    static constexpr size_t block = 200;
+
+    BenchComputer(const std::string& program, int depth) : bare(program), goText("go depth " + std::to_string(depth))
+    {
+        bareReady = bare.start();
+    }
+    ~BenchComputer() override { shutdown(); }
+    // Wall seconds since the first "go" and CPU seconds since cpuStart, the
+    // plain loop's blocks left out (one under way is waited for).
+    void runTimes(double cpuStart, double& seconds, double& cpu) const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seconds = secondsSince(first) - bareWall;
+        cpu = cpuSeconds() - cpuStart - bareCpu;
+    }
+    std::string message() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return said;
+    }
+    // Returns when the run has ended or, with a target, has that many
+    // results and no generation under way; woken by the run, not by polling,
+    // which would take CPU time from the run.
+    void waitForEnd(int64_t target)
+    {
+        endTarget = target;
+        std::unique_lock<std::mutex> lock(endMutex);
+        while (!atEnd()) endWake.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    // The positions not given to the plain loop yet go now (the run over).
+    void finishBare()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        runBare();
+    }
+    // The plain loop's evaluations, wall and CPU seconds so far.
+    size_t bareCount() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bareDone;
+    }
+    double bareSeconds() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bareWall;
+    }
+    double bareCpuSeconds() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bareCpu;
+    }
+
+protected:
+    void onGo() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (lines.empty()) first = Clock::now();
+            if (lines.size() - bareDone >= block) runBare();
+        }
+        goEngine();
+        // Recorded while the engine thinks, off the way from one result to
+        // the next "go": the line board stays until this thread's next result.
+        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
+        std::lock_guard<std::mutex> lock(mutex);
+        if (line && lines.size() < 100000) {
+            lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
+        }
+    }
+    void onMessage(const std::string& text, MsgType) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!text.empty()) said = text;
+    }
+    void onProgress() override
+    {
+        if (atEnd()) wakeEnd();
+    }
+    void onUpdateUI() override { wakeEnd(); }
+
+private:
+    bool atEnd() const
+    {
+        const int64_t target = endTarget.load();
+        if (getState() != running) return true;
+        return target > 0 && evaluated() >= target && (getHeader().method == 0 || !isGenerating());
+    }
+    void wakeEnd()
+    {
+        // Taken once, so that a waiter between its check and its wait is woken.
+        std::lock_guard<std::mutex> lock(endMutex);
+        endWake.notify_all();
+    }
+
+    // Lock held.
+    void runBare()
+    {
+        if (!bareReady) return;
+        const auto start = Clock::now();
+        const double cpu = cpuSeconds();
+        for (; bareDone < lines.size(); ++bareDone) {
+            bare.say(lines[bareDone]);
+            bare.say(goText);
+            if (!bare.waitFor("bestmove")) {
+                bareReady = false;
+                break;
+            }
+        }
+        bareWall += secondsSince(start);
+        bareCpu += cpuSeconds() - cpu;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+    Clock::time_point first = Clock::now();
+    std::string said;
+    BareUci bare;
+    const std::string goText;
+    bool bareReady = false;
+    size_t bareDone = 0;
+    double bareWall = 0, bareCpu = 0;
+    std::atomic<int64_t> endTarget{0};
+    std::mutex endMutex;
+    std::condition_variable endWake;
 };
 
 int runComputedBook(const std::vector<std::string>& args)
@@ -178,32 +286,30 @@ int runComputedBook(const std::vector<std::string>& args)
     const std::string book = std::string(folder) + "/computed.bin";
 
     gameMng.startTicking();
-    BenchComputer computer;
+    BenchComputer computer(program, depth);
     computer.bookPath = book;
     computer.engineName = name;
     computer.timeControl.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
     computer.prepareFresh(method, maxPly, -30000);
+    const double cpuStart = cpuSeconds();
     if (!computer.processing()) return qvgbench::usageError("computed-book", computer.message());
-    while (computer.getState() == BookComputer::running) {
-        if (evaluations > 0 && computer.evaluated() >= evaluations &&
-            (method == 0 || !computer.isGenerating())) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const double evalSeconds = secondsSince(computer.firstGo());
+    computer.waitForEnd(evaluations);
+    double evalSeconds = 0, evalCpu = 0;
+    computer.runTimes(cpuStart, evalSeconds, evalCpu);
     const int64_t evaluated = computer.evaluated();
     // A finished run has given its tree away: method 0 then evaluated every node.
     const int64_t nodes = computer.getState() == BookComputer::running ? computer.nodeCount() : evaluated;
     if (computer.getState() == BookComputer::running) computer.stopRun();   // stores the tree
-    const std::vector<std::string> positions = computer.positions();
+    computer.finishBare();
 
     // The board's own perft to the same ply, for the generation.
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
     board->newGame("");
     const auto perftStart = Clock::now();
+    const double perftCpuStart = cpuSeconds();
     board->perft(maxPly, 0);
     const double perftSeconds = secondsSince(perftStart);
+    const double perftCpu = cpuSeconds() - perftCpuStart;
     // A store of a tree of the run's size when the run ended without one.
     int64_t storeMs = computer.lastStoreMillis();
     if (storeMs == 0 && nodes > 0) {
@@ -216,23 +322,9 @@ int runComputedBook(const std::vector<std::string>& args)
         storeMs = static_cast<int64_t>(secondsSince(storeStart) * 1000);
     }
 
-    double bare = 0;
-    {
-        BareUci engine(program);
-        if (engine.ok() && !positions.empty()) {
-            engine.say("uci");
-            engine.waitFor("uciok");
-            engine.say("isready");
-            engine.waitFor("readyok");
-            const auto start = Clock::now();
-            for (const std::string& position : positions) {
-                engine.say(position);
-                engine.say("go depth " + std::to_string(depth));
-                engine.waitFor("bestmove");
-            }
-            bare = positions.size() / std::max(secondsSince(start), 1e-9);
-        }
-    }
+    const size_t bareCount = computer.bareCount();
+    const double bare = bareCount / std::max(computer.bareSeconds(), 1e-9);
+    const double bareCpu = computer.bareCpuSeconds();
     std::remove(book.c_str());
     std::remove((book + ".tmp").c_str());
     ::rmdir(folder);
@@ -243,8 +335,17 @@ int runComputedBook(const std::vector<std::string>& args)
     qvgbench::report("evaluations", evaluated);
     qvgbench::report("evaluations_per_second", static_cast<int64_t>(evaluated / std::max(evalSeconds, 1e-9)));
     qvgbench::report("bare_uci_per_second", static_cast<int64_t>(bare));
+    // This process's CPU time per evaluation (all its threads, the run from
+    // its start to its end), beside the plain loop's.
+    qvgbench::report("cpu_us_per_evaluation", static_cast<int64_t>(evalCpu * 1e6 / std::max<int64_t>(evaluated, 1)));
+    qvgbench::report("bare_cpu_us_per_evaluation",
+                     static_cast<int64_t>(bareCpu * 1e6 / std::max<size_t>(bareCount, 1)));
     qvgbench::report("generation_ms", computer.generationMillis());
     qvgbench::report("perft_ms", static_cast<int64_t>(perftSeconds * 1000));
+    // CPU times, steadier on a busy machine: the generation thread's, and
+    // the perft's (the only thread then at work).
+    qvgbench::report("generation_cpu_ms", computer.generationCpuMillis());
+    qvgbench::report("perft_cpu_ms", static_cast<int64_t>(perftCpu * 1000));
     qvgbench::report("store_ms", storeMs);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "booktools/computing/bookcomputer.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include "booktools/computing/resumefile.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/board/perft.h"
 #include "core/report/report.h"
 #include "engine/driver/engine.h"
 
@@ -29,6 +32,14 @@ int64_t nowSeconds()
 int64_t millisSince(std::chrono::steady_clock::time_point began)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+}
+
+// CPU time of the calling thread in microseconds.
+int64_t threadCpuMicros()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 bool engineUsable(const Player* engine)
@@ -119,6 +130,14 @@ bool BookComputer::processing()
     currentNode = -1;
     currentDepth = 0;
     nextLeaf = nextNode = nextExpansion = 0;
+    {
+        // The line board follows the tree by node indices: a new run's tree
+        // starts it afresh.
+        std::lock_guard<std::mutex> lock(boardMutex);
+        delete lineBoard;
+        lineBoard = nullptr;
+        madeLine.clear();
+    }
     quitting = false;
     kickPending = false;
 
@@ -185,10 +204,11 @@ void BookComputer::generationWorker()
         }
         if (header.method == methodFullTree) {
             generating = true;
-            scratch.assign(static_cast<size_t>(header.maxPly) + 1, std::vector<MoveFull>());
             const auto began = std::chrono::steady_clock::now();
+            const int64_t cpuBegan = threadCpuMicros();
             perft(board.get(), -1, header.maxPly, 0);
             generationMs = millisSince(began);
+            generationCpuMs = (threadCpuMicros() - cpuBegan) / 1000;
             if (state.load() == running && publishedCount.load() == static_cast<int64_t>(nodes.size())) {
                 generationComplete = true;
             }
@@ -213,40 +233,48 @@ void BookComputer::generationWorker()
 int64_t BookComputer::perft(BoardCore* board, int parent, int depth, int ply)
 {
     if (state.load() != running) return 0;
-    std::vector<MoveFull>& moves = scratch[static_cast<size_t>(ply)];
-    moves.clear();
-    const Side mover = board->side;
-    board->_gen(moves, mover);
-    int64_t count = 0;
-    Hist hist;
-    for (const MoveFull& m : moves) {
-        if (state.load() != running) return 0;
-        board->_make(m, hist);
-        if (!board->_isIncheck(mover)) {
-            const int64_t index = publishedCount.load(std::memory_order_relaxed);
-            if (index >= static_cast<int64_t>(nodes.size())) throw std::length_error("the tree outgrew its size");
-            BNodes& node = nodes[static_cast<size_t>(index)];
-            node = BNodes();
-            node.parent = parent;
-            node.ply = static_cast<int8_t>(depth - 1);
-            node.from = static_cast<int8_t>(m.from);
-            node.dest = static_cast<int8_t>(m.dest);
-            node.promotion = static_cast<int8_t>(m.promotion);
-            publishedCount.store(index + 1);
-            if (depth == 1) {
-                ++leafCount;
-                ++count;
-                if (currentNode.load() == -1 && !kickPending.exchange(true)) post({EventKind::kick});
-            } else {
-                board->side = xSide(mover);
-                board->hashKey ^= board->xorSideHashKey();
-                count += perft(board, static_cast<int>(index), depth - 1, ply + 1);
-                board->side = mover;
+    // The core's perft walk, with each legal move appended as a node
+    // before its subtree; the newest node of every ply is the parent of
+    // the next ply's.
+    std::vector<int32_t>& parents = scratchParents;
+    parents.assign(static_cast<size_t>(ply + depth) + 1, -1);
+    parents[static_cast<size_t>(ply)] = parent;
+    return static_cast<int64_t>(perftWalk(*board, depth, [&](const MoveFull& m, int left, int at) {
+        if (state.load(std::memory_order_relaxed) != running) return false;
+        const int64_t index = publishedCount.load(std::memory_order_relaxed);
+        if (index >= static_cast<int64_t>(nodes.size())) throw std::length_error("the tree outgrew its size");
+        const size_t level = static_cast<size_t>(ply + at);
+        BNodes& node = nodes[static_cast<size_t>(index)];
+        node = BNodes();
+        node.parent = parents[level];
+        node.ply = static_cast<int8_t>(left - 1);
+        node.from = static_cast<int8_t>(m.from);
+        node.dest = static_cast<int8_t>(m.dest);
+        node.promotion = static_cast<int8_t>(m.promotion);
+        // Published only when whole: the evaluation reads up to the count.
+        publishedCount.store(index + 1, std::memory_order_release);
+        if (left == 1) {
+            // Only this thread counts while the tree grows.
+            const int64_t leaves = leafCount.load(std::memory_order_relaxed) + 1;
+            leafCount.store(leaves, std::memory_order_relaxed);
+            // An evaluation out of leaves says so (no current node) before
+            // it reads the count once more; with the fence between this
+            // count and the look at the current node, one of the two sees
+            // the other, so no leaf waits long unkicked. A fence per leaf
+            // costs about a move made: it comes at every 64th leaf (the
+            // first one among them), and the end of the generation kicks
+            // for the last ones.
+            if ((leaves & 63) == 1) {
+                std::atomic_thread_fence(std::memory_order_seq_cst);
+                if (currentNode.load(std::memory_order_relaxed) == -1 && !kickPending.exchange(true)) {
+                    post({EventKind::kick});
+                }
             }
+        } else {
+            parents[level + 1] = static_cast<int32_t>(index);
         }
-        board->_takeBack(hist);
-    }
-    return count;
+        return true;
+    }));
 }
 
 int BookComputer::methodForward_gen(BoardCore* board, int parent, int ply)
@@ -439,8 +467,29 @@ bool BookComputer::buildLine(int index)
 {
     std::lock_guard<std::mutex> lock(boardMutex);
     if (!record.board) return false;
-    lineBoard = cloneBoardFrom(lineBoard, record.board);
-    if (updateLine(lineBoard, nodes, index)) return true;
+    // The next node mostly shares all but its last move with the one
+    // before: only the moves below the common ancestor are taken back and
+    // made, instead of a new copy of the start and the whole line.
+    bool ok = pathOf(nodes, index, wantedLine);
+    if (ok) {
+        if (!lineBoard) {
+            lineBoard = cloneBoardFrom(record.board);
+            madeLine.clear();
+        }
+        size_t common = 0;
+        while (common < madeLine.size() && common < wantedLine.size() && madeLine[common] == wantedLine[common]) {
+            ++common;
+        }
+        while (madeLine.size() > common) {
+            lineBoard->takeBack();
+            madeLine.pop_back();
+        }
+        for (size_t k = common; k < wantedLine.size() && ok; ++k) {
+            ok = makeNodeMove(lineBoard, nodes[static_cast<size_t>(wantedLine[k])]);
+            if (ok) madeLine.push_back(wantedLine[k]);
+        }
+    }
+    if (ok) return true;
     // Only a damaged tree gets here: the node is left without a score.
     BNodes& node = nodes[static_cast<size_t>(index)];
     node.flags |= flagScored;
@@ -502,6 +551,7 @@ void BookComputer::workdDone()
         std::lock_guard<std::mutex> lock(boardMutex);
         delete lineBoard;
         lineBoard = nullptr;
+        madeLine.clear();
     }
     if (!keepResumeFile) std::remove(getTmpDataPath().c_str());
     setState(done);

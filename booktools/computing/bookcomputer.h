@@ -83,8 +83,10 @@ public:
     int64_t bookEntries() const { return bookEntryCount.load(); }
     int32_t depth() const { return currentDepth.load(); }
     bool isGenerating() const { return generating.load(); }
-    // How long method 1's generation and the last store of the tree took.
+    // How long method 1's generation and the last store of the tree took,
+    // and the generation's CPU time.
     int64_t generationMillis() const { return generationMs.load(); }
+    int64_t generationCpuMillis() const { return generationCpuMs.load(); }
     int64_t lastStoreMillis() const { return storeMs.load(); }
     bool hasEngine() const;
     // Runs f with the engine while it cannot go away; not at all without one.
@@ -164,7 +166,7 @@ private:
     std::atomic<int32_t> currentDepth{0};
     std::atomic<bool> kickPending{false};
     std::atomic<bool> quitting{false};
-    std::atomic<int64_t> generationMs{0}, storeMs{0};
+    std::atomic<int64_t> generationMs{0}, generationCpuMs{0}, storeMs{0};
     std::atomic<int64_t> leafCount{0}, evaluatedCount{0}, ignoredCount{0}, bookEntryCount{0};
     int64_t lastSave = 0;
     // Where the scans for the next node go on: every node before them is done.
@@ -173,6 +175,9 @@ private:
     quorvel::GameTimeController clocks;
     mutable std::mutex boardMutex;
     quorvel::BoardCore* lineBoard = nullptr;
+    // The nodes whose moves the line board holds, from the start position,
+    // and the line of the node built next; both under the board lock.
+    std::vector<int> madeLine, wantedLine;
     // Guards the engine pointer between the control thread and goEngine.
     mutable std::recursive_mutex engineMutex;
 
@@ -186,6 +191,6 @@ private:
     std::thread worker;
     bool shutDown = false;
     bool resumed = false;
-    // Method 1's move lists, one per ply (the worker's own).
-    std::vector<std::vector<quorvel::MoveFull>> scratch;
+    // Method 1's newest node of each ply while the tree is built (the worker's own).
+    std::vector<int32_t> scratchParents;
 };

@@ -62,10 +62,6 @@ std::vector<int32_t> updateTreeScores(std::vector<BNodes>& nodes, int method, in
     return raw;
 }
 
-namespace {
-
-// The indices from the start position's move down to the node; empty when
-// a parent index leaves the tree or does not stand before its child.
 bool pathOf(const std::vector<BNodes>& nodes, int index, std::vector<int>& path)
 {
     path.clear();
@@ -84,8 +80,6 @@ bool makeNodeMove(quorvel::BoardCore* board, const BNodes& node)
 {
     return board->checkMake(node.from, node.dest, node.promotion);
 }
-
-}  // namespace
 
 bool updateLine(quorvel::BoardCore* board, const std::vector<BNodes>& nodes, int index,
                 const std::vector<int32_t>* weights)

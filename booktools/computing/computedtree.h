@@ -28,6 +28,13 @@ int32_t moverScore(int engineScore, int runnerNoScore);
 // propagation, before dropping and scaling (what the book's threshold reads).
 std::vector<int32_t> updateTreeScores(std::vector<BNodes>& nodes, int method, int threshold, int mate);
 
+// The indices from the start position's move down to the node, into path
+// (its room kept); false when a parent index leaves the tree or does not
+// stand before its child.
+bool pathOf(const std::vector<BNodes>& nodes, int index, std::vector<int>& path);
+// Makes the node's move on the board; false when it is no move there.
+bool makeNodeMove(quorvel::BoardCore* board, const BNodes& node);
+
 // Makes the moves from the start position to the node on a board that
 // holds the start position. With weights, each move's history record gets
 // the weight of the node it creates as its engine score (none for a node

@@ -25,7 +25,16 @@ struct PerftScratch {
     }
 };
 
-uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl, const std::atomic<bool>* stop)
+// Counting alone: every move goes on.
+struct CountOnly {
+    bool operator()(const MoveFull&, int, int) const { return true; }
+};
+
+// The walks below show each legal move, made, to visit before its subtree;
+// a false answer sets ended and the walk returns at once.
+template <class Visit>
+uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl, const std::atomic<bool>* stop, Visit& visit,
+                  bool& ended)
 {
     if (stop && depth >= 2 && stop->load(std::memory_order_relaxed)) return 0;
     auto& moves = s.lists[static_cast<size_t>(lvl)];
@@ -37,16 +46,19 @@ uint64_t perftAny(BoardCore& b, int depth, PerftScratch& s, int lvl, const std::
     for (const auto& m : moves) {
         b._make(m, hist);
         if (!b._isIncheck(mover)) {
-            if (depth == 1) {
+            if (!visit(m, depth, lvl)) {
+                ended = true;
+            } else if (depth == 1) {
                 total++;
             } else {
                 b.side = xSide(mover);
                 b.hashKey ^= b.xorSideHashKey();
-                total += perftAny(b, depth - 1, s, lvl + 1, stop);
+                total += perftAny(b, depth - 1, s, lvl + 1, stop, visit, ended);
                 b.side = mover;
             }
         }
         b._takeBack(hist);
+        if (ended) return total;
     }
     return total;
 }
@@ -106,8 +118,9 @@ inline bool exposesKing(const ChessBoard& b, int kingSq, int from, Side other)
 // full only where the move could have changed its safety (king moves, en
 // passant, a king in check before), otherwise along its line through the
 // square the piece left.
-template <class B>
-uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl, const std::atomic<bool>* stop)
+template <class B, class Visit>
+uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl, const std::atomic<bool>* stop, Visit& visit,
+                    bool& ended)
 {
     // Read at every inner node: a stop ends a count of any depth at once,
     // and the relaxed load costs nothing beside the move loop below it.
@@ -137,16 +150,19 @@ uint64_t perftChess(B& b, int depth, PerftScratch& s, int lvl, const std::atomic
             legal = !exposesKing(b, kingSq, m.from, other);
         }
         if (legal) {
-            if (depth == 1) {
+            if (!visit(m, depth, lvl)) {
+                ended = true;
+            } else if (depth == 1) {
                 total++;
             } else {
                 b.side = other;
                 b.hashKey ^= sideKey;
-                total += perftChess(b, depth - 1, s, lvl + 1, stop);
+                total += perftChess(b, depth - 1, s, lvl + 1, stop, visit, ended);
                 b.side = mover;
             }
         }
         b.B::_takeBack(hist);
+        if (ended) return total;
     }
     return total;
 }
@@ -163,16 +179,36 @@ uint64_t BoardCore::perft(int depth, int)
     return perftCount(*this, depth, nullptr);
 }
 
+namespace {
+
+template <class Visit>
+uint64_t perftRun(BoardCore& board, int depth, const std::atomic<bool>* stop, Visit& visit)
+{
+    PerftScratch scratch(depth);
+    bool ended = false;
+    const auto& type = typeid(board);
+    if (type == typeid(ChessBoard)) {
+        return perftChess(static_cast<ChessBoard&>(board), depth, scratch, 0, stop, visit, ended);
+    }
+    if (type == typeid(ChessBoard960)) {
+        return perftChess(static_cast<ChessBoard960&>(board), depth, scratch, 0, stop, visit, ended);
+    }
+    return perftAny(board, depth, scratch, 0, stop, visit, ended);
+}
+
+}  // namespace
+
 uint64_t perftCount(BoardCore& board, int depth, const std::atomic<bool>* stop)
 {
     if (depth <= 0) return 1;
-    PerftScratch scratch(depth);
-    const auto& type = typeid(board);
-    if (type == typeid(ChessBoard)) return perftChess(static_cast<ChessBoard&>(board), depth, scratch, 0, stop);
-    if (type == typeid(ChessBoard960)) {
-        return perftChess(static_cast<ChessBoard960&>(board), depth, scratch, 0, stop);
-    }
-    return perftAny(board, depth, scratch, 0, stop);
+    CountOnly count;
+    return perftRun(board, depth, stop, count);
+}
+
+uint64_t perftWalk(BoardCore& board, int depth, const PerftVisit& visit)
+{
+    if (depth <= 0) return 0;
+    return perftRun(board, depth, nullptr, visit);
 }
 
 // ---- the job ----

@@ -21,6 +21,13 @@ class BoardCore;
 // once *stop is set; stop may be null.
 uint64_t perftCount(BoardCore& board, int depth, const std::atomic<bool>* stop);
 
+// The same walk showing every legal move, made on the board, to visit
+// before the moves below it: the move, the plies left to the walk's depth
+// with it (1 for a leaf) and its ply (0 for a move of the start). A false
+// answer ends the walk at once. Returns the leaves visited.
+using PerftVisit = std::function<bool(const MoveFull& move, int depth, int ply)>;
+uint64_t perftWalk(BoardCore& board, int depth, const PerftVisit& visit);
+
 class Perft {
 public:
     // Report kinds passed with each line.

@@ -324,7 +324,9 @@ void Player::log(const std::string& text, LogType logType)
 {
     if (text.empty() || getState() > PlayerState::playing) return;
     CallbackUse bundle(*this);
-    if (!bundle) return;
+    // Lines reach listeners through the owner game only: a tool's engine
+    // without one copies none of them.
+    if (!bundle || !bundle->ownerGame) return;
     // Every line an engine sends or is sent is logged: a thread's lines go
     // out through one entry whose strings keep their capacity. A listener
     // that logs again gets an entry of its own.

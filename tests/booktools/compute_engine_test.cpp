@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -345,6 +346,43 @@ TEST_F(ComputeEngineTest, ClosingDuringTheEvaluationStoresTheTree)
     ASSERT_EQ(loadTree(resume, h, nodes, why), LoadResult::loaded) << why;
     EXPECT_EQ(h.maxPly, 2);
     for (const BNodes& n : nodes) EXPECT_EQ(n.flags, 0);   // the one in flight is sent again
+}
+
+TEST_F(ComputeEngineTest, TheFullTreeSendsEveryLeafsOwnLineOnce)
+{
+    // Leaf after leaf the line board moves across the tree, within a branch
+    // and from one first move to the next: each leaf's position must still
+    // be exactly its own line.
+    const std::string engine = tableEngine("leaves", computeTable(""));
+    ComputeRecorder c;
+    ASSERT_TRUE(begin(c, "leaves.bin", engine, methodFullTree, 2, -30000)) << c.lastMessage();
+    ASSERT_TRUE(c.runToEnd(120000)) << c.evaluated();
+    EXPECT_TRUE(c.messages().empty()) << c.lastMessage();
+    EXPECT_EQ(c.evaluated(), 400);
+
+    std::vector<std::string> expected;
+    auto start = computeStart();
+    std::vector<quorvel::MoveFull> first, second;
+    start->genLegalOnly(first, start->side);
+    for (const quorvel::MoveFull& m1 : first) {
+        auto b = computeStart();
+        ASSERT_TRUE(b->checkMake(m1.from, m1.dest, m1.promotion));
+        second.clear();
+        b->genLegalOnly(second, b->side);
+        for (const quorvel::MoveFull& m2 : second) {
+            ASSERT_TRUE(b->checkMake(m2.from, m2.dest, m2.promotion));
+            expected.push_back(b->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
+            b->takeBack();
+        }
+    }
+    std::vector<std::string> sent;
+    std::ifstream in(logPath);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("position ", 0) == 0) sent.push_back(line);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, expected);
 }
 
 namespace {

@@ -114,6 +114,43 @@ TEST(Perft, TrickyPositionsGiveThePublishedCounts)
     }
 }
 
+TEST(Perft, TheWalkShowsEveryLegalMoveOfEachPlyAndEndsWhenTold)
+{
+    QVG_REQUIRE_DATA("perft/tricky.perft", path);
+    for (const auto& e : readPerftFile(path)) {
+        if (e.id == "asymmetrical-and-king-on-h") continue;   // its file counts differ, see above
+        auto b = boardFor(e);
+        b->newGame(e.fen);
+        const auto key = b->hashKey;
+        const auto fen = b->getFen(false, false);
+        int depth = 0;
+        for (const auto& c : e.counts) depth = std::max(depth, std::min(3, c.first));
+        if (depth < 1) continue;
+        // Moves seen at ply p are the positions of perft p + 1.
+        std::vector<uint64_t> perPly(static_cast<size_t>(depth), 0);
+        bool plyAndDepthAgree = true;
+        const uint64_t leaves = perftWalk(*b, depth, [&](const MoveFull&, int left, int ply) {
+            plyAndDepthAgree = plyAndDepthAgree && left + ply == depth;
+            ++perPly[static_cast<size_t>(ply)];
+            return true;
+        });
+        EXPECT_TRUE(plyAndDepthAgree) << e.id;
+        for (const auto& [d, count] : e.counts) {
+            if (d <= depth) EXPECT_EQ(perPly[static_cast<size_t>(d - 1)], count) << e.id << " ply " << d;
+        }
+        EXPECT_EQ(leaves, perPly.back()) << e.id;
+
+        // Told to end after a few moves, the walk shows no more and gives the board back.
+        uint64_t shown = 0;
+        perftWalk(*b, depth, [&](const MoveFull&, int, int) { return ++shown < 5; });
+        uint64_t total = 0;
+        for (uint64_t n : perPly) total += n;
+        EXPECT_EQ(shown, std::min<uint64_t>(5, total)) << e.id;
+        EXPECT_EQ(b->hashKey, key) << e.id;
+        EXPECT_EQ(b->getFen(false, false), fen) << e.id;
+    }
+}
+
 TEST(Perft, StartPosition)
 {
     ChessBoard b;
