@@ -1,7 +1,11 @@
 #include "gamedb/pgnread.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include <QFile>
 
@@ -15,6 +19,21 @@ namespace {
 
 enum ScanState { textState = 0, nameState, beforeValueState, valueState, afterTagState, lineCommentState,
                  braceState };
+
+constexpr size_t hugePage = 2 * 1024 * 1024;
+
+// A block buffer of at least size bytes, in huge pages where the kernel gives
+// them on request.
+char* allocateBlockBuffer(size_t& size)
+{
+    if (size < hugePage) return static_cast<char*>(std::malloc(size));
+    size = (size + hugePage - 1) / hugePage * hugePage;
+    void* p = std::aligned_alloc(hugePage, size);
+#ifdef MADV_HUGEPAGE
+    if (p) ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<char*>(p);
+}
 
 inline bool isCapital(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 inline bool isNameChar(unsigned char c)
@@ -157,6 +176,11 @@ struct TextActs {
 constexpr TextActs kTextActs;
 
 }  // namespace
+
+void PGNRead::BufferFree::operator()(char* p) const
+{
+    std::free(p);
+}
 
 void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
 {
@@ -341,7 +365,7 @@ int PGNRead::processFile_Pgn(const QString& path)
     bufferUsed = 0;
     bool completed = true;
     int64_t readPos = 0;
-    const int64_t block = blockSize > 0 ? blockSize : 1024 * 1024;
+    const int64_t block = blockSize > 0 ? blockSize : 8 * 1024 * 1024;
     while (isRunning && readPos < fileSize) {
         const int64_t limit = paraRecord.gameNumberLimit;
         if (limit != 0 && gameCnt >= limit) {
@@ -352,8 +376,9 @@ int PGNRead::processFile_Pgn(const QString& path)
         const size_t need = static_cast<size_t>(bufferUsed + want + 16);
         if (bufferSize < need) {
             // Room for a carried game too, so that the next block fits.
-            const size_t size = need + (need >> 3);
-            std::unique_ptr<char[]> bigger(new char[size]);
+            size_t size = need + (need >> 3);
+            std::unique_ptr<char[], BufferFree> bigger(allocateBlockBuffer(size));
+            if (!bigger) throw std::bad_alloc();
             if (bufferUsed > 0) std::memcpy(bigger.get(), buffer.get(), static_cast<size_t>(bufferUsed));
             buffer.swap(bigger);
             bufferSize = size;

@@ -52,10 +52,10 @@ public:
     EPDRecord textFile_readAEpdRecord();
 
     int64_t fileSize = 0;
-    // A block's buffer is reused block after block: a larger one costs a
-    // page fault on every fresh page of it for each file, far more than the
-    // extra waits for the pool cost.
-    int64_t blockSize = 1024 * 1024;
+    // Bytes read per block.  The block buffer is reused block after block
+    // and asks for huge pages: small pages cost a fault each on their first
+    // touch, some 2,000 per 8 MiB block.
+    int64_t blockSize = 8 * 1024 * 1024;
     std::unordered_set<uint64_t> epdKeySet;
     quorvel::BoardCore* keyBoard = nullptr;
     std::string pendingLine;
@@ -110,7 +110,10 @@ private:
     std::unique_ptr<GameBatch> batch;
     std::shared_ptr<SpareBatches> spareBatches = std::make_shared<SpareBatches>();
     // Not zeroed when made: every byte scanned was read into it first.
-    std::unique_ptr<char[]> buffer;
+    struct BufferFree {
+        void operator()(char* p) const;
+    };
+    std::unique_ptr<char[], BufferFree> buffer;
     size_t bufferSize = 0;
     int64_t bufferUsed = 0;         // bytes held, carried ones included
 };
