@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string program = QVG_APP_BINARY;
+const std::string program = qvgtest::builtFile(QVG_APP_BINARY);
 
 std::string expectedUsage()
 {

@@ -27,7 +27,7 @@ protected:
 
     std::map<std::string, std::string> run(const std::vector<std::string>& args)
     {
-        const auto r = apptest::runChild(QVG_CONFIG_HELPER, args, "",
+        const auto r = apptest::runChild(qvgtest::builtFile(QVG_CONFIG_HELPER), args, "",
                                          {{"HOME", home.path()}, {"XDG_CONFIG_HOME", xdg()}});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::map<std::string, std::string> values;

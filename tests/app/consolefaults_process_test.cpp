@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string faultsProgram = QVG_APP_BINARY;
+const std::string faultsProgram = qvgtest::builtFile(QVG_APP_BINARY);
 const std::string gamesPath = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
 
 using apptest::fileExists;

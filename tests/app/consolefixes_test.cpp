@@ -20,7 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string fixesProgram = QVG_APP_BINARY;
+const std::string fixesProgram = qvgtest::builtFile(QVG_APP_BINARY);
 
 Json::Value readFixJson(const std::string& path)
 {

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string refusalsProgram = QVG_APP_BINARY;
+const std::string refusalsProgram = qvgtest::builtFile(QVG_APP_BINARY);
 
 using apptest::fileExists;
 using apptest::parsePgn;

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string tourProgram = QVG_APP_BINARY;
+const std::string tourProgram = qvgtest::builtFile(QVG_APP_BINARY);
 
 struct EngineDef {
     std::string name, protocol, command;

@@ -73,7 +73,7 @@ protected:
                    "players": ["sf1", "sf2"],
                    "time control": {"mode": "standard", "moves": 0, "time": 1, "increment": 0.05, "margin": 0.5}}
 )";
-        apptest::ConsoleRun run(QVG_APP_BINARY, {"-configpath", dir.file("conf") + "/", "-t", dir.file("tour.json")},
+        apptest::ConsoleRun run(qvgtest::builtFile(QVG_APP_BINARY), {"-configpath", dir.file("conf") + "/", "-t", dir.file("tour.json")},
                                 {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.file("xdg")}}, dir.path());
         ASSERT_TRUE(run.waitForExit(120s)) << run.out() << run.err();
         EXPECT_EQ(run.exitCode, 0) << run.err();

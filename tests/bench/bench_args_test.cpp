@@ -24,7 +24,7 @@ struct BenchRun {
 BenchRun bench(const std::string& args)
 {
     BenchRun r;
-    std::string command = "timeout 60 " + std::string(QVG_BENCH_PROGRAM) + " " + args + " 2>&1";
+    std::string command = "timeout 60 " + qvgtest::builtFile(QVG_BENCH_PROGRAM) + " " + args + " 2>&1";
     if (FILE* p = popen(command.c_str(), "r")) {
         char buf[4096];
         size_t n;

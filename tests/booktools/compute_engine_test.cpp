@@ -118,7 +118,7 @@ protected:
         logPath = tmp.file(name + ".log");
         std::ofstream(tablePath) << table;
         const std::string full = "qvgcompute-" + name + "-" + std::to_string(::getpid());
-        EXPECT_TRUE(computetest::registerEngine(full, "/bin/sh", {QVG_FAKE_ENGINE, "table", tablePath, logPath}));
+        EXPECT_TRUE(computetest::registerEngine(full, "/bin/sh", {qvgtest::sourceFile(QVG_FAKE_ENGINE), "table", tablePath, logPath}));
         return full;
     }
 
@@ -270,7 +270,7 @@ TEST_F(ComputeEngineTest, StopStoresTheTreeAndAResumeEvaluatesTheNodeInFlight)
 TEST_F(ComputeEngineTest, ADyingEngineEndsTheRunAndLeavesItResumable)
 {
     const std::string name = "qvgcompute-crash-" + std::to_string(::getpid());
-    ASSERT_TRUE(computetest::registerEngine(name, "/bin/sh", {QVG_FAKE_ENGINE, "crash"}));
+    ASSERT_TRUE(computetest::registerEngine(name, "/bin/sh", {qvgtest::sourceFile(QVG_FAKE_ENGINE), "crash"}));
     ComputeRecorder c;
     ASSERT_TRUE(begin(c, "crash.bin", name, methodForward, 2, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(30000));

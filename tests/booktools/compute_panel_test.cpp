@@ -37,6 +37,7 @@
 #include "engine/pool/playermng.h"
 #include "game/base/timecontroller.h"
 #include "uikit/paths/patheditwidget.h"
+#include "common/testdata.h"
 
 using namespace computedbook;
 
@@ -57,7 +58,7 @@ bool panelWaitFor(const std::function<bool()>& done, int maxMs)
 std::string panelEngine(const std::string& name, const std::string& table, const std::string& log)
 {
     const std::string full = "qvgpanel-" + name + "-" + std::to_string(::getpid());
-    computetest::registerEngine(full, "/bin/sh", {QVG_FAKE_ENGINE, "table", table, log});
+    computetest::registerEngine(full, "/bin/sh", {qvgtest::sourceFile(QVG_FAKE_ENGINE), "table", table, log});
     return full;
 }
 

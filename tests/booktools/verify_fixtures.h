@@ -76,7 +76,7 @@ inline bool registerTableEngine(const std::string& name, const std::string& tabl
     config->name = name;
     config->fullName = name + " (table)";
     config->protocol = quorvel::Protocol::uci;
-    config->command = QVG_FAKE_ENGINE;
+    config->command = qvgtest::sourceFile(QVG_FAKE_ENGINE);
     // The launcher passes the init strings as the program's arguments.
     config->arguments = {"table", tablePath, logPath};
     config->initStrings = config->arguments;

@@ -27,6 +27,16 @@ std::string dataPath(const std::string& relative)
     return fs::exists(p, ec) ? p.string() : std::string();
 }
 
+std::string builtFile(const std::string& relative)
+{
+    return std::string(QVG_BUILD_DIR) + "/" + relative;
+}
+
+std::string sourceFile(const std::string& relative)
+{
+    return std::string(QVG_SOURCE_DIR) + "/" + relative;
+}
+
 std::string findProgram(const std::string& name)
 {
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";

@@ -14,6 +14,11 @@ std::string dataDir();
 // Full path of a file below dataDir(); empty when the data is absent.
 std::string dataPath(const std::string& relative);
 
+// Absolute paths of a file of the build folder and of the source folder,
+// named relative to them (the suites' compile commands name no clone's folders).
+std::string builtFile(const std::string& relative);
+std::string sourceFile(const std::string& relative);
+
 // Full path of an installed program (PATH, then /usr/games); empty if absent.
 std::string findProgram(const std::string& name);
 

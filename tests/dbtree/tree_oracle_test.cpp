@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "treetest.h"
+#include "common/testdata.h"
 
 using namespace treetest;
 
@@ -26,7 +27,7 @@ bool oraclePrepare(const qvgtest::TempDir& dir, const QStringList& inputs, const
     run.python = qvgtest::findProgram("python3");
     if (run.pgnExtract.empty() || run.python.empty()) return false;
     run.prepared = dir.file(name + "-prepared.pgn");
-    QStringList args{QVG_TREE_ORACLE, "prepare", QString::fromStdString(run.pgnExtract),
+    QStringList args{QString::fromStdString(qvgtest::sourceFile(QVG_TREE_ORACLE)), "prepare", QString::fromStdString(run.pgnExtract),
                      QString::fromStdString(run.prepared)};
     args << inputs;
     const gamedbtest::RunResult r = gamedbtest::run(run.python, args);
@@ -44,7 +45,7 @@ void oracleCheck(const OracleRun& run, int depth, int cpu)
     TestTree tree;
     ASSERT_TRUE(buildTree(tree, QString::fromStdString(run.db), depth, cpu)) << tree.messages.join("\n").toStdString();
     const gamedbtest::RunResult r =
-        gamedbtest::run(run.python, {QVG_TREE_ORACLE, "check", QString::fromStdString(run.pgnExtract),
+        gamedbtest::run(run.python, {QString::fromStdString(qvgtest::sourceFile(QVG_TREE_ORACLE)), "check", QString::fromStdString(run.pgnExtract),
                                      QString::fromStdString(run.prepared), QString::fromStdString(run.db),
                                      QString::number(depth)});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();

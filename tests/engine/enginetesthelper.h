@@ -18,12 +18,13 @@
 #include "engine/player/player.h"
 #include "game/base/gamecallback.h"
 #include "game/base/timecontroller.h"
+#include "common/testdata.h"
 
 namespace enginetest {
 
 inline std::string fakeEnginePath()
 {
-    return QVG_FAKE_ENGINE;
+    return qvgtest::sourceFile(QVG_FAKE_ENGINE);
 }
 
 struct ReceivedMove {

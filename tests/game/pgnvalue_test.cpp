@@ -117,7 +117,7 @@ TEST(PgnValue, RecordedGamesAreWrittenAsBefore)
         std::ofstream(record, std::ios::binary) << texts;
         GTEST_SKIP() << "written to " << record;
     }
-    const std::string golden = readValueFile(QVG_GAME_TEST_DIR "/pgnvalue.golden");
+    const std::string golden = readValueFile(qvgtest::sourceFile(QVG_GAME_TEST_DIR "/pgnvalue.golden"));
     ASSERT_FALSE(golden.empty());
     EXPECT_GT(texts.size(), 1000u);
     EXPECT_EQ(texts, golden);

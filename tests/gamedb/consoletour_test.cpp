@@ -7,6 +7,7 @@
 
 #include "app/consolerun.h"
 #include "gamedbtest.h"
+#include "common/testdata.h"
 
 using namespace gamedbtest;
 using namespace std::chrono_literals;
@@ -38,7 +39,7 @@ TEST(ConsoleTournament, StoresEveryGameOfItsLog)
               " \"time control\": {\"mode\": \"standard\", \"moves\": 0, \"time\": 0.5, \"increment\": 0.03, "
               "\"margin\": 0.5}}\n");
     const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin") + ":/usr/games";
-    apptest::ConsoleRun run(QVG_APP_BINARY, {"-configpath", dir.file("conf") + "/", "-t", dir.file("tour.json")},
+    apptest::ConsoleRun run(qvgtest::builtFile(QVG_APP_BINARY), {"-configpath", dir.file("conf") + "/", "-t", dir.file("tour.json")},
                             {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.file("xdg")}, {"PATH", path}}, dir.path());
     ASSERT_TRUE(run.waitForExit(180s)) << run.out() << run.err();
     EXPECT_EQ(run.exitCode, 0) << run.err();

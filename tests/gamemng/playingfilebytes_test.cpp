@@ -118,7 +118,7 @@ protected:
         broken->changed();
     }
 
-    static std::string sample(const char* name) { return fileText(std::string(QVG_GAMEMNG_TEST_DIR) + "/" + name); }
+    static std::string sample(const char* name) { return fileText(qvgtest::sourceFile(QVG_GAMEMNG_TEST_DIR) + "/" + name); }
 
     qvgtest::TempDir dir;
     QuietTourMng mng;

@@ -26,6 +26,7 @@
 #include "tools/benchmark/benchmarkenginetablemodel.h"
 #include "tools/benchmark/benchmarkwidget.h"
 #include "tools/benchmark/outputbatch.h"
+#include "common/testdata.h"
 #include "tools/benchmark/toolwindowparts.h"
 
 using namespace quorvel;
@@ -272,7 +273,7 @@ TEST_F(BenchRun, StopSendsTheProtocolsWordsThenQuit)
     const std::string table = dir.file("table.txt");
     std::ofstream(table) << "position *\nend\n";
     const std::string uciLog = dir.file("uci.log"), wbLog = dir.file("wb.log");
-    add("Fake", "/bin/sh", Protocol::uci, benchStarted(std::string(QVG_FAKE_ENGINE) + " table " + table + " " + uciLog));
+    add("Fake", "/bin/sh", Protocol::uci, benchStarted(qvgtest::sourceFile(QVG_FAKE_ENGINE) + " table " + table + " " + uciLog));
     add("Fairymax", "/bin/sh", Protocol::wb, "-c \"echo started; tee " + wbLog + " | " + fairymax + "\"");
     struct Case {
         const char* engine;
@@ -302,7 +303,7 @@ TEST_F(BenchRun, ALateFinishLeavesTheNewRunGoing)
 {
     const std::string go = dir.file("go");
     add("Late", "/bin/sh", Protocol::uci, "-c \"echo started; while [ ! -e " + go + " ]; do sleep 0.02; done\"");
-    add("Slow", QVG_FAKE_ENGINE, Protocol::uci, "ignoreterm");
+    add("Slow", qvgtest::sourceFile(QVG_FAKE_ENGINE), Protocol::uci, "ignoreterm");
     auto w = new BenchmarkWidget;
     BenchForm f(w);
     ASSERT_TRUE(f.select("Late"));
@@ -329,7 +330,7 @@ TEST_F(BenchRun, ClosingMidRunEndsTheProgram)
 {
     const std::string table = dir.file("table.txt"), log = dir.file("log.txt");
     std::ofstream(table) << "position *\nend\n";
-    add("Fake", "/bin/sh", Protocol::uci, benchStarted(std::string(QVG_FAKE_ENGINE) + " table " + table + " " + log));
+    add("Fake", "/bin/sh", Protocol::uci, benchStarted(qvgtest::sourceFile(QVG_FAKE_ENGINE) + " table " + table + " " + log));
     QPointer<BenchmarkWidget> w = new BenchmarkWidget;
     w->show();
     BenchForm f(w);

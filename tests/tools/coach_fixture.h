@@ -66,7 +66,7 @@ protected:
         tablePath = dir.file(name + ".txt");
         logPath = dir.file(name + ".log");
         std::ofstream(tablePath) << table;
-        ASSERT_TRUE(registerCoachEngine(name, "/bin/sh", {QVG_FAKE_ENGINE, "table", tablePath, logPath}));
+        ASSERT_TRUE(registerCoachEngine(name, "/bin/sh", {qvgtest::sourceFile(QVG_FAKE_ENGINE), "table", tablePath, logPath}));
         useEngine(name);
     }
     void useEngine(const std::string& name)

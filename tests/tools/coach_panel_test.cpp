@@ -22,6 +22,7 @@
 #include "tools/coach/coachsetupdlg.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/widgets/clickablelabel.h"
+#include "common/testdata.h"
 
 using coachtest::answer;
 using coachtest::tableBlock;
@@ -152,7 +153,7 @@ TEST_F(CoachPanel, AutoModeCoachesTheMoversItIsSetFor)
 
 TEST_F(CoachPanel, SetupDialogSavesEachChangeAtOnce)
 {
-    ASSERT_TRUE(coachtest::registerCoachEngine("qvgcoach-listed", "/bin/sh", {QVG_FAKE_ENGINE, "silent"}));
+    ASSERT_TRUE(coachtest::registerCoachEngine("qvgcoach-listed", "/bin/sh", {qvgtest::sourceFile(QVG_FAKE_ENGINE), "silent"}));
     settings->coach_engine = "qvgcoach-gone";   // configured no more
     quorvel::TimeControllerRecord timeControl = panel->coachTimeControl();
     CoachSetupDlg dialog(&timeControl, nullptr);

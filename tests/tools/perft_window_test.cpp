@@ -28,6 +28,7 @@
 #include "engine/configs/configmng.h"
 #include "tools/perft/engineperft.h"
 #include "tools/perft/perftwidget.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 
@@ -351,7 +352,7 @@ TEST_F(PerftWindow, DebugListsTheCountsThatDiffer)
         }
         t << "\nNodes searched: 391\nend\n";
     }
-    addEngine("Scripted", QVG_FAKE_ENGINE, Protocol::uci, {"table", table});
+    addEngine("Scripted", qvgtest::sourceFile(QVG_FAKE_ENGINE), Protocol::uci, {"table", table});
     auto w = new PerftWidget;
     PerftForm f(w);
     f.task->setCurrentIndex(PerftWidget::taskDebug);
@@ -388,7 +389,7 @@ TEST(PerftDifferences, ListsOnlyMovesThatDiffer)
 // an engine that cannot start ends the run with the reason.
 TEST_F(PerftWindow, EngineRunsEndOnStopAndOnAProgramThatCannotStart)
 {
-    addEngine("Silent", QVG_FAKE_ENGINE, Protocol::uci, {"silent"});
+    addEngine("Silent", qvgtest::sourceFile(QVG_FAKE_ENGINE), Protocol::uci, {"silent"});
     addEngine("Missing", dir.file("no-such-engine"), Protocol::uci);
     auto w = new PerftWidget;
     PerftForm f(w);

@@ -74,7 +74,7 @@ public:
         auto config = new quorvel::Config;
         config->name = config->fullName = name;
         config->protocol = quorvel::Protocol::uci;
-        config->command = QVG_FAKE_ENGINE;
+        config->command = qvgtest::sourceFile(QVG_FAKE_ENGINE);
         // The engine is started with initStrings as its arguments.
         config->initStrings = {"table", tablePath, logPath};
         config->detailsPending = false;

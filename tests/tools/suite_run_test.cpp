@@ -130,7 +130,7 @@ protected:
         const std::string tablePath = dir.file(name + ".table");
         const std::string logPath = dir.file(name + ".log");
         std::ofstream(tablePath) << table;
-        EXPECT_TRUE(runRegister(name, "/bin/sh", {QVG_FAKE_ENGINE, "table", tablePath, logPath}));
+        EXPECT_TRUE(runRegister(name, "/bin/sh", {qvgtest::sourceFile(QVG_FAKE_ENGINE), "table", tablePath, logPath}));
         return logPath;
     }
 
@@ -220,7 +220,7 @@ TEST_F(SuiteRun, NewInstanceStartsAProcessPerPositionAndTheTimeControlIsTakenAtE
     const std::string logStem = dir.file("suite-fake-new.log.");
     std::ofstream(tablePath) << runPlayE4;
     ASSERT_TRUE(runRegister("suite-fake-new", "/bin/sh",
-                            {"-c", std::string("exec /bin/sh '") + QVG_FAKE_ENGINE + "' table '" + tablePath + "' '" +
+                            {"-c", std::string("exec /bin/sh '") + qvgtest::sourceFile(QVG_FAKE_ENGINE) + "' table '" + tablePath + "' '" +
                                        logStem + "'$$"}));
     const QString epd = QString("%1 bm e4;\n%1 bm d4;\n%1 bm Nf3;\n").arg(runStart);
     openWindow(suiteFile(epd), {"suite-fake-new"});

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const helper = QVG_SETTINGS_HELPER;
+const QString helper = QString::fromStdString(qvgtest::builtFile(QVG_SETTINGS_HELPER));
 
 class SettingsCrashTest : public ::testing::Test {
 protected:

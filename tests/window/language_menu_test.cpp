@@ -21,12 +21,13 @@
 #include "tourui/views/tourviewwidget.h"
 #include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
+#include "common/testdata.h"
 
 namespace {
 
 using windowtest::WindowFixture;
 
-const QString builtLanguages = QStringLiteral(QVG_LANGUAGES_DIR);
+const QString builtLanguages = QString::fromStdString(qvgtest::builtFile(QVG_LANGUAGES_DIR));
 
 class NoSlots : public ThemeLayoutSlots {
 public:

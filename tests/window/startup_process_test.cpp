@@ -21,8 +21,8 @@
 
 namespace {
 
-const std::string helper = QVG_WINDOW_HELPER;
-const std::string program = QVG_APP_BINARY;
+const std::string helper = qvgtest::builtFile(QVG_WINDOW_HELPER);
+const std::string program = qvgtest::builtFile(QVG_APP_BINARY);
 
 class StartupTest : public ::testing::Test {
 protected:

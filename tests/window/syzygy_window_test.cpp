@@ -143,7 +143,7 @@ TEST(SyzygyConfigFilesProcess, DeletingEndsTheProgramWithNoEngineLeft)
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     qvgtest::TempDir home;
     const std::string config = home.file("conf") + "/";
-    const auto r = apptest::runChild(QVG_CONFIGFILES_HELPER, {"-configpath", config, "-engine", stockfish}, "",
+    const auto r = apptest::runChild(qvgtest::builtFile(QVG_CONFIGFILES_HELPER), {"-configpath", config, "-engine", stockfish}, "",
                                      {{"QT_QPA_PLATFORM", "offscreen"}, {"HOME", home.path()},
                                       {"XDG_CONFIG_HOME", home.file("cfg")}},
                                      60000);

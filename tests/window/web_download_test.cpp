@@ -75,7 +75,7 @@ protected:
         QSslConfiguration::setDefaultConfiguration(conf);
 
         server = new QProcess();
-        server->start("python3", {QStringLiteral(QVG_MOCK_SERVER), dir + "/files", dir + "/trusted.pem",
+        server->start("python3", {QString::fromStdString(qvgtest::sourceFile(QVG_MOCK_SERVER)), dir + "/files", dir + "/trusted.pem",
                                   dir + "/trusted.key", dir + "/other.pem", dir + "/other.key"});
         ASSERT_TRUE(server->waitForStarted(20000));
         QElapsedTimer timer;
@@ -381,3 +381,4 @@ TEST_F(WebTest, AFailedOneTimeEntryTurnsRedReportsAndLeaves)
 }  // namespace
 
 #include "web_download_test.moc"
+#include "common/testdata.h"
