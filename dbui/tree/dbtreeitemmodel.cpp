@@ -55,6 +55,10 @@ void DbTreeItemModel::stopLoad()
 void DbTreeItemModel::waitForLoad()
 {
     loadTask.wait();
+    // Callers go on to change the table: nothing may read it after this, so
+    // the waiting items are left to be expanded again.
+    for (DbTreeItem* item : waitingLoads) item->flags &= ~DbTreeItem::loadedFlag;
+    waitingLoads.clear();
 }
 
 void DbTreeItemModel::clearTreeItems()

@@ -48,8 +48,8 @@ public:
     bool selectionChanged(quorvel::BoardCore* board, const QModelIndex& index);
     // Sets board to the item's position; whether the last move could be made.
     bool prepareBoard(const DbTreeItem* item, quorvel::BoardCore* board) const;
-    // Waits for the running load's reads to end (tests, teardown); loads
-    // waiting their turn start once it has been attached.
+    // Waits for the running load's reads to end and drops the loads waiting
+    // their turn (their items may be expanded again): no read follows.
     void waitForLoad();
 
     DbTreeItem* itemOf(const QModelIndex& index) const;

@@ -139,6 +139,45 @@ TEST_F(TreeModel, ExpandWhileAnotherLevelLoadsKeepsBothLevels)
     EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
 }
 
+// Waiting for the load before the table changes leaves no read to follow:
+// the level still waiting its turn is dropped and can be asked for again.
+TEST_F(TreeModel, WaitForLoadDropsTheLevelsWaitingTheirTurn)
+{
+    const QString path = dbPath("w.kelbo.db3");
+    ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(path, QString()));
+    source.queryInfoTable();
+    DbTreeItemModel model;
+    model.setDb(&source);
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
+    const QModelIndex d4 = childNamed(model, QModelIndex(), "d4");
+    const QModelIndex e4 = childNamed(model, QModelIndex(), "e4");
+    ASSERT_TRUE(d4.isValid() && e4.isValid());
+
+    QProcess lock;
+    lock.start("sqlite3", {"-batch", path});
+    ASSERT_TRUE(lock.waitForStarted(10000));
+    lock.write("BEGIN EXCLUSIVE;\n.print locked\n");
+    ASSERT_TRUE(waitUntil([&lock] { return lock.canReadLine(); }, 20000));
+    ASSERT_EQ(lock.readLine().trimmed(), "locked");
+    EXPECT_TRUE(model.expand(model.itemOf(d4)));
+    EXPECT_TRUE(model.expand(model.itemOf(e4)));
+    lock.write("ROLLBACK;\n.quit\n");
+    lock.closeWriteChannel();
+    // No event is handled until the wait: d4's level is not attached yet.
+    ASSERT_TRUE(lock.waitForFinished(20000));
+    model.waitForLoad();
+
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading(); }, 20000));
+    EXPECT_EQ(treeChildren(model, d4).join(","), "d5:1,Nf6:1");
+    EXPECT_EQ(model.rowCount(e4), 0);
+    EXPECT_TRUE(model.hasChildren(e4));
+    ASSERT_TRUE(model.canFetchMore(e4));
+    ASSERT_TRUE(loadLevel(model, e4));
+    EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
+}
+
 TEST_F(TreeModel, TranspositionsAndEnPassantFreeEpd)
 {
     const QString path = dbPath("t.kelbo.db3");
