@@ -55,6 +55,10 @@ void DbTreeItemModel::stopLoad()
 void DbTreeItemModel::waitForLoad()
 {
     loadTask.wait();
+    // Callers go on to change the table: nothing may read it after this, so
+    // the waiting items are left to be expanded again.
+    for (DbTreeItem* item : waitingLoads) item->flags &= ~DbTreeItem::loadedFlag;
+    waitingLoads.clear();
 }
 
 void DbTreeItemModel::clearTreeItems()
@@ -62,7 +66,10 @@ void DbTreeItemModel::clearTreeItems()
     lineItems.clear();
     delete rootItem;
     rootItem = nullptr;
+    // The stopped load's level, still on its way, is dropped by its generation.
     ++generation;
+    loadPending = false;
+    waitingLoads.clear();
 }
 
 bool DbTreeItemModel::setDb(kelbo::DbRead* source)
@@ -102,7 +109,6 @@ void DbTreeItemModel::buildRoot(const std::string& fen)
 bool DbTreeItemModel::expand(DbTreeItem* item)
 {
     if (!item || (item->flags & DbTreeItem::loadedFlag)) return false;
-    stopLoad();
     item->flags |= DbTreeItem::loadedFlag;
     startLoad(item);
     return true;
@@ -110,12 +116,21 @@ bool DbTreeItemModel::expand(DbTreeItem* item)
 
 void DbTreeItemModel::startLoad(DbTreeItem* item)
 {
+    if (loadPending) {
+        waitingLoads.append(item);
+        return;
+    }
+    runLoad(item);
+}
+
+void DbTreeItemModel::runLoad(DbTreeItem* item)
+{
     const quint64 gen = generation;
     // The line is read here, on the GUI thread, where the items live.
     std::vector<quorvel::MoveFull> line;
     for (const DbTreeItem* it = item; it && it->hasMove(); it = it->parentItem) line.push_back(it->hist.move);
     isRunning = true;
-    pendingAttach++;
+    loadPending = true;
     loadTask.start([this, gen, item, line] {
         QList<DbTreeItem*> children;
         playLine(board.get(), startFen, line);
@@ -153,11 +168,12 @@ bool DbTreeItemModel::buildTree(DbTreeItem* item, quorvel::BoardCore* onBoard, i
 void DbTreeItemModel::attach(quint64 gen, DbTreeItem* item, QList<DbTreeItem*> children)
 {
     assertGuiThread("DbTreeItemModel::attach");
-    pendingAttach--;
     if (gen != generation) {
         qDeleteAll(children);
         return;
     }
+    // Views told of the rows below may expand items: those loads queue or run.
+    loadPending = false;
     if (item == rootItem) {
         beginResetModel();
         rootItem->childItems = children;
@@ -172,6 +188,7 @@ void DbTreeItemModel::attach(quint64 gen, DbTreeItem* item, QList<DbTreeItem*> c
         emit dataChanged(at, at);
     }
     emit levelLoaded();
+    if (!loadPending && !waitingLoads.isEmpty()) runLoad(waitingLoads.takeFirst());
 }
 
 QModelIndex DbTreeItemModel::indexOfItem(DbTreeItem* item) const

@@ -9,11 +9,14 @@
 // level inside a model reset).  Views therefore only ever read items of
 // the GUI thread.  An item not loaded yet has children (an expander) but
 // no rows until its load has been attached; fetchMore starts that load.
+// One load runs at a time: an item expanded meanwhile waits its turn, since
+// stopping the running load would leave its item marked loaded with rows
+// missing.  Only a reset stops a load.
 #include <QAbstractItemModel>
+#include <QList>
 #include <QSet>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -37,20 +40,22 @@ public:
     bool setDb(kelbo::DbRead* source);
     // Starts again from the position of the FEN (empty: the start position).
     void buildRoot(const std::string& fen);
-    // Starts loading the children of an item; false when it is null or
-    // already loaded (or loading).
+    // Starts loading the children of an item, after the running load; false
+    // when it is null or already loaded (or loading or waiting to).
     bool expand(DbTreeItem* item);
     // Marks the line of the selected item and sets board to its position;
     // whether the last move could be made.
     bool selectionChanged(quorvel::BoardCore* board, const QModelIndex& index);
     // Sets board to the item's position; whether the last move could be made.
     bool prepareBoard(const DbTreeItem* item, quorvel::BoardCore* board) const;
-    // Waits for the running load to be attached or dropped (tests, teardown).
+    // Waits for the running load's reads to end and drops the loads waiting
+    // their turn (their items may be expanded again): no read follows.
     void waitForLoad();
 
     DbTreeItem* itemOf(const QModelIndex& index) const;
     DbTreeItem* root() const { return rootItem; }
-    bool isLoading() const { return loadTask.isRunning() || pendingAttach.load() > 0; }
+    // Whether a requested level is not attached yet (running or waiting).
+    bool isLoading() const { return loadPending || !waitingLoads.isEmpty(); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
@@ -70,6 +75,7 @@ signals:
 private:
     void stopLoad();
     void startLoad(DbTreeItem* item);
+    void runLoad(DbTreeItem* item);
     // Reads the Tree rows of the board's position into new children of
     // item, depth levels deep; false when the query failed.
     bool buildTree(DbTreeItem* item, quorvel::BoardCore* board, int depth, QList<DbTreeItem*>& children);
@@ -85,5 +91,7 @@ private:
     std::string startFen;
     QSet<DbTreeItem*> lineItems;
     quint64 generation = 0;
-    std::atomic<int> pendingAttach{0};
+    // A load was started and its level is not attached yet (GUI thread).
+    bool loadPending = false;
+    QList<DbTreeItem*> waitingLoads;
 };

@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
@@ -74,12 +75,16 @@ TEST_F(TreeModel, TesterWhileThreeLevelsLoad)
     EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
     // c5 was played once: its level is empty, and the expander goes.
     const QModelIndex c5 = childNamed(model, e4, "c5");
+    // An invalid index would stand for the root and show its rows.
+    ASSERT_TRUE(c5.isValid());
     ASSERT_TRUE(loadLevel(model, c5));
     EXPECT_FALSE(model.hasChildren(c5));
     const QModelIndex e5 = childNamed(model, e4, "e5");
+    ASSERT_TRUE(e5.isValid());
     ASSERT_TRUE(loadLevel(model, e5));
     EXPECT_EQ(treeChildren(model, e5).join(","), "Nf3:2");
     const QModelIndex nf3 = childNamed(model, e5, "Nf3");
+    ASSERT_TRUE(nf3.isValid());
     ASSERT_TRUE(loadLevel(model, nf3));
     EXPECT_EQ(treeChildren(model, nf3).join(","), "Nc6:1,Nf6:1");
     // A loaded item starts nothing again.
@@ -91,11 +96,86 @@ TEST_F(TreeModel, TesterWhileThreeLevelsLoad)
     // The line of a selection is blue and puts a board on its position.
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(quorvel::ChessVariant::standard));
     const QModelIndex nc6 = childNamed(model, nf3, "Nc6");
+    ASSERT_TRUE(nc6.isValid());
     EXPECT_TRUE(model.selectionChanged(board.get(), nc6));
     EXPECT_EQ(board->histList.size(), 4u);
     EXPECT_EQ(model.data(e4, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(model.data(childNamed(model, QModelIndex(), "d4"), Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::black));
+}
+
+// Expanding an item while another item's level is read keeps both levels.
+TEST_F(TreeModel, ExpandWhileAnotherLevelLoadsKeepsBothLevels)
+{
+    const QString path = dbPath("x.kelbo.db3");
+    ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(path, QString()));
+    source.queryInfoTable();
+    DbTreeItemModel model;
+    model.setDb(&source);
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
+    const QModelIndex d4 = childNamed(model, QModelIndex(), "d4");
+    const QModelIndex e4 = childNamed(model, QModelIndex(), "e4");
+    ASSERT_TRUE(d4.isValid() && e4.isValid());
+
+    // Another process holds the file locked, so d4's read cannot end before
+    // e4 is expanded; the lock goes once both are asked for.
+    QProcess lock;
+    lock.start("sqlite3", {"-batch", path});
+    ASSERT_TRUE(lock.waitForStarted(10000));
+    lock.write("BEGIN EXCLUSIVE;\n.print locked\n");
+    ASSERT_TRUE(waitUntil([&lock] { return lock.canReadLine(); }, 20000));
+    ASSERT_EQ(lock.readLine().trimmed(), "locked");
+    EXPECT_TRUE(model.expand(model.itemOf(d4)));
+    EXPECT_TRUE(model.expand(model.itemOf(e4)));
+    EXPECT_TRUE(model.isLoading());
+    lock.write("ROLLBACK;\n.quit\n");
+    lock.closeWriteChannel();
+    ASSERT_TRUE(lock.waitForFinished(20000));
+
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading(); }, 20000));
+    EXPECT_EQ(treeChildren(model, d4).join(","), "d5:1,Nf6:1");
+    EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
+}
+
+// Waiting for the load before the table changes leaves no read to follow:
+// the level still waiting its turn is dropped and can be asked for again.
+TEST_F(TreeModel, WaitForLoadDropsTheLevelsWaitingTheirTurn)
+{
+    const QString path = dbPath("w.kelbo.db3");
+    ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(path, QString()));
+    source.queryInfoTable();
+    DbTreeItemModel model;
+    model.setDb(&source);
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
+    const QModelIndex d4 = childNamed(model, QModelIndex(), "d4");
+    const QModelIndex e4 = childNamed(model, QModelIndex(), "e4");
+    ASSERT_TRUE(d4.isValid() && e4.isValid());
+
+    QProcess lock;
+    lock.start("sqlite3", {"-batch", path});
+    ASSERT_TRUE(lock.waitForStarted(10000));
+    lock.write("BEGIN EXCLUSIVE;\n.print locked\n");
+    ASSERT_TRUE(waitUntil([&lock] { return lock.canReadLine(); }, 20000));
+    ASSERT_EQ(lock.readLine().trimmed(), "locked");
+    EXPECT_TRUE(model.expand(model.itemOf(d4)));
+    EXPECT_TRUE(model.expand(model.itemOf(e4)));
+    lock.write("ROLLBACK;\n.quit\n");
+    lock.closeWriteChannel();
+    // No event is handled until the wait: d4's level is not attached yet.
+    ASSERT_TRUE(lock.waitForFinished(20000));
+    model.waitForLoad();
+
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading(); }, 20000));
+    EXPECT_EQ(treeChildren(model, d4).join(","), "d5:1,Nf6:1");
+    EXPECT_EQ(model.rowCount(e4), 0);
+    EXPECT_TRUE(model.hasChildren(e4));
+    ASSERT_TRUE(model.canFetchMore(e4));
+    ASSERT_TRUE(loadLevel(model, e4));
+    EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
 }
 
 TEST_F(TreeModel, TranspositionsAndEnPassantFreeEpd)
