@@ -116,7 +116,7 @@ void Engine::disconnect()
 
 std::function<void()> Engine::callbackFence() const
 {
-    // The reader and the launcher call back only under the owner lock.
+    // The engine's own threads (reader, launcher, move) call back only under the owner lock.
     return [l = link] { std::lock_guard<std::mutex> guard(l->ownerMutex); };
 }
 
