@@ -624,6 +624,9 @@ void BookComputer::shutdown()
     if (control.joinable()) control.join();
     shutDown = true;
     engine_quit();
+    // An engine thread may still be in a hook of ours, from before its engine
+    // was given back (a dying engine tells its end late).
+    record.awaitReleasedEngines();
 }
 
 void BookComputer::joinWorker()

@@ -114,6 +114,12 @@ void Engine::disconnect()
     link->owner = nullptr;
 }
 
+std::function<void()> Engine::callbackFence() const
+{
+    // The engine's own threads (reader, launcher, move) call back only under the owner lock.
+    return [l = link] { std::lock_guard<std::mutex> guard(l->ownerMutex); };
+}
+
 Engine::~Engine()
 {
     disconnect();

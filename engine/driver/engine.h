@@ -94,6 +94,10 @@ public:
     Config& getConfig() { return config; }
     Protocol getProtocol() const { return protocol; }
     int getPid() const { return pid; }
+    // Waits, when called, until no thread of this engine's process is inside a
+    // callback; after a deattach none enters one again. Still callable once
+    // the engine is deleted. Not from a callback, nor holding a lock one takes.
+    virtual std::function<void()> callbackFence() const;
     EngineComputingState getComputingState() const { return computingState; }
     Move getLastMove() const;
     std::string getLastMoveString() const;

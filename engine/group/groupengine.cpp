@@ -343,6 +343,18 @@ void GroupEngine::deattach()
     for (auto member : getMembers()) member->deattach();
 }
 
+std::function<void()> GroupEngine::callbackFence() const
+{
+    // The members' threads call back through this group.
+    std::vector<std::function<void()>> fences;
+    for (auto member : getMembers()) {
+        if (auto engine = dynamic_cast<Engine*>(member)) fences.push_back(engine->callbackFence());
+    }
+    return [fences] {
+        for (const auto& fence : fences) fence();
+    };
+}
+
 bool GroupEngine::isSafeToDeattach() const
 {
     return everyMember(getMembers(), [](Player* m) { return m->isSafeToDeattach(); });

@@ -5,6 +5,7 @@
 // (several engines for one analysis) without a rule.  The members belong to
 // the player pool; the group only borrows them.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +50,7 @@ public:
                 GameCallback* gameCallback) override;
     bool updateVariant(ChessVariant variant) override;
     void deattach() override;
+    std::function<void()> callbackFence() const override;
     bool isAttached() const override;
     bool isSafeToDeattach() const override;
     void prepareToDeattach() override;

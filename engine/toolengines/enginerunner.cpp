@@ -22,6 +22,8 @@ EngineRunnerRecord::EngineRunnerRecord() : listenerId(std::rand())
 
 EngineRunnerRecord::~EngineRunnerRecord()
 {
+    // The callbacks are members: no engine thread may be left in them.
+    awaitReleasedEngines();
     delete board;
 }
 
@@ -35,8 +37,16 @@ void EngineRunnerRecord::releaseEngine()
 {
     if (!engine) return;
     engine->deattach();
+    // Taken before the pool may delete it; waited for only where no lock is held.
+    releasedFences.push_back(engine->callbackFence());
     playerMng.returnPlayer(engine);
     engine = nullptr;
+}
+
+void EngineRunnerRecord::awaitReleasedEngines()
+{
+    for (const auto& fence : releasedFences) fence();
+    releasedFences.clear();
 }
 
 void EngineRunnerRecord::releaseBoard()
@@ -72,6 +82,7 @@ EngineRunner::~EngineRunner()
     } else {
         // Left to its owner, but never again pointed at this freed runner.
         record.engine->deattach();
+        record.releasedFences.push_back(record.engine->callbackFence());
     }
 }
 

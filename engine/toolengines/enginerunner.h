@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/base/enums.h"
 #include "core/base/move.h"
@@ -38,6 +39,9 @@ struct EngineRunnerRecord {
     // lock of its own the engine's threads take.
     void releaseEngine();
     void releaseBoard();
+    // Returns once no thread of an engine given back is still inside one of
+    // these callbacks. Not from a callback, nor holding a lock one takes.
+    void awaitReleasedEngines();
 
     GameCallback callbacks;
     int32_t listenerId;
@@ -46,6 +50,8 @@ struct EngineRunnerRecord {
     int32_t started = 0;            // 1 once an engine has been started
     BoardCore* board = nullptr;     // owned
     Engine* engine = nullptr;       // borrowed from the player pool
+    // Of the engines given back: their threads may still be in a callback.
+    std::vector<std::function<void()>> releasedFences;
 };
 
 class EngineRunner : public Obj {

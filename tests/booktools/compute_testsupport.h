@@ -17,7 +17,12 @@ namespace computetest {
 inline bool registerEngine(const std::string& name, const std::string& command,
                            const std::vector<std::string>& args = {})
 {
-    if (quorvel::configMng.get(name)) return true;
+    // A repeated test registers its name again with files of its new run.
+    if (quorvel::Config* known = quorvel::configMng.get(name)) {
+        known->command = command;
+        known->initStrings = args;
+        return true;
+    }
     auto config = new quorvel::Config;
     config->name = name;
     config->fullName = name;

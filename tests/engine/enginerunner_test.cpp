@@ -1,8 +1,11 @@
 // The book-computing engine runner with real Stockfish from the player pool:
 // start-up states, mate and centipawn scores, a line without a score, a
-// second start giving the first engine back, quitting, destruction, and the
-// option-override hook.
+// second start giving the first engine back, quitting, destruction, an engine
+// given back while its thread is still in a hook, and the option-override hook.
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -121,6 +124,27 @@ public:
     mutable std::mutex mutex;
     std::vector<PlayerState> states;
     std::vector<Answer> answers;
+};
+
+// Holds the engine's thread in its stopped notice until let go, and keeps
+// whether the wait for the given-back engines had ended by then.
+class HeldRunner : public TestRunner {
+public:
+    void engine_changeState(const Player* player, PlayerState state) override
+    {
+        TestRunner::engine_changeState(player, state);
+        if (state != PlayerState::stopped) return;
+        std::unique_lock<std::mutex> lock(holdMutex);
+        held = true;
+        holdWake.notify_all();
+        holdWake.wait_for(lock, std::chrono::seconds(30), [this] { return letGo; });
+        awaitEndedFirst = awaitEnded.load();
+    }
+
+    std::mutex holdMutex;
+    std::condition_variable holdWake;
+    bool held = false, letGo = false, awaitEndedFirst = false;
+    std::atomic<bool> awaitStarted{false}, awaitEnded{false};
 };
 
 class EngineRunnerTest : public ::testing::Test {
@@ -269,6 +293,35 @@ TEST_F(EngineRunnerTest, DestructionQuitsOnlyARunningEngine)
     EXPECT_FALSE(left->isAttached());
     left->quit();
     EXPECT_TRUE(playerMng.returnPlayer(left));
+}
+
+TEST_F(EngineRunnerTest, TheWaitForGivenBackEnginesOutlastsTheirThreadsInAHook)
+{
+    // A killed engine's launcher tells its end late, maybe after the engine
+    // has been given back; the runner must not go away under it.
+    HeldRunner runner;
+    ASSERT_TRUE(runner.start(stockfishName));
+    ASSERT_EQ(::kill(runner.getEngine()->getPid(), SIGKILL), 0);
+    {
+        std::unique_lock<std::mutex> lock(runner.holdMutex);
+        ASSERT_TRUE(runner.holdWake.wait_for(lock, std::chrono::seconds(30), [&] { return runner.held; }));
+    }
+    runner.engine_quit();
+    std::thread waiter([&] {
+        runner.awaitStarted = true;
+        runner.record.awaitReleasedEngines();
+        runner.awaitEnded = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!runner.awaitStarted && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    {
+        std::lock_guard<std::mutex> lock(runner.holdMutex);
+        runner.letGo = true;
+    }
+    runner.holdWake.notify_all();
+    waiter.join();
+    EXPECT_TRUE(runner.awaitEnded);
+    EXPECT_FALSE(runner.awaitEndedFirst);
 }
 
 TEST_F(EngineRunnerTest, UnknownOrHumanNamesStartNothing)

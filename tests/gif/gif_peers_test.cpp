@@ -1,10 +1,13 @@
 // Written files as other decoders read them (PIL, ImageMagick, gifsicle,
 // Qt's own GIF reader), and files other encoders wrote (PIL, gifsicle) as
 // the image loads them.
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMovie>
+
+#include <vector>
 
 #include "dialogs/gif/qgifimage.h"
 #include "gifpeers.h"
@@ -154,10 +157,16 @@ TEST_F(GifPeersTest, WrittenFilesDecodeInIdentifyGifsicleAndQMovie)
     EXPECT_EQ(movie.frameCount(), 3);
     EXPECT_EQ(movie.loopCount(), -1);   // for ever
     ASSERT_TRUE(movie.jumpToFrame(0));
-    EXPECT_EQ(movie.nextFrameDelay(), 1000);
     EXPECT_EQ(movie.currentImage().convertToFormat(QImage::Format_RGB32), giftest::stripes(30, 20));
-    ASSERT_TRUE(movie.jumpToNextFrame());
-    EXPECT_EQ(movie.nextFrameDelay(), 500);
+    // QMovie takes the time it spent decoding off its delay; the reader under
+    // it gives the delay as written.
+    QImageReader reader(file);
+    const std::vector<int> delays = {1000, 500, 1000};
+    for (size_t k = 0; k < delays.size(); ++k) {
+        ASSERT_FALSE(reader.read().isNull()) << k;
+        EXPECT_EQ(reader.nextImageDelay(), delays[k]) << k;
+    }
+    EXPECT_TRUE(reader.read().isNull());
 }
 
 TEST_F(GifPeersTest, FilesOfPilLoadWithTheirColoursInDisplayOrder)

@@ -37,14 +37,19 @@ answer_startup_message
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 # The first menu of the bar, opened so that its French entries show.
 xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
-sleep 1
-import -window root "$shot"
 
 # The dark palette: most of the open menu is dark (on the light platform
 # palette hardly any pixel there is).
 dark_share() { convert "$shot" -crop "$1" +repage -colorspace Gray -threshold 35% -format "%[fx:int(100*(1-mean))]" info:; }
-menu=$(dark_share "150x150+${X}+$((Y + 30))")
-[ "$menu" -ge 60 ] || fail "open menu not dark: $menu% dark pixels"
+# The menu shows some time after the click on a busy machine: the shot is
+# taken again until it is there.
+menu=0
+menu_dark() {
+  import -window root "$shot" || return 1
+  menu=$(dark_share "150x150+${X}+$((Y + 30))")
+  [ "$menu" -ge 60 ]
+}
+wait_for 30 menu_dark || fail "open menu not dark: $menu% dark pixels"
 
 xdotool key --clearmodifiers Escape
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
