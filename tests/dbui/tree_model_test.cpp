@@ -104,72 +104,67 @@ TEST_F(TreeModel, TesterWhileThreeLevelsLoad)
               QColor(Qt::black));
 }
 
-// Expanding an item while another item's level is read keeps both levels.
-TEST_F(TreeModel, ExpandWhileAnotherLevelLoadsKeepsBothLevels)
-{
-    const QString path = dbPath("x.kelbo.db3");
-    ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
-    kelbo::DbRead source;
-    ASSERT_TRUE(source.openKELBO(path, QString()));
-    source.queryInfoTable();
-    DbTreeItemModel model;
-    model.setDb(&source);
-    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
-    const QModelIndex d4 = childNamed(model, QModelIndex(), "d4");
-    const QModelIndex e4 = childNamed(model, QModelIndex(), "e4");
-    ASSERT_TRUE(d4.isValid() && e4.isValid());
+// The three results' tree with its root level loaded, and another process
+// that holds its file locked, so that a level asked for cannot be read until
+// the lock goes.
+class LockedTreeModel : public TreeModel {
+protected:
+    void SetUp() override
+    {
+        TreeModel::SetUp();
+        path = dbPath("x.kelbo.db3");
+        ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
+        ASSERT_TRUE(source.openKELBO(path, QString()));
+        source.queryInfoTable();
+        model.setDb(&source);
+        ASSERT_TRUE(waitUntil([this] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
+        d4 = childNamed(model, QModelIndex(), "d4");
+        e4 = childNamed(model, QModelIndex(), "e4");
+        ASSERT_TRUE(d4.isValid() && e4.isValid());
+        lock.start("sqlite3", {"-batch", path});
+        ASSERT_TRUE(lock.waitForStarted(10000));
+        lock.write("BEGIN EXCLUSIVE;\n.print locked\n");
+        ASSERT_TRUE(waitUntil([this] { return lock.canReadLine(); }, 20000));
+        ASSERT_EQ(lock.readLine().trimmed(), "locked");
+    }
+    void unlock()
+    {
+        lock.write("ROLLBACK;\n.quit\n");
+        lock.closeWriteChannel();
+        ASSERT_TRUE(lock.waitForFinished(20000));
+    }
 
-    // Another process holds the file locked, so d4's read cannot end before
-    // e4 is expanded; the lock goes once both are asked for.
+    QString path;
+    kelbo::DbRead source;
+    DbTreeItemModel model;
+    QModelIndex d4, e4;
     QProcess lock;
-    lock.start("sqlite3", {"-batch", path});
-    ASSERT_TRUE(lock.waitForStarted(10000));
-    lock.write("BEGIN EXCLUSIVE;\n.print locked\n");
-    ASSERT_TRUE(waitUntil([&lock] { return lock.canReadLine(); }, 20000));
-    ASSERT_EQ(lock.readLine().trimmed(), "locked");
+};
+
+// Expanding an item while another item's level is read keeps both levels.
+TEST_F(LockedTreeModel, ExpandWhileAnotherLevelLoadsKeepsBothLevels)
+{
     EXPECT_TRUE(model.expand(model.itemOf(d4)));
     EXPECT_TRUE(model.expand(model.itemOf(e4)));
     EXPECT_TRUE(model.isLoading());
-    lock.write("ROLLBACK;\n.quit\n");
-    lock.closeWriteChannel();
-    ASSERT_TRUE(lock.waitForFinished(20000));
+    unlock();
 
-    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !model.isLoading(); }, 20000));
     EXPECT_EQ(treeChildren(model, d4).join(","), "d5:1,Nf6:1");
     EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
 }
 
 // Waiting for the load before the table changes leaves no read to follow:
 // the level still waiting its turn is dropped and can be asked for again.
-TEST_F(TreeModel, WaitForLoadDropsTheLevelsWaitingTheirTurn)
+TEST_F(LockedTreeModel, WaitForLoadDropsTheLevelsWaitingTheirTurn)
 {
-    const QString path = dbPath("w.kelbo.db3");
-    ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
-    kelbo::DbRead source;
-    ASSERT_TRUE(source.openKELBO(path, QString()));
-    source.queryInfoTable();
-    DbTreeItemModel model;
-    model.setDb(&source);
-    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
-    const QModelIndex d4 = childNamed(model, QModelIndex(), "d4");
-    const QModelIndex e4 = childNamed(model, QModelIndex(), "e4");
-    ASSERT_TRUE(d4.isValid() && e4.isValid());
-
-    QProcess lock;
-    lock.start("sqlite3", {"-batch", path});
-    ASSERT_TRUE(lock.waitForStarted(10000));
-    lock.write("BEGIN EXCLUSIVE;\n.print locked\n");
-    ASSERT_TRUE(waitUntil([&lock] { return lock.canReadLine(); }, 20000));
-    ASSERT_EQ(lock.readLine().trimmed(), "locked");
     EXPECT_TRUE(model.expand(model.itemOf(d4)));
     EXPECT_TRUE(model.expand(model.itemOf(e4)));
-    lock.write("ROLLBACK;\n.quit\n");
-    lock.closeWriteChannel();
     // No event is handled until the wait: d4's level is not attached yet.
-    ASSERT_TRUE(lock.waitForFinished(20000));
+    unlock();
     model.waitForLoad();
 
-    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !model.isLoading(); }, 20000));
     EXPECT_EQ(treeChildren(model, d4).join(","), "d5:1,Nf6:1");
     EXPECT_EQ(model.rowCount(e4), 0);
     EXPECT_TRUE(model.hasChildren(e4));

@@ -144,6 +144,22 @@ bool PuzzleAnalyser::search(BoardCore* board, int depth, int multiPv)
     return Analyser::compute(board, control);
 }
 
+void PuzzleAnalyser::takeGameBoard(const BoardCore* source)
+{
+    if (gameBoard && gameBoard->variant == source->variant) {
+        quorvel::Game::cloneBoardFrom(gameBoard, source);
+    } else {
+        delete gameBoard;
+        gameBoard = quorvel::Game::cloneBoardFrom(source);
+    }
+    if (!workBoard || workBoard->variant != gameBoard->variant) {
+        delete workBoard;
+        delete testBoard;
+        workBoard = quorvel::Game::createBoard(gameBoard->variant);
+        testBoard = quorvel::Game::createBoard(gameBoard->variant);
+    }
+}
+
 bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const BoardCore* board)
 {
     if (!board) return false;
@@ -161,18 +177,7 @@ bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const Boar
         rootNodes.clear();
         treeNodes.clear();
 
-        if (gameBoard && gameBoard->variant == board->variant) {
-            quorvel::Game::cloneBoardFrom(gameBoard, board);
-        } else {
-            delete gameBoard;
-            gameBoard = quorvel::Game::cloneBoardFrom(board);
-        }
-        if (!workBoard || workBoard->variant != board->variant) {
-            delete workBoard;
-            delete testBoard;
-            workBoard = quorvel::Game::createBoard(board->variant);
-            testBoard = quorvel::Game::createBoard(board->variant);
-        }
+        takeGameBoard(board);
         workBoard->newGame(gameBoard->getStartingFen());
         partBegin = 0;
         scanEnd = gameLength();
@@ -223,18 +228,7 @@ bool PuzzleAnalyser::computeLaterPart(PuzzleAnalyser& busy)
         candidateMoves.clear();
         rootNodes.clear();
         treeNodes.clear();
-        if (gameBoard && gameBoard->variant == busy.gameBoard->variant) {
-            quorvel::Game::cloneBoardFrom(gameBoard, busy.gameBoard);
-        } else {
-            delete gameBoard;
-            gameBoard = quorvel::Game::cloneBoardFrom(busy.gameBoard);
-        }
-        if (!workBoard || workBoard->variant != gameBoard->variant) {
-            delete workBoard;
-            delete testBoard;
-            workBoard = quorvel::Game::createBoard(gameBoard->variant);
-            testBoard = quorvel::Game::createBoard(gameBoard->variant);
-        }
+        takeGameBoard(busy.gameBoard);
         // The earlier part makes and counts these moves.
         workBoard->newGame(gameBoard->getStartingFen());
         for (int ply = 0; ply < begin && replayed; ply++) {

@@ -84,6 +84,9 @@ public:
     std::atomic<int64_t> errCnt{0};
 
 private:
+    // A copy of source's game as the game board, with work and test boards
+    // of its variant.
+    void takeGameBoard(const quorvel::BoardCore* source);
     using EpdMap = std::map<std::string, std::string>;
 
     bool search(quorvel::BoardCore* board, int depth, int multiPv);
