@@ -34,7 +34,7 @@ INI
 # The window of that title; the smallest, should the name match more.
 computing_window() {
   local id best= area=
-  for id in $(xdotool search --onlyvisible --pid "$pid" --name '^Build Opening Books by Computing$' 2>/dev/null); do
+  for id in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Build Opening Books by Computing$' 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if [ -z "$area" ] || [ $((WIDTH * HEIGHT)) -lt "$area" ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
   done

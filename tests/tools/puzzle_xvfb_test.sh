@@ -59,13 +59,13 @@ for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
 xdotool key --clearmodifiers Up
 sleep 0.2
 xdotool key --clearmodifiers Return
-shown() { xdotool search --onlyvisible --pid "$pid" --name '^Puzzle Generator$' >/dev/null 2>&1; }
+shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Puzzle Generator$' >/dev/null 2>&1; }
 wait_for 20 shown || fail "Tools > Puzzle Generator opened no window"
 sleep 1
 import -window root "$out/puzzle-window.png"
 # The window of that title that is not the main window.
 gen=
-for id in $(xdotool search --onlyvisible --pid "$pid" --name '^Puzzle Generator$'); do
+for id in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Puzzle Generator$'); do
   [ "$id" = "$wid" ] || gen=$id
 done
 [ -n "$gen" ] || fail "no Puzzle Generator window"

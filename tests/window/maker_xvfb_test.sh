@@ -60,7 +60,7 @@ sleep 0.5
 for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
 for _ in 1 2 3 4; do xdotool key --clearmodifiers Down; sleep 0.2; done
 xdotool key --clearmodifiers Return
-tools_window() { xdotool search --onlyvisible --pid "$pid" --name '^Book tools$' 2>/dev/null | head -1; }
+tools_window() { xdotool search --all --onlyvisible --pid "$pid" --name '^Book tools$' 2>/dev/null | grep -vx "$wid" | head -1; }
 tools_shown() { [ -n "$(tools_window)" ]; }
 wait_for 20 tools_shown || fail "Tools > Book tools opened no window"
 sleep 1

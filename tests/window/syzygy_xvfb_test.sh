@@ -41,7 +41,7 @@ sleep 0.2
 xdotool key --clearmodifiers Up
 sleep 0.2
 xdotool key --clearmodifiers Return
-info_shown() { xdotool search --onlyvisible --pid "$pid" --name '^Syzygy Info$' >/dev/null 2>&1; }
+info_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Syzygy Info$' >/dev/null 2>&1; }
 wait_for 20 info_shown || fail "Tools > Syzygy Info opened no dialog"
 sleep 1
 import -window root "$out/syzygy-info.png"

@@ -55,10 +55,11 @@ sleep 2
 focus_main
 
 # The smallest window of a title, not the main window (whose title follows
-# the active tool window).
+# the active tool window).  Without --all xdotool gives every window of the
+# program or of the title.
 titled_window() {
   local id best= area=
-  for id in $(xdotool search --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null); do
+  for id in $(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null); do
     [ "$id" = "$wid" ] && continue
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if [ -z "$area" ] || [ $((WIDTH * HEIGHT)) -lt "$area" ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
@@ -134,20 +135,31 @@ jd=$(titled_window Journal)
 sleep 1
 import -window root "$out/testsuite-journal.png"
 eval "$(xdotool getwindowgeometry --shell "$jd")"
-# The first row, then "load" at the top right.
-xdotool mousemove --sync $((X + 200)) $((Y + 75)) click 1
-sleep 0.5
-xdotool mousemove --sync $((X + WIDTH - 94)) $((Y + 18)) click 1
+jx=$X jy=$Y jw=$WIDTH
 loaded_note() { [ -n "$(titled_window Success)" ]; }
-wait_for 10 loaded_note || { import -window root "$out/testsuite-journal-failed.png"; fail "no note of the loaded record"; }
+# The first row, then "load" at the top right; on a busy machine the first
+# click may come before the dialog takes input, so again until the note shows.
+for _ in 1 2 3; do
+  xdotool mousemove --sync $((jx + 200)) $((jy + 75)) click 1
+  sleep 0.5
+  xdotool mousemove --sync $((jx + jw - 94)) $((jy + 18)) click 1
+  if wait_for 10 loaded_note; then break; fi
+done
+loaded_note || { import -window root "$out/testsuite-journal-failed.png"; fail "no note of the loaded record"; }
 sleep 0.5
 import -window root "$out/testsuite-loaded.png"
-xdotool key --clearmodifiers Return
-sleep 0.5
-journal_gone() { ! xdotool search --onlyvisible --pid "$pid" --name '^Journal$' 2>/dev/null | grep -qx "$jd"; }
+note=$(titled_window Success)
+note_gone() { [ -z "$(titled_window Success)" ]; }
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$note" 2>/dev/null || true
+  xdotool key --clearmodifiers Return
+  if wait_for 3 note_gone; then break; fi
+done
+note_gone || { import -window root "$out/testsuite-note-stays.png"; fail "the note of the loaded record stays"; }
+journal_gone() { ! xdotool search --all --onlyvisible --pid "$pid" --name '^Journal$' 2>/dev/null | grep -qx "$jd"; }
 close_journal() {
   xdotool windowactivate --sync "$jd" 2>/dev/null || xdotool windowfocus --sync "$jd" 2>/dev/null || true
-  xdotool key --window "$jd" --clearmodifiers Escape
+  xdotool key --clearmodifiers Escape
   wait_for 3 journal_gone
 }
 close_journal || close_journal || { import -window root "$out/testsuite-journal-stays.png"; fail "Journal stays"; }
