@@ -142,7 +142,7 @@ bool PuzzleAnalyser::search(BoardCore* board, int depth, int multiPv)
     quorvel::TimeControllerRecord control;
     control.timeController.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
     if (searchFunc)
-        searchFunc(*this, board->getUciPositionString(quorvel::Move(), quorvel::moveFormat), depth, multiPv,
+        searchFunc(*this, board->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat), depth, multiPv,
                    hashCleared);
     hashCleared = false;
     return Analyser::compute(board, control);
