@@ -2,11 +2,10 @@
 // Runs a puzzle job over the games of F with C engines E (puzzles that must
 // stay unique up to depth V, searched from depth D), logs every search it
 // starts, then replays those searches on C plain engine processes driven
-// directly: the job's own cost is what it takes beyond the replay. The
-// replay sends what the job's engines got: each position as the line played
-// from its start, and the searches one engine ran from one clearing of its
-// hash to the next go to one process in that order, after the same
-// clearing, so each process's hash holds what the job's engine's held.
+// directly: the job's own cost is what it takes beyond the replay. Each
+// replay process gets what one of the job's engines got, in its order:
+// each position as the line played from its game's start, and the same
+// clearings of the hash, so both do the same searches from the same hash.
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -43,12 +42,7 @@ struct Search {
     std::string position;  // the UCI "position" command
     int depth;
     int multiPv;
-};
-
-// What one of the job's engines searched from one clearing of its hash on.
-struct Run {
-    bool hashCleared;
-    std::vector<Search> searches;
+    bool hashCleared;  // just before it
 };
 
 // CPU seconds of this process.
@@ -105,10 +99,10 @@ double percentile(std::vector<double> values, double share)
     return values[std::min(at, values.size() - 1)];
 }
 
-// One engine process answering one run after another, a search at a time;
-// false when it stops answering.
-bool replayOn(const std::string& program, const std::vector<Run>& runs, std::atomic<size_t>& next,
-              std::atomic<double>& cpu)
+// One engine process answering the searches of one of the job's engines
+// after another, one search at a time; false when it stops answering.
+bool replayOn(const std::string& program, const std::vector<std::vector<Search>>& streams,
+              std::atomic<size_t>& next, std::atomic<double>& cpu)
 {
     QProcess engine;
     engine.start(QString::fromStdString(program), QStringList());
@@ -132,11 +126,10 @@ bool replayOn(const std::string& program, const std::vector<Run>& runs, std::ato
     engine.write("isready\n");
     if (!waitFor("readyok")) return false;
     int multiPv = -1;
-    for (size_t i; (i = next.fetch_add(1)) < runs.size();) {
-        const Run& run = runs[i];
-        if (run.hashCleared) engine.write("setoption name Clear Hash\n");
-        for (const Search& s : run.searches) {
+    for (size_t i; (i = next.fetch_add(1)) < streams.size();) {
+        for (const Search& s : streams[i]) {
             std::string text;
+            if (s.hashCleared) text += "setoption name Clear Hash\n";
             if (s.multiPv != multiPv) text += "setoption name MultiPV value " + std::to_string(s.multiPv) + "\n";
             multiPv = s.multiPv;
             text += s.position + "\ngo depth " + std::to_string(s.depth) + "\n";
@@ -173,8 +166,9 @@ int runPuzzles(const std::vector<std::string>& args)
     quorvel::configMng.insert(config, true);
 
     std::mutex logMutex;
-    std::vector<Run> runs;
-    std::map<const PuzzleAnalyser*, size_t> runOf;
+    // The searches of each of the job's engines, in the order they began.
+    std::vector<std::vector<Search>> streams;
+    std::map<const PuzzleAnalyser*, size_t> streamOf;
     int games = 0, puzzles = 0;
     double seconds = 0, handoutP99 = 0, busy = 0;
     double jobSelfStart = 0, jobSelf = 0, jobEngines = 0;
@@ -184,12 +178,12 @@ int runPuzzles(const std::vector<std::string>& args)
         generator.searchFunc = [&](const PuzzleAnalyser& analyser, const std::string& position, int d, int mpv,
                                    bool hashCleared) {
             std::lock_guard<std::mutex> guard(logMutex);
-            auto at = runOf.find(&analyser);
-            if (hashCleared || at == runOf.end()) {
-                at = runOf.insert_or_assign(&analyser, runs.size()).first;
-                runs.push_back({hashCleared, {}});
+            auto at = streamOf.find(&analyser);
+            if (at == streamOf.end()) {
+                at = streamOf.emplace(&analyser, streams.size()).first;
+                streams.emplace_back();
             }
-            runs[at->second].searches.push_back({position, d, mpv});
+            streams[at->second].push_back({position, d, mpv, hashCleared});
         };
         PuzzleParam param;
         param.purpose = 2;
@@ -234,7 +228,7 @@ int runPuzzles(const std::vector<std::string>& args)
     std::atomic<bool> replayOk{true};
     for (int i = 0; i < concurrency; i++) {
         drivers.emplace_back([&] {
-            if (!replayOn(program, runs, next, replayEngines)) replayOk = false;
+            if (!replayOn(program, streams, next, replayEngines)) replayOk = false;
         });
     }
     for (auto& t : drivers) t.join();
