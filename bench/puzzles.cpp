@@ -2,8 +2,10 @@
 // Runs a puzzle job over the games of F with C engines E (puzzles that must
 // stay unique up to depth V, searched from depth D), logs every search it
 // starts, then replays those searches on C plain engine processes driven
-// directly, one search after another: the job's own cost is what it takes
-// beyond the replay.
+// directly: the job's own cost is what it takes beyond the replay. Each
+// replay process gets what one of the job's engines got, in its order:
+// each position as the line played from its game's start, and the same
+// clearings of the hash, so both do the same searches from the same hash.
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -30,14 +33,16 @@
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
+#include "tools/puzzle/puzzleanalyser.h"
 #include "tools/puzzle/puzzlegenerator.h"
 
 namespace {
 
 struct Search {
-    std::string fen;
+    std::string position;  // the UCI "position" command
     int depth;
     int multiPv;
+    bool hashCleared;  // just before it
 };
 
 // CPU seconds of this process.
@@ -94,10 +99,10 @@ double percentile(std::vector<double> values, double share)
     return values[std::min(at, values.size() - 1)];
 }
 
-// One engine process answering one search after another; false when it
-// stops answering.
-bool replayOn(const std::string& program, const std::vector<Search>& all, std::atomic<size_t>& next,
-              std::atomic<double>& cpu)
+// One engine process answering the searches of one of the job's engines
+// after another, one search at a time; false when it stops answering.
+bool replayOn(const std::string& program, const std::vector<std::vector<Search>>& streams,
+              std::atomic<size_t>& next, std::atomic<double>& cpu)
 {
     QProcess engine;
     engine.start(QString::fromStdString(program), QStringList());
@@ -121,14 +126,16 @@ bool replayOn(const std::string& program, const std::vector<Search>& all, std::a
     engine.write("isready\n");
     if (!waitFor("readyok")) return false;
     int multiPv = -1;
-    for (size_t i; (i = next.fetch_add(1)) < all.size();) {
-        const Search& s = all[i];
-        std::string text;
-        if (s.multiPv != multiPv) text += "setoption name MultiPV value " + std::to_string(s.multiPv) + "\n";
-        multiPv = s.multiPv;
-        text += "position fen " + s.fen + "\ngo depth " + std::to_string(s.depth) + "\n";
-        engine.write(text.c_str());
-        if (!waitFor("bestmove")) return false;
+    for (size_t i; (i = next.fetch_add(1)) < streams.size();) {
+        for (const Search& s : streams[i]) {
+            std::string text;
+            if (s.hashCleared) text += "setoption name Clear Hash\n";
+            if (s.multiPv != multiPv) text += "setoption name MultiPV value " + std::to_string(s.multiPv) + "\n";
+            multiPv = s.multiPv;
+            text += s.position + "\ngo depth " + std::to_string(s.depth) + "\n";
+            engine.write(text.c_str());
+            if (!waitFor("bestmove")) return false;
+        }
     }
     const double used = processCpuSeconds(engine.processId());
     for (double seen = cpu.load(); !cpu.compare_exchange_weak(seen, seen + used);) {
@@ -159,16 +166,24 @@ int runPuzzles(const std::vector<std::string>& args)
     quorvel::configMng.insert(config, true);
 
     std::mutex logMutex;
-    std::vector<Search> searches;
+    // The searches of each of the job's engines, in the order they began.
+    std::vector<std::vector<Search>> streams;
+    std::map<const PuzzleAnalyser*, size_t> streamOf;
     int games = 0, puzzles = 0;
     double seconds = 0, handoutP99 = 0, busy = 0;
     double jobSelfStart = 0, jobSelf = 0, jobEngines = 0;
     int64_t positions = 0, searchCount = 0;
     {
         PuzzleGenerator generator;
-        generator.searchFunc = [&](const std::string& fen, int d, int mpv) {
+        generator.searchFunc = [&](const PuzzleAnalyser& analyser, const std::string& position, int d, int mpv,
+                                   bool hashCleared) {
             std::lock_guard<std::mutex> guard(logMutex);
-            searches.push_back({fen, d, mpv});
+            auto at = streamOf.find(&analyser);
+            if (at == streamOf.end()) {
+                at = streamOf.emplace(&analyser, streams.size()).first;
+                streams.emplace_back();
+            }
+            streams[at->second].push_back({position, d, mpv, hashCleared});
         };
         PuzzleParam param;
         param.purpose = 2;
@@ -213,7 +228,7 @@ int runPuzzles(const std::vector<std::string>& args)
     std::atomic<bool> replayOk{true};
     for (int i = 0; i < concurrency; i++) {
         drivers.emplace_back([&] {
-            if (!replayOn(program, searches, next, replayEngines)) replayOk = false;
+            if (!replayOn(program, streams, next, replayEngines)) replayOk = false;
         });
     }
     for (auto& t : drivers) t.join();

@@ -1,12 +1,14 @@
 // Puzzles found by Stockfish in positions with forced mates, checked by
 // plain peers: Stockfish itself at the verify depth reports the mate for
 // the side to move, and pgn-extract replays the stored line legally and,
-// where the line is as long as the mate, finds it ends in checkmate.
+// where the line is as long as the mate, finds it ends in checkmate. The
+// job's search log names each search as Stockfish read it.
 #include <QProcess>
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,3 +125,81 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
 }
 
 }  // namespace
+
+TEST(PuzzleStockfish, TheSearchLogNamesWhatTheEngineGot)
+{
+    qvgtest::ensureGuiApp();
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("games.pgn");
+    std::ofstream(pgn) << "[Event \"a\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"*\"]\n\n"
+                          "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n"
+                          "[Event \"b\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \""
+                       << mateFens[0] << "\"]\n\n1. Kb2 h2 2. Qe6+ Kb7 1-0\n\n";
+    // The engine's input, as it read it.
+    const std::string input = dir.file("input.log");
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "puzzle-stockfish-tee";
+    config->protocol = quorvel::Protocol::uci;
+    config->command = "/bin/sh";
+    config->initStrings = {"-c", "tee -a '" + input + "' | exec '" + stockfish + "'"};
+    config->detailsPending = false;
+    quorvel::configMng.insert(config, true);
+
+    struct Logged {
+        std::string position;
+        bool hashCleared;
+    };
+    std::vector<Logged> logged;
+    std::mutex mutex;
+    PuzzleParam p;
+    p.purpose = 2;
+    p.pieceMin = 3;
+    p.pieceMax = 32;
+    p.depthMin = 4;
+    p.depthMax = 5;
+    p.mateFrom = 1;
+    p.sacrifice = false;
+    p.inputPath = QString::fromStdString(pgn);
+    p.outputPath = QString::fromStdString(dir.file("out.epd"));
+    p.engineName = "puzzle-stockfish-tee";
+    p.concurrency = 1;
+    {
+        PuzzleGenerator generator;
+        generator.searchFunc = [&](const PuzzleAnalyser&, const std::string& position, int, int, bool cleared) {
+            std::lock_guard<std::mutex> guard(mutex);
+            logged.push_back({position, cleared});
+        };
+        FinishCounter<PuzzleGenerator> finished(&generator);
+        ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
+    }
+    quorvel::configMng.remove("puzzle-stockfish-tee");
+
+    // Each "position" line read, and whether the hash was cleared since the
+    // one before.
+    std::vector<Logged> read;
+    bool cleared = false;
+    std::ifstream in(input);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "setoption name Clear Hash") cleared = true;
+        if (line.rfind("position ", 0) != 0) continue;
+        read.push_back({line, cleared});
+        cleared = false;
+    }
+    ASSERT_EQ(read.size(), logged.size());
+    int clearings = 0;
+    for (size_t i = 0; i < read.size(); i++) {
+        EXPECT_EQ(logged[i].position, read[i].position) << i;
+        EXPECT_EQ(logged[i].hashCleared, read[i].hashCleared) << i;
+        clearings += read[i].hashCleared;
+    }
+    EXPECT_EQ(clearings, 2) << "one per game";
+    // Game positions go as the line from the game's start.
+    auto sent = [&](const std::string& start) {
+        return std::any_of(read.begin(), read.end(), [&](const Logged& l) { return l.position.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(read.front().position, "position startpos");
+    EXPECT_TRUE(sent("position startpos moves e2e4 e7e5 g1f3"));
+    EXPECT_TRUE(sent(std::string("position fen ") + mateFens[0] + " moves a2b2 h3h2"));
+}

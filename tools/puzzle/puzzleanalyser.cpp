@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/base/helpers.h"
+#include "core/base/types.h"
 #include "core/board/boardcore.h"
 #include "engine/player/compplayer.h"
 #include "game/base/timecontroller.h"
@@ -140,7 +141,10 @@ bool PuzzleAnalyser::search(BoardCore* board, int depth, int multiPv)
     if (multiPv != sentMultiPv && sendOptionMultiPV(multiPv)) sentMultiPv = multiPv;
     quorvel::TimeControllerRecord control;
     control.timeController.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
-    if (searchFunc) searchFunc(board->getFen(false, false), depth, multiPv);
+    if (searchFunc)
+        searchFunc(*this, board->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat), depth, multiPv,
+                   hashCleared);
+    hashCleared = false;
     return Analyser::compute(board, control);
 }
 
@@ -189,7 +193,7 @@ bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const Boar
         onGame = true;
     }
     // A fresh game: the engine forgets the last one, and MultiPV is set anew.
-    clearHash();
+    hashCleared = clearHash();
     sentMultiPv = -1;
     if (search(workBoard, param.depthMin, 1)) return true;
     state = 0;
@@ -246,7 +250,7 @@ bool PuzzleAnalyser::computeLaterPart(PuzzleAnalyser& busy)
         leavePart(!replayed || workPly() < scanEnd);
         return false;
     }
-    clearHash();
+    hashCleared = clearHash();
     sentMultiPv = -1;
     if (search(workBoard, param.depthMin, 1)) return true;
     state = 0;

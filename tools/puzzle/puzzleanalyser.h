@@ -31,8 +31,11 @@ class PuzzleGameParts;
 class PuzzleAnalyser : public quorvel::Analyser {
 public:
     using StoreFunc = std::function<void(const std::map<std::string, std::string>& epdMap)>;
-    // Sees every search started: the position, its depth and MultiPV.
-    using SearchFunc = std::function<void(const std::string& fen, int depth, int multiPv)>;
+    // Sees every search started: the analyser, the UCI position command of
+    // the searched line, its depth and MultiPV, and whether the engine's hash
+    // was cleared just before it.
+    using SearchFunc = std::function<void(const PuzzleAnalyser& analyser, const std::string& position, int depth,
+                                          int multiPv, bool hashCleared)>;
 
     // A search answer after a move tried in the mating line.
     struct TreeNode {
@@ -129,4 +132,5 @@ private:
     std::atomic<int> state{0};
     int curDepth = 0;
     int sentMultiPv = -1;
+    bool hashCleared = false;  // since the last search started
 };

@@ -183,6 +183,9 @@ bool PuzzleGenerator::start(const PuzzleParam& p)
     runStartMs = kelbo::Core::getNow() / 1000000;
     printStats(false);
     startTicking();
+    // The first tick is a second away: engines that are ready before it get
+    // their first games at once.
+    schedule([this] { doComputing(); });
     return true;
 }
 
