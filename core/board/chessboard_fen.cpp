@@ -288,12 +288,13 @@ std::string ChessBoard::getFen(bool enpassantCheck, int halfMoves, int fullMoves
     static constexpr char whiteLetters[] = ".KQRBNP", otherLetters[] = ".kqrbnp";
     char placement[72];
     size_t n = 0;
+    const int step = mirror ? -1 : 1;
     for (int row = 0; row < 8; row++) {
         int empty = 0;
-        for (int k = 0; k < 8; k++) {
-            int col = mirror ? 7 - k : k;
-            const auto& p = pieces[static_cast<size_t>(row * 8 + col)];
-            if (p.type == EMPTY) {
+        const Piece* p = &pieces[static_cast<size_t>(row * 8 + (mirror ? 7 : 0))];
+        for (int k = 0; k < 8; k++, p += step) {
+            const auto type = static_cast<unsigned>(p->type);
+            if (type == EMPTY) {
                 empty++;
                 continue;
             }
@@ -301,8 +302,7 @@ std::string ChessBoard::getFen(bool enpassantCheck, int halfMoves, int fullMoves
                 placement[n++] = static_cast<char>('0' + empty);
                 empty = 0;
             }
-            const auto type = static_cast<unsigned>(p.type);
-            placement[n++] = type > 6u ? '.' : (p.side == Side::white ? whiteLetters : otherLetters)[type];
+            placement[n++] = type > 6u ? '.' : (p->side == Side::white ? whiteLetters : otherLetters)[type];
         }
         if (empty) placement[n++] = static_cast<char>('0' + empty);
         if (row < 7) placement[n++] = '/';
