@@ -34,6 +34,7 @@
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/pool/playermng.h"
+#include "engine/uci/uciengine.h"
 #include "game/mng/analysisgamemng.h"
 
 extern char** environ;
@@ -196,12 +197,16 @@ protected:
         }
         goEngine();
         // Recorded while the engine thinks, off the way from one result to
-        // the next "go": the line board stays until this thread's next result.
-        std::unique_ptr<quorvel::BoardCore> line(copyLineBoard());
+        // the next "go": the engine's own position command, which it keeps,
+        // so that recording costs the run no copy of a board.
+        std::string line;
+        withEngine([&line](quorvel::Engine* engine) {
+            if (auto uci = dynamic_cast<quorvel::UciEngine*>(engine)) {
+                line = uci->getPositionString(quorvel::Move::illegalMove);
+            }
+        });
         std::lock_guard<std::mutex> lock(mutex);
-        if (line && lines.size() < 100000) {
-            lines.push_back(line->getUciPositionString(quorvel::Move::illegalMove, quorvel::moveFormat));
-        }
+        if (!line.empty() && lines.size() < 100000) lines.push_back(std::move(line));
     }
     void onMessage(const std::string& text, MsgType) override
     {

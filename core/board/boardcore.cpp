@@ -338,10 +338,11 @@ std::vector<HistBasic> BoardCore::parsePv(const std::string& pvText, bool coordi
     return _parsePv(pvText, coordinateOnly, format);
 }
 
-bool BoardCore::pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+bool BoardCore::pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format,
+                              bool keyKnown)
 {
     std::lock_guard<std::mutex> lock(dataMutex);
-    return _pvStartsLegal(pvText, coordinateOnly, format);
+    return _pvStartsLegal(pvText, coordinateOnly, format, keyKnown);
 }
 
 bool BoardCore::_checkLegal(int from, int dest, int promotion)

@@ -156,6 +156,8 @@ public:
     virtual bool _checkMakeKeyKnown(int from, int dest, int promotion) { return _checkMake(from, dest, promotion); }
     // Whether _checkMake would make the move; the board is left as it stands.
     virtual bool _checkLegal(int from, int dest, int promotion);
+    // _checkLegal for a board whose position key is known to be right.
+    virtual bool _checkLegalKeyKnown(int from, int dest, int promotion) { return _checkLegal(from, dest, promotion); }
     virtual bool _quickCheckMake(int from, int dest, int promotion, bool createSan) = 0;
     virtual bool _quickCheck_rook(int from, int dest, bool checkBetween) const;
 
@@ -252,8 +254,11 @@ public:
     void genLegal(std::vector<MoveFull>& moves, Side side, int from, int dest, int promotion);
     bool isIncheck(Side side) const;
     std::vector<HistBasic> parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
-    // Whether parsePv would read at least one move; the board is left as it stands.
-    bool pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
+    // Whether parsePv would read at least one move; the board is left as it
+    // stands. keyKnown: the caller has tested the board's key since the board
+    // last changed other than by making and taking back moves.
+    bool pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format,
+                       bool keyKnown = false);
 
     // ---- operations without a lock ----
     // A start position that no game can reach fails the reading with its reason.
@@ -278,7 +283,8 @@ public:
     void _setupPlyCounters();
 
     std::vector<HistBasic> _parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
-    bool _pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);
+    bool _pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format,
+                        bool keyKnown = false);
     // The move a PV word names on this board, from == dest when none.
     Move pvWordMove(const std::string& word, bool coordinateOnly, const MoveFormat& format);
     static void _parseComment(const std::string& comment, Hist& hist);

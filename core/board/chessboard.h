@@ -104,6 +104,7 @@ public:
     bool _checkMake(int from, int dest, int promotion) override;
     bool _quickCheckMake(int from, int dest, int promotion, bool createSan) override;
     bool _checkMakeKeyKnown(int from, int dest, int promotion) override;
+    bool _checkLegalKeyKnown(int from, int dest, int promotion) override;
     bool _checkLegal(int from, int dest, int promotion) override;
     void gen_addMove(std::vector<MoveFull>& moves, int from, int dest, bool capturesOnly) const;
     // Squares, in generation order, of side's pieces of one type other than

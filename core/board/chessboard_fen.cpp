@@ -282,26 +282,34 @@ bool ChessBoard::canRivalCaptureEnpassant() const
 std::string ChessBoard::getFen(bool enpassantCheck, int halfMoves, int fullMoves, bool mirror,
                                const MoveFormat& format) const
 {
-    std::string s;
-    s.reserve(90);
+    // The placement goes into one buffer, a letter at a time: an engine's
+    // every search line asks for the FEN of its position. The letters are
+    // those of chessPiece2String.
+    static constexpr char whiteLetters[] = ".KQRBNP", otherLetters[] = ".kqrbnp";
+    char placement[72];
+    size_t n = 0;
+    const int step = mirror ? -1 : 1;
     for (int row = 0; row < 8; row++) {
         int empty = 0;
-        for (int k = 0; k < 8; k++) {
-            int col = mirror ? 7 - k : k;
-            const auto& p = pieces[static_cast<size_t>(row * 8 + col)];
-            if (p.type == EMPTY) {
+        const Piece* p = &pieces[static_cast<size_t>(row * 8 + (mirror ? 7 : 0))];
+        for (int k = 0; k < 8; k++, p += step) {
+            const auto type = static_cast<unsigned>(p->type);
+            if (type == EMPTY) {
                 empty++;
                 continue;
             }
             if (empty) {
-                s += static_cast<char>('0' + empty);
+                placement[n++] = static_cast<char>('0' + empty);
                 empty = 0;
             }
-            s += toString(p);
+            placement[n++] = type > 6u ? '.' : (p->side == Side::white ? whiteLetters : otherLetters)[type];
         }
-        if (empty) s += static_cast<char>('0' + empty);
-        if (row < 7) s += '/';
+        if (empty) placement[n++] = static_cast<char>('0' + empty);
+        if (row < 7) placement[n++] = '/';
     }
+    std::string s;
+    s.reserve(90);
+    s.append(placement, n);
     s += side == Side::white ? " w " : " b ";
     s += getFenCastleRights();
     s += ' ';
@@ -341,9 +349,17 @@ std::string ChessBoard::toString(const Piece& piece) const
 
 std::string ChessBoard::moveString_coordinate(const Move& move)
 {
-    auto s = chessPosToCoordinateString(move.from) + chessPosToCoordinateString(move.dest);
-    if (move.promotion >= QUEEN && move.promotion <= KNIGHT) s += chessPieceType2Char(move.promotion);
-    return s;
+    // Written in place: every position command and PV writes its moves so.
+    // A square off the board writes nothing, as chessPosToCoordinateString.
+    char text[5];
+    size_t n = 0;
+    for (const int square : {move.from, move.dest}) {
+        if (square < 0 || square > 63) continue;
+        text[n++] = static_cast<char>('a' + square % 8);
+        text[n++] = static_cast<char>('8' - square / 8);
+    }
+    if (move.promotion >= QUEEN && move.promotion <= KNIGHT) text[n++] = chessPieceType2Char(move.promotion);
+    return std::string(text, n);
 }
 
 std::string ChessBoard::toString(const MoveFull& move, const MoveFormat& format) const

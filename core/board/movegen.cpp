@@ -532,6 +532,11 @@ bool ChessBoard::_checkLegal(int from, int dest, int promotion)
 {
     if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
     if (!_isHashKeyValid()) return false;
+    return _checkLegalKeyKnown(from, dest, promotion);
+}
+
+bool ChessBoard::_checkLegalKeyKnown(int from, int dest, int promotion)
+{
     int others[8];
     int count = 0;
     return reachesForMake(from, dest, promotion, others, count) && keepsKingSafe(from, dest);

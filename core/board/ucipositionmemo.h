@@ -1,7 +1,10 @@
 #pragma once
 // The UCI "position" command of the line last sent, kept with the moves it
 // names: before the next search the game has usually only added a move or
-// two, so only those are written out again.
+// two, or a tool has gone to a neighbouring line, so only the moves after
+// the common beginning are written out again.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,18 +27,27 @@ public:
             forget();
             return board.getUciPositionString(extraMove, format);
         }
-        if (!fits(board, format)) {
+        if (!sameStart(board, format)) {
             forget();
             variant = board.variant;
             startFen = board.startFen;
             textFormat = format;
             valid = true;
         }
+        // The kept moves the board's line begins with stay; a line that
+        // differs from the last one in its last moves writes only those.
+        size_t kept = 0;
+        const size_t common = std::min(moves.size(), hist.size());
+        while (kept < common && moves[kept] == static_cast<const Move&>(hist[kept].move)) ++kept;
+        moves.resize(kept);
+        textEnds.resize(kept);
+        movesText.resize(kept ? textEnds.back() : 0);
         // A move's text is made from its squares and promotion alone.
-        for (size_t i = moves.size(); i < hist.size(); ++i) {
+        for (size_t i = kept; i < hist.size(); ++i) {
             movesText += ' ';
             movesText += board.toString_coordinate(hist[i].move, format);
             moves.push_back(hist[i].move);
+            textEnds.push_back(movesText.size());
         }
 
         std::string s;
@@ -47,24 +59,18 @@ public:
     }
 
 private:
-    // Whether the kept moves begin the board's line, from the same start and
-    // written the same way.
-    bool fits(const BoardCore& board, const MoveFormat& format) const
+    // Whether the kept moves are of the board's start, written the same way.
+    bool sameStart(const BoardCore& board, const MoveFormat& format) const
     {
-        if (!valid || board.variant != variant || board.startFen != startFen || moves.size() > board.histList.size()
-            || format.xqLetterSet != textFormat.xqLetterSet || format.xqRankFromOne != textFormat.xqRankFromOne
-            || std::memcmp(format.signs, textFormat.signs, sizeof format.signs) != 0) {
-            return false;
-        }
-        for (size_t i = 0; i < moves.size(); ++i) {
-            if (!(moves[i] == static_cast<const Move&>(board.histList[i].move))) return false;
-        }
-        return true;
+        return valid && board.variant == variant && board.startFen == startFen &&
+               format.xqLetterSet == textFormat.xqLetterSet && format.xqRankFromOne == textFormat.xqRankFromOne &&
+               std::memcmp(format.signs, textFormat.signs, sizeof format.signs) == 0;
     }
 
     void forget()
     {
         moves.clear();
+        textEnds.clear();
         movesText.clear();
         valid = false;
     }
@@ -74,6 +80,8 @@ private:
     std::string startFen;
     MoveFormat textFormat;
     std::vector<Move> moves;
+    // Where each move's text ends in movesText.
+    std::vector<size_t> textEnds;
     std::string movesText;      // " e2e4 e7e5 ..." for moves
 };
 

@@ -488,13 +488,16 @@ std::vector<HistBasic> BoardCore::_parsePv(const std::string& pvText, bool coord
     return result;
 }
 
-bool BoardCore::_pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format)
+bool BoardCore::_pvStartsLegal(const std::string& pvText, bool coordinateOnly, const MoveFormat& format,
+                               bool keyKnown)
 {
     std::string word;
     size_t pos = 0;
     if (!nextPvWord(pvText, pos, word)) return false;
     const Move move = pvWordMove(word, coordinateOnly, format);
-    return move.from != move.dest && _checkLegal(move.from, move.dest, move.promotion);
+    if (move.from == move.dest) return false;
+    return keyKnown ? _checkLegalKeyKnown(move.from, move.dest, move.promotion)
+                    : _checkLegal(move.from, move.dest, move.promotion);
 }
 
 }  // namespace quorvel

@@ -387,6 +387,13 @@ EngineScore Player::getWorkingScore() const
     return workingScore;
 }
 
+void Player::getWorkingScoreValue(int32_t& score, bool& mating) const
+{
+    std::lock_guard<std::mutex> guard(workingScoreMutex);
+    score = workingScore.score;
+    mating = workingScore.mating;
+}
+
 void Player::readWorkingPv() const
 {
     workingScore.readPv();

@@ -132,6 +132,9 @@ public:
     const GameTimeController* getTimeController() const { return timeController; }
     // A copy of the working line, taken under its lock.
     EngineScore getWorkingScore() const;
+    // The working line's score and mate flag alone, under its lock: for
+    // callers that need one number, without copying the line or reading its PV.
+    void getWorkingScoreValue(int32_t& score, bool& mating) const;
     bool hasBoard() const
     {
         std::lock_guard<std::recursive_mutex> guard(boardMutex);

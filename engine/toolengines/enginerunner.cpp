@@ -112,8 +112,11 @@ void EngineRunner::engine_kickStart(const std::string& engineName, GameTimeContr
     engine->attach(variant, &clocks,
                    [this, engine](bool, const Move& move, const std::string& moveText, double moveTime,
                                   int whiteClock, int blackClock, EngineComputingState state) {
-                       const int score = scoreOf(engine->getWorkingScore());
-                       engine_madeMove(move, moveText, score, moveTime, whiteClock, blackClock, state);
+                       int32_t score = EngineScore::NoScore;
+                       bool mating = false;
+                       engine->getWorkingScoreValue(score, mating);
+                       engine_madeMove(move, moveText, scoreOf(score, mating), moveTime, whiteClock, blackClock,
+                                       state);
                    },
                    &record.callbacks);
     engine->kickStart();
@@ -132,12 +135,12 @@ void EngineRunner::quitEngine()
     record.engine->deattach();
 }
 
-int EngineRunner::scoreOf(const EngineScore& line) const
+int EngineRunner::scoreOf(int32_t score, bool mating) const
 {
-    if (!line.hasScore()) return noScore;
-    if (!line.mating) return line.score;
+    if (score == EngineScore::NoScore) return noScore;
+    if (!mating) return score;
     // Mate 0: the side to move is already mated.
-    return line.score > 0 ? mateScore : -mateScore;
+    return score > 0 ? mateScore : -mateScore;
 }
 
 void EngineRunner::engine_changeState(const Player*, PlayerState)

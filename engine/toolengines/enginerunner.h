@@ -86,10 +86,10 @@ public:
     virtual void engine_happendEvent(GameEvent event, const MoveFull& move);
     virtual bool isRunning() const { return runState == 1; }
 
-    // The score engine_madeMove gets for a line: centipawns, plus or minus
-    // mateScore for a mate (minus when the side to move is mated), noScore
-    // without a score.
-    int scoreOf(const EngineScore& line) const;
+    // The score engine_madeMove gets for a line's score and mate flag:
+    // centipawns, plus or minus mateScore for a mate (minus when the side to
+    // move is mated), noScore without a score.
+    int scoreOf(int32_t score, bool mating) const;
 
     Engine* getEngine() const { return record.engine; }
     BoardCore* getBoard() const { return record.board; }

@@ -77,7 +77,8 @@ private:
     void appendTimeControl(std::string& out) const;
     void appendTimeControl_uci(std::string& out) const;
     void bestMove(int index, const std::string& line);
-    // PV lock held, on the PV board as the line found it.
+    // PV lock held, on the PV board as the line found it; pvStartsLegal only
+    // once pvKeyConsistent has passed.
     bool pvKeyConsistent();
     bool pvStartsLegal(const std::string& pvText);
 

@@ -428,7 +428,7 @@ bool UciEngine::pvStartsLegal(const std::string& pvText)
         c.firstMoveCount = 0;
         c.nextReplaced = 0;
     }
-    const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat);
+    const bool legal = pvBoard->pvStartsLegal(pvText, true, moveFormat, true);
     if (keep) {
         size_t i = c.firstMoveCount;
         if (i < PvChecks::KeptFirstMoves) {

@@ -105,6 +105,10 @@ TEST(ChessBoardFen, RoundTripsAndNormalisesStartFen)
         EXPECT_EQ(b.startFen, fen);
         EXPECT_TRUE(b.isValid()) << fen;
     }
+    // Mirrored, each rank is written from the h-file.
+    ChessBoard m;
+    m.newGame(fens[0]);
+    EXPECT_EQ(m.getFen(false, 0, 1, true), "r2k3r/1bpqpp1p/1pnp2nb/3NP3/3P2p1/p1Q2N2/PPPBBPPP/R2K3R w KQkq - 0 1");
     // Extra blanks and fields beyond the sixth are harmless.
     ChessBoard b;
     b.setFen("  8/8/8/8/8/8/8/K6k   b   -   -  3  9 extra ");
@@ -293,6 +297,9 @@ TEST(ChessBoardCoordinates, SquaresAndMoveTexts)
     for (const auto& c : cases) EXPECT_EQ(ChessBoard::chessMoveFromCoordiateString(c.text), c.move) << c.text;
     EXPECT_EQ(ChessBoard::moveString_coordinate(Move(boardSq("e7"), boardSq("e8"), QUEEN)), "e7e8q");
     EXPECT_EQ(ChessBoard::moveString_coordinate(Move(boardSq("e7"), boardSq("e8"), PAWN)), "e7e8");
+    // A square off the board is left out, as its own text is empty.
+    EXPECT_EQ(ChessBoard::moveString_coordinate(Move(-1, boardSq("e4"), 0)), "e4");
+    EXPECT_EQ(ChessBoard::moveString_coordinate(Move(boardSq("a7"), 64, KNIGHT)), "a7n");
 }
 
 TEST(ChessBoardCopy, CloneAndFactory)

@@ -225,6 +225,8 @@ TEST(Comments, PvStartTestAgreesWithTheReading)
         const size_t plies = b->histList.size();
         const uint64_t key = b->hashKey;
         EXPECT_EQ(b->pvStartsLegal(c.pv, c.coordinateOnly, moveFormat), c.legal) << c.fen << " " << c.pv;
+        // A caller that has tested the key gets the same answer.
+        EXPECT_EQ(b->pvStartsLegal(c.pv, c.coordinateOnly, moveFormat, true), c.legal) << c.fen << " " << c.pv;
         EXPECT_EQ(b->getFen(false, false), before) << c.pv;
         EXPECT_EQ(b->histList.size(), plies) << c.pv;
         EXPECT_EQ(b->hashKey, key) << c.pv;

@@ -69,6 +69,13 @@ TEST(UciPositionMemo, FollowsEveryChangeOfTheLine)
         {"taken back", [](BoardCore& b) { b.takeBack(); }, "position startpos moves e2e4 e7e5"},
         {"another move in its place",
          [](BoardCore& b) { memoPlay(b, {"b1c3"}); }, "position startpos moves e2e4 e7e5 b1c3"},
+        {"a neighbouring line",
+         [](BoardCore& b) {
+             b.takeBack();
+             b.takeBack();
+             memoPlay(b, {"e7e6", "d2d4"});
+         },
+         "position startpos moves e2e4 e7e6 d2d4"},
         {"the same count of other moves",
          [](BoardCore& b) {
              b.takeBack();

@@ -30,6 +30,10 @@ void expectSame(const BoardCore& a, const BoardCore& b)
     EXPECT_EQ(a.side, b.side);
     EXPECT_EQ(a.quietCnt, b.quietCnt);
     EXPECT_EQ(a.startFen, b.startFen);
+    // The piece numbers too, which the database's move codes name.
+    for (size_t sq = 0; sq < a.pieces.size() && sq < b.pieces.size(); ++sq) {
+        EXPECT_EQ(a.pieces[sq].idx, b.pieces[sq].idx) << sq;
+    }
     ASSERT_EQ(a.histList.size(), b.histList.size());
     for (size_t i = 0; i < a.histList.size(); ++i) {
         EXPECT_EQ(static_cast<const Move&>(a.histList[i].move), static_cast<const Move&>(b.histList[i].move)) << i;
@@ -56,6 +60,12 @@ const std::vector<Case> cases = {
      {"e2e4", "g8f6", "e4e5"}, {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "f1c4", "e8g8", "e1g1"}},
     {"a take-back", ChessVariant::standard, "", {"e2e4", "e7e5", "g1f3"}, {"e2e4", "e7e5"}},
     {"another line", ChessVariant::standard, "", {"e2e4", "e7e5"}, {"d2d4", "d7d5", "c2c4"}},
+    {"a neighbouring line", ChessVariant::standard, "", {"e2e4", "e7e5", "g1f3"}, {"e2e4", "e7e5", "b1c3", "g8f6"}},
+    {"a capture and a castling taken back", ChessVariant::standard, "",
+     {"e2e4", "d7d5", "g1f3", "d5e4", "f1c4", "b8c6", "e1g1"},
+     {"e2e4", "d7d5", "g1f3", "b8c6", "e4e5", "f7f5", "e5f6"}},
+    {"an en-passant capture taken back", ChessVariant::standard, "",
+     {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6"}, {"e2e4", "g8f6", "e4e5", "d7d5", "d2d4", "f6e4"}},
     {"an empty copy", ChessVariant::standard, "", {}, {"e2e4", "c7c5"}},
     {"another start", ChessVariant::standard, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {"e2e4"}, {"e2e4", "e8d7"}},
     {"chess960", ChessVariant::chess960, Fen960, {"e1f3"}, {"e1f3", "b7b6", "f3g5", "h7h6"}},

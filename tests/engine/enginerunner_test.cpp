@@ -247,10 +247,7 @@ TEST(EngineRunnerScore, LinesBecomeScores)
         {EngineScore::NoScore, true, EngineRunner::noScore},
     };
     for (const auto& c : cases) {
-        EngineScore line;
-        line.score = c.score;
-        line.mating = c.mating;
-        EXPECT_EQ(runner.scoreOf(line), c.expected) << c.score << " " << c.mating;
+        EXPECT_EQ(runner.scoreOf(c.score, c.mating), c.expected) << c.score << " " << c.mating;
     }
     EXPECT_LT(EngineRunner::noScore, -runner.mateScore);
 }

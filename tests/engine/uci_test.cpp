@@ -126,6 +126,12 @@ TEST(UciInfo, EdgeCases)
         EXPECT_EQ(w.depth, c.depth) << c.line;
         EXPECT_EQ(w.score, c.score) << c.line;
         EXPECT_EQ(w.mating, c.mating) << c.line;
+        // The score alone, as tools read it, is the line's.
+        int32_t score = 0;
+        bool mating = !c.mating;
+        o.engine.getWorkingScoreValue(score, mating);
+        EXPECT_EQ(score, c.score) << c.line;
+        EXPECT_EQ(mating, c.mating) << c.line;
     }
     UciOffline big;
     big.feed("info depth 7 nodes 3000000000 nps 3000000000 tbhits 3000000000 score cp 1");
