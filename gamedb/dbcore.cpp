@@ -130,13 +130,19 @@ quorvel::ChessVariant DbCore::detectVariant(const QString& path, const QString& 
 void DbCore::cloneData(DbCore* other, const QString& connectionName)
 {
     if (!other || other == this) return;
+    cloneState(other);
+    other->closeDb();
+    other->mDb = QSqlDatabase::cloneDatabase(mDb, uniqueConnectionName(connectionName));
+    other->mDb.open();
+}
+
+void DbCore::cloneState(DbCore* other)
+{
+    if (!other || other == this) return;
     Core::cloneData(other);
     other->dataState = dataState;
     other->searchField = searchField;
     other->queryString = queryString;
-    other->closeDb();
-    other->mDb = QSqlDatabase::cloneDatabase(mDb, uniqueConnectionName(connectionName));
-    other->mDb.open();
     other->dbType = dbType;
 }
 

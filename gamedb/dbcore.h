@@ -38,7 +38,10 @@ public:
     static bool sendTransaction(QSqlDatabase& db, bool begin);
     static quorvel::ChessVariant detectVariant(const QString& path, const QString& key);
 
+    // Copies the state and opens a clone of the connection (this thread).
     void cloneData(DbCore* other, const QString& connectionName);
+    // The state alone, for a connection the other opens on its own thread.
+    void cloneState(DbCore* other);
     virtual void closeDb();
     virtual void queryInfoTable();
     QString getDatabaseName() const;
