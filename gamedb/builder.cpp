@@ -11,8 +11,6 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
-#include <sqlite3.h>
-
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
@@ -127,7 +125,7 @@ bool execAll(QSqlDatabase& db, const QStringList& statements)
 
 Builder::Builder()
 {
-    sqlite3_initialize();
+    startSqlite();
 }
 
 Builder::~Builder()

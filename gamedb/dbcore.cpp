@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #ifdef QVG_HAVE_CIPHER_DRIVER
 #include "core/report/report.h"
 #include "gamedb/sqlcipher/cipherdriver.h"
@@ -22,6 +24,7 @@ bool driverReady()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        DbCore::startSqlite();
 #ifdef QVG_HAVE_CIPHER_DRIVER
         installCipherDriver();
 #endif
@@ -35,6 +38,18 @@ bool driverReady()
 DbCore::~DbCore()
 {
     DbCore::closeDb();
+}
+
+void DbCore::startSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Without it every allocation and free of every connection passes one
+        // process-wide mutex: a connection freeing a large sort held a build
+        // on another thread to its pace.  Refused once the library runs.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
 }
 
 QString DbCore::uniqueConnectionName(const QString& prefix)
