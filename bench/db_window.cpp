@@ -7,7 +7,9 @@
 // page-down every 16 ms over 20,000 rows, a PQL search on all cores and a
 // sorted statement in the SQL tab, all while a probe measures how late the
 // GUI thread answers; the memory grown after scrolling all rows; and a
-// 100,000-game PGN opened into memory beside gamedb-build of the same file.
+// 100,000-game PGN opened into memory beside gamedb-build of the same file,
+// each in games a second and in the process's CPU seconds.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +79,14 @@ bool runUntil(const std::function<bool()>& condition, int boundMs)
     QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
     loop.exec();
     return condition();
+}
+
+// User and system time of all the process's threads.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double rssMb()
@@ -400,9 +410,11 @@ int run(const std::vector<std::string>& args)
         const auto c = QObject::connect(viewer->dbWidget(), &DbWidget::signalEnableSaveAsBtn,
                                         [&opened](bool on) { opened = opened || on; });
         start = Clock::now();
+        double cpu = cpuSeconds();
         viewer->reload(pgn, true);
         runUntil([&]() { return opened; }, 3600000);
         const double seconds = msSince(start) / 1000;
+        qvgbench::report("open_pgn_cpu_seconds", cpuSeconds() - cpu);
         QObject::disconnect(c);
         const int loaded = viewer->dbWidget()->mainTab()->gameCnt;
         qvgbench::report("open_pgn_games", loaded);
@@ -414,8 +426,10 @@ int run(const std::vector<std::string>& args)
         builder.paraRecord.outputPaths << scratch.filePath("build.kelbo.db3");
         builder.isRunning = true;
         start = Clock::now();
+        cpu = cpuSeconds();
         builder.createDb_KELBO();
         const double buildSeconds = msSince(start) / 1000;
+        qvgbench::report("build_pgn_cpu_seconds", cpuSeconds() - cpu);
         builder.isRunning = false;
         qvgbench::report("build_pgn_games_per_second", builder.gameCnt / buildSeconds);
         if (builder.gameCnt > 0) qvgbench::report("open_to_build_ratio", (loaded / seconds) / (builder.gameCnt / buildSeconds));
@@ -427,8 +441,10 @@ int run(const std::vector<std::string>& args)
         same.paraRecord.outputPaths << QStringLiteral("file::memory:");
         same.isRunning = true;
         start = Clock::now();
+        cpu = cpuSeconds();
         same.createDb_KELBO();
         const double sameSeconds = msSince(start) / 1000;
+        qvgbench::report("build_text_moves_in_memory_cpu_seconds", cpuSeconds() - cpu);
         same.isRunning = false;
         same.closeDb();
         qvgbench::report("build_text_moves_in_memory_games_per_second", same.gameCnt / sameSeconds);

@@ -11,8 +11,6 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
-#include <sqlite3.h>
-
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
@@ -127,7 +125,7 @@ bool execAll(QSqlDatabase& db, const QStringList& statements)
 
 Builder::Builder()
 {
-    sqlite3_initialize();
+    startSqlite();
 }
 
 Builder::~Builder()
@@ -405,7 +403,8 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     }
     const int32_t options = paraRecord.optionFlag;
     auto table = fieldTable();
-    GameRow row = writer.takeRow();
+    std::shared_ptr<GameRow> held = writer.takeRow();
+    GameRow& row = *held;
     row.values.resize(table->names.size());
     auto setText = [&row](int column, std::string&& text) {
         if (column < 0) return;
@@ -610,7 +609,7 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     }
     row.id = getNewGameID();
     setInt(columnOfName("ID"), row.id);
-    writer.addGame(std::move(row));
+    writer.addGame(std::move(held));
 }
 
 QString Builder::makeTemporaryPath(const QString& target)

@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #ifdef QVG_HAVE_CIPHER_DRIVER
 #include "core/report/report.h"
 #include "gamedb/sqlcipher/cipherdriver.h"
@@ -22,6 +24,7 @@ bool driverReady()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        DbCore::startSqlite();
 #ifdef QVG_HAVE_CIPHER_DRIVER
         installCipherDriver();
 #endif
@@ -35,6 +38,18 @@ bool driverReady()
 DbCore::~DbCore()
 {
     DbCore::closeDb();
+}
+
+void DbCore::startSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Without it every allocation and free of every connection passes one
+        // process-wide mutex: a connection freeing a large sort held a build
+        // on another thread to its pace.  Refused once the library runs.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_initialize();
+    });
 }
 
 QString DbCore::uniqueConnectionName(const QString& prefix)
@@ -130,13 +145,19 @@ quorvel::ChessVariant DbCore::detectVariant(const QString& path, const QString& 
 void DbCore::cloneData(DbCore* other, const QString& connectionName)
 {
     if (!other || other == this) return;
+    cloneState(other);
+    other->closeDb();
+    other->mDb = QSqlDatabase::cloneDatabase(mDb, uniqueConnectionName(connectionName));
+    other->mDb.open();
+}
+
+void DbCore::cloneState(DbCore* other)
+{
+    if (!other || other == this) return;
     Core::cloneData(other);
     other->dataState = dataState;
     other->searchField = searchField;
     other->queryString = queryString;
-    other->closeDb();
-    other->mDb = QSqlDatabase::cloneDatabase(mDb, uniqueConnectionName(connectionName));
-    other->mDb.open();
     other->dbType = dbType;
 }
 

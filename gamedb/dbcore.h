@@ -25,6 +25,9 @@ public:
 
     // A connection of the driver under connectionName, opened on path, keyed
     // when key is not empty.  Invalid when the driver is missing.
+    // Sets SQLite up for this program's many threads and starts it; only
+    // the first call acts.  Before any other use of SQLite.
+    static void startSqlite();
     static QSqlDatabase openDB(const QString& connectionName, const QString& path, const QString& key);
     // A connection name no other connection of the process has used.
     static QString uniqueConnectionName(const QString& prefix);
@@ -38,7 +41,10 @@ public:
     static bool sendTransaction(QSqlDatabase& db, bool begin);
     static quorvel::ChessVariant detectVariant(const QString& path, const QString& key);
 
+    // Copies the state and opens a clone of the connection (this thread).
     void cloneData(DbCore* other, const QString& connectionName);
+    // The state alone, for a connection the other opens on its own thread.
+    void cloneState(DbCore* other);
     virtual void closeDb();
     virtual void queryInfoTable();
     QString getDatabaseName() const;

@@ -125,6 +125,11 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
 
 void DbWriter::push(std::function<void()> op, bool urgent)
 {
+    enqueue(Op{std::move(op), nullptr}, urgent);
+}
+
+void DbWriter::enqueue(Op&& op, bool urgent)
+{
     std::unique_lock<std::mutex> lock(mutex);
     if (queue.size() >= maxQueued) {
         ++waitingProducers;
@@ -175,23 +180,27 @@ bool DbWriter::finish()
     return !failed();
 }
 
-void DbWriter::addGame(GameRow&& row)
+void DbWriter::addGame(std::shared_ptr<GameRow> row)
 {
-    auto shared = std::make_shared<GameRow>(std::move(row));
-    push([this, shared] { writeGame(shared); });
+    enqueue(Op{nullptr, std::move(row)}, false);
 }
 
-GameRow DbWriter::takeRow()
+std::shared_ptr<GameRow> DbWriter::takeRow()
 {
-    std::lock_guard<std::mutex> lock(spareMutex);
-    if (spareRows.empty()) return GameRow();
-    GameRow row = std::move(spareRows.back());
-    spareRows.pop_back();
-    return row;
+    {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        if (!spareRows.empty()) {
+            std::shared_ptr<GameRow> row = std::move(spareRows.back());
+            spareRows.pop_back();
+            return row;
+        }
+    }
+    return std::make_shared<GameRow>();
 }
 
-void DbWriter::recycle(GameRow& row)
+void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
 {
+    GameRow& row = *shared;
     row.id = 0;
     for (WriteValue& v : row.values) {
         v.kind = WriteValue::null;
@@ -202,7 +211,7 @@ void DbWriter::recycle(GameRow& row)
     }
     row.comments.clear();
     std::lock_guard<std::mutex> lock(spareMutex);
-    if (spareRows.size() < kMaxSpareRows) spareRows.push_back(std::move(row));
+    if (spareRows.size() < kMaxSpareRows) spareRows.push_back(shared);
 }
 
 void DbWriter::addName(NameTable table, int64_t id, std::string&& name, int elo)
@@ -333,7 +342,7 @@ void DbWriter::loop(QString path, QString key)
             for (int i = 0; i < 3; ++i) check(sqlite3_prepare_v2(handle, nameSql[i], -1, &nameInsert[i], nullptr), false);
         }
     }
-    std::deque<std::function<void()>> batch;
+    std::deque<Op> batch;
     while (true) {
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -349,7 +358,10 @@ void DbWriter::loop(QString path, QString key)
             urgentOps = 0;
             if (waitingProducers) spaceFreed.notify_all();
         }
-        for (auto& op : batch) op();
+        for (Op& op : batch) {
+            if (op.game) writeGame(op.game);
+            else op.task();
+        }
         batch.clear();
         flushComments();
     }
@@ -421,7 +433,7 @@ void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
     inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
     if (row.comments.empty()) {
         // Only the queued operation still holds it.
-        if (shared.use_count() == 1) recycle(*shared);
+        if (shared.use_count() == 1) recycle(shared);
         return;
     }
     // The rows go in text order, game after game, so their IDs are those
@@ -443,7 +455,7 @@ bool DbWriter::flushComments()
     }
     pendingComments.clear();
     for (const auto& held : heldRows)
-        if (held.use_count() == 1) recycle(*held);
+        if (held.use_count() == 1) recycle(held);
     heldRows.clear();
     return ok;
 }

@@ -62,12 +62,12 @@ public:
     // As sync, then closes the connection and ends the thread.
     bool finish();
 
-    void addGame(GameRow&& row);
+    void addGame(std::shared_ptr<GameRow> row);
     // A row to fill: one the writer has stored, its buffers kept, or a new one.
     // Rows go round between the workers and the writer instead of through
     // the heap, whose free lists another thread filled and a long session
-    // may have broken into many sizes.
-    GameRow takeRow();
+    // may have broken into many sizes; a game is queued with no allocation.
+    std::shared_ptr<GameRow> takeRow();
     void addName(NameTable table, int64_t id, std::string&& name, int elo);
     void addColumn(const QString& column);
     void addEpdRecords(std::vector<EPDRecord>&& records);
@@ -86,8 +86,15 @@ public:
     size_t maxQueued = 4096;
 
 private:
+    // A queued operation: a stored row to write, or else a task.
+    struct Op {
+        std::function<void()> task;
+        std::shared_ptr<GameRow> game;
+    };
+
     // urgent: someone waits for it, the writer is woken at once.
     void push(std::function<void()> op, bool urgent = false);
+    void enqueue(Op&& op, bool urgent);
     void loop(QString path, QString key);
     bool exec(const char* sql);
     bool prepareGameInsert();
@@ -97,7 +104,7 @@ private:
     bool commit();
     void writeGame(const std::shared_ptr<GameRow>& row);
     // Empties a stored row and keeps it for takeRow.
-    void recycle(GameRow& row);
+    void recycle(const std::shared_ptr<GameRow>& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
     // Stores the comments of the games written since the last flush.
     bool flushComments();
@@ -109,7 +116,7 @@ private:
     int waitingProducers = 0;
     static constexpr size_t kWakeBatch = 64;
     int urgentOps = 0;      // queued operations someone waits for
-    std::deque<std::function<void()>> queue;
+    std::deque<Op> queue;
     bool stopping = false;
     bool running = false;
 
@@ -125,7 +132,7 @@ private:
     std::vector<std::shared_ptr<GameRow>> heldRows;     // where their texts live
     static constexpr size_t kFlushComments = 16384;
     std::mutex spareMutex;
-    std::vector<GameRow> spareRows;
+    std::vector<std::shared_ptr<GameRow>> spareRows;
     static constexpr size_t kMaxSpareRows = 1024;
     static constexpr size_t kMaxKeptBytes = 65536;
     sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};

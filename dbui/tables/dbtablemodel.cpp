@@ -128,7 +128,9 @@ void DbTableModel::resetState()
     streamAtEnd = true;
     streamFetching = false;
     statementSortable = false;
-    idVector.clear();
+    // Let go, not cleared: clear() on a list the worker's signal still
+    // shares would first copy all of it (8 MB for a million games).
+    idVector = QVector<qint64>();
     sortedColumn = -1;
     sortedOrder = Qt::AscendingOrder;
     editsInFlight.clear();
@@ -366,7 +368,7 @@ void DbTableModel::onShown(quint64 gen, Kind kind, const QSqlRecord& fields, boo
         streamFetching = false;
     }
     if (sorted) {
-        idVector.clear();
+        idVector = QVector<qint64>();
         if (kind == Kind::statement) {
             sortedColumn = column;
             sortedOrder = order;

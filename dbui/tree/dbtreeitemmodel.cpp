@@ -42,6 +42,7 @@ DbTreeItemModel::DbTreeItemModel(QObject* parent) : QAbstractItemModel(parent) {
 DbTreeItemModel::~DbTreeItemModel()
 {
     stopLoad();
+    closeConnection();
     delete rootItem;
     rootItem = nullptr;
 }
@@ -49,6 +50,14 @@ DbTreeItemModel::~DbTreeItemModel()
 void DbTreeItemModel::stopLoad()
 {
     isRunning = false;
+    loadTask.wait();
+}
+
+void DbTreeItemModel::closeConnection()
+{
+    loadTask.wait();
+    if (!mDb.isValid()) return;
+    loadTask.start([this] { kelbo::DbRead::closeDb(); });
     loadTask.wait();
 }
 
@@ -78,7 +87,16 @@ bool DbTreeItemModel::setDb(kelbo::DbRead* source)
     beginResetModel();
     clearTreeItems();
     endResetModel();
-    if (source) source->cloneData(static_cast<kelbo::DbRead*>(this), "DbTreeItemModel");
+    closeConnection();
+    if (source) {
+        source->cloneState(this);
+        dbPath = source->mDb.databaseName();
+        dbKey = source->dbKey;
+        // Opened where the loads read it: no connection serves two threads.
+        loadTask.start([this, path = dbPath, key = dbKey] {
+            mDb = openDB(uniqueConnectionName("DbTreeItemModel"), path, key);
+        });
+    }
     board.reset(quorvel::createBoard(chessVariant));
     viewBoard.reset(quorvel::createBoard(chessVariant));
     // Chess960 databases are browsed by start position in the panel.

@@ -3,7 +3,8 @@
 // are the Tree rows of the position its line reaches, loaded one level at
 // a time from the standard start position.
 //
-// A load runs on the model's own thread and connection: it reads the rows
+// A load runs on the model's own thread and connection (opened and closed
+// on that thread, which every load shares): it reads the rows
 // into new items that no view sees, then hands them to the GUI thread,
 // where they are attached inside beginInsertRows/endInsertRows (the first
 // level inside a model reset).  Views therefore only ever read items of
@@ -21,7 +22,7 @@
 #include <string>
 
 #include "gamedb/dbread.h"
-#include "uikit/jobs/jobthread.h"
+#include "uikit/jobs/taskworker.h"
 
 class DbTreeItem;
 
@@ -35,8 +36,9 @@ public:
     explicit DbTreeItemModel(QObject* parent = nullptr);
     ~DbTreeItemModel() override;
 
-    // Takes a clone of the source's database and shows its first level
-    // (nothing for a Chess960 database).  Always true.
+    // Takes the source's state, opens the source's database on the loads'
+    // thread and shows its first level (nothing for a Chess960 database).
+    // Always true.
     bool setDb(kelbo::DbRead* source);
     // Starts again from the position of the FEN (empty: the start position).
     void buildRoot(const std::string& fen);
@@ -74,6 +76,8 @@ signals:
 
 private:
     void stopLoad();
+    // Closes the connection on the loads' thread (none afterwards).
+    void closeConnection();
     void startLoad(DbTreeItem* item);
     void runLoad(DbTreeItem* item);
     // Reads the Tree rows of the board's position into new children of
@@ -83,7 +87,7 @@ private:
     QModelIndex indexOfItem(DbTreeItem* item) const;
     void clearTreeItems();
 
-    JobThread loadTask;
+    TaskWorker loadTask;
     // The task's board; the items and the texts use viewBoard.
     std::unique_ptr<quorvel::BoardCore> board;
     std::unique_ptr<quorvel::BoardCore> viewBoard;

@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSortFilterProxyModel>
+#include <QSqlDriver>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QThread>
 
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -197,6 +199,34 @@ TEST_F(TreeModel, TranspositionsAndEnPassantFreeEpd)
     // The position after 1.e4 e6 2.d4 is also that after 1.d4 e6 2.e4: one
     // child per Tree row, so d5 shows twice with each order's counts.
     EXPECT_EQ(treeChildren(model, d4).join(","), "d5:2,d5:2");
+}
+
+// Every load reads through one connection, opened on the thread that runs
+// them all: never the caller's thread, and the same again after a new setDb.
+TEST_F(TreeModel, LoadsShareOneThreadThatOwnsTheirConnection)
+{
+    const QString path = dbPath("o.kelbo.db3");
+    ASSERT_TRUE(makeTreeDb(path, threeResults(), 4));
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(path, QString()));
+    source.queryInfoTable();
+    DbTreeItemModel model;
+    model.setDb(&source);
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
+    ASSERT_TRUE(model.mDb.isOpen());
+    QThread* owner = model.mDb.driver()->thread();
+    EXPECT_NE(owner, QThread::currentThread());
+    const QModelIndex e4 = childNamed(model, QModelIndex(), "e4");
+    ASSERT_TRUE(loadLevel(model, e4));
+    EXPECT_EQ(treeChildren(model, e4).join(","), "c5:1,e5:2");
+    EXPECT_EQ(model.mDb.driver()->thread(), owner);
+
+    model.setDb(&source);
+    ASSERT_TRUE(waitUntil([&model] { return !model.isLoading() && model.rowCount() > 0; }, 20000));
+    EXPECT_EQ(treeChildren(model, QModelIndex()).join(","), "d4:2,e4:3");
+    EXPECT_EQ(model.mDb.driver()->thread(), owner);
+    // The source's own connection stays where it was made.
+    EXPECT_EQ(source.mDb.driver()->thread(), QThread::currentThread());
 }
 
 TEST_F(TreeModel, Chess960DatabaseLeavesTheViewEmpty)

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,14 +49,15 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRow)
         for (int w = 0; w < workers; ++w) {
             threads.emplace_back([&] {
                 for (int i = 0; i < rowsEach; ++i) {
-                    kelbo::GameRow row = writer.takeRow();
+                    std::shared_ptr<kelbo::GameRow> held = writer.takeRow();
+                    kelbo::GameRow& row = *held;
                     row.id = ++nextId;
                     row.values.resize(2);
                     row.values[0].kind = kelbo::WriteValue::integer;
                     row.values[0].number = row.id;
                     row.values[1].kind = kelbo::WriteValue::text;
                     row.values[1].bytes = "1. e4 e5";
-                    writer.addGame(std::move(row));
+                    writer.addGame(std::move(held));
                 }
                 std::lock_guard<std::mutex> lock(mutex);
                 ++done;
