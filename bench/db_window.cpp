@@ -7,8 +7,10 @@
 // page-down every 16 ms over 20,000 rows, a PQL search on all cores and a
 // sorted statement in the SQL tab, all while a probe measures how late the
 // GUI thread answers; the memory grown after scrolling all rows; and a
-// 100,000-game PGN opened into memory beside gamedb-build of the same file,
-// each in games a second and in the process's CPU seconds.
+// 100,000-game PGN opened into memory, in the session's window and alone in
+// a new one, beside gamedb-build of the same file, each in games a second
+// and in the process's CPU seconds.
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -406,19 +408,32 @@ int run(const std::vector<std::string>& args)
     // A PGN file built into memory by the window, beside gamedb-build.
     const QString pgn = scratch.filePath("open.pgn");
     if (writeRandomPgn(pgn, pgnGames, 2032)) {
-        bool opened = false;
-        const auto c = QObject::connect(viewer->dbWidget(), &DbWidget::signalEnableSaveAsBtn,
-                                        [&opened](bool on) { opened = opened || on; });
-        start = Clock::now();
-        double cpu = cpuSeconds();
-        viewer->reload(pgn, true);
-        runUntil([&]() { return opened; }, 3600000);
-        const double seconds = msSince(start) / 1000;
-        qvgbench::report("open_pgn_cpu_seconds", cpuSeconds() - cpu);
-        QObject::disconnect(c);
-        const int loaded = viewer->dbWidget()->mainTab()->gameCnt;
+        // Opened in the window of the session: the million rows, their sorted
+        // statement and the PQL result are let go while the file is read.
+        auto openPgn = [&](const std::string& key) {
+            bool opened = false;
+            const auto c = QObject::connect(viewer->dbWidget(), &DbWidget::signalEnableSaveAsBtn,
+                                            [&opened](bool on) { opened = opened || on; });
+            const auto from = Clock::now();
+            const double cpu = cpuSeconds();
+            viewer->reload(pgn, true);
+            runUntil([&]() { return opened; }, 3600000);
+            const double seconds = msSince(from) / 1000;
+            qvgbench::report(key + "_cpu_seconds", cpuSeconds() - cpu);
+            QObject::disconnect(c);
+            const int count = viewer->dbWidget()->mainTab()->gameCnt;
+            qvgbench::report(key + "_games_per_second", count / seconds);
+            return std::make_pair(count, seconds);
+        };
+        openPgn("open_pgn_after_session");
+        // The open alone: a new window, the last one closed and its workers
+        // joined, showing a one-game text until the file is opened in it.
+        viewer.reset();
+        viewer = std::make_unique<DbViewer>(QStringLiteral("[Event \"?\"]\n\n1. e4 *\n"), false, nullptr);
+        viewer->show();
+        runUntil([&]() { return firstPageIn(*viewer); }, 60000);
+        const auto [loaded, seconds] = openPgn("open_pgn");
         qvgbench::report("open_pgn_games", loaded);
-        qvgbench::report("open_pgn_games_per_second", loaded / seconds);
         viewer.reset();
 
         kelbo::Builder builder;
@@ -426,7 +441,7 @@ int run(const std::vector<std::string>& args)
         builder.paraRecord.outputPaths << scratch.filePath("build.kelbo.db3");
         builder.isRunning = true;
         start = Clock::now();
-        cpu = cpuSeconds();
+        double cpu = cpuSeconds();
         builder.createDb_KELBO();
         const double buildSeconds = msSince(start) / 1000;
         qvgbench::report("build_pgn_cpu_seconds", cpuSeconds() - cpu);
