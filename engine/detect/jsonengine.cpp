@@ -2,6 +2,7 @@
 
 #include "core/base/helpers.h"
 #include "core/board/boardfactory.h"
+#include "engine/process/cputime.h"
 
 namespace quorvel {
 
@@ -36,6 +37,7 @@ void JsonEngine::kickStart(ResultFunc callback)
     resultFunc = std::move(callback);
     setupEngine();
     countdown = tryLength;
+    windowCpuTicks = -1;
 }
 
 void JsonEngine::setupEngine()
@@ -100,14 +102,30 @@ void JsonEngine::tickWork()
         break;
     }
 
-    if (countdown-- > 1) return;
+    if (countdown == busyWindow) {
+        windowCpuTicks = TinyProcessLib::processCpuTicks(currentEngine->getPid());
+        windowStart = std::chrono::steady_clock::now();
+    }
+    if (countdown > 1) {
+        --countdown;
+        return;
+    }
+    // Late ticks come in a burst, which must not pass the window at once.
+    if (windowCpuTicks >= 0 && std::chrono::steady_clock::now() - windowStart < busyWindowTime) return;
 
-    if (extensionsLeft > 0 && currentEngine->getRecognisedLines() >= 3) {
+    if (extensionsLeft > 0 && (currentEngine->getRecognisedLines() >= 3 || busyInWindow())) {
         --extensionsLeft;
         countdown = tryLength;
+        windowCpuTicks = -1;
     } else if (!switchToWinBoard()) {
         completed(nullptr);
     }
+}
+
+bool JsonEngine::busyInWindow() const
+{
+    if (windowCpuTicks < 0) return false;
+    return TinyProcessLib::processCpuTicks(currentEngine->getPid()) > windowCpuTicks;
 }
 
 bool JsonEngine::switchToWinBoard()
@@ -120,6 +138,7 @@ bool JsonEngine::switchToWinBoard()
     startPending = true;
     countdown = tryLength;
     extensionsLeft = 3;
+    windowCpuTicks = -1;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // the candidate's protocol was none) and hands back the configuration the
 // protocol parsers filled, or null when the program is not an engine.
 // Ticked by the detection job's timer; no thread or timer of its own.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -44,11 +45,18 @@ public:
     int32_t tryLength = 600;
     int32_t extensionsLeft = 3;
     int32_t deleteDelay = 50;
+    // The ticks, and at least the time, before a try's end over which an
+    // engine that has not answered yet counts as busy when it used
+    // processor time: one still starting up on a slow or loaded machine.
+    int32_t busyWindow = 50;
+    std::chrono::milliseconds busyWindowTime{1000};
 
 private:
     // Goes on to the WinBoard try when the protocol was left open and UCI
     // was tried; false when nothing is left to try.
     bool switchToWinBoard();
+    // Whether the engine used processor time since the window's start.
+    bool busyInWindow() const;
 
     bool startPending = true;
     int32_t state = stateNotStarted;
@@ -57,6 +65,8 @@ private:
     Config config;
     ResultFunc resultFunc;
     int32_t countdown = 0;
+    int64_t windowCpuTicks = -1;
+    std::chrono::steady_clock::time_point windowStart;
     Engine* currentEngine = nullptr;
     UciEngine uciEngine;
     WbEngine wbEngine;

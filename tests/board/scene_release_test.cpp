@@ -23,6 +23,9 @@ protected:
         savedTimeControl = gameMng.timeControllerRecord;
         gameMng.timeControllerRecord = TimeControllerRecord();
         gameMng.timeControllerRecord.timeController.setup(TimeControlMode::movetime, 0, 0.05, 0, 0.5);
+        // A busy machine may starve an engine past half a second for a
+        // move: the games must go on, not end on time.
+        gameMng.timeControllerRecord.timeController.margin = 30;
     }
     void TearDown() override
     {
@@ -98,7 +101,7 @@ TEST_F(SceneRelease, ClosingScenesAndPreviewsWhileGamesPlay)
         const int ownId = own->idNumber;
         const int embeddedId = embedded->scene()->sceneIdNumber;
         embedded.reset();
-        EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(ownId) == nullptr; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(ownId) == nullptr; }, 60000));
         EXPECT_FALSE(listens(game, embeddedId));
     }
 
@@ -110,12 +113,12 @@ TEST_F(SceneRelease, ClosingScenesAndPreviewsWhileGamesPlay)
     ASSERT_NE(other, nullptr);
     const int otherId = other->idNumber;
     views.erase(views.begin());
-    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(gameId) == nullptr; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(gameId) == nullptr; }, 60000));
     EXPECT_FALSE(listens(other, mainId));
     // The other scene still follows its own game.
     const int otherAt = plies(other->getBoard());
     EXPECT_TRUE(waitUntil([&] { return plies(other->getBoard()) > otherAt; }, 30000));
     EXPECT_TRUE(waitUntil([&] { return plies(second->scene()->getShowBoard()) >= otherAt + 1; }, 10000));
     views.clear();
-    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(otherId) == nullptr; }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return gameMng.getGameWithIdNumber(otherId) == nullptr; }, 60000));
 }

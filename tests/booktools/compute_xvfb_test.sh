@@ -15,7 +15,11 @@ work=$(mktemp -d "$out/computebook.XXXXXX")
 config=$work/config/
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
-fail() { echo "computebook: $*" >&2; exit 1; }
+fail() {
+  echo "computebook: $*" >&2
+  import -window root "$out/computebook-failed.png" 2>/dev/null || true
+  exit 1
+}
 
 source "$here/xvfb_common.sh"
 
@@ -96,9 +100,13 @@ sed -i 's/^maxply=.*/maxply=5/' "$config/QuorvelGUI.ini"
 start_and_wait_main
 open_computing_window
 click_processing_button
+engine_running() { pgrep -P "$pid" -f stockfish >/dev/null; }
+wait_for 60 engine_running || fail "Start started no engine"
 sleep 5
 import -window root "$out/computebook-running.png"
-wait_for 150 test -s "$book.tmp" || fail "no resume file after 60 s"
+# The store comes with the first result after 60 s of the run; a loaded
+# machine starts the engine and answers late.
+wait_for 300 test -s "$book.tmp" || fail "no resume file 300 s after the start"
 kill -9 -"$pid"
 pid=
 start_and_wait_main

@@ -62,7 +62,7 @@ struct ProbeRun {
     int ticks = -1;
 };
 
-ProbeRun runProbe(JsonEngine& probe, int timeoutMs)
+ProbeRun runProbe(JsonEngine& probe, int timeoutMs, const std::function<void()>& afterTick = {})
 {
     ProbeRun run;
     probe.kickStart([&run](Config* result) {
@@ -78,6 +78,7 @@ ProbeRun runProbe(JsonEngine& probe, int timeoutMs)
             run.ticks = tick;
             break;
         }
+        if (afterTick) afterTick();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return run;
@@ -272,14 +273,17 @@ TEST(JsonEngineProbe, FairymaxIsTriedAsUciThenAsWinBoard)
     EXPECT_NE(run.result.getOption("memory"), nullptr);
     EXPECT_TRUE(run.result.variantSet.count("normal"));
 
-    // Given as UCI it is tried that way only, and is not an engine.
+    // Given as UCI it is tried that way only, and is not an engine.  Its
+    // start-up may still be running at the end of so short a try (a busy
+    // machine), which earns it another: it ends at the end of a try.
     JsonEngine asUci(candidate(fairymax, Protocol::uci));
     asUci.tryLength = 100;
-    const ProbeRun uci = runProbe(asUci, 30000);
+    const ProbeRun uci = runProbe(asUci, 60000);
     ASSERT_TRUE(uci.called);
     EXPECT_FALSE(uci.engine);
-    EXPECT_GE(uci.ticks, asUci.tryLength);
-    EXPECT_LT(uci.ticks, 2 * asUci.tryLength);
+    const int tries = 4 - asUci.extensionsLeft;
+    EXPECT_GE(uci.ticks, tries * asUci.tryLength);
+    EXPECT_LT(uci.ticks, (tries + 1) * asUci.tryLength);
 }
 
 TEST(JsonEngineProbe, ScriptThatExitsIsNotAnEngine)
@@ -297,6 +301,55 @@ TEST(JsonEngineProbe, ScriptThatExitsIsNotAnEngine)
     const ProbeRun missing = runProbe(nothing, 60000);
     ASSERT_TRUE(missing.called);
     EXPECT_FALSE(missing.engine);
+}
+
+// Engines that take longer than a try to answer: one busy starting up (as
+// on a slow or loaded machine) until the test lets it go on, one busy for
+// ever, and one that waits quietly and never answers.
+const std::string busyThenUciScript =
+    "#!/bin/sh\n"
+    "while [ ! -e \"$0.go\" ]; do :; done\n"
+    "while read -r line; do\n"
+    "  case \"$line\" in\n"
+    "  uci) echo 'id name Slowpoke'; echo uciok ;;\n"
+    "  isready) echo readyok ;;\n"
+    "  quit) exit 0 ;;\n"
+    "  esac\n"
+    "done\n";
+const std::string busyForEverScript = "#!/bin/sh\nwhile :; do :; done\n";
+const std::string quietScript = "#!/bin/sh\nwhile read -r line; do :; done\n";
+
+TEST(JsonEngineProbe, BusyEngineGetsMoreTriesAQuietOneDoesNot)
+{
+    qvgtest::TempDir dir;
+    const struct {
+        const char* name;
+        const std::string& script;
+        bool engine;
+        int extensionsLeft;
+    } cases[] = {
+        { "busythenuci", busyThenUciScript, true, 2 },
+        { "busyforever", busyForEverScript, false, 0 },
+        { "quiet", quietScript, false, 3 },
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        writeFile(path, c.script, true);
+        JsonEngine probe(candidate(path, Protocol::uci));
+        probe.tryLength = 100;
+        // Let go only once the first try has run out and was extended: an
+        // answer before that could not show the extension.
+        const ProbeRun run = runProbe(probe, 120000, [&] {
+            if (probe.extensionsLeft < 3) writeFile(path + ".go", "", false);
+        });
+        ASSERT_TRUE(run.called) << c.name;
+        EXPECT_EQ(run.engine, c.engine) << c.name;
+        EXPECT_EQ(probe.extensionsLeft, c.extensionsLeft) << c.name;
+        EXPECT_GE(run.ticks, probe.tryLength) << c.name;
+        if (c.engine) {
+            EXPECT_EQ(run.result.idName, "Slowpoke");
+        }
+    }
 }
 
 // A WinBoard engine that dies of a signal on the unknown "uci", as some do.

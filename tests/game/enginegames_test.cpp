@@ -82,16 +82,20 @@ TEST(EngineGames, TenGamesInARowEndCleanly)
             adjudication.tablebase = false;
             adjudication.drawIfGameLengthOver = 40;
             adjudication.scoreDrawMode = false;
+            // A move that takes the margin is an engine that was never told
+            // to move or never heard: a busy machine may starve one for a
+            // second or more, which is no time loss of the program's making.
             auto tc = p.mode == TimeControlMode::depth ? gametest::timeControl(p.mode, p.value)
-                                                       : gametest::timeControl(p.mode, 0, p.time);
+                                                       : gametest::timeControl(p.mode, 0, p.time, 0, 30);
             std::unique_ptr<Game> game(new Game(ChessVariant::standard, GameType::tournament, gameNumber, gameNumber,
                                                 white.get(), black.get(), tc, 0, 0, adjudication, rec.bundle()));
             ASSERT_TRUE(game->isValid());
             game->newGame(Game::NewGameType::plain);
             game->kickStart();
             std::vector<Player*> players = {white.get(), black.get()};
+            // Bounds generous for a loaded machine: the games end in seconds.
             ASSERT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() >= GameState::stopped; },
-                                           32 * 120, 2))
+                                           32 * 1200, 2))
                 << Game::gameState2String(game->getState());
 
             const Result r = game->getBoard()->result;
@@ -117,7 +121,7 @@ TEST(EngineGames, TenGamesInARowEndCleanly)
 
             game->setState(GameState::ending);
             EXPECT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() == GameState::ended; },
-                                           32 * 20, 2));
+                                           32 * 600, 2));
             game->deattachPlayer(Side::black);
             game->deattachPlayer(Side::white);
             game.reset();

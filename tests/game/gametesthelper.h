@@ -153,10 +153,12 @@ struct Recorder {
 };
 
 inline quorvel::TimeControllerRecord timeControl(quorvel::TimeControlMode mode, int value, double time = 60,
-                                                 double increment = 0)
+                                                 double increment = 0, double margin = 0.5)
 {
     quorvel::TimeControllerRecord r;
-    r.timeController.setup(mode, value, time, increment, 0.5);
+    r.timeController.setup(mode, value, time, increment, margin);
+    // setup takes the margin of a whole-game clock only; a move time has one too.
+    r.timeController.margin = margin;
     return r;
 }
 

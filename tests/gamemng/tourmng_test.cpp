@@ -603,7 +603,9 @@ TEST_F(TourMngEngines, GauntletPlaysOnlyTheGauntletPlayersGames)
     mng.participantList = {"tmng-sf-a", "tmng-sf-b", "tmng-sf-c"};
     mng.gauntletNameSet = {"tmng-sf-a"};
     mng.concurrency = 2;
-    tour.setTimeControl(timeControl(TimeControlMode::standard, 0, 2, 0.02));
+    // Which games are played is the point, not the clock: a two-second game
+    // is lost on time when a busy machine starves an engine for a move.
+    tour.setTimeControl(timeControl(TimeControlMode::depth, 4, 0, 0));
     ASSERT_TRUE(mng.createMatchList());
     ASSERT_EQ(mng.getMatchRecordListSize(), 4);
     mng.startTournament(TourPurpose::normal);

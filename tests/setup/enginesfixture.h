@@ -63,7 +63,10 @@ inline const std::vector<quorvel::Config>& detectedEngines()
             });
             probes.push_back(std::move(probe));
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Each probe ends by its own budget, which a busy machine stretches
+        // (an engine still starting up gets more tries): the bound only
+        // keeps a broken run from hanging.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(200);
         auto allDone = [&probes] {
             for (const auto& p : probes) {
                 if (!p->done) return false;

@@ -201,11 +201,13 @@ TEST_F(PerftWindow, StopEndsADeepCount)
     f.depths(8, 8);
     f.run->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft depth: 8"); }, 30000));
-    EXPECT_EQ(f.run->text(), "Stop");
+    // The button is relabelled a moment after the click: the count's first
+    // line may come before that.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.run->text() == "Stop"; }, 5000));
     f.run->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->hasJob(); }, 30000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft stopped, elapsed: "); }, 5000));
-    EXPECT_EQ(f.run->text(), "Start");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.run->text() == "Start"; }, 5000));
     EXPECT_FALSE(f.out->toPlainText().contains("Total nodes"));
     delete w;
 }
@@ -406,7 +408,7 @@ TEST_F(PerftWindow, EngineRunsEndOnStopAndOnAProgramThatCannotStart)
         f.run->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w->hasJob(); }, 20000)) << atOnce;
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("Perft stopped"); }, 5000));
-        EXPECT_EQ(f.run->text(), "Start");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.run->text() == "Start"; }, 5000));
     }
 
     ASSERT_TRUE(f.select("Missing"));

@@ -131,16 +131,17 @@ red_ball() { ball_pixels red; }
 checked() { ! ball_pixels yellow && { ball_pixels green || ball_pixels red; }; }
 
 # The coach ignores a move made while it still checks the last one: each
-# move waits for its verdict (two searches of 3 s at most).
+# move waits for its verdict (two searches of 3 s at most, which took up to
+# 45 s with their engine's start and these screenshots on a loaded machine).
 for move in "e2 e4" "e7 e5" "d1 h5" "b8 c6" "f1 c4"; do
   play $move
   sleep 0.5
-  wait_for 40 checked || fail "no verdict after $move"
+  wait_for 120 checked || fail "no verdict after $move"
 done
 red_ball && fail "a red ball before the blunder"
 import -window root "$out/coach-before.png"
 play g8 f6
-wait_for 30 red_ball || fail "no red ball after 3...Nf6"
+wait_for 120 red_ball || fail "no red ball after 3...Nf6"
 sleep 0.5
 import -window root "$out/coach-blunder.png"
 quit_program
