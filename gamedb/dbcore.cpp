@@ -90,12 +90,13 @@ QSqlDatabase DbCore::openDB(const QString& connectionName, const QString& path, 
         return QSqlDatabase();
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driverName, connectionName);
-    // Connections to a file keep caches of their own: in a shared cache one
-    // connection's long step (a sort of a million rows) holds every other
-    // connection of the file, opening one included.  A memory database named
-    // by a URI is reached by the other connections only through a shared cache.
-    const bool memory = path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
-    db.setConnectOptions(memory ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_ENABLE_SHARED_CACHE")
+    // Connections to a file path keep caches of their own: in a shared cache
+    // one connection's long step (a sort of a million rows) holds every other
+    // connection of the file, opening one included.  A URI keeps the shared
+    // cache: a memory database ("file::memory:") is reached by the other
+    // connections only through it.
+    const bool uri = path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    db.setConnectOptions(uri ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_ENABLE_SHARED_CACHE")
                                 : QStringLiteral("QSQLITE_OPEN_URI"));
     db.setDatabaseName(path);
     if (db.open() && !key.isEmpty()) {

@@ -23,11 +23,11 @@ public:
 
     static const char* const driverName;
 
-    // A connection of the driver under connectionName, opened on path, keyed
-    // when key is not empty.  Invalid when the driver is missing.
     // Sets SQLite up for this program's many threads and starts it; only
     // the first call acts.  Before any other use of SQLite.
     static void startSqlite();
+    // A connection of the driver under connectionName, opened on path, keyed
+    // when key is not empty.  Invalid when the driver is missing.
     static QSqlDatabase openDB(const QString& connectionName, const QString& path, const QString& key);
     // A connection name no other connection of the process has used.
     static QString uniqueConnectionName(const QString& prefix);

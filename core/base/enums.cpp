@@ -222,13 +222,18 @@ int chessCoordinateStringToPos(const std::string& text)
     return (file - 'a') + ('8' - rank) * 8;
 }
 
+char* writeChessCoordinate(int square, char* out)
+{
+    if (square < 0 || square > 63) return out;
+    *out++ = static_cast<char>('a' + square % 8);
+    *out++ = static_cast<char>('8' - square / 8);
+    return out;
+}
+
 std::string chessPosToCoordinateString(int square)
 {
-    if (square < 0 || square > 63) return std::string();
-    std::string s;
-    s += static_cast<char>('a' + square % 8);
-    s += static_cast<char>('8' - square / 8);
-    return s;
+    char text[2];
+    return std::string(text, writeChessCoordinate(square, text));
 }
 
 std::string xqPosToCoordinateString(int square, const MoveFormat& format)

@@ -131,6 +131,9 @@ char chessPieceType2Char(int type);
 int chessCharactorToPieceType(char c);
 int chessCoordinateStringToPos(const std::string& text);
 std::string chessPosToCoordinateString(int square);
+// Writes a square's two letters at out and returns their end; nothing for a
+// square off the board.
+char* writeChessCoordinate(int square, char* out);
 std::string xqPosToCoordinateString(int square, const MoveFormat& format);
 
 void toLower(std::string& text);

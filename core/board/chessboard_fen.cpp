@@ -283,9 +283,7 @@ std::string ChessBoard::getFen(bool enpassantCheck, int halfMoves, int fullMoves
                                const MoveFormat& format) const
 {
     // The placement goes into one buffer, a letter at a time: an engine's
-    // every search line asks for the FEN of its position. The letters are
-    // those of chessPiece2String.
-    static constexpr char whiteLetters[] = ".KQRBNP", otherLetters[] = ".kqrbnp";
+    // every search line asks for the FEN of its position.
     char placement[72];
     size_t n = 0;
     const int step = mirror ? -1 : 1;
@@ -302,7 +300,9 @@ std::string ChessBoard::getFen(bool enpassantCheck, int halfMoves, int fullMoves
                 placement[n++] = static_cast<char>('0' + empty);
                 empty = 0;
             }
-            placement[n++] = type > 6u ? '.' : (p->side == Side::white ? whiteLetters : otherLetters)[type];
+            const char letter = chessPieceType2Char(static_cast<int>(type));
+            placement[n++] = p->side == Side::white ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))
+                                                    : letter;
         }
         if (empty) placement[n++] = static_cast<char>('0' + empty);
         if (row < 7) placement[n++] = '/';
@@ -350,16 +350,10 @@ std::string ChessBoard::toString(const Piece& piece) const
 std::string ChessBoard::moveString_coordinate(const Move& move)
 {
     // Written in place: every position command and PV writes its moves so.
-    // A square off the board writes nothing, as chessPosToCoordinateString.
     char text[5];
-    size_t n = 0;
-    for (const int square : {move.from, move.dest}) {
-        if (square < 0 || square > 63) continue;
-        text[n++] = static_cast<char>('a' + square % 8);
-        text[n++] = static_cast<char>('8' - square / 8);
-    }
-    if (move.promotion >= QUEEN && move.promotion <= KNIGHT) text[n++] = chessPieceType2Char(move.promotion);
-    return std::string(text, n);
+    char* end = writeChessCoordinate(move.dest, writeChessCoordinate(move.from, text));
+    if (move.promotion >= QUEEN && move.promotion <= KNIGHT) *end++ = chessPieceType2Char(move.promotion);
+    return std::string(text, end);
 }
 
 std::string ChessBoard::toString(const MoveFull& move, const MoveFormat& format) const
