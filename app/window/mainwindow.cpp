@@ -34,6 +34,7 @@ MainWindow::MainWindow(QWidget* parent)
     setupPuzzleGenerator();
     setupTournamentDialogs();
     installBenchPerftActions();
+    installEBoardAction();
     // Queued: the dialogs a drop opens run after the drag has ended.
     connect(this, &MainWindow::signalDropUrl, this, &MainWindow::slot_dropUrls, Qt::QueuedConnection);
     dropOpenGame = [this](const QString& path) { openGame(path, false, true, true); };

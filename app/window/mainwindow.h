@@ -20,6 +20,7 @@ class BenchmarkWidget;
 class OpenUrlGameDlg;
 class PerftWidget;
 class PuzzleGeneratorWidget;
+class TheWidgetDialog;
 class QNetworkReply;
 
 class MainWindow : public TourWindow, public WindowServices {
@@ -60,6 +61,10 @@ public:
     QPointer<BenchmarkWidget> benchmarkWidget;
     QPointer<PerftWidget> perftWidget;
     // ---- end of benchmark and perft windows ----
+
+    // The electronic-board panel in a window of its own (mainwindow_eboard.cpp).
+    void installEBoardAction();
+    QPointer<TheWidgetDialog> eboardWindow;
 
     // The key of an encrypted ".db3" book or database: the stored one, else
     // the key prompt's over the main window (store: its "Store this key").

@@ -151,6 +151,8 @@ const ActionRow actionRows[] = {
     ROW(actionGameDownload, "Game Download", "Download games from Lichess", nullptr, nullptr, nullptr, false),
     ROW(actionSyzygyInfo, "Syzygy Info", "Show info of Syzygy files", ":/syzygy.png", nullptr, nullptr, false),
     ROW(actionPuzzleGenerator, "Puzzle Generator", "Puzzle Generator", nullptr, nullptr, nullptr, false),
+    ROW(actionEBoard, "Electronic board...", "Find and connect an electronic board over Bluetooth", nullptr,
+        nullptr, nullptr, false),
     ROW(actionDemoDatabase, "Demo Database", "Auto run game by game from a database", ":/demodb.png", nullptr, nullptr,
         false),
     ROW(actionDemoDatabaseStop, "Stop Demo Database", "Stop running demo with a database", ":/demodbstop.png", nullptr,
@@ -350,6 +352,8 @@ void MainWindow::setupUi(QMainWindow* window)
     for (QAction* a : {actionTestSuite, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
         menuTools->addAction(a);
     }
+    menuTools->addSeparator();
+    menuTools->addAction(actionEBoard);
 
     menuWindows->addAction(actionAbout);
     menuWindows->addAction(actionAlwaysOnTop);

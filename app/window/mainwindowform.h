@@ -137,6 +137,7 @@ public:
     QAction* actionGameDownload = nullptr;
     QAction* actionSyzygyInfo = nullptr;
     QAction* actionPuzzleGenerator = nullptr;
+    QAction* actionEBoard = nullptr;
     QAction* actionDemoDatabase = nullptr;
     QAction* actionDemoDatabaseStop = nullptr;
     QAction* actionEncryptMng = nullptr;
