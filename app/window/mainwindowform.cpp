@@ -347,13 +347,12 @@ void MainWindow::setupUi(QMainWindow* window)
     menuTools->addAction(actionCreateOpening);
     menuTools->addAction(actionComputingBook);
     menuTools->addSeparator();
+    menuTools->addAction(actionEBoard);
     menuTools->addAction(actionDownload);
     menuTools->addSeparator();
     for (QAction* a : {actionTestSuite, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
         menuTools->addAction(a);
     }
-    menuTools->addSeparator();
-    menuTools->addAction(actionEBoard);
 
     menuWindows->addAction(actionAbout);
     menuWindows->addAction(actionAlwaysOnTop);
