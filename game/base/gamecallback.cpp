@@ -107,6 +107,12 @@ void GameCallback::removeHapendedEvent(int id)
     eventFuncs.erase(id);
 }
 
+bool GameCallback::hasHapendedEvent(int id) const
+{
+    std::lock_guard<std::mutex> guard(eventMutex);
+    return eventFuncs.count(id) > 0;
+}
+
 void GameCallback::removeScoreCallback(int id)
 {
     std::lock_guard<std::mutex> guard(scoreMutex);

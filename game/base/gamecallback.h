@@ -130,6 +130,7 @@ public:
     void addHapendedEvent(int id, const EventFunc& f);
     void addScoreCallback(int id, const ScoreFunc& f);
     void removeHapendedEvent(int id);
+    bool hasHapendedEvent(int id) const;
     void removeScoreCallback(int id);
     void remove(int id);
 

@@ -1,7 +1,6 @@
 // The telnet client against a server socket of the test on loopback: what
 // it answers to each negotiation, the text it hands on, and what it sends;
 // then against a real negotiating server (inetutils telnetd behind socat).
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -12,19 +11,11 @@
 
 #include <memory>
 
+#include "common/guiapp.h"
 #include "common/testdata.h"
 #include "ics/telnet/qtelnet.h"
 
 namespace {
-
-void ensureCoreApp()
-{
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "qvg_test_ics";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);   // lives for the whole test run
-}
 
 QByteArray bytes(std::initializer_list<int> values)
 {
@@ -40,7 +31,7 @@ class TelnetPair {
 public:
     TelnetPair()
     {
-        ensureCoreApp();
+        qvgtest::ensureGuiApp();
         server.listen(QHostAddress::LocalHost, 0);
         client = std::make_unique<QTelnet>();
         QObject::connect(client.get(), &QTelnet::newData, [this](const char* data, int len) {
@@ -231,7 +222,7 @@ TEST(Telnet, ReconnectingStartsANewNegotiation)
 // inetutils telnetd negotiates for real; -E runs a script in place of login.
 TEST(Telnet, ARealTelnetServersLoginTextArrivesClean)
 {
-    ensureCoreApp();
+    qvgtest::ensureGuiApp();
     const std::string telnetd = qvgtest::findProgram("telnetd").empty() ? std::string("/usr/sbin/telnetd")
                                                                          : qvgtest::findProgram("telnetd");
     QVG_REQUIRE_PROGRAM("socat", socat);
