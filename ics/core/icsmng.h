@@ -1,0 +1,77 @@
+#pragma once
+// What the client knows of the current chess-server session: seek offers,
+// games shown on boards, the server's players and games lists, the user's
+// handle, the session's finished games, and the automatic-seek cycle. No
+// window and no network of its own; nothing of it is saved.
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+#include "ics/core/icsrecords.h"
+
+class IcsMng {
+public:
+    // ---- seeks ----
+    // Parses a seek line; a valid seek replaces the stored ones of its name.
+    // The parsed record is returned whether valid or not.
+    SeekingPlayer addSeeking(const QString& line);
+    // Drops seeks parsed more than 600 s ago; the caller holds seekingMutex.
+    bool maintainance_seeking();
+    SeekingPlayer seeking_at(int row);
+    void sortSeekingPlayerList(int column, Qt::SortOrder order);
+    // Marks the first seek of that number as being tried.
+    bool seeking_offering(int index);
+    bool seeking_canTry() const;
+    bool seeking_doTry();
+    // Ends the running tries; true when the seeks table should be refreshed.
+    bool seeking_updateResult(bool success);
+    void timerTick(int tick);
+
+    // ---- shown games ----
+    void setPlaying(int gameNumber);
+    // The shown game's id number, or -1.
+    int showing_clear(int gameNumber);
+    bool showing_remove(int gameNumber);
+    IcsShowingGame showing_getWithGameIdNumber(int idNumber);
+
+    // ---- players and games (GUI thread) ----
+    IcsPlayer player_at(int row);
+    IcsGame game_at(int row);
+    void player_sort(int column, Qt::SortOrder order);
+    void game_sort(int column, Qt::SortOrder order);
+    // The chat box's items (text, data) for the players list; a current
+    // handle no player has comes last. *currentRow is the item to select,
+    // -1 for none.
+    QList<QPair<QString, QString>> playerComboItems(const QString& current, int* currentRow) const;
+
+    // ---- results ----
+    void gameResult_add(const IcsGameResult& result);
+    IcsGameResult gameResult_at(int row);
+    void gameResult_clear();
+    int gameResult_count();
+    QString gameResult_sumary();
+
+    // ---- session ----
+    void resetForLogin();
+    void clearAll();
+
+    QMutex seekingMutex;
+    QList<SeekingPlayer> seekingList;
+    QMutex showingMutex;
+    QMap<int, IcsShowingGame> showingMap;
+    QMutex playerMutex;
+    QList<IcsPlayer> playerList;
+    QString userHandle;
+    QMutex gameMutex;
+    QList<IcsGame> gameList;
+    int seekingState = 0;   // 0 idle, 1 trying, 3 playing
+    int playingGameNumber = -1;
+    int seekingCoolDown = -1;
+    int seekingTryCountdown = -1;
+    QMutex resultMutex;
+    QList<IcsGameResult> resultList;
+};
+
+extern IcsMng icsMng;
