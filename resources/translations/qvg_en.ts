@@ -787,6 +787,18 @@
         <translation>Puzzle Generator</translation>
     </message>
     <message>
+        <source>Electronic board...</source>
+        <translation>Electronic board...</translation>
+    </message>
+    <message>
+        <source>Find and connect an electronic board over Bluetooth</source>
+        <translation>Find and connect an electronic board over Bluetooth</translation>
+    </message>
+    <message>
+        <source>Electronic board</source>
+        <translation>Electronic board</translation>
+    </message>
+    <message>
         <source>Demo Database</source>
         <translation>Demo Database</translation>
     </message>

@@ -811,6 +811,18 @@
         <translation>Générateur de problèmes</translation>
     </message>
     <message>
+        <source>Electronic board...</source>
+        <translation>Échiquier électronique...</translation>
+    </message>
+    <message>
+        <source>Find and connect an electronic board over Bluetooth</source>
+        <translation>Trouver et connecter un échiquier électronique par Bluetooth</translation>
+    </message>
+    <message>
+        <source>Electronic board</source>
+        <translation>Échiquier électronique</translation>
+    </message>
+    <message>
         <source>Demo Database</source>
         <translation>Démo de base de données</translation>
     </message>

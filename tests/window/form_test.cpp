@@ -142,6 +142,7 @@ const ExpectedAction expectedActions[] = {
     {"actionGameDownload", "Game Download", "Download games from Lichess", "", false, false},
     {"actionSyzygyInfo", "Syzygy Info", "Show info of Syzygy files", "", false, true},
     {"actionPuzzleGenerator", "Puzzle Generator", "Puzzle Generator", "", false, false},
+    {"actionEBoard", "Electronic board...", "Find and connect an electronic board over Bluetooth", "", false, false},
     {"actionDemoDatabase", "Demo Database", "Auto run game by game from a database", "", false, true},
     {"actionDemoDatabaseStop", "Stop Demo Database", "Stop running demo with a database", "", false, true},
     {"actionEncryptMng", "Encrypt Key Management", "", "", false, true},
@@ -266,7 +267,7 @@ TEST_F(FormTest, MenusAndToolBars)
     EXPECT_EQ(entries(f.menuTools),
               QStringList({"actionDatabase", "actionCreateDatabase", "actionDemoDatabase", "actionDemoDatabaseStop",
                            "---", "actionEncryptMng", "---", "actionCreateOpening", "actionComputingBook", "---",
-                           "actionDownload", "---",
+                           "actionEBoard", "actionDownload", "---",
                            "actionTestSuite", "actionBenchmark", "actionSyzygyInfo", "actionPuzzleGenerator"}));
     EXPECT_EQ(entries(f.menuWindows),
               QStringList({"actionAbout", "actionAlwaysOnTop", "---", "menuToolbars", "menuDocks", "---", "dock:17",
