@@ -157,7 +157,7 @@ TEST_F(FormTest, EveryActionInCreationOrder)
 {
     open();
     const QList<QAction*>& actions = form().actions;
-    ASSERT_EQ(actions.size(), 116);
+    ASSERT_EQ(actions.size(), 117);
     for (int i = 0; i < actions.size(); i++) {
         const ExpectedAction& e = expectedActions[i];
         const QAction* a = actions.at(i);
