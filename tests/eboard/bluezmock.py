@@ -2,11 +2,12 @@
 """Drives the mocked BlueZ of a test bus (DBUS_SYSTEM_BUS_ADDRESS).
 
   bluezmock.py adapter hci0 NAME            add an adapter
-  bluezmock.py device hci0 ADDRESS NAME     add a device; Connect resolves its services
+  bluezmock.py device hci0 ADDRESS NAME [fail]
+                                            add a device; Connect resolves its services
+                                            (with "fail", Connect fails)
   bluezmock.py service hci0 ADDRESS UUID    add a primary GATT service to a device
   bluezmock.py drop hci0 ADDRESS            the device drops its connection
   bluezmock.py remove hci0 ADDRESS          the device goes out of range
-  bluezmock.py failconnect hci0 ADDRESS     Connect of the device fails
   bluezmock.py poweroff hci0                the adapter is powered off
   bluezmock.py discovering hci0             prints the adapter's Discovering
   bluezmock.py calls hci0 ADDRESS           prints the methods called on a device
@@ -44,7 +45,8 @@ def main(argv):
     elif command == 'device':
         path = root.AddDevice(args[0], args[1], args[2], dbus_interface=MOCK)
         dev = bus.get_object('org.bluez', path)
-        dev.AddMethod(DEVICE, 'Connect', '', '', CONNECT_CODE, dbus_interface=DBUS_MOCK)
+        code = FAIL_CODE if args[3:] == ['fail'] else CONNECT_CODE
+        dev.AddMethod(DEVICE, 'Connect', '', '', code, dbus_interface=DBUS_MOCK)
     elif command == 'service':
         path = device_path(args[0], args[1])
         count = len([p for p in bus.get_object('org.bluez', '/').GetManagedObjects(
@@ -61,9 +63,6 @@ def main(argv):
     elif command == 'remove':
         adapter = bus.get_object('org.bluez', '/org/bluez/' + args[0])
         adapter.RemoveDevice(dbus.ObjectPath(device_path(args[0], args[1])), dbus_interface=ADAPTER)
-    elif command == 'failconnect':
-        dev = bus.get_object('org.bluez', device_path(args[0], args[1]))
-        dev.AddMethod(DEVICE, 'Connect', '', '', FAIL_CODE, dbus_interface=DBUS_MOCK)
     elif command == 'poweroff':
         adapter = bus.get_object('org.bluez', '/org/bluez/' + args[0])
         adapter.UpdateProperties(ADAPTER, {'Powered': dbus.Boolean(False, variant_level=1)},

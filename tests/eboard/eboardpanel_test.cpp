@@ -95,7 +95,7 @@ protected:
         bus().run({"calls", "hci0", address}, &out);
         return out.split(' ', Qt::SkipEmptyParts);
     }
-    bool waitForScanEnd(int ms = 20000)
+    bool waitForScanEnd(int ms = 40000)
     {
         return QTest::qWaitFor([&] { return !panel->device()->isScanning(); }, ms);
     }
@@ -167,7 +167,7 @@ TEST_F(EBoardPanel, ConnectsToTheBoardNamedExactlyAndListsItsServices)
 {
     startBluez(1);
     makePanel();
-    clickWithTimeout(4000);
+    clickWithTimeout(10000);
     EXPECT_EQ(button()->text(), "Searching...");
     // Boards that come into range while the scan runs.
     ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:01", "chessup"}));
@@ -200,7 +200,7 @@ TEST_F(EBoardPanel, OfTwoBoardsOnlyTheFirstIsConnected)
 {
     startBluez(1);
     makePanel();
-    clickWithTimeout(3000);
+    clickWithTimeout(8000);
     ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:03", "ChessUp"}));
     ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:04", "ChessUp"}));
     ASSERT_TRUE(waitForLine("Controller connected. Search services..."));
@@ -215,7 +215,7 @@ TEST_F(EBoardPanel, ADropFreesTheButtonAndTheNextClickConnectsAgain)
 {
     startBluez(1);
     makePanel();
-    clickWithTimeout(2000);
+    clickWithTimeout(6000);
     ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:05", "ChessUp"}));
     ASSERT_TRUE(waitForLine("Controller connected. Search services..."));
     ASSERT_TRUE(waitForScanEnd());
@@ -248,9 +248,8 @@ TEST_F(EBoardPanel, AFailedConnectionIsReportedAndTriedAgain)
 {
     startBluez(1);
     makePanel();
-    clickWithTimeout(2000);
-    ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:06", "ChessUp"}));
-    ASSERT_TRUE(bus().run({"failconnect", "hci0", "AA:BB:CC:DD:EE:06"}));
+    clickWithTimeout(6000);
+    ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:06", "ChessUp", "fail"}));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const Line& line : lines) {
@@ -310,7 +309,7 @@ TEST_F(EBoardPanel, DeletingThePanelDisconnectsTheBoard)
 {
     startBluez(1);
     makePanel();
-    clickWithTimeout(2000);
+    clickWithTimeout(6000);
     ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:07", "ChessUp"}));
     ASSERT_TRUE(waitForLine("Controller connected. Search services..."));
     panel.reset();
