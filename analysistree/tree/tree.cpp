@@ -19,6 +19,8 @@
 namespace dpa {
 
 std::mutex Tree::logMutex;
+int64_t Tree::silenceLimitMs = 30000;
+int64_t Tree::stopAnswerMs = 5000;
 Tree::LogFunction Tree::vkaLogFunction;
 
 namespace {
@@ -175,6 +177,7 @@ void Tree::stop()
     std::lock_guard<std::mutex> guard(treeMutex);
     for (Node* n : nodeList) n->clear(Node::computing);
     computingCount = 0;
+    failures.clear();
     _resetEvalCursor();
     measure_elapse_end();
     if (lastElapsed >= 31000) {
@@ -202,7 +205,9 @@ std::vector<VkaAnalyser*> Tree::ownAnalysers() const
 
 bool Tree::_needsScore(const Node* n) const
 {
-    return (record->internodes || n->children.empty()) && n->score == ScoreNull && !n->isClosed();
+    if (!((record->internodes || n->children.empty()) && n->score == ScoreNull && !n->isClosed())) return false;
+    auto it = failures.find(n);
+    return it == failures.end() || it->second < maxTries;
 }
 
 bool Tree::_scoreWithoutEngine(Node* node, quorvel::BoardCore* board)
@@ -245,11 +250,15 @@ Node* Tree::_nextNodeToEvaluate(quorvel::BoardCore* board)
     return nullptr;
 }
 
-void Tree::_releaseNode(Node* n)
+void Tree::_releaseNode(Node* n, bool failed)
 {
     if (!n->has(Node::computing)) return;
     n->clear(Node::computing);
     if (computingCount) --computingCount;
+    if (failed && ++failures[n] >= maxTries) {
+        std::cerr << "Error: no engine score for node " << n->idx << " after " << maxTries << " tries" << std::endl;
+        return;
+    }
     evalCursor = std::min<size_t>(evalCursor, n->idx);
 }
 
@@ -263,7 +272,7 @@ void Tree::lostEngine(Node* n, uint64_t key)
 {
     std::lock_guard<std::mutex> guard(treeMutex);
     if (!_isAlive(n, key) || !n->has(Node::computing)) return;
-    _releaseNode(n);
+    _releaseNode(n, true);
     std::lock_guard<std::mutex> counters(statsMutex);
     ++engineCrashes;
 }
@@ -290,9 +299,12 @@ void Tree::process_evaluate()
         delete handoutBoard;
         handoutBoard = quorvel::createBoard(record->variant);
     }
-    // Modes 2 and 3 also stop engines that say nothing.
+    // Modes 2 and 3 also stop engines that say nothing; engines that do
+    // not stop are given up.
     for (VkaAnalyser* a : ownAnalysers()) {
-        if (a->isComputing()) a->applyStopRule();
+        if (!a->isComputing()) continue;
+        a->applyStopRule();
+        if (a->watchdog(silenceLimitMs, stopAnswerMs)) quorvel::analyserMng.remove(a);
     }
     auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, engineSet(),
                                                 &Tree::makeAnalyser);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,9 @@ public:
     void storeResult(Node* node, const quorvel::EngineScore& score, uint64_t timeMs);
     // The analyser's search ended without a result it could store (no
     // score, failed start, engine lost): the node may be handed out again.
-    void _releaseNode(Node* node);
+    // failed: the engine gave no score or was lost; a node that fails
+    // maxTries times is left alone until the next start.
+    void _releaseNode(Node* node, bool failed = false);
     // An analyser goes while its node is computing: the engine is lost.
     void lostEngine(Node* node, uint64_t key);
     // Whether node (by address and key) is still a node of this tree.
@@ -120,6 +123,16 @@ protected:
     std::mutex statsLock;
     HandoutStats handoutStats;
 
+public:
+    // Ends searches whatever the engine does: a search in depth mode with no
+    // line for silenceLimitMs, or past twice its move time plus a margin,
+    // is told to stop; an engine that does not answer "stop" within
+    // stopAnswerMs is given up (its node goes to another engine).
+    static int64_t silenceLimitMs;
+    static int64_t stopAnswerMs;
+    static constexpr int maxTries = 3;
+
+protected:
     static std::mutex logMutex;
     static LogFunction vkaLogFunction;
 };

@@ -45,6 +45,7 @@ void TreeBasic::_deleteAll()
     root = nullptr;
     computingCount = 0;
     evalCursor = 0;
+    failures.clear();
     ++generation;
 }
 
@@ -536,6 +537,7 @@ unsigned TreeBasic::removeBranch(Node* node)
         }
         nodeList.swap(kept);
         computingCount = 0;
+        failures.clear();
         for (size_t i = 0; i < nodeList.size(); ++i) {
             nodeList[i]->idx = static_cast<uint32_t>(i);
             if (nodeList[i]->has(Node::computing)) ++computingCount;

@@ -189,6 +189,8 @@ public:
     size_t evalCursor = 0;
     // Nodes marked `computing`.
     size_t computingCount = 0;
+    // Searches of a node that ended without a score, this run.
+    std::unordered_map<const Node*, int> failures;
     void _resetEvalCursor();
 
 protected:

@@ -45,6 +45,7 @@ void VkaAnalyser::kickStart(quorvel::ChessVariant variant_)
         std::lock_guard<std::mutex> guard(callbacks.scoreMutex);
         callbacks.scoreFuncs[listenerId] = [this](const quorvel::Game*, int, quorvel::EngineScoreType type, int) {
             if (type != quorvel::EngineScoreType(0) || abandoned) return;
+            lastLineMs = searchMs();
             applyStopRule();
         };
     }
@@ -71,9 +72,28 @@ bool VkaAnalyser::applyStopRule()
     // Mode 2 with an engine that never reaches the depth still ends.
     if (mode == 2 && clockSeconds > 2 * wantSeconds + 5) stopNow = true;
     if (!stopNow) return false;
-    stopSent = true;
-    if (quorvel::Engine* engine = getAnalysingEngine()) engine->stop();
+    sendStop();
     return true;
+}
+
+void VkaAnalyser::sendStop()
+{
+    if (stopSent.exchange(true)) return;
+    stopSentMs = searchMs();
+    if (quorvel::Engine* engine = getAnalysingEngine()) engine->stop();
+}
+
+bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
+{
+    Tree* t = tree.load();
+    if (!t || !computing) return false;
+    const int64_t now = searchMs();
+    if (stopSent) return now - stopSentMs > stopAnswerMs;
+    const int mode = t->record->timerMode;
+    const int64_t moveMs = static_cast<int64_t>(t->record->moveTime) * 1000;
+    const bool over = mode == 0 ? now - lastLineMs > silenceLimitMs : now > 2 * moveMs + 5000;
+    if (over) sendStop();
+    return false;
 }
 
 bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
@@ -87,6 +107,7 @@ bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
         idleMs += static_cast<uint64_t>(lastElapsed);
     }
     stopSent = false;
+    lastLineMs = 0;
     const bool started = Analyser::compute(board);
     if (!started) {
         std::lock_guard<std::mutex> guard(t->treeMutex);
@@ -123,7 +144,7 @@ void VkaAnalyser::extractComputingScore()
             idleMs = crashCount = 0;
             if (!score.hasScore()) {
                 std::cerr << "Warning: Engine returned ScoreNull" << std::endl;
-                t->_releaseNode(n);
+                t->_releaseNode(n, true);
             } else {
                 t->_releaseNode(n);
                 t->storeResult(n, score, ms);

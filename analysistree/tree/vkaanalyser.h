@@ -33,6 +33,10 @@ public:
     // "stop" was sent.  Also run by the tick: a silent engine never calls
     // the score listener.
     bool applyStopRule();
+    // The tick's guard of a search that does not end: sends "stop" to a
+    // search past its limit; true when "stop" has gone unanswered for
+    // stopAnswerMs (the engine is then given up).
+    bool watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs);
     // Milliseconds since the search started.
     int64_t searchMs() const { return measure_elapse_current_diff(); }
 
@@ -45,7 +49,11 @@ public:
 
 private:
     std::atomic<bool> claimed{false};
+    void sendStop();
+
     std::atomic<bool> stopSent{false};
+    std::atomic<int64_t> lastLineMs{0};   // searchMs() at the engine's last line
+    std::atomic<int64_t> stopSentMs{0};
 };
 
 }  // namespace dpa
