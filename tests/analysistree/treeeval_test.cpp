@@ -155,8 +155,8 @@ TEST_F(TreeEngineTest, FakeEngineAnswers)
 
 TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
 {
-    dpa::Tree::silenceLimitMs = 1000;
-    dpa::Tree::stopAnswerMs = 1000;
+    dpa::Tree::silenceLimitMs = 300;
+    dpa::Tree::stopAnswerMs = 300;
     struct Case {
         const char* name;
         const char* block;
@@ -246,6 +246,39 @@ TEST_F(TreeEngineTest, StockfishTimerModesAndStopResumeWhileBusy)
     for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
     ASSERT_TRUE(evaluate(120000));
     for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+}
+
+TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
+{
+    if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";
+    record->timerMode = 0;
+    record->depth = 4;
+    grow("", 0, "qvgtree-sf", 2);
+    record->expandingMode = 1;
+    record->topMode = 0;
+    record->top = 10;
+    record->maxPly = 20;
+    tree->flipResume();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool rootAlone = false;
+    auto expandedChildren = [&] {
+        int n = 0;
+        for (const auto& link : tree->root->children) n += link.node->children.size() > 0;
+        return n;
+    };
+    while (expandedChildren() == 0 && std::chrono::steady_clock::now() < end) {
+        tree->tickWork();
+        if (tree->engineHits == 1 && tree->root->children.empty()) rootAlone = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(rootAlone);
+    ASSERT_EQ(tree->root->children.size(), 20u);
+    for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+    EXPECT_EQ(tree->engineHits, 21u);
+    EXPECT_EQ(expandedChildren(), 10);
+    for (size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(tree->root->children[i].node->children.empty(), i >= 10) << i;
+    }
 }
 
 int main(int argc, char** argv)
