@@ -602,8 +602,7 @@ int Tree::expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool 
     return links;
 }
 
-int Tree::bookStep(int minPly, int maxPly, Node* node,
-                   const std::function<std::vector<quorvel::Move>(quorvel::BoardCore*, bool&, bool)>& probe)
+int Tree::bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe)
 {
     if (node->ply < minPly || node->ply >= maxPly) return 0;
     _replay(workBoard, node, false);
@@ -663,25 +662,19 @@ int Tree::bookStep(int minPly, int maxPly, Node* node,
     return added;
 }
 
-int Tree::expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookPolyglotItem>(uint64_t)> probe,
-                 bool finish)
+int Tree::bookWalk(int minPly, int maxPly, const BookProbe& probe, bool finish, const std::atomic<bool>* keepGoing)
 {
-    auto step = [&probe](quorvel::BoardCore* board, bool& any, bool) {
-        std::vector<quorvel::Move> moves;
-        const auto items = probe(board->key());
-        any = !items.empty();
-        for (const auto& item : items) moves.push_back(item.getMove(board));
-        return moves;
-    };
     size_t before;
     {
         std::lock_guard<std::mutex> guard(treeMutex);
         before = nodeList.size();
     }
-    for (size_t i = 0; running; ++i) {
+    // Node by node under the lock, so that engine results are not held
+    // back for the whole walk; nodes added are walked too.
+    for (size_t i = 0; running && (!keepGoing || *keepGoing); ++i) {
         std::lock_guard<std::mutex> guard(treeMutex);
         if (i >= nodeList.size()) break;
-        bookStep(minPly, maxPly, nodeList[i], step);
+        bookStep(minPly, maxPly, nodeList[i], probe);
     }
     std::lock_guard<std::mutex> guard(treeMutex);
     const int added = static_cast<int>(nodeList.size() - before);
@@ -689,33 +682,36 @@ int Tree::expand(int minPly, int maxPly, std::function<std::vector<quorvel::Book
     return added;
 }
 
-int Tree::expand(int minPly, int maxPly,
-                 std::function<std::vector<quorvel::BookMove>(const quorvel::BoardCore*)> probe, bool finish)
+int Tree::expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookPolyglotItem>(uint64_t)> probe,
+                 bool finish, const std::atomic<bool>* keepGoing)
 {
-    auto step = [&probe](quorvel::BoardCore* board, bool& any, bool anyEntry) {
-        std::vector<quorvel::Move> moves;
-        const auto entries = probe(board);
-        any = !entries.empty();
-        if (anyEntry) return moves;
-        for (const auto& e : entries) {
-            if (e.flag) moves.push_back(e.hist.move);
-        }
-        return moves;
-    };
-    size_t before;
-    {
-        std::lock_guard<std::mutex> guard(treeMutex);
-        before = nodeList.size();
-    }
-    for (size_t i = 0; running; ++i) {
-        std::lock_guard<std::mutex> guard(treeMutex);
-        if (i >= nodeList.size()) break;
-        bookStep(minPly, maxPly, nodeList[i], step);
-    }
-    std::lock_guard<std::mutex> guard(treeMutex);
-    const int added = static_cast<int>(nodeList.size() - before);
-    if (finish && added) after_expand(false);
-    return added;
+    return bookWalk(minPly, maxPly,
+                    [&probe](quorvel::BoardCore* board, bool& any, bool) {
+                        std::vector<quorvel::Move> moves;
+                        const auto items = probe(board->key());
+                        any = !items.empty();
+                        for (const auto& item : items) moves.push_back(item.getMove(board));
+                        return moves;
+                    },
+                    finish, keepGoing);
+}
+
+int Tree::expand(int minPly, int maxPly,
+                 std::function<std::vector<quorvel::BookMove>(const quorvel::BoardCore*)> probe, bool finish,
+                 const std::atomic<bool>* keepGoing)
+{
+    return bookWalk(minPly, maxPly,
+                    [&probe](quorvel::BoardCore* board, bool& any, bool anyEntry) {
+                        std::vector<quorvel::Move> moves;
+                        const auto entries = probe(board);
+                        any = !entries.empty();
+                        if (anyEntry) return moves;
+                        for (const auto& e : entries) {
+                            if (e.flag) moves.push_back(e.hist.move);
+                        }
+                        return moves;
+                    },
+                    finish, keepGoing);
 }
 
 // ---- other trees ----

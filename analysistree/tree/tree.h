@@ -5,6 +5,7 @@
 //
 // Lock order: handoutMutex, then treeMutex.  Analysers are deleted only
 // without treeMutex (their destructors take it).
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -52,10 +53,15 @@ public:
     void after_expand(bool propagate) override;
     bool expand_manually(Node* node, const std::vector<quorvel::MoveFull>& moves);
     int expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool finish);
+    // Book walks; keepGoing, when given, ends the walk at its next node once
+    // cleared (the file expander's Stop).
     int expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookPolyglotItem>(uint64_t)> probe,
-               bool finish);
+               bool finish, const std::atomic<bool>* keepGoing = nullptr);
     int expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookMove>(const quorvel::BoardCore*)> probe,
-               bool finish);
+               bool finish, const std::atomic<bool>* keepGoing = nullptr);
+
+    // Jobs holding the tree: it is not deleted while they run.
+    std::atomic<int> pins{0};
 
     void process_evaluate() override;
     // Called by an analyser with its result, under treeMutex.
@@ -104,8 +110,9 @@ protected:
     void handoutLoop();
     void startWorker();
     void stopWorker();
-    int bookStep(int minPly, int maxPly, Node* node,
-                 const std::function<std::vector<quorvel::Move>(quorvel::BoardCore*, bool&, bool)>& probe);
+    using BookProbe = std::function<std::vector<quorvel::Move>(quorvel::BoardCore*, bool&, bool)>;
+    int bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe);
+    int bookWalk(int minPly, int maxPly, const BookProbe& probe, bool finish, const std::atomic<bool>* keepGoing);
     // Analysers of this tree in the pool (under handoutMutex).
     std::vector<VkaAnalyser*> ownAnalysers() const;
     static quorvel::Analyser* makeAnalyser(const std::string& name);

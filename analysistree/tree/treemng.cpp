@@ -113,7 +113,7 @@ void TreeMng::tickWork()
     for (size_t i = pendingTrees.size(); i-- > 0;) {
         Tree* t = pendingTrees[i];
         t->tickWork();
-        if (t->isSafeToDelete()) {
+        if (t->isSafeToDelete() && t->pins == 0) {
             delete t;
             pendingTrees.erase(pendingTrees.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -136,6 +136,24 @@ size_t TreeMng::pendingCount() const
 {
     std::lock_guard<std::mutex> guard(slotMutex);
     return pendingTrees.size();
+}
+
+Tree* TreeMng::pinActiveTree()
+{
+    std::lock_guard<std::mutex> guard(slotMutex);
+    if (activeTree) ++activeTree->pins;
+    return activeTree;
+}
+
+void TreeMng::unpin(Tree* tree)
+{
+    if (tree) --tree->pins;
+}
+
+bool TreeMng::isActiveTree(const Tree* tree) const
+{
+    std::lock_guard<std::mutex> guard(slotMutex);
+    return tree && tree == activeTree;
 }
 
 TreeRecord* TreeMng::getRecordByRow(int row)
@@ -183,7 +201,7 @@ void TreeMng::stopAndDestroyActiveTree()
     tree->stopAndDestroy();
     std::lock_guard<std::mutex> guard(slotMutex);
     // Its pending save is written by its last tick, before it is deleted.
-    if (tree->isSafeToDelete() && tree->saveCountdown < 0) delete tree;
+    if (tree->isSafeToDelete() && tree->saveCountdown < 0 && tree->pins == 0) delete tree;
     else pendingTrees.push_back(tree);
 }
 

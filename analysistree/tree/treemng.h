@@ -75,6 +75,11 @@ public:
     size_t recordCount() const { return records.size(); }
     // Trees that left the slot and are not yet deleted.
     size_t pendingCount() const;
+    // The active tree pinned for a job on another thread (null when none);
+    // give it back with unpin.  A pinned tree is not deleted.
+    Tree* pinActiveTree();
+    static void unpin(Tree* tree);
+    bool isActiveTree(const Tree* tree) const;
 
     std::string engineName;
     int concurrency = 1;
