@@ -1,6 +1,7 @@
 // The tree file: a streaming reader of any valid JSON of its form and a
 // compact writer of a flat snapshot.  A DOM of a million nodes would take
 // gigabytes; this reader keeps only the nodes.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -393,6 +394,10 @@ bool TreeBasic::readTreeFile(const std::string& path)
 
     TreeFileInput in(path);
     if (!in.isOpen()) return false;
+    // Some 40 bytes a node: the index grows without rehashing.
+    const size_t guess = static_cast<size_t>(std::max<int64_t>(quorvel::getFileSize(path), 0) / 40);
+    nodeIndex.reserve(guess);
+    nodeList.reserve(guess);
     TreeFileParser p(in);
 
     // Child references waiting for every node to exist.
