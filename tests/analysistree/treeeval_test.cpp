@@ -2,6 +2,7 @@
 // answers no real engine gives on demand (WDL sums, mates, no score,
 // silence, crashes, failed starts), and Stockfish for the timer modes,
 // positions without legal moves and a busy pool stopped and resumed.
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
 #include "engine/pool/playermng.h"
@@ -279,6 +282,57 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     for (size_t i = 0; i < 20; ++i) {
         EXPECT_EQ(tree->root->children[i].node->children.empty(), i >= 10) << i;
     }
+}
+
+TEST_F(TreeEngineTest, BusyPoolWhileOtherThreadsWorkOnTheTree)
+{
+    // Eight engines answering at once while games are added, and another
+    // thread walks, counts, correlates, removes a branch and saves.
+    ASSERT_TRUE(registerFake("qvgtree-busy",
+                             table("position *\n@delay 0.01\ninfo depth 5 score cp 20 wdl 400 400 200\nbestmove a7a6\nend\n")));
+    grow("", 2, "qvgtree-busy", 8);
+    std::atomic<bool> done{false};
+    std::thread games([&] {
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        for (int i = 0; i < 40 && !done; ++i) {
+            b->newGame("");
+            for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"}) {
+                const quorvel::Move mv = b->moveFromString_coordinate(m, quorvel::moveFormat);
+                b->checkMake(mv.from, mv.dest, mv.promotion);
+            }
+            tree->expandByBoard(b.get(), 0, 100, i % 10 == 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::thread viewer([&] {
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        b->newGame("");
+        b->checkMake(52, 36, 0);
+        for (int i = 0; i < 60 && !done; ++i) {
+            tree->moveFirst();
+            tree->moveForward(0);
+            tree->movePrev();
+            tree->stats();
+            tree->correlate(b.get());
+            if (i == 20) {
+                dpa::Node* victim = nullptr;
+                {
+                    std::lock_guard<std::mutex> guard(tree->treeMutex);
+                    victim = tree->root->children.back().node;
+                }
+                tree->removeBranch(victim);
+            }
+            if (i % 15 == 0) tree->save();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const bool ended = evaluate(180000);
+    done = true;
+    games.join();
+    viewer.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(tree->isValid());
+    for (dpa::Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
 }
 
 int main(int argc, char** argv)
