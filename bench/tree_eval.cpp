@@ -20,14 +20,13 @@
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
-#include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
 #include "bench/options.h"
+#include "bench/treebench.h"
 #include "core/base/helpers.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/analysisgamemng.h"
-#include "game/tourmng/tourfilemng.h"
 
 namespace {
 
@@ -56,16 +55,8 @@ int runTreeEval(const std::vector<std::string>& args)
     if (!options.number("--ply", 1, 5, ply).read(args)) return 2;
     const std::string stockfish = "/usr/games/stockfish";
     if (!qvgbench::readableFile(stockfish)) return options.refuse("needs " + stockfish);
-    char pattern[] = "/tmp/qvg-treeeval-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string folder = pattern;
-    installProgramHooks();
-    quorvel::tourFileMng.folder = folder + "/";
-    std::filesystem::create_directories(folder + "/vka");
-    int argc = 1;
-    char name[] = "qvg-bench";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    qvgbench::TreeBenchFolder setup(std::string(), true);
+    const std::string folder = setup.path;
 
     auto* config = new quorvel::Config;
     config->name = config->fullName = "bench-tree-sf";
@@ -210,7 +201,6 @@ int runTreeEval(const std::vector<std::string>& args)
         qvgbench::report("overhead_ms_per_eval", (treeWallMs - scriptMs) * engines / evaluations);
     }
     quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
-    std::filesystem::remove_all(folder);
     return 0;
 }
 

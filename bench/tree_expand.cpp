@@ -12,10 +12,9 @@
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
-#include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
 #include "bench/options.h"
-#include "game/tourmng/tourfilemng.h"
+#include "bench/treebench.h"
 
 namespace {
 
@@ -27,16 +26,7 @@ int runTreeExpand(const std::vector<std::string>& args)
     options.text("--file", file).number("--to", 1, 1000, to).number("--cpu", 0, 256, cpu);
     if (!options.read(args)) return 2;
     if (!qvgbench::readableFile(file)) return options.refuse("no readable --file");
-    char pattern[] = "/tmp/qvg-treeexpand-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string folder = pattern;
-    installProgramHooks();
-    quorvel::tourFileMng.folder = folder + "/";
-    std::filesystem::create_directories(folder + "/vka");
-    int argc = 1;
-    char name[] = "qvg-bench";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    qvgbench::TreeBenchFolder setup(std::string(), true);
 
     dpa::treeMng.init();
     auto* record = new dpa::TreeRecord;
@@ -73,7 +63,6 @@ int runTreeExpand(const std::vector<std::string>& args)
     qvgbench::report("pgn_extract_games_per_second", rc == 0 && pgnMs > 0 ? games * 1000.0 / pgnMs : 0);
     dpa::treeMng.shutdown();
     dpa::treeMng.stopAndDestroyActiveTree();
-    std::filesystem::remove_all(folder);
     return 0;
 }
 

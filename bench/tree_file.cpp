@@ -17,11 +17,10 @@
 
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treerecord.h"
-#include "app/entry/programhooks.h"
 #include "bench/benchjob.h"
 #include "bench/options.h"
+#include "bench/treebench.h"
 #include "core/base/helpers.h"
-#include "game/tourmng/tourfilemng.h"
 
 namespace {
 
@@ -63,15 +62,6 @@ std::string valueOf(const std::string& text, const std::string& key)
     return text.substr(start, text.find('\n', start) - start);
 }
 
-struct TreeFolderSetup {
-    explicit TreeFolderSetup(const std::string& folder)
-    {
-        installProgramHooks();
-        quorvel::tourFileMng.folder = folder + "/";
-        std::filesystem::create_directories(folder + "/vka");
-    }
-};
-
 std::unique_ptr<dpa::TreeRecord> benchRecord()
 {
     auto r = std::make_unique<dpa::TreeRecord>();
@@ -88,7 +78,7 @@ int runLoad(const std::vector<std::string>& args)
     std::string folder;
     qvgbench::Options options("tree-file-load");
     if (!options.text("--folder", folder).read(args)) return 2;
-    TreeFolderSetup setup(folder);
+    qvgbench::TreeBenchFolder setup(folder);
     auto record = benchRecord();
     dpa::Tree tree(record.get());
     tree.kickStart();
@@ -121,10 +111,8 @@ int runTreeFile(const std::vector<std::string>& args)
     double share = 0.6;
     qvgbench::Options options("tree-file");
     if (!options.number("--ply", 1, 6, ply).real("--share", 0, 1, share).read(args)) return 2;
-    char pattern[] = "/tmp/qvg-treefile-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string folder = pattern;
-    TreeFolderSetup setup(folder);
+    qvgbench::TreeBenchFolder setup;
+    const std::string folder = setup.path;
     auto record = benchRecord();
     const std::string path = record->getDataPath();
     {
@@ -178,7 +166,6 @@ int runTreeFile(const std::vector<std::string>& args)
     const std::string jq = commandOutput("jq '.nodes|length' " + path);
     qvgbench::report("jq_ms", msSince(t0));
     qvgbench::report("jq_nodes", jq.substr(0, jq.find('\n')));
-    std::filesystem::remove_all(folder);
     return 0;
 }
 
