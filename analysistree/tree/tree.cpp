@@ -42,7 +42,18 @@ Tree::Tree(TreeRecord* record_) : TreeBasic(record_) {}
 
 Tree::~Tree()
 {
+    if (isComputing()) stop();
     stopWorker();
+    {
+        // Idle engines stay in the pool for the next tree: they forget this one.
+        std::lock_guard<std::mutex> h(handoutMutex);
+        for (VkaAnalyser* a : ownAnalysers()) {
+            if (a->tree == this) {
+                a->tree = nullptr;
+                a->node = nullptr;
+            }
+        }
+    }
     delete handoutBoard;
 }
 

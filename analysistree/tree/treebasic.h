@@ -115,7 +115,8 @@ public:
     // Streams the file into the (emptied) node list; under treeMutex.
     // False when it cannot be read or the result is invalid.
     bool readTreeFile(const std::string& path);
-    TreeSnapshot snapshot();
+    // Fills s (under treeMutex), using the room it already has.
+    void fillSnapshot(TreeSnapshot& s);
     void requestSave(int ticks);
     // Writes the tree file now; false when it could not be written.
     bool save();

@@ -561,9 +561,8 @@ bool TreeBasic::parseJsonAfterLoading(Json::Value&)
     return false;
 }
 
-TreeSnapshot TreeBasic::snapshot()
+void TreeBasic::fillSnapshot(TreeSnapshot& s)
 {
-    TreeSnapshot s;
     s.idx = record ? record->idx : 0;
     if (record) {
         s.name = record->name;
@@ -578,19 +577,20 @@ TreeSnapshot TreeBasic::snapshot()
         std::copy(c, c + 6, s.counters);
     }
     for (size_t i = 0; i < nodeList.size(); ++i) nodeList[i]->idx = static_cast<uint32_t>(i);
-    s.nodes.resize(nodeList.size());
-    size_t links = 0;
-    for (const Node* n : nodeList) links += n->children.size();
-    s.children.reserve(links);
+    // The buffers may come sized already (touched outside the lock).
+    if (s.nodes.size() < nodeList.size()) s.nodes.resize(nodeList.size());
+    size_t link = 0;
     for (size_t i = 0; i < nodeList.size(); ++i) {
         const Node* n = nodeList[i];
         auto& item = s.nodes[i];
         item.fields = n->stored();
-        item.firstChild = static_cast<uint32_t>(s.children.size());
+        item.firstChild = static_cast<uint32_t>(link);
         item.childCount = static_cast<uint32_t>(n->children.size());
-        for (const auto& c : n->children) s.children.emplace_back(Node::packMove(c.move), c.node->idx);
+        if (s.children.size() < link + n->children.size()) s.children.resize((link + n->children.size()) * 2);
+        for (const auto& c : n->children) s.children[link++] = {Node::packMove(c.move), c.node->idx};
     }
-    return s;
+    s.nodes.resize(nodeList.size());
+    s.children.resize(link);
 }
 
 void TreeSnapshot::write(std::ostream& out) const
@@ -666,7 +666,7 @@ Json::Value TreeBasic::createJsonForSaving()
     TreeSnapshot s;
     {
         std::lock_guard<std::mutex> guard(treeMutex);
-        s = snapshot();
+        fillSnapshot(s);
     }
     Json::Value json;
     Json::Value& base = json["base"];
@@ -702,10 +702,20 @@ bool TreeBasic::save()
     saveCountdown = -1;
     TreeSnapshot s;
     {
+        // The buffers are sized and touched before the lock: page faults
+        // on a million nodes would hold the tree's lock for long.
+        size_t nodes = 0, links = 0;
+        {
+            std::lock_guard<std::mutex> guard(treeMutex);
+            nodes = nodeList.size();
+            for (const Node* n : nodeList) links += n->children.size();
+        }
+        s.nodes.resize(nodes + nodes / 16 + 64);
+        s.children.resize(links + links / 16 + 256);
         const auto start = std::chrono::steady_clock::now();
         std::lock_guard<std::mutex> guard(treeMutex);
         if (record) record->nodeCnt = static_cast<int>(nodeList.size());
-        s = snapshot();
+        fillSnapshot(s);
         lastSaveLockMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                              .count();
     }
