@@ -130,6 +130,14 @@ void TreeMng::shutdown()
         t->stopAndDestroy();
         if (t->saveCountdown >= 0) t->save();
     }
+    // Gone now, while the engine pool still exists (the static objects end
+    // in no set order).
+    for (Tree* t : all) {
+        if (t->pins == 0) delete t;
+    }
+    activeTree = nullptr;
+    pendingTrees.clear();
+    for (TreeRecord* r : records) r->active = false;
 }
 
 size_t TreeMng::pendingCount() const

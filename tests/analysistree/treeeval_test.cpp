@@ -164,16 +164,21 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
         const char* name;
         const char* block;
         bool scored;
+        int timerMode;
     } cases[] = {
-        {"no score", "bestmove e7e5\n", false},
-        {"silent until stop", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true},
-        {"silent for good", "", false},
+        {"no score", "bestmove e7e5\n", false, 0},
+        {"silent until stop", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 0},
+        // Depth or time: the tick stops an engine that never reports.
+        {"silent until stop, mode 3", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 3},
+        {"silent for good", "", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(registerFake("qvgtree-fault", table(std::string("position *\n") + c.block + "end\n")));
         grow("", 1, "qvgtree-fault", 4);
-        record->timerMode = 0;
+        record->timerMode = c.timerMode;
+        record->depth = 20;
+        record->moveTime = 1;
         ASSERT_TRUE(evaluate(120000));
         int scored = 0;
         for (const auto& link : tree->root->children) scored += link.node->oScore != dpa::ScoreNull;
