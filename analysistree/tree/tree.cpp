@@ -319,14 +319,12 @@ void Tree::process_evaluate()
     }
     auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, engineSet(),
                                                 &Tree::makeAnalyser);
-    bool handedAll = true;
     if (!idle.empty() && running) {
         for (size_t i = idle.size(); i-- > 0 && state == 6 && running;) {
             auto* a = dynamic_cast<VkaAnalyser*>(idle[i]);
             if (!a || !a->tryClaim()) continue;
             if (!_handOut(a, handoutBoard)) {
                 a->release();
-                handedAll = false;
                 break;
             }
         }
@@ -342,7 +340,6 @@ void Tree::process_evaluate()
             ++evalCursor;
         pending = computingCount > 0 || evalCursor < nodeList.size();
     }
-    (void)handedAll;
     if (idle.empty() || pending) return;
     const int next = record->expandingMode != 0 ? 5 : 4;
     int expected = 6;

@@ -191,6 +191,38 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
     dpa::Tree::stopAnswerMs = 5000;
 }
 
+// A second engine set beside the tree's own (as the chosen net engines
+// are): one that dies in every search is counted and given up, the other
+// scores every node and the run ends.
+TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
+{
+    dpa::Tree::silenceLimitMs = 300;
+    dpa::Tree::stopAnswerMs = 300;
+    ASSERT_TRUE(registerFake("qvgtree-fake", table("position *\ninfo depth 5 score cp 12\nbestmove e7e5\nend\n")));
+    if (!quorvel::configMng.get("qvgtree-dies")) {
+        auto config = new quorvel::Config;
+        config->name = config->fullName = "qvgtree-dies";
+        config->protocol = quorvel::Protocol::uci;
+        config->command = qvgtest::sourceFile("tests/engine/fakeengine/fakeengine.sh");
+        config->initStrings = {"crash"};
+        config->detailsPending = false;
+        ASSERT_TRUE(quorvel::configMng.insert(config, true));
+    }
+    dpa::dpaRemotePlayerList.set({{"qvgtree-dies", 2}});
+    grow("", 1, "qvgtree-fake", 2);
+    const bool ended = evaluate(120000);
+    dpa::dpaRemotePlayerList.set({});
+    dpa::Tree::silenceLimitMs = 30000;
+    dpa::Tree::stopAnswerMs = 5000;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(tree->state, 4);
+    int scored = 0;
+    for (const auto& link : tree->root->children) scored += link.node->oScore == 12;
+    EXPECT_EQ(scored, 20);
+    EXPECT_GE(tree->engineCrashes, 1u);
+    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+}
+
 TEST_F(TreeEngineTest, StockfishMatedAndStalemateScoredWithoutGo)
 {
     if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";

@@ -131,7 +131,9 @@ TEST_F(TreeFileTest, LoadFaults)
         tree.requestSave(0);
         tree.tickWork();
         EXPECT_EQ(quorvel::getFileSize(path() + ".broken") > 0, c.broken);
-        if (c.broken) EXPECT_EQ(readFile(path() + ".broken"), c.text);
+        if (c.broken) {
+            EXPECT_EQ(readFile(path() + ".broken"), c.text);
+        }
     }
 }
 
