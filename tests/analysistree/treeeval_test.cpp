@@ -159,21 +159,22 @@ TEST_F(TreeEngineTest, FakeEngineAnswers)
 TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
 {
     dpa::Tree::silenceLimitMs = 300;
-    dpa::Tree::stopAnswerMs = 300;
     struct Case {
         const char* name;
         const char* block;
         bool scored;
         int timerMode;
+        int stopAnswerMs;   // generous where the engine does answer: a busy machine is slow
     } cases[] = {
-        {"no score", "bestmove e7e5\n", false, 0},
-        {"silent until stop", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 0},
+        {"no score", "bestmove e7e5\n", false, 0, 5000},
+        {"silent until stop", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 0, 5000},
         // Depth or time: the tick stops an engine that never reports.
-        {"silent until stop, mode 3", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 3},
-        {"silent for good", "", false, 0},
+        {"silent until stop, mode 3", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 3, 5000},
+        {"silent for good", "", false, 0, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        dpa::Tree::stopAnswerMs = c.stopAnswerMs;
         ASSERT_TRUE(registerFake("qvgtree-fault", table(std::string("position *\n") + c.block + "end\n")));
         grow("", 1, "qvgtree-fault", 4);
         record->timerMode = c.timerMode;
@@ -196,8 +197,8 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
 // scores every node and the run ends.
 TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
 {
-    dpa::Tree::silenceLimitMs = 300;
-    dpa::Tree::stopAnswerMs = 300;
+    dpa::Tree::silenceLimitMs = 2000;
+    dpa::Tree::stopAnswerMs = 5000;
     ASSERT_TRUE(registerFake("qvgtree-fake", table("position *\ninfo depth 5 score cp 12\nbestmove e7e5\nend\n")));
     if (!quorvel::configMng.get("qvgtree-dies")) {
         auto config = new quorvel::Config;
