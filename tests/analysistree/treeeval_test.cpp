@@ -21,6 +21,7 @@
 #include "core/board/boardfactory.h"
 #include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
+#include "engine/netengine/netlink.h"
 #include "engine/pool/playermng.h"
 #include "game/mng/analysisgamemng.h"
 #include "treetesthelper.h"
@@ -222,6 +223,71 @@ TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
     EXPECT_EQ(scored, 20);
     EXPECT_GE(tree->engineCrashes, 1u);
     for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+}
+
+// Two local engines and two on another computer reached over the loopback
+// network; that computer goes away in the middle of its searches: its
+// engines are counted lost and the local ones finish every node.
+TEST_F(TreeEngineTest, RemoteEnginesAndAPeerLeavingMidSearch)
+{
+    if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";
+    dpa::Tree::stopAnswerMs = 2000;
+    quorvel::LoopbackNet net;
+    quorvel::PlayerMng bobPool;
+    std::unique_ptr<quorvel::NetEngineHub> aliceHub, bobHub;
+    auto& alice = net.join("alice@pcA", [&](const std::string& from, const Json::Value& m) {
+        aliceHub->receive(from, m);
+    });
+    auto& bob = net.join("bob@pcB", [&](const std::string& from, const Json::Value& m) {
+        bobHub->receive(from, m);
+    });
+    aliceHub.reset(new quorvel::NetEngineHub(quorvel::playerMng, quorvel::configMng, alice));
+    bobHub.reset(new quorvel::NetEngineHub(bobPool, quorvel::configMng, bob));
+
+    dpa::dpaRemotePlayerList.set({{"rm::bob:qvgtree-sf", 2}});
+    record->timerMode = 1;
+    record->moveTime = 1;
+    grow("", 1, "qvgtree-sf", 2);
+    tree->flipResume();
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    int64_t bothRemoteAt = -1;
+    bool left = false;
+    while (tree->state == 6 && elapsedMs() < 120000) {
+        tree->tickWork();
+        bobPool.tick();
+        QCoreApplication::processEvents();
+        if (bothRemoteAt < 0 && bobPool.netEngineCount() == 2) bothRemoteAt = elapsedMs();
+        // Both remote engines have been searching one-second moves a while.
+        if (!left && bothRemoteAt >= 0 && elapsedMs() > bothRemoteAt + 2500) {
+            net.leave("bob@pcB");
+            left = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    dpa::dpaRemotePlayerList.set({});
+    dpa::Tree::stopAnswerMs = 5000;
+    EXPECT_TRUE(left);
+    EXPECT_EQ(tree->state, 4);
+    int scored = 0;
+    for (const auto& link : tree->root->children) scored += link.node->oScore != dpa::ScoreNull;
+    EXPECT_EQ(scored, 20);
+    EXPECT_GE(tree->engineCrashes, 1u);
+    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+
+    // The engines bob ran for alice go with her.
+    tree->stop();
+    quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+    bobHub->peerLeft("alice");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bobPool.playerCount() > 0 && std::chrono::steady_clock::now() < end) {
+        bobPool.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(bobPool.playerCount(), 0u);
+    net.stop();
 }
 
 TEST_F(TreeEngineTest, StockfishMatedAndStalemateScoredWithoutGo)
