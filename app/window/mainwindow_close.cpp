@@ -14,6 +14,7 @@
 
 #include <json/json.h>
 
+#include "analysistree/tree/treemng.h"
 #include "app/dialogs/editjsondlg.h"
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
@@ -86,6 +87,7 @@ void BaseWindow::closeEvent(QCloseEvent* event)
 
 bool BaseWindow::quiting()
 {
+    dpa::treeMng.shutdown();
     gameMng.shutdown();
     tourMng.shutdownTour();
     // A database window of its own stops its jobs as it goes.

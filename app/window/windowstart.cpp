@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "uikit/config/configpath.h"
+#include "analysistree/tree/treemng.h"
 #include "app/entry/onlineadjudication.h"
 #include "app/entry/programhooks.h"
 #include "panels/boardview/boardviewpicturesource.h"
@@ -41,6 +42,7 @@ constexpr int engineEndWaitMs = 3000;
 // application still exists, whatever closed the window.
 void stopManagersAndEngines()
 {
+    dpa::treeMng.shutdown();
     quorvel::analyserMng.shutdown();
     tourMng.shutdownTour();
     gameMng.shutdown();

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -140,6 +141,12 @@ public:
                                        const Factory& factory);
     std::vector<Analyser*> setupEngine(Analyser::AnalyserType type, ChessVariant variant,
                                        const std::string& engineName, int count, const Factory& factory);
+    // The same with a count of its own for each name.
+    using EngineCounts = std::vector<std::pair<std::string, int>>;
+    std::vector<Analyser*> setupEngine(Analyser::AnalyserType type, ChessVariant variant,
+                                       const EngineCounts& engines, const Factory& factory);
+    std::vector<Analyser*> getAvaiList(Analyser::AnalyserType type, ChessVariant variant,
+                                       const EngineCounts& engines, const Factory& factory);
     // Of setupEngine's result, those not computing.
     std::vector<Analyser*> getAvaiList(Analyser::AnalyserType type, ChessVariant variant,
                                        const std::vector<std::string>& engineNames, int count,

@@ -19,16 +19,30 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
                                                 const std::vector<std::string>& engineNames, int count,
                                                 const Factory& factory)
 {
+    EngineCounts engines;
+    for (const auto& name : engineNames) engines.emplace_back(name, count);
+    return setupEngine(type, variant, engines, factory);
+}
+
+std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, ChessVariant variant,
+                                                const EngineCounts& engines, const Factory& factory)
+{
     // Deleted after the lock is let go: a deletion waits for the engine's
     // callbacks under way, and those take the tools' locks, under which the
     // tools ask the pool.
     std::vector<Analyser*> dropped;
     std::unique_lock<std::mutex> guard(poolMutex);
-    engineCount = count;
+    int most = engines.empty() ? 1 : 0;
+    std::map<std::string, int> wanted;
+    for (const auto& e : engines) {
+        wanted[e.first] = std::max(wanted[e.first], e.second);
+        most = std::max(most, e.second);
+    }
+    engineCount = most;
     auto& list = pool[variant];
 
     std::map<std::string, int> tally;
-    for (const auto& name : engineNames) tally[name] = 0;
+    for (const auto& e : engines) tally[e.first] = 0;
 
     bool changed = false;
     for (size_t i = list.size(); i-- > 0;) {
@@ -48,7 +62,7 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
 
     if (factory) {
         for (auto& entry : tally) {
-            while (entry.second < count) {
+            while (entry.second < wanted[entry.first]) {
                 Analyser* a = factory(entry.first);
                 if (!a) break;
                 a->kickStart(variant);
@@ -82,16 +96,24 @@ std::vector<Analyser*> AnalyserMng::getAvaiList(Analyser::AnalyserType type, Che
                                                 const std::vector<std::string>& engineNames, int count,
                                                 const Factory& factory)
 {
-    auto list = setupEngine(type, variant, engineNames, count, factory);
-    list.erase(std::remove_if(list.begin(), list.end(), [](Analyser* a) { return a->isComputing(); }),
-               list.end());
-    return list;
+    EngineCounts engines;
+    for (const auto& name : engineNames) engines.emplace_back(name, count);
+    return getAvaiList(type, variant, engines, factory);
 }
 
 std::vector<Analyser*> AnalyserMng::getAvaiList(Analyser::AnalyserType type, ChessVariant variant,
                                                 const std::string& engineName, int count, const Factory& factory)
 {
     return getAvaiList(type, variant, std::vector<std::string>{engineName}, count, factory);
+}
+
+std::vector<Analyser*> AnalyserMng::getAvaiList(Analyser::AnalyserType type, ChessVariant variant,
+                                                const EngineCounts& engines, const Factory& factory)
+{
+    auto list = setupEngine(type, variant, engines, factory);
+    list.erase(std::remove_if(list.begin(), list.end(), [](Analyser* a) { return a->isComputing(); }),
+               list.end());
+    return list;
 }
 
 std::vector<Analyser*> AnalyserMng::getList(Analyser::AnalyserType type) const

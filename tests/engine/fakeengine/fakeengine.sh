@@ -23,7 +23,8 @@
 #                   end
 #               "position *" answers positions no block names; a block
 #               with no lines is an engine that never answers; "@wait"
-#               and what follows are optional.
+#               and what follows are optional.  A line "@delay S" waits S
+#               seconds before the lines after it.
 mode="$1"
 table="$2"
 log="$3"
@@ -39,6 +40,16 @@ answer() {
         on && $0 == "@wait" { if (phase == "go") exit; waited = 1; next }
         on && (phase == "go" || waited) { print }
     ' "$table"
+}
+
+# Prints the lines it reads, waiting where a line says "@delay S".
+speak() {
+    while IFS= read -r out; do
+        case "$out" in
+        @delay\ *) sleep "${out#@delay }" ;;
+        *) printf '%s\n' "$out" ;;
+        esac
+    done
 }
 
 if [ "$mode" = ignoreterm ]; then
@@ -71,8 +82,8 @@ while IFS= read -r line; do
         if [ -n "$log" ]; then printf '%s\n' "$line" >> "$log"; fi
         case "$line" in
         position\ *) position="${line#position }"; continue ;;
-        go*) answer go; continue ;;
-        stop) answer stop; continue ;;
+        go*) answer go | speak; continue ;;
+        stop) answer stop | speak; continue ;;
         esac
         ;;
     esac

@@ -1,0 +1,809 @@
+#include "analysistree/tree/tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <unordered_set>
+
+#include "analysistree/tree/treemng.h"
+#include "analysistree/tree/treerecord.h"
+#include "analysistree/tree/vkaanalyser.h"
+#include "book/polyglot/bookpolyglot.h"
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "core/score/enginescore.h"
+#include "game/base/bookrecords.h"
+#include "game/base/gamecallback.h"
+
+namespace dpa {
+
+std::mutex Tree::logMutex;
+int64_t Tree::silenceLimitMs = 30000;
+int64_t Tree::stopAnswerMs = 5000;
+Tree::LogFunction Tree::vkaLogFunction;
+
+namespace {
+
+uint32_t bookCode(const quorvel::Move& m)
+{
+    return static_cast<uint32_t>(m.from) | static_cast<uint32_t>(m.dest) << 7 |
+           static_cast<uint32_t>(m.promotion) << 14;
+}
+
+uint32_t fullCode(const quorvel::MoveFull& m)
+{
+    return Node::packMove(m);
+}
+
+}  // namespace
+
+Tree::Tree(TreeRecord* record_) : TreeBasic(record_) {}
+
+Tree::~Tree()
+{
+    if (isComputing()) stop();
+    stopWorker();
+    {
+        // Idle engines stay in the pool for the next tree: they forget this one.
+        std::lock_guard<std::mutex> h(handoutMutex);
+        for (VkaAnalyser* a : ownAnalysers()) {
+            if (a->tree == this) {
+                a->tree = nullptr;
+                a->node = nullptr;
+            }
+        }
+    }
+    delete handoutBoard;
+}
+
+void Tree::setLogFunction(LogFunction f)
+{
+    std::lock_guard<std::mutex> guard(logMutex);
+    vkaLogFunction = std::move(f);
+}
+
+void Tree::forwardLog(int index, const quorvel::EngineLog& log)
+{
+    std::lock_guard<std::mutex> guard(logMutex);
+    if (vkaLogFunction) vkaLogFunction(index, log);
+}
+
+std::vector<std::pair<std::string, int>> Tree::engineSet()
+{
+    std::vector<std::pair<std::string, int>> set;
+    if (!treeMng.engineName.empty()) set.emplace_back(treeMng.engineName, std::max(1, treeMng.concurrency));
+    for (const auto& e : dpaRemotePlayerList.get()) {
+        if (!e.first.empty() && e.second > 0) set.push_back(e);
+    }
+    return set;
+}
+
+quorvel::Analyser* Tree::makeAnalyser(const std::string& name)
+{
+    return new VkaAnalyser(name, &Tree::forwardLog);
+}
+
+// ---- lifecycle ----
+
+void Tree::kickStart()
+{
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        for (quorvel::BoardCore** b : {&workBoard, &showBoard}) {
+            if (!*b || (*b)->variant != record->variant) {
+                delete *b;
+                *b = quorvel::createBoard(record->variant);
+            }
+        }
+        state = 1;
+    }
+    logHappend(Event::stateChanged);
+}
+
+void Tree::requestLoad(const std::string& path)
+{
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        setJsonPath(path);
+        state = 1;
+    }
+    logHappend(Event::stateChanged);
+}
+
+void Tree::load()
+{
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        if (state != 1) return;
+        if (!workBoard) workBoard = quorvel::createBoard(record->variant);
+        _deleteAll();
+        errors.clear();
+        loadError = 0;
+        const std::string path = getJsonPath();
+        if (quorvel::getFileSize(path) > 0 && !readTreeFile(path)) loadError = loadError | 1;
+        if (nodeList.empty()) {
+            _deleteAll();
+            createRoot();
+        } else if (!root) {
+            root = nodeList.front();
+        }
+        keepBrokenFile = loadError != 0;
+        record->nodeCnt = static_cast<int>(nodeList.size());
+        updateNodeInfo(true);
+        _limitNodes();
+        updateHeights();
+        _moveFirst();
+        state = loadError ? 4 : 2;
+    }
+    logHappend(Event::dataLoaded);
+    logHappend(Event::stateChanged);
+}
+
+quorvel::TimeControllerRecord Tree::timeControl() const
+{
+    quorvel::TimeControllerRecord tc;
+    switch (static_cast<int>(record->timerMode)) {
+    case 0: tc.timeController.setup(quorvel::TimeControlMode::depth, record->depth, 0, 0, 0); break;
+    case 1: tc.timeController.setup(quorvel::TimeControlMode::movetime, 0, record->moveTime, 0, 0.5); break;
+    default: tc.timeController.setup(quorvel::TimeControlMode::infinite, 0, 0, 0, 0); break;
+    }
+    return tc;
+}
+
+void Tree::flipResume()
+{
+    const int s = state;
+    if (s <= 4) {
+        if (s != 4) return;   // still loading: nothing to evaluate yet
+        {
+            std::lock_guard<std::mutex> h(handoutMutex);
+            quorvel::analyserMng.setupEngine(quorvel::Analyser::analysisTree, record->variant, engineSet(),
+                                             &Tree::makeAnalyser);
+        }
+        measure_elapse_start();
+        startWorker();
+        state = 6;
+        logHappend(Event::stateChanged);
+        return;
+    }
+    stop();
+}
+
+void Tree::stop()
+{
+    if (state <= 4) return;
+    state = 4;
+    stopWorker();
+    {
+        std::lock_guard<std::mutex> h(handoutMutex);
+        {
+            // Nodes under way are not engines lost: they are handed out again
+            // after a resume.
+            std::lock_guard<std::mutex> guard(treeMutex);
+            for (VkaAnalyser* a : ownAnalysers()) a->node = nullptr;
+        }
+        quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+    }
+    std::lock_guard<std::mutex> guard(treeMutex);
+    for (Node* n : nodeList) n->clear(Node::computing);
+    computingCount = 0;
+    failures.clear();
+    _resetEvalCursor();
+    measure_elapse_end();
+    if (lastElapsed >= 31000) {
+        elapsedSeconds += static_cast<int>(lastElapsed / 1000);
+        requestSave(1);
+    }
+}
+
+void Tree::stopAndDestroy()
+{
+    if (isComputing()) stop();
+    running = false;
+}
+
+// ---- the hand-out ----
+
+std::vector<VkaAnalyser*> Tree::ownAnalysers() const
+{
+    std::vector<VkaAnalyser*> list;
+    for (quorvel::Analyser* a : quorvel::analyserMng.getList(quorvel::Analyser::analysisTree)) {
+        if (auto* v = dynamic_cast<VkaAnalyser*>(a)) list.push_back(v);
+    }
+    return list;
+}
+
+bool Tree::_needsScore(const Node* n) const
+{
+    if (!((record->internodes || n->children.empty()) && n->score == ScoreNull && !n->isClosed())) return false;
+    auto it = failures.find(n);
+    return it == failures.end() || it->second < maxTries;
+}
+
+bool Tree::_scoreWithoutEngine(Node* node, quorvel::BoardCore* board)
+{
+    std::vector<quorvel::MoveFull> moves;
+    board->genLegalOnly(moves, board->side);
+    if (!moves.empty()) return false;
+    // No legal move: mated or stalemated, and no engine is asked (some wait
+    // for "stop" there).
+    const bool mated = board->isIncheck(board->side);
+    node->oScore = mated ? -100000 : 0;
+    node->oWdl[0] = 0;
+    node->oWdl[1] = mated ? 0 : 100;
+    node->oWdl[2] = mated ? 100 : 0;
+    hasWdlData = true;
+    if (node->children.empty()) {
+        node->score = node->oScore;
+        std::copy(node->oWdl, node->oWdl + 3, node->wdl);
+    } else {
+        node->propagateScoreFromChildren(true);
+    }
+    if (++walkEpoch == 0) ++walkEpoch;
+    node->propagateScore(true, walkEpoch);
+    limitsDirty = true;
+    requestSave(50);
+    return true;
+}
+
+Node* Tree::_nextNodeToEvaluate(quorvel::BoardCore* board)
+{
+    while (evalCursor < nodeList.size()) {
+        Node* n = nodeList[evalCursor++];
+        if (!_needsScore(n) || n->has(Node::computing)) continue;
+        _replay(board, n, false);
+        if (_scoreWithoutEngine(n, board)) continue;
+        n->set(Node::computing);
+        ++computingCount;
+        return n;
+    }
+    return nullptr;
+}
+
+void Tree::_releaseNode(Node* n, bool failed)
+{
+    if (!n->has(Node::computing)) return;
+    n->clear(Node::computing);
+    if (computingCount) --computingCount;
+    if (failed && ++failures[n] >= maxTries) {
+        std::cerr << "Error: no engine score for node " << n->idx << " after " << maxTries << " tries" << std::endl;
+        return;
+    }
+    evalCursor = std::min<size_t>(evalCursor, n->idx);
+}
+
+bool Tree::_isAlive(const Node* n, uint64_t key) const
+{
+    auto it = nodeIndex.find(key);
+    return it != nodeIndex.end() && it->second == n;
+}
+
+void Tree::lostEngine(Node* n, uint64_t key)
+{
+    std::lock_guard<std::mutex> guard(treeMutex);
+    if (!_isAlive(n, key) || !n->has(Node::computing)) return;
+    _releaseNode(n, true);
+    std::lock_guard<std::mutex> counters(statsMutex);
+    ++engineCrashes;
+}
+
+bool Tree::_handOut(VkaAnalyser* a, quorvel::BoardCore* board)
+{
+    Node* n;
+    {
+        std::unique_lock<std::mutex> guard(treeMutex, std::try_to_lock);
+        if (!guard) return false;
+        n = _nextNodeToEvaluate(board);
+    }
+    if (!n) return false;
+    a->compute(board, this, n);
+    return true;
+}
+
+void Tree::process_evaluate()
+{
+    if (state != 6) return;
+    std::unique_lock<std::mutex> h(handoutMutex, std::try_to_lock);
+    if (!h || state != 6) return;
+    if (!handoutBoard || handoutBoard->variant != record->variant) {
+        delete handoutBoard;
+        handoutBoard = quorvel::createBoard(record->variant);
+    }
+    // Modes 2 and 3 also stop engines that say nothing; engines that do
+    // not stop are given up.
+    for (VkaAnalyser* a : ownAnalysers()) {
+        if (!a->isComputing()) continue;
+        a->applyStopRule();
+        if (a->watchdog(silenceLimitMs, stopAnswerMs)) quorvel::analyserMng.remove(a);
+    }
+    auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, engineSet(),
+                                                &Tree::makeAnalyser);
+    if (!idle.empty() && running) {
+        for (size_t i = idle.size(); i-- > 0 && state == 6 && running;) {
+            auto* a = dynamic_cast<VkaAnalyser*>(idle[i]);
+            if (!a || !a->tryClaim()) continue;
+            if (!_handOut(a, handoutBoard)) {
+                a->release();
+                break;
+            }
+        }
+    }
+    bool pending;
+    {
+        std::unique_lock<std::mutex> guard(treeMutex, std::try_to_lock);
+        if (!guard) return;
+        _ensureLimits();
+        // Skips what no engine needs, so that the test below is cheap.
+        while (evalCursor < nodeList.size() &&
+               (!_needsScore(nodeList[evalCursor]) || nodeList[evalCursor]->has(Node::computing)))
+            ++evalCursor;
+        pending = computingCount > 0 || evalCursor < nodeList.size();
+    }
+    if (idle.empty() || pending) return;
+    const int next = record->expandingMode != 0 ? 5 : 4;
+    int expected = 6;
+    if (!state.compare_exchange_strong(expected, next)) return;
+    if (next == 4) logHappend(Event::allEvaluated);
+    logHappend(Event::stateChanged);
+}
+
+void Tree::analyserIdle(VkaAnalyser* a)
+{
+    {
+        std::lock_guard<std::mutex> q(queueMutex);
+        if (workerStop) return;
+        idleQueue.emplace_back(a, std::chrono::steady_clock::now());
+    }
+    queueCv.notify_one();
+}
+
+void Tree::startWorker()
+{
+    stopWorker();
+    {
+        std::lock_guard<std::mutex> q(queueMutex);
+        workerStop = false;
+        idleQueue.clear();
+    }
+    worker = std::thread([this] { handoutLoop(); });
+}
+
+void Tree::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> q(queueMutex);
+        workerStop = true;
+        idleQueue.clear();
+    }
+    queueCv.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void Tree::handoutLoop()
+{
+    for (;;) {
+        std::pair<VkaAnalyser*, std::chrono::steady_clock::time_point> item;
+        {
+            std::unique_lock<std::mutex> q(queueMutex);
+            queueCv.wait(q, [this] { return workerStop || !idleQueue.empty(); });
+            if (workerStop) return;
+            item = idleQueue.front();
+            idleQueue.pop_front();
+        }
+        std::lock_guard<std::mutex> h(handoutMutex);
+        if (state != 6 || !running) continue;
+        // The pool may have dropped it since it reported.
+        const auto own = ownAnalysers();
+        if (std::find(own.begin(), own.end(), item.first) == own.end()) continue;
+        VkaAnalyser* a = item.first;
+        if (a->isComputing() || !a->isReady() || !a->tryClaim()) continue;
+        if (!handoutBoard || handoutBoard->variant != record->variant) {
+            delete handoutBoard;
+            handoutBoard = quorvel::createBoard(record->variant);
+        }
+        Node* n;
+        {
+            std::lock_guard<std::mutex> guard(treeMutex);
+            n = _nextNodeToEvaluate(handoutBoard);
+        }
+        if (!n) {
+            a->release();
+            continue;
+        }
+        a->compute(handoutBoard, this, n);
+        const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                item.second)
+                             .count();
+        std::lock_guard<std::mutex> s(statsLock);
+        if (handoutStats.gapsUs.size() < (1u << 20)) handoutStats.gapsUs.push_back(gap);
+    }
+}
+
+Tree::HandoutStats Tree::takeHandoutStats()
+{
+    std::lock_guard<std::mutex> s(statsLock);
+    HandoutStats out;
+    std::swap(out, handoutStats);
+    return out;
+}
+
+void Tree::noteResultLock(int64_t us)
+{
+    std::lock_guard<std::mutex> s(statsLock);
+    if (handoutStats.resultLockUs.size() < (1u << 20)) handoutStats.resultLockUs.push_back(us);
+}
+
+void Tree::_ensureLimits()
+{
+    if (!limitsDirty) return;
+    limitsDirty = false;
+    _limitNodes();
+}
+
+void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t timeMs)
+{
+    n->setOScore(score.score, score.mating);
+    n->elapsed = static_cast<uint32_t>(std::min<uint64_t>(timeMs, UINT32_MAX));
+    n->depth = static_cast<uint16_t>(std::clamp(score.depth, 0, 65535));
+    n->nodes = static_cast<uint64_t>(std::max<int64_t>(score.nodes, 0));
+    const double s = static_cast<double>(score.win) + score.draw + score.loss;
+    if (score.win >= 0 && score.draw >= 0 && score.loss >= 0 && s > 0) {
+        const int w = static_cast<int>(std::lround(score.win * 100.0 / s));
+        const int d = static_cast<int>(std::lround(score.draw * 100.0 / s));
+        n->oWdl[0] = static_cast<uint8_t>(std::clamp(w, 0, 100));
+        n->oWdl[1] = static_cast<uint8_t>(std::clamp(d, 0, 100));
+        n->oWdl[2] = static_cast<uint8_t>(std::clamp(100 - w - d, 0, 100));
+        hasWdlData = true;
+    }
+    if (n->children.empty()) {
+        n->score = n->oScore;
+        std::copy(n->oWdl, n->oWdl + 3, n->wdl);
+    } else {
+        n->propagateScoreFromChildren(true);
+    }
+    if (++walkEpoch == 0) ++walkEpoch;
+    n->propagateScore(true, walkEpoch);
+    limitsDirty = true;
+}
+
+// ---- growth ----
+
+int Tree::process_expand(Node* node, quorvel::BoardCore* board)
+{
+    node->set(Node::expanded);
+    _replay(board, node, false);
+    const int links = expandAllMoves(node, board, true);
+    if (links && node == currentNode) logHappend(Event::currentNodeChanged);
+    return links;
+}
+
+void Tree::process_expand()
+{
+    if (state != 5) return;
+    std::unique_lock<std::mutex> guard(treeMutex);
+    if (state != 5) return;
+    _ensureLimits();
+    const size_t n0 = nodeList.size();
+    if (running) {
+        for (int p = 0; p < record->maxPly && nodeList.size() == n0 && running; ++p) {
+            for (size_t j = 0; j < n0 && state > 4 && running; ++j) {
+                Node* node = nodeList[j];
+                if (node->isClosed() || node->has(Node::outOfLimit) || node->has(Node::expanded) ||
+                    node->score == ScoreNull || node->ply != p)
+                    continue;
+                process_expand(node, workBoard);
+                const size_t added = nodeList.size() - n0;
+                if (node == currentNode || (added && added % 4096 == 0)) logHappend(Event::currentNodeChanged);
+            }
+        }
+    }
+    if (nodeList.size() != n0) {
+        after_expand(false);
+        guard.unlock();
+        int expected = 5;
+        if (state.compare_exchange_strong(expected, 6)) logHappend(Event::stateChanged);
+        return;
+    }
+    int expected = 5;
+    const bool changed = state.compare_exchange_strong(expected, 4);
+    guard.unlock();
+    if (!changed) return;
+    logHappend(Event::stateChanged);
+    std::cerr << "Tree::process_expand, stuck, no new created node, sz: " << n0 << std::endl;
+    logHappend(Event::expandStuck);
+}
+
+void Tree::after_expand(bool propagate)
+{
+    updateNodeInfo(propagate);
+    updateHeights();
+    record->nodeCnt = static_cast<int>(nodeList.size());
+    requestSave(50);
+    logHappend(Event::nodesChanged);
+}
+
+bool Tree::expand_manually(Node* node, const std::vector<quorvel::MoveFull>& moves)
+{
+    if (!node || state == 5 || moves.empty()) return false;
+    std::unique_lock<std::mutex> guard(treeMutex);
+    if (state == 5) return false;
+    node->set(Node::expanded);
+    _replay(workBoard, node, false);
+    std::unordered_set<uint32_t> codes;
+    for (const auto& c : node->children) codes.insert(fullCode(c.move));
+    int links = 0;
+    for (const auto& m : moves) {
+        if (codes.count(fullCode(m))) continue;
+        const quorvel::Side mover = workBoard->side;
+        workBoard->make(m);
+        if (!workBoard->isIncheck(mover)) {
+            const uint64_t key = workBoard->key();
+            Node* child = findNode(key);
+            if (!child) {
+                child = new Node;
+                child->hashKey = key;
+                child->ply = PlyUnknown;
+                append(child);
+            }
+            node->insertChild(m, child);
+            codes.insert(fullCode(m));
+            ++links;
+        }
+        workBoard->takeBack();
+    }
+    if (!links) return false;
+    after_expand(false);
+    guard.unlock();
+    requestSave(1);
+    return true;
+}
+
+int Tree::expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool finish)
+{
+    if (!board || toPly < fromPly || !running) return 0;
+    std::vector<quorvel::Hist> hist;
+    uint64_t finalKey;
+    {
+        std::lock_guard<std::mutex> b(board->dataMutex);
+        hist = board->histList;
+        finalKey = board->hashKey;
+    }
+    const int count = static_cast<int>(hist.size());
+    if (fromPly < 0) fromPly = 0;
+    if (fromPly >= count) return 0;
+    const int last = std::min(count - 1, toPly);
+    std::lock_guard<std::mutex> guard(treeMutex);
+    Node* current = nullptr;
+    int a = fromPly;
+    for (; a <= last; ++a) {
+        current = findNode(hist[a].hashKey);
+        if (current) break;
+    }
+    if (!current) return 0;
+    int links = 0;
+    for (; a <= last && running; ++a) {
+        const uint64_t key = a + 1 < count ? hist[a + 1].hashKey : finalKey;
+        Node* next = findNode(key);
+        if (!next) {
+            next = new Node;
+            next->hashKey = key;
+            next->ply = static_cast<uint16_t>(std::min<int>(current->ply + 1, PlyUnknown - 1));
+            append(next);
+        }
+        next->insertParent(current);
+        const quorvel::MoveFull& m = hist[a].move;
+        bool linked = false;
+        for (const auto& c : current->children) {
+            if (c.move.from == m.from && c.move.dest == m.dest && c.move.promotion == m.promotion) {
+                linked = true;
+                break;
+            }
+        }
+        if (!linked) {
+            current->insertChild(m, next);
+            ++links;
+        }
+        current = next;
+    }
+    if (finish && links) after_expand(false);
+    return links;
+}
+
+int Tree::bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe)
+{
+    if (node->ply < minPly || node->ply >= maxPly) return 0;
+    _replay(workBoard, node, false);
+    bool any = false;
+    const std::vector<quorvel::Move> bookMoves = probe(workBoard, any, false);
+    if (!any) return 0;
+    node->set(Node::expanded);
+    std::unordered_set<uint32_t> codes;
+    for (const auto& m : bookMoves) codes.insert(bookCode(m));
+    std::vector<quorvel::MoveFull> moves;
+    workBoard->gen(moves, workBoard->side);
+    const quorvel::Side mover = workBoard->side;
+    int added = 0;
+    const uint16_t childPly = static_cast<uint16_t>(std::min<int>(node->ply + 1, PlyUnknown - 1));
+    std::vector<quorvel::MoveFull> others;
+    for (const auto& m : moves) {
+        if (!codes.count(bookCode(m))) {
+            others.push_back(m);
+            continue;
+        }
+        workBoard->make(m);
+        const bool legal = !workBoard->isIncheck(mover);
+        const uint64_t key = workBoard->key();
+        workBoard->takeBack();
+        if (!legal) continue;
+        Node* child = findNode(key);
+        if (child && node->hasChild(child)) continue;
+        if (!child) {
+            child = new Node;
+            child->hashKey = key;
+            child->ply = childPly;
+            append(child);
+            ++added;
+        }
+        node->insertChild(m, child);
+    }
+    // Moves that transpose into the book.
+    if (node->ply + 1 == maxPly || !running) return added;
+    for (const auto& m : others) {
+        workBoard->make(m);
+        const bool legal = !workBoard->isIncheck(mover);
+        const uint64_t key = workBoard->key();
+        if (legal && !findNode(key)) {
+            bool hit = false;
+            probe(workBoard, hit, true);
+            if (hit) {
+                auto* child = new Node;
+                child->hashKey = key;
+                child->ply = childPly;
+                append(child);
+                node->insertChild(m, child);
+                ++added;
+            }
+        }
+        workBoard->takeBack();
+    }
+    return added;
+}
+
+int Tree::bookWalk(int minPly, int maxPly, const BookProbe& probe, bool finish, const std::atomic<bool>* keepGoing)
+{
+    size_t before;
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        before = nodeList.size();
+    }
+    // Node by node under the lock, so that engine results are not held
+    // back for the whole walk; nodes added are walked too.
+    for (size_t i = 0; running && (!keepGoing || *keepGoing); ++i) {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        if (i >= nodeList.size()) break;
+        bookStep(minPly, maxPly, nodeList[i], probe);
+    }
+    std::lock_guard<std::mutex> guard(treeMutex);
+    const int added = static_cast<int>(nodeList.size() - before);
+    if (finish && added) after_expand(false);
+    return added;
+}
+
+int Tree::expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookPolyglotItem>(uint64_t)> probe,
+                 bool finish, const std::atomic<bool>* keepGoing)
+{
+    return bookWalk(minPly, maxPly,
+                    [&probe](quorvel::BoardCore* board, bool& any, bool) {
+                        std::vector<quorvel::Move> moves;
+                        const auto items = probe(board->key());
+                        any = !items.empty();
+                        for (const auto& item : items) moves.push_back(item.getMove(board));
+                        return moves;
+                    },
+                    finish, keepGoing);
+}
+
+int Tree::expand(int minPly, int maxPly,
+                 std::function<std::vector<quorvel::BookMove>(const quorvel::BoardCore*)> probe, bool finish,
+                 const std::atomic<bool>* keepGoing)
+{
+    return bookWalk(minPly, maxPly,
+                    [&probe](quorvel::BoardCore* board, bool& any, bool anyEntry) {
+                        std::vector<quorvel::Move> moves;
+                        const auto entries = probe(board);
+                        any = !entries.empty();
+                        if (anyEntry) return moves;
+                        for (const auto& e : entries) {
+                            if (e.flag) moves.push_back(e.hist.move);
+                        }
+                        return moves;
+                    },
+                    finish, keepGoing);
+}
+
+// ---- other trees ----
+
+int Tree::importEval(Tree* other)
+{
+    if (!other || other == this) return 0;
+    int count = 0;
+    {
+        std::scoped_lock guard(treeMutex, other->treeMutex);
+        for (Node* o : other->nodeList) {
+            if (!running) break;
+            if (o->oScore == ScoreNull) continue;
+            Node* mine = findNode(o->hashKey);
+            if (!mine || mine->oScore != ScoreNull) continue;
+            mine->oScore = o->oScore;
+            std::copy(o->oWdl, o->oWdl + 3, mine->oWdl);
+            if (mine->hasWDL()) hasWdlData = true;
+            ++count;
+        }
+        if (count) {
+            _resetEvalCursor();
+            after_expand(true);
+            _limitNodes();
+        }
+    }
+    if (count) logHappend(Event::nodeEvaluated);
+    return count;
+}
+
+int Tree::merge(Tree* other)
+{
+    if (!other || other == this) return 0;
+    int count = 0;
+    {
+        std::scoped_lock guard(treeMutex, other->treeMutex);
+        // The other tree's load left its walk marks set.
+        other->clearVisitedFlags();
+        for (Node* o : other->nodeList) {
+            if (!running) break;
+            count += merge(o);
+        }
+        if (count) {
+            after_expand(true);
+            _limitNodes();
+        }
+    }
+    return count;
+}
+
+int Tree::merge(Node* start)
+{
+    int count = 0;
+    std::vector<Node*> stack{start};
+    bool first = true;
+    while (!stack.empty()) {
+        Node* o = stack.back();
+        stack.pop_back();
+        if (o->has(Node::visited)) continue;
+        Node* mine = findNode(o->hashKey);
+        if (!mine) {
+            if (first) return 0;
+            continue;
+        }
+        first = false;
+        o->set(Node::visited);
+        std::vector<Node*> next;
+        for (const auto& link : o->children) {
+            Node* oc = link.node;
+            Node* child = findNode(oc->hashKey);
+            if (child && mine->hasChild(child)) continue;
+            if (!child) {
+                child = new Node;
+                child->setStored(oc->stored());
+                child->ply = PlyUnknown;
+                append(child);
+                ++count;
+            }
+            mine->insertChild(link.move, child);
+            next.push_back(oc);
+        }
+        for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);
+    }
+    return count;
+}
+
+}  // namespace dpa

@@ -1,0 +1,147 @@
+#pragma once
+// The working analysis tree of the active project: loading, growth
+// (automatic, by hand, from games and books), evaluation by the engine pool,
+// and folding other trees in.
+//
+// Lock order: handoutMutex, then treeMutex.  Analysers are deleted only
+// without treeMutex (their destructors take it).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "analysistree/tree/treebasic.h"
+#include "game/base/timecontroller.h"
+
+namespace quorvel {
+class Analyser;
+class BoardCore;
+struct EngineLog;
+struct BookMove;
+struct BookPolyglotItem;
+class EngineScore;
+}
+
+namespace dpa {
+
+class VkaAnalyser;
+
+class Tree : public TreeBasic {
+public:
+    using LogFunction = std::function<void(int, const quorvel::EngineLog&)>;
+
+    explicit Tree(TreeRecord* record);
+    ~Tree() override;
+
+    void kickStart();
+    void requestLoad(const std::string& path);
+    void load() override;
+    void flipResume();
+    void stop();
+    void stopAndDestroy();
+
+    void process_expand() override;
+    int process_expand(Node* node, quorvel::BoardCore* board);
+    void after_expand(bool propagate) override;
+    bool expand_manually(Node* node, const std::vector<quorvel::MoveFull>& moves);
+    int expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool finish);
+    // Book walks; keepGoing, when given, ends the walk at its next node once
+    // cleared (the file expander's Stop).
+    int expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookPolyglotItem>(uint64_t)> probe,
+               bool finish, const std::atomic<bool>* keepGoing = nullptr);
+    int expand(int minPly, int maxPly, std::function<std::vector<quorvel::BookMove>(const quorvel::BoardCore*)> probe,
+               bool finish, const std::atomic<bool>* keepGoing = nullptr);
+
+    // Jobs holding the tree: it is not deleted while they run.
+    std::atomic<int> pins{0};
+
+    void process_evaluate() override;
+    // Called by an analyser with its result, under treeMutex.
+    void storeResult(Node* node, const quorvel::EngineScore& score, uint64_t timeMs);
+    // The analyser's search ended without a result it could store (no
+    // score, failed start, engine lost): the node may be handed out again.
+    // failed: the engine gave no score or was lost; a node that fails
+    // maxTries times is left alone until the next start.
+    void _releaseNode(Node* node, bool failed = false);
+    // An analyser goes while its node is computing: the engine is lost.
+    void lostEngine(Node* node, uint64_t key);
+    // Whether node (by address and key) is still a node of this tree.
+    bool _isAlive(const Node* node, uint64_t key) const;
+    quorvel::TimeControllerRecord timeControl() const;
+    // Wakes the hand-out worker for an analyser that just became idle.
+    void analyserIdle(VkaAnalyser* analyser);
+
+    int importEval(Tree* other);
+    int merge(Tree* other);
+    int merge(Node* otherNode);
+
+    // The engine set: (name, count) of the manager's engine and of each
+    // chosen remote engine.
+    static std::vector<std::pair<std::string, int>> engineSet();
+
+    // The hook every analyser logs through; read under its lock, so that
+    // clearing it stops the lines at once.
+    static void setLogFunction(LogFunction f);
+    static void forwardLog(int index, const quorvel::EngineLog& log);
+
+    // Evaluations handed out and how long the hand-out waited (bench).
+    struct HandoutStats {
+        std::vector<int64_t> gapsUs;       // idle report -> "go" written
+        std::vector<int64_t> resultLockUs; // treeMutex held per result
+    };
+    HandoutStats takeHandoutStats();
+    void noteResultLock(int64_t us);
+
+protected:
+    // One node needing a score for an idle analyser; the board gets its
+    // position.  Nodes without legal moves are scored here.  Under treeMutex.
+    Node* _nextNodeToEvaluate(quorvel::BoardCore* board);
+    bool _needsScore(const Node* node) const;
+    bool _scoreWithoutEngine(Node* node, quorvel::BoardCore* board);
+    bool _handOut(VkaAnalyser* analyser, quorvel::BoardCore* board);
+    void handoutLoop();
+    void startWorker();
+    void stopWorker();
+    using BookProbe = std::function<std::vector<quorvel::Move>(quorvel::BoardCore*, bool&, bool)>;
+    int bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe);
+    int bookWalk(int minPly, int maxPly, const BookProbe& probe, bool finish, const std::atomic<bool>* keepGoing);
+    // Analysers of this tree in the pool (under handoutMutex).
+    std::vector<VkaAnalyser*> ownAnalysers() const;
+    static quorvel::Analyser* makeAnalyser(const std::string& name);
+
+    std::mutex handoutMutex;
+    quorvel::BoardCore* handoutBoard = nullptr;   // under handoutMutex
+    std::thread worker;
+    std::mutex queueMutex;
+    std::condition_variable queueCv;
+    std::deque<std::pair<VkaAnalyser*, std::chrono::steady_clock::time_point>> idleQueue;
+    bool workerStop = false;
+    uint32_t walkEpoch = 0;
+    bool limitsDirty = false;
+    void _ensureLimits();
+    std::mutex statsLock;
+    HandoutStats handoutStats;
+
+public:
+    // Ends searches whatever the engine does: a search in depth mode with no
+    // line for silenceLimitMs, or past twice its move time plus a margin,
+    // is told to stop; an engine that does not answer "stop" within
+    // stopAnswerMs is given up (its node goes to another engine).
+    static int64_t silenceLimitMs;
+    static int64_t stopAnswerMs;
+    static constexpr int maxTries = 3;
+
+protected:
+    static std::mutex logMutex;
+    static LogFunction vkaLogFunction;
+};
+
+}  // namespace dpa

@@ -1,0 +1,422 @@
+// Verification, statistics, EPD exchange and the whole-tree tools.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "analysistree/tree/treebasic.h"
+#include "analysistree/tree/treerecord.h"
+#include "core/base/helpers.h"
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+
+namespace dpa {
+
+namespace {
+
+uint32_t moveCode(const quorvel::Move& m)
+{
+    return static_cast<uint32_t>(m.from) | static_cast<uint32_t>(m.dest) << 7 |
+           static_cast<uint32_t>(m.promotion) << 14;
+}
+
+bool parseUnsignedText(const std::string& s, uint64_t& out)
+{
+    if (s.empty() || s.size() > 20) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t d = static_cast<uint64_t>(c - '0');
+        if (v > (UINT64_MAX - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+bool parseSignedText(const std::string& s, int64_t& out)
+{
+    if (s.empty()) return false;
+    const bool neg = s[0] == '-';
+    uint64_t m = 0;
+    if (!parseUnsignedText(s.substr(neg || s[0] == '+' ? 1 : 0), m) || m > 1000000000ull) return false;
+    out = neg ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+    return true;
+}
+
+}  // namespace
+
+std::map<TreeError, uint64_t> TreeBasic::_verifyWalk(const std::function<void(Node*)>& callback,
+                                                    const std::function<void(Node*)>& onEnter)
+{
+    std::map<TreeError, uint64_t> result;
+    for (Node* n : nodeList) {
+        n->clear(Node::visited);
+        n->clear(Node::reached);
+        n->clear(Node::unreachable);
+    }
+    if (!root) return result;
+    if (!workBoard || workBoard->variant != record->variant) {
+        delete workBoard;
+        workBoard = quorvel::createBoard(record->variant);
+    }
+    root->set(Node::reached);
+    quorvel::BoardCore* board = workBoard;
+    board->newGame(record->fen);
+
+    struct Frame {
+        Node* node;
+        size_t next;
+        bool bad;
+        std::vector<uint32_t> codes;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](Node* n) {
+        if (callback) callback(n);
+        if (onEnter) onEnter(n);
+        if (n->hashKey <= 9999) result[TreeError::brokenHashKeys] += 1;
+        Frame f{n, 0, false, {}};
+        if (!n->children.empty()) {
+            std::vector<quorvel::MoveFull> moves;
+            board->gen(moves, board->side);
+            for (const auto& m : moves) f.codes.push_back(moveCode(m));
+            std::sort(f.codes.begin(), f.codes.end());
+        }
+        stack.push_back(std::move(f));
+    };
+    auto leave = [&](Frame& f) {
+        if (f.bad) result[TreeError::illegalMoves] += 1;
+        if (f.node->parents.size() >= 2) {
+            for (Node* p : f.node->parents) {
+                if (!p->hasChild(f.node)) result[TreeError::illegalMoves] += 1;
+            }
+        }
+    };
+
+    for (size_t i = 0; i < nodeList.size(); ++i) {
+        Node* start = nodeList[i];
+        if (!start->has(Node::reached) || start->has(Node::visited)) continue;
+        start->set(Node::visited);
+        enter(start);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.next >= f.node->children.size()) {
+                leave(f);
+                stack.pop_back();
+                if (!stack.empty()) board->takeBack();
+                continue;
+            }
+            const MoveNode& link = f.node->children[f.next++];
+            if (!std::binary_search(f.codes.begin(), f.codes.end(), moveCode(link.move))) {
+                f.bad = true;
+                continue;
+            }
+            const quorvel::Side mover = board->side;
+            board->make(board->createFullMove(link.move.from, link.move.dest, link.move.promotion));
+            if (board->isIncheck(mover)) {
+                f.bad = true;
+                board->takeBack();
+                continue;
+            }
+            Node* child = link.node;
+            if (child->ply < f.node->ply) {
+                child->set(Node::reached);
+                board->takeBack();
+                continue;
+            }
+            if (child->flag_canVisit()) {
+                enter(child);   // the board stands on the child until its frame ends
+                continue;
+            }
+            board->takeBack();
+        }
+    }
+    uint64_t unreachable = 0;
+    for (Node* n : nodeList) {
+        if (!n->has(Node::visited) && !n->has(Node::reached)) {
+            n->set(Node::unreachable);
+            ++unreachable;
+        }
+    }
+    if (unreachable) result[TreeError::unreachableNodes] = unreachable;
+    return result;
+}
+
+void TreeBasic::process_verify()
+{
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        if (state != 2 || !running) return;
+        const time_t start = std::time(nullptr);
+        errors.clear();
+        errors = _verifyWalk(nullptr, nullptr);
+        state = 4;
+        std::printf("TreeBasic::process_verify, elapse: %ld\n", static_cast<long>(std::time(nullptr) - start));
+    }
+    logHappend(Event::dataLoaded);
+    logHappend(Event::stateChanged);
+}
+
+std::map<TreeError, uint64_t> TreeBasic::verify(const std::function<void(Node*)>& callback)
+{
+    std::lock_guard<std::mutex> guard(treeMutex);
+    return _verifyWalk(callback, nullptr);
+}
+
+std::map<int, uint64_t> TreeBasic::stats()
+{
+    std::map<int, uint64_t> m;
+    std::lock_guard<std::mutex> guard(treeMutex);
+    m[0] = static_cast<uint64_t>(getElapsedTimeInSecond());
+    m[1] = nodeList.size();
+    if (root) root->clear(Node::unreachable);
+    uint64_t leaves = 0, scored = 0, scoredLeaves = 0, withChildren = 0, childSum = 0, maxChildren = 0,
+             minChildren = 0, maxPlyFound = 0, closedCount = 0, multiParents = 0, unreachable = 0;
+    Node* widest = nullptr;
+    Node* deepest = nullptr;
+    for (Node* n : nodeList) {
+        const uint64_t c = n->children.size();
+        if (!c) ++leaves;
+        if (n->score != ScoreNull) {
+            ++scored;
+            if (!c) ++scoredLeaves;
+        }
+        if (c) {
+            ++withChildren;
+            childSum += c;
+            if (c > maxChildren) {
+                maxChildren = c;
+                widest = n;
+            }
+            if (!minChildren || c < minChildren) minChildren = c;
+        }
+        if (n->ply < PlyUnknown && (!deepest || n->ply > maxPlyFound)) {
+            if (!deepest || n->ply > deepest->ply) deepest = n;
+            maxPlyFound = std::max<uint64_t>(maxPlyFound, n->ply);
+        }
+        if (n->isClosed()) ++closedCount;
+        if (n->parents.size() >= 2) ++multiParents;
+        if (n->has(Node::unreachable)) ++unreachable;
+    }
+    m[2] = leaves;
+    m[3] = scored;
+    m[4] = scoredLeaves;
+    m[5] = childSum * 10 / std::max<uint64_t>(withChildren, 1);
+    m[6] = maxChildren;
+    m[7] = minChildren;
+    m[8] = maxPlyFound;
+    m[9] = closedCount;
+    m[10] = multiParents;
+    if (unreachable) m[19] = unreachable;
+
+    maxBranchingFen.clear();
+    longestLinePgn.clear();
+    if (widest || deepest) {
+        quorvel::BoardCore* board = quorvel::createBoard(record->variant);
+        if (widest) {
+            _replay(board, widest, false);
+            maxBranchingFen = board->getFen(false, false);
+        }
+        if (deepest) {
+            _replay(board, deepest, true);
+            longestLinePgn = board->toSimplePgn();
+        }
+        delete board;
+    }
+    std::lock_guard<std::mutex> counters(statsMutex);
+    const uint64_t h = std::max<uint64_t>(engineHits, 1);
+    m[11] = engineHits;
+    m[12] = engineNodes;
+    m[13] = engineTime / 1000;
+    m[14] = engineNodes / h;
+    m[15] = engineDepths / h;
+    m[16] = engineTime / (h * 1000);
+    m[17] = engineIdle / (h * 1000);
+    if (engineCrashes) m[18] = engineCrashes;
+    return m;
+}
+
+std::map<uint64_t, std::string> TreeBasic::createEPDMap()
+{
+    std::map<uint64_t, std::string> map;
+    std::lock_guard<std::mutex> guard(treeMutex);
+    _verifyWalk(nullptr, [&](Node* n) {
+        if (n->oScore != ScoreNull) map[n->hashKey] = workBoard->getFen(false, -1, -1, false) + n->toEPDString();
+    });
+    return map;
+}
+
+unsigned TreeBasic::importEPD(const std::map<uint64_t, std::string>& lines, bool overwrite)
+{
+    unsigned count = 0;
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        for (Node* n : nodeList) {
+            if (n->oScore != ScoreNull && !overwrite) continue;
+            auto it = lines.find(n->hashKey);
+            if (it == lines.end()) continue;
+            const auto pieces = quorvel::splitString(it->second, ';');
+            for (size_t i = 1; i < pieces.size(); ++i) {
+                std::string piece = pieces[i];
+                quorvel::trim(piece);
+                const size_t blank = piece.find(' ');
+                if (blank == std::string::npos) continue;
+                const std::string op = piece.substr(0, blank);
+                std::string operand = piece.substr(blank + 1);
+                quorvel::trim(operand);
+                if (op.empty() || operand.empty()) continue;
+                int64_t sv = 0;
+                uint64_t uv = 0;
+                // A piece whose operand is no number in its range is skipped.
+                if (op == "asc") {
+                    if (parseSignedText(operand, sv) && (sv == ScoreNull || (sv >= -100000 && sv <= 100000)))
+                        n->oScore = static_cast<int>(sv);
+                } else if (op == "acd") {
+                    if (parseUnsignedText(operand, uv) && uv <= 65535) n->depth = static_cast<uint16_t>(uv);
+                } else if (op == "acn") {
+                    if (parseUnsignedText(operand, uv)) n->nodes = uv;
+                } else if (op == "acs") {
+                    if (parseUnsignedText(operand, uv) && uv <= UINT32_MAX / 1000) n->elapsed = static_cast<uint32_t>(uv * 1000);
+                } else if (op == "wdl") {
+                    const auto parts = quorvel::splitString(operand, ' ');
+                    uint64_t w[3];
+                    if (parts.size() >= 3 && parseUnsignedText(parts[0], w[0]) && parseUnsignedText(parts[1], w[1]) &&
+                        parseUnsignedText(parts[2], w[2]) && w[0] <= 100 && w[1] <= 100 && w[2] <= 100) {
+                        for (int k = 0; k < 3; ++k) n->oWdl[k] = static_cast<uint8_t>(w[k]);
+                        hasWdlData = true;
+                    }
+                }
+            }
+            ++count;
+        }
+        if (count) {
+            _resetEvalCursor();
+            updateNodeInfo(true);
+            _limitNodes();
+            requestSave(50);
+        }
+    }
+    if (count) logHappend(Event::nodeEvaluated);
+    return count;
+}
+
+unsigned TreeBasic::resetAllScores(bool all)
+{
+    std::lock_guard<std::mutex> guard(treeMutex);
+    unsigned count = 0;
+    for (Node* n : nodeList) {
+        if (n->score != ScoreNull && (n->children.empty() || all)) {
+            n->resetScores();
+            ++count;
+        }
+    }
+    elapsedSeconds = 0;
+    hasWdlData = false;
+    _resetEvalCursor();
+    return count;
+}
+
+int TreeBasic::expandAllMoves(Node* node, quorvel::BoardCore* board, bool lowerPly)
+{
+    int links = 0;
+    std::vector<quorvel::MoveFull> moves;
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    board->_gen(moves, board->side);
+    const quorvel::Side mover = board->side;
+    quorvel::Hist scratch;
+    const uint16_t childPly = static_cast<uint16_t>(std::min<int>(node->ply + 1, PlyUnknown - 1));
+    for (const auto& m : moves) {
+        board->_make(m, scratch);
+        const bool legal = !board->_isIncheck(mover);
+        const uint64_t key = board->hashKey ^ board->xorSideHashKey();
+        board->_takeBack(scratch);
+        if (!legal) continue;
+        Node*& slot = nodeIndex[key];
+        Node* child = slot;
+        if (child) {
+            if (lowerPly) child->ply = std::min(child->ply, childPly);
+        } else {
+            child = new Node;
+            child->hashKey = key;
+            child->ply = childPly;
+            child->idx = static_cast<uint32_t>(nodeList.size());
+            nodeList.push_back(child);
+            slot = child;
+        }
+        node->insertChild(m, child);
+        ++links;
+    }
+    node->set(Node::expanded);
+    return links;
+}
+
+bool TreeBasic::_expand_fully(Node* node)
+{
+    if (!node) return false;
+    if (!workBoard || workBoard->variant != record->variant) {
+        delete workBoard;
+        workBoard = quorvel::createBoard(record->variant);
+    }
+    _replay(workBoard, node, false);
+    return expandAllMoves(node, workBoard, false) > 0;
+}
+
+void TreeBasic::expandToPly(int ply)
+{
+    bool added = false;
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        for (;;) {
+            const size_t before = nodeList.size();
+            for (size_t i = 0; i < before; ++i) {
+                Node* n = nodeList[i];
+                if (n->ply < ply && n->children.empty()) _expand_fully(n);
+            }
+            if (nodeList.size() == before) break;
+            added = true;
+        }
+        if (added) after_expand(false);
+    }
+}
+
+std::map<int, int> TreeBasic::correlate(const quorvel::BoardCore* board)
+{
+    std::map<int, int> result{{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    if (!board) return result;
+    std::vector<quorvel::Hist> hist;
+    uint64_t currentKey;
+    quorvel::Side sideToMove;
+    {
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        hist = board->histList;
+        currentKey = board->hashKey;
+        sideToMove = board->side;
+    }
+    std::lock_guard<std::mutex> guard(treeMutex);
+    int hits = 0, white = 0, black = 0, last = 0;
+    Node* lastNode = nullptr;
+    auto count = [&](uint64_t key, quorvel::Side side, int at) {
+        Node* n = findNode(key);
+        if (!n) return;
+        ++hits;
+        if (side == quorvel::Side::white) ++white;
+        else ++black;
+        lastNode = n;
+        last = at;
+    };
+    for (size_t i = 0; i < hist.size(); ++i) count(hist[i].hashKey, hist[i].move.piece.side, static_cast<int>(i));
+    count(currentKey, sideToMove, static_cast<int>(hist.size()));
+    if (lastNode) {
+        displaySequence.clear();
+        currentNode = lastNode;
+        std::set<uint64_t> keys;
+        if (getMoveSequence(lastNode, displaySequence, keys)) _updateShowBoard();
+    }
+    result[0] = hits;
+    result[1] = white;
+    result[2] = black;
+    result[3] = last;
+    return result;
+}
+
+}  // namespace dpa

@@ -1,0 +1,388 @@
+#include "analysistree/tree/treemng.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "analysistree/tree/tree.h"
+#include "core/base/helpers.h"
+
+namespace dpa {
+
+TreeMng treeMng;
+RemotePlayerList dpaRemotePlayerList;
+
+std::vector<RemotePlayerList::Entry> RemotePlayerList::get() const
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    return entries;
+}
+
+void RemotePlayerList::set(std::vector<Entry> list)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    entries = std::move(list);
+}
+
+TreeMng::TreeMng() = default;
+
+TreeMng::~TreeMng()
+{
+    stopTicking();
+    delete activeTree;
+    for (Tree* t : pendingTrees) delete t;
+    for (TreeRecord* r : records) delete r;
+}
+
+void TreeMng::init()
+{
+    const std::string folder = TreeRecord::configFolder();
+    backupMng.setupBackup("quorvel-vka-project", folder, folder + "/" + "vka", 6, true);
+    backupMng.dailyBackup = false;
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    setJsonPath(backupMng.getMainJsonPath());
+    loadFromJsonFile(true);
+    for (TreeRecord* r : records) r->active = false;
+}
+
+Json::Value TreeMng::createJsonForSaving()
+{
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    Json::Value json;
+    json["base"]["concurrency"] = concurrency;
+    json["base"]["engineName"] = engineName;
+    Json::Value list(Json::arrayValue);
+    for (const TreeRecord* r : records) list.append(r->saveToJson());
+    json["project"] = list;
+    return json;
+}
+
+bool TreeMng::parseJsonAfterLoading(Json::Value& json)
+{
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
+        const Json::Value& base = json["base"];
+        if (base.isMember("engineName") && base["engineName"].isString()) engineName = base["engineName"].asString();
+        if (base.isMember("concurrency") && base["concurrency"].isConvertibleTo(Json::intValue))
+            concurrency = std::max(1, base["concurrency"].asInt());
+    }
+    for (TreeRecord* r : records) delete r;
+    records.clear();
+    recordsByIdx.clear();
+    if (json.isObject() && json["project"].isArray()) {
+        for (const auto& item : json["project"]) {
+            auto* r = new TreeRecord;
+            r->load(item);
+            if (!r->isValid()) {
+                delete r;
+                continue;
+            }
+            recordsByIdx[r->idx] = r;
+            records.push_back(r);
+        }
+    }
+    return true;
+}
+
+void TreeMng::save()
+{
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    Json::Value json = createJsonForSaving();
+    backupMng.saveToJsonFile(json, std::string());
+}
+
+void TreeMng::startTicking()
+{
+    if (timerId != 2345) return;
+    timerId = static_cast<int64_t>(tickTimer.add(TickTimer::Clock::now() + std::chrono::milliseconds(500),
+                                                 [this](size_t) { tick(); }, std::chrono::microseconds(200000)));
+}
+
+void TreeMng::stopTicking()
+{
+    if (timerId == 2345) return;
+    tickTimer.remove(static_cast<size_t>(timerId));
+    timerId = 2345;
+    // A tick under way ends before the caller goes on.
+    std::lock_guard<std::mutex> wait(tickMutex);
+}
+
+void TreeMng::tickWork()
+{
+    std::lock_guard<std::mutex> guard(slotMutex);
+    if (activeTree) activeTree->tickWork();
+    for (size_t i = pendingTrees.size(); i-- > 0;) {
+        Tree* t = pendingTrees[i];
+        t->tickWork();
+        if (t->isSafeToDelete() && t->pins == 0) {
+            delete t;
+            pendingTrees.erase(pendingTrees.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+void TreeMng::shutdown()
+{
+    stopTicking();
+    std::lock_guard<std::mutex> guard(slotMutex);
+    std::vector<Tree*> all = pendingTrees;
+    if (activeTree) all.push_back(activeTree);
+    for (Tree* t : all) {
+        t->stopAndDestroy();
+        if (t->saveCountdown >= 0) t->save();
+    }
+    // Gone now, while the engine pool still exists (the static objects end
+    // in no set order).
+    for (Tree* t : all) {
+        if (t->pins == 0) delete t;
+    }
+    activeTree = nullptr;
+    pendingTrees.clear();
+    for (TreeRecord* r : records) r->active = false;
+}
+
+size_t TreeMng::pendingCount() const
+{
+    std::lock_guard<std::mutex> guard(slotMutex);
+    return pendingTrees.size();
+}
+
+Tree* TreeMng::pinActiveTree()
+{
+    std::lock_guard<std::mutex> guard(slotMutex);
+    if (activeTree) ++activeTree->pins;
+    return activeTree;
+}
+
+void TreeMng::unpin(Tree* tree)
+{
+    if (tree) --tree->pins;
+}
+
+bool TreeMng::isActiveTree(const Tree* tree) const
+{
+    std::lock_guard<std::mutex> guard(slotMutex);
+    return tree && tree == activeTree;
+}
+
+TreeRecord* TreeMng::getRecordByRow(int row)
+{
+    return row >= 0 && static_cast<size_t>(row) < records.size() ? records[static_cast<size_t>(row)] : nullptr;
+}
+
+const TreeRecord* TreeMng::getRecordByRow(int row) const
+{
+    return row >= 0 && static_cast<size_t>(row) < records.size() ? records[static_cast<size_t>(row)] : nullptr;
+}
+
+bool TreeMng::activeByRow(int row, bool on)
+{
+    TreeRecord* rec = getRecordByRow(row);
+    if (!rec || rec->active == on) return false;
+    rec->active = on;
+    if (on) {
+        if (activeTree && activeTree->record != rec) stopAndDestroyActiveTree();
+        for (TreeRecord* r : records) {
+            if (r != rec) r->active = false;
+        }
+        if (!activeTree) {
+            auto* tree = new Tree(rec);
+            tree->savedCallback = [this]() { save(); };
+            std::lock_guard<std::mutex> guard(slotMutex);
+            activeTree = tree;
+        }
+    } else if (activeTree && activeTree->record == rec) {
+        stopAndDestroyActiveTree();
+    }
+    startTicking();
+    return true;
+}
+
+void TreeMng::stopAndDestroyActiveTree()
+{
+    Tree* tree;
+    {
+        std::lock_guard<std::mutex> guard(slotMutex);
+        tree = activeTree;
+        activeTree = nullptr;
+    }
+    if (!tree) return;
+    tree->stopAndDestroy();
+    std::lock_guard<std::mutex> guard(slotMutex);
+    // Its pending save is written by its last tick, before it is deleted.
+    if (tree->isSafeToDelete() && tree->saveCountdown < 0 && tree->pins == 0) delete tree;
+    else pendingTrees.push_back(tree);
+}
+
+int TreeMng::getAvailableIdx() const
+{
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    int i = 0;
+    while (recordsByIdx.count(i)) ++i;
+    return i;
+}
+
+bool TreeMng::add(TreeRecord* record)
+{
+    if (!record) return false;
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    record->idx = 0;
+    if (!record->isValid()) return false;
+    record->idx = getAvailableIdx();
+    recordsByIdx[record->idx] = record;
+    records.push_back(record);
+    if (!record->dataPath.empty()) {
+        Json::Value json;
+        if (quorvel::JsonSavable::loadFromJsonFile(record->dataPath, json, false) && json.isObject() &&
+            json.isMember("base")) {
+            const Json::Value& base = json["base"];
+            if (base["fen"].isString()) record->fen = base["fen"].asString();
+            if (base["variant"].isString()) record->variant = quorvel::string2ChessVariant(base["variant"].asString());
+            if (json["nodes"].isArray()) record->nodeCnt = static_cast<int>(json["nodes"].size());
+        }
+    }
+    save();
+    return true;
+}
+
+void TreeMng::removeByRow(int row)
+{
+    TreeRecord* rec = getRecordByRow(row);
+    if (!rec) return;
+    if (activeTree && activeTree->record == rec) {
+        stopAndDestroyActiveTree();
+        rec->active = false;
+    }
+    // A tree still leaving must not write the files back.
+    {
+        std::lock_guard<std::mutex> guard(slotMutex);
+        for (Tree* t : pendingTrees) {
+            if (t->record == rec) t->saveCountdown = -1;
+        }
+    }
+    file_scanFolderForAllTreeJsonDataFiles(rec->idx);
+    for (const auto& f : dataFilesByIdx[rec->idx]) quorvel::removeFile(f.path);
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    records.erase(records.begin() + row);
+    recordsByIdx.erase(rec->idx);
+    // Trees leaving the slot may still point at it until they are deleted.
+    for (const TreeRecord* r : records) {
+        if (r->idx == rec->idx) recordsByIdx[r->idx] = const_cast<TreeRecord*>(r);
+    }
+    bool pointed = false;
+    {
+        std::lock_guard<std::mutex> slot(slotMutex);
+        for (Tree* t : pendingTrees) pointed = pointed || t->record == rec;
+    }
+    if (!pointed) delete rec;
+    save();
+}
+
+TreeRecord* TreeMng::cloneByRow(int row)
+{
+    const TreeRecord* src = getRecordByRow(row);
+    if (!src) return nullptr;
+    auto* clone = new TreeRecord(*src);
+    clone->dataPath.clear();
+    clone->active = false;
+    const std::string base = src->name + " copy";
+    std::string name = base;
+    if (isNameExisted(base)) {
+        for (int k = 2; k <= 99; ++k) {
+            const std::string candidate = base + " " + std::to_string(k);
+            if (!isNameExisted(candidate)) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    clone->name = name;
+    const std::string from = src->getDataPath();
+    if (quorvel::getFileSize(from) <= 0 || !add(clone)) {
+        delete clone;
+        return nullptr;
+    }
+    quorvel::createFolder(quorvel::getFolder(clone->getDataPath()));
+    quorvel::copyFile(from, clone->getDataPath());
+    return clone;
+}
+
+bool TreeMng::isNameExisted(const std::string& name) const
+{
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    return std::any_of(records.begin(), records.end(), [&](const TreeRecord* r) { return r->name == name; });
+}
+
+void TreeMng::flipResume()
+{
+    if (activeTree) activeTree->flipResume();
+}
+
+void TreeMng::updateNodeCount()
+{
+    if (!activeTree) return;
+    {
+        std::lock_guard<std::mutex> guard(activeTree->treeMutex);
+        activeTree->record->nodeCnt = static_cast<int>(activeTree->nodeList.size());
+    }
+    save();
+}
+
+int TreeMng::foldIn(TreeRecord* record, bool mergeNodes)
+{
+    if (!activeTree || !record) return 0;
+    Tree other(record);
+    other.kickStart();
+    other.load();
+    return mergeNodes ? activeTree->merge(&other) : activeTree->importEval(&other);
+}
+
+int TreeMng::merge(TreeRecord* record)
+{
+    return foldIn(record, true);
+}
+
+int TreeMng::importEval(TreeRecord* record)
+{
+    return foldIn(record, false);
+}
+
+void TreeMng::file_scanFolderForAllTreeJsonDataFiles(int idx)
+{
+    dataFilesByIdx.clear();
+    for (const std::string& path : quorvel::listdir(TreeRecord::configFolder())) {
+        if (path.find("quorvel-vka") == std::string::npos || path.find(".json") == std::string::npos) continue;
+        TreeJsonDataFileRecord r;
+        r.setPath(path);
+        if (r.valid && (idx < 0 || r.idx == idx)) dataFilesByIdx[r.idx].push_back(r);
+    }
+}
+
+TreeJsonDataFileRecord TreeMng::file_recordAt(int row) const
+{
+    if (!activeTree || row < 0) return TreeJsonDataFileRecord();
+    auto it = dataFilesByIdx.find(activeTree->record->idx);
+    if (it == dataFilesByIdx.end() || static_cast<size_t>(row) >= it->second.size()) return TreeJsonDataFileRecord();
+    return it->second[static_cast<size_t>(row)];
+}
+
+bool TreeMng::file_load(int row)
+{
+    return file_load_path(file_recordAt(row).path);
+}
+
+bool TreeMng::file_load_path(const std::string& path)
+{
+    if (path.empty() || !activeTree) return false;
+    activeTree->requestLoad(path);
+    return true;
+}
+
+bool TreeMng::file_remove(int row)
+{
+    const std::string path = file_recordAt(row).path;
+    if (path.empty()) return false;
+    quorvel::removeFile(path);
+    return true;
+}
+
+}  // namespace dpa

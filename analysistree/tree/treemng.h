@@ -1,0 +1,105 @@
+#pragma once
+// The analysis-tree projects: their records in the main project file, the
+// engine used to evaluate, and the one live tree of the active project,
+// driven by the manager's own tick.
+//
+// recordMutex guards the records and the project file: saves come from the
+// tick, engine, expander and GUI threads.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysistree/tree/treerecord.h"
+#include "core/base/jsonsavable.h"
+#include "core/base/ticktimer.h"
+#include "game/files/backupmng.h"
+
+namespace dpa {
+
+class Tree;
+
+// The net engines chosen for the trees, each with its number of instances.
+class RemotePlayerList {
+public:
+    using Entry = std::pair<std::string, int>;
+    std::vector<Entry> get() const;
+    void set(std::vector<Entry> entries);
+
+private:
+    mutable std::mutex mutex;
+    std::vector<Entry> entries;
+};
+
+class TreeMng : public quorvel::JsonSavable, public quorvel::Tickable {
+public:
+    TreeMng();
+    ~TreeMng() override;
+
+    Json::Value createJsonForSaving() override;
+    bool parseJsonAfterLoading(Json::Value& json) override;
+    void tickWork() override;
+
+    void init();
+    void save();
+    void startTicking();
+    void stopTicking();
+    // At program exit: the tick stops, engines go, pending saves are
+    // written (the active tree's and those of trees still leaving).
+    void shutdown();
+
+    TreeRecord* getRecordByRow(int row);
+    const TreeRecord* getRecordByRow(int row) const;
+    bool activeByRow(int row, bool on);
+    void stopAndDestroyActiveTree();
+    int getAvailableIdx() const;
+    bool add(TreeRecord* record);
+    void removeByRow(int row);
+    TreeRecord* cloneByRow(int row);
+    bool isNameExisted(const std::string& name) const;
+    void flipResume();
+    void updateNodeCount();
+    int merge(TreeRecord* record);
+    int importEval(TreeRecord* record);
+
+    void file_scanFolderForAllTreeJsonDataFiles(int idx);
+    TreeJsonDataFileRecord file_recordAt(int row) const;
+    bool file_load(int row);
+    bool file_load_path(const std::string& path);
+    bool file_remove(int row);
+
+    // The active tree, or null; the GUI thread and the tick only.
+    Tree* getActiveTree() const { return activeTree; }
+    size_t recordCount() const { return records.size(); }
+    // Trees that left the slot and are not yet deleted.
+    size_t pendingCount() const;
+    // The active tree pinned for a job on another thread (null when none);
+    // give it back with unpin.  A pinned tree is not deleted.
+    Tree* pinActiveTree();
+    static void unpin(Tree* tree);
+    bool isActiveTree(const Tree* tree) const;
+
+    std::string engineName;
+    int concurrency = 1;
+    Tree* activeTree = nullptr;
+    std::map<int, TreeRecord*> recordsByIdx;
+    std::vector<TreeRecord*> records;
+    std::map<int, std::vector<TreeJsonDataFileRecord>> dataFilesByIdx;
+    quorvel::BackupMng backupMng;
+    std::vector<Tree*> pendingTrees;
+    TickTimer tickTimer;
+    int64_t timerId = 2345;
+
+private:
+    int foldIn(TreeRecord* record, bool mergeNodes);
+
+    mutable std::recursive_mutex recordMutex;
+    mutable std::mutex slotMutex;   // activeTree and pendingTrees against the tick
+};
+
+extern TreeMng treeMng;
+extern RemotePlayerList dpaRemotePlayerList;
+
+}  // namespace dpa

@@ -1,0 +1,165 @@
+#include "analysistree/tree/vkaanalyser.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "analysistree/tree/tree.h"
+#include "analysistree/tree/treerecord.h"
+#include "core/score/enginescore.h"
+#include "engine/driver/engine.h"
+#include "engine/player/compplayer.h"
+#include "game/model/game.h"
+
+namespace dpa {
+
+VkaAnalyser::VkaAnalyser(const std::string& engineName_, LogFunc log)
+    : Analyser(AnalyserType::analysisTree, engineName_, std::move(log))
+{
+    // Directly on the engine's thread: the hand-out worker gives the next
+    // node without waiting for the tick.
+    connect(this, &Analyser::signalCompleteComputing, this,
+            [this]() {
+                if (Tree* t = tree.load()) t->analyserIdle(this);
+            },
+            Qt::DirectConnection);
+}
+
+VkaAnalyser::~VkaAnalyser()
+{
+    prepare2Delete();
+    Tree* t = tree.load();
+    Node* n = node.load();
+    if (t && n) t->lostEngine(n, nodeKey);
+}
+
+bool VkaAnalyser::tryClaim()
+{
+    bool expected = false;
+    return claimed.compare_exchange_strong(expected, true);
+}
+
+void VkaAnalyser::kickStart(quorvel::ChessVariant variant_)
+{
+    {
+        std::lock_guard<std::mutex> guard(callbacks.scoreMutex);
+        callbacks.scoreFuncs[listenerId] = [this](const quorvel::Game*, int, quorvel::EngineScoreType type, int) {
+            if (type != quorvel::EngineScoreType(0) || abandoned) return;
+            lastLineMs = searchMs();
+            applyStopRule();
+        };
+    }
+    Analyser::kickStart(variant_);
+}
+
+bool VkaAnalyser::applyStopRule()
+{
+    Tree* t = tree.load();
+    if (!t || !getGame() || stopSent || !computing) return false;
+    const int mode = t->record->timerMode;
+    if (mode != 2 && mode != 3) return false;
+    quorvel::CompPlayer* player = getAnalysingPlayer();
+    if (!player) return false;
+    const quorvel::EngineScore line = player->getEngineScore(0, -1);
+    const int wantDepth = t->record->depth;
+    const int64_t wantSeconds = t->record->moveTime;
+    // The engine's own time, or our clock when it says nothing.
+    const int64_t seconds = line.id >= 0 || line.time > 0 ? line.time / 1000 : searchMs() / 1000;
+    const int64_t clockSeconds = searchMs() / 1000;
+    const bool deep = line.depth > wantDepth;
+    const bool late = seconds > wantSeconds || clockSeconds > wantSeconds;
+    bool stopNow = mode == 3 ? (deep || late) : (deep && late);
+    // Mode 2 with an engine that never reaches the depth still ends.
+    if (mode == 2 && clockSeconds > 2 * wantSeconds + 5) stopNow = true;
+    if (!stopNow) return false;
+    sendStop();
+    return true;
+}
+
+void VkaAnalyser::sendStop()
+{
+    if (stopSent.exchange(true)) return;
+    stopSentMs = searchMs();
+    if (quorvel::Engine* engine = getAnalysingEngine()) engine->stop();
+}
+
+bool VkaAnalyser::watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs)
+{
+    Tree* t = tree.load();
+    if (!t || !computing) return false;
+    const int64_t now = searchMs();
+    if (stopSent) return now - stopSentMs > stopAnswerMs;
+    const int mode = t->record->timerMode;
+    const int64_t moveMs = static_cast<int64_t>(t->record->moveTime) * 1000;
+    const bool over = mode == 0 ? now - lastLineMs > silenceLimitMs : now > 2 * moveMs + 5000;
+    if (over) sendStop();
+    return false;
+}
+
+bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
+{
+    tree = t;
+    node = n;
+    nodeKey = n->hashKey;
+    setTimer(t->timeControl());
+    if (evaluationCount != 0) {
+        measure_elapse_end();
+        idleMs += static_cast<uint64_t>(lastElapsed);
+    }
+    stopSent = false;
+    lastLineMs = 0;
+    const bool started = Analyser::compute(board);
+    if (!started) {
+        std::lock_guard<std::mutex> guard(t->treeMutex);
+        if (t->_isAlive(n, nodeKey)) t->_releaseNode(n);
+        node = nullptr;
+        release();
+    }
+    return started;
+}
+
+void VkaAnalyser::extractComputingScore()
+{
+    Tree* t = tree.load();
+    Node* n = node.load();
+    if (!t || !n) {
+        std::printf("null tree & node\n");
+        release();
+        return;
+    }
+    quorvel::CompPlayer* player = getAnalysingPlayer();
+    const quorvel::EngineScore score = player ? player->getEngineScore(0, -1) : quorvel::EngineScore();
+    bool stored = false;
+    bool current = false;
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> guard(t->treeMutex);
+        node = nullptr;
+        if (t->_isAlive(n, nodeKey)) {
+            measure_elapse_end();
+            const uint64_t ms = static_cast<uint64_t>(lastElapsed);
+            measure_elapse_start();
+            ++evaluationCount;
+            t->updateEngineStats(score, ms, idleMs, crashCount);
+            idleMs = crashCount = 0;
+            if (!score.hasScore()) {
+                std::cerr << "Warning: Engine returned ScoreNull" << std::endl;
+                t->_releaseNode(n, true);
+            } else {
+                t->_releaseNode(n);
+                t->storeResult(n, score, ms);
+                stored = true;
+                current = n == t->currentNode;
+            }
+        }
+        t->noteResultLock(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                              .count());
+    }
+    release();
+    if (!stored) return;
+    t->requestSave(50);
+    t->logHappend(Event::nodeEvaluated);
+    if (current) t->logHappend(Event::currentNodeChanged);
+}
+
+}  // namespace dpa

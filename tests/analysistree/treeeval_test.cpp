@@ -1,0 +1,451 @@
+// Evaluation by the engine pool: the fake engine's table mode for the
+// answers no real engine gives on demand (WDL sums, mates, no score,
+// silence, crashes, failed starts), and Stockfish for the timer modes,
+// positions without legal moves and a busy pool stopped and resumed.
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "analysistree/tree/tree.h"
+#include "analysistree/tree/treemng.h"
+#include "analysistree/tree/treerecord.h"
+#include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
+#include "engine/analysers/analyser.h"
+#include "engine/configs/configmng.h"
+#include "engine/netengine/netlink.h"
+#include "engine/pool/playermng.h"
+#include "game/mng/analysisgamemng.h"
+#include "treetesthelper.h"
+
+using namespace qvgtree;
+using dpa::Node;
+
+namespace {
+
+bool registerFake(const std::string& name, const std::string& table, const std::string& log = std::string())
+{
+    using namespace quorvel;
+    if (Config* old = configMng.get(name)) {
+        old->initStrings = {"table", table};
+        if (!log.empty()) old->initStrings.push_back(log);
+        return true;
+    }
+    auto config = new Config;
+    config->name = config->fullName = name;
+    config->protocol = Protocol::uci;
+    config->command = qvgtest::sourceFile("tests/engine/fakeengine/fakeengine.sh");
+    config->initStrings = {"table", table};
+    if (!log.empty()) config->initStrings.push_back(log);
+    config->detailsPending = false;
+    return configMng.insert(config, true);
+}
+
+bool registerStockfish(const std::string& name)
+{
+    using namespace quorvel;
+    const std::string path = qvgtest::findProgram("stockfish");
+    if (path.empty()) return false;
+    if (configMng.get(name)) return true;
+    auto config = new Config;
+    config->name = config->fullName = name;
+    config->protocol = Protocol::uci;
+    config->command = path;
+    config->detailsPending = false;
+    Option hash(OptionType::spin, "Hash");
+    hash.setDefaultValue(16, 1, 1024);
+    hash.setValue(16);
+    Option wdl(OptionType::check, "UCI_ShowWDL");
+    wdl.setDefaultValue(false);
+    wdl.checkValue = true;
+    config->optionList = {hash, wdl};
+    return configMng.insert(config, true);
+}
+
+class TreeEngineTest : public ::testing::Test {
+protected:
+    TreeFolder folder;
+    std::unique_ptr<dpa::TreeRecord> record = makeRecord(4);
+    std::unique_ptr<dpa::Tree> tree;
+
+    void TearDown() override
+    {
+        if (tree) tree->stop();
+        quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+        tree.reset();
+    }
+
+    void grow(const std::string& fen, int ply, const std::string& engine, int count)
+    {
+        record->fen = fen;
+        record->expandingMode = 0;
+        quorvel::removeFile(record->getDataPath());
+        dpa::treeMng.engineName = engine;
+        dpa::treeMng.concurrency = count;
+        tree = std::make_unique<dpa::Tree>(record.get());
+        loadTree(*tree);
+        if (ply > 0) tree->expandToPly(ply);
+    }
+
+    // Ticks as the manager does (faster) until the evaluation has no more
+    // work; false when that takes longer than the bound.
+    bool evaluate(int maxMs)
+    {
+        tree->flipResume();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+        while (tree->state == 6) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            tree->tickWork();
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    std::string table(const std::string& body)
+    {
+        const std::string path = folder.dir.file("table.txt");
+        writeFile(path, body);
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeEngineTest, FakeEngineAnswers)
+{
+    struct Case {
+        const char* name;
+        const char* lines;
+        int oScore;
+        int win, draw, loss;
+    } cases[] = {
+        {"wdl 333/333/334", "info depth 12 score cp 33 wdl 333 333 334 nodes 1000 time 50\nbestmove e7e5\n", 33, 33, 33,
+         34},
+        {"mate in 5", "info depth 30 score mate 5 nodes 10 time 5\nbestmove e7e5\n", 99995, 0, 0, 0},
+        {"mated in 5", "info depth 30 score mate -5 nodes 10 time 5\nbestmove e7e5\n", -99995, 0, 0, 0},
+        {"mate 0", "info depth 1 score mate 0\nbestmove e7e5\n", -100000, 0, 0, 0},
+        {"delayed", "info depth 3 score cp -7 nodes 10 time 5\n@delay 0.2\nbestmove e7e5\n", -7, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(registerFake("qvgtree-fake", table(std::string("position *\n") + c.lines + "end\n")));
+        grow("", 1, "qvgtree-fake", 3);
+        ASSERT_TRUE(evaluate(60000));
+        EXPECT_EQ(tree->state, 4);
+        for (const auto& link : tree->root->children) {
+            EXPECT_EQ(link.node->oScore, c.oScore);
+            EXPECT_EQ(link.node->oWdl[0], c.win);
+            EXPECT_EQ(link.node->oWdl[1], c.draw);
+            EXPECT_EQ(link.node->oWdl[2], c.loss);
+            EXPECT_FALSE(link.node->has(Node::computing));
+        }
+        EXPECT_EQ(tree->root->score, -c.oScore);
+        EXPECT_EQ(tree->root->oScore, dpa::ScoreNull);   // not a leaf: not evaluated
+        EXPECT_EQ(tree->engineHits, 20u);
+        tree->stop();
+        quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+        tree.reset();
+    }
+}
+
+TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
+{
+    dpa::Tree::silenceLimitMs = 300;
+    struct Case {
+        const char* name;
+        const char* block;
+        bool scored;
+        int timerMode;
+        int stopAnswerMs;   // generous where the engine does answer: a busy machine is slow
+    } cases[] = {
+        {"no score", "bestmove e7e5\n", false, 0, 5000},
+        {"silent until stop", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 0, 5000},
+        // Depth or time: the tick stops an engine that never reports.
+        {"silent until stop, mode 3", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 3, 5000},
+        {"silent for good", "", false, 0, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dpa::Tree::stopAnswerMs = c.stopAnswerMs;
+        ASSERT_TRUE(registerFake("qvgtree-fault", table(std::string("position *\n") + c.block + "end\n")));
+        grow("", 1, "qvgtree-fault", 4);
+        record->timerMode = c.timerMode;
+        record->depth = 20;
+        record->moveTime = 1;
+        ASSERT_TRUE(evaluate(120000));
+        int scored = 0;
+        for (const auto& link : tree->root->children) scored += link.node->oScore != dpa::ScoreNull;
+        EXPECT_EQ(scored, c.scored ? 20 : 0);
+        tree->stop();
+        quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+        tree.reset();
+    }
+    dpa::Tree::silenceLimitMs = 30000;
+    dpa::Tree::stopAnswerMs = 5000;
+}
+
+// A second engine set beside the tree's own (as the chosen net engines
+// are): one that dies in every search is counted and given up, the other
+// scores every node and the run ends.
+TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
+{
+    dpa::Tree::silenceLimitMs = 2000;
+    dpa::Tree::stopAnswerMs = 5000;
+    ASSERT_TRUE(registerFake("qvgtree-fake", table("position *\ninfo depth 5 score cp 12\nbestmove e7e5\nend\n")));
+    if (!quorvel::configMng.get("qvgtree-dies")) {
+        auto config = new quorvel::Config;
+        config->name = config->fullName = "qvgtree-dies";
+        config->protocol = quorvel::Protocol::uci;
+        config->command = qvgtest::sourceFile("tests/engine/fakeengine/fakeengine.sh");
+        config->initStrings = {"crash"};
+        config->detailsPending = false;
+        ASSERT_TRUE(quorvel::configMng.insert(config, true));
+    }
+    dpa::dpaRemotePlayerList.set({{"qvgtree-dies", 2}});
+    grow("", 1, "qvgtree-fake", 2);
+    const bool ended = evaluate(120000);
+    dpa::dpaRemotePlayerList.set({});
+    dpa::Tree::silenceLimitMs = 30000;
+    dpa::Tree::stopAnswerMs = 5000;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(tree->state, 4);
+    int scored = 0;
+    for (const auto& link : tree->root->children) scored += link.node->oScore == 12;
+    EXPECT_EQ(scored, 20);
+    EXPECT_GE(tree->engineCrashes, 1u);
+    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+}
+
+// Two local engines and two on another computer reached over the loopback
+// network; that computer goes away in the middle of its searches: its
+// engines are counted lost and the local ones finish every node.
+TEST_F(TreeEngineTest, RemoteEnginesAndAPeerLeavingMidSearch)
+{
+    if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";
+    dpa::Tree::stopAnswerMs = 2000;
+    quorvel::LoopbackNet net;
+    quorvel::PlayerMng bobPool;
+    std::unique_ptr<quorvel::NetEngineHub> aliceHub, bobHub;
+    auto& alice = net.join("alice@pcA", [&](const std::string& from, const Json::Value& m) {
+        aliceHub->receive(from, m);
+    });
+    auto& bob = net.join("bob@pcB", [&](const std::string& from, const Json::Value& m) {
+        bobHub->receive(from, m);
+    });
+    aliceHub.reset(new quorvel::NetEngineHub(quorvel::playerMng, quorvel::configMng, alice));
+    bobHub.reset(new quorvel::NetEngineHub(bobPool, quorvel::configMng, bob));
+
+    dpa::dpaRemotePlayerList.set({{"rm::bob:qvgtree-sf", 2}});
+    record->timerMode = 1;
+    record->moveTime = 1;
+    grow("", 1, "qvgtree-sf", 2);
+    tree->flipResume();
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsedMs = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    int64_t bothRemoteAt = -1;
+    bool left = false;
+    while (tree->state == 6 && elapsedMs() < 120000) {
+        tree->tickWork();
+        bobPool.tick();
+        QCoreApplication::processEvents();
+        if (bothRemoteAt < 0 && bobPool.netEngineCount() == 2) bothRemoteAt = elapsedMs();
+        // Both remote engines have been searching one-second moves a while.
+        if (!left && bothRemoteAt >= 0 && elapsedMs() > bothRemoteAt + 2500) {
+            net.leave("bob@pcB");
+            left = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    dpa::dpaRemotePlayerList.set({});
+    dpa::Tree::stopAnswerMs = 5000;
+    EXPECT_TRUE(left);
+    EXPECT_EQ(tree->state, 4);
+    int scored = 0;
+    for (const auto& link : tree->root->children) scored += link.node->oScore != dpa::ScoreNull;
+    EXPECT_EQ(scored, 20);
+    EXPECT_GE(tree->engineCrashes, 1u);
+    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+
+    // The engines bob ran for alice go with her.
+    tree->stop();
+    quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+    bobHub->peerLeft("alice");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bobPool.playerCount() > 0 && std::chrono::steady_clock::now() < end) {
+        bobPool.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(bobPool.playerCount(), 0u);
+    net.stop();
+}
+
+TEST_F(TreeEngineTest, StockfishMatedAndStalemateScoredWithoutGo)
+{
+    if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";
+    // Black is mated; a stalemate; a position with moves: in all four modes
+    // only the last reaches an engine.
+    const char* fens[] = {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "k7/8/1Q6/8/8/8/8/7K b - - 0 1"};
+    for (int mode = 0; mode < 4; ++mode) {
+        for (const char* fen : fens) {
+            SCOPED_TRACE(std::string(fen) + " mode " + std::to_string(mode));
+            record->timerMode = mode;
+            record->depth = 5;
+            record->moveTime = 1;
+            grow(fen, 0, "qvgtree-sf", 1);
+            ASSERT_TRUE(evaluate(30000));
+            const bool mated = std::string(fen).find("1Q6/1K6") != std::string::npos;
+            EXPECT_EQ(tree->root->oScore, mated ? -100000 : 0);
+            EXPECT_EQ(tree->root->oWdl[2], mated ? 100 : 0);
+            EXPECT_EQ(tree->root->oWdl[1], mated ? 0 : 100);
+            EXPECT_EQ(tree->engineHits, 0u);
+            tree->stop();
+            tree.reset();
+        }
+    }
+}
+
+TEST_F(TreeEngineTest, StockfishTimerModesAndStopResumeWhileBusy)
+{
+    if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";
+    struct Mode {
+        int mode, depth, moveTime;
+    } modes[] = {{0, 6, 0}, {1, 0, 1}, {2, 4, 1}, {3, 30, 1}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE("mode " + std::to_string(m.mode));
+        record->timerMode = m.mode;
+        record->depth = m.depth;
+        record->moveTime = m.moveTime;
+        grow("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 1, "qvgtree-sf", 2);
+        ASSERT_TRUE(evaluate(120000));
+        for (const auto& link : tree->root->children) {
+            EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+            EXPECT_GT(link.node->oWdl[0] + link.node->oWdl[1] + link.node->oWdl[2], 0);
+        }
+        if (m.mode == 0) {
+            for (const auto& link : tree->root->children) EXPECT_GE(link.node->depth, 6);
+        }
+        tree->stop();
+        tree.reset();
+    }
+
+    // Stop and resume while both engines search: every node still ends scored.
+    record->timerMode = 1;
+    record->moveTime = 1;
+    grow("", 1, "qvgtree-sf", 2);
+    tree->flipResume();
+    for (int i = 0; i < 10; ++i) {
+        tree->tickWork();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    tree->flipResume();
+    EXPECT_EQ(tree->state, 4);
+    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+    ASSERT_TRUE(evaluate(120000));
+    for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+}
+
+TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
+{
+    if (!registerStockfish("qvgtree-sf")) GTEST_SKIP() << "program not installed: stockfish";
+    record->timerMode = 0;
+    record->depth = 4;
+    grow("", 0, "qvgtree-sf", 2);
+    record->expandingMode = 1;
+    record->topMode = 0;
+    record->top = 10;
+    record->maxPly = 20;
+    tree->flipResume();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool rootAlone = false;
+    auto expandedChildren = [&] {
+        int n = 0;
+        for (const auto& link : tree->root->children) n += link.node->children.size() > 0;
+        return n;
+    };
+    while (expandedChildren() == 0 && std::chrono::steady_clock::now() < end) {
+        tree->tickWork();
+        if (tree->engineHits == 1 && tree->root->children.empty()) rootAlone = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(rootAlone);
+    ASSERT_EQ(tree->root->children.size(), 20u);
+    for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+    EXPECT_EQ(tree->engineHits, 21u);
+    EXPECT_EQ(expandedChildren(), 10);
+    for (size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(tree->root->children[i].node->children.empty(), i >= 10) << i;
+    }
+}
+
+TEST_F(TreeEngineTest, BusyPoolWhileOtherThreadsWorkOnTheTree)
+{
+    // Eight engines answering at once while games are added, and another
+    // thread walks, counts, correlates, removes a branch and saves.
+    ASSERT_TRUE(registerFake("qvgtree-busy",
+                             table("position *\n@delay 0.01\ninfo depth 5 score cp 20 wdl 400 400 200\nbestmove a7a6\nend\n")));
+    grow("", 2, "qvgtree-busy", 8);
+    std::atomic<bool> done{false};
+    std::thread games([&] {
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        for (int i = 0; i < 40 && !done; ++i) {
+            b->newGame("");
+            for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"}) {
+                const quorvel::Move mv = b->moveFromString_coordinate(m, quorvel::moveFormat);
+                b->checkMake(mv.from, mv.dest, mv.promotion);
+            }
+            tree->expandByBoard(b.get(), 0, 100, i % 10 == 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::thread viewer([&] {
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        b->newGame("");
+        b->checkMake(52, 36, 0);
+        for (int i = 0; i < 60 && !done; ++i) {
+            tree->moveFirst();
+            tree->moveForward(0);
+            tree->movePrev();
+            tree->stats();
+            tree->correlate(b.get());
+            if (i == 20) {
+                dpa::Node* victim = nullptr;
+                {
+                    std::lock_guard<std::mutex> guard(tree->treeMutex);
+                    victim = tree->root->children.back().node;
+                }
+                tree->removeBranch(victim);
+            }
+            if (i % 15 == 0) tree->save();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const bool ended = evaluate(180000);
+    done = true;
+    games.join();
+    viewer.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(tree->isValid());
+    for (dpa::Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    dpa::treeMng.shutdown();
+    quorvel::analyserMng.shutdown();
+    gameMng.shutdown();
+    return result;
+}

@@ -1,0 +1,176 @@
+// The project manager: records and the project file, indexes, cloning,
+// removal with files, the data-file scan, switching, merging and the
+// saves pending when a tree leaves or the program ends.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "analysistree/tree/tree.h"
+#include "analysistree/tree/treemng.h"
+#include "analysistree/tree/treerecord.h"
+#include "core/base/helpers.h"
+#include "treetesthelper.h"
+
+using namespace qvgtree;
+
+namespace {
+
+class TreeMngTest : public ::testing::Test {
+protected:
+    TreeFolder folder;
+    dpa::TreeMng mng;
+
+    void SetUp() override { mng.init(); }
+
+    dpa::TreeRecord* addProject(const std::string& name)
+    {
+        auto r = makeRecord(0);
+        r->name = name;
+        EXPECT_TRUE(mng.add(r.get()));
+        return r.release();
+    }
+
+    // Ticks the manager's tick by hand until the condition holds.
+    bool tickUntil(const std::function<bool()>& done, int maxTicks = 500)
+    {
+        for (int i = 0; i < maxTicks; ++i) {
+            if (done()) return true;
+            mng.tickWork();
+        }
+        return done();
+    }
+};
+
+}  // namespace
+
+TEST_F(TreeMngTest, IndexesValidityAndTheProjectFile)
+{
+    EXPECT_EQ(mng.getAvailableIdx(), 0);
+    addProject("a");
+    addProject("b");
+    addProject("c");
+    EXPECT_EQ(mng.getAvailableIdx(), 3);
+    mng.recordsByIdx.erase(2);
+    mng.records[2]->idx = 3;
+    mng.recordsByIdx[3] = mng.records[2];
+    EXPECT_EQ(mng.getAvailableIdx(), 2);
+
+    auto bad = makeRecord(0);
+    bad->timerMode = 0;
+    bad->depth = 0;
+    EXPECT_FALSE(mng.add(bad.get()));
+    bad->depth = 20;
+    bad->moveTime = 0;
+    EXPECT_TRUE(mng.add(bad.release()));
+
+    writeFile(mng.getJsonPath(), R"({"base":{"concurrency":0,"engineName":"x"},"project":[
+        {"idx":4,"name":"first","depth":5},{"idx":4,"name":"second","depth":5,"timerMode":7},
+        {"idx":5,"name":"","depth":5},{"idx":6,"name":"nodepth"}]})");
+    dpa::TreeMng other;
+    other.init();
+    EXPECT_EQ(other.concurrency, 1);
+    EXPECT_EQ(other.engineName, "x");
+    ASSERT_EQ(other.records.size(), 2u);
+    EXPECT_EQ(other.recordsByIdx[4]->name, "second");
+    EXPECT_EQ(other.records[1]->timerMode, 0);
+}
+
+TEST_F(TreeMngTest, CloneRemoveAndScan)
+{
+    dpa::TreeRecord* sicilian = addProject("Sicilian");
+    EXPECT_EQ(mng.cloneByRow(0), nullptr);   // never saved
+    EXPECT_EQ(mng.records.size(), 1u);
+
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* tree = mng.getActiveTree();
+    tree->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return tree->state == 4; }));
+    tree->expandToPly(1);
+    ASSERT_TRUE(tree->save());
+    ASSERT_TRUE(tree->save());   // a backup copy too
+
+    dpa::TreeRecord* c1 = mng.cloneByRow(0);
+    dpa::TreeRecord* c2 = mng.cloneByRow(0);
+    ASSERT_TRUE(c1 && c2);
+    EXPECT_EQ(c1->name, "Sicilian copy");
+    EXPECT_EQ(c2->name, "Sicilian copy 2");
+    EXPECT_NE(c1->idx, sicilian->idx);
+    EXPECT_EQ(readFile(c1->getDataPath()), readFile(sicilian->getDataPath()));
+
+    writeFile(folder.vka("quorvel-vka.x.json"), "{}");
+    mng.file_scanFolderForAllTreeJsonDataFiles(-1);
+    ASSERT_EQ(mng.dataFilesByIdx[sicilian->idx].size(), 2u);
+    std::set<std::string> suffixes;
+    for (const auto& f : mng.dataFilesByIdx[sicilian->idx]) suffixes.insert(f.suffix);
+    EXPECT_EQ(suffixes, (std::set<std::string>{"json", "1"}));
+    EXPECT_FALSE(mng.dataFilesByIdx.count(-1));
+
+    // Deleting the active project stops it and takes its files.
+    const std::string path = sicilian->getDataPath();
+    mng.removeByRow(0);
+    EXPECT_EQ(mng.getActiveTree(), nullptr);
+    EXPECT_EQ(quorvel::getFileSize(path), 0);
+    mng.file_scanFolderForAllTreeJsonDataFiles(-1);
+    EXPECT_FALSE(mng.dataFilesByIdx.count(0));
+    EXPECT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
+}
+
+TEST_F(TreeMngTest, SwitchingKeepsEveryPendingSave)
+{
+    addProject("A");
+    addProject("B");
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* a = mng.getActiveTree();
+    a->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return a->state == 4; }));
+    a->expandToPly(2);   // asks for a save 50 ticks ahead
+    const size_t aNodes = a->nodeList.size();
+    ASSERT_TRUE(mng.activeByRow(1, true));
+    EXPECT_FALSE(mng.records[0]->active);
+    dpa::Tree* b = mng.getActiveTree();
+    ASSERT_NE(b, a);
+    EXPECT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
+
+    dpa::Tree check(mng.records[0]);
+    loadTree(check);
+    EXPECT_EQ(check.nodeList.size(), aNodes);
+
+    // The program ends with B's save pending.
+    b->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return b->state == 4; }));
+    b->expandToPly(1);
+    mng.shutdown();
+    dpa::Tree checkB(mng.records[1]);
+    loadTree(checkB);
+    EXPECT_EQ(checkB.nodeList.size(), 21u);
+}
+
+TEST_F(TreeMngTest, MergeAndImportFromAnotherProject)
+{
+    dpa::TreeRecord* big = addProject("big");
+    addProject("small");
+    {
+        dpa::Tree t(big);
+        loadTree(t);
+        t.expandToPly(2);
+        for (dpa::Node* n : t.nodeList) {
+            if (n->children.empty()) n->oScore = 10;
+        }
+        ASSERT_TRUE(t.save());
+    }
+    ASSERT_TRUE(mng.activeByRow(1, true));
+    dpa::Tree* small = mng.getActiveTree();
+    small->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return small->state == 4; }));
+    small->expandToPly(1);
+    EXPECT_EQ(mng.importEval(big), 0);   // the ply-1 nodes of big are not evaluated
+    EXPECT_EQ(mng.merge(big), 400);
+    EXPECT_EQ(small->nodeList.size(), 421u);
+    EXPECT_EQ(mng.merge(big), 0);
+    // Leaves at 10 for their side: the ply-1 nodes -10, the root +10.
+    EXPECT_EQ(small->root->score, 10);
+    EXPECT_EQ(mng.merge(mng.records[1]), 0);   // itself
+    EXPECT_GT(small->saveCountdown, -1);
+}
