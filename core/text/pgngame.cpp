@@ -1,5 +1,7 @@
 #include "core/text/pgngame.h"
 
+#include <cctype>
+
 #include "core/board/boardcore.h"
 
 namespace quorvel {
@@ -17,6 +19,64 @@ std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags)
     return out;
 }
 
+bool pgnTagOfName(const std::string& name, PGNTag& tag)
+{
+    for (const auto& record : pgnTagRecordVec) {
+        if (record.name.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < name.size(); ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(record.name[i]));
+        if (same) {
+            tag = record.tag;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags,
+                          const std::vector<std::pair<std::string, std::string>>& otherTags,
+                          const std::vector<std::string>& order)
+{
+    auto valueOf = [&tags](PGNTag tag) {
+        auto it = tags.find(tag);
+        return it == tags.end() || it->second.empty() ? std::string("*") : it->second;
+    };
+    std::string out;
+    std::vector<bool> knownDone(pgnTagRecordVec.size(), false);
+    std::vector<bool> otherDone(otherTags.size(), false);
+    for (const auto& record : pgnTagRecordVec) {
+        if (!(record.flags & PGNTagRecord::FlagRequired)) continue;
+        out += pgnTagLine(record.name, valueOf(record.tag));
+        knownDone[static_cast<size_t>(record.tag)] = true;
+    }
+    auto writeKnown = [&](PGNTag tag) {
+        const size_t at = static_cast<size_t>(tag);
+        if (knownDone[at]) return;
+        knownDone[at] = true;
+        const std::string value = valueOf(tag);
+        if (value != "*") out += pgnTagLine(pgnTagRecordVec[at].name, value);
+    };
+    for (const auto& name : order) {
+        PGNTag tag;
+        if (pgnTagOfName(name, tag)) {
+            writeKnown(tag);
+            continue;
+        }
+        for (size_t i = 0; i < otherTags.size(); ++i) {
+            if (otherDone[i] || otherTags[i].first != name) continue;
+            otherDone[i] = true;
+            out += pgnTagLine(otherTags[i].first, otherTags[i].second);
+            break;
+        }
+    }
+    for (const auto& record : pgnTagRecordVec) writeKnown(record.tag);
+    for (size_t i = 0; i < otherTags.size(); ++i)
+        if (!otherDone[i]) out += pgnTagLine(otherTags[i].first, otherTags[i].second);
+    return out;
+}
+
 std::string writePgn(const PgnGame& game, const PgnStyle& style)
 {
     return writePgn(game, game.history, style);
@@ -24,7 +84,10 @@ std::string writePgn(const PgnGame& game, const PgnStyle& style)
 
 std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, const PgnStyle& style)
 {
-    std::string out = pgnHeaderText(game.tags);
+    // A game played here has its header in table order; one read keeps its own.
+    std::string out = game.tagOrder.empty() && game.otherTags.empty()
+                          ? pgnHeaderText(game.tags)
+                          : pgnHeaderText(game.tags, game.otherTags, game.tagOrder);
     if (!game.hasBoard) return out + "\n\n";
 
     if (!game.startFen.empty()) {

@@ -149,8 +149,14 @@ std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessV
             break;
         }
 
+        if (numbersAndComments) {
+            if (const int nag = moveEvaluationSymbol2Nag(hist.mes)) out += " $" + std::to_string(nag);
+            for (uint8_t nag : hist.nags) out += " $" + std::to_string(nag);
+        }
+
         bool braceOpen = false;
-        if (infoType != CommentComputerInfoType::none) {
+        // A comment read from a file already holds its engine information.
+        if (infoType != CommentComputerInfoType::none && !hist.commentAsRead) {
             std::string info = hist.computingString(infoType, pawnUnit, whiteView != 0, kScorePrecision, false);
             if (!info.empty()) {
                 out += " {" + pgnBraceSafe(info);

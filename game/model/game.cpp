@@ -91,6 +91,18 @@ std::vector<PGNTagValue> Game::getPgnTagValues() const
     return pgnTagValues;
 }
 
+void Game::setPgnReadTags(std::vector<std::pair<std::string, std::string>> tags)
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    pgnReadTags = std::move(tags);
+}
+
+std::vector<std::pair<std::string, std::string>> Game::getPgnReadTags() const
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    return pgnReadTags;
+}
+
 // ---- board ----
 
 void Game::standardiseVariant(ChessVariant& variant) { quorvel::standardiseVariant(variant); }

@@ -174,13 +174,17 @@ public:
                                    CommentComputerInfoType commentStyle, bool flag);
     static std::string createPgnHeader(const std::map<PGNTag, std::string>& tags);
     std::string toEdpString() const;
+    // Name and value of each header tag in the order read.
+    using PgnTagList = std::vector<std::pair<std::string, std::string>>;
+    // With ordered, the header tags also come back as read (name in its own
+    // case, in order, FEN and SetUp aside).
     static bool parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
-                         std::vector<Hist>& moves, BoardCore* board);
+                         std::vector<Hist>& moves, BoardCore* board, PgnTagList* ordered = nullptr);
     static bool parsePGNString(const std::string& text, std::map<std::string, std::string>& tags,
-                               std::vector<Hist>& moves);
+                               std::vector<Hist>& moves, PgnTagList* ordered = nullptr);
     static bool parsePGNString(BoardCore& board, const std::string& text);
     static bool parsePGNFile(const std::string& path, std::map<std::string, std::string>& tags,
-                             std::vector<Hist>& moves);
+                             std::vector<Hist>& moves, PgnTagList* ordered = nullptr);
     std::string getGameTitleString(bool withResult) const;
     static std::string getGameTitleString(GameType type, int unused, const std::string& whiteName,
                                           const std::string& blackName, const Result& result, bool withResult);
@@ -192,6 +196,10 @@ public:
     // runs while the game is in play goes through these two.
     void setPgnTagValues(std::vector<PGNTagValue> tags);
     std::vector<PGNTagValue> getPgnTagValues() const;
+    // Every header tag of the text the game was read from (FEN and SetUp
+    // aside), name and value as read, in order; empty for a game played here.
+    void setPgnReadTags(std::vector<std::pair<std::string, std::string>> tags);
+    std::vector<std::pair<std::string, std::string>> getPgnReadTags() const;
 
     // Read and written directly by the managers and the interface.
     GameTimeController gameTimeController;
@@ -253,6 +261,7 @@ private:
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;
+    std::vector<std::pair<std::string, std::string>> pgnReadTags;   // guarded by pgnTagMutex
     std::atomic<GameState> state{GameState::none};
     // Only the two slots: views read them while the manager detaches an ended
     // game's players on its thread. Nothing else is locked under it.
