@@ -8,15 +8,7 @@ namespace quorvel {
 
 std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags)
 {
-    std::string out;
-    for (const auto& record : pgnTagRecordVec) {
-        auto it = tags.find(record.tag);
-        std::string value = it == tags.end() ? std::string() : it->second;
-        if (value.empty()) value = "*";
-        if (value == "*" && !(record.flags & PGNTagRecord::FlagRequired)) continue;
-        out += pgnTagLine(record.name, value);
-    }
-    return out;
+    return pgnHeaderText(tags, {}, {});
 }
 
 bool pgnTagOfName(const std::string& name, PGNTag& tag)
@@ -84,10 +76,7 @@ std::string writePgn(const PgnGame& game, const PgnStyle& style)
 
 std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, const PgnStyle& style)
 {
-    // A game played here has its header in table order; one read keeps its own.
-    std::string out = game.tagOrder.empty() && game.otherTags.empty()
-                          ? pgnHeaderText(game.tags)
-                          : pgnHeaderText(game.tags, game.otherTags, game.tagOrder);
+    std::string out = pgnHeaderText(game.tags, game.otherTags, game.tagOrder);
     if (!game.hasBoard) return out + "\n\n";
 
     if (!game.startFen.empty()) {

@@ -34,8 +34,9 @@ struct PgnStyle {
     bool numbersAndComments = true;
 };
 
-// The tags in the order of pgnTagRecordVec; an empty or "*" value is written
-// as "*" for a required tag and left out for the others.
+// The seven required tags first (the roster every PGN reader expects), then
+// the others in the order of pgnTagRecordVec; an empty or "*" value is
+// written as "*" for a required tag and left out for the others.
 std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags);
 // The seven required tags in table order, then the tags named in order (a
 // known tag with its value in tags, another from otherTags), then the known
