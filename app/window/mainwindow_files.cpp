@@ -53,7 +53,7 @@ void storePath(const char* key, const QString& path)
     if (QSettings* store = iniStore()) store->setValue(key, path);
 }
 
-// A variant named by a tag; standard chess leaves the current one.
+// A variant named by a tag; standard chess or an unknown name leaves the given one.
 void takeTagVariant(const std::map<std::string, std::string>& tags, quorvel::ChessVariant& variant)
 {
     auto it = tags.find("variant");
@@ -178,12 +178,14 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     }
     if (count == 0) return false;
 
-    quorvel::ChessVariant variant = quorvel::chessVariant;
-    if (!skipParse) {
+    // A game file without a Variant tag holds standard chess, whatever the
+    // tab showed before (a chess960 tab would read the start as a 960 one).
+    quorvel::ChessVariant variant = quorvel::ChessVariant::standard;
+    {
         std::map<std::string, std::string> tags;
         std::vector<quorvel::Hist> moves;
         quorvel::Game::parsePGNString(content, tags, moves);
-        if (tags.empty()) return false;
+        if (tags.empty() && !skipParse) return false;
         takeTagVariant(tags, variant);
     }
 

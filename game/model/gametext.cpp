@@ -139,6 +139,9 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
         if (!board) return false;
     }
 
+    // A chess960 game without its position starts where a game of chess
+    // does: a fresh board of the variant would draw a random one.
+    if (fen.empty() && variant == ChessVariant::chess960) fen = getOriginFen(ChessVariant::chess960);
     board->newGame(fen);
     if (!board->isValid()) return false;
 

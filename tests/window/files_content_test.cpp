@@ -280,6 +280,30 @@ TEST_F(FilesContentTest, AutoSavedGameReopensOnce)
     EXPECT_EQ(plies(), 1u);
 }
 
+// The auto-saved game comes back as it was: every move, standard chess even
+// when the program last played chess960, and no player prefix.
+TEST_F(FilesContentTest, AutoSavedGameKeepsItsLastMoveAndItsVariant)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    window->mainScene()->autoSaveGame();
+    std::ifstream in(Scene::autoSaveGamePath().toStdString());
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("2.Nf3 "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Variant"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("hm::"), std::string::npos) << saved;
+
+    quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, false);
+    BaseWindow::autoGameOpened = false;
+    window->reopenAutoSavedGame();
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::standard);
+    EXPECT_EQ(plies(), 3u) << saved << pgnOfMainGame();
+    const std::string again = pgnOfMainGame();
+    EXPECT_EQ(again.find("Variant"), std::string::npos) << again;
+    EXPECT_EQ(again.find("SetUp"), std::string::npos) << again;
+    EXPECT_EQ(again.find("hm::"), std::string::npos) << again;
+}
+
 TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
 {
     const QString bad = writeFile("bad.pgn", "no game here at all\n");
