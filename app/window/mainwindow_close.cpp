@@ -66,6 +66,11 @@ void BaseWindow::closeEvent(QCloseEvent* event)
         QMainWindow::closeEvent(event);
         return;
     }
+    // A game in progress or with unsaved moves is left only when the user says so.
+    if (!crashMode && !recoverMode && !mayGiveUpMainGame()) {
+        event->ignore();
+        return;
+    }
     closingStarted = true;
     setEnabled(false);
     setMouseTracking(false);

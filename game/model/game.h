@@ -249,6 +249,10 @@ private:
                              int blackMs);
     bool analysis_walkToAnalysedSide();
     int plyCount() const;
+    bool takeBackToHumanTurn(int plies);
+    // Both clocks as they stood before each ply of the game was made
+    // (indexed by ply, black 0, white 1); guarded by moveMutex.
+    std::vector<std::array<double, 2>> clockBeforePly;
 
     GameCallback callback;
     int32_t idx;

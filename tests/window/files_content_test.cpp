@@ -14,6 +14,7 @@
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
@@ -302,6 +303,34 @@ TEST_F(FilesContentTest, AutoSavedGameKeepsItsLastMoveAndItsVariant)
     EXPECT_EQ(again.find("Variant"), std::string::npos) << again;
     EXPECT_EQ(again.find("SetUp"), std::string::npos) << again;
     EXPECT_EQ(again.find("hm::"), std::string::npos) << again;
+}
+
+// A game with moves not saved gives way to another game, or to the window's
+// closing, only after the user's Save / Discard / Cancel; a game just opened
+// gives way at once.
+TEST_F(FilesContentTest, AGameWithUnsavedMovesIsReplacedOnlyWhenTheUserSaysSo)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    qvgtest::PromptRecorder recorder;
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 0);
+
+    // 3... Nc6 made on the board.
+    ASSERT_TRUE(window->mainGame()->make(quorvel::Move(1, 18), ""));
+    ASSERT_EQ(plies(), 4u);
+    recorder.keepAnswer = prompts::Keep::cancel;
+    EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
+              nullptr);
+    EXPECT_TRUE(window->openGame(writeFile("other.pgn", onePgn), false, false, false));
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
+    EXPECT_EQ(plies(), 4u);
+
+    recorder.keepAnswer = prompts::Keep::discard;
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
+              nullptr);
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 4);
+    EXPECT_EQ(plies(), 1u);
 }
 
 TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
