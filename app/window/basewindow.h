@@ -190,11 +190,12 @@ public:
     // A PGN game, a FEN or a UCI position command into a board tab: the
     // scene that received it, or null.
     SceneBasic* newGameWithContent(quorvel::ChessVariant variant, QString text, int idNumber, bool showErrors);
-    // Whether the main tab's game may give way (to another game or to the
-    // window's closing): a game in progress or with moves made since it was
-    // opened or saved is given up only after Save / Discard / Cancel; false
-    // for Cancel, or for Save when nothing was saved.
-    bool mayGiveUpMainGame();
+    // Whether the main tab's game may give way to another game: a game in
+    // progress against an engine, or with moves made since it was opened or
+    // saved, is given up only after Save / Discard / Cancel; false for
+    // Cancel, or for Save when nothing was saved. On closing only a game in
+    // progress is asked about (the auto-saved game keeps the moves).
+    bool mayGiveUpMainGame(bool closing = false);
     // The main game as it stands now counts as kept (just opened or saved).
     void markMainGameKept();
     // The auto-saved game goes back on the board once per process, after the

@@ -66,8 +66,8 @@ void BaseWindow::closeEvent(QCloseEvent* event)
         QMainWindow::closeEvent(event);
         return;
     }
-    // A game in progress or with unsaved moves is left only when the user says so.
-    if (!crashMode && !recoverMode && !mayGiveUpMainGame()) {
+    // A game still being played against an engine is left only when the user says so.
+    if (!crashMode && !recoverMode && !mayGiveUpMainGame(true)) {
         event->ignore();
         return;
     }

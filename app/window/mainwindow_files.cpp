@@ -314,14 +314,16 @@ void BaseWindow::markMainGameKept()
     if (const quorvel::Game* game = mainGame()) keptGames[game->getIdNumber()] = gameMark(game);
 }
 
-bool BaseWindow::mayGiveUpMainGame()
+bool BaseWindow::mayGiveUpMainGame(bool closing)
 {
     const quorvel::Game* game = mainGame();
     if (!game || game->getGameType() != quorvel::GameType::normal) return true;
     const std::pair<size_t, uint64_t> mark = gameMark(game);
     const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
     const auto kept = keptGames.find(game->getIdNumber());
-    const bool unsaved = mark.first > 0 && (kept == keptGames.end() || kept->second != mark);
+    // On closing the auto-saved game keeps the moves; a game still being
+    // played against an engine cannot go on.
+    const bool unsaved = !closing && mark.first > 0 && (kept == keptGames.end() || kept->second != mark);
     if (!inProgress && !unsaved) return true;
     const QString text = inProgress ? tr("The game on the board is still being played.")
                                     : tr("The game on the board has moves that are not saved.");

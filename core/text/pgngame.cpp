@@ -1,5 +1,6 @@
 #include "core/text/pgngame.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/board/boardcore.h"
@@ -79,7 +80,10 @@ std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, cons
     std::string out = pgnHeaderText(game.tags, game.otherTags, game.tagOrder);
     if (!game.hasBoard) return out + "\n\n";
 
-    if (!game.startFen.empty()) {
+    // A position read with the game stands where its text had it.
+    const bool fenRead = std::any_of(game.otherTags.begin(), game.otherTags.end(),
+                                     [](const std::pair<std::string, std::string>& t) { return t.first == "FEN"; });
+    if (!game.startFen.empty() && !fenRead) {
         out += pgnTagLine("FEN", game.startFen);
         out += pgnTagLine("SetUp", "1");
     }

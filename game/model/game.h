@@ -177,7 +177,7 @@ public:
     // Name and value of each header tag in the order read.
     using PgnTagList = std::vector<std::pair<std::string, std::string>>;
     // With ordered, the header tags also come back as read (name in its own
-    // case, in order, FEN and SetUp aside).
+    // case, in order).
     static bool parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
                          std::vector<Hist>& moves, BoardCore* board, PgnTagList* ordered = nullptr);
     static bool parsePGNString(const std::string& text, std::map<std::string, std::string>& tags,
@@ -196,8 +196,8 @@ public:
     // runs while the game is in play goes through these two.
     void setPgnTagValues(std::vector<PGNTagValue> tags);
     std::vector<PGNTagValue> getPgnTagValues() const;
-    // Every header tag of the text the game was read from (FEN and SetUp
-    // aside), name and value as read, in order; empty for a game played here.
+    // Every header tag of the text the game was read from, name and value as
+    // read, in order; empty for a game played here.
     void setPgnReadTags(std::vector<std::pair<std::string, std::string>> tags);
     std::vector<std::pair<std::string, std::string>> getPgnReadTags() const;
 
@@ -224,6 +224,9 @@ public:
     bool analyseWhite = true, analyseBlack = true, analyseForward = true, analyseOtherSide = false;
     int64_t analyseFromPly = 0, analyseToPly = 0;
     int32_t blunderThreshold = 100;
+    // A whole-game analysis replaces the evaluations a move already has
+    // (read from a file or from an earlier analysis) only when this is set.
+    bool analyseReplacesEvaluations = false;
     std::atomic<int32_t> timeOverExtra{0};
     GameConfig gameConfig;
     std::string startFen;

@@ -103,7 +103,12 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
     // A termination read stays unless this game's own end gives one.
     if (!termination.empty() && (result.reason != ReasonType::noreason || !tags.count(PGNTag::Termination)))
         tags[PGNTag::Termination] = termination;
-    if (value.variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(value.variant);
+    // A variant named as read ("fischerandom") keeps its name.
+    std::string readVariant;
+    for (const auto& nameValue : readTags)
+        if (nameValue.first == "Variant") readVariant = nameValue.second;
+    if (!readVariant.empty() && string2ChessVariant(readVariant) == value.variant) tags[PGNTag::Variant] = readVariant;
+    else if (value.variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(value.variant);
     if (eco.size() > 1) {
         tags[PGNTag::ECO] = eco[0];
         tags[PGNTag::Opening] = eco[1];

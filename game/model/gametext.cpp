@@ -110,7 +110,7 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
         }
         if (!closed) continue;
         if (value.empty()) continue;
-        if (ordered && name != "fen" && name != "setup") {
+        if (ordered) {
             const std::string original = line.substr(1, end - 1);
             auto same = std::find_if(ordered->begin(), ordered->end(),
                                      [&original](const auto& tv) { return tv.first == original; });

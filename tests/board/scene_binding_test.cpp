@@ -404,6 +404,12 @@ TEST_F(SceneSaving, AReadGameSavedTwiceKeepsWhatItWasGiven)
              "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n[Variant \"chess960\"]\n"
              "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
              "1. d4 {+0.13/12 0.29s} d5 2. c3 Nb6 *\n"},
+        {"an engine game of another program, its position among its tags",
+         "[Event \"?\"]\n[Site \"?\"]\n[Date \"2016.07.28\"]\n[Round \"1\"]\n[White \"Maverick 1.5\"]\n"
+         "[Black \"Stockfish 7\"]\n[Result \"*\"]\n"
+         "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n[PlyCount \"4\"]\n[SetUp \"1\"]\n"
+         "[TimeControl \"10+0.05\"]\n[Variant \"fischerandom\"]\n\n"
+         "1. d4 {+0.13/12 0.29s} d5 {-0.17/15 0.30s} 2. c3 {+0.22/13 0.28s} Nb6 {-0.17/14 0.14s} *\n"},
         {"from a position, names beyond ASCII",
          std::string(seven) +
              "[White \"M\xc3\xbcller, J\xc3\xbcrgen\"]\n[Black \"\xc3\x85ngstr\xc3\xb6m \\\"The Rook\\\"\"]\n"
@@ -440,6 +446,18 @@ TEST_F(SceneSaving, AReadGameSavedTwiceKeepsWhatItWasGiven)
         ASSERT_FALSE(given.empty());
         EXPECT_EQ(canonical(a.toStdString()), given) << first;
         EXPECT_EQ(first.find("hm::"), std::string::npos) << first;
+        // The header is the one given, line for line.
+        auto headerOf = [](const std::string& text) {
+            std::string header;
+            size_t pos = 0;
+            while (pos < text.size() && text[pos] == '[') {
+                const size_t end = text.find('\n', pos);
+                header += text.substr(pos, end - pos + 1);
+                pos = end + 1;
+            }
+            return header;
+        };
+        EXPECT_EQ(headerOf(first), headerOf(c.text));
     }
 }
 

@@ -305,9 +305,8 @@ TEST_F(FilesContentTest, AutoSavedGameKeepsItsLastMoveAndItsVariant)
     EXPECT_EQ(again.find("hm::"), std::string::npos) << again;
 }
 
-// A game with moves not saved gives way to another game, or to the window's
-// closing, only after the user's Save / Discard / Cancel; a game just opened
-// gives way at once.
+// A game with moves not saved gives way to another game only after the
+// user's Save / Discard / Cancel; a game just opened gives way at once.
 TEST_F(FilesContentTest, AGameWithUnsavedMovesIsReplacedOnlyWhenTheUserSaysSo)
 {
     ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
@@ -322,14 +321,13 @@ TEST_F(FilesContentTest, AGameWithUnsavedMovesIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
               nullptr);
     EXPECT_TRUE(window->openGame(writeFile("other.pgn", onePgn), false, false, false));
-    EXPECT_FALSE(window->close());
-    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 2);
     EXPECT_EQ(plies(), 4u);
 
     recorder.keepAnswer = prompts::Keep::discard;
     ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
               nullptr);
-    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 4);
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
     EXPECT_EQ(plies(), 1u);
 }
 
