@@ -40,6 +40,19 @@ cat >"$input" <<'EOF'
 Nb6 {+M1/51 0.003s, Black mates} *
 EOF
 
+plain=$work/club-game.pgn
+cat >"$plain" <<'EOF2'
+[Event "Club"]
+[Site "Hall"]
+[Date "2020.01.01"]
+[Round "2"]
+[White "Ann"]
+[Black "Bob"]
+[Result "*"]
+
+1. d4 d5 2. c4 *
+EOF2
+
 # Types a path into the file dialog that is up and accepts it.
 pick_file() {
   wait_for 20 has_dialog || fail "no file dialog for $1"
@@ -66,25 +79,37 @@ sleep 1
 autogame=$config/quorvelautogame.pgn
 wait_for 10 grep -Eq "1\. ?e4" "$autogame" || fail "the move was not made"
 
-# File > Open over it: the question comes; Cancel keeps the game.
+# File > Open of a game of chess over it: the question comes; Cancel keeps the game.
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$input"
-wait_for 10 question_up || fail "no question before the game was replaced"
+pick_file "$plain"
+wait_for 10 question_up || { shot no-question; fail "no question before the game was replaced"; }
 shot question
 xdotool key Escape
 wait_for 10 no_dialog || fail "the question stays"
 sleep 1
-if grep -q "Maverick" "$autogame"; then fail "Cancel replaced the game"; fi
 
 # Again, and Discard: the file comes in.
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$input"
+pick_file "$plain"
+# (asked again: Cancel had kept the game with its unsaved move)
 wait_for 10 question_up || fail "no question the second time"
 xdotool key shift+Tab space
 wait_for 10 no_dialog || fail "the question stays after Discard"
 sleep 1
+focus_main
+xdotool key --clearmodifiers ctrl+s
+pick_file "$work/club.pgn"
+wait_for 10 test -s "$work/club.pgn" || fail "no save of the club game"
+grep -q '\[White "Ann"\]' "$work/club.pgn" || fail "Discard did not open the game: $(cat "$work/club.pgn")"
+
+# The engine game of another program (chess960) opens in a tab of its own.
+focus_main
+xdotool key --clearmodifiers ctrl+o
+pick_file "$input"
+sleep 2
+no_dialog || { shot unexpected-open; fail "a question over a game just opened"; }
 shot opened
 
 # Saved, opened from that file, saved again.
@@ -97,6 +122,7 @@ xdotool key --clearmodifiers ctrl+o
 pick_file "$work/a.pgn"
 sleep 1
 no_dialog || { shot unexpected; fail "a question over a game just saved"; }
+focus_main
 xdotool key --clearmodifiers ctrl+s
 pick_file "$work/b.pgn"
 wait_for 10 test -s "$work/b.pgn" || fail "no second save"
@@ -109,10 +135,13 @@ grep -q "hm::" "$work/a.pgn" && fail "a player prefix in the file"
 
 # Save To Database from the File menu; no path set, so the file is asked for.
 focus_main
-xdotool key --clearmodifiers alt+f
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
 sleep 0.5
 shot menu
-for _ in $(seq 1 11); do xdotool key Down; done
+# Down to "Save To Database": Chess, Chess960, Reset, New game, New human vs
+# human, Open, Open PGN from URL, Recent Files, New Tab, Close Tab, Save, then it.
+for _ in $(seq 1 12); do xdotool key Down; sleep 0.1; done
 shot menu-at
 xdotool key Return
 db=$work/games.kelbo.db3
