@@ -4,7 +4,8 @@
 # game is replaced (Cancel keeps it, Discard lets the file in); the opened
 # engine game saved, opened from that file and saved again gives the same
 # bytes and the input's header; Save To Database, asked for its file, keeps
-# the game's Event and Site (read back with sqlite3); Ctrl+Q then quits at once.
+# the game's Event and Site (read back with sqlite3); over a game against
+# Stockfish, File > Open and Ctrl+Q ask first.
 #   keep_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
 
@@ -149,13 +150,46 @@ pick_file "$db"
 wait_for 30 test -s "$db" || fail "no database written"
 sleep 1
 shot database
-if has_dialog; then xdotool key Return; fi
+# The notice waits for nobody; it is closed as a person would, on its OK.
+if has_dialog; then
+  note=$(dialog_id)
+  xdotool windowactivate --sync "$note" 2>/dev/null || xdotool windowfocus --sync "$note" 2>/dev/null || true
+  xdotool key Return
+fi
+wait_for 10 no_dialog || { shot notice; fail "the database notice stays"; }
 row=$(sqlite3 "$db" "SELECT e.Name || '|' || s.Name || '|' || g.Date || '|' || g.TimeControl FROM Games g JOIN Events e ON e.ID = g.EventID JOIN Sites s ON s.ID = g.SiteID")
 [ "$row" = "Lab Cup|Riga|2016.07.28|10+0.05" ] || fail "the database holds: $row"
 
-# The game is kept: Ctrl+Q quits without a question.
+# A game against Stockfish (Ctrl+/, Stockfish for White): File > Open over
+# it asks first, and so does Ctrl+Q.
+focus_main
+xdotool key --clearmodifiers ctrl+slash
+setup_shown() { xdotool search --onlyvisible --name '^Game setup$' >/dev/null 2>&1; }
+wait_for 20 setup_shown || fail "Ctrl+/ opened no Game setup dialog"
+sleep 1
+dialog=$(xdotool search --onlyvisible --name '^Game setup$' | head -n1)
+xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" || true
+xdotool key --clearmodifiers Down
+sleep 0.3
+xdotool key --clearmodifiers Return
+setup_gone() { ! setup_shown; }
+wait_for 20 setup_gone || fail "Return did not start the game"
+moved() { grep -q 'White "Stockfish' "$autogame" 2>/dev/null && grep -Eq '(^|[ ])1\. ?[a-hNBRQKO]' "$autogame"; }
+wait_for 90 moved || fail "Stockfish made no move: $(cat "$autogame" 2>/dev/null)"
+sleep 0.5
+focus_main
+xdotool key --clearmodifiers ctrl+o
+pick_file "$plain"
+wait_for 10 question_up || { shot no-engine-question; fail "no question over the engine game"; }
+shot engine-question
+xdotool key Escape
+wait_for 10 no_dialog || fail "the question over the engine game stays"
+
 focus_main
 xdotool key --clearmodifiers ctrl+q
+wait_for 10 question_up || { shot no-quit-question; fail "Ctrl+Q over the engine game asked nothing"; }
+shot quit-question
+xdotool key shift+Tab space
 code=0
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { shot quit; fail "the program did not end"; }
 wait "$pid" || code=$?
