@@ -1,5 +1,6 @@
 #include "gamedb/addgame.h"
 
+#include <map>
 #include <memory>
 
 #include <QDateTime>
@@ -12,10 +13,30 @@
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/report/report.h"
+#include "core/text/pgnwriter.h"
 #include "engine/driver/engine.h"
 #include "game/model/game.h"
 
 namespace kelbo {
+
+namespace {
+
+// The game's own header, by lower-cased tag name: the tags it was read with,
+// then the known tags as the tag editor left them.
+std::map<QString, QString> ownTagsOf(const quorvel::Game& game)
+{
+    std::map<QString, QString> tags;
+    for (const auto& nameValue : game.getPgnReadTags())
+        tags[QString::fromStdString(nameValue.first).toLower()] = QString::fromStdString(nameValue.second);
+    for (const auto& tv : game.getPgnTagValues()) {
+        const QString name = QString::fromStdString(quorvel::pgnTagRecordVec[static_cast<size_t>(tv.tag)].name).toLower();
+        if (tv.value.empty() || tv.value == "*") tags.erase(name);
+        else tags[name] = QString::fromStdString(tv.value);
+    }
+    return tags;
+}
+
+}  // namespace
 
 void AddGame::extractGameTableInfo()
 {
@@ -208,7 +229,21 @@ bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QSt
                                               : name);
         if (const auto* engine = dynamic_cast<const quorvel::Engine*>(player)) elos[s] = engine->getConfig().elo;
     }
-    const std::vector<std::string> eco = board->commentEcoString();
+    // A game with a header of its own keeps it: the texts given here are for
+    // a game that has none (one played here), and what the game was read
+    // with is not replaced by the moment of storing.
+    const std::map<QString, QString> own = ownTagsOf(*game);
+    auto ownTag = [&own](const char* name) {
+        auto it = own.find(QString::fromLatin1(name).toLower());
+        return it == own.end() ? QString() : it->second;
+    };
+    const bool readGame = !game->getPgnReadTags().empty();
+    for (int s = 0; s < 2; ++s) {
+        bool ok = false;
+        const int elo = ownTag(s ? "WhiteElo" : "BlackElo").toInt(&ok);
+        if (elos[s] <= 0 && ok && elo > 0) elos[s] = elo;
+    }
+    const std::vector<std::string> eco = readGame ? std::vector<std::string>() : board->commentEcoString();
 
     int gameId = 1;
     {
@@ -226,12 +261,22 @@ bool AddGame::addGame(const quorvel::Game* game, const QString& event, const QSt
     const int plies = static_cast<int>(mainLine.size());
     const QVariant nullText(QVariant::String);
 
+    static const QSet<QString> derived = {"ID", "EventID", "SiteID", "WhiteID", "BlackID", "WhiteElo", "BlackElo",
+                                          "PlyCount", "Result", "FEN", "Variant", "Moves", "Moves1", "Moves2"};
+    const QString ownEvent = ownTag("Event"), ownSite = ownTag("Site");
     for (int i = 0; i < gameFields.size(); ++i) {
         const QString& f = gameFields[i];
         QVariant v = nullText;
-        if (f == "ID") v = gameId;
-        else if (f == "EventID") v = getEventNameID(event);
-        else if (f == "SiteID") v = getSiteNameID(site);
+        const auto ownField = own.find(f.toLower());
+        if (!derived.contains(f) && ownField != own.end() &&
+            !(f == "Termination" && board->result.reason != quorvel::ReasonType::noreason)) {
+            v = ownField->second;
+        } else if (!derived.contains(f) && readGame &&
+                   (f == "Date" || f == "UTCDate" || f == "Time" || f == "UTCTime" || f == "TimeControl")) {
+            // A game read without them gets none.
+        } else if (f == "ID") v = gameId;
+        else if (f == "EventID") v = getEventNameID(ownEvent.isEmpty() ? event : ownEvent);
+        else if (f == "SiteID") v = getSiteNameID(ownSite.isEmpty() ? site : ownSite);
         else if (f == "WhiteID") v = getPlayerNameID(names[1], elos[1]);
         else if (f == "BlackID") v = getPlayerNameID(names[0], elos[0]);
         else if (f == "WhiteElo") v = elos[1] > 0 ? QVariant(elos[1]) : QVariant(QVariant::Int);

@@ -110,6 +110,8 @@ void DbRead::extractHeader(QSqlQuery& query, quorvel::PgnRecord& record)
         else if (name == "WhiteID") record.whiteID = value.toInt();
         else if (name == "BlackID") record.blackID = value.toInt();
         else if (name == "Moves" || name == "Moves1" || name == "Moves2" || name == "GID") continue;
+        // An Elo of 0 or none is no rating: no tag.
+        else if ((name == "WhiteElo" || name == "BlackElo") && value.toInt() <= 0) continue;
         else {
             const QString text = pgnTagValue(name, value);
             if (name == "Event" || !text.isEmpty()) record.tags[name.toStdString()] = text.toStdString();

@@ -201,6 +201,17 @@ void Exporter::writeGame(const std::string& text)
     output << text << "\n" << "\n" << std::flush;
 }
 
+void Exporter::writeInOrder(int64_t order, std::string text)
+{
+    std::lock_guard<std::mutex> lock(outputMutex);
+    waitingTexts[order] = std::move(text);
+    for (auto it = waitingTexts.begin(); it != waitingTexts.end() && it->first == nextOrder;
+         it = waitingTexts.erase(it), ++nextOrder) {
+        if (!it->second.empty()) output << it->second << "\n" << "\n";
+    }
+    output << std::flush;
+}
+
 bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
 {
     startTime = getNow();
@@ -213,7 +224,14 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
     }
     paraRecord.optionFlag |= opt_printpgn;
     setupDbFlag();
-    if (!readKelbo_withSqlString_init(queryString)) return closeOutput(path, oldLength, false);
+    // Games go out by ID, whatever order the joins would give.
+    if (!readKelbo_withSqlString_init(queryString + " ORDER BY g.ID")) return closeOutput(path, oldLength, false);
+    {
+        std::lock_guard<std::mutex> lock(outputMutex);
+        waitingTexts.clear();
+        nextOrder = 0;
+    }
+    int64_t order = 0;
     // Comments are read here, on the reading thread and its connection: the
     // workers only replay and write, and open no connection of their own.
     std::unique_ptr<CommentCursor> comments;
@@ -230,9 +248,10 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
         if (idFilter && !idFilter->contains(record.gameID)) continue;
         GameComments gameComments;
         if (comments) comments->commentsOf(record.gameID, gameComments);
-        jobPool->submit([this](const quorvel::PgnRecord& r, const std::vector<int8_t>& m, const GameComments& c) {
-            exportGame(r, m, c);
-        }, std::move(record), std::move(moves), std::move(gameComments));
+        jobPool->submit([this, order](const quorvel::PgnRecord& r, const std::vector<int8_t>& m,
+                                      const GameComments& c) { exportGame(r, m, c, order); },
+                        std::move(record), std::move(moves), std::move(gameComments));
+        ++order;
         if (maxPendingTasks > 0 && jobPool->tasksTotal.load() > static_cast<uint32_t>(maxPendingTasks))
             jobPool->wait_for_tasks();
     }
@@ -249,9 +268,12 @@ void Exporter::processAGame(const quorvel::PgnRecord& record, const std::vector<
 }
 
 void Exporter::exportGame(const quorvel::PgnRecord& recordIn, const std::vector<int8_t>& moves,
-                          const GameComments& comments)
+                          const GameComments& comments, int64_t order)
 {
-    if (!isRunning) return;
+    if (!isRunning) {
+        if (order >= 0) writeInOrder(order, std::string());
+        return;
+    }
     ++processedGameCnt;
     ThreadRecord* t = getThreadRecord();
     t->initForBoards(chessVariant);
@@ -261,7 +283,8 @@ void Exporter::exportGame(const quorvel::PgnRecord& recordIn, const std::vector<
     board->newGame(record.fen);
     if (!moves.empty()) board->fromMoveList(record, moves, moveDecodingMode);
     attachComments(comments, board);
-    writeGame(board->toPgn(&record));
+    if (order >= 0) writeInOrder(order, board->toPgn(&record));
+    else writeGame(board->toPgn(&record));
 }
 
 bool Exporter::isSameFile(DbRead& source, const QString& path)

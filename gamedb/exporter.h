@@ -3,6 +3,7 @@
 // a new game or EPD database, or as a page copy of a whole connection.
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -50,8 +51,9 @@ public:
 
 private:
     using GameComments = std::vector<std::pair<int, std::string>>;
+    // order >= 0: the game's place in the export, written after those before it.
     void exportGame(const quorvel::PgnRecord& record, const std::vector<int8_t>& moves,
-                    const GameComments& comments);
+                    const GameComments& comments, int64_t order = -1);
     // The IDs a query over source yields from idColumn, else "ID".
     static bool collectIds(DbRead& source, const QString& sql, const QString& idColumn, std::set<int>& ids);
     // True when path names the open database of source.
@@ -59,7 +61,11 @@ private:
     bool openOutput(const QString& path, int64_t& oldLength);
     bool closeOutput(const QString& path, int64_t oldLength, bool ok);
     void writeGame(const std::string& text);
+    // The workers finish in any order; the texts go out in the order read.
+    void writeInOrder(int64_t order, std::string text);
     bool hasCommentQuery = false;
+    std::map<int64_t, std::string> waitingTexts;   // guarded by outputMutex
+    int64_t nextOrder = 0;                          // guarded by outputMutex
 };
 
 }  // namespace kelbo

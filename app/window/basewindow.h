@@ -12,6 +12,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -189,6 +190,14 @@ public:
     // A PGN game, a FEN or a UCI position command into a board tab: the
     // scene that received it, or null.
     SceneBasic* newGameWithContent(quorvel::ChessVariant variant, QString text, int idNumber, bool showErrors);
+    // Whether the main tab's game may give way to another game: a game in
+    // progress against an engine, or with moves made since it was opened or
+    // saved, is given up only after Save / Discard / Cancel; false for
+    // Cancel, or for Save when nothing was saved. On closing only a game in
+    // progress is asked about (the auto-saved game keeps the moves).
+    bool mayGiveUpMainGame(bool closing = false);
+    // The main game as it stands now counts as kept (just opened or saved).
+    void markMainGameKept();
     // The auto-saved game goes back on the board once per process, after the
     // first load of books and tablebases.
     void reopenAutoSavedGame();
@@ -328,6 +337,8 @@ protected:
     JobThread dataLoad;
     int loadingFlags = 0;   // of the running load; 0 when idle
     DatabaseSaver* databaseSaver = nullptr;
+    // By game id number: plies and last position key when it was last opened or saved.
+    std::map<int, std::pair<size_t, uint64_t>> keptGames;
     int pendingLoadFlags = 0;
     QTranslator translator;
     bool windowNotMinimized = true;

@@ -1,8 +1,11 @@
 // "Save To Database": the main game into the database the settings name.
+#include <QFileDialog>
+
 #include "app/window/basewindow.h"
 #include "app/window/databasesaver.h"
 #include "game/model/game.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
 bool BaseWindow::save2Database()
@@ -11,8 +14,16 @@ bool BaseWindow::save2Database()
     if (!game || !Settings::instance) return true;
     Settings& settings = *Settings::instance;
     if (settings.db_pathSaving.isEmpty()) {
-        prompts::warning(this, QString(), tr("Error: Database path is empty!\nSet that path in Settings"));
-        return true;
+        // No database yet: the user names one here (a new file is made), and
+        // it becomes the setting.
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("Save To Database"), fileDialogStart(QString()),
+            tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)"), nullptr,
+            QFileDialog::DontConfirmOverwrite);
+        if (path.isEmpty()) return true;
+        rememberFileDialogChoice(path);
+        settings.db_pathSaving = path;
+        settings.save();
     }
     if (!databaseSaver) {
         databaseSaver = new DatabaseSaver(this);

@@ -48,6 +48,9 @@ void DatabaseSaver::save(const quorvel::Game& game, const QString& path, const Q
     // The game plays on while it is stored: the job has its own copy.
     quorvel::Game::cloneBoardFrom(request->game->getBoard(), board);
     request->game->gameTimeController = game.gameTimeController;
+    // The game's own header goes with it.
+    request->game->setPgnTagValues(game.getPgnTagValues());
+    request->game->setPgnReadTags(game.getPgnReadTags());
     request->para.chessVariant = board->variant;
     request->para.setupFromSettingsString(options);
     request->para.outputPaths << path;

@@ -19,6 +19,7 @@
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
 #include "app/window/shutdownrunner.h"
+#include "board/scene/scenebasic.h"
 #include "core/base/jsonsavable.h"
 #include "dbui/window/dbviewer.h"
 #include "game/mng/analysisgamemng.h"
@@ -66,6 +67,11 @@ void BaseWindow::closeEvent(QCloseEvent* event)
         QMainWindow::closeEvent(event);
         return;
     }
+    // A game still being played against an engine is left only when the user says so.
+    if (!crashMode && !recoverMode && !mayGiveUpMainGame(true)) {
+        event->ignore();
+        return;
+    }
     closingStarted = true;
     setEnabled(false);
     setMouseTracking(false);
@@ -75,6 +81,8 @@ void BaseWindow::closeEvent(QCloseEvent* event)
         std::unique_lock<std::mutex> lock(layoutMutex, std::try_to_lock);
         if (lock.owns_lock()) _saveLayout(-1);
     }
+    // The game as it stands now, its last move included, is the one the next start opens.
+    if (SceneBasic* scene = mainScene()) scene->autoSaveGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::windowClosing, 0);
 
     QTimer::singleShot(500, Qt::PreciseTimer, this, [this]() {

@@ -25,10 +25,12 @@
 #include "board/view/tabboard.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
+#include "core/board/lockedreads.h"
 #include "core/text/pgnreader.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "gamedb/textcodec.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -53,7 +55,7 @@ void storePath(const char* key, const QString& path)
     if (QSettings* store = iniStore()) store->setValue(key, path);
 }
 
-// A variant named by a tag; standard chess leaves the current one.
+// A variant named by a tag; standard chess or an unknown name leaves the given one.
 void takeTagVariant(const std::map<std::string, std::string>& tags, quorvel::ChessVariant& variant)
 {
     auto it = tags.find("variant");
@@ -109,6 +111,24 @@ QString unreadMove(const std::string& text)
     return QCoreApplication::translate("BaseWindow", "The moves were read up to an error: %1 at byte %2 of the move text.")
         .arg(QString::fromStdString(board->moveErrorReason))
         .arg(board->moveErrorPosition);
+}
+
+// Plies and last position key of a game's board, read under its lock.
+std::pair<size_t, uint64_t> gameMark(const quorvel::Game* game)
+{
+    std::pair<size_t, uint64_t> mark{0, 0};
+    if (game && game->getBoard())
+        quorvel::withBoardLocked(game->getBoard(), [&mark](quorvel::BoardCore& b) { mark = {b.histList.size(), b.hashKey}; });
+    return mark;
+}
+
+bool hasEnginePlayer(const quorvel::Game* game)
+{
+    for (quorvel::Side side : {quorvel::Side::white, quorvel::Side::black}) {
+        const quorvel::Player* player = game->getPlayer(side);
+        if (player && player->getType() != quorvel::PlayerType::human) return true;
+    }
+    return false;
 }
 
 bool isRemoteGame(const quorvel::Game* game)
@@ -178,12 +198,14 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     }
     if (count == 0) return false;
 
-    quorvel::ChessVariant variant = quorvel::chessVariant;
-    if (!skipParse) {
+    // A game file without a Variant tag holds standard chess, whatever the
+    // tab showed before (a chess960 tab would read the start as a 960 one).
+    quorvel::ChessVariant variant = quorvel::ChessVariant::standard;
+    {
         std::map<std::string, std::string> tags;
         std::vector<quorvel::Hist> moves;
         quorvel::Game::parsePGNString(content, tags, moves);
-        if (tags.empty()) return false;
+        if (tags.empty() && !skipParse) return false;
         takeTagVariant(tags, variant);
     }
 
@@ -191,12 +213,16 @@ bool BaseWindow::openGame(const QString& path, bool skipParse, bool forceNewTab,
     if (forceNewTab || !mainScene() || (game && (game->getGameType() != quorvel::GameType::normal ||
                                                  !game->getBoard() || game->getBoard()->variant != variant))) {
         _tabNew(variant, nullptr, true);
+    } else if (!mayGiveUpMainGame()) {
+        // The user kept the game on the board: nothing was opened, nothing failed.
+        return true;
     }
 
     TabBoard* page = mainTabBoard();
     Scene* scene = page ? page->scene() : nullptr;
     if (!scene) return false;
     scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, -1);
+    markMainGameKept();
     // Only a file that opened is offered again.
     if (addToRecent) recentFile_add(path);
     updateToolbarButtons();
@@ -277,8 +303,42 @@ bool BaseWindow::saveAs()
     rememberFileDialogChoice(path);
     if (mainScene() && !saveGame(path)) {
         QMessageBox::critical(this, QString(), tr("Cannot write the file %1").arg(path), QMessageBox::Ok);
+    } else {
+        markMainGameKept();
     }
     return true;
+}
+
+void BaseWindow::markMainGameKept()
+{
+    if (const quorvel::Game* game = mainGame()) keptGames[game->getIdNumber()] = gameMark(game);
+}
+
+bool BaseWindow::mayGiveUpMainGame(bool closing)
+{
+    const quorvel::Game* game = mainGame();
+    if (!game || game->getGameType() != quorvel::GameType::normal) return true;
+    const std::pair<size_t, uint64_t> mark = gameMark(game);
+    const bool inProgress = game->isPlaying() && !game->isGameOver() && hasEnginePlayer(game);
+    const auto kept = keptGames.find(game->getIdNumber());
+    // On closing the auto-saved game keeps the moves; a game still being
+    // played against an engine cannot go on.
+    const bool unsaved = !closing && mark.first > 0 && (kept == keptGames.end() || kept->second != mark);
+    if (!inProgress && !unsaved) return true;
+    const QString text = inProgress ? tr("The game on the board is still being played.")
+                                    : tr("The game on the board has moves that are not saved.");
+    switch (prompts::saveDiscardCancel(this, tr("Keep the game?"), text + "\n" + tr("Save it first?"))) {
+    case prompts::Keep::save: {
+        const int id = game->getIdNumber();
+        saveAs();
+        const auto saved = keptGames.find(id);
+        return saved != keptGames.end() && saved->second == mark;
+    }
+    case prompts::Keep::discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool BaseWindow::saveGame(const QString& path)
@@ -355,6 +415,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     const bool reuse = current && current->getGameType() == quorvel::GameType::normal && !isRemoteGame(current) &&
                        current->getBoard() && current->getBoard()->variant == variant;
     if (!reuse) _tabNew(variant, nullptr, true);
+    else if (!mayGiveUpMainGame()) return nullptr;
 
     TabBoard* page = mainTabBoard();
     Scene* scene = page ? page->scene() : nullptr;
@@ -365,6 +426,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     }
     const QString unread = showErrors ? unreadMove(text.toStdString()) : QString();
     scene->createGame(variant, SceneBasic::createFromPgnText, text, quorvel::GameType::normal, idNumber);
+    markMainGameKept();
     updateToolbarButtons();
     updateWindowTitle();
     const quorvel::Game* created = scene->getGame();

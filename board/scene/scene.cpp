@@ -226,14 +226,15 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
 {
     variationMode = false;
     std::map<std::string, std::string> tags;
+    Game::PgnTagList readTags;
     std::vector<Hist> moves;
 
     switch (how) {
     case createFromPgnFile:
-        Game::parsePGNFile(text.toStdString(), tags, moves);
+        Game::parsePGNFile(text.toStdString(), tags, moves, &readTags);
         break;
     case createFromPgnText:
-        Game::parsePGNString(text.toStdString(), tags, moves);
+        Game::parsePGNString(text.toStdString(), tags, moves, &readTags);
         break;
     case createFromFen:
         tags["fen"] = text.toStdString();
@@ -304,6 +305,7 @@ void Scene::createGame(ChessVariant variant, SceneBasic::CreateGameType how, QSt
         extraTags.push_back({record.tag, it->second});
     }
     g->setPgnTagValues(std::move(extraTags));
+    g->setPgnReadTags(std::move(readTags));
     if (auto it = tags.find("comment"); it != tags.end()) {
         withBoardLocked(g->getBoard(), [&it](BoardCore& b) { b.gameComment = it->second; });
     }

@@ -200,6 +200,24 @@ MoveEvaluationSymbol string2MoveEvaluationSymbol(const std::string& text)
     return MoveEvaluationSymbol::none;
 }
 
+namespace {
+// Glyph numbers by symbol: blunder, mistake, dubious, interesting, good, brilliant.
+constexpr int kSymbolNags[6] = {4, 2, 6, 5, 1, 3};
+}  // namespace
+
+int moveEvaluationSymbol2Nag(MoveEvaluationSymbol mes)
+{
+    const auto m = static_cast<int>(mes);
+    return m < 0 || m > 5 ? 0 : kSymbolNags[m];
+}
+
+MoveEvaluationSymbol nag2MoveEvaluationSymbol(int nag)
+{
+    for (int i = 0; i < 6; i++)
+        if (kSymbolNags[i] == nag) return static_cast<MoveEvaluationSymbol>(i);
+    return MoveEvaluationSymbol::none;
+}
+
 char chessPieceType2Char(int type)
 {
     if (type < 0 || type > 6) return '.';

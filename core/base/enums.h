@@ -126,6 +126,9 @@ CommentComputerInfoType string2CommentComputerInfoType(const std::string& text);
 
 std::string moveEvaluationSymbol2String(MoveEvaluationSymbol mes);
 MoveEvaluationSymbol string2MoveEvaluationSymbol(const std::string& text);
+// The glyph number of a move symbol ("!" is $1 ... "?!" $6), 0 for none; and back.
+int moveEvaluationSymbol2Nag(MoveEvaluationSymbol mes);
+MoveEvaluationSymbol nag2MoveEvaluationSymbol(int nag);
 
 char chessPieceType2Char(int type);
 int chessCharactorToPieceType(char c);

@@ -75,7 +75,12 @@ struct Hist : public HistBasic {
     std::string comment;
     std::string fenText;
     MoveEvaluationSymbol mes = MoveEvaluationSymbol::none;
+    // Annotation glyphs ($n) beyond the one mes holds, in the order read.
+    std::vector<uint8_t> nags;
     std::vector<EngineScore> engineScores;
+    // The comment is the text a file gave, engine information included: it is
+    // written back as read, not rebuilt from engineScores.
+    bool commentAsRead = false;
     VariationRec vr;
     int32_t coachVerdict = 0;
     CoachScores coach;

@@ -165,7 +165,9 @@ bool BoardCore::_checkMake(const Hist& hist, bool createSan)
     last.vr = hist.vr;
     last.comment = hist.comment;
     last.engineScores = hist.engineScores;
+    last.commentAsRead = hist.commentAsRead;
     last.mes = hist.mes;
+    last.nags = hist.nags;
     if (last.moveString.empty()) last.moveString = hist.moveString;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/base/helpers.h"
@@ -13,6 +14,21 @@
 namespace quorvel {
 
 namespace {
+
+// Milliseconds as seconds with their unit, no trailing zeros: "0.002s", "1.5s", "12s".
+std::string secondsText(int32_t ms)
+{
+    if (ms < 0) ms = 0;
+    std::string text = std::to_string(ms / 1000);
+    if (const int frac = ms % 1000) {
+        char digits[8];
+        std::snprintf(digits, sizeof(digits), ".%03d", frac);
+        std::string f = digits;
+        while (f.back() == '0') f.pop_back();
+        text += f;
+    }
+    return text + "s";
+}
 
 // Packing of one PV move in JSON: from 0-6, dest 7-13, promotion 14-17,
 // piece type 18-21, piece side bit 22.
@@ -261,11 +277,12 @@ std::string EngineScore::computingString(CommentComputerInfoType type, bool pawn
 std::string EngineScore::computingString_standard(bool pawnUnit, bool whiteSide, bool whiteView,
                                                   int precision, bool clockFormat) const
 {
-    std::string text = score2string(pawnUnit, whiteSide, whiteView, precision);
+    // Mates carry their sign in front ("+M7"), as other programs write and read them.
+    std::string text = mating ? std::string(score >= 0 ? "+M" : "-M") + std::to_string(std::abs(score))
+                              : score2string(pawnUnit, whiteSide, whiteView, precision);
     if (depth > 0 || time > 0) {
         text += "/" + std::to_string(depth) + " ";
-        text += clockFormat && time > 10000 ? secondToClockString(time / 1000, ":")
-                                            : std::to_string(time);
+        text += clockFormat && time > 10000 ? secondToClockString(time / 1000, ":") : secondsText(time);
     }
     if (nodes > 0) text += " " + std::to_string(nodes);
     if (hasWDL()) {

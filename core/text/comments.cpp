@@ -409,7 +409,7 @@ std::vector<std::string> BoardCore::_commentEcoString(const std::map<uint64_t, s
             std::string opening = fields[0] + ": " + fields[1];
             if (fields.size() > 2) opening += ", " + fields[2];
             std::string& comment = histList[static_cast<size_t>(k)].comment;
-            if (comment.find(opening) == std::string::npos) comment += opening;
+            if (comment.find(opening) == std::string::npos) comment += (comment.empty() ? "" : "; ") + opening;
         }
         for (int j = k - 1; j >= 0; --j) {
             std::string& comment = histList[static_cast<size_t>(j)].comment;

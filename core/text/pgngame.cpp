@@ -1,19 +1,72 @@
 #include "core/text/pgngame.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/board/boardcore.h"
 
 namespace quorvel {
 
 std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags)
 {
-    std::string out;
+    return pgnHeaderText(tags, {}, {});
+}
+
+bool pgnTagOfName(const std::string& name, PGNTag& tag)
+{
     for (const auto& record : pgnTagRecordVec) {
-        auto it = tags.find(record.tag);
-        std::string value = it == tags.end() ? std::string() : it->second;
-        if (value.empty()) value = "*";
-        if (value == "*" && !(record.flags & PGNTagRecord::FlagRequired)) continue;
-        out += pgnTagLine(record.name, value);
+        if (record.name.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < name.size(); ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(record.name[i]));
+        if (same) {
+            tag = record.tag;
+            return true;
+        }
     }
+    return false;
+}
+
+std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags,
+                          const std::vector<std::pair<std::string, std::string>>& otherTags,
+                          const std::vector<std::string>& order)
+{
+    auto valueOf = [&tags](PGNTag tag) {
+        auto it = tags.find(tag);
+        return it == tags.end() || it->second.empty() ? std::string("*") : it->second;
+    };
+    std::string out;
+    std::vector<bool> knownDone(pgnTagRecordVec.size(), false);
+    std::vector<bool> otherDone(otherTags.size(), false);
+    for (const auto& record : pgnTagRecordVec) {
+        if (!(record.flags & PGNTagRecord::FlagRequired)) continue;
+        out += pgnTagLine(record.name, valueOf(record.tag));
+        knownDone[static_cast<size_t>(record.tag)] = true;
+    }
+    auto writeKnown = [&](PGNTag tag) {
+        const size_t at = static_cast<size_t>(tag);
+        if (knownDone[at]) return;
+        knownDone[at] = true;
+        const std::string value = valueOf(tag);
+        if (value != "*") out += pgnTagLine(pgnTagRecordVec[at].name, value);
+    };
+    for (const auto& name : order) {
+        PGNTag tag;
+        if (pgnTagOfName(name, tag)) {
+            writeKnown(tag);
+            continue;
+        }
+        for (size_t i = 0; i < otherTags.size(); ++i) {
+            if (otherDone[i] || otherTags[i].first != name) continue;
+            otherDone[i] = true;
+            out += pgnTagLine(otherTags[i].first, otherTags[i].second);
+            break;
+        }
+    }
+    for (const auto& record : pgnTagRecordVec) writeKnown(record.tag);
+    for (size_t i = 0; i < otherTags.size(); ++i)
+        if (!otherDone[i]) out += pgnTagLine(otherTags[i].first, otherTags[i].second);
     return out;
 }
 
@@ -24,10 +77,13 @@ std::string writePgn(const PgnGame& game, const PgnStyle& style)
 
 std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, const PgnStyle& style)
 {
-    std::string out = pgnHeaderText(game.tags);
+    std::string out = pgnHeaderText(game.tags, game.otherTags, game.tagOrder);
     if (!game.hasBoard) return out + "\n\n";
 
-    if (!game.startFen.empty()) {
+    // A position read with the game stands where its text had it.
+    const bool fenRead = std::any_of(game.otherTags.begin(), game.otherTags.end(),
+                                     [](const std::pair<std::string, std::string>& t) { return t.first == "FEN"; });
+    if (!game.startFen.empty() && !fenRead) {
         out += pgnTagLine("FEN", game.startFen);
         out += pgnTagLine("SetUp", "1");
     }

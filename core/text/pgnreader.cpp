@@ -2,6 +2,7 @@
 // side lines, comments, evaluation symbols) and the database's byte codes.
 #include "core/text/pgnreader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -35,7 +36,7 @@ struct ByteClasses {
         for (int c = 'A'; c <= 'Z'; ++c) of[c] = kLetter;
         for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
         of[static_cast<int>('+')] = of[static_cast<int>('=')] = kMark;
-        for (char c : {'!', '?', '{', ';', '%', '(', ')'}) of[static_cast<unsigned char>(c)] = kActs;
+        for (char c : {'!', '?', '$', '{', ';', '%', '(', ')'}) of[static_cast<unsigned char>(c)] = kActs;
     }
 };
 constexpr ByteClasses kByteClasses;
@@ -99,7 +100,7 @@ void keepNodes(TextMap& map)
 }
 
 struct Tokenizer {
-    enum State { outside, word, braceComment, lineComment, symbol, number };
+    enum State { outside, word, braceComment, lineComment, symbol, glyph, number };
 
     int flags = 0;
     std::vector<MoveStringLevel>& words;
@@ -151,6 +152,17 @@ struct Tokenizer {
         failed = true;
         failedAt = wordStart;
         ++errorCount;
+    }
+
+    // Symbols and glyphs after one move gather in one text, blank-separated.
+    void storeSymbol()
+    {
+        if (ignoredOpen == 0 && !curSymbol.empty()) {
+            const int at = static_cast<int>(words.size());
+            if (std::string* last = lastText(symbols, at)) *last += " " + curSymbol;
+            else putText(symbols, at, curSymbol);
+        }
+        curSymbol.clear();
     }
 
     void storeComment()
@@ -207,6 +219,9 @@ struct Tokenizer {
                         curSymbol.clear();
                         curSymbol += static_cast<char>(c);
                         state = symbol;
+                    } else if (c == '$') {
+                        curSymbol.assign(1, '$');
+                        state = glyph;
                     } else if (c == '{') {
                         curComment.clear();
                         state = braceComment;
@@ -290,8 +305,18 @@ struct Tokenizer {
                 if (c == '!' || c == '?') {
                     curSymbol += static_cast<char>(c);
                 } else {
-                    if (ignoredOpen == 0) putText(symbols, static_cast<int>(words.size()), curSymbol);
-                    curSymbol.clear();
+                    storeSymbol();
+                    state = outside;
+                    reread = true;
+                }
+                break;
+            case glyph:
+                if (isDigit(c) && curSymbol.size() < 4) {
+                    curSymbol += static_cast<char>(c);
+                } else {
+                    // A '$' without its number is no glyph.
+                    if (curSymbol.size() == 1) curSymbol.clear();
+                    storeSymbol();
                     state = outside;
                     reread = true;
                 }
@@ -308,7 +333,8 @@ struct Tokenizer {
         if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
         if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, n, wordSize);
         if (ignoredOpen > 0) return;
-        if (state == symbol && !curSymbol.empty()) putText(symbols, static_cast<int>(words.size()), curSymbol);
+        if (state == glyph && curSymbol.size() == 1) curSymbol.clear();
+        if (state == symbol || state == glyph) storeSymbol();
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
             putText(comments, static_cast<int>(words.size()), curComment);
     }
@@ -320,6 +346,27 @@ struct OneKingEach {
     explicit OneKingEach(bool& f) : flag(f) { flag = true; }
     ~OneKingEach() { flag = false; }
 };
+
+// The move symbols and glyphs after a move: the first that names a move
+// symbol sets mes, every other glyph is kept in order; an unknown symbol or
+// a number out of 1-255 is dropped.
+void readSymbols(const std::string& text, Hist& hist)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string token = text.substr(pos, end - pos);
+        pos = end + 1;
+        int nag = 0;
+        if (token.size() >= 2 && token[0] == '$') nag = std::atoi(token.c_str() + 1);
+        else nag = moveEvaluationSymbol2Nag(string2MoveEvaluationSymbol(token));
+        if (nag < 1 || nag > 255) continue;
+        const MoveEvaluationSymbol mes = nag2MoveEvaluationSymbol(nag);
+        if (mes != MoveEvaluationSymbol::none && hist.mes == MoveEvaluationSymbol::none) hist.mes = mes;
+        else hist.nags.push_back(static_cast<uint8_t>(nag));
+    }
+}
 
 void callFinal(BoardCore* board, const PositionCallback& callback, const PgnRecord& record)
 {
@@ -501,14 +548,16 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         Hist& last = histList.back();
         last.vr = w.vr;
         if (fresh) {
-            last.comment = std::move(fresh->comment);
+            // The scores are read for the views; the text stays as it was.
+            last.comment = commentIt->second;
             last.engineScores = std::move(fresh->engineScores);
+            last.commentAsRead = true;
         } else if (hasComment) {
             last.comment = commentIt->second;
         }
         if (!symbolMap.empty()) {
             auto symbolIt = symbolMap.find(number);
-            if (symbolIt != symbolMap.end()) last.mes = string2MoveEvaluationSymbol(symbolIt->second);
+            if (symbolIt != symbolMap.end()) readSymbols(symbolIt->second, last);
         }
         if (flags & keepFen) last.fenText = std::move(fen);
     }

@@ -6,6 +6,7 @@
 
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
+#include "core/text/pgngame.h"
 
 namespace quorvel {
 
@@ -149,8 +150,14 @@ std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessV
             break;
         }
 
+        if (numbersAndComments) {
+            if (const int nag = moveEvaluationSymbol2Nag(hist.mes)) out += " $" + std::to_string(nag);
+            for (uint8_t nag : hist.nags) out += " $" + std::to_string(nag);
+        }
+
         bool braceOpen = false;
-        if (infoType != CommentComputerInfoType::none) {
+        // A comment read from a file already holds its engine information.
+        if (infoType != CommentComputerInfoType::none && !hist.commentAsRead) {
             std::string info = hist.computingString(infoType, pawnUnit, whiteView != 0, kScorePrecision, false);
             if (!info.empty()) {
                 out += " {" + pgnBraceSafe(info);
@@ -207,27 +214,54 @@ std::string BoardCore::toSimplePgn() const
 
 std::string BoardCore::toPgn(const PgnRecord* record) const
 {
-    std::string eventLine, tagBlock, resultValue;
+    std::string eventLine, tagBlock, variantLine, positionBlock, resultValue;
     bool hasFen = false;
     std::string moveText;
     if (record) {
+        // The seven-tag roster in its order, then the other known tags in
+        // table order, the unknown ones, and the position tags last.
+        static const char* const roster[] = {"Site", "Date", "Round", "White", "Black", "Result"};
+        std::string rosterBlock, knownBlock, otherBlock;
+        for (const char* name : roster) {
+            auto it = record->tags.find(name);
+            if (it != record->tags.end()) rosterBlock += pgnTagLine(it->first, it->second);
+        }
+        for (const auto& known : pgnTagRecordVec) {
+            if (known.flags & PGNTagRecord::FlagRequired) continue;
+            auto it = record->tags.find(known.name);
+            if (it == record->tags.end()) continue;
+            if (known.tag == PGNTag::Variant) variantLine = pgnTagLine(it->first, it->second);
+            else knownBlock += pgnTagLine(it->first, it->second);
+        }
         for (const auto& tag : record->tags) {
             std::string line = pgnTagLine(tag.first, tag.second);
             if (tag.first == "Event") {
                 eventLine = line;
                 continue;
             }
-            tagBlock += line;
             if (tag.first == "FEN") hasFen = true;
             if (tag.first == "Result") resultValue = tag.second;
+            if (tag.first == "FEN" || tag.first == "SetUp") {
+                positionBlock += line;
+                continue;
+            }
+            PGNTag known;
+            if (pgnTagOfName(tag.first, known)) {
+                // Known under another spelling of its name: kept as written.
+                if (pgnTagRecordVec[static_cast<size_t>(known)].name != tag.first) otherBlock += line;
+                continue;
+            }
+            otherBlock += line;
         }
+        tagBlock = rosterBlock + knownBlock + otherBlock;
         moveText = record->moveText();
     }
     if (eventLine.empty()) eventLine = pgnTagLine("Event", "");
 
     std::string out = eventLine + tagBlock;
-    if (variant == ChessVariant::chess960 || static_cast<int>(variant) == 1)
-        out += pgnTagLine("Variant", chessVariant2String(variant));
+    if (variantLine.empty() && (variant == ChessVariant::chess960 || static_cast<int>(variant) == 1))
+        variantLine = pgnTagLine("Variant", chessVariant2String(variant));
+    out += variantLine + positionBlock;
     if (!hasFen && !startFen.empty()) {
         out += pgnTagLine("FEN", startFen);
         out += pgnTagLine("SetUp", "1");

@@ -10,6 +10,7 @@
 
 #include "app/dialogs/windowservices.h"
 #include "core/board/boardcore.h"
+#include "engine/player/compplayer.h"
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "panels/boardview/boardviews.h"
@@ -214,6 +215,15 @@ void ExclusiveMoveDialog::accept()
         }
         // Both lists in one step: the engine's thread never sees half of it.
         player->setSearchMoves(excluded, included);
+    }
+    // The engine analysing the position searches the same moves, from now on.
+    if (quorvel::CompPlayer* analyser = game && game->getGameType() == quorvel::GameType::onTheFlyAnalysis
+                                            ? game->getAnalyser() : nullptr) {
+        std::vector<quorvel::Move> excluded;
+        std::vector<std::string> included;
+        if (quorvel::Player* player = game->playerToMove()) player->getSearchMoves(excluded, included);
+        analyser->setSearchMoves(excluded, included);
+        game->analysis_onfly_go(game->getBoard());
     }
     QDialog::accept();
     CustomEventMng::doEmitCustomEvent(CustomEventType::exclusiveMovesChanged, 0);

@@ -607,6 +607,13 @@ void GameTimeController::updateTimeLeft(int whiteSeconds, int blackSeconds)
     timeLeft[index(Side::black)] = blackSeconds;
 }
 
+void GameTimeController::restoreTimeLeft(double white, double black)
+{
+    std::lock_guard<std::mutex> guard(clockMutex);
+    timeLeft[index(Side::white)] = white;
+    timeLeft[index(Side::black)] = black;
+}
+
 bool GameTimeController::isValid() const
 {
     std::lock_guard<std::mutex> guard(clockMutex);

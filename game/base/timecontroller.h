@@ -154,6 +154,8 @@ public:
     bool isTimeOver(Side side, int extraAllowance);
     void udateClockAfterMove(Side side, int plyCount, double timeUsed, int whiteMs, int blackMs);
     void updateTimeLeft(int whiteSeconds, int blackSeconds);
+    // Both clocks back to what they showed at an earlier turn (a take-back).
+    void restoreTimeLeft(double white, double black);
 
     // Tests drive the clocks with their own time source; empty means the steady clock.
     void setNowFunc(NowFunc func) { nowFunc = std::move(func); }

@@ -91,6 +91,18 @@ std::vector<PGNTagValue> Game::getPgnTagValues() const
     return pgnTagValues;
 }
 
+void Game::setPgnReadTags(std::vector<std::pair<std::string, std::string>> tags)
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    pgnReadTags = std::move(tags);
+}
+
+std::vector<std::pair<std::string, std::string>> Game::getPgnReadTags() const
+{
+    std::lock_guard<std::mutex> guard(pgnTagMutex);
+    return pgnReadTags;
+}
+
 // ---- board ----
 
 void Game::standardiseVariant(ChessVariant& variant) { quorvel::standardiseVariant(variant); }
@@ -319,6 +331,7 @@ void Game::setStartup(const std::string& fen, const std::vector<Hist>& moves)
 
 void Game::newGame(NewGameType type)
 {
+    clockBeforePly.clear();
     board->newGame(startFen, startMoves, true);
     {
         // Room for a long game up front: the history then grows without
@@ -384,7 +397,9 @@ void Game::flipPause()
 
 bool Game::takeBack()
 {
-    if (plyCount() == 0) return false;
+    const int plies = plyCount();
+    if (plies == 0) return false;
+    if (takeBackToHumanTurn(plies)) return true;
     const GameState s = state.load();
     if (s == GameState::ready || s == GameState::playing) {
         flipPause();
@@ -399,6 +414,39 @@ bool Game::takeBack()
         std::lock_guard<std::mutex> guard(board->dataMutex);
         board->result.reset();
     }
+    return true;
+}
+
+bool Game::takeBackToHumanTurn(int plies)
+{
+    // On the human's turn against an engine the engine's reply and the
+    // human's move before it go: the human is to move again, with the clocks
+    // as they stood then, and the game goes on.
+    if (plies < 2 || state.load() != GameState::playing) return false;
+    const std::array<Player*, 2> both = playersCopy();
+    const Side toMove = sideToMove();
+    const Player* mover = both[toMove == Side::white ? 1 : 0];
+    const Player* other = both[toMove == Side::white ? 0 : 1];
+    if (!mover || !other || mover->getType() != PlayerType::human || other->getType() == PlayerType::human)
+        return false;
+    std::lock_guard<std::mutex> guard(moveMutex);
+    stop();
+    for (int i = 0; i < 2; ++i) {
+        board->takeBack();
+        for (Player* p : both)
+            if (p) p->takeBack();
+        if (analyser) analyser->takeBack();
+    }
+    {
+        std::lock_guard<std::mutex> boardGuard(board->dataMutex);
+        board->result.reset();
+    }
+    const size_t back = static_cast<size_t>(plies - 2);
+    if (back < clockBeforePly.size()) {
+        gameTimeController.restoreTimeLeft(clockBeforePly[back][1], clockBeforePly[back][0]);
+        clockBeforePly.resize(back);
+    }
+    gameTimeController.startMoveTimeClock();
     return true;
 }
 

@@ -174,13 +174,17 @@ public:
                                    CommentComputerInfoType commentStyle, bool flag);
     static std::string createPgnHeader(const std::map<PGNTag, std::string>& tags);
     std::string toEdpString() const;
+    // Name and value of each header tag in the order read.
+    using PgnTagList = std::vector<std::pair<std::string, std::string>>;
+    // With ordered, the header tags also come back as read (name in its own
+    // case, in order).
     static bool parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
-                         std::vector<Hist>& moves, BoardCore* board);
+                         std::vector<Hist>& moves, BoardCore* board, PgnTagList* ordered = nullptr);
     static bool parsePGNString(const std::string& text, std::map<std::string, std::string>& tags,
-                               std::vector<Hist>& moves);
+                               std::vector<Hist>& moves, PgnTagList* ordered = nullptr);
     static bool parsePGNString(BoardCore& board, const std::string& text);
     static bool parsePGNFile(const std::string& path, std::map<std::string, std::string>& tags,
-                             std::vector<Hist>& moves);
+                             std::vector<Hist>& moves, PgnTagList* ordered = nullptr);
     std::string getGameTitleString(bool withResult) const;
     static std::string getGameTitleString(GameType type, int unused, const std::string& whiteName,
                                           const std::string& blackName, const Result& result, bool withResult);
@@ -192,6 +196,10 @@ public:
     // runs while the game is in play goes through these two.
     void setPgnTagValues(std::vector<PGNTagValue> tags);
     std::vector<PGNTagValue> getPgnTagValues() const;
+    // Every header tag of the text the game was read from, name and value as
+    // read, in order; empty for a game played here.
+    void setPgnReadTags(std::vector<std::pair<std::string, std::string>> tags);
+    std::vector<std::pair<std::string, std::string>> getPgnReadTags() const;
 
     // Read and written directly by the managers and the interface.
     GameTimeController gameTimeController;
@@ -216,6 +224,9 @@ public:
     bool analyseWhite = true, analyseBlack = true, analyseForward = true, analyseOtherSide = false;
     int64_t analyseFromPly = 0, analyseToPly = 0;
     int32_t blunderThreshold = 100;
+    // A whole-game analysis replaces the evaluations a move already has
+    // (read from a file or from an earlier analysis) only when this is set.
+    bool analyseReplacesEvaluations = false;
     std::atomic<int32_t> timeOverExtra{0};
     GameConfig gameConfig;
     std::string startFen;
@@ -241,6 +252,10 @@ private:
                              int blackMs);
     bool analysis_walkToAnalysedSide();
     int plyCount() const;
+    bool takeBackToHumanTurn(int plies);
+    // Both clocks as they stood before each ply of the game was made
+    // (indexed by ply, black 0, white 1); guarded by moveMutex.
+    std::vector<std::array<double, 2>> clockBeforePly;
 
     GameCallback callback;
     int32_t idx;
@@ -253,6 +268,7 @@ private:
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;
+    std::vector<std::pair<std::string, std::string>> pgnReadTags;   // guarded by pgnTagMutex
     std::atomic<GameState> state{GameState::none};
     // Only the two slots: views read them while the manager detaches an ended
     // game's players on its thread. Nothing else is locked under it.

@@ -2,9 +2,11 @@
 // its board and writes evaluations, comments and blunder marks into the
 // history, or follows the positions the board hands it (on the fly).
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/board/boardcore.h"
+#include "core/board/boardfactory.h"
 #include "core/report/report.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
@@ -29,6 +31,18 @@ Side sideToMoveOf(const BoardCore* b)
 {
     std::lock_guard<std::mutex> guard(b->dataMutex);
     return b->side;
+}
+
+// The SAN text of move in the position before ply n of board's game; the
+// coordinate text when it cannot be made there.
+std::string sanBefore(const BoardCore* board, int n, const Move& move, const std::string& fallback)
+{
+    std::unique_ptr<BoardCore> scratch(cloneBoardFrom(board));
+    if (!scratch) return fallback;
+    while (static_cast<int>(scratch->histList.size()) > n) scratch->takeBack();
+    if (!scratch->checkMake(move, VariationRec(), true) || scratch->histList.empty()) return fallback;
+    const std::string san = scratch->histList.back().moveString;
+    return san.empty() ? fallback : san;
 }
 
 void appendPart(std::string& text, const std::string& part)
@@ -230,16 +244,26 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
         std::lock_guard<std::mutex> guard(board->dataMutex);
         current = board->histList[static_cast<size_t>(n)];
     }
+    // A move that already has its evaluation keeps it unless the user chose
+    // to replace such evaluations.
+    const bool ownEvaluation =
+        current.commentAsRead || std::any_of(current.engineScores.begin(), current.engineScores.end(),
+                                             [](const EngineScore& e) { return e.hasScore(); });
+    const bool keep = ownEvaluation && !analyseReplacesEvaluations;
     for (auto& score : current.engineScores) score.time = elapsedMs;
     std::string text = current.comment;
-    const bool withComments = analyseMode == AnalyseMode::comments;
+    const bool withComments = analyseMode == AnalyseMode::comments && !keep;
 
-    if (analyser) {
+    if (analyser && !keep) {
         const int engineCount = analyser->getEngineCount();
         if (engineCount <= 1) {
             updateComputingInfo(current, analyser, elapsed);
             if (withComments && static_cast<const Move&>(current.move) != move) {
-                appendPart(text, analyser->getName() + ": " + moveText);
+                // The engine's choice in SAN with its evaluation.
+                std::string part = analyser->getName() + ": " + sanBefore(board, n, move, moveText);
+                const std::string info = current.computingString(commentComputerInfoType, false, false, 2, false);
+                if (!info.empty()) part += " (" + info + ")";
+                appendPart(text, part);
             }
         } else {
             // The group's evaluation is one score per member, in member order.
@@ -256,7 +280,8 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
                 if (!withComments) continue;
                 std::string piece = member->getName() + ": ";
                 const auto engine = dynamic_cast<const Engine*>(member);
-                if (engine && engine->getLastMove() != move) piece += engine->getLastMoveString() + ", ";
+                if (engine && engine->getLastMove() != move)
+                    piece += sanBefore(board, n, engine->getLastMove(), engine->getLastMoveString()) + ", ";
                 piece += scratch.computingString(infoType, false, false, 2, false);
                 appendPart(text, piece);
             }
@@ -280,8 +305,12 @@ void Game::analysis_storeComputingInfo(const Move& move, const std::string& move
     std::lock_guard<std::mutex> guard(board->dataMutex);
     auto& list = board->histList;
     if (static_cast<size_t>(n) >= list.size()) return;
-    list[static_cast<size_t>(n)].engineScores = current.engineScores;
-    list[static_cast<size_t>(n)].comment = current.comment;
+    if (!keep) {
+        list[static_cast<size_t>(n)].engineScores = current.engineScores;
+        list[static_cast<size_t>(n)].comment = current.comment;
+        // Our own engine evaluated this move now: its comment is ours to write.
+        list[static_cast<size_t>(n)].commentAsRead = false;
+    }
     if (hasNeighbour && static_cast<size_t>(neighbour) < list.size()) {
         list[static_cast<size_t>(neighbour)].comment = neighbourHist.comment;
     }

@@ -202,6 +202,9 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
         if (fromEngine && computingState != EngineComputingState::thinking) {
             thinkAgain = computingState == EngineComputingState::pondering;
         } else {
+            const size_t before = static_cast<size_t>(plyCount());
+            clockBeforePly.resize(before + 1);
+            clockBeforePly[before] = {gameTimeController.timeLeft[0], gameTimeController.timeLeft[1]};
             if (!make(move, moveText)) {
                 if (!isGameOver()) {
                     gameOver(side == Side::white ? Side::black : Side::white, ReasonType::illegalmove);

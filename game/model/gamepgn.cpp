@@ -12,9 +12,14 @@ namespace quorvel {
 
 namespace {
 
+// The name a game shows: the player kinds' prefixes ("hm::", "rm::") are
+// the program's own and never reach a PGN.
 std::string nameOf(const Player* player, const char* fallback)
 {
-    return player ? player->getName() : std::string(fallback);
+    if (!player) return fallback;
+    const std::string name = player->getName();
+    if (RemotePlayer::isRemoteName(name)) return RemotePlayer::getPureRemoteName(name);
+    return Human::getPureHumanName(name);
 }
 
 int eloOf(const Player* player)
@@ -32,9 +37,17 @@ std::string formatTime(const struct tm& t, const char* format)
 
 PgnGame take(const std::string& white, int whiteElo, const std::string& black, int blackElo, int gameIndex,
              const std::vector<PGNTagValue>& extraTags, BoardCore* board, const GameTimeController& clocks,
-             bool withMoves)
+             bool withMoves, const std::vector<std::pair<std::string, std::string>>& readTags = {})
 {
     PgnGame value;
+    // A game read from a text keeps its header as read: nothing is invented
+    // for it (a time control, a date, an opening) and its tags keep their order.
+    const bool read = !readTags.empty();
+    for (const auto& nameValue : readTags) {
+        value.tagOrder.push_back(nameValue.first);
+        PGNTag known;
+        if (!pgnTagOfName(nameValue.first, known)) value.otherTags.push_back(nameValue);
+    }
     std::map<PGNTag, std::string>& tags = value.tags;
     for (const auto& tv : extraTags) tags[tv.tag] = tv.value;
 
@@ -46,7 +59,7 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
     // When and under which control a game was played is the game's own
     // record: a game read from a file keeps what the file says, so saving it
     // again changes nothing; the clocks of its tab never played it.
-    if (!tags.count(PGNTag::TimeControl)) {
+    if (!read && !tags.count(PGNTag::TimeControl)) {
         std::string timeControl = clocks.getTimeController(Side::white).toString();
         if (clocks.isMultMode()) timeControl += ";" + clocks.getTimeController(Side::black).toString();
         tags[PGNTag::TimeControl] = timeControl;
@@ -54,7 +67,7 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
 
     // One moment for both: the C library looks the zone up again on each
     // call, and a game written at midnight keeps its date with its time.
-    if (!tags.count(PGNTag::Date) && !tags.count(PGNTag::Time)) {
+    if (!read && !tags.count(PGNTag::Date) && !tags.count(PGNTag::Time)) {
         const struct tm now = localtime_xp(time(nullptr));
         tags[PGNTag::Date] = formatTime(now, "%Y.%m.%d");
         tags[PGNTag::Time] = formatTime(now, "%H:%M:%S");
@@ -76,7 +89,7 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
         std::lock_guard<std::mutex> guard(board->dataMutex);
         value.result = board->result;
         value.variant = board->variant;
-        eco = board->commentEcoString();
+        if (!read) eco = board->commentEcoString();
         plies = board->histList.size();
         if (withMoves) value.history = board->histList;
         if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
@@ -87,13 +100,20 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
     tags[PGNTag::Result] = resultType2String(result.result, false);
     const std::string termination =
         result.reason == ReasonType::extracomment ? result.comment : reasonType2String(result.reason);
-    if (!termination.empty()) tags[PGNTag::Termination] = termination;
-    if (value.variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(value.variant);
+    // A termination read stays unless this game's own end gives one.
+    if (!termination.empty() && (result.reason != ReasonType::noreason || !tags.count(PGNTag::Termination)))
+        tags[PGNTag::Termination] = termination;
+    // A variant named as read ("fischerandom") keeps its name.
+    std::string readVariant;
+    for (const auto& nameValue : readTags)
+        if (nameValue.first == "Variant") readVariant = nameValue.second;
+    if (!readVariant.empty() && string2ChessVariant(readVariant) == value.variant) tags[PGNTag::Variant] = readVariant;
+    else if (value.variant != ChessVariant::standard) tags[PGNTag::Variant] = chessVariant2String(value.variant);
     if (eco.size() > 1) {
         tags[PGNTag::ECO] = eco[0];
         tags[PGNTag::Opening] = eco[1];
     }
-    tags[PGNTag::PlyCount] = std::to_string(plies);
+    if (!read || tags.count(PGNTag::PlyCount)) tags[PGNTag::PlyCount] = std::to_string(plies);
     return value;
 }
 
@@ -102,7 +122,7 @@ PgnGame takeFromPlayers(const Game& game, int gameIndex, bool withMoves)
     const Player* white = game.getPlayer(Side::white);
     const Player* black = game.getPlayer(Side::black);
     return take(nameOf(white, "White"), eloOf(white), nameOf(black, "Black"), eloOf(black), gameIndex,
-                game.getPgnTagValues(), game.getBoard(), game.gameTimeController, withMoves);
+                game.getPgnTagValues(), game.getBoard(), game.gameTimeController, withMoves, game.getPgnReadTags());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A game as text: its PGN with the header, its positions as FEN lines, the
 // PGN reader that fills a tag map and a history, and the short titles.
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -73,10 +74,11 @@ std::string Game::toEdpString() const
 }
 
 bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string, std::string>& tags,
-                    std::vector<Hist>& moves, BoardCore* board)
+                    std::vector<Hist>& moves, BoardCore* board, PgnTagList* ordered)
 {
     tags.clear();
     moves.clear();
+    if (ordered) ordered->clear();
 
     std::string moveText;
     for (const auto& line : lines) {
@@ -92,10 +94,30 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
         toLower(name);
         auto q0 = line.find('"');
         if (q0 == std::string::npos) continue;
-        auto q1 = line.find('"', q0 + 1);
-        if (q1 == std::string::npos) continue;
-        std::string value = line.substr(q0 + 1, q1 - q0 - 1);
-        if (!value.empty()) tags[name] = value;
+        // The value runs to the closing quote; \" and \\ stand for the character.
+        std::string value;
+        bool closed = false;
+        for (size_t k = q0 + 1; k < line.size(); ++k) {
+            const char c = line[k];
+            if (c == '\\' && k + 1 < line.size() && (line[k + 1] == '"' || line[k + 1] == '\\')) {
+                value += line[++k];
+            } else if (c == '"') {
+                closed = true;
+                break;
+            } else {
+                value += c;
+            }
+        }
+        if (!closed) continue;
+        if (value.empty()) continue;
+        if (ordered) {
+            const std::string original = line.substr(1, end - 1);
+            auto same = std::find_if(ordered->begin(), ordered->end(),
+                                     [&original](const auto& tv) { return tv.first == original; });
+            if (same != ordered->end()) same->second = value;
+            else ordered->emplace_back(original, value);
+        }
+        tags[name] = value;
     }
 
     std::string fen;
@@ -117,6 +139,9 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
         if (!board) return false;
     }
 
+    // A chess960 game without its position starts where a game of chess
+    // does: a fresh board of the variant would draw a random one.
+    if (fen.empty() && variant == ChessVariant::chess960) fen = getOriginFen(ChessVariant::chess960);
     board->newGame(fen);
     if (!board->isValid()) return false;
 
@@ -139,9 +164,9 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
 }
 
 bool Game::parsePGNString(const std::string& text, std::map<std::string, std::string>& tags,
-                          std::vector<Hist>& moves)
+                          std::vector<Hist>& moves, PgnTagList* ordered)
 {
-    return parsePGN(splitString(text, '\n'), tags, moves, nullptr);
+    return parsePGN(splitString(text, '\n'), tags, moves, nullptr, ordered);
 }
 
 bool Game::parsePGNString(BoardCore& board, const std::string& text)
@@ -152,12 +177,12 @@ bool Game::parsePGNString(BoardCore& board, const std::string& text)
 }
 
 bool Game::parsePGNFile(const std::string& path, std::map<std::string, std::string>& tags,
-                        std::vector<Hist>& moves)
+                        std::vector<Hist>& moves, PgnTagList* ordered)
 {
     // An unreadable file is an empty game, not a move text made of the error
     // line; a pipe or device is none either (opening it would wait).
-    if (!isRegularFile(path) || !std::ifstream(path)) return parsePGN({}, tags, moves, nullptr);
-    return parsePGN(readTextFileToArray(path), tags, moves, nullptr);
+    if (!isRegularFile(path) || !std::ifstream(path)) return parsePGN({}, tags, moves, nullptr, ordered);
+    return parsePGN(readTextFileToArray(path), tags, moves, nullptr, ordered);
 }
 
 std::string Game::getGameTitleString(bool withResult) const

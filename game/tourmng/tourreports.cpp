@@ -274,7 +274,9 @@ BoardCore* TourMng::getBoardForMatchRecord(const MatchRecord* record)
         if (!hist.moveString.empty()) made.moveString = hist.moveString;
         made.comment = hist.comment;
         made.engineScores = hist.engineScores;
+        made.commentAsRead = hist.commentAsRead;
         made.mes = hist.mes;
+        made.nags = hist.nags;
         made.coachVerdict = hist.coachVerdict;
         made.bookHitCount = hist.bookHitCount;
         made.coach = hist.coach;

@@ -176,7 +176,8 @@ QString MoveListBasic::renderHtml()
 
         QString info;
         QString cellAttr;
-        if (scoreMode) {
+        // A comment as read already shows its engine text.
+        if (scoreMode && !(hist.commentAsRead && commentMode && !hist.comment.empty())) {
             info = text(hist.computingString(infoType, unitPawn, whiteView, 2, true));
             if (!info.isEmpty() && !continuation) cellAttr = "colspan='2'";
         }

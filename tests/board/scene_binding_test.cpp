@@ -320,6 +320,7 @@ TEST_F(SceneSaving, ASavedGameOpenedAndSavedAgainIsTheSame)
         ASSERT_NE(played, nullptr);
         // Played here: no tags of its own, its own clocks, engine lines on every move.
         played->pgnTagValues.clear();
+        played->setPgnReadTags({});
         TimeController control;
         control.setup(TimeControlMode::allmoves, 0, 60, 0.5, 0);
         played->gameTimeController.createFrom(control, Side::white);
@@ -370,6 +371,93 @@ TEST_F(SceneSaving, ASavedGameOpenedAndSavedAgainIsTheSame)
         scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnFile, b, GameType::normal, -1);
         ASSERT_TRUE(scene->saveGame(c));
         EXPECT_EQ(readAll(c).toStdString(), first.toStdString());
+    }
+}
+
+// Games read from a text, saved, opened from that file and saved again: the
+// second file is the first byte for byte, and pgn-extract reads the same
+// game (moves, comments, glyphs, tags in their order) from the first file as
+// from the text it came from.
+TEST_F(SceneSaving, AReadGameSavedTwiceKeepsWhatItWasGiven)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    const char* const seven = "[Event \"E\"]\n[Site \"S\"]\n[Date \"2026.01.02\"]\n[Round \"3\"]\n";
+    struct Case {
+        const char* label;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"engine comments of both kinds, mates both ways, unknown tags",
+         std::string(seven) +
+             "[White \"Stockfish-A\"]\n[Black \"Stockfish-B\"]\n[Result \"1-0\"]\n"
+             "[GameStartTime \"2026-01-02T10:00:00.000 UTC\"]\n[GameEndTime \"2026-01-02T10:01:00.000 UTC\"]\n"
+             "[GameDuration \"00:01:00\"]\n[TimeControl \"40/60+0.1\"]\n[PlyCount \"5\"]\n\n"
+             "1. e4 {-0.44/8 0.002s} f6 {+0.20/10 0.010s} 2. d4 {M+5/9 12} g5 {-M7/11 0.002s} "
+             "3. Qh5# {+M1/51 0.003s, White mates} 1-0\n"},
+        {"clock comments, glyphs and symbols, a side line",
+         std::string(seven) +
+             "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"1/2-1/2\"]\n[WhiteElo \"2100\"]\n[Annotator \"Me\"]\n\n"
+             "1. e4 $1 {[%clk 0:05:00]} e5 {[%clk 0:04:59] a reply} 2. Nf3 $3 $14 Nc6 $6 "
+             "3. Bb5 $146 a6 (3... Nf6 $5 {Berlin} 4. O-O) 1/2-1/2\n"},
+        {"chess960",
+         std::string(seven) +
+             "[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n[Variant \"chess960\"]\n"
+             "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
+             "1. d4 {+0.13/12 0.29s} d5 2. c3 Nb6 *\n"},
+        {"an engine game of another program, its position among its tags",
+         "[Event \"?\"]\n[Site \"?\"]\n[Date \"2016.07.28\"]\n[Round \"1\"]\n[White \"Maverick 1.5\"]\n"
+         "[Black \"Stockfish 7\"]\n[Result \"*\"]\n"
+         "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n[PlyCount \"4\"]\n[SetUp \"1\"]\n"
+         "[TimeControl \"10+0.05\"]\n[Variant \"fischerandom\"]\n\n"
+         "1. d4 {+0.13/12 0.29s} d5 {-0.17/15 0.30s} 2. c3 {+0.22/13 0.28s} Nb6 {-0.17/14 0.14s} *\n"},
+        {"from a position, names beyond ASCII",
+         std::string(seven) +
+             "[White \"M\xc3\xbcller, J\xc3\xbcrgen\"]\n[Black \"\xc3\x85ngstr\xc3\xb6m \\\"The Rook\\\"\"]\n"
+             "[Result \"*\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. e4 {a plan} Kd7 *\n"},
+    };
+    qvgtest::TempDir out;
+    auto canonical = [&](const std::string& path) {
+        const std::string result = out.file("canonical.pgn");
+        std::remove(result.c_str());
+        const std::string cmd = "timeout 20 " + pgnExtract + " -s -o " + result + " " + path + " 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return readAll(QString::fromStdString(result)).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string input = out.file("input.pgn");
+        {
+            QFile f(QString::fromStdString(input));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.text.data(), qint64(c.text.size()));
+        }
+        ClockAndBoard* view = makeView();
+        Scene* scene = view->scene();
+        scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnText, QString::fromStdString(c.text),
+                          GameType::normal, -1);
+        const QString a = QString::fromStdString(out.file("a.pgn")), b = QString::fromStdString(out.file("b.pgn"));
+        ASSERT_TRUE(scene->saveGame(a));
+        const std::string first = readAll(a).toStdString();
+        scene->createGame(ChessVariant::standard, SceneBasic::createFromPgnFile, a, GameType::normal, -1);
+        ASSERT_TRUE(scene->saveGame(b));
+        EXPECT_EQ(readAll(b).toStdString(), first);
+
+        const std::string given = canonical(input);
+        ASSERT_FALSE(given.empty());
+        EXPECT_EQ(canonical(a.toStdString()), given) << first;
+        EXPECT_EQ(first.find("hm::"), std::string::npos) << first;
+        // The header is the one given, line for line.
+        auto headerOf = [](const std::string& text) {
+            std::string header;
+            size_t pos = 0;
+            while (pos < text.size() && text[pos] == '[') {
+                const size_t end = text.find('\n', pos);
+                header += text.substr(pos, end - pos + 1);
+                pos = end + 1;
+            }
+            return header;
+        };
+        EXPECT_EQ(headerOf(first), headerOf(c.text));
     }
 }
 

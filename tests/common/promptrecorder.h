@@ -25,6 +25,8 @@ public:
     std::vector<prompts::Prompt> seen;
     // The answer to the questions.
     bool answerYes = true;
+    // The answer to Save / Discard / Cancel.
+    prompts::Keep keepAnswer = prompts::Keep::cancel;
     // Looks at a dialog while it would be shown and answers its result;
     // without it every dialog is rejected.
     std::function<int(QDialog*)> onDialog;
@@ -46,6 +48,8 @@ private:
             return answerYes ? 1 : 0;
         case prompts::Kind::dialog:
             return onDialog ? onDialog(prompt.dialog) : int(QDialog::Rejected);
+        case prompts::Kind::saveQuestion:
+            return keepAnswer == prompts::Keep::save ? 1 : keepAnswer == prompts::Keep::discard ? 2 : 0;
         default:
             return 0;
         }

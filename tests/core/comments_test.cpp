@@ -154,13 +154,17 @@ TEST(Comments, ScoresRoundTripInEveryStyle)
             EXPECT_EQ(s.depth, lines[i].depth) << i;
             EXPECT_EQ(s.time, lines[i].time) << i;
             EXPECT_EQ(s.nodes, lines[i].nodes) << i;
-            EXPECT_EQ(h.comment, original->histList[i].comment) << i;
+            // The comment comes back as it stood in the text, scores and all.
+            EXPECT_TRUE(h.commentAsRead) << i;
+            EXPECT_NE(text.find("{" + h.comment + "}"), std::string::npos) << i;
             if (style.type != CommentComputerInfoType::standard) {
                 EXPECT_EQ(s.selDepth, lines[i].selDepth) << i;
                 EXPECT_EQ(s.nps, lines[i].nps) << i;
                 EXPECT_EQ(s.hashfull, lines[i].hashfull) << i;
             }
         }
+        // Written again, the text is the one read.
+        EXPECT_EQ(back->toMoveListString(Notation::san, 8, true, style.type, style.pawnUnit, 1), text);
     }
 }
 

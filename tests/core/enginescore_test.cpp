@@ -72,15 +72,15 @@ TEST(EngineScore, StandardText)
     s.win = 120;
     s.draw = 810;
     s.loss = 70;
-    EXPECT_EQ(s.computingString(standard, true, 0, true, false, 2, false), "+0.35/20 523 812 120/810/70");
-    EXPECT_EQ(s.computingString(standard, false, 0, true, false, 2, false), "35/20 523 812 120/810/70");
+    EXPECT_EQ(s.computingString(standard, true, 0, true, false, 2, false), "+0.35/20 0.523s 812 120/810/70");
+    EXPECT_EQ(s.computingString(standard, false, 0, true, false, 2, false), "35/20 0.523s 812 120/810/70");
     // Seen from white on a black move.
-    EXPECT_EQ(s.computingString(standard, true, 0, false, true, 2, false), "-0.35/20 523 812 120/810/70");
+    EXPECT_EQ(s.computingString(standard, true, 0, false, true, 2, false), "-0.35/20 0.523s 812 120/810/70");
 
     struct Case { int time; bool clock; const char* text; };
     const Case times[] = {
-        {10000, true, "35/20 10000"}, {10001, true, "35/20 0:10"}, {125000, true, "35/20 2:05"},
-        {125000, false, "35/20 125000"},
+        {10000, true, "35/20 10s"}, {10001, true, "35/20 0:10"}, {125000, true, "35/20 2:05"},
+        {125000, false, "35/20 125s"}, {2, false, "35/20 0.002s"}, {1500, false, "35/20 1.5s"},
     };
     s.nodes = 0;
     s.win = s.draw = s.loss = 0;
@@ -101,7 +101,7 @@ TEST(EngineScore, MateTexts)
     s.score = 5;
     s.mating = true;
     EXPECT_EQ(s.score2string(true, true, false, 2), "M+5");
-    EXPECT_EQ(s.computingString(standard, true, 0, true, false, 2, false), "M+5/9 0");
+    EXPECT_EQ(s.computingString(standard, true, 0, true, false, 2, false), "+M5/9 0s");
     EXPECT_NE(s.computingString(tcec, true, 0, true, false, 2, false).find("wv=M0.05"), std::string::npos);
     EXPECT_EQ(s.computingString(enhanced, true, 0, true, false, 2, false).rfind("[%eval #0.05]", 0), 0u);
     EXPECT_EQ(s.toEPDString(), " acd 9; dm 5;");
@@ -110,6 +110,7 @@ TEST(EngineScore, MateTexts)
     EXPECT_EQ(EngineScore::score2string(-3, true, true, false, true, 2), "M-3");
     EXPECT_EQ(EngineScore::score2string(0, true, true, false, true, 2), "M+0");
     s.score = -3;
+    EXPECT_EQ(s.computingString(standard, true, 0, true, false, 2, false), "-M3/9 0s");
     EXPECT_NE(s.computingString_tcec(0, true).find("wv=-M0.03"), std::string::npos);
     EXPECT_EQ(s.computingString_enhancedpgn(0).rfind("[%eval -#0.03]", 0), 0u);
 }

@@ -523,7 +523,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0xa07d089f17f9ad2bULL) << std::hex << got;
+    EXPECT_EQ(got, 0xc2b6d021fba8d91cULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
@@ -531,7 +531,7 @@ TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
     QVG_REQUIRE_DATA("pgn", dir);
     const std::pair<const char*, uint64_t> files[] = {
         {"anastasian-lewis.pgn", 0x24e61f514a1490bcULL},       {"chessbase-empty-line.pgn", 0x11d50f612e43a3ecULL},
-        {"cutechess-fischerrandom.pgn", 0x3e681bf09387e55cULL}, {"molinari-bordais-1979.pgn", 0xe7fd81c8aa83bfbbULL},
+        {"cutechess-fischerrandom.pgn", 0xa2a67687a4a75dcdULL}, {"molinari-bordais-1979.pgn", 0xe7fd81c8aa83bfbbULL},
         {"uci-moves.pgn", 0x48d8b7a4a017dbedULL},              {"utf8-bom.pgn", 0xe9020dd90f828af4ULL},
     };
     size_t seen = 0;
@@ -604,5 +604,5 @@ TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
     EXPECT_GT(whole, 2000);
     EXPECT_GT(commented, 4000);
     EXPECT_GT(failed, 5000);
-    EXPECT_EQ(d.h, 0x8e8df5ae7a8db0ddULL) << std::hex << d.h;
+    EXPECT_EQ(d.h, 0x1e71ea6024fa5a99ULL) << std::hex << d.h;
 }

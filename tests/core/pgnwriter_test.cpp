@@ -91,13 +91,13 @@ TEST(PgnWriter, CommentsAndEngineInformation)
     b->histList[1].comment = "comment";
     b->histList[1].engineScores.push_back(line(35, 20, 1234, 123456));
     const auto std1 = CommentComputerInfoType::standard;
-    EXPECT_EQ(moveList(*b, 0, std1), "1.e4 e5 {35/20 1234 123456; comment}  2.Nf3");
-    EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, std1, false, 0), "e4 e5 {35/20 1234 123456}  Nf3");
+    EXPECT_EQ(moveList(*b, 0, std1), "1.e4 e5 {35/20 1.234s 123456; comment}  2.Nf3");
+    EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, std1, false, 0), "e4 e5 {35/20 1.234s 123456}  Nf3");
     b->histList[1].engineScores.clear();
     EXPECT_EQ(moveList(*b, 0, std1), "1.e4 e5 {comment}  2.Nf3");
 
     b->histList[0].engineScores = {line(20, 10, 5, 0), line(-15, 9, 4, 0)};
-    EXPECT_EQ(b->histList[0].computingString(std1, false, false, 2, false), "20/10 5, -15/9 4");
+    EXPECT_EQ(b->histList[0].computingString(std1, false, false, 2, false), "20/10 0.005s, -15/9 0.004s");
 
     // A closing brace never ends a comment early.
     b->histList[1].comment = "a } b";
@@ -197,8 +197,13 @@ TEST(PgnWriter, RoundTripThroughPgnExtract)
             EXPECT_EQ(b.move, a.move) << i;
             EXPECT_EQ(b.moveString, a.moveString) << i;
             EXPECT_EQ(b.vr, a.vr) << i;
-            EXPECT_EQ(b.comment, a.comment) << i;
-            if (a.engineScores.empty()) continue;
+            if (a.engineScores.empty()) {
+                EXPECT_EQ(b.comment, a.comment) << i;
+                continue;
+            }
+            // Read back, a comment holds the engine text it was written with.
+            EXPECT_TRUE(b.commentAsRead) << i;
+            EXPECT_NE(b.comment.find(a.comment), std::string::npos) << i;
             ASSERT_FALSE(b.engineScores.empty()) << i;
             const EngineScore& x = a.engineScores[0];
             const EngineScore& y = b.engineScores[0];

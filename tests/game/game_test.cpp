@@ -149,6 +149,45 @@ TEST(GameControls, PauseAndTakeBack)
     EXPECT_EQ(m.game->getState(), GameState::stopped);
 }
 
+// On the human's turn against an engine a take-back removes the engine's
+// reply and the human's move: the human moves again, the clocks show what
+// they showed at that turn, and the game goes on.
+TEST(GameControls, TakeBackOnTheHumansTurnGoesBackToIt)
+{
+    gametest::Recorder rec;
+    ScriptPlayer human{"hm::Me", PlayerType::human}, engine{"E", PlayerType::engine};
+    Game game(ChessVariant::standard, GameType::normal, 3, 7, &human, &engine,
+              gametest::timeControl(TimeControlMode::standard, 40, 300, 0), 0, 0, GameConfig(), rec.bundle());
+    game.newGame(Game::NewGameType::plain);
+    game.setState(GameState::playing);
+    const double start = game.gameTimeController.getTimeLeft(Side::white);
+
+    human.send(false, "e2e4");
+    engine.send(true, "e7e5");
+    // What the clocks showed on white's second turn.
+    game.gameTimeController.restoreTimeLeft(268.0, 286.0);
+    human.send(false, "g1f3");
+    ASSERT_EQ(game.getBoard()->histList.size(), 3u);
+    engine.send(true, "b8c6");
+    ASSERT_EQ(game.getBoard()->histList.size(), 4u);
+    game.gameTimeController.restoreTimeLeft(250.0, 280.0);
+    ASSERT_EQ(game.sideToMove(), Side::white);
+
+    EXPECT_TRUE(game.takeBack());
+    EXPECT_EQ(game.getBoard()->histList.size(), 2u);
+    EXPECT_EQ(game.sideToMove(), Side::white);
+    EXPECT_EQ(game.getState(), GameState::playing);
+    EXPECT_DOUBLE_EQ(game.gameTimeController.getTimeLeft(Side::white), 268.0);
+    EXPECT_DOUBLE_EQ(game.gameTimeController.getTimeLeft(Side::black), 286.0);
+    EXPECT_GT(start, 0.0);
+
+    // The human plays on from there.
+    human.send(false, "d2d4");
+    EXPECT_EQ(game.getBoard()->histList.size(), 3u);
+    game.deattachPlayer(Side::black);
+    game.deattachPlayer(Side::white);
+}
+
 TEST(GameControls, TournamentKickStartSkipsStoppedPlayers)
 {
     Model m(GameType::tournament);

@@ -198,12 +198,33 @@ TEST_F(GameAnalysisTest, CommentModeNamesTheEngineWhereItDisagrees)
         if (agrees) {
             EXPECT_EQ(h.comment, "") << i;
         } else if (!pv.empty()) {
-            EXPECT_EQ(h.comment, prefix + pv[0].move.toCoordinateString(ChessVariant::standard, moveFormat, false))
-                << i;
+            // The engine's move in SAN with its evaluation, not a coordinate move alone.
+            EXPECT_EQ(h.comment.rfind(prefix, 0), 0u) << i << ": " << h.comment;
+            const std::string coordinate = pv[0].move.toCoordinateString(ChessVariant::standard, moveFormat, false);
+            EXPECT_EQ(h.comment.find(coordinate), std::string::npos) << i << ": " << h.comment;
+            EXPECT_NE(h.comment.find("/" + std::to_string(h.engineScores[0].depth) + " "), std::string::npos)
+                << i << ": " << h.comment;
         }
     }
     EXPECT_EQ(game->getBoard()->gameComment.rfind(std::string("Casual game; Analyser: ") + engineName, 0), 0u)
         << game->getBoard()->gameComment;
+}
+
+// A move that came with its evaluation keeps it: the analysis writes only
+// where the game has none.
+TEST_F(GameAnalysisTest, AMovesOwnEvaluationIsKept)
+{
+    if (!registerStockfish(engineName)) GTEST_SKIP() << "stockfish not found";
+    loadGame("1. e4 {+0.31/12 0.500s} e5 2. Nf3 {-0.44/8 0.002s, a note} Nc6 *");
+    analyse(AnalyseMode::comments, true, true, true, 0, 100000, 100, 6, {engineName});
+    EXPECT_EQ(histAt(0).comment, "+0.31/12 0.500s");
+    ASSERT_FALSE(histAt(0).engineScores.empty());
+    EXPECT_EQ(histAt(0).engineScores[0].depth, 12);
+    EXPECT_EQ(histAt(2).comment, "-0.44/8 0.002s, a note");
+    EXPECT_EQ(histAt(2).engineScores[0].depth, 8);
+    // The moves without one got the engine's.
+    ASSERT_FALSE(histAt(1).engineScores.empty());
+    EXPECT_EQ(histAt(1).engineScores[0].depth, 6);
 }
 
 TEST_F(GameAnalysisTest, BackwardWalkStartsBeforeTheLastMove)

@@ -162,7 +162,8 @@ TEST(GameText, PgnExtractReadsOurPgn)
         const std::string back = readFile(dir.file("out.pgn"));
         EXPECT_TRUE(hasLine(back, "[Result \"0-1\"]")) << back;
         EXPECT_TRUE(hasLine(back, "[Event \"Cup \\\\ \\\"A\\\"\"]")) << back;
-        EXPECT_TRUE(hasLine(back, "[White \"hm::Ann \\\"the\\\" Rook\"]")) << back;
+        // The player prefix is the program's own: never in a PGN.
+        EXPECT_TRUE(hasLine(back, "[White \"Ann \\\"the\\\" Rook\"]")) << back;
         EXPECT_NE(back.find(uci + " 0-1"), std::string::npos) << back;
     }
 }

@@ -280,3 +280,47 @@ TEST(SequentialReader, FourKinds)
     EXPECT_TRUE(first.contains("[Event \"Cup ")) << first.toStdString();
     EXPECT_TRUE(first.contains("Nf6")) << first.toStdString();
 }
+
+// The whole database goes out by game ID, the seven standard tags first and
+// in their order, and a game without an Elo gets no Elo tag.
+TEST(Export, GamesGoOutByIdWithTheirOwnTagsInOrder)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+        std::string tags = "[Event \"Cup\"]\n[Site \"Hall\"]\n[Date \"2020.02.03\"]\n[Round \"" + std::to_string(i) +
+                           "\"]\n[White \"W" + std::to_string(i % 7) + "\"]\n[Black \"B" + std::to_string(i % 5) +
+                           "\"]\n[Result \"*\"]\n[ECO \"C20\"]";
+        if (i % 2) tags += "\n[WhiteElo \"" + std::to_string(2000 + i) + "\"]";
+        text += game(tags, "1. e4 e5 *");
+    }
+    Built built(text);
+    const std::string out = built.dir.file("out.pgn");
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = true;
+    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    exporter.isRunning = false;
+
+    // The round each ID holds, as the database has it (the sqlite3 shell reads it).
+    std::vector<std::string> rounds;
+    for (const QString& r : sqlite3Shell(shell, built.db, "SELECT Round FROM Games ORDER BY ID").split('\n'))
+        rounds.push_back(r.trimmed().toStdString());
+    ASSERT_EQ(rounds.size(), 60u);
+
+    const std::string written = readFile(out);
+    std::vector<std::string> writtenRounds;
+    static const std::regex round("\\[Round \"([^\"]*)\"\\]");
+    for (auto it = std::sregex_iterator(written.begin(), written.end(), round); it != std::sregex_iterator(); ++it)
+        writtenRounds.push_back((*it)[1]);
+    EXPECT_EQ(writtenRounds, rounds);
+    EXPECT_EQ(written.find("Elo \"0\""), std::string::npos);
+    EXPECT_EQ(written.find("BlackElo"), std::string::npos);
+    EXPECT_NE(written.find("[WhiteElo \"2001\"]"), std::string::npos);
+    // Each header: the roster in order, then the rest.
+    static const std::regex header("\\[Event \"Cup\"\\]\n\\[Site \"Hall\"\\]\n\\[Date \"2020\\.02\\.03\"\\]\n"
+                                   "\\[Round \"[0-9]+\"\\]\n\\[White \"W[0-9]\"\\]\n\\[Black \"B[0-9]\"\\]\n"
+                                   "\\[Result \"\\*\"\\]\n(\\[WhiteElo \"[0-9]+\"\\]\n)?\\[ECO \"C20\"\\]\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(written.begin(), written.end(), header), std::sregex_iterator()), 60)
+        << written.substr(0, 600);
+}

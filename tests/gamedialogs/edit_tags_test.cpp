@@ -275,7 +275,9 @@ TEST_F(EditTagsTest, PgnExtractReadsTheEditedGameWithoutWarnings)
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(read.readAll());
     // The tags the game writes itself come from the game, not the editor.
-    const std::string white = "[White \"" + game->getPlayer(quorvel::Side::white)->getName() + "\"]";
+    // (the name the game shows: the player prefix never reaches a PGN)
+    const std::string white =
+        "[White \"" + quorvel::Human::getPureHumanName(game->getPlayer(quorvel::Side::white)->getName()) + "\"]";
     for (const std::string& line : {std::string("[Event \"Club \\\"night\\\"\"]"), std::string("[Annotator \"Zoë\"]"),
                                     white, std::string("[PlyCount \"3\"]"), std::string("1. e4 e5 2. Nf3")}) {
         EXPECT_TRUE(text.contains(QString::fromStdString(line))) << line << "\n" << text.toStdString();

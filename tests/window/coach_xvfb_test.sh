@@ -26,6 +26,7 @@ source "$here/xvfb_common.sh"
 quit_program() {
   focus_main
   xdotool key --clearmodifiers ctrl+q
+  discard_if_asked
   local code=0
   wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
   wait "$pid" || code=$?

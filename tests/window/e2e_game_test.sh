@@ -90,6 +90,7 @@ grep -q '\[Black "Stockfish 15.1"\]' "$game_out" || fail "the saved game lost it
 
 focus_main
 xdotool key --clearmodifiers ctrl+q
+discard_if_asked
 
 code=0
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"

@@ -14,6 +14,7 @@
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
 #include "common/modalanswer.h"
+#include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
@@ -277,6 +278,56 @@ TEST_F(FilesContentTest, AutoSavedGameReopensOnce)
 
     window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, false);
     window->reopenAutoSavedGame();
+    EXPECT_EQ(plies(), 1u);
+}
+
+// The auto-saved game comes back as it was: every move, standard chess even
+// when the program last played chess960, and no player prefix.
+TEST_F(FilesContentTest, AutoSavedGameKeepsItsLastMoveAndItsVariant)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    window->mainScene()->autoSaveGame();
+    std::ifstream in(Scene::autoSaveGamePath().toStdString());
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("2.Nf3 "), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Variant"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("hm::"), std::string::npos) << saved;
+
+    quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, false);
+    BaseWindow::autoGameOpened = false;
+    window->reopenAutoSavedGame();
+    EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::standard);
+    EXPECT_EQ(plies(), 3u) << saved << pgnOfMainGame();
+    const std::string again = pgnOfMainGame();
+    EXPECT_EQ(again.find("Variant"), std::string::npos) << again;
+    EXPECT_EQ(again.find("SetUp"), std::string::npos) << again;
+    EXPECT_EQ(again.find("hm::"), std::string::npos) << again;
+}
+
+// A game with moves not saved gives way to another game only after the
+// user's Save / Discard / Cancel; a game just opened gives way at once.
+TEST_F(FilesContentTest, AGameWithUnsavedMovesIsReplacedOnlyWhenTheUserSaysSo)
+{
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    qvgtest::PromptRecorder recorder;
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, onePgn, -1, true), nullptr);
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 0);
+
+    // 3... Nc6 made on the board.
+    ASSERT_TRUE(window->mainGame()->make(quorvel::Move(1, 18), ""));
+    ASSERT_EQ(plies(), 4u);
+    recorder.keepAnswer = prompts::Keep::cancel;
+    EXPECT_EQ(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
+              nullptr);
+    EXPECT_TRUE(window->openGame(writeFile("other.pgn", onePgn), false, false, false));
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 2);
+    EXPECT_EQ(plies(), 4u);
+
+    recorder.keepAnswer = prompts::Keep::discard;
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves d2d4", -1, true),
+              nullptr);
+    EXPECT_EQ(recorder.count(prompts::Kind::saveQuestion), 3);
     EXPECT_EQ(plies(), 1u);
 }
 

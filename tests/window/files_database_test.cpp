@@ -2,6 +2,8 @@
 // created when missing, off the GUI thread; the answer is shown, a failure in
 // the appender's words.
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -71,8 +73,31 @@ TEST_F(FilesDatabaseTest, TheGameGoesIntoADatabaseCreatedWhenMissing)
                   "SELECT w.Name || '|' || b.Name || '|' || e.Name || '|' || g.PlyCount FROM Games g "
                   "JOIN Players w ON w.ID = g.WhiteID JOIN Players b ON b.ID = g.BlackID "
                   "JOIN Events e ON e.ID = g.EventID WHERE g.ID = 1"),
-              "Ann|Bob|Home|3");
+              "Ann|Bob|Club|3");
     EXPECT_EQ(sql(shell, db, "PRAGMA integrity_check"), "ok");
+}
+
+// A game keeps its own header in the database; the texts of the settings go
+// only to a game that has none, and nothing is dated by the moment of saving.
+TEST_F(FilesDatabaseTest, AGameKeepsItsOwnTagsInTheDatabase)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    ASSERT_NE(window->newGameWithContent(quorvel::ChessVariant::standard,
+                                         "[Event \"Open 2025\"]\n[Site \"Riga\"]\n[Date \"2025.03.04\"]\n"
+                                         "[Round \"7.2\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"1-0\"]\n"
+                                         "[WhiteElo \"2210\"]\n[TimeControl \"5400+30\"]\n\n1. e4 e5 2. Nf3 1-0\n",
+                                         -1, true),
+              nullptr);
+    const QString db = QString::fromStdString(dir.file("own.kelbo.db3"));
+    Settings::instance->db_pathSaving = db;
+    Settings::instance->db_event = "QuorvelEvent";
+    Settings::instance->db_site = "QuorvelSite";
+    EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
+    EXPECT_EQ(sql(shell, db,
+                  "SELECT e.Name || '|' || s.Name || '|' || g.Date || '|' || g.Round || '|' || g.TimeControl || '|' "
+                  "|| g.WhiteElo || '|' || ifnull(g.BlackElo, 'null') || '|' || g.Result FROM Games g "
+                  "JOIN Events e ON e.ID = g.EventID JOIN Sites s ON s.ID = g.SiteID"),
+              "Open 2025|Riga|2025.03.04|7.2|5400+30|2210|null|1-0");
 }
 
 TEST_F(FilesDatabaseTest, AFileThatIsNoDatabaseIsReportedAndKept)
@@ -89,32 +114,44 @@ TEST_F(FilesDatabaseTest, AFileThatIsNoDatabaseIsReportedAndKept)
     EXPECT_EQ(line, "these are notes");
 }
 
-TEST_F(FilesDatabaseTest, WithoutAPathNothingIsWritten)
+// Without a database path the command asks for the file, makes it and
+// keeps it as the setting; a cancelled dialog writes nothing.
+TEST_F(FilesDatabaseTest, WithoutAPathTheFileIsAskedFor)
 {
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
     Settings::instance->db_pathSaving.clear();
-    auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
-    form().actionSave2Database->trigger();
-    EXPECT_TRUE(box->seen);
-    EXPECT_EQ(box->text, "Error: Database path is empty!\nSet that path in Settings");
+    qvgtest::whenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    {
+        qvgtest::PromptRecorder quiet;
+        form().actionSave2Database->trigger();
+        EXPECT_TRUE(Settings::instance->db_pathSaving.isEmpty());
+        EXPECT_TRUE(quiet.seen.empty());
+    }
+
+    const QString db = QString::fromStdString(dir.file("asked.kelbo.db3"));
+    qvgtest::whenShown<QFileDialog>([db](QFileDialog* dialog) {
+        if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) field->setText(db);
+        else dialog->selectFile(db);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
+    EXPECT_EQ(Settings::instance->db_pathSaving, db);
+    EXPECT_EQ(sql(shell, db, "SELECT count(*) FROM Games"), "1");
 }
 
-TEST_F(FilesDatabaseTest, TheAnswersAreAWarningWithoutPathAndANoticeAfterSaving)
+TEST_F(FilesDatabaseTest, AFailedSaveIsANotice)
 {
     qvgtest::PromptRecorder recorder;
-    Settings::instance->db_pathSaving.clear();
-    form().actionSave2Database->trigger();
-    ASSERT_EQ(recorder.seen.size(), 1u);
-    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::warning);
-    EXPECT_TRUE(recorder.seen[0].text.contains("Database path is empty")) << recorder.seen[0].text.toStdString();
+    recorder.seen.clear();
 
     const std::string notes = dir.file("plain.kelbo.db3");
     std::ofstream(notes) << "no database\n";
     Settings::instance->db_pathSaving = QString::fromStdString(notes);
     form().actionSave2Database->trigger();
-    ASSERT_TRUE(windowtest::waitFor([&] { return recorder.seen.size() == 2; }));
-    EXPECT_EQ(recorder.seen[1].kind, prompts::Kind::notice);
-    EXPECT_EQ(recorder.seen[1].sign, prompts::Sign::warning);
-    EXPECT_TRUE(recorder.seen[1].text.startsWith("Error: ")) << recorder.seen[1].text.toStdString();
+    ASSERT_TRUE(windowtest::waitFor([&] { return recorder.seen.size() == 1; }));
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::notice);
+    EXPECT_EQ(recorder.seen[0].sign, prompts::Sign::warning);
+    EXPECT_TRUE(recorder.seen[0].text.startsWith("Error: ")) << recorder.seen[0].text.toStdString();
     EXPECT_EQ(window->findChild<QMessageBox*>("databaseSavedBox"), nullptr);
 }
 

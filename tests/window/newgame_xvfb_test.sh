@@ -52,6 +52,7 @@ sleep 0.5
 import -window root "$out/newgame-game.png"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers ctrl+q
+discard_if_asked
 
 code=0
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"

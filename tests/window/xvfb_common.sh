@@ -67,3 +67,9 @@ answer_startup_message() {
   wait_for 10 no_dialog || fail "the start-up message stays"
   focus_main
 }
+
+# Ctrl+Q over a game still played against an engine asks Save / Discard /
+# Cancel (Cancel first): the scripts quit on purpose, so Discard.
+discard_if_asked() {
+  if wait_for 3 has_dialog; then xdotool key shift+Tab space; fi
+}

@@ -102,6 +102,19 @@ int runDialog(QDialog* dialog)
     return dialog->exec();
 }
 
+Keep saveDiscardCancel(QWidget* parent, const QString& title, const QString& text)
+{
+    if (handler()) {
+        const int answer = handler()({Kind::saveQuestion, title, text, QString(), nullptr});
+        return answer == 1 ? Keep::save : answer == 2 ? Keep::discard : Keep::cancel;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    const int button = box.exec();
+    return button == QMessageBox::Save ? Keep::save : button == QMessageBox::Discard ? Keep::discard : Keep::cancel;
+}
+
 void setHandler(Handler next)
 {
     handler() = std::move(next);

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace prompts {
 
-enum class Kind { question, warningQuestion, warning, information, dialog, notice };
+enum class Kind { question, warningQuestion, warning, information, dialog, notice, saveQuestion };
 // The button a question starts on.
 enum class Default { yes, no };
 // The sign of a notice.
@@ -41,6 +41,12 @@ void notice(QWidget* parent, const QString& title, const QString& text, Sign sig
             const QString& name = QString());
 // Runs the dialog modally; answers its result (QDialog::Accepted or Rejected).
 int runDialog(QDialog* dialog);
+
+// Before something the user has is replaced or closed: Save, Discard or
+// Cancel (the button it starts on). A handler answers 1 for Save, 2 for
+// Discard, anything else for Cancel.
+enum class Keep { save, discard, cancel };
+Keep saveDiscardCancel(QWidget* parent, const QString& title, const QString& text);
 
 // What answers the prompts instead of the user: for the questions and
 // dialogs non-zero is Yes / Accepted. An empty handler brings the boxes back.
