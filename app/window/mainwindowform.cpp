@@ -346,6 +346,7 @@ void MainWindow::setupUi(QMainWindow* window)
     menuTools->addAction(actionComputingBook);
     menuTools->addSeparator();
     menuTools->addAction(actionDownload);
+    menuTools->addAction(actionGameDownload);
     menuTools->addSeparator();
     for (QAction* a : {actionTestSuite, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
         menuTools->addAction(a);

@@ -143,6 +143,8 @@ void GameDownloadWidget::buildForm()
     ui.fieldsLabel = new QLabel(this);
     ui.dbOptionWidget = new DbOptionWidget(this, DbOptionMode(2));
     ui.dbOptionWidget->setObjectName("dbOptionWidget");
+    // The builder's defaults: the moves are stored.
+    ui.dbOptionWidget->setDbOption(kelbo::ParaRecord());
     form->addRow(ui.fieldsLabel, ui.dbOptionWidget);
     column->addWidget(ui.optionPanel);
     ui.infoBar = new InfoBar(this);
