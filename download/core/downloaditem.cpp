@@ -242,6 +242,9 @@ void DownloadItem::doDownload()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     reply = downloadNetworkManager().get(request);
+    // The socket waits while a piece is written: memory stays bounded and
+    // no piece keeps the window busy for long.
+    reply->setReadBufferSize(1 << 20);
     QNetworkReply* own = reply;
     connect(own, &QNetworkReply::sslErrors, this, &DownloadItem::sslErrors);
     connect(own, &QNetworkReply::readyRead, this, &DownloadItem::readChunk);

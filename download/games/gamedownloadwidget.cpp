@@ -245,6 +245,7 @@ void GameDownloadWidget::queryGames()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     reply = networkManager().get(request);
+    reply->setReadBufferSize(1 << 20);
     reply->setProperty(gameReplyTags[source], 1);
     connect(reply, &QNetworkReply::readyRead, this, &GameDownloadWidget::slotStreamEvent);
     stallTimer->start(stallTimeoutMs);

@@ -161,6 +161,7 @@ void DownloadSyzygyMng::createRequest(const QString& fileName)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = managerForSlot(transfer->slot)->get(request);
+    reply->setReadBufferSize(1 << 20);
     connect(reply, &QNetworkReply::sslErrors, this, &DownloadSyzygyMng::sslErrors);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply]() { readChunk(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { transferEnded(reply); });

@@ -17,6 +17,7 @@ Paths:
   /redirect/<n>/<rest>  302 to /redirect/<n-1>/<rest>, at 0 to /<rest>
   /toplain/<port>/<rest>  302 to http://127.0.0.1:<port>/<rest>
   /rate/<MB/s>/<file>  ROOT/<file> with Content-Length, at that rate in 64 KiB writes
+  /chunkrate/<MB/s>/<file>  ROOT/<file> chunked in 64 KiB chunks at that rate
   anything else    404 Not Found
 """
 import os
@@ -133,19 +134,29 @@ def serve_more(conn, root, path):
         conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: %d\r\n\r\n" % len(body))
         send_pieces(conn, body[:len(body) // 2])
         return True
-    if path.startswith("/rate/"):
+    if path.startswith("/rate/") or path.startswith("/chunkrate/"):
+        chunked = path.startswith("/chunkrate/")
         rate = float(parts[2]) * 1024 * 1024
         body = root_file(root, "/".join(parts[3:]))
         if body is None:
             return False
-        conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: %d\r\n\r\n" % len(body))
+        if chunked:
+            conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n")
+        else:
+            conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: %d\r\n\r\n" % len(body))
         start = time.monotonic()
         view = memoryview(body)
         for i in range(0, len(body), 65536):
-            conn.sendall(view[i:i + 65536])
+            piece = view[i:i + 65536]
+            if chunked:
+                conn.sendall(b"%x\r\n" % len(piece) + piece + b"\r\n")
+            else:
+                conn.sendall(piece)
             ahead = (i + 65536) / rate - (time.monotonic() - start)
             if ahead > 0:
                 time.sleep(ahead)
+        if chunked:
+            conn.sendall(b"0\r\n\r\n")
         return True
     return False
 
