@@ -4,6 +4,7 @@
 // a second Start, an unticked kind and a damaged file.
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -16,6 +17,8 @@
 #include "common/testdata.h"
 #include "dlmock.h"
 #include "download/syzygy/downloadsyzygymng.h"
+#include "download/views/downloadsyzygywidget.h"
+#include "uikit/config/configpath.h"
 
 namespace {
 
@@ -88,6 +91,8 @@ protected:
     void SetUp() override
     {
         if (qvgtest::dataPath("syzygy").empty()) GTEST_SKIP() << "no shared Syzygy tables";
+        oldConfig = mainConfigPath;
+        mainConfigPath = QString::fromStdString(config.path()) + "/";
         ASSERT_TRUE(TB::SyzygyTablebase::tb_init(dest.path()));
         ASSERT_EQ(TB::syzygyAllVec.size(), 1511u);
     }
@@ -96,6 +101,7 @@ protected:
         mng.stop();
         dltest::waitFor([&]() { return mng.liveFiles().isEmpty(); }, 20000);
         TB::SyzygyTablebase::tb_init("");
+        mainConfigPath = oldConfig;
     }
     void selectMen(int men)
     {
@@ -131,7 +137,8 @@ protected:
     QStringList destFiles() const { return QDir(QString::fromStdString(dest.path())).entryList(QDir::Files); }
 
     static qvgtest::TempDir* mirrorRoot;
-    qvgtest::TempDir dest;
+    qvgtest::TempDir dest, config;
+    QString oldConfig;
     DownloadSyzygyMng mng;
 };
 
@@ -139,7 +146,8 @@ qvgtest::TempDir* SyzygyDownloadTest::mirrorRoot = nullptr;
 
 TEST_F(SyzygyDownloadTest, WholeRunFetchesVerifiesAndRegisters)
 {
-    FtpMirror ftp(QString::fromStdString(mirrorRoot->path()));
+    // Throttled: the larger tables take seconds, so the slots fill up.
+    FtpMirror ftp(QString::fromStdString(mirrorRoot->path()), 100000);
     selectMen(3);
     selectMen(4);
     QStringList messages;
@@ -160,6 +168,23 @@ TEST_F(SyzygyDownloadTest, WholeRunFetchesVerifiesAndRegisters)
     // Registered without a reload: KQvK with White to move is won.
     const uint64_t wk = 1ull << 0, wq = 1ull << 3, bk = 1ull << 36;
     EXPECT_EQ(TB::tbResultWdl(TB::SyzygyTablebase::tb_probe_wdl_impl(wk | wq, bk, wk | bk, wq, 0, 0, 0, 0, 0, true)), 4u);
+
+    // The tab's summary.
+    {
+        DownloadSyzygyWidget view;
+        EXPECT_EQ(view.findChild<QLabel*>("infoLabel")->text(), "Downloaded: 35, full men: 3, 4; Selected: 0");
+    }
+
+    // Stockfish finds them all.
+    const std::string stockfish = qvgtest::findProgram("stockfish");
+    if (!stockfish.empty()) {
+        QProcess sf;
+        sf.start(QString::fromStdString(stockfish));
+        sf.write(QString("uci\nsetoption name SyzygyPath value %1\nisready\nquit\n").arg(QString::fromStdString(dest.path())).toUtf8());
+        ASSERT_TRUE(sf.waitForFinished(60000));
+        const QString out = QString::fromUtf8(sf.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("Found 35 tablebases")) << out.toStdString();
+    }
 
     // Another prober reads the files as they are.
     const std::string fathom = qvgtest::findProgram("fathom");
