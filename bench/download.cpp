@@ -1,4 +1,5 @@
-// Downloads against the loopback mocks of the test folder:
+// Downloads against the loopback mocks of the test folder, and the Syzygy
+// tab under a stream of transfer ends:
 //   download-item: one archive fetched, checked and unpacked by a list item,
 //     beside curl on the same address and unzip on the same archive;
 //   syzygy-download: table files from a throttled FTP mirror with one and
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,6 +38,8 @@
 #include "download/core/gamestore.h"
 #include "download/games/gamedownloadwidget.h"
 #include "download/syzygy/downloadsyzygymng.h"
+#include "download/views/downloadsyzygytablemodel.h"
+#include "download/views/downloadsyzygywidget.h"
 #include "gamedb/builder.h"
 #include "panels/tableview/infobar.h"
 #include "uikit/config/configpath.h"
@@ -390,5 +394,80 @@ const qvgbench::Register syzygyDownloadRegister("syzygy-download",
                                                 "[--files N] [--size-mb S] [--rate-mb R]: tables from a throttled FTP mirror",
                                                 syzygyDownloadJob);
 const qvgbench::Register gameDownloadRegister("game-download", "[--games N]: a chunked export stored", gameDownloadJob);
+
+}  // namespace
+
+namespace {
+
+// ---- syzygy-view ----
+
+// The Syzygy tab over all 1511 tables while four transfers end every
+// second: each end resets the model as the manager's signals do; the longest
+// reset with the repaint that follows, and one full paint.
+int syzygyViewJob(const std::vector<std::string>& args)
+{
+    int seconds = 5;
+    qvgbench::Options options("syzygy-view");
+    options.number("--seconds", 1, 600, seconds);
+    if (!options.read(args)) return 2;
+    qvgbench::OffscreenApp app;
+    QTemporaryDir work;
+    mainConfigPath = work.path() + "/";
+    Settings settings(getConfigFilePath(SettingsIni));
+    Tablebase::SyzygyTablebase::tb_init((work.path() + "/tables").toStdString());
+    for (bool& shown : showEgtb) shown = true;
+    showDownloadedEgtbs = true;
+    DownloadSyzygyWidget view;
+    view.resize(800, 600);
+    view.show();
+    auto* table = view.findChild<QTableView*>("tableView");
+    auto* model = qobject_cast<DownloadSyzygyTableModel*>(table->model());
+    QCoreApplication::processEvents();
+    std::vector<std::string> names;
+    {
+        std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
+        for (const Tablebase::SyzygyInfo& info : Tablebase::syzygyAllVec) names.push_back(info.name);
+    }
+    double worst = 0;
+    QElapsedTimer clock;
+    clock.start();
+    size_t next = 0;
+    int refreshes = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        for (int i = 0; i < 4; i++, next++) {
+            const std::string& name = names[next % names.size()];
+            Tablebase::syzygyAllVec_addFlagWithName(name, Tablebase::SyzygyWdlDownloading);
+            Tablebase::syzygyAllVec_clearFlagWithName(names[(next + names.size() - 4) % names.size()],
+                                                      Tablebase::SyzygyWdlDownloading);
+            QElapsedTimer one;
+            one.start();
+            model->reload();
+            view.updateInfo();
+            table->viewport()->repaint();
+            worst = std::max(worst, one.nsecsElapsed() / 1e6);
+            refreshes++;
+        }
+        dlWait([]() { return false; }, 1000);
+    }
+    // One paint of the table: the fastest of five (a busy machine stretches
+    // single ones).
+    double paintMs = 1e9;
+    QPixmap picture;
+    for (int i = 0; i < 5; i++) {
+        QElapsedTimer paint;
+        paint.start();
+        picture = table->viewport()->grab();
+        paintMs = std::min(paintMs, paint.nsecsElapsed() / 1e6);
+    }
+    qvgbench::report("rows", model->rowCount());
+    qvgbench::report("refreshes", refreshes);
+    qvgbench::report("refresh_ms_max", worst);
+    qvgbench::report("paint_ms", paintMs);
+    Tablebase::SyzygyTablebase::tb_init("");
+    return picture.isNull() ? 1 : 0;
+}
+
+const qvgbench::Register syzygyViewRegister("syzygy-view", "[--seconds N]: the Syzygy tab while transfers end",
+                                            syzygyViewJob);
 
 }  // namespace

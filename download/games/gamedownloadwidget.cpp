@@ -289,8 +289,9 @@ void GameDownloadWidget::finished(QNetworkReply* finishedReply)
     if (!error.isEmpty()) {
         if (pgnFile) pgnFile->remove();
         pgnFile.reset();
+        const bool stopped = state == 2 && error == tr("Stopped");
         state = 2;
-        ui.infoBar->showMsg(error, MsgType::error);
+        ui.infoBar->showMsg(error, stopped ? MsgType::info : MsgType::error);
         emit signalDownloadCompleted();
         return;
     }

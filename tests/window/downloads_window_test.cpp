@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/dialogs/addenginedialog.h"
 #include "common/filehooks.h"
 #include "common/promptrecorder.h"
+#include "download/core/downloadinstaller.h"
 #include "download/games/gamedownloadwidget.h"
 #include "download/nnue/downloadnnnetdlg.h"
 #include "download/views/downloaddlg.h"
@@ -98,6 +100,21 @@ TEST_F(DownloadsWindowTest, Event22AsksOnlyForAMissingDefaultNetwork)
     CustomEventMng::doEmitCustomEvent(CustomEventType::checkDownloadedEvalFile, QString("sf"));
     windowtest::waitFor([]() { return false; }, 200);
     EXPECT_EQ(prompts.seen.size(), before);
+}
+
+TEST_F(DownloadsWindowTest, DownloadedEngineOpensTheAddEngineDialog)
+{
+    openMain();
+    ASSERT_NE(DownloadInstaller::instance, nullptr);
+    qvgtest::PromptRecorder prompts;
+    QString path;
+    prompts.onDialog = [&](QDialog* dialog) {
+        if (qobject_cast<AddEngineDialog*>(dialog)) path = "seen";
+        return int(QDialog::Rejected);
+    };
+    DownloadInstaller::instance->addEngine(QString::fromStdString(dir.file("engine")), "uci", 2600);
+    EXPECT_EQ(path, "seen");
+    EXPECT_EQ(prompts.count(prompts::Kind::dialog), 1);
 }
 
 }  // namespace
