@@ -215,6 +215,15 @@ public:
     // database builder; each cleared when it goes.
     QPointer<DbViewer> dbViewer;
     QPointer<DbBuilderDlg> dbBuilderDlg;
+
+    // ---- downloads ----
+    // The download dialog and the game downloader, one of each at a time.
+    void showDownloadDialog();
+    void showGameDownloader();
+    // The network file dialog for the engine when its default network is
+    // not in its folder.
+    void checkDownloadEvalFile(const QString& engineName);
+    // ---- end of downloads ----
     QList<QAction*> layoutActions;
     QList<QAction*> themeActions;
     QIcon playIcon;
@@ -356,6 +365,8 @@ private:
     void connectTourEditingActions();
     // Tools > Compute Opening Book: one window at a time.
     void connectComputingBookAction();
+    // Tools > Download and Game Download, and the installer of downloads.
+    void connectDownloadActions();
     void exportPlayedGames();
     // The deferred layout save of a resize; one per burst.
     void requestLayoutSave();

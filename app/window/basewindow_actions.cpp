@@ -107,8 +107,7 @@ void BaseWindow::createActions()
 
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :
-         {f.actionDownload, f.actionGameDownload,
-          f.actionAddGame2Book,
+         {f.actionAddGame2Book,
           f.actionSyzygyInfo, f.actionComputingBook, f.actionBenchmark, f.actionPerft, f.actionPuzzleGenerator,
           f.actionServerModeAnalyse, f.actionServerModePlayOneSide, f.actionServerModeIdle}) {
         action->setProperty("qvgNoTarget", true);
@@ -122,6 +121,7 @@ void BaseWindow::createActions()
         action->setEnabled(false);
     }
     connectComputingBookAction();
+    connectDownloadActions();
     f.actionAddGame2Book->setVisible(false);
     // The recent files go before it.
     f.actionDump->setVisible(false);

@@ -86,6 +86,14 @@ void BaseWindow::_onCustomEvent(const CustomEvent& event)
     case CustomEventType::shutdownComputer:
         shutdownComputer();
         break;
+    case CustomEventType::showDownloadDialog:
+        showDownloadDialog();
+        break;
+    case CustomEventType::checkDownloadedEvalFile: {
+        const QString engine = event.text;
+        later(0, this, [this, engine]() { checkDownloadEvalFile(engine); });
+        break;
+    }
     default:
         break;
     }

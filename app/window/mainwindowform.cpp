@@ -349,6 +349,7 @@ void MainWindow::setupUi(QMainWindow* window)
     menuTools->addSeparator();
     menuTools->addAction(actionEBoard);
     menuTools->addAction(actionDownload);
+    menuTools->addAction(actionGameDownload);
     menuTools->addSeparator();
     for (QAction* a : {actionTestSuite, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
         menuTools->addAction(a);

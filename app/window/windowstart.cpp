@@ -21,6 +21,7 @@
 #include "book/online/bookol.h"
 #include "booktools/browser/zlvtreeviewwidget.h"
 #include "core/board/chessboard.h"
+#include "download/core/downloadmng.h"
 #include "engine/analysers/analyser.h"
 #include "engine/driver/engine.h"
 #include "game/mng/analysisgamemng.h"
@@ -97,6 +98,8 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     setupConfigPath();
 
     auto settings = std::make_unique<Settings>(getConfigFilePath(SettingsIni));
+    // The download list lives as long as the settings, also in recover mode.
+    DownloadMng downloadMng;
 
     countryMng.init();
 

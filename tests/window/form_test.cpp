@@ -267,7 +267,7 @@ TEST_F(FormTest, MenusAndToolBars)
     EXPECT_EQ(entries(f.menuTools),
               QStringList({"actionDatabase", "actionCreateDatabase", "actionDemoDatabase", "actionDemoDatabaseStop",
                            "---", "actionEncryptMng", "---", "actionCreateOpening", "actionComputingBook", "---",
-                           "actionEBoard", "actionDownload", "---",
+                           "actionEBoard", "actionDownload", "actionGameDownload", "---",
                            "actionTestSuite", "actionBenchmark", "actionSyzygyInfo", "actionPuzzleGenerator"}));
     EXPECT_EQ(entries(f.menuWindows),
               QStringList({"actionAbout", "actionAlwaysOnTop", "---", "menuToolbars", "menuDocks", "---", "dock:17",

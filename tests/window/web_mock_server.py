@@ -12,6 +12,12 @@ Paths:
   /static/<file>   ROOT/<file> with Content-Length, written in 100-byte pieces
   /chunked/<file>  ROOT/<file> in 100-byte chunks
   /silent/...      read the request, never answer
+  /cut/<file>      ROOT/<file> with its full Content-Length, half sent, then closed
+  /status/<code>   an empty answer with that status (404, 429, 500 ...)
+  /redirect/<n>/<rest>  302 to /redirect/<n-1>/<rest>, at 0 to /<rest>
+  /toplain/<port>/<rest>  302 to http://127.0.0.1:<port>/<rest>
+  /rate/<MB/s>/<file>  ROOT/<file> with Content-Length, at that rate in 64 KiB writes
+  /chunkrate/<MB/s>/<file>  ROOT/<file> chunked in 64 KiB chunks at that rate
   anything else    404 Not Found
 """
 import os
@@ -60,6 +66,8 @@ def serve(conn, root):
             while conn.recv(4096):
                 pass
             return
+        if serve_more(conn, root, path):
+            return
         for prefix in ("/static/", "/chunked/"):
             if path.startswith(prefix):
                 name = os.path.normpath(urllib.parse.unquote(path[len(prefix):]))
@@ -88,6 +96,69 @@ def serve(conn, root):
             conn.close()
         except OSError:
             pass
+
+
+def root_file(root, name):
+    name = os.path.normpath(urllib.parse.unquote(name))
+    file = os.path.join(root, name)
+    if name.startswith("..") or not os.path.isfile(file):
+        return None
+    with open(file, "rb") as f:
+        return f.read()
+
+
+def redirect(conn, location):
+    conn.sendall(b"HTTP/1.1 302 Found\r\nLocation: %s\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
+                 % location.encode("latin-1"))
+
+
+def serve_more(conn, root, path):
+    """The paths of the download tests; False for the others."""
+    parts = path.split("/")
+    if path.startswith("/status/"):
+        code = int(parts[2])
+        conn.sendall(b"HTTP/1.1 %d Mock\r\nConnection: close\r\nContent-Length: 0\r\n\r\n" % code)
+        return True
+    if path.startswith("/redirect/"):
+        n = int(parts[2])
+        rest = "/".join(parts[3:])
+        redirect(conn, "/redirect/%d/%s" % (n - 1, rest) if n > 0 else "/" + rest)
+        return True
+    if path.startswith("/toplain/"):
+        redirect(conn, "http://127.0.0.1:%s/%s" % (parts[2], "/".join(parts[3:])))
+        return True
+    if path.startswith("/cut/"):
+        body = root_file(root, "/".join(parts[2:]))
+        if body is None:
+            return False
+        conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: %d\r\n\r\n" % len(body))
+        send_pieces(conn, body[:len(body) // 2])
+        return True
+    if path.startswith("/rate/") or path.startswith("/chunkrate/"):
+        chunked = path.startswith("/chunkrate/")
+        rate = float(parts[2]) * 1024 * 1024
+        body = root_file(root, "/".join(parts[3:]))
+        if body is None:
+            return False
+        if chunked:
+            conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n")
+        else:
+            conn.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: %d\r\n\r\n" % len(body))
+        start = time.monotonic()
+        view = memoryview(body)
+        for i in range(0, len(body), 65536):
+            piece = view[i:i + 65536]
+            if chunked:
+                conn.sendall(b"%x\r\n" % len(piece) + piece + b"\r\n")
+            else:
+                conn.sendall(piece)
+            ahead = (i + 65536) / rate - (time.monotonic() - start)
+            if ahead > 0:
+                time.sleep(ahead)
+        if chunked:
+            conn.sendall(b"0\r\n\r\n")
+        return True
+    return False
 
 
 def listen(root, context):

@@ -1,0 +1,317 @@
+// Downloading list items from the loopback mock over real HTTP and TLS: an
+// engine, a database and a book zipped by zip are checked, unpacked and
+// added; every failure ends in "error" with its line on standard error and
+// leaves neither the ".part" file nor the target behind.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/filesizelimit.h"
+#include "common/promptrecorder.h"
+#include "common/settingsfixture.h"
+#include "dlmock.h"
+#include "download/core/downloadinstaller.h"
+#include "download/core/downloadmng.h"
+#include "uikit/config/configpath.h"
+#include "uikit/events/customeventmng.h"
+
+namespace {
+
+class RecordingInstaller : public DownloadInstaller {
+public:
+    void addEngine(const QString& path, const QString& protocol, int elo) override
+    {
+        engines << QString("%1|%2|%3").arg(path, protocol).arg(elo);
+    }
+    bool installBook(const QString& path) override
+    {
+        books << path;
+        return true;
+    }
+    QStringList engines, books;
+};
+
+class DlEventCounter : public QObject {
+    Q_OBJECT
+public:
+    DlEventCounter() { CustomEventMng::doConnect(this); }
+    ~DlEventCounter() override { CustomEventMng::removeConnect(this); }
+    QList<int> types;
+public slots:
+    void onCustomEvent(CustomEvent event) { types << event.type; }
+};
+
+class DownloadItemWebTest : public qvgtest::SettingsFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        qvgtest::ensureGuiApp();
+        files = new qvgtest::TempDir();
+        const QString src = QString::fromStdString(files->path()) + "/src";
+        QDir().mkpath(src + "/myengine");
+        QFile exe(src + "/myengine/myengine-linux");
+        exe.open(QIODevice::WriteOnly);
+        exe.write("#!/bin/sh\necho uciok\n");
+        exe.close();
+        ::chmod(QFile::encodeName(exe.fileName()).constData(), 0755);
+        QFile db(src + "/games.kelbo.db3");
+        db.open(QIODevice::WriteOnly);
+        // Bytes that do not compress: the archive is as large as the data.
+        QByteArray noise(30000, 0);
+        quint32 x = 12345;
+        for (char& c : noise) c = char((x = x * 1103515245u + 12345u) >> 24);
+        db.write(noise);
+        db.close();
+        QFile book(src + "/small.bin");
+        book.open(QIODevice::WriteOnly);
+        book.write(QByteArray(1600, 'b'));
+        book.close();
+        const QString site = QString::fromStdString(files->path()) + "/site";
+        QDir().mkpath(site + "/dl");
+        dltest::runProgram("zip", {"-r", "-q", site + "/dl/engine.zip", "myengine"}, src);
+        dltest::runProgram("zip", {"-q", site + "/dl/db.zip", "games.kelbo.db3"}, src);
+        dltest::runProgram("zip", {"-q", site + "/dl/book.zip", "small.bin"}, src);
+        QFile page(site + "/dl/page.html");
+        page.open(QIODevice::WriteOnly);
+        page.write("<html>moved</html>");
+        page.close();
+        mock = new dltest::WebMock(site);
+    }
+    static void TearDownTestSuite()
+    {
+        delete mock;
+        delete files;
+    }
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        oldConfig = mainConfigPath;
+        mainConfigPath = QString::fromStdString(dir.path()) + "/";
+        const QString folder = QString::fromStdString(dir.path()) + "/saved";
+        QDir().mkpath(folder);
+        settings->dl_path_engine = settings->dl_path_db = settings->dl_path_book = folder;
+        mng = std::make_unique<DownloadMng>();
+        mng->urls = QStringList({mock->httpUrl("/static/")});
+        DownloadInstaller::instance = &installer;
+    }
+    void TearDown() override
+    {
+        DownloadInstaller::instance = nullptr;
+        mng.reset();
+        mainConfigPath = oldConfig;
+        SettingsFixture::TearDown();
+    }
+    static QByteArray siteFile(const QString& name)
+    {
+        QFile file(QString::fromStdString(files->path()) + "/site/dl/" + name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    static QString sha(const QString& name)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(siteFile(name), QCryptographicHash::Sha256).toHex());
+    }
+    QString savedFolder() const { return QString::fromStdString(dir.path()) + "/saved"; }
+    DownloadItem* addItem(DownloadPurpose purpose, const QString& url, const QString& main, const QString& hash,
+                          int size = 0)
+    {
+        Json::Value json(Json::objectValue);
+        json["name"] = "item";
+        json["url"] = url.toStdString();
+        json["main"] = main.toStdString();
+        json["type"] = purpose == DownloadPurpose::engine ? "uci" : purpose == DownloadPurpose::book ? "polyglot" : "kelbo";
+        json["elo"] = "2600";
+        json["size"] = size;
+        if (!hash.isEmpty()) json["sha256"] = hash.toStdString();
+        auto* item = new DownloadItem(purpose, json);
+        mng->lists[int(purpose)] << item;
+        return item;
+    }
+    // Runs the item's download to its end; the captured standard error.
+    std::string run(DownloadItem* item, const std::function<void()>& whileRunning = nullptr)
+    {
+        testing::internal::CaptureStderr();
+        QSignalSpy done(item, &DownloadItem::signalDownloadCompleted);
+        item->doDownload();
+        if (whileRunning) whileRunning();
+        EXPECT_TRUE(dltest::waitFor([&]() { return !done.isEmpty() || item->status != DownloadStatus::downloading; }));
+        dltest::waitFor([&]() { return !done.isEmpty(); }, 5000);
+        return testing::internal::GetCapturedStderr();
+    }
+    QStringList leftovers() const
+    {
+        QStringList found;
+        QDirIterator it(savedFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) found << QDir(savedFolder()).relativeFilePath(it.next());
+        return found;
+    }
+
+    static qvgtest::TempDir* files;
+    static dltest::WebMock* mock;
+    QString oldConfig;
+    std::unique_ptr<DownloadMng> mng;
+    RecordingInstaller installer;
+};
+
+qvgtest::TempDir* DownloadItemWebTest::files = nullptr;
+dltest::WebMock* DownloadItemWebTest::mock = nullptr;
+
+TEST_F(DownloadItemWebTest, EngineIsCheckedUnpackedAndOffered)
+{
+    DownloadItem* item = addItem(DownloadPurpose::engine, "dl/engine.zip", "myengine/myengine-linux", sha("engine.zip"),
+                                 siteFile("engine.zip").size());
+    testing::internal::CaptureStdout();
+    const std::string err = run(item);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(item->status, DownloadStatus::downloaded) << err;
+    EXPECT_NE(out.find("Download of " + mock->httpUrl("/static/dl/engine.zip").toStdString() + " succeeded (saved to "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(item->out, savedFolder() + "/myengine");
+    ASSERT_EQ(installer.engines.size(), 1);
+    EXPECT_EQ(installer.engines.first(), savedFolder() + "/myengine/myengine-linux|uci|2600");
+    EXPECT_FALSE(QFile::exists(savedFolder() + "/engine.zip.part"));
+    EXPECT_TRUE(QFileInfo(savedFolder() + "/myengine/myengine-linux").isExecutable());
+
+    // The state survives a restart.
+    DownloadMng again;
+    bool found = false;
+    for (const DownloadItem* i : again.lists.value(0))
+        if (i->url == "dl/engine.zip") found = i->status == DownloadStatus::downloaded;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(DownloadItemWebTest, DatabaseAndBookGoToTheRecentListsOverHttps)
+{
+    mng->urls = QStringList({mock->httpsUrl("/static/")});
+    DlEventCounter events;
+    DownloadItem* db = addItem(DownloadPurpose::database, "dl/db.zip", ".kelbo.db3", QString(), siteFile("db.zip").size());
+    run(db);
+    EXPECT_EQ(db->status, DownloadStatus::downloaded);
+    ASSERT_FALSE(settings->dbNameList.items.isEmpty());
+    EXPECT_EQ(settings->dbNameList.items.first().path, savedFolder() + "/games.kelbo.db3");
+
+    DownloadItem* book = addItem(DownloadPurpose::book, "dl/book.zip", "small.bin", sha("book.zip"));
+    run(book);
+    EXPECT_EQ(book->status, DownloadStatus::downloaded);
+    EXPECT_EQ(installer.books, QStringList({savedFolder() + "/small.bin"}));
+    ASSERT_FALSE(settings->bookNameList.items.isEmpty());
+    EXPECT_EQ(settings->bookNameList.items.first().path, savedFolder() + "/small.bin");
+    dltest::waitFor([&]() { return events.types.contains(CustomEventType::bookListChanged); }, 5000);
+    EXPECT_TRUE(events.types.contains(CustomEventType::bookListChanged));
+}
+
+TEST_F(DownloadItemWebTest, FailuresEndInErrorAndLeaveNothing)
+{
+    struct Case {
+        const char* what;
+        QString url;
+        QString hash;
+        int size;
+        const char* reason;
+    };
+    const QString good = sha("db.zip");
+    const int goodSize = siteFile("db.zip").size();
+    const Case cases[] = {
+        {"404", mock->httpUrl("/static/dl/none.zip"), good, 0, "Not Found"},
+        {"refused", "http://127.0.0.1:1/dl/db.zip", good, 0, "refused"},
+        {"untrusted certificate", mock->untrustedUrl("/static/dl/db.zip"), good, 0, "SSL"},
+        {"wrong hash", mock->httpUrl("/static/dl/db.zip"), QString(64, 'a'), goodSize, "checksum differs"},
+        {"wrong size", mock->httpUrl("/static/dl/db.zip"), QString(), goodSize + 1, "size differs"},
+        {"no zip", mock->httpUrl("/static/dl/page.html"), QString(), 0, "not a zip archive"},
+        {"cut body", mock->httpUrl("/cut/dl/db.zip"), good, 0, "closed"},
+        {"less safe redirect", mock->httpsUrl("/toplain/" + QString::number(mock->http) + "/static/dl/db.zip"), good, 0,
+         "redirect"},
+    };
+    for (const Case& c : cases) {
+        DownloadItem* item = addItem(DownloadPurpose::database, c.url, ".kelbo.db3", c.hash, c.size);
+        const std::string err = run(item);
+        EXPECT_EQ(item->status, DownloadStatus::error) << c.what;
+        EXPECT_NE(err.find("Download of "), std::string::npos) << c.what << ": " << err;
+        EXPECT_NE(QString::fromStdString(err).indexOf(c.reason, 0, Qt::CaseInsensitive), -1) << c.what << ": " << err;
+        EXPECT_EQ(leftovers(), QStringList()) << c.what;
+        EXPECT_EQ(item->reply, nullptr);
+    }
+    EXPECT_TRUE(settings->dbNameList.items.isEmpty());
+}
+
+TEST_F(DownloadItemWebTest, RedirectsAreFollowedUpToFive)
+{
+    DownloadItem* ok = addItem(DownloadPurpose::database, mock->httpUrl("/redirect/4/static/dl/db.zip"), ".kelbo.db3",
+                               sha("db.zip"));
+    run(ok);
+    EXPECT_EQ(ok->status, DownloadStatus::downloaded);
+    DownloadItem* tooMany = addItem(DownloadPurpose::database, mock->httpUrl("/redirect/6/static/dl/db.zip"),
+                                    ".kelbo.db3", sha("db.zip"));
+    run(tooMany);
+    EXPECT_EQ(tooMany->status, DownloadStatus::error);
+}
+
+TEST_F(DownloadItemWebTest, EngineWithoutChecksumIsNotFetched)
+{
+    DownloadItem* item = addItem(DownloadPurpose::engine, "dl/engine.zip", "myengine/myengine-linux", QString());
+    const int before = mock->requests().size();
+    run(item);
+    EXPECT_EQ(item->status, DownloadStatus::error);
+    EXPECT_EQ(item->lastError, "no checksum");
+    EXPECT_EQ(mock->requests().size(), before);
+    EXPECT_TRUE(installer.engines.isEmpty());
+}
+
+TEST_F(DownloadItemWebTest, StopUnwritableFolderAndFullDisk)
+{
+    // Stop while the body is on its way.
+    DownloadItem* slow = addItem(DownloadPurpose::database, mock->httpUrl("/rate/0.01/dl/db.zip"), ".kelbo.db3",
+                                 sha("db.zip"));
+    std::string err = run(slow, [&]() {
+        dltest::waitFor([&]() { return QFile::exists(savedFolder() + "/db.zip.part"); }, 5000);
+        slow->doStopDownloading();
+    });
+    EXPECT_EQ(slow->status, DownloadStatus::error);
+    EXPECT_NE(err.find("failed"), std::string::npos) << err;
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // A folder that cannot be written (root writes anywhere: a file stands
+    // where the folder should be).
+    const QString notFolder = QString::fromStdString(dir.path()) + "/plainfile";
+    QFile plain(notFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    settings->dl_path_db = notFolder;
+    DownloadItem* denied = addItem(DownloadPurpose::database, "dl/db.zip", ".kelbo.db3", sha("db.zip"));
+    err = run(denied);
+    EXPECT_EQ(denied->status, DownloadStatus::error);
+    EXPECT_NE(err.find("Could not open "), std::string::npos) << err;
+    settings->dl_path_db = savedFolder();
+
+    // A full disk while the body is written.
+    DownloadItem* full = addItem(DownloadPurpose::database, "dl/db.zip", ".kelbo.db3", sha("db.zip"));
+    {
+        qvgtest::FileSizeLimit limit(5000);
+        err = run(full);
+    }
+    EXPECT_EQ(full->status, DownloadStatus::error);
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // An empty folder asks nothing of the network.
+    qvgtest::PromptRecorder prompts;
+    settings->dl_path_db.clear();
+    DownloadItem* noFolder = addItem(DownloadPurpose::database, "dl/db.zip", ".kelbo.db3", sha("db.zip"));
+    noFolder->doDownload();
+    EXPECT_EQ(noFolder->status, DownloadStatus::none);
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_EQ(prompts.seen.front().text, "Path of saving folder is empty");
+}
+
+}  // namespace
+
+#include "downloaditem_web_test.moc"
