@@ -37,6 +37,16 @@ QStringList socketsOf(qint64 pid, const QString& kind)
 
 const std::string lentName = "Stockfish 15.1";
 
+// A user's game waits for the user once both engines are ready: started
+// here as the board's start does.
+bool startWhenReady(Game* game)
+{
+    game->kickStart();
+    if (!waitFor([&] { return game->getState() == GameState::pausing; }, 60000)) return false;
+    game->flipPause();
+    return true;
+}
+
 class NetProcesses : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,7 +119,7 @@ TEST_F(NetProcesses, LentStockfishPlaysEndsOnReturnAndWhenItsOwnerLeaves)
     Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 901, 901, Game::NewGameType::plain,
                                      remote, remote, 0, 0, "", {}, nullptr, &tc);
     ASSERT_NE(game, nullptr);
-    game->kickStart();
+    ASSERT_TRUE(startWhenReady(game));
     ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 10 || game->isGameOver(); }, 60000));
     EXPECT_FALSE(game->isGameOver());
     EXPECT_EQ(nettest::childCount(a->processId(), "stockfish"), 2);
@@ -120,7 +130,7 @@ TEST_F(NetProcesses, LentStockfishPlaysEndsOnReturnAndWhenItsOwnerLeaves)
     Game* second = gameMng.createMatch(ChessVariant::standard, GameType::normal, 902, 902,
                                        Game::NewGameType::plain, remote, remote, 0, 0, "", {}, nullptr, &tc);
     ASSERT_NE(second, nullptr);
-    second->kickStart();
+    ASSERT_TRUE(startWhenReady(second));
     ASSERT_TRUE(waitFor([&] { return second->getBoard()->histList.size() >= 2; }, 60000));
     // The lender quits mid-game: the game ends, it does not hang.
     nettest::PeerProcesses::stop(*a);
@@ -138,7 +148,7 @@ TEST_F(NetProcesses, LogoutReturnsLentEngines)
     Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 903, 903, Game::NewGameType::plain,
                                      remote, remote, 0, 0, "", {}, nullptr, &tc);
     ASSERT_NE(game, nullptr);
-    game->kickStart();
+    ASSERT_TRUE(startWhenReady(game));
     ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 2; }, 60000));
     ASSERT_EQ(nettest::childCount(a->processId(), "stockfish"), 2);
     // This side logs out: a stops the engines it ran for it.
