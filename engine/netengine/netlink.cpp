@@ -71,10 +71,8 @@ Json::Value NetEngineHub::sharedConfigJson(const Config& config, const std::stri
     shared.author = config.author;
     shared.variantSet = config.variantSet;
     shared.optionList = config.optionList;
-    Json::Value json = shared.saveToJson();
-    for (const char* key : {"command", "working folder", "arguments", "initStrings", "benchmark"})
-        json["app"].removeMember(key);
-    return json;
+    // The keys stay, empty: a reader requires "command".
+    return shared.saveToJson();
 }
 
 void NetEngineHub::takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json)
