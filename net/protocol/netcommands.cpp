@@ -84,6 +84,10 @@ NetCommands::NetCommands(QObject* parent) : QObject(parent)
     // Every message is queued, from this thread too, so that lines and
     // states from engine threads keep their order on the wire.
     connect(this, &NetCommands::signalSendString, this, &NetCommands::deliver, Qt::QueuedConnection);
+    announceCheck.setInterval(2000);
+    connect(&announceCheck, &QTimer::timeout, this, [this] {
+        if (netUserMng.isConnected() && lendableNames() != announcedToAll) broadcastAvaiEngines(QString());
+    });
     hub = std::make_unique<quorvel::NetEngineHub>(playerMng, configMng, *this);
     hub->onNetEnginesChanged = [this] { QMetaObject::invokeMethod(this, "netEnginesChanged", Qt::QueuedConnection); };
     configMng.setRequestRemoteFunc([this](const std::string& fullName) {
@@ -137,11 +141,14 @@ void NetCommands::login()
     connect(client, &Client::participantLeft, this, &NetCommands::participantLeft);
     newParticipant(netUserMng.myNickName);
     broadcastAvaiEngines(QString());
+    announceCheck.start();
     CustomEventMng::doEmitCustomEvent(int(CustomEventType::networkConnectionChanged), 0);
 }
 
 void NetCommands::logout()
 {
+    announceCheck.stop();
+    announcedToAll.clear();
     if (!netUserMng.isConnected()) return;
     netUserMng.client->disconnect(this);
     // Lent engines stop, and games with a remote player close; what they
@@ -159,6 +166,16 @@ void NetCommands::logout()
     CustomEventMng::doEmitCustomEvent(int(CustomEventType::networkConnectionChanged), 0);
 }
 
+QSet<QString> NetCommands::lendableNames()
+{
+    QSet<QString> names;
+    for (const quorvel::Config* config :
+         configMng.configList(quorvel::chessVariant, {quorvel::ConfigSelection::uci})) {
+        if (config->name.find(':') == std::string::npos) names.insert(QString::fromStdString(config->name));
+    }
+    return names;
+}
+
 void NetCommands::broadcastAvaiEngines(const QString& toName)
 {
     QSet<QString> names;
@@ -169,6 +186,7 @@ void NetCommands::broadcastAvaiEngines(const QString& toName)
         players.append(config->name);
         names.insert(QString::fromStdString(config->name));
     }
+    if (toName.isEmpty()) announcedToAll = names;
     if (players.empty()) return;
     Json::Value message(Json::objectValue);
     message["cmd"] = int(NetBroadcastCmd::playerList);
@@ -176,8 +194,10 @@ void NetCommands::broadcastAvaiEngines(const QString& toName)
     sendMessage(toName.toStdString(), message);
     if (!toName.isEmpty()) {
         announced[toName] = names;
-    } else if (netUserMng.client) {
-        for (const QString& nick : netUserMng.client->peerNicks()) announced[nick] = names;
+    } else {
+        for (const NetUser* user : netUserMng.users) {
+            if (!netUserMng.isMe(user)) announced[user->nickName] = names;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ public slots:
 
 private:
     void deliver(const QString& message, const QString& toName);
+    static QSet<QString> lendableNames();
     void parsePlayers(const QString& sender, const Json::Value& message);
     void takeConfig(const QString& sender, const Json::Value& json);
     void answerConfigRequest(const QString& sender, const std::string& fullName);
@@ -73,7 +75,11 @@ private:
     void endGamesOf(const QString& nick);
 
     std::unique_ptr<quorvel::NetEngineHub> hub;
-    // The engine names last announced to each peer.
+    // The engine names last announced to each peer, and to all of them.
     QHash<QString, QSet<QString>> announced;
+    QSet<QString> announcedToAll;
+    // Engines configured after the login (the start-up's detection may end
+    // later) are announced when the check sees the list change.
+    QTimer announceCheck;
     bool questionOpen = false;
 };

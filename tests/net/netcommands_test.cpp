@@ -134,6 +134,22 @@ TEST_F(NetCommandChecks, EnginesAreLentOnlyAsAnnouncedAndAtMostEightAPeer)
     EXPECT_EQ(runnersFor("c:2"), 1);
 }
 
+TEST_F(NetCommandChecks, EnginesConfiguredAfterTheLoginAreAnnounced)
+{
+    // The start-up's engine detection may end after the automatic login.
+    sent->clear();
+    addEngine("Later", Protocol::uci, stockfish);
+    ASSERT_TRUE(waitFor([&] { return !sentTo(QString()).empty(); }, 6000));
+    const Json::Value list = sentTo(QString()).back();
+    EXPECT_EQ(list["cmd"].asInt(), int(NetBroadcastCmd::playerList));
+    EXPECT_EQ(list["players"].size(), 2u);
+    // Announced now, it may be lent.
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 991, "rm::h:3:Later"));
+    EXPECT_NE(playerMng.getNetEngine(991), nullptr);
+    nettest::spin(2500);
+    EXPECT_EQ(sentTo(QString()).size(), 1u);   // unchanged: announced once
+}
+
 TEST_F(NetCommandChecks, OnlyTheBorrowerDrivesItsEngine)
 {
     from("b:1", cmd(NetBroadcastCmd::createEngine, 801, "rm::h:3:Stockfish"));
