@@ -130,7 +130,9 @@ int runNetLink(const std::vector<std::string>& args)
     return 0;
 }
 
-const qvgbench::Register job("net-link", "the local network's link over loopback: line throughput, logout with peers",
+const qvgbench::Register job("net-link",
+                             "[--peers N] [--lines N]: the local network's link over loopback, its line throughput "
+                             "and a logout with N peers",
                              runNetLink);
 
 }  // namespace
