@@ -5,6 +5,7 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "net/panel/netwidget.h"
 #include "board/clock/clockbriefwidget.h"
 #include "panels/activegames/activegamewidget.h"
 #include "panels/bookmoves/bookmovewidget.h"
@@ -113,7 +114,7 @@ void BaseWindow::createDockWidgets()
     }
     f.menuTournaments->insertSeparator(f.actionTourneyMng);
 
-    auto net = createDockWidget(localNetwork, emptyPanel(), dockTitle(localNetwork), f.menuConnect,
+    auto net = createDockWidget(localNetwork, new NetWidget(), dockTitle(localNetwork), f.menuConnect,
                                 Qt::BottomDockWidgetArea, false);
     setToggleIcon(net, ":/net@2x.png");
     tabifyDockWidget(evalDockWidget, net);

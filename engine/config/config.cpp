@@ -263,7 +263,8 @@ bool Config::isValid() const
     }
     case Protocol::uci:
     case Protocol::wb:
-        if (command.empty()) {
+        // A peer's engine runs on the peer: its configuration names no program here.
+        if (command.empty() && !netEngine) {
             return false;
         }
         for (const auto& option : optionList) {

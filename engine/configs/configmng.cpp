@@ -327,7 +327,8 @@ bool ConfigMng::netEngine_addConfig(const std::string& fullName, Config* config,
 
 bool ConfigMng::netEngine_logoutByUser(const std::string& user)
 {
-    const std::string prefix = RemotePlayer::remoteNamePrefix + user;
+    // "rm::ann:4:" must not match ann:42's engines.
+    const std::string prefix = RemotePlayer::remoteNamePrefix + user + ":";
     std::lock_guard<std::mutex> guard(mutex);
     return unlinkIf([&](const std::string&, const Config* config) {
         return config->netEngine && startsWith(config->fullName, prefix);

@@ -22,8 +22,9 @@ NetEngine::NetEngine(const std::string& remoteName_, const std::string& user_, i
         if (received && received->netEngine) config = *received;
         name = remoteName;
     }
-    const auto colon = user.find(':');
-    userNick = colon == std::string::npos ? user : user.substr(0, colon);
+    // Nicks are "name:id": the whole nick tells ann:42 from ann:4.
+    const auto at = user.find('@');
+    userNick = at == std::string::npos ? user : user.substr(0, at);
     displayName = RemotePlayer::getPureRemoteName(remoteName);
 }
 

@@ -60,6 +60,21 @@ void NetEngineHub::send2Remote(int32_t engineId, const std::string& user, NetBro
     transport.sendMessage(user, message);
 }
 
+Json::Value NetEngineHub::sharedConfigJson(const Config& config, const std::string& name)
+{
+    // A peer learns the engine's name, protocol and options; never which
+    // program runs where with what arguments.
+    Config shared;
+    shared.name = name;
+    shared.protocol = config.protocol;
+    shared.idName = config.idName;
+    shared.author = config.author;
+    shared.variantSet = config.variantSet;
+    shared.optionList = config.optionList;
+    // The keys stay, empty: a reader requires "command".
+    return shared.saveToJson();
+}
+
 void NetEngineHub::takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json)
 {
     std::string fullName;
@@ -98,7 +113,7 @@ void NetEngineHub::createRunner(const std::string& sender, const std::string& re
     pool.netEngine_call(engineId, [this, engineId](NetEngine* runner) {
         if (runner->getConfig().name.empty()) return;
         std::lock_guard<std::mutex> guard(runnerMutex);
-        runnerConfigs[engineId] = runner->getConfig().saveToJson();
+        runnerConfigs[engineId] = sharedConfigJson(runner->getConfig(), runner->getRemoteName());
     });
 }
 

@@ -20,6 +20,7 @@
 
 namespace quorvel {
 
+class Config;
 class ConfigMng;
 class NetEngine;
 class PlayerMng;
@@ -55,6 +56,8 @@ public:
 
     // The peer name up to "@".
     static std::string nickOf(const std::string& peerName);
+    // What a peer may see of a local configuration, under that name.
+    static Json::Value sharedConfigJson(const Config& config, const std::string& name);
 
 private:
     // A configuration a peer sent, kept as a net engine under its remote name.

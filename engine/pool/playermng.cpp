@@ -124,6 +124,17 @@ size_t PlayerMng::netEngineCount() const
     return netEngineMap.size();
 }
 
+std::vector<PlayerMng::NetEngineRow> PlayerMng::netEngineRows() const
+{
+    std::lock_guard<std::mutex> guard(playerMutex);
+    std::vector<NetEngineRow> rows;
+    rows.reserve(netEngineMap.size());
+    for (const auto& entry : netEngineMap)
+        rows.push_back({entry.first, entry.second->getRemoteName(), entry.second->getUser(),
+                        entry.second->isRunsEngine()});
+    return rows;
+}
+
 // ---- callbacks ----
 
 void PlayerMng::setNetEngineSend(NetEngineSendFn fn)

@@ -108,6 +108,14 @@ public:
     // Players still in their protocol handshake: started, not yet ready.
     size_t startingPlayerCount() const;
     size_t netEngineCount() const;
+    // A copy of the net engines, in id order, for tables and limits.
+    struct NetEngineRow {
+        int32_t idNumber = 0;
+        std::string remoteName;
+        std::string user;
+        bool runsEngine = false;
+    };
+    std::vector<NetEngineRow> netEngineRows() const;
 
     // A positive id that no listed player has; drawn from a seeded generator
     // so that two copies of the program do not draw the same sequence.

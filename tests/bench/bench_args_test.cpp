@@ -94,6 +94,7 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"gamedb-build", {"--file " + pgn + " --cpu 0", "--file " + pgn + " --cpu many", "--file " + tmp.path(),
                           "--cpu 2", "--file " + pgn + " --bogus"}},
         {"movelist", {"--plies abc", "--plies 19"}},
+        {"net-link", {"--peers 0", "--lines abc", "--bogus"}},
         {"panels-flood", {"--seconds 0", "--step-ms abc", "--engine " + tmp.file("none")}},
         {"perft", {"--depth abc", "--depth 0", "--threads 100000",
                    "--fen \"4k3/8/8/8/8/8/8/3KK3 w - - 0 1\" --depth 2",

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -248,8 +249,9 @@ Settings::Settings(const QString& iniPath, std::unique_ptr<SecretStore> secretSt
     if (!store) {
         store = std::make_unique<KeychainSecretStore>();
     }
-    network_id = std::rand();
-    broadcast_id = std::rand();
+    // Copies started in the same second must not draw the same ids.
+    network_id = int(QRandomGenerator::system()->bounded(1u, 0x7fffffffu));
+    broadcast_id = int(QRandomGenerator::system()->bounded(1u, 0x7fffffffu));
 
     instance = this;
 

@@ -1,0 +1,128 @@
+// The peer client: one link per greeted nick, greetings the panel could
+// have made, messages to one nick, and discovery that dials the announced
+// peers but never this copy itself.
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include "net/peer/client.h"
+#include "net/peer/connection.h"
+#include "net/peer/peermanager.h"
+#include "netpeers.h"
+
+using nettest::waitFor;
+
+namespace {
+
+class NetClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvgtest::ensureGuiApp();
+        port = nettest::freeUdpPort();
+        settings = nettest::harnessSettings(dir, QStringLiteral("h"), 3, port);
+        client = std::make_unique<Client>();
+        joined = std::make_unique<QSignalSpy>(client.get(), &Client::newParticipant);
+        left = std::make_unique<QSignalSpy>(client.get(), &Client::participantLeft);
+    }
+    void TearDown() override
+    {
+        for (Connection* c : dialled) delete c;
+        client.reset();
+        settings.reset();
+    }
+    // A link into the client that greets as nick.
+    Connection* dial(const QString& nick)
+    {
+        auto c = new Connection();
+        c->setGreetingMessage(nick);
+        c->connectToHost(QHostAddress::LocalHost, quint16(client->serverPort()));
+        dialled.push_back(c);
+        return c;
+    }
+    bool closed(Connection* c, int ms = 5000)
+    {
+        return waitFor([c] { return c->state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+
+    qvgtest::TempDir dir;
+    int port = 0;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Client> client;
+    std::unique_ptr<QSignalSpy> joined, left;
+    std::vector<Connection*> dialled;
+};
+
+TEST_F(NetClient, OneLinkPerNickAndOnlyWellFormedNicks)
+{
+    EXPECT_EQ(client->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    Connection* b = dial(QStringLiteral("b:1"));
+    ASSERT_TRUE(waitFor([&] { return joined->count() == 1 && b->isReady(); }));
+    Connection* a = dial(QStringLiteral("a:1"));
+    ASSERT_TRUE(waitFor([&] { return joined->count() == 2 && a->isReady(); }));
+    // A second b:1, a:1 again under a decorated greeting, a malformed nick
+    // and this copy's own nick: each closed, none joins.
+    for (const char* nick : {"b:1", "a:1@x", "nobody", "h:3", "e:vil", ":5"}) {
+        SCOPED_TRACE(nick);
+        Connection* extra = dial(QString::fromLatin1(nick));
+        EXPECT_TRUE(closed(extra));
+    }
+    EXPECT_EQ(joined->count(), 2);
+    EXPECT_EQ(left->count(), 0);
+    EXPECT_EQ(b->state(), QAbstractSocket::ConnectedState);
+
+    // A message to a:1 reaches a alone; one to everybody reaches both.
+    QSignalSpy toA(a, &Connection::newMessage), toB(b, &Connection::newMessage);
+    client->sendMessage(QStringLiteral("for a"), QStringLiteral("a:1"));
+    client->sendMessage(QStringLiteral("for all"), QString());
+    client->sendMessage(QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return toA.count() == 2 && toB.count() == 1; }));
+    nettest::spin(100);
+    EXPECT_EQ(toA.at(0).at(1).toString(), QStringLiteral("for a"));
+    EXPECT_EQ(toB.count(), 1);
+    EXPECT_EQ(toB.at(0).at(1).toString(), QStringLiteral("for all"));
+
+    // b leaving ends its link alone: one "left", a stays.
+    b->disconnectFromHost();
+    ASSERT_TRUE(waitFor([&] { return left->count() == 1; }));
+    EXPECT_EQ(left->at(0).at(0).toString(), QStringLiteral("b:1"));
+    EXPECT_TRUE(client->hasNick(QStringLiteral("a:1")));
+    EXPECT_FALSE(client->hasNick(QStringLiteral("b:1")));
+    // b may come back.
+    Connection* again = dial(QStringLiteral("b:1"));
+    EXPECT_TRUE(waitFor([&] { return joined->count() == 3 && again->isReady(); }));
+}
+
+TEST_F(NetClient, DiscoveryDialsOthersButNeverItself)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    QUdpSocket sender;
+    auto announce = [&](const QString& nick, int tcpPort) {
+        sender.writeDatagram(PeerManager::encodeDatagram(nick, tcpPort), QHostAddress(QStringLiteral("127.255.255.255")),
+                             quint16(port));
+    };
+    // Our own announcement, from a loopback sender with our port: nothing.
+    announce(QStringLiteral("h:3"), client->serverPort());
+    // A smaller nick dials us itself; a larger one is dialled.
+    announce(QStringLiteral("a:9"), peer.serverPort());
+    nettest::spin(500);
+    EXPECT_FALSE(peer.hasPendingConnections());
+    EXPECT_EQ(joined->count(), 0);
+    announce(QStringLiteral("z:5"), peer.serverPort());
+    ASSERT_TRUE(waitFor([&] { return peer.hasPendingConnections(); }));
+    // While that link greets, more announcements open no second one.
+    announce(QStringLiteral("z:5"), peer.serverPort());
+    announce(QStringLiteral("z:5"), peer.serverPort());
+    nettest::spin(500);
+    peer.nextPendingConnection();
+    EXPECT_FALSE(peer.hasPendingConnections());
+    // Malformed announcements are skipped.
+    sender.writeDatagram(QByteArray::fromHex("83617a0102"), QHostAddress(QStringLiteral("127.255.255.255")), quint16(port));
+    announce(QStringLiteral("zz"), peer.serverPort());
+    nettest::spin(300);
+    EXPECT_FALSE(peer.hasPendingConnections());
+}
+
+}  // namespace

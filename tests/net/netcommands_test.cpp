@@ -1,0 +1,354 @@
+// What a peer's commands may and may not do here: the hostile peer's table,
+// played into the command layer under a greeted peer's link name.
+#include <QFile>
+#include <QSignalSpy>
+
+#include <json/reader.h>
+
+#include <gtest/gtest.h>
+
+#include "common/promptrecorder.h"
+#include "core/base/jsonable.h"
+#include "engine/configs/configmng.h"
+#include "engine/netengine/netengine.h"
+#include "engine/pool/playermng.h"
+#include "net/peer/client.h"
+#include "net/protocol/netcommands.h"
+#include "net/users/netuser.h"
+#include "netpeers.h"
+#include "uikit/events/customeventmng.h"
+
+using namespace quorvel;
+using nettest::waitFor;
+
+namespace {
+
+Json::Value parsedJson(const QString& text)
+{
+    Json::Value json;
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string utf8 = text.toStdString();
+    reader->parse(utf8.data(), utf8.data() + utf8.size(), &json, nullptr);
+    return json;
+}
+
+class NetCommandChecks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvgtest::ensureGuiApp();
+        stockfish = qvgtest::findProgram("stockfish");
+        if (stockfish.empty()) GTEST_SKIP() << "stockfish not installed";
+        settings = nettest::harnessSettings(dir, QStringLiteral("h"), 3, nettest::freeUdpPort());
+        configMng.setJsonPath(dir.file("engines.json"));
+        addEngine("Stockfish", Protocol::uci, stockfish);
+        addEngine("Fairy", Protocol::wb, "/usr/games/fairymax");
+        commands = std::make_unique<NetCommands>();
+        sent = std::make_unique<QSignalSpy>(commands.get(), &NetCommands::signalSendString);
+        commands->login();
+        commands->newParticipant(QStringLiteral("b:1"));
+        commands->newParticipant(QStringLiteral("c:2"));
+    }
+    void TearDown() override
+    {
+        commands.reset();
+        playerMng.netEngine_returnAll();
+        waitFor([] { return playerMng.netEngineCount() == 0; }, 5000);
+        for (const char* name : {"Stockfish", "Fairy", "Later"}) configMng.remove(name);
+        configMng.setJsonPath(std::string());
+        settings.reset();
+    }
+    void addEngine(const std::string& name, Protocol protocol, const std::string& command)
+    {
+        auto config = new Config();
+        config->name = config->fullName = name;
+        config->protocol = protocol;
+        config->command = command;
+        config->detailsPending = false;
+        Option threads(OptionType::spin, "Threads");
+        threads.setDefaultValue(1, 1, 512);
+        config->appendOption(threads);
+        Option path(OptionType::string, "SyzygyPath");
+        path.setDefaultValue("<empty>");
+        config->appendOption(path);
+        Option debugLog(OptionType::string, "Debug Log File");
+        debugLog.setDefaultValue("");
+        config->appendOption(debugLog);
+        Option clear(OptionType::button, "Clear Hash");
+        config->appendOption(clear);
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    void from(const char* nick, const Json::Value& message)
+    {
+        commands->parseJsonString(QString::fromLatin1(nick) + QStringLiteral("@127.0.0.1:40000"),
+                                  QString::fromStdString(Jsonable::json2String(message, true)));
+    }
+    static Json::Value cmd(NetBroadcastCmd code, int eid = -1, const std::string& text = std::string())
+    {
+        Json::Value message(Json::objectValue);
+        message["cmd"] = int(code);
+        if (eid >= 0) message["eid"] = eid;
+        if (!text.empty()) message["text"] = text;
+        return message;
+    }
+    int runnersFor(const std::string& user) const
+    {
+        int n = 0;
+        for (const auto& row : playerMng.netEngineRows()) n += row.runsEngine && row.user == user;
+        return n;
+    }
+    // The messages this side queued for a user, parsed.
+    std::vector<Json::Value> sentTo(const QString& user) const
+    {
+        std::vector<Json::Value> list;
+        for (const auto& args : *sent)
+            if (args.at(1).toString() == user) list.push_back(parsedJson(args.at(0).toString()));
+        return list;
+    }
+
+    qvgtest::TempDir dir;
+    std::string stockfish;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<NetCommands> commands;
+    std::unique_ptr<QSignalSpy> sent;
+};
+
+TEST_F(NetCommandChecks, EnginesAreLentOnlyAsAnnouncedAndAtMostEightAPeer)
+{
+    // The announcement named the UCI engine only.
+    const auto toB = sentTo(QStringLiteral("b:1"));
+    ASSERT_FALSE(toB.empty());
+    EXPECT_EQ(Jsonable::json2String(toB.front()["players"], false), "[\"Stockfish\"]");
+
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 501, "rm::h:3:Fairy"));
+    addEngine("Later", Protocol::uci, stockfish);   // never announced
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 502, "rm::h:3:Later"));
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 503, "rm::x:9:Stockfish"));   // not ours
+    EXPECT_EQ(playerMng.netEngineCount(), 0u);
+    for (int i = 0; i < 9; ++i) from("b:1", cmd(NetBroadcastCmd::createEngine, 600 + i, "rm::h:3:Stockfish"));
+    EXPECT_EQ(runnersFor("b:1"), NetCommands::maxRunnersPerPeer);
+    EXPECT_EQ(playerMng.getNetEngine(608), nullptr);
+    // Another peer has its own eight.
+    from("c:2", cmd(NetBroadcastCmd::createEngine, 700, "rm::h:3:Stockfish"));
+    EXPECT_EQ(runnersFor("c:2"), 1);
+}
+
+TEST_F(NetCommandChecks, EnginesConfiguredAfterTheLoginAreAnnounced)
+{
+    // The start-up's engine detection may end after the automatic login.
+    sent->clear();
+    addEngine("Later", Protocol::uci, stockfish);
+    ASSERT_TRUE(waitFor([&] { return !sentTo(QString()).empty(); }, 6000));
+    const Json::Value list = sentTo(QString()).back();
+    EXPECT_EQ(list["cmd"].asInt(), int(NetBroadcastCmd::playerList));
+    EXPECT_EQ(list["players"].size(), 2u);
+    // Announced now, it may be lent.
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 991, "rm::h:3:Later"));
+    EXPECT_NE(playerMng.getNetEngine(991), nullptr);
+    nettest::spin(2500);
+    EXPECT_EQ(sentTo(QString()).size(), 1u);   // unchanged: announced once
+}
+
+TEST_F(NetCommandChecks, OnlyTheBorrowerDrivesItsEngine)
+{
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 801, "rm::h:3:Stockfish"));
+    ASSERT_NE(playerMng.getNetEngine(801), nullptr);
+    // c sends 8-11 on b's engine: nothing happens.
+    from("c:2", cmd(NetBroadcastCmd::startEngine, 801));
+    Json::Value state = cmd(NetBroadcastCmd::state, 801);
+    state["state"] = int(PlayerState::stopped);
+    from("c:2", state);
+    from("c:2", cmd(NetBroadcastCmd::line, 801, "quit"));
+    from("c:2", cmd(NetBroadcastCmd::returnEngine, 801));
+    NetEngine* runner = playerMng.getNetEngine(801);
+    ASSERT_NE(runner, nullptr);
+    EXPECT_LT(runner->getState(), PlayerState::starting0);
+    for (int i = 0; i < 20; ++i) playerMng.tickWork();
+    EXPECT_EQ(playerMng.getNetEngine(801), runner);
+    // b's own return ends it.
+    from("b:1", cmd(NetBroadcastCmd::returnEngine, 801));
+    EXPECT_TRUE(waitFor([] {
+        playerMng.tickWork();   // the game managers' ticks drive the pool
+        return playerMng.getNetEngine(801) == nullptr;
+    }, 5000));
+}
+
+TEST_F(NetCommandChecks, EngineLinesPassOnlyAsPlainUciLines)
+{
+    Config local;
+    local.name = "Stockfish";
+    for (const auto& name : {"Threads", "Hash"}) {
+        Option option(OptionType::spin, name);
+        option.setDefaultValue(1, 1, 512);
+        local.appendOption(option);
+    }
+    Option path(OptionType::string, "SyzygyPath");
+    local.appendOption(path);
+    Option debugLog(OptionType::string, "Debug Log File");
+    local.appendOption(debugLog);
+    Option clear(OptionType::button, "Clear Hash");
+    local.appendOption(clear);
+    const std::vector<std::pair<const char*, bool>> lines = {
+        {"uci", true},
+        {"isready", true},
+        {"position startpos moves e2e4", true},
+        {"go wtime 1000 btime 1000", true},
+        {"setoption name Threads value 2", true},
+        {"setoption name Clear Hash", true},
+        {"setoption name Debug Log File value /tmp/x", false},
+        {"setoption name SyzygyPath value /tmp", false},
+        {"setoption name Unknown value 1", false},
+        {"isready\nquit", false},
+        {"go\r", false},
+        {"eval", false},
+        {"", false},
+        {"bench 16 1 13", false},
+    };
+    for (const auto& [line, allowed] : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(NetCommands::isAllowedEngineLine(line, local), allowed);
+    }
+
+    // Through the layer to a real Stockfish: the file option never arrives.
+    const std::string logFile = dir.file("debug.log");
+    from("b:1", cmd(NetBroadcastCmd::createEngine, 901, "rm::h:3:Stockfish"));
+    from("b:1", cmd(NetBroadcastCmd::startEngine, 901));
+    NetEngine* runner = playerMng.getNetEngine(901);
+    ASSERT_NE(runner, nullptr);
+    ASSERT_TRUE(waitFor([&] { return runner->getState() >= PlayerState::starting0; }, 5000));
+    from("b:1", cmd(NetBroadcastCmd::line, 901, "uci"));
+    from("b:1", cmd(NetBroadcastCmd::line, 901, "setoption name Debug Log File value " + logFile));
+    from("b:1", cmd(NetBroadcastCmd::line, 901, "isready"));
+    nettest::spin(1000);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(logFile)));
+}
+
+TEST_F(NetCommandChecks, ConfigurationsFromPeers)
+{
+    // A request gets name, protocol and options, never the program.
+    from("b:1", cmd(NetBroadcastCmd::configRequest, -1, "rm::h:3:Stockfish"));
+    from("b:1", cmd(NetBroadcastCmd::configRequest, -1, "rm::h:3:Fairy"));
+    const auto answers = sentTo(QStringLiteral("b:1"));
+    int configs = 0;
+    for (const Json::Value& answer : answers) {
+        if (answer["cmd"].asInt() != int(NetBroadcastCmd::config)) continue;
+        ++configs;
+        EXPECT_EQ(answer["config"]["app"]["name"].asString(), "rm::h:3:Stockfish");
+        EXPECT_EQ(answer["config"]["app"]["command"].asString(), "");
+        EXPECT_EQ(answer["config"]["app"]["working folder"].asString(), "");
+        EXPECT_EQ(answer["config"]["app"]["arguments"].size(), 0u);
+        EXPECT_EQ(answer["config"]["options"].size(), 4u);
+    }
+    EXPECT_EQ(configs, 1);
+
+    // Our engine back from a borrower: Threads taken, SyzygyPath and the
+    // program not; the change is noted.
+    QSignalSpy notes(commands.get(), &NetCommands::note);
+    Config edited = *configMng.get("Stockfish");
+    edited.name = "rm::h:3:Stockfish";
+    edited.command = "/bin/sh";
+    edited.getOption("Threads")->spinValue = 2;
+    edited.getOption("SyzygyPath")->valueString = "/tmp/evil";
+    Json::Value message = cmd(NetBroadcastCmd::config);
+    message["config"] = edited.saveToJson();
+    from("b:1", message);
+    const Config* local = configMng.get("Stockfish");
+    EXPECT_EQ(local->command, stockfish);
+    EXPECT_EQ(local->getOption("Threads")->spinValue, 2);
+    EXPECT_EQ(local->getOption("SyzygyPath")->valueString, "<empty>");
+    EXPECT_EQ(notes.count(), 1);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("engines.json"))));
+    // An invalid value changes nothing.
+    edited.getOption("Threads")->spinValue = 100000;
+    message["config"] = edited.saveToJson();
+    from("b:1", message);
+    EXPECT_EQ(configMng.get("Stockfish")->getOption("Threads")->spinValue, 2);
+
+    // A borrowed engine's configuration comes from its owner only.
+    Config theirs;
+    theirs.name = "rm::b:1:Komodo";
+    theirs.protocol = Protocol::uci;
+    message["config"] = theirs.saveToJson();
+    from("c:2", message);
+    EXPECT_EQ(configMng.get("rm:b:Komodo"), nullptr);
+    from("b:1", message);
+    const Config* borrowed = configMng.get("rm:b:Komodo");
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_TRUE(borrowed->netEngine);
+    // A plain name is no remote engine's.
+    theirs.name = "Stockfish";
+    message["config"] = theirs.saveToJson();
+    from("b:1", message);
+    EXPECT_EQ(configMng.get("Stockfish")->command, stockfish);
+}
+
+TEST_F(NetCommandChecks, RemoteActionsAskOnceAndNoDoesNothing)
+{
+    ASSERT_NE(CustomEventMng::instance, nullptr);
+    QSignalSpy events(CustomEventMng::instance, &CustomEventMng::signalCustomEvent);
+    int questions = 0;
+    QString asked;
+    prompts::setHandler([&](const prompts::Prompt& prompt) {
+        ++questions;
+        asked = prompt.text;
+        // A second request while the question is open is dropped.
+        from("b:1", cmd(NetBroadcastCmd::shutdownComputer));
+        return 0;
+    });
+    from("b:1", cmd(NetBroadcastCmd::shutdownComputer));
+    prompts::setHandler(nullptr);
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(asked.contains(QStringLiteral("b"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("shut"))) << asked.toStdString();
+    QCoreApplication::processEvents();
+    for (const auto& args : events) EXPECT_NE(args.at(0).value<CustomEvent>().type, 97);
+
+    qvgtest::PromptRecorder recorder;
+    recorder.answerYes = true;
+    QSignalSpy logout(commands.get(), &NetCommands::logoutRequested);
+    from("b:1", cmd(NetBroadcastCmd::logout));
+    EXPECT_EQ(logout.count(), 1);
+    // Unknown senders, unknown commands and other text ask nothing.
+    from("z:9", cmd(NetBroadcastCmd::quitProgram));
+    from("b:1", cmd(static_cast<NetBroadcastCmd>(12)));
+    commands->parseJsonString(QStringLiteral("b:1@127.0.0.1:1"), QStringLiteral("not json"));
+    EXPECT_EQ(recorder.count(prompts::Kind::question), 1);
+}
+
+TEST_F(NetCommandChecks, PlayerListsAndLeavers)
+{
+    QSignalSpy chats(commands.get(), &NetCommands::chat);
+    Json::Value chat = cmd(NetBroadcastCmd::chat, -1, "<b>x</b>");
+    chat["username"] = "c:2";   // the link's nick is the author, not this
+    from("b:1", chat);
+    ASSERT_EQ(chats.count(), 1);
+    EXPECT_EQ(chats.at(0).at(0).toString(), QStringLiteral("b:1"));
+    EXPECT_EQ(chats.at(0).at(1).toString(), QStringLiteral("<b>x</b>"));
+
+    // ann:4 and ann:42 offer engines; ann:4 leaving keeps ann:42's.
+    commands->newParticipant(QStringLiteral("ann:4"));
+    commands->newParticipant(QStringLiteral("ann:42"));
+    Json::Value list = cmd(NetBroadcastCmd::playerList);
+    list["players"].append("E1");
+    list["players"].append("E2");
+    from("ann:42", list);
+    list["players"] = Json::Value(Json::arrayValue);
+    list["players"].append("E4");
+    from("ann:4", list);
+    NetUser* ann42 = netUserMng.getUser(QStringLiteral("ann:42"));
+    ASSERT_NE(ann42, nullptr);
+    ASSERT_EQ(ann42->engines.size(), 2);
+    EXPECT_EQ(ann42->engines.at(0).first, QStringLiteral("ann:E1"));
+    EXPECT_EQ(ann42->engines.at(0).second, QStringLiteral("rm::ann:42:E1"));
+    ASSERT_NE(configMng.get("rm:ann:E1"), nullptr);
+    EXPECT_EQ(configMng.get("rm:ann:E1")->fullName, "rm::ann:42:E1");
+    commands->participantLeft(QStringLiteral("ann:4"));
+    EXPECT_EQ(configMng.get("rm:ann:E4"), nullptr);
+    EXPECT_NE(configMng.get("rm:ann:E1"), nullptr);
+    EXPECT_NE(configMng.get("rm:ann:E2"), nullptr);
+    commands->participantLeft(QStringLiteral("ann:42"));
+    EXPECT_EQ(configMng.get("rm:ann:E1"), nullptr);
+}
+
+}  // namespace
