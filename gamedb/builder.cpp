@@ -268,7 +268,13 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
     }
     games += keys + ")";
     QSqlQuery q(db);
-    // One transaction: a statement a commit cost four syncs of the disk each.
+    // A new file has nothing to keep safe: no journal and no syncs while the
+    // schema is made, in one transaction; the connection's own sync level
+    // comes back after.
+    QString synchronous = "2";
+    if (q.exec("PRAGMA synchronous") && q.next()) synchronous = q.value(0).toString();
+    q.exec("PRAGMA journal_mode=OFF");
+    q.exec("PRAGMA synchronous=OFF");
     bool ok = q.exec("BEGIN");
     ok = q.exec("DROP TABLE IF EXISTS Info") && ok;
     ok = q.exec("CREATE TABLE Info (Name TEXT UNIQUE NOT NULL, Value TEXT)") && ok;
@@ -292,7 +298,7 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
                       "CREATE TABLE Comments (ID INTEGER PRIMARY KEY AUTOINCREMENT, GameID INTEGER, Ply INTEGER, Comment TEXT)",
                       "DROP TABLE IF EXISTS Tree"}) && ok;
     ok = q.exec("COMMIT") && ok;
-    q.exec("PRAGMA journal_mode=OFF");
+    q.exec("PRAGMA synchronous=" + synchronous);
     return ok;
 }
 

@@ -345,6 +345,7 @@ void DbWriter::loop(QString path, QString key)
         exec("PRAGMA synchronous=OFF");
         if (!columns.isEmpty()) {
             prepareGameInsert();
+            pendingComments.reserve(kFlushComments + 512);
             const std::string sql = std::string("INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, "
                                                 "Comment FROM ") + kCommentSource;
             if (check(sqlite3_create_module(handle, kCommentSource, &kCommentModule, &pendingComments), false))

@@ -103,7 +103,10 @@ public:
     std::atomic<int64_t> nameCount[3] = {{1}, {1}, {1}};
     QStringList epdColumns{"EPD"};
 
-    size_t maxQueued = 4096;
+    // Workers outrun the writer: a short queue keeps enough work for it and
+    // holds them back before they fill memory with rows (each a page fault
+    // or more) and take the cores the writer needs.
+    size_t maxQueued = 256;
 
 private:
     // A queued operation: a task, or else the game at a place of the input
