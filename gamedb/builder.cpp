@@ -408,18 +408,11 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     row.values.resize(table->names.size());
     auto setText = [&row](int column, std::string&& text) {
         if (column < 0) return;
-        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
-        WriteValue& v = row.values[static_cast<size_t>(column)];
+        WriteValue& v = row.at(column);
         v.kind = WriteValue::text;
         v.bytes = std::move(text);
     };
-    auto setInt = [&row](int column, int64_t n) {
-        if (column < 0) return;
-        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
-        WriteValue& v = row.values[static_cast<size_t>(column)];
-        v.kind = WriteValue::integer;
-        v.number = n;
-    };
+    auto setInt = [&row](int column, int64_t n) { row.setInt(column, n); };
     auto columnOfName = [&table](const char* name) {
         auto it = table->map.find(std::string_view(name));
         return it == table->map.end() ? -1 : it->second.column;
@@ -533,9 +526,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if (table->movesColumn >= 0) {
         const char* m = moveText;
         while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
-        const size_t column = static_cast<size_t>(table->movesColumn);
-        if (column >= row.values.size()) row.values.resize(column + 1);
-        WriteValue& v = row.values[column];
+        WriteValue& v = row.at(table->movesColumn);
         v.kind = WriteValue::text;
         utf8Into(v.bytes, m, std::strlen(m));
     }

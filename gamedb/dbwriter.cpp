@@ -464,21 +464,13 @@ void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
     if (inTransaction >= batchSize) commit();
     beginIfNeeded();
     GameRow& row = *shared;
-    auto setInt = [&row](int column, int64_t n) {
-        if (column < 0) return;
-        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
-        WriteValue& v = row.values[static_cast<size_t>(column)];
-        v.kind = WriteValue::integer;
-        v.number = n;
-    };
     static constexpr NameTable tableOf[4] = {events, sites, players, players};
     for (int slot = 0; slot < 4; ++slot) {
         const GameName& name = row.names[slot];
-        const int64_t id = nameId(tableOf[slot], name);
-        setInt(name.column, id);
+        row.setInt(name.column, nameId(tableOf[slot], name));
     }
     row.id = ++lastGameId;
-    setInt(row.idColumn, row.id);
+    row.setInt(row.idColumn, row.id);
     const int n = columns.size();
     for (int i = 0; i < n; ++i) {
         const int param = i + 1;

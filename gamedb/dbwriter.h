@@ -58,6 +58,21 @@ struct GameRow {
     std::vector<WriteValue> values;             // by column index
     std::vector<std::pair<int, std::string>> comments;   // ply, UTF-8 text
     GameName names[4];                          // by NameSlot
+
+    // A column's value, the row widened to hold it.
+    WriteValue& at(int column)
+    {
+        if (static_cast<size_t>(column) >= values.size()) values.resize(static_cast<size_t>(column) + 1);
+        return values[static_cast<size_t>(column)];
+    }
+    // Nothing for column -1 (no such column).
+    void setInt(int column, int64_t n)
+    {
+        if (column < 0) return;
+        WriteValue& v = at(column);
+        v.kind = WriteValue::integer;
+        v.number = n;
+    }
 };
 
 class DbWriter {
