@@ -1,5 +1,7 @@
 // gamedb-build: builds a game database from a PGN file and reports games per
-// second (--compare also times pgn-extract reading the file).
+// second (--compare also times pgn-extract reading the file, --compare-scid
+// Debian's scid importing it, --compare-sqlite a bare loop inserting the
+// rows the build stored).
 // gamedb-append: appends finished games to a large database, one at a time.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include "bench/benchjob.h"
 #include "bench/options.h"
@@ -131,6 +135,144 @@ double timeScid(const std::string& pgn, const QString& folder, long& games)
     return games > 0 ? seconds : -1;
 }
 
+// A value read back from a built database, to insert as it was.
+struct LoopValue {
+    int type = SQLITE_NULL;
+    int64_t number = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+struct LoopTable {
+    std::string insert;
+    std::vector<std::vector<LoopValue>> rows;
+};
+
+// The rows of a table of a built database, with the insert that stores them
+// again; rows are those of the where clause, in ID order.
+bool readLoopTable(sqlite3* db, const std::string& table, const std::string& where, bool withId, LoopTable& out)
+{
+    sqlite3_stmt* s = nullptr;
+    const std::string sql = "SELECT * FROM " + table + " " + where + " ORDER BY ID";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return false;
+    const int n = sqlite3_column_count(s);
+    std::string names, marks;
+    std::vector<int> columns;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = sqlite3_column_name(s, i);
+        if (name == "ID" && !withId) continue;
+        names += (names.empty() ? "" : ",") + ("\"" + name + "\"");
+        marks += marks.empty() ? "?" : ",?";
+        columns.push_back(i);
+    }
+    out.insert = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::vector<LoopValue> row(columns.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            LoopValue& v = row[c];
+            v.type = sqlite3_column_type(s, columns[c]);
+            if (v.type == SQLITE_INTEGER) v.number = sqlite3_column_int64(s, columns[c]);
+            else if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(s, columns[c]);
+            else if (v.type != SQLITE_NULL) {
+                const void* p = v.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(s, columns[c]))
+                                                      : sqlite3_column_blob(s, columns[c]);
+                v.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, columns[c])));
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    return true;
+}
+
+// The writer's limit: the rows a build stored (names, games, comments) read
+// back, then inserted into a fresh file of the same schema with the writer's
+// pragmas, one prepared statement a table, bound and stepped a row at a time
+// in one transaction.  The seconds from creating the file to closing it; -1
+// when something failed.
+double timeSqliteLoop(const QString& built, const QString& fresh)
+{
+    std::vector<LoopTable> tables(5);
+    QStringList fields;
+    {
+        const QString name = kelbo::DbCore::uniqueConnectionName("bench::loopread");
+        {
+            QSqlDatabase c = kelbo::DbCore::openDB(name, built, QString());
+            sqlite3* h = kelbo::DbCore::getHandle(c);
+            bool ok = h != nullptr;
+            // Rows of ID 1 come with the schema.
+            ok = ok && readLoopTable(h, "Events", "WHERE ID > 1", true, tables[0]);
+            ok = ok && readLoopTable(h, "Sites", "WHERE ID > 1", true, tables[1]);
+            ok = ok && readLoopTable(h, "Players", "WHERE ID > 1", true, tables[2]);
+            ok = ok && readLoopTable(h, "Games", "", true, tables[3]);
+            ok = ok && readLoopTable(h, "Comments", "", false, tables[4]);
+            QSqlQuery q(c);
+            if (ok && q.exec("PRAGMA table_info(Games)")) {
+                while (q.next()) {
+                    QString f = q.value(1).toString();
+                    if (f.endsWith("ID") && f != "ID") f.chop(2);
+                    fields << f;
+                }
+            }
+            q = QSqlQuery();
+            c.close();
+            if (!ok) fields.clear();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (fields.isEmpty()) return -1;
+    QFile::remove(fresh);
+    const auto start = Clock::now();
+    bool ok = true;
+    {
+        QSqlDatabase created;
+        ok = kelbo::Builder::createDb_KELBO(created, quorvel::ChessVariant::standard, fresh, QString(), fields, QString());
+        const QString name = created.connectionName();
+        created.close();
+        created = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    const QString name = kelbo::DbCore::uniqueConnectionName("bench::loopwrite");
+    {
+        QSqlDatabase c = kelbo::DbCore::openDB(name, fresh, QString());
+        sqlite3* h = kelbo::DbCore::getHandle(c);
+        ok = ok && h;
+        auto exec = [h](const char* sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+        ok = ok && exec("PRAGMA journal_mode=OFF") && exec("PRAGMA synchronous=OFF") && exec("BEGIN");
+        for (const LoopTable& t : tables) {
+            sqlite3_stmt* s = nullptr;
+            ok = ok && sqlite3_prepare_v2(h, t.insert.c_str(), -1, &s, nullptr) == SQLITE_OK;
+            for (size_t r = 0; ok && r < t.rows.size(); ++r) {
+                const std::vector<LoopValue>& row = t.rows[r];
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const LoopValue& v = row[i];
+                    const int p = static_cast<int>(i) + 1;
+                    switch (v.type) {
+                    case SQLITE_INTEGER: sqlite3_bind_int64(s, p, v.number); break;
+                    case SQLITE_FLOAT: sqlite3_bind_double(s, p, v.real); break;
+                    case SQLITE_TEXT:
+                        sqlite3_bind_text(s, p, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                        break;
+                    case SQLITE_BLOB:
+                        sqlite3_bind_blob(s, p, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                        break;
+                    default: sqlite3_bind_null(s, p); break;
+                    }
+                }
+                ok = sqlite3_step(s) == SQLITE_DONE;
+                sqlite3_reset(s);
+            }
+            sqlite3_finalize(s);
+        }
+        ok = ok && exec("COMMIT");
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const double seconds = since(start);
+    QFile::remove(fresh);
+    return ok ? seconds : -1;
+}
+
 struct BuildRun {
     double seconds = 0;
     long rows = -1, plies = -1, comments = -1;
@@ -164,10 +306,10 @@ int build(const std::vector<std::string>& args)
 {
     std::string file, out;
     int cpu = -1, runs = 1;
-    bool compare = false, compareScid = false;
+    bool compare = false, compareScid = false, compareSqlite = false;
     qvgbench::Options options("gamedb-build");
     options.text("--file", file).text("--out", out).number("--cpu", 1, 1024, cpu).flag("--compare", compare);
-    options.flag("--compare-scid", compareScid).number("--runs", 1, 100, runs);
+    options.flag("--compare-scid", compareScid).flag("--compare-sqlite", compareSqlite).number("--runs", 1, 100, runs);
     if (!options.read(args)) return 2;
     if (file.empty()) return options.refuse("--file is needed");
     if (!qvgbench::readableFile(file)) return options.refuse("not a readable file: " + file);
@@ -179,12 +321,16 @@ int build(const std::vector<std::string>& args)
     const bool ownOut = out.empty();
     if (ownOut) out = scratch.filePath("bench.kelbo.db3").toStdString();
     // Ours and the peers in turn, so that both meet the same load.
-    std::vector<double> ours, scid;
+    std::vector<double> ours, scid, loop;
     BuildRun last;
     long scidGames = -1;
     for (int r = 0; r < runs; ++r) {
         last = buildOnce(file, out, cpu);
         if (last.seconds > 0 && last.rows >= 0) ours.push_back(last.rows / last.seconds);
+        if (compareSqlite && last.rows > 0) {
+            const double s = timeSqliteLoop(QString::fromStdString(out), scratch.filePath("loop.kelbo.db3"));
+            if (s > 0) loop.push_back(last.rows / s);
+        }
         if (compareScid) {
             const double s = timeScid(file, scratch.path(), scidGames);
             if (s > 0) scid.push_back(scidGames / s);
@@ -214,6 +360,20 @@ int build(const std::vector<std::string>& args)
                 qvgbench::report("scid_games_per_second_max", *std::max_element(scid.begin(), scid.end()));
             }
             qvgbench::report("ratio_to_scid", qvgbench::median(ours) / qvgbench::median(scid));
+            qvgbench::report("best_ratio_to_scid", *std::max_element(ours.begin(), ours.end()) /
+                                                       *std::max_element(scid.begin(), scid.end()));
+        }
+    }
+    // Best of the runs: what the machine allows when nothing else gets in the way.
+    auto best = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    if (compareSqlite) {
+        if (loop.empty()) {
+            qvgbench::report("sqlite_loop_games_per_second", "n/a");
+        } else {
+            qvgbench::report("sqlite_loop_games_per_second", qvgbench::median(loop));
+            qvgbench::report("sqlite_loop_games_per_second_max", best(loop));
+            qvgbench::report("ratio_to_sqlite_loop", qvgbench::median(ours) / qvgbench::median(loop));
+            qvgbench::report("best_ratio_to_sqlite_loop", best(ours) / best(loop));
         }
     }
     if (compare) {
@@ -317,8 +477,10 @@ int append(const std::vector<std::string>& args)
 }
 
 const qvgbench::Register buildJob("gamedb-build",
-                                  "--file F [--out D] [--cpu N] [--runs N] [--compare] [--compare-scid]: PGN to game "
-                                  "database; --compare-scid times Debian's scid importing the file in turn with ours",
+                                  "--file F [--out D] [--cpu N] [--runs N] [--compare] [--compare-scid] "
+                                  "[--compare-sqlite]: PGN to game database; --compare-scid times Debian's scid "
+                                  "importing the file in turn with ours, --compare-sqlite a bare SQLite loop "
+                                  "inserting the rows the build stored",
                                   build);
 const qvgbench::Register appendJob("gamedb-append", "--db D [--games N] [--count K] [--file PGN]: appending single games",
                                    append);

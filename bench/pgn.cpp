@@ -181,12 +181,14 @@ double timePgnExtract(const std::string& path, double& cpu)
     for (const char* exe : candidates) {
         if (access(exe, X_OK) != 0) continue;
         // Run without a shell: the path goes as one argument.
-        std::vector<std::string> argv = {exe, "-s", "-o", "/dev/null", path};
+        // -r: reads and checks every move and writes nothing, as this reader.
+        std::vector<std::string> argv = {exe, "-s", "-r", path};
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(&a[0]);
         cargv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         auto start = Clock::now();
         pid_t pid = 0;

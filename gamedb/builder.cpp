@@ -70,7 +70,8 @@ std::string utf8Of(const std::string& s)
     return utf8Of(s.data(), s.size());
 }
 
-std::string lowerKey(const std::string& utf8)
+// utf8 lower-cased into out, whose buffer is kept.
+void lowerKeyInto(std::string& out, const std::string& utf8)
 {
     bool ascii = true;
     for (char c : utf8)
@@ -78,11 +79,35 @@ std::string lowerKey(const std::string& utf8)
             ascii = false;
             break;
         }
-    if (!ascii) return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).toLower().toStdString();
-    std::string out = utf8;
+    if (!ascii) {
+        out = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())).toLower().toStdString();
+        return;
+    }
+    out.assign(utf8);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::string lowerKey(const std::string& utf8)
+{
+    std::string out;
+    lowerKeyInto(out, utf8);
     return out;
+}
+
+// A name for the writer to resolve: trimmed in place; empty, "*" or "?"
+// first is the name of ID 1.
+void setGameName(GameName& out, int column, char* name, int elo)
+{
+    out.column = column;
+    out.elo = elo;
+    out.text.clear();
+    out.key.clear();
+    if (!name) return;
+    name = quorvel::trim(name);
+    if (!*name || *name == '*' || *name == '?') return;
+    utf8Into(out.text, name, std::strlen(name));
+    lowerKeyInto(out.key, out.text);
 }
 
 // "." becomes "-"; anything but three parts becomes empty.  "?" stays.
@@ -150,9 +175,7 @@ int64_t Builder::errorCount() const
 void Builder::clearRunState()
 {
     clearThreadRecords();
-    playerNameMap.clear();
-    eventNameMap.clear();
-    siteNameMap.clear();
+    restartGameOrder();
     droppedErrors = 0;
     transactionCnt = 0;
 }
@@ -245,7 +268,13 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
     }
     games += keys + ")";
     QSqlQuery q(db);
-    // One transaction: a statement a commit cost four syncs of the disk each.
+    // A new file has nothing to keep safe: no journal and no syncs while the
+    // schema is made, in one transaction; the connection's own sync level
+    // comes back after.
+    QString synchronous = "2";
+    if (q.exec("PRAGMA synchronous") && q.next()) synchronous = q.value(0).toString();
+    q.exec("PRAGMA journal_mode=OFF");
+    q.exec("PRAGMA synchronous=OFF");
     bool ok = q.exec("BEGIN");
     ok = q.exec("DROP TABLE IF EXISTS Info") && ok;
     ok = q.exec("CREATE TABLE Info (Name TEXT UNIQUE NOT NULL, Value TEXT)") && ok;
@@ -269,7 +298,7 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
                       "CREATE TABLE Comments (ID INTEGER PRIMARY KEY AUTOINCREMENT, GameID INTEGER, Ply INTEGER, Comment TEXT)",
                       "DROP TABLE IF EXISTS Tree"}) && ok;
     ok = q.exec("COMMIT") && ok;
-    q.exec("PRAGMA journal_mode=OFF");
+    q.exec("PRAGMA synchronous=" + synchronous);
     return ok;
 }
 
@@ -344,42 +373,10 @@ bool Builder::addNewField(const QString& name)
     return true;
 }
 
-uint32_t Builder::getNameId(char* name, int elo, std::mutex& mutex, int32_t& counter,
-                            std::unordered_map<std::string, uint32_t>& map, DbWriter::NameTable table)
-{
-    if (!name) return 1;
-    name = quorvel::trim(name);
-    if (!*name || *name == '*' || *name == '?') return 1;
-    std::string text = utf8Of(name);
-    std::string key = lowerKey(text);
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = map.find(key);
-    if (it != map.end()) return it->second;
-    const uint32_t id = static_cast<uint32_t>(++counter);
-    map.emplace(std::move(key), id);
-    writer.addName(table, id, std::move(text), elo);
-    return id;
-}
-
-uint32_t Builder::getEventNameId(ThreadRecord*, char* name)
-{
-    return getNameId(name, 0, eventMutex, eventCnt, eventNameMap, DbWriter::events);
-}
-
-uint32_t Builder::getSiteNameId(ThreadRecord*, char* name)
-{
-    return getNameId(name, 0, siteMutex, siteCnt, siteNameMap, DbWriter::sites);
-}
-
-uint32_t Builder::getPlayerNameId(ThreadRecord*, char* name, int elo)
-{
-    return getNameId(name, elo, playerMutex, playerCnt, playerNameMap, DbWriter::players);
-}
-
-uint32_t Builder::getNewGameID()
+void Builder::countKeptGame()
 {
     std::lock_guard<std::mutex> lock(gameIdMutex);
-    return static_cast<uint32_t>(++gameCnt);
+    ++gameCnt;
 }
 
 void Builder::processPGNGameWithAThread(ThreadRecord* t, const PgnTags& tags, char* moveText)
@@ -389,37 +386,33 @@ void Builder::processPGNGameWithAThread(ThreadRecord* t, const PgnTags& tags, ch
         isRunning = false;
         return;
     }
-    if (dbType == DbType::epdDb) processPGNGameWithAThread_EPD(t, tags, moveText);
-    else processPGNGameWithAThread_KELBO(t, tags, moveText);
+    if (dbType == DbType::epdDb) {
+        processPGNGameWithAThread_EPD(t, tags, moveText);
+        return;
+    }
+    std::shared_ptr<GameRow> row = writer.takeRow();
+    if (processPGNGameWithAThread_KELBO(t, tags, moveText, *row)) writer.addGame(t->gameOrder, std::move(row));
+    else writer.skipGame(t->gameOrder, std::move(row));
 }
 
-void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& tags, char* moveText)
+bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& tags, char* moveText, GameRow& row)
 {
     t->initForBoards(chessVariant);
     if (tags.empty()) {
         ++t->errCnt;
         ++droppedErrors;
-        return;
+        return false;
     }
     const int32_t options = paraRecord.optionFlag;
     auto table = fieldTable();
-    std::shared_ptr<GameRow> held = writer.takeRow();
-    GameRow& row = *held;
     row.values.resize(table->names.size());
     auto setText = [&row](int column, std::string&& text) {
         if (column < 0) return;
-        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
-        WriteValue& v = row.values[static_cast<size_t>(column)];
+        WriteValue& v = row.at(column);
         v.kind = WriteValue::text;
         v.bytes = std::move(text);
     };
-    auto setInt = [&row](int column, int64_t n) {
-        if (column < 0) return;
-        if (static_cast<size_t>(column) >= row.values.size()) row.values.resize(static_cast<size_t>(column) + 1);
-        WriteValue& v = row.values[static_cast<size_t>(column)];
-        v.kind = WriteValue::integer;
-        v.number = n;
-    };
+    auto setInt = [&row](int column, int64_t n) { row.setInt(column, n); };
     auto columnOfName = [&table](const char* name) {
         auto it = table->map.find(std::string_view(name));
         return it == table->map.end() ? -1 : it->second.column;
@@ -440,21 +433,21 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     char* utcTime = nullptr;
 
     for (const auto& tag : tags) {
-        if (!isRunning) return;
+        if (!isRunning) return false;
         const char* name = tag.first;
         char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
             if (quorvel::string2ChessVariant(value) != chessVariant) {
                 ++t->errCnt;
                 ++droppedErrors;
-                return;
+                return false;
             }
             continue;
         }
         if (std::strcmp(name, "SetUp") == 0) continue;
         if ((std::strcmp(name, "WhiteTitle") == 0 || std::strcmp(name, "BlackTitle") == 0) &&
             std::strcmp(value, "BOT") == 0) {
-            if (options & opt_nobot) return;
+            if (options & opt_nobot) return false;
             ++botTitles;
         }
         auto found = table->map.find(std::string_view(name));
@@ -497,10 +490,10 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             break;
         case 12:
             plyCount = readNumber(value);
-            if (plyCount < paraRecord.minGameLength) return;
+            if (plyCount < paraRecord.minGameLength) return false;
             break;
         case 13:
-            if (options & opt_discardfen) return;
+            if (options & opt_discardfen) return false;
             fen = value;
             setText(info.column, std::string(value));
             break;
@@ -525,17 +518,15 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         }
     }
 
-    if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return;
-    if (paraRecord.minElo >= 1 && (whiteElo < paraRecord.minElo || blackElo < paraRecord.minElo)) return;
-    if ((options & opt_bot) && botTitles == 0) return;
-    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) return;
+    if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return false;
+    if (paraRecord.minElo >= 1 && (whiteElo < paraRecord.minElo || blackElo < paraRecord.minElo)) return false;
+    if ((options & opt_bot) && botTitles == 0) return false;
+    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) return false;
 
     if (table->movesColumn >= 0) {
         const char* m = moveText;
         while (*m > 0 && static_cast<unsigned char>(*m) < '!') ++m;
-        const size_t column = static_cast<size_t>(table->movesColumn);
-        if (column >= row.values.size()) row.values.resize(column + 1);
-        WriteValue& v = row.values[column];
+        WriteValue& v = row.at(table->movesColumn);
         v.kind = WriteValue::text;
         utf8Into(v.bytes, m, std::strlen(m));
     }
@@ -554,12 +545,12 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         const std::vector<quorvel::Hist>& history = board->histList;
         plies = 0;
         for (const quorvel::Hist& hist : history) plies += hist.vr.level == 0;
-        if (plies < paraRecord.minGameLength) return;
+        if (plies < paraRecord.minGameLength) return false;
         if (board->moveErrorCount > 0) {
             if (options & opt_discarderr) {
                 ++t->errCnt;
                 ++droppedErrors;
-                return;
+                return false;
             }
         }
         WriteValue& codes = row.values[static_cast<size_t>(table->binaryColumn)];
@@ -599,17 +590,17 @@ void Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     t->plyCnt += plies;
     ++t->gameCnt;
     setInt(columnOfName("PlyCount"), plies);
-    setInt(columnOfName("Event"), getEventNameId(t, eventName));
-    setInt(columnOfName("Site"), getSiteNameId(t, siteName));
-    setInt(columnOfName("White"), getPlayerNameId(t, whiteName, whiteElo));
-    setInt(columnOfName("Black"), getPlayerNameId(t, blackName, blackElo));
+    setGameName(row.names[GameRow::event], columnOfName("Event"), eventName, 0);
+    setGameName(row.names[GameRow::site], columnOfName("Site"), siteName, 0);
+    setGameName(row.names[GameRow::white], columnOfName("White"), whiteName, whiteElo);
+    setGameName(row.names[GameRow::black], columnOfName("Black"), blackName, blackElo);
     if (!row.comments.empty()) {
         std::lock_guard<std::mutex> lock(commentMutex);
         commentCnt += static_cast<int32_t>(row.comments.size());
     }
-    row.id = getNewGameID();
-    setInt(columnOfName("ID"), row.id);
-    writer.addGame(std::move(held));
+    row.idColumn = columnOfName("ID");
+    countKeptGame();
+    return true;
 }
 
 QString Builder::makeTemporaryPath(const QString& target)
@@ -693,10 +684,11 @@ void Builder::createDb_KELBO()
     }
     waitForPool();
     writer.sync();
-    const int64_t players = playerCnt, events = eventCnt, sites = siteCnt;
     auto* w = &writer;
-    writer.run([w, players, events, sites](QSqlDatabase& db) {
-        return writeInfoCounts(db, w->storedGames.load(), players, events, sites, w->storedComments.load());
+    writer.run([w](QSqlDatabase& db) {
+        return writeInfoCounts(db, w->storedGames.load(), w->nameCount[DbWriter::players].load(),
+                               w->nameCount[DbWriter::events].load(), w->nameCount[DbWriter::sites].load(),
+                               w->storedComments.load());
     });
     const bool written = writer.finish();
     if (!written) {
@@ -707,6 +699,9 @@ void Builder::createDb_KELBO()
     }
     gameCnt = static_cast<int32_t>(writer.storedGames.load());
     commentCnt = static_cast<int32_t>(writer.storedComments.load());
+    playerCnt = static_cast<int32_t>(writer.nameCount[DbWriter::players].load());
+    eventCnt = static_cast<int32_t>(writer.nameCount[DbWriter::events].load());
+    siteCnt = static_cast<int32_t>(writer.nameCount[DbWriter::sites].load());
     fieldSet.clear();
     extractGameTableInfo(mDb);
     showProgress(100, 100, true);

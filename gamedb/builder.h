@@ -1,7 +1,8 @@
 #pragma once
 // Turns PGN files into a new game database and PGN or EPD files into a new
-// EPD database.  The job thread reads, pool workers filter, name and
-// encode each game, and one writer thread stores everything.
+// EPD database.  The job thread reads, pool workers filter and encode each
+// game, and one writer thread stores everything in the files' order, where
+// games and names get their IDs.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -42,10 +43,9 @@ public:
                                const QString& key, const QStringList& fields, const QString& description);
     void closeDb() override;
 
-    virtual uint32_t getEventNameId(ThreadRecord* t, char* name);
-    virtual uint32_t getSiteNameId(ThreadRecord* t, char* name);
-    virtual uint32_t getPlayerNameId(ThreadRecord* t, char* name, int elo);
-    virtual uint32_t getNewGameID();
+    // Under gameIdMutex adds 1 to gameCnt, the games kept so far (progress
+    // and the game limit); their IDs are the writer's.
+    void countKeptGame();
     virtual void updateInfoTable_KELBO();
     void processPGNGameWithAThread(ThreadRecord* t, const PgnTags& tags, char* moveText) override;
     virtual void processEpd(const std::vector<EPDRecord>& records) override;
@@ -74,18 +74,12 @@ public:
 
     QStringList fieldList;
     std::mutex gameIdMutex;
-    std::mutex eventMutex;
-    std::mutex siteMutex;
-    std::mutex playerMutex;
     std::mutex commentMutex;
     std::mutex fieldMutex;
     QMap<QString, int> fieldMap;
     std::mutex transactionMutex;
     int32_t commitBatchSize = 0x40000;
     int32_t transactionCnt = 0;
-    std::unordered_map<std::string, uint32_t> playerNameMap;
-    std::unordered_map<std::string, uint32_t> eventNameMap;
-    std::unordered_map<std::string, uint32_t> siteNameMap;
 
     // EPD members.
     std::vector<EPDRecord> pendingEpdRecords;
@@ -112,9 +106,8 @@ protected:
     void setupTagVec(const QStringList& fields, int32_t optionFlag);
     std::shared_ptr<const FieldTable> fieldTable() const;
     void rebuildFieldTable();
-    void processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& tags, char* moveText);
-    uint32_t getNameId(char* name, int elo, std::mutex& mutex, int32_t& counter,
-                       std::unordered_map<std::string, uint32_t>& map, DbWriter::NameTable table);
+    // Fills row from the game; false when the game is dropped.
+    bool processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& tags, char* moveText, GameRow& row);
     // Moves the finished temporary file over the target; false with a message.
     bool replaceTarget(const QString& temp, const QString& target);
     QString makeTemporaryPath(const QString& target);

@@ -117,6 +117,11 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     failure = false;
     error.clear();
     storedGames = storedComments = storedEpd = failedRows = 0;
+    for (auto& n : nameCount) n = 1;
+    for (auto& ids : nameIds) ids.clear();
+    waiting.clear();
+    nextOrder = 0;
+    lastGameId = 0;
     epdColumns = QStringList{"EPD"};
     stopping = false;
     running = true;
@@ -125,7 +130,7 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
 
 void DbWriter::push(std::function<void()> op, bool urgent)
 {
-    enqueue(Op{std::move(op), nullptr}, urgent);
+    enqueue(Op{std::move(op), nullptr, 0}, urgent);
 }
 
 void DbWriter::enqueue(Op&& op, bool urgent)
@@ -153,6 +158,7 @@ bool DbWriter::sync()
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
     auto commitAndTell = [this, done] {
+        releaseWaiting();
         commit();
         done->set_value();
     };
@@ -180,9 +186,15 @@ bool DbWriter::finish()
     return !failed();
 }
 
-void DbWriter::addGame(std::shared_ptr<GameRow> row)
+void DbWriter::addGame(uint64_t order, std::shared_ptr<GameRow> row)
 {
-    enqueue(Op{nullptr, std::move(row)}, false);
+    enqueue(Op{nullptr, std::move(row), order}, false);
+}
+
+void DbWriter::skipGame(uint64_t order, std::shared_ptr<GameRow> row)
+{
+    if (row) recycle(row);
+    enqueue(Op{nullptr, nullptr, order}, false);
 }
 
 std::shared_ptr<GameRow> DbWriter::takeRow()
@@ -202,6 +214,13 @@ void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
 {
     GameRow& row = *shared;
     row.id = 0;
+    row.idColumn = -1;
+    for (GameName& n : row.names) {
+        n.text.clear();
+        n.key.clear();
+        n.elo = 0;
+        n.column = -1;
+    }
     for (WriteValue& v : row.values) {
         v.kind = WriteValue::null;
         v.number = 0;
@@ -212,12 +231,6 @@ void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
     row.comments.clear();
     std::lock_guard<std::mutex> lock(spareMutex);
     if (spareRows.size() < kMaxSpareRows) spareRows.push_back(shared);
-}
-
-void DbWriter::addName(NameTable table, int64_t id, std::string&& name, int elo)
-{
-    auto text = std::make_shared<std::string>(std::move(name));
-    push([this, table, id, text, elo] { writeName(table, id, *text, elo); });
 }
 
 void DbWriter::addColumn(const QString& column)
@@ -332,6 +345,7 @@ void DbWriter::loop(QString path, QString key)
         exec("PRAGMA synchronous=OFF");
         if (!columns.isEmpty()) {
             prepareGameInsert();
+            pendingComments.reserve(kFlushComments + 512);
             const std::string sql = std::string("INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, "
                                                 "Comment FROM ") + kCommentSource;
             if (check(sqlite3_create_module(handle, kCommentSource, &kCommentModule, &pendingComments), false))
@@ -359,15 +373,17 @@ void DbWriter::loop(QString path, QString key)
             if (waitingProducers) spaceFreed.notify_all();
         }
         for (Op& op : batch) {
-            if (op.game) writeGame(op.game);
-            else op.task();
+            if (op.task) op.task();
+            else place(op.order, std::move(op.game));
         }
         batch.clear();
         flushComments();
     }
+    releaseWaiting();
     commit();
     pendingComments.clear();
     heldRows.clear();
+    waiting.clear();
     {
         std::lock_guard<std::mutex> lock(spareMutex);
         spareRows.clear();
@@ -401,12 +417,60 @@ void DbWriter::writeName(NameTable table, int64_t id, const std::string& name, i
     sqlite3_clear_bindings(s);
 }
 
+void DbWriter::place(uint64_t order, std::shared_ptr<GameRow>&& row)
+{
+    if (order < nextOrder) {
+        // Its place was given up at a sync: late, but not lost.
+        if (row) writeGame(row);
+        return;
+    }
+    const size_t at = static_cast<size_t>(order - nextOrder);
+    if (at >= waiting.size()) waiting.resize(at + 1);
+    waiting[at].arrived = true;
+    waiting[at].row = std::move(row);
+    while (!waiting.empty() && waiting.front().arrived) {
+        std::shared_ptr<GameRow> next = std::move(waiting.front().row);
+        waiting.pop_front();
+        ++nextOrder;
+        if (next) writeGame(next);
+    }
+}
+
+void DbWriter::releaseWaiting()
+{
+    nextOrder += waiting.size();
+    std::deque<Waiting> all;
+    all.swap(waiting);
+    for (Waiting& w : all)
+        if (w.row) writeGame(w.row);
+}
+
+int64_t DbWriter::nameId(NameTable table, const GameName& name)
+{
+    if (name.key.empty()) return 1;
+    auto& ids = nameIds[table];
+    const auto found = ids.find(name.key);
+    if (found != ids.end()) return found->second;
+    const int64_t id = nameCount[table] + 1;
+    nameCount[table] = id;
+    ids.emplace(name.key, id);
+    writeName(table, id, name.text, name.elo);
+    return id;
+}
+
 void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
 {
     if (failed() || !gameInsert) return;
     if (inTransaction >= batchSize) commit();
     beginIfNeeded();
-    const GameRow& row = *shared;
+    GameRow& row = *shared;
+    static constexpr NameTable tableOf[4] = {events, sites, players, players};
+    for (int slot = 0; slot < 4; ++slot) {
+        const GameName& name = row.names[slot];
+        row.setInt(name.column, nameId(tableOf[slot], name));
+    }
+    row.id = ++lastGameId;
+    row.setInt(row.idColumn, row.id);
     const int n = columns.size();
     for (int i = 0; i < n; ++i) {
         const int param = i + 1;

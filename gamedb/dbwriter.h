@@ -2,7 +2,10 @@
 // The one thread and connection that writes a database being built: game
 // rows, names, comments, columns, EPD rows and Info rows, in transactions
 // of at most a batch of games.  Workers queue what they made; the queue is
-// bounded, so a worker waits while the writer is behind.
+// bounded, so a worker waits while the writer is behind.  Games are written
+// in the order of the input whatever order the workers finish them in, and
+// take their IDs and their names' IDs there, so that a build is the same
+// with one worker or many.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <QSqlDatabase>
@@ -39,10 +43,36 @@ struct PendingComment {
     const std::string* text;
 };
 
+// A name of a game as the worker read it; an empty key is the name of ID 1.
+struct GameName {
+    std::string text;       // UTF-8, trimmed
+    std::string key;        // lower-cased text
+    int elo = 0;
+    int column = -1;        // the ID column, -1 when the table has none
+};
+
 struct GameRow {
-    int64_t id = 0;
+    enum NameSlot { event = 0, site, white, black };
+    int64_t id = 0;                             // given by the writer
+    int idColumn = -1;
     std::vector<WriteValue> values;             // by column index
     std::vector<std::pair<int, std::string>> comments;   // ply, UTF-8 text
+    GameName names[4];                          // by NameSlot
+
+    // A column's value, the row widened to hold it.
+    WriteValue& at(int column)
+    {
+        if (static_cast<size_t>(column) >= values.size()) values.resize(static_cast<size_t>(column) + 1);
+        return values[static_cast<size_t>(column)];
+    }
+    // Nothing for column -1 (no such column).
+    void setInt(int column, int64_t n)
+    {
+        if (column < 0) return;
+        WriteValue& v = at(column);
+        v.kind = WriteValue::integer;
+        v.number = n;
+    }
 };
 
 class DbWriter {
@@ -62,13 +92,16 @@ public:
     // As sync, then closes the connection and ends the thread.
     bool finish();
 
-    void addGame(std::shared_ptr<GameRow> row);
+    // The game at place order of the input (from 0 on, each place once, in
+    // any order); skipGame for a place whose game is dropped, so that the
+    // games after it need not wait for the next sync.
+    void addGame(uint64_t order, std::shared_ptr<GameRow> row);
+    void skipGame(uint64_t order, std::shared_ptr<GameRow> row);
     // A row to fill: one the writer has stored, its buffers kept, or a new one.
     // Rows go round between the workers and the writer instead of through
     // the heap, whose free lists another thread filled and a long session
     // may have broken into many sizes; a game is queued with no allocation.
     std::shared_ptr<GameRow> takeRow();
-    void addName(NameTable table, int64_t id, std::string&& name, int elo);
     void addColumn(const QString& column);
     void addEpdRecords(std::vector<EPDRecord>&& records);
     // Runs on the writer's thread with its connection, inside the open transaction.
@@ -81,15 +114,26 @@ public:
     std::atomic<int64_t> storedComments{0};
     std::atomic<int64_t> storedEpd{0};
     std::atomic<int64_t> failedRows{0};
+    // Rows of Events, Sites and Players, the empty name's included.
+    std::atomic<int64_t> nameCount[3] = {{1}, {1}, {1}};
     QStringList epdColumns{"EPD"};
 
-    size_t maxQueued = 4096;
+    // Workers outrun the writer: a short queue keeps enough work for it and
+    // holds them back before they fill memory with rows (each a page fault
+    // or more) and take the cores the writer needs.
+    size_t maxQueued = 256;
 
 private:
-    // A queued operation: a stored row to write, or else a task.
+    // A queued operation: a task, or else the game at a place of the input
+    // (its row null when it was dropped).
     struct Op {
         std::function<void()> task;
         std::shared_ptr<GameRow> game;
+        uint64_t order = 0;
+    };
+    struct Waiting {
+        bool arrived = false;
+        std::shared_ptr<GameRow> row;
     };
 
     // urgent: someone waits for it, the writer is woken at once.
@@ -102,7 +146,13 @@ private:
     void fail(const QString& text);
     void beginIfNeeded();
     bool commit();
+    // Writes the game at its place, and the waiting ones it lets go.
+    void place(uint64_t order, std::shared_ptr<GameRow>&& row);
+    // Writes every waiting game in order: no game of a place still open
+    // comes any more (a stopped worker drops it unsaid).
+    void releaseWaiting();
     void writeGame(const std::shared_ptr<GameRow>& row);
+    int64_t nameId(NameTable table, const GameName& name);
     // Empties a stored row and keeps it for takeRow.
     void recycle(const std::shared_ptr<GameRow>& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
@@ -136,6 +186,11 @@ private:
     static constexpr size_t kMaxSpareRows = 1024;
     static constexpr size_t kMaxKeptBytes = 65536;
     sqlite3_stmt* nameInsert[3] = {nullptr, nullptr, nullptr};
+    // Games that came before their turn, from place nextOrder on.
+    std::deque<Waiting> waiting;
+    uint64_t nextOrder = 0;
+    int64_t lastGameId = 0;
+    std::unordered_map<std::string, int64_t> nameIds[3];
     QStringList columns;
     int32_t batchSize = 262144;
     int32_t inTransaction = 0;      // games in the open transaction, -1: open without games

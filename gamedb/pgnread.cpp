@@ -101,7 +101,7 @@ void PGNRead::dispatchGame(char* buf, int64_t end)
         const auto first = static_cast<uint32_t>(batch->tags.size());
         for (const TagSpan& t : scan.tags) batch->tags.emplace_back(buf + t.name, buf + t.value);
         char* moves = scan.moveStart >= 0 ? buf + scan.moveStart : emptyText;
-        batch->games.push_back({first, static_cast<uint32_t>(scan.tags.size()), moves});
+        batch->games.push_back({first, static_cast<uint32_t>(scan.tags.size()), moves, nextGameOrder++});
         if (batch->games.size() >= kBatchGames) flushBatch();
     }
     scan.tags.clear();
@@ -158,6 +158,7 @@ void PGNRead::runBatch(const GameBatch& games)
         if (!isRunning) return;
         const auto first = games.tags.begin() + g.firstTag;
         tags.assign(first, first + g.tagCount);
+        record->gameOrder = g.order;
         ++processedGameCnt;
         processPGNGameWithAThread(record, tags, g.moves);
     }

@@ -61,7 +61,13 @@ public:
     std::string pendingLine;
     std::ifstream textFile;
 
+protected:
+    // Games are numbered as they are cut from the text, over all the files
+    // of a job: a worker hands the number on with the game's result.
+    void restartGameOrder() { nextGameOrder = 0; }
+
 private:
+    uint64_t nextGameOrder = 0;
     struct TagSpan {
         int64_t name;
         int64_t value;
@@ -85,6 +91,7 @@ private:
         struct Game {
             uint32_t firstTag, tagCount;
             char* moves;
+            uint64_t order;
         };
         std::vector<std::pair<char*, char*>> tags;
         std::vector<Game> games;

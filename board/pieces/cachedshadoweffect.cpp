@@ -1,5 +1,6 @@
 #include "board/pieces/cachedshadoweffect.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -90,11 +91,37 @@ void CachedShadowEffect::draw(QPainter* painter)
     // The source has the painter's pixel ratio: offset and blur, given in
     // logical pixels, scale with it, and the picture keeps it.
     const qreal ratio = source.devicePixelRatioF();
-    if (source.cacheKey() != sourceKey || picture.isNull()) {
-        sourceKey = source.cacheKey();
-        picture = QPixmap::fromImage(shadowed(source.toImage(), offset() * ratio, blurRadius() * ratio, color()));
-        picture.setDevicePixelRatio(ratio);
+    auto sameLook = [&](const Made& m) {
+        return m.size == source.size() && m.ratio == ratio && m.offset == offset() && m.blurRadius == blurRadius() &&
+               m.colour == color();
+    };
+    auto found = std::find_if(made.begin(), made.end(),
+                              [&](const Made& m) { return m.sourceKey == source.cacheKey() && sameLook(m); });
+    if (found == made.end()) {
+        // Qt draws the source again for another transform: the same pixels
+        // under a new key.
+        const QImage image = source.toImage();
+        const uint hash = qHashBits(image.constBits(), size_t(image.sizeInBytes()));
+        found = std::find_if(made.begin(), made.end(),
+                             [&](const Made& m) { return m.sourceHash == hash && sameLook(m); });
+        if (found == made.end()) {
+            Made m;
+            m.sourceHash = hash;
+            m.size = source.size();
+            m.ratio = ratio;
+            m.offset = offset();
+            m.blurRadius = blurRadius();
+            m.colour = color();
+            m.picture = QPixmap::fromImage(shadowed(image, offset() * ratio, blurRadius() * ratio, color()));
+            m.picture.setDevicePixelRatio(ratio);
+            if (made.size() >= kKept) made.pop_back();
+            made.insert(made.begin(), std::move(m));
+            found = made.begin();
+        }
+        found->sourceKey = source.cacheKey();
     }
+    if (found != made.begin()) std::rotate(made.begin(), found, found + 1);
+    picture = made.front().picture;
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->drawPixmap(at, picture);

@@ -323,6 +323,7 @@ void CreateAnimatedGifDlg::startJob()
     });
 
     scene->goFirst();
+    firstDrawings = BoardViewPictureSource::itemParts(scene);
     nextPly = first;
     lastPly = last;
     renderHeight = params.height;
@@ -339,6 +340,12 @@ void CreateAnimatedGifDlg::renderNextPly()
     Scene* scene = ui.boardWidget->scene();
     if (!scene) {
         job.stop();
+        return;
+    }
+    if (!firstDrawings.isEmpty()) {
+        // One item a turn: the first frame then finds every picture made.
+        BoardViewPictureSource::drawPart(scene, renderHeight, firstDrawings.takeFirst());
+        renderTimer.start(0);
         return;
     }
     QElapsedTimer clock;

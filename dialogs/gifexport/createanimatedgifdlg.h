@@ -3,6 +3,8 @@
 // GIF, one frame per ply of a range, at a chosen height and delay, in colour
 // or grey. The GUI thread renders one ply per turn of the event loop, Stop
 // looked at between plies; a job thread makes the frames and writes the file.
+#include <QList>
+#include <QRectF>
 #include <QTimer>
 
 #include <atomic>
@@ -100,6 +102,7 @@ private:
     int nextPly = 0;
     int lastPly = -1;
     int renderHeight = 720;
+    QList<QRectF> firstDrawings;    // parts of the board drawn before the first frame
     double renderedMs = 0;
     // Which start a job's end belongs to.
     int generation = 0;

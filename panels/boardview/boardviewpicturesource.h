@@ -3,6 +3,9 @@
 // view, so pictures look exactly like the program's small boards.
 #include <memory>
 
+#include <QList>
+#include <QRectF>
+
 #include "uikit/lib/boardpicturesource.h"
 
 class EmbededBoardViewWidget;
@@ -21,6 +24,11 @@ public:
     // The board of a scene as it is shown, drawn at the height in pixels
     // with its aspect kept; null for no scene, an empty board or height 0.
     static QImage renderBoard(SceneBasic* scene, int height);
+    // The first drawing of a board's items at a new size costs milliseconds
+    // an item (pictures, shadows): the parts of the board where its items
+    // lie, to be drawn one at a time (drawPart) before the whole at that size.
+    static QList<QRectF> itemParts(SceneBasic* scene);
+    static void drawPart(SceneBasic* scene, int height, const QRectF& part);
 
     // Makes this the source of every board picture.
     static void install();

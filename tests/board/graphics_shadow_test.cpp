@@ -36,4 +36,25 @@ TEST_F(ShadowCacheTest, RepaintingABoardKeepsThePiecesShadows)
     EXPECT_EQ(shadowKeys(), first);
 }
 
+// An export draws the board at its own size between the view's repaints:
+// each size keeps its shadows, nothing is blurred again in turn.
+TEST_F(ShadowCacheTest, TwoSizesInTurnKeepTheirShadows)
+{
+    settings->piece_style = 14;
+    settings->piece_shadow = true;
+    startPosition();
+    render(1200);
+    const std::map<int, qint64> large = shadowKeys();
+    render(720);
+    const std::map<int, qint64> small = shadowKeys();
+    ASSERT_EQ(small.size(), 32u);
+    for (const auto& [square, key] : small) EXPECT_NE(key, large.at(square)) << square;
+    for (int round = 0; round < 2; ++round) {
+        render(1200);
+        EXPECT_EQ(shadowKeys(), large) << round;
+        render(720);
+        EXPECT_EQ(shadowKeys(), small) << round;
+    }
+}
+
 }  // namespace

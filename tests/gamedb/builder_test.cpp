@@ -407,3 +407,71 @@ TEST(Builder, ReusedRowsKeepNothingOfTheGameBefore)
             << label;
     }
 }
+
+namespace {
+
+// Everything a build stores of its games, by ID: a game's tags, names, moves
+// and comments, and the name tables themselves.
+QString databaseById(const std::string& shell, const std::string& db)
+{
+    return sqlite3Shell(shell, db,
+                        "SELECT g.ID, g.Round, e.Name, w.Name, b.Name, ifnull(g.WhiteElo, '-'), g.PlyCount, "
+                        "hex(g.Moves2) FROM Games g JOIN Events e ON e.ID = g.EventID "
+                        "JOIN Players w ON w.ID = g.WhiteID JOIN Players b ON b.ID = g.BlackID ORDER BY g.ID;"
+                        "SELECT 'P', ID, Name, ifnull(Elo, '-') FROM Players ORDER BY ID;"
+                        "SELECT 'E', ID, Name FROM Events ORDER BY ID;"
+                        "SELECT 'C', ID, GameID, Ply, Comment FROM Comments ORDER BY ID;");
+}
+
+}  // namespace
+
+// Workers finish games in any order: short and long games mixed, a few
+// dropped. The IDs are still the file's order, the same with one worker or
+// eight, and so are the names' IDs and the Elo a player keeps (that of his
+// first game in the file that is kept).
+TEST(Builder, GameIdsFollowTheFileWhateverTheWorkers)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string longMoves =
+        "1. e4 {a} e5 {b} 2. Nf3 {c} Nc6 {d} 3. Bb5 {e} a6 {f} 4. Ba4 {g} Nf6 {h} 5. O-O {i} Be7 {j} 6. Re1 {k} "
+        "b5 {l} 7. Bb3 {m} d6 {n} 8. c3 {o} O-O {p} 9. h3 {q} Nb8 {r} 10. d4 {s} Nbd7 {t}";
+    const int games = 5000;
+    std::string text;
+    int dropped = 0;
+    for (int i = 1; i <= games; ++i) {
+        std::string tags = "[Event \"E" + std::to_string(i % 13) + "\"]\n[Round \"" + std::to_string(i) +
+                           "\"]\n[White \"P" + std::to_string(i % 211) + "\"]\n[Black \"Q" + std::to_string(i % 7) +
+                           "\"]\n[WhiteElo \"" + std::to_string(1000 + i) + "\"]\n[Result \"*\"]";
+        if (i % 97 == 0) {
+            tags += "\n[Variant \"chess960\"]";
+            ++dropped;
+        }
+        text += game(tags, (i % 3 ? "1. d4 d5 *" : longMoves + " *"));
+    }
+    const std::string pgn = dir.file("order.pgn");
+    writeFile(pgn, text);
+    QString first;
+    for (int cpu : {1, 2, 8}) {
+        const std::string db = dir.file("order" + std::to_string(cpu) + ".kelbo.db3");
+        TestBuilder b;
+        b.blockSize = 64 * 1024;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", cpu);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        const std::string label = "cpu " + std::to_string(cpu);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games").toInt(), games - dropped) << label;
+        // ID n is the nth game kept: round n plus the dropped games before it.
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE CAST(Round AS INTEGER) != "
+                                          "ID + (ID - 1) / 96"),
+                  "0")
+            << label;
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Players WHERE Name LIKE 'P%' AND "
+                                          "Elo != 1000 + CAST(substr(Name, 2) AS INTEGER) + "
+                                          "(CAST(substr(Name, 2) AS INTEGER) % 97 = 0) * 211"),
+                  "0")
+            << label;
+        const QString all = databaseById(shell, db);
+        if (first.isEmpty()) first = all;
+        else EXPECT_TRUE(all == first) << label << " differs from one worker's build";
+    }
+}

@@ -19,29 +19,31 @@
 using namespace gamedbtest;
 
 // Workers that find the queue full wait for room; whatever order they wake
-// in, the writer stays until it is stopped and stores every row.
-TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRow)
+// in, the writer stays until it is stopped and stores every row.  The rows
+// are written, and numbered, in the order of their places in the input,
+// whatever order the workers hand them in; a skipped place holds up nothing.
+TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRowInInputOrder)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
     qvgtest::TempDir dir;
-    const QString path = QString::fromStdString(dir.file("rows.kelbo.db3"));
-    {
-        QSqlDatabase db;
-        ASSERT_TRUE(kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(),
-                                                   {"ID", "Moves"}, QString()));
-        const QString name = db.connectionName();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
-
     const int workers = 8, rowsEach = 3000;
     for (size_t queued : {size_t(1), size_t(3)}) {
         SCOPED_TRACE(queued);
+        const std::string file = dir.file("rows" + std::to_string(queued) + ".kelbo.db3");
+        const QString path = QString::fromStdString(file);
+        {
+            QSqlDatabase db;
+            ASSERT_TRUE(kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(),
+                                                       {"ID", "Moves"}, QString()));
+            const QString name = db.connectionName();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
         kelbo::DbWriter writer;
         writer.maxQueued = queued;
         writer.start(path, QString(), {"ID", "Moves"}, 1000);
-        std::atomic<int> nextId{static_cast<int>(queued * 1000000)};
+        std::atomic<uint64_t> nextOrder{0};
         std::mutex mutex;
         std::condition_variable allDone;
         int done = 0;
@@ -51,13 +53,13 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRow)
                 for (int i = 0; i < rowsEach; ++i) {
                     std::shared_ptr<kelbo::GameRow> held = writer.takeRow();
                     kelbo::GameRow& row = *held;
-                    row.id = ++nextId;
+                    const uint64_t order = nextOrder++;
+                    row.idColumn = 0;
                     row.values.resize(2);
-                    row.values[0].kind = kelbo::WriteValue::integer;
-                    row.values[0].number = row.id;
                     row.values[1].kind = kelbo::WriteValue::text;
-                    row.values[1].bytes = "1. e4 e5";
-                    writer.addGame(std::move(held));
+                    row.values[1].bytes = std::to_string(order);
+                    if (order % 10 == 3) writer.skipGame(order, std::move(held));
+                    else writer.addGame(order, std::move(held));
                 }
                 std::lock_guard<std::mutex> lock(mutex);
                 ++done;
@@ -74,8 +76,12 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRow)
         }
         for (auto& t : threads) t.join();
         EXPECT_TRUE(writer.finish());
-        EXPECT_EQ(writer.storedGames.load(), workers * rowsEach);
+        const int kept = workers * rowsEach / 10 * 9;
+        EXPECT_EQ(writer.storedGames.load(), kept);
+        EXPECT_EQ(sqlite3Shell(shell, file, "SELECT count(*) FROM Games"), QString::number(kept));
+        // Row ID n holds the nth place that was not skipped.
+        EXPECT_EQ(sqlite3Shell(shell, file, "SELECT count(*) FROM Games WHERE CAST(Moves AS INTEGER) != "
+                                            "(ID - 1) / 9 * 10 + (ID - 1) % 9 + ((ID - 1) % 9 >= 3)"),
+                  "0");
     }
-    EXPECT_EQ(sqlite3Shell(shell, dir.file("rows.kelbo.db3"), "SELECT count(*) FROM Games"),
-              QString::number(2 * workers * rowsEach));
 }
