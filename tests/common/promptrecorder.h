@@ -1,8 +1,10 @@
 #pragma once
 // Answers the program's prompts in a test: for its lifetime it records every
-// question, warning, note, notice and dialog the code under test puts up and
-// answers each, so no box waits for a click.
+// question, warning, error, note, notice, chooser and dialog the code under
+// test puts up and answers each, so no box waits for a click.
+#include <QColor>
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -15,7 +17,7 @@ class PromptRecorder {
 public:
     PromptRecorder()
     {
-        prompts::setHandler([this](const prompts::Prompt& prompt) { return take(prompt); });
+        prompts::setHandler([this](prompts::Prompt& prompt) { return take(prompt); });
     }
     ~PromptRecorder() { prompts::setHandler(nullptr); }
     PromptRecorder(const PromptRecorder&) = delete;
@@ -25,6 +27,10 @@ public:
     std::vector<prompts::Prompt> seen;
     // The answer to the questions.
     bool answerYes = true;
+    // The answers of the file and folder choosers and of the colour
+    // chooser; empty and invalid cancel them.
+    QString answerPath;
+    QColor answerColour;
     // Looks at a dialog while it would be shown and answers its result;
     // without it every dialog is rejected.
     std::function<int(QDialog*)> onDialog;
@@ -37,18 +43,30 @@ public:
     }
 
 private:
-    int take(const prompts::Prompt& prompt)
+    int take(prompts::Prompt& prompt)
     {
-        seen.push_back(prompt);
+        int answer = 0;
         switch (prompt.kind) {
         case prompts::Kind::question:
         case prompts::Kind::warningQuestion:
-            return answerYes ? 1 : 0;
+            answer = answerYes ? 1 : 0;
+            break;
         case prompts::Kind::dialog:
-            return onDialog ? onDialog(prompt.dialog) : int(QDialog::Rejected);
+            answer = onDialog ? onDialog(prompt.dialog) : int(QDialog::Rejected);
+            break;
+        case prompts::Kind::openFile:
+        case prompts::Kind::saveFile:
+        case prompts::Kind::folder:
+            prompt.path = answerPath;
+            break;
+        case prompts::Kind::colour:
+            prompt.colour = answerColour;
+            break;
         default:
-            return 0;
+            break;
         }
+        seen.push_back(prompt);
+        return answer;
     }
 };
 
