@@ -8,6 +8,7 @@
 
 #include "prefs/pages/lookcontrols.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/markstyle.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -23,20 +24,17 @@ void MoveMarkSelectorWidget::buildForm()
     setObjectName("MoveMarkSelectorWidget");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    ui.comboBox = new QComboBox(this);
-    ui.comboBox->setObjectName("comboBox");
+    ui.comboBox = named<QComboBox>(this, "comboBox");
     ui.comboBox->addItems({QString(), QString(), QString(), QString()});
-    ui.scaleLabel = new QLabel(this);
-    ui.spinBox = new QSpinBox(this);
-    ui.spinBox->setObjectName("spinBox");
+    ui.scaleLabel = named<QLabel>(this, "scaleLabel");
+    ui.spinBox = named<QSpinBox>(this, "spinBox");
     ui.spinBox->setRange(1, 200);
     ui.spinBox->setSuffix("%");
-    ui.markLabel = new QLabel(this);
+    ui.markLabel = named<QLabel>(this, "markLabel");
     ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
-    ui.borderLabel = new QLabel(this);
+    ui.borderLabel = named<QLabel>(this, "borderLabel");
     ui.borderColorLabel = lookcontrols::swatch(this, "borderColorLabel");
-    ui.checkBox = new QCheckBox(this);
-    ui.checkBox->setObjectName("checkBox");
+    ui.checkBox = named<QCheckBox>(this, "checkBox");
     for (QWidget* w : std::initializer_list<QWidget*>{ui.comboBox, ui.scaleLabel, ui.spinBox, ui.markLabel,
                                                      ui.moveColorLabel, ui.borderLabel, ui.borderColorLabel,
                                                      ui.checkBox})

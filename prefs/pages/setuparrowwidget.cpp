@@ -11,6 +11,7 @@
 #include "prefs/pages/lookcontrols.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -34,17 +35,13 @@ SetupArrowWidget::SetupArrowWidget(QWidget* parent) : BasicWidget(parent, 255, Q
 void SetupArrowWidget::buildForm()
 {
     setObjectName("SetupArrowWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* thinking = new QHBoxLayout();
-    ui.thinkingLabel = new QLabel(this);
-    ui.thinkingArrowSpinBox = named(new QSpinBox(this), "thinkingArrowSpinBox");
+    ui.thinkingLabel = named<QLabel>(this, "thinkingLabel");
+    ui.thinkingArrowSpinBox = named<QSpinBox>(this, "thinkingArrowSpinBox");
     ui.thinkingArrowSpinBox->setRange(0, 500);
-    ui.thinkingArrowOppSideCheckBox = named(new QCheckBox(this), "thinkingArrowOppSideCheckBox");
-    ui.thinkingArrowWithScoreCheckBox = named(new QCheckBox(this), "thinkingArrowWithScoreCheckBox");
+    ui.thinkingArrowOppSideCheckBox = named<QCheckBox>(this, "thinkingArrowOppSideCheckBox");
+    ui.thinkingArrowWithScoreCheckBox = named<QCheckBox>(this, "thinkingArrowWithScoreCheckBox");
     thinking->addWidget(ui.thinkingLabel);
     thinking->addWidget(ui.thinkingArrowSpinBox);
     thinking->addWidget(ui.thinkingArrowOppSideCheckBox);
@@ -55,11 +52,11 @@ void SetupArrowWidget::buildForm()
     auto* gridRow = new QHBoxLayout();
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(16);
-    ui.threatMoveCheckBox = named(new QCheckBox(this), "threatMoveCheckBox");
+    ui.threatMoveCheckBox = named<QCheckBox>(this, "threatMoveCheckBox");
     ui.threatMoveLabel = lookcontrols::swatch(this, "threatMoveLabel");
-    ui.showUnprotectedPiecesCheckBox = named(new QCheckBox(this), "showUnprotectedPiecesCheckBox");
+    ui.showUnprotectedPiecesCheckBox = named<QCheckBox>(this, "showUnprotectedPiecesCheckBox");
     ui.threatenedPieceColorLabel = lookcontrols::swatch(this, "threatenedPieceColorLabel");
-    ui.customArrowCheckBox = named(new QCheckBox(this), "customArrowCheckBox");
+    ui.customArrowCheckBox = named<QCheckBox>(this, "customArrowCheckBox");
     ui.customArrowColorLabel = lookcontrols::swatch(this, "customArrowColorLabel");
     QCheckBox* checks[3] = {ui.threatMoveCheckBox, ui.showUnprotectedPiecesCheckBox, ui.customArrowCheckBox};
     ClickableLabel* swatches[3] = {ui.threatMoveLabel, ui.threatenedPieceColorLabel, ui.customArrowColorLabel};
@@ -78,11 +75,11 @@ void SetupArrowWidget::buildForm()
     auto* user = new QVBoxLayout();
     user->setSpacing(2);
     auto* userRow = new QHBoxLayout();
-    ui.userArrowMaskCheckBox = named(new QCheckBox(this), "userArrowMaskCheckBox");
+    ui.userArrowMaskCheckBox = named<QCheckBox>(this, "userArrowMaskCheckBox");
     userRow->addWidget(ui.userArrowMaskCheckBox);
     userRow->addStretch();
     user->addLayout(userRow);
-    ui.frame = named(new QFrame(this), "frame");
+    ui.frame = named<QFrame>(this, "frame");
     ui.frame->setFrameShape(QFrame::Box);
     ui.frame->setFrameShadow(QFrame::Sunken);
     auto* inFrame = new QVBoxLayout(ui.frame);
@@ -99,10 +96,10 @@ void SetupArrowWidget::buildForm()
         row->addStretch();
         return row;
     };
-    ui.userArrowLabel = new QLabel(ui.frame);
+    ui.userArrowLabel = named<QLabel>(ui.frame, "userArrowLabel");
     inFrame->addWidget(ui.userArrowLabel);
     inFrame->addLayout(swatchRow(ui.arrowKeyLabels, ui.userArrowColorLabels, arrowSwatchNames));
-    ui.userMaskLabel = new QLabel(ui.frame);
+    ui.userMaskLabel = named<QLabel>(ui.frame, "userMaskLabel");
     inFrame->addWidget(ui.userMaskLabel);
     inFrame->addLayout(swatchRow(ui.maskKeyLabels, ui.userMaskColorLabels, maskSwatchNames));
     user->addWidget(ui.frame);

@@ -14,6 +14,7 @@
 #include "prefs/pages/lookcontrols.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -43,10 +44,6 @@ SetupChartWidget::SetupChartWidget(QWidget* parent) : BasicWidget(parent, 255, Q
 void SetupChartWidget::buildForm()
 {
     setObjectName("SetupChartWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout();
     top->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -58,35 +55,35 @@ void SetupChartWidget::buildForm()
         return h;
     };
 
-    ui.allLabel = new QLabel(this);
-    ui.graphAllInOnePanelCheckBox = named(new QCheckBox(this), "graphAllInOnePanelCheckBox");
-    ui.graphAllInOneBoxCheckBox = named(new QCheckBox(this), "graphAllInOneBoxCheckBox");
+    ui.allLabel = named<QLabel>(this, "allLabel");
+    ui.graphAllInOnePanelCheckBox = named<QCheckBox>(this, "graphAllInOnePanelCheckBox");
+    ui.graphAllInOneBoxCheckBox = named<QCheckBox>(this, "graphAllInOneBoxCheckBox");
     top->addRow(ui.allLabel, row({ui.graphAllInOnePanelCheckBox, ui.graphAllInOneBoxCheckBox}, 8));
 
-    ui.generalLabel = new QLabel(this);
-    ui.graphTooltipCheckBox = named(new QCheckBox(this), "graphTooltipCheckBox");
-    ui.areaCheckBox = named(new QCheckBox(this), "areaCheckBox");
+    ui.generalLabel = named<QLabel>(this, "generalLabel");
+    ui.graphTooltipCheckBox = named<QCheckBox>(this, "graphTooltipCheckBox");
+    ui.areaCheckBox = named<QCheckBox>(this, "areaCheckBox");
     top->addRow(ui.generalLabel, row({ui.graphTooltipCheckBox, ui.areaCheckBox}, -1));
 
-    ui.lineColorsLabel = new QLabel(this);
-    ui.graphColorModeComboBox = named(new QComboBox(this), "graphColorModeComboBox");
+    ui.lineColorsLabel = named<QLabel>(this, "lineColorsLabel");
+    ui.graphColorModeComboBox = named<QComboBox>(this, "graphColorModeComboBox");
     ui.graphColorModeComboBox->addItems({QString(), QString(), QString()});
-    ui.wColorLabel = named(new QLabel(this), "wColorLabel");
+    ui.wColorLabel = named<QLabel>(this, "wColorLabel");
     ui.whiteGraphColorLabel = lookcontrols::swatch(this, "whiteGraphColorLabel");
-    ui.bColorLabel = named(new QLabel(this), "bColorLabel");
+    ui.bColorLabel = named<QLabel>(this, "bColorLabel");
     ui.blackGraphColorLabel = lookcontrols::swatch(this, "blackGraphColorLabel");
     top->addRow(ui.lineColorsLabel, row({ui.graphColorModeComboBox, ui.wColorLabel, ui.whiteGraphColorLabel,
                                          ui.bColorLabel, ui.blackGraphColorLabel},
                                         6));
 
-    ui.textColorLabel = new QLabel(this);
+    ui.textColorLabel = named<QLabel>(this, "textColorLabel");
     ui.textGraphColorLabel = lookcontrols::swatch(this, "textGraphColorLabel");
-    ui.bgLabel = new QLabel(this);
+    ui.bgLabel = named<QLabel>(this, "bgLabel");
     ui.bgGraphColorLabel = lookcontrols::swatch(this, "bgGraphColorLabel");
     top->addRow(ui.textColorLabel, row({ui.textGraphColorLabel, ui.bgLabel, ui.bgGraphColorLabel}, -1));
     layout->addLayout(top);
 
-    ui.graphsLabel = new QLabel(this);
+    ui.graphsLabel = named<QLabel>(this, "graphsLabel");
     QFont bold = ui.graphsLabel->font();
     bold.setBold(true);
     ui.graphsLabel->setFont(bold);
@@ -94,8 +91,8 @@ void SetupChartWidget::buildForm()
 
     auto* grid = new QGridLayout();
     auto cell = [&](int r, int c, QCheckBox*& box, QComboBox*& combo, const char* boxName, const char* comboName) {
-        box = named(new QCheckBox(this), boxName);
-        combo = named(new QComboBox(this), comboName);
+        box = named<QCheckBox>(this, boxName);
+        combo = named<QComboBox>(this, comboName);
         auto* h = new QHBoxLayout();
         h->addWidget(box);
         h->addWidget(combo);
@@ -114,17 +111,17 @@ void SetupChartWidget::buildForm()
 
     auto* wdl = new QFormLayout();
     wdl->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    ui.wdlLabel = new QLabel(this);
-    ui.chartWDLComboBox = named(new QComboBox(this), "chartWDLComboBox");
+    ui.wdlLabel = named<QLabel>(this, "wdlLabel");
+    ui.chartWDLComboBox = named<QComboBox>(this, "chartWDLComboBox");
     ui.chartWDLComboBox->addItems({QString(), QString(), QString()});
-    ui.logarithmicScalingCheckBox = named(new QCheckBox(this), "logarithmicScalingCheckBox");
+    ui.logarithmicScalingCheckBox = named<QCheckBox>(this, "logarithmicScalingCheckBox");
     wdl->addRow(ui.wdlLabel, row({ui.chartWDLComboBox, ui.logarithmicScalingCheckBox}, -1));
-    ui.wdlColorsLabel = new QLabel(this);
-    ui.winLabel = new QLabel(this);
+    ui.wdlColorsLabel = named<QLabel>(this, "wdlColorsLabel");
+    ui.winLabel = named<QLabel>(this, "winLabel");
     ui.chartWDLWinColorLabel = lookcontrols::swatch(this, "chartWDLWinColorLabel");
-    ui.drawLabel = new QLabel(this);
+    ui.drawLabel = named<QLabel>(this, "drawLabel");
     ui.chartWDLDrawColorLabel = lookcontrols::swatch(this, "chartWDLDrawColorLabel");
-    ui.lossLabel = new QLabel(this);
+    ui.lossLabel = named<QLabel>(this, "lossLabel");
     ui.chartWDLLossColorLabel = lookcontrols::swatch(this, "chartWDLLossColorLabel");
     wdl->addRow(ui.wdlColorsLabel, row({ui.winLabel, ui.chartWDLWinColorLabel, ui.drawLabel, ui.chartWDLDrawColorLabel,
                                         ui.lossLabel, ui.chartWDLLossColorLabel},

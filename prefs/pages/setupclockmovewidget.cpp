@@ -18,6 +18,7 @@
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -52,12 +53,8 @@ SetupClockMoveWidget::~SetupClockMoveWidget() = default;
 void SetupClockMoveWidget::buildForm()
 {
     setObjectName("SetupClockMoveWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto spin = [&](const char* name, int low, int high) {
-        auto* box = named(new QSpinBox(this), name);
+        auto* box = named<QSpinBox>(this, name);
         box->setRange(low, high);
         box->setMinimumWidth(50);
         return box;
@@ -65,73 +62,73 @@ void SetupClockMoveWidget::buildForm()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
 
-    ui.locateLabel = new QLabel(this);
-    ui.clockComboBox = named(new QComboBox(this), "clockComboBox");
+    ui.locateLabel = named<QLabel>(this, "locateLabel");
+    ui.clockComboBox = named<QComboBox>(this, "clockComboBox");
     ui.clockComboBox->addItems(QStringList(QString()) << QString() << QString() << QString() << QString() << QString());
     ui.clockComboBox->setMinimumContentsLength(10);
-    ui.clockBorderCheckBox = named(new QCheckBox(this), "clockBorderCheckBox");
+    ui.clockBorderCheckBox = named<QCheckBox>(this, "clockBorderCheckBox");
     form->addRow(ui.locateLabel, clockRow({ui.clockComboBox, ui.clockBorderCheckBox}));
 
-    ui.nameLabel = new QLabel(this);
-    ui.clockNamePositionComboBox = named(new QComboBox(this), "clockNamePositionComboBox");
+    ui.nameLabel = named<QLabel>(this, "nameLabel");
+    ui.clockNamePositionComboBox = named<QComboBox>(this, "clockNamePositionComboBox");
     ui.clockNamePositionComboBox->addItems(QStringList(QString()) << QString() << QString() << QString() << QString()
                                                                   << QString());
     form->addRow(ui.nameLabel, clockRow({ui.clockNamePositionComboBox}));
 
-    ui.fontSizeLabel = new QLabel(this);
-    ui.fontTextLabel = new QLabel(this);
+    ui.fontSizeLabel = named<QLabel>(this, "fontSizeLabel");
+    ui.fontTextLabel = named<QLabel>(this, "fontTextLabel");
     ui.clockFontSizeSpinBox = spin("clockFontSizeSpinBox", 8, 99);
-    ui.fontDigitLabel = new QLabel(this);
+    ui.fontDigitLabel = named<QLabel>(this, "fontDigitLabel");
     ui.clockFontSizeTimerSpinBox = spin("clockFontSizeTimerSpinBox", 8, 99);
-    ui.digitFontCheckBox = named(new QCheckBox(this), "digitFontCheckBox");
+    ui.digitFontCheckBox = named<QCheckBox>(this, "digitFontCheckBox");
     form->addRow(ui.fontSizeLabel, clockRow({ui.fontTextLabel, ui.clockFontSizeSpinBox, ui.fontDigitLabel,
                                              ui.clockFontSizeTimerSpinBox, ui.digitFontCheckBox}));
 
-    ui.normalLabel = new QLabel(this);
-    ui.normalTextLabel = new QLabel(this);
+    ui.normalLabel = named<QLabel>(this, "normalLabel");
+    ui.normalTextLabel = named<QLabel>(this, "normalTextLabel");
     ui.clockTextColorLabel = lookcontrols::swatch(this, "clockTextColorLabel");
-    ui.normalDigitLabel = new QLabel(this);
+    ui.normalDigitLabel = named<QLabel>(this, "normalDigitLabel");
     ui.clockDigitColorLabel = lookcontrols::swatch(this, "clockDigitColorLabel");
-    ui.normalBgLabel = new QLabel(this);
+    ui.normalBgLabel = named<QLabel>(this, "normalBgLabel");
     ui.clockBgColorLabel = lookcontrols::swatch(this, "clockBgColorLabel");
     form->addRow(ui.normalLabel, clockRow({ui.normalTextLabel, ui.clockTextColorLabel, ui.normalDigitLabel,
                                            ui.clockDigitColorLabel, ui.normalBgLabel, ui.clockBgColorLabel}));
 
-    ui.highlightLabel = new QLabel(this);
-    ui.highlightTextLabel = new QLabel(this);
+    ui.highlightLabel = named<QLabel>(this, "highlightLabel");
+    ui.highlightTextLabel = named<QLabel>(this, "highlightTextLabel");
     ui.clockHighlighTextColorLabel = lookcontrols::swatch(this, "clockHighlighTextColorLabel");
-    ui.highlightDigitLabel = new QLabel(this);
+    ui.highlightDigitLabel = named<QLabel>(this, "highlightDigitLabel");
     ui.clockHighlighDigitColorLabel = lookcontrols::swatch(this, "clockHighlighDigitColorLabel");
-    ui.highlightBgLabel = new QLabel(this);
+    ui.highlightBgLabel = named<QLabel>(this, "highlightBgLabel");
     ui.clockHighlightBgColorLabel = lookcontrols::swatch(this, "clockHighlightBgColorLabel");
     form->addRow(ui.highlightLabel,
                  clockRow({ui.highlightTextLabel, ui.clockHighlighTextColorLabel, ui.highlightDigitLabel,
                            ui.clockHighlighDigitColorLabel, ui.highlightBgLabel, ui.clockHighlightBgColorLabel}));
 
-    ui.logoLabel = new QLabel(this);
-    ui.logoCheckBox = named(new QCheckBox(this), "logoCheckBox");
-    ui.logoWidthLabel = new QLabel(this);
+    ui.logoLabel = named<QLabel>(this, "logoLabel");
+    ui.logoCheckBox = named<QCheckBox>(this, "logoCheckBox");
+    ui.logoWidthLabel = named<QLabel>(this, "logoWidthLabel");
     ui.logoWidthSpinBox = spin("logoWidthSpinBox", 1, 4000);
-    ui.logoHeightLabel = new QLabel(this);
+    ui.logoHeightLabel = named<QLabel>(this, "logoHeightLabel");
     ui.logoHeightSpinBox = spin("logoHeightSpinBox", 1, 4000);
-    ui.logoBtn = named(new QToolButton(this), "logoBtn");
+    ui.logoBtn = named<QToolButton>(this, "logoBtn");
     form->addRow(ui.logoLabel, clockRow({ui.logoCheckBox, ui.logoWidthLabel, ui.logoWidthSpinBox, ui.logoHeightLabel,
                                          ui.logoHeightSpinBox, ui.logoBtn}));
 
-    ui.flagLabel = new QLabel(this);
-    ui.flagCheckBox = named(new QCheckBox(this), "flagCheckBox");
-    ui.flagWidthLabel = new QLabel(this);
+    ui.flagLabel = named<QLabel>(this, "flagLabel");
+    ui.flagCheckBox = named<QCheckBox>(this, "flagCheckBox");
+    ui.flagWidthLabel = named<QLabel>(this, "flagWidthLabel");
     ui.flagWidthSpinBox = spin("flagWidthSpinBox", 1, 4000);
-    ui.flagHeightLabel = new QLabel(this);
+    ui.flagHeightLabel = named<QLabel>(this, "flagHeightLabel");
     ui.flagHeightSpinBox = spin("flagHeightSpinBox", 1, 4000);
     form->addRow(ui.flagLabel, clockRow({ui.flagCheckBox, ui.flagWidthLabel, ui.flagWidthSpinBox, ui.flagHeightLabel,
                                          ui.flagHeightSpinBox}));
 
-    ui.extraLabel = new QLabel(this);
-    ui.eloCheckBox = named(new QCheckBox(this), "eloCheckBox");
+    ui.extraLabel = named<QLabel>(this, "extraLabel");
+    ui.eloCheckBox = named<QCheckBox>(this, "eloCheckBox");
     ui.eloCheckBox->setMinimumWidth(60);
-    ui.showEngineScoreCheckBox = named(new QCheckBox(this), "showEngineScoreCheckBox");
-    ui.showCommentCheckBox = named(new QCheckBox(this), "showCommentCheckBox");
+    ui.showEngineScoreCheckBox = named<QCheckBox>(this, "showEngineScoreCheckBox");
+    ui.showCommentCheckBox = named<QCheckBox>(this, "showCommentCheckBox");
     form->addRow(ui.extraLabel, clockRow({ui.eloCheckBox, ui.showEngineScoreCheckBox, ui.showCommentCheckBox}));
     layout->addLayout(form);
     layout->addStretch();

@@ -17,6 +17,7 @@
 #include "prefs/pages/setupmovemarkwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -45,36 +46,32 @@ SetupMoveWidget::SetupMoveWidget(QWidget* parent) : BasicWidget(parent, 255, Qt:
 void SetupMoveWidget::buildForm()
 {
     setObjectName("SetupMoveWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* first = new QFormLayout();
-    ui.notationLabel = new QLabel(this);
-    ui.m_notationComboBox = named(new QComboBox(this), "m_notationComboBox");
+    ui.notationLabel = named<QLabel>(this, "notationLabel");
+    ui.m_notationComboBox = named<QComboBox>(this, "m_notationComboBox");
     ui.m_notationComboBox->addItems({QString(), QString(), QString()});
     first->addRow(ui.notationLabel, fieldRow({ui.m_notationComboBox}));
 
-    ui.guideLabel = new QLabel(this);
-    ui.moveAnimationCheckBox = named(new QCheckBox(this), "moveAnimationCheckBox");
-    ui.showLegalMovesCheckBox = named(new QCheckBox(this), "showLegalMovesCheckBox");
-    ui.moveCursorCheckBox = named(new QCheckBox(this), "moveCursorCheckBox");
+    ui.guideLabel = named<QLabel>(this, "guideLabel");
+    ui.moveAnimationCheckBox = named<QCheckBox>(this, "moveAnimationCheckBox");
+    ui.showLegalMovesCheckBox = named<QCheckBox>(this, "showLegalMovesCheckBox");
+    ui.moveCursorCheckBox = named<QCheckBox>(this, "moveCursorCheckBox");
     ui.moveCursorCheckBox->setMinimumWidth(130);
     first->addRow(ui.guideLabel,
                   fieldRow({ui.moveAnimationCheckBox, ui.showLegalMovesCheckBox, ui.moveCursorCheckBox}, 12));
 
-    ui.promoteLabel = new QLabel(this);
-    ui.autoQueenPromotionCheckBox = named(new QCheckBox(this), "autoQueenPromotionCheckBox");
+    ui.promoteLabel = named<QLabel>(this, "promoteLabel");
+    ui.autoQueenPromotionCheckBox = named<QCheckBox>(this, "autoQueenPromotionCheckBox");
     first->addRow(ui.promoteLabel, fieldRow({ui.autoQueenPromotionCheckBox}));
 
-    ui.markLabel = new QLabel(this);
-    ui.setupMoveMarkWidget = named(new SetupMoveMarkWidget(this), "setupMoveMarkWidget");
+    ui.markLabel = named<QLabel>(this, "markLabel");
+    ui.setupMoveMarkWidget = named<SetupMoveMarkWidget>(this, "setupMoveMarkWidget");
     ui.setupMoveMarkWidget->setMinimumWidth(100);
     first->addRow(ui.markLabel, fieldRow({ui.setupMoveMarkWidget}));
 
-    ui.periodLabel = new QLabel(this);
-    ui.autoMovePeriodSpinBox = named(new QDoubleSpinBox(this), "autoMovePeriodSpinBox");
+    ui.periodLabel = named<QLabel>(this, "periodLabel");
+    ui.autoMovePeriodSpinBox = named<QDoubleSpinBox>(this, "autoMovePeriodSpinBox");
     ui.autoMovePeriodSpinBox->setRange(0.0, 60.0);
     ui.autoMovePeriodSpinBox->setDecimals(2);
     ui.autoMovePeriodSpinBox->setSingleStep(0.1);
@@ -82,7 +79,7 @@ void SetupMoveWidget::buildForm()
     first->addRow(ui.periodLabel, fieldRow({ui.autoMovePeriodSpinBox}));
     layout->addLayout(first);
 
-    ui.panelLabel = new QLabel(this);
+    ui.panelLabel = named<QLabel>(this, "panelLabel");
     QFont bold = ui.panelLabel->font();
     bold.setBold(true);
     bold.setWeight(75);
@@ -90,38 +87,38 @@ void SetupMoveWidget::buildForm()
     layout->addWidget(ui.panelLabel);
 
     auto* third = new QFormLayout();
-    ui.fontLabel = new QLabel(this);
-    ui.moveListFontComboBox = named(new QComboBox(this), "moveListFontComboBox");
+    ui.fontLabel = named<QLabel>(this, "fontLabel");
+    ui.moveListFontComboBox = named<QComboBox>(this, "moveListFontComboBox");
     ui.moveListFontComboBox->addItems({QString(), QString()});
-    ui.sizeLabel = new QLabel(this);
-    ui.moveListFontSizeSpinBox = named(new QSpinBox(this), "moveListFontSizeSpinBox");
+    ui.sizeLabel = named<QLabel>(this, "sizeLabel");
+    ui.moveListFontSizeSpinBox = named<QSpinBox>(this, "moveListFontSizeSpinBox");
     ui.moveListFontSizeSpinBox->setRange(0, 99);
     ui.moveListFontSizeSpinBox->setMinimumWidth(50);
     third->addRow(ui.fontLabel, fieldRow({ui.moveListFontComboBox, ui.sizeLabel, ui.moveListFontSizeSpinBox}));
 
-    ui.computingLabel = new QLabel(this);
-    ui.computingInfoComboBox = named(new QComboBox(this), "computingInfoComboBox");
+    ui.computingLabel = named<QLabel>(this, "computingLabel");
+    ui.computingInfoComboBox = named<QComboBox>(this, "computingInfoComboBox");
     ui.computingInfoComboBox->addItems({QString(), QString(), QString()});
-    ui.computingInfoGuideLabel = named(new QLabel(this), "computingInfoGuideLabel");
+    ui.computingInfoGuideLabel = named<QLabel>(this, "computingInfoGuideLabel");
     QFont italic = ui.computingInfoGuideLabel->font();
     italic.setItalic(true);
     ui.computingInfoGuideLabel->setFont(italic);
     third->addRow(ui.computingLabel, fieldRow({ui.computingInfoComboBox, ui.computingInfoGuideLabel}));
 
-    ui.showLabel = new QLabel(this);
-    ui.moveListCommentCheckBox = named(new QCheckBox(this), "moveListCommentCheckBox");
-    ui.moveListScoreCheckBox = named(new QCheckBox(this), "moveListScoreCheckBox");
-    ui.oneMovePerLineCheckBox = named(new QCheckBox(this), "oneMovePerLineCheckBox");
-    ui.moveListTooltipCheckBox = named(new QCheckBox(this), "moveListTooltipCheckBox");
+    ui.showLabel = named<QLabel>(this, "showLabel");
+    ui.moveListCommentCheckBox = named<QCheckBox>(this, "moveListCommentCheckBox");
+    ui.moveListScoreCheckBox = named<QCheckBox>(this, "moveListScoreCheckBox");
+    ui.oneMovePerLineCheckBox = named<QCheckBox>(this, "oneMovePerLineCheckBox");
+    ui.moveListTooltipCheckBox = named<QCheckBox>(this, "moveListTooltipCheckBox");
     third->addRow(ui.showLabel, fieldRow({ui.moveListCommentCheckBox, ui.moveListScoreCheckBox,
                                           ui.oneMovePerLineCheckBox, ui.moveListTooltipCheckBox}));
 
-    ui.colorsLabel = new QLabel(this);
-    ui.playedLabel = new QLabel(this);
+    ui.colorsLabel = named<QLabel>(this, "colorsLabel");
+    ui.playedLabel = named<QLabel>(this, "playedLabel");
     ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
-    ui.notYetLabel = new QLabel(this);
+    ui.notYetLabel = named<QLabel>(this, "notYetLabel");
     ui.moveLeftColorLabel = lookcontrols::swatch(this, "moveLeftColorLabel");
-    ui.commentLabel = new QLabel(this);
+    ui.commentLabel = named<QLabel>(this, "commentLabel");
     ui.commentColorLabel = lookcontrols::swatch(this, "commentColorLabel");
     third->addRow(ui.colorsLabel, fieldRow({ui.playedLabel, ui.moveColorLabel, ui.notYetLabel, ui.moveLeftColorLabel,
                                             ui.commentLabel, ui.commentColorLabel}));
