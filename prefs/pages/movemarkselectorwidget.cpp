@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/markstyle.h"
@@ -31,9 +31,9 @@ void MoveMarkSelectorWidget::buildForm()
     ui.spinBox->setRange(1, 200);
     ui.spinBox->setSuffix("%");
     ui.markLabel = named<QLabel>(this, "markLabel");
-    ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
+    ui.moveColorLabel = pagestore::swatch(this, "moveColorLabel");
     ui.borderLabel = named<QLabel>(this, "borderLabel");
-    ui.borderColorLabel = lookcontrols::swatch(this, "borderColorLabel");
+    ui.borderColorLabel = pagestore::swatch(this, "borderColorLabel");
     ui.checkBox = named<QCheckBox>(this, "checkBox");
     for (QWidget* w : std::initializer_list<QWidget*>{ui.comboBox, ui.scaleLabel, ui.spinBox, ui.markLabel,
                                                      ui.moveColorLabel, ui.borderLabel, ui.borderColorLabel,
@@ -75,8 +75,8 @@ void MoveMarkSelectorWidget::setupPointers(MarkStyleRec& record)
         rec->gradient = on;
         save();
     });
-    lookcontrols::bindSwatch(this, ui.moveColorLabel, rec->color, false, [this] { save(); });
-    lookcontrols::bindSwatch(this, ui.borderColorLabel, rec->border, false, [this] { save(); });
+    pagestore::bindSwatch(this, ui.moveColorLabel, rec->color, false, [this] { save(); });
+    pagestore::bindSwatch(this, ui.borderColorLabel, rec->border, false, [this] { save(); });
 }
 
 void MoveMarkSelectorWidget::save()

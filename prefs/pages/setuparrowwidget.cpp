@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
@@ -53,11 +53,11 @@ void SetupArrowWidget::buildForm()
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(16);
     ui.threatMoveCheckBox = named<QCheckBox>(this, "threatMoveCheckBox");
-    ui.threatMoveLabel = lookcontrols::swatch(this, "threatMoveLabel");
+    ui.threatMoveLabel = pagestore::swatch(this, "threatMoveLabel");
     ui.showUnprotectedPiecesCheckBox = named<QCheckBox>(this, "showUnprotectedPiecesCheckBox");
-    ui.threatenedPieceColorLabel = lookcontrols::swatch(this, "threatenedPieceColorLabel");
+    ui.threatenedPieceColorLabel = pagestore::swatch(this, "threatenedPieceColorLabel");
     ui.customArrowCheckBox = named<QCheckBox>(this, "customArrowCheckBox");
-    ui.customArrowColorLabel = lookcontrols::swatch(this, "customArrowColorLabel");
+    ui.customArrowColorLabel = pagestore::swatch(this, "customArrowColorLabel");
     QCheckBox* checks[3] = {ui.threatMoveCheckBox, ui.showUnprotectedPiecesCheckBox, ui.customArrowCheckBox};
     ClickableLabel* swatches[3] = {ui.threatMoveLabel, ui.threatenedPieceColorLabel, ui.customArrowColorLabel};
     for (int r = 0; r < 3; ++r) {
@@ -89,7 +89,7 @@ void SetupArrowWidget::buildForm()
         row->setContentsMargins(12, 0, 0, 0);
         for (int i = 0; i < 4; ++i) {
             keys[i] = new QLabel(ui.frame);
-            boxes[i] = lookcontrols::swatch(ui.frame, names[i]);
+            boxes[i] = pagestore::swatch(ui.frame, names[i]);
             row->addWidget(keys[i]);
             row->addWidget(boxes[i]);
         }
@@ -138,7 +138,7 @@ void SetupArrowWidget::setTexts()
 
 void SetupArrowWidget::saveAndEmitBubbleChanged()
 {
-    lookcontrols::saveAndEmit(CustomEventType::bubbleChanged);
+    pagestore::saveAndEmit(CustomEventType::bubbleChanged);
 }
 
 void SetupArrowWidget::loadAndConnect()
@@ -148,12 +148,12 @@ void SetupArrowWidget::loadAndConnect()
     const int justSave = -1;
     const int helpers = CustomEventType::helpersChanged;
     const int bubbles = CustomEventType::bubbleChanged;
-    auto bind = [this](QCheckBox* box, bool& member, int type) { lookcontrols::bindCheck(this, box, member, type); };
+    auto bind = [this](QCheckBox* box, bool& member, int type) { pagestore::bindCheck(this, box, member, type); };
 
     ui.thinkingArrowSpinBox->setValue(s->arrow_thinking_mode);
     connect(ui.thinkingArrowSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [s](int v) {
         s->arrow_thinking_mode = v;
-        lookcontrols::saveAndEmit();
+        pagestore::saveAndEmit();
     });
     bind(ui.thinkingArrowOppSideCheckBox, s->arrow_thinking_oppSide, justSave);
     bind(ui.thinkingArrowWithScoreCheckBox, s->arrow_thinking_scores, justSave);
@@ -163,9 +163,9 @@ void SetupArrowWidget::loadAndConnect()
     bind(ui.customArrowCheckBox, s->arrow_custom_mode, bubbles);
     // colorPickup has saved; the page saves once more, then announces.
     auto announceHelpers = [] { CustomEventMng::doEmitCustomEvent(CustomEventType::helpersChanged, 0); };
-    lookcontrols::bindSwatch(this, ui.threatMoveLabel, s->threat_moveColor, true, announceHelpers);
-    lookcontrols::bindSwatch(this, ui.threatenedPieceColorLabel, s->threat_pieceColor, true, announceHelpers);
-    lookcontrols::bindSwatch(this, ui.customArrowColorLabel, s->arrow_custom_color, false,
+    pagestore::bindSwatch(this, ui.threatMoveLabel, s->threat_moveColor, true, announceHelpers);
+    pagestore::bindSwatch(this, ui.threatenedPieceColorLabel, s->threat_pieceColor, true, announceHelpers);
+    pagestore::bindSwatch(this, ui.customArrowColorLabel, s->arrow_custom_color, false,
                              [this] { saveAndEmitBubbleChanged(); });
 
     bind(ui.userArrowMaskCheckBox, s->user_mask_mode, justSave);
@@ -174,7 +174,7 @@ void SetupArrowWidget::loadAndConnect()
     unsigned* masks[4] = {&s->user_mask_color_default, &s->user_mask_color_ctrl, &s->user_mask_color_shift,
                           &s->user_mask_color_alt};
     for (int i = 0; i < 4; ++i) {
-        lookcontrols::bindSwatch(this, ui.userArrowColorLabels[i], *arrows[i], true);
-        lookcontrols::bindSwatch(this, ui.userMaskColorLabels[i], *masks[i], true);
+        pagestore::bindSwatch(this, ui.userArrowColorLabels[i], *arrows[i], true);
+        pagestore::bindSwatch(this, ui.userMaskColorLabels[i], *masks[i], true);
     }
 }

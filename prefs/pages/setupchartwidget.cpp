@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "panels/charts/chartdatapack.h"
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
@@ -22,7 +22,7 @@ namespace {
 
 void chartChanged()
 {
-    lookcontrols::saveAndEmit(CustomEventType::chartSettingsChanged);
+    pagestore::saveAndEmit(CustomEventType::chartSettingsChanged);
 }
 
 // The colour dialog has saved already.
@@ -69,17 +69,17 @@ void SetupChartWidget::buildForm()
     ui.graphColorModeComboBox = named<QComboBox>(this, "graphColorModeComboBox");
     ui.graphColorModeComboBox->addItems({QString(), QString(), QString()});
     ui.wColorLabel = named<QLabel>(this, "wColorLabel");
-    ui.whiteGraphColorLabel = lookcontrols::swatch(this, "whiteGraphColorLabel");
+    ui.whiteGraphColorLabel = pagestore::swatch(this, "whiteGraphColorLabel");
     ui.bColorLabel = named<QLabel>(this, "bColorLabel");
-    ui.blackGraphColorLabel = lookcontrols::swatch(this, "blackGraphColorLabel");
+    ui.blackGraphColorLabel = pagestore::swatch(this, "blackGraphColorLabel");
     top->addRow(ui.lineColorsLabel, row({ui.graphColorModeComboBox, ui.wColorLabel, ui.whiteGraphColorLabel,
                                          ui.bColorLabel, ui.blackGraphColorLabel},
                                         6));
 
     ui.textColorLabel = named<QLabel>(this, "textColorLabel");
-    ui.textGraphColorLabel = lookcontrols::swatch(this, "textGraphColorLabel");
+    ui.textGraphColorLabel = pagestore::swatch(this, "textGraphColorLabel");
     ui.bgLabel = named<QLabel>(this, "bgLabel");
-    ui.bgGraphColorLabel = lookcontrols::swatch(this, "bgGraphColorLabel");
+    ui.bgGraphColorLabel = pagestore::swatch(this, "bgGraphColorLabel");
     top->addRow(ui.textColorLabel, row({ui.textGraphColorLabel, ui.bgLabel, ui.bgGraphColorLabel}, -1));
     layout->addLayout(top);
 
@@ -118,11 +118,11 @@ void SetupChartWidget::buildForm()
     wdl->addRow(ui.wdlLabel, row({ui.chartWDLComboBox, ui.logarithmicScalingCheckBox}, -1));
     ui.wdlColorsLabel = named<QLabel>(this, "wdlColorsLabel");
     ui.winLabel = named<QLabel>(this, "winLabel");
-    ui.chartWDLWinColorLabel = lookcontrols::swatch(this, "chartWDLWinColorLabel");
+    ui.chartWDLWinColorLabel = pagestore::swatch(this, "chartWDLWinColorLabel");
     ui.drawLabel = named<QLabel>(this, "drawLabel");
-    ui.chartWDLDrawColorLabel = lookcontrols::swatch(this, "chartWDLDrawColorLabel");
+    ui.chartWDLDrawColorLabel = pagestore::swatch(this, "chartWDLDrawColorLabel");
     ui.lossLabel = named<QLabel>(this, "lossLabel");
-    ui.chartWDLLossColorLabel = lookcontrols::swatch(this, "chartWDLLossColorLabel");
+    ui.chartWDLLossColorLabel = pagestore::swatch(this, "chartWDLLossColorLabel");
     wdl->addRow(ui.wdlColorsLabel, row({ui.winLabel, ui.chartWDLWinColorLabel, ui.drawLabel, ui.chartWDLDrawColorLabel,
                                         ui.lossLabel, ui.chartWDLLossColorLabel},
                                        -1));
@@ -188,9 +188,9 @@ void SetupChartWidget::setupGraphPanel()
         ui.graphAllInOneBoxCheckBox->setEnabled(s->chart_onePanel);
     });
     const int e28 = CustomEventType::chartSettingsChanged;
-    lookcontrols::bindCheck(this, ui.graphAllInOneBoxCheckBox, s->chart_oneBox, e28);
-    lookcontrols::bindCheck(this, ui.areaCheckBox, s->chart_area, e28);
-    lookcontrols::bindCheck(this, ui.graphTooltipCheckBox, s->chart_boardToolTipMode, e28);
+    pagestore::bindCheck(this, ui.graphAllInOneBoxCheckBox, s->chart_oneBox, e28);
+    pagestore::bindCheck(this, ui.areaCheckBox, s->chart_area, e28);
+    pagestore::bindCheck(this, ui.graphTooltipCheckBox, s->chart_boardToolTipMode, e28);
 
     ui.graphColorModeComboBox->setCurrentIndex(s->chart_color_mode);
     connect(ui.graphColorModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, s](int i) {
@@ -199,10 +199,10 @@ void SetupChartWidget::setupGraphPanel()
         setupUI();
     });
 
-    lookcontrols::bindSwatch(this, ui.whiteGraphColorLabel, s->chart_color_white, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.blackGraphColorLabel, s->chart_color_black, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.textGraphColorLabel, s->chart_color_text, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.bgGraphColorLabel, s->chart_color_bg, false, colourChosen);
+    pagestore::bindSwatch(this, ui.whiteGraphColorLabel, s->chart_color_white, false, colourChosen);
+    pagestore::bindSwatch(this, ui.blackGraphColorLabel, s->chart_color_black, false, colourChosen);
+    pagestore::bindSwatch(this, ui.textGraphColorLabel, s->chart_color_text, false, colourChosen);
+    pagestore::bindSwatch(this, ui.bgGraphColorLabel, s->chart_color_bg, false, colourChosen);
 
     setupChartBoxes(ui.scoreGraphCheckBox, ui.scoreGraphComboBox, chartContentScore);
     setupChartBoxes(ui.depthGraphCheckBox, ui.depthGraphComboBox, chartContentDepth);
@@ -211,9 +211,9 @@ void SetupChartWidget::setupGraphPanel()
     setupChartBoxes(ui.speedGraphCheckBox, ui.speedGraphComboBox, chartContentSpeed);
     setupChartBoxes(ui.tbhitsGraphCheckBox, ui.tbhitsGraphComboBox, chartContentTbhits);
 
-    lookcontrols::bindSwatch(this, ui.chartWDLWinColorLabel, s->chart_wdl_color_win, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.chartWDLDrawColorLabel, s->chart_wdl_color_draw, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.chartWDLLossColorLabel, s->chart_wdl_color_loss, false, colourChosen);
+    pagestore::bindSwatch(this, ui.chartWDLWinColorLabel, s->chart_wdl_color_win, false, colourChosen);
+    pagestore::bindSwatch(this, ui.chartWDLDrawColorLabel, s->chart_wdl_color_draw, false, colourChosen);
+    pagestore::bindSwatch(this, ui.chartWDLLossColorLabel, s->chart_wdl_color_loss, false, colourChosen);
     ui.chartWDLComboBox->setCurrentIndex(s->chart_wdl_type);
     connect(ui.chartWDLComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
         s->chart_wdl_type = i;

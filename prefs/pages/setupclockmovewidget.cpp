@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "setup/game/setuplogodlg.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
@@ -26,7 +26,7 @@ namespace {
 
 void clockChanged()
 {
-    lookcontrols::saveAndEmit(CustomEventType::clockLayoutChanged);
+    pagestore::saveAndEmit(CustomEventType::clockLayoutChanged);
 }
 
 QHBoxLayout* clockRow(std::initializer_list<QWidget*> widgets)
@@ -86,21 +86,21 @@ void SetupClockMoveWidget::buildForm()
 
     ui.normalLabel = named<QLabel>(this, "normalLabel");
     ui.normalTextLabel = named<QLabel>(this, "normalTextLabel");
-    ui.clockTextColorLabel = lookcontrols::swatch(this, "clockTextColorLabel");
+    ui.clockTextColorLabel = pagestore::swatch(this, "clockTextColorLabel");
     ui.normalDigitLabel = named<QLabel>(this, "normalDigitLabel");
-    ui.clockDigitColorLabel = lookcontrols::swatch(this, "clockDigitColorLabel");
+    ui.clockDigitColorLabel = pagestore::swatch(this, "clockDigitColorLabel");
     ui.normalBgLabel = named<QLabel>(this, "normalBgLabel");
-    ui.clockBgColorLabel = lookcontrols::swatch(this, "clockBgColorLabel");
+    ui.clockBgColorLabel = pagestore::swatch(this, "clockBgColorLabel");
     form->addRow(ui.normalLabel, clockRow({ui.normalTextLabel, ui.clockTextColorLabel, ui.normalDigitLabel,
                                            ui.clockDigitColorLabel, ui.normalBgLabel, ui.clockBgColorLabel}));
 
     ui.highlightLabel = named<QLabel>(this, "highlightLabel");
     ui.highlightTextLabel = named<QLabel>(this, "highlightTextLabel");
-    ui.clockHighlighTextColorLabel = lookcontrols::swatch(this, "clockHighlighTextColorLabel");
+    ui.clockHighlighTextColorLabel = pagestore::swatch(this, "clockHighlighTextColorLabel");
     ui.highlightDigitLabel = named<QLabel>(this, "highlightDigitLabel");
-    ui.clockHighlighDigitColorLabel = lookcontrols::swatch(this, "clockHighlighDigitColorLabel");
+    ui.clockHighlighDigitColorLabel = pagestore::swatch(this, "clockHighlighDigitColorLabel");
     ui.highlightBgLabel = named<QLabel>(this, "highlightBgLabel");
-    ui.clockHighlightBgColorLabel = lookcontrols::swatch(this, "clockHighlightBgColorLabel");
+    ui.clockHighlightBgColorLabel = pagestore::swatch(this, "clockHighlightBgColorLabel");
     form->addRow(ui.highlightLabel,
                  clockRow({ui.highlightTextLabel, ui.clockHighlighTextColorLabel, ui.highlightDigitLabel,
                            ui.clockHighlighDigitColorLabel, ui.highlightBgLabel, ui.clockHighlightBgColorLabel}));
@@ -195,7 +195,7 @@ void SetupClockMoveWidget::setupClockPanel()
         });
     };
     auto check = [this](QCheckBox* box, bool& member, bool announce) {
-        lookcontrols::bindCheck(this, box, member, announce ? CustomEventType::clockLayoutChanged : -1);
+        pagestore::bindCheck(this, box, member, announce ? CustomEventType::clockLayoutChanged : -1);
     };
     auto spin = [this](QSpinBox* box, int& member, int least) {
         box->setValue(member);
@@ -206,7 +206,7 @@ void SetupClockMoveWidget::setupClockPanel()
         });
     };
     auto colour = [this](ClickableLabel* swatch, unsigned& member) {
-        lookcontrols::bindSwatch(this, swatch, member, true,
+        pagestore::bindSwatch(this, swatch, member, true,
                                  [] { CustomEventMng::doEmitCustomEvent(CustomEventType::clockLayoutChanged, 0); });
     };
 

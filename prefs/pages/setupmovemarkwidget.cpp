@@ -9,7 +9,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "prefs/pages/movemarkselectorwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
@@ -30,13 +30,13 @@ SetupMoveMarkWidget::SetupMoveMarkWidget(QWidget* parent) : QWidget(parent)
     connect(ui.checkBox, &QCheckBox::toggled, this, [this](bool on) {
         if (!Settings::instance) return;
         Settings::instance->move_movemark_same = on;
-        lookcontrols::saveAndEmit(CustomEventType::moveMarkChanged);
+        pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
         updateUI();
     });
     connect(ui.abovePieceCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (!Settings::instance) return;
         Settings::instance->move_movemark_above = on;
-        lookcontrols::saveAndEmit(CustomEventType::moveMarkChanged);
+        pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
         updateUI();
     });
     ui.fromWidget->setupPointers(s->move_markFrom);
@@ -110,7 +110,7 @@ void SetupMoveMarkWidget::themeChosen(int index)
         const QSignalBlocker blocker(ui.abovePieceCheckBox);
         ui.abovePieceCheckBox->setChecked(s->move_movemark_above);
     }
-    lookcontrols::saveAndEmit(CustomEventType::moveMarkChanged);
+    pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
     updateUI();
 }
 

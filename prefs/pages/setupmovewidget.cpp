@@ -13,7 +13,7 @@
 
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "prefs/pages/setupmovemarkwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
@@ -115,11 +115,11 @@ void SetupMoveWidget::buildForm()
 
     ui.colorsLabel = named<QLabel>(this, "colorsLabel");
     ui.playedLabel = named<QLabel>(this, "playedLabel");
-    ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
+    ui.moveColorLabel = pagestore::swatch(this, "moveColorLabel");
     ui.notYetLabel = named<QLabel>(this, "notYetLabel");
-    ui.moveLeftColorLabel = lookcontrols::swatch(this, "moveLeftColorLabel");
+    ui.moveLeftColorLabel = pagestore::swatch(this, "moveLeftColorLabel");
     ui.commentLabel = named<QLabel>(this, "commentLabel");
-    ui.commentColorLabel = lookcontrols::swatch(this, "commentColorLabel");
+    ui.commentColorLabel = pagestore::swatch(this, "commentColorLabel");
     third->addRow(ui.colorsLabel, fieldRow({ui.playedLabel, ui.moveColorLabel, ui.notYetLabel, ui.moveLeftColorLabel,
                                             ui.commentLabel, ui.commentColorLabel}));
     layout->addLayout(third);
@@ -192,29 +192,29 @@ void SetupMoveWidget::loadAndConnect()
     connect(ui.m_notationComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
         if (i < 0) return;
         s->notation = i;
-        lookcontrols::saveAndEmit(CustomEventType::graphicsBackgroundChanged);
+        pagestore::saveAndEmit(CustomEventType::graphicsBackgroundChanged);
     });
-    lookcontrols::bindCheck(this, ui.moveAnimationCheckBox, s->move_animation_mode, none);
-    lookcontrols::bindCheck(this, ui.showLegalMovesCheckBox, s->move_show_legals, none);
-    lookcontrols::bindCheck(this, ui.moveCursorCheckBox, s->move_cursor_mode, CustomEventType::helpersChanged);
-    lookcontrols::bindCheck(this, ui.autoQueenPromotionCheckBox, s->engine_autoQueenPromotion, none);
+    pagestore::bindCheck(this, ui.moveAnimationCheckBox, s->move_animation_mode, none);
+    pagestore::bindCheck(this, ui.showLegalMovesCheckBox, s->move_show_legals, none);
+    pagestore::bindCheck(this, ui.moveCursorCheckBox, s->move_cursor_mode, CustomEventType::helpersChanged);
+    pagestore::bindCheck(this, ui.autoQueenPromotionCheckBox, s->engine_autoQueenPromotion, none);
 
     ui.autoMovePeriodSpinBox->setValue(periodSeconds(s->move_autoPeriod));
     connect(ui.autoMovePeriodSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [s](double v) {
         s->move_autoPeriod = periodMs(v);
-        lookcontrols::saveAndEmit();
+        pagestore::saveAndEmit();
     });
 
     ui.moveListFontComboBox->setCurrentIndex(s->move_list_fontType);
     connect(ui.moveListFontComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
         if (i < 0) return;
         s->move_list_fontType = i;
-        lookcontrols::saveAndEmit(CustomEventType::moveListContentChanged);
+        pagestore::saveAndEmit(CustomEventType::moveListContentChanged);
     });
     ui.moveListFontSizeSpinBox->setValue(s->move_list_fontSize);
     connect(ui.moveListFontSizeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [s](int v) {
         s->move_list_fontSize = v;
-        lookcontrols::saveAndEmit(CustomEventType::moveListContentChanged);
+        pagestore::saveAndEmit(CustomEventType::moveListContentChanged);
     });
 
     const int info = static_cast<int>(quorvel::commentComputerInfoType.load());
@@ -223,15 +223,15 @@ void SetupMoveWidget::loadAndConnect()
     connect(ui.computingInfoComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SetupMoveWidget::computingInfoChanged);
 
-    lookcontrols::bindCheck(this, ui.moveListCommentCheckBox, s->move_list_commentMode, backgroundChanged);
-    lookcontrols::bindCheck(this, ui.moveListScoreCheckBox, s->move_list_scoreMode, backgroundChanged);
-    lookcontrols::bindCheck(this, ui.oneMovePerLineCheckBox, s->move_list_onePerLineMode, moveListChanged);
-    lookcontrols::bindCheck(this, ui.moveListTooltipCheckBox, s->move_list_tooltipMode, none);
+    pagestore::bindCheck(this, ui.moveListCommentCheckBox, s->move_list_commentMode, backgroundChanged);
+    pagestore::bindCheck(this, ui.moveListScoreCheckBox, s->move_list_scoreMode, backgroundChanged);
+    pagestore::bindCheck(this, ui.oneMovePerLineCheckBox, s->move_list_onePerLineMode, moveListChanged);
+    pagestore::bindCheck(this, ui.moveListTooltipCheckBox, s->move_list_tooltipMode, none);
 
     auto announce = [] { CustomEventMng::doEmitCustomEvent(CustomEventType::graphicsBackgroundChanged, 0); };
-    lookcontrols::bindSwatch(this, ui.moveColorLabel, s->move_list_colorMain, true, announce);
-    lookcontrols::bindSwatch(this, ui.moveLeftColorLabel, s->move_list_colorAfter, true, announce);
-    lookcontrols::bindSwatch(this, ui.commentColorLabel, s->move_list_colorComment, true, announce);
+    pagestore::bindSwatch(this, ui.moveColorLabel, s->move_list_colorMain, true, announce);
+    pagestore::bindSwatch(this, ui.moveLeftColorLabel, s->move_list_colorAfter, true, announce);
+    pagestore::bindSwatch(this, ui.commentColorLabel, s->move_list_colorComment, true, announce);
 }
 
 void SetupMoveWidget::computingInfoChanged(int index)

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "prefs/sound/speechsentencewidget.h"
 #include "prefs/sound/voiceconfigwidget.h"
 #include "uikit/icons/iconlookup.h"
@@ -93,9 +93,9 @@ void SetupSoundWidget::buildForm()
     ui.accessibilityNote->setFont(italic);
     markForm->addRow(ui.accessibilityLabel, soundRow({ui.accessiblityModeCheckBox, ui.accessibilityNote}));
     ui.markColorLabel = named<QLabel>(markPanel, "markColorLabel");
-    ui.mainColorLabel = lookcontrols::swatch(markPanel, "mainColorLabel");
+    ui.mainColorLabel = pagestore::swatch(markPanel, "mainColorLabel");
     ui.borderLabel = named<QLabel>(markPanel, "borderLabel");
-    ui.borderColorLabel = lookcontrols::swatch(markPanel, "borderColorLabel");
+    ui.borderColorLabel = pagestore::swatch(markPanel, "borderColorLabel");
     markForm->addRow(ui.markColorLabel, soundRow({ui.mainColorLabel, ui.borderLabel, ui.borderColorLabel}));
     ui.speechLabel = named<QLabel>(markPanel, "speechLabel");
     ui.voiceCheckBox = named<QCheckBox>(markPanel, "voiceCheckBox");
@@ -155,7 +155,7 @@ void SetupSoundWidget::loadAndConnect()
         bool* m = &member;
         connect(box, &QCheckBox::clicked, this, [m](bool on) {
             *m = on;
-            lookcontrols::saveAndEmit();
+            pagestore::saveAndEmit();
         });
     };
     check(ui.engineMoveCheckBox, s->sound_engine);
@@ -180,10 +180,10 @@ void SetupSoundWidget::loadAndConnect()
     pattern(ui.moveSpeechSentenceWidget, langStringMove);
     pattern(ui.squareSpeechSentenceWidget, langStringSquare);
 
-    lookcontrols::bindCheck(this, ui.accessiblityModeCheckBox, s->accessibility_on, -1);
-    lookcontrols::bindCheck(this, ui.voiceCheckBox, s->accessibility_voice, -1);
-    lookcontrols::bindSwatch(this, ui.mainColorLabel, s->accessibility_color_main, true);
-    lookcontrols::bindSwatch(this, ui.borderColorLabel, s->accessibility_color_border, true);
+    pagestore::bindCheck(this, ui.accessiblityModeCheckBox, s->accessibility_on, -1);
+    pagestore::bindCheck(this, ui.voiceCheckBox, s->accessibility_voice, -1);
+    pagestore::bindSwatch(this, ui.mainColorLabel, s->accessibility_color_main, true);
+    pagestore::bindSwatch(this, ui.borderColorLabel, s->accessibility_color_border, true);
 }
 
 void SetupSoundWidget::saveSoundMode()

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "board/scene/sound.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -134,9 +135,9 @@ void VoiceConfigWidget::updateVoiceList()
 
 void VoiceConfigWidget::engineChosen(int index)
 {
-    if (index < 0 || !Settings::instance) return;
-    Settings::instance->sound_engineName = ui.speechEngineComboBox->itemData(index).toString();
-    Settings::instance->save();
+    if (index < 0 || !pagestore::store(&Settings::sound_engineName, ui.speechEngineComboBox->itemData(index).toString())) {
+        return;
+    }
     Sound::speechSink()->createEngine();
     updateLanguageList();
     updateVoiceList();
@@ -144,34 +145,28 @@ void VoiceConfigWidget::engineChosen(int index)
 
 void VoiceConfigWidget::languageChosen(int index)
 {
-    if (index < 0 || !Settings::instance) return;
-    Settings::instance->sound_language = ui.speechLanguageComboBox->itemData(index).toString();
-    Settings::instance->save();
+    if (index < 0 || !pagestore::store(&Settings::sound_language, ui.speechLanguageComboBox->itemData(index).toString())) {
+        return;
+    }
     Sound::speechSink()->setupEngine();
     updateVoiceList();
 }
 
 void VoiceConfigWidget::voiceChosen(int index)
 {
-    if (index < 0 || !Settings::instance) return;
-    Settings::instance->sound_voice = ui.speechVoiceComboBox->itemData(index).toString();
-    Settings::instance->save();
+    if (index < 0 || !pagestore::store(&Settings::sound_voice, ui.speechVoiceComboBox->itemData(index).toString())) return;
     Sound::speechSink()->setupEngine();
 }
 
 void VoiceConfigWidget::pitchMoved(int value)
 {
-    if (!Settings::instance) return;
-    Settings::instance->sound_pich = value;
-    Settings::instance->save();
+    if (!pagestore::store(&Settings::sound_pich, value)) return;
     Sound::speechSink()->setupEngine();
 }
 
 void VoiceConfigWidget::rateMoved(int value)
 {
-    if (!Settings::instance) return;
-    Settings::instance->sound_rate = value;
-    Settings::instance->save();
+    if (!pagestore::store(&Settings::sound_rate, value)) return;
     Sound::speechSink()->setupEngine();
 }
 
