@@ -45,28 +45,22 @@ public:
 private:
     int take(prompts::Prompt& prompt)
     {
-        int answer = 0;
+        if (prompt.kind == prompts::Kind::openFile || prompt.kind == prompts::Kind::saveFile ||
+            prompt.kind == prompts::Kind::folder) {
+            prompt.path = answerPath;
+        }
+        if (prompt.kind == prompts::Kind::colour) prompt.colour = answerColour;
+        // Noted before a dialog runs: the prompts it puts up come after it.
+        seen.push_back(prompt);
         switch (prompt.kind) {
         case prompts::Kind::question:
         case prompts::Kind::warningQuestion:
-            answer = answerYes ? 1 : 0;
-            break;
+            return answerYes ? 1 : 0;
         case prompts::Kind::dialog:
-            answer = onDialog ? onDialog(prompt.dialog) : int(QDialog::Rejected);
-            break;
-        case prompts::Kind::openFile:
-        case prompts::Kind::saveFile:
-        case prompts::Kind::folder:
-            prompt.path = answerPath;
-            break;
-        case prompts::Kind::colour:
-            prompt.colour = answerColour;
-            break;
+            return onDialog ? onDialog(prompt.dialog) : int(QDialog::Rejected);
         default:
-            break;
+            return 0;
         }
-        seen.push_back(prompt);
-        return answer;
     }
 };
 
