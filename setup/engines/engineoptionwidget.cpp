@@ -26,6 +26,7 @@
 #include "engine/configs/configmng.h"
 #include "setup/mix/mixenginewidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/lib/prompts.h"
@@ -65,9 +66,7 @@ public:
         static ConfigChangeRelay* relay = [] {
             auto* r = new ConfigChangeRelay();
             if (QCoreApplication::instance()) r->moveToThread(QCoreApplication::instance()->thread());
-            configMng.setChangeFunc([r] {
-                QMetaObject::invokeMethod(r, [r] { r->forward(); }, Qt::QueuedConnection);
-            });
+            configMng.setChangeFunc([r] { postToGui(r, [r] { r->forward(); }); });
             return r;
         }();
         return relay;

@@ -1,4 +1,5 @@
 #include "setup/engines/updateallenginedlg.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/uilib.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ UpdateAllEngineDlg::UpdateAllEngineDlg(QWidget* parent)
     // The configurations the engine table shows change on this thread only.
     job.handOverFunc = [this](const std::vector<quorvel::Config>& results) {
         job.shutdown();
-        QMetaObject::invokeMethod(this, [this, results] { onResults(results); }, Qt::QueuedConnection);
+        postToGui(this, [this, results] { onResults(results); });
     };
     updateUI();
 }
