@@ -13,12 +13,10 @@
 #include "uikit/config/configpath.h"
 #include "app/entry/onlineadjudication.h"
 #include "app/entry/programhooks.h"
-#include "panels/boardview/boardviewpicturesource.h"
 #include "app/window/mainwindow.h"
+#include "app/window/windowhooks.h"
 #include "board/scene/metatypes.h"
-#include "booktools/treeview/booktreehook.h"
 #include "book/online/bookol.h"
-#include "booktools/browser/zlvtreeviewwidget.h"
 #include "core/board/chessboard.h"
 #include "engine/analysers/analyser.h"
 #include "engine/driver/engine.h"
@@ -85,11 +83,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     quorvel::ChessBoard::staticInit();
 
     installProgramHooks();
-    installBookTreeViewer();
-    // Tooltips and HTML boards are drawn like the program's small boards.
-    BoardViewPictureSource::install();
-    // The database window's Tree tab of a ZLV book.
-    ZlvTreeViewWidget::installFactory();
+    installWindowHooks();
 
     QSettings::setDefaultFormat(QSettings::IniFormat);
     setupConfigPath();
