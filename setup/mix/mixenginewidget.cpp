@@ -82,6 +82,8 @@ void MixEngineWidget::buildForm()
 void MixEngineWidget::languageChange()
 {
     for (int i = 0; i < quorvel::mixTypeCount; ++i) ui.typeComboBox->setItemText(i, tr(quorvel::mixTypeLabels[i]));
+    // The type's note below the table.
+    if (model) setupUI();
 }
 
 MixEngineWidget::~MixEngineWidget()

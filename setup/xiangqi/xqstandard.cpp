@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -82,6 +83,12 @@ void XqStandard::languageChange()
 }
 
 XqStandard::~XqStandard() = default;
+
+void XqStandard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QWidget::changeEvent(event);
+}
 
 void XqStandard::enableCustomControls()
 {

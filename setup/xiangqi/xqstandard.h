@@ -19,11 +19,13 @@ public:
 
     void updateData(quorvel::MoveFormat& format, bool editable);
     void updateData(bool withPreset);
-    // Its owner's languageChange() calls it on a language switch.
     void languageChange();
 
 signals:
     void signalDataChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Form {
