@@ -19,14 +19,13 @@ void installTourHooks()
     hooks.verbose = [] { return quorvel::quorvelVerbose.load(); };
 }
 
-// ZLV books for the book managers, keyed from the settings' key store
-// (none in the console mode, which has no settings object).
+// ZLV books for the book managers, keyed from the copy of the settings' key
+// store (a book may open on any thread; the console mode has no settings
+// object and so no keys).
 void installZlvBook()
 {
     quorvel::BookFactorySlots::zlv = []() -> quorvel::Book* { return new BookZOLV(); };
-    BookZOLV::encryptKeyLookup = [](const QString& path) {
-        return Settings::instance ? Settings::instance->getEncryptKey(path) : QString();
-    };
+    BookZOLV::encryptKeyLookup = [](const QString& path) { return Settings::threadCopies().encryptKeys.value(path); };
 }
 
 }  // namespace

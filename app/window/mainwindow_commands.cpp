@@ -3,8 +3,6 @@
 // the game and saving board pictures.
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
 
@@ -124,7 +122,7 @@ void BaseWindow::resetGame()
     QString startFen;
     if (quorvel::chessVariant == quorvel::ChessVariant::chess960) {
         Chess960PositionSelectorDlg dlg(nullptr);
-        if (dlg.exec() != QDialog::Accepted) return;
+        if (prompts::runDialog(&dlg) != QDialog::Accepted) return;
         startFen = dlg.selectedFenString();
     }
     const quorvel::Game* game = mainGame();
@@ -266,8 +264,7 @@ void BaseWindow::addCurrentGameToBook()
         error = tr("Game is empty or not from starting position!\nCannot add this game to opening books");
     }
     if (!error.isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Error:"), tr("Cannot add game to opening book") + "\n" + error,
-                              QMessageBox::Ok);
+        prompts::critical(nullptr, tr("Error:"), tr("Cannot add game to opening book") + "\n" + error);
         return;
     }
     BookAddCurrentGameDialog dialog(this);
@@ -323,8 +320,8 @@ void BaseWindow::saveImage(const QPixmap* pixmap, int height)
     QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
     const QString start = store ? store->value("path/img").toString() : QString();
     // The dialog asks before an existing file is replaced.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save PNG image"), fileDialogStart(start),
-                                                      tr("PNG (*.png);;All Files (*.*)"));
+    const QString path =
+        prompts::saveFile(this, tr("Save PNG image"), fileDialogStart(start), tr("PNG (*.png);;All Files (*.*)"));
     if (path.isEmpty()) return;
     rememberFileDialogChoice(path);
     if (store) store->setValue("path/img", path);
@@ -335,7 +332,7 @@ void BaseWindow::saveImage(const QPixmap* pixmap, int height)
     } else {
         written = pixmap->save(path);
     }
-    if (!written) QMessageBox::critical(this, QString(), tr("Cannot write the file %1").arg(path), QMessageBox::Ok);
+    if (!written) prompts::critical(this, QString(), tr("Cannot write the file %1").arg(path));
 }
 
 void BaseWindow::saveImage(QWidget* widget)

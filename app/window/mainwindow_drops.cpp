@@ -4,7 +4,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QSet>
 
@@ -14,6 +13,7 @@
 #include "board/pieces/pieceg.h"
 #include "engine/detect/jsonmaker.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -47,13 +47,10 @@ void MainWindow::slot_dropUrls(const QList<QUrl>& urls)
         if (path.isEmpty() || !info.exists()) return;
 
         if (info.isDir()) {
-            const auto answer = QMessageBox::question(
-                this, tr("You dropped a folder"),
-                tr("Do you want to detect all engines in that folder, including sub folder?"),
-                QMessageBox::Yes | QMessageBox::No);
-            if (answer == QMessageBox::Yes) {
+            if (prompts::question(this, tr("You dropped a folder"),
+                                  tr("Do you want to detect all engines in that folder, including sub folder?"))) {
                 AddEngineDialog dialog(MainWindow::instance, nullptr, path, quorvel::Protocol::none, 0);
-                dialog.exec();
+                prompts::runDialog(&dialog);
             }
             return;
         }
@@ -72,7 +69,7 @@ void MainWindow::slot_dropUrls(const QList<QUrl>& urls)
         }
         if (suffix == "bin" || (suffix == "db3" && lowerPath.endsWith(".zlv.db3"))) {
             BookChoiceDlg dialog(path, this);
-            if (dialog.exec() == QDialog::Accepted && dialog.forViewing() && dropShowDb) dropShowDb(path);
+            if (prompts::runDialog(&dialog) == QDialog::Accepted && dialog.forViewing() && dropShowDb) dropShowDb(path);
             return;
         }
         if (suffix == "db3") {
@@ -99,15 +96,15 @@ void MainWindow::slot_dropUrls(const QList<QUrl>& urls)
         }
         if (quorvel::JsonMaker::isRunable(path.toStdString())) {
             AddEngineDialog dialog(this, nullptr, path, quorvel::Protocol::none, 0);
-            dialog.exec();
+            prompts::runDialog(&dialog);
             return;
         }
     }
 
     if (examined > 0) {
-        QMessageBox::warning(this, tr("Error"),
-                             tr("Dropped file is not recognized. %1 accepts engines, images, svg, games (.pgn .epd), "
-                                ".bin (Polyglot), .kelbo.db3 or .zlv.db3")
-                                 .arg(QCoreApplication::applicationName()));
+        prompts::warning(this, tr("Error"),
+                         tr("Dropped file is not recognized. %1 accepts engines, images, svg, games (.pgn .epd), "
+                            ".bin (Polyglot), .kelbo.db3 or .zlv.db3")
+                             .arg(QCoreApplication::applicationName()));
     }
 }

@@ -14,12 +14,10 @@
 #include "analysistree/tree/treemng.h"
 #include "app/entry/onlineadjudication.h"
 #include "app/entry/programhooks.h"
-#include "panels/boardview/boardviewpicturesource.h"
 #include "app/window/mainwindow.h"
+#include "app/window/windowhooks.h"
 #include "board/scene/metatypes.h"
-#include "booktools/treeview/booktreehook.h"
 #include "book/online/bookol.h"
-#include "booktools/browser/zlvtreeviewwidget.h"
 #include "core/board/chessboard.h"
 #include "download/core/downloadmng.h"
 #include "engine/analysers/analyser.h"
@@ -88,11 +86,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
     quorvel::ChessBoard::staticInit();
 
     installProgramHooks();
-    installBookTreeViewer();
-    // Tooltips and HTML boards are drawn like the program's small boards.
-    BoardViewPictureSource::install();
-    // The database window's Tree tab of a ZLV book.
-    ZlvTreeViewWidget::installFactory();
+    installWindowHooks();
 
     QSettings::setDefaultFormat(QSettings::IniFormat);
     setupConfigPath();

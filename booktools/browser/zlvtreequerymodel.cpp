@@ -19,10 +19,6 @@ bool zlvIntColumn(const QString& column)
     return column == "Active" || column == "Win" || column == "Draw" || column == "Loss";
 }
 
-// Where the hand-over of a query to the worker is marked for the thread
-// checker: the task's first step, before it reads what it was given.
-char zlvQueryHandOver;
-
 // A write waits this long for a reader elsewhere to let go of the file.
 const char* const zlvWriterBusyTimeout = "PRAGMA busy_timeout = 2000";
 
@@ -31,9 +27,8 @@ const char* const zlvWriterBusyTimeout = "PRAGMA busy_timeout = 2000";
 ZlvTreeQueryModel::ZlvTreeQueryModel(const QString& path, const QString& key, QObject* parent)
     : QAbstractTableModel(parent), readers(QStringLiteral("ZlvTreeQueryModel:"))
 {
-    // One worker keeps its connection between queries (a keyed file is
-    // slow to open).
-    worker.setMaxThreadCount(1);
+    // The one kept worker thread keeps its connection between queries (a
+    // keyed file is slow to open).
     setupDb(path, key);
 }
 
@@ -41,7 +36,7 @@ ZlvTreeQueryModel::~ZlvTreeQueryModel()
 {
     ++generation;
     worker.start([this] { readers.closeThisThread(); });
-    worker.waitForDone();
+    worker.wait();
     closeWriter();
 }
 
@@ -93,7 +88,6 @@ void ZlvTreeQueryModel::refresh()
     const uint64_t mine = ++generation;
     ++running;
     std::function<void()> task = [this, mine, text = queryText, values = queryValues] {
-        guithread_detail::takenOver(&zlvQueryHandOver);
         QSqlRecord header;
         QVector<QSqlRecord> fetched;
         QString error;
@@ -118,9 +112,6 @@ void ZlvTreeQueryModel::refresh()
         }
         postToGui(this, [this, mine, header, fetched, error] { takeRows(mine, header, fetched, error); });
     };
-    // The pool hands the task over inside Qt: the thread checker is told,
-    // once the task is made.
-    guithread_detail::handedOver(&zlvQueryHandOver);
     worker.start(std::move(task));
 }
 
@@ -144,7 +135,7 @@ bool ZlvTreeQueryModel::isBusy() const
 
 void ZlvTreeQueryModel::waitForDone()
 {
-    worker.waitForDone();
+    worker.wait();
     QCoreApplication::sendPostedEvents(this);
 }
 

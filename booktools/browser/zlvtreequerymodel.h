@@ -8,13 +8,13 @@
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QSqlRecord>
-#include <QThreadPool>
 #include <QVariant>
 #include <QVector>
 
 #include "booktools/zlv/zlvconnections.h"
 #include "core/base/enums.h"
 #include "core/base/msgtype.h"
+#include "uikit/jobs/taskworker.h"
 
 class ZlvTreeQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -81,8 +81,8 @@ private:
     QVector<QSqlRecord> rows;
     QSqlDatabase writer;
     QString errorText;
-    // Declared before the pool: the worker thread leaves, closing its
-    // connection itself, before the set goes.
+    // Declared before the worker: its thread leaves, closing its connection
+    // itself, before the set goes.
     zolv::ThreadConnections readers;
-    QThreadPool worker;
+    TaskWorker worker;
 };

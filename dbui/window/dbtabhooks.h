@@ -1,10 +1,11 @@
 #pragma once
-// The tabs and panes of the database window that come from libraries built
-// above this one (the position tree and statistics tabs, the ZLV book
-// browser, the book tree viewer). The window knows them only through these
-// small bases; their libraries fill the factories at start-up. Without a
-// factory the tab is not made and the book pane stays empty; the window's
-// own statistics tab is made then, a factory standing in for it in tests.
+// The tabs and panes of the database window behind small bases. Two come
+// from libraries built above this one and are installed at start-up: the
+// ZLV book browser (booktools/browser) and the book tree viewer
+// (booktools/treeview); without them the ZLV tab is not made and the book
+// pane stays empty. The position-tree and statistics tabs are this
+// library's own, made when no factory is set; a factory stands in for them
+// in tests.
 #include <QSqlRecord>
 #include <QString>
 #include <QWidget>
@@ -105,8 +106,8 @@ namespace dbtabs {
 template <typename T>
 using Factory = std::function<T*(QWidget* parent)>;
 
-// Filled once at start-up, on the GUI thread, by the libraries that build
-// these tabs.
+// Filled once at start-up, on the GUI thread (installWindowHooks()), and by
+// tests.
 struct Factories {
     Factory<DbTreeWidgetBase> tree;
     Factory<DbStatsWidgetBase> stats;

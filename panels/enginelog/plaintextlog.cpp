@@ -21,6 +21,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -115,7 +116,7 @@ void PlainTextLog::enqueue(const quorvel::EngineLog& record, bool side, int inde
         }
         if (!flushPosted) post = flushPosted = true;
     }
-    if (post) QMetaObject::invokeMethod(this, &PlainTextLog::flushPending, Qt::QueuedConnection);
+    if (post) postToGui(this, [this] { flushPending(); });
 }
 
 void PlainTextLog::flushPending()
@@ -133,7 +134,7 @@ void PlainTextLog::flushPending()
         more = flushPosted = !pending.isEmpty();
     }
     // Timers and input run between two flushes.
-    if (more) QMetaObject::invokeMethod(this, &PlainTextLog::flushPending, Qt::QueuedConnection);
+    if (more) postToGui(this, [this] { flushPending(); });
     handled += dropped + batch.size();
     if (!isVisible()) return;
     QStringList lines;

@@ -6,8 +6,9 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/markstyle.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -23,20 +24,17 @@ void MoveMarkSelectorWidget::buildForm()
     setObjectName("MoveMarkSelectorWidget");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    ui.comboBox = new QComboBox(this);
-    ui.comboBox->setObjectName("comboBox");
+    ui.comboBox = named<QComboBox>(this, "comboBox");
     ui.comboBox->addItems({QString(), QString(), QString(), QString()});
-    ui.scaleLabel = new QLabel(this);
-    ui.spinBox = new QSpinBox(this);
-    ui.spinBox->setObjectName("spinBox");
+    ui.scaleLabel = named<QLabel>(this, "scaleLabel");
+    ui.spinBox = named<QSpinBox>(this, "spinBox");
     ui.spinBox->setRange(1, 200);
     ui.spinBox->setSuffix("%");
-    ui.markLabel = new QLabel(this);
-    ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
-    ui.borderLabel = new QLabel(this);
-    ui.borderColorLabel = lookcontrols::swatch(this, "borderColorLabel");
-    ui.checkBox = new QCheckBox(this);
-    ui.checkBox->setObjectName("checkBox");
+    ui.markLabel = named<QLabel>(this, "markLabel");
+    ui.moveColorLabel = pagestore::swatch(this, "moveColorLabel");
+    ui.borderLabel = named<QLabel>(this, "borderLabel");
+    ui.borderColorLabel = pagestore::swatch(this, "borderColorLabel");
+    ui.checkBox = named<QCheckBox>(this, "checkBox");
     for (QWidget* w : std::initializer_list<QWidget*>{ui.comboBox, ui.scaleLabel, ui.spinBox, ui.markLabel,
                                                      ui.moveColorLabel, ui.borderLabel, ui.borderColorLabel,
                                                      ui.checkBox})
@@ -77,8 +75,8 @@ void MoveMarkSelectorWidget::setupPointers(MarkStyleRec& record)
         rec->gradient = on;
         save();
     });
-    lookcontrols::bindSwatch(this, ui.moveColorLabel, rec->color, false, [this] { save(); });
-    lookcontrols::bindSwatch(this, ui.borderColorLabel, rec->border, false, [this] { save(); });
+    pagestore::bindSwatch(this, ui.moveColorLabel, rec->color, false, [this] { save(); });
+    pagestore::bindSwatch(this, ui.borderColorLabel, rec->border, false, [this] { save(); });
 }
 
 void MoveMarkSelectorWidget::save()

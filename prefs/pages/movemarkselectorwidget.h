@@ -20,6 +20,10 @@ public:
     // Ends every edit: save, dataChanged(), event 69.
     void save();
 
+signals:
+    void dataChanged();
+
+private:
     struct Form {
         QComboBox* comboBox = nullptr;
         QLabel* scaleLabel = nullptr;
@@ -31,10 +35,6 @@ public:
         QCheckBox* checkBox = nullptr;
     } ui;
 
-signals:
-    void dataChanged();
-
-private:
     void buildForm();
     void setTexts();
 

@@ -8,9 +8,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -34,17 +35,13 @@ SetupArrowWidget::SetupArrowWidget(QWidget* parent) : BasicWidget(parent, 255, Q
 void SetupArrowWidget::buildForm()
 {
     setObjectName("SetupArrowWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* thinking = new QHBoxLayout();
-    ui.thinkingLabel = new QLabel(this);
-    ui.thinkingArrowSpinBox = named(new QSpinBox(this), "thinkingArrowSpinBox");
+    ui.thinkingLabel = named<QLabel>(this, "thinkingLabel");
+    ui.thinkingArrowSpinBox = named<QSpinBox>(this, "thinkingArrowSpinBox");
     ui.thinkingArrowSpinBox->setRange(0, 500);
-    ui.thinkingArrowOppSideCheckBox = named(new QCheckBox(this), "thinkingArrowOppSideCheckBox");
-    ui.thinkingArrowWithScoreCheckBox = named(new QCheckBox(this), "thinkingArrowWithScoreCheckBox");
+    ui.thinkingArrowOppSideCheckBox = named<QCheckBox>(this, "thinkingArrowOppSideCheckBox");
+    ui.thinkingArrowWithScoreCheckBox = named<QCheckBox>(this, "thinkingArrowWithScoreCheckBox");
     thinking->addWidget(ui.thinkingLabel);
     thinking->addWidget(ui.thinkingArrowSpinBox);
     thinking->addWidget(ui.thinkingArrowOppSideCheckBox);
@@ -55,12 +52,12 @@ void SetupArrowWidget::buildForm()
     auto* gridRow = new QHBoxLayout();
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(16);
-    ui.threatMoveCheckBox = named(new QCheckBox(this), "threatMoveCheckBox");
-    ui.threatMoveLabel = lookcontrols::swatch(this, "threatMoveLabel");
-    ui.showUnprotectedPiecesCheckBox = named(new QCheckBox(this), "showUnprotectedPiecesCheckBox");
-    ui.threatenedPieceColorLabel = lookcontrols::swatch(this, "threatenedPieceColorLabel");
-    ui.customArrowCheckBox = named(new QCheckBox(this), "customArrowCheckBox");
-    ui.customArrowColorLabel = lookcontrols::swatch(this, "customArrowColorLabel");
+    ui.threatMoveCheckBox = named<QCheckBox>(this, "threatMoveCheckBox");
+    ui.threatMoveLabel = pagestore::swatch(this, "threatMoveLabel");
+    ui.showUnprotectedPiecesCheckBox = named<QCheckBox>(this, "showUnprotectedPiecesCheckBox");
+    ui.threatenedPieceColorLabel = pagestore::swatch(this, "threatenedPieceColorLabel");
+    ui.customArrowCheckBox = named<QCheckBox>(this, "customArrowCheckBox");
+    ui.customArrowColorLabel = pagestore::swatch(this, "customArrowColorLabel");
     QCheckBox* checks[3] = {ui.threatMoveCheckBox, ui.showUnprotectedPiecesCheckBox, ui.customArrowCheckBox};
     ClickableLabel* swatches[3] = {ui.threatMoveLabel, ui.threatenedPieceColorLabel, ui.customArrowColorLabel};
     for (int r = 0; r < 3; ++r) {
@@ -78,11 +75,11 @@ void SetupArrowWidget::buildForm()
     auto* user = new QVBoxLayout();
     user->setSpacing(2);
     auto* userRow = new QHBoxLayout();
-    ui.userArrowMaskCheckBox = named(new QCheckBox(this), "userArrowMaskCheckBox");
+    ui.userArrowMaskCheckBox = named<QCheckBox>(this, "userArrowMaskCheckBox");
     userRow->addWidget(ui.userArrowMaskCheckBox);
     userRow->addStretch();
     user->addLayout(userRow);
-    ui.frame = named(new QFrame(this), "frame");
+    ui.frame = named<QFrame>(this, "frame");
     ui.frame->setFrameShape(QFrame::Box);
     ui.frame->setFrameShadow(QFrame::Sunken);
     auto* inFrame = new QVBoxLayout(ui.frame);
@@ -92,17 +89,17 @@ void SetupArrowWidget::buildForm()
         row->setContentsMargins(12, 0, 0, 0);
         for (int i = 0; i < 4; ++i) {
             keys[i] = new QLabel(ui.frame);
-            boxes[i] = lookcontrols::swatch(ui.frame, names[i]);
+            boxes[i] = pagestore::swatch(ui.frame, names[i]);
             row->addWidget(keys[i]);
             row->addWidget(boxes[i]);
         }
         row->addStretch();
         return row;
     };
-    ui.userArrowLabel = new QLabel(ui.frame);
+    ui.userArrowLabel = named<QLabel>(ui.frame, "userArrowLabel");
     inFrame->addWidget(ui.userArrowLabel);
     inFrame->addLayout(swatchRow(ui.arrowKeyLabels, ui.userArrowColorLabels, arrowSwatchNames));
-    ui.userMaskLabel = new QLabel(ui.frame);
+    ui.userMaskLabel = named<QLabel>(ui.frame, "userMaskLabel");
     inFrame->addWidget(ui.userMaskLabel);
     inFrame->addLayout(swatchRow(ui.maskKeyLabels, ui.userMaskColorLabels, maskSwatchNames));
     user->addWidget(ui.frame);
@@ -141,7 +138,7 @@ void SetupArrowWidget::setTexts()
 
 void SetupArrowWidget::saveAndEmitBubbleChanged()
 {
-    lookcontrols::saveAndEmit(CustomEventType::bubbleChanged);
+    pagestore::saveAndEmit(CustomEventType::bubbleChanged);
 }
 
 void SetupArrowWidget::loadAndConnect()
@@ -151,12 +148,12 @@ void SetupArrowWidget::loadAndConnect()
     const int justSave = -1;
     const int helpers = CustomEventType::helpersChanged;
     const int bubbles = CustomEventType::bubbleChanged;
-    auto bind = [this](QCheckBox* box, bool& member, int type) { lookcontrols::bindCheck(this, box, member, type); };
+    auto bind = [this](QCheckBox* box, bool& member, int type) { pagestore::bindCheck(this, box, member, type); };
 
     ui.thinkingArrowSpinBox->setValue(s->arrow_thinking_mode);
     connect(ui.thinkingArrowSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [s](int v) {
         s->arrow_thinking_mode = v;
-        lookcontrols::saveAndEmit();
+        pagestore::saveAndEmit();
     });
     bind(ui.thinkingArrowOppSideCheckBox, s->arrow_thinking_oppSide, justSave);
     bind(ui.thinkingArrowWithScoreCheckBox, s->arrow_thinking_scores, justSave);
@@ -166,9 +163,9 @@ void SetupArrowWidget::loadAndConnect()
     bind(ui.customArrowCheckBox, s->arrow_custom_mode, bubbles);
     // colorPickup has saved; the page saves once more, then announces.
     auto announceHelpers = [] { CustomEventMng::doEmitCustomEvent(CustomEventType::helpersChanged, 0); };
-    lookcontrols::bindSwatch(this, ui.threatMoveLabel, s->threat_moveColor, true, announceHelpers);
-    lookcontrols::bindSwatch(this, ui.threatenedPieceColorLabel, s->threat_pieceColor, true, announceHelpers);
-    lookcontrols::bindSwatch(this, ui.customArrowColorLabel, s->arrow_custom_color, false,
+    pagestore::bindSwatch(this, ui.threatMoveLabel, s->threat_moveColor, true, announceHelpers);
+    pagestore::bindSwatch(this, ui.threatenedPieceColorLabel, s->threat_pieceColor, true, announceHelpers);
+    pagestore::bindSwatch(this, ui.customArrowColorLabel, s->arrow_custom_color, false,
                              [this] { saveAndEmitBubbleChanged(); });
 
     bind(ui.userArrowMaskCheckBox, s->user_mask_mode, justSave);
@@ -177,7 +174,7 @@ void SetupArrowWidget::loadAndConnect()
     unsigned* masks[4] = {&s->user_mask_color_default, &s->user_mask_color_ctrl, &s->user_mask_color_shift,
                           &s->user_mask_color_alt};
     for (int i = 0; i < 4; ++i) {
-        lookcontrols::bindSwatch(this, ui.userArrowColorLabels[i], *arrows[i], true);
-        lookcontrols::bindSwatch(this, ui.userMaskColorLabels[i], *masks[i], true);
+        pagestore::bindSwatch(this, ui.userArrowColorLabels[i], *arrows[i], true);
+        pagestore::bindSwatch(this, ui.userMaskColorLabels[i], *masks[i], true);
     }
 }

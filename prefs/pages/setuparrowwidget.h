@@ -19,6 +19,7 @@ public:
     // Ends the JSON-arrow edits: save, event 59.
     void saveAndEmitBubbleChanged();
 
+private:
     struct Form {
         QLabel* thinkingLabel = nullptr;
         QSpinBox* thinkingArrowSpinBox = nullptr;
@@ -42,7 +43,6 @@ public:
         ClickableLabel* userMaskColorLabels[4] = {};
     } ui;
 
-private:
     void buildForm();
     void setTexts();
     void loadAndConnect();

@@ -11,9 +11,10 @@
 #include <QVBoxLayout>
 
 #include "panels/charts/chartdatapack.h"
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 void chartChanged()
 {
-    lookcontrols::saveAndEmit(CustomEventType::chartSettingsChanged);
+    pagestore::saveAndEmit(CustomEventType::chartSettingsChanged);
 }
 
 // The colour dialog has saved already.
@@ -43,10 +44,6 @@ SetupChartWidget::SetupChartWidget(QWidget* parent) : BasicWidget(parent, 255, Q
 void SetupChartWidget::buildForm()
 {
     setObjectName("SetupChartWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout();
     top->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -58,35 +55,35 @@ void SetupChartWidget::buildForm()
         return h;
     };
 
-    ui.allLabel = new QLabel(this);
-    ui.graphAllInOnePanelCheckBox = named(new QCheckBox(this), "graphAllInOnePanelCheckBox");
-    ui.graphAllInOneBoxCheckBox = named(new QCheckBox(this), "graphAllInOneBoxCheckBox");
+    ui.allLabel = named<QLabel>(this, "allLabel");
+    ui.graphAllInOnePanelCheckBox = named<QCheckBox>(this, "graphAllInOnePanelCheckBox");
+    ui.graphAllInOneBoxCheckBox = named<QCheckBox>(this, "graphAllInOneBoxCheckBox");
     top->addRow(ui.allLabel, row({ui.graphAllInOnePanelCheckBox, ui.graphAllInOneBoxCheckBox}, 8));
 
-    ui.generalLabel = new QLabel(this);
-    ui.graphTooltipCheckBox = named(new QCheckBox(this), "graphTooltipCheckBox");
-    ui.areaCheckBox = named(new QCheckBox(this), "areaCheckBox");
+    ui.generalLabel = named<QLabel>(this, "generalLabel");
+    ui.graphTooltipCheckBox = named<QCheckBox>(this, "graphTooltipCheckBox");
+    ui.areaCheckBox = named<QCheckBox>(this, "areaCheckBox");
     top->addRow(ui.generalLabel, row({ui.graphTooltipCheckBox, ui.areaCheckBox}, -1));
 
-    ui.lineColorsLabel = new QLabel(this);
-    ui.graphColorModeComboBox = named(new QComboBox(this), "graphColorModeComboBox");
+    ui.lineColorsLabel = named<QLabel>(this, "lineColorsLabel");
+    ui.graphColorModeComboBox = named<QComboBox>(this, "graphColorModeComboBox");
     ui.graphColorModeComboBox->addItems({QString(), QString(), QString()});
-    ui.wColorLabel = named(new QLabel(this), "wColorLabel");
-    ui.whiteGraphColorLabel = lookcontrols::swatch(this, "whiteGraphColorLabel");
-    ui.bColorLabel = named(new QLabel(this), "bColorLabel");
-    ui.blackGraphColorLabel = lookcontrols::swatch(this, "blackGraphColorLabel");
+    ui.wColorLabel = named<QLabel>(this, "wColorLabel");
+    ui.whiteGraphColorLabel = pagestore::swatch(this, "whiteGraphColorLabel");
+    ui.bColorLabel = named<QLabel>(this, "bColorLabel");
+    ui.blackGraphColorLabel = pagestore::swatch(this, "blackGraphColorLabel");
     top->addRow(ui.lineColorsLabel, row({ui.graphColorModeComboBox, ui.wColorLabel, ui.whiteGraphColorLabel,
                                          ui.bColorLabel, ui.blackGraphColorLabel},
                                         6));
 
-    ui.textColorLabel = new QLabel(this);
-    ui.textGraphColorLabel = lookcontrols::swatch(this, "textGraphColorLabel");
-    ui.bgLabel = new QLabel(this);
-    ui.bgGraphColorLabel = lookcontrols::swatch(this, "bgGraphColorLabel");
+    ui.textColorLabel = named<QLabel>(this, "textColorLabel");
+    ui.textGraphColorLabel = pagestore::swatch(this, "textGraphColorLabel");
+    ui.bgLabel = named<QLabel>(this, "bgLabel");
+    ui.bgGraphColorLabel = pagestore::swatch(this, "bgGraphColorLabel");
     top->addRow(ui.textColorLabel, row({ui.textGraphColorLabel, ui.bgLabel, ui.bgGraphColorLabel}, -1));
     layout->addLayout(top);
 
-    ui.graphsLabel = new QLabel(this);
+    ui.graphsLabel = named<QLabel>(this, "graphsLabel");
     QFont bold = ui.graphsLabel->font();
     bold.setBold(true);
     ui.graphsLabel->setFont(bold);
@@ -94,8 +91,8 @@ void SetupChartWidget::buildForm()
 
     auto* grid = new QGridLayout();
     auto cell = [&](int r, int c, QCheckBox*& box, QComboBox*& combo, const char* boxName, const char* comboName) {
-        box = named(new QCheckBox(this), boxName);
-        combo = named(new QComboBox(this), comboName);
+        box = named<QCheckBox>(this, boxName);
+        combo = named<QComboBox>(this, comboName);
         auto* h = new QHBoxLayout();
         h->addWidget(box);
         h->addWidget(combo);
@@ -114,18 +111,18 @@ void SetupChartWidget::buildForm()
 
     auto* wdl = new QFormLayout();
     wdl->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    ui.wdlLabel = new QLabel(this);
-    ui.chartWDLComboBox = named(new QComboBox(this), "chartWDLComboBox");
+    ui.wdlLabel = named<QLabel>(this, "wdlLabel");
+    ui.chartWDLComboBox = named<QComboBox>(this, "chartWDLComboBox");
     ui.chartWDLComboBox->addItems({QString(), QString(), QString()});
-    ui.logarithmicScalingCheckBox = named(new QCheckBox(this), "logarithmicScalingCheckBox");
+    ui.logarithmicScalingCheckBox = named<QCheckBox>(this, "logarithmicScalingCheckBox");
     wdl->addRow(ui.wdlLabel, row({ui.chartWDLComboBox, ui.logarithmicScalingCheckBox}, -1));
-    ui.wdlColorsLabel = new QLabel(this);
-    ui.winLabel = new QLabel(this);
-    ui.chartWDLWinColorLabel = lookcontrols::swatch(this, "chartWDLWinColorLabel");
-    ui.drawLabel = new QLabel(this);
-    ui.chartWDLDrawColorLabel = lookcontrols::swatch(this, "chartWDLDrawColorLabel");
-    ui.lossLabel = new QLabel(this);
-    ui.chartWDLLossColorLabel = lookcontrols::swatch(this, "chartWDLLossColorLabel");
+    ui.wdlColorsLabel = named<QLabel>(this, "wdlColorsLabel");
+    ui.winLabel = named<QLabel>(this, "winLabel");
+    ui.chartWDLWinColorLabel = pagestore::swatch(this, "chartWDLWinColorLabel");
+    ui.drawLabel = named<QLabel>(this, "drawLabel");
+    ui.chartWDLDrawColorLabel = pagestore::swatch(this, "chartWDLDrawColorLabel");
+    ui.lossLabel = named<QLabel>(this, "lossLabel");
+    ui.chartWDLLossColorLabel = pagestore::swatch(this, "chartWDLLossColorLabel");
     wdl->addRow(ui.wdlColorsLabel, row({ui.winLabel, ui.chartWDLWinColorLabel, ui.drawLabel, ui.chartWDLDrawColorLabel,
                                         ui.lossLabel, ui.chartWDLLossColorLabel},
                                        -1));
@@ -191,9 +188,9 @@ void SetupChartWidget::setupGraphPanel()
         ui.graphAllInOneBoxCheckBox->setEnabled(s->chart_onePanel);
     });
     const int e28 = CustomEventType::chartSettingsChanged;
-    lookcontrols::bindCheck(this, ui.graphAllInOneBoxCheckBox, s->chart_oneBox, e28);
-    lookcontrols::bindCheck(this, ui.areaCheckBox, s->chart_area, e28);
-    lookcontrols::bindCheck(this, ui.graphTooltipCheckBox, s->chart_boardToolTipMode, e28);
+    pagestore::bindCheck(this, ui.graphAllInOneBoxCheckBox, s->chart_oneBox, e28);
+    pagestore::bindCheck(this, ui.areaCheckBox, s->chart_area, e28);
+    pagestore::bindCheck(this, ui.graphTooltipCheckBox, s->chart_boardToolTipMode, e28);
 
     ui.graphColorModeComboBox->setCurrentIndex(s->chart_color_mode);
     connect(ui.graphColorModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, s](int i) {
@@ -202,10 +199,10 @@ void SetupChartWidget::setupGraphPanel()
         setupUI();
     });
 
-    lookcontrols::bindSwatch(this, ui.whiteGraphColorLabel, s->chart_color_white, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.blackGraphColorLabel, s->chart_color_black, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.textGraphColorLabel, s->chart_color_text, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.bgGraphColorLabel, s->chart_color_bg, false, colourChosen);
+    pagestore::bindSwatch(this, ui.whiteGraphColorLabel, s->chart_color_white, false, colourChosen);
+    pagestore::bindSwatch(this, ui.blackGraphColorLabel, s->chart_color_black, false, colourChosen);
+    pagestore::bindSwatch(this, ui.textGraphColorLabel, s->chart_color_text, false, colourChosen);
+    pagestore::bindSwatch(this, ui.bgGraphColorLabel, s->chart_color_bg, false, colourChosen);
 
     setupChartBoxes(ui.scoreGraphCheckBox, ui.scoreGraphComboBox, chartContentScore);
     setupChartBoxes(ui.depthGraphCheckBox, ui.depthGraphComboBox, chartContentDepth);
@@ -214,9 +211,9 @@ void SetupChartWidget::setupGraphPanel()
     setupChartBoxes(ui.speedGraphCheckBox, ui.speedGraphComboBox, chartContentSpeed);
     setupChartBoxes(ui.tbhitsGraphCheckBox, ui.tbhitsGraphComboBox, chartContentTbhits);
 
-    lookcontrols::bindSwatch(this, ui.chartWDLWinColorLabel, s->chart_wdl_color_win, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.chartWDLDrawColorLabel, s->chart_wdl_color_draw, false, colourChosen);
-    lookcontrols::bindSwatch(this, ui.chartWDLLossColorLabel, s->chart_wdl_color_loss, false, colourChosen);
+    pagestore::bindSwatch(this, ui.chartWDLWinColorLabel, s->chart_wdl_color_win, false, colourChosen);
+    pagestore::bindSwatch(this, ui.chartWDLDrawColorLabel, s->chart_wdl_color_draw, false, colourChosen);
+    pagestore::bindSwatch(this, ui.chartWDLLossColorLabel, s->chart_wdl_color_loss, false, colourChosen);
     ui.chartWDLComboBox->setCurrentIndex(s->chart_wdl_type);
     connect(ui.chartWDLComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
         s->chart_wdl_type = i;

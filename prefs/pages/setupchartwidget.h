@@ -26,6 +26,7 @@ public:
     // the two widgets. The kind texts are those of the first call.
     static void setupChartBoxes(QCheckBox* checkBox, QComboBox* comboBox, ChartContent content);
 
+private:
     struct Form {
         QLabel* allLabel = nullptr;
         QCheckBox* graphAllInOnePanelCheckBox = nullptr;
@@ -68,6 +69,5 @@ public:
         ClickableLabel* chartWDLLossColorLabel = nullptr;
     } ui;
 
-private:
     void buildForm();
 };

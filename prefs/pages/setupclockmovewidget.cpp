@@ -13,11 +13,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "setup/game/setuplogodlg.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 void clockChanged()
 {
-    lookcontrols::saveAndEmit(CustomEventType::clockLayoutChanged);
+    pagestore::saveAndEmit(CustomEventType::clockLayoutChanged);
 }
 
 QHBoxLayout* clockRow(std::initializer_list<QWidget*> widgets)
@@ -52,12 +53,8 @@ SetupClockMoveWidget::~SetupClockMoveWidget() = default;
 void SetupClockMoveWidget::buildForm()
 {
     setObjectName("SetupClockMoveWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto spin = [&](const char* name, int low, int high) {
-        auto* box = named(new QSpinBox(this), name);
+        auto* box = named<QSpinBox>(this, name);
         box->setRange(low, high);
         box->setMinimumWidth(50);
         return box;
@@ -65,73 +62,73 @@ void SetupClockMoveWidget::buildForm()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
 
-    ui.locateLabel = new QLabel(this);
-    ui.clockComboBox = named(new QComboBox(this), "clockComboBox");
+    ui.locateLabel = named<QLabel>(this, "locateLabel");
+    ui.clockComboBox = named<QComboBox>(this, "clockComboBox");
     ui.clockComboBox->addItems(QStringList(QString()) << QString() << QString() << QString() << QString() << QString());
     ui.clockComboBox->setMinimumContentsLength(10);
-    ui.clockBorderCheckBox = named(new QCheckBox(this), "clockBorderCheckBox");
+    ui.clockBorderCheckBox = named<QCheckBox>(this, "clockBorderCheckBox");
     form->addRow(ui.locateLabel, clockRow({ui.clockComboBox, ui.clockBorderCheckBox}));
 
-    ui.nameLabel = new QLabel(this);
-    ui.clockNamePositionComboBox = named(new QComboBox(this), "clockNamePositionComboBox");
+    ui.nameLabel = named<QLabel>(this, "nameLabel");
+    ui.clockNamePositionComboBox = named<QComboBox>(this, "clockNamePositionComboBox");
     ui.clockNamePositionComboBox->addItems(QStringList(QString()) << QString() << QString() << QString() << QString()
                                                                   << QString());
     form->addRow(ui.nameLabel, clockRow({ui.clockNamePositionComboBox}));
 
-    ui.fontSizeLabel = new QLabel(this);
-    ui.fontTextLabel = new QLabel(this);
+    ui.fontSizeLabel = named<QLabel>(this, "fontSizeLabel");
+    ui.fontTextLabel = named<QLabel>(this, "fontTextLabel");
     ui.clockFontSizeSpinBox = spin("clockFontSizeSpinBox", 8, 99);
-    ui.fontDigitLabel = new QLabel(this);
+    ui.fontDigitLabel = named<QLabel>(this, "fontDigitLabel");
     ui.clockFontSizeTimerSpinBox = spin("clockFontSizeTimerSpinBox", 8, 99);
-    ui.digitFontCheckBox = named(new QCheckBox(this), "digitFontCheckBox");
+    ui.digitFontCheckBox = named<QCheckBox>(this, "digitFontCheckBox");
     form->addRow(ui.fontSizeLabel, clockRow({ui.fontTextLabel, ui.clockFontSizeSpinBox, ui.fontDigitLabel,
                                              ui.clockFontSizeTimerSpinBox, ui.digitFontCheckBox}));
 
-    ui.normalLabel = new QLabel(this);
-    ui.normalTextLabel = new QLabel(this);
-    ui.clockTextColorLabel = lookcontrols::swatch(this, "clockTextColorLabel");
-    ui.normalDigitLabel = new QLabel(this);
-    ui.clockDigitColorLabel = lookcontrols::swatch(this, "clockDigitColorLabel");
-    ui.normalBgLabel = new QLabel(this);
-    ui.clockBgColorLabel = lookcontrols::swatch(this, "clockBgColorLabel");
+    ui.normalLabel = named<QLabel>(this, "normalLabel");
+    ui.normalTextLabel = named<QLabel>(this, "normalTextLabel");
+    ui.clockTextColorLabel = pagestore::swatch(this, "clockTextColorLabel");
+    ui.normalDigitLabel = named<QLabel>(this, "normalDigitLabel");
+    ui.clockDigitColorLabel = pagestore::swatch(this, "clockDigitColorLabel");
+    ui.normalBgLabel = named<QLabel>(this, "normalBgLabel");
+    ui.clockBgColorLabel = pagestore::swatch(this, "clockBgColorLabel");
     form->addRow(ui.normalLabel, clockRow({ui.normalTextLabel, ui.clockTextColorLabel, ui.normalDigitLabel,
                                            ui.clockDigitColorLabel, ui.normalBgLabel, ui.clockBgColorLabel}));
 
-    ui.highlightLabel = new QLabel(this);
-    ui.highlightTextLabel = new QLabel(this);
-    ui.clockHighlighTextColorLabel = lookcontrols::swatch(this, "clockHighlighTextColorLabel");
-    ui.highlightDigitLabel = new QLabel(this);
-    ui.clockHighlighDigitColorLabel = lookcontrols::swatch(this, "clockHighlighDigitColorLabel");
-    ui.highlightBgLabel = new QLabel(this);
-    ui.clockHighlightBgColorLabel = lookcontrols::swatch(this, "clockHighlightBgColorLabel");
+    ui.highlightLabel = named<QLabel>(this, "highlightLabel");
+    ui.highlightTextLabel = named<QLabel>(this, "highlightTextLabel");
+    ui.clockHighlighTextColorLabel = pagestore::swatch(this, "clockHighlighTextColorLabel");
+    ui.highlightDigitLabel = named<QLabel>(this, "highlightDigitLabel");
+    ui.clockHighlighDigitColorLabel = pagestore::swatch(this, "clockHighlighDigitColorLabel");
+    ui.highlightBgLabel = named<QLabel>(this, "highlightBgLabel");
+    ui.clockHighlightBgColorLabel = pagestore::swatch(this, "clockHighlightBgColorLabel");
     form->addRow(ui.highlightLabel,
                  clockRow({ui.highlightTextLabel, ui.clockHighlighTextColorLabel, ui.highlightDigitLabel,
                            ui.clockHighlighDigitColorLabel, ui.highlightBgLabel, ui.clockHighlightBgColorLabel}));
 
-    ui.logoLabel = new QLabel(this);
-    ui.logoCheckBox = named(new QCheckBox(this), "logoCheckBox");
-    ui.logoWidthLabel = new QLabel(this);
+    ui.logoLabel = named<QLabel>(this, "logoLabel");
+    ui.logoCheckBox = named<QCheckBox>(this, "logoCheckBox");
+    ui.logoWidthLabel = named<QLabel>(this, "logoWidthLabel");
     ui.logoWidthSpinBox = spin("logoWidthSpinBox", 1, 4000);
-    ui.logoHeightLabel = new QLabel(this);
+    ui.logoHeightLabel = named<QLabel>(this, "logoHeightLabel");
     ui.logoHeightSpinBox = spin("logoHeightSpinBox", 1, 4000);
-    ui.logoBtn = named(new QToolButton(this), "logoBtn");
+    ui.logoBtn = named<QToolButton>(this, "logoBtn");
     form->addRow(ui.logoLabel, clockRow({ui.logoCheckBox, ui.logoWidthLabel, ui.logoWidthSpinBox, ui.logoHeightLabel,
                                          ui.logoHeightSpinBox, ui.logoBtn}));
 
-    ui.flagLabel = new QLabel(this);
-    ui.flagCheckBox = named(new QCheckBox(this), "flagCheckBox");
-    ui.flagWidthLabel = new QLabel(this);
+    ui.flagLabel = named<QLabel>(this, "flagLabel");
+    ui.flagCheckBox = named<QCheckBox>(this, "flagCheckBox");
+    ui.flagWidthLabel = named<QLabel>(this, "flagWidthLabel");
     ui.flagWidthSpinBox = spin("flagWidthSpinBox", 1, 4000);
-    ui.flagHeightLabel = new QLabel(this);
+    ui.flagHeightLabel = named<QLabel>(this, "flagHeightLabel");
     ui.flagHeightSpinBox = spin("flagHeightSpinBox", 1, 4000);
     form->addRow(ui.flagLabel, clockRow({ui.flagCheckBox, ui.flagWidthLabel, ui.flagWidthSpinBox, ui.flagHeightLabel,
                                          ui.flagHeightSpinBox}));
 
-    ui.extraLabel = new QLabel(this);
-    ui.eloCheckBox = named(new QCheckBox(this), "eloCheckBox");
+    ui.extraLabel = named<QLabel>(this, "extraLabel");
+    ui.eloCheckBox = named<QCheckBox>(this, "eloCheckBox");
     ui.eloCheckBox->setMinimumWidth(60);
-    ui.showEngineScoreCheckBox = named(new QCheckBox(this), "showEngineScoreCheckBox");
-    ui.showCommentCheckBox = named(new QCheckBox(this), "showCommentCheckBox");
+    ui.showEngineScoreCheckBox = named<QCheckBox>(this, "showEngineScoreCheckBox");
+    ui.showCommentCheckBox = named<QCheckBox>(this, "showCommentCheckBox");
     form->addRow(ui.extraLabel, clockRow({ui.eloCheckBox, ui.showEngineScoreCheckBox, ui.showCommentCheckBox}));
     layout->addLayout(form);
     layout->addStretch();
@@ -198,7 +195,7 @@ void SetupClockMoveWidget::setupClockPanel()
         });
     };
     auto check = [this](QCheckBox* box, bool& member, bool announce) {
-        lookcontrols::bindCheck(this, box, member, announce ? CustomEventType::clockLayoutChanged : -1);
+        pagestore::bindCheck(this, box, member, announce ? CustomEventType::clockLayoutChanged : -1);
     };
     auto spin = [this](QSpinBox* box, int& member, int least) {
         box->setValue(member);
@@ -209,7 +206,7 @@ void SetupClockMoveWidget::setupClockPanel()
         });
     };
     auto colour = [this](ClickableLabel* swatch, unsigned& member) {
-        lookcontrols::bindSwatch(this, swatch, member, true,
+        pagestore::bindSwatch(this, swatch, member, true,
                                  [] { CustomEventMng::doEmitCustomEvent(CustomEventType::clockLayoutChanged, 0); });
     };
 

@@ -21,6 +21,7 @@ public:
     void setupClockPanel();
     void languageChange() override;
 
+private:
     struct Form {
         QLabel* locateLabel = nullptr;
         QComboBox* clockComboBox = nullptr;
@@ -66,7 +67,6 @@ public:
         QCheckBox* showCommentCheckBox = nullptr;
     } ui;
 
-private:
     void buildForm();
     void setupLogos();
 };

@@ -10,6 +10,7 @@
 
 #include "prefs/pages/pagestore.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 
 
 SetupEngineInfoWidget::SetupEngineInfoWidget(QWidget* parent)
@@ -28,25 +29,18 @@ void SetupEngineInfoWidget::buildForm()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
 
-    ui.label_22 = new QLabel(this);
-    ui.label_22->setObjectName("label_22");
+    ui.label_22 = named<QLabel>(this, "label_22");
     auto* fontRow = new QHBoxLayout();
     fontRow->setSpacing(8);
-    ui.engineInfoFontComboBox = new QComboBox(this);
-    ui.engineInfoFontComboBox->setObjectName("engineInfoFontComboBox");
+    ui.engineInfoFontComboBox = named<QComboBox>(this, "engineInfoFontComboBox");
     ui.engineInfoFontComboBox->addItems({QString(), QString()});
-    ui.label_2 = new QLabel(this);
-    ui.label_2->setObjectName("label_2");
-    ui.evalFontSizeSpinBox = new QSpinBox(this);
-    ui.evalFontSizeSpinBox->setObjectName("evalFontSizeSpinBox");
+    ui.label_2 = named<QLabel>(this, "label_2");
+    ui.evalFontSizeSpinBox = named<QSpinBox>(this, "evalFontSizeSpinBox");
     ui.evalFontSizeSpinBox->setRange(1, 200);
-    ui.label_23 = new QLabel(this);
-    ui.label_23->setObjectName("label_23");
-    ui.maxInfoLineSpinBox = new QSpinBox(this);
-    ui.maxInfoLineSpinBox->setObjectName("maxInfoLineSpinBox");
+    ui.label_23 = named<QLabel>(this, "label_23");
+    ui.maxInfoLineSpinBox = named<QSpinBox>(this, "maxInfoLineSpinBox");
     ui.maxInfoLineSpinBox->setRange(0, 1000);
-    ui.engineInfoOneLinePVCheckBox = new QCheckBox(this);
-    ui.engineInfoOneLinePVCheckBox->setObjectName("engineInfoOneLinePVCheckBox");
+    ui.engineInfoOneLinePVCheckBox = named<QCheckBox>(this, "engineInfoOneLinePVCheckBox");
     for (QWidget* w : std::initializer_list<QWidget*>{ui.engineInfoFontComboBox, ui.label_2, ui.evalFontSizeSpinBox,
                                                        ui.label_23, ui.maxInfoLineSpinBox,
                                                        ui.engineInfoOneLinePVCheckBox}) {
@@ -55,13 +49,10 @@ void SetupEngineInfoWidget::buildForm()
     fontRow->addStretch();
     form->addRow(ui.label_22, fontRow);
 
-    ui.label_3 = new QLabel(this);
-    ui.label_3->setObjectName("label_3");
+    ui.label_3 = named<QLabel>(this, "label_3");
     auto* pvRow = new QHBoxLayout();
-    ui.twoPvCheckBox = new QCheckBox(this);
-    ui.twoPvCheckBox->setObjectName("twoPvCheckBox");
-    ui.pvTooltipCheckBox = new QCheckBox(this);
-    ui.pvTooltipCheckBox->setObjectName("pvTooltipCheckBox");
+    ui.twoPvCheckBox = named<QCheckBox>(this, "twoPvCheckBox");
+    ui.pvTooltipCheckBox = named<QCheckBox>(this, "pvTooltipCheckBox");
     pvRow->addWidget(ui.twoPvCheckBox);
     pvRow->addWidget(ui.pvTooltipCheckBox);
     pvRow->addStretch();

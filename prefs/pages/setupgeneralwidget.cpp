@@ -12,6 +12,7 @@
 
 #include "prefs/pages/pagestore.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 
 SetupGeneralWidget::SetupGeneralWidget(QWidget* parent)
     : BasicWidget(parent, 255, Qt::white)
@@ -52,34 +53,26 @@ void SetupGeneralWidget::buildForm()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
 
-    ui.label_2 = new QLabel(this);
-    ui.label_2->setObjectName("label_2");
+    ui.label_2 = named<QLabel>(this, "label_2");
     auto* scoreRow = new QHBoxLayout();
-    ui.pawnScoreUnitRadioButton = new QRadioButton(this);
-    ui.pawnScoreUnitRadioButton->setObjectName("pawnScoreUnitRadioButton");
-    ui.centipawnScoreUnitRadioButton = new QRadioButton(this);
-    ui.centipawnScoreUnitRadioButton->setObjectName("centipawnScoreUnitRadioButton");
+    ui.pawnScoreUnitRadioButton = named<QRadioButton>(this, "pawnScoreUnitRadioButton");
+    ui.centipawnScoreUnitRadioButton = named<QRadioButton>(this, "centipawnScoreUnitRadioButton");
     // The check box stands apart: the two units exclude each other only.
-    ui.buttonGroup_2 = new QButtonGroup(this);
-    ui.buttonGroup_2->setObjectName("buttonGroup_2");
+    ui.buttonGroup_2 = named<QButtonGroup>(this, "buttonGroup_2");
     ui.buttonGroup_2->addButton(ui.pawnScoreUnitRadioButton);
     ui.buttonGroup_2->addButton(ui.centipawnScoreUnitRadioButton);
-    ui.scoreInWhiteViewCheckBox = new QCheckBox(this);
-    ui.scoreInWhiteViewCheckBox->setObjectName("scoreInWhiteViewCheckBox");
+    ui.scoreInWhiteViewCheckBox = named<QCheckBox>(this, "scoreInWhiteViewCheckBox");
     scoreRow->addWidget(ui.pawnScoreUnitRadioButton);
     scoreRow->addWidget(ui.centipawnScoreUnitRadioButton);
     scoreRow->addWidget(ui.scoreInWhiteViewCheckBox);
     scoreRow->addStretch();
     form->addRow(ui.label_2, scoreRow);
 
-    ui.label_6 = new QLabel(this);
-    ui.label_6->setObjectName("label_6");
+    ui.label_6 = named<QLabel>(this, "label_6");
     auto* showRow = new QHBoxLayout();
-    ui.showGameAtComboBox = new QComboBox(this);
-    ui.showGameAtComboBox->setObjectName("showGameAtComboBox");
+    ui.showGameAtComboBox = named<QComboBox>(this, "showGameAtComboBox");
     ui.showGameAtComboBox->addItems({QString(), QString(), QString()});
-    ui.showGameAtFixedMoveSpinBox = new QSpinBox(this);
-    ui.showGameAtFixedMoveSpinBox->setObjectName("showGameAtFixedMoveSpinBox");
+    ui.showGameAtFixedMoveSpinBox = named<QSpinBox>(this, "showGameAtFixedMoveSpinBox");
     ui.showGameAtFixedMoveSpinBox->setRange(0, 10000);
     showRow->addWidget(ui.showGameAtComboBox);
     showRow->addWidget(ui.showGameAtFixedMoveSpinBox);

@@ -12,6 +12,7 @@
 #include "prefs/pages/pagestore.h"
 #include "uikit/config/configpath.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 
 SetupLogWidget::SetupLogWidget(QWidget* parent)
@@ -40,37 +41,33 @@ void SetupLogWidget::buildForm()
 {
     setObjectName("SetupLogWidget");
     setWindowIcon(IconLookup::icon(":/edit@2x.png"));
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-    ui.label = named(new QLabel(this), "label");
-    ui.engineLogPathEditWidget = named(new PathEditWidget(this), "engineLogPathEditWidget");
+    ui.label = named<QLabel>(this, "label");
+    ui.engineLogPathEditWidget = named<PathEditWidget>(this, "engineLogPathEditWidget");
     ui.engineLogPathEditWidget->browseMode = 0;
     ui.engineLogPathEditWidget->showViewBtn(true);
     ui.engineLogPathEditWidget->showDeleteBtn(true);
     form->addRow(ui.label, ui.engineLogPathEditWidget);
 
-    ui.label_19 = named(new QLabel(this), "label_19");
-    ui.gameLogPathEditWidget = named(new PathEditWidget(this), "gameLogPathEditWidget");
+    ui.label_19 = named<QLabel>(this, "label_19");
+    ui.gameLogPathEditWidget = named<PathEditWidget>(this, "gameLogPathEditWidget");
     ui.gameLogPathEditWidget->browseMode = 0;
     ui.gameLogPathEditWidget->showDeleteBtn(true);
     form->addRow(ui.label_19, ui.gameLogPathEditWidget);
 
-    ui.label_20 = named(new QLabel(this), "label_20");
-    ui.settingFileMngBtn = named(new QToolButton(this), "settingFileMngBtn");
-    ui.openCfgFolderBtn = named(new QToolButton(this), "openCfgFolderBtn");
+    ui.label_20 = named<QLabel>(this, "label_20");
+    ui.settingFileMngBtn = named<QToolButton>(this, "settingFileMngBtn");
+    ui.openCfgFolderBtn = named<QToolButton>(this, "openCfgFolderBtn");
     auto* filesRow = new QHBoxLayout();
     filesRow->addWidget(ui.settingFileMngBtn);
     filesRow->addWidget(ui.openCfgFolderBtn);
     filesRow->addStretch();
     form->addRow(ui.label_20, filesRow);
 
-    ui.errorBtn = named(new QToolButton(this), "errorBtn");
+    ui.errorBtn = named<QToolButton>(this, "errorBtn");
     auto* errorRow = new QHBoxLayout();
     errorRow->addWidget(ui.errorBtn);
     errorRow->addStretch();

@@ -9,7 +9,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "prefs/pages/movemarkselectorwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
@@ -30,13 +30,13 @@ SetupMoveMarkWidget::SetupMoveMarkWidget(QWidget* parent) : QWidget(parent)
     connect(ui.checkBox, &QCheckBox::toggled, this, [this](bool on) {
         if (!Settings::instance) return;
         Settings::instance->move_movemark_same = on;
-        lookcontrols::saveAndEmit(CustomEventType::moveMarkChanged);
+        pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
         updateUI();
     });
     connect(ui.abovePieceCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (!Settings::instance) return;
         Settings::instance->move_movemark_above = on;
-        lookcontrols::saveAndEmit(CustomEventType::moveMarkChanged);
+        pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
         updateUI();
     });
     ui.fromWidget->setupPointers(s->move_markFrom);
@@ -50,43 +50,35 @@ void SetupMoveMarkWidget::buildForm()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* themeRow = new QHBoxLayout();
-    ui.themeComboBox = new QComboBox(this);
-    ui.themeComboBox->setObjectName("themeComboBox");
+    ui.themeComboBox = named<QComboBox>(this, "themeComboBox");
     ui.themeComboBox->addItems({QString(), QString(), QString(), QString(), QString()});
     themeRow->addWidget(ui.themeComboBox);
     themeRow->addStretch();
     layout->addLayout(themeRow);
 
-    ui.customWidget = new QWidget(this);
-    ui.customWidget->setObjectName("customWidget");
+    ui.customWidget = named<QWidget>(this, "customWidget");
     auto* custom = new QVBoxLayout(ui.customWidget);
     custom->setContentsMargins(0, 0, 0, 0);
     custom->setSpacing(0);
     auto* checks = new QHBoxLayout();
     checks->setSpacing(12);
-    ui.checkBox = new QCheckBox(ui.customWidget);
-    ui.checkBox->setObjectName("checkBox");
-    ui.abovePieceCheckBox = new QCheckBox(ui.customWidget);
-    ui.abovePieceCheckBox->setObjectName("abovePieceCheckBox");
+    ui.checkBox = named<QCheckBox>(ui.customWidget, "checkBox");
+    ui.abovePieceCheckBox = named<QCheckBox>(ui.customWidget, "abovePieceCheckBox");
     checks->addWidget(ui.checkBox);
     checks->addWidget(ui.abovePieceCheckBox);
     checks->addStretch();
     custom->addLayout(checks);
 
     auto* form = new QFormLayout();
-    ui.fromLabel = new QLabel(ui.customWidget);
-    ui.fromLabel->setObjectName("fromLabel");
-    ui.fromWidget = new MoveMarkSelectorWidget(ui.customWidget);
-    ui.fromWidget->setObjectName("fromWidget");
+    ui.fromLabel = named<QLabel>(ui.customWidget, "fromLabel");
+    ui.fromWidget = named<MoveMarkSelectorWidget>(ui.customWidget, "fromWidget");
     ui.fromWidget->setMinimumWidth(100);
     auto* fromRow = new QHBoxLayout();
     fromRow->addWidget(ui.fromWidget);
     fromRow->addStretch();
     form->addRow(ui.fromLabel, fromRow);
-    ui.destLabel = new QLabel(ui.customWidget);
-    ui.destLabel->setObjectName("destLabel");
-    ui.destWidget = new MoveMarkSelectorWidget(ui.customWidget);
-    ui.destWidget->setObjectName("destWidget");
+    ui.destLabel = named<QLabel>(ui.customWidget, "destLabel");
+    ui.destWidget = named<MoveMarkSelectorWidget>(ui.customWidget, "destWidget");
     ui.destWidget->setMinimumWidth(100);
     auto* destRow = new QHBoxLayout();
     destRow->addWidget(ui.destWidget);
@@ -118,7 +110,7 @@ void SetupMoveMarkWidget::themeChosen(int index)
         const QSignalBlocker blocker(ui.abovePieceCheckBox);
         ui.abovePieceCheckBox->setChecked(s->move_movemark_above);
     }
-    lookcontrols::saveAndEmit(CustomEventType::moveMarkChanged);
+    pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
     updateUI();
 }
 

@@ -18,6 +18,7 @@ public:
     // The custom area, the "To:" row and the from label's text.
     void updateUI();
 
+private:
     struct Form {
         QComboBox* themeComboBox = nullptr;
         QWidget* customWidget = nullptr;
@@ -30,7 +31,6 @@ public:
         QSpacerItem* destSpacer = nullptr;
     } ui;
 
-private:
     void buildForm();
     void setTexts();
     void themeChosen(int index);

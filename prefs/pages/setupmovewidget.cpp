@@ -13,10 +13,11 @@
 
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "prefs/pages/setupmovemarkwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -45,36 +46,32 @@ SetupMoveWidget::SetupMoveWidget(QWidget* parent) : BasicWidget(parent, 255, Qt:
 void SetupMoveWidget::buildForm()
 {
     setObjectName("SetupMoveWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
     auto* first = new QFormLayout();
-    ui.notationLabel = new QLabel(this);
-    ui.m_notationComboBox = named(new QComboBox(this), "m_notationComboBox");
+    ui.notationLabel = named<QLabel>(this, "notationLabel");
+    ui.m_notationComboBox = named<QComboBox>(this, "m_notationComboBox");
     ui.m_notationComboBox->addItems({QString(), QString(), QString()});
     first->addRow(ui.notationLabel, fieldRow({ui.m_notationComboBox}));
 
-    ui.guideLabel = new QLabel(this);
-    ui.moveAnimationCheckBox = named(new QCheckBox(this), "moveAnimationCheckBox");
-    ui.showLegalMovesCheckBox = named(new QCheckBox(this), "showLegalMovesCheckBox");
-    ui.moveCursorCheckBox = named(new QCheckBox(this), "moveCursorCheckBox");
+    ui.guideLabel = named<QLabel>(this, "guideLabel");
+    ui.moveAnimationCheckBox = named<QCheckBox>(this, "moveAnimationCheckBox");
+    ui.showLegalMovesCheckBox = named<QCheckBox>(this, "showLegalMovesCheckBox");
+    ui.moveCursorCheckBox = named<QCheckBox>(this, "moveCursorCheckBox");
     ui.moveCursorCheckBox->setMinimumWidth(130);
     first->addRow(ui.guideLabel,
                   fieldRow({ui.moveAnimationCheckBox, ui.showLegalMovesCheckBox, ui.moveCursorCheckBox}, 12));
 
-    ui.promoteLabel = new QLabel(this);
-    ui.autoQueenPromotionCheckBox = named(new QCheckBox(this), "autoQueenPromotionCheckBox");
+    ui.promoteLabel = named<QLabel>(this, "promoteLabel");
+    ui.autoQueenPromotionCheckBox = named<QCheckBox>(this, "autoQueenPromotionCheckBox");
     first->addRow(ui.promoteLabel, fieldRow({ui.autoQueenPromotionCheckBox}));
 
-    ui.markLabel = new QLabel(this);
-    ui.setupMoveMarkWidget = named(new SetupMoveMarkWidget(this), "setupMoveMarkWidget");
+    ui.markLabel = named<QLabel>(this, "markLabel");
+    ui.setupMoveMarkWidget = named<SetupMoveMarkWidget>(this, "setupMoveMarkWidget");
     ui.setupMoveMarkWidget->setMinimumWidth(100);
     first->addRow(ui.markLabel, fieldRow({ui.setupMoveMarkWidget}));
 
-    ui.periodLabel = new QLabel(this);
-    ui.autoMovePeriodSpinBox = named(new QDoubleSpinBox(this), "autoMovePeriodSpinBox");
+    ui.periodLabel = named<QLabel>(this, "periodLabel");
+    ui.autoMovePeriodSpinBox = named<QDoubleSpinBox>(this, "autoMovePeriodSpinBox");
     ui.autoMovePeriodSpinBox->setRange(0.0, 60.0);
     ui.autoMovePeriodSpinBox->setDecimals(2);
     ui.autoMovePeriodSpinBox->setSingleStep(0.1);
@@ -82,7 +79,7 @@ void SetupMoveWidget::buildForm()
     first->addRow(ui.periodLabel, fieldRow({ui.autoMovePeriodSpinBox}));
     layout->addLayout(first);
 
-    ui.panelLabel = new QLabel(this);
+    ui.panelLabel = named<QLabel>(this, "panelLabel");
     QFont bold = ui.panelLabel->font();
     bold.setBold(true);
     bold.setWeight(75);
@@ -90,39 +87,39 @@ void SetupMoveWidget::buildForm()
     layout->addWidget(ui.panelLabel);
 
     auto* third = new QFormLayout();
-    ui.fontLabel = new QLabel(this);
-    ui.moveListFontComboBox = named(new QComboBox(this), "moveListFontComboBox");
+    ui.fontLabel = named<QLabel>(this, "fontLabel");
+    ui.moveListFontComboBox = named<QComboBox>(this, "moveListFontComboBox");
     ui.moveListFontComboBox->addItems({QString(), QString()});
-    ui.sizeLabel = new QLabel(this);
-    ui.moveListFontSizeSpinBox = named(new QSpinBox(this), "moveListFontSizeSpinBox");
+    ui.sizeLabel = named<QLabel>(this, "sizeLabel");
+    ui.moveListFontSizeSpinBox = named<QSpinBox>(this, "moveListFontSizeSpinBox");
     ui.moveListFontSizeSpinBox->setRange(0, 99);
     ui.moveListFontSizeSpinBox->setMinimumWidth(50);
     third->addRow(ui.fontLabel, fieldRow({ui.moveListFontComboBox, ui.sizeLabel, ui.moveListFontSizeSpinBox}));
 
-    ui.computingLabel = new QLabel(this);
-    ui.computingInfoComboBox = named(new QComboBox(this), "computingInfoComboBox");
+    ui.computingLabel = named<QLabel>(this, "computingLabel");
+    ui.computingInfoComboBox = named<QComboBox>(this, "computingInfoComboBox");
     ui.computingInfoComboBox->addItems({QString(), QString(), QString()});
-    ui.computingInfoGuideLabel = named(new QLabel(this), "computingInfoGuideLabel");
+    ui.computingInfoGuideLabel = named<QLabel>(this, "computingInfoGuideLabel");
     QFont italic = ui.computingInfoGuideLabel->font();
     italic.setItalic(true);
     ui.computingInfoGuideLabel->setFont(italic);
     third->addRow(ui.computingLabel, fieldRow({ui.computingInfoComboBox, ui.computingInfoGuideLabel}));
 
-    ui.showLabel = new QLabel(this);
-    ui.moveListCommentCheckBox = named(new QCheckBox(this), "moveListCommentCheckBox");
-    ui.moveListScoreCheckBox = named(new QCheckBox(this), "moveListScoreCheckBox");
-    ui.oneMovePerLineCheckBox = named(new QCheckBox(this), "oneMovePerLineCheckBox");
-    ui.moveListTooltipCheckBox = named(new QCheckBox(this), "moveListTooltipCheckBox");
+    ui.showLabel = named<QLabel>(this, "showLabel");
+    ui.moveListCommentCheckBox = named<QCheckBox>(this, "moveListCommentCheckBox");
+    ui.moveListScoreCheckBox = named<QCheckBox>(this, "moveListScoreCheckBox");
+    ui.oneMovePerLineCheckBox = named<QCheckBox>(this, "oneMovePerLineCheckBox");
+    ui.moveListTooltipCheckBox = named<QCheckBox>(this, "moveListTooltipCheckBox");
     third->addRow(ui.showLabel, fieldRow({ui.moveListCommentCheckBox, ui.moveListScoreCheckBox,
                                           ui.oneMovePerLineCheckBox, ui.moveListTooltipCheckBox}));
 
-    ui.colorsLabel = new QLabel(this);
-    ui.playedLabel = new QLabel(this);
-    ui.moveColorLabel = lookcontrols::swatch(this, "moveColorLabel");
-    ui.notYetLabel = new QLabel(this);
-    ui.moveLeftColorLabel = lookcontrols::swatch(this, "moveLeftColorLabel");
-    ui.commentLabel = new QLabel(this);
-    ui.commentColorLabel = lookcontrols::swatch(this, "commentColorLabel");
+    ui.colorsLabel = named<QLabel>(this, "colorsLabel");
+    ui.playedLabel = named<QLabel>(this, "playedLabel");
+    ui.moveColorLabel = pagestore::swatch(this, "moveColorLabel");
+    ui.notYetLabel = named<QLabel>(this, "notYetLabel");
+    ui.moveLeftColorLabel = pagestore::swatch(this, "moveLeftColorLabel");
+    ui.commentLabel = named<QLabel>(this, "commentLabel");
+    ui.commentColorLabel = pagestore::swatch(this, "commentColorLabel");
     third->addRow(ui.colorsLabel, fieldRow({ui.playedLabel, ui.moveColorLabel, ui.notYetLabel, ui.moveLeftColorLabel,
                                             ui.commentLabel, ui.commentColorLabel}));
     layout->addLayout(third);
@@ -195,29 +192,29 @@ void SetupMoveWidget::loadAndConnect()
     connect(ui.m_notationComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
         if (i < 0) return;
         s->notation = i;
-        lookcontrols::saveAndEmit(CustomEventType::graphicsBackgroundChanged);
+        pagestore::saveAndEmit(CustomEventType::graphicsBackgroundChanged);
     });
-    lookcontrols::bindCheck(this, ui.moveAnimationCheckBox, s->move_animation_mode, none);
-    lookcontrols::bindCheck(this, ui.showLegalMovesCheckBox, s->move_show_legals, none);
-    lookcontrols::bindCheck(this, ui.moveCursorCheckBox, s->move_cursor_mode, CustomEventType::helpersChanged);
-    lookcontrols::bindCheck(this, ui.autoQueenPromotionCheckBox, s->engine_autoQueenPromotion, none);
+    pagestore::bindCheck(this, ui.moveAnimationCheckBox, s->move_animation_mode, none);
+    pagestore::bindCheck(this, ui.showLegalMovesCheckBox, s->move_show_legals, none);
+    pagestore::bindCheck(this, ui.moveCursorCheckBox, s->move_cursor_mode, CustomEventType::helpersChanged);
+    pagestore::bindCheck(this, ui.autoQueenPromotionCheckBox, s->engine_autoQueenPromotion, none);
 
     ui.autoMovePeriodSpinBox->setValue(periodSeconds(s->move_autoPeriod));
     connect(ui.autoMovePeriodSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [s](double v) {
         s->move_autoPeriod = periodMs(v);
-        lookcontrols::saveAndEmit();
+        pagestore::saveAndEmit();
     });
 
     ui.moveListFontComboBox->setCurrentIndex(s->move_list_fontType);
     connect(ui.moveListFontComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
         if (i < 0) return;
         s->move_list_fontType = i;
-        lookcontrols::saveAndEmit(CustomEventType::moveListContentChanged);
+        pagestore::saveAndEmit(CustomEventType::moveListContentChanged);
     });
     ui.moveListFontSizeSpinBox->setValue(s->move_list_fontSize);
     connect(ui.moveListFontSizeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [s](int v) {
         s->move_list_fontSize = v;
-        lookcontrols::saveAndEmit(CustomEventType::moveListContentChanged);
+        pagestore::saveAndEmit(CustomEventType::moveListContentChanged);
     });
 
     const int info = static_cast<int>(quorvel::commentComputerInfoType.load());
@@ -226,15 +223,15 @@ void SetupMoveWidget::loadAndConnect()
     connect(ui.computingInfoComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SetupMoveWidget::computingInfoChanged);
 
-    lookcontrols::bindCheck(this, ui.moveListCommentCheckBox, s->move_list_commentMode, backgroundChanged);
-    lookcontrols::bindCheck(this, ui.moveListScoreCheckBox, s->move_list_scoreMode, backgroundChanged);
-    lookcontrols::bindCheck(this, ui.oneMovePerLineCheckBox, s->move_list_onePerLineMode, moveListChanged);
-    lookcontrols::bindCheck(this, ui.moveListTooltipCheckBox, s->move_list_tooltipMode, none);
+    pagestore::bindCheck(this, ui.moveListCommentCheckBox, s->move_list_commentMode, backgroundChanged);
+    pagestore::bindCheck(this, ui.moveListScoreCheckBox, s->move_list_scoreMode, backgroundChanged);
+    pagestore::bindCheck(this, ui.oneMovePerLineCheckBox, s->move_list_onePerLineMode, moveListChanged);
+    pagestore::bindCheck(this, ui.moveListTooltipCheckBox, s->move_list_tooltipMode, none);
 
     auto announce = [] { CustomEventMng::doEmitCustomEvent(CustomEventType::graphicsBackgroundChanged, 0); };
-    lookcontrols::bindSwatch(this, ui.moveColorLabel, s->move_list_colorMain, true, announce);
-    lookcontrols::bindSwatch(this, ui.moveLeftColorLabel, s->move_list_colorAfter, true, announce);
-    lookcontrols::bindSwatch(this, ui.commentColorLabel, s->move_list_colorComment, true, announce);
+    pagestore::bindSwatch(this, ui.moveColorLabel, s->move_list_colorMain, true, announce);
+    pagestore::bindSwatch(this, ui.moveLeftColorLabel, s->move_list_colorAfter, true, announce);
+    pagestore::bindSwatch(this, ui.commentColorLabel, s->move_list_colorComment, true, announce);
 }
 
 void SetupMoveWidget::computingInfoChanged(int index)

@@ -25,6 +25,7 @@ public:
     static double periodSeconds(int ms);
     static int periodMs(double seconds);
 
+private:
     struct Form {
         QLabel* notationLabel = nullptr;
         QComboBox* m_notationComboBox = nullptr;
@@ -60,7 +61,6 @@ public:
         ClickableLabel* commentColorLabel = nullptr;
     } ui;
 
-private:
     void buildForm();
     void setTexts();
     void loadAndConnect();

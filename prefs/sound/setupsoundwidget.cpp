@@ -8,10 +8,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 #include "prefs/sound/speechsentencewidget.h"
 #include "prefs/sound/voiceconfigwidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -33,9 +34,9 @@ QFrame* raisedPanel(QWidget* parent)
     return frame;
 }
 
-QLabel* boldLabel(QWidget* parent)
+QLabel* soundHeading(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
+    auto* label = named<QLabel>(parent, name);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -55,67 +56,63 @@ SetupSoundWidget::SetupSoundWidget(QWidget* parent) : BasicWidget(parent, 255, Q
 void SetupSoundWidget::buildForm()
 {
     setObjectName("SetupSoundWidget");
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QVBoxLayout(this);
 
     QFrame* movePanel = raisedPanel(this);
     auto* moveForm = new QFormLayout(movePanel);
     moveForm->setVerticalSpacing(4);
-    ui.moveSoundLabel = boldLabel(movePanel);
-    ui.offSoundRadioButton = named(new QRadioButton(movePanel), "offSoundRadioButton");
-    ui.simpleSoundRadioButton = named(new QRadioButton(movePanel), "simpleSoundRadioButton");
-    ui.speechSoundRadioButton = named(new QRadioButton(movePanel), "speechSoundRadioButton");
+    ui.moveSoundLabel = soundHeading(movePanel, "moveSoundLabel");
+    ui.offSoundRadioButton = named<QRadioButton>(movePanel, "offSoundRadioButton");
+    ui.simpleSoundRadioButton = named<QRadioButton>(movePanel, "simpleSoundRadioButton");
+    ui.speechSoundRadioButton = named<QRadioButton>(movePanel, "speechSoundRadioButton");
     moveForm->addRow(ui.moveSoundLabel,
                      soundRow({ui.offSoundRadioButton, ui.simpleSoundRadioButton, ui.speechSoundRadioButton}));
-    ui.gamesLabel = new QLabel(movePanel);
-    ui.normalGameCheckBox = named(new QCheckBox(movePanel), "normalGameCheckBox");
+    ui.gamesLabel = named<QLabel>(movePanel, "gamesLabel");
+    ui.normalGameCheckBox = named<QCheckBox>(movePanel, "normalGameCheckBox");
     ui.normalGameCheckBox->setMinimumWidth(80);
-    ui.tourGameCheckBox = named(new QCheckBox(movePanel), "tourGameCheckBox");
+    ui.tourGameCheckBox = named<QCheckBox>(movePanel, "tourGameCheckBox");
     moveForm->addRow(ui.gamesLabel, soundRow({ui.normalGameCheckBox, ui.tourGameCheckBox}));
-    ui.movesLabel = new QLabel(movePanel);
-    ui.engineMoveCheckBox = named(new QCheckBox(movePanel), "engineMoveCheckBox");
+    ui.movesLabel = named<QLabel>(movePanel, "movesLabel");
+    ui.engineMoveCheckBox = named<QCheckBox>(movePanel, "engineMoveCheckBox");
     ui.engineMoveCheckBox->setMinimumWidth(80);
-    ui.humanMoveCheckBox = named(new QCheckBox(movePanel), "humanMoveCheckBox");
+    ui.humanMoveCheckBox = named<QCheckBox>(movePanel, "humanMoveCheckBox");
     moveForm->addRow(ui.movesLabel, soundRow({ui.engineMoveCheckBox, ui.humanMoveCheckBox}));
-    ui.movePatternLabel = new QLabel(movePanel);
-    ui.moveSpeechSentenceWidget = named(new SpeechSentenceWidget(movePanel), "moveSpeechSentenceWidget");
+    ui.movePatternLabel = named<QLabel>(movePanel, "movePatternLabel");
+    ui.moveSpeechSentenceWidget = named<SpeechSentenceWidget>(movePanel, "moveSpeechSentenceWidget");
     moveForm->addRow(ui.movePatternLabel, ui.moveSpeechSentenceWidget);
     layout->addWidget(movePanel);
 
     QFrame* markPanel = raisedPanel(this);
     auto* markForm = new QFormLayout(markPanel);
     markForm->setVerticalSpacing(4);
-    ui.accessibilityLabel = boldLabel(markPanel);
-    ui.accessiblityModeCheckBox = named(new QCheckBox(markPanel), "accessiblityModeCheckBox");
-    ui.accessibilityNote = new QLabel(markPanel);
+    ui.accessibilityLabel = soundHeading(markPanel, "accessibilityLabel");
+    ui.accessiblityModeCheckBox = named<QCheckBox>(markPanel, "accessiblityModeCheckBox");
+    ui.accessibilityNote = named<QLabel>(markPanel, "accessibilityNote");
     QFont italic = ui.accessibilityNote->font();
     italic.setItalic(true);
     ui.accessibilityNote->setFont(italic);
     markForm->addRow(ui.accessibilityLabel, soundRow({ui.accessiblityModeCheckBox, ui.accessibilityNote}));
-    ui.markColorLabel = new QLabel(markPanel);
-    ui.mainColorLabel = lookcontrols::swatch(markPanel, "mainColorLabel");
-    ui.borderLabel = new QLabel(markPanel);
-    ui.borderColorLabel = lookcontrols::swatch(markPanel, "borderColorLabel");
+    ui.markColorLabel = named<QLabel>(markPanel, "markColorLabel");
+    ui.mainColorLabel = pagestore::swatch(markPanel, "mainColorLabel");
+    ui.borderLabel = named<QLabel>(markPanel, "borderLabel");
+    ui.borderColorLabel = pagestore::swatch(markPanel, "borderColorLabel");
     markForm->addRow(ui.markColorLabel, soundRow({ui.mainColorLabel, ui.borderLabel, ui.borderColorLabel}));
-    ui.speechLabel = new QLabel(markPanel);
-    ui.voiceCheckBox = named(new QCheckBox(markPanel), "voiceCheckBox");
-    ui.speechNote = new QLabel(markPanel);
+    ui.speechLabel = named<QLabel>(markPanel, "speechLabel");
+    ui.voiceCheckBox = named<QCheckBox>(markPanel, "voiceCheckBox");
+    ui.speechNote = named<QLabel>(markPanel, "speechNote");
     markForm->addRow(ui.speechLabel, soundRow({ui.voiceCheckBox, ui.speechNote}));
-    ui.squarePatternLabel = new QLabel(markPanel);
-    ui.squareSpeechSentenceWidget = named(new SpeechSentenceWidget(markPanel), "squareSpeechSentenceWidget");
+    ui.squarePatternLabel = named<QLabel>(markPanel, "squarePatternLabel");
+    ui.squareSpeechSentenceWidget = named<SpeechSentenceWidget>(markPanel, "squareSpeechSentenceWidget");
     markForm->addRow(ui.squarePatternLabel, ui.squareSpeechSentenceWidget);
     layout->addWidget(markPanel);
 
-    ui.configLabel = boldLabel(this);
+    ui.configLabel = soundHeading(this, "configLabel");
     layout->addWidget(ui.configLabel);
     QFrame* voicePanel = raisedPanel(this);
     voicePanel->setMinimumHeight(130);
     auto* voiceLayout = new QVBoxLayout(voicePanel);
     voiceLayout->setContentsMargins(6, 6, 6, 6);
-    ui.voiceConfigWidget = named(new VoiceConfigWidget(voicePanel), "voiceConfigWidget");
+    ui.voiceConfigWidget = named<VoiceConfigWidget>(voicePanel, "voiceConfigWidget");
     voiceLayout->addWidget(ui.voiceConfigWidget);
     layout->addWidget(voicePanel);
     layout->addStretch();
@@ -158,7 +155,7 @@ void SetupSoundWidget::loadAndConnect()
         bool* m = &member;
         connect(box, &QCheckBox::clicked, this, [m](bool on) {
             *m = on;
-            lookcontrols::saveAndEmit();
+            pagestore::saveAndEmit();
         });
     };
     check(ui.engineMoveCheckBox, s->sound_engine);
@@ -183,10 +180,10 @@ void SetupSoundWidget::loadAndConnect()
     pattern(ui.moveSpeechSentenceWidget, langStringMove);
     pattern(ui.squareSpeechSentenceWidget, langStringSquare);
 
-    lookcontrols::bindCheck(this, ui.accessiblityModeCheckBox, s->accessibility_on, -1);
-    lookcontrols::bindCheck(this, ui.voiceCheckBox, s->accessibility_voice, -1);
-    lookcontrols::bindSwatch(this, ui.mainColorLabel, s->accessibility_color_main, true);
-    lookcontrols::bindSwatch(this, ui.borderColorLabel, s->accessibility_color_border, true);
+    pagestore::bindCheck(this, ui.accessiblityModeCheckBox, s->accessibility_on, -1);
+    pagestore::bindCheck(this, ui.voiceCheckBox, s->accessibility_voice, -1);
+    pagestore::bindSwatch(this, ui.mainColorLabel, s->accessibility_color_main, true);
+    pagestore::bindSwatch(this, ui.borderColorLabel, s->accessibility_color_border, true);
 }
 
 void SetupSoundWidget::saveSoundMode()

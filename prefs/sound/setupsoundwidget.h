@@ -22,6 +22,7 @@ public:
     void saveSoundMode();
     void languageChange() override;
 
+private:
     struct Form {
         QLabel* moveSoundLabel = nullptr;
         QRadioButton* offSoundRadioButton = nullptr;
@@ -51,7 +52,6 @@ public:
         VoiceConfigWidget* voiceConfigWidget = nullptr;
     } ui;
 
-private:
     void buildForm();
     void loadAndConnect();
 };

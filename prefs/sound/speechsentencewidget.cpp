@@ -9,6 +9,7 @@
 
 #include "board/scene/scene.h"
 #include "board/scene/sound.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 SpeechSentenceWidget::SpeechSentenceWidget(QWidget* parent) : QWidget(parent)
@@ -27,21 +28,17 @@ void SpeechSentenceWidget::buildForm()
     layout->setSpacing(4);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout();
-    ui.lineEdit = new QLineEdit(this);
-    ui.lineEdit->setObjectName("lineEdit");
-    ui.defaultBtn = new QToolButton(this);
-    ui.defaultBtn->setObjectName("defaultBtn");
+    ui.lineEdit = named<QLineEdit>(this, "lineEdit");
+    ui.defaultBtn = named<QToolButton>(this, "defaultBtn");
     ui.defaultBtn->setMinimumWidth(80);
     first->addWidget(ui.lineEdit);
     first->addWidget(ui.defaultBtn);
     layout->addLayout(first);
     auto* second = new QHBoxLayout();
     second->setSpacing(0);
-    ui.sampleLabel = new QLabel(this);
-    ui.sampleLabel->setObjectName("sampleLabel");
+    ui.sampleLabel = named<QLabel>(this, "sampleLabel");
     ui.sampleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui.testBtn = new QToolButton(this);
-    ui.testBtn->setObjectName("testBtn");
+    ui.testBtn = named<QToolButton>(this, "testBtn");
     ui.testBtn->setMinimumWidth(80);
     second->addWidget(ui.sampleLabel);
     second->addWidget(ui.testBtn);

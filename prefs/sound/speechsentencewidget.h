@@ -23,6 +23,10 @@ public:
     void on_defaultBtn_clicked(bool checked);
     void on_testBtn_clicked(bool checked);
 
+signals:
+    void signalChanged(const QString& pattern);
+
+private:
     struct Form {
         QLineEdit* lineEdit = nullptr;
         QToolButton* defaultBtn = nullptr;
@@ -30,10 +34,6 @@ public:
         QToolButton* testBtn = nullptr;
     } ui;
 
-signals:
-    void signalChanged(const QString& pattern);
-
-private:
     void buildForm();
     void setTexts();
     void edited();

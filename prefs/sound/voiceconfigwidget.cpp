@@ -10,6 +10,8 @@
 #include <QToolButton>
 
 #include "board/scene/sound.h"
+#include "prefs/pages/pagestore.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -56,38 +58,34 @@ VoiceConfigWidget::VoiceConfigWidget(QWidget* parent) : QWidget(parent)
 void VoiceConfigWidget::buildForm()
 {
     setObjectName("VoiceConfigWidget");
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto slider = [&](const char* name, int width) {
-        auto* s = named(new QSlider(Qt::Horizontal, this), name);
+        auto* s = named<QSlider>(this, name, Qt::Horizontal);
         s->setRange(-10, 10);
         s->setPageStep(5);
         s->setMinimumWidth(width);
         return s;
     };
     auto* form = new QFormLayout(this);
-    ui.engineLabel = new QLabel(this);
-    ui.speechEngineComboBox = named(new QComboBox(this), "speechEngineComboBox");
+    ui.engineLabel = named<QLabel>(this, "engineLabel");
+    ui.speechEngineComboBox = named<QComboBox>(this, "speechEngineComboBox");
     ui.speechEngineComboBox->setMinimumWidth(250);
-    ui.languageLabel = new QLabel(this);
-    ui.speechLanguageComboBox = named(new QComboBox(this), "speechLanguageComboBox");
+    ui.languageLabel = named<QLabel>(this, "languageLabel");
+    ui.speechLanguageComboBox = named<QComboBox>(this, "speechLanguageComboBox");
     form->addRow(ui.engineLabel, voiceRow({ui.speechEngineComboBox, ui.languageLabel, ui.speechLanguageComboBox}));
-    ui.voiceLabel = new QLabel(this);
-    ui.speechVoiceComboBox = named(new QComboBox(this), "speechVoiceComboBox");
+    ui.voiceLabel = named<QLabel>(this, "voiceLabel");
+    ui.speechVoiceComboBox = named<QComboBox>(this, "speechVoiceComboBox");
     ui.speechVoiceComboBox->setMinimumWidth(250);
     form->addRow(ui.voiceLabel, voiceRow({ui.speechVoiceComboBox}));
-    ui.pitchLabel = new QLabel(this);
+    ui.pitchLabel = named<QLabel>(this, "pitchLabel");
     ui.pitchSlider = slider("pitchSlider", 250);
-    ui.rateLabel = new QLabel(this);
+    ui.rateLabel = named<QLabel>(this, "rateLabel");
     ui.rateSlider = slider("rateSlider", 230);
     form->addRow(ui.pitchLabel, voiceRow({ui.pitchSlider, ui.rateLabel, ui.rateSlider}));
-    ui.testLabel = new QLabel(this);
-    ui.testLineEdit = named(new QLineEdit(this), "testLineEdit");
+    ui.testLabel = named<QLabel>(this, "testLabel");
+    ui.testLineEdit = named<QLineEdit>(this, "testLineEdit");
     ui.testLineEdit->setMinimumWidth(250);
     ui.testLineEdit->setText(QStringLiteral("e2 a5 b8 g7"));
-    ui.testBtn = named(new QToolButton(this), "testBtn");
+    ui.testBtn = named<QToolButton>(this, "testBtn");
     ui.testBtn->setMinimumWidth(80);
     form->addRow(ui.testLabel, voiceRow({ui.testLineEdit, ui.testBtn}));
 }
@@ -137,9 +135,9 @@ void VoiceConfigWidget::updateVoiceList()
 
 void VoiceConfigWidget::engineChosen(int index)
 {
-    if (index < 0 || !Settings::instance) return;
-    Settings::instance->sound_engineName = ui.speechEngineComboBox->itemData(index).toString();
-    Settings::instance->save();
+    if (index < 0 || !pagestore::store(&Settings::sound_engineName, ui.speechEngineComboBox->itemData(index).toString())) {
+        return;
+    }
     Sound::speechSink()->createEngine();
     updateLanguageList();
     updateVoiceList();
@@ -147,34 +145,28 @@ void VoiceConfigWidget::engineChosen(int index)
 
 void VoiceConfigWidget::languageChosen(int index)
 {
-    if (index < 0 || !Settings::instance) return;
-    Settings::instance->sound_language = ui.speechLanguageComboBox->itemData(index).toString();
-    Settings::instance->save();
+    if (index < 0 || !pagestore::store(&Settings::sound_language, ui.speechLanguageComboBox->itemData(index).toString())) {
+        return;
+    }
     Sound::speechSink()->setupEngine();
     updateVoiceList();
 }
 
 void VoiceConfigWidget::voiceChosen(int index)
 {
-    if (index < 0 || !Settings::instance) return;
-    Settings::instance->sound_voice = ui.speechVoiceComboBox->itemData(index).toString();
-    Settings::instance->save();
+    if (index < 0 || !pagestore::store(&Settings::sound_voice, ui.speechVoiceComboBox->itemData(index).toString())) return;
     Sound::speechSink()->setupEngine();
 }
 
 void VoiceConfigWidget::pitchMoved(int value)
 {
-    if (!Settings::instance) return;
-    Settings::instance->sound_pich = value;
-    Settings::instance->save();
+    if (!pagestore::store(&Settings::sound_pich, value)) return;
     Sound::speechSink()->setupEngine();
 }
 
 void VoiceConfigWidget::rateMoved(int value)
 {
-    if (!Settings::instance) return;
-    Settings::instance->sound_rate = value;
-    Settings::instance->save();
+    if (!pagestore::store(&Settings::sound_rate, value)) return;
     Sound::speechSink()->setupEngine();
 }
 

@@ -20,6 +20,7 @@ public:
     void updateVoiceList();
     void on_testBtn_clicked(bool checked);
 
+private:
     struct Form {
         QLabel* engineLabel = nullptr;
         QComboBox* speechEngineComboBox = nullptr;
@@ -36,7 +37,6 @@ public:
         QToolButton* testBtn = nullptr;
     } ui;
 
-private:
     void buildForm();
     void setTexts();
     void engineChosen(int index);

@@ -1,6 +1,5 @@
 #include "setup/engines/duplicateenginedlg.h"
 
-#include <QColorDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,9 @@
 
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/widgets/clickablelabel.h"
+#include "uikit/lib/prompts.h"
 
 DuplicateEngineDlg::DuplicateEngineDlg(quorvel::Config* source_, QWidget* parent)
     : MyDialog(parent, QString())
@@ -24,33 +25,7 @@ DuplicateEngineDlg::DuplicateEngineDlg(quorvel::Config* source_, QWidget* parent
     const unsigned blue = static_cast<unsigned>(std::rand() % 255);
     color = 0xff000000u | (red << 16) | (green << 8) | blue;
 
-    auto* layout = new QVBoxLayout(this);
-    ui.titleLabel = new QLabel(this);
-    ui.cmdLabel = new QLabel(this);
-    layout->addWidget(ui.titleLabel);
-    layout->addWidget(ui.cmdLabel);
-    auto* form = new QFormLayout();
-    ui.nameLabel = new QLabel(this);
-    ui.nameLineEdit = new QLineEdit(this);
-    ui.nameLineEdit->setClearButtonEnabled(true);
-    ui.nameLineEdit->setMinimumWidth(255);
-    form->addRow(ui.nameLabel, ui.nameLineEdit);
-    ui.colorTextLabel = new QLabel(this);
-    auto* colorRow = new QHBoxLayout();
-    ui.colorLabel = new ClickableLabel(this);
-    ui.colorLabel->setFixedSize(24, 18);
-    ui.colorLabel->setFrameShape(QFrame::Box);
-    ui.colorBtn = new QToolButton(this);
-    colorRow->addWidget(ui.colorLabel);
-    colorRow->addWidget(ui.colorBtn);
-    colorRow->addStretch();
-    form->addRow(ui.colorTextLabel, colorRow);
-    layout->addLayout(form);
-    ui.msgLabel = new QLabel(this);
-    layout->addWidget(ui.msgLabel);
-    ui.duplicateBtn = new QPushButton(this);
-    layout->addWidget(ui.duplicateBtn, 0, Qt::AlignRight);
-    setMaximumWidth(600);
+    buildForm();
     languageChange();
 
     if (source) {
@@ -64,6 +39,37 @@ DuplicateEngineDlg::DuplicateEngineDlg(quorvel::Config* source_, QWidget* parent
     connect(ui.colorBtn, &QToolButton::clicked, this, &DuplicateEngineDlg::colorPickup);
     ui.colorLabel->setColor(color, true);
     setupUi();
+}
+
+void DuplicateEngineDlg::buildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    ui.titleLabel = named<QLabel>(this, "titleLabel");
+    ui.cmdLabel = named<QLabel>(this, "cmdLabel");
+    layout->addWidget(ui.titleLabel);
+    layout->addWidget(ui.cmdLabel);
+    auto* form = new QFormLayout();
+    ui.nameLabel = named<QLabel>(this, "nameLabel");
+    ui.nameLineEdit = named<QLineEdit>(this, "nameLineEdit");
+    ui.nameLineEdit->setClearButtonEnabled(true);
+    ui.nameLineEdit->setMinimumWidth(255);
+    form->addRow(ui.nameLabel, ui.nameLineEdit);
+    ui.colorTextLabel = named<QLabel>(this, "colorTextLabel");
+    auto* colorRow = new QHBoxLayout();
+    ui.colorLabel = named<ClickableLabel>(this, "colorLabel");
+    ui.colorLabel->setFixedSize(24, 18);
+    ui.colorLabel->setFrameShape(QFrame::Box);
+    ui.colorBtn = named<QToolButton>(this, "colorBtn");
+    colorRow->addWidget(ui.colorLabel);
+    colorRow->addWidget(ui.colorBtn);
+    colorRow->addStretch();
+    form->addRow(ui.colorTextLabel, colorRow);
+    layout->addLayout(form);
+    ui.msgLabel = named<QLabel>(this, "msgLabel");
+    layout->addWidget(ui.msgLabel);
+    ui.duplicateBtn = named<QPushButton>(this, "duplicateBtn");
+    layout->addWidget(ui.duplicateBtn, 0, Qt::AlignRight);
+    setMaximumWidth(600);
 }
 
 void DuplicateEngineDlg::languageChange()
@@ -83,8 +89,7 @@ void DuplicateEngineDlg::setupUi()
 
 void DuplicateEngineDlg::colorPickup()
 {
-    const QColor picked = QColorDialog::getColor(QColor::fromRgba(color), this, QString(),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor picked = prompts::colour(this, QColor::fromRgba(color));
     if (!picked.isValid()) return;
     color = picked.rgb() | 0xff000000u;
     ui.colorLabel->setColor(color, true);

@@ -21,6 +21,11 @@ public:
     unsigned color = 0xff000000u;   // ARGB
     void languageChange() override;
 
+public slots:
+    void setupUi();
+    void colorPickup();
+
+private:
     struct Form {
         QLabel* titleLabel = nullptr;
         QLabel* cmdLabel = nullptr;
@@ -33,10 +38,7 @@ public:
         QPushButton* duplicateBtn = nullptr;
     } ui;
 
-public slots:
-    void setupUi();
-    void colorPickup();
+    void buildForm();
 
-private:
     quorvel::Config* source = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "setup/engines/engineconfigurationtablemodel.h"
 
-#include <QColorDialog>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 
@@ -12,6 +10,7 @@
 #include "core/base/enums.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "uikit/lib/prompts.h"
 
 using quorvel::Config;
 using quorvel::configMng;
@@ -278,7 +277,7 @@ bool EngineConfigurationTableModel::setData(const QModelIndex& index, const QVar
     }
 
     if (!errorMsg.isEmpty()) {
-        QMessageBox::warning(nullptr, tr("Error"), errorMsg, QMessageBox::Ok);
+        prompts::warning(nullptr, tr("Error"), errorMsg);
     } else {
         configMng.save();
     }
@@ -290,8 +289,7 @@ void EngineConfigurationTableModel::doubleClick(const QModelIndex& index)
     if (index.column() != color) return;
     Config* config = getConfig(index.row());
     if (!config) return;
-    const QColor picked = QColorDialog::getColor(QColor::fromRgba(config->color), nullptr, QString(),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor picked = prompts::colour(nullptr, QColor::fromRgba(config->color));
     if (!picked.isValid()) return;
     config->color = picked.rgb() | 0xff000000u;
     configMng.save();

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -35,61 +34,7 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
     : BasicWidget(parent, 255, Qt::white)
 {
     setWindowIcon(IconLookup::icon(":/engine@2x.png"));
-    auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout();
-    ui.engineLabel = new QLabel(this);
-    ui.logoBtn = new QToolButton(this);
-    ui.logoBtn->setIcon(IconLookup::icon(":/logo@2x.png"));
-    ui.m_addBtn = new QPushButton(this);
-    ui.m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
-    ui.m_removeBtn = new QPushButton(this);
-    ui.m_removeBtn->setIcon(IconLookup::icon(":/minus.png"));
-    ui.m_removeBtn->setEnabled(false);
-    ui.m_configureBtn = new QPushButton(this);
-    ui.m_configureBtn->setIcon(IconLookup::icon(":/fix.png"));
-    ui.m_configureBtn->setEnabled(false);
-    ui.combineBtn = new QToolButton(this);
-    ui.combineBtn->setIcon(IconLookup::icon(":/mix.png"));
-    ui.duplicateBtn = new QToolButton(this);
-    ui.duplicateBtn->setIcon(IconLookup::icon(":/dup.png"));
-    ui.updateAllBtn = new QToolButton(this);
-    ui.updateAllBtn->setObjectName("updateAllBtn");
-    ui.updateAllBtn->setIcon(IconLookup::icon(":/all.png"));
-    ui.m_engineCountLabel = new QLabel(this);
-    row->addWidget(ui.engineLabel);
-    row->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{ ui.logoBtn, ui.m_addBtn, ui.m_removeBtn, ui.m_configureBtn,
-                                                        ui.combineBtn, ui.duplicateBtn, ui.updateAllBtn,
-                                                        ui.m_engineCountLabel }) {
-        row->addWidget(w);
-    }
-    layout->addLayout(row);
-
-    ui.splitter = new QSplitter(Qt::Vertical, this);
-    ui.m_engineTableView = new QTableView(ui.splitter);
-    ui.m_engineTableView->setMinimumSize(100, 100);
-    ui.m_engineTableView->setAlternatingRowColors(true);
-    ui.m_engineTableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui.m_engineTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui.m_engineTableView->setWordWrap(false);
-    ui.m_engineTableView->horizontalHeader()->setStretchLastSection(true);
-    ui.m_engineTableView->horizontalHeader()->setSortIndicatorShown(true);
-    ui.m_engineTableView->horizontalHeader()->setSectionsClickable(true);
-    auto* lower = new QWidget(ui.splitter);
-    auto* lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    ui.m_engineOptionWidget = new EngineOptionWidget(lower);
-    ui.m_engineOptionWidget->setMinimumSize(100, 100);
-    ui.frame = new QFrame(lower);
-    ui.frame->setFrameShape(QFrame::StyledPanel);
-    ui.frame->setFrameShadow(QFrame::Raised);
-    // No fixed least size: one below the row's own would cut its texts.
-    auto* frameLayout = new QVBoxLayout(ui.frame);
-    ui.engineOveralOptionWidget = new EngineOveralOptionWidget(ui.frame);
-    frameLayout->addWidget(ui.engineOveralOptionWidget);
-    lowerLayout->addWidget(ui.m_engineOptionWidget, 1);
-    lowerLayout->addWidget(ui.frame);
-    layout->addWidget(ui.splitter, 1);
+    buildForm();
     languageChange();
 
     delegate = new EngineConfigurationDelegate(this);
@@ -128,6 +73,65 @@ EngineManagementWidget::EngineManagementWidget(QWidget* parent)
     ui.splitter->setSizes({ 40, 60 });
     updateUi();
     CustomEventMng::doConnect(this);
+}
+
+void EngineManagementWidget::buildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout();
+    ui.engineLabel = named<QLabel>(this, "engineLabel");
+    ui.logoBtn = named<QToolButton>(this, "logoBtn");
+    ui.logoBtn->setIcon(IconLookup::icon(":/logo@2x.png"));
+    ui.m_addBtn = named<QPushButton>(this, "m_addBtn");
+    ui.m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
+    ui.m_removeBtn = named<QPushButton>(this, "m_removeBtn");
+    ui.m_removeBtn->setIcon(IconLookup::icon(":/minus.png"));
+    ui.m_removeBtn->setEnabled(false);
+    ui.m_configureBtn = named<QPushButton>(this, "m_configureBtn");
+    ui.m_configureBtn->setIcon(IconLookup::icon(":/fix.png"));
+    ui.m_configureBtn->setEnabled(false);
+    ui.combineBtn = named<QToolButton>(this, "combineBtn");
+    ui.combineBtn->setIcon(IconLookup::icon(":/mix.png"));
+    ui.duplicateBtn = named<QToolButton>(this, "duplicateBtn");
+    ui.duplicateBtn->setIcon(IconLookup::icon(":/dup.png"));
+    ui.updateAllBtn = named<QToolButton>(this, "updateAllBtn");
+    ui.updateAllBtn->setObjectName("updateAllBtn");
+    ui.updateAllBtn->setIcon(IconLookup::icon(":/all.png"));
+    ui.m_engineCountLabel = named<QLabel>(this, "m_engineCountLabel");
+    row->addWidget(ui.engineLabel);
+    row->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{ ui.logoBtn, ui.m_addBtn, ui.m_removeBtn, ui.m_configureBtn,
+                                                        ui.combineBtn, ui.duplicateBtn, ui.updateAllBtn,
+                                                        ui.m_engineCountLabel }) {
+        row->addWidget(w);
+    }
+    layout->addLayout(row);
+
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
+    ui.m_engineTableView = named<QTableView>(ui.splitter, "m_engineTableView");
+    ui.m_engineTableView->setMinimumSize(100, 100);
+    ui.m_engineTableView->setAlternatingRowColors(true);
+    ui.m_engineTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.m_engineTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.m_engineTableView->setWordWrap(false);
+    ui.m_engineTableView->horizontalHeader()->setStretchLastSection(true);
+    ui.m_engineTableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.m_engineTableView->horizontalHeader()->setSectionsClickable(true);
+    auto* lower = new QWidget(ui.splitter);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    ui.m_engineOptionWidget = named<EngineOptionWidget>(lower, "m_engineOptionWidget");
+    ui.m_engineOptionWidget->setMinimumSize(100, 100);
+    ui.frame = named<QFrame>(lower, "frame");
+    ui.frame->setFrameShape(QFrame::StyledPanel);
+    ui.frame->setFrameShadow(QFrame::Raised);
+    // No fixed least size: one below the row's own would cut its texts.
+    auto* frameLayout = new QVBoxLayout(ui.frame);
+    ui.engineOveralOptionWidget = named<EngineOveralOptionWidget>(ui.frame, "engineOveralOptionWidget");
+    frameLayout->addWidget(ui.engineOveralOptionWidget);
+    lowerLayout->addWidget(ui.m_engineOptionWidget, 1);
+    lowerLayout->addWidget(ui.frame);
+    layout->addWidget(ui.splitter, 1);
 }
 
 EngineManagementWidget::~EngineManagementWidget()
@@ -222,10 +226,10 @@ void EngineManagementWidget::removeEngine()
     Config* config = model->getConfig(selectedRow());
     if (!config || !config->isValid()) return;
     const std::string name = config->name;
-    const auto answer = QMessageBox::question(
-        this, tr("Warning"), tr("Engine %1 will be deleted! Are you sure?").arg(QString::fromStdString(name)),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
+    if (!prompts::question(this, tr("Warning"),
+                           tr("Engine %1 will be deleted! Are you sure?").arg(QString::fromStdString(name)))) {
+        return;
+    }
     if (!configMng.remove(name)) return;
     configMng.save();
     refresh();

@@ -33,6 +33,22 @@ public:
     void refresh();
     void languageChange() override;
 
+    EngineConfigurationTableModel* model = nullptr;
+    EngineConfigurationDelegate* delegate = nullptr;
+
+public slots:
+    void changeSelection();
+    void addEngine();
+    void configureEngine();
+    void configureEngine(int row);
+    void openEngineDialog(quorvel::Config* config);
+    void removeEngine();
+    void duplicateEngine();
+    void combineEngines();
+    void on_updateAllBtn_clicked(bool checked = false);
+    virtual void onCustomEvent(CustomEvent event);
+
+private:
     struct Form {
         QLabel* engineLabel = nullptr;
         QToolButton* logoBtn = nullptr;
@@ -50,21 +66,7 @@ public:
         EngineOveralOptionWidget* engineOveralOptionWidget = nullptr;
     } ui;
 
-    EngineConfigurationTableModel* model = nullptr;
-    EngineConfigurationDelegate* delegate = nullptr;
+    void buildForm();
 
-public slots:
-    void changeSelection();
-    void addEngine();
-    void configureEngine();
-    void configureEngine(int row);
-    void openEngineDialog(quorvel::Config* config);
-    void removeEngine();
-    void duplicateEngine();
-    void combineEngines();
-    void on_updateAllBtn_clicked(bool checked = false);
-    virtual void onCustomEvent(CustomEvent event);
-
-private:
     void clearSelectionQuietly();
 };

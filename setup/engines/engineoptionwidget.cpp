@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -27,7 +26,10 @@
 #include "engine/configs/configmng.h"
 #include "setup/mix/mixenginewidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
+#include "uikit/lib/prompts.h"
 
 using quorvel::Config;
 using quorvel::configMng;
@@ -64,9 +66,7 @@ public:
         static ConfigChangeRelay* relay = [] {
             auto* r = new ConfigChangeRelay();
             if (QCoreApplication::instance()) r->moveToThread(QCoreApplication::instance()->thread());
-            configMng.setChangeFunc([r] {
-                QMetaObject::invokeMethod(r, [r] { r->forward(); }, Qt::QueuedConnection);
-            });
+            configMng.setChangeFunc([r] { postToGui(r, [r] { r->forward(); }); });
             return r;
         }();
         return relay;
@@ -389,41 +389,7 @@ EngineOptionWidget::EngineOptionWidget(QWidget* parent)
     delegate = new EngineOptionDelegate(this);
     model = new EngineOptionModel(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ui.optionWidget = new QWidget(this);
-    auto* optionLayout = new QVBoxLayout(ui.optionWidget);
-    optionLayout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout();
-    ui.titleLabel = new QLabel(ui.optionWidget);
-    ui.resetBtn = new QToolButton(ui.optionWidget);
-    ui.resetBtn->setIcon(IconLookup::icon(":/reset@2x.png"));
-    ui.jsonBtn = new QToolButton(ui.optionWidget);
-    ui.jsonBtn->setIcon(IconLookup::icon(":/json@2x.png"));
-    row->addWidget(ui.titleLabel);
-    row->addStretch();
-    row->addWidget(ui.resetBtn);
-    row->addWidget(ui.jsonBtn);
-    optionLayout->addLayout(row);
-    ui.tableView = new QTableView(ui.optionWidget);
-    ui.tableView->setMinimumHeight(100);
-    ui.tableView->setAlternatingRowColors(true);
-    ui.tableView->setSelectionMode(QAbstractItemView::NoSelection);
-    ui.tableView->setShowGrid(false);
-    ui.tableView->setSortingEnabled(false);
-    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
-    ui.tableView->horizontalHeader()->setSectionsClickable(true);
-    ui.tableView->verticalHeader()->hide();
-    ui.tableView->horizontalHeader()->setStretchLastSection(true);
-    optionLayout->addWidget(ui.tableView);
-    layout->addWidget(ui.optionWidget);
-    ui.mixEngineWidget = new MixEngineWidget(this);
-    ui.mixEngineWidget->setMinimumHeight(100);
-    ui.mixEngineWidget->hide();
-    layout->addWidget(ui.mixEngineWidget);
-    ui.resetBtn->setEnabled(false);
-    ui.jsonBtn->setEnabled(false);
-
+    buildForm();
     ui.tableView->setModel(model);
     ui.tableView->setItemDelegate(delegate);
     ui.tableView->setColumnWidth(0, 200);
@@ -447,6 +413,44 @@ EngineOptionWidget::EngineOptionWidget(QWidget* parent)
     _updateWithEngine(configMng.get(engineName));
 }
 
+void EngineOptionWidget::buildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ui.optionWidget = named<QWidget>(this, "optionWidget");
+    auto* optionLayout = new QVBoxLayout(ui.optionWidget);
+    optionLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
+    ui.titleLabel = named<QLabel>(ui.optionWidget, "titleLabel");
+    ui.resetBtn = named<QToolButton>(ui.optionWidget, "resetBtn");
+    ui.resetBtn->setIcon(IconLookup::icon(":/reset@2x.png"));
+    ui.jsonBtn = named<QToolButton>(ui.optionWidget, "jsonBtn");
+    ui.jsonBtn->setIcon(IconLookup::icon(":/json@2x.png"));
+    row->addWidget(ui.titleLabel);
+    row->addStretch();
+    row->addWidget(ui.resetBtn);
+    row->addWidget(ui.jsonBtn);
+    optionLayout->addLayout(row);
+    ui.tableView = named<QTableView>(ui.optionWidget, "tableView");
+    ui.tableView->setMinimumHeight(100);
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::NoSelection);
+    ui.tableView->setShowGrid(false);
+    ui.tableView->setSortingEnabled(false);
+    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.tableView->horizontalHeader()->setSectionsClickable(true);
+    ui.tableView->verticalHeader()->hide();
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    optionLayout->addWidget(ui.tableView);
+    layout->addWidget(ui.optionWidget);
+    ui.mixEngineWidget = named<MixEngineWidget>(this, "mixEngineWidget");
+    ui.mixEngineWidget->setMinimumHeight(100);
+    ui.mixEngineWidget->hide();
+    layout->addWidget(ui.mixEngineWidget);
+    ui.resetBtn->setEnabled(false);
+    ui.jsonBtn->setEnabled(false);
+}
+
 EngineOptionWidget::~EngineOptionWidget()
 {
     ConfigChangeRelay::instance()->owner = nullptr;
@@ -454,6 +458,7 @@ EngineOptionWidget::~EngineOptionWidget()
 
 void EngineOptionWidget::languageChange()
 {
+    ui.mixEngineWidget->languageChange();
     ui.resetBtn->setToolTip(tr("Reset all options to default values"));
     ui.tableView->setToolTip(tr("Double click on column Value to edit; its range and default value on the right side"));
     if (config) {
@@ -529,30 +534,30 @@ void EngineOptionWidget::editAsJson()
 
     Json::Value value;
     if (!quorvel::JsonSavable::loadFromJsonString(dlg.getEditedJSonString().toStdString(), value, false)) {
-        QMessageBox::warning(this, tr("Error:"), tr("Cannot parse JSON string, ignored!"));
+        prompts::warning(this, tr("Error:"), tr("Cannot parse JSON string, ignored!"));
         return;
     }
     // Into a copy first: only what the list accepts reaches the live entry.
     Config edited(*config);
     if (!edited.load(value) || !edited.isValid()) {
-        QMessageBox::warning(this, tr("Error:"), tr("The configuration is not valid, ignored!"));
+        prompts::warning(this, tr("Error:"), tr("The configuration is not valid, ignored!"));
         return;
     }
     const std::string oldName = config->name;
     if (edited.name != oldName) {
         if (quorvel::ConfigMng::toKey(edited.name) != quorvel::ConfigMng::toKey(oldName)
             && configMng.isNameExistent(edited.name)) {
-            QMessageBox::warning(this, tr("Error:"), tr("Name is taken by another engine"));
+            prompts::warning(this, tr("Error:"), tr("Name is taken by another engine"));
             return;
         }
         if (!configMng.renameEngine(oldName, edited.name)) {
-            QMessageBox::warning(this, tr("Error:"), tr("Cannot rename the engine, ignored!"));
+            prompts::warning(this, tr("Error:"), tr("Cannot rename the engine, ignored!"));
             return;
         }
     }
     edited.fullName = config->fullName;
     if (!configMng.update(new Config(edited), true)) {
-        QMessageBox::warning(this, tr("Error:"), tr("The configuration is not valid, ignored!"));
+        prompts::warning(this, tr("Error:"), tr("The configuration is not valid, ignored!"));
         return;
     }
     configMng.save();

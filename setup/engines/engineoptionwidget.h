@@ -89,15 +89,6 @@ public:
 
     quorvel::Config* shownConfig() const { return config; }
 
-    struct Form {
-        QWidget* optionWidget = nullptr;
-        QLabel* titleLabel = nullptr;
-        QToolButton* resetBtn = nullptr;
-        QToolButton* jsonBtn = nullptr;
-        QTableView* tableView = nullptr;
-        MixEngineWidget* mixEngineWidget = nullptr;
-    } ui;
-
     EngineOptionModel* model = nullptr;
     EngineOptionDelegate* delegate = nullptr;
     // The name last shown through updateWithEngineName.
@@ -113,6 +104,17 @@ public slots:
     void editAsJson();
 
 private:
+    struct Form {
+        QWidget* optionWidget = nullptr;
+        QLabel* titleLabel = nullptr;
+        QToolButton* resetBtn = nullptr;
+        QToolButton* jsonBtn = nullptr;
+        QTableView* tableView = nullptr;
+        MixEngineWidget* mixEngineWidget = nullptr;
+    } ui;
+
+    void buildForm();
+
     quorvel::Config* config = nullptr;
     quorvel::Config emptyConfig;
 };

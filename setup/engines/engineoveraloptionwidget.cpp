@@ -16,36 +16,7 @@
 EngineOveralOptionWidget::EngineOveralOptionWidget(QWidget* parent)
     : BasicWidget(parent, 0, Qt::white)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ui.overallOptionCheckBox = new QCheckBox(this);
-    ui.ponderCheckBox = new QCheckBox(this);
-    ui.coreGPULabel = new QLabel(this);
-    ui.coreGPUSpinBox = new QSpinBox(this);
-    ui.coreGPUSpinBox->setRange(1, 10000);
-    ui.coreLabel = new QLabel(this);
-    ui.coreSpinBox = new QSpinBox(this);
-    ui.coreSpinBox->setRange(1, 10000);
-    ui.hashSizeLabel = new QLabel(this);
-    ui.hashSizeSpinBox = new QSpinBox(this);
-    ui.hashSizeSpinBox->setRange(1, 256000);
-    ui.hashSizeSpinBox->setSingleStep(16);
-    ui.hashSizeSpinBox->setValue(32);
-    ui.syzygyCheckBox = new QCheckBox(this);
-    ui.syzygyInfoLabel = new QLabel(this);
-    ui.syzygyInfoLabel->setStyleSheet("QLabel{color: darkgray}");
-    ui.spacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    layout->addWidget(ui.overallOptionCheckBox);
-    layout->addWidget(ui.ponderCheckBox);
-    layout->addWidget(ui.coreLabel);
-    layout->addWidget(ui.coreSpinBox);
-    layout->addWidget(ui.coreGPULabel);
-    layout->addWidget(ui.coreGPUSpinBox);
-    layout->addWidget(ui.hashSizeLabel);
-    layout->addWidget(ui.hashSizeSpinBox);
-    layout->addWidget(ui.syzygyCheckBox);
-    layout->addWidget(ui.syzygyInfoLabel);
-    layout->addItem(ui.spacer);
+    buildForm();
     languageChange();
 
     size_t tables = 0;
@@ -71,6 +42,40 @@ EngineOveralOptionWidget::EngineOveralOptionWidget(QWidget* parent)
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, changed);
     }
     updateUi();
+}
+
+void EngineOveralOptionWidget::buildForm()
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ui.overallOptionCheckBox = named<QCheckBox>(this, "overallOptionCheckBox");
+    ui.ponderCheckBox = named<QCheckBox>(this, "ponderCheckBox");
+    ui.coreGPULabel = named<QLabel>(this, "coreGPULabel");
+    ui.coreGPUSpinBox = named<QSpinBox>(this, "coreGPUSpinBox");
+    ui.coreGPUSpinBox->setRange(1, 10000);
+    ui.coreLabel = named<QLabel>(this, "coreLabel");
+    ui.coreSpinBox = named<QSpinBox>(this, "coreSpinBox");
+    ui.coreSpinBox->setRange(1, 10000);
+    ui.hashSizeLabel = named<QLabel>(this, "hashSizeLabel");
+    ui.hashSizeSpinBox = named<QSpinBox>(this, "hashSizeSpinBox");
+    ui.hashSizeSpinBox->setRange(1, 256000);
+    ui.hashSizeSpinBox->setSingleStep(16);
+    ui.hashSizeSpinBox->setValue(32);
+    ui.syzygyCheckBox = named<QCheckBox>(this, "syzygyCheckBox");
+    ui.syzygyInfoLabel = named<QLabel>(this, "syzygyInfoLabel");
+    ui.syzygyInfoLabel->setStyleSheet("QLabel{color: darkgray}");
+    ui.spacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    layout->addWidget(ui.overallOptionCheckBox);
+    layout->addWidget(ui.ponderCheckBox);
+    layout->addWidget(ui.coreLabel);
+    layout->addWidget(ui.coreSpinBox);
+    layout->addWidget(ui.coreGPULabel);
+    layout->addWidget(ui.coreGPUSpinBox);
+    layout->addWidget(ui.hashSizeLabel);
+    layout->addWidget(ui.hashSizeSpinBox);
+    layout->addWidget(ui.syzygyCheckBox);
+    layout->addWidget(ui.syzygyInfoLabel);
+    layout->addItem(ui.spacer);
 }
 
 void EngineOveralOptionWidget::languageChange()

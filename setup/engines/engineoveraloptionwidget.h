@@ -24,6 +24,12 @@ public:
     void updateGameMng();
     void languageChange() override;
 
+    quorvel::GameMng* gameMng = nullptr;
+
+signals:
+    void signalDataChanged();
+
+private:
     struct Form {
         QCheckBox* overallOptionCheckBox = nullptr;
         QCheckBox* ponderCheckBox = nullptr;
@@ -38,8 +44,5 @@ public:
         QSpacerItem* spacer = nullptr;
     } ui;
 
-    quorvel::GameMng* gameMng = nullptr;
-
-signals:
-    void signalDataChanged();
+    void buildForm();
 };

@@ -1,4 +1,6 @@
 #include "setup/engines/updateallenginedlg.h"
+#include "uikit/jobs/guithread.h"
+#include "uikit/lib/uilib.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,26 +14,7 @@ int UpdateAllEngineDlg::lastConcurrency = 2;
 UpdateAllEngineDlg::UpdateAllEngineDlg(QWidget* parent)
     : MyDialog(parent, QString())
 {
-    auto* layout = new QVBoxLayout(this);
-    ui.label = new QLabel(this);
-    ui.label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(ui.label);
-    auto* row = new QHBoxLayout();
-    ui.label_2 = new QLabel(this);
-    ui.spinBox = new QSpinBox(this);
-    ui.spinBox->setRange(1, 99999);
-    row->addStretch();
-    row->addWidget(ui.label_2);
-    row->addWidget(ui.spinBox);
-    row->addStretch();
-    layout->addLayout(row);
-    ui.infoLabel = new QLabel(this);
-    ui.infoLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(ui.infoLabel);
-    ui.progressBar = new QProgressBar(this);
-    layout->addWidget(ui.progressBar);
-    ui.updateBtn = new QPushButton(this);
-    layout->addWidget(ui.updateBtn, 0, Qt::AlignCenter);
+    buildForm();
     languageChange();
 
     // The progress and the results arrive queued from the job's timer
@@ -44,9 +27,33 @@ UpdateAllEngineDlg::UpdateAllEngineDlg(QWidget* parent)
     // The configurations the engine table shows change on this thread only.
     job.handOverFunc = [this](const std::vector<quorvel::Config>& results) {
         job.shutdown();
-        QMetaObject::invokeMethod(this, [this, results] { onResults(results); }, Qt::QueuedConnection);
+        postToGui(this, [this, results] { onResults(results); });
     };
     updateUI();
+}
+
+void UpdateAllEngineDlg::buildForm()
+{
+    auto* layout = new QVBoxLayout(this);
+    ui.label = named<QLabel>(this, "label");
+    ui.label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ui.label);
+    auto* row = new QHBoxLayout();
+    ui.label_2 = named<QLabel>(this, "label_2");
+    ui.spinBox = named<QSpinBox>(this, "spinBox");
+    ui.spinBox->setRange(1, 99999);
+    row->addStretch();
+    row->addWidget(ui.label_2);
+    row->addWidget(ui.spinBox);
+    row->addStretch();
+    layout->addLayout(row);
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.infoLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ui.infoLabel);
+    ui.progressBar = named<QProgressBar>(this, "progressBar");
+    layout->addWidget(ui.progressBar);
+    ui.updateBtn = named<QPushButton>(this, "updateBtn");
+    layout->addWidget(ui.updateBtn, 0, Qt::AlignCenter);
 }
 
 UpdateAllEngineDlg::~UpdateAllEngineDlg()

@@ -25,15 +25,6 @@ public:
     // The last concurrency chosen in this run of the program.
     static int lastConcurrency;
 
-    struct Form {
-        QLabel* label = nullptr;
-        QLabel* label_2 = nullptr;
-        QSpinBox* spinBox = nullptr;
-        QLabel* infoLabel = nullptr;
-        QProgressBar* progressBar = nullptr;
-        QPushButton* updateBtn = nullptr;
-    } ui;
-
     bool running = false;
     int doneCount = 0;
     int totalCount = 0;
@@ -45,6 +36,17 @@ public slots:
     void on_updateBtn_clicked(bool checked = false);
 
 private:
+    struct Form {
+        QLabel* label = nullptr;
+        QLabel* label_2 = nullptr;
+        QSpinBox* spinBox = nullptr;
+        QLabel* infoLabel = nullptr;
+        QProgressBar* progressBar = nullptr;
+        QPushButton* updateBtn = nullptr;
+    } ui;
+
+    void buildForm();
+
     void onProgress(int done, int total);
     void onResults(const std::vector<quorvel::Config>& results);
     void onCompleted();

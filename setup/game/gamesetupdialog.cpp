@@ -8,7 +8,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -35,6 +34,8 @@
 #include "setup/game/timecontrolwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 using quorvel::Side;
 
@@ -71,44 +72,44 @@ GameSetupDialog::GameSetupDialog(bool lockMode, const QString&, QWidget* parent)
 {
     buildForm();
     if (lockMode) {
-        for (QRadioButton* b : {newGameTabRB, newGameRB, newPlayerRB}) b->setEnabled(false);
+        for (QRadioButton* b : {ui.newGameTabRB, ui.newGameRB, ui.newPlayerRB}) b->setEnabled(false);
     }
 
-    connect(editWidget, &EditWidget::signalDataChanged, this, &GameSetupDialog::updateUi);
-    connect(fenLineEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(ui.editWidget, &EditWidget::signalDataChanged, this, &GameSetupDialog::updateUi);
+    connect(ui.fenLineEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty()) return;
-        const QSignalBlocker blocker(editWidget);
-        editWidget->setupStartingFen(text);
+        const QSignalBlocker blocker(ui.editWidget);
+        ui.editWidget->setupStartingFen(text);
     });
     if (isChess960()) {
-        connect(chess960PositionSelectorWidget, &Chess960PositionSelectorWidget::signalDataChanged, this, [this]() {
+        connect(ui.chess960PositionSelectorWidget, &Chess960PositionSelectorWidget::signalDataChanged, this, [this]() {
             {
-                const QSignalBlocker blocker(editWidget);
-                editWidget->setupStartingFen(chess960PositionSelectorWidget->selectedFenString());
+                const QSignalBlocker blocker(ui.editWidget);
+                ui.editWidget->setupStartingFen(ui.chess960PositionSelectorWidget->selectedFenString());
             }
             updateFenBox();
         });
     }
-    connect(m_whiteWidget, &PlayerSelectionWidget::signalHeightChanged, this, [this]() { adjustSize(); });
-    connect(m_blackWidget, &PlayerSelectionWidget::signalHeightChanged, this, [this]() { adjustSize(); });
-    connect(m_addBtn, &QToolButton::clicked, this, &GameSetupDialog::addEngine);
-    connect(m_swapToolButton, &QToolButton::clicked, this, &GameSetupDialog::swapPlayers);
-    connect(settingsBtn, &QToolButton::clicked, this, [this]() {
+    connect(ui.m_whiteWidget, &PlayerSelectionWidget::signalHeightChanged, this, [this]() { adjustSize(); });
+    connect(ui.m_blackWidget, &PlayerSelectionWidget::signalHeightChanged, this, [this]() { adjustSize(); });
+    connect(ui.m_addBtn, &QToolButton::clicked, this, &GameSetupDialog::addEngine);
+    connect(ui.m_swapToolButton, &QToolButton::clicked, this, &GameSetupDialog::swapPlayers);
+    connect(ui.settingsBtn, &QToolButton::clicked, this, [this]() {
         accept();
         if (result() == QDialog::Accepted) {
             CustomEventMng::doEmitCustomEvent(CustomEventType::showSettingsDialog, 0);
         }
     });
-    connect(okBtn, &QPushButton::clicked, this, &GameSetupDialog::accept);
-    connect(newGameTabRB, &QRadioButton::clicked, this, &GameSetupDialog::updateUi);
-    connect(newGameRB, &QRadioButton::clicked, this, &GameSetupDialog::updateUi);
-    connect(newPlayerRB, &QRadioButton::clicked, this, [this]() {
-        if (newPlayerRB->isChecked()) editCheckBox->setChecked(false);
+    connect(ui.okBtn, &QPushButton::clicked, this, &GameSetupDialog::accept);
+    connect(ui.newGameTabRB, &QRadioButton::clicked, this, &GameSetupDialog::updateUi);
+    connect(ui.newGameRB, &QRadioButton::clicked, this, &GameSetupDialog::updateUi);
+    connect(ui.newPlayerRB, &QRadioButton::clicked, this, [this]() {
+        if (ui.newPlayerRB->isChecked()) ui.editCheckBox->setChecked(false);
         updateUi();
     });
-    connect(editCheckBox, &QCheckBox::clicked, this, &GameSetupDialog::updateUi);
+    connect(ui.editCheckBox, &QCheckBox::clicked, this, &GameSetupDialog::updateUi);
 
-    timeControlWidget->setupTimeController(TimeControlWidget::purposeGame, &gameMng.timeControllerRecord);
+    ui.timeControlWidget->setupTimeController(TimeControlWidget::purposeGame, &gameMng.timeControllerRecord);
 
     for (Side side : {Side::black, Side::white}) {
         const int s = side == Side::white ? 1 : 0;
@@ -124,17 +125,17 @@ GameSetupDialog::GameSetupDialog(bool lockMode, const QString&, QWidget* parent)
                 selection = QString::fromStdString(player->getName());
             }
         }
-        PlayerSelectionWidget* widget = side == Side::white ? m_whiteWidget : m_blackWidget;
+        PlayerSelectionWidget* widget = side == Side::white ? ui.m_whiteWidget : ui.m_blackWidget;
         widget->setup(selection, QString::fromStdString(humanNames[s]), QString::fromStdString(humanCountryCodes[s]),
                       QString::fromStdString(humanLogoPaths[s]), side);
     }
-    connect(timeControlWidget, &TimeControlWidget::signalTypeChanged, m_whiteWidget,
+    connect(ui.timeControlWidget, &TimeControlWidget::signalTypeChanged, ui.m_whiteWidget,
             &PlayerSelectionWidget::updateForTimer);
-    connect(timeControlWidget, &TimeControlWidget::signalTypeChanged, m_blackWidget,
+    connect(ui.timeControlWidget, &TimeControlWidget::signalTypeChanged, ui.m_blackWidget,
             &PlayerSelectionWidget::updateForTimer);
 
     updateUi();
-    m_whiteWidget->playerComboBox->setFocus();
+    ui.m_whiteWidget->focusPlayerChoice();
     QTimer::singleShot(100, this, [this]() { adjustSize(); });
 }
 
@@ -147,139 +148,122 @@ void GameSetupDialog::buildForm()
     setWindowIcon(iconOr(":/engine@2x.png", "games-config-options"));
     resize(678, 735);
 
-    label_2 = new QLabel(this);
-    newGameTabRB = new QRadioButton(this);
-    newGameTabRB->setObjectName("newGameTabRB");
-    newGameTabRB->setChecked(true);
-    newGameRB = new QRadioButton(this);
-    newGameRB->setObjectName("newGameRB");
-    newPlayerRB = new QRadioButton(this);
-    newPlayerRB->setObjectName("newPlayerRB");
-    editCheckBox = new QCheckBox(this);
-    editCheckBox->setObjectName("editCheckBox");
+    ui.label_2 = named<QLabel>(this, "label_2");
+    ui.newGameTabRB = named<QRadioButton>(this, "newGameTabRB");
+    ui.newGameTabRB->setChecked(true);
+    ui.newGameRB = named<QRadioButton>(this, "newGameRB");
+    ui.newPlayerRB = named<QRadioButton>(this, "newPlayerRB");
+    ui.editCheckBox = named<QCheckBox>(this, "editCheckBox");
     auto choices = new QHBoxLayout;
-    choices->addWidget(label_2);
-    choices->addWidget(newGameTabRB);
-    choices->addWidget(newGameRB);
-    choices->addWidget(newPlayerRB);
+    choices->addWidget(ui.label_2);
+    choices->addWidget(ui.newGameTabRB);
+    choices->addWidget(ui.newGameRB);
+    choices->addWidget(ui.newPlayerRB);
     choices->addStretch();
-    choices->addWidget(editCheckBox);
+    choices->addWidget(ui.editCheckBox);
 
-    chess960PositionSelectorFrame = new QFrame(this);
-    chess960PositionSelectorFrame->setObjectName("chess960PositionSelectorFrame");
-    chess960PositionSelectorFrame->setMinimumHeight(200);
-    chess960PositionSelectorWidget = new Chess960PositionSelectorWidget(chess960PositionSelectorFrame);
-    chess960PositionSelectorWidget->setObjectName("chess960PositionSelectorWidget");
-    auto frameLayout = new QVBoxLayout(chess960PositionSelectorFrame);
+    ui.chess960PositionSelectorFrame = named<QFrame>(this, "chess960PositionSelectorFrame");
+    ui.chess960PositionSelectorFrame->setMinimumHeight(200);
+    ui.chess960PositionSelectorWidget =
+        named<Chess960PositionSelectorWidget>(ui.chess960PositionSelectorFrame, "chess960PositionSelectorWidget");
+    auto frameLayout = new QVBoxLayout(ui.chess960PositionSelectorFrame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(chess960PositionSelectorWidget);
+    frameLayout->addWidget(ui.chess960PositionSelectorWidget);
 
-    m_whiteWidget = new PlayerSelectionWidget(this);
-    m_whiteWidget->setObjectName("m_whiteWidget");
-    m_swapToolButton = new QToolButton(this);
-    m_swapToolButton->setObjectName("m_swapToolButton");
-    m_swapToolButton->setText("...");
-    m_swapToolButton->setIcon(IconLookup::icon(":/swapH@2x.png"));
-    m_addBtn = new QToolButton(this);
-    m_addBtn->setObjectName("m_addBtn");
-    m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
-    m_blackWidget = new PlayerSelectionWidget(this);
-    m_blackWidget->setObjectName("m_blackWidget");
+    ui.m_whiteWidget = named<PlayerSelectionWidget>(this, "m_whiteWidget");
+    ui.m_swapToolButton = named<QToolButton>(this, "m_swapToolButton");
+    ui.m_swapToolButton->setText("...");
+    ui.m_swapToolButton->setIcon(IconLookup::icon(":/swapH@2x.png"));
+    ui.m_addBtn = named<QToolButton>(this, "m_addBtn");
+    ui.m_addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
+    ui.m_blackWidget = named<PlayerSelectionWidget>(this, "m_blackWidget");
     auto playerButtons = new QHBoxLayout;
-    playerButtons->addWidget(m_swapToolButton);
-    playerButtons->addWidget(m_addBtn);
+    playerButtons->addWidget(ui.m_swapToolButton);
+    playerButtons->addWidget(ui.m_addBtn);
     playerButtons->addStretch();
 
-    auto overall = new EngineOveralOptionWidget(this);
+    auto overall = named<EngineOveralOptionWidget>(this, "overalOptionWidget");
     overall->setup(&gameMng);
-    overalOptionWidget = overall;
-    overalOptionWidget->setObjectName("overalOptionWidget");
-    timeControlWidget = new TimeControlWidget(this);
-    timeControlWidget->setObjectName("timeControlWidget");
+    ui.overalOptionWidget = overall;
+    ui.timeControlWidget = named<TimeControlWidget>(this, "timeControlWidget");
     // No fixed least heights here or above: one below the fields' own lets a
     // short screen squeeze them over each other.
 
-    settingsBtn = new QToolButton(this);
-    settingsBtn->setObjectName("settingsBtn");
-    settingsBtn->setText("...");
-    settingsBtn->setIcon(iconOr(":/settings@2x.png", "configure"));
-    settingsBtn->setStyleSheet("border: 0px");
-    okBtn = new QPushButton(this);
-    okBtn->setObjectName("okBtn");
-    okBtn->setDefault(true);
-    okBtn->setAutoDefault(true);
+    ui.settingsBtn = named<QToolButton>(this, "settingsBtn");
+    ui.settingsBtn->setText("...");
+    ui.settingsBtn->setIcon(iconOr(":/settings@2x.png", "configure"));
+    ui.settingsBtn->setStyleSheet("border: 0px");
+    ui.okBtn = named<QPushButton>(this, "okBtn");
+    ui.okBtn->setDefault(true);
+    ui.okBtn->setAutoDefault(true);
     auto bottom = new QHBoxLayout;
-    bottom->addWidget(settingsBtn);
+    bottom->addWidget(ui.settingsBtn);
     bottom->addStretch();
-    bottom->addWidget(okBtn);
+    bottom->addWidget(ui.okBtn);
 
-    auto leftFrame = new QFrame(this);
-    leftFrame->setObjectName("leftFrame");
+    auto leftFrame = named<QFrame>(this, "leftFrame");
     auto left = new QVBoxLayout(leftFrame);
     left->setContentsMargins(0, 0, 0, 0);
     left->addLayout(choices);
-    left->addWidget(chess960PositionSelectorFrame);
-    left->addWidget(m_whiteWidget);
+    left->addWidget(ui.chess960PositionSelectorFrame);
+    left->addWidget(ui.m_whiteWidget);
     left->addLayout(playerButtons);
-    left->addWidget(m_blackWidget);
-    left->addWidget(overalOptionWidget);
-    left->addWidget(timeControlWidget, 1);
+    left->addWidget(ui.m_blackWidget);
+    left->addWidget(ui.overalOptionWidget);
+    left->addWidget(ui.timeControlWidget, 1);
     left->addLayout(bottom);
 
-    rightFrame = new QFrame(this);
-    rightFrame->setObjectName("rightFrame");
-    label = new QLabel(rightFrame);
-    fenLineEdit = new QLineEdit(rightFrame);
-    fenLineEdit->setObjectName("fenLineEdit");
-    fenLineEdit->setClearButtonEnabled(true);
-    editWidget = new EditWidget(rightFrame);
-    editWidget->setObjectName("editWidget");
+    ui.rightFrame = named<QFrame>(this, "rightFrame");
+    ui.label = named<QLabel>(ui.rightFrame, "label");
+    ui.fenLineEdit = named<QLineEdit>(ui.rightFrame, "fenLineEdit");
+    ui.fenLineEdit->setClearButtonEnabled(true);
+    ui.editWidget = named<EditWidget>(ui.rightFrame, "editWidget");
     auto fenRow = new QHBoxLayout;
-    fenRow->addWidget(label);
-    fenRow->addWidget(fenLineEdit, 1);
-    auto right = new QVBoxLayout(rightFrame);
+    fenRow->addWidget(ui.label);
+    fenRow->addWidget(ui.fenLineEdit, 1);
+    auto right = new QVBoxLayout(ui.rightFrame);
     right->setContentsMargins(0, 0, 0, 0);
     right->addLayout(fenRow);
-    right->addWidget(editWidget, 1);
+    right->addWidget(ui.editWidget, 1);
 
     auto whole = new QHBoxLayout(this);
     whole->addWidget(leftFrame);
-    whole->addWidget(rightFrame, 1);
+    whole->addWidget(ui.rightFrame, 1);
     languageChange();
 }
 
 void GameSetupDialog::languageChange()
 {
     setWindowTitle(tr("Game setup"));
-    label_2->setText(tr("New:"));
-    newGameTabRB->setText(tr("game && tab"));
-    newGameTabRB->setToolTip(tr("Create a new game and a new tab"));
-    newGameRB->setText(tr("game"));
-    newGameRB->setToolTip(tr("Create a new game on the current tab"));
-    newPlayerRB->setText(tr("players"));
-    newPlayerRB->setToolTip(tr("Change players only"));
-    editCheckBox->setText(tr("Edit starting board"));
-    settingsBtn->setToolTip(tr("General settings"));
-    okBtn->setText(tr("OK"));
-    label->setText(tr("FEN:"));
+    ui.label_2->setText(tr("New:"));
+    ui.newGameTabRB->setText(tr("game && tab"));
+    ui.newGameTabRB->setToolTip(tr("Create a new game and a new tab"));
+    ui.newGameRB->setText(tr("game"));
+    ui.newGameRB->setToolTip(tr("Create a new game on the current tab"));
+    ui.newPlayerRB->setText(tr("players"));
+    ui.newPlayerRB->setToolTip(tr("Change players only"));
+    ui.editCheckBox->setText(tr("Edit starting board"));
+    ui.settingsBtn->setToolTip(tr("General settings"));
+    ui.okBtn->setText(tr("OK"));
+    ui.label->setText(tr("FEN:"));
 }
 
 void GameSetupDialog::updateUi()
 {
-    rightFrame->setVisible(editCheckBox->isChecked());
-    chess960PositionSelectorFrame->setVisible(isChess960() && !editCheckBox->isChecked()
-                                              && !newPlayerRB->isChecked());
-    okBtn->setEnabled(editWidget->isBoardValid());
-    editCheckBox->setEnabled(!newPlayerRB->isChecked());
+    ui.rightFrame->setVisible(ui.editCheckBox->isChecked());
+    ui.chess960PositionSelectorFrame->setVisible(isChess960() && !ui.editCheckBox->isChecked()
+                                              && !ui.newPlayerRB->isChecked());
+    ui.okBtn->setEnabled(ui.editWidget->isBoardValid());
+    ui.editCheckBox->setEnabled(!ui.newPlayerRB->isChecked());
     updateFenBox();
     adjustSize();
 }
 
 void GameSetupDialog::updateFenBox()
 {
-    const QSignalBlocker blocker(fenLineEdit);
-    fenLineEdit->setText(isChess960() ? chess960PositionSelectorWidget->selectedFenString()
-                                      : editWidget->getFenString());
+    const QSignalBlocker blocker(ui.fenLineEdit);
+    ui.fenLineEdit->setText(isChess960() ? ui.chess960PositionSelectorWidget->selectedFenString()
+                                      : ui.editWidget->getFenString());
 }
 
 void GameSetupDialog::accept()
@@ -289,7 +273,7 @@ void GameSetupDialog::accept()
 
 void GameSetupDialog::refuse(const QString& text)
 {
-    QMessageBox::warning(this, windowTitle(), text);
+    prompts::warning(this, windowTitle(), text);
 }
 
 QString GameSetupDialog::startFenProblem(const std::string& fen) const
@@ -307,24 +291,24 @@ QString GameSetupDialog::startFenProblem(const std::string& fen) const
 
 bool GameSetupDialog::saveSettings()
 {
-    const std::string fen = fenLineEdit->text().trimmed().toStdString();
+    const std::string fen = ui.fenLineEdit->text().trimmed().toStdString();
     const QString problem = startFenProblem(fen);
     if (!problem.isEmpty()) {
         refuse(problem);
         return false;
     }
 
-    gameMng.setHumanName(m_blackWidget->humanName().toStdString(), Side::black);
-    gameMng.setHumanName(m_whiteWidget->humanName().toStdString(), Side::white);
-    gameMng.setHumanCountryCode(m_blackWidget->humanCountryCode().toStdString(), Side::black);
-    gameMng.setHumanCountryCode(m_whiteWidget->humanCountryCode().toStdString(), Side::white);
-    gameMng.setHumanLogoPath(m_blackWidget->humanLogo().toStdString(), Side::black);
-    gameMng.setHumanLogoPath(m_whiteWidget->humanLogo().toStdString(), Side::white);
+    gameMng.setHumanName(ui.m_blackWidget->humanName().toStdString(), Side::black);
+    gameMng.setHumanName(ui.m_whiteWidget->humanName().toStdString(), Side::white);
+    gameMng.setHumanCountryCode(ui.m_blackWidget->humanCountryCode().toStdString(), Side::black);
+    gameMng.setHumanCountryCode(ui.m_whiteWidget->humanCountryCode().toStdString(), Side::white);
+    gameMng.setHumanLogoPath(ui.m_blackWidget->humanLogo().toStdString(), Side::black);
+    gameMng.setHumanLogoPath(ui.m_whiteWidget->humanLogo().toStdString(), Side::white);
 
-    const std::string white = m_whiteWidget->currentSelection().toStdString();
-    const std::string black = m_blackWidget->currentSelection().toStdString();
-    int whiteTimer = m_whiteWidget->getTimerId();
-    int blackTimer = m_blackWidget->getTimerId();
+    const std::string white = ui.m_whiteWidget->currentSelection().toStdString();
+    const std::string black = ui.m_blackWidget->currentSelection().toStdString();
+    int whiteTimer = ui.m_whiteWidget->getTimerId();
+    int blackTimer = ui.m_blackWidget->getTimerId();
 
     const quorvel::TimeControllerRecord& record = gameMng.timeControllerRecord;
     if (record.multimode == quorvel::MultiType::multi) {
@@ -340,7 +324,7 @@ bool GameSetupDialog::saveSettings()
     }
 
     quorvel::Game* game = WindowServices::currentMainGame();
-    if (game && newPlayerRB->isChecked() && game->getBoard() && game->getBoard()->variant == quorvel::chessVariant
+    if (game && ui.newPlayerRB->isChecked() && game->getBoard() && game->getBoard()->variant == quorvel::chessVariant
         && !game->isGameTour()) {
         auto scene = WindowServices::instance ? qobject_cast<Scene*>(WindowServices::instance->mainScene()) : nullptr;
         if (!scene || !scene->changePlayer(QString::fromStdString(white), QString::fromStdString(black))) {
@@ -370,17 +354,17 @@ bool GameSetupDialog::saveSettings()
 
 void GameSetupDialog::swapPlayers()
 {
-    const QString white = m_whiteWidget->currentSelection();
-    const QString black = m_blackWidget->currentSelection();
-    humanNames[0] = m_whiteWidget->humanName().toStdString();
-    humanCountryCodes[0] = m_whiteWidget->humanCountryCode().toStdString();
-    humanNames[1] = m_blackWidget->humanName().toStdString();
-    humanCountryCodes[1] = m_blackWidget->humanCountryCode().toStdString();
-    humanLogoPaths[0] = m_blackWidget->humanLogo().toStdString();
-    humanLogoPaths[1] = m_whiteWidget->humanLogo().toStdString();
-    m_blackWidget->setup(white, QString::fromStdString(humanNames[0]), QString::fromStdString(humanCountryCodes[0]),
+    const QString white = ui.m_whiteWidget->currentSelection();
+    const QString black = ui.m_blackWidget->currentSelection();
+    humanNames[0] = ui.m_whiteWidget->humanName().toStdString();
+    humanCountryCodes[0] = ui.m_whiteWidget->humanCountryCode().toStdString();
+    humanNames[1] = ui.m_blackWidget->humanName().toStdString();
+    humanCountryCodes[1] = ui.m_blackWidget->humanCountryCode().toStdString();
+    humanLogoPaths[0] = ui.m_blackWidget->humanLogo().toStdString();
+    humanLogoPaths[1] = ui.m_whiteWidget->humanLogo().toStdString();
+    ui.m_blackWidget->setup(white, QString::fromStdString(humanNames[0]), QString::fromStdString(humanCountryCodes[0]),
                          QString::fromStdString(humanLogoPaths[0]), Side::black);
-    m_whiteWidget->setup(black, QString::fromStdString(humanNames[1]), QString::fromStdString(humanCountryCodes[1]),
+    ui.m_whiteWidget->setup(black, QString::fromStdString(humanNames[1]), QString::fromStdString(humanCountryCodes[1]),
                          QString::fromStdString(humanLogoPaths[1]), Side::white);
     adjustSize();
 }
@@ -389,7 +373,7 @@ void GameSetupDialog::addEngine()
 {
     AddEngineDialog dialog(this, nullptr, QString(), quorvel::Protocol::none, 0);
     if (dialog.exec() != QDialog::Accepted) return;
-    m_whiteWidget->setupComboBoxes();
-    m_blackWidget->setupComboBoxes();
+    ui.m_whiteWidget->setupComboBoxes();
+    ui.m_blackWidget->setupComboBoxes();
     updateUi();
 }

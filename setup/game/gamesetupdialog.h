@@ -44,28 +44,29 @@ public:
     // The game this dialog created; null when none was (yet).
     quorvel::Game* createdGame() const { return newGame; }
 
-    // The form, by object name.
-    QLabel* label_2 = nullptr;
-    QRadioButton* newGameTabRB = nullptr;
-    QRadioButton* newGameRB = nullptr;
-    QRadioButton* newPlayerRB = nullptr;
-    QCheckBox* editCheckBox = nullptr;
-    QFrame* chess960PositionSelectorFrame = nullptr;
-    Chess960PositionSelectorWidget* chess960PositionSelectorWidget = nullptr;
-    PlayerSelectionWidget* m_whiteWidget = nullptr;
-    QToolButton* m_swapToolButton = nullptr;
-    QToolButton* m_addBtn = nullptr;
-    PlayerSelectionWidget* m_blackWidget = nullptr;
-    QWidget* overalOptionWidget = nullptr;
-    TimeControlWidget* timeControlWidget = nullptr;
-    QToolButton* settingsBtn = nullptr;
-    QPushButton* okBtn = nullptr;
-    QFrame* rightFrame = nullptr;
-    QLabel* label = nullptr;
-    QLineEdit* fenLineEdit = nullptr;
-    EditWidget* editWidget = nullptr;
-
 private:
+    struct Form {
+        QLabel* label_2 = nullptr;
+        QRadioButton* newGameTabRB = nullptr;
+        QRadioButton* newGameRB = nullptr;
+        QRadioButton* newPlayerRB = nullptr;
+        QCheckBox* editCheckBox = nullptr;
+        QFrame* chess960PositionSelectorFrame = nullptr;
+        Chess960PositionSelectorWidget* chess960PositionSelectorWidget = nullptr;
+        PlayerSelectionWidget* m_whiteWidget = nullptr;
+        QToolButton* m_swapToolButton = nullptr;
+        QToolButton* m_addBtn = nullptr;
+        PlayerSelectionWidget* m_blackWidget = nullptr;
+        QWidget* overalOptionWidget = nullptr;
+        TimeControlWidget* timeControlWidget = nullptr;
+        QToolButton* settingsBtn = nullptr;
+        QPushButton* okBtn = nullptr;
+        QFrame* rightFrame = nullptr;
+        QLabel* label = nullptr;
+        QLineEdit* fenLineEdit = nullptr;
+        EditWidget* editWidget = nullptr;
+    } ui;
+
     void buildForm();
     void swapPlayers();
     void addEngine();

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 
 #include "uikit/country/countrymng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
 
@@ -24,52 +25,53 @@ QSettings* iniStore()
 PlayerLogoWidget::PlayerLogoWidget(QWidget* parent)
     : QWidget(parent)
 {
-    label = new QLabel(tr("Logo:"), this);
-    label->setObjectName("label");
-    logoPathEditWidget = new PathEditWidget(this);
-    logoPathEditWidget->setObjectName("logoPathEditWidget");
-    logoPathEditWidget->setMinimumHeight(24);
-    label_2 = new QLabel(tr("Country:"), this);
-    label_2->setObjectName("label_2");
-    countryComboBox = new QComboBox(this);
-    countryComboBox->setObjectName("countryComboBox");
-    nameLabel = new QLabel(tr("Name:"), this);
-    nameLabel->setObjectName("nameLabel");
-    nameLineEdit = new QLineEdit(this);
-    nameLineEdit->setObjectName("nameLineEdit");
-    imgLabel = new QLabel(this);
-    imgLabel->setObjectName("imgLabel");
-    imgLabel->setFixedSize(70, 70);
+    ui.label = named<QLabel>(this, "label");
+    ui.logoPathEditWidget = named<PathEditWidget>(this, "logoPathEditWidget");
+    ui.logoPathEditWidget->setMinimumHeight(24);
+    ui.label_2 = named<QLabel>(this, "label_2");
+    ui.countryComboBox = named<QComboBox>(this, "countryComboBox");
+    ui.nameLabel = named<QLabel>(this, "nameLabel");
+    ui.nameLineEdit = named<QLineEdit>(this, "nameLineEdit");
+    ui.imgLabel = named<QLabel>(this, "imgLabel");
+    ui.imgLabel->setFixedSize(70, 70);
 
     auto grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(label, 0, 0);
-    grid->addWidget(logoPathEditWidget, 0, 1);
-    grid->addWidget(label_2, 1, 0);
-    grid->addWidget(countryComboBox, 1, 1);
-    grid->addWidget(nameLabel, 2, 0);
-    grid->addWidget(nameLineEdit, 2, 1);
-    grid->addWidget(imgLabel, 0, 2, 3, 1);
+    grid->addWidget(ui.label, 0, 0);
+    grid->addWidget(ui.logoPathEditWidget, 0, 1);
+    grid->addWidget(ui.label_2, 1, 0);
+    grid->addWidget(ui.countryComboBox, 1, 1);
+    grid->addWidget(ui.nameLabel, 2, 0);
+    grid->addWidget(ui.nameLineEdit, 2, 1);
+    grid->addWidget(ui.imgLabel, 0, 2, 3, 1);
 
-    logoPathEditWidget->browseMode = 1;
-    logoPathEditWidget->setImageFilter();
-    logoPathEditWidget->showCheckBox(false);
-    countryComboBox->addItem(QString());
-    countryComboBox->addItems(countryMng.countryNames);
+    ui.logoPathEditWidget->browseMode = 1;
+    ui.logoPathEditWidget->setImageFilter();
+    ui.logoPathEditWidget->showCheckBox(false);
+    ui.countryComboBox->addItem(QString());
+    ui.countryComboBox->addItems(countryMng.countryNames);
+    languageChange();
 
-    connect(logoPathEditWidget, &PathEditWidget::signalEditingFinished, this, [this]() {
+    connect(ui.logoPathEditWidget, &PathEditWidget::signalEditingFinished, this, [this]() {
         if (keyPrefix.isEmpty()) return;
-        write("logo/path_" + keyPrefix, logoPathEditWidget->getPath());
+        write("logo/path_" + keyPrefix, ui.logoPathEditWidget->getPath());
         updateUI();
     });
-    connect(countryComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this]() {
+    connect(ui.countryComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this]() {
         if (keyPrefix.isEmpty()) return;
-        write("logo/countrycode_" + keyPrefix, countryMng.getCode(countryComboBox->currentText()));
+        write("logo/countrycode_" + keyPrefix, countryMng.getCode(ui.countryComboBox->currentText()));
     });
-    connect(nameLineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(ui.nameLineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (keyPrefix.isEmpty()) return;
         write("logo/name_" + keyPrefix, text);
     });
+}
+
+void PlayerLogoWidget::languageChange()
+{
+    ui.label->setText(tr("Logo:"));
+    ui.label_2->setText(tr("Country:"));
+    ui.nameLabel->setText(tr("Name:"));
 }
 
 PlayerLogoWidget::~PlayerLogoWidget() = default;
@@ -89,28 +91,28 @@ void PlayerLogoWidget::loadData()
 {
     QSettings* ini = iniStore();
     const bool human = keyPrefix == "human";
-    nameLabel->setVisible(human);
-    nameLineEdit->setVisible(human);
+    ui.nameLabel->setVisible(human);
+    ui.nameLineEdit->setVisible(human);
     if (human) {
-        const QSignalBlocker blocker(nameLineEdit);
-        nameLineEdit->setText(ini ? ini->value("logo/name_human", QString()).toString() : QString());
+        const QSignalBlocker blocker(ui.nameLineEdit);
+        ui.nameLineEdit->setText(ini ? ini->value("logo/name_human", QString()).toString() : QString());
     }
-    logoPathEditWidget->setPath(ini ? ini->value("logo/path_" + keyPrefix, QString()).toString() : QString());
+    ui.logoPathEditWidget->setPath(ini ? ini->value("logo/path_" + keyPrefix, QString()).toString() : QString());
     const QString code = ini ? ini->value("logo/countrycode_" + keyPrefix, QString()).toString() : QString();
     {
-        const QSignalBlocker blocker(countryComboBox);
-        const int index = countryComboBox->findText(countryMng.getCountryName(code));
-        countryComboBox->setCurrentIndex(index > 0 ? index : 0);
+        const QSignalBlocker blocker(ui.countryComboBox);
+        const int index = ui.countryComboBox->findText(countryMng.getCountryName(code));
+        ui.countryComboBox->setCurrentIndex(index > 0 ? index : 0);
     }
     updateUI();
 }
 
 void PlayerLogoWidget::updateUI()
 {
-    QPixmap image(logoPathEditWidget->getPath());
+    QPixmap image(ui.logoPathEditWidget->getPath());
     if (image.isNull()) {
-        imgLabel->clear();
+        ui.imgLabel->clear();
         return;
     }
-    imgLabel->setPixmap(image.scaled(imgLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui.imgLabel->setPixmap(image.scaled(ui.imgLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -19,19 +19,22 @@ public:
     void setupPrefix(const QString& prefix);
     void loadData();
     void updateUI();
+    // Its owner's languageChange() calls it on a language switch.
+    void languageChange();
 
     QString prefix() const { return keyPrefix; }
 
-    // The form, by object name.
-    QLabel* label = nullptr;
-    PathEditWidget* logoPathEditWidget = nullptr;
-    QLabel* label_2 = nullptr;
-    QComboBox* countryComboBox = nullptr;
-    QLabel* nameLabel = nullptr;
-    QLineEdit* nameLineEdit = nullptr;
-    QLabel* imgLabel = nullptr;
-
 private:
+    struct Form {
+        QLabel* label = nullptr;
+        PathEditWidget* logoPathEditWidget = nullptr;
+        QLabel* label_2 = nullptr;
+        QComboBox* countryComboBox = nullptr;
+        QLabel* nameLabel = nullptr;
+        QLineEdit* nameLineEdit = nullptr;
+        QLabel* imgLabel = nullptr;
+    } ui;
+
     void write(const QString& key, const QString& value);
 
     QString keyPrefix;

@@ -16,6 +16,7 @@
 #include "setup/engines/engineoptionwidget.h"
 #include "uikit/country/countrymng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 
 namespace {
@@ -36,18 +37,18 @@ PlayerSelectionWidget::PlayerSelectionWidget(QWidget* parent)
 {
     buildForm();
     setupComboBoxes();
-    countryComboBox->addItem(QString());
-    countryComboBox->addItems(countryMng.countryNames);
-    engineOptionWidget->setVisible(false);
-    logoPathEditWidget->browseMode = 1;
-    logoPathEditWidget->setImageFilter();
-    logoPathEditWidget->showCheckBox(false);
+    ui.countryComboBox->addItem(QString());
+    ui.countryComboBox->addItems(countryMng.countryNames);
+    ui.engineOptionWidget->setVisible(false);
+    ui.logoPathEditWidget->browseMode = 1;
+    ui.logoPathEditWidget->setImageFilter();
+    ui.logoPathEditWidget->showCheckBox(false);
 
-    connect(optionToolButton, &QToolButton::clicked, this, [this]() {
-        engineOptionWidget->setVisible(engineOptionWidget->isHidden());
+    connect(ui.optionToolButton, &QToolButton::clicked, this, [this]() {
+        ui.engineOptionWidget->setVisible(ui.engineOptionWidget->isHidden());
         emit signalHeightChanged();
     });
-    connect(playerComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(ui.playerComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &PlayerSelectionWidget::playerChanged);
 }
 
@@ -55,87 +56,75 @@ PlayerSelectionWidget::~PlayerSelectionWidget() = default;
 
 void PlayerSelectionWidget::buildForm()
 {
-    sideLabel = new QLabel(this);
-    sideLabel->setObjectName("sideLabel");
-    sideLabel->setMinimumWidth(60);
-    playerComboBox = new QComboBox(this);
-    playerComboBox->setObjectName("playerComboBox");
-    playerComboBox->setMinimumContentsLength(16);
-    optionToolButton = new QToolButton(this);
-    optionToolButton->setObjectName("optionToolButton");
-    optionToolButton->setText("...");
-    optionToolButton->setIcon(iconOr(":/fix.png", "configure"));
-    timerLabel = new QLabel(this);
-    timerLabel->setObjectName("timerLabel");
-    timerIdComboBox = new QComboBox(this);
-    timerIdComboBox->setObjectName("timerIdComboBox");
-    timerIdComboBox->addItems({"1", "2", "3", "4", "5"});
-    timerIdComboBox->setStyleSheet("QComboBox {background-color:#ffc8ff;}");
-    humanNameLabel = new QLabel(this);
-    humanNameLabel->setObjectName("humanNameLabel");
-    humanNameLineEdit = new QLineEdit(this);
-    humanNameLineEdit->setObjectName("humanNameLineEdit");
-    countryLabel = new QLabel(this);
-    countryLabel->setObjectName("countryLabel");
-    countryComboBox = new QComboBox(this);
-    countryComboBox->setObjectName("countryComboBox");
-    countryComboBox->setMinimumWidth(80);
-    countryComboBox->setMaximumWidth(180);
-    logoLabel = new QLabel(this);
-    logoLabel->setObjectName("logoLabel");
-    logoPathEditWidget = new PathEditWidget(this);
-    logoPathEditWidget->setObjectName("logoPathEditWidget");
-    engineOptionWidget = new EngineOptionWidget(this);
-    engineOptionWidget->setEmbededMode(true);
-    engineOptionWidget->setObjectName("engineOptionWidget");
-    engineOptionWidget->setFixedHeight(180);
+    ui.sideLabel = named<QLabel>(this, "sideLabel");
+    ui.sideLabel->setMinimumWidth(60);
+    ui.playerComboBox = named<QComboBox>(this, "playerComboBox");
+    ui.playerComboBox->setMinimumContentsLength(16);
+    ui.optionToolButton = named<QToolButton>(this, "optionToolButton");
+    ui.optionToolButton->setText("...");
+    ui.optionToolButton->setIcon(iconOr(":/fix.png", "configure"));
+    ui.timerLabel = named<QLabel>(this, "timerLabel");
+    ui.timerIdComboBox = named<QComboBox>(this, "timerIdComboBox");
+    ui.timerIdComboBox->addItems({"1", "2", "3", "4", "5"});
+    ui.timerIdComboBox->setStyleSheet("QComboBox {background-color:#ffc8ff;}");
+    ui.humanNameLabel = named<QLabel>(this, "humanNameLabel");
+    ui.humanNameLineEdit = named<QLineEdit>(this, "humanNameLineEdit");
+    ui.countryLabel = named<QLabel>(this, "countryLabel");
+    ui.countryComboBox = named<QComboBox>(this, "countryComboBox");
+    ui.countryComboBox->setMinimumWidth(80);
+    ui.countryComboBox->setMaximumWidth(180);
+    ui.logoLabel = named<QLabel>(this, "logoLabel");
+    ui.logoPathEditWidget = named<PathEditWidget>(this, "logoPathEditWidget");
+    ui.engineOptionWidget = named<EngineOptionWidget>(this, "engineOptionWidget");
+    ui.engineOptionWidget->setEmbededMode(true);
+    ui.engineOptionWidget->setFixedHeight(180);
 
     auto row = new QHBoxLayout;
-    row->addWidget(sideLabel);
-    row->addWidget(playerComboBox, 1);
-    row->addWidget(optionToolButton);
-    row->addWidget(timerLabel);
-    row->addWidget(timerIdComboBox);
+    row->addWidget(ui.sideLabel);
+    row->addWidget(ui.playerComboBox, 1);
+    row->addWidget(ui.optionToolButton);
+    row->addWidget(ui.timerLabel);
+    row->addWidget(ui.timerIdComboBox);
 
     auto human = new QGridLayout;
-    human->addWidget(humanNameLabel, 0, 0);
-    human->addWidget(humanNameLineEdit, 0, 1);
-    human->addWidget(countryLabel, 0, 2);
-    human->addWidget(countryComboBox, 0, 3);
-    human->addWidget(logoLabel, 1, 0);
-    human->addWidget(logoPathEditWidget, 1, 1, 1, 3);
+    human->addWidget(ui.humanNameLabel, 0, 0);
+    human->addWidget(ui.humanNameLineEdit, 0, 1);
+    human->addWidget(ui.countryLabel, 0, 2);
+    human->addWidget(ui.countryComboBox, 0, 3);
+    human->addWidget(ui.logoLabel, 1, 0);
+    human->addWidget(ui.logoPathEditWidget, 1, 1, 1, 3);
 
     auto whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addLayout(row);
     whole->addLayout(human);
-    whole->addWidget(engineOptionWidget);
+    whole->addWidget(ui.engineOptionWidget);
     languageChange();
 }
 
 void PlayerSelectionWidget::languageChange()
 {
-    playerComboBox->setItemText(0, tr("<Human>"));
-    timerLabel->setText(tr("Timer id:"));
-    timerIdComboBox->setToolTip(tr("Time Id"));
-    humanNameLabel->setText(tr("Name:"));
-    countryLabel->setText(tr("Country:"));
-    logoLabel->setText(tr("Logo:"));
-    sideLabel->setText(side == quorvel::Side::black ? tr("Black:") : tr("White:"));
+    ui.playerComboBox->setItemText(0, tr("<Human>"));
+    ui.timerLabel->setText(tr("Timer id:"));
+    ui.timerIdComboBox->setToolTip(tr("Time Id"));
+    ui.humanNameLabel->setText(tr("Name:"));
+    ui.countryLabel->setText(tr("Country:"));
+    ui.logoLabel->setText(tr("Logo:"));
+    ui.sideLabel->setText(side == quorvel::Side::black ? tr("Black:") : tr("White:"));
 }
 
 void PlayerSelectionWidget::setupComboBoxes()
 {
     {
-        const QSignalBlocker blocker(playerComboBox);
-        playerComboBox->clear();
-        playerComboBox->addItem(tr("<Human>"));
+        const QSignalBlocker blocker(ui.playerComboBox);
+        ui.playerComboBox->clear();
+        ui.playerComboBox->addItem(tr("<Human>"));
         for (const quorvel::Config* config : quorvel::configMng.configList(quorvel::chessVariant)) {
             const QString name = QString::fromStdString(config->name);
-            playerComboBox->addItem(name);
+            ui.playerComboBox->addItem(name);
             engineNames.append(name);
         }
-        playerComboBox->setCurrentIndex(0);
+        ui.playerComboBox->setCurrentIndex(0);
     }
     updateUi();
 }
@@ -144,15 +133,15 @@ void PlayerSelectionWidget::setup(const QString& selection, const QString& name,
                                   const QString& logoPath, quorvel::Side newSide)
 {
     side = newSide;
-    humanNameLineEdit->setText(name);
-    const int country = countryComboBox->findText(countryMng.getCountryName(countryCode));
-    countryComboBox->setCurrentIndex(country > 0 ? country : 0);
-    engineOptionWidget->setVisible(false);
-    logoPathEditWidget->setPath(logoPath);
+    ui.humanNameLineEdit->setText(name);
+    const int country = ui.countryComboBox->findText(countryMng.getCountryName(countryCode));
+    ui.countryComboBox->setCurrentIndex(country > 0 ? country : 0);
+    ui.engineOptionWidget->setVisible(false);
+    ui.logoPathEditWidget->setPath(logoPath);
     if (!selection.isEmpty() && engineNames.contains(selection)) {
-        playerComboBox->setCurrentText(selection);
+        ui.playerComboBox->setCurrentText(selection);
     } else {
-        playerComboBox->setCurrentIndex(0);
+        ui.playerComboBox->setCurrentIndex(0);
     }
     updateForTimer();
     updateUi();
@@ -160,19 +149,19 @@ void PlayerSelectionWidget::setup(const QString& selection, const QString& name,
 
 void PlayerSelectionWidget::playerChanged(int index)
 {
-    if (index > 0) engineOptionWidget->updateWithEngineName(playerComboBox->currentText().toStdString());
+    if (index > 0) ui.engineOptionWidget->updateWithEngineName(ui.playerComboBox->currentText().toStdString());
     updateUi();
     emit signalHeightChanged();
 }
 
 void PlayerSelectionWidget::updateUi()
 {
-    const bool human = playerComboBox->currentIndex() <= 0;
-    optionToolButton->setVisible(!human);
-    if (human) engineOptionWidget->setVisible(false);
-    sideLabel->setText(side == quorvel::Side::black ? tr("Black:") : tr("White:"));
-    for (QWidget* w : std::initializer_list<QWidget*>{humanNameLabel, humanNameLineEdit, countryLabel,
-                                                      countryComboBox, logoLabel, logoPathEditWidget}) {
+    const bool human = ui.playerComboBox->currentIndex() <= 0;
+    ui.optionToolButton->setVisible(!human);
+    if (human) ui.engineOptionWidget->setVisible(false);
+    ui.sideLabel->setText(side == quorvel::Side::black ? tr("Black:") : tr("White:"));
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.humanNameLabel, ui.humanNameLineEdit, ui.countryLabel,
+                                                      ui.countryComboBox, ui.logoLabel, ui.logoPathEditWidget}) {
         w->setVisible(human);
     }
 }
@@ -180,41 +169,46 @@ void PlayerSelectionWidget::updateUi()
 void PlayerSelectionWidget::updateForTimer()
 {
     const bool multi = gameMng.timeControllerRecord.multimode == quorvel::MultiType::multi;
-    timerLabel->setVisible(multi);
-    timerIdComboBox->setVisible(multi);
+    ui.timerLabel->setVisible(multi);
+    ui.timerIdComboBox->setVisible(multi);
 }
 
 QString PlayerSelectionWidget::currentSelection() const
 {
-    if (playerComboBox->currentIndex() > 0) return playerComboBox->currentText();
-    const QString typed = humanNameLineEdit->text();
+    if (ui.playerComboBox->currentIndex() > 0) return ui.playerComboBox->currentText();
+    const QString typed = ui.humanNameLineEdit->text();
     if (typed.isEmpty()) return QString::fromStdString(quorvel::Human::humanName);
     return QString::fromStdString(quorvel::Human::createHumanName(typed.toStdString()));
 }
 
 QString PlayerSelectionWidget::humanName() const
 {
-    return humanNameLineEdit->text();
+    return ui.humanNameLineEdit->text();
 }
 
 QString PlayerSelectionWidget::humanCountryCode() const
 {
-    return countryMng.getCode(countryComboBox->currentText());
+    return countryMng.getCode(ui.countryComboBox->currentText());
 }
 
 QString PlayerSelectionWidget::humanLogo() const
 {
-    return logoPathEditWidget->getPath();
+    return ui.logoPathEditWidget->getPath();
 }
 
 int PlayerSelectionWidget::getTimerId() const
 {
-    return timerIdComboBox->currentIndex();
+    return ui.timerIdComboBox->currentIndex();
+}
+
+void PlayerSelectionWidget::focusPlayerChoice()
+{
+    ui.playerComboBox->setFocus();
 }
 
 QSize PlayerSelectionWidget::sizeHint() const
 {
-    int height = optionToolButton->sizeHint().height() + 4;
-    if (!engineOptionWidget->isHidden()) height += engineOptionWidget->height();
+    int height = ui.optionToolButton->sizeHint().height() + 4;
+    if (!ui.engineOptionWidget->isHidden()) height += ui.engineOptionWidget->height();
     return QSize(width(), height);
 }

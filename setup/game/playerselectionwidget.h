@@ -34,29 +34,33 @@ public:
     QString humanLogo() const;
     int getTimerId() const;
 
+    // Puts the keyboard focus on the player choice.
+    void focusPlayerChoice();
+
     QSize sizeHint() const override;
     void languageChange() override;
-
-    // The form, by object name.
-    QLabel* sideLabel = nullptr;
-    QComboBox* playerComboBox = nullptr;
-    QToolButton* optionToolButton = nullptr;
-    QLabel* timerLabel = nullptr;
-    QComboBox* timerIdComboBox = nullptr;
-    QLabel* humanNameLabel = nullptr;
-    QLineEdit* humanNameLineEdit = nullptr;
-    QLabel* countryLabel = nullptr;
-    QComboBox* countryComboBox = nullptr;
-    QLabel* logoLabel = nullptr;
-    PathEditWidget* logoPathEditWidget = nullptr;
-    // The engine option table (embedded mode); an empty frame when the
-    // engines page installed none.
-    EngineOptionWidget* engineOptionWidget = nullptr;
 
 signals:
     void signalHeightChanged();
 
 private:
+    struct Form {
+        QLabel* sideLabel = nullptr;
+        QComboBox* playerComboBox = nullptr;
+        QToolButton* optionToolButton = nullptr;
+        QLabel* timerLabel = nullptr;
+        QComboBox* timerIdComboBox = nullptr;
+        QLabel* humanNameLabel = nullptr;
+        QLineEdit* humanNameLineEdit = nullptr;
+        QLabel* countryLabel = nullptr;
+        QComboBox* countryComboBox = nullptr;
+        QLabel* logoLabel = nullptr;
+        PathEditWidget* logoPathEditWidget = nullptr;
+        // The engine option table (embedded mode); an empty frame when the
+        // engines page installed none.
+        EngineOptionWidget* engineOptionWidget = nullptr;
+    } ui;
+
     void buildForm();
     void playerChanged(int index);
 

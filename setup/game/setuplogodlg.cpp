@@ -5,40 +5,40 @@
 #include <QVBoxLayout>
 
 #include "setup/game/playerlogowidget.h"
+#include "uikit/lib/uilib.h"
 
 SetupLogoDlg::SetupLogoDlg(QWidget* parent)
     : MyDialog(parent, QString())
 {
+    buildForm();
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    languageChange();
+
+    ui.humanLogoWidget->setupPrefix("human");
+    ui.engineLogoWidget->setupPrefix("local");
+    ui.remoteEngineLogoWidget->setupPrefix("remote");
+}
+
+void SetupLogoDlg::buildForm()
+{
     resize(401, 288);
     QFont bold = font();
     bold.setBold(true);
-    label_3 = new QLabel(this);
-    label_3->setFont(bold);
-    humanLogoWidget = new PlayerLogoWidget(this);
-    humanLogoWidget->setObjectName("humanLogoWidget");
-    label = new QLabel(this);
-    label->setFont(bold);
-    engineLogoWidget = new PlayerLogoWidget(this);
-    engineLogoWidget->setObjectName("engineLogoWidget");
-    label_2 = new QLabel(this);
-    label_2->setFont(bold);
-    remoteEngineLogoWidget = new PlayerLogoWidget(this);
-    remoteEngineLogoWidget->setObjectName("remoteEngineLogoWidget");
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttonBox->setObjectName("buttonBox");
-
     auto layout = new QVBoxLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{label_3, humanLogoWidget, label, engineLogoWidget, label_2,
-                                                      remoteEngineLogoWidget, buttonBox}) {
-        layout->addWidget(w);
-    }
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    languageChange();
-
-    humanLogoWidget->setupPrefix("human");
-    engineLogoWidget->setupPrefix("local");
-    remoteEngineLogoWidget->setupPrefix("remote");
+    auto section = [&](QLabel*& title, const char* titleName, PlayerLogoWidget*& widget, const char* widgetName) {
+        title = named<QLabel>(this, titleName);
+        title->setFont(bold);
+        widget = named<PlayerLogoWidget>(this, widgetName);
+        layout->addWidget(title);
+        layout->addWidget(widget);
+    };
+    section(ui.label_3, "label_3", ui.humanLogoWidget, "humanLogoWidget");
+    section(ui.label, "label", ui.engineLogoWidget, "engineLogoWidget");
+    section(ui.label_2, "label_2", ui.remoteEngineLogoWidget, "remoteEngineLogoWidget");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
+                                           Qt::Horizontal);
+    layout->addWidget(ui.buttonBox);
 }
 
 SetupLogoDlg::~SetupLogoDlg() = default;
@@ -46,7 +46,10 @@ SetupLogoDlg::~SetupLogoDlg() = default;
 void SetupLogoDlg::languageChange()
 {
     setWindowTitle(tr("Setup logos and countries"));
-    label_3->setText(tr("Human (if missing name, logo, country):"));
-    label->setText(tr("Engines (if missing logo, country):"));
-    label_2->setText(tr("Remote engines:"));
+    ui.label_3->setText(tr("Human (if missing name, logo, country):"));
+    ui.label->setText(tr("Engines (if missing logo, country):"));
+    ui.label_2->setText(tr("Remote engines:"));
+    for (PlayerLogoWidget* widget : {ui.humanLogoWidget, ui.engineLogoWidget, ui.remoteEngineLogoWidget}) {
+        widget->languageChange();
+    }
 }

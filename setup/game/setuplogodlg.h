@@ -16,13 +16,16 @@ public:
 
     void languageChange() override;
 
-    PlayerLogoWidget* humanLogoWidget = nullptr;
-    PlayerLogoWidget* engineLogoWidget = nullptr;
-    PlayerLogoWidget* remoteEngineLogoWidget = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-
 private:
-    QLabel* label_3 = nullptr;
-    QLabel* label = nullptr;
-    QLabel* label_2 = nullptr;
+    struct Form {
+        QLabel* label_3 = nullptr;
+        PlayerLogoWidget* humanLogoWidget = nullptr;
+        QLabel* label = nullptr;
+        PlayerLogoWidget* engineLogoWidget = nullptr;
+        QLabel* label_2 = nullptr;
+        PlayerLogoWidget* remoteEngineLogoWidget = nullptr;
+        QDialogButtonBox* buttonBox = nullptr;
+    } ui;
+
+    void buildForm();
 };

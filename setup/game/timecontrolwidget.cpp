@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "uikit/lib/uilib.h"
 #include "uikit/models/multitimermodel.h"
 
 using quorvel::MultiType;
@@ -47,136 +48,115 @@ TimeControlWidget::TimeControlWidget(QWidget* parent)
 {
     buildForm();
     model = new MultiTimerModel(this);
-    tableView->setModel(model);
+    ui.tableView->setModel(model);
 
-    connect(m_tcComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+    connect(ui.m_tcComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         auto control = getCurrentTimeController();
         if (!control || index < 0) return;
-        control->mode = static_cast<TimeControlMode>(m_tcComboBox->itemData(index).toInt());
+        control->mode = static_cast<TimeControlMode>(ui.m_tcComboBox->itemData(index).toInt());
         synchTimeControlToView();
     });
-    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this]() { synchTimeControlToView(); });
-    connect(armageddonResultComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+    connect(ui.armageddonResultComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (record && index >= 0) record->armageddonResultType = static_cast<quorvel::ArmageddonResultType>(index);
     });
-    connect(normalRadioButton, &QRadioButton::clicked, this, [this]() { kindClicked(MultiType::single); });
-    connect(multiTimersRadioButton, &QRadioButton::clicked, this, [this]() { kindClicked(MultiType::multi); });
-    connect(armageddonRadioButton, &QRadioButton::clicked, this, [this]() { kindClicked(MultiType::armageddon); });
+    connect(ui.normalRadioButton, &QRadioButton::clicked, this, [this]() { kindClicked(MultiType::single); });
+    connect(ui.multiTimersRadioButton, &QRadioButton::clicked, this, [this]() { kindClicked(MultiType::multi); });
+    connect(ui.armageddonRadioButton, &QRadioButton::clicked, this, [this]() { kindClicked(MultiType::armageddon); });
 
     auto write = [this]() { synchViewToTimeControl(); };
-    connect(timeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, write);
-    connect(m_timeUnitComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, write);
-    connect(m_totalMoveSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, write);
-    connect(m_limitSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, write);
-    connect(m_marginDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, write);
-    connect(m_incrementDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, write);
+    connect(ui.timeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, write);
+    connect(ui.m_timeUnitComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, write);
+    connect(ui.m_totalMoveSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, write);
+    connect(ui.m_limitSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, write);
+    connect(ui.m_marginDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, write);
+    connect(ui.m_incrementDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, write);
 }
 
 TimeControlWidget::~TimeControlWidget() = default;
 
 void TimeControlWidget::buildForm()
 {
-    timeControlLabel = new QLabel(this);
-    timeControlLabel->setObjectName("timeControlLabel");
-    normalRadioButton = new QRadioButton(this);
-    normalRadioButton->setObjectName("normalRadioButton");
-    multiTimersRadioButton = new QRadioButton(this);
-    multiTimersRadioButton->setObjectName("multiTimersRadioButton");
-    armageddonRadioButton = new QRadioButton(this);
-    armageddonRadioButton->setObjectName("armageddonRadioButton");
+    ui.timeControlLabel = named<QLabel>(this, "timeControlLabel");
+    ui.normalRadioButton = named<QRadioButton>(this, "normalRadioButton");
+    ui.multiTimersRadioButton = named<QRadioButton>(this, "multiTimersRadioButton");
+    ui.armageddonRadioButton = named<QRadioButton>(this, "armageddonRadioButton");
     auto kinds = new QButtonGroup(this);
-    kinds->addButton(normalRadioButton);
-    kinds->addButton(multiTimersRadioButton);
-    kinds->addButton(armageddonRadioButton);
+    kinds->addButton(ui.normalRadioButton);
+    kinds->addButton(ui.multiTimersRadioButton);
+    kinds->addButton(ui.armageddonRadioButton);
 
-    tableView = new QTableView(this);
-    tableView->setObjectName("tableView");
-    tableView->setFixedWidth(130);
-    tableView->horizontalHeader()->setVisible(false);
-    tableView->verticalHeader()->setVisible(false);
-    tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tableView->setAlternatingRowColors(true);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.tableView = named<QTableView>(this, "tableView");
+    ui.tableView->setFixedWidth(130);
+    ui.tableView->horizontalHeader()->setVisible(false);
+    ui.tableView->verticalHeader()->setVisible(false);
+    ui.tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
 
-    armageddonResultLabel = new QLabel(this);
-    armageddonResultLabel->setObjectName("armageddonResultLabel");
-    armageddonResultComboBox = new QComboBox(this);
-    armageddonResultComboBox->setObjectName("armageddonResultComboBox");
-    armageddonResultComboBox->addItems({QString(), QString(), QString()});
+    ui.armageddonResultLabel = named<QLabel>(this, "armageddonResultLabel");
+    ui.armageddonResultComboBox = named<QComboBox>(this, "armageddonResultComboBox");
+    ui.armageddonResultComboBox->addItems({QString(), QString(), QString()});
 
-    m_tcComboBox = new QComboBox(this);
-    m_tcComboBox->setObjectName("m_tcComboBox");
-    depthLabel = new QLabel(this);
-    depthLabel->setObjectName("depthLabel");
-    nodesLabel = new QLabel(this);
-    nodesLabel->setObjectName("nodesLabel");
-    m_limitSpinBox = new QSpinBox(this);
-    m_limitSpinBox->setObjectName("m_limitSpinBox");
-    m_limitSpinBox->setFixedWidth(100);
-    m_timeLabel = new QLabel(this);
-    m_timeLabel->setObjectName("m_timeLabel");
-    timeSpinBox = new QSpinBox(this);
-    timeSpinBox->setObjectName("timeSpinBox");
-    timeSpinBox->setRange(1, 10000000);
-    m_timeUnitComboBox = new QComboBox(this);
-    m_timeUnitComboBox->setObjectName("m_timeUnitComboBox");
-    m_timeUnitComboBox->addItems({QString(), QString(), QString(), QString()});
-    m_moveLabel = new QLabel(this);
-    m_moveLabel->setObjectName("m_moveLabel");
-    m_totalMoveSpinBox = new QSpinBox(this);
-    m_totalMoveSpinBox->setObjectName("m_totalMoveSpinBox");
-    m_totalMoveSpinBox->setRange(0, 99);
-    m_incrementLabel = new QLabel(this);
-    m_incrementLabel->setObjectName("m_incrementLabel");
-    m_incrementDoubleSpinBox = new QDoubleSpinBox(this);
-    m_incrementDoubleSpinBox->setObjectName("m_incrementDoubleSpinBox");
-    m_incrementDoubleSpinBox->setRange(0, 99.99);
-    m_incrementDoubleSpinBox->setDecimals(2);
-    m_marginLabel = new QLabel(this);
-    m_marginLabel->setObjectName("m_marginLabel");
-    m_marginDoubleSpinBox = new QDoubleSpinBox(this);
-    m_marginDoubleSpinBox->setObjectName("m_marginDoubleSpinBox");
-    m_marginDoubleSpinBox->setRange(0, 99.99);
-    m_marginDoubleSpinBox->setDecimals(2);
-    warningLabel = new QLabel(this);
-    warningLabel->setObjectName("warningLabel");
-    warningLabel->setStyleSheet("color: red");
-    warningLabel->setAlignment(Qt::AlignCenter);
-    QFont italic = warningLabel->font();
+    ui.m_tcComboBox = named<QComboBox>(this, "m_tcComboBox");
+    ui.depthLabel = named<QLabel>(this, "depthLabel");
+    ui.nodesLabel = named<QLabel>(this, "nodesLabel");
+    ui.m_limitSpinBox = named<QSpinBox>(this, "m_limitSpinBox");
+    ui.m_limitSpinBox->setFixedWidth(100);
+    ui.m_timeLabel = named<QLabel>(this, "m_timeLabel");
+    ui.timeSpinBox = named<QSpinBox>(this, "timeSpinBox");
+    ui.timeSpinBox->setRange(1, 10000000);
+    ui.m_timeUnitComboBox = named<QComboBox>(this, "m_timeUnitComboBox");
+    ui.m_timeUnitComboBox->addItems({QString(), QString(), QString(), QString()});
+    ui.m_moveLabel = named<QLabel>(this, "m_moveLabel");
+    ui.m_totalMoveSpinBox = named<QSpinBox>(this, "m_totalMoveSpinBox");
+    ui.m_totalMoveSpinBox->setRange(0, 99);
+    ui.m_incrementLabel = named<QLabel>(this, "m_incrementLabel");
+    ui.m_incrementDoubleSpinBox = named<QDoubleSpinBox>(this, "m_incrementDoubleSpinBox");
+    ui.m_incrementDoubleSpinBox->setRange(0, 99.99);
+    ui.m_incrementDoubleSpinBox->setDecimals(2);
+    ui.m_marginLabel = named<QLabel>(this, "m_marginLabel");
+    ui.m_marginDoubleSpinBox = named<QDoubleSpinBox>(this, "m_marginDoubleSpinBox");
+    ui.m_marginDoubleSpinBox->setRange(0, 99.99);
+    ui.m_marginDoubleSpinBox->setDecimals(2);
+    ui.warningLabel = named<QLabel>(this, "warningLabel");
+    ui.warningLabel->setStyleSheet("color: red");
+    ui.warningLabel->setAlignment(Qt::AlignCenter);
+    QFont italic = ui.warningLabel->font();
     italic.setItalic(true);
-    warningLabel->setFont(italic);
+    ui.warningLabel->setFont(italic);
 
     auto top = new QHBoxLayout;
-    top->addWidget(timeControlLabel);
-    top->addWidget(normalRadioButton);
-    top->addWidget(multiTimersRadioButton);
-    top->addWidget(armageddonRadioButton);
+    top->addWidget(ui.timeControlLabel);
+    top->addWidget(ui.normalRadioButton);
+    top->addWidget(ui.multiTimersRadioButton);
+    top->addWidget(ui.armageddonRadioButton);
     top->addStretch();
 
     auto left = new QVBoxLayout;
-    left->addWidget(tableView);
+    left->addWidget(ui.tableView);
     auto result = new QHBoxLayout;
-    result->addWidget(armageddonResultLabel);
-    result->addWidget(armageddonResultComboBox);
+    result->addWidget(ui.armageddonResultLabel);
+    result->addWidget(ui.armageddonResultComboBox);
     left->addLayout(result);
 
     auto values = new QGridLayout;
-    values->addWidget(m_tcComboBox, 0, 0, 1, 3);
-    values->addWidget(depthLabel, 1, 0);
-    values->addWidget(nodesLabel, 2, 0);
-    values->addWidget(m_limitSpinBox, 1, 1, 2, 1);
-    values->addWidget(m_timeLabel, 3, 0);
-    values->addWidget(timeSpinBox, 3, 1);
-    values->addWidget(m_timeUnitComboBox, 3, 2);
-    values->addWidget(m_moveLabel, 4, 0);
-    values->addWidget(m_totalMoveSpinBox, 4, 1);
-    values->addWidget(m_incrementLabel, 5, 0);
-    values->addWidget(m_incrementDoubleSpinBox, 5, 1);
-    values->addWidget(m_marginLabel, 6, 0);
-    values->addWidget(m_marginDoubleSpinBox, 6, 1);
+    values->addWidget(ui.m_tcComboBox, 0, 0, 1, 3);
+    values->addWidget(ui.depthLabel, 1, 0);
+    values->addWidget(ui.nodesLabel, 2, 0);
+    values->addWidget(ui.m_limitSpinBox, 1, 1, 2, 1);
+    values->addWidget(ui.m_timeLabel, 3, 0);
+    values->addWidget(ui.timeSpinBox, 3, 1);
+    values->addWidget(ui.m_timeUnitComboBox, 3, 2);
+    values->addWidget(ui.m_moveLabel, 4, 0);
+    values->addWidget(ui.m_totalMoveSpinBox, 4, 1);
+    values->addWidget(ui.m_incrementLabel, 5, 0);
+    values->addWidget(ui.m_incrementDoubleSpinBox, 5, 1);
+    values->addWidget(ui.m_marginLabel, 6, 0);
+    values->addWidget(ui.m_marginDoubleSpinBox, 6, 1);
     values->setRowStretch(7, 1);
 
     auto middle = new QHBoxLayout;
@@ -187,49 +167,49 @@ void TimeControlWidget::buildForm()
     whole->setContentsMargins(0, 0, 0, 0);
     whole->addLayout(top);
     whole->addLayout(middle, 1);
-    whole->addWidget(warningLabel);
+    whole->addWidget(ui.warningLabel);
 
     languageChange();
 }
 
 void TimeControlWidget::languageChange()
 {
-    timeControlLabel->setText(tr("Time control:"));
-    normalRadioButton->setText(tr("normal"));
-    multiTimersRadioButton->setText(tr("multi"));
-    multiTimersRadioButton->setToolTip(tr("Multi/odd timers. Set time ID for players for selecting the right timer"));
-    armageddonRadioButton->setText(tr("armageddon"));
-    armageddonRadioButton->setToolTip(tr("Count a draw as a win for a given side"));
-    armageddonResultLabel->setText(tr("Result:"));
-    armageddonResultComboBox->setItemText(0, tr("No-special"));
-    armageddonResultComboBox->setItemText(1, tr("White must win"));
-    armageddonResultComboBox->setItemText(2, tr("Black must win"));
-    for (int i = 0; i < m_tcComboBox->count(); i++) {
-        m_tcComboBox->setItemText(i, modeName(static_cast<TimeControlMode>(m_tcComboBox->itemData(i).toInt())));
+    ui.timeControlLabel->setText(tr("Time control:"));
+    ui.normalRadioButton->setText(tr("normal"));
+    ui.multiTimersRadioButton->setText(tr("multi"));
+    ui.multiTimersRadioButton->setToolTip(tr("Multi/odd timers. Set time ID for players for selecting the right timer"));
+    ui.armageddonRadioButton->setText(tr("armageddon"));
+    ui.armageddonRadioButton->setToolTip(tr("Count a draw as a win for a given side"));
+    ui.armageddonResultLabel->setText(tr("Result:"));
+    ui.armageddonResultComboBox->setItemText(0, tr("No-special"));
+    ui.armageddonResultComboBox->setItemText(1, tr("White must win"));
+    ui.armageddonResultComboBox->setItemText(2, tr("Black must win"));
+    for (int i = 0; i < ui.m_tcComboBox->count(); i++) {
+        ui.m_tcComboBox->setItemText(i, modeName(static_cast<TimeControlMode>(ui.m_tcComboBox->itemData(i).toInt())));
     }
-    depthLabel->setText(tr("Depth:"));
-    nodesLabel->setText(tr("Nodes:"));
-    m_timeLabel->setText(tr("Time:"));
+    ui.depthLabel->setText(tr("Depth:"));
+    ui.nodesLabel->setText(tr("Nodes:"));
+    ui.m_timeLabel->setText(tr("Time:"));
     const QStringList units = {tr("Millisecond"), tr("Second"), tr("Minute"), tr("Hour")};
-    for (int i = 0; i < units.size(); i++) m_timeUnitComboBox->setItemText(i, units.at(i));
-    m_moveLabel->setText(tr("For moves:"));
+    for (int i = 0; i < units.size(); i++) ui.m_timeUnitComboBox->setItemText(i, units.at(i));
+    ui.m_moveLabel->setText(tr("For moves:"));
     const QString movesTip = tr("Players must complete this number of moves within given time amount");
-    m_totalMoveSpinBox->setToolTip(movesTip);
-    m_moveLabel->setToolTip(movesTip);
-    m_incrementLabel->setText(tr("Increment:"));
+    ui.m_totalMoveSpinBox->setToolTip(movesTip);
+    ui.m_moveLabel->setToolTip(movesTip);
+    ui.m_incrementLabel->setText(tr("Increment:"));
     const QString incTip = tr("Time amount to add after making a move");
-    m_incrementDoubleSpinBox->setToolTip(incTip);
-    m_incrementLabel->setToolTip(incTip);
-    m_incrementDoubleSpinBox->setSuffix(tr(" sec"));
-    m_marginLabel->setText(tr("Margin per move:"));
+    ui.m_incrementDoubleSpinBox->setToolTip(incTip);
+    ui.m_incrementLabel->setToolTip(incTip);
+    ui.m_incrementDoubleSpinBox->setSuffix(tr(" sec"));
+    ui.m_marginLabel->setText(tr("Margin per move:"));
     const QString marginTip =
         tr("If a player is timeout, the chess GUI will wait for this amount of time before forfeiting that player\n"
            "If the player makes his more within that extra period, the game will continue normally\n"
            "For standard timer, the extra spent periods are still counted for time left");
-    m_marginDoubleSpinBox->setToolTip(marginTip);
-    m_marginLabel->setToolTip(marginTip);
-    m_marginDoubleSpinBox->setSuffix(tr(" sec"));
-    warningLabel->setText(tr("Warning: Winboard engines don't support Nodes mode"));
+    ui.m_marginDoubleSpinBox->setToolTip(marginTip);
+    ui.m_marginLabel->setToolTip(marginTip);
+    ui.m_marginDoubleSpinBox->setSuffix(tr(" sec"));
+    ui.warningLabel->setText(tr("Warning: Winboard engines don't support Nodes mode"));
 }
 
 void TimeControlWidget::setupTimeController(TcPurpose newPurpose, quorvel::TimeControllerRecord* newRecord)
@@ -253,25 +233,25 @@ void TimeControlWidget::setupTimeController(TcPurpose newPurpose, quorvel::TimeC
     if (purpose <= purposeTour) {
         modes = {TimeControlMode::depth, TimeControlMode::nodes, TimeControlMode::movetime,
                  TimeControlMode::standard, TimeControlMode::allmoves};
-        normalRadioButton->setVisible(true);
-        multiTimersRadioButton->setVisible(true);
-        armageddonRadioButton->setVisible(true);
+        ui.normalRadioButton->setVisible(true);
+        ui.multiTimersRadioButton->setVisible(true);
+        ui.armageddonRadioButton->setVisible(true);
         const MultiType kind = record ? record->multimode : MultiType::single;
         if (kind == MultiType::single) {
-            normalRadioButton->setChecked(true);
+            ui.normalRadioButton->setChecked(true);
         } else if (kind == MultiType::multi) {
-            multiTimersRadioButton->setChecked(true);
+            ui.multiTimersRadioButton->setChecked(true);
         } else {
-            armageddonRadioButton->setChecked(true);
+            ui.armageddonRadioButton->setChecked(true);
         }
     } else {
         if (record) record->multimode = MultiType::single;
-        normalRadioButton->setChecked(true);
-        normalRadioButton->setVisible(false);
-        multiTimersRadioButton->setVisible(false);
-        armageddonRadioButton->setVisible(false);
-        m_marginLabel->setVisible(false);
-        m_marginDoubleSpinBox->setVisible(false);
+        ui.normalRadioButton->setChecked(true);
+        ui.normalRadioButton->setVisible(false);
+        ui.multiTimersRadioButton->setVisible(false);
+        ui.armageddonRadioButton->setVisible(false);
+        ui.m_marginLabel->setVisible(false);
+        ui.m_marginDoubleSpinBox->setVisible(false);
         if (purpose == purposeTool) {
             modes = {TimeControlMode::depth, TimeControlMode::nodes, TimeControlMode::movetime};
         } else if (purpose == purposeAnalysisGame) {
@@ -288,10 +268,10 @@ void TimeControlWidget::setupTimeController(TcPurpose newPurpose, quorvel::TimeC
 
 void TimeControlWidget::setupTimeCombobox(const QList<TimeControlMode>& modes)
 {
-    const QSignalBlocker blocker(m_tcComboBox);
-    m_tcComboBox->clear();
-    for (TimeControlMode mode : modes) m_tcComboBox->addItem(modeName(mode), static_cast<int>(mode));
-    m_tcComboBox->setCurrentIndex(0);
+    const QSignalBlocker blocker(ui.m_tcComboBox);
+    ui.m_tcComboBox->clear();
+    for (TimeControlMode mode : modes) ui.m_tcComboBox->addItem(modeName(mode), static_cast<int>(mode));
+    ui.m_tcComboBox->setCurrentIndex(0);
 }
 
 quorvel::TimeController* TimeControlWidget::getCurrentTimeController()
@@ -299,7 +279,7 @@ quorvel::TimeController* TimeControlWidget::getCurrentTimeController()
     if (!record) return nullptr;
     if (record->multimode == MultiType::single) return &record->timeController;
     int row = 0;
-    const QModelIndexList rows = tableView->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
     if (!rows.isEmpty()) row = rows.first().row();
     if (row < 0 || row >= int(record->timeControllers.size())) return nullptr;
     return &record->timeControllers[size_t(row)];
@@ -314,7 +294,7 @@ void TimeControlWidget::kindClicked(MultiType kind)
 
 void TimeControlWidget::selectRow(int row)
 {
-    tableView->selectRow(row);
+    ui.tableView->selectRow(row);
 }
 
 void TimeControlWidget::synchType()
@@ -322,27 +302,27 @@ void TimeControlWidget::synchType()
     if (!record) return;
     const MultiType kind = record->multimode;
     const bool armageddon = kind != MultiType::single && kind != MultiType::multi;
-    armageddonResultLabel->setVisible(armageddon);
-    armageddonResultComboBox->setVisible(armageddon);
+    ui.armageddonResultLabel->setVisible(armageddon);
+    ui.armageddonResultComboBox->setVisible(armageddon);
 
     if (kind == MultiType::single) {
-        tableView->setVisible(false);
-        multiTimersRadioButton->setStyleSheet(QString());
+        ui.tableView->setVisible(false);
+        ui.multiTimersRadioButton->setStyleSheet(QString());
         synchTimeControlToView();
         return;
     }
 
-    if (tableView->isHidden()) tableView->setVisible(true);
+    if (ui.tableView->isHidden()) ui.tableView->setVisible(true);
     model->doBeginResetModel();
     model->doEndResetModel();
-    tableView->resizeColumnToContents(0);
-    multiTimersRadioButton->setStyleSheet(kind == MultiType::multi ? "QRadioButton{background-color:#ffc8ff;}"
+    ui.tableView->resizeColumnToContents(0);
+    ui.multiTimersRadioButton->setStyleSheet(kind == MultiType::multi ? "QRadioButton{background-color:#ffc8ff;}"
                                                                    : QString());
     if (armageddon) {
-        const QSignalBlocker blocker(armageddonResultComboBox);
-        armageddonResultComboBox->setCurrentIndex(static_cast<int>(record->armageddonResultType));
+        const QSignalBlocker blocker(ui.armageddonResultComboBox);
+        ui.armageddonResultComboBox->setCurrentIndex(static_cast<int>(record->armageddonResultType));
     }
-    const QModelIndexList rows = tableView->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
     if (rows.isEmpty() || (armageddon && rows.first().row() >= 2)) {
         selectRow(0);   // the selection handler refreshes the editors
     } else {
@@ -354,8 +334,8 @@ void TimeControlWidget::synchTimeControlToView()
 {
     if (!getCurrentTimeController()) return;
     {
-        const QSignalBlocker b0(m_tcComboBox), b1(m_totalMoveSpinBox), b2(m_incrementDoubleSpinBox),
-            b3(m_limitSpinBox), b4(timeSpinBox), b5(m_timeUnitComboBox), b6(m_marginDoubleSpinBox);
+        const QSignalBlocker b0(ui.m_tcComboBox), b1(ui.m_totalMoveSpinBox), b2(ui.m_incrementDoubleSpinBox),
+            b3(ui.m_limitSpinBox), b4(ui.timeSpinBox), b5(ui.m_timeUnitComboBox), b6(ui.m_marginDoubleSpinBox);
         updateDisplay_timer();
     }
     emit signalTypeChanged();
@@ -363,9 +343,9 @@ void TimeControlWidget::synchTimeControlToView()
 
 void TimeControlWidget::updateTcComboBoxCurrentIndex(TimeControlMode mode)
 {
-    for (int i = 0; i < m_tcComboBox->count(); i++) {
-        if (m_tcComboBox->itemData(i).toInt() == static_cast<int>(mode)) {
-            m_tcComboBox->setCurrentIndex(i);
+    for (int i = 0; i < ui.m_tcComboBox->count(); i++) {
+        if (ui.m_tcComboBox->itemData(i).toInt() == static_cast<int>(mode)) {
+            ui.m_tcComboBox->setCurrentIndex(i);
             return;
         }
     }
@@ -392,8 +372,8 @@ void TimeControlWidget::showTime(double seconds)
         value = whole / 3600;
         unit = 3;
     }
-    timeSpinBox->setValue(int(std::min<int64_t>(value, timeSpinBox->maximum())));
-    m_timeUnitComboBox->setCurrentIndex(unit);
+    ui.timeSpinBox->setValue(int(std::min<int64_t>(value, ui.timeSpinBox->maximum())));
+    ui.m_timeUnitComboBox->setCurrentIndex(unit);
 }
 
 void TimeControlWidget::updateDisplay_timer()
@@ -404,53 +384,53 @@ void TimeControlWidget::updateDisplay_timer()
 
     switch (control->mode) {
     case TimeControlMode::depth:
-        m_limitSpinBox->setRange(1, 512);
-        m_limitSpinBox->setSingleStep(1);
-        m_limitSpinBox->setValue(control->depth);
+        ui.m_limitSpinBox->setRange(1, 512);
+        ui.m_limitSpinBox->setSingleStep(1);
+        ui.m_limitSpinBox->setValue(control->depth);
         break;
     case TimeControlMode::nodes:
-        m_limitSpinBox->setRange(1, 2097152000);
-        m_limitSpinBox->setSingleStep(1024);
-        m_limitSpinBox->setValue(control->nodes);
+        ui.m_limitSpinBox->setRange(1, 2097152000);
+        ui.m_limitSpinBox->setSingleStep(1024);
+        ui.m_limitSpinBox->setValue(control->nodes);
         break;
     case TimeControlMode::movetime:
         showTime(control->time);
         break;
     case TimeControlMode::standard:
     case TimeControlMode::allmoves:
-        m_totalMoveSpinBox->setValue(control->moves);
-        m_incrementDoubleSpinBox->setValue(control->increment);
+        ui.m_totalMoveSpinBox->setValue(control->moves);
+        ui.m_incrementDoubleSpinBox->setValue(control->increment);
         showTime(control->time);
         break;
     default:
         break;
     }
-    m_marginDoubleSpinBox->setValue(control->margin);
+    ui.m_marginDoubleSpinBox->setValue(control->margin);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{depthLabel, nodesLabel, m_limitSpinBox, m_timeLabel, timeSpinBox,
-                                                      m_timeUnitComboBox, m_moveLabel, m_totalMoveSpinBox,
-                                                      m_incrementLabel, m_incrementDoubleSpinBox, m_marginLabel,
-                                                      m_marginDoubleSpinBox, warningLabel}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.depthLabel, ui.nodesLabel, ui.m_limitSpinBox, ui.m_timeLabel, ui.timeSpinBox,
+                                                      ui.m_timeUnitComboBox, ui.m_moveLabel, ui.m_totalMoveSpinBox,
+                                                      ui.m_incrementLabel, ui.m_incrementDoubleSpinBox, ui.m_marginLabel,
+                                                      ui.m_marginDoubleSpinBox, ui.warningLabel}) {
         w->setVisible(false);
     }
     auto showTimeRow = [this]() {
-        m_timeLabel->setVisible(true);
-        timeSpinBox->setVisible(true);
-        m_timeUnitComboBox->setVisible(true);
+        ui.m_timeLabel->setVisible(true);
+        ui.timeSpinBox->setVisible(true);
+        ui.m_timeUnitComboBox->setVisible(true);
     };
     auto showMargin = [this](bool show) {
-        m_marginLabel->setVisible(show);
-        m_marginDoubleSpinBox->setVisible(show);
+        ui.m_marginLabel->setVisible(show);
+        ui.m_marginDoubleSpinBox->setVisible(show);
     };
     switch (control->mode) {
     case TimeControlMode::depth:
-        depthLabel->setVisible(true);
-        m_limitSpinBox->setVisible(true);
+        ui.depthLabel->setVisible(true);
+        ui.m_limitSpinBox->setVisible(true);
         break;
     case TimeControlMode::nodes:
-        nodesLabel->setVisible(true);
-        m_limitSpinBox->setVisible(true);
-        warningLabel->setVisible(true);
+        ui.nodesLabel->setVisible(true);
+        ui.m_limitSpinBox->setVisible(true);
+        ui.warningLabel->setVisible(true);
         break;
     case TimeControlMode::movetime:
         showTimeRow();
@@ -460,11 +440,11 @@ void TimeControlWidget::updateDisplay_timer()
     case TimeControlMode::allmoves:
         showTimeRow();
         if (control->mode == TimeControlMode::standard) {
-            m_moveLabel->setVisible(true);
-            m_totalMoveSpinBox->setVisible(true);
+            ui.m_moveLabel->setVisible(true);
+            ui.m_totalMoveSpinBox->setVisible(true);
         }
-        m_incrementLabel->setVisible(true);
-        m_incrementDoubleSpinBox->setVisible(true);
+        ui.m_incrementLabel->setVisible(true);
+        ui.m_incrementDoubleSpinBox->setVisible(true);
         showMargin(purpose != purposeTool && purpose != purposeAnalysis);
         break;
     default:
@@ -476,26 +456,26 @@ void TimeControlWidget::synchViewToTimeControl()
 {
     auto control = getCurrentTimeController();
     if (!control) return;
-    const int unit = std::max(0, std::min(3, m_timeUnitComboBox->currentIndex()));
-    const int64_t millis = int64_t(timeSpinBox->value()) * unitFactors[unit];
-    const auto mode = static_cast<TimeControlMode>(m_tcComboBox->currentData().toInt());
+    const int unit = std::max(0, std::min(3, ui.m_timeUnitComboBox->currentIndex()));
+    const int64_t millis = int64_t(ui.timeSpinBox->value()) * unitFactors[unit];
+    const auto mode = static_cast<TimeControlMode>(ui.m_tcComboBox->currentData().toInt());
     switch (mode) {
     case TimeControlMode::depth:
-        control->depth = m_limitSpinBox->value();
+        control->depth = ui.m_limitSpinBox->value();
         break;
     case TimeControlMode::nodes:
-        control->nodes = m_limitSpinBox->value();
+        control->nodes = ui.m_limitSpinBox->value();
         break;
     case TimeControlMode::movetime:
         control->time = double(millis) / 1000.0;
-        control->margin = m_marginDoubleSpinBox->value();
+        control->margin = ui.m_marginDoubleSpinBox->value();
         break;
     case TimeControlMode::standard:
     case TimeControlMode::allmoves:
         control->time = double(millis) / 1000.0;
-        control->moves = m_totalMoveSpinBox->value();
-        control->increment = m_incrementDoubleSpinBox->value();
-        control->margin = m_marginDoubleSpinBox->value();
+        control->moves = ui.m_totalMoveSpinBox->value();
+        control->increment = ui.m_incrementDoubleSpinBox->value();
+        control->margin = ui.m_marginDoubleSpinBox->value();
         break;
     default:
         break;

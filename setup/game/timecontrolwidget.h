@@ -39,34 +39,35 @@ public:
 
     void languageChange() override;
 
-    // The form, by object name.
-    QLabel* timeControlLabel = nullptr;
-    QRadioButton* normalRadioButton = nullptr;
-    QRadioButton* multiTimersRadioButton = nullptr;
-    QRadioButton* armageddonRadioButton = nullptr;
-    QTableView* tableView = nullptr;
-    QLabel* armageddonResultLabel = nullptr;
-    QComboBox* armageddonResultComboBox = nullptr;
-    QComboBox* m_tcComboBox = nullptr;
-    QLabel* depthLabel = nullptr;
-    QLabel* nodesLabel = nullptr;
-    QSpinBox* m_limitSpinBox = nullptr;
-    QLabel* m_timeLabel = nullptr;
-    QSpinBox* timeSpinBox = nullptr;
-    QComboBox* m_timeUnitComboBox = nullptr;
-    QLabel* m_moveLabel = nullptr;
-    QSpinBox* m_totalMoveSpinBox = nullptr;
-    QLabel* m_incrementLabel = nullptr;
-    QDoubleSpinBox* m_incrementDoubleSpinBox = nullptr;
-    QLabel* m_marginLabel = nullptr;
-    QDoubleSpinBox* m_marginDoubleSpinBox = nullptr;
-    QLabel* warningLabel = nullptr;
-
 signals:
     void signalTypeChanged();
     void signalDataChanged();
 
 private:
+    struct Form {
+        QLabel* timeControlLabel = nullptr;
+        QRadioButton* normalRadioButton = nullptr;
+        QRadioButton* multiTimersRadioButton = nullptr;
+        QRadioButton* armageddonRadioButton = nullptr;
+        QTableView* tableView = nullptr;
+        QLabel* armageddonResultLabel = nullptr;
+        QComboBox* armageddonResultComboBox = nullptr;
+        QComboBox* m_tcComboBox = nullptr;
+        QLabel* depthLabel = nullptr;
+        QLabel* nodesLabel = nullptr;
+        QSpinBox* m_limitSpinBox = nullptr;
+        QLabel* m_timeLabel = nullptr;
+        QSpinBox* timeSpinBox = nullptr;
+        QComboBox* m_timeUnitComboBox = nullptr;
+        QLabel* m_moveLabel = nullptr;
+        QSpinBox* m_totalMoveSpinBox = nullptr;
+        QLabel* m_incrementLabel = nullptr;
+        QDoubleSpinBox* m_incrementDoubleSpinBox = nullptr;
+        QLabel* m_marginLabel = nullptr;
+        QDoubleSpinBox* m_marginDoubleSpinBox = nullptr;
+        QLabel* warningLabel = nullptr;
+    } ui;
+
     void buildForm();
     void showTime(double seconds);
     void kindClicked(quorvel::MultiType kind);

@@ -31,65 +31,7 @@ MixEngineDlg::MixEngineDlg(Config* config_, QWidget* parent)
     , config(config_)
 {
     setObjectName("MixEngineDlg");
-    resize(690, 529);
-    auto* layout = new QVBoxLayout(this);
-    auto* nameRow = new QHBoxLayout();
-    ui.nameLabel = new QLabel(this);
-    ui.nameLineEdit = new QLineEdit(this);
-    ui.nameLineEdit->setMinimumWidth(200);
-    ui.nameLineEdit->setClearButtonEnabled(true);
-    ui.nameLineEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("([^:./\\\\])*"), ui.nameLineEdit));
-    nameRow->addWidget(ui.nameLabel);
-    nameRow->addWidget(ui.nameLineEdit, 1);
-    layout->addLayout(nameRow);
-
-    ui.splitter = new QSplitter(Qt::Horizontal, this);
-    ui.mixEngineWidget = new MixEngineWidget(ui.splitter);
-    ui.mixEngineWidget->setMinimumSize(100, 100);
-    auto* right = new QWidget(ui.splitter);
-    auto* rightLayout = new QHBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QVBoxLayout();
-    ui.copyEnginesBtn = new QToolButton(right);
-    ui.copyEnginesBtn->setIcon(IconLookup::icon(":/moveleft@2x.png"));
-    ui.clearEnginesBtn = new QToolButton(right);
-    ui.clearEnginesBtn->setIcon(IconLookup::icon(":/moveright@2x.png"));
-    buttons->addStretch();
-    buttons->addWidget(ui.copyEnginesBtn);
-    buttons->addWidget(ui.clearEnginesBtn);
-    buttons->addStretch();
-    rightLayout->addLayout(buttons);
-    auto* listColumn = new QVBoxLayout();
-    ui.avaiLabel = new QLabel(right);
-    ui.availableEngineTableView = new QTableView(right);
-    ui.availableEngineTableView->setDragEnabled(true);
-    ui.availableEngineTableView->setDragDropMode(QAbstractItemView::DragOnly);
-    ui.availableEngineTableView->setDefaultDropAction(Qt::CopyAction);
-    ui.availableEngineTableView->setAlternatingRowColors(true);
-    ui.availableEngineTableView->setSelectionMode(QAbstractItemView::MultiSelection);
-    ui.availableEngineTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui.availableEngineTableView->horizontalHeader()->setStretchLastSection(true);
-    ui.availableEngineTableView->setSortingEnabled(false);
-    ui.availableEngineTableView->horizontalHeader()->setSortIndicatorShown(true);
-    ui.availableEngineTableView->horizontalHeader()->setSectionsClickable(true);
-    listColumn->addWidget(ui.avaiLabel);
-    listColumn->addWidget(ui.availableEngineTableView);
-    rightLayout->addLayout(listColumn);
-    layout->addWidget(ui.splitter, 1);
-
-    ui.infoLabel = new QLabel(this);
-    layout->addWidget(ui.infoLabel);
-    auto* buttonRow = new QHBoxLayout();
-    buttonRow->addStretch();
-    ui.createBtn = new QPushButton(this);
-    ui.createBtn->setObjectName("createBtn");
-    ui.createBtn->setDefault(true);
-    ui.cancelBtn = new QPushButton(this);
-    ui.cancelBtn->setObjectName("cancelBtn");
-    buttonRow->addWidget(ui.createBtn);
-    buttonRow->addWidget(ui.cancelBtn);
-    layout->addLayout(buttonRow);
+    buildForm();
     languageChange();
 
     if (config) {
@@ -130,6 +72,67 @@ MixEngineDlg::MixEngineDlg(Config* config_, QWidget* parent)
     setupUI();
 }
 
+void MixEngineDlg::buildForm()
+{
+    resize(690, 529);
+    auto* layout = new QVBoxLayout(this);
+    auto* nameRow = new QHBoxLayout();
+    ui.nameLabel = named<QLabel>(this, "nameLabel");
+    ui.nameLineEdit = named<QLineEdit>(this, "nameLineEdit");
+    ui.nameLineEdit->setMinimumWidth(200);
+    ui.nameLineEdit->setClearButtonEnabled(true);
+    ui.nameLineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("([^:./\\\\])*"), ui.nameLineEdit));
+    nameRow->addWidget(ui.nameLabel);
+    nameRow->addWidget(ui.nameLineEdit, 1);
+    layout->addLayout(nameRow);
+
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Horizontal);
+    ui.mixEngineWidget = named<MixEngineWidget>(ui.splitter, "mixEngineWidget");
+    ui.mixEngineWidget->setMinimumSize(100, 100);
+    auto* right = new QWidget(ui.splitter);
+    auto* rightLayout = new QHBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QVBoxLayout();
+    ui.copyEnginesBtn = named<QToolButton>(right, "copyEnginesBtn");
+    ui.copyEnginesBtn->setIcon(IconLookup::icon(":/moveleft@2x.png"));
+    ui.clearEnginesBtn = named<QToolButton>(right, "clearEnginesBtn");
+    ui.clearEnginesBtn->setIcon(IconLookup::icon(":/moveright@2x.png"));
+    buttons->addStretch();
+    buttons->addWidget(ui.copyEnginesBtn);
+    buttons->addWidget(ui.clearEnginesBtn);
+    buttons->addStretch();
+    rightLayout->addLayout(buttons);
+    auto* listColumn = new QVBoxLayout();
+    ui.avaiLabel = named<QLabel>(right, "avaiLabel");
+    ui.availableEngineTableView = named<QTableView>(right, "availableEngineTableView");
+    ui.availableEngineTableView->setDragEnabled(true);
+    ui.availableEngineTableView->setDragDropMode(QAbstractItemView::DragOnly);
+    ui.availableEngineTableView->setDefaultDropAction(Qt::CopyAction);
+    ui.availableEngineTableView->setAlternatingRowColors(true);
+    ui.availableEngineTableView->setSelectionMode(QAbstractItemView::MultiSelection);
+    ui.availableEngineTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.availableEngineTableView->horizontalHeader()->setStretchLastSection(true);
+    ui.availableEngineTableView->setSortingEnabled(false);
+    ui.availableEngineTableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.availableEngineTableView->horizontalHeader()->setSectionsClickable(true);
+    listColumn->addWidget(ui.avaiLabel);
+    listColumn->addWidget(ui.availableEngineTableView);
+    rightLayout->addLayout(listColumn);
+    layout->addWidget(ui.splitter, 1);
+
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    layout->addWidget(ui.infoLabel);
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->addStretch();
+    ui.createBtn = named<QPushButton>(this, "createBtn");
+    ui.createBtn->setDefault(true);
+    ui.cancelBtn = named<QPushButton>(this, "cancelBtn");
+    buttonRow->addWidget(ui.createBtn);
+    buttonRow->addWidget(ui.cancelBtn);
+    layout->addLayout(buttonRow);
+}
+
 void MixEngineDlg::languageChange()
 {
     setWindowTitle(config ? tr("Edit Engine Combination") : tr("Create A New Engine Combination"));
@@ -138,6 +141,7 @@ void MixEngineDlg::languageChange()
     ui.avaiLabel->setText(tr("Available engines:"));
     ui.createBtn->setText(config ? tr("Update") : tr("Create"));
     ui.cancelBtn->setText(tr("Cancel"));
+    ui.mixEngineWidget->languageChange();
 }
 
 void MixEngineDlg::copySelectedEngines()

@@ -25,6 +25,18 @@ public:
     void languageChange() override;
     void setupUI() override;
 
+    quorvel::Config* config = nullptr;
+    TourEngineModel* availableModel = nullptr;
+
+signals:
+    void signalShowErrorMsg(const QString& text);
+
+public slots:
+    void on_createBtn_clicked(bool checked = false);
+    void on_cancelBtn_clicked(bool checked = false);
+    void showErrorMsg(const QString& text);
+
+private:
     struct Form {
         QLabel* nameLabel = nullptr;
         QLineEdit* nameLineEdit = nullptr;
@@ -39,17 +51,7 @@ public:
         QPushButton* cancelBtn = nullptr;
     } ui;
 
-    quorvel::Config* config = nullptr;
-    TourEngineModel* availableModel = nullptr;
+    void buildForm();
 
-signals:
-    void signalShowErrorMsg(const QString& text);
-
-public slots:
-    void on_createBtn_clicked(bool checked = false);
-    void on_cancelBtn_clicked(bool checked = false);
-    void showErrorMsg(const QString& text);
-
-private:
     void copySelectedEngines();
 };

@@ -14,43 +14,15 @@
 #include "engine/configs/configmng.h"
 #include "setup/mix/mixenginetablemodel.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 
 using quorvel::MixType;
 
 MixEngineWidget::MixEngineWidget(QWidget* parent)
     : QWidget(parent)
 {
-    resize(308, 291);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout();
-    ui.typeComboBox = new QComboBox(this);
-    ui.typeComboBox->setMinimumWidth(120);
-    for (int i = 0; i < quorvel::mixTypeCount; ++i) ui.typeComboBox->addItem(tr(quorvel::mixTypeLabels[i]));
-    ui.upBtn = new QToolButton(this);
-    ui.upBtn->setIcon(IconLookup::icon(":/up@2x.png"));
-    ui.downBtn = new QToolButton(this);
-    ui.downBtn->setIcon(IconLookup::icon(":/down@2x.png"));
-    row->addWidget(ui.typeComboBox);
-    row->addStretch();
-    row->addWidget(ui.upBtn);
-    row->addWidget(ui.downBtn);
-    layout->addLayout(row);
-    ui.tableView = new QTableView(this);
-    ui.tableView->setDragEnabled(true);
-    ui.tableView->setDragDropMode(QAbstractItemView::DragDrop);
-    ui.tableView->setDefaultDropAction(Qt::CopyAction);
-    ui.tableView->setAcceptDrops(true);
-    ui.tableView->setAlternatingRowColors(true);
-    ui.tableView->setSelectionMode(QAbstractItemView::MultiSelection);
-    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui.tableView->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(ui.tableView);
-    ui.infoLabel = new QLabel(this);
-    ui.errorLabel = new QLabel(this);
-    ui.errorLabel->setStyleSheet("color:red");
-    layout->addWidget(ui.infoLabel);
-    layout->addWidget(ui.errorLabel);
+    buildForm();
+    languageChange();
 
     model = new MixEngineTableModel();
     ui.tableView->setModel(model);
@@ -70,6 +42,48 @@ MixEngineWidget::MixEngineWidget(QWidget* parent)
 
     model->setType(static_cast<MixType>(ui.typeComboBox->currentIndex()));
     setupUI();
+}
+
+void MixEngineWidget::buildForm()
+{
+    resize(308, 291);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
+    ui.typeComboBox = named<QComboBox>(this, "typeComboBox");
+    ui.typeComboBox->setMinimumWidth(120);
+    for (int i = 0; i < quorvel::mixTypeCount; ++i) ui.typeComboBox->addItem(QString());
+    ui.upBtn = named<QToolButton>(this, "upBtn");
+    ui.upBtn->setIcon(IconLookup::icon(":/up@2x.png"));
+    ui.downBtn = named<QToolButton>(this, "downBtn");
+    ui.downBtn->setIcon(IconLookup::icon(":/down@2x.png"));
+    row->addWidget(ui.typeComboBox);
+    row->addStretch();
+    row->addWidget(ui.upBtn);
+    row->addWidget(ui.downBtn);
+    layout->addLayout(row);
+    ui.tableView = named<QTableView>(this, "tableView");
+    ui.tableView->setDragEnabled(true);
+    ui.tableView->setDragDropMode(QAbstractItemView::DragDrop);
+    ui.tableView->setDefaultDropAction(Qt::CopyAction);
+    ui.tableView->setAcceptDrops(true);
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::MultiSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(ui.tableView);
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.errorLabel = named<QLabel>(this, "errorLabel");
+    ui.errorLabel->setStyleSheet("color:red");
+    layout->addWidget(ui.infoLabel);
+    layout->addWidget(ui.errorLabel);
+}
+
+void MixEngineWidget::languageChange()
+{
+    for (int i = 0; i < quorvel::mixTypeCount; ++i) ui.typeComboBox->setItemText(i, tr(quorvel::mixTypeLabels[i]));
+    // The type's note below the table.
+    if (model) setupUI();
 }
 
 MixEngineWidget::~MixEngineWidget()

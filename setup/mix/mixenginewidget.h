@@ -27,15 +27,8 @@ public:
     int getCombineType() const;
     std::vector<quorvel::MixConfig> getCombinedConfigList() const;
     void moveSelection(bool up);
-
-    struct Form {
-        QComboBox* typeComboBox = nullptr;
-        QToolButton* upBtn = nullptr;
-        QToolButton* downBtn = nullptr;
-        QTableView* tableView = nullptr;
-        QLabel* infoLabel = nullptr;
-        QLabel* errorLabel = nullptr;
-    } ui;
+    // Its owner's languageChange() calls it on a language switch.
+    void languageChange();
 
     MixEngineTableModel* model = nullptr;
     quorvel::Config* config = nullptr;
@@ -46,4 +39,16 @@ signals:
 public slots:
     void saveDataChanged();
     void setupUI();
+
+private:
+    struct Form {
+        QComboBox* typeComboBox = nullptr;
+        QToolButton* upBtn = nullptr;
+        QToolButton* downBtn = nullptr;
+        QTableView* tableView = nullptr;
+        QLabel* infoLabel = nullptr;
+        QLabel* errorLabel = nullptr;
+    } ui;
+
+    void buildForm();
 };

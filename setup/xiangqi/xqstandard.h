@@ -19,20 +19,25 @@ public:
 
     void updateData(quorvel::MoveFormat& format, bool editable);
     void updateData(bool withPreset);
-
-    // The form, by object name.
-    QComboBox* comboBox = nullptr;
-    QLabel* charSetLabel = nullptr;
-    QRadioButton* xqStandardCharSetRadioButton = nullptr;
-    QRadioButton* xqKABRCNPRadioButton = nullptr;
-    QLabel* rankLabel = nullptr;
-    QRadioButton* xqRank0RB = nullptr;
-    QRadioButton* xqRank1RB = nullptr;
+    void languageChange();
 
 signals:
     void signalDataChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    struct Form {
+        QComboBox* comboBox = nullptr;
+        QLabel* charSetLabel = nullptr;
+        QRadioButton* xqStandardCharSetRadioButton = nullptr;
+        QRadioButton* xqKABRCNPRadioButton = nullptr;
+        QLabel* rankLabel = nullptr;
+        QRadioButton* xqRank0RB = nullptr;
+        QRadioButton* xqRank1RB = nullptr;
+    } ui;
+
     void enableCustomControls();
     void radioClicked();
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/formchild.h"
 #include "booktools/builder/bookbuilderwidget.h"
 #include "booktools/dialog/booktooldlg.h"
 #include "common/settingsfixture.h"
@@ -113,7 +114,7 @@ TEST_F(MakerPanelTest, FreshSettingsOpenWithDefaultsAndBothMissingFiles)
     EXPECT_TRUE(child<QCheckBox>(&panel, "createIndexCheckBox")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(&panel, "zlvFormatRB")->isChecked());
     EXPECT_TRUE(child<PathEditWidget>(&panel, "inputPathEditWidget")->getPath().isEmpty());
-    EXPECT_EQ(child<PathEditWidget>(&panel, "inputPathEditWidget")->ui.lineEdit->placeholderText(),
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(*child<PathEditWidget>(&panel, "inputPathEditWidget"), "lineEdit")->placeholderText(),
               "Input file, KELBO (.kelbo.db3) or PGN (.pgn), drag-drop able");
     EXPECT_FALSE(child<QPushButton>(&panel, "processingBtn")->isEnabled());
     EXPECT_EQ(child<QPushButton>(&panel, "processingBtn")->text(), "Process");

@@ -1,8 +1,10 @@
 #pragma once
 // Answers the program's prompts in a test: for its lifetime it records every
-// question, warning, note, notice and dialog the code under test puts up and
-// answers each, so no box waits for a click.
+// question, warning, error, note, notice, chooser and dialog the code under
+// test puts up and answers each, so no box waits for a click.
+#include <QColor>
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -15,7 +17,7 @@ class PromptRecorder {
 public:
     PromptRecorder()
     {
-        prompts::setHandler([this](const prompts::Prompt& prompt) { return take(prompt); });
+        prompts::setHandler([this](prompts::Prompt& prompt) { return take(prompt); });
     }
     ~PromptRecorder() { prompts::setHandler(nullptr); }
     PromptRecorder(const PromptRecorder&) = delete;
@@ -27,6 +29,10 @@ public:
     bool answerYes = true;
     // The answer to Save / Discard / Cancel.
     prompts::Keep keepAnswer = prompts::Keep::cancel;
+    // The answers of the file and folder choosers and of the colour
+    // chooser; empty and invalid cancel them.
+    QString answerPath;
+    QColor answerColour;
     // Looks at a dialog while it would be shown and answers its result;
     // without it every dialog is rejected.
     std::function<int(QDialog*)> onDialog;
@@ -39,8 +45,14 @@ public:
     }
 
 private:
-    int take(const prompts::Prompt& prompt)
+    int take(prompts::Prompt& prompt)
     {
+        if (prompt.kind == prompts::Kind::openFile || prompt.kind == prompts::Kind::saveFile ||
+            prompt.kind == prompts::Kind::folder) {
+            prompt.path = answerPath;
+        }
+        if (prompt.kind == prompts::Kind::colour) prompt.colour = answerColour;
+        // Noted before a dialog runs: the prompts it puts up come after it.
         seen.push_back(prompt);
         switch (prompt.kind) {
         case prompts::Kind::question:

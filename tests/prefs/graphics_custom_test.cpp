@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "common/formchild.h"
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
 #include "common/settingsfixture.h"
@@ -54,7 +55,7 @@ protected:
     // Types the path into a path box and finishes the edit.
     static void editPath(PathEditWidget* box, const QString& path)
     {
-        box->ui.lineEdit->setText(path);
+        qvgtest::formChild<QLineEdit>(*box, "lineEdit")->setText(path);
         emit box->signalEditingFinished();
     }
     static QImage previewAt(CustomPieceSelectorDlg& dlg, const char* row, int column)

@@ -2,14 +2,20 @@
 // events (66 for threats, 59 for JSON arrows, none for thinking arrows and
 // user colours).
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QSpinBox>
 
+#include "common/formchild.h"
 #include "look_fixture.h"
 #include "prefs/pages/setuparrowwidget.h"
 
 namespace {
 
-
+// A row's swatches in the order the page made them.
+QList<ClickableLabel*> swatches(const QWidget& page, const char* prefix)
+{
+    return page.findChildren<ClickableLabel*>(QRegularExpression(QStringLiteral("^%1_").arg(prefix)));
+}
 
 class LookArrows : public looktest::LookFixture {};
 
@@ -21,49 +27,48 @@ TEST_F(LookArrows, BuildingWritesAndEmitsNothing)
     EXPECT_TRUE(takeEvents().empty());
     EXPECT_EQ(page.windowTitle(), "Arrow & Mark");
     EXPECT_FALSE(page.windowIcon().isNull());
-    EXPECT_EQ(page.ui.thinkingArrowSpinBox->value(), 1);
-    EXPECT_EQ(page.ui.thinkingArrowSpinBox->maximum(), 500);
-    EXPECT_TRUE(page.ui.customArrowCheckBox->isChecked());
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(page, "thinkingArrowSpinBox")->value(), 1);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(page, "thinkingArrowSpinBox")->maximum(), 500);
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(page, "customArrowCheckBox")->isChecked());
 }
 
 TEST_F(LookArrows, EveryControlWritesItsMember)
 {
     SetupArrowWidget page(nullptr);
-    auto& ui = page.ui;
     Settings& s = *settings;
     const int e66 = CustomEventType::helpersChanged;
     const int e59 = CustomEventType::bubbleChanged;
     const QColor picked = QColor::fromRgba(0x80fedcbau);
     const unsigned argb = 0x80fedcbau;
     std::vector<looktest::LookCase> cases = {
-        {"thinking arrows", [&] { ui.thinkingArrowSpinBox->setValue(3); },
+        {"thinking arrows", [&] { qvgtest::formChild<QSpinBox>(page, "thinkingArrowSpinBox")->setValue(3); },
          [&] { return QVariant(s.arrow_thinking_mode); }, 3, "arrow/thinking_mode",
          [](Settings& f) { return QVariant(f.arrow_thinking_mode); }, 1, {}},
-        {"all sides", [&] { ui.thinkingArrowOppSideCheckBox->setChecked(true); },
+        {"all sides", [&] { qvgtest::formChild<QCheckBox>(page, "thinkingArrowOppSideCheckBox")->setChecked(true); },
          [&] { return QVariant(s.arrow_thinking_oppSide); }, true, "arrow/thinking_oppSide",
          [](Settings& f) { return QVariant(f.arrow_thinking_oppSide); }, 1, {}},
-        {"with scores", [&] { ui.thinkingArrowWithScoreCheckBox->setChecked(true); },
+        {"with scores", [&] { qvgtest::formChild<QCheckBox>(page, "thinkingArrowWithScoreCheckBox")->setChecked(true); },
          [&] { return QVariant(s.arrow_thinking_scores); }, true, "arrow/thinking_scores",
          [](Settings& f) { return QVariant(f.arrow_thinking_scores); }, 1, {}},
-        {"threat arrows", [&] { ui.threatMoveCheckBox->setChecked(true); },
+        {"threat arrows", [&] { qvgtest::formChild<QCheckBox>(page, "threatMoveCheckBox")->setChecked(true); },
          [&] { return QVariant(s.threat_moves); }, true, "threat/moves",
          [](Settings& f) { return QVariant(f.threat_moves); }, 1, {e66}},
-        {"threat colour", [&] { pickColour(ui.threatMoveLabel, picked); },
+        {"threat colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "threatMoveLabel"), picked); },
          [&] { return QVariant(s.threat_moveColor); }, argb, "threat/moveColor",
          [](Settings& f) { return QVariant(f.threat_moveColor); }, 2, {e66}},
-        {"threatened pieces", [&] { ui.showUnprotectedPiecesCheckBox->setChecked(true); },
+        {"threatened pieces", [&] { qvgtest::formChild<QCheckBox>(page, "showUnprotectedPiecesCheckBox")->setChecked(true); },
          [&] { return QVariant(s.threat_pieces); }, true, "threat/pieces",
          [](Settings& f) { return QVariant(f.threat_pieces); }, 1, {e66}},
-        {"threatened colour", [&] { pickColour(ui.threatenedPieceColorLabel, picked); },
+        {"threatened colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "threatenedPieceColorLabel"), picked); },
          [&] { return QVariant(s.threat_pieceColor); }, argb, "threat/pieceColor",
          [](Settings& f) { return QVariant(f.threat_pieceColor); }, 2, {e66}},
-        {"json arrows", [&] { ui.customArrowCheckBox->setChecked(false); },
+        {"json arrows", [&] { qvgtest::formChild<QCheckBox>(page, "customArrowCheckBox")->setChecked(false); },
          [&] { return QVariant(s.arrow_custom_mode); }, false, "arrow/custom_mode",
          [](Settings& f) { return QVariant(f.arrow_custom_mode); }, 1, {e59}},
-        {"json colour", [&] { pickColour(ui.customArrowColorLabel, picked); },
+        {"json colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "customArrowColorLabel"), picked); },
          [&] { return QVariant(s.arrow_custom_color); }, argb, "arrow/custom_color",
          [](Settings& f) { return QVariant(f.arrow_custom_color); }, 2, {e59}},
-        {"user arrows", [&] { ui.userArrowMaskCheckBox->setChecked(true); },
+        {"user arrows", [&] { qvgtest::formChild<QCheckBox>(page, "userArrowMaskCheckBox")->setChecked(true); },
          [&] { return QVariant(s.user_mask_mode); }, true, "user-mask/mode",
          [](Settings& f) { return QVariant(f.user_mask_mode); }, 1, {}},
     };
@@ -77,8 +82,8 @@ TEST_F(LookArrows, EveryControlWritesItsMember)
     unsigned Settings::*maskMembers[4] = {&Settings::user_mask_color_default, &Settings::user_mask_color_ctrl,
                                           &Settings::user_mask_color_shift, &Settings::user_mask_color_alt};
     for (int i = 0; i < 4; ++i) {
-        ClickableLabel* arrowBox = ui.userArrowColorLabels[i];
-        ClickableLabel* maskBox = ui.userMaskColorLabels[i];
+        ClickableLabel* arrowBox = swatches(page, "userArrowColorLabel")[i];
+        ClickableLabel* maskBox = swatches(page, "userMaskColorLabel")[i];
         unsigned* arrow = arrows[i];
         unsigned* maskColour = masks[i];
         auto am = arrowMembers[i];
@@ -91,16 +96,16 @@ TEST_F(LookArrows, EveryControlWritesItsMember)
                          2, {}});
     }
     for (const looktest::LookCase& c : cases) runCase(c);
-    EXPECT_EQ(ui.userArrowColorLabels[1]->objectName(), "userArrowColorLabel_control");
-    EXPECT_EQ(ui.userMaskColorLabels[3]->objectName(), "userMaskColorLabel_alt");
+    EXPECT_EQ(swatches(page, "userArrowColorLabel")[1]->objectName(), "userArrowColorLabel_control");
+    EXPECT_EQ(swatches(page, "userMaskColorLabel")[3]->objectName(), "userMaskColorLabel_alt");
 }
 
 TEST_F(LookArrows, ACancelledColourDialogChangesNothing)
 {
     SetupArrowWidget page(nullptr);
     mark();
-    pickColour(page.ui.threatMoveLabel, QColor());
-    pickColour(page.ui.userMaskColorLabels[0], QColor());
+    pickColour(qvgtest::formChild<ClickableLabel>(page, "threatMoveLabel"), QColor());
+    pickColour(swatches(page, "userMaskColorLabel")[0], QColor());
     EXPECT_EQ(settings->threat_moveColor, 0x88ee0044u);
     EXPECT_EQ(settings->user_mask_color_default, 0xaaff0000u);
     EXPECT_EQ(saves(), 0);

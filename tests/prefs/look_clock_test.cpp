@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include "common/formchild.h"
 #include "common/promptrecorder.h"
 #include "look_fixture.h"
 #include "prefs/pages/setupclockmovewidget.h"
@@ -28,15 +29,14 @@ TEST_F(LookClock, BuildingWritesAndEmitsNothing)
     EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(takeEvents().empty());
     EXPECT_EQ(page.windowTitle(), "Clock");
-    EXPECT_EQ(page.ui.clockComboBox->itemText(5), "A dock panel");
-    EXPECT_EQ(page.ui.flagWidthSpinBox->value(), 33);
-    EXPECT_EQ(page.ui.flagHeightSpinBox->value(), 11);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(page, "clockComboBox")->itemText(5), "A dock panel");
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(page, "flagWidthSpinBox")->value(), 33);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(page, "flagHeightSpinBox")->value(), 11);
 }
 
 TEST_F(LookClock, EveryControlWritesItsMember)
 {
     SetupClockMoveWidget page(nullptr);
-    auto& ui = page.ui;
     Settings& s = *settings;
     const int e70 = CustomEventType::clockLayoutChanged;
     const QColor picked = QColor::fromRgba(0x40112233u);
@@ -55,35 +55,35 @@ TEST_F(LookClock, EveryControlWritesItsMember)
                            [m](Settings& f) { return QVariant(f.*m); }, 2, {e70}};
     };
     const std::vector<looktest::LookCase> cases = {
-        {"dock panel", [&] { ui.clockComboBox->setCurrentIndex(5); }, [&] { return QVariant(s.clock_position); }, 5,
+        {"dock panel", [&] { qvgtest::formChild<QComboBox>(page, "clockComboBox")->setCurrentIndex(5); }, [&] { return QVariant(s.clock_position); }, 5,
          "clock/position", [](Settings& f) { return QVariant(f.clock_position); }, 1, {e70}},
-        boolCase("border", ui.clockBorderCheckBox, false, &Settings::clock_border, "theme--1/clock_border", {e70}),
-        {"name position", [&] { ui.clockNamePositionComboBox->setCurrentIndex(4); },
+        boolCase("border", qvgtest::formChild<QCheckBox>(page, "clockBorderCheckBox"), false, &Settings::clock_border, "theme--1/clock_border", {e70}),
+        {"name position", [&] { qvgtest::formChild<QComboBox>(page, "clockNamePositionComboBox")->setCurrentIndex(4); },
          [&] { return QVariant(s.clock_namePosition); }, 4, "clock/namePosition",
          [](Settings& f) { return QVariant(f.clock_namePosition); }, 1, {e70}},
-        intCase("text size", ui.clockFontSizeSpinBox, 31, &Settings::clockFontSizeText, "theme--1/clockFontSizeText"),
-        intCase("digit size", ui.clockFontSizeTimerSpinBox, 8, &Settings::clockFontSizeTimer,
+        intCase("text size", qvgtest::formChild<QSpinBox>(page, "clockFontSizeSpinBox"), 31, &Settings::clockFontSizeText, "theme--1/clockFontSizeText"),
+        intCase("digit size", qvgtest::formChild<QSpinBox>(page, "clockFontSizeTimerSpinBox"), 8, &Settings::clockFontSizeTimer,
                 "theme--1/clockFontSizeTimer"),
-        boolCase("digit font", ui.digitFontCheckBox, true, &Settings::clockFontDigit, "theme--1/clockFontDigit",
+        boolCase("digit font", qvgtest::formChild<QCheckBox>(page, "digitFontCheckBox"), true, &Settings::clockFontDigit, "theme--1/clockFontDigit",
                  {e70}),
-        colourCase("text colour", ui.clockTextColorLabel, &Settings::clockColorText, "theme--1/clockColorText"),
-        colourCase("digit colour", ui.clockDigitColorLabel, &Settings::clockColorDigit, "theme--1/clockColorDigit"),
-        colourCase("background", ui.clockBgColorLabel, &Settings::clockColorBg, "theme--1/clockColorBg"),
-        colourCase("highlight text", ui.clockHighlighTextColorLabel, &Settings::clock_color_highlight_text,
+        colourCase("text colour", qvgtest::formChild<ClickableLabel>(page, "clockTextColorLabel"), &Settings::clockColorText, "theme--1/clockColorText"),
+        colourCase("digit colour", qvgtest::formChild<ClickableLabel>(page, "clockDigitColorLabel"), &Settings::clockColorDigit, "theme--1/clockColorDigit"),
+        colourCase("background", qvgtest::formChild<ClickableLabel>(page, "clockBgColorLabel"), &Settings::clockColorBg, "theme--1/clockColorBg"),
+        colourCase("highlight text", qvgtest::formChild<ClickableLabel>(page, "clockHighlighTextColorLabel"), &Settings::clock_color_highlight_text,
                    "theme--1/clock_color_highlight_text"),
-        colourCase("highlight digit", ui.clockHighlighDigitColorLabel, &Settings::clock_color_highlight_digit,
+        colourCase("highlight digit", qvgtest::formChild<ClickableLabel>(page, "clockHighlighDigitColorLabel"), &Settings::clock_color_highlight_digit,
                    "theme--1/clock_color_highlight_digit"),
-        colourCase("highlight background", ui.clockHighlightBgColorLabel, &Settings::clock_color_highlight_bg,
+        colourCase("highlight background", qvgtest::formChild<ClickableLabel>(page, "clockHighlightBgColorLabel"), &Settings::clock_color_highlight_bg,
                    "theme--1/clock_color_highlight_bg"),
-        boolCase("logo", ui.logoCheckBox, false, &Settings::clock_logo, "theme--1/clock_logo", {e70}),
-        intCase("logo width", ui.logoWidthSpinBox, 4000, &Settings::logo_width, "theme--1/logo_width"),
-        intCase("logo height", ui.logoHeightSpinBox, 1, &Settings::logo_height, "theme--1/logo_height"),
-        boolCase("flag", ui.flagCheckBox, false, &Settings::clockFlag, "theme--1/clockFlag", {e70}),
-        intCase("flag width", ui.flagWidthSpinBox, 40, &Settings::flag_width, "theme--1/flag_width"),
-        intCase("flag height", ui.flagHeightSpinBox, 27, &Settings::flag_height, "theme--1/flag_height"),
-        boolCase("elo", ui.eloCheckBox, true, &Settings::clockElo, "theme--1/clockElo", {e70}),
-        boolCase("scores", ui.showEngineScoreCheckBox, true, &Settings::clock_showScore, "clock/showScore", {}),
-        boolCase("comments", ui.showCommentCheckBox, true, &Settings::clock_showComment, "clock/showComment", {e70}),
+        boolCase("logo", qvgtest::formChild<QCheckBox>(page, "logoCheckBox"), false, &Settings::clock_logo, "theme--1/clock_logo", {e70}),
+        intCase("logo width", qvgtest::formChild<QSpinBox>(page, "logoWidthSpinBox"), 4000, &Settings::logo_width, "theme--1/logo_width"),
+        intCase("logo height", qvgtest::formChild<QSpinBox>(page, "logoHeightSpinBox"), 1, &Settings::logo_height, "theme--1/logo_height"),
+        boolCase("flag", qvgtest::formChild<QCheckBox>(page, "flagCheckBox"), false, &Settings::clockFlag, "theme--1/clockFlag", {e70}),
+        intCase("flag width", qvgtest::formChild<QSpinBox>(page, "flagWidthSpinBox"), 40, &Settings::flag_width, "theme--1/flag_width"),
+        intCase("flag height", qvgtest::formChild<QSpinBox>(page, "flagHeightSpinBox"), 27, &Settings::flag_height, "theme--1/flag_height"),
+        boolCase("elo", qvgtest::formChild<QCheckBox>(page, "eloCheckBox"), true, &Settings::clockElo, "theme--1/clockElo", {e70}),
+        boolCase("scores", qvgtest::formChild<QCheckBox>(page, "showEngineScoreCheckBox"), true, &Settings::clock_showScore, "clock/showScore", {}),
+        boolCase("comments", qvgtest::formChild<QCheckBox>(page, "showCommentCheckBox"), true, &Settings::clock_showComment, "clock/showComment", {e70}),
     };
     for (const looktest::LookCase& c : cases) runCase(c);
     // The flag height changed alone.
@@ -94,11 +94,11 @@ TEST_F(LookClock, TheSameColourAgainStillSavesTwiceAndSends70)
 {
     SetupClockMoveWidget page(nullptr);
     mark();
-    pickColour(page.ui.clockBgColorLabel, QColor::fromRgba(settings->clockColorBg));
+    pickColour(qvgtest::formChild<ClickableLabel>(page, "clockBgColorLabel"), QColor::fromRgba(settings->clockColorBg));
     EXPECT_EQ(saves(), 2);
     EXPECT_EQ(takeEvents(), std::vector<int>{CustomEventType::clockLayoutChanged});
     mark();
-    pickColour(page.ui.clockBgColorLabel, QColor());
+    pickColour(qvgtest::formChild<ClickableLabel>(page, "clockBgColorLabel"), QColor());
     EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(takeEvents().empty());
 }
@@ -115,7 +115,7 @@ TEST_F(LookClock, SetupLogosRunsTheLogoDialog)
         return int(QDialog::Accepted);
     };
     mark();
-    page.ui.logoBtn->click();
+    qvgtest::formChild<QToolButton>(page, "logoBtn")->click();
     EXPECT_EQ(recorder.count(prompts::Kind::dialog), 1);
     EXPECT_EQ(title, "Setup logos and countries");
     EXPECT_TRUE(takeEvents().empty());
@@ -140,11 +140,11 @@ TEST_F(LookClock, ALanguageChangeRetranslatesEveryTextAndKeepsTheIndexes)
     QCoreApplication::installTranslator(&translator);
     QCoreApplication::processEvents();
     EXPECT_EQ(page.windowTitle(), "fr:Clock");
-    EXPECT_EQ(page.ui.clockComboBox->itemText(5), "fr:A dock panel");
-    EXPECT_EQ(page.ui.clockNamePositionComboBox->itemText(0), "fr:Always left");
-    EXPECT_EQ(page.ui.logoBtn->text(), "fr:setup logos");
-    EXPECT_EQ(page.ui.showCommentCheckBox->toolTip(), "fr:Show move comments below clock");
-    EXPECT_EQ(page.ui.clockComboBox->currentIndex(), 3);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(page, "clockComboBox")->itemText(5), "fr:A dock panel");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(page, "clockNamePositionComboBox")->itemText(0), "fr:Always left");
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(page, "logoBtn")->text(), "fr:setup logos");
+    EXPECT_EQ(qvgtest::formChild<QCheckBox>(page, "showCommentCheckBox")->toolTip(), "fr:Show move comments below clock");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(page, "clockComboBox")->currentIndex(), 3);
     QCoreApplication::removeTranslator(&translator);
     QCoreApplication::processEvents();
     EXPECT_EQ(saves(), 0);

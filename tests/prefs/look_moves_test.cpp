@@ -13,6 +13,7 @@
 
 #include <thread>
 
+#include "common/formchild.h"
 #include "common/filehooks.h"
 #include "core/base/enums.h"
 #include "core/board/chessboard.h"
@@ -64,68 +65,67 @@ TEST_F(LookMoves, BuildingWritesAndEmitsNothing)
     EXPECT_TRUE(takeEvents().empty());
     EXPECT_TRUE(mainJson().isEmpty());
     EXPECT_EQ(page.windowTitle(), "Move & Move Panel");
-    EXPECT_EQ(page.ui.computingInfoGuideLabel->text(), "score/depth elapsed nodes");
-    EXPECT_EQ(page.ui.autoMovePeriodSpinBox->suffix(), " s");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(page, "computingInfoGuideLabel")->text(), "score/depth elapsed nodes");
+    EXPECT_EQ(qvgtest::formChild<QDoubleSpinBox>(page, "autoMovePeriodSpinBox")->suffix(), " s");
 }
 
 TEST_F(LookMoves, EveryControlWritesItsMember)
 {
     SetupMoveWidget page(nullptr);
-    auto& ui = page.ui;
     Settings& s = *settings;
     const int e15 = CustomEventType::graphicsBackgroundChanged;
     const int e41 = CustomEventType::moveListContentChanged;
     const int e66 = CustomEventType::helpersChanged;
     const QColor picked = QColor::fromRgba(0x80a0b0c0u);
     const std::vector<looktest::LookCase> cases = {
-        {"notation", [&] { ui.m_notationComboBox->setCurrentIndex(2); }, [&] { return QVariant(s.notation); }, 2,
+        {"notation", [&] { qvgtest::formChild<QComboBox>(page, "m_notationComboBox")->setCurrentIndex(2); }, [&] { return QVariant(s.notation); }, 2,
          "notation", [](Settings& f) { return QVariant(f.notation); }, 1, {e15}},
-        {"animation", [&] { ui.moveAnimationCheckBox->setChecked(false); },
+        {"animation", [&] { qvgtest::formChild<QCheckBox>(page, "moveAnimationCheckBox")->setChecked(false); },
          [&] { return QVariant(s.move_animation_mode); }, false, "move/animation_mode",
          [](Settings& f) { return QVariant(f.move_animation_mode); }, 1, {}},
-        {"legal moves", [&] { ui.showLegalMovesCheckBox->setChecked(false); },
+        {"legal moves", [&] { qvgtest::formChild<QCheckBox>(page, "showLegalMovesCheckBox")->setChecked(false); },
          [&] { return QVariant(s.move_show_legals); }, false, "move/show_legals",
          [](Settings& f) { return QVariant(f.move_show_legals); }, 1, {}},
-        {"move highlight", [&] { ui.moveCursorCheckBox->setChecked(false); },
+        {"move highlight", [&] { qvgtest::formChild<QCheckBox>(page, "moveCursorCheckBox")->setChecked(false); },
          [&] { return QVariant(s.move_cursor_mode); }, false, "move/cursor_mode",
          [](Settings& f) { return QVariant(f.move_cursor_mode); }, 1, {e66}},
-        {"to queen", [&] { ui.autoQueenPromotionCheckBox->setChecked(true); },
+        {"to queen", [&] { qvgtest::formChild<QCheckBox>(page, "autoQueenPromotionCheckBox")->setChecked(true); },
          [&] { return QVariant(s.engine_autoQueenPromotion); }, true, "engine/autoQueenPromotion",
          [](Settings& f) { return QVariant(f.engine_autoQueenPromotion); }, 1, {}},
-        {"period", [&] { ui.autoMovePeriodSpinBox->setValue(2.5); }, [&] { return QVariant(s.move_autoPeriod); },
+        {"period", [&] { qvgtest::formChild<QDoubleSpinBox>(page, "autoMovePeriodSpinBox")->setValue(2.5); }, [&] { return QVariant(s.move_autoPeriod); },
          2500, "move/autoPeriod", [](Settings& f) { return QVariant(f.move_autoPeriod); }, 1, {}},
-        {"font", [&] { ui.moveListFontComboBox->setCurrentIndex(1); },
+        {"font", [&] { qvgtest::formChild<QComboBox>(page, "moveListFontComboBox")->setCurrentIndex(1); },
          [&] { return QVariant(s.move_list_fontType); }, 1, "move-list/fontType",
          [](Settings& f) { return QVariant(f.move_list_fontType); }, 1, {e41}},
-        {"font size", [&] { ui.moveListFontSizeSpinBox->setValue(0); },
+        {"font size", [&] { qvgtest::formChild<QSpinBox>(page, "moveListFontSizeSpinBox")->setValue(0); },
          [&] { return QVariant(s.move_list_fontSize); }, 0, "move-list/fontSize",
          [](Settings& f) { return QVariant(f.move_list_fontSize); }, 1, {e41}},
-        {"comments", [&] { ui.moveListCommentCheckBox->setChecked(false); },
+        {"comments", [&] { qvgtest::formChild<QCheckBox>(page, "moveListCommentCheckBox")->setChecked(false); },
          [&] { return QVariant(s.move_list_commentMode); }, false, "move-list/commentMode",
          [](Settings& f) { return QVariant(f.move_list_commentMode); }, 1, {e15}},
-        {"stats", [&] { ui.moveListScoreCheckBox->setChecked(true); },
+        {"stats", [&] { qvgtest::formChild<QCheckBox>(page, "moveListScoreCheckBox")->setChecked(true); },
          [&] { return QVariant(s.move_list_scoreMode); }, true, "move-list/scoreMode",
          [](Settings& f) { return QVariant(f.move_list_scoreMode); }, 1, {e15}},
-        {"one per line", [&] { ui.oneMovePerLineCheckBox->setChecked(true); },
+        {"one per line", [&] { qvgtest::formChild<QCheckBox>(page, "oneMovePerLineCheckBox")->setChecked(true); },
          [&] { return QVariant(s.move_list_onePerLineMode); }, true, "move-list/onePerLineMode",
          [](Settings& f) { return QVariant(f.move_list_onePerLineMode); }, 1, {e41}},
-        {"tooltips", [&] { ui.moveListTooltipCheckBox->setChecked(true); },
+        {"tooltips", [&] { qvgtest::formChild<QCheckBox>(page, "moveListTooltipCheckBox")->setChecked(true); },
          [&] { return QVariant(s.move_list_tooltipMode); }, true, "move-list/tooltipMode",
          [](Settings& f) { return QVariant(f.move_list_tooltipMode); }, 1, {}},
-        {"played colour", [&] { pickColour(ui.moveColorLabel, picked); },
+        {"played colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "moveColorLabel"), picked); },
          [&] { return QVariant(s.move_list_colorMain); }, 0x80a0b0c0u, "move-list/colorMain",
          [](Settings& f) { return QVariant(f.move_list_colorMain); }, 2, {e15}},
-        {"not yet colour", [&] { pickColour(ui.moveLeftColorLabel, picked); },
+        {"not yet colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "moveLeftColorLabel"), picked); },
          [&] { return QVariant(s.move_list_colorAfter); }, 0x80a0b0c0u, "move-list/colorAfter",
          [](Settings& f) { return QVariant(f.move_list_colorAfter); }, 2, {e15}},
-        {"comment colour", [&] { pickColour(ui.commentColorLabel, picked); },
+        {"comment colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "commentColorLabel"), picked); },
          [&] { return QVariant(s.move_list_colorComment); }, 0x80a0b0c0u, "move-list/colorComment",
          [](Settings& f) { return QVariant(f.move_list_colorComment); }, 2, {e15}},
     };
     for (const looktest::LookCase& c : cases) runCase(c);
 
     mark();
-    pickColour(ui.commentColorLabel, QColor());
+    pickColour(qvgtest::formChild<ClickableLabel>(page, "commentColorLabel"), QColor());
     EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(takeEvents().empty());
 }
@@ -135,13 +135,13 @@ TEST_F(LookMoves, ThePeriodIsStoredInRoundedMilliseconds)
 {
     settings->move_autoPeriod = 50;
     SetupMoveWidget page(nullptr);
-    EXPECT_DOUBLE_EQ(page.ui.autoMovePeriodSpinBox->value(), 0.10);
+    EXPECT_DOUBLE_EQ(qvgtest::formChild<QDoubleSpinBox>(page, "autoMovePeriodSpinBox")->value(), 0.10);
     const struct {
         double seconds;
         int stored;
     } cases[] = {{0.05, 100}, {2.5, 2500}, {2.01, 2010}, {0.0, 100}, {0.11, 110}, {60.0, 60000}};
     for (const auto& c : cases) {
-        page.ui.autoMovePeriodSpinBox->setValue(c.seconds);
+        qvgtest::formChild<QDoubleSpinBox>(page, "autoMovePeriodSpinBox")->setValue(c.seconds);
         EXPECT_EQ(settings->move_autoPeriod, c.stored) << c.seconds;
         EXPECT_EQ(iniValue("move/autoPeriod").toInt(), c.stored) << c.seconds;
     }
@@ -153,14 +153,14 @@ TEST_F(LookMoves, TcecFormatWritesTheMainJsonAndSends15)
 {
     SetupMoveWidget page(nullptr);
     mark();
-    page.ui.computingInfoComboBox->setCurrentIndex(2);
+    qvgtest::formChild<QComboBox>(page, "computingInfoComboBox")->setCurrentIndex(2);
     EXPECT_EQ(quorvel::commentComputerInfoType.load(), quorvel::CommentComputerInfoType::tcec);
     EXPECT_EQ(storedInfoMode(), "tcec") << mainJson().constData();
     EXPECT_EQ(takeEvents(), std::vector<int>{CustomEventType::graphicsBackgroundChanged});
     EXPECT_EQ(saves(), 0);
-    EXPECT_EQ(page.ui.computingInfoGuideLabel->text(), "e.g., d=12, sd=32, h=433");
-    page.ui.computingInfoComboBox->setCurrentIndex(0);
-    EXPECT_TRUE(page.ui.computingInfoGuideLabel->text().isEmpty());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(page, "computingInfoGuideLabel")->text(), "e.g., d=12, sd=32, h=433");
+    qvgtest::formChild<QComboBox>(page, "computingInfoComboBox")->setCurrentIndex(0);
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(page, "computingInfoGuideLabel")->text().isEmpty());
     EXPECT_EQ(storedInfoMode(), "none");
 }
 
@@ -168,8 +168,8 @@ TEST_F(LookMoves, EnhancedPgnLeavesTheBoxEmptyAndTheValueStored)
 {
     quorvel::commentComputerInfoType = quorvel::CommentComputerInfoType::enhancedpgn;
     SetupMoveWidget page(nullptr);
-    EXPECT_EQ(page.ui.computingInfoComboBox->currentIndex(), -1);
-    EXPECT_TRUE(page.ui.computingInfoGuideLabel->text().isEmpty());
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(page, "computingInfoComboBox")->currentIndex(), -1);
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(page, "computingInfoGuideLabel")->text().isEmpty());
     EXPECT_EQ(quorvel::commentComputerInfoType.load(), quorvel::CommentComputerInfoType::enhancedpgn);
 }
 
@@ -185,7 +185,7 @@ TEST_F(LookMoves, GameThreadsReadTheFormatWhileThePageWritesIt)
         board.checkMake(52, 36, 0);
         for (int i = 0; i < 200; ++i) EXPECT_NE(board.toSimplePgn().find("e4"), std::string::npos);
     });
-    for (int i = 0; i < 10; ++i) page.ui.computingInfoComboBox->setCurrentIndex(i % 3);
+    for (int i = 0; i < 10; ++i) qvgtest::formChild<QComboBox>(page, "computingInfoComboBox")->setCurrentIndex(i % 3);
     reader.join();
     EXPECT_EQ(quorvel::commentComputerInfoType.load(), quorvel::CommentComputerInfoType::none);
 }
@@ -196,22 +196,22 @@ TEST_F(LookMarks, ThemesShowTheCustomAreaOnlyForCustom)
 {
     SetupMoveMarkWidget marks(nullptr);
     marks.show();
-    EXPECT_EQ(marks.ui.themeComboBox->currentIndex(), 1);
-    EXPECT_FALSE(marks.ui.customWidget->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(marks, "themeComboBox")->currentIndex(), 1);
+    EXPECT_FALSE(qvgtest::formChild<QWidget>(marks, "customWidget")->isVisible());
     mark();
-    marks.ui.themeComboBox->setCurrentIndex(4);
-    EXPECT_TRUE(marks.ui.customWidget->isVisible());
+    qvgtest::formChild<QComboBox>(marks, "themeComboBox")->setCurrentIndex(4);
+    EXPECT_TRUE(qvgtest::formChild<QWidget>(marks, "customWidget")->isVisible());
     EXPECT_EQ(iniValue("move/movemark_theme").toInt(), 4);
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(takeEvents(), std::vector<int>{CustomEventType::moveMarkChanged});
     // Same for both squares: one editor, labelled for both.
-    EXPECT_FALSE(marks.ui.destWidget->isVisible());
-    EXPECT_FALSE(marks.ui.destLabel->isVisible());
-    EXPECT_EQ(marks.ui.fromLabel->text(), "From/to:");
-    marks.ui.checkBox->setChecked(false);
-    EXPECT_TRUE(marks.ui.destWidget->isVisible());
-    EXPECT_EQ(marks.ui.destLabel->text(), "To:");
-    EXPECT_EQ(marks.ui.fromLabel->text(), "From:");
+    EXPECT_FALSE(qvgtest::formChild<MoveMarkSelectorWidget>(marks, "destWidget")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(marks, "destLabel")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(marks, "fromLabel")->text(), "From/to:");
+    qvgtest::formChild<QCheckBox>(marks, "checkBox")->setChecked(false);
+    EXPECT_TRUE(qvgtest::formChild<MoveMarkSelectorWidget>(marks, "destWidget")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(marks, "destLabel")->text(), "To:");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(marks, "fromLabel")->text(), "From:");
     EXPECT_FALSE(reloaded<bool>([](Settings& f) { return f.move_movemark_same; }));
 }
 
@@ -219,16 +219,16 @@ TEST_F(LookMarks, DotCircleTurnsAboveOnAndTheOthersOff)
 {
     SetupMoveMarkWidget marks(nullptr);
     for (int theme : {3, 0, 3, 4, 3, 2}) {
-        marks.ui.themeComboBox->setCurrentIndex(theme);
+        qvgtest::formChild<QComboBox>(marks, "themeComboBox")->setCurrentIndex(theme);
         EXPECT_EQ(settings->move_movemark_above, theme == 3) << theme;
-        EXPECT_EQ(marks.ui.abovePieceCheckBox->isChecked(), theme == 3) << theme;
+        EXPECT_EQ(qvgtest::formChild<QCheckBox>(marks, "abovePieceCheckBox")->isChecked(), theme == 3) << theme;
         EXPECT_EQ(iniValue("move/movemark_above").toBool(), theme == 3) << theme;
     }
     mark();
-    marks.ui.themeComboBox->setCurrentIndex(4);
+    qvgtest::formChild<QComboBox>(marks, "themeComboBox")->setCurrentIndex(4);
     // The box follows the theme without an edit of its own.
     EXPECT_EQ(saves(), 1);
-    marks.ui.abovePieceCheckBox->setChecked(true);
+    qvgtest::formChild<QCheckBox>(marks, "abovePieceCheckBox")->setChecked(true);
     EXPECT_TRUE(reloaded<bool>([](Settings& f) { return f.move_movemark_above; }));
     EXPECT_EQ(saves(), 2);
     EXPECT_EQ(takeEvents().size(), 2u);
@@ -239,8 +239,8 @@ TEST_F(LookMarks, AThemeOutsideTheListShowsNoSelection)
     settings->move_movemark_theme = 7;
     SetupMoveMarkWidget marks(nullptr);
     marks.show();
-    EXPECT_EQ(marks.ui.themeComboBox->currentIndex(), -1);
-    EXPECT_FALSE(marks.ui.customWidget->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(marks, "themeComboBox")->currentIndex(), -1);
+    EXPECT_FALSE(qvgtest::formChild<QWidget>(marks, "customWidget")->isVisible());
 }
 
 TEST_F(LookMarks, PercentOutOfRangeLoadsClamped)
@@ -250,32 +250,32 @@ TEST_F(LookMarks, PercentOutOfRangeLoadsClamped)
         ini()->setValue("move/movemark_frompercent", stored);
         settings->load();
         SetupMoveMarkWidget marks(nullptr);
-        EXPECT_EQ(marks.ui.fromWidget->ui.spinBox->value(), shown);
-        EXPECT_EQ(marks.ui.fromWidget->ui.spinBox->minimum(), 1);
-        EXPECT_EQ(marks.ui.fromWidget->ui.spinBox->maximum(), 200);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(*qvgtest::formChild<MoveMarkSelectorWidget>(marks, "fromWidget"), "spinBox")->value(), shown);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(*qvgtest::formChild<MoveMarkSelectorWidget>(marks, "fromWidget"), "spinBox")->minimum(), 1);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(*qvgtest::formChild<MoveMarkSelectorWidget>(marks, "fromWidget"), "spinBox")->maximum(), 200);
     }
 }
 
 TEST_F(LookMarks, EachEditorEditWritesItsFiveKeys)
 {
     SetupMoveMarkWidget marks(nullptr);
-    MoveMarkSelectorWidget& dest = *marks.ui.destWidget;
+    MoveMarkSelectorWidget& dest = *qvgtest::formChild<MoveMarkSelectorWidget>(marks, "destWidget");
     QSignalSpy changed(&dest, &MoveMarkSelectorWidget::dataChanged);
     const int e69 = CustomEventType::moveMarkChanged;
     const QColor picked = QColor::fromRgba(0x7f102030u);
     const std::vector<looktest::LookCase> cases = {
-        {"style", [&] { dest.ui.comboBox->setCurrentIndex(3); },
+        {"style", [&] { qvgtest::formChild<QComboBox>(dest, "comboBox")->setCurrentIndex(3); },
          [&] { return QVariant(settings->move_markDest.style); }, 3, "move/movemark_deststyle",
          [](Settings& f) { return QVariant(f.move_markDest.style); }, 1, {e69}},
-        {"scale", [&] { dest.ui.spinBox->setValue(42); }, [&] { return QVariant(settings->move_markDest.percent); },
+        {"scale", [&] { qvgtest::formChild<QSpinBox>(dest, "spinBox")->setValue(42); }, [&] { return QVariant(settings->move_markDest.percent); },
          42, "move/movemark_destpercent", [](Settings& f) { return QVariant(f.move_markDest.percent); }, 1, {e69}},
-        {"gradient", [&] { dest.ui.checkBox->setChecked(false); },
+        {"gradient", [&] { qvgtest::formChild<QCheckBox>(dest, "checkBox")->setChecked(false); },
          [&] { return QVariant(settings->move_markDest.gradient); }, false, "move/movemark_destgradient",
          [](Settings& f) { return QVariant(f.move_markDest.gradient); }, 1, {e69}},
-        {"mark colour", [&] { pickColour(dest.ui.moveColorLabel, picked); },
+        {"mark colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(dest, "moveColorLabel"), picked); },
          [&] { return QVariant(settings->move_markDest.color); }, 0x7f102030u, "move/movemark_destcolor",
          [](Settings& f) { return QVariant(f.move_markDest.color); }, 2, {e69}},
-        {"border colour", [&] { pickColour(dest.ui.borderColorLabel, picked); },
+        {"border colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(dest, "borderColorLabel"), picked); },
          [&] { return QVariant(settings->move_markDest.border); }, 0x7f102030u, "move/movemark_destborder",
          [](Settings& f) { return QVariant(f.move_markDest.border); }, 2, {e69}},
     };
@@ -284,7 +284,7 @@ TEST_F(LookMarks, EachEditorEditWritesItsFiveKeys)
     // The from record is untouched.
     EXPECT_EQ(settings->move_markFrom, MarkStyleRec());
     mark();
-    pickColour(dest.ui.borderColorLabel, QColor());
+    pickColour(qvgtest::formChild<ClickableLabel>(dest, "borderColorLabel"), QColor());
     EXPECT_EQ(saves(), 0);
     EXPECT_TRUE(takeEvents().empty());
 }

@@ -11,6 +11,7 @@
 #include <QTextToSpeech>
 #include <QToolButton>
 
+#include "common/formchild.h"
 #include "board/scene/sound.h"
 #include "look_fixture.h"
 #include "prefs/sound/setupsoundwidget.h"
@@ -108,58 +109,57 @@ TEST_F(LookSound, BuildingWritesNothingAndShowsTheBuiltInSamples)
     EXPECT_TRUE(takeEvents().empty());
     EXPECT_EQ(fake->created, 0);
     EXPECT_EQ(page.windowTitle(), "Sound & Accessibility");
-    EXPECT_TRUE(page.ui.offSoundRadioButton->isChecked());
-    EXPECT_EQ(page.ui.moveSpeechSentenceWidget->ui.sampleLabel->text(),
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(page, "offSoundRadioButton")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget"), "sampleLabel")->text(),
               "white pawn a7 moves to a8 promotes to rook");
-    EXPECT_EQ(page.ui.squareSpeechSentenceWidget->ui.sampleLabel->text(), "white pawn at a7");
-    EXPECT_FALSE(page.ui.moveSpeechSentenceWidget->toolTip().isEmpty());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "sampleLabel")->text(), "white pawn at a7");
+    EXPECT_FALSE(qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget")->toolTip().isEmpty());
 }
 
 TEST_F(LookSound, EveryControlWritesItsMember)
 {
     SetupSoundWidget page(nullptr);
-    auto& ui = page.ui;
     Settings& s = *settings;
     const unsigned argb = 0x90445566u;
     const QColor picked = QColor::fromRgba(argb);
     const std::vector<looktest::LookCase> cases = {
-        {"speech", [&] { ui.speechSoundRadioButton->click(); }, [&] { return QVariant(s.sound_move); }, 2,
+        {"speech", [&] { qvgtest::formChild<QRadioButton>(page, "speechSoundRadioButton")->click(); }, [&] { return QVariant(s.sound_move); }, 2,
          "sound/move", [](Settings& f) { return QVariant(f.sound_move); }, 1, {}},
-        {"speech again", [&] { ui.speechSoundRadioButton->click(); }, [&] { return QVariant(s.sound_move); }, 2,
+        {"speech again", [&] { qvgtest::formChild<QRadioButton>(page, "speechSoundRadioButton")->click(); }, [&] { return QVariant(s.sound_move); }, 2,
          "sound/move", [](Settings& f) { return QVariant(f.sound_move); }, 1, {}},
-        {"simple", [&] { ui.simpleSoundRadioButton->click(); }, [&] { return QVariant(s.sound_move); }, 1,
+        {"simple", [&] { qvgtest::formChild<QRadioButton>(page, "simpleSoundRadioButton")->click(); }, [&] { return QVariant(s.sound_move); }, 1,
          "sound/move", [](Settings& f) { return QVariant(f.sound_move); }, 1, {}},
-        {"off", [&] { ui.offSoundRadioButton->click(); }, [&] { return QVariant(s.sound_move); }, 0, "sound/move",
+        {"off", [&] { qvgtest::formChild<QRadioButton>(page, "offSoundRadioButton")->click(); }, [&] { return QVariant(s.sound_move); }, 0, "sound/move",
          [](Settings& f) { return QVariant(f.sound_move); }, 1, {}},
-        {"normal", [&] { ui.normalGameCheckBox->click(); }, [&] { return QVariant(s.sound_normal); }, false,
+        {"normal", [&] { qvgtest::formChild<QCheckBox>(page, "normalGameCheckBox")->click(); }, [&] { return QVariant(s.sound_normal); }, false,
          "sound/normal", [](Settings& f) { return QVariant(f.sound_normal); }, 1, {}},
-        {"tournament", [&] { ui.tourGameCheckBox->click(); }, [&] { return QVariant(s.sound_tour); }, true,
+        {"tournament", [&] { qvgtest::formChild<QCheckBox>(page, "tourGameCheckBox")->click(); }, [&] { return QVariant(s.sound_tour); }, true,
          "sound/tour", [](Settings& f) { return QVariant(f.sound_tour); }, 1, {}},
-        {"engine", [&] { ui.engineMoveCheckBox->click(); }, [&] { return QVariant(s.sound_engine); }, false,
+        {"engine", [&] { qvgtest::formChild<QCheckBox>(page, "engineMoveCheckBox")->click(); }, [&] { return QVariant(s.sound_engine); }, false,
          "sound/engine", [](Settings& f) { return QVariant(f.sound_engine); }, 1, {}},
-        {"human", [&] { ui.humanMoveCheckBox->click(); }, [&] { return QVariant(s.sound_human); }, false,
+        {"human", [&] { qvgtest::formChild<QCheckBox>(page, "humanMoveCheckBox")->click(); }, [&] { return QVariant(s.sound_human); }, false,
          "sound/human", [](Settings& f) { return QVariant(f.sound_human); }, 1, {}},
-        {"accessibility", [&] { ui.accessiblityModeCheckBox->setChecked(true); },
+        {"accessibility", [&] { qvgtest::formChild<QCheckBox>(page, "accessiblityModeCheckBox")->setChecked(true); },
          [&] { return QVariant(s.accessibility_on); }, true, "accessibility/on",
          [](Settings& f) { return QVariant(f.accessibility_on); }, 1, {}},
-        {"square speech", [&] { ui.voiceCheckBox->setChecked(true); },
+        {"square speech", [&] { qvgtest::formChild<QCheckBox>(page, "voiceCheckBox")->setChecked(true); },
          [&] { return QVariant(s.accessibility_voice); }, true, "accessibility/voice",
          [](Settings& f) { return QVariant(f.accessibility_voice); }, 1, {}},
-        {"mark colour", [&] { pickColour(ui.mainColorLabel, picked); },
+        {"mark colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "mainColorLabel"), picked); },
          [&] { return QVariant(s.accessibility_color_main); }, argb, "accessibility/color_main",
          [](Settings& f) { return QVariant(f.accessibility_color_main); }, 2, {}},
-        {"border colour", [&] { pickColour(ui.borderColorLabel, picked); },
+        {"border colour", [&] { pickColour(qvgtest::formChild<ClickableLabel>(page, "borderColorLabel"), picked); },
          [&] { return QVariant(s.accessibility_color_border); }, argb, "accessibility/color_border",
          [](Settings& f) { return QVariant(f.accessibility_color_border); }, 2, {}},
-        {"move pattern", [&] { ui.moveSpeechSentenceWidget->ui.lineEdit->setText("  %piece to %to "); },
+        {"move pattern", [&] { qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget"), "lineEdit")->setText("  %piece to %to "); },
          [&] { return QVariant(s.getLangString(langStringMove)); }, "%piece to %to", "LangStrings/0",
          [](Settings& f) { return QVariant(f.getLangString(langStringMove)); }, 1, {},
          "en_US;;;0;;;%piece to %to"},
     };
     for (const looktest::LookCase& c : cases) runCase(c);
-    EXPECT_EQ(ui.moveSpeechSentenceWidget->ui.sampleLabel->text(), "pawn to a8");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget"), "sampleLabel")->text(), "pawn to a8");
     mark();
-    pickColour(ui.mainColorLabel, QColor());
+    pickColour(qvgtest::formChild<ClickableLabel>(page, "mainColorLabel"), QColor());
     EXPECT_EQ(saves(), 0);
 }
 
@@ -168,10 +168,10 @@ TEST_F(LookSound, NoModeButtonIsOnForAModeOutsideTheList)
 {
     settings->sound_move = 7;
     SetupSoundWidget page(nullptr);
-    EXPECT_FALSE(page.ui.offSoundRadioButton->isChecked());
-    EXPECT_FALSE(page.ui.simpleSoundRadioButton->isChecked());
-    EXPECT_FALSE(page.ui.speechSoundRadioButton->isChecked());
-    page.ui.simpleSoundRadioButton->click();
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(page, "offSoundRadioButton")->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(page, "simpleSoundRadioButton")->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(page, "speechSoundRadioButton")->isChecked());
+    qvgtest::formChild<QRadioButton>(page, "simpleSoundRadioButton")->click();
     EXPECT_EQ(settings->sound_move, 1);
 }
 
@@ -190,32 +190,32 @@ TEST_F(LookSound, SamplesFollowThePattern)
         {"", ""},
     };
     for (const auto& c : cases) {
-        editor.ui.lineEdit->setText(c.pattern);
-        EXPECT_EQ(editor.ui.sampleLabel->text(), c.sample) << c.pattern;
+        qvgtest::formChild<QLineEdit>(editor, "lineEdit")->setText(c.pattern);
+        EXPECT_EQ(qvgtest::formChild<QLabel>(editor, "sampleLabel")->text(), c.sample) << c.pattern;
     }
 }
 
 TEST_F(LookSound, DefaultStoresOnceUnchangedAndTwiceAfterAnEdit)
 {
     SetupSoundWidget page(nullptr);
-    SpeechSentenceWidget& editor = *page.ui.moveSpeechSentenceWidget;
+    SpeechSentenceWidget& editor = *qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget");
     const QString builtIn = "%side %piece %from moves to %to {promotes to %promote}";
     mark();
-    editor.ui.defaultBtn->click();
+    qvgtest::formChild<QToolButton>(editor, "defaultBtn")->click();
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(settings->getLangString(langStringMove), builtIn);
-    editor.ui.lineEdit->setText("%piece");
+    qvgtest::formChild<QLineEdit>(editor, "lineEdit")->setText("%piece");
     mark();
-    editor.ui.defaultBtn->click();
+    qvgtest::formChild<QToolButton>(editor, "defaultBtn")->click();
     EXPECT_EQ(saves(), 2);
-    EXPECT_EQ(editor.ui.lineEdit->text(), builtIn);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(editor, "lineEdit")->text(), builtIn);
     EXPECT_EQ(reloaded<QString>([](Settings& f) { return f.getLangString(langStringMove); }), builtIn);
 }
 
 TEST_F(LookSound, ThreeTypedCharactersGiveThreeSaves)
 {
     SetupSoundWidget page(nullptr);
-    QLineEdit* line = page.ui.squareSpeechSentenceWidget->ui.lineEdit;
+    QLineEdit* line = qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "lineEdit");
     line->clear();
     mark();
     QTest::keyClicks(line, "%to");
@@ -228,36 +228,36 @@ TEST_F(LookSound, APatternWithSeparatorsAndAccentsSurvivesARestart)
     const QString pattern = QString::fromUtf8("%piece ;;; é %to");
     {
         SetupSoundWidget page(nullptr);
-        page.ui.moveSpeechSentenceWidget->ui.lineEdit->setText(pattern);
+        qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget"), "lineEdit")->setText(pattern);
     }
     EXPECT_EQ(reloaded<QString>([](Settings& f) { return f.getLangString(langStringMove); }), pattern);
     settings.reset();
     settings = std::make_unique<Settings>(iniPath, std::make_unique<MemorySecretStore>());
     settings->load();
     SetupSoundWidget again(nullptr);
-    EXPECT_EQ(again.ui.moveSpeechSentenceWidget->ui.lineEdit->text(), pattern);
-    EXPECT_EQ(again.ui.moveSpeechSentenceWidget->ui.sampleLabel->text(), QString::fromUtf8("pawn ;;; é a8"));
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(again, "moveSpeechSentenceWidget"), "lineEdit")->text(), pattern);
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*qvgtest::formChild<SpeechSentenceWidget>(again, "moveSpeechSentenceWidget"), "sampleLabel")->text(), QString::fromUtf8("pawn ;;; é a8"));
 }
 
 TEST_F(LookSound, AnEmptyPatternIsStoredEmptyAndShowsTheBuiltInNextTime)
 {
     {
         SetupSoundWidget page(nullptr);
-        page.ui.squareSpeechSentenceWidget->ui.lineEdit->setText("   ");
+        qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "lineEdit")->setText("   ");
         EXPECT_EQ(settings->getLangString(langStringSquare), "");
     }
     SetupSoundWidget again(nullptr);
-    EXPECT_EQ(again.ui.squareSpeechSentenceWidget->ui.lineEdit->text(), "{%side %piece at} %pos");
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(again, "squareSpeechSentenceWidget"), "lineEdit")->text(), "{%side %piece at} %pos");
 }
 
 TEST_F(LookSound, TestSoundSpeaksTheSample)
 {
     SetupSoundWidget page(nullptr);
-    page.ui.moveSpeechSentenceWidget->ui.testBtn->click();
-    page.ui.squareSpeechSentenceWidget->ui.lineEdit->setText("{%promote}");
-    page.ui.squareSpeechSentenceWidget->ui.testBtn->click();
-    page.ui.squareSpeechSentenceWidget->ui.lineEdit->setText("{%to %promote} ");
-    page.ui.squareSpeechSentenceWidget->ui.testBtn->click();
+    qvgtest::formChild<QToolButton>(*qvgtest::formChild<SpeechSentenceWidget>(page, "moveSpeechSentenceWidget"), "testBtn")->click();
+    qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "lineEdit")->setText("{%promote}");
+    qvgtest::formChild<QToolButton>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "testBtn")->click();
+    qvgtest::formChild<QLineEdit>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "lineEdit")->setText("{%to %promote} ");
+    qvgtest::formChild<QToolButton>(*qvgtest::formChild<SpeechSentenceWidget>(page, "squareSpeechSentenceWidget"), "testBtn")->click();
     EXPECT_EQ(fake->said, (QStringList{"white pawn a7 moves to a8 promotes to rook", "rook", "a8 rook"}));
 }
 
@@ -271,37 +271,35 @@ TEST_F(LookVoice, OpeningStoresNothingAndListsTheEngine)
     VoiceConfigWidget panel(nullptr);
     EXPECT_EQ(saves(), 0);
     EXPECT_EQ(fake->created, 0);
-    auto& ui = panel.ui;
-    ASSERT_EQ(ui.speechEngineComboBox->count(), 3);
-    EXPECT_EQ(ui.speechEngineComboBox->currentText(), "Default");
-    EXPECT_EQ(ui.speechEngineComboBox->itemData(0).toString(), "default");
-    ASSERT_EQ(ui.speechLanguageComboBox->count(), 2);
-    EXPECT_EQ(ui.speechLanguageComboBox->itemText(0), "English (United States)");
-    EXPECT_EQ(ui.speechLanguageComboBox->itemData(1).toString(), "de_DE");
-    EXPECT_EQ(ui.speechLanguageComboBox->currentIndex(), 0);
-    ASSERT_EQ(ui.speechVoiceComboBox->count(), 2);
-    EXPECT_EQ(ui.speechVoiceComboBox->itemText(1), "bob - Male - Senior");
-    EXPECT_EQ(ui.speechVoiceComboBox->currentIndex(), 0);
-    EXPECT_EQ(ui.testLineEdit->text(), "e2 a5 b8 g7");
-    EXPECT_EQ(ui.pitchSlider->value(), 4);
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->count(), 3);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->currentText(), "Default");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->itemData(0).toString(), "default");
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->count(), 2);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->itemText(0), "English (United States)");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->itemData(1).toString(), "de_DE");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->currentIndex(), 0);
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->count(), 2);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->itemText(1), "bob - Male - Senior");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->currentIndex(), 0);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(panel, "testLineEdit")->text(), "e2 a5 b8 g7");
+    EXPECT_EQ(qvgtest::formChild<QSlider>(panel, "pitchSlider")->value(), 4);
     EXPECT_EQ(settings->sound_voice, "nobody");
 }
 
 TEST_F(LookVoice, AnEngineChangeRecreatesAndRelists)
 {
     VoiceConfigWidget panel(nullptr);
-    auto& ui = panel.ui;
     mark();
-    ui.speechEngineComboBox->setCurrentIndex(2);
+    qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->setCurrentIndex(2);
     EXPECT_EQ(settings->sound_engineName, "fakeB");
     EXPECT_EQ(iniValue("sound/engineName").toString(), "fakeB");
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(fake->created, 1);
-    ASSERT_EQ(ui.speechLanguageComboBox->count(), 1);
-    EXPECT_EQ(ui.speechLanguageComboBox->itemData(0).toString(), "de_DE");
-    ASSERT_EQ(ui.speechVoiceComboBox->count(), 1);
-    EXPECT_EQ(ui.speechVoiceComboBox->itemData(0).toString(), "carl");
-    ui.speechEngineComboBox->setCurrentIndex(0);
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->itemData(0).toString(), "de_DE");
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->itemData(0).toString(), "carl");
+    qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->setCurrentIndex(0);
     EXPECT_EQ(settings->sound_engineName, "default");
     EXPECT_EQ(reloaded<QString>([](Settings& f) { return f.sound_engineName; }), "default");
     EXPECT_EQ(fake->created, 2);
@@ -311,20 +309,19 @@ TEST_F(LookVoice, AnEngineChangeRecreatesAndRelists)
 TEST_F(LookVoice, ALanguageKeepsTheStoredVoice)
 {
     VoiceConfigWidget panel(nullptr);
-    auto& ui = panel.ui;
-    ui.speechVoiceComboBox->setCurrentIndex(1);
+    qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->setCurrentIndex(1);
     EXPECT_EQ(settings->sound_voice, "bob");
     EXPECT_EQ(fake->voice, "bob");
     mark();
-    ui.speechLanguageComboBox->setCurrentIndex(1);
+    qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->setCurrentIndex(1);
     EXPECT_EQ(settings->sound_language, "de_DE");
     EXPECT_EQ(saves(), 1);
     EXPECT_EQ(fake->locale, "de_DE");
     // The engine takes the language's first voice; the setting keeps its name.
     EXPECT_EQ(fake->voice, "carl");
     EXPECT_EQ(settings->sound_voice, "bob");
-    ASSERT_EQ(ui.speechVoiceComboBox->count(), 1);
-    EXPECT_EQ(ui.speechVoiceComboBox->currentText(), "carl - Male - Adult");
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->currentText(), "carl - Male - Adult");
     EXPECT_EQ(reloaded<QString>([](Settings& f) { return f.sound_voice; }), "bob");
 }
 
@@ -337,8 +334,8 @@ TEST_F(LookVoice, SliderEndsGiveWholeUnits)
     } cases[] = {{-10, -1.0}, {10, 1.0}, {4, 0.4}};
     for (const auto& c : cases) {
         mark();
-        panel.ui.rateSlider->setValue(c.value);
-        panel.ui.pitchSlider->setValue(c.value);
+        qvgtest::formChild<QSlider>(panel, "rateSlider")->setValue(c.value);
+        qvgtest::formChild<QSlider>(panel, "pitchSlider")->setValue(c.value);
         EXPECT_DOUBLE_EQ(fake->rate, c.engine) << c.value;
         EXPECT_DOUBLE_EQ(fake->pitch, c.engine) << c.value;
         EXPECT_EQ(iniValue("sound/rate").toInt(), c.value);
@@ -351,13 +348,13 @@ TEST_F(LookVoice, SliderEndsGiveWholeUnits)
 TEST_F(LookVoice, TheTestTextIsSpokenAsTyped)
 {
     VoiceConfigWidget panel(nullptr);
-    panel.ui.testBtn->click();
-    panel.ui.testLineEdit->setText("  e4  ");
-    panel.ui.testBtn->click();
-    panel.ui.testLineEdit->setText("   ");
-    panel.ui.testBtn->click();
-    panel.ui.testLineEdit->clear();
-    panel.ui.testBtn->click();
+    qvgtest::formChild<QToolButton>(panel, "testBtn")->click();
+    qvgtest::formChild<QLineEdit>(panel, "testLineEdit")->setText("  e4  ");
+    qvgtest::formChild<QToolButton>(panel, "testBtn")->click();
+    qvgtest::formChild<QLineEdit>(panel, "testLineEdit")->setText("   ");
+    qvgtest::formChild<QToolButton>(panel, "testBtn")->click();
+    qvgtest::formChild<QLineEdit>(panel, "testLineEdit")->clear();
+    qvgtest::formChild<QToolButton>(panel, "testBtn")->click();
     EXPECT_EQ(fake->said, (QStringList{"e2 a5 b8 g7", "  e4  ", "   "}));
 }
 
@@ -370,14 +367,14 @@ TEST(LookFlite, TheFliteEngineListsAndChoosesItsVoice)
     Settings settings(QString::fromStdString(dir.file("QuorvelGUI.ini")), std::make_unique<MemorySecretStore>());
     Sound::setSpeechSink(nullptr);
     VoiceConfigWidget panel(nullptr);
-    const int flite = panel.ui.speechEngineComboBox->findData("flite");
+    const int flite = qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->findData("flite");
     ASSERT_GE(flite, 0);
-    panel.ui.speechEngineComboBox->setCurrentIndex(flite);
+    qvgtest::formChild<QComboBox>(panel, "speechEngineComboBox")->setCurrentIndex(flite);
     EXPECT_EQ(settings.sound_engineName, "flite");
-    EXPECT_GE(panel.ui.speechLanguageComboBox->findData("en_US"), 0);
-    EXPECT_EQ(panel.ui.speechLanguageComboBox->currentData().toString(), "en_US");
-    EXPECT_GE(panel.ui.speechVoiceComboBox->findData("kal16"), 0);
-    EXPECT_EQ(panel.ui.speechVoiceComboBox->currentData().toString(), "kal16");
+    EXPECT_GE(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->findData("en_US"), 0);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechLanguageComboBox")->currentData().toString(), "en_US");
+    EXPECT_GE(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->findData("kal16"), 0);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "speechVoiceComboBox")->currentData().toString(), "kal16");
     EXPECT_EQ(Sound::speechSink()->currentVoiceName(), "kal16");
     Sound::setSpeechSink(nullptr);
 }

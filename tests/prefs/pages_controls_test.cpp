@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "common/formchild.h"
 #include "common/promptrecorder.h"
 #include "pages_fixture.h"
 #include "prefs/pages/setupappearancewidget.h"
@@ -72,7 +73,7 @@ void clickSwatch(QWidget* page, const char* name)
 // Types a path into a path box and finishes with Return.
 void typePath(QWidget* page, const char* name, const QString& path)
 {
-    QLineEdit* edit = pageChild<PathEditWidget>(page, name)->ui.lineEdit;
+    QLineEdit* edit = qvgtest::formChild<QLineEdit>(*pageChild<PathEditWidget>(page, name), "lineEdit");
     edit->clear();
     QTest::keyClicks(edit, path);
     QTest::keyClick(edit, Qt::Key_Return);
@@ -80,7 +81,7 @@ void typePath(QWidget* page, const char* name, const QString& path)
 
 void clickPathCheckBox(QWidget* page, const char* name)
 {
-    pageChild<PathEditWidget>(page, name)->ui.checkBox->click();
+    qvgtest::formChild<QCheckBox>(*pageChild<PathEditWidget>(page, name), "checkBox")->click();
 }
 
 QString jsonText(const Json::Value& root, std::initializer_list<const char*> keys)

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "app/dialogs/nullwindowservices.h"
 #include "common/settingsfixture.h"
 #include "prefs/database/dboptionwidget.h"
@@ -195,7 +196,7 @@ TEST_F(SetupDbTest, ViewingTheSavingDatabaseClosesThePreferencesAndOpensIt)
     SetupDbWidget page(nullptr);
     QSignalSpy close(&page, &SetupDbWidget::signalRequestClose);
     page.ui.saveTab->ui.dbPathEditWidget->setPath(path);
-    page.ui.saveTab->ui.dbPathEditWidget->ui.viewBtn->click();
+    qvgtest::formChild<QToolButton>(*page.ui.saveTab->ui.dbPathEditWidget, "viewBtn")->click();
     WindowServices::instance = nullptr;
     EXPECT_EQ(close.count(), 1);
     EXPECT_EQ(window.opened, QStringList({path}));

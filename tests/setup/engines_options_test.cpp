@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "common/formchild.h"
 #include "app/dialogs/editjsondlg.h"
 #include "enginesfixture.h"
 #include "setup/engines/engineoptionwidget.h"
@@ -81,9 +82,9 @@ TEST_F(EngineOptionsTest, RowsAreWhatStockfishReports)
     std::set<std::string> reported = uciOptionNames(engine->command);
     reported.erase("UCI_AnalyseMode");
     EXPECT_EQ(rows, reported);
-    EXPECT_TRUE(widget.ui.jsonBtn->isEnabled());
-    EXPECT_TRUE(widget.ui.resetBtn->isEnabled());
-    EXPECT_EQ(widget.ui.titleLabel->text().toStdString(), "Engine options (" + engine->name + "):");
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(widget, "jsonBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(widget, "resetBtn")->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "titleLabel")->text().toStdString(), "Engine options (" + engine->name + "):");
     // Name ascending without case at first.
     for (size_t i = 1; i < widget.model->optionList.size(); ++i) {
         std::string a = widget.model->optionList[i - 1]->name, b = widget.model->optionList[i]->name;
@@ -97,10 +98,10 @@ TEST_F(EngineOptionsTest, NoEngineShowsAnEmptyTableAndDisabledButtons)
 {
     EngineOptionWidget widget;
     widget.updateWithEngine(nullptr);
-    EXPECT_EQ(widget.ui.titleLabel->text(), "Engine options:");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "titleLabel")->text(), "Engine options:");
     EXPECT_EQ(widget.model->rowCount(), 0);
-    EXPECT_FALSE(widget.ui.jsonBtn->isEnabled());
-    EXPECT_FALSE(widget.ui.resetBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(widget, "jsonBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(widget, "resetBtn")->isEnabled());
 }
 
 TEST_F(EngineOptionsTest, HashMarkerIsGreyAtItsDefaultAndRedOtherwise)
@@ -214,7 +215,7 @@ TEST_F(EngineOptionsTest, ValueColumnSortsAsTextAndResetRestoresDefaults)
     engine->getOption("Ponder")->checkValue = true;
     EngineOptionWidget widget;
     widget.updateWithEngine(engine);
-    widget.ui.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    qvgtest::formChild<QTableView>(widget, "tableView")->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     const int multiPv = rowOf(widget, "MultiPV");
     const int threads = rowOf(widget, "Threads");
     EXPECT_LT(multiPv, threads);   // "10" < "9"
@@ -222,7 +223,7 @@ TEST_F(EngineOptionsTest, ValueColumnSortsAsTextAndResetRestoresDefaults)
         EXPECT_LE(widget.model->optionList[i - 1]->getValueAsString(),
                   widget.model->optionList[i]->getValueAsString());
     }
-    widget.ui.resetBtn->click();
+    qvgtest::formChild<QToolButton>(widget, "resetBtn")->click();
     for (const Option& option : engine->optionList) EXPECT_TRUE(option.isDefaultValue()) << option.name;
     EXPECT_TRUE(fileExists(enginesPath));
 }
@@ -242,7 +243,7 @@ TEST_F(EngineOptionsTest, JsonEditorRefusesBadTextAndNamesOfOtherEngines)
             dlg->done(QDialog::Accepted);
         });
         auto box = qvgtest::answerBox(QMessageBox::Ok, boxExpected ? 5000 : 300);
-        widget.ui.jsonBtn->click();
+        qvgtest::formChild<QToolButton>(widget, "jsonBtn")->click();
         if (boxExpected) qvgtest::waitFor([box] { return box->seen; }, 5000);
         else qvgtest::settle();
         return box;
@@ -319,13 +320,13 @@ TEST_F(EngineOptionsTest, CombinationShowsTheCombinationEditor)
     EngineOptionWidget widget;
     widget.show();
     widget.updateWithEngine(configMng.get("Pair"));
-    EXPECT_TRUE(widget.ui.mixEngineWidget->isVisible());
-    EXPECT_FALSE(widget.ui.optionWidget->isVisible());
-    EXPECT_EQ(widget.ui.mixEngineWidget->getCombineType(), 3);
-    EXPECT_EQ(widget.ui.mixEngineWidget->getCombinedConfigList().size(), 2u);
+    EXPECT_TRUE(qvgtest::formChild<MixEngineWidget>(widget, "mixEngineWidget")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QWidget>(widget, "optionWidget")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<MixEngineWidget>(widget, "mixEngineWidget")->getCombineType(), 3);
+    EXPECT_EQ(qvgtest::formChild<MixEngineWidget>(widget, "mixEngineWidget")->getCombinedConfigList().size(), 2u);
     widget.updateWithEngine(stockfish());
-    EXPECT_FALSE(widget.ui.mixEngineWidget->isVisible());
-    EXPECT_TRUE(widget.ui.optionWidget->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<MixEngineWidget>(widget, "mixEngineWidget")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QWidget>(widget, "optionWidget")->isVisible());
 }
 
 }  // namespace

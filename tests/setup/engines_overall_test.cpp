@@ -7,6 +7,7 @@
 
 #include <json/json.h>
 
+#include "common/formchild.h"
 #include "core/base/jsonsavable.h"
 #include "enginesfixture.h"
 #include "setup/engines/engineoveraloptionwidget.h"
@@ -59,13 +60,13 @@ TEST_F(OverallOptionsTest, BindingSavesNothingAndShowsOnlyTheSwitch)
     widget.setup(&gameMng);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(fileExists(dir.file("main.json")));
-    EXPECT_FALSE(widget.ui.overallOptionCheckBox->isChecked());
-    EXPECT_TRUE(widget.ui.overallOptionCheckBox->isVisibleTo(&widget));
-    EXPECT_FALSE(widget.ui.hashSizeSpinBox->isVisibleTo(&widget));
-    EXPECT_FALSE(widget.ui.ponderCheckBox->isVisibleTo(&widget));
-    EXPECT_EQ(widget.ui.hashSizeSpinBox->value(), 1);   // stored 0 shows the minimum
-    EXPECT_EQ(widget.ui.coreSpinBox->value(), 1);
-    EXPECT_TRUE(widget.ui.syzygyCheckBox->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(widget, "overallOptionCheckBox")->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(widget, "overallOptionCheckBox")->isVisibleTo(&widget));
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(widget, "hashSizeSpinBox")->isVisibleTo(&widget));
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(widget, "ponderCheckBox")->isVisibleTo(&widget));
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(widget, "hashSizeSpinBox")->value(), 1);   // stored 0 shows the minimum
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(widget, "coreSpinBox")->value(), 1);
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(widget, "syzygyCheckBox")->isChecked());
 }
 
 TEST_F(OverallOptionsTest, TickingStoresTheModeAndGamesGetTheOverrides)
@@ -73,14 +74,14 @@ TEST_F(OverallOptionsTest, TickingStoresTheModeAndGamesGetTheOverrides)
     EngineOveralOptionWidget widget;
     widget.setup(&gameMng);
     QSignalSpy changed(&widget, &EngineOveralOptionWidget::signalDataChanged);
-    widget.ui.overallOptionCheckBox->click();
+    qvgtest::formChild<QCheckBox>(widget, "overallOptionCheckBox")->click();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(widget.ui.hashSizeSpinBox->isVisibleTo(&widget));
+    EXPECT_TRUE(qvgtest::formChild<QSpinBox>(widget, "hashSizeSpinBox")->isVisibleTo(&widget));
     EXPECT_TRUE(mainFile()["mode"].asBool());
     EXPECT_EQ(mainFile()["memory"].asInt(), 1);   // the first change stores the shown 1
 
-    widget.ui.hashSizeSpinBox->setValue(128);
-    widget.ui.coreSpinBox->setValue(3);
+    qvgtest::formChild<QSpinBox>(widget, "hashSizeSpinBox")->setValue(128);
+    qvgtest::formChild<QSpinBox>(widget, "coreSpinBox")->setValue(3);
     EXPECT_EQ(mainFile()["memory"].asInt(), 128);
     EXPECT_EQ(mainFile()["threads"].asInt(), 3);
     {
@@ -94,12 +95,12 @@ TEST_F(OverallOptionsTest, TickingStoresTheModeAndGamesGetTheOverrides)
     // Another widget bound later reads the same values.
     EngineOveralOptionWidget again;
     again.setup(&gameMng);
-    EXPECT_TRUE(again.ui.overallOptionCheckBox->isChecked());
-    EXPECT_EQ(again.ui.hashSizeSpinBox->value(), 128);
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(again, "overallOptionCheckBox")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(again, "hashSizeSpinBox")->value(), 128);
 
-    widget.ui.overallOptionCheckBox->click();
+    qvgtest::formChild<QCheckBox>(widget, "overallOptionCheckBox")->click();
     EXPECT_FALSE(mainFile()["mode"].asBool());
-    EXPECT_FALSE(widget.ui.hashSizeSpinBox->isVisibleTo(&widget));
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(widget, "hashSizeSpinBox")->isVisibleTo(&widget));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "common/formchild.h"
 #include "app/dialogs/addenginedialog.h"
 #include "common/promptrecorder.h"
 #include "enginesfixture.h"
@@ -51,26 +52,26 @@ TEST_F(EnginesPageTest, ButtonsFollowTheSelectionAndTheCount)
 {
     EngineManagementWidget page;
     EXPECT_EQ(page.windowTitle(), "Engines");
-    EXPECT_EQ(page.ui.engineLabel->text(), "Engines (3):");
-    EXPECT_FALSE(page.ui.m_configureBtn->isEnabled());
-    EXPECT_FALSE(page.ui.m_removeBtn->isEnabled());
-    EXPECT_FALSE(page.ui.duplicateBtn->isEnabled());
-    EXPECT_TRUE(page.ui.combineBtn->isEnabled());
-    page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
-    EXPECT_TRUE(page.ui.m_removeBtn->isEnabled());
-    EXPECT_EQ(page.ui.m_engineOptionWidget->shownConfig(), stockfish());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(page, "engineLabel")->text(), "Engines (3):");
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(page, "m_configureBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(page, "m_removeBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QAbstractButton>(page, "duplicateBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(page, "combineBtn")->isEnabled());
+    qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectRow(rowOf(page, stockfish()));
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(page, "m_removeBtn")->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<EngineOptionWidget>(page, "m_engineOptionWidget")->shownConfig(), stockfish());
 
     // Combining needs two engines.
     configMng.remove(fairyMax()->name);
     configMng.remove(fairyStockfish()->name);
     page.refresh();
     page.updateUi();
-    EXPECT_FALSE(page.ui.combineBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(page, "combineBtn")->isEnabled());
     configMng.clear();
     page.refresh();
     page.updateUi();
-    EXPECT_EQ(page.ui.engineLabel->text(), "Engines (0):");
-    EXPECT_FALSE(page.ui.m_configureBtn->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(page, "engineLabel")->text(), "Engines (0):");
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(page, "m_configureBtn")->isEnabled());
 }
 
 TEST_F(EnginesPageTest, RemovalAsksFirstAndNoChangesNothing)
@@ -78,9 +79,9 @@ TEST_F(EnginesPageTest, RemovalAsksFirstAndNoChangesNothing)
     EngineManagementWidget page;
     Config* engine = fairyMax();
     const std::string name = engine->name;
-    page.ui.m_engineTableView->selectRow(rowOf(page, engine));
+    qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectRow(rowOf(page, engine));
     auto box = qvgtest::answerBox(QMessageBox::No);
-    page.ui.m_removeBtn->click();
+    qvgtest::formChild<QPushButton>(page, "m_removeBtn")->click();
     qvgtest::settle();
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(box->title, "Warning");
@@ -89,34 +90,34 @@ TEST_F(EnginesPageTest, RemovalAsksFirstAndNoChangesNothing)
     EXPECT_FALSE(fileExists(enginesPath));
 
     box = qvgtest::answerBox(QMessageBox::Yes);
-    page.ui.m_removeBtn->click();
+    qvgtest::formChild<QPushButton>(page, "m_removeBtn")->click();
     qvgtest::settle();
     EXPECT_TRUE(box->seen);
     EXPECT_EQ(configMng.get(name), nullptr);
     EXPECT_EQ(page.model->rowCount(), 2);
     EXPECT_EQ(qvgtest::readText(enginesPath).find(name), std::string::npos);
-    EXPECT_FALSE(page.ui.m_engineTableView->selectionModel()->hasSelection());
+    EXPECT_FALSE(qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectionModel()->hasSelection());
     delete engine;   // unlinked from the list, so ours to free
 }
 
 TEST_F(EnginesPageTest, DuplicateAddsACopyUnderTheNewNameAndColour)
 {
     EngineManagementWidget page;
-    page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
+    qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectRow(rowOf(page, stockfish()));
     unsigned colour = 0;
     qvgtest::whenShown<DuplicateEngineDlg>([&colour](DuplicateEngineDlg* dlg) {
-        dlg->ui.nameLineEdit->setText("Fish Copy");
+        qvgtest::formChild<QLineEdit>(*dlg, "nameLineEdit")->setText("Fish Copy");
         colour = dlg->color;
-        dlg->ui.duplicateBtn->click();
+        qvgtest::formChild<QAbstractButton>(*dlg, "duplicateBtn")->click();
     });
-    page.ui.duplicateBtn->click();
+    qvgtest::formChild<QAbstractButton>(page, "duplicateBtn")->click();
     Config* copy = configMng.get("fish copy");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->command, stockfish()->command);
     EXPECT_EQ(copy->optionList.size(), stockfish()->optionList.size());
     EXPECT_EQ(copy->color, colour);
     EXPECT_EQ(page.model->rowCount(), 4);
-    EXPECT_FALSE(page.ui.m_engineTableView->selectionModel()->hasSelection());
+    EXPECT_FALSE(qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectionModel()->hasSelection());
     EXPECT_NE(qvgtest::readText(enginesPath).find("Fish Copy"), std::string::npos);
 }
 
@@ -132,7 +133,7 @@ TEST_F(EnginesPageTest, ListEventsReloadThePage)
         ++count;
         CustomEventMng::doEmitCustomEvent(type, 0);
         EXPECT_TRUE(qvgtest::waitFor([&] { return page.model->rowCount() == count; }, 2000)) << type;
-        EXPECT_EQ(page.ui.engineLabel->text(), QString("Engines (%1):").arg(count));
+        EXPECT_EQ(qvgtest::formChild<QLabel>(page, "engineLabel")->text(), QString("Engines (%1):").arg(count));
     }
 }
 
@@ -150,10 +151,10 @@ TEST_F(EnginesPageTest, ButtonsOpenTheirDialogs)
             asked.push_back(engineDialog->modifiedConfig);
             return int(QDialog::Accepted);
         };
-        page.ui.m_addBtn->click();
-        page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
-        page.ui.m_configureBtn->click();
-        page.ui.logoBtn->click();
+        qvgtest::formChild<QPushButton>(page, "m_addBtn")->click();
+        qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectRow(rowOf(page, stockfish()));
+        qvgtest::formChild<QPushButton>(page, "m_configureBtn")->click();
+        qvgtest::formChild<QToolButton>(page, "logoBtn")->click();
         EXPECT_EQ(prompts.seen.size(), 3u);
         EXPECT_TRUE(logos);
     }
@@ -166,7 +167,7 @@ TEST_F(EnginesPageTest, ButtonsOpenTheirDialogs)
         title = dlg->windowTitle();
         dlg->reject();
     });
-    page.ui.combineBtn->click();
+    qvgtest::formChild<QToolButton>(page, "combineBtn")->click();
     EXPECT_EQ(title, "Create A New Engine Combination");
 
     // Configuring a combination opens the combination editor.
@@ -181,13 +182,13 @@ TEST_F(EnginesPageTest, ButtonsOpenTheirDialogs)
     mix->engines = { a, b };
     ASSERT_TRUE(configMng.insert(mix, true));
     page.refresh();
-    page.ui.m_engineTableView->selectRow(rowOf(page, configMng.get("Pair")));
+    qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectRow(rowOf(page, configMng.get("Pair")));
     title.clear();
     qvgtest::whenShown<MixEngineDlg>([&title](MixEngineDlg* dlg) {
         title = dlg->windowTitle();
         dlg->reject();
     });
-    page.ui.m_configureBtn->click();
+    qvgtest::formChild<QPushButton>(page, "m_configureBtn")->click();
     EXPECT_EQ(title, "Edit Engine Combination");
     EXPECT_EQ(asked.size(), 2u);
 }
@@ -209,14 +210,14 @@ TEST_F(EnginesPageTest, WithoutATestRunnerTheRealDialogsOpen)
     };
     Seen add;
     watch(add);
-    page.ui.m_addBtn->click();
+    qvgtest::formChild<QPushButton>(page, "m_addBtn")->click();
     EXPECT_TRUE(add.shown);
     EXPECT_EQ(add.modified, nullptr);
 
     Seen configure;
     watch(configure);
-    page.ui.m_engineTableView->selectRow(rowOf(page, stockfish()));
-    page.ui.m_configureBtn->click();
+    qvgtest::formChild<QTableView>(page, "m_engineTableView")->selectRow(rowOf(page, stockfish()));
+    qvgtest::formChild<QPushButton>(page, "m_configureBtn")->click();
     EXPECT_TRUE(configure.shown);
     EXPECT_EQ(configure.modified, stockfish());
 
@@ -225,7 +226,7 @@ TEST_F(EnginesPageTest, WithoutATestRunnerTheRealDialogsOpen)
         logos = true;
         dlg->reject();
     });
-    page.ui.logoBtn->click();
+    qvgtest::formChild<QToolButton>(page, "logoBtn")->click();
     EXPECT_TRUE(logos);
 }
 

@@ -9,6 +9,7 @@
 
 #include <json/json.h>
 
+#include "common/formchild.h"
 #include "core/base/jsonsavable.h"
 #include "enginesfixture.h"
 #include "setup/engines/duplicateenginedlg.h"
@@ -197,17 +198,17 @@ TEST_F(EnginesTableTest, NetEngineRowIsReadOnlyAndHasNoSwatchUntilItsDetailsArri
 TEST_F(EnginesTableTest, DuplicateButtonNeedsAFreeName)
 {
     DuplicateEngineDlg dlg(stockfish());
-    EXPECT_EQ(dlg.ui.nameLineEdit->text().toStdString(), stockfish()->name + " dup");
-    EXPECT_TRUE(dlg.ui.duplicateBtn->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->text().toStdString(), stockfish()->name + " dup");
+    EXPECT_TRUE(qvgtest::formChild<QAbstractButton>(dlg, "duplicateBtn")->isEnabled());
     EXPECT_EQ(dlg.color >> 24, 0xffu);
-    dlg.ui.nameLineEdit->setText("");
-    EXPECT_FALSE(dlg.ui.duplicateBtn->isEnabled());
+    qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("");
+    EXPECT_FALSE(qvgtest::formChild<QAbstractButton>(dlg, "duplicateBtn")->isEnabled());
     std::string lower = fairyMax()->name;
     quorvel::toLower(lower);
-    dlg.ui.nameLineEdit->setText(QString::fromStdString(lower));
-    EXPECT_FALSE(dlg.ui.duplicateBtn->isEnabled());
-    dlg.ui.nameLineEdit->setText("My Copy");
-    EXPECT_TRUE(dlg.ui.duplicateBtn->isEnabled());
+    qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText(QString::fromStdString(lower));
+    EXPECT_FALSE(qvgtest::formChild<QAbstractButton>(dlg, "duplicateBtn")->isEnabled());
+    qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("My Copy");
+    EXPECT_TRUE(qvgtest::formChild<QAbstractButton>(dlg, "duplicateBtn")->isEnabled());
     EXPECT_EQ(dlg.getNewName(), "My Copy");
     EXPECT_EQ(dlg.windowTitle(), "Duplicate Engine");
 }

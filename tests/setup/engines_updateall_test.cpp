@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/formchild.h"
 #include "enginesfixture.h"
 #include "setup/engines/updateallenginedlg.h"
 
@@ -38,20 +39,20 @@ TEST_F(UpdateAllTest, RunsEveryEngineAndSavesTheRefreshedOptions)
     });
     UpdateAllEngineDlg dlg;
     dlg.show();
-    EXPECT_EQ(dlg.ui.spinBox->value(), 2);
-    EXPECT_FALSE(dlg.ui.progressBar->isVisible());
-    EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
-    dlg.ui.updateBtn->click();
-    EXPECT_EQ(dlg.ui.infoLabel->text(), "Working...");
-    EXPECT_EQ(dlg.ui.updateBtn->text(), "Stop");
-    EXPECT_TRUE(dlg.ui.progressBar->isVisible());
-    ASSERT_TRUE(qvgtest::waitFor([&] { return dlg.ui.infoLabel->text() == "Completed!"; }, 90000));
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(dlg, "spinBox")->value(), 2);
+    EXPECT_FALSE(qvgtest::formChild<QProgressBar>(dlg, "progressBar")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "updateBtn")->text(), "Update");
+    qvgtest::formChild<QPushButton>(dlg, "updateBtn")->click();
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(), "Working...");
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "updateBtn")->text(), "Stop");
+    EXPECT_TRUE(qvgtest::formChild<QProgressBar>(dlg, "progressBar")->isVisible());
+    ASSERT_TRUE(qvgtest::waitFor([&] { return qvgtest::formChild<QLabel>(dlg, "infoLabel")->text() == "Completed!"; }, 90000));
     EXPECT_EQ(dlg.doneCount, 3);
     EXPECT_EQ(dlg.totalCount, 3);
-    EXPECT_EQ(dlg.ui.progressBar->maximum(), 3);
-    EXPECT_EQ(dlg.ui.progressBar->value(), 3);
-    EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
-    EXPECT_FALSE(dlg.ui.progressBar->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(dlg, "progressBar")->maximum(), 3);
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(dlg, "progressBar")->value(), 3);
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "updateBtn")->text(), "Update");
+    EXPECT_FALSE(qvgtest::formChild<QProgressBar>(dlg, "progressBar")->isVisible());
     EXPECT_EQ(quorvel::configMng.size(), 3u);
     ASSERT_NE(stockfish(), nullptr);
     EXPECT_EQ(stockfish()->getOption("Hash")->spinValue, 48);
@@ -68,16 +69,16 @@ TEST_F(UpdateAllTest, StopAtOnceKeepsWorkingAndTheConcurrencyIsRemembered)
     {
         UpdateAllEngineDlg dlg;
         dlg.show();
-        dlg.ui.spinBox->setValue(6);
-        dlg.ui.updateBtn->click();
-        dlg.ui.updateBtn->click();
+        qvgtest::formChild<QSpinBox>(dlg, "spinBox")->setValue(6);
+        qvgtest::formChild<QPushButton>(dlg, "updateBtn")->click();
+        qvgtest::formChild<QPushButton>(dlg, "updateBtn")->click();
         qvgtest::spin(100);
-        EXPECT_EQ(dlg.ui.infoLabel->text(), "Working...");
-        EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
-        EXPECT_FALSE(dlg.ui.progressBar->isVisible());
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(), "Working...");
+        EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "updateBtn")->text(), "Update");
+        EXPECT_FALSE(qvgtest::formChild<QProgressBar>(dlg, "progressBar")->isVisible());
     }
     UpdateAllEngineDlg next;
-    EXPECT_EQ(next.ui.spinBox->value(), 6);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(next, "spinBox")->value(), 6);
     EXPECT_EQ(next.windowTitle(), "Update All Engines Options");
 }
 
@@ -85,8 +86,8 @@ TEST_F(UpdateAllTest, ClosingMidRunLeavesNoEngineProcess)
 {
     auto dlg = std::make_unique<UpdateAllEngineDlg>();
     dlg->show();
-    dlg->ui.spinBox->setValue(3);
-    dlg->ui.updateBtn->click();
+    qvgtest::formChild<QSpinBox>(*dlg, "spinBox")->setValue(3);
+    qvgtest::formChild<QPushButton>(*dlg, "updateBtn")->click();
     // Wait until the engines are up, then close the dialog under them.
     EXPECT_TRUE(qvgtest::waitFor([] { return qvgtest::childProcesses() > 0; }, 10000));
     dlg.reset();
@@ -99,9 +100,9 @@ TEST_F(UpdateAllTest, NoEngineCompletesAtOnce)
     quorvel::configMng.clear();
     UpdateAllEngineDlg dlg;
     dlg.show();
-    dlg.ui.updateBtn->click();
-    ASSERT_TRUE(qvgtest::waitFor([&] { return dlg.ui.infoLabel->text() == "Completed!"; }, 10000));
-    EXPECT_EQ(dlg.ui.updateBtn->text(), "Update");
+    qvgtest::formChild<QPushButton>(dlg, "updateBtn")->click();
+    ASSERT_TRUE(qvgtest::waitFor([&] { return qvgtest::formChild<QLabel>(dlg, "infoLabel")->text() == "Completed!"; }, 10000));
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "updateBtn")->text(), "Update");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "setup/engines/engineoptionwidget.h"
 #include "setup/game/playerlogowidget.h"
@@ -47,16 +48,16 @@ TEST_F(PlayerSelectionTest, ASelectionThatIsNoEngineShowsTheHuman)
     engines.add("Stockfish", "/usr/games/stockfish");
     PlayerSelectionWidget w;
     w.setup("hm::Bob", "Bob", QString(), QString(), Side::black);
-    EXPECT_EQ(w.playerComboBox->currentIndex(), 0);
-    EXPECT_EQ(w.playerComboBox->currentText(), "<Human>");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "playerComboBox")->currentIndex(), 0);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "playerComboBox")->currentText(), "<Human>");
     EXPECT_EQ(w.currentSelection(), "hm::Bob");
-    EXPECT_EQ(w.sideLabel->text(), "Black:");
-    EXPECT_FALSE(w.humanNameLineEdit->isHidden());
-    EXPECT_TRUE(w.optionToolButton->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(w, "sideLabel")->text(), "Black:");
+    EXPECT_FALSE(qvgtest::formChild<QLineEdit>(w, "humanNameLineEdit")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(w, "optionToolButton")->isHidden());
 
     w.setup("Gone engine", QString(), QString(), QString(), Side::white);
-    EXPECT_EQ(w.playerComboBox->currentIndex(), 0);
-    EXPECT_EQ(w.sideLabel->text(), "White:");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "playerComboBox")->currentIndex(), 0);
+    EXPECT_EQ(qvgtest::formChild<QLabel>(w, "sideLabel")->text(), "White:");
 
     w.setup("Stockfish", QString(), QString(), QString(), Side::white);
     EXPECT_EQ(w.currentSelection(), "Stockfish");
@@ -67,19 +68,19 @@ TEST_F(PlayerSelectionTest, EngineShowsTheOptionButtonAndTheTableOnClick)
     engines.add("Stockfish", "/usr/games/stockfish");
     PlayerSelectionWidget w;
     QSignalSpy heights(&w, &PlayerSelectionWidget::signalHeightChanged);
-    w.playerComboBox->setCurrentText("Stockfish");
-    EXPECT_FALSE(w.optionToolButton->isHidden());
-    EXPECT_TRUE(w.engineOptionWidget->isHidden());
-    EXPECT_TRUE(w.humanNameLineEdit->isHidden());
-    EXPECT_TRUE(w.countryComboBox->isHidden());
-    EXPECT_TRUE(w.logoPathEditWidget->isHidden());
+    qvgtest::formChild<QComboBox>(w, "playerComboBox")->setCurrentText("Stockfish");
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(w, "optionToolButton")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<EngineOptionWidget>(w, "engineOptionWidget")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(w, "humanNameLineEdit")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(w, "countryComboBox")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<PathEditWidget>(w, "logoPathEditWidget")->isHidden());
     const int before = heights.count();
-    w.optionToolButton->click();
-    EXPECT_FALSE(w.engineOptionWidget->isHidden());
+    qvgtest::formChild<QToolButton>(w, "optionToolButton")->click();
+    EXPECT_FALSE(qvgtest::formChild<EngineOptionWidget>(w, "engineOptionWidget")->isHidden());
     EXPECT_EQ(heights.count(), before + 1);
-    w.playerComboBox->setCurrentIndex(0);
-    EXPECT_TRUE(w.optionToolButton->isHidden());
-    EXPECT_TRUE(w.engineOptionWidget->isHidden());
+    qvgtest::formChild<QComboBox>(w, "playerComboBox")->setCurrentIndex(0);
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(w, "optionToolButton")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<EngineOptionWidget>(w, "engineOptionWidget")->isHidden());
 }
 
 TEST_F(PlayerSelectionTest, TimerBoxOnlyInTheMultiKind)
@@ -87,16 +88,16 @@ TEST_F(PlayerSelectionTest, TimerBoxOnlyInTheMultiKind)
     gameMng.timeControllerRecord.multimode = quorvel::MultiType::single;
     PlayerSelectionWidget w;
     w.setup(QString(), QString(), QString(), QString(), Side::white);
-    EXPECT_TRUE(w.timerIdComboBox->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(w, "timerIdComboBox")->isHidden());
     gameMng.timeControllerRecord.multimode = quorvel::MultiType::multi;
     w.updateForTimer();
-    EXPECT_FALSE(w.timerIdComboBox->isHidden());
-    EXPECT_FALSE(w.timerLabel->isHidden());
-    w.timerIdComboBox->setCurrentIndex(2);
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(w, "timerIdComboBox")->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(w, "timerLabel")->isHidden());
+    qvgtest::formChild<QComboBox>(w, "timerIdComboBox")->setCurrentIndex(2);
     EXPECT_EQ(w.getTimerId(), 2);
     gameMng.timeControllerRecord.multimode = quorvel::MultiType::armageddon;
     w.updateForTimer();
-    EXPECT_TRUE(w.timerIdComboBox->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(w, "timerIdComboBox")->isHidden());
 }
 
 TEST_F(PlayerSelectionTest, CountryCodesRoundTrip)
@@ -106,11 +107,11 @@ TEST_F(PlayerSelectionTest, CountryCodesRoundTrip)
     const QString code = countryMng.getCode(name);
     PlayerSelectionWidget w;
     w.setup(QString(), "Ann", code, "/tmp/logo.png", Side::white);
-    EXPECT_EQ(w.countryComboBox->currentText(), name);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "countryComboBox")->currentText(), name);
     EXPECT_EQ(w.humanCountryCode(), code);
     EXPECT_EQ(w.humanLogo(), "/tmp/logo.png");
     w.setup(QString(), "Ann", "zz-unknown", QString(), Side::white);
-    EXPECT_EQ(w.countryComboBox->currentIndex(), 0);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "countryComboBox")->currentIndex(), 0);
     EXPECT_EQ(w.humanCountryCode(), QString());
 }
 
@@ -119,14 +120,14 @@ class PlayerLogoTest : public setuptest::SetupFixture {};
 TEST_F(PlayerLogoTest, OpensEmptyAndLoadingWritesNothing)
 {
     SetupLogoDlg dialog;
-    for (PlayerLogoWidget* w : {dialog.humanLogoWidget, dialog.engineLogoWidget, dialog.remoteEngineLogoWidget}) {
-        EXPECT_TRUE(w->logoPathEditWidget->getPath().isEmpty());
-        EXPECT_EQ(w->countryComboBox->currentIndex(), 0);
-        EXPECT_EQ(w->nameLineEdit->isHidden(), w != dialog.humanLogoWidget);
+    for (PlayerLogoWidget* w : {qvgtest::formChild<PlayerLogoWidget>(dialog, "humanLogoWidget"), qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), qvgtest::formChild<PlayerLogoWidget>(dialog, "remoteEngineLogoWidget")}) {
+        EXPECT_TRUE(qvgtest::formChild<PathEditWidget>(*w, "logoPathEditWidget")->getPath().isEmpty());
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(*w, "countryComboBox")->currentIndex(), 0);
+        EXPECT_EQ(qvgtest::formChild<QLineEdit>(*w, "nameLineEdit")->isHidden(), w != qvgtest::formChild<PlayerLogoWidget>(dialog, "humanLogoWidget"));
     }
-    EXPECT_EQ(dialog.humanLogoWidget->prefix(), "human");
-    EXPECT_EQ(dialog.engineLogoWidget->prefix(), "local");
-    EXPECT_EQ(dialog.remoteEngineLogoWidget->prefix(), "remote");
+    EXPECT_EQ(qvgtest::formChild<PlayerLogoWidget>(dialog, "humanLogoWidget")->prefix(), "human");
+    EXPECT_EQ(qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget")->prefix(), "local");
+    EXPECT_EQ(qvgtest::formChild<PlayerLogoWidget>(dialog, "remoteEngineLogoWidget")->prefix(), "remote");
     ini()->sync();
     for (const QString& key : ini()->allKeys()) EXPECT_FALSE(key.startsWith("logo/")) << key.toStdString();
 
@@ -136,8 +137,8 @@ TEST_F(PlayerLogoTest, OpensEmptyAndLoadingWritesNothing)
     ini()->setValue("logo/name_human", "Ann");
     const int keys = ini()->allKeys().size();
     SetupLogoDlg again;
-    EXPECT_EQ(again.remoteEngineLogoWidget->countryComboBox->currentText(), name);
-    EXPECT_EQ(again.humanLogoWidget->nameLineEdit->text(), "Ann");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerLogoWidget>(again, "remoteEngineLogoWidget"), "countryComboBox")->currentText(), name);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(*qvgtest::formChild<PlayerLogoWidget>(again, "humanLogoWidget"), "nameLineEdit")->text(), "Ann");
     EXPECT_EQ(ini()->allKeys().size(), keys);
 }
 
@@ -150,20 +151,20 @@ TEST_F(PlayerLogoTest, ChangesAreWrittenAtOnceAndCancelKeepsThem)
     ini()->setValue("logo/countrycode_remote", countryMng.getCode(countryMng.countryNames.at(3)));
     {
         SetupLogoDlg dialog;
-        PlayerLogoWidget* local = dialog.engineLogoWidget;
-        local->logoPathEditWidget->setPath(logo);
-        emit local->logoPathEditWidget->signalEditingFinished();
+        PlayerLogoWidget* local = qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget");
+        qvgtest::formChild<PathEditWidget>(*local, "logoPathEditWidget")->setPath(logo);
+        emit qvgtest::formChild<PathEditWidget>(*local, "logoPathEditWidget")->signalEditingFinished();
         EXPECT_EQ(ini()->value("logo/path_local").toString(), logo);
-        ASSERT_NE(local->imgLabel->pixmap(), nullptr);
-        EXPECT_FALSE(local->imgLabel->pixmap()->isNull());
+        ASSERT_NE(qvgtest::formChild<QLabel>(*local, "imgLabel")->pixmap(), nullptr);
+        EXPECT_FALSE(qvgtest::formChild<QLabel>(*local, "imgLabel")->pixmap()->isNull());
 
-        dialog.remoteEngineLogoWidget->countryComboBox->setCurrentIndex(0);
+        qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "remoteEngineLogoWidget"), "countryComboBox")->setCurrentIndex(0);
         EXPECT_TRUE(ini()->contains("logo/countrycode_remote"));
         EXPECT_EQ(ini()->value("logo/countrycode_remote").toString(), QString());
 
-        dialog.humanLogoWidget->nameLineEdit->setText("Bob");
+        qvgtest::formChild<QLineEdit>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "humanLogoWidget"), "nameLineEdit")->setText("Bob");
         EXPECT_EQ(ini()->value("logo/name_human").toString(), "Bob");
-        dialog.buttonBox->button(QDialogButtonBox::Cancel)->click();
+        qvgtest::formChild<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(ini()->value("logo/path_local").toString(), logo);
@@ -174,10 +175,10 @@ TEST_F(PlayerLogoTest, ChangesAreWrittenAtOnceAndCancelKeepsThem)
 
     // A path that is no picture is stored and shows an empty image.
     SetupLogoDlg dialog;
-    dialog.engineLogoWidget->logoPathEditWidget->setPath("/no/such/picture.png");
-    emit dialog.engineLogoWidget->logoPathEditWidget->signalEditingFinished();
+    qvgtest::formChild<PathEditWidget>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "logoPathEditWidget")->setPath("/no/such/picture.png");
+    emit qvgtest::formChild<PathEditWidget>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "logoPathEditWidget")->signalEditingFinished();
     EXPECT_EQ(ini()->value("logo/path_local").toString(), "/no/such/picture.png");
-    const QPixmap* shown = dialog.engineLogoWidget->imgLabel->pixmap();
+    const QPixmap* shown = qvgtest::formChild<QLabel>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "imgLabel")->pixmap();
     EXPECT_TRUE(!shown || shown->isNull());
 }
 

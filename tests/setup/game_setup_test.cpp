@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "dialogs/positioneditor/editwidget.h"
 #include "game/model/game.h"
@@ -59,8 +60,8 @@ protected:
     // Two named humans, so the name-to-timer map holds two names.
     void humans(GameSetupDialog& d, const QString& white, const QString& black)
     {
-        d.m_whiteWidget->setup(QString(), white, QString(), QString(), Side::white);
-        d.m_blackWidget->setup(QString(), black, QString(), QString(), Side::black);
+        qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->setup(QString(), white, QString(), QString(), Side::white);
+        qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->setup(QString(), black, QString(), QString(), Side::black);
     }
 
     QObject receiver;
@@ -87,24 +88,24 @@ TEST_F(GameSetupTest, DefaultStateAndPlayersChoice)
 {
     GameSetupDialog d(false, QString());
     EXPECT_EQ(d.windowTitle(), "Game setup");
-    EXPECT_TRUE(d.newGameTabRB->isChecked());
-    EXPECT_FALSE(d.editCheckBox->isChecked());
-    EXPECT_TRUE(d.rightFrame->isHidden());
-    EXPECT_TRUE(d.chess960PositionSelectorFrame->isHidden());
-    EXPECT_EQ(d.fenLineEdit->text(), startFen);
-    EXPECT_TRUE(d.okBtn->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(d, "newGameTabRB")->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(d, "editCheckBox")->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QFrame>(d, "rightFrame")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QFrame>(d, "chess960PositionSelectorFrame")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(d, "fenLineEdit")->text(), startFen);
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(d, "okBtn")->isEnabled());
 
-    d.editCheckBox->click();
-    EXPECT_FALSE(d.rightFrame->isHidden());
-    d.newPlayerRB->click();
-    EXPECT_FALSE(d.editCheckBox->isChecked());
-    EXPECT_FALSE(d.editCheckBox->isEnabled());
-    EXPECT_TRUE(d.rightFrame->isHidden());
+    qvgtest::formChild<QCheckBox>(d, "editCheckBox")->click();
+    EXPECT_FALSE(qvgtest::formChild<QFrame>(d, "rightFrame")->isHidden());
+    qvgtest::formChild<QRadioButton>(d, "newPlayerRB")->click();
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(d, "editCheckBox")->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(d, "editCheckBox")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QFrame>(d, "rightFrame")->isHidden());
 
     GameSetupDialog locked(true, QString());
-    EXPECT_FALSE(locked.newGameTabRB->isEnabled());
-    EXPECT_FALSE(locked.newGameRB->isEnabled());
-    EXPECT_FALSE(locked.newPlayerRB->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(locked, "newGameTabRB")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(locked, "newGameRB")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(locked, "newPlayerRB")->isEnabled());
 }
 
 TEST_F(GameSetupTest, Chess960ShowsThePickerAndItsPosition)
@@ -114,10 +115,10 @@ TEST_F(GameSetupTest, Chess960ShowsThePickerAndItsPosition)
     quorvel::chessVariant = quorvel::ChessVariant::chess960;
     {
         GameSetupDialog d(false, QString());
-        EXPECT_FALSE(d.chess960PositionSelectorFrame->isHidden());
-        EXPECT_EQ(d.fenLineEdit->text(), startFen);
-        d.newPlayerRB->click();
-        EXPECT_TRUE(d.chess960PositionSelectorFrame->isHidden());
+        EXPECT_FALSE(qvgtest::formChild<QFrame>(d, "chess960PositionSelectorFrame")->isHidden());
+        EXPECT_EQ(qvgtest::formChild<QLineEdit>(d, "fenLineEdit")->text(), startFen);
+        qvgtest::formChild<QRadioButton>(d, "newPlayerRB")->click();
+        EXPECT_TRUE(qvgtest::formChild<QFrame>(d, "chess960PositionSelectorFrame")->isHidden());
     }
     quorvel::chessVariant = quorvel::ChessVariant::standard;
 }
@@ -133,17 +134,17 @@ TEST_F(GameSetupTest, InvalidStartFenIsRefusedAndTheDialogStays)
     for (const auto& c : cases) {
         GameSetupDialog d(false, QString());
         const int games = gameMng.gameList_size();   // the dialog's boards hold private games
-        d.fenLineEdit->setText(c.fen);
+        qvgtest::formChild<QLineEdit>(d, "fenLineEdit")->setText(c.fen);
         auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
-        d.okBtn->setEnabled(true);
-        d.okBtn->click();
+        qvgtest::formChild<QPushButton>(d, "okBtn")->setEnabled(true);
+        qvgtest::formChild<QPushButton>(d, "okBtn")->click();
         ASSERT_TRUE(qvgtest::waitFor([&] { return box->seen; }));
         EXPECT_TRUE(box->text.contains(c.says)) << box->text.toStdString();
         EXPECT_NE(d.result(), QDialog::Accepted);
         EXPECT_EQ(d.createdGame(), nullptr);
         // The settings button accepts no differently.
         auto again = qvgtest::answerMessageBox(QMessageBox::Ok);
-        d.settingsBtn->click();
+        qvgtest::formChild<QToolButton>(d, "settingsBtn")->click();
         ASSERT_TRUE(qvgtest::waitFor([&] { return again->seen; }));
         EXPECT_NE(d.result(), QDialog::Accepted);
         // No game was made (the manager may meanwhile drop finished ones).
@@ -156,7 +157,7 @@ TEST_F(GameSetupTest, HumansPlayAsPrefixedNamesAndTheGameIsShown)
 {
     GameSetupDialog d(false, QString());
     humans(d, "", "Ann");
-    d.okBtn->click();
+    qvgtest::formChild<QPushButton>(d, "okBtn")->click();
     ASSERT_EQ(d.result(), QDialog::Accepted);
     quorvel::Game* game = d.createdGame();
     ASSERT_NE(game, nullptr);
@@ -179,7 +180,7 @@ TEST_F(GameSetupTest, SettingsButtonAcceptsThenAsksForThePreferences)
                          if (e.type == CustomEventType::showSettingsDialog) settingsAsked.push_back(e.value);
                      });
     GameSetupDialog d(false, QString());
-    d.settingsBtn->click();
+    qvgtest::formChild<QToolButton>(d, "settingsBtn")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     ASSERT_NE(d.createdGame(), nullptr);
     EXPECT_EQ(settingsAsked.size(), 1u);
@@ -191,10 +192,10 @@ TEST_F(GameSetupTest, MultiTimersMapToListEntries)
     gameMng.timeControllerRecord.multimode = quorvel::MultiType::multi;
     GameSetupDialog d(false, QString());
     humans(d, "Ann", "Bob");
-    EXPECT_FALSE(d.m_whiteWidget->timerIdComboBox->isHidden());
-    d.m_whiteWidget->timerIdComboBox->setCurrentIndex(2);   // timer 3
-    d.m_blackWidget->timerIdComboBox->setCurrentIndex(0);   // timer 1
-    d.okBtn->click();
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget"), "timerIdComboBox")->isHidden());
+    qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget"), "timerIdComboBox")->setCurrentIndex(2);   // timer 3
+    qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget"), "timerIdComboBox")->setCurrentIndex(0);   // timer 1
+    qvgtest::formChild<QPushButton>(d, "okBtn")->click();
     ASSERT_NE(d.createdGame(), nullptr);
     EXPECT_EQ(gameMng.playerTimerIdMap["hm::Ann"], 2);
     EXPECT_EQ(gameMng.playerTimerIdMap["hm::Bob"], 0);
@@ -207,9 +208,9 @@ TEST_F(GameSetupTest, ArmageddonMapsWhiteToTheFirstEntry)
     gameMng.timeControllerRecord.multimode = quorvel::MultiType::armageddon;
     GameSetupDialog d(false, QString());
     humans(d, "Ann", "Bob");
-    EXPECT_TRUE(d.m_whiteWidget->timerIdComboBox->isHidden());
-    d.m_whiteWidget->timerIdComboBox->setCurrentIndex(4);
-    d.okBtn->click();
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget"), "timerIdComboBox")->isHidden());
+    qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget"), "timerIdComboBox")->setCurrentIndex(4);
+    qvgtest::formChild<QPushButton>(d, "okBtn")->click();
     ASSERT_NE(d.createdGame(), nullptr);
     EXPECT_EQ(gameMng.playerTimerIdMap["hm::Ann"], 0);
     EXPECT_EQ(gameMng.playerTimerIdMap["hm::Bob"], 1);
@@ -223,24 +224,24 @@ TEST_F(GameSetupTest, SwappingTwiceRestoresPlayersAndLogosStay)
     engines.add("Stockfish", "/usr/games/stockfish");
     GameSetupDialog d(false, QString());
     const QString country = countryMng.getCode(countryMng.countryNames.at(4));
-    d.m_whiteWidget->setup("Stockfish", "Wendy", QString(), "/w.png", Side::white);
-    d.m_blackWidget->setup(QString(), "Ann", country, "/b.png", Side::black);
+    qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->setup("Stockfish", "Wendy", QString(), "/w.png", Side::white);
+    qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->setup(QString(), "Ann", country, "/b.png", Side::black);
 
-    d.m_swapToolButton->click();
-    EXPECT_EQ(d.m_blackWidget->currentSelection(), "Stockfish");
-    EXPECT_EQ(d.m_whiteWidget->currentSelection(), "hm::Ann");
-    EXPECT_EQ(d.m_whiteWidget->humanCountryCode(), country);
-    EXPECT_EQ(d.m_whiteWidget->humanLogo(), "/w.png");
-    EXPECT_EQ(d.m_blackWidget->humanLogo(), "/b.png");
-    EXPECT_EQ(d.m_blackWidget->humanName(), "Wendy");
+    qvgtest::formChild<QToolButton>(d, "m_swapToolButton")->click();
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->currentSelection(), "Stockfish");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->currentSelection(), "hm::Ann");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->humanCountryCode(), country);
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->humanLogo(), "/w.png");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->humanLogo(), "/b.png");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->humanName(), "Wendy");
 
-    d.m_swapToolButton->click();
-    EXPECT_EQ(d.m_whiteWidget->currentSelection(), "Stockfish");
-    EXPECT_EQ(d.m_blackWidget->currentSelection(), "hm::Ann");
-    EXPECT_EQ(d.m_blackWidget->humanCountryCode(), country);
-    EXPECT_EQ(d.m_whiteWidget->humanName(), "Wendy");
-    EXPECT_EQ(d.m_whiteWidget->humanLogo(), "/w.png");
-    EXPECT_EQ(d.m_blackWidget->humanLogo(), "/b.png");
+    qvgtest::formChild<QToolButton>(d, "m_swapToolButton")->click();
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->currentSelection(), "Stockfish");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->currentSelection(), "hm::Ann");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->humanCountryCode(), country);
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->humanName(), "Wendy");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_whiteWidget")->humanLogo(), "/w.png");
+    EXPECT_EQ(qvgtest::formChild<PlayerSelectionWidget>(d, "m_blackWidget")->humanLogo(), "/b.png");
 }
 
 TEST_F(GameSetupTest, AnIndexAManagerHoldsIsDrawnAgain)
@@ -253,7 +254,7 @@ TEST_F(GameSetupTest, AnIndexAManagerHoldsIsDrawnAgain)
     ASSERT_NE(holder, nullptr);
     GameSetupDialog d(false, QString());
     std::srand(4242);
-    d.okBtn->click();
+    qvgtest::formChild<QPushButton>(d, "okBtn")->click();
     ASSERT_NE(d.createdGame(), nullptr);
     EXPECT_NE(d.createdGame()->getIdx(), first);
     EXPECT_NE(d.createdGame()->getIdNumber(), first);

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "common/formchild.h"
 #include "enginesfixture.h"
 #include "setup/mix/mixenginedlg.h"
 #include "setup/mix/mixenginetablemodel.h"
@@ -47,24 +48,24 @@ TEST_F(MixEditorTest, ErrorLinesNameWhatTheTypeNeeds)
 {
     MixEngineWidget widget;
     widget.show();
-    EXPECT_FALSE(widget.ui.errorLabel->isVisible());   // no members, no error
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(widget, "errorLabel")->isVisible());   // no members, no error
     EXPECT_FALSE(widget.isValid());
 
-    widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::random));
+    qvgtest::formChild<QComboBox>(widget, "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::random));
     widget.addEngineList({ stockfish() });
-    EXPECT_EQ(widget.ui.errorLabel->text(), "Engine total must be from 2");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "errorLabel")->text(), "Engine total must be from 2");
     widget.addEngineList({ fairyMax() });
-    EXPECT_FALSE(widget.ui.errorLabel->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(widget, "errorLabel")->isVisible());
     EXPECT_TRUE(widget.isValid());
 
-    widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::highestVote));
-    EXPECT_EQ(widget.ui.errorLabel->text(), "Engine total must be from 3");
+    qvgtest::formChild<QComboBox>(widget, "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::highestVote));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "errorLabel")->text(), "Engine total must be from 3");
     EXPECT_FALSE(widget.isValid());
     widget.addEngineList({ fairyStockfish() });
     EXPECT_TRUE(widget.isValid());
 
-    widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::rangeByPieceTotal));
-    EXPECT_EQ(widget.ui.errorLabel->text(), "Range (from, to) must be set");
+    qvgtest::formChild<QComboBox>(widget, "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::rangeByPieceTotal));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "errorLabel")->text(), "Range (from, to) must be set");
     EXPECT_EQ(widget.model->columnCount(), 4);
     for (int row = 0; row < 3; ++row) {
         widget.model->setData(widget.model->index(row, 1), 0);
@@ -72,15 +73,15 @@ TEST_F(MixEditorTest, ErrorLinesNameWhatTheTypeNeeds)
     }
     EXPECT_TRUE(widget.isValid());
     widget.model->setData(widget.model->index(0, 1), -1);   // piece totals are never negative
-    EXPECT_EQ(widget.ui.errorLabel->text(), "Range (from, to) must be set");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "errorLabel")->text(), "Range (from, to) must be set");
 
     // Each type keeps its own ranges.
-    widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::rangeByScores));
-    EXPECT_EQ(widget.ui.infoLabel->text(), "Score in centipawn");
+    qvgtest::formChild<QComboBox>(widget, "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::rangeByScores));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "infoLabel")->text(), "Score in centipawn");
     EXPECT_FALSE(widget.model->data(widget.model->index(1, 1), Qt::DisplayRole).isValid());
-    widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::rangeByPieceTotal));
+    qvgtest::formChild<QComboBox>(widget, "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::rangeByPieceTotal));
     EXPECT_EQ(widget.model->data(widget.model->index(1, 2), Qt::DisplayRole).toInt(), 32);
-    widget.ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::highestScore));
+    qvgtest::formChild<QComboBox>(widget, "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::highestScore));
     EXPECT_EQ(widget.model->columnCount(), 1);
 }
 
@@ -100,13 +101,13 @@ TEST_F(MixEditorTest, MovesKeepTheEndsInPlace)
 
     MixEngineWidget widget;
     widget.addEngineList({ stockfish(), fairyMax(), stockfish() });
-    widget.ui.tableView->selectRow(1);
-    widget.ui.downBtn->click();
+    qvgtest::formChild<QTableView>(widget, "tableView")->selectRow(1);
+    qvgtest::formChild<QToolButton>(widget, "downBtn")->click();
     EXPECT_EQ(names(widget), (std::vector<std::string>{ stockfish()->name, stockfish()->name, fairyMax()->name }));
-    EXPECT_TRUE(widget.ui.tableView->selectionModel()->isRowSelected(2, QModelIndex()));
+    EXPECT_TRUE(qvgtest::formChild<QTableView>(widget, "tableView")->selectionModel()->isRowSelected(2, QModelIndex()));
     // Removing a selected duplicate removes its first occurrence.
-    widget.ui.tableView->clearSelection();
-    widget.ui.tableView->selectRow(1);
+    qvgtest::formChild<QTableView>(widget, "tableView")->clearSelection();
+    qvgtest::formChild<QTableView>(widget, "tableView")->selectRow(1);
     widget.clear();
     EXPECT_EQ(names(widget), (std::vector<std::string>{ stockfish()->name, fairyMax()->name }));
     widget.clear();
@@ -150,31 +151,31 @@ TEST_F(MixEditorTest, DialogCreatesAndRefusesTakenNames)
     MixEngineDlg dlg(nullptr);
     EXPECT_EQ(dlg.windowTitle(), "Create A New Engine Combination");
     EXPECT_EQ(dlg.availableModel->rowCount(), 4);
-    EXPECT_FALSE(dlg.ui.createBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "createBtn")->isEnabled());
     // ':' '.' '/' '\' cannot be typed.
     int pos = 0;
     QString typed = "a.b";
-    EXPECT_EQ(dlg.ui.nameLineEdit->validator()->validate(typed, pos), QValidator::Invalid);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->validator()->validate(typed, pos), QValidator::Invalid);
 
-    dlg.ui.mixEngineWidget->ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::sequence));
-    dlg.ui.mixEngineWidget->addEngineList({ stockfish(), configMng.get("Fish Twin") });
-    dlg.ui.nameLineEdit->setText("   ");
-    EXPECT_FALSE(dlg.ui.createBtn->isEnabled());
+    qvgtest::formChild<QComboBox>(*qvgtest::formChild<MixEngineWidget>(dlg, "mixEngineWidget"), "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::sequence));
+    qvgtest::formChild<MixEngineWidget>(dlg, "mixEngineWidget")->addEngineList({ stockfish(), configMng.get("Fish Twin") });
+    qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("   ");
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "createBtn")->isEnabled());
 
     // Another engine's name in other letter case would overwrite it.
     std::string taken = fairyMax()->name;
     quorvel::toLower(taken);
-    dlg.ui.nameLineEdit->setText(QString::fromStdString(taken));
-    EXPECT_TRUE(dlg.ui.createBtn->isEnabled());
+    qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText(QString::fromStdString(taken));
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "createBtn")->isEnabled());
     dlg.show();
-    dlg.ui.createBtn->click();
-    EXPECT_TRUE(dlg.ui.infoLabel->isVisible());
-    EXPECT_TRUE(dlg.ui.infoLabel->text().startsWith("Error:"));
+    qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dlg, "infoLabel")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text().startsWith("Error:"));
     EXPECT_EQ(configMng.get(taken)->protocol, quorvel::Protocol::wb);
     EXPECT_EQ(dlg.result(), 0);
 
-    dlg.ui.nameLineEdit->setText("Twin Fish");
-    dlg.ui.createBtn->click();
+    qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("Twin Fish");
+    qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     Config* mix = configMng.get("Twin Fish");
     ASSERT_NE(mix, nullptr);
@@ -204,11 +205,11 @@ TEST_F(MixEditorTest, RebuildingKeepsTheOldEntryUntilTheNewOneIsStored)
     {
         MixEngineDlg dlg(live);
         EXPECT_EQ(dlg.windowTitle(), "Edit Engine Combination");
-        EXPECT_EQ(dlg.ui.createBtn->text(), "Update");
-        EXPECT_EQ(dlg.ui.nameLineEdit->text(), "Pair");
+        EXPECT_EQ(qvgtest::formChild<QPushButton>(dlg, "createBtn")->text(), "Update");
+        EXPECT_EQ(qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->text(), "Pair");
         // Its own name in other case is allowed, and stays one entry.
-        dlg.ui.nameLineEdit->setText("PAIR");
-        dlg.ui.createBtn->click();
+        qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("PAIR");
+        qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     EXPECT_EQ(configMng.get("pair"), live);
@@ -216,8 +217,8 @@ TEST_F(MixEditorTest, RebuildingKeepsTheOldEntryUntilTheNewOneIsStored)
     {
         // A name that another engine has is refused: both stay.
         MixEngineDlg dlg(live);
-        dlg.ui.nameLineEdit->setText(QString::fromStdString(fairyStockfish()->name));
-        dlg.ui.createBtn->click();
+        qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText(QString::fromStdString(fairyStockfish()->name));
+        qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
         EXPECT_NE(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(configMng.get("pair"), live);
         EXPECT_EQ(fairyStockfish()->protocol, quorvel::Protocol::uci);
@@ -225,8 +226,8 @@ TEST_F(MixEditorTest, RebuildingKeepsTheOldEntryUntilTheNewOneIsStored)
     {
         // A free name: the new entry is stored, then the old one goes.
         MixEngineDlg dlg(live);
-        dlg.ui.nameLineEdit->setText("Duo");
-        dlg.ui.createBtn->click();
+        qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("Duo");
+        qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     EXPECT_EQ(configMng.get("pair"), nullptr);

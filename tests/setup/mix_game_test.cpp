@@ -10,6 +10,7 @@
 
 #include <set>
 
+#include "common/formchild.h"
 #include "enginesfixture.h"
 #include "engine/pool/playermng.h"
 #include "game/base/gametypes.h"
@@ -39,10 +40,10 @@ TEST_F(MixGameTest, CombinationMadeInTheDialogPlaysAGameToItsEnd)
     ASSERT_TRUE(configMng.insert(twin, true));
     {
         MixEngineDlg dlg(nullptr);
-        dlg.ui.mixEngineWidget->ui.typeComboBox->setCurrentIndex(static_cast<int>(MixType::sequence));
-        dlg.ui.mixEngineWidget->addEngineList({ stockfish(), configMng.get("Fish Twin") });
-        dlg.ui.nameLineEdit->setText("Fish Pair");
-        dlg.ui.createBtn->click();
+        qvgtest::formChild<QComboBox>(*qvgtest::formChild<MixEngineWidget>(dlg, "mixEngineWidget"), "typeComboBox")->setCurrentIndex(static_cast<int>(MixType::sequence));
+        qvgtest::formChild<MixEngineWidget>(dlg, "mixEngineWidget")->addEngineList({ stockfish(), configMng.get("Fish Twin") });
+        qvgtest::formChild<QLineEdit>(dlg, "nameLineEdit")->setText("Fish Pair");
+        qvgtest::formChild<QPushButton>(dlg, "createBtn")->click();
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
     }
     ASSERT_NE(configMng.get("Fish Pair"), nullptr);

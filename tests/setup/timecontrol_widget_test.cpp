@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/formchild.h"
 #include "common/guiapp.h"
 #include "game/base/timecontroller.h"
 #include "setup/game/timecontrolwidget.h"
@@ -32,7 +33,7 @@ protected:
 QStringList modeTexts(const TimeControlWidget& w)
 {
     QStringList list;
-    for (int i = 0; i < w.m_tcComboBox->count(); i++) list << w.m_tcComboBox->itemText(i);
+    for (int i = 0; i < qvgtest::formChild<QComboBox>(w, "m_tcComboBox")->count(); i++) list << qvgtest::formChild<QComboBox>(w, "m_tcComboBox")->itemText(i);
     return list;
 }
 
@@ -50,8 +51,8 @@ TEST_F(TimeControlWidgetTest, ShowsTimesInTheLargestFittingUnit)
     for (const auto& c : cases) {
         record.timeController.time = c.seconds;
         w.setupTimeController(TimeControlWidget::purposeGame, &record);
-        EXPECT_EQ(w.timeSpinBox->value(), c.value) << c.seconds;
-        EXPECT_EQ(w.m_timeUnitComboBox->currentText(), c.unit) << c.seconds;
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "timeSpinBox")->value(), c.value) << c.seconds;
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "m_timeUnitComboBox")->currentText(), c.unit) << c.seconds;
         // Showing writes nothing back.
         EXPECT_DOUBLE_EQ(record.timeController.time, c.seconds);
     }
@@ -67,8 +68,8 @@ TEST_F(TimeControlWidgetTest, WritesTheTimeBackInSeconds)
     TimeControlWidget w;
     w.setupTimeController(TimeControlWidget::purposeGame, &record);
     for (const auto& c : cases) {
-        w.m_timeUnitComboBox->setCurrentIndex(c.unit);
-        w.timeSpinBox->setValue(c.value);
+        qvgtest::formChild<QComboBox>(w, "m_timeUnitComboBox")->setCurrentIndex(c.unit);
+        qvgtest::formChild<QSpinBox>(w, "timeSpinBox")->setValue(c.value);
         EXPECT_DOUBLE_EQ(record.timeController.time, c.seconds) << c.value << " unit " << c.unit;
         EXPECT_EQ(record.timeController.mode, TimeControlMode::allmoves);
     }
@@ -90,18 +91,18 @@ TEST_F(TimeControlWidgetTest, ToolAndAnalysisPurposesForceTheNormalKind)
         w.setupTimeController(c.purpose, &record);
         EXPECT_EQ(record.multimode, MultiType::single);
         EXPECT_EQ(modeTexts(w), c.modes);
-        EXPECT_TRUE(w.normalRadioButton->isChecked());
-        EXPECT_TRUE(w.normalRadioButton->isHidden());
-        EXPECT_TRUE(w.multiTimersRadioButton->isHidden());
-        EXPECT_TRUE(w.armageddonRadioButton->isHidden());
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "normalRadioButton")->isChecked());
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "normalRadioButton")->isHidden());
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "multiTimersRadioButton")->isHidden());
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "armageddonRadioButton")->isHidden());
     }
     // The game purpose keeps the record's kind and shows all three buttons.
     record.multimode = MultiType::multi;
     TimeControlWidget w;
     w.setupTimeController(TimeControlWidget::purposeGame, &record);
     EXPECT_EQ(record.multimode, MultiType::multi);
-    EXPECT_TRUE(w.multiTimersRadioButton->isChecked());
-    EXPECT_FALSE(w.multiTimersRadioButton->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "multiTimersRadioButton")->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QRadioButton>(w, "multiTimersRadioButton")->isHidden());
     EXPECT_EQ(modeTexts(w), QStringList({"Depth", "Nodes", "Move time", "Standard", "All moves"}));
 }
 
@@ -110,22 +111,22 @@ TEST_F(TimeControlWidgetTest, MarginShowsByPurposeAndMode)
     record.timeController.mode = TimeControlMode::movetime;
     TimeControlWidget a;
     a.setupTimeController(TimeControlWidget::purposeAnalysisGame, &record);
-    EXPECT_TRUE(a.m_marginDoubleSpinBox->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QDoubleSpinBox>(a, "m_marginDoubleSpinBox")->isHidden());
     record.timeController.mode = TimeControlMode::standard;
     a.setupTimeController(TimeControlWidget::purposeAnalysisGame, &record);
-    EXPECT_FALSE(a.m_marginDoubleSpinBox->isHidden());
-    EXPECT_FALSE(a.m_totalMoveSpinBox->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QDoubleSpinBox>(a, "m_marginDoubleSpinBox")->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(a, "m_totalMoveSpinBox")->isHidden());
 
     TimeControlWidget tool;
     tool.setupTimeController(TimeControlWidget::purposeTool, &record);
-    EXPECT_TRUE(tool.m_marginDoubleSpinBox->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QDoubleSpinBox>(tool, "m_marginDoubleSpinBox")->isHidden());
 
     record.timeController.mode = TimeControlMode::nodes;
     TimeControlWidget game;
     game.setupTimeController(TimeControlWidget::purposeGame, &record);
-    EXPECT_FALSE(game.warningLabel->isHidden());
-    EXPECT_FALSE(game.nodesLabel->isHidden());
-    EXPECT_TRUE(game.m_timeLabel->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(game, "warningLabel")->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(game, "nodesLabel")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(game, "m_timeLabel")->isHidden());
 }
 
 TEST_F(TimeControlWidgetTest, PadsTheListAndShowsTheKindsTable)
@@ -135,32 +136,32 @@ TEST_F(TimeControlWidgetTest, PadsTheListAndShowsTheKindsTable)
     w.setupTimeController(TimeControlWidget::purposeGame, &record);
     ASSERT_EQ(record.timeControllers.size(), 10u);
     EXPECT_EQ(record.timeControllers[9].toString(), "40/300+0");
-    EXPECT_TRUE(w.tableView->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QTableView>(w, "tableView")->isHidden());
 
     record.timeControllers[0].setup(TimeControlMode::allmoves, 0, 60, 1, 0);
     record.timeControllers[1].setup(TimeControlMode::allmoves, 0, 30, 0, 0);
-    w.armageddonRadioButton->click();
+    qvgtest::formChild<QRadioButton>(w, "armageddonRadioButton")->click();
     EXPECT_EQ(record.multimode, MultiType::armageddon);
-    auto model = w.tableView->model();
+    auto model = qvgtest::formChild<QTableView>(w, "tableView")->model();
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->index(0, 0).data().toString(), "W");
     EXPECT_EQ(model->index(1, 0).data().toString(), "B");
-    EXPECT_FALSE(w.armageddonResultComboBox->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(w, "armageddonResultComboBox")->isHidden());
     EXPECT_EQ(w.getCurrentTimeController(), &record.timeControllers[0]);
 
-    w.multiTimersRadioButton->click();
+    qvgtest::formChild<QRadioButton>(w, "multiTimersRadioButton")->click();
     ASSERT_EQ(model->rowCount(), 10);
     EXPECT_EQ(model->index(2, 0).data().toString(), "3");
-    EXPECT_TRUE(w.armageddonResultComboBox->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(w, "armageddonResultComboBox")->isHidden());
     // Picking timer 2 and editing writes into list entry 1 only.
-    w.tableView->selectRow(1);
-    EXPECT_EQ(w.timeSpinBox->value(), 30);
-    w.timeSpinBox->setValue(45);
+    qvgtest::formChild<QTableView>(w, "tableView")->selectRow(1);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "timeSpinBox")->value(), 30);
+    qvgtest::formChild<QSpinBox>(w, "timeSpinBox")->setValue(45);
     EXPECT_DOUBLE_EQ(record.timeControllers[1].time, 45);
     EXPECT_DOUBLE_EQ(record.timeControllers[0].time, 60);
     EXPECT_DOUBLE_EQ(record.timeController.time, 60);
     // A click on the kind selects timer 1 again.
-    w.multiTimersRadioButton->click();
+    qvgtest::formChild<QRadioButton>(w, "multiTimersRadioButton")->click();
     EXPECT_EQ(w.getCurrentTimeController(), &record.timeControllers[0]);
 }
 
@@ -170,28 +171,28 @@ TEST_F(TimeControlWidgetTest, ModeChangeKeepsTheOtherValues)
     record.timeController.nodes = 5000;
     TimeControlWidget w;
     w.setupTimeController(TimeControlWidget::purposeGame, &record);
-    EXPECT_EQ(w.m_limitSpinBox->value(), 12);
-    w.m_tcComboBox->setCurrentIndex(1);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "m_limitSpinBox")->value(), 12);
+    qvgtest::formChild<QComboBox>(w, "m_tcComboBox")->setCurrentIndex(1);
     EXPECT_EQ(record.timeController.mode, TimeControlMode::nodes);
     EXPECT_EQ(record.timeController.depth, 12);
-    EXPECT_EQ(w.m_limitSpinBox->value(), 5000);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "m_limitSpinBox")->value(), 5000);
 
     // A mode the purpose does not offer: the first name, no value row.
     record.timeController.mode = TimeControlMode::infinite;
     TimeControlWidget other;
     other.setupTimeController(TimeControlWidget::purposeGame, &record);
-    EXPECT_EQ(other.m_tcComboBox->currentText(), "Depth");
-    EXPECT_TRUE(other.m_limitSpinBox->isHidden());
-    EXPECT_TRUE(other.m_timeLabel->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(other, "m_tcComboBox")->currentText(), "Depth");
+    EXPECT_TRUE(qvgtest::formChild<QSpinBox>(other, "m_limitSpinBox")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(other, "m_timeLabel")->isHidden());
 }
 
 TEST_F(TimeControlWidgetTest, UnboundEditorIgnoresEdits)
 {
     TimeControlWidget w;
     EXPECT_EQ(w.getCurrentTimeController(), nullptr);
-    w.timeSpinBox->setValue(99);
-    w.armageddonRadioButton->click();
-    w.m_tcComboBox->setCurrentIndex(0);
+    qvgtest::formChild<QSpinBox>(w, "timeSpinBox")->setValue(99);
+    qvgtest::formChild<QRadioButton>(w, "armageddonRadioButton")->click();
+    qvgtest::formChild<QComboBox>(w, "m_tcComboBox")->setCurrentIndex(0);
     SUCCEED();
 }
 

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include "common/formchild.h"
 #include "editorfixture.h"
 #include "tourui/editor/tourbkmngdlg.h"
 
@@ -64,24 +65,24 @@ TEST_F(BackupsDialog, ListsThePlayingFileFirstWithItsLiveFigures)
     EXPECT_EQ(dlg.model->index(playing, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkGreen));
     EXPECT_EQ(cell(dlg, copy, 2), "unknown");
     EXPECT_EQ(cell(dlg, copy, 5), "");
-    EXPECT_EQ(dlg.tableView->horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(qvgtest::formChild<QTableView>(dlg, "tableView")->horizontalHeader()->sortIndicatorSection(), 1);
 
-    dlg.tableView->selectRow(playing);
-    EXPECT_FALSE(dlg.loadBtn->isEnabled());
-    EXPECT_FALSE(dlg.removeBtn->isEnabled());
-    dlg.tableView->selectRow(copy);
-    EXPECT_TRUE(dlg.loadBtn->isEnabled());
-    EXPECT_TRUE(dlg.analyseBtn->isEnabled());
+    qvgtest::formChild<QTableView>(dlg, "tableView")->selectRow(playing);
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "loadBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "removeBtn")->isEnabled());
+    qvgtest::formChild<QTableView>(dlg, "tableView")->selectRow(copy);
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "loadBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "analyseBtn")->isEnabled());
 }
 
 TEST_F(BackupsDialog, AnalysisFillsTheCopies)
 {
     TourBkMngDlg dlg(nullptr);
     QSignalSpy finished(&dlg, &TourBkMngDlg::signalAnalysisFinished);
-    dlg.analyseBtn->click();
-    EXPECT_FALSE(dlg.analyseBtn->isEnabled());
+    qvgtest::formChild<QPushButton>(dlg, "analyseBtn")->click();
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "analyseBtn")->isEnabled());
     ASSERT_TRUE(tourviews::waitUntil([&] { return finished.count() > 0; }, 20000));
-    EXPECT_TRUE(dlg.analyseBtn->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "analyseBtn")->isEnabled());
     const int copy = rowNamed(dlg, "quorvelplaying.json.old1");
     EXPECT_EQ(cell(dlg, copy, 5), "2");
     EXPECT_EQ(cell(dlg, copy, 6), "1");
@@ -135,14 +136,14 @@ TEST_F(BackupsDialog, RemoveAllKeepsThePlayingFile)
     ASSERT_EQ(dlg.backups.getRowCount(), 3);
     {
         tourediting::BoxAnswerer answers;
-        dlg.removeAllBtn->click();
+        qvgtest::formChild<QPushButton>(dlg, "removeAllBtn")->click();
         EXPECT_EQ(answers.texts(), QStringList{"Do you want to delete all backups 3?\n(except quorvelplaying.json)"});
     }
     EXPECT_EQ(dlg.backups.getRowCount(), 1);
     EXPECT_TRUE(fs::exists(playingFilePath()));
     EXPECT_FALSE(fs::exists(copyPath(1)));
-    EXPECT_FALSE(dlg.removeAllBtn->isEnabled());
-    EXPECT_FALSE(dlg.analyseBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "removeAllBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "analyseBtn")->isEnabled());
 }
 
 TEST_F(BackupsDialog, ClosingDuringTheAnalysisIsClean)
@@ -152,7 +153,7 @@ TEST_F(BackupsDialog, ClosingDuringTheAnalysisIsClean)
     for (int n = 2; n < 42; ++n) ASSERT_TRUE(tourMng.saveMatchRecords2Path(copyPath(n)));
     for (int round = 0; round < 3; ++round) {
         auto dlg = std::make_unique<TourBkMngDlg>(nullptr);
-        dlg->analyseBtn->click();
+        qvgtest::formChild<QPushButton>(*dlg, "analyseBtn")->click();
         if (round == 1) QCoreApplication::processEvents();
         if (round == 2) QTest::qWait(30);
         dlg.reset();   // cancels the job and waits for it

@@ -17,6 +17,7 @@
 
 #include <QPlainTextEdit>
 
+#include "common/formchild.h"
 #include "app/dialogs/editjsondlg.h"
 #include "common/modalanswer.h"
 #include "createfixture.h"
@@ -227,8 +228,8 @@ TEST_F(CreateFixture, FailingListReEnablesWithItsMessage)
     dialog.findChild<QPushButton*>("startBtn")->click();
     EXPECT_TRUE(messages.empty());
     ASSERT_TRUE(waitUntil([&dialog] { return dialog.isEnabled(); }, 20000));
-    EXPECT_EQ(dialog.findChild<QLabel*>("infoLabel")->text(), QString("Error: cannot create the match list"));
-    EXPECT_FALSE(dialog.findChild<QLabel*>("infoLabel")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "infoLabel")->text(), QString("Error: cannot create the match list"));
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(dialog, "infoLabel")->isHidden());
     EXPECT_TRUE(dialog.findChild<QPushButton*>("startBtn")->isEnabled());
     EXPECT_TRUE(dialog.findChild<QComboBox*>("tourTypeComboBox")->isEnabled());
     EXPECT_TRUE(starts().empty());
@@ -266,7 +267,7 @@ TEST_F(CreateFixture, StartBuildsTheListAcceptsAndHandsOverPlay)
     EXPECT_TRUE(dialog.findChild<QCheckBox*>("shutdownComputerCheckBox")->isHidden());
     dialog.findChild<QPushButton*>("startBtn")->click();
     EXPECT_FALSE(dialog.isEnabled());
-    EXPECT_EQ(dialog.findChild<QLabel*>("infoLabel")->text(), QString("Generating match list..."));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "infoLabel")->text(), QString("Generating match list..."));
     ASSERT_TRUE(waitUntil([this] { return !starts().empty(); }, 20000));
     EXPECT_EQ(starts(), std::vector<bool>{ false });
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
@@ -281,7 +282,7 @@ TEST_F(CreateFixture, EditedJsonThatDoesNotLoadIsIgnored)
     pick(dialog, "alpha");
     pick(dialog, "gamma");
     qvgtest_acceptJsonEditor("{ not json");
-    emit dialog.findChild<QToolButton*>("jsonBtn")->clicked();
+    emit qvgtest::formChild<QToolButton>(dialog, "jsonBtn")->clicked();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, QString("Error:"));
     EXPECT_EQ(messages[0].text, QString("Cannot parse JSON string, ignored!"));

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "common/formchild.h"
 #include "editorfixture.h"
 #include "tourui/editor/toureditdlg.h"
 #include "tourui/log/logviewerwidget.h"
@@ -94,8 +95,8 @@ TEST_F(EditorTasks, EachTaskReportsItsCountAndSavesThePlayingFile)
         TearDown();
         SetUp();
         TourEditDlg dlg(nullptr);
-        dlg.playerComboBox->setEditText(QString::fromLatin1(c.player));
-        dlg.replaceComboBox->setEditText(QStringLiteral("D"));
+        qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->setEditText(QString::fromLatin1(c.player));
+        qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->setEditText(QStringLiteral("D"));
         dlg.setupUI();
         {
             tourediting::BoxAnswerer answers;
@@ -108,7 +109,7 @@ TEST_F(EditorTasks, EachTaskReportsItsCountAndSavesThePlayingFile)
         }
         EXPECT_EQ(tourMng.getMatchRecordListSize(), c.sizeAfter);
         EXPECT_EQ(recordsInFile(playingFilePath()), c.sizeAfter);
-        EXPECT_EQ(dlg.gameInfoLabel->text(), QStringLiteral("#games: %1").arg(c.sizeAfter));
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "gameInfoLabel")->text(), QStringLiteral("#games: %1").arg(c.sizeAfter));
         if (c.inPlayKept) expectGameInPlayKept();
     }
 }
@@ -116,7 +117,7 @@ TEST_F(EditorTasks, EachTaskReportsItsCountAndSavesThePlayingFile)
 TEST_F(EditorTasks, SwapQuestionNoLongerPromisesPlayedGames)
 {
     TourEditDlg dlg(nullptr);
-    dlg.playerComboBox->setEditText("B");
+    qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->setEditText("B");
     tourediting::BoxAnswerer answers;
     answers.yes = false;
     dlg.doTask(TourEditDlg::swapSides, true);
@@ -139,7 +140,7 @@ TEST_F(EditorTasks, NoChangesNothingAndSavesNothing)
 TEST_F(EditorTasks, AddGamesForAnUnknownPlayerIsRefused)
 {
     TourEditDlg dlg(nullptr);
-    dlg.playerComboBox->setEditText("Nobody");
+    qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->setEditText("Nobody");
     tourediting::BoxAnswerer answers;
     dlg.doTask(TourEditDlg::addGames, false);
     ASSERT_EQ(answers.boxes.size(), 2u);
@@ -152,20 +153,20 @@ TEST_F(EditorTasks, AddGamesForAnUnknownPlayerIsRefused)
 TEST_F(EditorTasks, ReplaceButtonAndCounters)
 {
     TourEditDlg dlg(nullptr);
-    dlg.playerComboBox->addItem("A");
-    dlg.replaceComboBox->addItem("A");
-    dlg.playerComboBox->setCurrentIndex(dlg.playerComboBox->findText("A"));
-    dlg.replaceComboBox->setCurrentIndex(dlg.replaceComboBox->findText("A"));
-    EXPECT_FALSE(dlg.replacePlayerGamesBtn->isEnabled());
-    EXPECT_EQ(dlg.playerInfoLabel->text(), "#games of A: 4");
-    dlg.replaceComboBox->addItem("B");
-    dlg.replaceComboBox->setCurrentIndex(dlg.replaceComboBox->findText("B"));
-    EXPECT_TRUE(dlg.replacePlayerGamesBtn->isEnabled());
-    EXPECT_EQ(dlg.gameInfoLabel->text(), "#games: 6");
+    qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->addItem("A");
+    qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->addItem("A");
+    qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->setCurrentIndex(qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->findText("A"));
+    qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->setCurrentIndex(qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->findText("A"));
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "replacePlayerGamesBtn")->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "playerInfoLabel")->text(), "#games of A: 4");
+    qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->addItem("B");
+    qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->setCurrentIndex(qvgtest::formChild<QComboBox>(dlg, "replaceComboBox")->findText("B"));
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "replacePlayerGamesBtn")->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "gameInfoLabel")->text(), "#games: 6");
 
-    dlg.playerComboBox->setEditText("%1x");   // the number goes in first
+    qvgtest::formChild<QComboBox>(dlg, "playerComboBox")->setEditText("%1x");   // the number goes in first
     dlg.setupUI();
-    EXPECT_EQ(dlg.playerInfoLabel->text(), "#games of %1x: 0");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "playerInfoLabel")->text(), "#games of %1x: 0");
 }
 
 TEST_F(EditorTasks, MergedRecordsGetUniqueIndexes)
@@ -210,8 +211,8 @@ TEST_F(EditorTasks, LogOfGameThreeStillShowsAfterShuffleAndSort)
         }
     }
     TourEditDlg dlg(nullptr);
-    dlg.sortByComboBox->setCurrentIndex(static_cast<int>(TourMng::MatchSortBy::lengths));
-    dlg.ascCheckBox->setChecked(false);
+    qvgtest::formChild<QComboBox>(dlg, "sortByComboBox")->setCurrentIndex(static_cast<int>(TourMng::MatchSortBy::lengths));
+    qvgtest::formChild<QCheckBox>(dlg, "ascCheckBox")->setChecked(false);
     {
         tourediting::BoxAnswerer answers;
         dlg.doTask(TourEditDlg::shuffle, false);

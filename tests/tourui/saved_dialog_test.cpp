@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QValidator>
 
+#include "common/formchild.h"
 #include "editorfixture.h"
 #include "tourui/editor/tourneymngdlg.h"
 
@@ -79,15 +80,15 @@ TEST_F(SavedDialog, KeptRowsSurviveRemoveAll)
     ASSERT_EQ(dlg.model->rowCount(), 3);
     const QModelIndex keep = dlg.model->index(rowOfIdx(1), 2);
     EXPECT_EQ(dlg.model->flags(keep), Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-    dlg.tableView->selectRow(rowOfIdx(1));
-    EXPECT_TRUE(dlg.delBtn->isEnabled());
+    qvgtest::formChild<QTableView>(dlg, "tableView")->selectRow(rowOfIdx(1));
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "delBtn")->isEnabled());
     ASSERT_TRUE(dlg.model->setData(keep, Qt::Checked, Qt::CheckStateRole));
-    EXPECT_FALSE(dlg.delBtn->isEnabled());   // the kept row is selected
-    EXPECT_TRUE(dlg.delAllBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "delBtn")->isEnabled());   // the kept row is selected
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "delAllBtn")->isEnabled());
     EXPECT_EQ(dlg.model->index(rowOfIdx(1), 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
     {
         tourediting::BoxAnswerer answers;
-        dlg.delAllBtn->click();
+        qvgtest::formChild<QPushButton>(dlg, "delAllBtn")->click();
         EXPECT_EQ(answers.texts(), QStringList{"Do you want to delete all tournaments?"});
     }
     ASSERT_EQ(dlg.model->rowCount(), 1);
@@ -95,7 +96,7 @@ TEST_F(SavedDialog, KeptRowsSurviveRemoveAll)
     EXPECT_TRUE(fs::exists(tourFileMng.getRow(0).path));
     tourFileMng.scanFolderForAllTourJsonFiles();
     EXPECT_EQ(tourFileMng.getRowCount(), 1);
-    EXPECT_FALSE(dlg.delAllBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "delAllBtn")->isEnabled());
 }
 
 TEST_F(SavedDialog, AFinishedTournamentIsListedAtOnceUnderReadableHeaders)
@@ -116,7 +117,7 @@ TEST_F(SavedDialog, AFinishedTournamentIsListedAtOnceUnderReadableHeaders)
     // It is the tournament loaded now.
     EXPECT_EQ(dlg.model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkGreen));
 
-    QHeaderView* header = dlg.tableView->horizontalHeader();
+    QHeaderView* header = qvgtest::formChild<QTableView>(dlg, "tableView")->horizontalHeader();
     for (int c = 0; c < dlg.model->columnCount() - 1; ++c) {
         const QString text = dlg.model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << text.toStdString();
@@ -131,15 +132,15 @@ TEST_F(SavedDialog, LoadIsRefusedWhilePlaying)
     tourMng.tourState = static_cast<int32_t>(TourMng::TourState::playing);
     TourneyMngDlg dlg(nullptr);
     dlg.show();
-    EXPECT_TRUE(dlg.warningLabel->isVisible());
-    dlg.tableView->selectRow(rowOfIdx(0));
-    EXPECT_FALSE(dlg.loadBtn->isEnabled());
-    EXPECT_FALSE(dlg.dupBtn->isEnabled());
-    EXPECT_FALSE(dlg.delBtn->isEnabled());
-    EXPECT_TRUE(dlg.delAllBtn->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dlg, "warningLabel")->isVisible());
+    qvgtest::formChild<QTableView>(dlg, "tableView")->selectRow(rowOfIdx(0));
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "loadBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "dupBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "delBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "delAllBtn")->isEnabled());
     tourediting::BoxAnswerer answers;
     EXPECT_FALSE(dlg.loadRow(rowOfIdx(0)));
-    emit dlg.tableView->doubleClicked(dlg.model->index(rowOfIdx(0), 1));
+    emit qvgtest::formChild<QTableView>(dlg, "tableView")->doubleClicked(dlg.model->index(rowOfIdx(0), 1));
     EXPECT_TRUE(answers.boxes.empty());
     EXPECT_EQ(tourMng.getMatchRecordListSize(), 3);
     EXPECT_TRUE(starting->starts.empty());
@@ -220,7 +221,7 @@ TEST_F(SavedDialog, DuplicateAndMaximum)
     EXPECT_EQ(copy.name.rfind("BK-", 0), 0u);
     EXPECT_TRUE(fs::exists(copy.path));
 
-    dlg.recentNumbSpinBox->setValue(0);
+    qvgtest::formChild<QSpinBox>(dlg, "recentNumbSpinBox")->setValue(0);
     EXPECT_EQ(tourFileMng.limit, 0);
     EXPECT_EQ(settings->recentPlaying, 0);
     tourFileMng.limit = 20;

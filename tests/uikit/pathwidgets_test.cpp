@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "uikit/paths/dbnamelist.h"
@@ -39,15 +40,15 @@ TEST_F(PathWidgetsTest, FormAfterConstruction)
     EXPECT_EQ(w.size(), QSize(342, 33));
     EXPECT_EQ(w.minimumHeight(), 32);
     EXPECT_TRUE(w.acceptDrops());
-    EXPECT_EQ(w.ui.lineEdit->placeholderText(), "File path");
-    EXPECT_TRUE(w.ui.lineEdit->isClearButtonEnabled());
-    EXPECT_TRUE(w.ui.viewBtn->isHidden());
-    EXPECT_TRUE(w.ui.delBtn->isHidden());
-    EXPECT_FALSE(w.ui.checkBox->isHidden());
-    EXPECT_EQ(w.ui.viewBtn->toolTip(), "View, edit the file");
-    EXPECT_EQ(w.ui.delBtn->toolTip(), "Delete file");
-    for (QToolButton* b : {w.ui.browserBtn, w.ui.viewBtn, w.ui.delBtn}) EXPECT_FALSE(b->icon().isNull());
-    EXPECT_EQ(w.findChild<QLineEdit*>("lineEdit"), w.ui.lineEdit);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(w, "lineEdit")->placeholderText(), "File path");
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(w, "lineEdit")->isClearButtonEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(w, "viewBtn")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(w, "delBtn")->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(w, "checkBox")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(w, "viewBtn")->toolTip(), "View, edit the file");
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(w, "delBtn")->toolTip(), "Delete file");
+    for (QToolButton* b : {qvgtest::formChild<QToolButton>(w, "browserBtn"), qvgtest::formChild<QToolButton>(w, "viewBtn"), qvgtest::formChild<QToolButton>(w, "delBtn")}) EXPECT_FALSE(b->icon().isNull());
+    EXPECT_EQ(w.findChild<QLineEdit*>("lineEdit"), qvgtest::formChild<QLineEdit>(w, "lineEdit"));
 }
 
 TEST_F(PathWidgetsTest, DeleteChecksThePathFirst)
@@ -108,15 +109,15 @@ TEST_F(PathWidgetsTest, ViewOnAMissingFileShowsTheError)
     PathEditWidget w;
     int viewed = 0;
     w.showViewBtn(true, [&viewed] { ++viewed; });
-    EXPECT_FALSE(w.ui.viewBtn->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(w, "viewBtn")->isHidden());
     w.setPath(QString::fromStdString(dir.file("missing.txt")));
     auto error = qvgtest::answerMessageBox(QMessageBox::Ok);
-    w.ui.viewBtn->click();
+    qvgtest::formChild<QToolButton>(w, "viewBtn")->click();
     EXPECT_EQ(error->text, "Path is not exist or not a file");
     EXPECT_EQ(viewed, 0);
 
     w.setPath(makeFile("there.txt"));
-    w.ui.viewBtn->click();
+    qvgtest::formChild<QToolButton>(w, "viewBtn")->click();
     EXPECT_EQ(viewed, 1);
 }
 
@@ -191,12 +192,12 @@ TEST_F(PathWidgetsTest, SignalsOfEditsAndSetters)
     w.setCheckBox(true);
     EXPECT_TRUE(edited.isEmpty());
     EXPECT_TRUE(w.isCheckedCheckBox());
-    w.ui.checkBox->click();
+    qvgtest::formChild<QCheckBox>(w, "checkBox")->click();
     EXPECT_EQ(edited.size(), 1);
-    emit w.ui.lineEdit->editingFinished();
+    emit qvgtest::formChild<QLineEdit>(w, "lineEdit")->editingFinished();
     EXPECT_EQ(edited.size(), 2);
     w.setPathEditable(false);
-    EXPECT_TRUE(w.ui.lineEdit->isReadOnly());
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(w, "lineEdit")->isReadOnly());
     w.setImageFilter();
     EXPECT_TRUE(w.filter.startsWith("All Known Images"));
 }

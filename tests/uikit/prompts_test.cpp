@@ -1,5 +1,8 @@
-// The prompt seam's notices: boxes that block nothing, recorded in tests.
+// The prompt seam: notices that block nothing, errors and choosers, each
+// shown to the user or answered by the recorder in tests.
 #include <QApplication>
+#include <QColorDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
@@ -7,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "common/guiapp.h"
+#include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 namespace {
 
@@ -67,6 +72,78 @@ TEST(PromptNotices, ARecorderTakesNoticesWithTheirSignAndShowsNoBox)
     EXPECT_EQ(recorder.seen[0].text, "first");
     EXPECT_EQ(recorder.seen[0].sign, prompts::Sign::warning);
     EXPECT_EQ(recorder.seen[1].sign, prompts::Sign::information);
+}
+
+TEST(PromptRecorded, ErrorsAndChoosersReachTheRecorderWithTheirAnswers)
+{
+    qvgtest::ensureGuiApp();
+    qvgtest::PromptRecorder recorder;
+    prompts::critical(nullptr, "Load", "Cannot read");
+    EXPECT_TRUE(prompts::openFile(nullptr, "Open", "/tmp", "JSON (*.json)").isEmpty());
+    EXPECT_FALSE(prompts::colour(nullptr, QColor(1, 2, 3, 4)).isValid());
+
+    recorder.answerPath = "/tmp/chosen.json";
+    recorder.answerColour = QColor(5, 6, 7, 8);
+    EXPECT_EQ(prompts::openFile(nullptr, "Open", "/tmp", "JSON (*.json)"), "/tmp/chosen.json");
+    EXPECT_EQ(prompts::saveFile(nullptr, "Save", "/tmp/a.png", "PNG (*.png)"), "/tmp/chosen.json");
+    EXPECT_EQ(prompts::folder(nullptr, "Folder", "/tmp"), "/tmp/chosen.json");
+    EXPECT_EQ(prompts::colour(nullptr, QColor(1, 2, 3, 4)), QColor(5, 6, 7, 8));
+
+    struct Seen {
+        prompts::Kind kind;
+        const char* title;
+        const char* start;
+        const char* filter;
+    };
+    const std::vector<Seen> expected = {
+        {prompts::Kind::critical, "Load", "", ""},
+        {prompts::Kind::openFile, "Open", "/tmp", "JSON (*.json)"},
+        {prompts::Kind::colour, "", "#04010203", ""},
+        {prompts::Kind::openFile, "Open", "/tmp", "JSON (*.json)"},
+        {prompts::Kind::saveFile, "Save", "/tmp/a.png", "PNG (*.png)"},
+        {prompts::Kind::folder, "Folder", "/tmp", ""},
+        {prompts::Kind::colour, "", "#04010203", ""},
+    };
+    ASSERT_EQ(recorder.seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recorder.seen[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(recorder.seen[i].title, expected[i].title) << i;
+        EXPECT_EQ(recorder.seen[i].start, expected[i].start) << i;
+        EXPECT_EQ(recorder.seen[i].filter, expected[i].filter) << i;
+    }
+    EXPECT_EQ(recorder.seen[0].text, "Cannot read");
+}
+
+TEST(PromptShown, WithoutARecorderAnErrorIsACriticalBoxAndTheColourChooserHasAlpha)
+{
+    qvgtest::ensureGuiApp();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qvgtest::whenShown<QMessageBox>([&icon](QMessageBox* shown) {
+        icon = shown->icon();
+        shown->accept();
+    });
+    prompts::critical(nullptr, "Load", "Cannot read");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+
+    qvgtest::whenShown<QColorDialog>([](QColorDialog* dialog) {
+        EXPECT_TRUE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+        EXPECT_EQ(dialog->currentColor(), QColor(1, 2, 3, 4));
+        dialog->setCurrentColor(QColor(9, 8, 7, 6));
+        dialog->accept();
+    });
+    EXPECT_EQ(prompts::colour(nullptr, QColor(1, 2, 3, 4)), QColor(9, 8, 7, 6));
+}
+
+TEST(NamedWidgets, ANamedWidgetHasItsParentItsNameAndItsConstructorsArguments)
+{
+    qvgtest::ensureGuiApp();
+    QWidget parent;
+    auto* label = named<QLabel>(&parent, "titleLabel", QStringLiteral("Title"));
+    EXPECT_EQ(label->parent(), &parent);
+    EXPECT_EQ(parent.findChild<QLabel*>("titleLabel"), label);
+    EXPECT_EQ(label->text(), "Title");
+    auto* plain = named<QWidget>(&parent, "plain");
+    EXPECT_EQ(plain->parentWidget(), &parent);
 }
 
 }  // namespace

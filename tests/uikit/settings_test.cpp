@@ -1200,6 +1200,12 @@ TEST_F(SettingsTest, ThreadsReadCopiesMadeOnTheGuiThread)
     EXPECT_DOUBLE_EQ(copies.book_onlineTimeOut, 2.5);
     EXPECT_EQ(copies.db_optionPgn, "flag:4;cpu:2");
 
+    // A database key counts at once, as it is stored or removed.
+    s->storeEncryptKey("/books/a.zlv.db3", "secret");
+    EXPECT_EQ(readOnAThread().encryptKeys.value("/books/a.zlv.db3"), "secret");
+    s->removeEncryptPath("/books/a.zlv.db3");
+    EXPECT_TRUE(readOnAThread().encryptKeys.isEmpty());
+
     close(s);
     copies = readOnAThread();
     EXPECT_FALSE(copies.present);

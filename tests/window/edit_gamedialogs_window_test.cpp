@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "common/formchild.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
@@ -134,13 +135,13 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromTheEditedBoard)
     QString problem = "dialog not shown";
     qvgtest::whenShown<GameSetupDialog>([&](GameSetupDialog* d) {
         problem.clear();
-        d->editCheckBox->click();
-        if (!d->editWidget->isVisible()) problem = "the editor is not shown";
-        d->fenLineEdit->setFocus();
-        d->fenLineEdit->selectAll();
-        QTest::keyClicks(d->fenLineEdit, fen);
-        if (d->editWidget->getFenString() != fen) problem = "the editor is at " + d->editWidget->getFenString();
-        d->okBtn->click();
+        qvgtest::formChild<QCheckBox>(*d, "editCheckBox")->click();
+        if (!qvgtest::formChild<EditWidget>(*d, "editWidget")->isVisible()) problem = "the editor is not shown";
+        qvgtest::formChild<QLineEdit>(*d, "fenLineEdit")->setFocus();
+        qvgtest::formChild<QLineEdit>(*d, "fenLineEdit")->selectAll();
+        QTest::keyClicks(qvgtest::formChild<QLineEdit>(*d, "fenLineEdit"), fen);
+        if (qvgtest::formChild<EditWidget>(*d, "editWidget")->getFenString() != fen) problem = "the editor is at " + qvgtest::formChild<EditWidget>(*d, "editWidget")->getFenString();
+        qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
     });
     ui().actionSetupGame->trigger();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -153,16 +154,16 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromABoardEditedWithPieces)
     QString edited;
     qvgtest::whenShown<GameSetupDialog>([&](GameSetupDialog* d) {
         problem.clear();
-        d->editCheckBox->click();
+        qvgtest::formChild<QCheckBox>(*d, "editCheckBox")->click();
         // A white queen dropped on d2 of the start position.
-        d->editWidget->scene()->editingDuty(3, quorvel::QUEEN, quorvel::Side::white, 51);
-        edited = d->editWidget->getFenString();
-        if (!d->okBtn->isEnabled()) {
+        qvgtest::formChild<EditWidget>(*d, "editWidget")->scene()->editingDuty(3, quorvel::QUEEN, quorvel::Side::white, 51);
+        edited = qvgtest::formChild<EditWidget>(*d, "editWidget")->getFenString();
+        if (!qvgtest::formChild<QPushButton>(*d, "okBtn")->isEnabled()) {
             problem = "OK is off for " + edited;
             d->reject();
             return;
         }
-        d->okBtn->click();
+        qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
         if (d->isVisible()) {
             problem = "OK left the dialog open on " + edited;
             d->reject();
@@ -229,14 +230,14 @@ protected:
 TEST_F(GameDialogsStockfishTest, AMoveSymbolSetWhileStockfishPlaysLandsOnItsMove)
 {
     qvgtest::whenShown<GameSetupDialog>([](GameSetupDialog* d) {
-        d->m_whiteWidget->playerComboBox->setCurrentText("Stockfish");
-        d->m_blackWidget->playerComboBox->setCurrentIndex(0);
-        TimeControlWidget* tc = d->timeControlWidget;
-        tc->m_tcComboBox->setCurrentIndex(tc->m_tcComboBox->findText("All moves"));
-        tc->m_timeUnitComboBox->setCurrentIndex(2);
-        tc->timeSpinBox->setValue(1);
-        tc->m_incrementDoubleSpinBox->setValue(1.0);
-        d->okBtn->click();
+        qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(*d, "m_whiteWidget"), "playerComboBox")->setCurrentText("Stockfish");
+        qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(*d, "m_blackWidget"), "playerComboBox")->setCurrentIndex(0);
+        TimeControlWidget* tc = qvgtest::formChild<TimeControlWidget>(*d, "timeControlWidget");
+        qvgtest::formChild<QComboBox>(*tc, "m_tcComboBox")->setCurrentIndex(qvgtest::formChild<QComboBox>(*tc, "m_tcComboBox")->findText("All moves"));
+        qvgtest::formChild<QComboBox>(*tc, "m_timeUnitComboBox")->setCurrentIndex(2);
+        qvgtest::formChild<QSpinBox>(*tc, "timeSpinBox")->setValue(1);
+        qvgtest::formChild<QDoubleSpinBox>(*tc, "m_incrementDoubleSpinBox")->setValue(1.0);
+        qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
     });
     ui().actionSetupGame->trigger();
     Scene* scene = qobject_cast<Scene*>(main->mainScene());

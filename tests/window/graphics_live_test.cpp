@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "board/item/boardg.h"
 #include "board/scene/scene.h"
 #include "board/view/graphicsview.h"
@@ -193,7 +194,7 @@ TEST_F(GraphicsLiveTest, CustomPiecesFromOneSvgFileShowOnBothBoards)
         auto custom = qobject_cast<CustomPieceSelectorDlg*>(p.dialog);
         if (!custom) return 0;
         auto box = custom->findChild<PathEditWidget*>("pathEditWidget");
-        box->ui.lineEdit->setText(svg);
+        qvgtest::formChild<QLineEdit>(*box, "lineEdit")->setText(svg);
         emit box->signalEditingFinished();
         custom->findChild<QRadioButton*>("svgRadioButton")->click();
         return 0;

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "app/window/mainwindow.h"
 #include "app/window/mainwindowform.h"
 #include "board/annotations/arrow.h"
@@ -111,12 +112,12 @@ TEST_F(LookLiveTest, MoveHighlightOffRemovesTheLastMoveMarkOnEveryBoard)
     ASSERT_NE(first->markGroup(markTypeMove), nullptr);
     const QImage before = boardPicture();
     SetupMoveWidget page(nullptr);
-    page.ui.moveCursorCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(page, "moveCursorCheckBox")->setChecked(false);
     EXPECT_TRUE(windowtest::waitFor([&] {
         return first->markGroup(markTypeMove) == nullptr && second->markGroup(markTypeMove) == nullptr;
     }, 5000));
     EXPECT_NE(boardPicture(), before);
-    page.ui.moveCursorCheckBox->setChecked(true);
+    qvgtest::formChild<QCheckBox>(page, "moveCursorCheckBox")->setChecked(true);
     EXPECT_TRUE(windowtest::waitFor([&] {
         return first->markGroup(markTypeMove) != nullptr && second->markGroup(markTypeMove) != nullptr;
     }, 5000));
@@ -128,10 +129,10 @@ TEST_F(LookLiveTest, ACustomMarkStyleRedrawsTheLastMove)
     ASSERT_NE(board, nullptr);
     const QImage before = boardPicture();
     SetupMoveWidget page(nullptr);
-    SetupMoveMarkWidget& marks = *page.ui.setupMoveMarkWidget;
-    marks.ui.themeComboBox->setCurrentIndex(4);
-    marks.ui.fromWidget->ui.comboBox->setCurrentIndex(0);
-    marks.ui.fromWidget->ui.spinBox->setValue(60);
+    SetupMoveMarkWidget& marks = *qvgtest::formChild<SetupMoveMarkWidget>(page, "setupMoveMarkWidget");
+    qvgtest::formChild<QComboBox>(marks, "themeComboBox")->setCurrentIndex(4);
+    qvgtest::formChild<QComboBox>(*qvgtest::formChild<MoveMarkSelectorWidget>(marks, "fromWidget"), "comboBox")->setCurrentIndex(0);
+    qvgtest::formChild<QSpinBox>(*qvgtest::formChild<MoveMarkSelectorWidget>(marks, "fromWidget"), "spinBox")->setValue(60);
     auto circle = [board] {
         TargetHighlights* group = board->markGroup(markTypeMove);
         return group && !group->childItems().isEmpty() &&
@@ -153,9 +154,9 @@ TEST_F(LookLiveTest, ThreatArrowsAppearAndGo)
     };
     EXPECT_EQ(threats(), 0);
     SetupArrowWidget page(nullptr);
-    page.ui.threatMoveCheckBox->setChecked(true);
+    qvgtest::formChild<QCheckBox>(page, "threatMoveCheckBox")->setChecked(true);
     EXPECT_TRUE(windowtest::waitFor([&] { return threats() > 0; }, 5000));
-    page.ui.threatMoveCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(page, "threatMoveCheckBox")->setChecked(false);
     EXPECT_TRUE(windowtest::waitFor([&] { return threats() == 0; }, 5000));
 }
 
@@ -176,7 +177,7 @@ TEST_F(LookLiveTest, StockfishThinkingArrowsFollowThePage)
     auto* scene = dynamic_cast<Scene*>(main->mainScene());
     ASSERT_NE(scene, nullptr);
     SetupArrowWidget page(nullptr);
-    page.ui.thinkingArrowSpinBox->setValue(3);
+    qvgtest::formChild<QSpinBox>(page, "thinkingArrowSpinBox")->setValue(3);
     BoardG* board = scene->getBoardG();
     // Black's pieces start on squares 0-15: only its replies leave from there.
     auto thinking = [board](int* fromBlack) {
@@ -193,10 +194,10 @@ TEST_F(LookLiveTest, StockfishThinkingArrowsFollowThePage)
     scene->analyseOnTheFly();
     EXPECT_TRUE(windowtest::waitFor([&] { return thinking(&fromBlack) == 3 && fromBlack == 0; }, 30000))
         << thinking(&fromBlack) << " " << fromBlack;
-    page.ui.thinkingArrowOppSideCheckBox->setChecked(true);
+    qvgtest::formChild<QCheckBox>(page, "thinkingArrowOppSideCheckBox")->setChecked(true);
     EXPECT_TRUE(windowtest::waitFor([&] { return thinking(&fromBlack) == 3 && fromBlack > 0; }, 30000))
         << thinking(&fromBlack) << " " << fromBlack;
-    page.ui.thinkingArrowSpinBox->setValue(0);
+    qvgtest::formChild<QSpinBox>(page, "thinkingArrowSpinBox")->setValue(0);
     EXPECT_TRUE(windowtest::waitFor([&] { return thinking(&fromBlack) == 0; }, 30000));
     scene->analyseGameStop();
     windowtest::waitFor([] { return windowtest::childProcesses().empty(); }, 15000);
@@ -212,8 +213,8 @@ TEST_F(LookLiveTest, ClockColoursRepaintTheClocks)
     SetupClockMoveWidget page(nullptr);
     const QColor normal = QColor::fromRgba(0xff123456u);
     const QColor highlight = QColor::fromRgba(0xff654321u);
-    chooseColour(page.ui.clockBgColorLabel, normal);
-    chooseColour(page.ui.clockHighlightBgColorLabel, highlight);
+    chooseColour(qvgtest::formChild<ClickableLabel>(page, "clockBgColorLabel"), normal);
+    chooseColour(qvgtest::formChild<ClickableLabel>(page, "clockHighlightBgColorLabel"), highlight);
     auto painted = [view, normal, highlight] {
         int found = 0;
         for (int i = 0; i < 2; ++i) {
@@ -237,11 +238,11 @@ TEST_F(LookLiveTest, ADockPanelShowsTheClockDockAndAboveBoardHidesIt)
     windowtest::waitFor([] { return false; }, 50);
     EXPECT_FALSE(dock->isVisible());
     SetupClockMoveWidget page(nullptr);
-    page.ui.clockComboBox->setCurrentIndex(5);
+    qvgtest::formChild<QComboBox>(page, "clockComboBox")->setCurrentIndex(5);
     EXPECT_EQ(settings->clock_position, 5);
     EXPECT_TRUE(windowtest::waitFor([dock] { return dock->isVisible(); }, 5000));
     EXPECT_TRUE(dock->toggleViewAction()->isVisible());
-    page.ui.clockComboBox->setCurrentIndex(0);
+    qvgtest::formChild<QComboBox>(page, "clockComboBox")->setCurrentIndex(0);
     EXPECT_TRUE(windowtest::waitFor([dock] { return !dock->isVisible(); }, 5000));
     EXPECT_FALSE(dock->toggleViewAction()->isVisible());
 }
@@ -252,12 +253,12 @@ TEST_F(LookLiveTest, ADepthChartDockAppearsOnEvent28)
     openMain();
     EXPECT_EQ(main->getDockWidget(DockWidgetType::chartFirst + 1), nullptr);
     SetupChartWidget page(nullptr);
-    page.ui.depthGraphCheckBox->setChecked(true);
+    qvgtest::formChild<QCheckBox>(page, "depthGraphCheckBox")->setChecked(true);
     ASSERT_TRUE(windowtest::waitFor(
         [this] { return main->getDockWidget(DockWidgetType::chartFirst + 1) != nullptr; }, 5000));
     auto* chart = qobject_cast<ChartWidget*>(main->getDockWidget(DockWidgetType::chartFirst + 1)->widget());
     ASSERT_NE(chart, nullptr);
-    page.ui.depthGraphCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(page, "depthGraphCheckBox")->setChecked(false);
     EXPECT_TRUE(windowtest::waitFor(
         [this] { return main->getDockWidget(DockWidgetType::chartFirst + 1) == nullptr; }, 5000));
 }

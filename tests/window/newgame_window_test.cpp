@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTextStream>
 
+#include "common/formchild.h"
 #include "app/window/mainwindow.h"
 #include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
@@ -108,17 +109,17 @@ protected:
         QString problem = "dialog not shown";
         qvgtest::whenShown<GameSetupDialog>([&problem](GameSetupDialog* d) {
             problem.clear();
-            if (d->focusWidget() != d->m_whiteWidget->playerComboBox) {
+            if (d->focusWidget() != qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(*d, "m_whiteWidget"), "playerComboBox")) {
                 problem = "focus is not on the white player box";
             }
-            d->m_whiteWidget->playerComboBox->setCurrentText("Stockfish");
-            d->m_blackWidget->playerComboBox->setCurrentIndex(0);
-            TimeControlWidget* tc = d->timeControlWidget;
-            tc->m_tcComboBox->setCurrentIndex(tc->m_tcComboBox->findText("All moves"));
-            tc->m_timeUnitComboBox->setCurrentIndex(2);
-            tc->timeSpinBox->setValue(1);
-            tc->m_incrementDoubleSpinBox->setValue(1.0);
-            d->okBtn->click();
+            qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(*d, "m_whiteWidget"), "playerComboBox")->setCurrentText("Stockfish");
+            qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerSelectionWidget>(*d, "m_blackWidget"), "playerComboBox")->setCurrentIndex(0);
+            TimeControlWidget* tc = qvgtest::formChild<TimeControlWidget>(*d, "timeControlWidget");
+            qvgtest::formChild<QComboBox>(*tc, "m_tcComboBox")->setCurrentIndex(qvgtest::formChild<QComboBox>(*tc, "m_tcComboBox")->findText("All moves"));
+            qvgtest::formChild<QComboBox>(*tc, "m_timeUnitComboBox")->setCurrentIndex(2);
+            qvgtest::formChild<QSpinBox>(*tc, "timeSpinBox")->setValue(1);
+            qvgtest::formChild<QDoubleSpinBox>(*tc, "m_incrementDoubleSpinBox")->setValue(1.0);
+            qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
         });
         main->form()->actionSetupGame->trigger();
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();

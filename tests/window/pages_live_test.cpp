@@ -13,6 +13,7 @@
 #include <memory>
 #include <shared_mutex>
 
+#include "common/formchild.h"
 #include "app/dialogs/errordlg.h"
 #include "app/window/mainwindow.h"
 #include "board/item/boardg.h"
@@ -124,7 +125,7 @@ TEST_F(PagesLive, TablebaseFolderRegistersTheTablesForEnginesAndAdjudication)
 {
     QVG_REQUIRE_DATA("syzygy", syzygy);
     windowtest::BusRecorder recorder;
-    QLineEdit* edit = child<PathEditWidget>("egtbPathEditWidget")->ui.lineEdit;
+    QLineEdit* edit = qvgtest::formChild<QLineEdit>(*child<PathEditWidget>("egtbPathEditWidget"), "lineEdit");
     edit->clear();
     QTest::keyClicks(edit, QString::fromStdString(syzygy));
     QTest::keyClick(edit, Qt::Key_Return);

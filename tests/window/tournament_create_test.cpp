@@ -17,6 +17,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "common/formchild.h"
 #include "app/window/mainwindow.h"
 #include "common/modalanswer.h"
 #include "engine/configs/configmng.h"
@@ -202,10 +203,10 @@ TEST_F(TourEndToEnd, RoundRobinMadeByClicksPlaysToTheEndAndIsKept)
             d->findChild<QComboBox*>("tourTypeComboBox")->setCurrentIndex(0);
             d->findChild<QSpinBox*>("gamePerPairSpinBox")->setValue(2);
             TimeControlWidget* tc = d->findChild<TimeControlWidget*>("timeControlWidget");
-            tc->m_tcComboBox->setCurrentIndex(tc->m_tcComboBox->findText("All moves"));
-            tc->m_timeUnitComboBox->setCurrentIndex(1);
-            tc->timeSpinBox->setValue(2);
-            tc->m_incrementDoubleSpinBox->setValue(0.05);
+            qvgtest::formChild<QComboBox>(*tc, "m_tcComboBox")->setCurrentIndex(qvgtest::formChild<QComboBox>(*tc, "m_tcComboBox")->findText("All moves"));
+            qvgtest::formChild<QComboBox>(*tc, "m_timeUnitComboBox")->setCurrentIndex(1);
+            qvgtest::formChild<QSpinBox>(*tc, "timeSpinBox")->setValue(2);
+            qvgtest::formChild<QDoubleSpinBox>(*tc, "m_incrementDoubleSpinBox")->setValue(0.05);
             if (d->findChild<QLabel*>("tourCountLabel")->text() != "#games: 2 ") problem += d->findChild<QLabel*>("tourCountLabel")->text() + "; ";
             if (!d->findChild<QPushButton*>("startBtn")->isEnabled()) problem += "Start disabled; ";
             d->findChild<QPushButton*>("startBtn")->click();

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "game/tour/tourtypes.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/jobs/guithread.h"
 
@@ -95,30 +95,31 @@ TourBkMngDlg::TourBkMngDlg(QWidget* parent) : MyDialog(parent, QString())
 {
     backups.folder = tourFileMng.folder;
     buildForm();
+    languageChange();
 
     model = new TourBkMngTableModel(&backups, this);
-    tableView->setModel(model);
+    ui.tableView->setModel(model);
 
     backups.scanFolderForAllTourJsonFiles();
     sortByHeader();
 
-    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { setupUI(); });
-    connect(tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { setupUI(); });
+    connect(ui.tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != 8) loadTourAtRow(index.row());
     });
 
-    QHeaderView* header = tableView->horizontalHeader();
+    QHeaderView* header = ui.tableView->horizontalHeader();
     header->setSortIndicator(1, Qt::DescendingOrder);
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int, Qt::SortOrder) {
-        tableView->clearSelection();
+        ui.tableView->clearSelection();
         sortByHeader();
     });
 
-    UiLib::setColumnWidths(tableView, {270, 160, 80, 80, 50, 50, 50, 50, 80});
-    connect(analyseBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_analyseBtn_clicked);
-    connect(loadBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_loadBtn_clicked);
-    connect(removeBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeBtn_clicked);
-    connect(removeAllBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeAllBtn_clicked);
+    UiLib::setColumnWidths(ui.tableView, {270, 160, 80, 80, 50, 50, 50, 50, 80});
+    connect(ui.analyseBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_analyseBtn_clicked);
+    connect(ui.loadBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_loadBtn_clicked);
+    connect(ui.removeBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeBtn_clicked);
+    connect(ui.removeAllBtn, &QPushButton::clicked, this, &TourBkMngDlg::on_removeAllBtn_clicked);
     setupUI();
 }
 
@@ -130,49 +131,51 @@ TourBkMngDlg::~TourBkMngDlg()
 
 void TourBkMngDlg::buildForm()
 {
-    setWindowTitle(tr("Tournament Backup files"));
     auto* main = new QVBoxLayout(this);
     auto* row = new QHBoxLayout();
-    infoLabel = new QLabel(this);
-    infoLabel->setObjectName(QStringLiteral("infoLabel"));
-    analyseBtn = new QPushButton(tr("more info"), this);
-    analyseBtn->setObjectName(QStringLiteral("analyseBtn"));
-    analyseBtn->setToolTip(tr("Read & analyse all files for getting details"));
-    loadBtn = new QPushButton(tr("load"), this);
-    loadBtn->setObjectName(QStringLiteral("loadBtn"));
-    removeBtn = new QPushButton(this);
-    removeBtn->setObjectName(QStringLiteral("removeBtn"));
-    removeBtn->setIcon(IconLookup::icon(QStringLiteral(":/minus.png")));
-    removeAllBtn = new QPushButton(tr("remove all"), this);
-    removeAllBtn->setObjectName(QStringLiteral("removeAllBtn"));
-    row->addWidget(infoLabel, 1);
-    for (QPushButton* b : {analyseBtn, loadBtn, removeBtn, removeAllBtn}) {
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.analyseBtn = named<QPushButton>(this, "analyseBtn");
+    ui.loadBtn = named<QPushButton>(this, "loadBtn");
+    ui.removeBtn = named<QPushButton>(this, "removeBtn");
+    ui.removeBtn->setIcon(IconLookup::icon(QStringLiteral(":/minus.png")));
+    ui.removeAllBtn = named<QPushButton>(this, "removeAllBtn");
+    row->addWidget(ui.infoLabel, 1);
+    for (QPushButton* b : {ui.analyseBtn, ui.loadBtn, ui.removeBtn, ui.removeAllBtn}) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
     main->addLayout(row);
 
-    tableView = new QTableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setAlternatingRowColors(true);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->setSortingEnabled(false);
-    tableView->horizontalHeader()->setSortIndicatorShown(true);
-    tableView->horizontalHeader()->setSectionsClickable(true);
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    tableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
-    main->addWidget(tableView, 1);
+    ui.tableView = named<QTableView>(this, "tableView");
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->setSortingEnabled(false);
+    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.tableView->horizontalHeader()->setSectionsClickable(true);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.tableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    main->addWidget(ui.tableView, 1);
 
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     main->addWidget(box);
 }
 
+void TourBkMngDlg::languageChange()
+{
+    setWindowTitle(tr("Tournament Backup files"));
+    ui.analyseBtn->setText(tr("more info"));
+    ui.analyseBtn->setToolTip(tr("Read & analyse all files for getting details"));
+    ui.loadBtn->setText(tr("load"));
+    ui.removeAllBtn->setText(tr("remove all"));
+    if (model) emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+}
+
 void TourBkMngDlg::sortByHeader()
 {
     // A descending indicator lists ascending, as the header draws it.
-    const QHeaderView* header = tableView->horizontalHeader();
+    const QHeaderView* header = ui.tableView->horizontalHeader();
     backups.sortIdx(header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::DescendingOrder);
     model->refresh();
 }
@@ -185,17 +188,17 @@ bool TourBkMngDlg::isPlayingFileRow(int row) const
 void TourBkMngDlg::setupUI()
 {
     const int n = backups.getRowCount();
-    analyseBtn->setEnabled(n >= 2 && !busy);
-    removeAllBtn->setEnabled(n >= 2);
+    ui.analyseBtn->setEnabled(n >= 2 && !busy);
+    ui.removeAllBtn->setEnabled(n >= 2);
     const int row = getASelectionRow();
     const bool copy = row >= 0 && row < n && !isPlayingFileRow(row);
-    loadBtn->setEnabled(copy);
-    removeBtn->setEnabled(copy);
+    ui.loadBtn->setEnabled(copy);
+    ui.removeBtn->setEnabled(copy);
 }
 
 int TourBkMngDlg::getASelectionRow() const
 {
-    const QModelIndexList rows = tableView->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
@@ -263,13 +266,12 @@ void TourBkMngDlg::loadTourAtRow(int row)
     if (row < 0 || row >= backups.getRowCount() || isPlayingFileRow(row)) return;
     const TourFileRecord record = backups.getRow(row);
     if (tourMng.isPlaying()) {
-        QMessageBox::critical(this, tr("Load a backup file"),
-                              tr("The tournament is playing. Stop it before loading a backup file."));
+        prompts::critical(this, tr("Load a backup file"),
+                          tr("The tournament is playing. Stop it before loading a backup file."));
         return;
     }
-    if (QMessageBox::question(this, tr("Load a backup file"),
-                              tr("Do you want to load a backup file %1?").arg(QString::fromStdString(record.name)),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (!prompts::question(this, tr("Load a backup file"),
+                           tr("Do you want to load a backup file %1?").arg(QString::fromStdString(record.name)))) {
         return;
     }
     const bool loaded = tourMng.loadMatchRecords(record.path, false);
@@ -277,7 +279,7 @@ void TourBkMngDlg::loadTourAtRow(int row)
     if (loaded) tourMng.saveMatchRecords();
     setupUI();
     if (loaded) {
-        QMessageBox::information(this, tr("Loaded a backup file"), tr("The backup file is loaded"));
+        prompts::information(this, tr("Loaded a backup file"), tr("The backup file is loaded"));
         return;
     }
     // Tell why when the file itself is at fault.
@@ -287,7 +289,7 @@ void TourBkMngDlg::loadTourAtRow(int row)
     for (MatchRecord* r : records) delete r;
     QString text = tr("Error: cannot load the backup file %1").arg(QString::fromStdString(record.name));
     if (!why.empty()) text += QStringLiteral("\n") + QString::fromStdString(why);
-    QMessageBox::critical(this, tr("Load a backup file"), text);
+    prompts::critical(this, tr("Load a backup file"), text);
 }
 
 void TourBkMngDlg::on_removeBtn_clicked()
@@ -295,9 +297,8 @@ void TourBkMngDlg::on_removeBtn_clicked()
     const int row = getASelectionRow();
     if (row < 0 || isPlayingFileRow(row)) return;
     const TourFileRecord record = backups.getRow(row);
-    if (QMessageBox::question(this, tr("Delete a backup file"),
-                              tr("Do you want to delete a backup?\n%1").arg(QString::fromStdString(record.name)),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (!prompts::question(this, tr("Delete a backup file"),
+                           tr("Do you want to delete a backup?\n%1").arg(QString::fromStdString(record.name)))) {
         return;
     }
     backups.removeFile(record.fileIdx);
@@ -309,17 +310,16 @@ void TourBkMngDlg::on_removeAllBtn_clicked()
 {
     const int n = backups.getRowCount();
     if (n < 2) return;
-    if (QMessageBox::question(this, tr("Delete all backups"),
-                              tr("Do you want to delete all backups %1?\n(except %2)")
-                                  .arg(n)
-                                  .arg(QString::fromStdString(backups.mainFileName)),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (!prompts::question(this, tr("Delete all backups"),
+                           tr("Do you want to delete all backups %1?\n(except %2)")
+                               .arg(n)
+                               .arg(QString::fromStdString(backups.mainFileName)))) {
         return;
     }
     for (const auto& entry : backups.recordMap) {
         if (entry.first != backups.currentIdx) quorvel::removeFile(entry.second.path);
     }
-    tableView->clearSelection();
+    ui.tableView->clearSelection();
     backups.scanFolderForAllTourJsonFiles();
     sortByHeader();
     setupUI();

@@ -1,8 +1,9 @@
 #pragma once
 // The playing file and its backup copies: read all copies for their details
 // (a job that works on copies of the rows and hands each filled one to the
-// GUI thread), load one as the current tournament, delete one or all. The playing file itself is listed with the live figures and is
-// neither loaded nor deleted here.
+// GUI thread), load one as the current tournament, delete one or all. The
+// playing file itself is listed with the live figures and is neither loaded
+// nor deleted here.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -46,12 +47,7 @@ public:
     quorvel::TourBackupMng backups;
     TourBkMngTableModel* model = nullptr;
 
-    QLabel* infoLabel = nullptr;
-    QPushButton* analyseBtn = nullptr;
-    QPushButton* loadBtn = nullptr;
-    QPushButton* removeBtn = nullptr;
-    QPushButton* removeAllBtn = nullptr;
-    QTableView* tableView = nullptr;
+    void languageChange() override;
 
 signals:
     // Once the analysis has handed over its last row.
@@ -64,6 +60,15 @@ private slots:
     void on_removeAllBtn_clicked();
 
 private:
+    struct Form {
+        QLabel* infoLabel = nullptr;
+        QPushButton* analyseBtn = nullptr;
+        QPushButton* loadBtn = nullptr;
+        QPushButton* removeBtn = nullptr;
+        QPushButton* removeAllBtn = nullptr;
+        QTableView* tableView = nullptr;
+    } ui;
+
     void buildForm();
     void sortByHeader();
     bool isPlayingFileRow(int row) const;

@@ -2,15 +2,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <iterator>
+#include <utility>
 
 #include <json/value.h>
 
@@ -18,6 +19,8 @@
 #include "engine/configs/configmng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 
 using namespace quorvel;
@@ -26,17 +29,16 @@ namespace {
 
 const char* const sortKeys[] = {"White names", "Black names", "Results", "Crashes", "Lengths", "Pair IDs"};
 
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
+QPushButton* button(QWidget* parent, const char* name)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = named<QPushButton>(parent, name);
     b->setAutoDefault(false);
     return b;
 }
 
-QLabel* boldLabel(const QString& text, QWidget* parent)
+QLabel* boldLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = named<QLabel>(parent, name);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -53,178 +55,208 @@ std::string utf8(const QString& text)
 TourEditDlg::TourEditDlg(QWidget* parent) : MyDialog(parent, QStringLiteral("toureditdlg"))
 {
     buildForm();
-    connect(replacePlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_replacePlayerGamesBtn_clicked);
-    connect(resetPlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_resetPlayerGamesBtn_clicked);
-    connect(deletePlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_deletePlayerGamesBtn_clicked);
-    connect(swapSidePlayerGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_swapSidePlayerGamesBtn_clicked);
-    connect(addGameBtn, &QPushButton::clicked, this, &TourEditDlg::on_addGameBtn_clicked);
-    connect(resetAllGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_resetAllGamesBtn_clicked);
-    connect(deleteAllGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_deleteAllGamesBtn_clicked);
-    connect(swapSideAllGamesBtn, &QPushButton::clicked, this, &TourEditDlg::on_swapSideAllGamesBtn_clicked);
-    connect(shuffleBtn, &QPushButton::clicked, this, &TourEditDlg::on_shuffleBtn_clicked);
-    connect(multiplyBtn, &QPushButton::clicked, this, &TourEditDlg::on_multiplyBtn_clicked);
-    connect(sortBtn, &QPushButton::clicked, this, &TourEditDlg::on_sortBtn_clicked);
-    connect(resetOpeningBtn, &QPushButton::clicked, this, &TourEditDlg::on_resetOpeningBtn_clicked);
-    connect(mergeBtn, &QPushButton::clicked, this, &TourEditDlg::on_mergeBtn_clicked);
+    languageChange();
+    const std::pair<QPushButton*, void (TourEditDlg::*)()> taskButtons[] = {
+        {ui.replacePlayerGamesBtn, &TourEditDlg::on_replacePlayerGamesBtn_clicked},
+        {ui.resetPlayerGamesBtn, &TourEditDlg::on_resetPlayerGamesBtn_clicked},
+        {ui.deletePlayerGamesBtn, &TourEditDlg::on_deletePlayerGamesBtn_clicked},
+        {ui.swapSidePlayerGamesBtn, &TourEditDlg::on_swapSidePlayerGamesBtn_clicked},
+        {ui.addGameBtn, &TourEditDlg::on_addGameBtn_clicked},
+        {ui.resetAllGamesBtn, &TourEditDlg::on_resetAllGamesBtn_clicked},
+        {ui.deleteAllGamesBtn, &TourEditDlg::on_deleteAllGamesBtn_clicked},
+        {ui.swapSideAllGamesBtn, &TourEditDlg::on_swapSideAllGamesBtn_clicked},
+        {ui.shuffleBtn, &TourEditDlg::on_shuffleBtn_clicked},
+        {ui.multiplyBtn, &TourEditDlg::on_multiplyBtn_clicked},
+        {ui.sortBtn, &TourEditDlg::on_sortBtn_clicked},
+        {ui.resetOpeningBtn, &TourEditDlg::on_resetOpeningBtn_clicked},
+    };
+    for (const auto& [button, slot] : taskButtons) connect(button, &QPushButton::clicked, this, slot);
+    connect(ui.mergeBtn, &QPushButton::clicked, this, &TourEditDlg::on_mergeBtn_clicked);
     updateComboBoxes();
-    connect(playerComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { setupUI(); });
-    connect(replaceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { setupUI(); });
+    connect(ui.playerComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { setupUI(); });
+    connect(ui.replaceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) { setupUI(); });
     setupUI();
 }
 
 void TourEditDlg::buildForm()
 {
-    setWindowTitle(tr("Edit tournament"));
     auto* main = new QVBoxLayout(this);
 
-    warningLabel = new QLabel(tr("Warning: all editing here may affect multi games"), this);
-    warningLabel->setObjectName(QStringLiteral("warningLabel"));
-    QFont italic = warningLabel->font();
+    ui.warningLabel = named<QLabel>(this, "warningLabel");
+    QFont italic = ui.warningLabel->font();
     italic.setItalic(true);
-    warningLabel->setFont(italic);
-    warningLabel->setStyleSheet(QStringLiteral("color:red"));
-    warningLabel->setAlignment(Qt::AlignCenter);
-    main->addWidget(warningLabel);
+    ui.warningLabel->setFont(italic);
+    ui.warningLabel->setStyleSheet(QStringLiteral("color:red"));
+    ui.warningLabel->setAlignment(Qt::AlignCenter);
+    main->addWidget(ui.warningLabel);
 
-    mergeBtn = button("mergeBtn", tr("Merge games from another tournament JSON"), this);
-    main->addWidget(mergeBtn);
+    ui.mergeBtn = button(this, "mergeBtn");
+    main->addWidget(ui.mergeBtn);
 
     auto* sections = new QHBoxLayout();
     main->addLayout(sections);
 
     // One player's games.
-    auto* frame0 = new QFrame(this);
-    frame0->setObjectName(QStringLiteral("frame0"));
+    auto* frame0 = named<QFrame>(this, "frame0");
     frame0->setFrameShape(QFrame::StyledPanel);
     auto* playerBox = new QVBoxLayout(frame0);
-    playerBox->addWidget(boldLabel(tr("Player"), frame0));
+    ui.playerTitleLabel = boldLabel(frame0, "playerTitleLabel");
+    playerBox->addWidget(ui.playerTitleLabel);
     auto* source = new QHBoxLayout();
-    source->addWidget(new QLabel(tr("Source player:"), frame0));
-    playerComboBox = new QComboBox(frame0);
-    playerComboBox->setObjectName(QStringLiteral("playerComboBox"));
-    playerComboBox->setEditable(true);
-    source->addWidget(playerComboBox, 1);
+    ui.sourcePlayerLabel = named<QLabel>(frame0, "sourcePlayerLabel");
+    source->addWidget(ui.sourcePlayerLabel);
+    ui.playerComboBox = named<QComboBox>(frame0, "playerComboBox");
+    ui.playerComboBox->setEditable(true);
+    source->addWidget(ui.playerComboBox, 1);
     playerBox->addLayout(source);
-    playerInfoLabel = new QLabel(frame0);
-    playerInfoLabel->setObjectName(QStringLiteral("playerInfoLabel"));
-    playerBox->addWidget(playerInfoLabel);
+    ui.playerInfoLabel = named<QLabel>(frame0, "playerInfoLabel");
+    playerBox->addWidget(ui.playerInfoLabel);
     auto* playerGrid = new QGridLayout();
-    replacePlayerGamesBtn = button("replacePlayerGamesBtn", tr("Replace by:"), frame0);
-    replaceComboBox = new QComboBox(frame0);
-    replaceComboBox->setObjectName(QStringLiteral("replaceComboBox"));
-    replaceComboBox->setEditable(true);
-    resetPlayerGamesBtn = button("resetPlayerGamesBtn", tr("Reset games"), frame0);
-    deletePlayerGamesBtn = button("deletePlayerGamesBtn", tr("Remove games"), frame0);
-    swapSidePlayerGamesBtn = button("swapSidePlayerGamesBtn", tr("Swap sides"), frame0);
-    addGameBtn = button("addGameBtn", tr("Add games"), frame0);
-    playerGrid->addWidget(replacePlayerGamesBtn, 0, 0);
-    playerGrid->addWidget(replaceComboBox, 0, 1);
-    playerGrid->addWidget(resetPlayerGamesBtn, 1, 0);
-    playerGrid->addWidget(deletePlayerGamesBtn, 1, 1);
-    playerGrid->addWidget(swapSidePlayerGamesBtn, 2, 0);
-    playerGrid->addWidget(addGameBtn, 2, 1);
+    ui.replacePlayerGamesBtn = button(frame0, "replacePlayerGamesBtn");
+    ui.replaceComboBox = named<QComboBox>(frame0, "replaceComboBox");
+    ui.replaceComboBox->setEditable(true);
+    ui.resetPlayerGamesBtn = button(frame0, "resetPlayerGamesBtn");
+    ui.deletePlayerGamesBtn = button(frame0, "deletePlayerGamesBtn");
+    ui.swapSidePlayerGamesBtn = button(frame0, "swapSidePlayerGamesBtn");
+    ui.addGameBtn = button(frame0, "addGameBtn");
+    playerGrid->addWidget(ui.replacePlayerGamesBtn, 0, 0);
+    playerGrid->addWidget(ui.replaceComboBox, 0, 1);
+    playerGrid->addWidget(ui.resetPlayerGamesBtn, 1, 0);
+    playerGrid->addWidget(ui.deletePlayerGamesBtn, 1, 1);
+    playerGrid->addWidget(ui.swapSidePlayerGamesBtn, 2, 0);
+    playerGrid->addWidget(ui.addGameBtn, 2, 1);
     playerBox->addLayout(playerGrid);
     playerBox->addStretch(1);
     sections->addWidget(frame0);
 
     // All games.
-    auto* frame1 = new QFrame(this);
-    frame1->setObjectName(QStringLiteral("frame1"));
+    auto* frame1 = named<QFrame>(this, "frame1");
     frame1->setFrameShape(QFrame::StyledPanel);
     auto* gamesBox = new QVBoxLayout(frame1);
-    gamesBox->addWidget(boldLabel(tr("Games"), frame1));
-    gameInfoLabel = new QLabel(frame1);
-    gameInfoLabel->setObjectName(QStringLiteral("gameInfoLabel"));
-    gamesBox->addWidget(gameInfoLabel);
+    ui.gamesTitleLabel = boldLabel(frame1, "gamesTitleLabel");
+    gamesBox->addWidget(ui.gamesTitleLabel);
+    ui.gameInfoLabel = named<QLabel>(frame1, "gameInfoLabel");
+    gamesBox->addWidget(ui.gameInfoLabel);
     auto* gamesGrid = new QGridLayout();
-    resetAllGamesBtn = button("resetAllGamesBtn", tr("Reset all games"), frame1);
-    deleteAllGamesBtn = button("deleteAllGamesBtn", tr("Remove all games"), frame1);
-    swapSideAllGamesBtn = button("swapSideAllGamesBtn", tr("Swap sides"), frame1);
-    shuffleBtn = button("shuffleBtn", tr("Shuffle"), frame1);
-    resetOpeningBtn = button("resetOpeningBtn", tr("Reset all openings"), frame1);
-    gamesGrid->addWidget(resetAllGamesBtn, 0, 0);
-    gamesGrid->addWidget(deleteAllGamesBtn, 0, 1);
-    gamesGrid->addWidget(swapSideAllGamesBtn, 1, 0);
-    gamesGrid->addWidget(shuffleBtn, 1, 1);
-    gamesGrid->addWidget(resetOpeningBtn, 2, 0);
+    ui.resetAllGamesBtn = button(frame1, "resetAllGamesBtn");
+    ui.deleteAllGamesBtn = button(frame1, "deleteAllGamesBtn");
+    ui.swapSideAllGamesBtn = button(frame1, "swapSideAllGamesBtn");
+    ui.shuffleBtn = button(frame1, "shuffleBtn");
+    ui.resetOpeningBtn = button(frame1, "resetOpeningBtn");
+    gamesGrid->addWidget(ui.resetAllGamesBtn, 0, 0);
+    gamesGrid->addWidget(ui.deleteAllGamesBtn, 0, 1);
+    gamesGrid->addWidget(ui.swapSideAllGamesBtn, 1, 0);
+    gamesGrid->addWidget(ui.shuffleBtn, 1, 1);
+    gamesGrid->addWidget(ui.resetOpeningBtn, 2, 0);
     auto* multiplyRow = new QHBoxLayout();
-    multiplyBtn = button("multiplyBtn", tr("Multiply by"), frame1);
-    multiplyTimeSpinBox = new QSpinBox(frame1);
-    multiplyTimeSpinBox->setObjectName(QStringLiteral("multiplyTimeSpinBox"));
-    multiplyTimeSpinBox->setRange(2, 100);
-    multiplyTimeSpinBox->setValue(2);
-    multiplyTimeSpinBox->setToolTip(tr("Number of times to multiply"));
-    multiplyResetCheckBox = new QCheckBox(tr("reset"), frame1);
-    multiplyResetCheckBox->setObjectName(QStringLiteral("multiplyResetCheckBox"));
-    multiplyResetCheckBox->setChecked(true);
-    multiplyResetCheckBox->setToolTip(tr("Reset contents of all new copied games, including opening"));
-    multiplyRow->addWidget(multiplyBtn);
-    multiplyRow->addWidget(multiplyTimeSpinBox);
-    multiplyRow->addWidget(multiplyResetCheckBox);
+    ui.multiplyBtn = button(frame1, "multiplyBtn");
+    ui.multiplyTimeSpinBox = named<QSpinBox>(frame1, "multiplyTimeSpinBox");
+    ui.multiplyTimeSpinBox->setRange(2, 100);
+    ui.multiplyTimeSpinBox->setValue(2);
+    ui.multiplyResetCheckBox = named<QCheckBox>(frame1, "multiplyResetCheckBox");
+    ui.multiplyResetCheckBox->setChecked(true);
+    multiplyRow->addWidget(ui.multiplyBtn);
+    multiplyRow->addWidget(ui.multiplyTimeSpinBox);
+    multiplyRow->addWidget(ui.multiplyResetCheckBox);
     gamesGrid->addLayout(multiplyRow, 2, 1);
     gamesBox->addLayout(gamesGrid);
 
-    gamesBox->addWidget(new QLabel(tr("Sort:"), frame1));
+    ui.sortLabel = named<QLabel>(frame1, "sortLabel");
+    gamesBox->addWidget(ui.sortLabel);
     auto* sortGrid = new QGridLayout();
-    sortByComboBox = new QComboBox(frame1);
-    sortByComboBox->setObjectName(QStringLiteral("sortByComboBox"));
-    sortByComboBox2 = new QComboBox(frame1);
-    sortByComboBox2->setObjectName(QStringLiteral("sortByComboBox2"));
-    sortByComboBox2->addItem(tr("-None-"));
-    for (const char* key : sortKeys) {
-        sortByComboBox->addItem(tr(key));
-        sortByComboBox2->addItem(tr(key));
+    ui.sortByComboBox = named<QComboBox>(frame1, "sortByComboBox");
+    ui.sortByComboBox2 = named<QComboBox>(frame1, "sortByComboBox2");
+    ui.sortByComboBox2->addItem(QString());
+    for (size_t i = 0; i < std::size(sortKeys); ++i) {
+        ui.sortByComboBox->addItem(QString());
+        ui.sortByComboBox2->addItem(QString());
     }
-    ascCheckBox = new QCheckBox(tr("ascending"), frame1);
-    ascCheckBox->setObjectName(QStringLiteral("ascCheckBox"));
-    ascCheckBox->setChecked(true);
-    ascCheckBox2 = new QCheckBox(tr("ascending"), frame1);
-    ascCheckBox2->setObjectName(QStringLiteral("ascCheckBox2"));
-    ascCheckBox2->setChecked(true);
-    sortBtn = button("sortBtn", tr("Sort"), frame1);
-    sortGrid->addWidget(new QLabel(tr("by:"), frame1), 0, 0);
-    sortGrid->addWidget(sortByComboBox, 0, 1);
-    sortGrid->addWidget(ascCheckBox, 0, 2);
-    sortGrid->addWidget(new QLabel(tr("and:"), frame1), 1, 0);
-    sortGrid->addWidget(sortByComboBox2, 1, 1);
-    sortGrid->addWidget(ascCheckBox2, 1, 2);
-    sortGrid->addWidget(sortBtn, 2, 1);
+    ui.ascCheckBox = named<QCheckBox>(frame1, "ascCheckBox");
+    ui.ascCheckBox->setChecked(true);
+    ui.ascCheckBox2 = named<QCheckBox>(frame1, "ascCheckBox2");
+    ui.ascCheckBox2->setChecked(true);
+    ui.sortBtn = button(frame1, "sortBtn");
+    ui.sortByLabel = named<QLabel>(frame1, "sortByLabel");
+    ui.sortAndLabel = named<QLabel>(frame1, "sortAndLabel");
+    sortGrid->addWidget(ui.sortByLabel, 0, 0);
+    sortGrid->addWidget(ui.sortByComboBox, 0, 1);
+    sortGrid->addWidget(ui.ascCheckBox, 0, 2);
+    sortGrid->addWidget(ui.sortAndLabel, 1, 0);
+    sortGrid->addWidget(ui.sortByComboBox2, 1, 1);
+    sortGrid->addWidget(ui.ascCheckBox2, 1, 2);
+    sortGrid->addWidget(ui.sortBtn, 2, 1);
     gamesBox->addLayout(sortGrid);
     gamesBox->addStretch(1);
     sections->addWidget(frame1);
+}
+
+void TourEditDlg::languageChange()
+{
+    setWindowTitle(tr("Edit tournament"));
+    ui.warningLabel->setText(tr("Warning: all editing here may affect multi games"));
+    ui.mergeBtn->setText(tr("Merge games from another tournament JSON"));
+    ui.playerTitleLabel->setText(tr("Player"));
+    ui.sourcePlayerLabel->setText(tr("Source player:"));
+    ui.replacePlayerGamesBtn->setText(tr("Replace by:"));
+    ui.resetPlayerGamesBtn->setText(tr("Reset games"));
+    ui.deletePlayerGamesBtn->setText(tr("Remove games"));
+    ui.swapSidePlayerGamesBtn->setText(tr("Swap sides"));
+    ui.addGameBtn->setText(tr("Add games"));
+    ui.gamesTitleLabel->setText(tr("Games"));
+    ui.resetAllGamesBtn->setText(tr("Reset all games"));
+    ui.deleteAllGamesBtn->setText(tr("Remove all games"));
+    ui.swapSideAllGamesBtn->setText(tr("Swap sides"));
+    ui.shuffleBtn->setText(tr("Shuffle"));
+    ui.resetOpeningBtn->setText(tr("Reset all openings"));
+    ui.multiplyBtn->setText(tr("Multiply by"));
+    ui.multiplyTimeSpinBox->setToolTip(tr("Number of times to multiply"));
+    ui.multiplyResetCheckBox->setText(tr("reset"));
+    ui.multiplyResetCheckBox->setToolTip(tr("Reset contents of all new copied games, including opening"));
+    ui.sortLabel->setText(tr("Sort:"));
+    ui.sortByLabel->setText(tr("by:"));
+    ui.sortAndLabel->setText(tr("and:"));
+    ui.sortByComboBox2->setItemText(0, tr("-None-"));
+    for (int i = 0; i < int(std::size(sortKeys)); ++i) {
+        ui.sortByComboBox->setItemText(i, tr(sortKeys[i]));
+        ui.sortByComboBox2->setItemText(i + 1, tr(sortKeys[i]));
+    }
+    ui.ascCheckBox->setText(tr("ascending"));
+    ui.ascCheckBox2->setText(tr("ascending"));
+    ui.sortBtn->setText(tr("Sort"));
+    setupUI();
 }
 
 void TourEditDlg::updateComboBoxes()
 {
     for (const Config* config : configMng.configList(chessVariant)) {
         const QString name = QString::fromStdString(config->name);
-        playerComboBox->addItem(name);
-        replaceComboBox->addItem(name);
+        ui.playerComboBox->addItem(name);
+        ui.replaceComboBox->addItem(name);
     }
 }
 
 void TourEditDlg::setupUI()
 {
-    replacePlayerGamesBtn->setEnabled(playerComboBox->currentText() != replaceComboBox->currentText());
+    ui.replacePlayerGamesBtn->setEnabled(ui.playerComboBox->currentText() != ui.replaceComboBox->currentText());
     updateGameInfo();
     updatePlayerInfo();
 }
 
 void TourEditDlg::updateGameInfo()
 {
-    gameInfoLabel->setText(tr("#games: %1").arg(tourMng.getMatchRecordListSize()));
+    ui.gameInfoLabel->setText(tr("#games: %1").arg(tourMng.getMatchRecordListSize()));
 }
 
 void TourEditDlg::updatePlayerInfo()
 {
-    const QString name = playerComboBox->currentText();
+    const QString name = ui.playerComboBox->currentText();
     // The number first: a name holding "%1" stays as it is.
-    playerInfoLabel->setText(tr("#games of %2: %1").arg(tourMng.getMatchRecordListSize(utf8(name))).arg(name));
+    ui.playerInfoLabel->setText(tr("#games of %2: %1").arg(tourMng.getMatchRecordListSize(utf8(name))).arg(name));
 }
 
 void TourEditDlg::doTask(Task task, bool forPlayer)
 {
-    const QString player = playerComboBox->currentText();
+    const QString player = ui.playerComboBox->currentText();
     QString question;
     if (forPlayer) {
         switch (task) {
@@ -234,7 +266,7 @@ void TourEditDlg::doTask(Task task, bool forPlayer)
         case swapSides: question = tr("All games of the player %1 will be swapped sides."); break;
         default: break;
         }
-        question = question.arg(player).arg(replaceComboBox->currentText());
+        question = question.arg(player).arg(ui.replaceComboBox->currentText());
     } else {
         switch (task) {
         case reset: question = tr("All games will be reset."); break;
@@ -249,35 +281,33 @@ void TourEditDlg::doTask(Task task, bool forPlayer)
         }
     }
     question += tr("\nAre you sure?");
-    if (QMessageBox::question(this, tr("Warning"), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
-    }
+    if (!prompts::question(this, tr("Warning"), question)) return;
 
     const std::string name = forPlayer ? utf8(player) : std::string();
     int count = 0;
     switch (task) {
-    case replace: count = tourMng.matchRecordList_replace(utf8(player), utf8(replaceComboBox->currentText())); break;
+    case replace: count = tourMng.matchRecordList_replace(utf8(player), utf8(ui.replaceComboBox->currentText())); break;
     case reset: count = tourMng.matchRecordList_reset4reuse(TourMng::TourResetType::all, name); break;
     case remove: count = tourMng.matchRecordList_clear(name); break;
     case swapSides: count = tourMng.matchRecordList_swap(name); break;
     case shuffle: count = tourMng.matchRecordList_shuffle(); break;
     case multiply:
-        count = tourMng.matchRecordList_multiply(multiplyTimeSpinBox->value(), multiplyResetCheckBox->isChecked());
+        count = tourMng.matchRecordList_multiply(ui.multiplyTimeSpinBox->value(), ui.multiplyResetCheckBox->isChecked());
         break;
     case sort: {
-        const int second = sortByComboBox2->currentIndex();
+        const int second = ui.sortByComboBox2->currentIndex();
         count = tourMng.matchRecordList_sortBy(
-            static_cast<TourMng::MatchSortBy>(sortByComboBox->currentIndex()), ascCheckBox->isChecked(),
+            static_cast<TourMng::MatchSortBy>(ui.sortByComboBox->currentIndex()), ui.ascCheckBox->isChecked(),
             second <= 0 ? TourMng::MatchSortBy::none : static_cast<TourMng::MatchSortBy>(second - 1),
-            ascCheckBox2->isChecked());
+            ui.ascCheckBox2->isChecked());
         break;
     }
     case resetOpenings: count = tourMng.matchRecordList_resetAllOpenings(); break;
     case addGames:
         count = tourMng.addMatchListForNewEngine(utf8(player));
         if (count == 0) {
-            QMessageBox::critical(this, tr("Error: Cannot add new games"),
-                                  tr("Tournament should be Roundrobin or Gauntlet and not playing"));
+            prompts::critical(this, tr("Error: Cannot add new games"),
+                              tr("Tournament should be Roundrobin or Gauntlet and not playing"));
             return;
         }
         break;
@@ -290,7 +320,7 @@ void TourEditDlg::changed(int count, bool report)
     tourMng.saveMatchRecords();
     CustomEventMng::doEmitCustomEvent(static_cast<int>(CustomEventType::tourMatchListChanged), 0);
     if (report && count >= 0) {
-        QMessageBox::information(this, tr("Information"), tr("Effected games: %1").arg(count));
+        prompts::information(this, tr("Information"), tr("Effected games: %1").arg(count));
     }
     setupUI();
 }
@@ -304,19 +334,19 @@ bool TourEditDlg::mergeFromFile(const QString& path)
         records = TourMng::straightLoadMatchRecords(tourMng.variant, value);
     }
     if (records.empty()) {
-        QMessageBox::critical(this, QString(), tr("Cannot read or parse that JSON file or it has no game!"));
+        prompts::critical(this, QString(), tr("Cannot read or parse that JSON file or it has no game!"));
         return false;
     }
     const int added = tourMng.matchRecordList_merge(records);
     changed(added, false);
-    QMessageBox::information(this, tr("Information"), tr("Added games: %1").arg(added));
+    prompts::information(this, tr("Information"), tr("Added games: %1").arg(added));
     return true;
 }
 
 void TourEditDlg::on_mergeBtn_clicked(bool)
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open another tournament JSON file"), fileDialogStart(),
-                                                      tr("JSON file (*.json);;All Files (*.*)"));
+    const QString path = prompts::openFile(this, tr("Open another tournament JSON file"), fileDialogStart(),
+                                           tr("JSON file (*.json);;All Files (*.*)"));
     rememberFileDialogChoice(path);
     mergeFromFile(path);
 }

@@ -41,31 +41,7 @@ public:
     // when it has none.
     bool mergeFromFile(const QString& path);
 
-    // The form, named as the slots expect.
-    QLabel* warningLabel = nullptr;
-    QPushButton* mergeBtn = nullptr;
-    QComboBox* playerComboBox = nullptr;
-    QLabel* playerInfoLabel = nullptr;
-    QPushButton* replacePlayerGamesBtn = nullptr;
-    QComboBox* replaceComboBox = nullptr;
-    QPushButton* resetPlayerGamesBtn = nullptr;
-    QPushButton* deletePlayerGamesBtn = nullptr;
-    QPushButton* swapSidePlayerGamesBtn = nullptr;
-    QPushButton* addGameBtn = nullptr;
-    QLabel* gameInfoLabel = nullptr;
-    QPushButton* resetAllGamesBtn = nullptr;
-    QPushButton* deleteAllGamesBtn = nullptr;
-    QPushButton* swapSideAllGamesBtn = nullptr;
-    QPushButton* shuffleBtn = nullptr;
-    QPushButton* resetOpeningBtn = nullptr;
-    QPushButton* multiplyBtn = nullptr;
-    QSpinBox* multiplyTimeSpinBox = nullptr;
-    QCheckBox* multiplyResetCheckBox = nullptr;
-    QComboBox* sortByComboBox = nullptr;
-    QCheckBox* ascCheckBox = nullptr;
-    QComboBox* sortByComboBox2 = nullptr;
-    QCheckBox* ascCheckBox2 = nullptr;
-    QPushButton* sortBtn = nullptr;
+    void languageChange() override;
 
 private slots:
     void on_replacePlayerGamesBtn_clicked();
@@ -83,6 +59,39 @@ private slots:
     void on_mergeBtn_clicked(bool);
 
 private:
+    struct Form {
+        QLabel* warningLabel = nullptr;
+        QPushButton* mergeBtn = nullptr;
+        QLabel* playerTitleLabel = nullptr;
+        QLabel* sourcePlayerLabel = nullptr;
+        QComboBox* playerComboBox = nullptr;
+        QLabel* playerInfoLabel = nullptr;
+        QPushButton* replacePlayerGamesBtn = nullptr;
+        QComboBox* replaceComboBox = nullptr;
+        QPushButton* resetPlayerGamesBtn = nullptr;
+        QPushButton* deletePlayerGamesBtn = nullptr;
+        QPushButton* swapSidePlayerGamesBtn = nullptr;
+        QPushButton* addGameBtn = nullptr;
+        QLabel* gamesTitleLabel = nullptr;
+        QLabel* gameInfoLabel = nullptr;
+        QPushButton* resetAllGamesBtn = nullptr;
+        QPushButton* deleteAllGamesBtn = nullptr;
+        QPushButton* swapSideAllGamesBtn = nullptr;
+        QPushButton* shuffleBtn = nullptr;
+        QPushButton* resetOpeningBtn = nullptr;
+        QPushButton* multiplyBtn = nullptr;
+        QSpinBox* multiplyTimeSpinBox = nullptr;
+        QCheckBox* multiplyResetCheckBox = nullptr;
+        QLabel* sortLabel = nullptr;
+        QLabel* sortByLabel = nullptr;
+        QComboBox* sortByComboBox = nullptr;
+        QCheckBox* ascCheckBox = nullptr;
+        QLabel* sortAndLabel = nullptr;
+        QComboBox* sortByComboBox2 = nullptr;
+        QCheckBox* ascCheckBox2 = nullptr;
+        QPushButton* sortBtn = nullptr;
+    } ui;
+
     void buildForm();
     void changed(int count, bool report);
 };

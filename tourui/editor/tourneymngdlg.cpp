@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QSpinBox>
@@ -19,6 +18,7 @@
 #include "game/tourmng/tourfilemng.h"
 #include "game/tourmng/tourmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -175,34 +175,35 @@ void TourneyMngDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptio
 TourneyMngDlg::TourneyMngDlg(QWidget* parent) : MyDialog(parent, QStringLiteral("recentdlg"))
 {
     buildForm();
+    languageChange();
     tourFileMng.scanFolderForAllTourJsonFiles();
 
     model = new TourneyMngModel(this);
-    tableView->setModel(model);
-    tableView->setItemDelegateForColumn(8, new TourneyMngDelegate(this));
+    ui.tableView->setModel(model);
+    ui.tableView->setItemDelegateForColumn(8, new TourneyMngDelegate(this));
 
-    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateUI(); });
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateUI(); });
     connect(model, &TourneyMngModel::signalKeepChanged, this, &TourneyMngDlg::updateUI);
-    connect(delBtn, &QPushButton::clicked, this, &TourneyMngDlg::removeSelected);
-    connect(delAllBtn, &QPushButton::clicked, this, &TourneyMngDlg::removeAll);
-    connect(dupBtn, &QPushButton::clicked, this, [this] { duplicateTour(selectedRow()); });
-    connect(loadBtn, &QPushButton::clicked, this, [this] { loadRow(selectedRow()); });
-    connect(tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(ui.delBtn, &QPushButton::clicked, this, &TourneyMngDlg::removeSelected);
+    connect(ui.delAllBtn, &QPushButton::clicked, this, &TourneyMngDlg::removeAll);
+    connect(ui.dupBtn, &QPushButton::clicked, this, [this] { duplicateTour(selectedRow()); });
+    connect(ui.loadBtn, &QPushButton::clicked, this, [this] { loadRow(selectedRow()); });
+    connect(ui.tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         // The name column opens its editor instead.
         if (index.column() != 8) loadRow(index.row());
     });
 
-    QHeaderView* header = tableView->horizontalHeader();
+    QHeaderView* header = ui.tableView->horizontalHeader();
     header->setSortIndicator(7, Qt::DescendingOrder);
     model->reset();
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
-        tableView->clearSelection();
+        ui.tableView->clearSelection();
         model->sort(column, order);
         model->reset();
     });
 
-    recentNumbSpinBox->setValue(Settings::instance ? Settings::instance->recentPlaying : tourFileMng.limit);
-    connect(recentNumbSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [](int value) {
+    ui.recentNumbSpinBox->setValue(Settings::instance ? Settings::instance->recentPlaying : tourFileMng.limit);
+    connect(ui.recentNumbSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [](int value) {
         tourFileMng.limit = value;
         if (Settings::instance) {
             Settings::instance->recentPlaying = value;
@@ -210,112 +211,108 @@ TourneyMngDlg::TourneyMngDlg(QWidget* parent) : MyDialog(parent, QStringLiteral(
         }
     });
 
-    UiLib::setColumnWidths(tableView, {50, 100, 50, 50, 50, 50, 100, 150});
+    UiLib::setColumnWidths(ui.tableView, {50, 100, 50, 50, 50, 50, 100, 150});
     updateUI();
 }
 
 void TourneyMngDlg::buildForm()
 {
-    setWindowTitle(tr("Recent tournaments"));
     auto* main = new QVBoxLayout(this);
     auto* row = new QHBoxLayout();
-    row->addWidget(new QLabel(tr("Max recent files:"), this));
-    recentNumbSpinBox = new QSpinBox(this);
-    recentNumbSpinBox->setObjectName(QStringLiteral("recentNumbSpinBox"));
-    recentNumbSpinBox->setRange(0, 10000);
-    row->addWidget(recentNumbSpinBox);
-    infoLabel = new QLabel(this);
-    infoLabel->setObjectName(QStringLiteral("infoLabel"));
-    row->addWidget(infoLabel, 1);
-    delBtn = new QPushButton(this);
-    delBtn->setObjectName(QStringLiteral("delBtn"));
-    delBtn->setIcon(IconLookup::icon(QStringLiteral(":/minus.png")));
-    delBtn->setToolTip(tr("Remove selected row"));
-    delAllBtn = new QPushButton(tr("Remove all"), this);
-    delAllBtn->setObjectName(QStringLiteral("delAllBtn"));
-    delAllBtn->setToolTip(tr("Remove all files but ones with keep"));
-    dupBtn = new QPushButton(this);
-    dupBtn->setObjectName(QStringLiteral("dupBtn"));
-    dupBtn->setIcon(IconLookup::icon(QStringLiteral(":/dup.png")));
-    dupBtn->setToolTip(tr("Duplicate"));
-    loadBtn = new QPushButton(tr("Load"), this);
-    loadBtn->setObjectName(QStringLiteral("loadBtn"));
-    loadBtn->setToolTip(tr("Load selected tournament"));
-    for (QPushButton* b : {delBtn, delAllBtn, dupBtn, loadBtn}) {
+    ui.recentNumbLabel = named<QLabel>(this, "recentNumbLabel");
+    row->addWidget(ui.recentNumbLabel);
+    ui.recentNumbSpinBox = named<QSpinBox>(this, "recentNumbSpinBox");
+    ui.recentNumbSpinBox->setRange(0, 10000);
+    row->addWidget(ui.recentNumbSpinBox);
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    row->addWidget(ui.infoLabel, 1);
+    ui.delBtn = named<QPushButton>(this, "delBtn");
+    ui.delBtn->setIcon(IconLookup::icon(QStringLiteral(":/minus.png")));
+    ui.delAllBtn = named<QPushButton>(this, "delAllBtn");
+    ui.dupBtn = named<QPushButton>(this, "dupBtn");
+    ui.dupBtn->setIcon(IconLookup::icon(QStringLiteral(":/dup.png")));
+    ui.loadBtn = named<QPushButton>(this, "loadBtn");
+    for (QPushButton* b : {ui.delBtn, ui.delAllBtn, ui.dupBtn, ui.loadBtn}) {
         b->setAutoDefault(false);
         row->addWidget(b);
     }
     main->addLayout(row);
 
-    tableView = new QTableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setToolTip(
+    ui.tableView = named<QTableView>(this, "tableView");
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->setSortingEnabled(true);
+    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.tableView->setEditTriggers(QAbstractItemView::DoubleClicked);
+    main->addWidget(ui.tableView, 1);
+
+    ui.warningLabel = named<QLabel>(this, "warningLabel");
+    ui.warningLabel->setStyleSheet(QStringLiteral("color:red"));
+    main->addWidget(ui.warningLabel);
+}
+
+void TourneyMngDlg::languageChange()
+{
+    setWindowTitle(tr("Recent tournaments"));
+    ui.recentNumbLabel->setText(tr("Max recent files:"));
+    ui.delBtn->setToolTip(tr("Remove selected row"));
+    ui.delAllBtn->setText(tr("Remove all"));
+    ui.delAllBtn->setToolTip(tr("Remove all files but ones with keep"));
+    ui.dupBtn->setToolTip(tr("Duplicate"));
+    ui.loadBtn->setText(tr("Load"));
+    ui.loadBtn->setToolTip(tr("Load selected tournament"));
+    ui.tableView->setToolTip(
         tr("Select a row to remove or load, tick on keep column to keep the it from removing\n"
            "Double click on Name/comment to edit, other columns to load"));
-    tableView->setAlternatingRowColors(true);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->setSortingEnabled(true);
-    tableView->horizontalHeader()->setSortIndicatorShown(true);
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    tableView->setEditTriggers(QAbstractItemView::DoubleClicked);
-    main->addWidget(tableView, 1);
-
-    warningLabel = new QLabel(tr("Warning: the current tournament is playing. You can't load any old one!"), this);
-    warningLabel->setObjectName(QStringLiteral("warningLabel"));
-    warningLabel->setStyleSheet(QStringLiteral("color:red"));
-    main->addWidget(warningLabel);
+    ui.warningLabel->setText(tr("Warning: the current tournament is playing. You can't load any old one!"));
+    if (model) emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
 }
 
 int TourneyMngDlg::selectedRow() const
 {
-    const QModelIndexList rows = tableView->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void TourneyMngDlg::updateUI()
 {
     const bool playing = tourMng.isPlaying();
-    warningLabel->setVisible(playing);
+    ui.warningLabel->setVisible(playing);
     const int row = selectedRow();
     const bool selected = row >= 0;
-    dupBtn->setEnabled(!playing && selected);
-    loadBtn->setEnabled(!playing && selected);
-    delBtn->setEnabled(!playing && selected && !tourFileMng.getRow(row).keep);
+    ui.dupBtn->setEnabled(!playing && selected);
+    ui.loadBtn->setEnabled(!playing && selected);
+    ui.delBtn->setEnabled(!playing && selected && !tourFileMng.getRow(row).keep);
     bool unkept = false;
     for (int r = 0; r < tourFileMng.getRowCount() && !unkept; ++r) {
         const TourFileRecord record = tourFileMng.getRow(r);
         unkept = record.valid && !record.keep;
     }
-    delAllBtn->setEnabled(delBtn->isEnabled() || unkept);
+    ui.delAllBtn->setEnabled(ui.delBtn->isEnabled() || unkept);
 }
 
 void TourneyMngDlg::removeSelected()
 {
-    const QModelIndexList rows = tableView->selectionModel()->selectedRows();
+    const QModelIndexList rows = ui.tableView->selectionModel()->selectedRows();
     if (rows.isEmpty()) return;
-    if (QMessageBox::question(this, tr("Delete a backup"), tr("Do you want to delete the selected tournament?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
-    }
+    if (!prompts::question(this, tr("Delete a backup"), tr("Do you want to delete the selected tournament?"))) return;
     std::vector<int> fileIdxs;
     for (const QModelIndex& index : rows) {
         const TourFileRecord record = tourFileMng.getRow(index.row());
         if (record.valid && !record.keep) fileIdxs.push_back(record.fileIdx);
     }
     for (int fileIdx : fileIdxs) tourFileMng.removeFile(fileIdx);
-    tableView->clearSelection();
+    ui.tableView->clearSelection();
     model->reset();
     updateUI();
 }
 
 void TourneyMngDlg::removeAll()
 {
-    if (QMessageBox::question(this, tr("Delete all backups"), tr("Do you want to delete all tournaments?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
-    }
-    tableView->clearSelection();
+    if (!prompts::question(this, tr("Delete all backups"), tr("Do you want to delete all tournaments?"))) return;
+    ui.tableView->clearSelection();
     tourFileMng.removeAllFiles();
     model->reset();
     updateUI();
@@ -339,8 +336,8 @@ bool TourneyMngDlg::loadRow(int row)
     const TourFileRecord record = tourFileMng.getRow(row);
     if (isCurrent(record)) return false;
     if (!tourFileMng.loadJsonForTourMng(row)) {
-        QMessageBox::critical(this, tr("Load tournament"),
-                              tr("Error: cannot load the tournament file %1").arg(QString::fromStdString(record.path)));
+        prompts::critical(this, tr("Load tournament"),
+                          tr("Error: cannot load the tournament file %1").arg(QString::fromStdString(record.path)));
         tourFileMng.scanFolderForAllTourJsonFiles();
         refreshLater();
         return false;
@@ -354,7 +351,7 @@ bool TourneyMngDlg::loadRow(int row)
 void TourneyMngDlg::refreshLater()
 {
     QTimer::singleShot(100, this, [this] {
-        tableView->clearSelection();
+        ui.tableView->clearSelection();
         model->reset();
         updateUI();
     });

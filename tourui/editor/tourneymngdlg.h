@@ -60,16 +60,22 @@ public:
     int selectedRow() const;
 
     TourneyMngModel* model = nullptr;
-    QSpinBox* recentNumbSpinBox = nullptr;
-    QLabel* infoLabel = nullptr;
-    QPushButton* delBtn = nullptr;
-    QPushButton* delAllBtn = nullptr;
-    QPushButton* dupBtn = nullptr;
-    QPushButton* loadBtn = nullptr;
-    QTableView* tableView = nullptr;
-    QLabel* warningLabel = nullptr;
+
+    void languageChange() override;
 
 private:
+    struct Form {
+        QLabel* recentNumbLabel = nullptr;
+        QSpinBox* recentNumbSpinBox = nullptr;
+        QLabel* infoLabel = nullptr;
+        QPushButton* delBtn = nullptr;
+        QPushButton* delAllBtn = nullptr;
+        QPushButton* dupBtn = nullptr;
+        QPushButton* loadBtn = nullptr;
+        QTableView* tableView = nullptr;
+        QLabel* warningLabel = nullptr;
+    } ui;
+
     void buildForm();
     void removeSelected();
     void removeAll();

@@ -1,7 +1,9 @@
 #include "uikit/lib/prompts.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
@@ -14,6 +16,43 @@ Handler& handler()
 {
     static Handler installed;
     return installed;
+}
+
+Prompt made(Kind kind, const QString& title, const QString& text = QString())
+{
+    Prompt prompt;
+    prompt.kind = kind;
+    prompt.title = title;
+    prompt.text = text;
+    return prompt;
+}
+
+// Hands a prompt that only tells to the handler; false when there is none.
+bool told(Kind kind, const QString& title, const QString& text, const QString& informative = QString())
+{
+    if (!handler()) return false;
+    Prompt prompt = made(kind, title, text);
+    prompt.informative = informative;
+    handler()(prompt);
+    return true;
+}
+
+void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+             const QString& informative = QString())
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    if (!informative.isEmpty()) box.setInformativeText(informative);
+    box.exec();
+}
+
+// Asks the handler for a chooser's path.
+QString chosenPath(Kind kind, const QString& caption, const QString& start, const QString& filter)
+{
+    Prompt prompt = made(kind, caption);
+    prompt.start = start;
+    prompt.filter = filter;
+    handler()(prompt);
+    return prompt.path;
 }
 
 bool ask(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text, Default start)
@@ -46,41 +85,41 @@ void showNotice(QWidget* parent, const QString& title, const QString& text, Sign
 
 bool question(QWidget* parent, const QString& title, const QString& text, Default start)
 {
-    if (handler()) return handler()({Kind::question, title, text, QString(), nullptr}) != 0;
+    if (handler()) {
+        Prompt prompt = made(Kind::question, title, text);
+        return handler()(prompt) != 0;
+    }
     return ask(QMessageBox::Question, parent, title, text, start);
 }
 
 bool warningQuestion(QWidget* parent, const QString& title, const QString& text, Default start)
 {
-    if (handler()) return handler()({Kind::warningQuestion, title, text, QString(), nullptr}) != 0;
+    if (handler()) {
+        Prompt prompt = made(Kind::warningQuestion, title, text);
+        return handler()(prompt) != 0;
+    }
     return ask(QMessageBox::Warning, parent, title, text, start);
 }
 
 void warning(QWidget* parent, const QString& title, const QString& text, const QString& informative)
 {
-    if (handler()) {
-        handler()({Kind::warning, title, text, informative, nullptr});
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    if (!informative.isEmpty()) box.setInformativeText(informative);
-    box.exec();
+    if (!told(Kind::warning, title, text, informative)) showBox(QMessageBox::Warning, parent, title, text, informative);
+}
+
+void critical(QWidget* parent, const QString& title, const QString& text)
+{
+    if (!told(Kind::critical, title, text)) showBox(QMessageBox::Critical, parent, title, text);
 }
 
 void information(QWidget* parent, const QString& title, const QString& text)
 {
-    if (handler()) {
-        handler()({Kind::information, title, text, QString(), nullptr});
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    if (!told(Kind::information, title, text)) showBox(QMessageBox::Information, parent, title, text);
 }
 
 void notice(QWidget* parent, const QString& title, const QString& text, Sign sign, const QString& name)
 {
     if (handler()) {
-        Prompt prompt{Kind::notice, title, text, QString(), nullptr};
+        Prompt prompt = made(Kind::notice, title, text);
         prompt.sign = sign;
         handler()(prompt);
         return;
@@ -95,17 +134,51 @@ void notice(QWidget* parent, const QString& title, const QString& text, Sign sig
                        [title, text, sign, name]() { showNotice(mainWindow(), title, text, sign, name); });
 }
 
+QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    if (handler()) return chosenPath(Kind::openFile, caption, start, filter);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+
+QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    if (handler()) return chosenPath(Kind::saveFile, caption, start, filter);
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+}
+
+QString folder(QWidget* parent, const QString& caption, const QString& start)
+{
+    if (handler()) return chosenPath(Kind::folder, caption, start, QString());
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+QColor colour(QWidget* parent, const QColor& start)
+{
+    if (handler()) {
+        Prompt prompt = made(Kind::colour, QString());
+        prompt.start = start.name(QColor::HexArgb);
+        handler()(prompt);
+        return prompt.colour;
+    }
+    return QColorDialog::getColor(start, parent, QString(), QColorDialog::ShowAlphaChannel);
+}
+
 int runDialog(QDialog* dialog)
 {
     if (!dialog) return QDialog::Rejected;
-    if (handler()) return handler()({Kind::dialog, dialog->windowTitle(), QString(), QString(), dialog});
+    if (handler()) {
+        Prompt prompt = made(Kind::dialog, dialog->windowTitle());
+        prompt.dialog = dialog;
+        return handler()(prompt);
+    }
     return dialog->exec();
 }
 
 Keep saveDiscardCancel(QWidget* parent, const QString& title, const QString& text)
 {
     if (handler()) {
-        const int answer = handler()({Kind::saveQuestion, title, text, QString(), nullptr});
+        Prompt prompt = made(Kind::saveQuestion, title, text);
+        const int answer = handler()(prompt);
         return answer == 1 ? Keep::save : answer == 2 ? Keep::discard : Keep::cancel;
     }
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,

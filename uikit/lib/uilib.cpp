@@ -1,7 +1,6 @@
 #include "uikit/lib/uilib.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFile>
@@ -21,6 +20,7 @@
 
 #include <algorithm>
 
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -149,8 +149,7 @@ QString UiLib::color2HexString(unsigned argb)
 
 bool UiLib::colorPickup(QWidget* parent, ClickableLabel* swatch, unsigned& argb)
 {
-    const QColor colour =
-        QColorDialog::getColor(colorWithAlpha(argb), parent, QString(), QColorDialog::ShowAlphaChannel);
+    const QColor colour = prompts::colour(parent, colorWithAlpha(argb));
     if (!colour.isValid()) return false;
     argb = colour.rgba();
     if (swatch) swatch->setColor(argb, true);

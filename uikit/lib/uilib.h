@@ -1,5 +1,5 @@
 #pragma once
-// Static helpers every window shares: status messages, colours, fonts, table
+// Static helpers every window shares: widgets named for tests, status messages, colours, fonts, table
 // sizing, window geometry, flags, links, clock and number texts, and the
 // chess helpers (board pictures, UCI position commands, move texts, vector
 // piece outlines).
@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+
+#include <utility>
 
 #include "core/base/enums.h"
 #include "core/base/move.h"
@@ -30,6 +32,16 @@ class BoardCore;
 
 // MsgType indexes the message colours.
 Q_DECLARE_METATYPE(MsgType)
+
+// A new T under `parent` with the object name tests find it by; `args` go
+// before the parent into T's constructor.
+template <class T, class Parent, class... Args>
+T* named(Parent* parent, const char* name, Args&&... args)
+{
+    auto* object = new T(std::forward<Args>(args)..., parent);
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
 
 // The style sheet that marks a field in error.
 extern const QString errorStyleSheetString;

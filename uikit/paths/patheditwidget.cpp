@@ -9,13 +9,13 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QToolButton>
 #include <QUrl>
 
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -28,31 +28,8 @@ PathEditWidget::PathEditWidget(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAcceptDrops(true);
 
-    ui.horizontalLayout = new QHBoxLayout(this);
-    ui.horizontalLayout->setObjectName("horizontalLayout");
-    ui.horizontalLayout->setSpacing(2);
-    ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    ui.checkBox = new QCheckBox(this);
-    ui.checkBox->setObjectName("checkBox");
-    ui.checkBox->setMinimumWidth(28);
-    ui.lineEdit = new QLineEdit(this);
-    ui.lineEdit->setObjectName("lineEdit");
-    ui.lineEdit->setClearButtonEnabled(true);
-    ui.browserBtn = new QToolButton(this);
-    ui.browserBtn->setObjectName("browserBtn");
-    ui.browserBtn->setIcon(IconLookup::icon(":/folder@2x.png"));
-    ui.viewBtn = new QToolButton(this);
-    ui.viewBtn->setObjectName("viewBtn");
-    ui.viewBtn->setIcon(IconLookup::icon(":/edit@2x.png"));
-    ui.delBtn = new QToolButton(this);
-    ui.delBtn->setObjectName("delBtn");
-    ui.delBtn->setIcon(IconLookup::icon(":/bin@2x.png"));
-    for (QWidget* w : {static_cast<QWidget*>(ui.checkBox), static_cast<QWidget*>(ui.lineEdit),
-                       static_cast<QWidget*>(ui.browserBtn), static_cast<QWidget*>(ui.viewBtn),
-                       static_cast<QWidget*>(ui.delBtn)}) {
-        ui.horizontalLayout->addWidget(w);
-    }
-    retranslate();
+    buildForm();
+    languageChange();
     connect(ui.viewBtn, &QToolButton::clicked, this, &PathEditWidget::on_viewBtn_clicked);
 
     connect(ui.browserBtn, &QToolButton::clicked, this, &PathEditWidget::browse);
@@ -68,9 +45,32 @@ PathEditWidget::~PathEditWidget()
     save();
 }
 
-void PathEditWidget::retranslate()
+void PathEditWidget::buildForm()
 {
-    ui.lineEdit->setPlaceholderText(tr("File path"));
+    ui.horizontalLayout = named<QHBoxLayout>(this, "horizontalLayout");
+    ui.horizontalLayout->setSpacing(2);
+    ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    ui.checkBox = named<QCheckBox>(this, "checkBox");
+    ui.checkBox->setMinimumWidth(28);
+    ui.lineEdit = named<QLineEdit>(this, "lineEdit");
+    ui.lineEdit->setClearButtonEnabled(true);
+    ui.browserBtn = named<QToolButton>(this, "browserBtn");
+    ui.browserBtn->setIcon(IconLookup::icon(":/folder@2x.png"));
+    ui.viewBtn = named<QToolButton>(this, "viewBtn");
+    ui.viewBtn->setIcon(IconLookup::icon(":/edit@2x.png"));
+    ui.delBtn = named<QToolButton>(this, "delBtn");
+    ui.delBtn->setIcon(IconLookup::icon(":/bin@2x.png"));
+    for (QWidget* w : {static_cast<QWidget*>(ui.checkBox), static_cast<QWidget*>(ui.lineEdit),
+                       static_cast<QWidget*>(ui.browserBtn), static_cast<QWidget*>(ui.viewBtn),
+                       static_cast<QWidget*>(ui.delBtn)}) {
+        ui.horizontalLayout->addWidget(w);
+    }
+}
+
+void PathEditWidget::languageChange()
+{
+    // An owner's own placeholder stays: its languageChange() runs first.
+    ui.lineEdit->setPlaceholderText(placeholder.isEmpty() ? tr("File path") : placeholder);
     ui.viewBtn->setToolTip(tr("View, edit the file"));
     ui.delBtn->setToolTip(tr("Delete file"));
 }
@@ -89,6 +89,7 @@ QString PathEditWidget::getPath() const
 
 void PathEditWidget::setPlaceholderText(const QString& text)
 {
+    placeholder = text;
     ui.lineEdit->setPlaceholderText(text);
 }
 
@@ -202,16 +203,13 @@ void PathEditWidget::deleteFile()
 {
     const QString message = checkFile(tr("Path is not existent or not a file"));
     if (!message.isEmpty()) {
-        QMessageBox::critical(this, tr("Error"), message);
+        prompts::critical(this, tr("Error"), message);
         return;
     }
-    if (QMessageBox::question(this, tr("File will be deleted"), tr("Are you sure?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-        return;
-    }
+    if (!prompts::question(this, tr("File will be deleted"), tr("Are you sure?"))) return;
     QFile file(getPath());
     if (!file.remove()) {
-        QMessageBox::critical(this, tr("Error"), tr("Cannot delete the file: %1").arg(file.errorString()));
+        prompts::critical(this, tr("Error"), tr("Cannot delete the file: %1").arg(file.errorString()));
     }
 }
 
@@ -219,7 +217,7 @@ void PathEditWidget::on_viewBtn_clicked(bool)
 {
     const QString message = checkFile(tr("Path is not exist or not a file"));
     if (!message.isEmpty()) {
-        QMessageBox::critical(this, tr("Error"), message);
+        prompts::critical(this, tr("Error"), message);
         return;
     }
     if (viewFunc) {
@@ -227,6 +225,12 @@ void PathEditWidget::on_viewBtn_clicked(bool)
     } else {
         QDesktopServices::openUrl(QUrl::fromLocalFile(getPath()));
     }
+}
+
+void PathEditWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QWidget::changeEvent(event);
 }
 
 void PathEditWidget::dragEnterEvent(QDragEnterEvent* event)

@@ -43,15 +43,6 @@ public:
     QString savingKey;
     std::function<void()> viewFunc;
 
-    struct Form {
-        QHBoxLayout* horizontalLayout = nullptr;
-        QCheckBox* checkBox = nullptr;
-        QLineEdit* lineEdit = nullptr;
-        QToolButton* browserBtn = nullptr;
-        QToolButton* viewBtn = nullptr;
-        QToolButton* delBtn = nullptr;
-    } ui;
-
 signals:
     void signalEditingFinished();
 
@@ -61,11 +52,24 @@ public slots:
     void on_viewBtn_clicked(bool checked);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void retranslate();
+    struct Form {
+        QHBoxLayout* horizontalLayout = nullptr;
+        QCheckBox* checkBox = nullptr;
+        QLineEdit* lineEdit = nullptr;
+        QToolButton* browserBtn = nullptr;
+        QToolButton* viewBtn = nullptr;
+        QToolButton* delBtn = nullptr;
+    } ui;
+
+    void buildForm();
+    void languageChange();
+
+    QString placeholder;  // set by the owner; empty for the default
     // The message of a path that is empty or no regular file; empty when fine.
     QString checkFile(const QString& notAFile) const;
 };

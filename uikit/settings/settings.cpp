@@ -336,6 +336,7 @@ void Settings::publishThreadCopies() const
     copies.tour_adjudicationServer = tour_adjudicationServer;
     copies.tour_adjudicationTimeout = tour_adjudicationTimeout;
     copies.book_onlineTimeOut = book_onlineTimeOut;
+    copies.encryptKeys = encryptKeyMap;
     std::lock_guard<std::mutex> lock(threadCopiesMutex);
     threadCopiesValue = std::move(copies);
 }

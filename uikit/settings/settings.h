@@ -85,6 +85,8 @@ public:
         int tour_adjudicationServer = 0;
         int tour_adjudicationTimeout = 2000;
         double book_onlineTimeOut = 1.0;
+        // Keys of encrypted files by path, for books opened on other threads.
+        QMap<QString, QString> encryptKeys;
     };
     static ThreadCopies threadCopies();
 

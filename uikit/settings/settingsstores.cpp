@@ -287,6 +287,7 @@ void Settings::storeEncryptKey(const QString& path, const QString& key)
     encryptKeyMap.insert(path, key);
     encryptRemoved.remove(path);
     saveEncryptKeys();
+    publishThreadCopies();
 }
 
 QString Settings::getEncryptKey(const QString& path) const
@@ -308,6 +309,7 @@ void Settings::removeEncryptPath(const QString& path)
         settings->remove(QString::number(i));
     }
     settings->endGroup();
+    publishThreadCopies();
 }
 
 // ---- speech patterns -----------------------------------------------------

@@ -1,9 +1,9 @@
 #include "uikit/widgets/colorbutton.h"
 
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -47,8 +47,7 @@ void ColorButton::setColor(unsigned color, bool withAlpha)
 void ColorButton::pickColor()
 {
     if (!settingColor) return;
-    const QColor colour = QColorDialog::getColor(UiLib::colorWithAlpha(*settingColor), parentWidget(),
-                                                 QString(), QColorDialog::ShowAlphaChannel);
+    const QColor colour = prompts::colour(parentWidget(), UiLib::colorWithAlpha(*settingColor));
     if (!colour.isValid()) return;
     *settingColor = colour.rgba();
     setColor(*settingColor, true);

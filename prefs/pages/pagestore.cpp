@@ -1,19 +1,15 @@
-#include "prefs/pages/lookcontrols.h"
+#include "prefs/pages/pagestore.h"
 
 #include <QCheckBox>
 #include <QObject>
 
-#include "uikit/events/customeventmng.h"
-#include "uikit/lib/uilib.h"
-#include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
-namespace lookcontrols {
+namespace pagestore {
 
 ClickableLabel* swatch(QWidget* parent, const char* name)
 {
-    auto* label = new ClickableLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = named<ClickableLabel>(parent, name);
     label->setFixedSize(48, 20);
     label->setFrameShape(QFrame::Box);
     return label;
@@ -30,20 +26,20 @@ void bindSwatch(QWidget* page, ClickableLabel* swatch, unsigned& argb, bool save
     });
 }
 
-void bindCheck(QWidget* page, QCheckBox* box, bool& member, int type)
+void bindCheck(QWidget* page, QCheckBox* box, bool& member, int event)
 {
     box->setChecked(member);
     bool* m = &member;
-    QObject::connect(box, &QCheckBox::toggled, page, [m, type](bool on) {
+    QObject::connect(box, &QCheckBox::toggled, page, [m, event](bool on) {
         *m = on;
-        saveAndEmit(type);
+        saveAndEmit(event);
     });
 }
 
-void saveAndEmit(int type)
+void saveAndEmit(int event)
 {
     Settings::saveInstance();
-    if (type >= 0) CustomEventMng::doEmitCustomEvent(type, 0);
+    if (event != noEvent) CustomEventMng::doEmitCustomEvent(event, 0);
 }
 
-}  // namespace lookcontrols
+}  // namespace pagestore
