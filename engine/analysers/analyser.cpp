@@ -21,6 +21,20 @@ TimeControllerRecord defaultTimeControl()
     return record;
 }
 
+// The clock a search is held to; 0 for one without (depth, nodes, infinite).
+int searchLimitMs(const TimeControllerRecord& record)
+{
+    const TimeController& control = record.timeController;
+    switch (control.mode) {
+    case TimeControlMode::movetime:
+    case TimeControlMode::standard:
+    case TimeControlMode::allmoves:
+        return static_cast<int>(control.time * 1000.0 + control.increment * 1000.0);
+    default:
+        return 0;
+    }
+}
+
 std::string lowerCase(std::string s)
 {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -67,6 +81,10 @@ void Analyser::kickStart(ChessVariant variant_)
         if (logFunc) logFunc(index, log);
     };
 
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.started();
+    }
     Game* g = gameMng.createMatch(variant, GameType::analyserEngine, std::rand(), listenerId,
                                   Game::NewGameType::plain, Human::humanName, Human::humanName, std::string(),
                                   std::vector<Hist>(), &callbacks);
@@ -134,6 +152,10 @@ bool Analyser::_compute()
     measure_elapse_start();
     if (static_cast<int>(g->getState()) < static_cast<int>(GameState::playing) && !becomeReady()) return false;
     computing = true;
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.searchStarted(searchLimitMs(timeControl));
+    }
     g->startThinking();
     return true;
 }
@@ -176,6 +198,13 @@ bool Analyser::isCrashed() const
     return player && player->isStopped();
 }
 
+EngineFailure Analyser::checkEngine() const
+{
+    const bool ready = isReady();
+    std::lock_guard<std::mutex> guard(watchMutex);
+    return watch.check(getAnalysingEngine(), engineName, ready);
+}
+
 void Analyser::stopComputing()
 {
     if (!computing) return;
@@ -205,6 +234,10 @@ bool Analyser::sendOptionMultiPV(int count)
 void Analyser::onEvent(const Game* g, GameEvent event, const MoveFull& move)
 {
     if (event != GameEvent::engineMoveReported || abandoned) return;
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.searchEnded();
+    }
     if (completionFunc) completionFunc(g, move);
     extractComputingScore();
     ++completed;

@@ -105,6 +105,8 @@ public:
     // The signal that ended the last child when this program sent it none
     // (a crash), else 0.
     int getCrashSignal() const { return crashSignal; }
+    // The last child's exit code when it exited by itself, else -1.
+    int getExitCode() const { return exitCode; }
     int getSearchCounter() const { return searchCounter; }
     int getPonderHitCounter() const { return ponderHitCounter; }
     int getQuitCountdown() const { return quitCountdown; }
@@ -203,6 +205,7 @@ private:
     std::string stopReason;
     std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent
     std::atomic<int32_t> crashSignal{0};
+    std::atomic<int32_t> exitCode{-1};
 };
 
 }  // namespace quorvel
