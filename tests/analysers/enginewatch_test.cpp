@@ -12,10 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/testdata.h"
+#include "common/faultengine.h"
 #include "engine/analysers/analyser.h"
-#include "engine/configs/configmng.h"
-#include "engine/driver/engine.h"
 #include "engine/toolengines/enginewatch.h"
 #include "window/childprocesses.h"
 
@@ -52,8 +50,7 @@ class EngineWatchTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     void SetUp() override
     {
-        if (qvgtest::findProgram("stockfish").empty() || qvgtest::findProgram("python3").empty())
-            GTEST_SKIP() << "stockfish and python3 are needed";
+        if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
         saved = EngineWatch::limits();
         EngineWatch::limits().handshakeMs = 8000;
         EngineWatch::limits().marginMs = 3000;
@@ -62,24 +59,9 @@ protected:
     {
         EngineWatch::limits() = saved;
         analyserMng.removeAllAnalysers(Analyser::testSuite);
-        if (!name.empty()) configMng.remove(name);
-    }
-
-    std::string registerFault(const std::string& mode)
-    {
-        name = "qvgwatch-" + mode;
-        auto config = new Config;
-        config->name = config->fullName = name;
-        config->protocol = Protocol::uci;
-        config->command = qvgtest::findProgram("python3");
-        config->initStrings = {qvgtest::sourceFile("tests/engine/fakeengine/faultengine.py"), mode, "2"};
-        config->detailsPending = false;
-        configMng.insert(config, true);
-        return name;
     }
 
     EngineWatchLimits saved;
-    std::string name;
 };
 
 }  // namespace
@@ -87,7 +69,8 @@ protected:
 TEST_P(EngineWatchTest, TheRunEndsAtTheSecondFailureNamingTheEngineAndNoProcessIsLeft)
 {
     const FaultCase c = GetParam();
-    const std::string engine = registerFault(c.mode);
+    qvgtest::FaultEngine fault(c.mode, 2);
+    const std::string& engine = fault.name;
     const AnalyserMng::Factory factory = [](const std::string& n) { return new WatchAnalyser(n); };
     TimeControllerRecord control;
     control.timeController.setup(TimeControlMode::movetime, 0, 0.2, 0, 0.5);
