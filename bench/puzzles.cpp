@@ -209,6 +209,15 @@ int runPuzzles(const std::vector<std::string>& args)
         }
         loop.exec();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!generator.engineFailure().isEmpty()) {
+            // The direct replay would meet the same engine: the figures of the run alone.
+            qvgbench::report("engine_failure", generator.engineFailure().toStdString());
+            qvgbench::report("games", generator.handedOutCount());
+            qvgbench::report("puzzles", generator.storedCount());
+            qvgbench::report("seconds", seconds);
+            quorvel::analyserMng.shutdown();
+            return 0;
+        }
         games = generator.handedOutCount();
         puzzles = generator.storedCount();
         positions = generator.positionCount();

@@ -197,6 +197,7 @@ int runSuite(const std::vector<std::string>& args)
     settings.testsuite_timer = QString::fromStdString(timer.saveToJsonString());
 
     double seconds = 0, idle = 0;
+    QString failure;
     std::vector<int> solved;
     std::vector<SuitePosition> positions;
     {
@@ -222,6 +223,7 @@ int runSuite(const std::vector<std::string>& args)
             if (testSuiteMng.status == 1) loop.exec();
         }
         seconds = suiteSecondsSince(start);
+        failure = window->engineFailure();
         std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
         long long busyMs = 0;
         for (const TestSuiteRecord* r : testSuiteMng.records) {
@@ -236,6 +238,13 @@ int runSuite(const std::vector<std::string>& args)
         idle = 1.0 - busyMs / std::max(1.0, seconds * 1000.0 * concurrency);
     }
 
+    if (!failure.isEmpty()) {
+        // The script would meet the same engine: the figures of the run alone.
+        qvgbench::report("engine_failure", failure.toStdString());
+        for (size_t e = 0; e < names.size(); ++e) qvgbench::report("solved_" + names[e], solved[e]);
+        qvgbench::report("seconds", seconds);
+        return 0;
+    }
     int solvedSum = 0, scriptSum = 0;
     double scriptSeconds = 0;
     for (size_t e = 0; e < names.size(); ++e) {
