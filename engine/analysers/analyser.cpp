@@ -21,20 +21,6 @@ TimeControllerRecord defaultTimeControl()
     return record;
 }
 
-// The clock a search is held to; 0 for one without (depth, nodes, infinite).
-int searchLimitMs(const TimeControllerRecord& record)
-{
-    const TimeController& control = record.timeController;
-    switch (control.mode) {
-    case TimeControlMode::movetime:
-    case TimeControlMode::standard:
-    case TimeControlMode::allmoves:
-        return static_cast<int>(control.time * 1000.0 + control.increment * 1000.0);
-    default:
-        return 0;
-    }
-}
-
 std::string lowerCase(std::string s)
 {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -154,7 +140,7 @@ bool Analyser::_compute()
     computing = true;
     {
         std::lock_guard<std::mutex> guard(watchMutex);
-        watch.searchStarted(searchLimitMs(timeControl));
+        watch.searchStarted(EngineWatch::searchLimitMs(timeControl.timeController));
     }
     g->startThinking();
     return true;

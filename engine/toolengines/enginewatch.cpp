@@ -1,6 +1,7 @@
 #include "engine/toolengines/enginewatch.h"
 
 #include "engine/driver/engine.h"
+#include "game/base/timecontroller.h"
 
 namespace quorvel {
 
@@ -36,6 +37,18 @@ EngineWatchLimits& EngineWatch::limits()
     return values;
 }
 
+int EngineWatch::searchLimitMs(const TimeController& control)
+{
+    switch (control.mode) {
+    case TimeControlMode::movetime:
+    case TimeControlMode::standard:
+    case TimeControlMode::allmoves:
+        return static_cast<int>((control.time + control.increment) * 1000.0);
+    default:
+        return 0;
+    }
+}
+
 void EngineWatch::started(Clock::time_point now)
 {
     running = true;
@@ -43,10 +56,10 @@ void EngineWatch::started(Clock::time_point now)
     startTime = now;
 }
 
-void EngineWatch::searchStarted(int limitMs, Clock::time_point now)
+void EngineWatch::searchStarted(int limit, Clock::time_point now)
 {
     searching = true;
-    searchLimitMs = limitMs;
+    limitMs = limit;
     searchTime = now;
 }
 
@@ -88,7 +101,7 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
         return failure;
     }
     if (searching) {
-        const long long allowed = searchLimitMs > 0 ? searchLimitMs + bound.marginMs : bound.untimedSearchMs;
+        const long long allowed = limitMs > 0 ? limitMs + bound.marginMs : bound.untimedSearchMs;
         if (since(searchTime) > allowed) failure.kind = EngineFailure::Kind::stoppedAnswering;
     }
     return failure;

@@ -11,6 +11,7 @@
 namespace quorvel {
 
 class Engine;
+class TimeController;
 
 struct EngineFailure {
     enum class Kind { none, exited, crashed, stoppedAnswering, noHandshake, cannotStart };
@@ -40,6 +41,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static EngineWatchLimits& limits();
+    // The clock a search with this control is held to; 0 for none (depth, nodes, infinite).
+    static int searchLimitMs(const TimeController& control);
 
     void started(Clock::time_point now = Clock::now());
     // limitMs <= 0: a search without a clock.
@@ -54,7 +57,7 @@ public:
 private:
     bool running = false;
     bool searching = false;
-    int searchLimitMs = 0;
+    int limitMs = 0;
     Clock::time_point startTime{};
     Clock::time_point searchTime{};
 };
