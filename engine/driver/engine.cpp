@@ -508,6 +508,7 @@ void Engine::parseLine(const std::string& line)
 void Engine::read_stdout(const char* bytes, size_t n)
 {
     if (n == 0 || !isAttached()) return;
+    lastOutputNs = std::chrono::steady_clock::now().time_since_epoch().count();
 
     // Each byte is copied once into the line it belongs to, so a long line
     // costs its length however many chunks it comes in.  The line strings

@@ -107,6 +107,8 @@ public:
     int getCrashSignal() const { return crashSignal; }
     // The last child's exit code when it exited by itself, else -1.
     int getExitCode() const { return exitCode; }
+    // When the engine last wrote to its output (steady clock, ns since its epoch; 0 never).
+    int64_t getLastOutputNs() const { return lastOutputNs; }
     int getSearchCounter() const { return searchCounter; }
     int getPonderHitCounter() const { return ponderHitCounter; }
     int getQuitCountdown() const { return quitCountdown; }
@@ -206,6 +208,7 @@ private:
     std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent
     std::atomic<int32_t> crashSignal{0};
     std::atomic<int32_t> exitCode{-1};
+    std::atomic<int64_t> lastOutputNs{0};
 };
 
 }  // namespace quorvel

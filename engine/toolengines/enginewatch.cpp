@@ -103,6 +103,12 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
     if (searching) {
         const long long allowed = limitMs > 0 ? limitMs + bound.marginMs : bound.untimedSearchMs;
         if (since(searchTime) > allowed) failure.kind = EngineFailure::Kind::stoppedAnswering;
+        if (limitMs <= 0) {
+            // A long search without a clock still says something now and then.
+            const Clock::time_point heard{Clock::duration(engine->getLastOutputNs())};
+            const Clock::time_point quietSince = heard > searchTime ? heard : searchTime;
+            if (since(quietSince) > bound.silentSearchMs) failure.kind = EngineFailure::Kind::stoppedAnswering;
+        }
     }
     return failure;
 }

@@ -33,6 +33,7 @@ struct EngineWatchLimits {
     int handshakeMs = 15000;        // from the start to "uciok"/"readyok"
     int marginMs = 10000;           // beyond a timed search's limit
     int untimedSearchMs = 300000;   // a search without a clock (depth, nodes)
+    int silentSearchMs = 30000;     // a search without a clock and without a line
 };
 
 // The watch over one engine: what it is doing and since when.
