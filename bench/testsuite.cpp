@@ -106,7 +106,7 @@ struct SuitePosition {
 
 // The plain driver: solved positions and seconds for one engine.
 std::pair<int, double> suiteScript(const std::string& program, const std::vector<SuitePosition>& positions,
-                                   const std::string& go, int concurrency)
+                                   const std::string& go, int concurrency, int answerBoundMs)
 {
     std::atomic<size_t> next{0};
     std::atomic<int> solved{0};
@@ -120,7 +120,9 @@ std::pair<int, double> suiteScript(const std::string& program, const std::vector
                 engine.send("ucinewgame");
                 engine.send("position fen " + positions[i].fen);
                 engine.send(go);
-                const std::string best = engine.waitFor("bestmove", 600000);
+                const std::string best = engine.waitFor("bestmove", answerBoundMs);
+                // An engine that stopped answering gets no more positions.
+                if (best.empty()) return;
                 std::istringstream words(best);
                 std::string word, move;
                 words >> word >> move;
@@ -248,7 +250,8 @@ int runSuite(const std::vector<std::string>& args)
     int solvedSum = 0, scriptSum = 0;
     double scriptSeconds = 0;
     for (size_t e = 0; e < names.size(); ++e) {
-        const auto script = suiteScript(programs[e], positions, go, concurrency);
+        const auto script = suiteScript(programs[e], positions, go, concurrency,
+                                        movetime > 0 ? int(movetime) + 30000 : 600000);
         qvgbench::report("solved_" + names[e], solved[e]);
         qvgbench::report("script_solved_" + names[e], script.first);
         solvedSum += solved[e];
