@@ -102,10 +102,15 @@ private:
     // Ends a running statement with the interrupted report, before its
     // result is dropped.
     void endRunEarly();
+    // The report's result line and the summary of the statement run last.
+    void showResultLine();
 
     DbTableModel* model = nullptr;
     QString runText;
     QString runError;
+    bool runIsSelect = true;
+    qint64 runRowsChanged = -1;
+    int64_t runElapsedMs = 0;
     bool runActive = false;
     quorvel::TimeMeasure::Clock::time_point runStart;
     QStringList sampleQueries;
