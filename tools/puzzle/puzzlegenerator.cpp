@@ -246,6 +246,10 @@ bool PuzzleGenerator::watchEngines()
             text = QString::fromStdString(engineGuard.message());
         }
         if (goesOn) {
+            {
+                std::lock_guard<std::mutex> guard(infoMutex);
+                engineFailureText = text;
+            }
             if (messageFunc) messageFunc(text + ", restarted", MsgType::info);
             continue;
         }
@@ -431,8 +435,10 @@ void PuzzleGenerator::compute()
     }
 
     if (isRunning && busy == 0 && !moreGames && asked == list.size() &&
-        !analyserMng.isThereAnalyserWorking(Analyser::puzzle))
-        finishRun();
+        !analyserMng.isThereAnalyserWorking(Analyser::puzzle)) {
+        // A failure not yet looked at is still told (and may end the run itself).
+        if (watchEngines()) finishRun();
+    }
 }
 
 void PuzzleGenerator::finishRun()

@@ -70,7 +70,8 @@ public:
     bool isWorking() const { return isRunning.load(); }
     // The run ended because its output could not be written or its engine failed.
     bool hasFailed() const { return failed.load(); }
-    // What the engine did when it ended the run ("Engine X crashed (signal 11)"); empty otherwise.
+    // What the engine did when it last failed ("Engine X crashed (signal 11)"),
+    // which ended the run when hasFailed(); empty when it never failed.
     QString engineFailure() const;
     QString lastError() const;
     int storedCount() const { return stored.load(); }
