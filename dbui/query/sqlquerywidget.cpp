@@ -88,9 +88,9 @@ SqlQueryWidget::SqlQueryWidget(QWidget* parent) : QWidget(parent)
             _updateShowingFields(runText.toLower().indexOf("games") > 0);
         }
     });
-    connect(model, &DbTableModel::failed, this, [this](const QString& error, bool) {
+    connect(model, &DbTableModel::failed, this, [this](const QString& error, bool interrupted) {
         if (runActive) {
-            runError = error;
+            runError = interrupted ? tr("Query stopped (interrupted)") : error;
             emit signalAfterQuerying(runText);
         } else {
             emit signalMessage(error, MsgType::error);
@@ -295,6 +295,7 @@ void SqlQueryWidget::on_execSqlBtn_clicked(bool)
     updateUI_sqlQuery(false);
     emit signalDataSize(0);
     stopWatch->start();
+    emit signalRunning(true);
     model->showStatement(text, attach);
 }
 
@@ -317,6 +318,7 @@ void SqlQueryWidget::slot_showAfterQuerying(const QString& sql)
     isRunning = false;
     stopWatch->stop();
     updateUI_sqlQuery(true);
+    emit signalRunning(false);
 
     runElapsedMs = quorvel::TimeMeasure::measure_elapse_current_diff(runStart);
     if (!runError.isEmpty()) {

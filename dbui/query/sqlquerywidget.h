@@ -64,6 +64,8 @@ signals:
     void signalShowGameWithSqlRecord(quorvel::ChessVariant variant, const QSqlRecord& record);
     // A run finished, with its SQL text.
     void signalAfterQuerying(const QString& sql);
+    // A statement started (true) or ended (false): the container shows its stop.
+    void signalRunning(bool running);
     void signalDataSize(int count);
     void signalProgress(long long done, long long total, bool finished);
 

@@ -277,7 +277,7 @@ TEST_F(QuerySqlTab, StopDuringALongStatementGivesTheInterruptedReport)
     h.tab.isRunning = false;
     ASSERT_TRUE(queryWaitFor([&h] { return h.runDone(); }, 60000)) << h.report().toStdString();
     EXPECT_TRUE(h.report().startsWith("Execution finished with errors.\nError: ")) << h.report().toStdString();
-    EXPECT_TRUE(h.report().contains("interrupted")) << h.report().toStdString();
+    EXPECT_TRUE(h.report().contains("Query stopped")) << h.report().toStdString();
     EXPECT_EQ(h.summary(), QString());
     EXPECT_TRUE(h.tab.couldCloseDown());
 }
