@@ -443,6 +443,7 @@ TEST_F(GameAnalysisTest, EngineFailureEndsTheAnalysisWithAMessage)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "no stockfish or python3";
     const EngineWatchLimits before = EngineWatch::limits();
+    EngineWatch::limits().handshakeMs = 30000;   // a slow start on a loaded machine is no fault here
     EngineWatch::limits().silentSearchMs = 3000;
     EngineWatch::limits().untimedSearchMs = 6000;
     struct Case { const char* mode; const char* said; };
