@@ -1,4 +1,4 @@
-// qvg-bench bench-window --command "stockfish bench" [--protocol uci|wb]
+// qvg-bench bench-window --command "stockfish bench" [--protocol uci|wb] [--seconds S]
 // The benchmark window's run of a command line offscreen: every line shown
 // (lines against direct_lines), seconds from Run to the last line in the
 // view, and how late the GUI thread answered meanwhile (gui_latency_ms_p99);
@@ -6,7 +6,10 @@
 // (direct_seconds); finished_seconds and lines_at_finish when the window
 // saw the program end, and the processor time of the run (cpu_seconds, of
 // the GUI thread alone gui_cpu_seconds), which a loaded machine does not
-// stretch as it does the wall clock.
+// stretch as it does the wall clock.  With --seconds the program (one that
+// may never end, "/usr/bin/yes") runs that long and is stopped with Stop:
+// the growth of this process's resident memory meanwhile (rss_growth_mb),
+// how long Stop took to end it (stop_seconds) and the children left.
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,8 +21,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <ctime>
+
+#include <unistd.h>
 
 #include "bench/benchjob.h"
 #include "bench/childrun.h"
@@ -51,11 +58,78 @@ double cpuSeconds(clockid_t clock)
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The window runs the program for the seconds given, then Stop ends it.
+int runForSeconds(const std::string& program, const std::string& commandLine, quorvel::Protocol protocol,
+                  int seconds)
+{
+    qvgbench::OffscreenApp app;
+    QTemporaryDir scratch;
+    Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "Bench";
+    config->command = program;
+    config->protocol = protocol;
+    config->detailsPending = false;
+    config->workingFolder = scratch.path().toStdString();
+    quorvel::configMng.setJsonPath(scratch.filePath("engines.json").toStdString());
+    quorvel::configMng.insert(config, true);
+
+    double before = 0, peak = 0, stopSeconds = 0;
+    int viewBlocks = 0;
+    bool stopped = false;
+    {
+        BenchmarkWidget w;
+        w.resize(900, 700);
+        w.show();
+        w.findChild<QTableView*>("tableView")->selectRow(0);
+        w.findChild<QLineEdit*>("lineEdit")->setText(QString::fromStdString(commandLine));
+        w.setupUI();
+        QCoreApplication::processEvents();
+        before = residentMb();
+        peak = before;
+        auto run = w.findChild<QPushButton*>("runBtn");
+        run->click();
+        const auto start = Clock::now();
+        qvgbench::waitUntil([&] {
+            peak = std::max(peak, residentMb());
+            return secondsSince(start) >= seconds || !w.isRunning();
+        }, seconds * 1000 + 1000);
+        const auto stopAt = Clock::now();
+        if (w.isRunning()) run->click();
+        stopped = qvgbench::waitUntil([&] {
+            peak = std::max(peak, residentMb());
+            return w.parkedCount() == 0 && qvgbench::childProcesses(std::string()) == 0;
+        }, 10000);
+        stopSeconds = secondsSince(stopAt);
+        viewBlocks = w.findChild<QPlainTextEdit*>("plainTextEdit")->document()->blockCount();
+    }
+    quorvel::configMng.clear();
+    qvgbench::report("command", commandLine);
+    qvgbench::report("seconds", seconds);
+    qvgbench::report("rss_before_mb", before);
+    qvgbench::report("rss_growth_mb", peak - before);
+    qvgbench::report("view_blocks", viewBlocks);
+    qvgbench::report("stop_seconds", stopSeconds);
+    qvgbench::report("processes_left", qvgbench::childProcesses(std::string()));
+    return stopped ? 0 : 1;
+}
+
 int runBenchWindow(const std::vector<std::string>& args)
 {
     std::string command, protocolName = "uci";
+    long long runSeconds = 0;
     qvgbench::Options options("bench-window");
-    if (!options.text("--command", command).text("--protocol", protocolName).read(args)) return 2;
+    if (!options.text("--command", command).text("--protocol", protocolName).number("--seconds", 1, 3600, runSeconds)
+             .read(args))
+        return 2;
     auto words = quorvel::BenchmarkEngine::splitCommandLine(command);
     if (words.empty()) return options.refuse("--command wants a command line");
     // The window runs a program by its path (a configuration's command).
@@ -70,6 +144,8 @@ int runBenchWindow(const std::vector<std::string>& args)
     qvgbench::OffscreenApp app;
     QTemporaryDir scratch;
     Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
+
+    if (runSeconds > 0) return runForSeconds(words[0], commandLine, protocol, int(runSeconds));
 
     // Direct: the program's output read whole, both streams.
     QStringList arguments;
@@ -156,7 +232,8 @@ int runBenchWindow(const std::vector<std::string>& args)
 }
 
 const qvgbench::Register benchWindowJob("bench-window",
-                                        "--command \"PROGRAM ARGS\" [--protocol uci|wb]: the benchmark window's run",
+                                        "--command \"PROGRAM ARGS\" [--protocol uci|wb] [--seconds S]: the benchmark "
+                                        "window's run",
                                         runBenchWindow);
 
 }  // namespace

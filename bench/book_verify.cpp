@@ -140,6 +140,13 @@ int run(const std::vector<std::string>& args)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const BookVerifyAnalyserRecord sum = BookVerifier::summedRecord();
     quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::bookVerify);
+    if (!verifier.engineFailure().isEmpty()) {
+        // The bare replay would meet the same engine: the figures of the run alone.
+        qvgbench::report("engine_failure", verifier.engineFailure().toStdString());
+        qvgbench::report("visited", verifier.visitedCount());
+        qvgbench::report("seconds", seconds);
+        return 0;
+    }
 
     quorvel::BookPolyglot book;
     book.path = bookPath;

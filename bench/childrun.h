@@ -17,6 +17,10 @@ bool runChildJob(const QString& childJob, long long run, QMap<QString, QString>&
 // Running children of this process whose name holds program (engines left).
 int childProcesses(const std::string& program);
 
+// The whole of a small file (a /proc entry) read without exceptions: empty
+// when it cannot be read, as when its process has just ended.
+std::string readSmallFile(const std::string& path);
+
 // Turns the event loop until pred holds; false after boundMs.
 bool waitUntil(const std::function<bool()>& pred, int boundMs);
 

@@ -157,6 +157,8 @@ int runCoach(const std::vector<std::string>& args)
                                                    int(std::min<long long>(plies * (3 * movetime + 2000), 3600000)));
             const double seconds = msBetween(start, Clock::now()) / 1000.0;
             if (!ended) status = 1;
+            const QString failure = panel->engineMessage();
+            if (!failure.isEmpty()) qvgbench::report("engine_failure", failure.toStdString());
             qvgbench::report("plies", plies);
             qvgbench::report("plies_coached", verdict.size());
             qvgbench::report("seconds", seconds);
@@ -168,7 +170,10 @@ int runCoach(const std::vector<std::string>& args)
             qvgbench::report("overhead_ms_p99", coachPercentile(overhead, 0.99));
             qvgbench::report("verdict_ms_p99", coachPercentile(verdict, 0.99));
             qvgbench::report("verdict_ms_goal", 2 * movetime + 100);
-            analyser->completionFunc = nullptr;
+            // A failed engine's analyser is gone from the pool, and deleted.
+            for (Analyser* a : analyserMng.getList(Analyser::AnalyserType::coach)) {
+                if (a == analyser) analyser->completionFunc = nullptr;
+            }
         }
         scene->deleteGame();
         WindowServices::instance = nullptr;

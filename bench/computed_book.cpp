@@ -299,6 +299,16 @@ int runComputedBook(const std::vector<std::string>& args)
     const double cpuStart = cpuSeconds();
     if (!computer.processing()) return qvgbench::usageError("computed-book", computer.message());
     computer.waitForEnd(evaluations);
+    const std::string said = computer.message();
+    if (computer.getState() != BookComputer::running && said.rfind("Error: Engine ", 0) == 0) {
+        // The plain loop would meet the same engine: the figures of the run alone.
+        qvgbench::report("engine_failure", said.substr(7));
+        qvgbench::report("evaluations", computer.evaluated());
+        std::remove(book.c_str());
+        std::remove(computer.getTmpDataPath().c_str());
+        ::rmdir(folder);
+        return 0;
+    }
     double evalSeconds = 0, evalCpu = 0;
     computer.runTimes(cpuStart, evalSeconds, evalCpu);
     const int64_t evaluated = computer.evaluated();

@@ -22,12 +22,14 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/childrun.h"
 #include "bench/offscreenapp.h"
 #include "bench/options.h"
 #include "engine/analysers/analyser.h"
@@ -57,16 +59,16 @@ double selfCpuSeconds()
 // CPU seconds a running process has used, from /proc; 0 when it is gone.
 double processCpuSeconds(long long pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read without exceptions: the process may end while it is read.
+    const std::string text = qvgbench::readSmallFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+    if (close == std::string::npos || close + 2 > text.size()) return 0;
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     // After the name: state is field 3, utime and stime fields 14 and 15.
     double ticks = 0;
     for (int at = 3; at <= 15 && fields >> field; at++) {
-        if (at >= 14) ticks += std::stod(field);
+        if (at >= 14) ticks += std::strtod(field.c_str(), nullptr);
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
@@ -80,10 +82,9 @@ double childrenCpuSeconds()
         bool number = false;
         const long long pid = name.toLongLong(&number);
         if (!number) continue;
-        std::ifstream in("/proc/" + name.toStdString() + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = qvgbench::readSmallFile("/proc/" + name.toStdString() + "/stat");
         const size_t close = text.rfind(')');
-        if (close == std::string::npos) continue;
+        if (close == std::string::npos || close + 2 > text.size()) continue;
         std::istringstream fields(text.substr(close + 2));
         std::string state, parent;
         if (fields >> state >> parent && parent == self) total += processCpuSeconds(pid);
@@ -209,6 +210,15 @@ int runPuzzles(const std::vector<std::string>& args)
         }
         loop.exec();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!generator.engineFailure().isEmpty()) {
+            // The direct replay would meet the same engine: the figures of the run alone.
+            qvgbench::report("engine_failure", generator.engineFailure().toStdString());
+            qvgbench::report("games", generator.handedOutCount());
+            qvgbench::report("puzzles", generator.storedCount());
+            qvgbench::report("seconds", seconds);
+            quorvel::analyserMng.shutdown();
+            return 0;
+        }
         games = generator.handedOutCount();
         puzzles = generator.storedCount();
         positions = generator.positionCount();

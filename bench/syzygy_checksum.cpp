@@ -4,18 +4,21 @@
 // read once before the timing. With --repeat both run that many times in
 // turn and the fastest of each counts; CPU seconds are the process's over
 // all its threads, which a busy machine disturbs less than the wall clock.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <random>
-
 #include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -47,6 +50,47 @@ std::vector<std::string> checkedFiles(const std::string& dir, long long& bytes)
     }
     return files;
 }
+
+// A folder of the job's own under the temporary folder, removed with the
+// object: links to the tables of a folder but one, which the job writes.
+struct ScratchTables {
+    std::string path;
+    ~ScratchTables()
+    {
+        if (path.empty()) return;
+        if (DIR* d = ::opendir(path.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..") ::unlink((path + "/" + name).c_str());
+            }
+            ::closedir(d);
+        }
+        ::rmdir(path.c_str());
+    }
+    bool make(const std::string& source, const std::string& written)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvg-syzygy-XXXXXX";
+        if (!::mkdtemp(&pattern[0])) return false;
+        path = pattern;
+        DIR* d = ::opendir(source.c_str());
+        if (!d) return false;
+        char real[PATH_MAX];
+        const std::string base = ::realpath(source.c_str(), real) ? std::string(real) : source;
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            const bool table = name.size() > 5 && (name.compare(name.size() - 5, 5, ".rtbw") == 0 ||
+                                                   name.compare(name.size() - 5, 5, ".rtbz") == 0);
+            if (!table || name == written) continue;
+            if (::symlink((base + "/" + name).c_str(), (path + "/" + name).c_str()) != 0) {
+                ::closedir(d);
+                return false;
+            }
+        }
+        ::closedir(d);
+        return true;
+    }
+};
 
 // Reads every file once, so that both timings start from the page cache.
 void warmUp(const std::vector<std::string>& files)
@@ -126,12 +170,16 @@ int runChecksum(const std::vector<std::string>& args)
              .number("--repeat", 1, 100, repeat).read(args))
         return 2;
     if (!options.given("--dir")) return options.refuse("--dir DIR is needed");
-    if (syntheticMib > 0) {
-        ::mkdir(dir.c_str(), 0755);
-        if (!writeSyntheticTable(dir + "/KQvK.rtbw", syntheticMib))
-            return options.refuse("cannot write a synthetic table into " + dir);
-    }
     if (!qvgbench::readableFolder(dir)) return options.refuse("not a readable folder: " + dir);
+    // The synthetic table goes into a scratch folder of the job's own, beside
+    // links to the folder's other tables: --dir is never written.
+    ScratchTables scratch;
+    if (syntheticMib > 0) {
+        if (!scratch.make(dir, "KQvK.rtbw")) return options.refuse("cannot make a scratch folder for " + dir);
+        if (!writeSyntheticTable(scratch.path + "/KQvK.rtbw", syntheticMib))
+            return options.refuse("cannot write a synthetic table into " + scratch.path);
+        dir = scratch.path;
+    }
 
     Tablebase::SyzygyTablebase::tb_init(dir);
     long long bytes = 0;

@@ -106,7 +106,7 @@ struct SuitePosition {
 
 // The plain driver: solved positions and seconds for one engine.
 std::pair<int, double> suiteScript(const std::string& program, const std::vector<SuitePosition>& positions,
-                                   const std::string& go, int concurrency)
+                                   const std::string& go, int concurrency, int answerBoundMs)
 {
     std::atomic<size_t> next{0};
     std::atomic<int> solved{0};
@@ -120,7 +120,9 @@ std::pair<int, double> suiteScript(const std::string& program, const std::vector
                 engine.send("ucinewgame");
                 engine.send("position fen " + positions[i].fen);
                 engine.send(go);
-                const std::string best = engine.waitFor("bestmove", 600000);
+                const std::string best = engine.waitFor("bestmove", answerBoundMs);
+                // An engine that stopped answering gets no more positions.
+                if (best.empty()) return;
                 std::istringstream words(best);
                 std::string word, move;
                 words >> word >> move;
@@ -197,6 +199,7 @@ int runSuite(const std::vector<std::string>& args)
     settings.testsuite_timer = QString::fromStdString(timer.saveToJsonString());
 
     double seconds = 0, idle = 0;
+    QString failure;
     std::vector<int> solved;
     std::vector<SuitePosition> positions;
     {
@@ -222,6 +225,7 @@ int runSuite(const std::vector<std::string>& args)
             if (testSuiteMng.status == 1) loop.exec();
         }
         seconds = suiteSecondsSince(start);
+        failure = window->engineFailure();
         std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
         long long busyMs = 0;
         for (const TestSuiteRecord* r : testSuiteMng.records) {
@@ -236,10 +240,18 @@ int runSuite(const std::vector<std::string>& args)
         idle = 1.0 - busyMs / std::max(1.0, seconds * 1000.0 * concurrency);
     }
 
+    if (!failure.isEmpty()) {
+        // The script would meet the same engine: the figures of the run alone.
+        qvgbench::report("engine_failure", failure.toStdString());
+        for (size_t e = 0; e < names.size(); ++e) qvgbench::report("solved_" + names[e], solved[e]);
+        qvgbench::report("seconds", seconds);
+        return 0;
+    }
     int solvedSum = 0, scriptSum = 0;
     double scriptSeconds = 0;
     for (size_t e = 0; e < names.size(); ++e) {
-        const auto script = suiteScript(programs[e], positions, go, concurrency);
+        const auto script = suiteScript(programs[e], positions, go, concurrency,
+                                        movetime > 0 ? int(movetime) + 30000 : 600000);
         qvgbench::report("solved_" + names[e], solved[e]);
         qvgbench::report("script_solved_" + names[e], script.first);
         solvedSum += solved[e];

@@ -1,4 +1,5 @@
 #include "gamedb/builder.h"
+#include "gamedb/buildleftovers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -605,6 +606,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
 
 QString Builder::makeTemporaryPath(const QString& target)
 {
+    removeBuildLeftovers(target);
     QTemporaryFile file(target + ".XXXXXX.tmp");
     file.setAutoRemove(false);
     if (!file.open()) return QString();

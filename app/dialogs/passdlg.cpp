@@ -1,5 +1,7 @@
 #include "app/dialogs/passdlg.h"
 
+#include <QFileInfo>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -68,7 +70,9 @@ void PassDlg::buildForm()
 void PassDlg::languageChange()
 {
     setWindowTitle(tr("Encryption password"));
-    ui.label->setText(tr("Look like the database (.db3) is encrypted (or broken)"));
+    ui.label->setText(wrongKey ? tr("Wrong key: the database did not open with it")
+                               : tr("Look like the database (.db3) is encrypted (or broken)"));
+    ui.label->setStyleSheet(wrongKey ? QStringLiteral("QLabel{color:red}") : QString());
     ui.label_2->setText(tr("Please enter the encrypt key (password):"));
     ui.showCheckBox->setText(tr("Show key"));
     ui.storeCheckBox->setText(tr("Store this key"));
@@ -104,12 +108,27 @@ QString PassDlg::getPass() const
     const QString key = ui.textEdit->text().trimmed();
     recentEncryptKey = key;
     recentTaken = true;
+    return key;
+}
+
+void PassDlg::setWrongKey()
+{
+    wrongKey = true;
+    ui.textEdit->clear();
+    languageChange();
+}
+
+void PassDlg::keyOpened(const QString& path, const QString& key, bool store)
+{
+    recentEncryptKey = key;
+    recentTaken = true;
     Settings* s = Settings::instance;
-    if (s && shouldSavePass() && s->db_keys_recentEncryptKey != key) {
+    if (!s || !store) return;
+    if (s->db_keys_recentEncryptKey != key) {
         s->db_keys_recentEncryptKey = key;
         s->save();
     }
-    return key;
+    s->storeEncryptKey(path, key);
 }
 
 bool PassDlg::shouldSavePass() const
@@ -120,11 +139,22 @@ bool PassDlg::shouldSavePass() const
 DbKeyAnswer PassDlg::askKey(QWidget* parent, const QString& path, bool storedKeyFailed)
 {
     DbKeyAnswer answer;
-    answer.needsKey = path.toLower().endsWith(".db3") && !quorvel::isSqlite3File(path.toStdString());
+    // An empty file is no encrypted one: the open says what it is.
+    answer.needsKey = path.toLower().endsWith(".db3") && QFileInfo(path).size() > 0 &&
+                      !quorvel::isSqlite3File(path.toStdString());
     if (!answer.needsKey) return answer;
     if (!storedKeyFailed && Settings::instance) answer.key = Settings::instance->getEncryptKey(path);
     if (!answer.key.isEmpty()) return answer;
+    // A key that failed is never offered again: the stored one goes, the
+    // typed one is forgotten.
+    if (storedKeyFailed) {
+        if (Settings::instance && !Settings::instance->getEncryptKey(path).isEmpty())
+            Settings::instance->removeEncryptPath(path);
+        recentEncryptKey.clear();
+        recentTaken = true;
+    }
     PassDlg dlg(parent);
+    if (storedKeyFailed) dlg.setWrongKey();
     if (prompts::runDialog(&dlg) != QDialog::Accepted) {
         answer.cancelled = true;
         return answer;
@@ -137,7 +167,5 @@ DbKeyAnswer PassDlg::askKey(QWidget* parent, const QString& path, bool storedKey
 
 void PassDlg::keepKey(const QString& path, const DbKeyAnswer& answer, bool openedAsKnownKind)
 {
-    if (answer.typed && answer.store && openedAsKnownKind && Settings::instance) {
-        Settings::instance->storeEncryptKey(path, answer.key);
-    }
+    if (answer.typed && openedAsKnownKind) keyOpened(path, answer.key, answer.store);
 }

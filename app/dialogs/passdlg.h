@@ -24,10 +24,13 @@ class PassDlg : public QDialog {
 public:
     explicit PassDlg(QWidget* parent);
 
-    // The typed key, trimmed; remembered for the next prompt of this run, and
-    // in the credential store when "Store this key" is ticked.
+    // The typed key, trimmed; remembered for the next prompt of this run.
+    // Nothing is stored until the key has opened the file (keyOpened).
     QString getPass() const;
     bool shouldSavePass() const;
+    // The prompt again after a key that did not open the file: it says so
+    // and offers no key.
+    void setWrongKey();
 
     // The prompt's calling order for opening a file: a path ending in ".db3"
     // (any case) that is not a plain SQLite file takes its stored key; without
@@ -38,6 +41,9 @@ public:
     // the path, replacing a wrong one, only when the file opened as a known
     // kind of database.
     static void keepKey(const QString& path, const DbKeyAnswer& answer, bool openedAsKnownKind);
+    // A typed key opened the file: it becomes the key offered first, and is
+    // stored for the path when store.
+    static void keyOpened(const QString& path, const QString& key, bool store);
 
     // The key typed last, for this run of the program only.
     static QString recentEncryptKey;
@@ -66,4 +72,5 @@ private:
     static QString rememberedKey();
 
     static bool recentTaken;   // recentEncryptKey holds this run's key
+    bool wrongKey = false;
 };

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QSet>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "board/item/boardresources.h"
 #include "board/pieces/chesspiecedata.h"
 #include "board/pieces/piecesets.h"
+#include "core/report/report.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -21,6 +23,25 @@ namespace {
 
 // Process-wide caches, filled on first use of a file (GUI thread only).
 constexpr int cacheSlots = 18;
+
+// A piece picture larger than this is not read: a 50 MB SVG took the
+// window to 4 GB. Said once per file.
+constexpr qint64 maxPieceFileBytes = 8 * 1024 * 1024;
+
+bool pieceFileTooLarge(const QString& file)
+{
+    if (file.startsWith(':')) return false;
+    const qint64 size = QFileInfo(file).size();
+    if (size <= maxPieceFileBytes) return false;
+    static QSet<QString> told;
+    if (!told.contains(file)) {
+        told.insert(file);
+        quorvel::report(quorvel::ReportKind::error,
+                        "Error: the piece picture " + file.toStdString() + " is larger than 8 MB (" +
+                            std::to_string(size / (1024 * 1024)) + " MB) and is not used");
+    }
+    return true;
+}
 
 struct ImageSlot {
     QString path;
@@ -37,7 +58,8 @@ struct RendererSlot {
     {
         if (!renderer || path != file || (retryInvalid && !renderer->isValid())) {
             path = file;
-            renderer = std::make_unique<QSvgRenderer>(file);
+            // An empty renderer is invalid: the set's own pieces are drawn.
+            renderer = pieceFileTooLarge(file) ? std::make_unique<QSvgRenderer>() : std::make_unique<QSvgRenderer>(file);
         }
         return renderer.get();
     }
@@ -278,7 +300,7 @@ bool PieceGChess::paintSinglePieceFile(QPainter* painter, QRectF target, int ind
     ImageSlot& slot = customPieceImgs[index];
     if (slot.path != file || slot.image.isNull()) {
         slot.path = file;
-        slot.image = QImage(file);
+        slot.image = pieceFileTooLarge(file) ? QImage() : QImage(file);
     }
     if (slot.image.isNull()) return false;
     paintFallback(painter, target, &slot.image);
@@ -306,6 +328,7 @@ void PieceGChess::paintFallback(QPainter* painter, QRectF target, const QImage* 
 
 bool PieceGChess::isSvgFileAllInOne(const QString& path)
 {
+    if (pieceFileTooLarge(path)) return false;
     QSvgRenderer renderer(path);
     if (!renderer.isValid()) return false;
     for (int index = 0; index < 12; ++index) {

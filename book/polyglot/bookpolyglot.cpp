@@ -1,10 +1,10 @@
 #include "book/polyglot/bookpolyglot.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
-
-#include <algorithm>
+#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -291,6 +291,30 @@ std::vector<BookPolyglotItem> BookPolyglot::_search(uint64_t key) const
     return out;
 }
 
+std::vector<BookPolyglotItem> BookPolyglot::_probeRun(uint64_t key, size_t limit) const
+{
+    std::vector<BookPolyglotItem> out;
+    const int64_t idx = _binarySearch(key);
+    if (idx < 0 || limit == 0) return out;
+    // Index + 1 into out of each move code seen.
+    std::unordered_map<uint16_t, size_t> seen;
+    for (size_t i = static_cast<size_t>(idx); i < data.size() && data[i].key == key; ++i) {
+        const BookPolyglotItem& e = data[i];
+        auto it = seen.find(e.move);
+        if (it == seen.end()) {
+            seen.emplace(e.move, out.size());
+            out.push_back(e);
+        } else if (e.weight > out[it->second].weight) {
+            out[it->second] = e;
+        }
+    }
+    // Stable: entries of one weight keep the book's order.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BookPolyglotItem& a, const BookPolyglotItem& b) { return a.weight > b.weight; });
+    if (out.size() > limit) out.resize(limit);
+    return out;
+}
+
 std::vector<BookPolyglotItem> BookPolyglot::search(uint64_t key) const
 {
     std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
@@ -306,7 +330,13 @@ Move BookPolyglot::probe(const BoardCore* board, std::vector<BookMove>& moves, c
     int plies;
     keyAndPlies(board, key, plies);
     if (param.maxply > 0 && plies >= param.maxply) return Move::illegalMove;
-    auto entries = search(key);
+    // No position has more moves than this: a longer run repeats them.
+    constexpr size_t mostMoves = 512;
+    std::vector<BookPolyglotItem> entries;
+    {
+        std::shared_lock<WriterFirstSharedMutex> lock(dataMutex);
+        entries = _probeRun(key, mostMoves);
+    }
     if (entries.empty()) return Move::illegalMove;
 
     std::unique_ptr<BoardCore> copy(copyBoard(board));

@@ -104,6 +104,10 @@ private:
     // Callers hold dataMutex.
     int64_t _binarySearch(uint64_t key) const;
     std::vector<BookPolyglotItem> _search(uint64_t key) const;
+    // The key's entries for a probe, read in place: one per move (its
+    // heaviest), heaviest first, at most limit. A run of a million entries
+    // for one key costs one pass and no copy of it.
+    std::vector<BookPolyglotItem> _probeRun(uint64_t key, size_t limit) const;
     bool _update(uint64_t key, uint16_t move, int weight, uint32_t learn, bool replace, int64_t* index,
                  bool* inserted);
     bool _write();

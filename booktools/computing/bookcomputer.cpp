@@ -140,6 +140,8 @@ bool BookComputer::processing()
     }
     quitting = false;
     kickPending = false;
+    resendPending = false;
+    engineGuard.reset();
 
     if (header.method == methodFullTree && !resumed) {
         if (!fullTreeFits(header.maxPly, physicalMemoryBytes())) {
@@ -312,9 +314,13 @@ void BookComputer::controlLoop()
         Event event;
         {
             std::unique_lock<std::mutex> lock(queueMutex);
-            queueWake.wait(lock, [this] { return !queue.empty(); });
-            event = std::move(queue.front());
-            queue.pop_front();
+            // Woken at least twice a second to look at the engine.
+            if (queueWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return !queue.empty(); })) {
+                event = std::move(queue.front());
+                queue.pop_front();
+            } else {
+                event = Event(EventKind::watch);
+            }
         }
         if (event.kind == EventKind::quitThread) return;
         runHandler(event);
@@ -345,6 +351,10 @@ void BookComputer::handle(const Event& event)
         // its ready notice kicks.
         if (!engineUsable(getEngine())) return;
         kickPending = false;
+        if (resendPending.exchange(false) && currentNode.load() >= 0) {
+            onGo();
+            return;
+        }
         startEvaluating();
         return;
     case EventKind::result: {
@@ -365,7 +375,11 @@ void BookComputer::handle(const Event& event)
     }
     case EventKind::died:
         if (state.load() != running) return;
-        endWithMessage("Error: the engine stopped; the run can be resumed when this window opens again");
+        watchEngine(true);
+        return;
+    case EventKind::watch:
+        if (state.load() != running) return;
+        watchEngine(false);
         return;
     case EventKind::fail:
         if (state.load() != running) return;
@@ -573,6 +587,13 @@ void BookComputer::storeTmpData()
 void BookComputer::endWithMessage(const std::string& text)
 {
     onMessage(text, MsgType::error);
+    {
+        // An engine that failed may not go when asked.
+        std::lock_guard<std::recursive_mutex> lock(engineMutex);
+        if (Engine* engine = getEngine()) {
+            if (checkEngine()) engine->kill();
+        }
+    }
     engine_quit();
     currentNode = -1;
     // Method 0's worker may still be adding the start position's moves
@@ -584,6 +605,35 @@ void BookComputer::endWithMessage(const std::string& text)
     setState(done);
     onUpdateUI();
     onProgress();
+}
+
+void BookComputer::watchEngine(bool died)
+{
+    quorvel::EngineFailure failure = checkEngine();
+    if (!failure && died) {
+        failure.kind = quorvel::EngineFailure::Kind::stoppedAnswering;
+        failure.engineName = engineName;
+    }
+    if (!failure) return;
+    if (engineGuard.onFailure(failure)) {
+        onMessage(engineGuard.message() + ", restarted", MsgType::info);
+        restartEngine();
+        return;
+    }
+    endWithMessage("Error: " + engineGuard.message() + "; the run can be resumed when this window opens again");
+}
+
+void BookComputer::restartEngine()
+{
+    std::lock_guard<std::recursive_mutex> lock(engineMutex);
+    // Killed, not asked: it has stopped answering.
+    if (Engine* engine = getEngine()) engine->kill();
+    engine_quit();
+    quitting = false;
+    resendPending = currentNode.load() >= 0;
+    engine_kickStart(engineName, clocks, std::string(), ChessVariant::standard);
+    if (getEngine()) getEngine()->updateBoard();
+    else endWithMessage("Error: \"" + engineName + "\" is not an engine that can be started");
 }
 
 void BookComputer::stopOnControl()
@@ -664,6 +714,7 @@ void BookComputer::goEngine()
 {
     std::lock_guard<std::recursive_mutex> lock(engineMutex);
     if (state.load() != running || currentNode.load() < 0 || !getEngine()) return;
+    noteSearchStarted(quorvel::EngineWatch::searchLimitMs(timeControl));
     getEngine()->go();
 }
 

@@ -120,7 +120,7 @@ protected:
     virtual void onEngineScore(int, quorvel::EngineScoreType, int) {}
 
 private:
-    enum class EventKind { kick, result, died, fail, stop, finish, quitThread };
+    enum class EventKind { kick, result, died, fail, stop, finish, quitThread, watch };
     struct Event {
         Event() = default;
         Event(EventKind k, int s = 0, std::string t = std::string()) : kind(k), score(s), text(std::move(t)) {}
@@ -150,6 +150,9 @@ private:
     void workdDone();
     void storeTmpData();
     void endWithMessage(const std::string& text);
+    // The engine by the tools' rule: restarted once, then the run ends.
+    void watchEngine(bool died);
+    void restartEngine();
     void endBeforeStart(const std::string& text);
     void stopOnControl();
     void joinWorker();
@@ -190,6 +193,8 @@ private:
     std::thread control;
     std::thread worker;
     bool shutDown = false;
+    quorvel::EngineRunGuard engineGuard;          // the control lock
+    std::atomic<bool> resendPending{false};      // the node under way goes again once ready
     bool resumed = false;
     // Method 1's newest node of each ply while the tree is built (the worker's own).
     std::vector<int32_t> scratchParents;

@@ -204,7 +204,10 @@ void BookVerifier::verifyBook(const BookVerifyParam& param)
     {
         std::lock_guard<std::mutex> guard(reportMutex);
         report.clear();
+        engineFailureText.clear();
+        retired.reset();
     }
+    engineGuard.reset();
     lastReportMs = -1000000;
     startNs = getNow().time_since_epoch().count();
     lastEngineProgressMs = 0;
@@ -340,8 +343,38 @@ size_t BookVerifier::pendingCount() const
     return pending.size();
 }
 
+bool BookVerifier::watchEngines()
+{
+    const auto forget = [this](quorvel::Analyser* a) {
+        if (auto analyser = dynamic_cast<BookVerifyAnalyser*>(a)) {
+            std::lock_guard<std::mutex> guard(reportMutex);
+            retired.add(analyser->record());
+        }
+    };
+    for (const quorvel::EngineFailure& failure :
+         quorvel::analyserMng.checkEngines(quorvel::Analyser::bookVerify, forget)) {
+        if (engineGuard.onFailure(failure)) continue;
+        const QString text = QString::fromStdString(engineGuard.message());
+        {
+            std::lock_guard<std::mutex> guard(reportMutex);
+            engineFailureText = text;
+        }
+        printStats(true);
+        endWithError(QStringLiteral("Error: ") + text);
+        return false;
+    }
+    return true;
+}
+
+QString BookVerifier::engineFailure() const
+{
+    std::lock_guard<std::mutex> guard(reportMutex);
+    return engineFailureText;
+}
+
 bool BookVerifier::waitStep(std::chrono::milliseconds step, const std::function<bool()>& waiting)
 {
+    if (!watchEngines()) return false;
     // While no engine works (they are still starting), tasks go out as soon
     // as one is ready, not at the next tick.
     if (!quorvel::analyserMng.isThereAnalyserWorking(quorvel::Analyser::bookVerify)) {
@@ -411,6 +444,10 @@ void BookVerifier::printStats(bool final)
     const QString clock = QString::fromStdString(quorvel::secondToClockString(seconds, ":"));
 
     BookVerifyAnalyserRecord sum = summedRecord();
+    {
+        std::lock_guard<std::mutex> guard(reportMutex);
+        sum.add(retired);
+    }
 
     const int64_t entryCnt = entries;
     const int64_t visitedCnt = visited;

@@ -64,6 +64,8 @@ public:
     int64_t entryCount() const { return entries; }
     int64_t visitedCount() const { return visited; }
     int64_t moveErrorCount() const { return moveErrors; }
+    // What the engine did when it ended the run; empty otherwise.
+    QString engineFailure() const;
 
     // Set by the panel; called from whatever thread reports.
     MessageFunc messageFunc;
@@ -92,6 +94,8 @@ private:
     // Ends the run when tasks have waited too long for any engine.
     bool enginesGone();
     void endWithError(const QString& text);
+    // The engines by the tools' rule; false when the run ended.
+    bool watchEngines();
     void noteEngineProgress();
 
     // The run's parameters: written by verifyBook, copied by the other
@@ -130,6 +134,9 @@ private:
     std::atomic<int64_t> lastReportMs{-1000000};
     std::atomic<int64_t> lastEngineProgressMs{0};
     bool noEngine = false;   // the run ended waiting for engines
+    quorvel::EngineRunGuard engineGuard;   // the run's thread only
+    QString engineFailureText;             // under reportMutex
+    BookVerifyAnalyserRecord retired;      // of failed engines, under reportMutex
 
     std::mutex wakeMutex;
     std::condition_variable wake;

@@ -1,4 +1,5 @@
 #include "dbui/main/dbbuilderdlg.h"
+#include "gamedb/buildleftovers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -380,6 +381,7 @@ void DbBuilderDlg::runBuild(const Order& order)
     }
     // Built beside the target, so the finished file moves in with one rename.
     const QFileInfo targetInfo(order.target);
+    kelbo::removeBuildLeftovers(order.target);
     QTemporaryFile temp(targetInfo.absolutePath() + "/." + targetInfo.fileName() + ".XXXXXX.building");
     temp.setAutoRemove(false);
     QString buildPath;

@@ -107,6 +107,9 @@ void DbMainWidget::startOpen(const QString& path, const QString& key, bool store
     gameCnt = 0;
     processedGameCnt = 0;
     tableNames.clear();
+    // Nothing of the database before stays in view while this one opens.
+    ui.mainComboBox->clear();
+    ui.briefLabel->clear();
     isRunning = true;
     const quint64 gen = ++loadGen;
     job.start([this, lower, path, key, variant, optionPgn, gen] { loadJob(lower, path, key, variant, optionPgn, gen); });
@@ -144,7 +147,6 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
     const quorvel::ChessVariant programVariant = chessVariant;
     dbPath = path;
     dbKey = key;
-    mDb = openDB(path, path, key);
     auto fail = [this] {
         kelbo::Builder::closeDb();
         dbPath.clear();
@@ -152,6 +154,12 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         dbType = kelbo::DbType::none;
         return false;
     };
+    // Said as it is, rather than taken for an encrypted file or a new database.
+    if (QFileInfo(path).size() == 0) {
+        post(tr("Error: empty file"), MsgType::error);
+        return fail();
+    }
+    mDb = openDB(path, path, key);
     if (!mDb.isOpen()) {
         const QString error = mDb.lastError().text();
         if (needsKey) {
@@ -165,10 +173,26 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
     {
         // The first read shows a wrong key, or a file that is no database.
         QSqlQuery probe(mDb);
-        if (!probe.exec("SELECT count(*) FROM sqlite_master")) {
+        if (!probe.exec("SELECT count(*) FROM sqlite_master") || !probe.next()) {
+            const QString error = probe.lastError().databaseText();
             probe = QSqlQuery();
-            wrongKey = needsKey;
-            post(tr("Error: wrong key or not a database"), MsgType::error);
+            const QString why = openFailureText(error);
+            // Only a file SQLite cannot read at all may be a wrong key.
+            wrongKey = needsKey && why.isEmpty();
+            post(why.isEmpty() ? tr("Error: wrong key or not a database") : why, MsgType::error);
+            return fail();
+        }
+    }
+    {
+        // A file cut short opens, and shows its damage only when its missing
+        // pages are read: its header counts more pages than it holds.
+        QSqlQuery pages(mDb);
+        qint64 count = -1, size = -1;
+        if (pages.exec("PRAGMA page_count") && pages.next()) count = pages.value(0).toLongLong();
+        if (pages.exec("PRAGMA page_size") && pages.next()) size = pages.value(0).toLongLong();
+        pages = QSqlQuery();
+        if (count > 0 && size > 0 && QFileInfo(path).size() < count * size) {
+            post(tr("Error: damaged file (SQLite: database disk image is malformed)"), MsgType::error);
             return fail();
         }
     }
@@ -183,8 +207,22 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
             return fail();
         }
     }
-    post(tr("Ready! Games: %L1").arg(qMax(0, int(gameCnt))), MsgType::success);
+    if (dbType != kelbo::DbType::kelbo && path.toLower().endsWith(".kelbo.db3")) {
+        post(tr("Error: not a game database (no table Games)"), MsgType::error);
+        return fail();
+    }
+    if (dbType == kelbo::DbType::kelbo) post(tr("Ready! Games: %L1").arg(qMax(0, int(gameCnt))), MsgType::success);
+    else post(tr("Ready! Tables: %L1").arg(mDb.tables(QSql::Tables).size()), MsgType::success);
     return true;
+}
+
+QString DbMainWidget::openFailureText(const QString& sqliteError)
+{
+    const QString lower = sqliteError.toLower();
+    if (lower.contains("malformed") || lower.contains("corrupt"))
+        return tr("Error: damaged file (SQLite: %1)").arg(sqliteError);
+    if (lower.contains("locked") || lower.contains("busy")) return tr("Error: locked by another program, try again");
+    return QString();
 }
 
 void DbMainWidget::afterLoading(bool ok)
@@ -197,8 +235,7 @@ void DbMainWidget::afterLoading(bool ok)
         if (wrongKey) QTimer::singleShot(0, this, &DbMainWidget::askKeyAgain);
         return;
     }
-    if (storeOpenKey && dbType != kelbo::DbType::none && Settings::instance)
-        Settings::instance->storeEncryptKey(openPath, openKey);
+    if (storeOpenKey && dbType != kelbo::DbType::none) PassDlg::keyOpened(openPath, openKey, true);
     attachModel();
     initDb(true);
 }

@@ -61,6 +61,9 @@ private:
     QString openPath;
     QString openKey;
     bool storeOpenKey = false;
+    // What an SQLite error met while opening says of the file (damaged,
+    // locked); empty for the rest.
+    static QString openFailureText(const QString& sqliteError);
     bool wrongKey = false;
     quint64 loadGen = 0;
     QStringList tableNames;

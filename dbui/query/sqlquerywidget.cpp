@@ -1,11 +1,14 @@
 #include "dbui/query/sqlquerywidget.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -16,11 +19,36 @@
 #include "dbui/tables/tablehelpers.h"
 #include "gamedb/exporter.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 
 namespace {
 
 const char* const exportError = "Error: Can not export";
+
+// The file an ATTACH statement names: `attach` tells whether the text is
+// one; `file` is empty when it names none in quotes. A URI ("file:x?mode=ro")
+// gives its path; "" and ":memory:" reach no file.
+bool attachedFileOf(const QString& sql, bool& attach, QString& file)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*ATTACH\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(
+        QStringLiteral("^\\s*ATTACH\\s+(?:DATABASE\\s+)?(?:'((?:[^']|'')*)'|\"((?:[^\"]|\"\")*)\")\\s+AS\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    attach = head.match(sql).hasMatch();
+    file.clear();
+    if (!attach) return true;
+    const QRegularExpressionMatch m = named.match(sql);
+    if (!m.hasMatch()) return false;
+    file = m.capturedStart(1) >= 0 ? m.captured(1).replace("''", "'") : m.captured(2).replace("\"\"", "\"");
+    if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        file = file.mid(5);
+        file = file.left(file.indexOf('?') < 0 ? file.size() : file.indexOf('?'));
+        if (file.startsWith(QLatin1String("///"))) file = file.mid(2);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -42,8 +70,15 @@ SqlQueryWidget::SqlQueryWidget(QWidget* parent) : QWidget(parent)
 
     // A run ends when the statement has run (a query with its first rows)
     // or failed; later failures (a sort, a page) are only told.
-    connect(model, &DbTableModel::statementExecuted, this, [this](bool isSelect, qint64) {
-        if (runActive && !isSelect) emit signalAfterQuerying(runText);
+    connect(model, &DbTableModel::statementExecuted, this, [this](bool isSelect, qint64 changed) {
+        if (!runActive) return;
+        runIsSelect = isSelect;
+        runRowsChanged = changed;
+        if (!isSelect) emit signalAfterQuerying(runText);
+    });
+    // A query's count is final once its rows are all read.
+    connect(model, &DbTableModel::rowCountKnown, this, [this](qint64) {
+        if (!runActive && runIsSelect && runError.isEmpty() && !runText.isEmpty()) showResultLine();
     });
     connect(model, &DbTableModel::firstPageShown, this, [this] {
         if (runActive) {
@@ -53,9 +88,9 @@ SqlQueryWidget::SqlQueryWidget(QWidget* parent) : QWidget(parent)
             _updateShowingFields(runText.toLower().indexOf("games") > 0);
         }
     });
-    connect(model, &DbTableModel::failed, this, [this](const QString& error, bool) {
+    connect(model, &DbTableModel::failed, this, [this](const QString& error, bool interrupted) {
         if (runActive) {
-            runError = error;
+            runError = interrupted ? tr("Query stopped (interrupted)") : error;
             emit signalAfterQuerying(runText);
         } else {
             emit signalMessage(error, MsgType::error);
@@ -225,15 +260,43 @@ void SqlQueryWidget::on_execSqlBtn_clicked(bool)
     trimComments(text);
     if (text.isEmpty() || jobRunning()) return;
 
+    // Another file is reached only when the user, asked with its name, agrees;
+    // one that does not exist is not made.
+    bool attach = false;
+    QString file;
+    const bool named = attachedFileOf(text, attach, file);
+    QString refusal;
+    if (attach && !named) {
+        refusal = tr("ATTACH is run here only with the file's name in quotes");
+    } else if (attach && !file.isEmpty() && file != QLatin1String(":memory:")) {
+        if (!QFileInfo::exists(file)) {
+            refusal = tr("ATTACH of %1: no such file (none is made)").arg(file);
+        } else if (!prompts::warningQuestion(this, tr("SQL Query"),
+                                             tr("The statement attaches the database file\n%1\nStatements can then "
+                                                "read and change it. Attach it?")
+                                                 .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())))) {
+            refusal = tr("ATTACH of %1 was not run").arg(file);
+        }
+    }
+    if (!refusal.isEmpty()) {
+        ui.briefLabel2->setText(QString());
+        ui.runTextEdit->setPlainText(QString("Execution finished with errors.\nError: %1").arg(refusal));
+        emit signalMessage(refusal, MsgType::error);
+        return;
+    }
+
     runStart = quorvel::TimeMeasure::getNow();
     runText = text;
     runError.clear();
+    runIsSelect = true;
+    runRowsChanged = -1;
     runActive = true;
     isRunning = true;
     updateUI_sqlQuery(false);
     emit signalDataSize(0);
     stopWatch->start();
-    model->showStatement(text);
+    emit signalRunning(true);
+    model->showStatement(text, attach);
 }
 
 void SqlQueryWidget::checkStopRequest()
@@ -255,26 +318,44 @@ void SqlQueryWidget::slot_showAfterQuerying(const QString& sql)
     isRunning = false;
     stopWatch->stop();
     updateUI_sqlQuery(true);
+    emit signalRunning(false);
 
-    QString report;
-    QString summary;
-    const int64_t elapsed = quorvel::TimeMeasure::measure_elapse_current_diff(runStart);
+    runElapsedMs = quorvel::TimeMeasure::measure_elapse_current_diff(runStart);
     if (!runError.isEmpty()) {
-        report = QString("Execution finished with errors.\nError: %1").arg(runError);
+        ui.briefLabel2->setText(QString());
+        ui.runTextEdit->setPlainText(QString("Execution finished with errors.\nError: %1").arg(runError));
         emit signalMessage(runError, MsgType::error);
     } else {
-        // SQLite reports no size for a query.
-        const int rows = -1;
-        report = QString("Execution finished without errors.\nResult: %1 rows returned in %2ms (%3)\n\n%4")
-                     .arg(rows)
-                     .arg(elapsed)
-                     .arg(UiLib::secondToClockString(static_cast<int>(elapsed / 1000), ":"), sql);
-        summary = rows < 0 ? QString("User query, rows: unknown") : QString("User query, rows: %1").arg(rows);
+        showResultLine();
     }
-    ui.briefLabel2->setText(summary);
-    ui.runTextEdit->setPlainText(report);
     if (shownType == kelbo::DbType::kelbo) _updateShowingFields(sql.toLower().indexOf("games") > 0);
     emit signalDataSize(getRecordNumber());
+}
+
+void SqlQueryWidget::showResultLine()
+{
+    // A query says the rows it returned (so far, while they are still read);
+    // any other statement the rows it changed.
+    QString result;
+    QString summary;
+    if (runIsSelect) {
+        const int rows = model->rowCount();
+        const bool final = model->isRowCountKnown();
+        result = final ? QString("%1 rows returned").arg(rows) : QString("%1 rows returned so far").arg(rows);
+        summary = final ? QString("User query, rows: %1").arg(rows) : QString("User query, rows: %1+").arg(rows);
+    } else if (runRowsChanged >= 0) {
+        result = QString("%1 rows changed").arg(runRowsChanged);
+        summary = QString("User statement, rows changed: %1").arg(runRowsChanged);
+    } else {
+        result = QString("statement run");
+        summary = QString("User statement");
+    }
+    ui.briefLabel2->setText(summary);
+    ui.runTextEdit->setPlainText(QString("Execution finished without errors.\nResult: %1 in %2ms (%3)\n\n%4")
+                                     .arg(result)
+                                     .arg(runElapsedMs)
+                                     .arg(UiLib::secondToClockString(static_cast<int>(runElapsedMs / 1000), ":"),
+                                          runText));
 }
 
 void SqlQueryWidget::on_clearSqlBtn_clicked(bool)

@@ -64,6 +64,8 @@ signals:
     void signalShowGameWithSqlRecord(quorvel::ChessVariant variant, const QSqlRecord& record);
     // A run finished, with its SQL text.
     void signalAfterQuerying(const QString& sql);
+    // A statement started (true) or ended (false): the container shows its stop.
+    void signalRunning(bool running);
     void signalDataSize(int count);
     void signalProgress(long long done, long long total, bool finished);
 
@@ -102,10 +104,15 @@ private:
     // Ends a running statement with the interrupted report, before its
     // result is dropped.
     void endRunEarly();
+    // The report's result line and the summary of the statement run last.
+    void showResultLine();
 
     DbTableModel* model = nullptr;
     QString runText;
     QString runError;
+    bool runIsSelect = true;
+    qint64 runRowsChanged = -1;
+    int64_t runElapsedMs = 0;
     bool runActive = false;
     quorvel::TimeMeasure::Clock::time_point runStart;
     QStringList sampleQueries;

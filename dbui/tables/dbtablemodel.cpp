@@ -79,9 +79,9 @@ void DbTableModel::showTable(const QString& tableName)
     startSource(Kind::table, tableName, QString(), -1, {});
 }
 
-void DbTableModel::showStatement(const QString& sql)
+void DbTableModel::showStatement(const QString& sql, bool attachAllowed)
 {
-    startSource(Kind::statement, sql, QString(), -1, {});
+    startSource(Kind::statement, sql, QString(), -1, {}, attachAllowed);
 }
 
 void DbTableModel::clear()
@@ -93,7 +93,7 @@ void DbTableModel::clear()
 }
 
 void DbTableModel::startSource(Kind kind, const QString& sourceText, const QString& idColumn, qint64 hint,
-                               const QVector<qint64>& idsGiven)
+                               const QVector<qint64>& idsGiven, bool attachAllowed)
 {
     resetState();
     sourceKind = kind;
@@ -109,6 +109,7 @@ void DbTableModel::startSource(Kind kind, const QString& sourceText, const QStri
     command.idColumn = idColumn;
     command.hint = hint;
     command.ids = idsGiven;
+    command.attachAllowed = attachAllowed;
     send(std::move(command));
 }
 

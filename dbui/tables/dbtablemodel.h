@@ -71,8 +71,9 @@ public:
     // (b) The whole table, editable; names are quoted, never spliced raw.
     // A table without rowid is shown read-only as a statement.
     void showTable(const QString& tableName);
-    // (c) The user's own statement text, run once on the worker.
-    void showStatement(const QString& sql);
+    // (c) The user's own statement text, run once on the worker; an ATTACH
+    // in it runs only with attachAllowed (the user was asked).
+    void showStatement(const QString& sql, bool attachAllowed = false);
     // Shows nothing (what was shown is finished); the connection stays.
     void clear();
 
@@ -152,7 +153,7 @@ private:
     friend class DbTableWorker;
 
     void startSource(Kind kind, const QString& sourceText, const QString& idColumn, qint64 hint,
-                     const QVector<qint64>& idsGiven);
+                     const QVector<qint64>& idsGiven, bool attachAllowed = false);
     void resetState();
     void requestPage(int page) const;
     const QVector<QVariant>* cachedRow(int row) const;

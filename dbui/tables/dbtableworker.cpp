@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "gamedb/dbcore.h"
+#include "gamedb/sqlcipher/keyguard.h"
 #include "uikit/jobs/guithread.h"
 
 namespace {
@@ -258,12 +259,20 @@ void DbTableWorker::openConnection()
         return;
     }
     sqlite3* h = kelbo::DbCore::getHandle(db);
-    if (h) sqlite3_progress_handler(h, 1000, &DbTableWorker::progressCheck, this);
+    if (h) {
+        sqlite3_progress_handler(h, 1000, &DbTableWorker::progressCheck, this);
+        // The user's SQL runs as typed, but cannot damage the file on purpose
+        // (writable_schema edits and the like are refused) nor reach another
+        // file unasked: ATTACH runs only in a statement the user let it.
+        kelbo::KeyGuard::setDefensive(h, true);
+        sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+    }
     setHandle(h);
 }
 
 void DbTableWorker::closeConnection()
 {
+    kelbo::KeyGuard::setDefensive(kelbo::DbCore::getHandle(db), false);
     setHandle(nullptr);
     db.close();
     db = QSqlDatabase();
@@ -756,7 +765,12 @@ void DbTableWorker::loadStatement(const Command& command, const QString& sql)
     s.statement = sql;
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    if (!q->exec(sql)) {
+    sqlite3* h = kelbo::DbCore::getHandle(db);
+    if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 10);
+    const bool ran = q->exec(sql);
+    // Databases attached stay; no further one without asking.
+    if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+    if (!ran) {
         const QString error = q->lastError().text();
         const bool interrupted = isInterrupted(*q);
         clearSource();

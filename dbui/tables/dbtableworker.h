@@ -38,6 +38,7 @@ struct DbTableCommand {
     Qt::SortOrder order = Qt::AscendingOrder;
     int row = -1;
     QVariant value;
+    bool attachAllowed = false;   // load of a statement the user let ATTACH a file
 };
 
 class DbTableWorker {

@@ -113,6 +113,10 @@ void DbWidget::connectTabs()
     });
     connect(pql, &SqlPQLWidget::signalUpdateUI_PQL, this,
             [this](bool finished) { ui.infoBarWidget->showStopBtn(!finished); });
+    connect(sql, &SqlQueryWidget::signalRunning, this, [this](bool running) {
+        ui.infoBarWidget->showProgress(running, 0);
+        ui.infoBarWidget->showStopBtn(running);
+    });
 }
 
 // ---- opening ----

@@ -67,6 +67,10 @@ void Analyser::kickStart(ChessVariant variant_)
         if (logFunc) logFunc(index, log);
     };
 
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.started();
+    }
     Game* g = gameMng.createMatch(variant, GameType::analyserEngine, std::rand(), listenerId,
                                   Game::NewGameType::plain, Human::humanName, Human::humanName, std::string(),
                                   std::vector<Hist>(), &callbacks);
@@ -134,6 +138,10 @@ bool Analyser::_compute()
     measure_elapse_start();
     if (static_cast<int>(g->getState()) < static_cast<int>(GameState::playing) && !becomeReady()) return false;
     computing = true;
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.searchStarted(EngineWatch::searchLimitMs(timeControl.timeController));
+    }
     g->startThinking();
     return true;
 }
@@ -176,6 +184,13 @@ bool Analyser::isCrashed() const
     return player && player->isStopped();
 }
 
+EngineFailure Analyser::checkEngine() const
+{
+    const bool ready = isReady();
+    std::lock_guard<std::mutex> guard(watchMutex);
+    return watch.check(getAnalysingEngine(), engineName, ready);
+}
+
 void Analyser::stopComputing()
 {
     if (!computing) return;
@@ -205,6 +220,10 @@ bool Analyser::sendOptionMultiPV(int count)
 void Analyser::onEvent(const Game* g, GameEvent event, const MoveFull& move)
 {
     if (event != GameEvent::engineMoveReported || abandoned) return;
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.searchEnded();
+    }
     if (completionFunc) completionFunc(g, move);
     extractComputingScore();
     ++completed;

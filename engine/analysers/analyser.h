@@ -29,6 +29,7 @@
 #include "game/base/gamecallback.h"
 #include "game/base/timecontroller.h"
 #include "game/base/timemeasure.h"
+#include "engine/toolengines/enginewatch.h"
 
 namespace quorvel {
 
@@ -76,6 +77,8 @@ public:
     // that work can be handed out now; then isReady().
     bool becomeReady();
     bool isCrashed() const;
+    // What is wrong with the engine by the tools' one rule (enginewatch.h).
+    EngineFailure checkEngine() const;
     bool isAbandom() const { return abandoned.load(); }
     void setAbandom(bool value) { abandoned = value; }
     void stopComputing();
@@ -122,6 +125,8 @@ protected:
     GameCallback callbacks;
     int32_t listenerId;
     std::atomic<bool> abandoned{false};
+    mutable std::mutex watchMutex;
+    EngineWatch watch;
 };
 
 class AnalyserMng : public QObject {
@@ -158,6 +163,12 @@ public:
     int computingCnt(Analyser::AnalyserType type, ChessVariant variant) const;
     bool isThereAnalyserWorking(Analyser::AnalyserType type) const;
 
+    // Takes the analysers of the type whose engine failed out of the pool
+    // (their engines are ended) and says what each did.
+    // forget runs, outside the pool's lock, before each one is deleted.
+    std::vector<EngineFailure> checkEngines(Analyser::AnalyserType type,
+                                            const std::function<void(Analyser*)>& forget = nullptr);
+
     // Tools give analysers up only through these, never by deleting them.
     void remove(Analyser* analyser);
     void removeAllAnalysers(Analyser::AnalyserType type);
@@ -178,6 +189,8 @@ private:
     mutable std::mutex poolMutex;
     std::atomic<int32_t> engineCount{1};                    // per engine name, of the last setupEngine
     std::map<ChessVariant, std::vector<Analyser*>> pool;    // owned
+    // Failures of analysers setupEngine dropped, for the next checkEngines.
+    std::map<Analyser::AnalyserType, std::vector<EngineFailure>> unreported;
 };
 
 extern AnalyserMng analyserMng;

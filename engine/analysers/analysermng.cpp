@@ -5,6 +5,7 @@
 
 #include "core/report/report.h"
 #include "engine/analysers/analyser.h"
+#include "engine/driver/engine.h"
 
 namespace quorvel {
 
@@ -50,6 +51,9 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
         if (a->getType() != type) continue;
         auto it = tally.find(a->getEngineName());
         const bool requested = it != tally.end();
+        if (a->isCrashed() && !a->isAbandom()) {
+            if (EngineFailure failure = a->checkEngine()) unreported[type].push_back(failure);
+        }
         if (a->isCrashed() || a->isAbandom() || (!requested && !a->isComputing())) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             dropped.push_back(a);
@@ -84,6 +88,43 @@ std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, Che
     guard.unlock();
     for (Analyser* a : dropped) delete a;
     return result;
+}
+
+std::vector<EngineFailure> AnalyserMng::checkEngines(Analyser::AnalyserType type,
+                                                     const std::function<void(Analyser*)>& forget)
+{
+    std::vector<EngineFailure> failures;
+    std::vector<Analyser*> dropped;
+    {
+        std::lock_guard<std::mutex> guard(poolMutex);
+        failures.swap(unreported[type]);
+        for (auto& entry : pool) {
+            auto& list = entry.second;
+            bool changed = false;
+            for (size_t i = list.size(); i-- > 0;) {
+                Analyser* a = list[i];
+                if (a->getType() != type || a->isAbandom()) continue;
+                EngineFailure failure = a->checkEngine();
+                if (!failure) continue;
+                failures.push_back(failure);
+                a->setAbandom(true);
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                dropped.push_back(a);
+                changed = true;
+            }
+            if (changed) {
+                for (size_t i = 0; i < list.size(); ++i) list[i]->index = static_cast<int32_t>(i);
+            }
+        }
+    }
+    // A failed engine is not one the player pool may hand out again: it is
+    // killed (its group, then SIGKILL by the launcher) before its game goes back.
+    for (Analyser* a : dropped) {
+        if (forget) forget(a);
+        if (Engine* engine = a->getAnalysingEngine()) engine->kill();
+        delete a;
+    }
+    return failures;
 }
 
 std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, ChessVariant variant,
@@ -173,6 +214,7 @@ void AnalyserMng::removeAllAnalysers(Analyser::AnalyserType type)
     std::vector<Analyser*> collected;
     {
         std::lock_guard<std::mutex> guard(poolMutex);
+        unreported.erase(type);
         for (const auto& entry : pool) {
             for (Analyser* a : entry.second) {
                 if (a->getType() != type) continue;

@@ -194,6 +194,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
     }
     killStage = 0;
     crashSignal = 0;
+    exitCode = -1;
     quitCountdown = -1;
     outputTail.clear();
     droppingLine = false;
@@ -215,7 +216,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
 void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> arguments, std::string folder,
                     size_t bufferSize)
 {
-    auto setOwnerStopped = [&link](int endSignal) {
+    auto setOwnerStopped = [&link](int endSignal, int endCode) {
         std::lock_guard<std::mutex> owner(link->ownerMutex);
         {
             std::lock_guard<std::recursive_mutex> start(link->startMutex);
@@ -225,6 +226,7 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
         }
         if (Engine* engine = link->owner) {
             if (endSignal > 0 && engine->killStage == 0) engine->crashSignal = endSignal;
+            if (endSignal == 0) engine->exitCode = endCode;
             engine->setState(PlayerState::stopped);
         }
     };
@@ -280,10 +282,12 @@ void Engine::launch(std::shared_ptr<Link> link, std::vector<std::string> argumen
                 reportError("Error: engine " + engine->name + " cannot start: " + why + ".");
             }
         }
-        setOwnerStopped(process.get_exit_signal());
+        int code = -1;
+        if (!process.try_get_exit_status(code)) code = -1;
+        setOwnerStopped(process.get_exit_signal(), code);
     } catch (const std::exception& e) {
         report(ReportKind::error, std::string("Exception caught in Engine::kickStart: ") + e.what());
-        setOwnerStopped(0);
+        setOwnerStopped(0, -1);
     }
     {
         std::lock_guard<std::mutex> guard(link->wakeMutex);
@@ -504,6 +508,7 @@ void Engine::parseLine(const std::string& line)
 void Engine::read_stdout(const char* bytes, size_t n)
 {
     if (n == 0 || !isAttached()) return;
+    lastOutputNs = std::chrono::steady_clock::now().time_since_epoch().count();
 
     // Each byte is copied once into the line it belongs to, so a long line
     // costs its length however many chunks it comes in.  The line strings

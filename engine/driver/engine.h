@@ -105,6 +105,10 @@ public:
     // The signal that ended the last child when this program sent it none
     // (a crash), else 0.
     int getCrashSignal() const { return crashSignal; }
+    // The last child's exit code when it exited by itself, else -1.
+    int getExitCode() const { return exitCode; }
+    // When the engine last wrote to its output (steady clock, ns since its epoch; 0 never).
+    int64_t getLastOutputNs() const { return lastOutputNs; }
     int getSearchCounter() const { return searchCounter; }
     int getPonderHitCounter() const { return ponderHitCounter; }
     int getQuitCountdown() const { return quitCountdown; }
@@ -203,6 +207,8 @@ private:
     std::string stopReason;
     std::atomic<int32_t> killStage{0};    // 0 none, 1 SIGINT/SIGTERM sent, 2 SIGKILL sent
     std::atomic<int32_t> crashSignal{0};
+    std::atomic<int32_t> exitCode{-1};
+    std::atomic<int64_t> lastOutputNs{0};
 };
 
 }  // namespace quorvel

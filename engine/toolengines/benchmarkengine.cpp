@@ -1,5 +1,6 @@
 #include "engine/toolengines/benchmarkengine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -103,26 +104,46 @@ void BenchmarkEngine::read_stdout(const char* bytes, size_t n)
         const void* found = std::memchr(bytes + start, '\n', n - start);
         if (!found) break;
         const size_t end = static_cast<size_t>(static_cast<const char*>(found) - bytes);
-        outputTail.append(bytes + start, end - start);
-        if (!outputTail.empty() && outputTail.back() == '\r') outputTail.pop_back();
-        lineFunc(outputTail);
+        if (!cutting) {
+            outputTail.append(bytes + start, std::min(end - start, MaxLineBytes - outputTail.size()));
+            if (!outputTail.empty() && outputTail.back() == '\r') outputTail.pop_back();
+            lineFunc(outputTail);
+        }
         outputTail.clear();
+        cutting = false;
         start = end + 1;
     }
-    outputTail.append(bytes + start, n - start);
-    // A line without end that grows without bound is shown in pieces.
-    if (outputTail.size() > MaxLineBytes) {
+    if (cutting || start >= n) return;
+    // A line longer than the reader's limit is cut there, as the engine
+    // reader cuts it: its first part is shown, the rest up to its end dropped.
+    if (outputTail.size() + (n - start) > MaxLineBytes) {
+        outputTail.append(bytes + start, MaxLineBytes - outputTail.size());
         lineFunc(outputTail);
         outputTail.clear();
+        outputTail.shrink_to_fit();
+        cutting = true;
+        return;
     }
+    outputTail.append(bytes + start, n - start);
 }
 
 void BenchmarkEngine::read_stderr(const char* bytes, size_t n)
 {
     // The base splits into its own tail; lend it the one of this stream.
     outputTail.swap(errorTail);
+    std::swap(cutting, errorCutting);
     read_stdout(bytes, n);
+    std::swap(cutting, errorCutting);
     outputTail.swap(errorTail);
+}
+
+void BenchmarkEngine::terminate(int stage)
+{
+    if (stage >= 2) {
+        hardKill();
+    } else {
+        signalChild();
+    }
 }
 
 void BenchmarkEngine::flushTails()

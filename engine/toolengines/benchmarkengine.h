@@ -43,6 +43,11 @@ public:
     bool candoSyncTaskNow(SyncTask) override { return true; }
     bool doSyncTask() override { return true; }
 
+    // Ends the program without asking: SIGINT and SIGTERM to its group
+    // (stage 1), then SIGKILL (stage 2). The pool never ticks this engine,
+    // so the owner escalates.
+    void terminate(int stage);
+
     // The words of a command line; a quoted word may hold blanks and the other quote.
     static std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
@@ -62,6 +67,9 @@ private:
     // The unfinished last line of standard error; standard output keeps its
     // own in the base, so the two streams never mix inside one line.
     std::string errorTail;
+    // The rest of an over-long line is being dropped, per stream.
+    bool cutting = false;
+    bool errorCutting = false;
 };
 
 }  // namespace quorvel

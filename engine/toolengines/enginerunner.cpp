@@ -106,12 +106,20 @@ void EngineRunner::engine_kickStart(const std::string& engineName, GameTimeContr
     }
     record.engine = engine;
     record.started = 1;
+    {
+        std::lock_guard<std::mutex> guard(watchMutex);
+        watch.started();
+    }
     record.board = createBoard(variant);
     record.board->newGame(startFen);
     engine->setPurpose(PlayerPurpose::analysing);
     engine->attach(variant, &clocks,
                    [this, engine](bool, const Move& move, const std::string& moveText, double moveTime,
                                   int whiteClock, int blackClock, EngineComputingState state) {
+                       {
+                           std::lock_guard<std::mutex> guard(watchMutex);
+                           watch.searchEnded();
+                       }
                        int32_t score = EngineScore::NoScore;
                        bool mating = false;
                        engine->getWorkingScoreValue(score, mating);
@@ -133,6 +141,21 @@ void EngineRunner::quitEngine()
 {
     record.engine->quit();
     record.engine->deattach();
+}
+
+void EngineRunner::noteSearchStarted(int limitMs)
+{
+    std::lock_guard<std::mutex> guard(watchMutex);
+    watch.searchStarted(limitMs);
+}
+
+EngineFailure EngineRunner::checkEngine() const
+{
+    const Engine* engine = record.engine;
+    const PlayerState s = engine ? engine->getState() : PlayerState::none;
+    const bool ready = s == PlayerState::ready || s == PlayerState::playing;
+    std::lock_guard<std::mutex> guard(watchMutex);
+    return watch.check(engine, record.engineName, ready);
 }
 
 int EngineRunner::scoreOf(int32_t score, bool mating) const

@@ -9,6 +9,7 @@
 // The hooks run on the engine's threads: hand their work to the tool's own.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/base/obj.h"
 #include "core/score/enginescore.h"
 #include "engine/player/player.h"
+#include "engine/toolengines/enginewatch.h"
 #include "game/base/gamecallback.h"
 
 namespace quorvel {
@@ -91,6 +93,11 @@ public:
     // move is mated), noScore without a score.
     int scoreOf(int32_t score, bool mating) const;
 
+    // The search the tool just sent, for the watch (limitMs 0: no clock).
+    void noteSearchStarted(int limitMs);
+    // What is wrong with the engine by the tools' one rule (enginewatch.h).
+    EngineFailure checkEngine() const;
+
     Engine* getEngine() const { return record.engine; }
     BoardCore* getBoard() const { return record.board; }
 
@@ -100,6 +107,9 @@ public:
 
 private:
     void quitEngine();
+
+    mutable std::mutex watchMutex;
+    EngineWatch watch;
 };
 
 }  // namespace quorvel

@@ -22,6 +22,7 @@
 #include "core/base/types.h"
 #include "core/text/pgnwriter.h"
 #include "engine/player/player.h"
+#include "engine/toolengines/enginewatch.h"
 #include "game/base/bookrecords.h"
 #include "game/base/gamecallback.h"
 #include "game/base/gametypes.h"
@@ -163,6 +164,8 @@ public:
     void analysis_storeComputingInfo(const Move& move, const std::string& moveText, double elapsed);
     void analysis_checkBlunder(Hist* earlier, Hist* later, size_t engineIndex) const;
     std::string analysis_analyserBriefInfo() const;
+    // Why the last whole-game analysis ended early: "" when it ran through.
+    std::string analysis_failure() const;
     BoardCore* getAnalysisBoard() const { return analysisBoard; }
 
     // ---- PGN, EPD and titles (gametext.cpp) ----
@@ -265,6 +268,13 @@ private:
     // Lets one of two racing clean-ups (the analyser's own thread ending an
     // analysis, the manager's tick) take the analyser and the copy.
     mutable std::mutex analysisCleanupMutex;
+    // The analysers' watches (one an engine) and the failure that ended a
+    // run; the tick and the analyser's thread both reach them.
+    bool analysis_watch();
+    void analysis_searchStarted();
+    mutable std::mutex analysisWatchMutex;
+    std::vector<EngineWatch> analysisWatches;
+    std::string analysisFailure;
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;

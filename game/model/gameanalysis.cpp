@@ -11,6 +11,7 @@
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
 #include "engine/pool/playermng.h"
+#include "game/errors/errormanager.h"
 #include "game/model/game.h"
 
 namespace quorvel {
@@ -117,6 +118,12 @@ void Game::analysis_init(const std::vector<std::string>& engineNames)
     analyser = comp;
     analyser->setPurpose(PlayerPurpose::analysing);
     _attachPlayer(analyser, Side::white);
+    {
+        std::lock_guard<std::mutex> guard(analysisWatchMutex);
+        analysisFailure.clear();
+        analysisWatches.assign(static_cast<size_t>(std::max(1, comp->getEngineCount())), EngineWatch());
+        for (EngineWatch& watch : analysisWatches) watch.started();
+    }
 
     const std::string brief = analysis_analyserBriefInfo();
     {
@@ -408,6 +415,47 @@ void Game::analysis_onfly_go(const BoardCore* given)
     analyser->stopThinking();
     if (analysis_clone(given)) analyser->go();
     event(GameEvent::analysisBoardUpdated);
+}
+
+std::string Game::analysis_failure() const
+{
+    std::lock_guard<std::mutex> guard(analysisWatchMutex);
+    return analysisFailure;
+}
+
+void Game::analysis_searchStarted()
+{
+    const int limitMs = EngineWatch::searchLimitMs(gameTimeController.getTimeController(sideToMoveOf(analysisBoard)));
+    std::lock_guard<std::mutex> guard(analysisWatchMutex);
+    for (EngineWatch& watch : analysisWatches) watch.searchStarted(limitMs);
+}
+
+// From the tick: an analyser that crashed, exited or stopped answering ends
+// the walk with a message; nothing else would, as no answer is coming.
+bool Game::analysis_watch()
+{
+    if (gameType.load() != GameType::wholeGameAnalysis || moversInside.load() > 0) return false;
+    std::string message;
+    {
+        std::lock_guard<std::mutex> cleanup(analysisCleanupMutex);
+        if (!analyser) return false;
+        std::lock_guard<std::mutex> guard(analysisWatchMutex);
+        const int count = std::min<int>(analyser->getEngineCount(), static_cast<int>(analysisWatches.size()));
+        for (int i = 0; i < count && message.empty(); ++i) {
+            const auto engine = dynamic_cast<const Engine*>(analyser->getEngineAt(i));
+            if (!engine) continue;
+            const PlayerState ps = engine->getState();
+            const bool ready = ps == PlayerState::ready || ps == PlayerState::playing;
+            const EngineFailure failure = analysisWatches[static_cast<size_t>(i)].check(engine, engine->getName(), ready);
+            if (failure) message = failure.message(analysisBoard ? plyCountOf(analysisBoard) : -1);
+        }
+        if (!message.empty()) analysisFailure = message;
+    }
+    if (message.empty()) return false;
+    systemLog(message);
+    errorMng.add(ErrorType::engine, message + ": the analysis stopped");
+    analysis_stop();
+    return true;
 }
 
 void Game::analysis_stop()

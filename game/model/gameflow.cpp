@@ -73,6 +73,7 @@ void Game::startThinking()
     if (!board) return;
     gameTimeController.setupClocksBeforeThinking(board->side, plyCount());
     if (analyser && static_cast<int>(gameType.load()) >= 7) {
+        if (gameType.load() == GameType::wholeGameAnalysis) analysis_searchStarted();
         analyser->go();
         return;
     }
@@ -386,6 +387,7 @@ void Game::tickWork()
     int ready = 0, stoppedCount = 0;
     switch (state.load()) {
     case GameState::begin:
+        if (analysis_watch()) break;
         if (!checkPlayers(ready, stoppedCount) && ready == 2) {
             setState(GameState::ready);
             startNewGameForPlayers();
@@ -413,6 +415,7 @@ void Game::tickWork()
     }
 
     case GameState::playing: {
+        if (analysis_watch()) break;
         const bool tour = gameType == GameType::tournament || gameType == GameType::demoTournament;
         if (!(gameType == GameType::normal || (tour && onlineMode == 0))) break;
         if (!playerToMove()) break;

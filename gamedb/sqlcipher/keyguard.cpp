@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <set>
+
 namespace kelbo {
 
 namespace {
@@ -25,7 +28,45 @@ const char* skipQuoted(const char* p, const char* end, char close)
     return end;
 }
 
+std::mutex& defensiveMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::set<sqlite3*>& defensiveHandles()
+{
+    static std::set<sqlite3*> handles;
+    return handles;
+}
+
+bool isDefensive(sqlite3* db)
+{
+    std::lock_guard<std::mutex> lock(defensiveMutex());
+    return defensiveHandles().count(db) > 0;
+}
+
+// Why a pragma is refused on a defensive connection; empty when it is not.
+QString damagingPragma(const QByteArray& name, const char* value)
+{
+    const QByteArray lower = name.toLower();
+    if (!value) return QString();
+    if (lower == "writable_schema" || lower == "schema_version")
+        return QStringLiteral("PRAGMA %1 is refused: it can damage the database file").arg(QString::fromLatin1(lower));
+    if (lower == "journal_mode" && QByteArray(value).toLower() == "off")
+        return QStringLiteral("PRAGMA journal_mode=OFF is refused: a failed statement could then damage the database file");
+    return QString();
+}
+
 }  // namespace
+
+void KeyGuard::setDefensive(sqlite3* db, bool on)
+{
+    if (!db) return;
+    std::lock_guard<std::mutex> lock(defensiveMutex());
+    if (on) defensiveHandles().insert(db);
+    else defensiveHandles().erase(db);
+}
 
 bool isKeyPragmaName(const QByteArray& name)
 {
@@ -57,6 +98,7 @@ bool attachNamesKey(const QByteArray& sql)
 
 void KeyGuard::install(sqlite3* db)
 {
+    handle = db;
     sqlite3_set_authorizer(db, &KeyGuard::authorize, this);
 }
 
@@ -72,7 +114,6 @@ int KeyGuard::prepare(sqlite3* db, const QByteArray& sql, sqlite3_stmt** stmt, c
 int KeyGuard::authorize(void* self, int action, const char* first, const char* second, const char* database,
                         const char* trigger)
 {
-    (void)second;
     (void)database;
     (void)trigger;
     auto* guard = static_cast<KeyGuard*>(self);
@@ -82,6 +123,13 @@ int KeyGuard::authorize(void* self, int action, const char* first, const char* s
                              "the program's key management")
                              .arg(QString::fromUtf8(first).toLower());
         return SQLITE_DENY;
+    }
+    if (action == SQLITE_PRAGMA && first && isDefensive(guard->handle)) {
+        const QString why = damagingPragma(QByteArray(first), second);
+        if (!why.isEmpty()) {
+            guard->refused = why;
+            return SQLITE_DENY;
+        }
     }
     // The program's own statements (no text under compilation) attach no key.
     if (action == SQLITE_ATTACH && guard->compiling && attachNamesKey(*guard->compiling)) {

@@ -2,6 +2,9 @@
 // Keeps the SQL a connection is given from setting or changing keys behind
 // the key registry's back: SQLite's authorizer refuses the key pragmas in
 // any spelling SQLite itself accepts, and an ATTACH that names a KEY.
+// A connection made defensive (the user's SQL runs on it) also refuses the
+// pragmas that let a statement damage the file on purpose, as SQLite's own
+// defensive mode does in the versions that have it.
 #include <QByteArray>
 #include <QString>
 
@@ -20,11 +23,16 @@ public:
     int prepare(sqlite3* db, const QByteArray& sql, sqlite3_stmt** stmt, const char** tail);
     const QString& refusal() const { return refused; }
 
+    // The connection's guard refuses writable_schema, schema_version and
+    // journal_mode=OFF while on. Any thread; the handle is the driver's.
+    static void setDefensive(sqlite3* db, bool on);
+
 private:
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
 
     const QByteArray* compiling = nullptr;  // the text prepare() compiles now
+    sqlite3* handle = nullptr;
     QString refused;
 };
 

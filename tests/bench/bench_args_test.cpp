@@ -2,6 +2,8 @@
 // job says which game failed and where, and its playing-file job runs.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -164,4 +166,31 @@ TEST(BenchArgs, PlayingFileJobPrintsItsFigures)
                             "one_changed_copy_lock_ms: ", "none_changed_copy_lock_ms: ", "longest_records_wait_ms: "}) {
         EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
     }
+}
+
+// The checksum job's synthetic table goes into a scratch folder of its own:
+// the real tables of --dir stay as they were, and nothing is added there.
+TEST(BenchArgs, SyzygyChecksumNeverWritesIntoItsFolder)
+{
+    QVG_REQUIRE_DATA("syzygy/KQvK.rtbw", kqvk);
+    qvgtest::TempDir tmp;
+    const std::string dir = tmp.file("tables");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string original = slurp(kqvk);
+    std::ofstream(dir + "/KQvK.rtbw", std::ios::binary) << original;
+    std::ofstream(dir + "/KQvK.rtbz", std::ios::binary) << slurp(kqvk.substr(0, kqvk.size() - 1) + "z");
+    const BenchRun r = bench("syzygy-checksum --dir " + dir + " --synthetic-mib 2");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("checked: 2"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(dir + "/KQvK.rtbw"), original);
+    int entries = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) entries += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    EXPECT_EQ(entries, 2);
 }

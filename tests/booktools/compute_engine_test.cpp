@@ -32,6 +32,9 @@
 #include "engine/configs/configmng.h"
 #include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
+#include "common/faultengine.h"
+#include "engine/toolengines/enginewatch.h"
+#include "window/childprocesses.h"
 
 using namespace computedbook;
 
@@ -275,7 +278,9 @@ TEST_F(ComputeEngineTest, ADyingEngineEndsTheRunAndLeavesItResumable)
     ASSERT_TRUE(begin(c, "crash.bin", name, methodForward, 2, -500)) << c.lastMessage();
     ASSERT_TRUE(c.runToEnd(30000));
     EXPECT_EQ(c.getState(), BookComputer::done);
-    EXPECT_NE(c.lastMessage().find("engine stopped"), std::string::npos) << c.lastMessage();
+    // Restarted once, it died again: the message names it.
+    EXPECT_NE(c.lastMessage().find("Engine " + name + " "), std::string::npos) << c.lastMessage();
+    EXPECT_NE(c.lastMessage().find("can be resumed"), std::string::npos) << c.lastMessage();
     EXPECT_EQ(c.getEngine(), nullptr);
     ComputeRecorder again;
     again.bookPath = c.bookPath;
@@ -459,12 +464,23 @@ TEST_F(ComputeStockfishTest, AnEngineKilledMidRunEndsItWithTheTreeStored)
     ComputeRecorder c;
     ASSERT_TRUE(begin(c, "killed.bin", stockfishName, methodForward, 3, -30000)) << c.lastMessage();
     ASSERT_TRUE(computeTickUntil([&] { return c.evaluated() >= 30; }, 60000));
-    int pid = 0;
-    c.withEngine([&](quorvel::Engine* engine) { pid = engine->getPid(); });
-    ASSERT_GT(pid, 0);
-    ::kill(pid, SIGKILL);
+    // The first kill costs the run its one restart, the second ends it.
+    for (int round = 0; round < 2; ++round) {
+        int pid = 0;
+        ASSERT_TRUE(computeTickUntil([&] {
+            c.withEngine([&](quorvel::Engine* engine) { pid = engine->getPid(); });
+            return pid > 0 || c.getState() != BookComputer::running;
+        }, 30000));
+        ASSERT_GT(pid, 0) << c.lastMessage();
+        const int64_t before = c.evaluated();
+        ::kill(pid, SIGKILL);
+        if (round == 0) {
+            ASSERT_TRUE(computeTickUntil([&] { return c.evaluated() > before + 2; }, 60000)) << c.lastMessage();
+        }
+    }
     ASSERT_TRUE(c.runToEnd(30000));
-    EXPECT_NE(c.lastMessage().find("engine stopped"), std::string::npos) << c.lastMessage();
+    EXPECT_NE(c.lastMessage().find("Engine " + stockfishName + " crashed (signal 9)"), std::string::npos)
+        << c.lastMessage();
     RunHeader h;
     std::vector<BNodes> nodes;
     std::string why;
@@ -484,3 +500,44 @@ TEST_F(ComputeStockfishTest, FullTreeOfThreePliesScoresTheStartPosition)
     book.loadData(c.bookPath);
     EXPECT_EQ(book.search(computeKeyAfter({})).size(), 20u);
 }
+
+namespace {
+
+struct ComputeFault {
+    const char* mode;
+    const char* said;
+};
+
+class ComputeFaultTest : public ComputeEngineTest, public ::testing::WithParamInterface<ComputeFault> {};
+
+}  // namespace
+
+// Whatever the engine does, the run ends within its bound with the tree
+// stored, a message naming the engine, and no engine process left.
+TEST_P(ComputeFaultTest, TheRunEndsSayingWhatTheEngineDid)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
+    const ComputeFault f = GetParam();
+    const quorvel::EngineWatchLimits saved = quorvel::EngineWatch::limits();
+    // A start on a loaded machine may be slow: no case here is about the handshake.
+    quorvel::EngineWatch::limits().handshakeMs = 30000;
+    quorvel::EngineWatch::limits().untimedSearchMs = 5000;
+    {
+        qvgtest::FaultEngine engine(f.mode, 3);
+        ComputeRecorder c;
+        ASSERT_TRUE(begin(c, std::string(f.mode) + ".bin", engine.name, methodForward, 3, -30000)) << c.lastMessage();
+        ASSERT_TRUE(c.runToEnd(120000)) << f.mode << ": the run did not end";
+        EXPECT_NE(c.lastMessage().find("Engine " + engine.name + " " + f.said), std::string::npos) << c.lastMessage();
+        EXPECT_GE(computetest::fileSize(c.getTmpDataPath()), 0) << "the tree is kept for a resume";
+    }
+    quorvel::EngineWatch::limits() = saved;
+    EXPECT_TRUE(computeTickUntil([] { return windowtest::childProcesses().empty(); }, 20000))
+        << windowtest::childProcesses().size() << " engine processes left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ComputeFaultTest,
+                         ::testing::Values(ComputeFault{"hang", "stopped answering"},
+                                           ComputeFault{"exit0", "exited with code 0"},
+                                           ComputeFault{"mute", "sent no"},
+                                           ComputeFault{"garbage", "sent no"}),
+                         [](const ::testing::TestParamInfo<ComputeFault>& info) { return std::string(info.param.mode); });

@@ -178,7 +178,8 @@ TEST_F(KeysManager, NoKeyEverReachesTheSettingsFile)
     {
         PassDlg prompt(nullptr);
         prompt.findChild<QLineEdit*>("textEdit")->setText("prompt key four");
-        prompt.getPass();
+        // Kept once it opened its database.
+        PassDlg::keyOpened(path("d.kelbo.db3"), prompt.getPass(), prompt.shouldSavePass());
     }
     settings->db_builder_encryptPass = "builder key five";
     settings->save();

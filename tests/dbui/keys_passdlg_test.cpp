@@ -57,7 +57,7 @@ TEST_F(KeysPrompt, TheKeyFieldIsMaskedWithAShowToggle)
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
 }
 
-TEST_F(KeysPrompt, TheLastKeyLivesForTheRunAndIsStoredOnlyWhenTicked)
+TEST_F(KeysPrompt, TheLastKeyLivesForTheRunAndIsStoredOnlyWhenTickedAndItOpened)
 {
     EXPECT_TRUE(offered().isEmpty());
     EXPECT_EQ(typeAndTake("  unticked key \t", false), QString("unticked key"));
@@ -78,6 +78,9 @@ TEST_F(KeysPrompt, TheLastKeyLivesForTheRunAndIsStoredOnlyWhenTicked)
     EXPECT_TRUE(offered().isEmpty());
 
     EXPECT_EQ(typeAndTake("ticked key", true), QString("ticked key"));
+    // Nothing is stored before the key has opened its database.
+    EXPECT_FALSE(inStore("ticked key"));
+    PassDlg::keyOpened(path("t.kelbo.db3"), "ticked key", true);
     EXPECT_TRUE(inStore("ticked key"));
     EXPECT_FALSE(iniText().contains("ticked key"));
     // An unticked key later in the run is offered in the run, not stored.

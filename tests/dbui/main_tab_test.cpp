@@ -35,6 +35,21 @@
 
 namespace {
 
+bool querytestExec(const QString& path, const QString& sql)
+{
+    const QString name = kelbo::DbCore::uniqueConnectionName("maintab-exec");
+    bool ok = false;
+    {
+        QSqlDatabase db = kelbo::DbCore::openDB(name, path, QString());
+        QSqlQuery q(db);
+        ok = q.exec(sql);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 using tablestest::waitUntil;
 
 int answerKey(QDialog* dialog, const QString& key, bool store)
@@ -336,6 +351,69 @@ TEST_F(MainTab, AWrongTypedKeyLeavesTheDataNotReady)
     EXPECT_EQ(tab->dataState, 3);
     EXPECT_TRUE(settings->getEncryptKey(keyed).isEmpty());
     EXPECT_EQ(tab->dbType, kelbo::DbType::none);
+}
+
+// A wrong typed key with "Store this key" ticked is kept nowhere, and the
+// prompt comes again saying "Wrong key" without offering it.
+TEST_F(MainTab, AWrongTypedKeyIsNotKeptAndThePromptSaysWrongKey)
+{
+    const QString keyed = file("k.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 10, "right", 5, 2));
+    std::vector<QString> headings, offered;
+    prompts.onDialog = [&](QDialog* dialog) {
+        headings.push_back(dialog->findChild<QLabel*>("label")->text());
+        offered.push_back(dialog->findChild<QLineEdit*>("textEdit")->text());
+        return answerKey(dialog, headings.size() == 1 ? "wrong" : "right", true);
+    };
+    tab->openGameDb(keyed);
+    ASSERT_TRUE(waitUntil([&] { return loads.size() == 2 && !tab->isJobRunning(); }));
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_FALSE(headings[0].contains("Wrong key"));
+    EXPECT_TRUE(headings[1].startsWith("Wrong key")) << headings[1].toStdString();
+    EXPECT_TRUE(offered[1].isEmpty()) << "the wrong key was offered again";
+    EXPECT_EQ(settings->getEncryptKey(keyed), "right");
+    EXPECT_EQ(settings->db_keys_recentEncryptKey, "right");
+}
+
+// Each failure to open says why, and nothing of the database before stays.
+TEST_F(MainTab, AFailedOpenSaysWhyAndClearsTheLastDatabase)
+{
+    const QString good = file("good.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(good, 300, QString(), 5, 2));
+    const QString cut = file("cut.kelbo.db3");
+    {
+        QFile in(good);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray all = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(all.left(all.size() / 2));
+    }
+    const QString foreign = file("foreign.kelbo.db3");
+    ASSERT_TRUE(querytestExec(foreign, "CREATE TABLE Notes (Text TEXT)"));
+    const QString empty = file("empty.kelbo.db3");
+    QFile(empty).open(QIODevice::WriteOnly);
+
+    struct Case {
+        QString path;
+        QString said;
+    } cases[] = {
+        {cut, "Error: damaged file (SQLite: database disk image is malformed)"},
+        {foreign, "Error: not a game database (no table Games)"},
+        {empty, "Error: empty file"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(open(good));
+        ASSERT_GT(selector()->count(), 0);
+        messages.clear();
+        const size_t asked = prompts.seen.size();
+        ASSERT_TRUE(open(c.path, false)) << c.path.toStdString();
+        EXPECT_TRUE(said(c.said, MsgType::error)) << c.path.toStdString() << ": "
+                                                  << (messages.empty() ? "" : messages.back().first.toStdString());
+        EXPECT_FALSE(saidStarting("Ready!", MsgType::success));
+        EXPECT_EQ(prompts.seen.size(), asked) << "no key prompt";
+        EXPECT_EQ(selector()->count(), 0) << "the last database's tables stay";
+    }
 }
 
 TEST_F(MainTab, CancelledPromptOpensNothingAndUntickedKeyIsNotStored)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "dbui/tables/dbtablemodel.h"
 #include "pql/pqldb.h"
 #include "queryfixture.h"
+#include "common/promptrecorder.h"
 
 using querytest::queryWaitFor;
 
@@ -114,7 +116,7 @@ TEST_F(QuerySqlTab, PickingASampleFillsTheEditorAndTheBoxGoesBackToItsTitle)
     EXPECT_TRUE(queryWaitFor([box] { return box->currentIndex() == 0; }, 10000));
 }
 
-TEST_F(QuerySqlTab, ASelectReportsUnknownRowsAndShowsTheRows)
+TEST_F(QuerySqlTab, ASelectReportsTheRowsItReturned)
 {
     SqlTabHarness h;
     ASSERT_TRUE(h.open(gameDb(12)));
@@ -123,14 +125,17 @@ TEST_F(QuerySqlTab, ASelectReportsUnknownRowsAndShowsTheRows)
     EXPECT_EQ(h.tab.getRecordNumber(), 0);
 
     ASSERT_TRUE(h.run("// the players\nSELECT * FROM Players ORDER BY ID"));
-    EXPECT_EQ(h.summary(), "User query, rows: unknown");
-    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.\nResult: -1 rows returned in ")) << h.report().toStdString();
-    EXPECT_TRUE(h.report().endsWith("\n\nSELECT * FROM Players ORDER BY ID")) << h.report().toStdString();
-    EXPECT_EQ(h.errorCount(), 0);
     DbTableModel* model = h.tab.resultModel();
     // 24 named players and the builder's empty name.
     ASSERT_TRUE(queryWaitFor([model] { return model->isRowCountKnown(); }));
     EXPECT_GE(model->rowCount(), 24);
+    const QString rows = QString::number(model->rowCount());
+    EXPECT_TRUE(queryWaitFor([&] { return h.summary() == "User query, rows: " + rows; })) << h.summary().toStdString();
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.\nResult: " + rows + " rows returned in "))
+        << h.report().toStdString();
+    EXPECT_TRUE(h.report().endsWith("\n\nSELECT * FROM Players ORDER BY ID")) << h.report().toStdString();
+    EXPECT_FALSE(h.report().contains("-1")) << h.report().toStdString();
+    EXPECT_EQ(h.errorCount(), 0);
     EXPECT_EQ(h.tab.getRecordNumber(), model->rowCount());
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(sizes.front(), 0);
@@ -174,7 +179,9 @@ TEST_F(QuerySqlTab, AnUpdateRunsOncePerClick)
     SqlTabHarness h;
     ASSERT_TRUE(h.open(db));
     ASSERT_TRUE(h.run("UPDATE Players SET Elo = 2100 WHERE Name = 'White 1'"));
-    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.")) << h.report().toStdString();
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.\nResult: 1 rows changed in "))
+        << h.report().toStdString();
+    EXPECT_EQ(h.summary(), "User statement, rows changed: 1");
     EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT n FROM Hits"), "1");
     // A header click does not run it again.
     h.tab.resultModel()->sort(0, Qt::DescendingOrder);
@@ -184,6 +191,74 @@ TEST_F(QuerySqlTab, AnUpdateRunsOncePerClick)
     ASSERT_TRUE(h.run("UPDATE Players SET Elo = 2200 WHERE Name = 'White 1'"));
     EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT n FROM Hits"), "2");
     EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "SELECT Elo FROM Players WHERE Name = 'White 1'"), "2200");
+}
+
+// The statements that damage a file on purpose are refused with their
+// reason as the statement's error, and the file stays sound.
+TEST_F(QuerySqlTab, StatementsThatDamageTheFileAreRefused)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string db = gameDb();
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    const char* const refused[] = {"PRAGMA writable_schema=ON", "PRAGMA writable_schema = 1",
+                                   "PRAGMA schema_version = 999", "PRAGMA journal_mode=OFF"};
+    for (const char* sql : refused) {
+        ASSERT_TRUE(h.run(sql)) << sql;
+        EXPECT_TRUE(h.report().startsWith("Execution finished with errors.\nError: ")) << sql << h.report().toStdString();
+        EXPECT_TRUE(h.report().contains("is refused")) << sql << h.report().toStdString();
+    }
+    ASSERT_TRUE(h.run("UPDATE sqlite_master SET sql = 'CREATE TABLE x(y)' WHERE name = 'Players'"));
+    EXPECT_TRUE(h.report().startsWith("Execution finished with errors.")) << h.report().toStdString();
+    // Reading a pragma stays allowed.
+    ASSERT_TRUE(h.run("PRAGMA writable_schema"));
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.")) << h.report().toStdString();
+    h.tab.closeShowingQuery();
+    EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+}
+
+// ATTACH reaches another file only once the user, asked with its name,
+// agrees; a file that does not exist is not made.
+TEST_F(QuerySqlTab, AttachAsksNamingTheFileAndMakesNone)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string db = gameDb();
+    const std::string other = dir.file("other.db3");
+    ASSERT_TRUE(querytest::queryExec(other, "CREATE TABLE Notes (Text TEXT)"));
+    ASSERT_TRUE(querytest::queryExec(other, "INSERT INTO Notes VALUES ('kept')"));
+    const std::string missing = dir.file("missing.db3");
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    qvgtest::PromptRecorder prompts;
+
+    ASSERT_TRUE(h.run(QString::fromStdString("ATTACH '" + missing + "' AS m")));
+    EXPECT_TRUE(h.report().contains("no such file")) << h.report().toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+    EXPECT_TRUE(prompts.seen.empty());
+
+    ASSERT_TRUE(h.run("ATTACH ('x' || '.db3') AS m"));
+    EXPECT_TRUE(h.report().contains("in quotes")) << h.report().toStdString();
+
+    prompts.answerYes = false;
+    ASSERT_TRUE(h.run(QString::fromStdString("ATTACH DATABASE '" + other + "' AS o")));
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_TRUE(prompts.seen[0].text.contains(QFileInfo(QString::fromStdString(other)).fileName()))
+        << prompts.seen[0].text.toStdString();
+    EXPECT_TRUE(h.report().contains("was not run")) << h.report().toStdString();
+    ASSERT_TRUE(h.run("DELETE FROM o.Notes"));
+    EXPECT_TRUE(h.report().startsWith("Execution finished with errors.")) << h.report().toStdString();
+
+    prompts.answerYes = true;
+    ASSERT_TRUE(h.run(QString::fromStdString("ATTACH DATABASE '" + other + "' AS o")));
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.")) << h.report().toStdString();
+    ASSERT_TRUE(h.run("SELECT Text FROM o.Notes"));
+    EXPECT_TRUE(h.report().startsWith("Execution finished without errors.")) << h.report().toStdString();
+    // One consent is one file: a second ATTACH asks again.
+    prompts.answerYes = false;
+    ASSERT_TRUE(h.run(QString::fromStdString("ATTACH '" + other + "' AS p")));
+    EXPECT_EQ(prompts.seen.size(), 3u);
+    h.tab.closeShowingQuery();
+    EXPECT_EQ(gamedbtest::sqlite3Shell(shell, other, "SELECT Text FROM Notes"), "kept");
 }
 
 TEST_F(QuerySqlTab, StopDuringALongStatementGivesTheInterruptedReport)
@@ -202,7 +277,7 @@ TEST_F(QuerySqlTab, StopDuringALongStatementGivesTheInterruptedReport)
     h.tab.isRunning = false;
     ASSERT_TRUE(queryWaitFor([&h] { return h.runDone(); }, 60000)) << h.report().toStdString();
     EXPECT_TRUE(h.report().startsWith("Execution finished with errors.\nError: ")) << h.report().toStdString();
-    EXPECT_TRUE(h.report().contains("interrupted")) << h.report().toStdString();
+    EXPECT_TRUE(h.report().contains("Query stopped")) << h.report().toStdString();
     EXPECT_EQ(h.summary(), QString());
     EXPECT_TRUE(h.tab.couldCloseDown());
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QItemSelectionModel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTest>
 #include <QThreadPool>
 
 #include <memory>
@@ -273,6 +275,29 @@ TEST_F(WindowTabs, PgnFileAndPastedTextOpenTheirGames)
         EXPECT_TRUE(pgn.contains("White 2")) << pgn.toStdString();
         EXPECT_TRUE(pgn.contains("Nf6")) << pgn.toStdString();
     }
+}
+
+// A runaway statement: the info bar's stop shows while it runs and ends it.
+TEST_F(WindowTabs, TheInfoBarsStopEndsARunawayStatement)
+{
+    const std::string small = path("small.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildGameDb(small, 10));
+    auto viewer = newViewer();
+    DbViewer& v = *viewer;
+    ASSERT_TRUE(openIn(v, small));
+    SqlQueryWidget* sql = v.dbWidget()->sqlQueryTab();
+    sql->findChild<QPlainTextEdit*>("sqlTextEdit")
+        ->setPlainText("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
+    sql->findChild<QPushButton*>("execSqlBtn")->click();
+    auto stop = v.dbWidget()->infoBar()->findChild<QToolButton*>("stopBtn");
+    ASSERT_TRUE(stop);
+    ASSERT_TRUE(winWaitFor([stop]() { return stop->isVisibleTo(stop->window()); }, 10000));
+    QTest::qWait(300);
+    stop->click();
+    auto report = sql->findChild<QPlainTextEdit*>("runTextEdit");
+    ASSERT_TRUE(winWaitFor([report]() { return report->toPlainText().contains("Query stopped"); }, 20000))
+        << report->toPlainText().toStdString();
+    EXPECT_TRUE(winWaitFor([stop]() { return !stop->isVisibleTo(stop->window()); }, 10000));
 }
 
 TEST_F(WindowTabs, ANewOpenStopsARunningSearchFirst)

@@ -230,3 +230,21 @@ TEST(BenchmarkEngine, AProgramThatCannotStartStillFinishes)
         ASSERT_TRUE(waitSafeToDelete(engine, 5000));
     }
 }
+
+// A line longer than the engine reader's limit is cut at it, the rest of
+// it dropped; the next line comes whole.
+TEST(BenchmarkEngine, ALineOverTheReadersLimitIsCut)
+{
+    QVG_REQUIRE_PROGRAM("python3", python);
+    Recorder rec;
+    BenchmarkEngine engine(python + " -c \"import sys; sys.stdout.write('x' * 3000000 + '\\nend\\n')\"", "",
+                           Protocol::uci, rec.lineFunc(), rec.finishedFunc());
+    ASSERT_TRUE(engine.kickStart());
+    ASSERT_TRUE(rec.waitFinished(10000));
+    const auto events = rec.all();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].size(), size_t(1) << 20);
+    EXPECT_EQ(events[0].find_first_not_of('x'), std::string::npos);
+    EXPECT_EQ(events[1], "end");
+    ASSERT_TRUE(waitSafeToDelete(engine, 5000));
+}

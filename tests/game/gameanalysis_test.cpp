@@ -15,9 +15,11 @@
 #include "core/board/boardcore.h"
 #include "engine/configs/configmng.h"
 #include "engine/driver/engine.h"
+#include "engine/toolengines/enginewatch.h"
 #include "engine/pool/playermng.h"
 #include "game/model/game.h"
 #include "gametesthelper.h"
+#include "common/faultengine.h"
 #include "common/testdata.h"
 #include "common/tickpace.h"
 
@@ -454,4 +456,34 @@ TEST(GameAnalysisBlunder, RuleTable)
         // An index without scores on both sides is left alone.
         game.analysis_checkBlunder(&earlier, &later, 1);
     }
+}
+
+// An analyser that crashes, exits or stops answering midway ends the
+// analysis with a message naming it and the ply, within its bound.
+TEST_F(GameAnalysisTest, EngineFailureEndsTheAnalysisWithAMessage)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "no stockfish or python3";
+    const EngineWatchLimits before = EngineWatch::limits();
+    EngineWatch::limits().handshakeMs = 30000;   // a slow start on a loaded machine is no fault here
+    EngineWatch::limits().silentSearchMs = 3000;
+    EngineWatch::limits().untimedSearchMs = 6000;
+    struct Case { const char* mode; const char* said; };
+    const Case cases[] = {{"crash", "crashed"}, {"exit0", "exited"}, {"hang", "stopped answering"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qvgtest::FaultEngine engine(c.mode, 3);
+        loadGame(blunderGame);
+        const int stoppedBefore = events.count(GameEvent::analysisStopped);
+        game->analysis_init(AnalyseMode::blunders, true, true, true, 0, 100000, 250,
+                            gametest::timeControl(TimeControlMode::depth, 6), {engine.name});
+        ASSERT_NE(game->getAnalyser(), nullptr);
+        EXPECT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::analysisStopped) > stoppedBefore; },
+                             60000));
+        const std::string said = game->analysis_failure();
+        EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("at ply"), std::string::npos) << said;
+        EXPECT_EQ(game->getGameType(), GameType::normal);
+        EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
+    }
+    EngineWatch::limits() = before;
 }

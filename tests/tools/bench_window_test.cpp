@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
 
 #include <fstream>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "tools/benchmark/outputbatch.h"
 #include "common/testdata.h"
 #include "tools/benchmark/toolwindowparts.h"
+#include "window/childprocesses.h"
 
 using namespace quorvel;
 
@@ -342,6 +344,29 @@ TEST_F(BenchRun, ClosingMidRunEndsTheProgram)
     EXPECT_TRUE(QTest::qWaitFor([&] { return benchReadFile(log) == "stop\nquit\n"; }, 5000)) << benchReadFile(log);
 }
 
+// An endless program (yes): the view keeps a tail, Stop ends the program
+// within its bounded steps and no more of its output is taken in.
+TEST_F(BenchRun, StopEndsAnEndlessProgramAndItsOutput)
+{
+    add("Yes", "/usr/bin/yes", Protocol::uci);
+    auto w = std::make_unique<BenchmarkWidget>();
+    BenchForm f(w.get());
+    ASSERT_TRUE(f.select("Yes"));
+    f.run->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.out->document()->blockCount() > 100; }, 10000));
+    QTest::qWait(1500);
+    EXPECT_LE(f.out->document()->blockCount(), toolwindow::outputViewBlocks);
+    f.run->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->parkedCount() == 0 && windowtest::childProcesses().empty(); }, 5000))
+        << windowtest::childProcesses().size() << " children left";
+    QTest::qWait(200);
+    const QString last = f.out->document()->lastBlock().text();
+    const int blocks = f.out->document()->blockCount();
+    QTest::qWait(500);
+    EXPECT_EQ(f.out->document()->blockCount(), blocks);
+    EXPECT_EQ(f.out->document()->lastBlock().text(), last);
+}
+
 TEST(BenchOutput, FollowsOnlyAtTheBottom)
 {
     qvgtest::ensureGuiApp();
@@ -413,6 +438,27 @@ TEST(BenchOutput, LinesShareBlocksButReadBackExactly)
 
 // Lines from other threads arrive whole and in order, in few hand-overs,
 // and none after the owner has let go.
+// A flood faster than the view: only the newest lines wait, and a line
+// says how many were not shown.
+TEST(BenchOutput, AFloodKeepsATailAndCountsTheRest)
+{
+    qvgtest::ensureGuiApp();
+    QObject owner;
+    QStringList got;
+    auto batch = OutputBatch::create(&owner, [&](const QStringList& lines) { got += lines; });
+    const int n = 5 * OutputBatch::maxPending + 7;
+    std::thread writer([&] {
+        for (int i = 0; i < n; i++) batch->add(QString::number(i));
+    });
+    writer.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty() && got.last() == QString::number(n - 1); }, 10000));
+    EXPECT_LE(got.size(), OutputBatch::maxPending + 1);
+    ASSERT_TRUE(got.first().endsWith("lines not shown]")) << got.first().toStdString();
+    const long long skipped = got.first().mid(1).section(' ', 0, 0).toLongLong();
+    EXPECT_EQ(skipped + got.size() - 1, n);
+    batch->detach();
+}
+
 TEST(BenchOutput, BatchesLinesFromOtherThreads)
 {
     qvgtest::ensureGuiApp();

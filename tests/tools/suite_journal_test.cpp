@@ -33,8 +33,8 @@ TEST(SuiteJournal, TypeTexts)
 {
     EXPECT_EQ(journalType2String(JournalTestSuite), "testsuite");
     for (int v : {0, 2, 3, 9}) EXPECT_TRUE(journalType2String(static_cast<JournalType>(v)).isEmpty()) << v;
-    EXPECT_EQ(string2ResultType("testsuite"), JournalTestSuite);
-    EXPECT_EQ(string2ResultType("TESTSUITE"), JournalNone);
+    EXPECT_EQ(::string2ResultType("testsuite"), JournalTestSuite);
+    EXPECT_EQ(::string2ResultType("TESTSUITE"), JournalNone);
 }
 
 TEST(SuiteJournal, SavesListsLoadsAndDeletes)

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "engine/config/config.h"
 #include "engine/toolengines/benchmarkengine.h"
 #include "tools/benchmark/benchmarkenginetablemodel.h"
@@ -134,7 +136,7 @@ void BenchmarkWidget::selectionChanged()
 void BenchmarkWidget::on_runBtn_clicked(bool)
 {
     running = !running;
-    stopEngine(engine, false);
+    endRun(engine);
     engine = nullptr;
     QTimer::singleShot(10, this, [this]() { emit signalUpdateUi(); });
     if (!running) return;
@@ -151,9 +153,13 @@ void BenchmarkWidget::on_runBtn_clicked(bool)
     }
     const int id = ++runId;
     std::shared_ptr<OutputBatch> lines = output;
+    auto take = std::make_shared<std::atomic<bool>>(true);
+    taking = take;
     engine = new quorvel::BenchmarkEngine(
         commandLine.toStdString(), config->workingFolder, config->protocol,
-        [lines](const std::string& line) { lines->add(QString::fromUtf8(line.c_str(), int(line.size()))); },
+        [lines, take](const std::string& line) {
+            if (*take) lines->add(QString::fromUtf8(line.c_str(), int(line.size())));
+        },
         [this, id]() {
             // An engine thread: the run is changed on the GUI thread only.
             postToGui(this, [this, id]() { engineFinished(id); });
@@ -168,6 +174,7 @@ void BenchmarkWidget::engineFinished(int id)
         running = false;
         stopEngine(engine, false);
         engine = nullptr;
+        taking.reset();
         emit signalUpdateUi();
     }
     emit signalRemoveEngine();
@@ -183,6 +190,26 @@ void BenchmarkWidget::appendOutput(const QString& lines)
 {
     assertGuiThread("BenchmarkWidget::appendOutput");
     appendFollowingOutput(ui.plainTextEdit, lines);
+}
+
+void BenchmarkWidget::endRun(quorvel::BenchmarkEngine* e)
+{
+    if (taking) *taking = false;
+    taking.reset();
+    if (!e) return;
+    stopEngine(e, false);
+    // Parked engines are deleted only on this thread, after these steps.
+    QTimer::singleShot(500, this, [this, e]() {
+        std::lock_guard<std::mutex> lock(parkedMutex);
+        if (std::find(parked.begin(), parked.end(), e) != parked.end() && !e->isSafeToDelete()) e->terminate(1);
+    });
+    QTimer::singleShot(1500, this, [this, e]() {
+        {
+            std::lock_guard<std::mutex> lock(parkedMutex);
+            if (std::find(parked.begin(), parked.end(), e) != parked.end() && !e->isSafeToDelete()) e->terminate(2);
+        }
+        emit signalRemoveEngine();
+    });
 }
 
 void BenchmarkWidget::stopEngine(quorvel::BenchmarkEngine* e, bool deleteNow)

@@ -3,6 +3,7 @@
 // command line of the user's choice (usually its benchmark command) and
 // shows all it prints. One run at a time; stopped programs are parked until
 // their process has gone.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,9 @@ private:
     // late one of a run already stopped is ignored.
     void engineFinished(int runId);
     static void deleteAfterGrace(quorvel::BenchmarkEngine* engine);
+    // Stop: the program is told to quit, then terminated, then killed,
+    // each step bounded; its output is no longer taken in.
+    void endRun(quorvel::BenchmarkEngine* engine);
 
     quorvel::BenchmarkEngine* engine = nullptr;
     BenchmarkEngineTableModel* model = nullptr;
@@ -83,4 +87,6 @@ private:
     mutable std::mutex parkedMutex;
     std::vector<quorvel::BenchmarkEngine*> parked;
     std::shared_ptr<OutputBatch> output;
+    // The current run's lines are taken while it holds true.
+    std::shared_ptr<std::atomic<bool>> taking;
 };

@@ -18,6 +18,10 @@ void OutputBatch::add(const QString& line)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (!owner) return;
+    if (pending.size() >= maxPending) {
+        skipped += pending.size();
+        pending.clear();
+    }
     pending.append(line);
     if (posted) return;
     posted = true;
@@ -32,6 +36,7 @@ void OutputBatch::detach()
     pending.clear();
     backlog.clear();
     backlogAt = 0;
+    skipped = 0;
 }
 
 void OutputBatch::drain()
@@ -47,6 +52,10 @@ void OutputBatch::drain()
             backlog.clear();
             backlog.swap(pending);
             backlogAt = 0;
+            if (skipped > 0) {
+                backlog.prepend(QStringLiteral("[%1 lines not shown]").arg(skipped));
+                skipped = 0;
+            }
         }
         const int n = std::min(maxBatch, backlog.size() - backlogAt);
         batch = n == backlog.size() ? backlog : backlog.mid(backlogAt, n);

@@ -28,6 +28,9 @@ public:
     // Most lines handed over at once, so a flood of output never holds the
     // GUI thread for long; the rest follows in the next turn of the loop.
     static constexpr int maxBatch = 2000;
+    // Most lines waiting for the view: a program that prints faster than
+    // the view takes loses the older ones, which a line then counts.
+    static constexpr int maxPending = 20000;
 
 private:
     OutputBatch(QObject* owner, Flush flush);
@@ -40,6 +43,7 @@ private:
     // Lines taken from pending and not yet handed over, from backlogAt on.
     QStringList backlog;
     int backlogAt = 0;
+    long long skipped = 0;
     bool posted = false;
 };
 

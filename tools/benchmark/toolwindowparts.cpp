@@ -45,6 +45,8 @@ void setupOutputView(QPlainTextEdit* view)
 {
     view->setReadOnly(true);
     view->setUndoRedoEnabled(false);
+    // A tail: the oldest text goes once the view holds outputViewBlocks blocks.
+    view->setMaximumBlockCount(outputViewBlocks);
     QFont mono("Courier New");
     mono.setStyleHint(QFont::Monospace);
     view->setFont(mono);

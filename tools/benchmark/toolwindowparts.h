@@ -14,7 +14,9 @@ void setupNote(QLabel* label);
 QString noteText();
 // Single whole-row selection, sort indicator shown, last column stretched.
 void setupEngineTable(QTableView* table);
-// Read-only, in "Courier New", without undo steps for every line.
+// Read-only, in "Courier New", without undo steps for every line, keeping
+// the last outputViewBlocks text blocks (of up to 32 lines each).
+constexpr int outputViewBlocks = 4000;
 void setupOutputView(QPlainTextEdit* view);
 void setupOutputButtons(QToolButton* copyBtn, QToolButton* clearBtn);
 // The texts that change with the language.

@@ -108,6 +108,10 @@ CoachWidget::CoachWidget(QWidget* parent) : PanelWidget(parent)
     updateUI();
     CustomEventMng::doConnect(this);
 
+    watchTimer = new QTimer(this);
+    watchTimer->setInterval(500);
+    connect(watchTimer, &QTimer::timeout, this, &CoachWidget::watchEngine);
+
     // The engine starts in advance, so that it runs when a move comes.
     QTimer::singleShot(1000, this, [this] {
         if (auto dock = qobject_cast<CustomDockWidget*>(parentWidget())) {
@@ -206,11 +210,16 @@ void CoachWidget::coach(Game* game, int ply, int)
                                                            engine.toStdString(), 1, factory);
         auto analyser = list.empty() ? nullptr : qobject_cast<CoachAnalyser*>(list.front());
         if (!analyser) {
-            // Busy or still starting: the move is not coached, and a run of
-            // all moves cannot go on without its engine.
-            if (allMoves) stopAllMoves();
+            // Busy or still starting: a single move is not coached; a run of
+            // all moves waits for its engine, which the watch holds to its bounds.
+            if (allMoves) {
+                waitingForEngine = true;
+                watchTimer->start();
+            }
             return;
         }
+        waitingForEngine = false;
+        watchTimer->start();
         disconnect(analyser, nullptr, this, nullptr);
         connect(analyser, &CoachAnalyser::signalCoachUpdated, this, &CoachWidget::onCoachUpdated);
         analyser->coach(game, ply, timeControl);
@@ -276,8 +285,36 @@ void CoachWidget::runNextCoach()
     stopAllMoves();
 }
 
+void CoachWidget::watchEngine()
+{
+    assertGuiThread("CoachWidget::watchEngine");
+    for (const quorvel::EngineFailure& failure : quorvel::analyserMng.checkEngines(Analyser::coach)) {
+        const bool goesOn = engineGuard.onFailure(failure, allMoves ? runPly : -1);
+        engineText = QString::fromStdString(engineGuard.message());
+        if (goesOn) {
+            engineText += tr(", restarted");
+            coachInit();
+            if (allMoves) waitingForEngine = true;
+        } else {
+            engineText += tr(". Stopped!");
+            waitingForEngine = false;
+            stopAllMoves();
+        }
+        updateUI();
+    }
+    if (waitingForEngine && allMoves) {
+        Game* game = WindowServices::currentMainGame();
+        if (game && game->getIdNumber() == runGameId) coach(game, runPly);
+        else stopAllMoves();
+    }
+    const auto busy = quorvel::analyserMng.isThereAnalyserWorking(Analyser::coach);
+    if (!allMoves && !waitingForEngine && !busy) watchTimer->stop();
+}
+
 void CoachWidget::startAllMoves(Game* game)
 {
+    engineGuard.reset();
+    engineText.clear();
     allMoves = true;
     runPly = 1;
     runGameId = game->getIdNumber();
@@ -287,6 +324,7 @@ void CoachWidget::startAllMoves(Game* game)
 void CoachWidget::stopAllMoves()
 {
     allMoves = false;
+    waitingForEngine = false;
     updateUI();
 }
 
@@ -488,6 +526,6 @@ void CoachWidget::updateUI()
     } else {
         ui.plainTextEdit->setVisible(detail && s && s->coach_chart);
     }
-    ui.infoLabel->setText(line);
+    ui.infoLabel->setText(engineText.isEmpty() || (withIcon && allMoves) ? line : engineText);
     ui.coachAllBtn->setIcon(IconLookup::icon(allMoves ? ":/coachallon.png" : ":/coachalloff.png"));
 }

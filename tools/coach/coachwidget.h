@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/base/move.h"
+#include "engine/toolengines/enginewatch.h"
 #include "game/base/timecontroller.h"
 #include "uikit/widgets/panelwidget.h"
 
@@ -17,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
+class QTimer;
 class QToolButton;
 
 namespace quorvel {
@@ -45,6 +47,8 @@ public:
     void languageChange() override;
 
     bool isAllMovesOn() const { return allMoves; }
+    // What the engine did when it ended a run or was restarted; empty otherwise.
+    QString engineMessage() const { return engineText; }
     int allMovesPly() const { return runPly; }
     quorvel::TimeControllerRecord& coachTimeControl() { return timeControl; }
     BasicChartWidget* chartWidget() const { return chart; }
@@ -82,6 +86,8 @@ private:
     void repaintChart();
     bool coachesMover(quorvel::Game* game) const;
     bool dockVisible() const;
+    // The engine by the tools' rule, while a check is under way or waited for.
+    void watchEngine();
 
     bool allMoves = false;
     int runPly = 0;
@@ -90,4 +96,8 @@ private:
     std::unique_ptr<quorvel::BoardCore> bookBoard;
     quorvel::TimeControllerRecord timeControl;
     Factory factory;
+    quorvel::EngineRunGuard engineGuard;
+    QString engineText;
+    QTimer* watchTimer = nullptr;
+    bool waitingForEngine = false;      // the ply runPly waits for a ready engine
 };

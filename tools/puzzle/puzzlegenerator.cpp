@@ -125,6 +125,8 @@ bool PuzzleGenerator::start(const PuzzleParam& p)
     {
         std::lock_guard<std::mutex> guard(infoMutex);
         errorText.clear();
+        engineFailureText.clear();
+        engineGuard.reset();
     }
     auto refuse = [this](const QString& text) {
         std::lock_guard<std::mutex> guard(infoMutex);
@@ -217,7 +219,59 @@ void PuzzleGenerator::tickWork()
         removeTick();
         return;
     }
+    if (!watchEngines()) return;
     doComputing();
+}
+
+bool PuzzleGenerator::watchEngines()
+{
+    const auto forget = [this](Analyser* a) {
+        auto analyser = static_cast<PuzzleAnalyser*>(a);
+        retiredPositions += analyser->posCnt.load();
+        retiredFounds += analyser->foundCnt.load();
+        {
+            std::lock_guard<std::mutex> guard(setMutex);
+            analysers.erase(a);
+        }
+        std::lock_guard<std::mutex> guard(infoMutex);
+        searchEnds.erase(a);
+        searchStarts.erase(a);
+    };
+    for (const quorvel::EngineFailure& failure : analyserMng.checkEngines(Analyser::puzzle, forget)) {
+        bool goesOn;
+        QString text;
+        {
+            std::lock_guard<std::mutex> guard(infoMutex);
+            goesOn = engineGuard.onFailure(failure);
+            text = QString::fromStdString(engineGuard.message());
+        }
+        if (goesOn) {
+            {
+                std::lock_guard<std::mutex> guard(infoMutex);
+                engineFailureText = text;
+            }
+            if (messageFunc) messageFunc(text + ", restarted", MsgType::info);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> guard(infoMutex);
+            engineFailureText = text;
+            errorText = text;
+        }
+        if (messageFunc) messageFunc(text + ". Stopped!", MsgType::error);
+        failed = true;
+        // Searches of the other engines end; what was found is kept.
+        for (PuzzleAnalyser* a : myAnalysers()) a->stopComputing();
+        finishRun();
+        return false;
+    }
+    return true;
+}
+
+QString PuzzleGenerator::engineFailure() const
+{
+    std::lock_guard<std::mutex> guard(infoMutex);
+    return engineFailureText;
 }
 
 void PuzzleGenerator::doComputing()
@@ -381,8 +435,10 @@ void PuzzleGenerator::compute()
     }
 
     if (isRunning && busy == 0 && !moreGames && asked == list.size() &&
-        !analyserMng.isThereAnalyserWorking(Analyser::puzzle))
-        finishRun();
+        !analyserMng.isThereAnalyserWorking(Analyser::puzzle)) {
+        // A failure not yet looked at is still told (and may end the run itself).
+        if (watchEngines()) finishRun();
+    }
 }
 
 void PuzzleGenerator::finishRun()

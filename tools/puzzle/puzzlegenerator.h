@@ -27,6 +27,7 @@
 
 #include "core/base/msgtype.h"
 #include "core/base/ticktimer.h"
+#include "engine/toolengines/enginewatch.h"
 #include "game/base/gamecallback.h"
 #include "gamedb/sequentread.h"
 #include "tools/puzzle/puzzleanalyser.h"
@@ -67,8 +68,11 @@ public:
     void storeResult(const std::map<std::string, std::string>& epdMap);
 
     bool isWorking() const { return isRunning.load(); }
-    // The run ended because its output could not be written.
+    // The run ended because its output could not be written or its engine failed.
     bool hasFailed() const { return failed.load(); }
+    // What the engine did when it last failed ("Engine X crashed (signal 11)"),
+    // which ended the run when hasFailed(); empty when it never failed.
+    QString engineFailure() const;
     QString lastError() const;
     int storedCount() const { return stored.load(); }
     int handedOutCount() const { return handedOut.load(); }
@@ -102,6 +106,8 @@ private:
     void startTicking();
     void removeTick();
     void finishRun();
+    // Timer thread: the engines by the tools' rule; false when the run ended.
+    bool watchEngines();
     void onSearchDone(quorvel::Analyser* analyser);
     void noteSearchStarted(quorvel::Analyser* analyser);
     void retire(PuzzleAnalyser* analyser);
@@ -134,6 +140,8 @@ private:
     std::set<quorvel::Analyser*> analysers;              // made by this job, still in the pool
     mutable std::mutex infoMutex;
     QString errorText;
+    QString engineFailureText;
+    quorvel::EngineRunGuard engineGuard;
     std::map<quorvel::Analyser*, Clock::time_point> searchStarts;
     std::map<quorvel::Analyser*, Clock::time_point> searchEnds;
     std::vector<double> handoutDelays;

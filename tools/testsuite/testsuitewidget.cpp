@@ -493,6 +493,14 @@ void TestSuiteWidget::startWorking()
     // Analysers of an earlier run (or window) go: every engine of this run
     // reports here, searches with this run's time control and starts clean.
     removeAnalysers();
+    {
+        std::lock_guard<std::mutex> work(workMutex);
+        engineGuards.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(failureMutex);
+        engineFailureText.clear();
+    }
     runTimer.cloneFrom(testSuiteMng.timer);
     runVariant = quorvel::chessVariant;
     concurrencySetting = s ? s->testsuite_concurrency : ui.concurrencySpinBox->value();
@@ -591,6 +599,7 @@ void TestSuiteWidget::tickWork()
     }
     std::unique_lock<std::mutex> work(workMutex, std::try_to_lock);
     if (!work.owns_lock()) return;
+    if (!watchEngines()) return;
     if (newLapPending) {
         std::vector<std::string> names;
         {
@@ -606,6 +615,49 @@ void TestSuiteWidget::tickWork()
         compute();
         if (!rerun) break;
     }
+}
+
+bool TestSuiteWidget::watchEngines()
+{
+    // The position a failed engine was on goes back to the front of its queue.
+    const auto forget = [](quorvel::Analyser* a) {
+        auto ta = dynamic_cast<TestsuiteAnalyser*>(a);
+        if (!ta) return;
+        Lock lock(testSuiteMng.dataMutex);
+        const int row = ta->recordIdx;
+        const int e = testSuiteMng.engineIndex(ta->getEngineName());
+        ta->recordIdx = -1;
+        if (row < 0 || row >= testSuiteMng.records.size()) return;
+        TestSuiteRecord* r = testSuiteMng.records.at(row);
+        r->computing = std::max(0, r->computing - 1);
+        if (e >= 0 && e < static_cast<int>(testSuiteMng.testIdxVec.size())) {
+            int& next = testSuiteMng.testIdxVec[static_cast<size_t>(e)];
+            next = std::min(next, row);
+        }
+    };
+    for (const quorvel::EngineFailure& failure :
+         quorvel::analyserMng.checkEngines(quorvel::Analyser::testSuite, forget)) {
+        quorvel::EngineRunGuard& guard = engineGuards[failure.engineName];
+        if (guard.onFailure(failure)) continue;
+        {
+            std::lock_guard<std::mutex> lock(failureMutex);
+            engineFailureText = QString::fromStdString(guard.message());
+        }
+        testSuiteMng.status = 2;
+        {
+            Lock lock(testSuiteMng.dataMutex);
+            testSuiteMng.endTime = suiteWindowNow();
+        }
+        emit signalStopWorking();
+        return false;
+    }
+    return true;
+}
+
+QString TestSuiteWidget::engineFailure() const
+{
+    std::lock_guard<std::mutex> lock(failureMutex);
+    return engineFailureText;
 }
 
 int TestSuiteWidget::getPoolSize() const
@@ -823,6 +875,11 @@ void TestSuiteWidget::testSuiteBrief()
                         .arg(done * 100 / std::max(total, 1))
                         .arg(UiLib::secondToClockString(end - testSuiteMng.startTime, ":"));
         }
+    }
+    const QString failure = engineFailure();
+    if (!failure.isEmpty()) {
+        UiLib::showMsg(ui.dataLabel, text + "; " + failure + tr(". Stopped!"), MsgType::error);
+        return;
     }
     UiLib::showMsg(ui.dataLabel, text, MsgType::success);
 }

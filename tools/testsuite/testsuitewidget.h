@@ -14,6 +14,7 @@
 // lock, the manager's; the pool is never asked under the manager's lock.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -108,6 +109,8 @@ public:
 
     // Search hand-outs so far (for the benchmark's idle measure).
     std::atomic<long long> handOuts{0};
+    // What an engine did when it ended the run; empty otherwise.
+    QString engineFailure() const;
 
 signals:
     void signalUpdateResults();
@@ -194,4 +197,10 @@ private:
     TestSuiteJudgeOptions judgeOptions;            // under the manager's lock
     quorvel::TimeControllerRecord runTimer;        // fixed while ticking
     quorvel::ChessVariant runVariant = quorvel::ChessVariant::standard;
+
+    // Timer thread: the engines by the tools' rule; false when the run ended.
+    bool watchEngines();
+    std::map<std::string, quorvel::EngineRunGuard> engineGuards;   // under workMutex
+    mutable std::mutex failureMutex;
+    QString engineFailureText;
 };

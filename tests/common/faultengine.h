@@ -1,0 +1,35 @@
+#pragma once
+// A configuration of tests/engine/fakeengine/faultengine.py, the Stockfish
+// relay that fails on demand (crash, exit0, hang, mute, garbage after N
+// searches), removed again with the object.
+#include <string>
+
+#include "common/testdata.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
+
+namespace qvgtest {
+
+class FaultEngine {
+public:
+    FaultEngine(const std::string& mode, int after) : name("qvgfault-" + mode)
+    {
+        auto config = new quorvel::Config;
+        config->name = config->fullName = name;
+        config->protocol = quorvel::Protocol::uci;
+        config->command = findProgram("python3");
+        // The engine is started with initStrings as its arguments.
+        config->initStrings = {sourceFile("tests/engine/fakeengine/faultengine.py"), mode, std::to_string(after)};
+        config->detailsPending = false;
+        quorvel::configMng.insert(config, true);
+    }
+    ~FaultEngine() { quorvel::configMng.remove(name); }
+    FaultEngine(const FaultEngine&) = delete;
+    FaultEngine& operator=(const FaultEngine&) = delete;
+
+    static bool available() { return !findProgram("stockfish").empty() && !findProgram("python3").empty(); }
+
+    const std::string name;
+};
+
+}  // namespace qvgtest
