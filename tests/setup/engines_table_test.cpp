@@ -26,6 +26,11 @@ protected:
     void SetUp() override
     {
         EnginesFixture::SetUp();
+        // Every case reaches the three engines; a probe that failed on a
+        // busy machine stops here instead of crashing a case.
+        ASSERT_NE(stockfish(), nullptr);
+        ASSERT_NE(fairyMax(), nullptr);
+        ASSERT_NE(fairyStockfish(), nullptr);
         Model::sortColumn = Model::name;
         Model::sortOrder = Qt::AscendingOrder;
         model = std::make_unique<Model>(&delegate);
@@ -52,9 +57,6 @@ protected:
 
 TEST_F(EnginesTableTest, ShowsTheThreeEnginesWithTheirProtocols)
 {
-    ASSERT_NE(stockfish(), nullptr);
-    ASSERT_NE(fairyMax(), nullptr);
-    ASSERT_NE(fairyStockfish(), nullptr);
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->columnCount(), 7);
     EXPECT_EQ(model->data(model->index(rowOf(stockfish()), Model::protocol), Qt::DisplayRole).toString(), "uci");
