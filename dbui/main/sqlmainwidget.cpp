@@ -190,6 +190,7 @@ void SqlMainWidget::showReset()
     pendingReportRow = -1;
     shown = Shown::none;
     shownTable.clear();
+    closedQuery.clear();
     model->clear();
     // Quietly: the indicator alone must not sort the next rows.
     QHeaderView* header = ui.tableView->horizontalHeader();
@@ -199,11 +200,21 @@ void SqlMainWidget::showReset()
 
 void SqlMainWidget::closeShowingQuery()
 {
+    if (!queryText.isEmpty()) closedQuery = queryText;
     query.finish();
     queryText.clear();
     pendingReportRow = -1;
     model->stop();
     model->clear();
+}
+
+void SqlMainWidget::showAgain()
+{
+    if (!mDb.isOpen() || model->kind() != DbTableModel::Kind::none) return;
+    // Copies: showing resets both.
+    const QString sql = closedQuery, table = shownTable;
+    if (shown == Shown::query && !sql.isEmpty()) showQuery(sql, gameCnt);
+    else if (shown == Shown::table && !table.isEmpty()) showTable(table);
 }
 
 void SqlMainWidget::setupForChangingDb(bool ok)
