@@ -126,6 +126,49 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
 
 }  // namespace
 
+// The window's defaults for a "Puzzle" run (sacrifice off): a game that
+// starts at a quiet mate in three, White a queen and a rook up, so that
+// every other move keeps a winning lead too.
+TEST(PuzzleStockfish, APuzzleRunFindsTheMateOfAGame)
+{
+    qvgtest::ensureGuiApp();
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("game.pgn");
+    std::ofstream(pgn) << "[Event \"g\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \""
+                       << "8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - 0 1" << "\"]\n\n1. Qb4 c5 2. Rxc5 g2 3. Ra5# 1-0\n\n";
+    auto config = new quorvel::Config;
+    config->name = config->fullName = "puzzle-stockfish-game";
+    config->protocol = quorvel::Protocol::uci;
+    config->command = stockfish;
+    config->detailsPending = false;
+    quorvel::configMng.insert(config, true);
+    PuzzleParam p;
+    p.purpose = 2;
+    p.pieceMin = 5;
+    p.pieceMax = 26;
+    p.depthMin = 10;
+    p.depthMax = 14;
+    p.sacrifice = false;
+    p.inputPath = QString::fromStdString(pgn);
+    p.outputPath = QString::fromStdString(dir.file("out.epd"));
+    p.engineName = "puzzle-stockfish-game";
+    p.concurrency = 1;
+    {
+        PuzzleGenerator generator;
+        FinishCounter<PuzzleGenerator> finished(&generator);
+        ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
+    }
+    quorvel::configMng.remove("puzzle-stockfish-game");
+    std::ifstream in(dir.file("out.epd"));
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "no puzzle found";
+    EXPECT_EQ(line.rfind("8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - ", 0), 0u) << line;
+    EXPECT_EQ(operandOf(line, "dm"), "3") << line;
+    EXPECT_EQ(operandOf(line, "pv").rfind("e1b4 ", 0), 0u) << line;
+}
+
 TEST(PuzzleStockfish, TheSearchLogNamesWhatTheEngineGot)
 {
     qvgtest::ensureGuiApp();
