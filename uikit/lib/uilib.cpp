@@ -294,6 +294,34 @@ void UiLib::restoreWinGeo(QWidget* widget, const QString& key)
     fitOnScreen(widget);
 }
 
+void UiLib::placeFirstShow(QWidget* widget, const QString& key)
+{
+    if (!widget || !widget->isWindow() || widget->property("qvgPlaced").toBool()) return;
+    widget->setProperty("qvgPlaced", true);
+    QSettings* ini = iniStore();
+    if (!key.isEmpty() && ini && ini->contains(key + "/pos") && onAvailableScreen(ini->value(key + "/pos").toPoint()))
+        return;
+    QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+    if (!owner || owner == widget) owner = QApplication::activeWindow();
+    if (!owner || owner == widget) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != widget && top->isVisible() && top->inherits("QMainWindow")) {
+                owner = top;
+                break;
+            }
+        }
+    }
+    QScreen* screen = owner && owner != widget ? owner->screen() : widget->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect around = owner && owner != widget && owner->isVisible() ? owner->frameGeometry() : area;
+    QRect box(QPoint(), widget->size());
+    box.moveCenter(around.center());
+    box.moveLeft(std::max(area.left(), std::min(box.left(), area.right() - box.width())));
+    box.moveTop(std::max(area.top(), std::min(box.top(), area.bottom() - box.height())));
+    widget->move(box.topLeft());
+}
+
 void UiLib::fitOnScreen(QWidget* widget)
 {
     if (!widget || !widget->isWindow() || (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
