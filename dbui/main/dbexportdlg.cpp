@@ -97,7 +97,7 @@ void DbExportDlg::buildForm()
 void DbExportDlg::languageChange()
 {
     setWindowTitle(tr("Export data into a file"));
-    ui.firstRB->setText(tr("Whole databse"));
+    ui.firstRB->setText(tr("Whole database"));
     ui.sqlTabRB->setText(tr("All records displaying in SQL query tab"));
     ui.pqlTabRB->setText(tr("All records displaying in PQL tab"));
     const QString empty = tr("(empty)");

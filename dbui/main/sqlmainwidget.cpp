@@ -108,7 +108,7 @@ void SqlMainWidget::showQuery(const QString& sql, long long rowCount)
     ui.tableView->setToolTip(tr("Data is sortable but NOT editable"));
     // SQLite does not tell a query's size before it is read.
     const QString count = rowCount >= 0 ? QLocale().toString(rowCount) : QStringLiteral("unknown");
-    ui.briefLabel->setText(tr("Hey Standard query, rows: %1").arg(count));
+    ui.briefLabel->setText(tr("Standard query, rows: %1").arg(count));
     shownFromGames = sql.toLower().indexOf("games") > 0;
     showComplete(shownFromGames);
 }

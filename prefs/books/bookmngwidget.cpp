@@ -246,7 +246,7 @@ bool BookMngWidget::addBookFile(const QString& path)
 {
     if (!mng || path.isEmpty()) return false;
     if (!BookInstaller::installBook(quorvel::chessVariant, mng->bookMng, path)) {
-        QMessageBox::warning(this, tr("Cannot add book"), tr("Book may be existant already or broken!"),
+        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already or be broken!"),
                              QMessageBox::Ok);
         return false;
     }
@@ -260,7 +260,7 @@ void BookMngWidget::addOnlineBook(int kind)
     auto book = new quorvel::BookOL(kind);
     if (!mng->bookMng.add(book)) {
         delete book;
-        QMessageBox::warning(this, tr("Cannot add book"), tr("Book may be existant already!"), QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already!"), QMessageBox::Ok);
         return;
     }
     listChanged();

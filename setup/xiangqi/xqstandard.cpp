@@ -11,9 +11,9 @@ XqStandard::XqStandard(QWidget* parent)
     : QWidget(parent)
 {
     resize(458, 32);
-    setToolTip(tr("Piece charactors (difference on Bishop/Elephant, kNight/Horse) and ranks using for FEN and move "
+    setToolTip(tr("Piece characters (difference on Bishop/Elephant, Knight/Horse) and ranks using for FEN and move "
                   "notation\nUCCI is the standard of UCCI protocol (BN)\nWiki is the standard in Wikipedia, World "
-                  "Xianqgqi Federation (WXF) and many books (EH)"));
+                  "Xiangqi Federation (WXF) and many books (EH)"));
     comboBox = new QComboBox(this);
     comboBox->setObjectName("comboBox");
     comboBox->addItems({tr("UCCI"), tr("Wiki"), tr("Custom")});

@@ -111,7 +111,7 @@ TEST_F(BookEditorTest, AMadeBookShowsItsColumns)
     EXPECT_FALSE(w.addBookFile(QString::fromStdString(bookPath)));
     ASSERT_TRUE(box->seen);
     EXPECT_EQ(box->title, "Cannot add book");
-    EXPECT_EQ(box->text, "Book may be existant already or broken!");
+    EXPECT_EQ(box->text, "The book may exist already or be broken!");
     EXPECT_EQ(w.model()->rowCount(), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(BookEditorTest, OnlineBookShowsNoItemsAndASecondOneIsRefused)
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
     w.addOnlineBook(1);
     ASSERT_TRUE(box->seen);
-    EXPECT_EQ(box->text, "Book may be existant already!");
+    EXPECT_EQ(box->text, "The book may exist already!");
     EXPECT_EQ(w.model()->rowCount(), 1);
 }
 

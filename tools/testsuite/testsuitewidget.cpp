@@ -321,7 +321,7 @@ void TestSuiteWidget::languageChange()
     setWindowTitle(tr("Test Positions"));
     setToolTip(tr("Right click for menu"));
     ui.concurrencyLabel->setText(tr("Concurrency:"));
-    ui.concurrencySpinBox->setToolTip(tr("Changable when computing. Set zero for gently pausing"));
+    ui.concurrencySpinBox->setToolTip(tr("Changeable when computing. Set zero for gently pausing"));
     ui.lapsLabel->setText(tr("Laps:"));
     ui.failedTestOnlyCheckBox->setText(tr("Failed only"));
     ui.failedTestOnlyCheckBox->setToolTip(tr("Test with failed ones only for next laps"));
