@@ -29,6 +29,18 @@ def texts(source_root):
             yield source.text, (where.get("filename"), where.get("line")) if where is not None else ("?", "?")
 
 
+def action_texts(source_root):
+    """The main window's actions: their texts and tooltips stand in a table
+    of rows that lupdate does not see."""
+    path = os.path.join(source_root, "app", "window", "mainwindowform.cpp")
+    with open(path, encoding="utf-8") as f:
+        table = f.read()
+    for number, row in enumerate(re.findall(r"ROW\((\w+),\s*((?:\"[^\"]*\"|nullptr)\s*,\s*(?:\"[^\"]*\"\s*)*(?:nullptr)?)",
+                                            table)):
+        for text in re.findall(r'"([^"]*)"', row[1]):
+            yield text, (path, row[0])
+
+
 def words_of(text):
     text = re.sub(r"<[^>]*>", " ", text)                 # rich text tags
     text = html.unescape(text)
@@ -51,7 +63,7 @@ def main():
         allowed = {line.strip() for line in f if line.strip() and not line.startswith("#")}
     allowed_lower = {w.lower() for w in allowed}
     seen = {}
-    for text, where in texts(source_root):
+    for text, where in list(texts(source_root)) + list(action_texts(source_root)):
         for word in words_of(text):
             seen.setdefault(word, where)
     candidates = [w for w in seen if w not in allowed and w.lower() not in allowed_lower]

@@ -77,6 +77,14 @@ TestSuiteWidget* TestSuiteWidget::openWindow(QWidget* parent)
     return theWindow;
 }
 
+void TestSuiteWidget::openJournal()
+{
+    auto dlg = new JournalDlg(this);
+    connect(dlg, &JournalDlg::signalLoadedData, this, &TestSuiteWidget::loadJournalWithContent);
+    prompts::runDialog(dlg);
+    delete dlg;
+}
+
 TestSuiteWidget* TestSuiteWidget::currentWindow()
 {
     return theWindow;
@@ -1073,12 +1081,7 @@ void TestSuiteWidget::contextMenuEvent(QContextMenuEvent* event)
         menu->addSeparator();
     }
     menu->addAction(tr("Save to Journal"), this, [this] { on_saveJournalBtn_clicked(); });
-    menu->addAction(tr("Load from Journal"), this, [this] {
-        auto dlg = new JournalDlg(nullptr);
-        connect(dlg, &JournalDlg::signalLoadedData, this, &TestSuiteWidget::loadJournalWithContent);
-        prompts::runDialog(dlg);
-        delete dlg;
-    });
+    menu->addAction(tr("Load from Journal"), this, [this] { openJournal(); });
     menu->addSeparator();
     menu->addAction(tr("Copy result as text"), this, [this] { on_copyBtn_clicked(); });
     menu->exec(event->globalPos());
