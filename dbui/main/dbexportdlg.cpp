@@ -38,7 +38,10 @@ DbExportDlg::DbExportDlg(kelbo::DbType dbType, bool inMemory, bool mainEmpty, bo
     for (QRadioButton* button : {ui.firstRB, ui.sqlTabRB, ui.pqlTabRB}) {
         connect(button, &QRadioButton::clicked, this, &DbExportDlg::updateUI);
     }
-    connect(ui.pathEditWidget, &PathEditWidget::signalEditingFinished, this, &DbExportDlg::updateUI);
+    connect(ui.pathEditWidget, &PathEditWidget::signalEditingFinished, this, [this] {
+        pathUsed = true;
+        updateUI();
+    });
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateUI();
@@ -164,5 +167,7 @@ void DbExportDlg::updateUI()
     }
     const QString message = problem();
     ok->setEnabled(message.isEmpty());
-    UiLib::showMsg(ui.infoLabel, message, MsgType::error);
+    // An empty field is judged only once the user has used it.
+    const bool judged = pathUsed || !outPath().isEmpty();
+    UiLib::showMsg(ui.infoLabel, judged ? message : QString(), MsgType::error);
 }
