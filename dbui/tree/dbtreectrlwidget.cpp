@@ -373,13 +373,14 @@ void DbTreeCtrlWidget::slot_showAfterQuerying()
     queryModel->setRows(fields, rows);
     // The moves as a reader writes them, from the position the rows share.
     if (std::unique_ptr<quorvel::BoardCore> at{quorvel::createBoard(chessVariant)}; at && !epd.isEmpty()) {
-        at->newGame(epd.toStdString());
         QVector<QString> texts;
         texts.reserve(rows.size());
         for (const QSqlRecord& r : rows) {
+            at->newGame(epd.toStdString());
             const quorvel::Move m =
                 at->moveFromString_coordinate(r.value("Move").toString().toStdString(), quorvel::moveFormat_ucci);
-            texts << (m.isValid() ? QString::fromStdString(at->toString(m)) : QString());
+            const bool made = m.isValid() && at->checkMake(m.from, m.dest, m.promotion);
+            texts << (made ? QString::fromStdString(at->histList.back().moveString) : QString());
         }
         queryModel->setMoveTexts(texts);
     }

@@ -198,9 +198,7 @@ TEST_F(TreePanel, KeysOfTheFlatTable)
     const QString move = shownCell(*t, 0, "Move").data().toString();
     QTest::keyClick(table, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return t->panel()->currentBoard()->histList.size() == 1; }, 10000));
-    EXPECT_EQ(QString::fromStdString(t->panel()->currentBoard()->toString_coordinate(
-                  t->panel()->currentBoard()->histList[0].move)),
-              move);
+    EXPECT_EQ(QString::fromStdString(t->panel()->currentBoard()->histList[0].moveString), move);
     ASSERT_TRUE(waitUntil([&] { return !t->panel()->isTaskRunning() && t->panel()->queriedEpd() != kStart; }));
     // Shift+Tab goes back one move, Home to the start.
     QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);

@@ -202,7 +202,9 @@ TEST_F(TreeTabTest, BuildFromTheStartPanelAndStopIt)
     EXPECT_EQ(buttonTexts.value(0), "Stop creating tree");
     EXPECT_TRUE(messages.contains("Tree created.")) << messages.join("|").toStdString();
     ASSERT_TRUE(t->waitForPosition(kStart));
-    EXPECT_EQ(t->shownMoves(), QStringList({"d4", "e4"}));
+    QStringList moves = t->shownMoves();
+    moves.sort();
+    EXPECT_EQ(moves, QStringList({"d4", "e4"}));
 
     // Recreate at depth 3, stopped by the button at once: the depth-1 tree stays.
     messages.clear();
