@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSpacerItem>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -298,6 +299,9 @@ void UiLib::placeFirstShow(QWidget* widget, const QString& key)
 {
     if (!widget || !widget->isWindow() || widget->property("qvgPlaced").toBool()) return;
     widget->setProperty("qvgPlaced", true);
+    // Before the window manager has framed the window its frame is a guess:
+    // once the frame is known the window is fitted again, title bar and all.
+    QTimer::singleShot(300, widget, [widget] { fitOnScreen(widget); });
     QSettings* ini = iniStore();
     if (!key.isEmpty() && ini && ini->contains(key + "/pos") && onAvailableScreen(ini->value(key + "/pos").toPoint()))
         return;
