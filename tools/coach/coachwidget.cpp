@@ -224,9 +224,12 @@ void CoachWidget::coach(Game* game, int ply, int)
                                                            engine.toStdString(), 1, factory);
         auto analyser = list.empty() ? nullptr : qobject_cast<CoachAnalyser*>(list.front());
         if (!analyser) {
-            // Busy or still starting: the move is not coached, and a run of
-            // all moves cannot go on without its engine.
+            // Busy or still starting: the engine does not coach the move (its
+            // books are still asked), and a run of all moves cannot go on
+            // without its engine.
             if (allMoves) stopAllMoves();
+            lookUpBooks(game, ply);
+            emit signalRequestUpdateUI();
             return;
         }
         disconnect(analyser, nullptr, this, nullptr);
