@@ -143,7 +143,10 @@ TEST_F(BookEditorTest, TournamentPurposeHidesTheSideColumnsAndOnlineChoices)
     EXPECT_FALSE(w.ui.tableView->isColumnHidden(2));
     EXPECT_FALSE(w.ui.addOnlineComboBox->isVisibleTo(&w));
     EXPECT_FALSE(w.ui.onlineBookTimeoutDoubleSpinBox->isVisibleTo(&w));
-    EXPECT_EQ(w.ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EDP books");
+    EXPECT_EQ(w.ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
+    // The add and remove buttons show what they do.
+    for (QToolButton* b : {w.ui.addBtn, w.ui.removeBtn})
+        EXPECT_FALSE(b->icon().isNull() && b->text().isEmpty()) << b->objectName().toStdString();
     ASSERT_TRUE(w.addBookFile(QString::fromStdString(bookPath)));
     EXPECT_EQ(tourMng.bookMng.bookCnt(quorvel::chessVariant), 1);
     EXPECT_EQ(gameMng.bookMng.bookCnt(quorvel::chessVariant), 0);
