@@ -300,8 +300,9 @@ void UiLib::placeFirstShow(QWidget* widget, const QString& key)
     if (!widget || !widget->isWindow() || widget->property("qvgPlaced").toBool()) return;
     widget->setProperty("qvgPlaced", true);
     // Before the window manager has framed the window its frame is a guess:
-    // once the frame is known the window is fitted again, title bar and all.
-    QTimer::singleShot(300, widget, [widget] { fitOnScreen(widget); });
+    // once the frame is known the window is fitted again, title bar and all
+    // (a second time for a manager that is slow to frame it).
+    for (int ms : {300, 1200}) QTimer::singleShot(ms, widget, [widget] { fitOnScreen(widget); });
     QSettings* ini = iniStore();
     if (!key.isEmpty() && ini && ini->contains(key + "/pos") && onAvailableScreen(ini->value(key + "/pos").toPoint()))
         return;
