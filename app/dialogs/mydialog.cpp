@@ -32,6 +32,7 @@ void MyDialog::saveWinGeo()
 
 void MyDialog::showEvent(QShowEvent* event)
 {
+    UiLib::placeFirstShow(this, name);
     UiLib::fitOnScreen(this);
     QDialog::showEvent(event);
 }

@@ -71,13 +71,13 @@ void PassDlg::languageChange()
 {
     setWindowTitle(tr("Encryption password"));
     ui.label->setText(wrongKey ? tr("Wrong key: the database did not open with it")
-                               : tr("Look like the database (.db3) is encrypted (or broken)"));
+                               : tr("It looks like the database (.db3) is encrypted (or broken)"));
     ui.label->setStyleSheet(wrongKey ? QStringLiteral("QLabel{color:red}") : QString());
     ui.label_2->setText(tr("Please enter the encrypt key (password):"));
     ui.showCheckBox->setText(tr("Show key"));
     ui.storeCheckBox->setText(tr("Store this key"));
     ui.label_3->setText(tr("- the key may not be stored if the app cannot open the database"));
-    ui.label_4->setText(tr("- edit, delete key by using dialog Encrypt Key Managament in menu Tools"));
+    ui.label_4->setText(tr("- edit, delete key by using dialog Encrypt Key Management in menu Tools"));
 }
 
 void PassDlg::changeEvent(QEvent* event)

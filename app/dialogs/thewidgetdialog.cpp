@@ -88,6 +88,7 @@ void TheWidgetDialog::closeEvent(QCloseEvent* event)
 
 void TheWidgetDialog::showEvent(QShowEvent* event)
 {
+    UiLib::placeFirstShow(this, name);
     UiLib::fitOnScreen(this);
     QWidget::showEvent(event);
 }

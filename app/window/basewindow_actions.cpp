@@ -104,6 +104,8 @@ void BaseWindow::createActions()
 
     // The test-suite window, one at a time.
     connect(f.actionTestSuite, &QAction::triggered, this, [this]() { TestSuiteWidget::openWindow(this); });
+    connect(f.actionTestJournal, &QAction::triggered, this,
+            [this]() { TestSuiteWidget::openWindow(this)->openJournal(); });
 
     // Handlers that come with later windows; disabled until they are there.
     for (QAction* action :

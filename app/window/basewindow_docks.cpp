@@ -58,6 +58,10 @@ CustomDockWidget* BaseWindow::createDockWidget(int type, QWidget* panel, const Q
         dock->menu = menu;
         menu->addAction(dock->toggleViewAction());
     }
+    // Turned on from a menu it comes to the front of its tabs.
+    connect(dock->toggleViewAction(), &QAction::triggered, dock, [dock](bool on) {
+        if (on) dock->raise();
+    });
     dock->setVisible(visible);
     dockWidgetMap.insert(type, dock);
     if (Settings::instance && !Settings::instance->showTitleBar) dock->setTitleBarWidget(new QWidget());

@@ -33,7 +33,7 @@ const ActionRow actionRows[] = {
     ROW(actionCopyFEN, "Copy FEN", nullptr, nullptr, nullptr, nullptr, false),
     ROW(actionPaste, "Paste", nullptr, ":/paste@2x.png", "Ctrl+V", nullptr, false),
     ROW(actionCopyImage, "Copy Image", nullptr, nullptr, nullptr, nullptr, false),
-    ROW(actionDatabase, "Database/Book", "View batabases, opening books", ":/dbviewer.png", nullptr, nullptr, false),
+    ROW(actionDatabase, "Database/Book", "View databases, opening books", ":/dbviewer.png", nullptr, nullptr, false),
     ROW(actionOpening, "Opening", "View Opening Book", ":/book@2x.png", nullptr, nullptr, false),
     ROW(actionEdit, "Edit Board", "Edit board", ":/edit@2x.png", nullptr, nullptr, false),
     ROW(actionSave, "Save", nullptr, ":/save.png", "Ctrl+S", nullptr, false),
@@ -123,12 +123,14 @@ const ActionRow actionRows[] = {
         nullptr, false),
     ROW(actionShowTitleBar, "Show All Panel Title Bars", "On/Off title bars of all panel", nullptr, nullptr, nullptr,
         true),
-    ROW(actionTournBkMng, "Backup files", "A dialogbox to view, load backup files of tournaments", nullptr, nullptr,
+    ROW(actionTournBkMng, "Backup files", "A dialog box to view, load backup files of tournaments", nullptr, nullptr,
         nullptr, false),
     ROW(actionCopyEPDGame, "Copy EPD game",
         "Copy all positions as a list of EPD from the current game to clipboard", nullptr, nullptr, nullptr, false),
     ROW(actionTestSuite, "Test positions", "Test positions/suite with an EPD file", ":/test.png", nullptr, nullptr,
         false),
+    ROW(actionTestJournal, "Results journal", "The saved runs of Test positions, to load one again", nullptr, nullptr,
+        nullptr, false),
     ROW(actionTourDeleteAllGames, "Delete All Games", nullptr, nullptr, nullptr, nullptr, false),
     ROW(actionTourResetAllGamesToReuse, "Reset All Games To Reuse", nullptr, nullptr, nullptr, nullptr, false),
     ROW(actionTourShuffleAllGames, "Shuffle All Games", nullptr, nullptr, nullptr, nullptr, false),
@@ -161,7 +163,7 @@ const ActionRow actionRows[] = {
     ROW(actionAddNewVariation, "Add/Edit Variations",
         "Add or edit variations. The game must be human-human and not empty", ":/variation.png", nullptr, nullptr,
         false),
-    ROW(actionStopEditingNewVaration, "Stop Editing Varations", "Stop Editing Variations", ":/variationstop.png",
+    ROW(actionStopEditingNewVaration, "Stop Editing Variations", "Stop Editing Variations", ":/variationstop.png",
         nullptr, nullptr, false),
     ROW(actionEditPGNTags, "Edit PGN tags", "Edit PGN tags", nullptr, nullptr, nullptr, false),
 };
@@ -351,7 +353,7 @@ void MainWindow::setupUi(QMainWindow* window)
     menuTools->addAction(actionDownload);
     menuTools->addAction(actionGameDownload);
     menuTools->addSeparator();
-    for (QAction* a : {actionTestSuite, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
+    for (QAction* a : {actionTestSuite, actionTestJournal, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
         menuTools->addAction(a);
     }
 

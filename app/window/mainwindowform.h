@@ -120,6 +120,7 @@ public:
     QAction* actionTournBkMng = nullptr;
     QAction* actionCopyEPDGame = nullptr;
     QAction* actionTestSuite = nullptr;
+    QAction* actionTestJournal = nullptr;
     QAction* actionTourDeleteAllGames = nullptr;
     QAction* actionTourResetAllGamesToReuse = nullptr;
     QAction* actionTourShuffleAllGames = nullptr;

@@ -40,7 +40,7 @@ CrashDlg::CrashDlg(QWidget* parent)
     auto visit = new QVBoxLayout();
     visit->setSpacing(0);
     ui.visitCfgFolderBtn = new QPushButton(tr("Visit Quorvel configuration folder"), this);
-    ui.label_4 = label(tr("You may neeed to check, edit or remove some files:"), Qt::AlignCenter, false);
+    ui.label_4 = label(tr("You may need to check, edit or remove some files:"), Qt::AlignCenter, false);
     ui.helpLabel = label(QString(), Qt::AlignLeft | Qt::AlignVCenter, true);
     visit->addWidget(ui.visitCfgFolderBtn);
     visit->addWidget(ui.label_4);

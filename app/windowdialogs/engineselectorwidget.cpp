@@ -83,7 +83,7 @@ void EngineSelectorWidget::languageChange()
     ui.infoLabel->setText(QString());
     ui.allBtn->setText(tr("all"));
     ui.clearBtn->setText(tr("clear"));
-    ui.tableView->setToolTip(tr("Multi engines can be seletected"));
+    ui.tableView->setToolTip(tr("Several engines can be selected"));
 }
 
 void EngineSelectorWidget::updatePlayerList(const std::set<quorvel::ConfigSelection>& selections)

@@ -210,10 +210,6 @@ void BoardG::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     bindMaterials();
     const Settings* s = Settings::instance;
     painter->setRenderHint(QPainter::Antialiasing);
-    if (purpose == boardPurposeGif) {
-        paintForGif(painter);
-        return;
-    }
     if (!s) return;
     painter->setOpacity(s->board_opacity / 100.0);
 
@@ -270,18 +266,6 @@ void BoardG::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         const QColor colour = UiLib::colorWithAlpha(s->show_active_games_highlightColor);
         drawThickBorder(painter, itemRect.left(), itemRect.top(), itemRect.right(), itemRect.bottom(), cellWidth / 3,
                         colour, colour);
-    }
-}
-
-void BoardG::paintForGif(QPainter* painter)
-{
-    if (!quorvel::isChessFamily(variant)) return;
-    for (int row = 0; row < 8; ++row) {
-        for (int column = 0; column < 8; ++column) {
-            const QRect square(cellRect.left() + column * cellWidth, cellRect.top() + row * cellWidth, cellWidth,
-                               cellWidth);
-            painter->fillRect(square, QColor((row + column) % 2 == 1 ? 0xAAAAAA : 0x00FF00));
-        }
     }
 }
 

@@ -66,7 +66,6 @@ public:
 
     // ---- painting ----
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    void paintForGif(QPainter* painter);
     void drawThickBorder(QPainter* painter, int left, int top, int right, int bottom, int width, QColor light,
                          QColor dark);
     void drawChessCoordinate(QPainter* painter);

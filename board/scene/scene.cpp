@@ -127,7 +127,7 @@ Scene::Scene(BoardPurpose purpose) : SceneBasic(purpose)
         postToGui(this, [this] {
             QTimer::singleShot(10, Qt::PreciseTimer, this, [] {
                 prompts::information(WindowServices::parentWidget(),
-                                     QCoreApplication::translate("Scene", "Congraturation"),
+                                     QCoreApplication::translate("Scene", "Congratulations"),
                                      QCoreApplication::translate("Scene", "The engine has resigned!"));
             });
         });

@@ -22,7 +22,7 @@ VariationHelpDlg::VariationHelpDlg(QWidget* parent) : QDialog(parent)
     plainTextEdit->setPlainText(
         tr("Requirements to add or edit variations:\n"
            "- Work for none-tournament none-engine games only\n"
-           "- Game is not empty (already have some moves thus a new varation could be added into an existing "
+           "- Game is not empty (already have some moves thus a new variation could be added into an existing "
            "move)\n\n"
            "Add a new variation:\n"
            "- When starting, the previous position (before the move to be added or edited variations) will be "

@@ -67,7 +67,7 @@ PositionInfoWidget::PositionInfoWidget(QWidget* parent) : PanelWidget(parent)
     comboBox->setObjectName("comboBox");
     comboBox->addItems({tr("None"), tr("Last position"), tr("Displaying position")});
     horizontalLayout->addWidget(comboBox);
-    checkBox = new QCheckBox(tr("CheckBox"), this);
+    checkBox = new QCheckBox(this);
     checkBox->setObjectName("checkBox");
     horizontalLayout->addWidget(checkBox);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -82,7 +82,7 @@ PositionInfoWidget::PositionInfoWidget(QWidget* parent) : PanelWidget(parent)
     auto* verticalLayout = new QVBoxLayout(contents);
     verticalLayout->setObjectName("verticalLayout");
     verticalLayout->setContentsMargins(2, 2, 2, 2);
-    label = new QLabel(tr("TextLabel"), contents);
+    label = new QLabel(contents);
     label->setObjectName("label");
     verticalLayout->addWidget(label);
     textBrowser = new QTextBrowser(contents);

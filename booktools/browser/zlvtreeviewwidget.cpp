@@ -98,7 +98,7 @@ void ZlvTreeViewWidget::languageChange()
 {
     ui.makeBtn->setText(tr("Make selected line"));
     ui.beginBtn->setToolTip(tr("First/root position"));
-    ui.prevBtn->setToolTip(tr("Back/previos move"));
+    ui.prevBtn->setToolTip(tr("Back/previous move"));
     ui.editModeBtn->setToolTip(
         tr("Turn edit mode, if ON, select other table but Book in the tab Table to avoid being locked"));
     updateUI();

@@ -188,8 +188,8 @@ void BookVerifyWidget::languageChange()
         tr("Path with extension .bin (Polyglot), .pgn, .edp (text) or .zlv.db3, .epd.db3 (SQLite)"));
     f.inputPathEditWidget->setToolTip(tr("Opening book file"));
     f.inputPathEditWidget->filter =
-        tr("All Known Files (*.zlv.db3 *.epd.db3 *.bin *.pgn *.epd);;ZLV (*.zlv.db3);;KELBO-EPD (*.edp.db3);;"
-           "SQLite (*.db3);;Poliglot Files (*.bin);;PGN Files (*.pgn);;EPD Files (*.epd);;All files (*.*)");
+        tr("All Known Files (*.zlv.db3 *.epd.db3 *.bin *.pgn *.epd);;ZLV (*.zlv.db3);;KELBO-EPD (*.epd.db3);;"
+           "SQLite (*.db3);;Polyglot Files (*.bin);;PGN Files (*.pgn);;EPD Files (*.epd);;All files (*.*)");
     f.label_2->setText(tr("Evaluate:"));
     f.checkBox->setText(tr("Mode"));
     f.label_3->setText(tr("Check depth:"));

@@ -334,10 +334,11 @@ void Perft::perft(int depth)
 
     int64_t total = 0;
     for (auto c : nodeCounts) total += c;
-    const int64_t seconds = std::max<int64_t>(1, nowSeconds() - t0);
+    // The time shown is the time taken; only the speed's divisor is kept above zero.
+    const int64_t seconds = nowSeconds() - t0;
     report("Completed depth: " + std::to_string(depth) + "\nTotal nodes: " + std::to_string(total)
                + "\nElapsed: " + formatPeriod(static_cast<int>(seconds)) + "\nSpeed NPS: "
-               + std::to_string(total / seconds) + "\n\n",
+               + std::to_string(total / std::max<int64_t>(1, seconds)) + "\n\n",
            ReportOther);
 }
 

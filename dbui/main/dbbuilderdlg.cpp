@@ -229,7 +229,7 @@ void DbBuilderDlg::languageChange()
     ui.outputLabel->setText(tr("Output:"));
     ui.descLabel->setText(tr("Description:"));
     ui.descTextEdit->setToolTip(tr("The description will be added into table Info"));
-    ui.label_2->setText(tr("Encription:"));
+    ui.label_2->setText(tr("Encryption:"));
     ui.kelboOptionLabel->setText(tr("Options:"));
     ui.dbOptionWidget->setToolTip(tr("Options for creating KELBO"));
     ui.noDupCheckBox->setText(tr("No duplicated positions"));

@@ -38,7 +38,10 @@ DbExportDlg::DbExportDlg(kelbo::DbType dbType, bool inMemory, bool mainEmpty, bo
     for (QRadioButton* button : {ui.firstRB, ui.sqlTabRB, ui.pqlTabRB}) {
         connect(button, &QRadioButton::clicked, this, &DbExportDlg::updateUI);
     }
-    connect(ui.pathEditWidget, &PathEditWidget::signalEditingFinished, this, &DbExportDlg::updateUI);
+    connect(ui.pathEditWidget, &PathEditWidget::signalEditingFinished, this, [this] {
+        pathUsed = true;
+        updateUI();
+    });
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateUI();
@@ -97,7 +100,7 @@ void DbExportDlg::buildForm()
 void DbExportDlg::languageChange()
 {
     setWindowTitle(tr("Export data into a file"));
-    ui.firstRB->setText(tr("Whole databse"));
+    ui.firstRB->setText(tr("Whole database"));
     ui.sqlTabRB->setText(tr("All records displaying in SQL query tab"));
     ui.pqlTabRB->setText(tr("All records displaying in PQL tab"));
     const QString empty = tr("(empty)");
@@ -164,5 +167,7 @@ void DbExportDlg::updateUI()
     }
     const QString message = problem();
     ok->setEnabled(message.isEmpty());
-    UiLib::showMsg(ui.infoLabel, message, MsgType::error);
+    // An empty field is judged only once the user has used it.
+    const bool judged = pathUsed || !outPath().isEmpty();
+    UiLib::showMsg(ui.infoLabel, judged ? message : QString(), MsgType::error);
 }

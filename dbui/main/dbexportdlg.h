@@ -53,4 +53,5 @@ private:
     bool inMemory;
     kelbo::DbType dbType;
     bool mainEmpty, queryEmpty, pqlEmpty;
+    bool pathUsed = false;   // the user has left the path field once
 };

@@ -108,7 +108,7 @@ void SqlMainWidget::showQuery(const QString& sql, long long rowCount)
     ui.tableView->setToolTip(tr("Data is sortable but NOT editable"));
     // SQLite does not tell a query's size before it is read.
     const QString count = rowCount >= 0 ? QLocale().toString(rowCount) : QStringLiteral("unknown");
-    ui.briefLabel->setText(tr("Hey Standard query, rows: %1").arg(count));
+    ui.briefLabel->setText(tr("Standard query, rows: %1").arg(count));
     shownFromGames = sql.toLower().indexOf("games") > 0;
     showComplete(shownFromGames);
 }
@@ -190,6 +190,7 @@ void SqlMainWidget::showReset()
     pendingReportRow = -1;
     shown = Shown::none;
     shownTable.clear();
+    closedQuery.clear();
     model->clear();
     // Quietly: the indicator alone must not sort the next rows.
     QHeaderView* header = ui.tableView->horizontalHeader();
@@ -199,11 +200,21 @@ void SqlMainWidget::showReset()
 
 void SqlMainWidget::closeShowingQuery()
 {
+    if (!queryText.isEmpty()) closedQuery = queryText;
     query.finish();
     queryText.clear();
     pendingReportRow = -1;
     model->stop();
     model->clear();
+}
+
+void SqlMainWidget::showAgain()
+{
+    if (!mDb.isOpen() || model->kind() != DbTableModel::Kind::none) return;
+    // Copies: showing resets both.
+    const QString sql = closedQuery, table = shownTable;
+    if (shown == Shown::query && !sql.isEmpty()) showQuery(sql, gameCnt);
+    else if (shown == Shown::table && !table.isEmpty()) showTable(table);
 }
 
 void SqlMainWidget::setupForChangingDb(bool ok)

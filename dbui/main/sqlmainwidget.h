@@ -39,6 +39,9 @@ public:
     void showReset();
     // Ends the shown statement and empties the table.
     void closeShowingQuery();
+    // Shows again the query or table that closeShowingQuery finished, when
+    // nothing else was shown since.
+    void showAgain();
     // After a database opened (ok) or failed.
     void setupForChangingDb(bool ok);
     int getRecordNumber() const;
@@ -94,6 +97,7 @@ private:
 
     Shown shown = Shown::none;
     QString shownTable;
+    QString closedQuery;
     bool shownFromGames = false;
     int pendingReportRow = -1;
     QMetaObject::Connection selectionConnection;

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVariant>
 
+#include "core/text/pgnwriter.h"
 #include "dbui/tables/dbtablemodel.h"
 #include "gamedb/pql/pqlsearch.h"
 #include "uikit/settings/settings.h"
@@ -45,6 +46,19 @@ int handledColumns(DbTableModel* model, QTableView* view)
     return qMin(viewColumns, model->record().count());
 }
 
+// Whether a result column is one of the games' own fields (a tag, an ID
+// column, the start position or the moves); computed columns and aliases
+// such as count(*) or "n" are not, and the showing mode never hides them.
+bool isGamesFieldName(const QString& name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set{"ID", "GID", "FEN", "Moves", "Moves1", "Moves2", "EventID", "SiteID", "WhiteID", "BlackID"};
+        for (const quorvel::PGNTagRecord& tag : quorvel::pgnTagRecordVec) set.insert(QString::fromStdString(tag.name));
+        return set;
+    }();
+    return names.contains(name);
+}
+
 }  // namespace
 
 void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool games)
@@ -56,7 +70,7 @@ void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QStri
     const int n = handledColumns(model, view);
     for (int i = 0; i < n; ++i) {
         const QString name = record.fieldName(i);
-        view->setColumnHidden(i, !showAll && !fields.contains(name));
+        view->setColumnHidden(i, !showAll && isGamesFieldName(name) && !fields.contains(name));
         if (name != "FEN" && name != "Moves" && name != "Moves1" && name != "Moves2") view->resizeColumnToContents(i);
     }
 }

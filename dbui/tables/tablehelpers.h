@@ -21,8 +21,9 @@ void trimComments(QString& text);
 // The record's values joined by ", " onto the clipboard (nothing when empty).
 void copy(const QSqlRecord& record);
 
-// Shows the columns whose field names are in `fields` (every column when
-// `fromGamesTable` is false or the showing mode is "All") and sizes the
+// Hides the games' own fields (tags, IDs, FEN, moves) that are not in
+// `fields` (none when `fromGamesTable` is false or the showing mode is
+// "All"); computed columns and aliases always show.  Sizes the
 // columns but the move and FEN ones to their contents.
 void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool fromGamesTable);
 

@@ -1,6 +1,7 @@
 #include "dbui/tree/dbtreectrlwidget.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -35,7 +36,8 @@
 
 namespace {
 
-const QSet<QString> hiddenFieldSet = {"ID", "WinSet", "DrawSet", "LossSet"};
+// Every row of a position shares its EPD: it is shown once, on the brief line.
+const QSet<QString> hiddenFieldSet = {"ID", "EPD", "WinSet", "DrawSet", "LossSet"};
 
 const char* const treeRowsSql =
     "SELECT EPD, Move, ECO, Win, Draw, Loss, Win+Draw+Loss AS Total, 0 AS WDL, WinSet, DrawSet, LossSet "
@@ -219,6 +221,7 @@ void DbTreeCtrlWidget::setupTables()
             [this](const QItemSelection& selected) {
                 if (!selected.isEmpty()) emit signalSelected(selected);
             });
+    connect(ui.tableView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { sortChosen = true; });
     connect(ui.tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { makeRow(index.row()); });
     connect(ui.tableView, &TreeNodeTableView::signalKeyEnter, this, [this] {
         const QModelIndexList rows = ui.tableView->selectionModel()->selectedIndexes();
@@ -368,6 +371,23 @@ void DbTreeCtrlWidget::slot_showAfterQuerying()
     // A newer query has been asked for: its own answer follows.
     if (!queryModel || querySql.isEmpty() || epd != queryEpd) return;
     queryModel->setRows(fields, rows);
+    // The moves as a reader writes them, from the position the rows share.
+    if (std::unique_ptr<quorvel::BoardCore> at{quorvel::createBoard(chessVariant)}; at && !epd.isEmpty()) {
+        QVector<QString> texts;
+        texts.reserve(rows.size());
+        for (const QSqlRecord& r : rows) {
+            at->newGame(epd.toStdString());
+            const quorvel::Move m =
+                at->moveFromString_coordinate(r.value("Move").toString().toStdString(), quorvel::moveFormat_ucci);
+            const bool made = m.isValid() && at->checkMake(m.from, m.dest, m.promotion);
+            texts << (made ? QString::fromStdString(at->histList.back().moveString) : QString());
+        }
+        queryModel->setMoveTexts(texts);
+    }
+    ui.briefLabel->setToolTip(epd);
+    // Most played first until the user picks a column.
+    const int total = fields.indexOf(QStringLiteral("Total"));
+    if (!sortChosen && total >= 0) ui.tableView->sortByColumn(total, Qt::DescendingOrder);
     // Only the shown columns are sized: sizing a hidden ID set would lay out
     // its bytes as one long text.
     for (int c = 0; c < fields.count(); ++c) {

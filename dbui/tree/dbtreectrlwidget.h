@@ -136,6 +136,7 @@ private:
     quorvel::BoardCore* previewBoard = nullptr;
     QString querySql;
     QString queryEpd;
+    bool sortChosen = false;   // the user sorted the table by a column
     TaskWorker taskFuture;
     TreeRowsModel* queryModel = nullptr;
     QSortFilterProxyModel* proxyModel = nullptr;

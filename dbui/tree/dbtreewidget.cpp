@@ -45,6 +45,7 @@ DbTreeWidget::DbTreeWidget(QWidget* parent) : DbTreeWidgetBase(parent)
     connect(p, &DbTreeCtrlWidget::signalTreeCreated, this, [this] {
         ui.dbTreeCtrlWidget->afterLoadingDb(true);
         updateMode();
+        emit signalTaskEnded();
     });
     connect(ui.startBtn, &QPushButton::clicked, this, &DbTreeWidget::on_startBtn_clicked);
     ui.splitter->setSizes({800, 800});

@@ -8,7 +8,15 @@ void TreeRowsModel::setRows(const QSqlRecord& names, const QVector<QSqlRecord>& 
     fields = names;
     fields.clearValues();
     rows = newRows;
+    moveTexts.clear();
+    moveColumn = fields.indexOf(QStringLiteral("Move"));
     endResetModel();
+}
+
+void TreeRowsModel::setMoveTexts(const QVector<QString>& texts)
+{
+    moveTexts = texts;
+    if (moveColumn >= 0 && !rows.isEmpty()) emit dataChanged(index(0, moveColumn), index(rows.size() - 1, moveColumn));
 }
 
 void TreeRowsModel::clear()
@@ -38,6 +46,8 @@ QVariant TreeRowsModel::data(const QModelIndex& index, int role) const
     const QSqlRecord& row = rows.at(index.row());
     // The bar column shows only its bar.
     if (role == Qt::DisplayRole && row.fieldName(index.column()) == QLatin1String("WDL")) return QVariant();
+    if (index.column() == moveColumn && index.row() < moveTexts.size() && !moveTexts.at(index.row()).isEmpty())
+        return moveTexts.at(index.row());
     return row.value(index.column());
 }
 

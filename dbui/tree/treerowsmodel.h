@@ -14,6 +14,9 @@ public:
     // New rows (a reset); fields names the columns when rows is empty.
     void setRows(const QSqlRecord& fields, const QVector<QSqlRecord>& rows);
     void clear();
+    // The texts the column "Move" shows (SAN), one per row; the rows keep
+    // their coordinate moves.
+    void setMoveTexts(const QVector<QString>& texts);
     // A copy of a row, empty outside the rows.
     QSqlRecord record(int row) const;
     QSqlRecord record() const { return fields; }
@@ -26,4 +29,6 @@ public:
 private:
     QSqlRecord fields;
     QVector<QSqlRecord> rows;
+    QVector<QString> moveTexts;
+    int moveColumn = -1;
 };

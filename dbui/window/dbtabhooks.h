@@ -57,6 +57,8 @@ signals:
     void signalRequestCloseAllQueries(int task);
     void signalAfterLoadingDb(bool ok);
     void signalDoTask();
+    // The task started by signalDoTask has ended (done, stopped or failed).
+    void signalTaskEnded();
 };
 
 // The statistics tab.

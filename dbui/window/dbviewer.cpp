@@ -215,7 +215,9 @@ void DbViewer::loadDb()
 
     if (listMode) {
         const QString current = ui.fileListSelector->getCurrentString();
-        if (current.isEmpty() || !QFileInfo(current).isFile()) {
+        // Nothing chosen yet is no error.
+        if (current.isEmpty()) return;
+        if (!QFileInfo(current).isFile()) {
             emit ui.kelboWidget->signalMessage(tr("Fatal Error: Path is empty or not a file"), MsgType::error);
             return;
         }

@@ -210,6 +210,8 @@ void DbWidget::createTreeTab()
     connect(dbTreeWidget, &DbTreeWidgetBase::signalShowBoard, this, &DbWidget::signalShowBoard);
     connect(dbTreeWidget, &DbTreeWidgetBase::signalMessage, this, &DbWidget::slot_message);
     connect(dbTreeWidget, &DbTreeWidgetBase::signalRequestCloseAllQueries, this, &DbWidget::slot_closeAllQueries);
+    // What the Main tab showed before the build comes back after it.
+    connect(dbTreeWidget, &DbTreeWidgetBase::signalTaskEnded, ui.sqlMainWidget, &SqlMainWidget::showAgain);
     connect(dbTreeWidget, &DbTreeWidgetBase::signalProgress, this, &DbWidget::slot_progress);
 }
 

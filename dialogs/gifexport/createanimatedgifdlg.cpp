@@ -192,7 +192,7 @@ void CreateAnimatedGifDlg::buildForm()
 
 void CreateAnimatedGifDlg::languageChange()
 {
-    setWindowTitle(tr("Create Animated GIF fro a game"));
+    setWindowTitle(tr("Create Animated GIF from a game"));
     ui.inputLabel->setText(tr("Input"));
     ui.sourceLabel->setText(tr("Source:"));
     ui.currentBtn->setText(tr("Current"));
@@ -213,7 +213,7 @@ void CreateAnimatedGifDlg::languageChange()
     ui.outputLabel->setText(tr("Output"));
     ui.saveLabel->setText(tr("Save to file:"));
     ui.previewLabel->setText(tr("Game preview"));
-    ui.textLabel->setText(tr("TextLabel"));
+    ui.textLabel->clear();
     ui.cancelBtn->setText(tr("Cancel"));
     updateUI();
 }

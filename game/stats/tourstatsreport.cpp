@@ -1,7 +1,9 @@
 // The plain-text report: result table, cross table and technical table.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "game/stats/elo.h"
@@ -71,6 +73,41 @@ public:
 private:
     std::ostringstream out;
 };
+
+// The groups of players joined by finished games, each sorted by name;
+// keys of the cross table are "white-black" and names may hold '-'.
+std::vector<std::vector<std::string>> meetingGroups(const std::unordered_map<std::string, TourPlayer>& players,
+                                                    const std::unordered_map<std::string, ScoreDetail>& cross)
+{
+    std::unordered_map<std::string, std::string> parent;
+    for (const auto& kv : players) parent[kv.first] = kv.first;
+    std::function<const std::string&(const std::string&)> root = [&](const std::string& name) -> const std::string& {
+        std::string& up = parent[name];
+        if (up != name) up = root(up);
+        return up;
+    };
+    for (const auto& kv : cross) {
+        const ScoreDetail& d = kv.second;
+        if (d.winCount + d.drawCount + d.lossCount == 0) continue;
+        const std::string& key = kv.first;
+        for (size_t at = key.find('-'); at != std::string::npos; at = key.find('-', at + 1)) {
+            const std::string a = key.substr(0, at), b = key.substr(at + 1);
+            if (!players.count(a) || !players.count(b)) continue;
+            const std::string ra = root(a), rb = root(b);
+            if (ra != rb) parent[ra] = rb;
+            break;
+        }
+    }
+    std::map<std::string, std::vector<std::string>> byRoot;
+    for (const auto& kv : players) byRoot[root(kv.first)].push_back(kv.first);
+    std::vector<std::vector<std::string>> groups;
+    for (auto& kv : byRoot) {
+        std::sort(kv.second.begin(), kv.second.end());
+        groups.push_back(std::move(kv.second));
+    }
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
 
 }  // namespace
 
@@ -213,6 +250,19 @@ std::string TourStats::createTournamentStats(ProgressFunc progress, const std::a
         if (p.elo > -10000) out.right(7, p.elo + p.eloOffset).right(5, p.eloPlus).right(5, p.eloMinus);
         out << "\n";
         if (!running()) return std::string();
+    }
+
+    if (calcElo && full) {
+        const auto groups = meetingGroups(playerMap, crossTable);
+        if (groups.size() > 1) {
+            out << "\nNote: these groups of players never met, not even through others; Elo compares only within a "
+                   "group:\n";
+            for (size_t g = 0; g < groups.size(); g++) {
+                out << "  group " << g + 1 << ": ";
+                for (size_t k = 0; k < groups[g].size(); k++) out << (k ? ", " : "") << groups[g][k];
+                out << "\n";
+            }
+        }
     }
 
     if (!full) {

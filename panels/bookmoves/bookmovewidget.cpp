@@ -144,7 +144,7 @@ void BookMoveWidget::languageChange()
     addGameToolButton->setToolTip(tr("Add current game to book"));
     bookSetupToolButton->setToolTip(tr("Opening book settings"));
     bubbleCheckBox->setText(tr("bubble"));
-    bookMoveTableView->setToolTip(tr("Double click to \"move\" colunm to play, green columns to edit"));
+    bookMoveTableView->setToolTip(tr("Double click to \"move\" column to play, green columns to edit"));
 }
 
 void BookMoveWidget::connectWidgets()

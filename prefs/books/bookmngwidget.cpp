@@ -20,6 +20,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/mng/gamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/icons/iconlookup.h"
 #include "prefs/books/bookinstaller.h"
 #include "prefs/books/booktablemodel.h"
 #include "uikit/events/customeventmng.h"
@@ -84,10 +85,10 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
     ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.addBtn = new QToolButton(this);
     ui.addBtn->setObjectName("addBtn");
-    ui.addBtn->setIcon(QIcon(":/plus@2x.png"));
+    ui.addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
     ui.removeBtn = new QToolButton(this);
     ui.removeBtn->setObjectName("removeBtn");
-    ui.removeBtn->setIcon(QIcon(":/minus.png"));
+    ui.removeBtn->setIcon(IconLookup::icon(":/minus.png"));
     ui.addOnlineComboBox = new QComboBox(this);
     ui.addOnlineComboBox->setObjectName("addOnlineComboBox");
     ui.addOnlineComboBox->setMinimumWidth(110);
@@ -176,7 +177,7 @@ void BookMngWidget::setPurpose(bool tournament)
         for (int c : {3, 4, 5}) ui.tableView->hideColumn(c);
         ui.onlineBookTimeoutLabel->hide();
         ui.onlineBookTimeoutDoubleSpinBox->hide();
-        ui.noteLabel->setText(tr("Accept: Polyglot, ZLV, PGN, EDP books"));
+        ui.noteLabel->setText(tr("Accept: Polyglot, ZLV, PGN, EPD books"));
     } else {
         ui.noteLabel->setText(tr("Accept: Polyglot, ZLV and online books") + "\n" +
                               tr("Multi active books: randomly select one for probing for each position"));
@@ -246,7 +247,7 @@ bool BookMngWidget::addBookFile(const QString& path)
 {
     if (!mng || path.isEmpty()) return false;
     if (!BookInstaller::installBook(quorvel::chessVariant, mng->bookMng, path)) {
-        QMessageBox::warning(this, tr("Cannot add book"), tr("Book may be existant already or broken!"),
+        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already or be broken!"),
                              QMessageBox::Ok);
         return false;
     }
@@ -260,7 +261,7 @@ void BookMngWidget::addOnlineBook(int kind)
     auto book = new quorvel::BookOL(kind);
     if (!mng->bookMng.add(book)) {
         delete book;
-        QMessageBox::warning(this, tr("Cannot add book"), tr("Book may be existant already!"), QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already!"), QMessageBox::Ok);
         return;
     }
     listChanged();

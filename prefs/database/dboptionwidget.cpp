@@ -155,7 +155,7 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
            "use all cores (include virtual ones)"));
     ui.gameLimitSpinBox->setToolTip(tr("Stop when the number of games is over; set 0 to ignore"));
     ui.eloLimitSpinBox->setToolTip(tr("Ignore games when players' ELOs smaller"));
-    ui.gameLengthLimitSpinBox->setToolTip(tr("Min game length in plies, igored if shorter"));
+    ui.gameLengthLimitSpinBox->setToolTip(tr("Min game length in plies, ignored if shorter"));
     ui.inputSizeSpinBox->setToolTip(tr("Input size to process, ignore the rest. Set 0 to ignore this parameter"));
     ui.customPlainTextEdit->setToolTip(tr(
         "PGN tags separated by commas\nTags are case sensitive (when parsing PGN files)\nTournaments: suggest to add "
@@ -165,7 +165,7 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
            "our library code, not recommended.\nMoves (text) may take much more space, fast when creating but much "
            "slow to process later"));
     ui.commentComboBox->setToolTip(
-        tr("Smarth: discard some comments such as [%clk...] from Lichess games, keep the "
+        tr("Smart: discard some comments such as [%clk...] from Lichess games, keep the "
            "others\nToo many comments may reduce speed significantly"));
     ui.discardErrorGameCheckBox->setToolTip(tr("Discard games with any error on moves/can't parse them"));
     ui.keepLCSitecheckBox->setToolTip(

@@ -30,10 +30,10 @@ const char* const coordinateTexts[] = {
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "None"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Outside, right, bottom"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Outside, left, bottom"),
-    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Outside arround"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Outside around"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Inside, right, bottom"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Inside, left, bottom"),
-    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Inside arround"),
+    QT_TRANSLATE_NOOP("SetupGraphicsWidget_Board", "Inside around"),
 };
 
 }  // namespace

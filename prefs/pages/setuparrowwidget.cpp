@@ -121,7 +121,7 @@ void SetupArrowWidget::setTexts()
     ui.threatMoveCheckBox->setText(tr("Threat arrows"));
     ui.threatMoveCheckBox->setToolTip(tr("Show threat moves from opposite side"));
     ui.showUnprotectedPiecesCheckBox->setText(tr("Threatened pieces"));
-    ui.showUnprotectedPiecesCheckBox->setToolTip(tr("Mark thretened pieces"));
+    ui.showUnprotectedPiecesCheckBox->setToolTip(tr("Mark threatened pieces"));
     ui.customArrowCheckBox->setText(tr("JSON arrows"));
     ui.customArrowCheckBox->setToolTip(tr("Engines may send JSON data to the GUI to display arrows"));
     for (QLabel* label : ui.colorLabels) label->setText(tr("color:"));

@@ -150,7 +150,7 @@ void SetupMoveWidget::setTexts()
     ui.moveListFontComboBox->setItemText(0, tr("Arial"));
     ui.moveListFontComboBox->setItemText(1, tr("Times"));
     ui.sizeLabel->setText(tr("size:"));
-    ui.moveListFontSizeSpinBox->setToolTip(tr("Move list font size, 0 for detault"));
+    ui.moveListFontSizeSpinBox->setToolTip(tr("Move list font size, 0 for default"));
     ui.computingLabel->setText(tr("Computing info:"));
     ui.computingInfoComboBox->setItemText(0, tr("None"));
     ui.computingInfoComboBox->setItemText(1, tr("Standard format"));

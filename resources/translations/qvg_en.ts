@@ -119,8 +119,8 @@
         <translation>Database/Book</translation>
     </message>
     <message>
-        <source>View batabases, opening books</source>
-        <translation>View batabases, opening books</translation>
+        <source>View databases, opening books</source>
+        <translation>View databases, opening books</translation>
     </message>
     <message>
         <source>Opening</source>
@@ -677,6 +677,14 @@
     <message>
         <source>Copy all positions as a list of EPD from the current game to clipboard</source>
         <translation>Copy all positions as a list of EPD from the current game to clipboard</translation>
+    </message>
+    <message>
+        <source>Results journal</source>
+        <translation>Results journal</translation>
+    </message>
+    <message>
+        <source>The saved runs of Test positions, to load one again</source>
+        <translation>The saved runs of Test positions, to load one again</translation>
     </message>
     <message>
         <source>Test positions</source>

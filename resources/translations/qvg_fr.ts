@@ -143,7 +143,7 @@
         <translation>Base de données/Livre</translation>
     </message>
     <message>
-        <source>View batabases, opening books</source>
+        <source>View databases, opening books</source>
         <translation>Voir les bases de données, les livres d'ouvertures</translation>
     </message>
     <message>
@@ -701,6 +701,14 @@
     <message>
         <source>Copy all positions as a list of EPD from the current game to clipboard</source>
         <translation>Copier toutes les positions de la partie en cours en liste EPD dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Results journal</source>
+        <translation>Journal des résultats</translation>
+    </message>
+    <message>
+        <source>The saved runs of Test positions, to load one again</source>
+        <translation>Les passages enregistrés de Positions de test, pour en recharger un</translation>
     </message>
     <message>
         <source>Test positions</source>

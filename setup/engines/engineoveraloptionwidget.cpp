@@ -84,8 +84,8 @@ void EngineOveralOptionWidget::languageChange()
     ui.overallOptionCheckBox->setText(tr("Overall options"));
     ui.ponderCheckBox->setText(tr("Ponder"));
     ui.coreGPULabel->setText(tr("CPU cores for GPU:"));
-    ui.coreGPULabel->setToolTip(tr("CPU cores for GPU egines"));
-    ui.coreGPUSpinBox->setToolTip(tr("CPU cores for GPU egines"));
+    ui.coreGPULabel->setToolTip(tr("CPU cores for GPU engines"));
+    ui.coreGPUSpinBox->setToolTip(tr("CPU cores for GPU engines"));
     ui.coreLabel->setText(tr("CPU cores:"));
     ui.coreLabel->setToolTip(tr("CPU cores"));
     ui.hashSizeLabel->setText(tr("Hash size:"));

@@ -62,9 +62,9 @@ XqStandard::XqStandard(QWidget* parent)
 
 void XqStandard::languageChange()
 {
-    setToolTip(tr("Piece charactors (difference on Bishop/Elephant, kNight/Horse) and ranks using for FEN and move "
+    setToolTip(tr("Piece characters (difference on Bishop/Elephant, Knight/Horse) and ranks using for FEN and move "
                   "notation\nUCCI is the standard of UCCI protocol (BN)\nWiki is the standard in Wikipedia, World "
-                  "Xianqgqi Federation (WXF) and many books (EH)"));
+                  "Xiangqi Federation (WXF) and many books (EH)"));
     ui.comboBox->setItemText(0, tr("UCCI"));
     ui.comboBox->setItemText(1, tr("Wiki"));
     ui.comboBox->setItemText(2, tr("Custom"));

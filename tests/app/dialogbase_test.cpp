@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include "app/dialogs/mydialog.h"
@@ -251,6 +252,64 @@ TEST_F(DialogBaseTest, NoSettingsNoGeometryWrite)
     dialog.reset();
     tool.reset();
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+// Centre-to-centre distance of two frames, in pixels.
+int offCentre(const QWidget& a, const QWidget& b)
+{
+    return (a.frameGeometry().center() - b.frameGeometry().center()).manhattanLength();
+}
+
+// A tool window or dialog opens centred on its owner the first time and
+// whenever its saved place lies on no screen now; a saved place on a screen
+// is kept. Either way it ends inside the usable area.
+TEST_F(DialogBaseTest, FirstShowCentresOnTheOwnerInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 40, area.top() + 40, area.width() / 2, area.height() / 2);
+    owner.show();
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        QPoint saved;   // null: nothing saved
+        bool centred;
+    } cases[] = {
+        {"placeNew", QPoint(), true},
+        {"placeGone", QPoint(area.right() + 5000, 10), true},
+        {"placeKept", area.topLeft() + QPoint(7, 9), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.saved.isNull()) ini()->setValue(QString(c.name) + "Tool/pos", c.saved);
+        if (!c.saved.isNull()) ini()->setValue(QString(c.name) + "Dlg/pos", c.saved);
+        auto tool = new TheWidgetDialog(true, &owner, QString(c.name) + "Tool");
+        tool->resize(200, 150);
+        tool->show();
+        MyDialog dialog(&owner, QString(c.name) + "Dlg");
+        dialog.resize(200, 150);
+        dialog.show();
+        qvgtest::spin(250);
+        for (QWidget* w : {static_cast<QWidget*>(tool), static_cast<QWidget*>(&dialog)}) {
+            EXPECT_TRUE(area.contains(w->geometry())) << w->x() << "," << w->y();
+            if (c.centred) EXPECT_LE(offCentre(*w, owner), 40) << w->x() << "," << w->y();
+            else EXPECT_EQ(w->pos(), c.saved);
+        }
+        tool->close();
+    }
+    // An owner near the screen's corner: centred as far as the screen allows.
+    owner.move(area.right() - owner.width() / 3, area.bottom() - owner.height() / 3);
+    QApplication::processEvents();
+    TheWidgetDialog corner(false, &owner);
+    corner.setWindowFlags(Qt::Window);
+    corner.resize(300, 200);
+    corner.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(corner.geometry())) << corner.x() << "," << corner.y();
 }
 
 }  // namespace

@@ -199,20 +199,23 @@ TEST_F(CoordinateTest, ModesThreeAndSixLetterTopAndBottom)
     }
 }
 
-TEST_F(GeometryTest, GifPurposePaintsOnlyTwoPlainColours)
+// The GIF maker's board is the user's board: its square colours, base and
+// coordinates, as the main board paints them.
+TEST_F(GeometryTest, GifPurposePaintsTheUsersBoard)
 {
+    settings->cell_white_color = QColor(240, 220, 180);
+    settings->cell_black_color = QColor(120, 80, 40);
+    board->setPurpose(boardPurposeMain);
+    board->setupSizes();
+    const QImage main = render(200);
     board->setPurpose(boardPurposeGif);
-    settings->coordinate_mode = 3;   // nothing but the squares is drawn
-    const QImage image = render(64);   // 8 pixels a square
-    ASSERT_EQ(image.width(), 64);
-    // Inside every square (its edge pixels may blend with the neighbour).
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            if (x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7) continue;
-            const QRgb expected = ((x / 8 + y / 8) % 2 == 1) ? 0xffaaaaaau : 0xff00ff00u;
-            ASSERT_EQ(image.pixel(x, y), expected) << x << "," << y;
-        }
-    }
+    board->setupSizes();
+    const QImage gif = render(200);
+    EXPECT_EQ(gif, main);
+    int greens = 0;
+    for (int y = 0; y < gif.height(); ++y)
+        for (int x = 0; x < gif.width(); ++x) greens += gif.pixel(x, y) == 0xff00ff00u;
+    EXPECT_EQ(greens, 0);
 }
 
 TEST_F(GeometryTest, HighlightFrameAndBaseFollowTheSettings)

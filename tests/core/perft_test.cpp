@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -53,6 +54,25 @@ uint64_t totalOf(const std::string& text)
 {
     auto p = text.find("Total nodes: ");
     return p == std::string::npos ? 0 : std::stoull(text.substr(p + 13));
+}
+
+// The seconds of an "m:ss" or "h:mm:ss" period after the given key.
+int periodAfter(const std::string& text, const std::string& key)
+{
+    auto p = text.find(key);
+    if (p == std::string::npos) return -1;
+    int seconds = 0;
+    std::string part;
+    for (auto i = p + key.size(); i <= text.size(); ++i) {
+        if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            part += text[i];
+            continue;
+        }
+        seconds = seconds * 60 + std::stoi(part);
+        part.clear();
+        if (i == text.size() || text[i] != ':') break;
+    }
+    return seconds;
 }
 
 // Stockfish's "move: count" lines of one "go perft" each, in input order.
@@ -176,6 +196,10 @@ TEST(PerftJob, ReportsTotalsWhateverTheCores)
         EXPECT_EQ(r.otherLines[6].rfind("Completed depth: 4\nTotal nodes: 197281\nElapsed: ", 0), 0u);
         EXPECT_NE(r.otherLines[6].find("\nSpeed NPS: "), std::string::npos);
         EXPECT_EQ(r.otherLines[7].rfind("Perft completed, elapsed: ", 0), 0u);
+        // The depths' times add up to no more than the whole run's.
+        int depthSeconds = 0;
+        for (int i = 3; i < 7; ++i) depthSeconds += periodAfter(r.otherLines[i], "Elapsed: ");
+        EXPECT_LE(depthSeconds, periodAfter(r.otherLines[7], "elapsed: ")) << r.otherLines[7];
         EXPECT_EQ(r.rootLines.size(), 80u);   // every root move once per depth
     }
     auto r = runJob(ChessVariant::standard, "", 1, 1, 2);

@@ -117,6 +117,20 @@ TEST_F(KeysExportDlg, TargetPathsOfAGameDatabase)
     }
 }
 
+// No red error before the user did anything: an empty target is judged
+// once the field was used, the OK button stays off meanwhile.
+TEST_F(KeysExportDlg, AnEmptyTargetIsJudgedOnlyAfterUse)
+{
+    DbExportDlg d(DbType::kelbo, false, false, false, false, nullptr);
+    View v(d);
+    v.path->findChild<QLineEdit*>("lineEdit")->clear();
+    v.first->click();
+    EXPECT_TRUE(v.message().isEmpty());
+    EXPECT_FALSE(v.ok->isEnabled());
+    v.type("");
+    EXPECT_EQ(v.message(), QString(keysEmptyPath));
+}
+
 TEST_F(KeysExportDlg, ChangingTheChoiceChecksAgainAtOnce)
 {
     DbExportDlg d(DbType::kelbo, false, false, false, false, nullptr);

@@ -145,7 +145,7 @@ TEST_F(MainTab, APgnThenAnotherShowsOnlyTheSecondsGames)
     for (const QString& white : column("White")) EXPECT_TRUE(white.startsWith("B")) << white.toStdString();
     EXPECT_EQ(tab->getRecordNumber(), 20);
     const QLabel* brief = tab->findChild<QLabel*>("briefLabel");
-    EXPECT_EQ(brief->text(), "Hey Standard query, rows: 20");
+    EXPECT_EQ(brief->text(), "Standard query, rows: 20");
 }
 
 TEST_F(MainTab, EpdDatabaseOpensOnItsTableAndGamesOnTheQuery)

@@ -186,3 +186,33 @@ TEST_F(TablesShowingFields, OnlyTheViewsColumnsAreTouched)
 }
 
 }  // namespace
+
+namespace {
+
+// A user statement over table Games: the showing mode hides only the
+// games' own fields it leaves out; computed columns and aliases stay.
+TEST_F(TablesShowingFields, ComputedColumnsAndAliasesAlwaysShow)
+{
+    struct Case {
+        const char* sql;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"SELECT count(*) FROM games", {"count(*)"}},
+        {"SELECT Result, count(*) AS n FROM games GROUP BY Result", {"Result", "n"}},
+        {"SELECT ID, Result, max(PlyCount) AS longest, Round FROM Games GROUP BY Result",
+         {"Result", "longest"}},
+        {"SELECT FEN AS start, Moves FROM Games", {"start"}},
+    };
+    settings->db_showingMode = dbShowingBasic;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QSignalSpy first(model.get(), &DbTableModel::firstPageShown);
+        model->showStatement(c.sql);
+        ASSERT_TRUE(tablestest::waitUntil([&] { return first.count() == 1; }));
+        updateShowingFields(model.get(), view.get(), getDbShowingFieldSet(), true);
+        EXPECT_EQ(shownColumns(), c.shown);
+    }
+}
+
+}  // namespace

@@ -69,7 +69,7 @@ TEST_F(TreePanel, StartPositionAndBriefWithoutUserAction)
     EXPECT_EQ(t->panel()->getMode(), 3);
     // Begin runs by itself after loading: the start position's moves.
     ASSERT_TRUE(t->waitForPosition(kStart));
-    EXPECT_EQ(t->shownMoves(), QStringList({"e2e4"}));
+    EXPECT_EQ(t->shownMoves(), QStringList({"e4"}));
     EXPECT_TRUE(waitUntil([&] { return !t->panel()->briefText().isEmpty(); }, 5000));
     EXPECT_EQ(t->panel()->briefText(), "games: 3, win: 33.3%,  draw: 33.3%, loss: 33.3%");
     // The hidden columns, the shown ones and the bar column.
@@ -81,6 +81,27 @@ TEST_F(TreePanel, StartPositionAndBriefWithoutUserAction)
     // Selecting the row: its move in front.
     selectMoveCell(*t, table, 0);
     EXPECT_EQ(t->panel()->briefText(), "Move: e2e4, games: 3, win: 33.3%,  draw: 33.3%, loss: 33.3%");
+}
+
+// The table reads like a chess tree: moves in SAN, most played first until
+// the user sorts, the position's EPD once on the brief line, not per row.
+TEST_F(TreePanel, MovesInSanMostPlayedFirstAndTheEpdOnce)
+{
+    auto t = open(kThreeFirstMoves);
+    ASSERT_TRUE(t->waitForPosition(kStart));
+    EXPECT_EQ(t->shownMoves(), QStringList({"e4", "d4", "c4"}));
+    auto* table = find<QTableView>(*t, "tableView");
+    EXPECT_TRUE(table->isColumnHidden(t->rows()->record().indexOf("EPD")));
+    EXPECT_EQ(find<QLabel>(*t, "briefLabel")->toolTip(), kStart);
+    // A move of a later position, and the user's own sort is kept.
+    emit table->horizontalHeader()->sectionClicked(t->rows()->record().indexOf("Move"));
+    table->sortByColumn(t->rows()->record().indexOf("Move"), Qt::AscendingOrder);
+    ASSERT_EQ(t->shownMoves(), QStringList({"c4", "d4", "e4"}));
+    const QRect cell = table->visualRect(shownCell(*t, 2, "Move"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_TRUE(t->waitForPosition("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"));
+    EXPECT_EQ(t->shownMoves(), QStringList({"c5", "e5", "e6"}));
 }
 
 TEST_F(TreePanel, ShownColumnsAreSizedAsTheViewSizesThem)
@@ -107,7 +128,7 @@ TEST_F(TreePanel, DoubleClickOnSortedTableMakesThatRowsMove)
     auto* table = find<QTableView>(*t, "tableView");
     const int total = t->rows()->record().indexOf("Total");
     table->sortByColumn(total, Qt::AscendingOrder);
-    ASSERT_EQ(t->shownMoves(), QStringList({"c2c4", "d2d4", "e2e4"}));
+    ASSERT_EQ(t->shownMoves(), QStringList({"c4", "d4", "e4"}));
     // Row 1 as shown is d2d4, whatever its place in the query.
     const QRect cell = table->visualRect(shownCell(*t, 1, "Move"));
     // A double click is a press and release, then the double-click press.
@@ -177,9 +198,7 @@ TEST_F(TreePanel, KeysOfTheFlatTable)
     const QString move = shownCell(*t, 0, "Move").data().toString();
     QTest::keyClick(table, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return t->panel()->currentBoard()->histList.size() == 1; }, 10000));
-    EXPECT_EQ(QString::fromStdString(t->panel()->currentBoard()->toString_coordinate(
-                  t->panel()->currentBoard()->histList[0].move)),
-              move);
+    EXPECT_EQ(QString::fromStdString(t->panel()->currentBoard()->histList[0].moveString), move);
     ASSERT_TRUE(waitUntil([&] { return !t->panel()->isTaskRunning() && t->panel()->queriedEpd() != kStart; }));
     // Shift+Tab goes back one move, Home to the start.
     QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);

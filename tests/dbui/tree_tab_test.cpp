@@ -77,17 +77,17 @@ TEST_F(TreeTabTest, CellsListTheirSetsAndTheSortedListShowsItsGame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
         const int before = t->tab->listsShown();
-        selectCell(*t, "e2e4", c.column);
+        selectCell(*t, "e4", c.column);
         EXPECT_EQ(listedIds(*t, before), c.ids);
         EXPECT_EQ(t->tab->currentIdSet().size(), static_cast<size_t>(c.ids.size()));
     }
     int before = t->tab->listsShown();
-    selectCell(*t, "d2d4", "Draw");
+    selectCell(*t, "d4", "Draw");
     EXPECT_EQ(listedIds(*t, before), QVector<qint64>({6}));
 
     // The list sorted by game ID, descending: its first row is game 4.
     before = t->tab->listsShown();
-    selectCell(*t, "e2e4", "Move");
+    selectCell(*t, "e4", "Move");
     ASSERT_EQ(listedIds(*t, before).size(), 3);
     auto* list = t->tab->findChild<QTableView*>("gameListTableView");
     const int gid = t->tab->gameList()->record().indexOf("GID");
@@ -124,7 +124,7 @@ TEST_F(TreeTabTest, TheListsSqlFunction)
 {
     auto t = open(kListGames, 3);
     ASSERT_TRUE(t->waitForPosition(kStart));
-    selectCell(*t, "e2e4", "Move");
+    selectCell(*t, "e4", "Move");
     ASSERT_EQ(listedIds(*t, 0).size(), 3);
     QSqlDatabase db = t->tab->gameListConnection();
     ASSERT_TRUE(db.isOpen());
@@ -150,7 +150,7 @@ TEST_F(TreeTabTest, TheListsSqlFunction)
     // Two tabs keep their own ID sets.
     auto other = open(kListGames, 3);
     ASSERT_TRUE(other->waitForPosition(kStart));
-    selectCell(*other, "d2d4", "Move");
+    selectCell(*other, "d4", "Move");
     ASSERT_EQ(listedIds(*other, 0).size(), 3);
     EXPECT_EQ(ask("SELECT GID FROM (" + t->tab->gameListSql() + ") ORDER BY GID"), "1 2 4");
     QSqlDatabase otherDb = other->tab->gameListConnection();
@@ -202,7 +202,9 @@ TEST_F(TreeTabTest, BuildFromTheStartPanelAndStopIt)
     EXPECT_EQ(buttonTexts.value(0), "Stop creating tree");
     EXPECT_TRUE(messages.contains("Tree created.")) << messages.join("|").toStdString();
     ASSERT_TRUE(t->waitForPosition(kStart));
-    EXPECT_EQ(t->shownMoves(), QStringList({"d2d4", "e2e4"}));
+    QStringList moves = t->shownMoves();
+    moves.sort();
+    EXPECT_EQ(moves, QStringList({"d4", "e4"}));
 
     // Recreate at depth 3, stopped by the button at once: the depth-1 tree stays.
     messages.clear();
@@ -238,5 +240,5 @@ TEST_F(TreeTabTest, AKeyedDatabaseBuildsItsTreeWithItsKey)
                           20000));
     EXPECT_TRUE(messages.filter("Error").isEmpty()) << messages.join("|").toStdString();
     ASSERT_TRUE(t.waitForPosition(kStart));
-    EXPECT_EQ(t.shownMoves(), QStringList({"d2d4", "e2e4"}));
+    EXPECT_EQ(t.shownMoves(), QStringList({"d4", "e4"}));
 }

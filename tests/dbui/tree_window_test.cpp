@@ -77,6 +77,9 @@ TEST_F(TreeWindow, BuildBesideShownQueriesAndANewOpenStopsIt)
         << messages.join("\n").toStdString();
     EXPECT_TRUE(messages.filter("locked").isEmpty()) << messages.join("\n").toStdString();
     EXPECT_TRUE(messages.filter("Error").isEmpty()) << messages.join("\n").toStdString();
+    // The games closed for the build come back with all their rows.
+    EXPECT_TRUE(winWaitFor([games]() { return games->model() && games->model()->rowCount() == 30000; }, 30000))
+        << (games->model() ? games->model()->rowCount() : -1) << messages.join("\n").toStdString();
 
     // Recreated deeper, then a new open while it runs: stopped first.
     tab->panel()->startCreateTree(40, 1);

@@ -181,6 +181,9 @@ TEST_F(WindowViewer, ReloadFollowsTheListAndTheText)
     auto v = viewer(QString(), true);
     v->reload(QString(), true);
     EXPECT_TRUE(infoText(*v).isEmpty());
+    // Loading with nothing chosen yet is no error either.
+    v->loadDb();
+    EXPECT_TRUE(infoText(*v).isEmpty());
     EXPECT_FALSE(v->findChild<FileListSelector*>("fileListSelector")->isHidden());
 
     // A path that is no file joins the list, and the load says why it stops.

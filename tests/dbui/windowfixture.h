@@ -174,15 +174,13 @@ inline bool winOpenIn(DbViewer& v, const std::string& file)
 }
 
 // A viewer over the recent list, once its own first load (of the empty
-// list) is over.
+// list, 100 ms after it opens, quietly) is over.
 inline std::unique_ptr<DbViewer> winNewViewer()
 {
     auto v = std::make_unique<DbViewer>(QString(), true, nullptr);
     v->setAttribute(Qt::WA_DeleteOnClose, false);
-    DbViewer* raw = v.get();
-    EXPECT_TRUE(winWaitFor([raw]() {
-        return raw->dbWidget()->infoBar()->ui.label->text() == "Fatal Error: Path is empty or not a file";
-    }, 10000));
+    QTest::qWait(300);
+    EXPECT_TRUE(v->dbWidget()->infoBar()->ui.label->text().isEmpty());
     return v;
 }
 

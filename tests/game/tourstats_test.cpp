@@ -462,6 +462,38 @@ TEST(TourStatsReport, RatingsWithOffsetOfANamedPlayer)
     for (const auto& kv : stats.playerMap) EXPECT_EQ(kv.second.eloOffset, 2800) << kv.first;
 }
 
+// Elo figures of players who never met, not even through others, do not
+// compare: the report names the groups; one connected field gets no note.
+TEST(TourStatsReport, GroupsThatNeverMetAreNamed)
+{
+    const struct {
+        std::vector<std::pair<const char*, const char*>> games;
+        const char* note;
+    } cases[] = {
+        {{{"A", "B"}, {"B", "C"}, {"C", "A"}}, nullptr},
+        {{{"A", "B"}, {"B", "A"}, {"Anna-Lena", "Bo"}, {"Bo", "Anna-Lena"}},
+         "Note: these groups of players never met, not even through others; Elo compares only within a group:\n"
+         "  group 1: A, B\n  group 2: Anna-Lena, Bo\n"},
+    };
+    for (const auto& c : cases) {
+        TourStats stats;
+        for (const auto& g : c.games) {
+            stats.updateTourStats(g.first, g.second, Result(ResultType::win), plainTc, stats.playerMap,
+                                  stats.playerNames);
+            TourStats::addCrossScoreTable(g.first, g.second, ResultType::win, stats.crossTable, stats.matchDetailMap);
+        }
+        const std::string text = stats.createTournamentStats(nullptr, nullptr);
+        if (c.note) {
+            EXPECT_NE(text.find(c.note), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("Note: "), std::string::npos) << text;
+        }
+        // Without Elo there is nothing to compare.
+        stats.calcElo = false;
+        EXPECT_EQ(stats.createTournamentStats(nullptr, nullptr).find("Note: "), std::string::npos);
+    }
+}
+
 TEST(TourStatsReport, ThousandPlayersGiveOnlyTheResultTable)
 {
     TourStats stats;

@@ -345,7 +345,7 @@ TEST_F(GifExportTest, MessagesFollowThePathAndTheMoves)
     dialog.reset();
     dialog = std::make_unique<CreateAnimatedGifDlg>(nullptr);
     EXPECT_EQ(path()->getPath(), output);
-    EXPECT_EQ(dialog->windowTitle(), "Create Animated GIF fro a game");
+    EXPECT_EQ(dialog->windowTitle(), "Create Animated GIF from a game");
 }
 
 TEST_F(GifExportTest, TheMainGameIsShownAtOpeningAndOnCurrent)

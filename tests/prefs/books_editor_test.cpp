@@ -111,7 +111,7 @@ TEST_F(BookEditorTest, AMadeBookShowsItsColumns)
     EXPECT_FALSE(w.addBookFile(QString::fromStdString(bookPath)));
     ASSERT_TRUE(box->seen);
     EXPECT_EQ(box->title, "Cannot add book");
-    EXPECT_EQ(box->text, "Book may be existant already or broken!");
+    EXPECT_EQ(box->text, "The book may exist already or be broken!");
     EXPECT_EQ(w.model()->rowCount(), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(BookEditorTest, OnlineBookShowsNoItemsAndASecondOneIsRefused)
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
     w.addOnlineBook(1);
     ASSERT_TRUE(box->seen);
-    EXPECT_EQ(box->text, "Book may be existant already!");
+    EXPECT_EQ(box->text, "The book may exist already!");
     EXPECT_EQ(w.model()->rowCount(), 1);
 }
 
@@ -143,7 +143,10 @@ TEST_F(BookEditorTest, TournamentPurposeHidesTheSideColumnsAndOnlineChoices)
     EXPECT_FALSE(w.ui.tableView->isColumnHidden(2));
     EXPECT_FALSE(w.ui.addOnlineComboBox->isVisibleTo(&w));
     EXPECT_FALSE(w.ui.onlineBookTimeoutDoubleSpinBox->isVisibleTo(&w));
-    EXPECT_EQ(w.ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EDP books");
+    EXPECT_EQ(w.ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
+    // The add and remove buttons show what they do.
+    for (QToolButton* b : {w.ui.addBtn, w.ui.removeBtn})
+        EXPECT_FALSE(b->icon().isNull() && b->text().isEmpty()) << b->objectName().toStdString();
     ASSERT_TRUE(w.addBookFile(QString::fromStdString(bookPath)));
     EXPECT_EQ(tourMng.bookMng.bookCnt(quorvel::chessVariant), 1);
     EXPECT_EQ(gameMng.bookMng.bookCnt(quorvel::chessVariant), 0);

@@ -125,7 +125,7 @@ TEST_F(GraphicsPageTest, BuildingWritesAndSendsNothing)
     EXPECT_EQ(scale->maximum(), 150);
     EXPECT_EQ(child<QComboBox>(page, "chessPieceStyleComboBox")->count(), 23);
     EXPECT_EQ(child<QComboBox>(page, "chessPieceStyleComboBox")->currentIndex(), 14);
-    EXPECT_EQ(child<QComboBox>(page, "coordinateComboBox")->itemText(3), "Outside arround");
+    EXPECT_EQ(child<QComboBox>(page, "coordinateComboBox")->itemText(3), "Outside around");
 }
 
 TEST_F(GraphicsPageTest, EveryControlWritesSavesAndAnnounces)

@@ -267,3 +267,24 @@ TEST_F(CoachPanel, ChartFollowsItsSwitch)
     CustomEventMng::doEmitCustomEvent(CustomEventType::chartSettingsChanged, 0);
     EXPECT_TRUE(qvgtest::waitFor([&] { return panel->chartWidget() == nullptr; }, 2000));
 }
+
+// With no engine chosen the coach takes the first configured UCI engine;
+// with none configured its panel says so.
+TEST_F(CoachPanel, WithoutAChoiceTheFirstUciEngineCoaches)
+{
+    settings->coach_engine.clear();
+    const auto uci = quorvel::configMng.configList(quorvel::chessVariant, {quorvel::ConfigSelection::uci});
+    if (uci.empty()) {
+        panel->updateUI();
+        EXPECT_EQ(infoText(), "Choose an engine");
+        EXPECT_EQ(panel->coachInit(), -1);
+    }
+    ASSERT_TRUE(coachtest::registerCoachEngine("qvgcoach-first", "/bin/sh",
+                                               {qvgtest::sourceFile(QVG_FAKE_ENGINE), "table",
+                                                dir.file("first.txt"), dir.file("first.log")}));
+    std::ofstream(dir.file("first.txt")) << tableBlock("*", answer("cp 0", "e7e5"));
+    EXPECT_TRUE(qvgtest::waitFor([this] { return panel->coachInit() == 1; }, 20000)) << "no engine started";
+    EXPECT_TRUE(settings->coach_engine.isEmpty()) << "the choice stays the user's";
+    panel->updateUI();
+    EXPECT_NE(infoText(), "Choose an engine");
+}

@@ -136,6 +136,10 @@ TEST_F(PerftWindow, FormOpensAsItShould)
     auto w = new PerftWidget;
     PerftForm f(w);
     EXPECT_EQ(w->windowTitle(), "Perft");
+    // Its own introduction, not the Benchmark window's.
+    auto intro = w->findChild<QLabel*>("label");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->text().startsWith("Perft counts")) << intro->text().toStdString();
     EXPECT_EQ(f.fen->text(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(f.threads->value(), 1);
     EXPECT_EQ(f.from->value(), 4);

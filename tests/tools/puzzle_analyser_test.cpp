@@ -195,7 +195,10 @@ TEST_F(PuzzleAnalyserTest, VerificationDeepensToTheVerifyDepth)
     const std::string single = "info depth 3 multipv 1 score mate 1 pv a1b1 e8d8\n"
                                "info depth 3 multipv 2 score cp 0 pv a1a2\nbestmove a1b1";
     const std::string twice = "info depth 3 multipv 1 score mate 2 pv a1b1 e8d8\n"
-                              "info depth 3 multipv 2 score cp 500 pv a1a2\nbestmove a1b1";
+                              "info depth 3 multipv 2 score mate 3 pv a1a2\nbestmove a1b1";
+    // Beside a mate, a move that only keeps a large lead is no rival.
+    const std::string ahead = "info depth 3 multipv 1 score mate 1 pv a1b1 e8d8\n"
+                              "info depth 3 multipv 2 score cp 900 pv a1a2\nbestmove a1b1";
     const struct {
         const char* table;
         int depthMin, depthMax;
@@ -206,6 +209,7 @@ TEST_F(PuzzleAnalyserTest, VerificationDeepensToTheVerifyDepth)
         {single.c_str(), 3, 3, {"go depth 3", "go depth 3", "go depth 4"}, true},
         {single.c_str(), 4, 2, {"go depth 4", "go depth 4", "go depth 5"}, true},
         {twice.c_str(), 3, 5, {"go depth 3", "go depth 3"}, false},
+        {ahead.c_str(), 3, 4, {"go depth 3", "go depth 3", "go depth 4"}, true},
     };
     for (const auto& c : cases) {
         auto r = rig(block("*", {c.table}));
@@ -236,6 +240,9 @@ TEST_F(PuzzleAnalyserTest, MatingLineIsBuiltMoveByMove)
                        "info depth 3 multipv 2 score cp 0 pv a1a2", "bestmove a1b1"}) +
         block(positionKey(richFen, {"a1b1"}), {answer("mate -1", "e8d8 b1b8")}) +
         block(positionKey(richFen, {"a1b1", "e8d8"}), {answer("mate 1", "h1h8")}) +
+        // Slower mates and a large lead by other first moves leave a1b1 the key.
+        block(positionKey(richFen, {"h1h3"}), {answer("mate -3", "e8d8")}) +
+        block(positionKey(richFen, {"h1h2"}), {answer("cp -900", "e8d8")}) +
         block("*", {answer("cp 0", "e8d8")});
     auto r = rig(table);
     PuzzleParam p = baseParam(2);
@@ -264,7 +271,7 @@ TEST_F(PuzzleAnalyserTest, MatingLineErrorsGoToTheErrorStream)
         {block(positionKey(richFen, {"a1b1"}), {answer("cp 0", "e8d8")}),
          "Error buildingTree: move illegal, tree_nodeVec sz: 0, cnt: 0"},
         {block(positionKey(richFen, {"a1b1"}), {answer("mate -1", "e8d8")}) +
-             block(positionKey(richFen, {"h1h3"}), {answer("cp -900", "e8d8")}),
+             block(positionKey(richFen, {"h1h3"}), {answer("mate -1", "e8d8")}),
          "Error buildingTree: move illegal, tree_nodeVec sz: 0, cnt: 2"},
         {block(positionKey(richFen, {"a1b1"}), {answer("mate -1", "e8d8")}) +
              block(positionKey(richFen, {"a1b1", "e8d8"}), {answer("cp 700", "b1b8")}),

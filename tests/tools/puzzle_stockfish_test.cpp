@@ -55,6 +55,32 @@ int stockfishMate(const std::string& program, const std::string& fen, int depth)
     return last == std::string::npos ? 0 : std::stoi(out.substr(last + 11));
 }
 
+// Runs a puzzle job over pgn with Stockfish registered as `name`; the
+// lines of its EPD output, or false when the run did not start or end.
+bool runStockfishPuzzles(const std::string& stockfish, const std::string& name, PuzzleParam p,
+                         const qvgtest::TempDir& dir, const std::string& pgn, std::vector<std::string>& lines)
+{
+    auto config = new quorvel::Config;
+    config->name = config->fullName = name;
+    config->protocol = quorvel::Protocol::uci;
+    config->command = stockfish;
+    config->detailsPending = false;
+    quorvel::configMng.insert(config, true);
+    p.inputPath = QString::fromStdString(pgn);
+    p.outputPath = QString::fromStdString(dir.file(name + ".epd"));
+    p.engineName = QString::fromStdString(name);
+    bool ended = false;
+    {
+        PuzzleGenerator generator;
+        FinishCounter<PuzzleGenerator> finished(&generator);
+        ended = generator.start(p) && waitUntil([&] { return finished.value() > 0; }, 120000);
+    }
+    quorvel::configMng.remove(name);
+    std::ifstream in(dir.file(name + ".epd"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return ended;
+}
+
 TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
 {
     qvgtest::ensureGuiApp();
@@ -68,13 +94,6 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
             out << "[Event \"mates\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"" << fen
                 << "\"]\n\n1-0\n\n";
     }
-    auto config = new quorvel::Config;
-    config->name = config->fullName = "puzzle-stockfish";
-    config->protocol = quorvel::Protocol::uci;
-    config->command = stockfish;
-    config->detailsPending = false;
-    quorvel::configMng.insert(config, true);
-
     PuzzleParam p;
     p.purpose = 1;
     p.pieceMin = 3;
@@ -83,21 +102,9 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
     p.depthMax = 12;
     p.mateFrom = 2;
     p.sacrifice = false;
-    p.inputPath = QString::fromStdString(pgn);
-    p.outputPath = QString::fromStdString(dir.file("out.epd"));
-    p.engineName = "puzzle-stockfish";
     p.concurrency = 2;
-    {
-        PuzzleGenerator generator;
-        FinishCounter<PuzzleGenerator> finished(&generator);
-        ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
-    }
-    quorvel::configMng.remove("puzzle-stockfish");
-
-    std::ifstream in(dir.file("out.epd"));
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_TRUE(runStockfishPuzzles(stockfish, "puzzle-stockfish", p, dir, pgn, lines));
     ASSERT_FALSE(lines.empty()) << "no puzzle found";
     for (const std::string& line : lines) {
         // The four position fields come first, the operations after them.
@@ -125,6 +132,34 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
 }
 
 }  // namespace
+
+// The window's defaults for a "Puzzle" run (sacrifice off): a game that
+// starts at a quiet mate in three, White a queen and a rook up, so that
+// every other move keeps a winning lead too.
+TEST(PuzzleStockfish, APuzzleRunFindsTheMateOfAGame)
+{
+    qvgtest::ensureGuiApp();
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("game.pgn");
+    std::ofstream(pgn) << "[Event \"g\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \""
+                       << "8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - 0 1" << "\"]\n\n1. Qb4 c5 2. Rxc5 g2 3. Ra5# 1-0\n\n";
+    PuzzleParam p;
+    p.purpose = 2;
+    p.pieceMin = 5;
+    p.pieceMax = 26;
+    p.depthMin = 10;
+    p.depthMax = 14;
+    p.sacrifice = false;
+    p.concurrency = 1;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(runStockfishPuzzles(stockfish, "puzzle-stockfish-game", p, dir, pgn, lines));
+    ASSERT_FALSE(lines.empty()) << "no puzzle found";
+    const std::string& line = lines.front();
+    EXPECT_EQ(line.rfind("8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - ", 0), 0u) << line;
+    EXPECT_EQ(operandOf(line, "dm"), "3") << line;
+    EXPECT_EQ(operandOf(line, "pv").rfind("e1b4 ", 0), 0u) << line;
+}
 
 TEST(PuzzleStockfish, TheSearchLogNamesWhatTheEngineGot)
 {

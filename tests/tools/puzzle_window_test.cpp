@@ -194,6 +194,24 @@ TEST_F(PuzzleWindowTest, RunStatesFromStartToDoneAndBack)
     EXPECT_EQ(window->job().storedCount(), 3);
 }
 
+// The box shows an engine's full name; the run and the stored choice take
+// its configuration name, which may differ (a detected version, a remote
+// engine).
+TEST_F(PuzzleWindowTest, TheRunUsesTheConfigurationNameOfTheShownEngine)
+{
+    quorvel::configMng.get("puzzle-window-engine")->fullName = "Puzzle Window Engine 1.0";
+    ini()->setValue("DbTask/engineName", "puzzle-window-engine");
+    open();
+    EXPECT_EQ(child<QComboBox>("engineComboBox")->currentText(), "Puzzle Window Engine 1.0");
+    fastRun();
+    setPaths(input, dir.file("out.epd"));
+    button()->click();
+    ASSERT_TRUE(waitUntil([&] { return window->runState() == PuzzleGeneratorWidget::done; }, 60000))
+        << infoText().toStdString();
+    EXPECT_EQ(window->job().storedCount(), 3);
+    EXPECT_EQ(ini()->value("DbTask/engineName").toString(), "puzzle-window-engine");
+}
+
 TEST_F(PuzzleWindowTest, StopAbortsAndAFailedStartSaysWhy)
 {
     engine->write(block("*", {}));

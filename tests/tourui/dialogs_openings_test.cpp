@@ -141,5 +141,5 @@ TEST_F(TourBookDlgTest, TheBookEditorWorksOnTheTournamentBooks)
 {
     TourBookDlg dlg(nullptr);
     EXPECT_EQ(dlg.bookMngWidget->manager(), static_cast<quorvel::GameMng*>(&tourMng));
-    EXPECT_EQ(dlg.bookMngWidget->ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EDP books");
+    EXPECT_EQ(dlg.bookMngWidget->ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
 }

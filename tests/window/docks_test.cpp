@@ -112,6 +112,24 @@ TEST_F(DocksTest, TableOfDocks)
     EXPECT_FALSE(window->getDockWidget(7)->toggleViewAction()->icon().isNull());
 }
 
+// A dock turned on from its menu shows in front of the docks it shares
+// its place with, not behind their tabs.
+TEST_F(DocksTest, ADockTurnedOnFromItsMenuComesToTheFront)
+{
+    open();
+    window->show();
+    for (int type : {int(DockWidgetType::bookEgtb), int(DockWidgetType::coach)}) {
+        SCOPED_TRACE(type);
+        CustomDockWidget* dock = window->getDockWidget(type);
+        ASSERT_NE(dock, nullptr);
+        if (dock->isVisible()) dock->toggleViewAction()->trigger();
+        dock->toggleViewAction()->trigger();
+        ASSERT_TRUE(windowtest::waitFor([dock] { return dock->isVisible(); }, 5000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dock->visibleRegion().isEmpty()) << "behind another tab";
+    }
+}
+
 TEST_F(DocksTest, ShowAllKeepsTheClockHiddenUnlessItsPositionIsFive)
 {
     open();

@@ -39,7 +39,7 @@ const ExpectedAction expectedActions[] = {
     {"actionCopyFEN", "Copy FEN", "", "", false, false},
     {"actionPaste", "Paste", "", "Ctrl+V", false, true},
     {"actionCopyImage", "Copy Image", "", "", false, false},
-    {"actionDatabase", "Database/Book", "View batabases, opening books", "", false, true},
+    {"actionDatabase", "Database/Book", "View databases, opening books", "", false, true},
     {"actionOpening", "Opening", "View Opening Book", "", false, true},
     {"actionEdit", "Edit Board", "Edit board", "", false, true},
     {"actionSave", "Save", "", "Ctrl+S", false, true},
@@ -122,9 +122,10 @@ const ExpectedAction expectedActions[] = {
     {"actionThemeOldPaper", "Old Paper", "Theme Old Paper", "", false, false},
     {"actionAnalysis", "Analyse/Analyse On The Fly", "Analyse and Analyse On The Fly", "", false, true},
     {"actionShowTitleBar", "Show All Panel Title Bars", "On/Off title bars of all panel", "", true, false},
-    {"actionTournBkMng", "Backup files", "A dialogbox to view, load backup files of tournaments", "", false, false},
+    {"actionTournBkMng", "Backup files", "A dialog box to view, load backup files of tournaments", "", false, false},
     {"actionCopyEPDGame", "Copy EPD game", "Copy all positions as a list of EPD from the current game to clipboard", "", false, false},
     {"actionTestSuite", "Test positions", "Test positions/suite with an EPD file", "", false, true},
+    {"actionTestJournal", "Results journal", "The saved runs of Test positions, to load one again", "", false, false},
     {"actionTourDeleteAllGames", "Delete All Games", "", "", false, false},
     {"actionTourResetAllGamesToReuse", "Reset All Games To Reuse", "", "", false, false},
     {"actionTourShuffleAllGames", "Shuffle All Games", "", "", false, false},
@@ -147,7 +148,7 @@ const ExpectedAction expectedActions[] = {
     {"actionDemoDatabaseStop", "Stop Demo Database", "Stop running demo with a database", "", false, true},
     {"actionEncryptMng", "Encrypt Key Management", "", "", false, true},
     {"actionAddNewVariation", "Add/Edit Variations", "Add or edit variations. The game must be human-human and not empty", "", false, true},
-    {"actionStopEditingNewVaration", "Stop Editing Varations", "Stop Editing Variations", "", false, true},
+    {"actionStopEditingNewVaration", "Stop Editing Variations", "Stop Editing Variations", "", false, true},
     {"actionEditPGNTags", "Edit PGN tags", "Edit PGN tags", "", false, false},
 };
 
@@ -157,7 +158,7 @@ TEST_F(FormTest, EveryActionInCreationOrder)
 {
     open();
     const QList<QAction*>& actions = form().actions;
-    ASSERT_EQ(actions.size(), 117);
+    ASSERT_EQ(actions.size(), 118);
     for (int i = 0; i < actions.size(); i++) {
         const ExpectedAction& e = expectedActions[i];
         const QAction* a = actions.at(i);
@@ -268,7 +269,8 @@ TEST_F(FormTest, MenusAndToolBars)
               QStringList({"actionDatabase", "actionCreateDatabase", "actionDemoDatabase", "actionDemoDatabaseStop",
                            "---", "actionEncryptMng", "---", "actionCreateOpening", "actionComputingBook", "---",
                            "actionEBoard", "actionDownload", "actionGameDownload", "---",
-                           "actionTestSuite", "actionBenchmark", "actionSyzygyInfo", "actionPuzzleGenerator"}));
+                           "actionTestSuite", "actionTestJournal", "actionBenchmark", "actionSyzygyInfo",
+                           "actionPuzzleGenerator"}));
     EXPECT_EQ(entries(f.menuWindows),
               QStringList({"actionAbout", "actionAlwaysOnTop", "---", "menuToolbars", "menuDocks", "---", "dock:17",
                            "---", "actionShowTitleBar", "actionFlipAllDocks", "---"}) +

@@ -47,7 +47,7 @@ import -window root "$out/window-gif-e4.png"
 
 # File is the first menu; from its end upwards: Exit, Custom, Theme,
 # Settings, then "Save Game As Animated GIF".
-dialog_shown() { xdotool search --onlyvisible --name '^Create Animated GIF fro a game$' >/dev/null 2>&1; }
+dialog_shown() { xdotool search --onlyvisible --name '^Create Animated GIF from a game$' >/dev/null 2>&1; }
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 focus_main
 xdotool mousemove --sync $((X + 18)) $((Y + 10)) click 1
@@ -56,7 +56,7 @@ for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Up; sleep 0.2; done
 import -window root "$out/window-gif-menu.png"
 xdotool key --clearmodifiers Return
 wait_for 20 dialog_shown || fail "the File menu opened no GIF dialog"
-dialog=$(xdotool search --onlyvisible --name '^Create Animated GIF fro a game$' | head -n1)
+dialog=$(xdotool search --onlyvisible --name '^Create Animated GIF from a game$' | head -n1)
 xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" || true
 sleep 1
 import -window root "$out/window-gif-dialog.png"
@@ -81,7 +81,7 @@ read -r count loop height <<<"$frames"
 [ "$height" -eq 720 ] || fail "height $height"
 
 xdotool key --clearmodifiers Escape
-wait_for 20 bash -c "! xdotool search --onlyvisible --name '^Create Animated GIF fro a game\$' >/dev/null 2>&1" ||
+wait_for 20 bash -c "! xdotool search --onlyvisible --name '^Create Animated GIF from a game\$' >/dev/null 2>&1" ||
   fail "the dialog stays"
 focus_main
 xdotool key --clearmodifiers ctrl+q

@@ -148,7 +148,7 @@ TEST_F(GraphicsLiveTest, BoardLooksShowOnBothBoards)
     child<QSlider>("boardOpacitySlider")->setValue(100);
     changedOnBoth(before);
 
-    child<QComboBox>("coordinateComboBox")->setCurrentIndex(3);   // "Outside arround"
+    child<QComboBox>("coordinateComboBox")->setCurrentIndex(3);   // "Outside around"
     EXPECT_TRUE(changedOnBoth(before)) << "coordinates";
 
     child<QCheckBox>("showBoardBaseCheckBox")->setChecked(true);

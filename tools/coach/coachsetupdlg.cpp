@@ -186,9 +186,9 @@ void CoachSetupDlg::languageChange()
     ui.bookCheckBox->setToolTip(tr("Check if moves are from opening books"));
     ui.helpLabel->setText(
         tr("- Auto on: Whenever a player makes a move, coach will auto run the selected\nengine to check and "
-           "inform if that move is a blunder\n- Timer is set suggestedly to run the engine in a short period "
-           "since it frequently\ncomputes twice (to verify) and if a player makes a new move when the coach "
-           "is\nstill bussy computing, the new move will be ignored for coaching"));
+           "inform if that move is a blunder\n- Timer: a short period is suggested, since the engine frequently\n"
+           "computes twice (to verify) and if a player makes a new move when the coach "
+           "is\nstill busy computing, the new move will be ignored for coaching"));
 }
 
 void CoachSetupDlg::setupEngineList()

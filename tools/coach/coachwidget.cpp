@@ -19,6 +19,7 @@
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "engine/analysers/analyser.h"
+#include "engine/configs/configmng.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -183,6 +184,23 @@ void CoachWidget::languageChange()
     updateUI();
 }
 
+namespace {
+
+// The chosen engine, or with none chosen the first configured UCI engine of
+// the variant; empty when there is none.
+QString coachEngineName()
+{
+    const QString chosen = Settings::instance ? Settings::instance->coach_engine : QString();
+    if (!chosen.isEmpty()) return chosen;
+    const auto configs = quorvel::configMng.configList(quorvel::chessVariant, {quorvel::ConfigSelection::uci});
+    for (const quorvel::Config* config : configs) {
+        if (config) return QString::fromStdString(config->name);
+    }
+    return QString();
+}
+
+}  // namespace
+
 bool CoachWidget::dockVisible() const
 {
     return parentWidget() && parentWidget()->isVisible();
@@ -190,7 +208,7 @@ bool CoachWidget::dockVisible() const
 
 int CoachWidget::coachInit()
 {
-    const QString engine = Settings::instance ? Settings::instance->coach_engine : QString();
+    const QString engine = coachEngineName();
     if (dockVisible() && !engine.isEmpty()) {
         return static_cast<int>(quorvel::analyserMng
                                     .setupEngine(Analyser::coach, quorvel::chessVariant, engine.toStdString(), 1,
@@ -204,18 +222,21 @@ int CoachWidget::coachInit()
 void CoachWidget::coach(Game* game, int ply, int)
 {
     if (!game || !game->getBoard()) return;
-    const QString engine = Settings::instance ? Settings::instance->coach_engine : QString();
+    const QString engine = coachEngineName();
     if (!engine.isEmpty()) {
         const auto list = quorvel::analyserMng.getAvaiList(Analyser::coach, game->getBoard()->variant,
                                                            engine.toStdString(), 1, factory);
         auto analyser = list.empty() ? nullptr : qobject_cast<CoachAnalyser*>(list.front());
         if (!analyser) {
-            // Busy or still starting: a single move is not coached; a run of
-            // all moves waits for its engine, which the watch holds to its bounds.
+            // Busy or still starting: the engine does not coach the move (its
+            // books are still asked); a run of all moves waits for its engine,
+            // which the watch holds to its bounds.
             if (allMoves) {
                 waitingForEngine = true;
                 watchTimer->start();
             }
+            lookUpBooks(game, ply);
+            emit signalRequestUpdateUI();
             return;
         }
         waitingForEngine = false;
@@ -526,6 +547,7 @@ void CoachWidget::updateUI()
     } else {
         ui.plainTextEdit->setVisible(detail && s && s->coach_chart);
     }
+    if (line.isEmpty() && coachEngineName().isEmpty()) line = tr("Choose an engine");
     ui.infoLabel->setText(engineText.isEmpty() || (withIcon && allMoves) ? line : engineText);
     ui.coachAllBtn->setIcon(IconLookup::icon(allMoves ? ":/coachallon.png" : ":/coachalloff.png"));
 }

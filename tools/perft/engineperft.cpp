@@ -129,9 +129,10 @@ void EnginePerft::line(const std::string& raw)
     const std::string nodesKey = "Nodes searched:";
     if (text.rfind(nodesKey, 0) != 0) return;
     const uint64_t total = std::strtoull(text.c_str() + nodesKey.size(), nullptr, 10);
-    const int seconds = std::max(1, secondsSince(depthStart));
+    const int seconds = secondsSince(depthStart);
     report("Completed depth: " + std::to_string(depth) + "\nTotal nodes: " + std::to_string(total) + "\nElapsed: " +
-               quorvel::formatPeriod(seconds) + "\nSpeed NPS: " + std::to_string(total / static_cast<uint64_t>(seconds)) +
+               quorvel::formatPeriod(seconds) + "\nSpeed NPS: " +
+               std::to_string(total / static_cast<uint64_t>(std::max(1, seconds))) +
                "\n\n",
            quorvel::Perft::ReportOther);
     if (++depth <= depthTo) {

@@ -171,7 +171,9 @@ void PerftWidget::buildForm()
 void PerftWidget::languageChange()
 {
     setWindowTitle(tr("Perft"));
-    ui.label->setText(toolwindow::noteText());
+    ui.label->setText(tr("Perft counts every move sequence from a position to the chosen depths, by the built-in "
+                         "move generator or by an engine. Debug compares both and lists the moves whose counts "
+                         "differ."));
     ui.variantLabel->setText(tr("Variant:"));
     ui.stdRadioButton->setText(tr("Standard"));
     ui.chess960RadioButton->setText(tr("Chess960"));

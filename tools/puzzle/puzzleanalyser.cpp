@@ -36,10 +36,11 @@ int materialBalance(const BoardCore* board)
     return board->side == quorvel::Side::white ? white - black : black - white;
 }
 
-bool lostForMover(const EngineScore& s, int threshold)
+// The line is a mate: its key move is the one after which the other side
+// is mated; a move that only keeps a large lead is not the solution.
+bool matedMover(const EngineScore& s)
 {
-    if (!s.hasScore()) return false;
-    return s.mating ? s.score < 0 : s.score < -threshold;
+    return s.hasScore() && s.mating && s.score < 0;
 }
 
 }  // namespace
@@ -412,9 +413,13 @@ bool PuzzleAnalyser::acceptFirstMove(const EngineScore& line)
 
 void PuzzleAnalyser::verify(const std::vector<EngineScore>& lines)
 {
+    // A rival solution wins the same way as the best line: beside a mate
+    // only another mate, for a mate puzzle is still unique when every other
+    // move merely keeps a large lead.
+    const bool mateFirst = !lines.empty() && isMateScore(lines.front());
     std::set<int> winning;
     for (const EngineScore& line : lines) {
-        if (isWiningScore(line)) winning.insert(line.multiPv);
+        if (mateFirst ? isMateScore(line) : isWiningScore(line)) winning.insert(line.multiPv);
     }
     if (winning.empty()) {
         state = 1;
@@ -476,11 +481,16 @@ bool PuzzleAnalyser::nextTreeSearch()
                       "buildingTree something wrong");
             return false;
         }
+        // The key move mates fastest; slower mates by other moves are no
+        // rival solutions, an equally fast one is.
         const TreeNode* key = nullptr;
         int lost = 0;
         for (const TreeNode& node : rootNodes) {
-            if (lostForMover(node.score, param.threshold)) {
+            if (!matedMover(node.score)) continue;
+            if (!key || node.score.score > key->score.score) {
                 key = &node;
+                lost = 1;
+            } else if (node.score.score == key->score.score) {
                 ++lost;
             }
         }

@@ -394,7 +394,7 @@ void PuzzleGeneratorWidget::writeSettings()
     Form& f = *form;
     for (const SpinKey& k : spinKeys()) store(k.key, k.box->value());
     for (const CheckKey& k : checkKeys()) store(k.key, k.box->isChecked());
-    store("engineName", f.engineComboBox->currentText());
+    store("engineName", f.engineComboBox->currentData().toString());
     store("matmode", f.matComboBox->currentIndex());
     store("query", f.sqlQueryPlainTextEdit->toPlainText().trimmed());
 }
@@ -503,7 +503,8 @@ PuzzleParam PuzzleGeneratorWidget::paramFromControls() const
     p.restart = f.restartCheckBox->isChecked();
     p.inputPath = f.inputPathEditWidget->getPath().trimmed();
     p.outputPath = f.outputPathEditWidget->getPath().trimmed();
-    p.engineName = f.engineComboBox->currentText();
+    // The configuration's name: the box shows its full name.
+    p.engineName = f.engineComboBox->currentData().toString();
     p.query = f.sqlQueryPlainTextEdit->toPlainText().trimmed();
     p.concurrency = f.concurrencySpinBox->value();
     return p;

@@ -99,7 +99,7 @@ QVariant TestSuiteDetailTableModel::data(const QModelIndex& index, int role) con
         }
     case Qt::ToolTipRole:
         if (column >= 4)
-            return tr("bestmove score/depth milisecond nodes, hit: has some correct answers in the middle of search");
+            return tr("bestmove score/depth milliseconds nodes, hit: has some correct answers in the middle of search");
         return QVariant();
     case Qt::TextAlignmentRole:
         return column == 3 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);

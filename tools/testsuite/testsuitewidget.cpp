@@ -77,6 +77,14 @@ TestSuiteWidget* TestSuiteWidget::openWindow(QWidget* parent)
     return theWindow;
 }
 
+void TestSuiteWidget::openJournal()
+{
+    auto dlg = new JournalDlg(this);
+    connect(dlg, &JournalDlg::signalLoadedData, this, &TestSuiteWidget::loadJournalWithContent);
+    prompts::runDialog(dlg);
+    delete dlg;
+}
+
 TestSuiteWidget* TestSuiteWidget::currentWindow()
 {
     return theWindow;
@@ -321,7 +329,7 @@ void TestSuiteWidget::languageChange()
     setWindowTitle(tr("Test Positions"));
     setToolTip(tr("Right click for menu"));
     ui.concurrencyLabel->setText(tr("Concurrency:"));
-    ui.concurrencySpinBox->setToolTip(tr("Changable when computing. Set zero for gently pausing"));
+    ui.concurrencySpinBox->setToolTip(tr("Changeable when computing. Set zero for gently pausing"));
     ui.lapsLabel->setText(tr("Laps:"));
     ui.failedTestOnlyCheckBox->setText(tr("Failed only"));
     ui.failedTestOnlyCheckBox->setToolTip(tr("Test with failed ones only for next laps"));
@@ -1130,12 +1138,7 @@ void TestSuiteWidget::contextMenuEvent(QContextMenuEvent* event)
         menu->addSeparator();
     }
     menu->addAction(tr("Save to Journal"), this, [this] { on_saveJournalBtn_clicked(); });
-    menu->addAction(tr("Load from Journal"), this, [this] {
-        auto dlg = new JournalDlg(nullptr);
-        connect(dlg, &JournalDlg::signalLoadedData, this, &TestSuiteWidget::loadJournalWithContent);
-        prompts::runDialog(dlg);
-        delete dlg;
-    });
+    menu->addAction(tr("Load from Journal"), this, [this] { openJournal(); });
     menu->addSeparator();
     menu->addAction(tr("Copy result as text"), this, [this] { on_copyBtn_clicked(); });
     menu->exec(event->globalPos());

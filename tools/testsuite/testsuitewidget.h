@@ -63,6 +63,8 @@ public:
     // The main window's action: one window at a time, made on first use.
     static TestSuiteWidget* openWindow(QWidget* parent);
     static TestSuiteWidget* currentWindow();
+    // The results journal over this window: a run chosen there is loaded.
+    void openJournal();
 
     void on_controlBtn_clicked(bool checked = false);
     void on_copyBtn_clicked(bool checked = false);

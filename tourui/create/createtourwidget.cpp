@@ -268,7 +268,7 @@ void CreateTourWidget::buildForm()
     seedingModeComboBox = new QComboBox(left);
     seedingModeComboBox->setObjectName("seedingModeComboBox");
     seedingModeComboBox->addItems({ tr("Random"), tr("Similar Elo"), tr("Strongest-weakest") });
-    seedingFirstRoundCheckBox = checkBox(left, "seedingFirstRoundCheckBox", tr("Frist round only"));
+    seedingFirstRoundCheckBox = checkBox(left, "seedingFirstRoundCheckBox", tr("First round only"));
     seedingSpacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
     shuffleLabel = label(left, "shuffleLabel", tr("Shuffle:"));
     shuffleComboBox = new QComboBox(left);

@@ -287,7 +287,7 @@ void TourResultWidget::languageChange()
     scoreComboBox->setItemText(1, tr("performance"));
     scoreComboBox->setItemText(2, tr("both"));
     scoreComboBox->setToolTip(
-        tr("- number: point\n- performance: percentage from maximun score (when all games are win)"));
+        tr("- number: point\n- performance: percentage of the maximum score (when all games are win)"));
     wdlLabel->setText(tr("WDL:"));
     wdlComboBox->setItemText(0, tr("number"));
     wdlComboBox->setItemText(1, tr("percent"));

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSpacerItem>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -291,6 +292,38 @@ void UiLib::restoreWinGeo(QWidget* widget, const QString& key)
     }
     // A size kept from a bigger screen.
     fitOnScreen(widget);
+}
+
+void UiLib::placeFirstShow(QWidget* widget, const QString& key)
+{
+    if (!widget || !widget->isWindow() || widget->property("qvgPlaced").toBool()) return;
+    widget->setProperty("qvgPlaced", true);
+    // Before the window manager has framed the window its frame is a guess:
+    // once the frame is known the window is fitted again, title bar and all
+    // (a second time for a manager that is slow to frame it).
+    for (int ms : {300, 1200}) QTimer::singleShot(ms, widget, [widget] { fitOnScreen(widget); });
+    QSettings* ini = iniStore();
+    if (!key.isEmpty() && ini && ini->contains(key + "/pos") && onAvailableScreen(ini->value(key + "/pos").toPoint()))
+        return;
+    QWidget* owner = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+    if (!owner || owner == widget) owner = QApplication::activeWindow();
+    if (!owner || owner == widget) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != widget && top->isVisible() && top->inherits("QMainWindow")) {
+                owner = top;
+                break;
+            }
+        }
+    }
+    QScreen* screen = owner && owner != widget ? owner->screen() : widget->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect around = owner && owner != widget && owner->isVisible() ? owner->frameGeometry() : area;
+    QRect box(QPoint(), widget->size());
+    box.moveCenter(around.center());
+    box.moveLeft(std::max(area.left(), std::min(box.left(), area.right() - box.width())));
+    box.moveTop(std::max(area.top(), std::min(box.top(), area.bottom() - box.height())));
+    widget->move(box.topLeft());
 }
 
 void UiLib::fitOnScreen(QWidget* widget)

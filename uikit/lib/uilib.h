@@ -107,6 +107,10 @@ public:
     // shrinks to it and one partly outside moves in. A window whose layout
     // cannot shrink that far gets its content in a scroll area first.
     static void fitOnScreen(QWidget* widget);
+    // At a window's first show: unless `key` holds a saved position on a
+    // screen now, the window is centred on its owner (the parent's window,
+    // else the active or main window), inside that screen's usable area.
+    static void placeFirstShow(QWidget* widget, const QString& key);
 
     // Texts and numbers.
     static QString secondToClockString(int seconds, const QString& separator);

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The tools as a user finds them, in the real program on a virtual X server
+# at 1366x768 with a window manager (run under xvfb-run), on a fresh
+# configuration folder: a PGN opened by File > Open, the SQL tab's
+# "SELECT Result, count(*) AS n FROM games GROUP BY Result", the Tree tab
+# built and the Games table after it, the puzzle generator over a game with
+# a quiet mate in three (a puzzle is written), and every tool window of the
+# Tools menu opened inside the screen. Screenshots go to the build folder
+# and are looked at (the tables' texts are in the pictures only).
+#   tools_tour_xvfb_test.sh PROGRAM BUILD_FOLDER
+set -euo pipefail
+
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "$out/toolstour.XXXXXX")
+config=$work/config/
+trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
+
+read -r screen_w screen_h < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+shot() { import -window root "$out/toolstour-$1.png"; }
+fail() {
+  echo "toolstour: $*" >&2
+  shot failed 2>/dev/null || true
+  [ -f "$work/err.txt" ] && tail -n 20 "$work/err.txt" >&2
+  exit 1
+}
+
+source "$here/xvfb_common.sh"
+source "$here/../dbui/dbwindow_xvfb.sh"
+
+python3 - "$work" <<'PY'
+import sys
+results = ["1-0", "1/2-1/2", "0-1"]
+first, reply = ["e4", "d4", "c4", "Nf3"], ["e5", "c5", "e6", "d5", "Nf6"]
+with open(sys.argv[1] + "/games.pgn", "w") as f:
+    for k in range(30):
+        r = results[k % 3]
+        f.write('[Event "Tour"]\n[Site "Here"]\n[Date "2024.01.01"]\n[Round "%d"]\n[White "White %d"]\n'
+                '[Black "Black %d"]\n[Result "%s"]\n\n1. %s %s 2. Nc3 Nc6 %s\n\n'
+                % (k + 1, k % 5, k % 7, r, first[k % 4], reply[k % 5], r))
+with open(sys.argv[1] + "/tactic.pgn", "w") as f:
+    f.write('[Event "Tactic"]\n[White "w"]\n[Black "b"]\n[Result "1-0"]\n[SetUp "1"]\n'
+            '[FEN "8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - 0 1"]\n\n1. Qb4 c5 2. Rxc5 g2 3. Ra5# 1-0\n\n')
+PY
+
+if command -v openbox >/dev/null; then
+  openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 1
+fi
+start_program "$program"
+wait_main_window
+wait_for 60 has_dialog || fail "no start-up message"
+msg=$(dialog_id)
+xdotool windowactivate --sync "$msg" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+wait_for 10 no_dialog || fail "the start-up message stays"
+focus_main
+click() { xdotool mousemove --sync "$1" "$2" click 1; }
+inside() {
+  local id=$1 name
+  name=$(xdotool getwindowname "$id")
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
+    fail "$name ($WIDTH x $HEIGHT at $X,$Y) is not inside the screen"
+}
+
+# ---- the database window: SQL counts, the tree, the games after it ----
+file_dialog ctrl+o "$work/games.pgn" "$wid"
+wait_for 60 has_viewer || fail "File > Open opened no database window"
+vid=$(viewer_id)
+sleep 3
+# Places at 1366x768, the viewer and the tool windows centred as they open.
+click 406 90                              # SQL Query
+sleep 1
+click 530 180                             # the statement editor
+xdotool type --delay 5 "SELECT Result, count(*) AS n FROM games GROUP BY Result"
+click 272 117                             # Run
+sleep 3
+shot sql-groupby
+click 532 90                              # Tree
+sleep 1
+click 530 414                             # Start creating tree
+sleep 6
+shot tree
+click 294 90                              # Games & tables
+sleep 2
+shot games-after-tree
+xdotool windowactivate --sync "$vid" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+wait_for 20 no_viewer || fail "the database window stays"
+focus_main
+
+# ---- every tool window of the Tools menu opens inside the screen ----
+menu_item() {
+  local y=$1 before new
+  focus_main
+  before=$(visible_ids)
+  click 340 56
+  sleep 1.2
+  click 400 "$y"
+  for _ in $(seq 50); do
+    new=$(comm -13 <(echo "$before") <(visible_ids) | head -n1)
+    [ -n "$new" ] && break
+    sleep 0.2
+  done
+  [ -n "$new" ] || fail "the Tools entry at $y opened no window"
+  sleep 1.5
+  echo "$new"
+}
+for entry in "105 createdb" "184 booktools" "209 computebook" "263 testpositions" "313 benchmark" "338 perft"; do
+  set -- $entry
+  tool=$(menu_item "$1")
+  inside "$tool"
+  shot "tool-$2"
+  xdotool windowactivate --sync "$tool" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+F4
+  sleep 1
+done
+
+# ---- the puzzle generator finds the mate of the game ----
+tool=$(menu_item 388)
+inside "$tool"
+click 695 232                             # input
+xdotool type --delay 5 "$work/tactic.pgn"
+xdotool key Tab
+click 683 266                             # output
+xdotool type --delay 5 "$work/puzzles.epd"
+xdotool key Tab
+click 554 476                             # Sacrifice off
+click 683 578                             # Start
+wait_for 120 test -s "$work/puzzles.epd" || fail "the puzzle generator wrote no puzzle"
+grep -q '^8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - dm 3;' "$work/puzzles.epd" || fail "not the mate: $(cat "$work/puzzles.epd")"
+sleep 2
+shot puzzle
+
+focus_main
+xdotool key --clearmodifiers ctrl+q
+wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
+pid=
+echo "toolstour: done, screenshots in $out"
