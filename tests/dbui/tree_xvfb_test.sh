@@ -8,8 +8,8 @@
 # the Stats tab reports the games. Screenshots go to the build folder and are
 # looked at (the texts are in the picture only).
 #   tree_xvfb_test.sh PROGRAM BUILD_FOLDER [PGN]
-# Without a PGN file 2,000 short games of five first moves (e4 among them)
-# are written for the run.
+# Without a PGN file 2,000 short games of five first moves (e4 the most
+# played) are written for the run.
 set -euo pipefail
 
 program=$1
@@ -36,7 +36,7 @@ if [ -n "$source_db" ]; then
 else
   python3 - "$db" <<'PY'
 import sys
-first = ["e4", "d4", "c4", "Nf3", "g3"]
+first = ["e4", "e4", "d4", "c4", "Nf3", "g3"]
 reply = ["e5", "c5", "e6", "d5", "Nf6"]
 results = ["1-0", "1/2-1/2", "0-1"]
 with open(sys.argv[1], "w") as f:
@@ -44,13 +44,13 @@ with open(sys.argv[1], "w") as f:
         r = results[k % 3]
         f.write('[Event "Tree run"]\n[Site "Here"]\n[Date "2024.01.01"]\n[Round "%d"]\n' % (k + 1))
         f.write('[White "White %d"]\n[Black "Black %d"]\n[Result "%s"]\n\n' % (k % 40, (k // 40) % 40, r))
-        f.write("1. %s %s 2. Nc3 Nc6 %s\n\n" % (first[k % 5], reply[(k // 5) % 5], r))
+        f.write("1. %s %s 2. Nc3 Nc6 %s\n\n" % (first[k % 6], reply[(k // 5) % 5], r))
 PY
 fi
 extract=$(command -v pgn-extract || echo /usr/games/pgn-extract)
 [ -x "$extract" ] || fail "pgn-extract is not installed"
-# The first moves as the tree orders them (byte-wise): the row of e2e4.
-e4_row=$("$extract" -s -Wuci --notags -w 100000 "$db" 2>/dev/null | awk 'NF{print $1}' | sort -u | grep -n '^e2e4$' | cut -d: -f1)
+# The first moves as the tree orders them (most played first): the row of e2e4.
+e4_row=$("$extract" -s -Wuci --notags -w 100000 "$db" 2>/dev/null | awk 'NF{print $1}' | sort | uniq -c | sort -k1,1nr -k2 | awk '{print $2}' | grep -n '^e2e4$' | cut -d: -f1)
 [ -n "$e4_row" ] || fail "no game of $db starts with e2e4"
 
 start_program "$program"
