@@ -184,44 +184,34 @@ void QTelnet::sendWindowSize()
 
 // Each answers a request once: a repeated request with the same answer
 // recorded gets none, so two ends that both answer cannot loop.
-void QTelnet::willsReply(char option, char reply)
+void QTelnet::replyOnce(unsigned char* received, unsigned char* sent, unsigned char request, char option, char reply)
 {
     const auto opt = static_cast<unsigned char>(option);
-    if (receivedWill[opt] == WILL && sentDo[opt] == static_cast<unsigned char>(reply)) return;
+    if (received[opt] == request && sent[opt] == static_cast<unsigned char>(reply)) return;
     const char out[3] = {char(IAC), reply, option};
     QTcpSocket::write(out, 3);
-    sentDo[opt] = static_cast<unsigned char>(reply);
-    receivedWill[opt] = WILL;
+    sent[opt] = static_cast<unsigned char>(reply);
+    received[opt] = request;
+}
+
+void QTelnet::willsReply(char option, char reply)
+{
+    replyOnce(receivedWill, sentDo, WILL, option, reply);
 }
 
 void QTelnet::wontsReply(char option, char reply)
 {
-    const auto opt = static_cast<unsigned char>(option);
-    if (receivedWill[opt] == WONT && sentDo[opt] == static_cast<unsigned char>(reply)) return;
-    const char out[3] = {char(IAC), reply, option};
-    QTcpSocket::write(out, 3);
-    sentDo[opt] = static_cast<unsigned char>(reply);
-    receivedWill[opt] = WONT;
+    replyOnce(receivedWill, sentDo, WONT, option, reply);
 }
 
 void QTelnet::doesReply(char option, char reply)
 {
-    const auto opt = static_cast<unsigned char>(option);
-    if (receivedDo[opt] == DO && sentWill[opt] == static_cast<unsigned char>(reply)) return;
-    const char out[3] = {char(IAC), reply, option};
-    QTcpSocket::write(out, 3);
-    sentWill[opt] = static_cast<unsigned char>(reply);
-    receivedDo[opt] = DO;
+    replyOnce(receivedDo, sentWill, DO, option, reply);
 }
 
 void QTelnet::dontsReply(char option, char reply)
 {
-    const auto opt = static_cast<unsigned char>(option);
-    if (receivedDo[opt] == DONT && sentWill[opt] == static_cast<unsigned char>(reply)) return;
-    const char out[3] = {char(IAC), reply, option};
-    QTcpSocket::write(out, 3);
-    sentWill[opt] = static_cast<unsigned char>(reply);
-    receivedDo[opt] = DONT;
+    replyOnce(receivedDo, sentWill, DONT, option, reply);
 }
 
 void QTelnet::handleSB()

@@ -52,6 +52,7 @@ public:
     void wontsReply(char option, char reply);
     void doesReply(char option, char reply);
     void dontsReply(char option, char reply);
+    void replyOnce(unsigned char* received, unsigned char* sent, unsigned char request, char option, char reply);
     void handleSB();
     qint64 doTelnetInProtocol(qint64 len);
 
