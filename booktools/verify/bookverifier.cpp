@@ -272,7 +272,10 @@ void BookVerifier::verifyBook_polyglot(const QString& path)
         if (!waitStep(std::chrono::seconds(2), busy)) break;
     }
     printStats(true);
-    if (noEngine) endWithError(QStringLiteral("Error: no engine is ready"));
+    if (const QString failure = engineFailure(); !failure.isEmpty())
+        endWithError(QStringLiteral("Error: ") + failure);
+    else if (noEngine)
+        endWithError(QStringLiteral("Error: no engine is ready"));
 }
 
 void BookVerifier::verifyBook_polyglot(const quorvel::BookPolyglot& book)
@@ -359,8 +362,8 @@ bool BookVerifier::watchEngines()
             std::lock_guard<std::mutex> guard(reportMutex);
             engineFailureText = text;
         }
-        printStats(true);
-        endWithError(QStringLiteral("Error: ") + text);
+        // The walk ends; its final report, then this error, close the run.
+        stopWorking();
         return false;
     }
     return true;

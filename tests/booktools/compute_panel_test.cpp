@@ -271,7 +271,9 @@ TEST_F(ComputePanelTest, AnEngineThatCannotRunEndsTheRunWithAMessage)
     auto* info = child<QLabel>("infoLabel");
     ASSERT_TRUE(panelWaitFor([&] { return button() == "Done" && info->isVisibleTo(window.get()); }, 20000))
         << button().toStdString();
-    EXPECT_TRUE(info->text().contains("engine stopped")) << info->text().toStdString();
+    // The message names the engine and what went wrong.
+    EXPECT_TRUE(info->text().contains(QString::fromStdString(name) + " cannot be started"))
+        << info->text().toStdString();
     EXPECT_FALSE(window->hasEngine());
 }
 

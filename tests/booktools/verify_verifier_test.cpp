@@ -311,8 +311,9 @@ TEST_F(VerifyVerifierTest, TasksWithoutAnyEngineEndTheRunWithAnError)
     p.engineName = "qvg-verify-no-such-engine";
     VerifyRun run(verifier, p);
     ASSERT_TRUE(run.waitDone(60000));
-    EXPECT_EQ(progress, "Error: no engine is ready");
-    EXPECT_TRUE(verifier.reportText().endsWith("Error: no engine is ready")) << verifier.reportText().toStdString();
+    // The error names the engine and closes the report.
+    EXPECT_TRUE(progress.startsWith("Error: Engine qvg-verify-no-such-engine")) << progress.toStdString();
+    EXPECT_TRUE(verifier.reportText().endsWith(progress)) << verifier.reportText().toStdString();
 }
 
 TEST_F(VerifyVerifierTest, ASecondRunUsesItsOwnTimeControlAndCountsAfresh)

@@ -185,7 +185,9 @@ TEST_F(NewGameWindowTest, StockfishAgainstAHumanInItsOwnTab)
     EXPECT_TRUE(hash.first().endsWith("setoption name Hash value 48"));
 }
 
-TEST_F(NewGameWindowTest, TakebackAgainstStockfishTakesTheLastMoveBack)
+// On the human's turn the engine's reply and the human's move go back; the
+// human moves again and the engine answers as before.
+TEST_F(NewGameWindowTest, TakebackAgainstStockfishGoesBackToTheHumansTurn)
 {
     quorvel::Game* game = startStockfishGame(false, 0);
     ASSERT_NE(game, nullptr);
@@ -201,13 +203,11 @@ TEST_F(NewGameWindowTest, TakebackAgainstStockfishTakesTheLastMoveBack)
     ASSERT_TRUE(windowtest::waitFor([takeback] { return takeback->isEnabled(); }, 5000));
 
     takeback->trigger();
-    EXPECT_EQ(plies(), 2u);
-    EXPECT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 2; }, 5000));
-    EXPECT_EQ(game->getState(), quorvel::GameState::pausing);
-    // Once more, down to the engine's first move.
-    EXPECT_TRUE(takeback->isEnabled());
-    takeback->trigger();
     EXPECT_EQ(plies(), 1u);
+    EXPECT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 1; }, 5000));
+    EXPECT_EQ(game->getState(), quorvel::GameState::playing);
+    scene->tryMove(nullptr, 11, 27);   // d7-d5
+    EXPECT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 3; }, 30000));
 }
 
 TEST_F(NewGameWindowTest, OverallOptionsOverrideTheHash)
