@@ -110,7 +110,7 @@ import -window root "$out/dbtree-created.png"
 # ---- the e2e4 row, then its Win cell ----
 # A click on the first row's Move cell, then down by keys to the e2e4 row.
 before=$(shot)
-click $((vx + 456)) $((vy + 122))
+click $((vx + 50)) $((vy + 122))
 for _ in $(seq $((e4_row - 1))); do xdotool key Down; done
 settled_after 30 "$before" || fail "the e2e4 row did not show its position"
 import -window root "$out/dbtree-e2e4.png"

@@ -180,6 +180,9 @@ wait_for 20 test -s "$a" || fail "nothing saved to $a"
 gone "$dlg" || xdotool key --clearmodifiers Escape
 dlg=$(file_dialog ctrl+o "$a")
 wait_for 10 gone "$dlg" || fail "the file dialog stays open for $a"
+# The game on the board is still played against Stockfish: opening the file
+# over it asks first, and the tour gives it up.
+discard_if_asked
 sleep 1
 dlg=$(file_dialog ctrl+s "$b")
 wait_for 20 test -s "$b" || fail "nothing saved to $b"

@@ -109,7 +109,7 @@ menu_item() {
   sleep 1.5
   echo "$new"
 }
-for entry in "105 createdb" "184 booktools" "209 computebook" "263 testpositions" "313 benchmark" "338 perft"; do
+for entry in "105 createdb" "184 booktools" "209 computebook" "313 testpositions" "363 benchmark" "388 perft"; do
   set -- $entry
   tool=$(menu_item "$1")
   inside "$tool"
@@ -120,7 +120,7 @@ for entry in "105 createdb" "184 booktools" "209 computebook" "263 testpositions
 done
 
 # ---- the puzzle generator finds the mate of the game ----
-tool=$(menu_item 388)
+tool=$(menu_item 438)
 inside "$tool"
 click 695 232                             # input
 xdotool type --delay 5 "$work/tactic.pgn"
