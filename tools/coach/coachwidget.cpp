@@ -235,15 +235,13 @@ void CoachWidget::coach(Game* game, int ply, int)
                 waitingForEngine = true;
                 watchTimer->start();
             }
-            lookUpBooks(game, ply);
-            emit signalRequestUpdateUI();
-            return;
+        } else {
+            waitingForEngine = false;
+            watchTimer->start();
+            disconnect(analyser, nullptr, this, nullptr);
+            connect(analyser, &CoachAnalyser::signalCoachUpdated, this, &CoachWidget::onCoachUpdated);
+            analyser->coach(game, ply, timeControl);
         }
-        waitingForEngine = false;
-        watchTimer->start();
-        disconnect(analyser, nullptr, this, nullptr);
-        connect(analyser, &CoachAnalyser::signalCoachUpdated, this, &CoachWidget::onCoachUpdated);
-        analyser->coach(game, ply, timeControl);
     }
     lookUpBooks(game, ply);
     emit signalRequestUpdateUI();
