@@ -68,13 +68,14 @@ titled_window() {
 }
 suite_shown() { [ -n "$(titled_window "Test Positions")" ]; }
 # Tools is the sixth menu; from its first entry, Up wraps to the last one
-# (Puzzle Generator), then Syzygy Info, Perft, Benchmark/Cmd and Test positions.
+# (Puzzle Generator), then Syzygy Info, Perft, Benchmark/Cmd, Journal and
+# Test positions.
 for attempt in 1 2; do
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
   sleep 0.5
   for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
-  for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Up; sleep 0.2; done
+  for _ in 1 2 3 4 5 6; do xdotool key --clearmodifiers Up; sleep 0.2; done
   xdotool key --clearmodifiers Return
   if wait_for 10 suite_shown; then break; fi
   xdotool key --clearmodifiers Escape
