@@ -59,8 +59,11 @@ std::string& trim(std::string& s)
 
 std::string& rtrim(std::string& s)
 {
-    const auto last = s.find_last_not_of(whiteSpace);
-    s.erase(last == std::string::npos ? 0 : last + 1);
+    // The bytes of whiteSpace: ' ' and '\t' to '\r'. A plain walk back: the
+    // PGN reader trims every comment with it.
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || (s[n - 1] >= '\t' && s[n - 1] <= '\r'))) --n;
+    s.resize(n);
     return s;
 }
 

@@ -25,6 +25,7 @@ namespace quorvel {
 class BitboardBase;
 class BoardCore;
 struct MoveStringLevel;
+class WordTexts;
 
 // Sees every position of a game being read; true ends the reading.
 using PositionCallback = std::function<bool(const BitboardBase*, const BoardCore*, const PgnRecord*)>;
@@ -224,8 +225,7 @@ public:
     virtual bool _fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                                PositionCallback callback, int firstWordIndex,
                                const std::vector<MoveStringLevel>& moveWords,
-                               const std::map<int, std::string>& commentMap,
-                               const std::map<int, std::string>& symbolMap);
+                               const WordTexts& commentTexts, const WordTexts& symbolTexts);
 
     // ---- locked public operations ----
     void newGame(std::string fen);

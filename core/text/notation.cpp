@@ -11,7 +11,8 @@ namespace {
 
 char upperLetter(int type)
 {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(chessPieceType2Char(type))));
+    static const char letters[] = ".KQRBNP";
+    return type >= 0 && type <= PAWN ? letters[type] : '.';
 }
 
 // Promotion letter of a coordinate text (e7e8q, e7e8=Q): queen to pawn, else 0.
@@ -47,18 +48,21 @@ inline int pieceTypeOf(char c)
 }
 
 // The SAN text of the last record's move, its candidates (other pieces of
-// the same kind that reach dest) already known.
-bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFormat& format)
+// the same kind that reach dest) already known. Written into a small buffer
+// and stored at once: this runs for every move read.
+bool writeSan(ChessBoard& board, const int* candidates, int count)
 {
     auto& hist = board.histList.back();
     const auto& piece = hist.move.piece;
     const int from = hist.move.from, dest = hist.move.dest;
 
-    std::string text;
+    char text[12];
+    char* out = text;
     if (piece.type == KING && (hist.castled == 1 || hist.castled == 2)) {
-        text = hist.castled == 1 ? "O-O-O" : "O-O";
+        const char* castle = hist.castled == 1 ? "O-O-O" : "O-O";
+        while (*castle) *out++ = *castle++;
     } else {
-        if (piece.type != PAWN) text += upperLetter(piece.type);
+        if (piece.type != PAWN) *out++ = upperLetter(piece.type);
         if (count > 0) {
             bool sameFile = false, sameRank = false;
             for (int i = 0; i < count; ++i) {
@@ -67,26 +71,26 @@ bool writeSan(ChessBoard& board, const int* candidates, int count, const MoveFor
                 if (board.getRank(sq) == board.getRank(from)) sameRank = true;
             }
             if (!sameFile) {
-                text += static_cast<char>('a' + board.getColumn(from));
+                *out++ = static_cast<char>('a' + board.getColumn(from));
             } else if (!sameRank) {
-                text += std::to_string(8 - board.getRank(from));
+                *out++ = static_cast<char>('8' - board.getRank(from));
             } else {
-                text += board.posToCoordinateString(from, format);
+                out = writeChessCoordinate(from, out);
             }
         }
         if (!hist.cap.isEmpty()) {
-            if (text.empty() && piece.type == PAWN) text += static_cast<char>('a' + board.getColumn(from));
-            text += 'x';
+            if (out == text && piece.type == PAWN) *out++ = static_cast<char>('a' + board.getColumn(from));
+            *out++ = 'x';
         }
-        text += board.posToCoordinateString(dest, format);
+        out = writeChessCoordinate(dest, out);
         if (hist.move.promotion != 0) {
-            text += '=';
-            text += upperLetter(hist.move.promotion);
+            *out++ = '=';
+            *out++ = upperLetter(hist.move.promotion);
         }
     }
 
-    if (board.lastMoveGivesCheck()) text += board.hasLegalMove(board.side) ? '+' : '#';
-    hist.moveString = std::move(text);
+    if (board.lastMoveGivesCheck()) *out++ = board.hasLegalMove(board.side) ? '+' : '#';
+    hist.moveString.assign(text, static_cast<size_t>(out - text));
     return true;
 }
 
@@ -276,7 +280,7 @@ std::vector<int> ChessBoard::_attackByPawn(int from, int dest, const Piece& piec
 
 // ---- SAN writers ----
 
-bool ChessBoard::createSanStringForLastMove(const MoveFormat& format)
+bool ChessBoard::createSanStringForLastMove(const MoveFormat&)
 {
     if (histList.empty()) return false;
     const auto& hist = histList.back();
@@ -297,7 +301,7 @@ bool ChessBoard::createSanStringForLastMove(const MoveFormat& format)
     case PAWN: n = pawnCandidates(*this, from, dest, piece, hist.cap, candidates); break;
     default: break;
     }
-    return writeSan(*this, candidates, n, format);
+    return writeSan(*this, candidates, n);
 }
 
 bool ChessBoard::createStringForLastMove(const std::vector<MoveFull>& moves)
@@ -315,13 +319,13 @@ bool ChessBoard::createStringForLastMove(const std::vector<MoveFull>& moves)
             candidates.push_back(m.from);
         }
     }
-    return writeSan(*this, candidates.data(), static_cast<int>(candidates.size()), moveFormat);
+    return writeSan(*this, candidates.data(), static_cast<int>(candidates.size()));
 }
 
 bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
 {
     if (histList.empty() || histList.back().move.piece.type == EMPTY) return false;
-    return writeSan(*this, candidates, count, moveFormat);
+    return writeSan(*this, candidates, count);
 }
 
 // ---- SAN reader ----

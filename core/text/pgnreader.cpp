@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -54,58 +52,13 @@ inline bool isWordByte(unsigned char c, unsigned char prev)
 // Nesting deeper than a level can hold is not followed.
 constexpr int kMaxLevel = 255;
 
-using TextMap = std::map<int, std::string>;
-
-// The nodes of the comment and symbol maps of earlier readings on this
-// thread: an engine game has a comment on every move, and a node from here
-// (its text keeps its buffer) costs no trip to the allocator.
-std::vector<TextMap::node_type>& spareNodes()
-{
-    thread_local std::vector<TextMap::node_type> nodes;
-    return nodes;
-}
-
-// The entry of key when it is the map's last one. Keys are word counts, so
-// a reading only ever adds at the end or meets its last key again.
-std::string* lastText(TextMap& map, int key)
-{
-    return !map.empty() && std::prev(map.end())->first == key ? &std::prev(map.end())->second : nullptr;
-}
-
-// Puts text under key, as map[key] = text would, in a kept node when there
-// is one; key is not below the map's last key.
-void putText(TextMap& map, int key, std::string& text)
-{
-    if (std::string* last = lastText(map, key)) {
-        last->swap(text);
-        return;
-    }
-    auto& spare = spareNodes();
-    if (spare.empty()) {
-        map.emplace_hint(map.end(), key, std::move(text));
-        return;
-    }
-    TextMap::node_type node = std::move(spare.back());
-    spare.pop_back();
-    node.key() = key;
-    node.mapped().swap(text);
-    map.insert(map.end(), std::move(node));
-}
-
-// Gives the map's nodes back for the next reading.
-void keepNodes(TextMap& map)
-{
-    auto& spare = spareNodes();
-    while (!map.empty()) spare.push_back(map.extract(map.begin()));
-}
-
 struct Tokenizer {
     enum State { outside, word, braceComment, lineComment, symbol, glyph, number };
 
     int flags = 0;
     std::vector<MoveStringLevel>& words;
-    std::map<int, std::string>& comments;
-    std::map<int, std::string>& symbols;
+    WordTexts& comments;
+    WordTexts& symbols;
     int32_t& errorCount;
 
     uint8_t level = 0;
@@ -113,15 +66,16 @@ struct Tokenizer {
     uint8_t counters[kMaxLevel + 1] = {0};
     int levelsSeen = 1;                 // levels that have a counter
     bool pending = false;
-    std::string curComment, curSymbol;
+    // The comment being read, written straight into the comments' free slot.
+    std::string* curComment = nullptr;
+    std::string curSymbol;
     // A word is the run of text from wordStart, copied only when stored.
     size_t wordStart = 0;
     // A word too long for any move: the reading fails there.
     bool failed = false;
     size_t failedAt = 0;
 
-    Tokenizer(int flags_, std::vector<MoveStringLevel>& w, std::map<int, std::string>& c,
-              std::map<int, std::string>& s, int32_t& e)
+    Tokenizer(int flags_, std::vector<MoveStringLevel>& w, WordTexts& c, WordTexts& s, int32_t& e)
         : flags(flags_), words(w), comments(c), symbols(s), errorCount(e) {}
 
     void storeWord(const char* text, size_t textSize, size_t size)
@@ -159,21 +113,28 @@ struct Tokenizer {
     {
         if (ignoredOpen == 0 && !curSymbol.empty()) {
             const int at = static_cast<int>(words.size());
-            if (std::string* last = lastText(symbols, at)) *last += " " + curSymbol;
-            else putText(symbols, at, curSymbol);
+            if (std::string* last = symbols.last(at)) last->append(1, ' ').append(curSymbol);
+            else symbols.put(at, curSymbol);
         }
         curSymbol.clear();
     }
 
+    void startComment()
+    {
+        curComment = &comments.next();
+        curComment->clear();
+    }
+
     void storeComment()
     {
-        rtrim(curComment);
-        if (flags & smartComments) smartFilterComment(curComment);
-        if ((flags & discardComments) || curComment.empty() || ignoredOpen > 0) return;
-        int at = static_cast<int>(words.size());
-        if (std::string* last = lastText(comments, at)) *last += " " + curComment;
-        else putText(comments, at, curComment);
-        curComment.clear();
+        std::string& text = *curComment;
+        rtrim(text);
+        if (flags & smartComments) smartFilterComment(text);
+        if ((flags & discardComments) || text.empty() || ignoredOpen > 0) return;
+        const int at = static_cast<int>(words.size());
+        // A second comment after the same move joins the first; its own slot stays free.
+        if (std::string* last = comments.last(at)) last->append(1, ' ').append(text);
+        else comments.putNext(at);
     }
 
     void run(const char* text, size_t n)
@@ -223,10 +184,10 @@ struct Tokenizer {
                         curSymbol.assign(1, '$');
                         state = glyph;
                     } else if (c == '{') {
-                        curComment.clear();
+                        startComment();
                         state = braceComment;
                     } else if (c == ';' || (c == '%' && (i == 0 || prev == '\r' || prev == '\n'))) {
-                        curComment.clear();
+                        startComment();
                         state = lineComment;
                     } else if (c == '(') {
                         if (level >= kMaxLevel || ignoredOpen > 0) {
@@ -287,16 +248,16 @@ struct Tokenizer {
                     break;
                 }
                 if (flags & discardComments) break;
-                if (curComment.empty() && c < '!') break;
+                if (curComment->empty() && c < '!') break;
                 if (c == '\r' || c == '\n') {
-                    if (prev != ' ') curComment += ' ';
+                    if (prev != ' ') *curComment += ' ';
                     c = ' ';
                     break;
                 }
                 // The run up to the next line end (or closing brace) at once.
                 size_t end = i + 1;
                 while (end < n && text[end] != '\r' && text[end] != '\n' && !(brace && text[end] == '}')) ++end;
-                curComment.append(text + i, end - i);
+                curComment->append(text + i, end - i);
                 prev = static_cast<unsigned char>(text[end - 1]);
                 i = end;
                 continue;
@@ -335,8 +296,8 @@ struct Tokenizer {
         if (ignoredOpen > 0) return;
         if (state == glyph && curSymbol.size() == 1) curSymbol.clear();
         if (state == symbol || state == glyph) storeSymbol();
-        if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment.empty())
-            putText(comments, static_cast<int>(words.size()), curComment);
+        if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment->empty())
+            comments.putNext(static_cast<int>(words.size()));
     }
 };
 
@@ -434,10 +395,15 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     // One word list per thread, kept for the next game; a nested reading
     // (from a callback) simply starts a list of its own.
     thread_local std::vector<MoveStringLevel> spare;
+    thread_local WordTexts spareComments, spareSymbols;
     std::vector<MoveStringLevel> words;
     words.swap(spare);
     words.clear();
-    std::map<int, std::string> comments, symbols;
+    WordTexts comments, symbols;
+    std::swap(comments, spareComments);
+    std::swap(symbols, spareSymbols);
+    comments.clear();
+    symbols.clear();
     Tokenizer tokenizer(flags, words, comments, symbols, moveErrorCount);
     if (n) tokenizer.run(text, n);
 
@@ -453,10 +419,9 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
         moveErrorPosition = static_cast<int64_t>(n);
     }
 
-    auto it = comments.find(0);
-    if (it != comments.end()) gameComment = it->second;
-    keepNodes(comments);
-    keepNodes(symbols);
+    if (!comments.empty() && comments.begin()->key == 0) gameComment = comments.begin()->text;
+    std::swap(comments, spareComments);
+    std::swap(symbols, spareSymbols);
     spare.swap(words);
     return ok;
 }
@@ -474,12 +439,13 @@ bool BoardCore::refuseImpossibleStart()
 bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                               PositionCallback callback, int firstWordIndex,
                               const std::vector<MoveStringLevel>& moveWords,
-                              const std::map<int, std::string>& commentMap,
-                              const std::map<int, std::string>& symbolMap)
+                              const WordTexts& commentTexts, const WordTexts& symbolTexts)
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
-    auto nextComment = commentMap.begin();
+    // The words come in order, so each text's entry is found by walking on.
+    const WordTexts::Entry* nextComment = commentTexts.begin();
+    const WordTexts::Entry* nextSymbol = symbolTexts.begin();
     // The squares are tested as isPositionValid does, without its two calls a move.
     const size_t squares = pieces.size();
     auto validMove = [squares](const Move& m) {
@@ -508,10 +474,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
 
         const int number = static_cast<int>(i) + 1;
-        // The words come in order, so the next comment's entry is found by walking on.
-        while (nextComment != commentMap.end() && nextComment->first < number) ++nextComment;
-        const auto commentIt = nextComment;
-        const bool hasComment = commentIt != commentMap.end() && commentIt->first == number;
+        while (nextComment != commentTexts.end() && nextComment->key < number) ++nextComment;
+        const bool hasComment = nextComment != commentTexts.end() && nextComment->key == number;
         // A record is large: only a comment read for engine information needs
         // a fresh one; a plain comment is copied straight into the new record.
         std::unique_ptr<Hist> fresh;
@@ -519,7 +483,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
             fresh.reset(new Hist);
             // With the move known, scores written from White's side come back to the mover's.
             fresh->move = createFullMove(move.from, move.dest, move.promotion);
-            _parseComment(commentIt->second, *fresh);
+            _parseComment(nextComment->text, *fresh);
         }
 
         std::string fen;
@@ -549,16 +513,14 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         last.vr = w.vr;
         if (fresh) {
             // The scores are read for the views; the text stays as it was.
-            last.comment = commentIt->second;
+            last.comment = nextComment->text;
             last.engineScores = std::move(fresh->engineScores);
             last.commentAsRead = true;
         } else if (hasComment) {
-            last.comment = commentIt->second;
+            last.comment = nextComment->text;
         }
-        if (!symbolMap.empty()) {
-            auto symbolIt = symbolMap.find(number);
-            if (symbolIt != symbolMap.end()) readSymbols(symbolIt->second, last);
-        }
+        while (nextSymbol != symbolTexts.end() && nextSymbol->key < number) ++nextSymbol;
+        if (nextSymbol != symbolTexts.end() && nextSymbol->key == number) readSymbols(nextSymbol->text, last);
         if (flags & keepFen) last.fenText = std::move(fen);
     }
 

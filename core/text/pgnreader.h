@@ -4,6 +4,7 @@
 // BoardCore (fromMoveList, _fromMoveList).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/base/types.h"
 
@@ -20,6 +21,55 @@ struct MoveStringLevel {
     int32_t offset = 0;         // where the word begins in the move text
 
     std::string word() const { return std::string(text, size); }
+};
+
+// The comments or the symbols of one move text, each under the number of
+// move words before it, in rising order of that number. A cleared list
+// keeps its texts' buffers, so that a reader refills it game after game
+// without allocating: an engine game has a comment on every move.
+class WordTexts {
+public:
+    struct Entry {
+        int key = 0;
+        std::string text;
+    };
+
+    const Entry* begin() const { return entries.data(); }
+    const Entry* end() const { return entries.data() + used; }
+    bool empty() const { return used == 0; }
+    void clear() { used = 0; }
+    // The text under key when key is the last one put, else null.
+    std::string* last(int key)
+    {
+        return used > 0 && entries[used - 1].key == key ? &entries[used - 1].text : nullptr;
+    }
+    // The slot after the last text, holding an old text: the next text is
+    // written straight into it, then put there by putNext.
+    std::string& next()
+    {
+        if (used == entries.size()) entries.emplace_back();
+        return entries[used].text;
+    }
+    // Puts the text of next() under key, not below the last key: as the
+    // last text, or in place of the last one when that has the same key.
+    void putNext(int key)
+    {
+        if (std::string* same = last(key)) {
+            same->swap(entries[used].text);
+            return;
+        }
+        entries[used++].key = key;
+    }
+    // Puts a copy of text under key, as putNext does.
+    void put(int key, const std::string& text)
+    {
+        next() = text;
+        putNext(key);
+    }
+
+private:
+    std::vector<Entry> entries;
+    size_t used = 0;
 };
 
 // Bits of the flags every move-list reader takes.

@@ -67,6 +67,27 @@ TEST(PgnReader, MovesCommentsAndGameComment)
     EXPECT_EQ(b->histList[0].comment, "");
 }
 
+// The reader keeps its comment and symbol slots from game to game: a game
+// read after one with more texts gets none of the earlier ones.
+TEST(PgnReader, NoTextOfAnEarlierGameStays)
+{
+    auto b = readPgnGame("{Opening} 1. e4 {a} $1 e5 {b} ! 2. Nf3 {c} {d} Nc6 {e} *");
+    ASSERT_EQ(b->histList.size(), 4u);
+    EXPECT_EQ(b->histList[2].comment, "c d");
+    b = readPgnGame("1. d4 d5 {x} 2. c4 {  } e6 {y} ?");
+    ASSERT_EQ(b->histList.size(), 4u);
+    EXPECT_EQ(b->gameComment, "");
+    EXPECT_EQ(b->histList[0].comment, "");
+    EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::none);
+    EXPECT_EQ(b->histList[1].comment, "x");
+    EXPECT_EQ(b->histList[1].mes, MoveEvaluationSymbol::none);
+    EXPECT_EQ(b->histList[2].comment, "");
+    EXPECT_EQ(b->histList[3].comment, "y");
+    EXPECT_EQ(b->histList[3].mes, MoveEvaluationSymbol::mistake);
+    b = readPgnGame("1. e4 e5");
+    EXPECT_EQ(b->histList[1].comment, "");
+}
+
 TEST(PgnReader, EmptyTextAndCallback)
 {
     std::unique_ptr<BoardCore> board(createBoard(ChessVariant::standard));
