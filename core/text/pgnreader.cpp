@@ -23,6 +23,8 @@ enum ByteClass : uint8_t {
     kDigit = 2,
     kMark = 4,      // '+' and '=' inside a move word
     kActs = 8,      // bytes that open a comment, symbol or line, or close a line
+    kLineEnd = 16,  // '\r' and '\n': the end of a line comment
+    kBraceEnd = 32, // '}': the end of a brace comment
 };
 constexpr uint8_t kStartsSomething = kLetter | kDigit | kActs;
 
@@ -35,6 +37,8 @@ struct ByteClasses {
         for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
         of[static_cast<int>('+')] = of[static_cast<int>('=')] = kMark;
         for (char c : {'!', '?', '$', '{', ';', '%', '(', ')'}) of[static_cast<unsigned char>(c)] = kActs;
+        of[static_cast<int>('\r')] = of[static_cast<int>('\n')] = kLineEnd;
+        of[static_cast<int>('}')] = kBraceEnd;
     }
 };
 constexpr ByteClasses kByteClasses;
@@ -255,8 +259,9 @@ struct Tokenizer {
                     break;
                 }
                 // The run up to the next line end (or closing brace) at once.
+                const uint8_t ends = brace ? kLineEnd | kBraceEnd : kLineEnd;
                 size_t end = i + 1;
-                while (end < n && text[end] != '\r' && text[end] != '\n' && !(brace && text[end] == '}')) ++end;
+                while (end < n && !(classOf(static_cast<unsigned char>(text[end])) & ends)) ++end;
                 curComment->append(text + i, end - i);
                 prev = static_cast<unsigned char>(text[end - 1]);
                 i = end;
