@@ -39,19 +39,42 @@ DbTableModel::DbTableModel(QObject* parent) : QAbstractTableModel(parent)
 DbTableModel::~DbTableModel()
 {
     worker.reset();
+    endingWorkers.clear();
 }
 
 void DbTableModel::setConnection(const QSqlDatabase& source, const QString& key)
 {
-    closeConnection();
+    // The last worker may hold a million sorted rows to free: the new
+    // connection does not wait for that.
+    if (worker) {
+        worker->finish();
+        endingWorkers.emplace_back(worker->id(), std::move(worker));
+    }
+    forgetWorker();
     const QString path = source.isValid() ? source.databaseName() : QString();
     if (path.isEmpty()) return;
-    worker = std::make_unique<DbTableWorker>(this, path, key);
+    worker = std::make_unique<DbTableWorker>(this, path, key, ++workerCounter);
+}
+
+void DbTableModel::onWorkerEnded(quint64 id)
+{
+    // Its thread is past its last report: the join returns at once.
+    for (auto it = endingWorkers.begin(); it != endingWorkers.end(); ++it) {
+        if (it->first != id) continue;
+        endingWorkers.erase(it);
+        return;
+    }
 }
 
 void DbTableModel::closeConnection()
 {
     worker.reset();
+    endingWorkers.clear();
+    forgetWorker();
+}
+
+void DbTableModel::forgetWorker()
+{
     resetState();
     if (busyShown) {
         busyShown = false;

@@ -33,6 +33,8 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSqlDatabase;
 class DbTableWorker;
@@ -52,11 +54,13 @@ public:
     // Points the model at the database of `source` (an open connection of
     // the GUI thread): the worker opens a connection of its own to the same
     // file ("file::memory:" reaches the same shared in-memory database),
-    // keyed with `key` when it is not empty.  Stops and waits for an earlier
-    // worker first; the model is empty afterwards.
+    // keyed with `key` when it is not empty.  An earlier worker is stopped
+    // and left to end on its own (letting a large result go can take a
+    // while), joined when it has or by closeConnection or the destructor;
+    // the model is empty afterwards.
     void setConnection(const QSqlDatabase& source, const QString& key = QString());
-    // Stops every statement, waits for the worker to end and closes its
-    // connection; the model is empty and must get setConnection again.
+    // Stops every statement, waits for the workers to end and closes their
+    // connections; the model is empty and must get setConnection again.
     void closeConnection();
     bool hasConnection() const;
 
@@ -155,6 +159,8 @@ private:
     void startSource(Kind kind, const QString& sourceText, const QString& idColumn, qint64 hint,
                      const QVector<qint64>& idsGiven, bool attachAllowed = false);
     void resetState();
+    // The model's state after its worker is gone or going.
+    void forgetWorker();
     void requestPage(int page) const;
     const QVector<QVariant>* cachedRow(int row) const;
     void evictPages() const;
@@ -178,8 +184,12 @@ private:
     void onEdit(quint64 gen, int row, int column, bool ok, const QVariant& stored, qint64 newId,
                 const QString& errorText);
     void onIdle();
+    void onWorkerEnded(quint64 id);
 
     std::unique_ptr<DbTableWorker> worker;
+    // Earlier workers still ending, with their numbers.
+    std::vector<std::pair<quint64, std::unique_ptr<DbTableWorker>>> endingWorkers;
+    quint64 workerCounter = 0;
     Kind sourceKind = Kind::none;
     QString text;
     QString table;

@@ -144,13 +144,19 @@ struct DbTableWorker::Source {
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
 };
 
-DbTableWorker::DbTableWorker(DbTableModel* model, const QString& path, const QString& key)
-    : model(model), path(path), key(key)
+DbTableWorker::DbTableWorker(DbTableModel* model, const QString& path, const QString& key, quint64 id)
+    : model(model), path(path), key(key), number(id)
 {
     thread.start([this] { loop(); });
 }
 
 DbTableWorker::~DbTableWorker()
+{
+    finish();
+    thread.wait();
+}
+
+void DbTableWorker::finish()
 {
     {
         std::lock_guard<std::mutex> lock(queueMutex);
@@ -158,7 +164,6 @@ DbTableWorker::~DbTableWorker()
     }
     stop();
     wake.notify_all();
-    thread.wait();
 }
 
 void DbTableWorker::post(Command command)
@@ -219,6 +224,9 @@ void DbTableWorker::loop()
     }
     clearSource();
     closeConnection();
+    DbTableModel* m = model;
+    const quint64 id = number;
+    postToGui(m, [m, id] { m->onWorkerEnded(id); });
 }
 
 bool DbTableWorker::takeWork(Command& command, bool& listStep)

@@ -46,7 +46,8 @@ public:
     using Op = DbTableCommand::Op;
     using Command = DbTableCommand;
 
-    DbTableWorker(DbTableModel* model, const QString& path, const QString& key);
+    // `id` comes back in the model's onWorkerEnded once the thread is done.
+    DbTableWorker(DbTableModel* model, const QString& path, const QString& key, quint64 id);
     // Stops what runs and waits for the thread (its connection closes).
     ~DbTableWorker();
     DbTableWorker(const DbTableWorker&) = delete;
@@ -54,6 +55,10 @@ public:
 
     // GUI thread.
     void post(Command command);
+    // Stops what runs and lets the thread end without waiting for it; the
+    // model hears onWorkerEnded when it has.
+    void finish();
+    quint64 id() const { return number; }
     // Marks everything queued so far as stopped and interrupts the running
     // statement.
     void stop();
@@ -97,6 +102,7 @@ private:
     DbTableModel* const model;
     const QString path;
     const QString key;
+    const quint64 number;
 
     // Shared with the GUI thread.
     mutable std::mutex queueMutex;

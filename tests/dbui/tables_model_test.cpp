@@ -1,6 +1,7 @@
 // The paged table model over real database files, checked against the
 // sqlite3 and sqlcipher shells.
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -336,6 +337,34 @@ TEST_F(TablesSmallDb, StatementRowsStreamAndQueriesSortByRerunning)
     t.model->sort(1, Qt::DescendingOrder);
     QCoreApplication::processEvents();
     EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), firstName);
+}
+
+// A new connection does not wait for the last worker to let its result go:
+// that worker ends on its own, and the destructor joins whatever is left.
+TEST_F(TablesSmallDb, ANewConnectionLeavesTheLastWorkerToEndOnItsOwn)
+{
+    const int before = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    {
+        TablesModelDb t(path);
+        QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+        t.model->showStatement("SELECT ID FROM Games ORDER BY ID DESC");
+        ASSERT_TRUE(t.shown(first));
+        ASSERT_TRUE(t.model->canFetchMore(QModelIndex()));
+        for (int round = 0; round < 3; ++round) {
+            t.model->setConnection(t.db);
+            EXPECT_EQ(t.model->rowCount(), 0);
+            t.model->showStatement("SELECT ID FROM Games ORDER BY ID");
+            ASSERT_TRUE(waitUntil([&] { return first.count() == round + 2; }));
+            EXPECT_EQ(t.model->data(t.model->index(0, 0)).toInt(), 1);
+        }
+        // The ended workers are joined from the event loop.
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == before + 1;
+        }));
+        t.model->setConnection(t.db);
+    }
+    EXPECT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
 }
 
 TEST_F(TablesSmallDb, AnUpdateRunsOnceAndTellsItsRows)
