@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <unordered_set>
 
 #include "analysistree/tree/treemng.h"
@@ -12,6 +11,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "core/score/enginescore.h"
 #include "game/base/bookrecords.h"
 #include "game/base/gamecallback.h"
@@ -267,7 +267,8 @@ void Tree::_releaseNode(Node* n, bool failed)
     n->clear(Node::computing);
     if (computingCount) --computingCount;
     if (failed && ++failures[n] >= maxTries) {
-        std::cerr << "Error: no engine score for node " << n->idx << " after " << maxTries << " tries" << std::endl;
+        quorvel::report(quorvel::ReportKind::engineError, "Error: no engine score for node " + std::to_string(n->idx) + " after " +
+                                                                std::to_string(maxTries) + " tries");
         return;
     }
     evalCursor = std::min<size_t>(evalCursor, n->idx);
@@ -510,7 +511,7 @@ void Tree::process_expand()
     guard.unlock();
     if (!changed) return;
     logHappend(Event::stateChanged);
-    std::cerr << "Tree::process_expand, stuck, no new created node, sz: " << n0 << std::endl;
+    quorvel::report(quorvel::ReportKind::info, "Tree::process_expand, stuck, no new created node, sz: " + std::to_string(n0));
     logHappend(Event::expandStuck);
 }
 

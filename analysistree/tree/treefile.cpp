@@ -15,6 +15,7 @@
 #include "analysistree/tree/treerecord.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 
 namespace dpa {
 
@@ -477,7 +478,7 @@ bool TreeBasic::readTreeFile(const std::string& path)
         if (hasV && bad.empty() && !fields.fromNumbers(v, std::min<size_t>(vCount, 9)))
             bad = "a value of \"v\" is out of range";
         if (!hasV || !bad.empty()) {
-            if (!bad.empty()) std::cerr << "Error: Exception when parsing node - " << bad << std::endl;
+            if (!bad.empty()) quorvel::report(quorvel::ReportKind::error, "Error: Exception when parsing node - " + bad);
             refs.resize(refStart);
             stopped = true;
             loadError = loadError | 2;
@@ -529,7 +530,7 @@ bool TreeBasic::readTreeFile(const std::string& path)
         return p.skipValue();
     });
     if (parsed && p.in.peekNonBlank() >= 0) parsed = p.fail("text after the end");
-    if (!parsed) std::cerr << "Error: JSON data file is broken: " << path << ", " << p.why << std::endl;
+    if (!parsed) quorvel::report(quorvel::ReportKind::error, "Error: JSON data file is broken: " + path + ", " + p.why);
 
     // Links, node by node, until a reference is out of range.
     const size_t count = nodeList.size();
@@ -732,7 +733,7 @@ bool TreeBasic::save()
     }
     const bool ok = backupMng.saveToFile([&s](std::ostream& out) { s.write(out); }, path);
     lastSaveFailed = !ok;
-    if (!ok) std::cerr << "Error: cannot write the tree file " << path << std::endl;
+    if (!ok) quorvel::report(quorvel::ReportKind::systemError, "Error: cannot write the tree file " + path);
     if (savedCallback) savedCallback();
     // A save asked for while this one wrote stays pending.
     return ok;

@@ -1,11 +1,10 @@
 #include "analysistree/tree/vkaanalyser.h"
 
 #include <chrono>
-#include <cstdio>
-#include <iostream>
 
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treerecord.h"
+#include "core/report/report.h"
 #include "core/score/enginescore.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
@@ -123,7 +122,7 @@ void VkaAnalyser::extractComputingScore()
     Tree* t = tree.load();
     Node* n = node.load();
     if (!t || !n) {
-        std::printf("null tree & node\n");
+        quorvel::report(quorvel::ReportKind::info, "null tree & node");
         release();
         return;
     }
@@ -143,7 +142,7 @@ void VkaAnalyser::extractComputingScore()
             t->updateEngineStats(score, ms, idleMs, crashCount);
             idleMs = crashCount = 0;
             if (!score.hasScore()) {
-                std::cerr << "Warning: Engine returned ScoreNull" << std::endl;
+                quorvel::report(quorvel::ReportKind::warning, "Warning: Engine returned ScoreNull");
                 t->_releaseNode(n, true);
             } else {
                 t->_releaseNode(n);
