@@ -15,13 +15,13 @@ namespace dpa {
 VkaAnalyser::VkaAnalyser(const std::string& engineName_, LogFunc log)
     : Analyser(AnalyserType::analysisTree, engineName_, std::move(log))
 {
-    // Directly on the engine's thread: the hand-out worker gives the next
-    // node without waiting for the tick.
-    connect(this, &Analyser::signalCompleteComputing, this,
-            [this]() {
-                if (Tree* t = tree.load()) t->analyserIdle(this);
-            },
-            Qt::DirectConnection);
+    // Directly on the engine's thread: the hand-out worker gives the first
+    // and the next node without waiting for the tick.
+    auto idle = [this]() {
+        if (Tree* t = tree.load()) t->analyserIdle(this);
+    };
+    connect(this, &Analyser::signalCompleteComputing, this, idle, Qt::DirectConnection);
+    connect(this, &Analyser::signalReady, this, idle, Qt::DirectConnection);
 }
 
 VkaAnalyser::~VkaAnalyser()
