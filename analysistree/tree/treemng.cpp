@@ -31,6 +31,19 @@ TreeMng::~TreeMng()
     delete activeTree;
     for (Tree* t : pendingTrees) delete t;
     for (TreeRecord* r : records) delete r;
+    for (TreeRecord* r : removedRecords) delete r;
+}
+
+void TreeMng::_dropRemovedRecords()
+{
+    for (size_t i = removedRecords.size(); i-- > 0;) {
+        TreeRecord* r = removedRecords[i];
+        bool pointed = activeTree && activeTree->record == r;
+        for (const Tree* t : pendingTrees) pointed = pointed || t->record == r;
+        if (pointed) continue;
+        delete r;
+        removedRecords.erase(removedRecords.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void TreeMng::init()
@@ -118,6 +131,7 @@ void TreeMng::tickWork()
             pendingTrees.erase(pendingTrees.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    if (!removedRecords.empty()) _dropRemovedRecords();
 }
 
 void TreeMng::shutdown()
@@ -268,12 +282,12 @@ void TreeMng::removeByRow(int row)
     for (const TreeRecord* r : records) {
         if (r->idx == rec->idx) recordsByIdx[r->idx] = const_cast<TreeRecord*>(r);
     }
-    bool pointed = false;
     {
+        // A tree still leaving keeps its record until the tick deletes it.
         std::lock_guard<std::mutex> slot(slotMutex);
-        for (Tree* t : pendingTrees) pointed = pointed || t->record == rec;
+        removedRecords.push_back(rec);
+        _dropRemovedRecords();
     }
-    if (!pointed) delete rec;
     save();
 }
 
