@@ -275,13 +275,16 @@ void TreeMng::removeByRow(int row)
     }
     file_scanFolderForAllTreeJsonDataFiles(rec->idx);
     for (const auto& f : dataFilesByIdx[rec->idx]) quorvel::removeFile(f.path);
-    std::lock_guard<std::recursive_mutex> guard(recordMutex);
-    records.erase(records.begin() + row);
-    recordsByIdx.erase(rec->idx);
-    // Trees leaving the slot may still point at it until they are deleted.
-    for (const TreeRecord* r : records) {
-        if (r->idx == rec->idx) recordsByIdx[r->idx] = const_cast<TreeRecord*>(r);
+    {
+        std::lock_guard<std::recursive_mutex> guard(recordMutex);
+        records.erase(records.begin() + row);
+        recordsByIdx.erase(rec->idx);
+        // Another record of the same number takes its place in the index.
+        for (const TreeRecord* r : records) {
+            if (r->idx == rec->idx) recordsByIdx[r->idx] = const_cast<TreeRecord*>(r);
+        }
     }
+    // Not under recordMutex: the tick takes slotMutex, then (saving) recordMutex.
     {
         // A tree still leaving keeps its record until the tick deletes it.
         std::lock_guard<std::mutex> slot(slotMutex);
