@@ -122,11 +122,18 @@ int runTreeEval(const std::vector<std::string>& args)
 
     const auto t0 = EvalClock::now();
     tree.flipResume();
+    // Ticks 200 ms apart, as the project manager's timer; the end is seen
+    // within 2 ms.
+    auto nextTick = t0;
     while (tree.state == 6 && EvalClock::now() - t0 < std::chrono::minutes(20)) {
-        tree.tickWork();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (EvalClock::now() >= nextTick) {
+            tree.tickWork();
+            nextTick += std::chrono::milliseconds(200);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const double treeWallMs = std::chrono::duration<double, std::milli>(EvalClock::now() - t0).count();
+    const auto ended = EvalClock::now();
+    const double treeWallMs = std::chrono::duration<double, std::milli>(ended - t0).count();
     tree.stop();
     dpa::Tree::setLogFunction(nullptr);
     const auto handout = tree.takeHandoutStats();
@@ -151,7 +158,14 @@ int runTreeEval(const std::vector<std::string>& args)
     qvgbench::report("engines", engines);
     qvgbench::report("tree_wall_ms", treeWallMs);
     qvgbench::report("busy_fraction", span > 0 ? busy / (engines * span) : 0);
+    // Start (engines starting, first hand-out) and end (the last result to the
+    // tree leaving evaluation) of the wall time.
+    qvgbench::report("first_go_ms", evaluations ? std::chrono::duration<double, std::milli>(first - t0).count() : 0);
+    qvgbench::report("finish_ms", evaluations ? std::chrono::duration<double, std::milli>(ended - last).count() : 0);
     qvgbench::report("handout_gap_ms_p99", percentile(handout.gapsUs, 0.99) / 1000.0);
+    qvgbench::report("handout_queue_ms_p99", percentile(handout.queueUs, 0.99) / 1000.0);
+    qvgbench::report("handout_lock_ms_p99", percentile(handout.lockUs, 0.99) / 1000.0);
+    qvgbench::report("handout_compute_ms_p99", percentile(handout.computeUs, 0.99) / 1000.0);
     qvgbench::report("result_lock_us_p99", percentile(handout.resultLockUs, 0.99));
     qvgbench::report("engine_crashes", tree.engineCrashes);
 
@@ -186,7 +200,8 @@ int runTreeEval(const std::vector<std::string>& args)
                "start=time.time(); ts=[threading.Thread(target=worker) for _ in range(n)]\n"
                "[t.start() for t in ts]; [t.join() for t in ts]; wall=time.time()-start\n"
                "busy=sum(b-a for a,b in spans); f=min(a for a,b in spans); l=max(b for a,b in spans)\n"
-               "print('script_wall_ms: %.1f' % (wall*1000)); print('script_busy_fraction: %.4f' % (busy/(n*(l-f))))\n";
+               "print('script_wall_ms: %.1f' % (wall*1000)); print('script_busy_fraction: %.4f' % (busy/(n*(l-f))))\n"
+               "print('script_first_go_ms: %.1f' % ((f-start)*1000))\n";
     }
     std::string out;
     if (FILE* p = popen(("python3 " + script + " " + linesPath + " " + std::to_string(engines)).c_str(), "r")) {

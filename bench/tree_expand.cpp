@@ -2,11 +2,12 @@
 // The file expander growing a tree from the start position with the games
 // of a PGN file, beside pgn-extract reading the same file.
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <iostream>
 #include <string>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include "analysistree/files/dpathread.h"
 #include "analysistree/tree/tree.h"
@@ -55,12 +56,24 @@ int runTreeExpand(const std::vector<std::string>& args)
     qvgbench::report("tree_wall_ms", ms);
     qvgbench::report("games_per_second", ms > 0 ? games * 1000.0 / ms : 0);
 
+    // pgn-extract lives in /usr/games, often outside PATH; run without a
+    // shell so the path goes as one argument.
+    QString pgnExtract;
+    for (const char* exe : {"/usr/games/pgn-extract", "/usr/bin/pgn-extract"})
+        if (access(exe, X_OK) == 0) pgnExtract = QString::fromLatin1(exe);
+    bool extracted = false;
     t0 = std::chrono::steady_clock::now();
-    const std::string cmd = "pgn-extract -s -o /dev/null '" + file + "' 2>/dev/null";
-    const int rc = std::system(cmd.c_str());
+    if (!pgnExtract.isEmpty()) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        p.start(pgnExtract, {"-s", "-o", "/dev/null", QString::fromStdString(file)});
+        extracted = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
     const double pgnMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    qvgbench::report("pgn_extract_ms", pgnMs);
-    qvgbench::report("pgn_extract_games_per_second", rc == 0 && pgnMs > 0 ? games * 1000.0 / pgnMs : 0);
+    if (!extracted) std::cerr << "tree-expand: pgn-extract is missing or failed" << std::endl;
+    qvgbench::report("pgn_extract_ms", extracted ? pgnMs : -1);
+    qvgbench::report("pgn_extract_games_per_second", extracted && pgnMs > 0 ? games * 1000.0 / pgnMs : 0);
     dpa::treeMng.shutdown();
     dpa::treeMng.stopAndDestroyActiveTree();
     return 0;

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <functional>
-#include <iostream>
+#include <string>
 #include <thread>
+
+#include "core/report/report.h"
 
 namespace kelbo {
 
@@ -91,8 +93,7 @@ void Core::createPool()
         old = std::move(thePool);
         thePool = std::make_shared<thread_pool>(wanted);
         jobPool = thePool;
-        std::lock_guard<std::mutex> printLock(printMutex);
-        std::cout << "Thread count: " << thePool->get_thread_count() << std::endl;
+        quorvel::report(quorvel::ReportKind::info, "Thread count: " + std::to_string(thePool->get_thread_count()));
     }
     old.reset();   // waits for its tasks and joins its threads, outside the lock
 }

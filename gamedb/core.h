@@ -66,7 +66,6 @@ public:
     int32_t epdCnt = 0;
     ParaRecord paraRecord;
     std::mutex threadRecordMutex;
-    std::mutex printMutex;
     std::unordered_map<uint64_t, std::unique_ptr<ThreadRecord>> threadRecordMap;
     int32_t maxPendingTasks = 1024;
     int64_t startTime = 0;

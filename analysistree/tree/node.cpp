@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 
 #include "core/base/helpers.h"
 #include "core/base/types.h"
+#include "core/report/report.h"
 
 namespace dpa {
 
@@ -324,7 +324,7 @@ Node* Node::load(const Json::Value& obj)
     const Json::Value& c = obj["c"];
     std::vector<FileNumber> numbers;
     auto fail = [](const char* why) -> Node* {
-        std::cerr << "Error: Exception when parsing node - " << why << std::endl;
+        quorvel::report(quorvel::ReportKind::error, std::string("Error: Exception when parsing node - ") + why);
         return nullptr;
     };
     if (!v.isArray()) return fail("\"v\" is not an array");

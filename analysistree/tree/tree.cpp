@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <unordered_set>
 
 #include "analysistree/tree/treemng.h"
@@ -12,6 +11,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "core/score/enginescore.h"
 #include "game/base/bookrecords.h"
 #include "game/base/gamecallback.h"
@@ -156,14 +156,16 @@ void Tree::flipResume()
     const int s = state;
     if (s <= 4) {
         if (s != 4) return;   // still loading: nothing to evaluate yet
+        measure_elapse_start();
+        startWorker();
+        state = 6;
         {
             std::lock_guard<std::mutex> h(handoutMutex);
             quorvel::analyserMng.setupEngine(quorvel::Analyser::analysisTree, record->variant, engineSet(),
                                              &Tree::makeAnalyser);
+            // Engines still starting tell the worker when they are ready.
+            for (VkaAnalyser* a : ownAnalysers()) a->tree = this;
         }
-        measure_elapse_start();
-        startWorker();
-        state = 6;
         logHappend(Event::stateChanged);
         return;
     }
@@ -267,7 +269,8 @@ void Tree::_releaseNode(Node* n, bool failed)
     n->clear(Node::computing);
     if (computingCount) --computingCount;
     if (failed && ++failures[n] >= maxTries) {
-        std::cerr << "Error: no engine score for node " << n->idx << " after " << maxTries << " tries" << std::endl;
+        quorvel::report(quorvel::ReportKind::engineError, "Error: no engine score for node " + std::to_string(n->idx) + " after " +
+                                                                std::to_string(maxTries) + " tries");
         return;
     }
     evalCursor = std::min<size_t>(evalCursor, n->idx);
@@ -313,6 +316,7 @@ void Tree::process_evaluate()
     // Modes 2 and 3 also stop engines that say nothing; engines that do
     // not stop are given up.
     for (VkaAnalyser* a : ownAnalysers()) {
+        a->tree = this;
         if (!a->isComputing()) continue;
         a->applyStopRule();
         if (a->watchdog(silenceLimitMs, stopAnswerMs)) quorvel::analyserMng.remove(a);
@@ -333,14 +337,24 @@ void Tree::process_evaluate()
     {
         std::unique_lock<std::mutex> guard(treeMutex, std::try_to_lock);
         if (!guard) return;
-        _ensureLimits();
-        // Skips what no engine needs, so that the test below is cheap.
-        while (evalCursor < nodeList.size() &&
-               (!_needsScore(nodeList[evalCursor]) || nodeList[evalCursor]->has(Node::computing)))
-            ++evalCursor;
-        pending = computingCount > 0 || evalCursor < nodeList.size();
+        pending = _evaluationPending();
     }
     if (idle.empty() || pending) return;
+    _endEvaluation();
+}
+
+bool Tree::_evaluationPending()
+{
+    _ensureLimits();
+    // Skips what no engine needs, so that the test is cheap.
+    while (evalCursor < nodeList.size() &&
+           (!_needsScore(nodeList[evalCursor]) || nodeList[evalCursor]->has(Node::computing)))
+        ++evalCursor;
+    return computingCount > 0 || evalCursor < nodeList.size();
+}
+
+void Tree::_endEvaluation()
+{
     const int next = record->expandingMode != 0 ? 5 : 4;
     int expected = 6;
     if (!state.compare_exchange_strong(expected, next)) return;
@@ -391,32 +405,45 @@ void Tree::handoutLoop()
             item = idleQueue.front();
             idleQueue.pop_front();
         }
+        const auto dequeued = std::chrono::steady_clock::now();
         std::lock_guard<std::mutex> h(handoutMutex);
         if (state != 6 || !running) continue;
         // The pool may have dropped it since it reported.
         const auto own = ownAnalysers();
         if (std::find(own.begin(), own.end(), item.first) == own.end()) continue;
         VkaAnalyser* a = item.first;
-        if (a->isComputing() || !a->isReady() || !a->tryClaim()) continue;
+        // An engine just started is made ready here, not at the next tick.
+        if (a->isComputing() || !a->becomeReady() || !a->tryClaim()) continue;
         if (!handoutBoard || handoutBoard->variant != record->variant) {
             delete handoutBoard;
             handoutBoard = quorvel::createBoard(record->variant);
         }
         Node* n;
+        bool pending = true;
         {
             std::lock_guard<std::mutex> guard(treeMutex);
             n = _nextNodeToEvaluate(handoutBoard);
+            if (!n) pending = _evaluationPending();
         }
         if (!n) {
             a->release();
+            // The last result ends the pass now rather than at the next tick.
+            if (!pending) _endEvaluation();
             continue;
         }
+        const auto picked = std::chrono::steady_clock::now();
         a->compute(handoutBoard, this, n);
-        const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                item.second)
-                             .count();
+        const auto done = std::chrono::steady_clock::now();
+        auto us = [](std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+            return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count());
+        };
         std::lock_guard<std::mutex> s(statsLock);
-        if (handoutStats.gapsUs.size() < (1u << 20)) handoutStats.gapsUs.push_back(gap);
+        if (handoutStats.gapsUs.size() < (1u << 20)) {
+            handoutStats.gapsUs.push_back(us(item.second, done));
+            handoutStats.queueUs.push_back(us(item.second, dequeued));
+            handoutStats.lockUs.push_back(us(dequeued, picked));
+            handoutStats.computeUs.push_back(us(picked, done));
+        }
     }
 }
 
@@ -510,7 +537,7 @@ void Tree::process_expand()
     guard.unlock();
     if (!changed) return;
     logHappend(Event::stateChanged);
-    std::cerr << "Tree::process_expand, stuck, no new created node, sz: " << n0 << std::endl;
+    quorvel::report(quorvel::ReportKind::info, "Tree::process_expand, stuck, no new created node, sz: " + std::to_string(n0));
     logHappend(Event::expandStuck);
 }
 

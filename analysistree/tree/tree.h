@@ -96,6 +96,8 @@ public:
     struct HandoutStats {
         std::vector<int64_t> gapsUs;       // idle report -> "go" written
         std::vector<int64_t> resultLockUs; // treeMutex held per result
+        // The parts of each gap: in the queue, waiting for the locks, in compute.
+        std::vector<int64_t> queueUs, lockUs, computeUs;
     };
     HandoutStats takeHandoutStats();
     void noteResultLock(int64_t us);
@@ -107,6 +109,10 @@ protected:
     bool _needsScore(const Node* node) const;
     bool _scoreWithoutEngine(Node* node, quorvel::BoardCore* board);
     bool _handOut(VkaAnalyser* analyser, quorvel::BoardCore* board);
+    // True while a node waits for or is under an engine (under treeMutex).
+    bool _evaluationPending();
+    // State 6 done: 5 when expansion is automatic, else 4 and allEvaluated.
+    void _endEvaluation();
     void handoutLoop();
     void startWorker();
     void stopWorker();

@@ -6,6 +6,7 @@
 #include "analysistree/tree/treerecord.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 #include "core/score/enginescore.h"
 
 namespace dpa {
@@ -134,7 +135,7 @@ void TreeBasic::updateNodeInfo(bool propagate)
         if (!n->has(Node::visited)) n->set(Node::unreachable);
         const uint32_t d = level[n->idx];
         if (d == UINT32_MAX) {
-            std::printf("Node with no ply %u\n", n->idx);
+            quorvel::report(quorvel::ReportKind::info, "Node with no ply " + std::to_string(n->idx));
             continue;
         }
         n->ply = static_cast<uint16_t>(std::min<uint32_t>(d, PlyUnknown - 1));

@@ -1,14 +1,13 @@
 // Verification, statistics, EPD exchange and the whole-tree tools.
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
-#include <iostream>
 
 #include "analysistree/tree/treebasic.h"
 #include "analysistree/tree/treerecord.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/report/report.h"
 
 namespace dpa {
 
@@ -144,15 +143,18 @@ std::map<TreeError, uint64_t> TreeBasic::_verifyWalk(const std::function<void(No
 
 void TreeBasic::process_verify()
 {
+    time_t start = 0;
     {
         std::lock_guard<std::mutex> guard(treeMutex);
         if (state != 2 || !running) return;
-        const time_t start = std::time(nullptr);
+        start = std::time(nullptr);
         errors.clear();
         errors = _verifyWalk(nullptr, nullptr);
         state = 4;
-        std::printf("TreeBasic::process_verify, elapse: %ld\n", static_cast<long>(std::time(nullptr) - start));
     }
+    // A progress line of the console; the window keeps it in the error list.
+    quorvel::report(quorvel::ReportKind::info,
+                    "TreeBasic::process_verify, elapse: " + std::to_string(static_cast<long>(std::time(nullptr) - start)));
     logHappend(Event::dataLoaded);
     logHappend(Event::stateChanged);
 }

@@ -15,6 +15,7 @@
 #include "analysistree/tree/treerecord.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "core/report/report.h"
 
 namespace dpa {
 
@@ -477,7 +478,7 @@ bool TreeBasic::readTreeFile(const std::string& path)
         if (hasV && bad.empty() && !fields.fromNumbers(v, std::min<size_t>(vCount, 9)))
             bad = "a value of \"v\" is out of range";
         if (!hasV || !bad.empty()) {
-            if (!bad.empty()) std::cerr << "Error: Exception when parsing node - " << bad << std::endl;
+            if (!bad.empty()) quorvel::report(quorvel::ReportKind::error, "Error: Exception when parsing node - " + bad);
             refs.resize(refStart);
             stopped = true;
             loadError = loadError | 2;
@@ -529,7 +530,7 @@ bool TreeBasic::readTreeFile(const std::string& path)
         return p.skipValue();
     });
     if (parsed && p.in.peekNonBlank() >= 0) parsed = p.fail("text after the end");
-    if (!parsed) std::cerr << "Error: JSON data file is broken: " << path << ", " << p.why << std::endl;
+    if (!parsed) quorvel::report(quorvel::ReportKind::error, "Error: JSON data file is broken: " + path + ", " + p.why);
 
     // Links, node by node, until a reference is out of range.
     const size_t count = nodeList.size();
@@ -576,21 +577,34 @@ void TreeBasic::fillSnapshot(TreeSnapshot& s)
         const uint64_t c[6] = {engineHits, engineNodes, engineDepths, engineTime, engineIdle, engineCrashes};
         std::copy(c, c + 6, s.counters);
     }
-    for (size_t i = 0; i < nodeList.size(); ++i) nodeList[i]->idx = static_cast<uint32_t>(i);
     // The buffers may come sized already (touched outside the lock).
     if (s.nodes.size() < nodeList.size()) s.nodes.resize(nodeList.size());
-    size_t link = 0;
-    for (size_t i = 0; i < nodeList.size(); ++i) {
-        const Node* n = nodeList[i];
-        auto& item = s.nodes[i];
-        item.fields = n->stored();
-        item.firstChild = static_cast<uint32_t>(link);
-        item.childCount = static_cast<uint32_t>(n->children.size());
-        if (s.children.size() < link + n->children.size()) s.children.resize((link + n->children.size()) * 2);
-        for (const auto& c : n->children) s.children[link++] = {Node::packMove(c.move), c.node->idx};
+    // One pass over the nodes, which the lock is held for: node indexes are
+    // kept by every change of the list, so they are checked on the way and
+    // only a list found misnumbered is numbered again and copied once more.
+    const size_t count = nodeList.size();
+    for (int pass = 0; pass < 2; ++pass) {
+        bool numbered = true;
+        size_t link = 0;
+        for (size_t i = 0; i < count; ++i) {
+            // Nodes and their child arrays lie all over the heap: ask for
+            // them a few nodes ahead.
+            if (i + 8 < count) __builtin_prefetch(nodeList[i + 8]);
+            if (i + 4 < count) __builtin_prefetch(nodeList[i + 4]->children.data());
+            const Node* n = nodeList[i];
+            if (n->idx != i) numbered = false;
+            auto& item = s.nodes[i];
+            item.fields = n->stored();
+            item.firstChild = static_cast<uint32_t>(link);
+            item.childCount = static_cast<uint32_t>(n->children.size());
+            if (s.children.size() < link + n->children.size()) s.children.resize((link + n->children.size()) * 2);
+            for (const auto& c : n->children) s.children[link++] = {Node::packMove(c.move), c.node->idx};
+        }
+        s.children.resize(link);
+        if (numbered) break;
+        for (size_t i = 0; i < count; ++i) nodeList[i]->idx = static_cast<uint32_t>(i);
     }
-    s.nodes.resize(nodeList.size());
-    s.children.resize(link);
+    s.nodes.resize(count);
 }
 
 void TreeSnapshot::write(std::ostream& out) const
@@ -732,7 +746,7 @@ bool TreeBasic::save()
     }
     const bool ok = backupMng.saveToFile([&s](std::ostream& out) { s.write(out); }, path);
     lastSaveFailed = !ok;
-    if (!ok) std::cerr << "Error: cannot write the tree file " << path << std::endl;
+    if (!ok) quorvel::report(quorvel::ReportKind::systemError, "Error: cannot write the tree file " + path);
     if (savedCallback) savedCallback();
     // A save asked for while this one wrote stays pending.
     return ok;

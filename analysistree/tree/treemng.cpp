@@ -31,6 +31,19 @@ TreeMng::~TreeMng()
     delete activeTree;
     for (Tree* t : pendingTrees) delete t;
     for (TreeRecord* r : records) delete r;
+    for (TreeRecord* r : removedRecords) delete r;
+}
+
+void TreeMng::_dropRemovedRecords()
+{
+    for (size_t i = removedRecords.size(); i-- > 0;) {
+        TreeRecord* r = removedRecords[i];
+        bool pointed = activeTree && activeTree->record == r;
+        for (const Tree* t : pendingTrees) pointed = pointed || t->record == r;
+        if (pointed) continue;
+        delete r;
+        removedRecords.erase(removedRecords.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void TreeMng::init()
@@ -118,6 +131,7 @@ void TreeMng::tickWork()
             pendingTrees.erase(pendingTrees.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    if (!removedRecords.empty()) _dropRemovedRecords();
 }
 
 void TreeMng::shutdown()
@@ -261,19 +275,22 @@ void TreeMng::removeByRow(int row)
     }
     file_scanFolderForAllTreeJsonDataFiles(rec->idx);
     for (const auto& f : dataFilesByIdx[rec->idx]) quorvel::removeFile(f.path);
-    std::lock_guard<std::recursive_mutex> guard(recordMutex);
-    records.erase(records.begin() + row);
-    recordsByIdx.erase(rec->idx);
-    // Trees leaving the slot may still point at it until they are deleted.
-    for (const TreeRecord* r : records) {
-        if (r->idx == rec->idx) recordsByIdx[r->idx] = const_cast<TreeRecord*>(r);
-    }
-    bool pointed = false;
     {
-        std::lock_guard<std::mutex> slot(slotMutex);
-        for (Tree* t : pendingTrees) pointed = pointed || t->record == rec;
+        std::lock_guard<std::recursive_mutex> guard(recordMutex);
+        records.erase(records.begin() + row);
+        recordsByIdx.erase(rec->idx);
+        // Another record of the same number takes its place in the index.
+        for (const TreeRecord* r : records) {
+            if (r->idx == rec->idx) recordsByIdx[r->idx] = const_cast<TreeRecord*>(r);
+        }
     }
-    if (!pointed) delete rec;
+    // Not under recordMutex: the tick takes slotMutex, then (saving) recordMutex.
+    {
+        // A tree still leaving keeps its record until the tick deletes it.
+        std::lock_guard<std::mutex> slot(slotMutex);
+        removedRecords.push_back(rec);
+        _dropRemovedRecords();
+    }
     save();
 }
 

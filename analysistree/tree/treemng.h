@@ -94,6 +94,10 @@ public:
 
 private:
     int foldIn(TreeRecord* record, bool mergeNodes);
+    // Deletes the removed projects' records no leaving tree points at any more.
+    void _dropRemovedRecords();   // under slotMutex
+
+    std::vector<TreeRecord*> removedRecords;   // removed projects a leaving tree still points at
 
     mutable std::recursive_mutex recordMutex;
     mutable std::mutex slotMutex;   // activeTree and pendingTrees against the tick

@@ -1,11 +1,10 @@
 #include "analysistree/tree/vkaanalyser.h"
 
 #include <chrono>
-#include <cstdio>
-#include <iostream>
 
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treerecord.h"
+#include "core/report/report.h"
 #include "core/score/enginescore.h"
 #include "engine/driver/engine.h"
 #include "engine/player/compplayer.h"
@@ -16,13 +15,13 @@ namespace dpa {
 VkaAnalyser::VkaAnalyser(const std::string& engineName_, LogFunc log)
     : Analyser(AnalyserType::analysisTree, engineName_, std::move(log))
 {
-    // Directly on the engine's thread: the hand-out worker gives the next
-    // node without waiting for the tick.
-    connect(this, &Analyser::signalCompleteComputing, this,
-            [this]() {
-                if (Tree* t = tree.load()) t->analyserIdle(this);
-            },
-            Qt::DirectConnection);
+    // Directly on the engine's thread: the hand-out worker gives the first
+    // and the next node without waiting for the tick.
+    auto idle = [this]() {
+        if (Tree* t = tree.load()) t->analyserIdle(this);
+    };
+    connect(this, &Analyser::signalCompleteComputing, this, idle, Qt::DirectConnection);
+    connect(this, &Analyser::signalReady, this, idle, Qt::DirectConnection);
 }
 
 VkaAnalyser::~VkaAnalyser()
@@ -123,7 +122,7 @@ void VkaAnalyser::extractComputingScore()
     Tree* t = tree.load();
     Node* n = node.load();
     if (!t || !n) {
-        std::printf("null tree & node\n");
+        quorvel::report(quorvel::ReportKind::info, "null tree & node");
         release();
         return;
     }
@@ -143,7 +142,7 @@ void VkaAnalyser::extractComputingScore()
             t->updateEngineStats(score, ms, idleMs, crashCount);
             idleMs = crashCount = 0;
             if (!score.hasScore()) {
-                std::cerr << "Warning: Engine returned ScoreNull" << std::endl;
+                quorvel::report(quorvel::ReportKind::warning, "Warning: Engine returned ScoreNull");
                 t->_releaseNode(n, true);
             } else {
                 t->_releaseNode(n);

@@ -365,9 +365,16 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     record->topMode = 0;
     record->top = 10;
     record->maxPly = 20;
+    // The first result is the root's, before it has children: the
+    // expansion waits for the evaluation to end.
+    std::atomic<int> firstResultHadChildren{-1};
+    tree->setHappenedCallback([&](dpa::Event e) {
+        if (e != dpa::Event::nodeEvaluated) return;
+        int unset = -1;
+        firstResultHadChildren.compare_exchange_strong(unset, tree->root->children.empty() ? 0 : 1);
+    });
     tree->flipResume();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool rootAlone = false;
     auto expandedChildren = [&] {
         int n = 0;
         for (const auto& link : tree->root->children) n += link.node->children.size() > 0;
@@ -375,10 +382,10 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     };
     while (expandedChildren() == 0 && std::chrono::steady_clock::now() < end) {
         tree->tickWork();
-        if (tree->engineHits == 1 && tree->root->children.empty()) rootAlone = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(rootAlone);
+    tree->setHappenedCallback(nullptr);
+    EXPECT_EQ(firstResultHadChildren.load(), 0);
     ASSERT_EQ(tree->root->children.size(), 20u);
     for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
     EXPECT_EQ(tree->engineHits, 21u);

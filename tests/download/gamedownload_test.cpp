@@ -62,6 +62,11 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(gamesPgn(300));
         file.close();
+        // Enough to be still storing when the window closes.
+        QFile many(QString::fromStdString(site->path()) + "/many.pgn");
+        many.open(QIODevice::WriteOnly);
+        many.write(gamesPgn(20000));
+        many.close();
         mock = new dltest::WebMock(QString::fromStdString(site->path()));
     }
     static void TearDownTestSuite()
@@ -72,6 +77,10 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        makeWidget();
+    }
+    void makeWidget()
+    {
         widget = new GameDownloadWidget(nullptr);
         player = widget->findChild<QLineEdit*>("playerLineEdit");
         path = widget->findChild<PathEditWidget*>("pathEditWidget");
@@ -179,18 +188,42 @@ TEST_F(GameDownloadTest, FailuresAreReportedInRed)
 
 TEST_F(GameDownloadTest, ClosingMidRequest)
 {
-    settings->gamedownloader_lichessSite = mock->httpUrl("/silent/");
-    player->setText("x");
-    path->setPath(dbPath("never.kelbo.db3"));
-    widget->updateUI();
-    button->click();
-    EXPECT_EQ(widget->state, 1);
-    dltest::waitFor([&]() { return false; }, 200);
-    delete widget;
-    widget = nullptr;
-    // Late replies find no window.
-    dltest::waitFor([&]() { return false; }, 200);
-    EXPECT_FALSE(QFile::exists(dbPath("never.kelbo.db3.download.pgn")));
+    // Before any answer, while the body streams, while the games are stored.
+    struct Case {
+        const char* prefix;
+        const char* name;
+        const char* waitForText;   // the info bar's text to close at, else 200 ms
+        const char* gamesAfter;    // in the database after closing, else no database
+    };
+    const Case cases[] = {
+        {"/silent/", "x", nullptr, nullptr},
+        {"/chunkrate/0.02/", "games.pgn", nullptr, nullptr},
+        {"/rate/100/", "many.pgn", "Storing games...", "20000"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const QString db = dbPath(("closed" + std::to_string(k++) + ".kelbo.db3").c_str());
+        settings->gamedownloader_lichessSite = mock->httpUrl(c.prefix);
+        player->setText(c.name);
+        path->setPath(db);
+        widget->updateUI();
+        button->click();
+        EXPECT_EQ(widget->state, 1);
+        if (c.waitForText)
+            EXPECT_TRUE(dltest::waitFor([&]() { return message->text() == c.waitForText; }, 120000));
+        else
+            dltest::waitFor([&]() { return false; }, 200);
+        delete widget;
+        // Late replies and the store's end find no window.
+        dltest::waitFor([&]() { return false; }, 200);
+        EXPECT_FALSE(QFile::exists(db + ".download.pgn"));
+        if (c.gamesAfter)
+            EXPECT_EQ(sqlite(db, "SELECT COUNT(*) FROM Games"), c.gamesAfter);
+        else
+            EXPECT_FALSE(QFile::exists(db));
+        makeWidget();
+    }
 }
 
 }  // namespace

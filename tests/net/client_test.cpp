@@ -1,6 +1,7 @@
 // The peer client: one link per greeted nick, greetings the panel could
 // have made, messages to one nick, and discovery that dials the announced
 // peers but never this copy itself.
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -10,6 +11,7 @@
 #include "net/peer/connection.h"
 #include "net/peer/peermanager.h"
 #include "netpeers.h"
+#include "common/testdata.h"
 
 using nettest::waitFor;
 
@@ -123,6 +125,27 @@ TEST_F(NetClient, DiscoveryDialsOthersButNeverItself)
     announce(QStringLiteral("zz"), peer.serverPort());
     nettest::spin(300);
     EXPECT_FALSE(peer.hasPendingConnections());
+}
+
+TEST_F(NetClient, HostilePeerBytesEndTheirLinksAndAGoodPeerStillJoins)
+{
+    // The hostile peer (cbor2) sends malformed, oversized and out-of-order
+    // streams, each on a link of its own; every one is ended.
+    QProcess peer;
+    peer.start(QStringLiteral("/usr/bin/python3"),
+               {QString::fromStdString(qvgtest::sourceFile("tests/net/hostilepeer.py")),
+                QString::number(client->serverPort())});
+    ASSERT_TRUE(waitFor([&] { return peer.state() == QProcess::NotRunning; }, 240000));
+    const QStringList lines = QString::fromUtf8(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 14) << peer.readAllStandardError().toStdString();
+    for (const QString& line : lines) EXPECT_TRUE(line.endsWith(": closed")) << line.toStdString();
+    // Those that greeted well joined and left again.
+    EXPECT_TRUE(waitFor([&] { return left->count() == joined->count(); }));
+    EXPECT_FALSE(client->hasNick(QStringLiteral("evil:9")));
+
+    const int before = joined->count();
+    Connection* good = dial(QStringLiteral("good:1"));
+    EXPECT_TRUE(waitFor([&] { return joined->count() == before + 1 && good->isReady(); }));
 }
 
 }  // namespace
