@@ -458,9 +458,10 @@ TEST(GameAnalysisBlunder, RuleTable)
     }
 }
 
-// An analyser that crashes, exits or stops answering midway ends the
+// An analyser that crashes, exits or stops answering midway is started
+// again once and goes on where it failed; its second failure ends the
 // analysis with a message naming it and the ply, within its bound.
-TEST_F(GameAnalysisTest, EngineFailureEndsTheAnalysisWithAMessage)
+TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessage)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "no stockfish or python3";
     const EngineWatchLimits before = EngineWatch::limits();
@@ -482,6 +483,14 @@ TEST_F(GameAnalysisTest, EngineFailureEndsTheAnalysisWithAMessage)
         const std::string said = game->analysis_failure();
         EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
         EXPECT_NE(said.find("at ply"), std::string::npos) << said;
+        // Three searches of the first process, three more of the restarted one.
+        int scored = 0;
+        for (int i = 0; i < blunderGamePlies; ++i) {
+            const Hist h = histAt(i);
+            scored += std::any_of(h.engineScores.begin(), h.engineScores.end(),
+                                  [](const EngineScore& e) { return e.hasScore(); });
+        }
+        EXPECT_GE(scored, 6) << "the restarted engine went on with the walk";
         EXPECT_EQ(game->getGameType(), GameType::normal);
         EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
     }
