@@ -1,6 +1,7 @@
 #include "gamedb/builder.h"
 #include "gamedb/buildleftovers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
+#include "game/errors/errormanager.h"
 #include "gamedb/textcodec.h"
 
 namespace kelbo {
@@ -173,11 +175,61 @@ int64_t Builder::errorCount() const
     return droppedErrors.load() + writer.failedRows.load();
 }
 
+std::vector<Builder::ErrorGame> Builder::errorGames() const
+{
+    std::lock_guard<std::mutex> lock(errorGameMutex);
+    std::vector<ErrorGame> games = errorGameList;
+    // Workers finish out of order: the list reads in file order.
+    std::sort(games.begin(), games.end(), [](const ErrorGame& a, const ErrorGame& b) { return a.game < b.game; });
+    return games;
+}
+
+QString Builder::errorSummary() const
+{
+    const int64_t count = errorCount();
+    if (count <= 0) return QString();
+    const std::vector<ErrorGame> games = errorGames();
+    QString text = QStringLiteral("errors: %1").arg(count);
+    if (games.empty()) return text;
+    constexpr size_t shown = 10;
+    QStringList numbers;
+    for (size_t i = 0; i < games.size() && i < shown; ++i) numbers << QString::number(games[i].game);
+    if (static_cast<int64_t>(numbers.size()) < count) numbers << QStringLiteral("...");
+    return text + QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
+}
+
+void Builder::countError(ThreadRecord* t, const char* why)
+{
+    ++t->errCnt;
+    ++droppedErrors;
+    std::lock_guard<std::mutex> lock(errorGameMutex);
+    if (errorGameList.size() < kErrorGamesKept) errorGameList.push_back({t->gameOrder + 1, why});
+}
+
+void Builder::reportErrors() const
+{
+    constexpr size_t listed = 100;
+    const std::vector<ErrorGame> games = errorGames();
+    for (size_t i = 0; i < games.size() && i < listed; ++i) {
+        quorvel::errorMng.add(quorvel::ErrorType::warning,
+                              "Database build: game " + std::to_string(games[i].game) + ": " + games[i].why);
+    }
+    const int64_t more = errorCount() - static_cast<int64_t>(std::min(games.size(), listed));
+    if (more > 0) {
+        quorvel::errorMng.add(quorvel::ErrorType::warning,
+                              "Database build: " + std::to_string(more) + " more errors");
+    }
+}
+
 void Builder::clearRunState()
 {
     clearThreadRecords();
     restartGameOrder();
     droppedErrors = 0;
+    {
+        std::lock_guard<std::mutex> lock(errorGameMutex);
+        errorGameList.clear();
+    }
     transactionCnt = 0;
 }
 
@@ -400,8 +452,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
 {
     t->initForBoards(chessVariant);
     if (tags.empty()) {
-        ++t->errCnt;
-        ++droppedErrors;
+        countError(t, "the game has no tags");
         return false;
     }
     const int32_t options = paraRecord.optionFlag;
@@ -439,8 +490,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
             if (quorvel::string2ChessVariant(value) != chessVariant) {
-                ++t->errCnt;
-                ++droppedErrors;
+                countError(t, "the game is of another variant");
                 return false;
             }
             continue;
@@ -522,7 +572,12 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return false;
     if (paraRecord.minElo >= 1 && (whiteElo < paraRecord.minElo || blackElo < paraRecord.minElo)) return false;
     if ((options & opt_bot) && botTitles == 0) return false;
-    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) return false;
+    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) {
+        countError(t, fen.empty() ? "the game has no FEN tag" : "the FEN tag cannot be read");
+        return false;
+    }
+    // The Part stores the text as read; a NUL byte in it cut a tag value or the moves.
+    if (t->gameHasNul) countError(t, "a NUL byte cut a tag value or the move text");
 
     if (table->movesColumn >= 0) {
         const char* m = moveText;
@@ -535,6 +590,11 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if (table->binaryColumn >= 0) {
         quorvel::BoardCore* board = t->board;
         board->newGame(fen);
+        // A position no game can reach cannot be replayed: no moves would be stored.
+        if (!fen.empty() && (!board->isValid() || board->isIncheck(quorvel::xSide(board->side)))) {
+            countError(t, "the FEN tag holds an impossible position");
+            return false;
+        }
         quorvel::PgnRecord record;
         record.movesPtr = moveText;
         int flags = quorvel::quickMake;
@@ -549,8 +609,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         if (plies < paraRecord.minGameLength) return false;
         if (board->moveErrorCount > 0) {
             if (options & opt_discarderr) {
-                ++t->errCnt;
-                ++droppedErrors;
+                countError(t, "the moves cannot be read");
                 return false;
             }
         }
@@ -708,6 +767,7 @@ void Builder::createDb_KELBO()
     extractGameTableInfo(mDb);
     showProgress(100, 100, true);
     printStats(true);
+    reportErrors();
     clearThreadRecords();
     if (!memory) {
         closeDb();

@@ -43,6 +43,7 @@ public:
     int64_t posCnt = 0;
     int64_t plyCnt = 0;
     uint64_t gameOrder = 0;     // the game in hand's place in the job's input
+    bool gameHasNul = false;    // a NUL byte cut one of its tag values or its moves
     int32_t insertFieldCnt = -1;
     quorvel::BoardCore* board = nullptr;
     quorvel::BoardCore* board2 = nullptr;

@@ -467,9 +467,12 @@ void DbBuilderDlg::printStats(bool done)
     const QString speed = UiLib::numberToStringWithKM(gamesAdded() * 1000 / elapsed);
     const int inputCount = paraRecord.inputPaths.size();
     const QString filePart = inputCount > 1 ? tr("File: %1 of %2. ").arg(fileCnt).arg(inputCount) : QString();
-    const QString text = head + tr(" %1#games: %2, elapsed: %3, speed: %4 games/s")
-                                    .arg(filePart, QLocale().toString(static_cast<qlonglong>(processedGameCnt.load())),
-                                         elapsedText, speed);
+    QString text = head + tr(" %1#games: %2, elapsed: %3, speed: %4 games/s")
+                              .arg(filePart, QLocale().toString(static_cast<qlonglong>(processedGameCnt.load())),
+                                   elapsedText, speed);
+    // The games themselves are in the error list.
+    const QString errors = done ? errorSummary() : QString();
+    if (!errors.isEmpty()) text += ", " + errors;
     emit signalMessage(text, stopped ? MsgType::error : done ? MsgType::success : MsgType::info);
 }
 
