@@ -13,6 +13,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
@@ -24,6 +25,17 @@ namespace kelbo {
 namespace {
 
 constexpr int kKnownTags = 14;
+
+// A worker's list is short (the few tags a file has beyond the columns):
+// looked through, not hashed, on every game.
+void noteUnkeptTag(std::vector<std::string>& names, const char* name)
+{
+    constexpr size_t kept = 64;
+    for (const std::string& n : names) {
+        if (n == name) return;
+    }
+    if (names.size() < kept) names.emplace_back(name);
+}
 
 bool isKnownTag(const QString& name, int& index)
 {
@@ -198,6 +210,30 @@ QString Builder::errorSummary() const
     return text + QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
 }
 
+QStringList Builder::unkeptTags() const
+{
+    return unkeptTagNames;
+}
+
+QString Builder::unkeptTagSummary() const
+{
+    if (unkeptTagNames.isEmpty()) return QString();
+    return QStringLiteral("tags not kept: ") + unkeptTagNames.join(", ");
+}
+
+void Builder::collectUnkeptTags()
+{
+    QSet<QString> names;
+    {
+        std::lock_guard<std::mutex> lock(threadRecordMutex);
+        for (const auto& [key, record] : threadRecordMap) {
+            for (const std::string& name : record->unkeptTags) names.insert(QString::fromStdString(name));
+        }
+    }
+    unkeptTagNames = names.values();
+    unkeptTagNames.sort();
+}
+
 void Builder::countError(ThreadRecord* t, const char* why)
 {
     ++t->errCnt;
@@ -230,6 +266,7 @@ void Builder::clearRunState()
         std::lock_guard<std::mutex> lock(errorGameMutex);
         errorGameList.clear();
     }
+    unkeptTagNames.clear();
     transactionCnt = 0;
 }
 
@@ -511,6 +548,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             if (found == table->map.end()) {
                 if (std::strstr(name, "UTCTime")) utcTime = value;
                 else if (std::strstr(name, "UTCDate")) utcDate = value;
+                else noteUnkeptTag(t->unkeptTags, name);
                 continue;
             }
         }
@@ -676,8 +714,9 @@ QString Builder::makeTemporaryPath(const QString& target)
 
 bool Builder::replaceTarget(const QString& temp, const QString& target)
 {
-    // rename(2) replaces the old file in one step: it is never missing.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    // rename(2) replaces the old file in one step: it is never missing;
+    // the build ran without syncs, so the data is synced first.
+    if (!quorvel::replaceFileDurably(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString())) {
         QFile::remove(temp);
         showMessage("Error: Cannot replace " + target, MsgType::error);
         return false;
@@ -766,6 +805,7 @@ void Builder::createDb_KELBO()
     fieldSet.clear();
     extractGameTableInfo(mDb);
     showProgress(100, 100, true);
+    collectUnkeptTags();
     printStats(true);
     reportErrors();
     clearThreadRecords();

@@ -82,6 +82,11 @@ public:
     std::vector<ErrorGame> errorGames() const;
     // "errors: 3 (games 2, 5, 9)"; empty without errors.
     QString errorSummary() const;
+    // The tags of the input the database has no column for, which it could
+    // not keep (without "acceptnewtags"), sorted; known when a build ends.
+    QStringList unkeptTags() const;
+    // "tags not kept: GameDuration, Opening"; empty when every tag was kept.
+    QString unkeptTagSummary() const;
 
     QStringList fieldList;
     std::mutex gameIdMutex;
@@ -133,6 +138,8 @@ protected:
     mutable std::mutex errorGameMutex;
     std::vector<ErrorGame> errorGameList;
 
+    QStringList unkeptTagNames;         // the last build's, set at its end
+    void collectUnkeptTags();
     // Counts an error of the game in hand and keeps its number and why.
     void countError(ThreadRecord* t, const char* why);
     // The error list gets the build's errors game by game.

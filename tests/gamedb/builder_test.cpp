@@ -337,6 +337,34 @@ TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
     }
 }
 
+// Tags the database has no column for are lost to it: the build says which;
+// with new tags accepted as columns nothing is lost and nothing is said.
+TEST(Builder, TagsWithoutAColumnAreNamed)
+{
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[GameDuration \"00:0" +
+                         std::to_string(i % 10) + ":10\"]\n[Opening \"Queen's pawn\"]",
+                     "1. d4 d5 1-0");
+    }
+    const std::string pgn = dir.file("tags.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("tags.kelbo.db3");
+    const struct {
+        const char* settings;
+        QStringList unkept;
+    } cases[] = {{"flag:4", {"GameDuration", "Opening"}}, {"flag:12", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 3);
+        EXPECT_EQ(b.unkeptTags(), c.unkept);
+        EXPECT_EQ(b.unkeptTagSummary(),
+                  c.unkept.isEmpty() ? QString() : QStringLiteral("tags not kept: GameDuration, Opening"));
+    }
+}
+
 TEST(Builder, StopKeepsWhatWasStored)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
