@@ -1,6 +1,7 @@
 #include "gamedb/builder.h"
 #include "gamedb/buildleftovers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +13,11 @@
 #include <QTemporaryFile>
 #include <QVariant>
 
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
+#include "game/errors/errormanager.h"
 #include "gamedb/textcodec.h"
 
 namespace kelbo {
@@ -22,6 +25,17 @@ namespace kelbo {
 namespace {
 
 constexpr int kKnownTags = 14;
+
+// A worker's list is short (the few tags a file has beyond the columns):
+// looked through, not hashed, on every game.
+void noteUnkeptTag(std::vector<std::string>& names, const char* name)
+{
+    constexpr size_t kept = 64;
+    for (const std::string& n : names) {
+        if (n == name) return;
+    }
+    if (names.size() < kept) names.emplace_back(name);
+}
 
 bool isKnownTag(const QString& name, int& index)
 {
@@ -173,11 +187,86 @@ int64_t Builder::errorCount() const
     return droppedErrors.load() + writer.failedRows.load();
 }
 
+std::vector<Builder::ErrorGame> Builder::errorGames() const
+{
+    std::lock_guard<std::mutex> lock(errorGameMutex);
+    std::vector<ErrorGame> games = errorGameList;
+    // Workers finish out of order: the list reads in file order.
+    std::sort(games.begin(), games.end(), [](const ErrorGame& a, const ErrorGame& b) { return a.game < b.game; });
+    return games;
+}
+
+QString Builder::errorSummary() const
+{
+    const int64_t count = errorCount();
+    if (count <= 0) return QString();
+    const std::vector<ErrorGame> games = errorGames();
+    QString text = QStringLiteral("errors: %1").arg(count);
+    if (games.empty()) return text;
+    constexpr size_t shown = 10;
+    QStringList numbers;
+    for (size_t i = 0; i < games.size() && i < shown; ++i) numbers << QString::number(games[i].game);
+    if (static_cast<int64_t>(numbers.size()) < count) numbers << QStringLiteral("...");
+    return text + QStringLiteral(" (game%1 %2)").arg(games.size() > 1 ? "s" : "", numbers.join(", "));
+}
+
+QStringList Builder::unkeptTags() const
+{
+    return unkeptTagNames;
+}
+
+QString Builder::unkeptTagSummary() const
+{
+    if (unkeptTagNames.isEmpty()) return QString();
+    return QStringLiteral("tags not kept: ") + unkeptTagNames.join(", ");
+}
+
+void Builder::collectUnkeptTags()
+{
+    QSet<QString> names;
+    {
+        std::lock_guard<std::mutex> lock(threadRecordMutex);
+        for (const auto& [key, record] : threadRecordMap) {
+            for (const std::string& name : record->unkeptTags) names.insert(QString::fromStdString(name));
+        }
+    }
+    unkeptTagNames = names.values();
+    unkeptTagNames.sort();
+}
+
+void Builder::countError(ThreadRecord* t, const char* why)
+{
+    ++t->errCnt;
+    ++droppedErrors;
+    std::lock_guard<std::mutex> lock(errorGameMutex);
+    if (errorGameList.size() < kErrorGamesKept) errorGameList.push_back({t->gameOrder + 1, why});
+}
+
+void Builder::reportErrors() const
+{
+    constexpr size_t listed = 100;
+    const std::vector<ErrorGame> games = errorGames();
+    for (size_t i = 0; i < games.size() && i < listed; ++i) {
+        quorvel::errorMng.add(quorvel::ErrorType::warning,
+                              "Database build: game " + std::to_string(games[i].game) + ": " + games[i].why);
+    }
+    const int64_t more = errorCount() - static_cast<int64_t>(std::min(games.size(), listed));
+    if (more > 0) {
+        quorvel::errorMng.add(quorvel::ErrorType::warning,
+                              "Database build: " + std::to_string(more) + " more errors");
+    }
+}
+
 void Builder::clearRunState()
 {
     clearThreadRecords();
     restartGameOrder();
     droppedErrors = 0;
+    {
+        std::lock_guard<std::mutex> lock(errorGameMutex);
+        errorGameList.clear();
+    }
+    unkeptTagNames.clear();
     transactionCnt = 0;
 }
 
@@ -400,8 +489,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
 {
     t->initForBoards(chessVariant);
     if (tags.empty()) {
-        ++t->errCnt;
-        ++droppedErrors;
+        countError(t, "the game has no tags");
         return false;
     }
     const int32_t options = paraRecord.optionFlag;
@@ -439,8 +527,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         char* value = tag.second;
         if (std::strcmp(name, "Variant") == 0) {
             if (quorvel::string2ChessVariant(value) != chessVariant) {
-                ++t->errCnt;
-                ++droppedErrors;
+                countError(t, "the game is of another variant");
                 return false;
             }
             continue;
@@ -461,6 +548,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             if (found == table->map.end()) {
                 if (std::strstr(name, "UTCTime")) utcTime = value;
                 else if (std::strstr(name, "UTCDate")) utcDate = value;
+                else noteUnkeptTag(t->unkeptTags, name);
                 continue;
             }
         }
@@ -522,7 +610,12 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if ((options & opt_discardnoelo) && (whiteElo <= 0 || blackElo <= 0)) return false;
     if (paraRecord.minElo >= 1 && (whiteElo < paraRecord.minElo || blackElo < paraRecord.minElo)) return false;
     if ((options & opt_bot) && botTitles == 0) return false;
-    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) return false;
+    if (!(fen.size() > 11 || (fen.empty() && chessVariant != quorvel::ChessVariant::chess960))) {
+        countError(t, fen.empty() ? "the game has no FEN tag" : "the FEN tag cannot be read");
+        return false;
+    }
+    // The Part stores the text as read; a NUL byte in it cut a tag value or the moves.
+    if (t->gameHasNul) countError(t, "a NUL byte cut a tag value or the move text");
 
     if (table->movesColumn >= 0) {
         const char* m = moveText;
@@ -535,6 +628,11 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     if (table->binaryColumn >= 0) {
         quorvel::BoardCore* board = t->board;
         board->newGame(fen);
+        // A position no game can reach cannot be replayed: no moves would be stored.
+        if (!fen.empty() && (!board->isValid() || board->isIncheck(quorvel::xSide(board->side)))) {
+            countError(t, "the FEN tag holds an impossible position");
+            return false;
+        }
         quorvel::PgnRecord record;
         record.movesPtr = moveText;
         int flags = quorvel::quickMake;
@@ -549,8 +647,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         if (plies < paraRecord.minGameLength) return false;
         if (board->moveErrorCount > 0) {
             if (options & opt_discarderr) {
-                ++t->errCnt;
-                ++droppedErrors;
+                countError(t, "the moves cannot be read");
                 return false;
             }
         }
@@ -617,8 +714,9 @@ QString Builder::makeTemporaryPath(const QString& target)
 
 bool Builder::replaceTarget(const QString& temp, const QString& target)
 {
-    // rename(2) replaces the old file in one step: it is never missing.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    // rename(2) replaces the old file in one step: it is never missing;
+    // the build ran without syncs, so the data is synced first.
+    if (!quorvel::replaceFileDurably(QFile::encodeName(temp).toStdString(), QFile::encodeName(target).toStdString())) {
         QFile::remove(temp);
         showMessage("Error: Cannot replace " + target, MsgType::error);
         return false;
@@ -707,7 +805,9 @@ void Builder::createDb_KELBO()
     fieldSet.clear();
     extractGameTableInfo(mDb);
     showProgress(100, 100, true);
+    collectUnkeptTags();
     printStats(true);
+    reportErrors();
     clearThreadRecords();
     if (!memory) {
         closeDb();

@@ -68,9 +68,25 @@ public:
     void processPGNGameWithAThread_EPD(ThreadRecord* t, const PgnTags& tags, char* moveText);
     EPDRecord process_addBoard_EPD(quorvel::BoardCore* board, const quorvel::Hist& hist);
 
-    // Games dropped for errors (no tags, another variant, bad moves with
-    // "discarderr") and rows the database refused.
+    // Games dropped for errors (no tags, another variant, an unreadable or
+    // impossible FEN, bad moves with "discarderr"), games cut at a NUL
+    // byte, and rows the database refused.
     int64_t errorCount() const;
+    // The games counted in errorCount, by number in the build's input (from
+    // 1), each with why; the first kErrorGamesKept of them.
+    struct ErrorGame {
+        uint64_t game;
+        std::string why;
+    };
+    static constexpr size_t kErrorGamesKept = 1000;
+    std::vector<ErrorGame> errorGames() const;
+    // "errors: 3 (games 2, 5, 9)"; empty without errors.
+    QString errorSummary() const;
+    // The tags of the input the database has no column for, which it could
+    // not keep (without "acceptnewtags"), sorted; known when a build ends.
+    QStringList unkeptTags() const;
+    // "tags not kept: GameDuration, Opening"; empty when every tag was kept.
+    QString unkeptTagSummary() const;
 
     QStringList fieldList;
     std::mutex gameIdMutex;
@@ -119,6 +135,15 @@ protected:
     std::shared_ptr<const FieldTable> fields;
     mutable std::mutex fieldTableMutex;
     std::atomic<int64_t> droppedErrors{0};
+    mutable std::mutex errorGameMutex;
+    std::vector<ErrorGame> errorGameList;
+
+    QStringList unkeptTagNames;         // the last build's, set at its end
+    void collectUnkeptTags();
+    // Counts an error of the game in hand and keeps its number and why.
+    void countError(ThreadRecord* t, const char* why);
+    // The error list gets the build's errors game by game.
+    void reportErrors() const;
 };
 
 }  // namespace kelbo

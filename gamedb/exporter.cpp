@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -492,7 +493,8 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
     target.close();
     target = QSqlDatabase();
     QSqlDatabase::removeDatabase(createdName);
-    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) ok = false;
+    if (ok && !quorvel::replaceFileDurably(QFile::encodeName(temp).toStdString(), QFile::encodeName(path).toStdString()))
+        ok = false;
     if (!ok) QFile::remove(temp);
     DbCore::closeDb();
     return ok;
@@ -564,7 +566,8 @@ bool Exporter::epd2epd(DbRead& source, const std::set<int>& ids, const QString& 
         if (!ok) tx.exec("ROLLBACK");
     }
     DbCore::closeDb();
-    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) ok = false;
+    if (ok && !quorvel::replaceFileDurably(QFile::encodeName(temp).toStdString(), QFile::encodeName(path).toStdString()))
+        ok = false;
     if (!ok) QFile::remove(temp);
     return ok;
 }

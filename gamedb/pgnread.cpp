@@ -81,6 +81,8 @@ void PGNRead::processPGNGameByAThread(const PgnTags& tags, char* moveText)
 void PGNRead::finishTag(char* buf, int64_t quote)
 {
     buf[scan.nameEnd] = 0;
+    // Before the tag's own end is written: a NUL here came with the file.
+    const bool nulInValue = std::memchr(buf + scan.valueStart, 0, static_cast<size_t>(quote - scan.valueStart));
     int64_t w = scan.valueStart;
     for (int64_t r = scan.valueStart; r < quote; ++r) {
         if (buf[r] == '\\' && r + 1 < quote && (buf[r + 1] == '"' || buf[r + 1] == '\\')) ++r;
@@ -89,6 +91,7 @@ void PGNRead::finishTag(char* buf, int64_t quote)
     buf[w] = 0;
     if (scan.moveStart >= 0) dispatchGame(buf, scan.tagStart);
     if (scan.gameStart < 0) scan.gameStart = scan.tagStart;
+    scan.nulByte = scan.nulByte || nulInValue;
     scan.tags.push_back({scan.tagStart + 1, scan.valueStart});
     scan.tagStart = -1;
 }
@@ -101,12 +104,16 @@ void PGNRead::dispatchGame(char* buf, int64_t end)
         const auto first = static_cast<uint32_t>(batch->tags.size());
         for (const TagSpan& t : scan.tags) batch->tags.emplace_back(buf + t.name, buf + t.value);
         char* moves = scan.moveStart >= 0 ? buf + scan.moveStart : emptyText;
-        batch->games.push_back({first, static_cast<uint32_t>(scan.tags.size()), moves, nextGameOrder++});
+        const bool nulInMoves =
+            scan.moveStart >= 0 && std::memchr(moves, 0, static_cast<size_t>(end - scan.moveStart));
+        batch->games.push_back(
+            {first, static_cast<uint32_t>(scan.tags.size()), moves, nextGameOrder++, scan.nulByte || nulInMoves});
         if (batch->games.size() >= kBatchGames) flushBatch();
     }
     scan.tags.clear();
     scan.gameStart = -1;
     scan.moveStart = -1;
+    scan.nulByte = false;
 }
 
 void PGNRead::flushBatch()
@@ -159,6 +166,7 @@ void PGNRead::runBatch(const GameBatch& games)
         const auto first = games.tags.begin() + g.firstTag;
         tags.assign(first, first + g.tagCount);
         record->gameOrder = g.order;
+        record->gameHasNul = g.nulByte;
         ++processedGameCnt;
         processPGNGameWithAThread(record, tags, g.moves);
     }

@@ -82,6 +82,7 @@ private:
         int64_t tagStart = -1;      // the '[' of the tag being read
         int64_t nameEnd = -1;
         int64_t valueStart = -1;
+        bool nulByte = false;       // in a tag value of the open game
         std::vector<TagSpan> tags;
         void reset() { *this = Scanner(); }
     };
@@ -92,6 +93,7 @@ private:
             uint32_t firstTag, tagCount;
             char* moves;
             uint64_t order;
+            bool nulByte;           // the reader cuts the text there
         };
         std::vector<std::pair<char*, char*>> tags;
         std::vector<Game> games;

@@ -3,6 +3,7 @@
 // parsed form of one EPD line.
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -43,6 +44,9 @@ public:
     int64_t posCnt = 0;
     int64_t plyCnt = 0;
     uint64_t gameOrder = 0;     // the game in hand's place in the job's input
+    bool gameHasNul = false;    // a NUL byte cut one of its tag values or its moves
+    // Names of tags this worker read that the database has no column for, each once.
+    std::vector<std::string> unkeptTags;
     int32_t insertFieldCnt = -1;
     quorvel::BoardCore* board = nullptr;
     quorvel::BoardCore* board2 = nullptr;

@@ -24,6 +24,7 @@ public:
     void prepareExit(bool) override {}
     void openDatabase(const QString&) override {}
     void showDb(const QString&, bool) override {}
+    QString editPositionFen() override { return QString(); }
     void reloadTablebases() override {}
     void applyDockingStyle() override {}
 };

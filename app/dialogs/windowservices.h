@@ -92,6 +92,9 @@ public:
     // The database viewer for a file (listMode) or for PGN text with several
     // games; also what the viewer asks when it moves between dialog and dock.
     virtual void showDb(const QString& pathOrContent, bool listMode) = 0;
+    // Runs the board editor, any arrangement of pieces allowed; the edited
+    // board's FEN, or an empty text when the user cancelled.
+    virtual QString editPositionFen() = 0;
     // ---- end of databases ----
 
     // ---- preferences ----

@@ -123,6 +123,7 @@ public:
     void startTournament(bool play) override { emit signalStartTournament(play); }
     // The preferences' databases page opens the saving database.
     void openDatabase(const QString& path) override { emit signalShowDb(path, true); }
+    QString editPositionFen() override;
     using BaseWindow::showDb;
     void showDb(const QString& pathOrContent, bool listMode) override { BaseWindow::showDb(pathOrContent, listMode); }
     void showSettingsDialog(int unused = 0);

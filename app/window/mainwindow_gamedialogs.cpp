@@ -69,6 +69,14 @@ void MainWindow::editBoard()
     BaseWindow::newGameWithContent(quorvel::chessVariant, dialog.getFenString(), -1, true);
 }
 
+QString MainWindow::editPositionFen()
+{
+    EditDlg dialog(this);
+    dialog.setLegalOnly(false);
+    if (prompts::runDialog(&dialog) != QDialog::Accepted) return QString();
+    return dialog.getFenString();
+}
+
 void MainWindow::addGameToDatabase()
 {
     const quorvel::Game* game = TourWindow::mainGame();

@@ -87,7 +87,8 @@ public:
     // Virtual: the analysis dialog's tests record what reaches the scene.
     virtual void analysis(quorvel::AnalyseMode mode, const QStringList& engines, bool white, bool black,
                           bool forward, int fromPly, int toPly, int count,
-                          const quorvel::TimeControllerRecord& timeControl, bool threat);
+                          const quorvel::TimeControllerRecord& timeControl, bool threat,
+                          bool replaceEvaluations);
     void analyseOnTheFly();
     void analyseUpdateTimer(const quorvel::TimeControllerRecord& timeControl);
     static QString autoSaveGamePath();

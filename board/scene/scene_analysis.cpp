@@ -19,7 +19,8 @@
 using namespace quorvel;
 
 void Scene::analysis(AnalyseMode mode, const QStringList& engines, bool white, bool black, bool forward,
-                     int fromPly, int toPly, int count, const TimeControllerRecord& timeControl, bool threat)
+                     int fromPly, int toPly, int count, const TimeControllerRecord& timeControl, bool threat,
+                     bool replaceEvaluations)
 {
     Game* g = game.load();
     if (!g || int(g->getGameType()) > 6 || (!white && !black) || fromPly >= toPly) return;
@@ -34,6 +35,7 @@ void Scene::analysis(AnalyseMode mode, const QStringList& engines, bool white, b
     } else {
         const int boardPlies = board ? int(board->histList.size()) : 0;
         analyseToPly = std::min(toPly, boardPlies);
+        g->analyseReplacesEvaluations = replaceEvaluations;
         g->analysis_init(mode, white, black, forward, fromPly, toPly, count, timeControl, names);
         if (BoardCore* ab = g->getAnalysisBoard()) {
             clone2ShowBoard(ab);
@@ -63,7 +65,7 @@ void Scene::analyseOnTheFly()
         timeControl.timeController.setup(TimeControlMode::infinite, 40, 300, 0, 0);
     }
     analysis(AnalyseMode::onfly, s->analysis_analysers, true, true, true, 0, 1000, 800, timeControl,
-             s->analysis_threat);
+             s->analysis_threat, false);
     emit signalAnalyseChanged(true);
 }
 

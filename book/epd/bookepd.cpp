@@ -9,6 +9,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -25,7 +26,7 @@ bool writeBookFileSafely(const std::string& path, const std::string& text)
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) ok = replaceFileDurably(tmp, path);
     if (!ok) std::remove(tmp.c_str());
     return ok;
 }

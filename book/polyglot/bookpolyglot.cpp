@@ -15,6 +15,7 @@
 #include "book/base/bookrandom.h"
 #include "book/manager/polyglotcopies.h"
 #include "book/polyglot/polyglotvalues.h"
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -530,7 +531,7 @@ bool BookPolyglot::_write()
     bool ok = std::fwrite(out.data(), 16, out.size(), f) == out.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) ok = replaceFileDurably(tmp, path);
     if (!ok) {
         std::remove(tmp.c_str());
         return false;

@@ -25,7 +25,7 @@ const char* const zlvWriterBusyTimeout = "PRAGMA busy_timeout = 2000";
 }  // namespace
 
 ZlvTreeQueryModel::ZlvTreeQueryModel(const QString& path, const QString& key, QObject* parent)
-    : QAbstractTableModel(parent), readers(QStringLiteral("ZlvTreeQueryModel:"))
+    : QAbstractTableModel(parent), readers(QStringLiteral("ZlvTreeQueryModel:"), QString())
 {
     // The one kept worker thread keeps its connection between queries (a
     // keyed file is slow to open).
@@ -53,7 +53,7 @@ bool ZlvTreeQueryModel::openWriter()
 {
     if (dbPath.isEmpty()) return false;
     const QString name = kelbo::DbCore::uniqueConnectionName(QStringLiteral("ZlvTreeQueryModel-write:"));
-    writer = kelbo::DbCore::openDB(name, zolv::privateCacheUri(dbPath), dbKey);
+    writer = kelbo::DbCore::openDB(name, kelbo::privateCacheUri(dbPath), dbKey);
     if (!writer.isOpen()) return false;
     QSqlQuery q(writer);
     q.exec(QString::fromLatin1(zlvWriterBusyTimeout));

@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include "booktools/zlv/zlvconnections.h"
+#include "gamedb/threadconnections.h"
 #include "core/base/enums.h"
 #include "core/base/msgtype.h"
 #include "uikit/jobs/taskworker.h"
@@ -83,6 +83,6 @@ private:
     QString errorText;
     // Declared before the worker: its thread leaves, closing its connection
     // itself, before the set goes.
-    zolv::ThreadConnections readers;
+    kelbo::ThreadConnections readers;
     TaskWorker worker;
 };

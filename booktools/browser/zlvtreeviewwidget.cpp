@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "booktools/browser/zlvtreequerymodel.h"
-#include "booktools/zlv/zlvconnections.h"
+#include "gamedb/threadconnections.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "core/board/lockedreads.h"
@@ -148,7 +148,7 @@ void ZlvTreeViewWidget::loadOpening(const QString& path, const QString& key)
         quorvel::ChessVariant variant = quorvel::chessVariant;
         const QString name = kelbo::DbCore::uniqueConnectionName(QStringLiteral("ZlvTreeViewWidget-check:"));
         {
-            QSqlDatabase db = kelbo::DbCore::openDB(name, zolv::privateCacheUri(path), key);
+            QSqlDatabase db = kelbo::DbCore::openDB(name, kelbo::privateCacheUri(path), key);
             if (db.isOpen()) {
                 QSqlQuery q(db);
                 ok = q.exec(QStringLiteral("SELECT COUNT(*) FROM Book"));

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/base/durablefile.h"
+
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node records are written as they lie in memory");
 
 namespace computedbook {
@@ -81,7 +83,7 @@ bool storeTree(const std::string& path, RunHeader header, const std::vector<BNod
     if (ok && !nodes.empty()) ok = std::fwrite(nodes.data(), sizeof(BNodes), nodes.size(), f) == nodes.size();
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(scratch.c_str(), path.c_str()) == 0;
+    if (ok) ok = quorvel::replaceFileDurably(scratch, path);
     if (!ok) std::remove(scratch.c_str());
     return ok;
 }

@@ -12,6 +12,7 @@
 
 #include "book/polyglot/bookpolyglot.h"
 #include "booktools/maker/bookmaker.h"
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -331,7 +332,8 @@ bool BookMaker::finishOutput(const QString& target)
         existed ? QFile::permissions(target)
                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(buildPath, perms);
-    if (std::rename(QFile::encodeName(buildPath).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!quorvel::replaceFileDurably(QFile::encodeName(buildPath).toStdString(),
+                                     QFile::encodeName(target).toStdString())) {
         QFile::remove(buildPath);
         fail(QStringLiteral("Error: Cannot replace %1.").arg(target) + kept);
         return false;

@@ -22,7 +22,7 @@ using quorvel::Move;
 
 BookZOLV::KeyLookup BookZOLV::encryptKeyLookup;
 
-BookZOLV::BookZOLV() : Book(quorvel::BookType::zlv), QObject(nullptr), connections(QStringLiteral("zlvbook:"))
+BookZOLV::BookZOLV() : Book(quorvel::BookType::zlv), QObject(nullptr), connections(QStringLiteral("zlvbook:"), QStringLiteral("SELECT * FROM Book WHERE EPD = ?"))
 {
     variant = quorvel::ChessVariant::standard;
     mode = true;
@@ -116,7 +116,7 @@ std::vector<ZlvBookRecord> BookZOLV::search(const std::string& epd, const BookPa
     std::vector<ZlvBookRecord> records;
     auto lease = connections.acquire();
     if (!lease.isOpen()) return records;
-    QSqlQuery& q = lease.positionQuery();
+    QSqlQuery& q = lease.statement();
     q.bindValue(0, QString::fromStdString(epd));
     if (!q.exec()) {
         q.finish();

@@ -16,7 +16,7 @@
 #include <QString>
 
 #include "book/base/book.h"
-#include "booktools/zlv/zlvconnections.h"
+#include "gamedb/threadconnections.h"
 #include "gamedb/dbread.h"
 
 // One row of the book as search gives it.
@@ -78,5 +78,5 @@ private:
     std::atomic<int64_t> itemCount{0};
     // The manager probes through a const book; the connections are its
     // per-thread cache.
-    mutable zolv::ThreadConnections connections;
+    mutable kelbo::ThreadConnections connections;
 };

@@ -10,6 +10,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "core/report/report.h"
 
@@ -197,7 +198,7 @@ bool JsonSavable::saveToFile(const std::string& path, const std::string& backupP
 
     // rename() replaces the target in one step: at any moment either the
     // previous or the new document is there under the file's own name.
-    if (std::rename(tmpPath.c_str(), path.c_str()) != 0) {
+    if (!replaceFileDurably(tmpPath, path)) {
         std::remove(tmpPath.c_str());
         return false;
     }

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "app/dialogs/windowservices.h"
+#include "core/base/durablefile.h"
 #include "core/base/helpers.h"
 #include "dbui/keys/encryptkeywidget.h"
 #include "panels/tableview/infobar.h"
@@ -410,7 +411,8 @@ void DbBuilderDlg::runBuild(const Order& order)
     const bool stopped = stopRequested || !isRunning;
     const bool built = !failed && !errorReported && !buildPath.isEmpty() && QFileInfo(buildPath).size() > 0;
     if (built && (!stopped || !order.targetExisted)) {
-        if (std::rename(QFile::encodeName(buildPath).constData(), QFile::encodeName(order.target).constData()) != 0) {
+        if (!quorvel::replaceFileDurably(QFile::encodeName(buildPath).toStdString(),
+                                         QFile::encodeName(order.target).toStdString())) {
             QFile::remove(buildPath);
             showMessage(tr("Error: Cannot replace %1").arg(order.target), MsgType::error);
         }
@@ -467,9 +469,14 @@ void DbBuilderDlg::printStats(bool done)
     const QString speed = UiLib::numberToStringWithKM(gamesAdded() * 1000 / elapsed);
     const int inputCount = paraRecord.inputPaths.size();
     const QString filePart = inputCount > 1 ? tr("File: %1 of %2. ").arg(fileCnt).arg(inputCount) : QString();
-    const QString text = head + tr(" %1#games: %2, elapsed: %3, speed: %4 games/s")
-                                    .arg(filePart, QLocale().toString(static_cast<qlonglong>(processedGameCnt.load())),
-                                         elapsedText, speed);
+    QString text = head + tr(" %1#games: %2, elapsed: %3, speed: %4 games/s")
+                              .arg(filePart, QLocale().toString(static_cast<qlonglong>(processedGameCnt.load())),
+                                   elapsedText, speed);
+    // The games themselves are in the error list.
+    const QString errors = done ? errorSummary() : QString();
+    if (!errors.isEmpty()) text += ", " + errors;
+    const QString unkept = done ? unkeptTagSummary() : QString();
+    if (!unkept.isEmpty()) text += ", " + unkept;
     emit signalMessage(text, stopped ? MsgType::error : done ? MsgType::success : MsgType::info);
 }
 

@@ -91,6 +91,7 @@ SqlPQLWidget::SqlPQLWidget(QWidget* parent) : QWidget(parent)
     connect(ui.clearPQLBtn, &QPushButton::clicked, this, &SqlPQLWidget::on_clearPQLBtn_clicked);
     connect(ui.pqlHelpBtn, &QToolButton::clicked, this, &SqlPQLWidget::on_pqlHelpBtn_clicked);
     connect(ui.copyBtn_PQL, &QToolButton::clicked, this, &SqlPQLWidget::on_copyBtn_PQL_clicked);
+    connect(ui.editBoardBtn, &QToolButton::clicked, this, &SqlPQLWidget::on_editBoardBtn_clicked);
 
     model = new DbTableModel(this);
     ui.pqlTableView->setModel(model);
@@ -134,8 +135,6 @@ void SqlPQLWidget::buildForm()
                                               Qt::LinksAccessibleByKeyboard);
     ui.editBoardBtn = named(new QToolButton(this), "editBoardBtn");
     ui.editBoardBtn->setIcon(IconLookup::icon(":/edit@2x.png"));
-    // Off until the program has its board editor.
-    ui.editBoardBtn->setEnabled(false);
     ui.copyBtn_PQL = named(new QToolButton(this), "copyBtn_PQL");
     ui.copyBtn_PQL->setIcon(IconLookup::icon(":/copy@2x.png"));
     row->addWidget(ui.execPQLBtn);
@@ -279,6 +278,16 @@ void SqlPQLWidget::on_pqlHelpBtn_clicked(bool)
 {
     PQLHelpDlg dlg(this);
     prompts::runDialog(&dlg);
+}
+
+void SqlPQLWidget::on_editBoardBtn_clicked(bool)
+{
+    if (!WindowServices::instance) return;
+    const QString fen = WindowServices::instance->editPositionFen();
+    if (fen.isEmpty()) return;
+    QString text = ui.pqlTextEdit->toPlainText().trimmed();
+    if (!text.isEmpty()) text += '\n';
+    ui.pqlTextEdit->setPlainText(text + fen);
 }
 
 void SqlPQLWidget::on_copyBtn_PQL_clicked(bool)

@@ -83,6 +83,7 @@ public slots:
     void on_clearPQLBtn_clicked(bool checked);
     void on_pqlHelpBtn_clicked(bool checked);
     void on_copyBtn_PQL_clicked(bool checked);
+    void on_editBoardBtn_clicked(bool checked);
 
 protected:
     void controlsEnabled(bool enabled) override;

@@ -211,9 +211,13 @@ void AnalyseDlg::buildForm()
     grid->addWidget(ui.fromSpinBox, 4, 1);
     grid->addWidget(ui.label_2, 4, 2);
     grid->addWidget(ui.toSpinBox, 4, 3);
+    // Off by default: a move's own evaluation (from its file or an earlier
+    // analysis) is the user's, kept unless they ask.
+    ui.replaceEvalCheckBox = named(new QCheckBox(ui.allMoveFrame), "replaceEvalCheckBox");
+    grid->addWidget(ui.replaceEvalCheckBox, 5, 0, 1, 4);
     ui.timeControlWidget = named(new TimeControlWidget(ui.allMoveFrame), "timeControlWidget");
     ui.timeControlWidget->setMinimumHeight(100);
-    grid->addWidget(ui.timeControlWidget, 5, 0, 1, 4);
+    grid->addWidget(ui.timeControlWidget, 6, 0, 1, 4);
     left->addWidget(ui.allMoveFrame);
     left->addStretch();
 
@@ -251,6 +255,7 @@ void AnalyseDlg::setTexts()
     ui.label->setText(tr("From (plies):"));
     ui.fromSpinBox->setToolTip(tr("Plies, starting from 0"));
     ui.label_2->setText(tr("To:"));
+    ui.replaceEvalCheckBox->setText(tr("Replace the evaluations moves already have"));
 }
 
 QStringList AnalyseDlg::selectionToList(bool) const
@@ -324,7 +329,8 @@ void AnalyseDlg::startAnalysis()
     accept();
     if (scene && !onTheFly) {
         const bool threat = Settings::instance && Settings::instance->analysis_threat;
-        scene->analysis(mode, engines, white, black, forward, from, to, threshold, timeControl, threat);
+        const bool replace = mode != quorvel::AnalyseMode::onfly && ui.replaceEvalCheckBox->isChecked();
+        scene->analysis(mode, engines, white, black, forward, from, to, threshold, timeControl, threat, replace);
     }
 }
 

@@ -71,6 +71,7 @@ private:
         QSpinBox* fromSpinBox = nullptr;
         QLabel* label_2 = nullptr;
         QSpinBox* toSpinBox = nullptr;
+        QCheckBox* replaceEvalCheckBox = nullptr;
         TimeControlWidget* timeControlWidget = nullptr;
         EngineSelectorWidget* engineSelectorWidget = nullptr;
     } ui;

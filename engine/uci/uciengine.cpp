@@ -78,13 +78,15 @@ void UciEngine::parseLine(int index, const std::string&, const std::string& line
             // "ready" (or polls for it) must not slip a command in between
             // them, and sees the values the options set.
             sendOptions();
-            setState(PlayerState::ready);
+            // Ready only once "isready" is answered: an engine that loads
+            // for ever after "uciok" stays in its handshake, where the stall
+            // limit and the tools' watch find it.
+            awaitingReadyOk = getState() < PlayerState::ready;
             sendPing();
-            pingInterval = 3000;
-            stallLimit = 60000;
-            doSyncTask();
+            if (!awaitingReadyOk) becomeReady();
             break;
         case cmdReadyOk:
+            if (awaitingReadyOk && getState() == PlayerState::starting) becomeReady();
             break;
         case cmdOption:
             if (!parseOption(line) && line.find(" UCI_") == std::string::npos) {
@@ -110,6 +112,15 @@ void UciEngine::parseLine(int index, const std::string&, const std::string& line
     } catch (const std::exception&) {
         // A value that does not read ends the handling of this line only.
     }
+}
+
+void UciEngine::becomeReady()
+{
+    awaitingReadyOk = false;
+    setState(PlayerState::ready);
+    pingInterval = 3000;
+    stallLimit = 60000;
+    doSyncTask();
 }
 
 // ---- options ----

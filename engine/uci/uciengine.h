@@ -72,6 +72,8 @@ public:
     static const std::set<std::string> handledUciOptionNames;
 
 private:
+    // The handshake's end: ready, the ready engine's ping and stall bounds, the tasks that waited.
+    void becomeReady();
     void offerOverride(Option& option) const;
     // The clock part of "go" (and its UCI form) appended to out.
     void appendTimeControl(std::string& out) const;
@@ -87,6 +89,8 @@ private:
     void sendPendingOptions();
 
     std::atomic<bool> searching{false};
+    // "uciok" came; the engine is ready at the "readyok" that answers it.
+    std::atomic<bool> awaitingReadyOk{false};
     // Under the task mutex: option names and value texts, in order.
     std::vector<std::pair<std::string, std::string>> pendingOptions;
     Move ponderMove = Move::illegalMove;

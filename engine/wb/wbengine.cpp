@@ -380,6 +380,7 @@ void WbEngine::go_straight()
             computingState = EngineComputingState::thinking;
             resetIdle();
             std::vector<std::string> lines = timeLeftString();
+            appendExclusions(lines);
             lines.push_back("go");
             write(lines);
             return;
@@ -418,6 +419,30 @@ std::string WbEngine::move2String(const Move& move, const std::string& text) con
     else if (board)
         s += board->toString(move, moveFormat);
     return s;
+}
+
+void WbEngine::appendExclusions(std::vector<std::string>& lines)
+{
+    if (!excludeFeature) return;
+    std::vector<Move> excluded;
+    std::vector<std::string> included;
+    getSearchMoves(excluded, included);
+    if (excluded.empty()) return;
+    lines.push_back("include all");
+    if (!san) {
+        std::lock_guard<std::recursive_mutex> guard(boardMutex);
+        if (!board) return;
+        for (const Move& move : excluded) lines.push_back("exclude " + board->toString(move, moveFormat));
+        return;
+    }
+    updatePvBoard();
+    std::lock_guard<std::mutex> pv(pvMutex);
+    if (!pvBoard) return;
+    for (const Move& move : excluded) {
+        if (!pvBoard->checkMake(move.from, move.dest, move.promotion) || pvBoard->histList.empty()) continue;
+        lines.push_back("exclude " + pvBoard->histList.back().moveString);
+        pvBoard->takeBack();
+    }
 }
 
 // ---- time controls ----

@@ -53,6 +53,9 @@ public:
     bool sendOptions();
     void sendMemoryAndCoreOptions();
     std::string move2String(const Move& move, const std::string& text) const;
+    // The moves the user left out of the coming search, as "exclude" lines
+    // after "include all", for an engine that said it takes them.
+    void appendExclusions(std::vector<std::string>& lines);
     std::string timeControlString() const;
     std::vector<std::string> timeLeftString() const;
     void engineMove(const std::string& text);
@@ -104,6 +107,8 @@ private:
     std::atomic<bool> san{false};
     std::atomic<bool> usermove{false};
     std::atomic<bool> pingFeature{false};
+    // "feature exclude=1": the engine leaves out the moves it is told to.
+    std::atomic<bool> excludeFeature{false};
     std::atomic<bool> stallTestOff{true};
 };
 

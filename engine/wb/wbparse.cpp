@@ -103,6 +103,8 @@ bool WbEngine::parseFeature(const std::string& name, const std::string& value)
         usermove = on;
     } else if (name == "ping") {
         pingFeature = on;
+    } else if (name == "exclude") {
+        excludeFeature = on;
     } else if (name == "variants") {
         config.variantSet.clear();
         for (const auto& v : splitString(value, ',')) config.variantSet.insert(v);

@@ -272,9 +272,15 @@ private:
     // run; the tick and the analyser's thread both reach them.
     bool analysis_watch();
     void analysis_searchStarted();
+    // Takes an analyser of these engines from the pool and starts it; false when none could be made.
+    bool analysis_takeAnalyser();
+    // The first failure of a run: a fresh analyser goes on from the same position.
+    bool analysis_restart();
     mutable std::mutex analysisWatchMutex;
     std::vector<EngineWatch> analysisWatches;
     std::string analysisFailure;
+    EngineRunGuard analysisGuard;
+    std::vector<std::string> analysisEngineNames;
     mutable std::mutex probeMutex;
     std::map<const Book*, std::vector<BookMove>> probeMap;
     mutable std::mutex pgnTagMutex;

@@ -103,27 +103,40 @@ void Game::analysis_cleanup()
     delete copy;
 }
 
-void Game::analysis_init(const std::vector<std::string>& engineNames)
+bool Game::analysis_takeAnalyser()
 {
-    if (engineNames.empty() || !board) return;
-    Player* player = playerMng.createPlayer(analyserPlayerName, engineNames);
+    Player* player = playerMng.createPlayer(analyserPlayerName, analysisEngineNames);
     auto comp = player->getType() == PlayerType::engine ? dynamic_cast<CompPlayer*>(player) : nullptr;
     if (!comp) {
         // The pool's stand-in human is not listed there: nobody else frees it.
         if (player->getType() == PlayerType::human) delete player;
         else playerMng.returnPlayer(player);
-        return;
+        return false;
     }
-
-    analyser = comp;
+    {
+        std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+        analyser = comp;
+    }
     analyser->setPurpose(PlayerPurpose::analysing);
     _attachPlayer(analyser, Side::white);
     {
         std::lock_guard<std::mutex> guard(analysisWatchMutex);
-        analysisFailure.clear();
         analysisWatches.assign(static_cast<size_t>(std::max(1, comp->getEngineCount())), EngineWatch());
         for (EngineWatch& watch : analysisWatches) watch.started();
     }
+    return true;
+}
+
+void Game::analysis_init(const std::vector<std::string>& engineNames)
+{
+    if (engineNames.empty() || !board) return;
+    analysisEngineNames = engineNames;
+    {
+        std::lock_guard<std::mutex> guard(analysisWatchMutex);
+        analysisFailure.clear();
+        analysisGuard.reset();
+    }
+    if (!analysis_takeAnalyser()) return;
 
     const std::string brief = analysis_analyserBriefInfo();
     {
@@ -136,6 +149,22 @@ void Game::analysis_init(const std::vector<std::string>& engineNames)
         comment += brief;
     }
     kickStart();
+}
+
+bool Game::analysis_restart()
+{
+    CompPlayer* failed;
+    {
+        std::lock_guard<std::mutex> guard(analysisCleanupMutex);
+        failed = std::exchange(analyser, nullptr);
+    }
+    if (failed) {
+        failed->deattach();
+        playerMng.returnPlayer(failed);
+    }
+    if (!analysis_takeAnalyser()) return false;
+    kickStart();
+    return true;
 }
 
 void Game::analysis_init(const TimeControllerRecord& timeControl, const std::vector<std::string>& engineNames)
@@ -430,12 +459,14 @@ void Game::analysis_searchStarted()
     for (EngineWatch& watch : analysisWatches) watch.searchStarted(limitMs);
 }
 
-// From the tick: an analyser that crashed, exited or stopped answering ends
-// the walk with a message; nothing else would, as no answer is coming.
+// From the tick: an analyser that crashed, exited or stopped answering is
+// started again once and goes on where it failed; its second failure ends
+// the walk with a message, as no answer is coming.
 bool Game::analysis_watch()
 {
     if (gameType.load() != GameType::wholeGameAnalysis || moversInside.load() > 0) return false;
     std::string message;
+    bool goOn = false;
     {
         std::lock_guard<std::mutex> cleanup(analysisCleanupMutex);
         if (!analyser) return false;
@@ -447,11 +478,19 @@ bool Game::analysis_watch()
             const PlayerState ps = engine->getState();
             const bool ready = ps == PlayerState::ready || ps == PlayerState::playing;
             const EngineFailure failure = analysisWatches[static_cast<size_t>(i)].check(engine, engine->getName(), ready);
-            if (failure) message = failure.message(analysisBoard ? plyCountOf(analysisBoard) : -1);
+            if (!failure) continue;
+            goOn = analysisGuard.onFailure(failure, analysisBoard ? plyCountOf(analysisBoard) : -1);
+            message = analysisGuard.message();
         }
-        if (!message.empty()) analysisFailure = message;
+        if (!message.empty() && !goOn) analysisFailure = message;
     }
     if (message.empty()) return false;
+    if (goOn) {
+        systemLog(message + ": restarting it");
+        if (analysis_restart()) return true;
+        std::lock_guard<std::mutex> guard(analysisWatchMutex);
+        analysisFailure = message;
+    }
     systemLog(message);
     errorMng.add(ErrorType::engine, message + ": the analysis stopped");
     analysis_stop();

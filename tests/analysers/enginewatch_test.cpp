@@ -95,7 +95,7 @@ TEST_P(EngineWatchTest, TheRunEndsAtTheSecondFailureNamingTheEngineAndNoProcessI
     EXPECT_EQ(guard.restartCount(), 1);
     EXPECT_NE(guard.message().find("Engine " + engine + " " + c.said), std::string::npos) << guard.message();
     const std::string mode = c.mode;
-    if (mode != "mute" && mode != "garbage") {
+    if (mode != "mute" && mode != "garbage" && mode != "noready") {
         EXPECT_GE(searches, 2) << "the searches before the fault were answered";
     }
 
@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"exit0", EngineFailure::Kind::exited, "exited with code 0"},
                       FaultCase{"hang", EngineFailure::Kind::stoppedAnswering, "stopped answering at ply"},
                       FaultCase{"mute", EngineFailure::Kind::noHandshake, "sent no \"uciok\"/\"readyok\""},
-                      FaultCase{"garbage", EngineFailure::Kind::noHandshake, "sent no"}),
+                      FaultCase{"garbage", EngineFailure::Kind::noHandshake, "sent no"},
+                      FaultCase{"noready", EngineFailure::Kind::noHandshake, "sent no \"uciok\"/\"readyok\""}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.mode); });
 
 TEST(EngineFailureText, SaysWhatTheEngineDid)

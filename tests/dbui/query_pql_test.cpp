@@ -323,5 +323,41 @@ TEST_F(QueryPqlTab, TheHelpButtonOpensTheHelpPage)
     EXPECT_TRUE(page.contains("EBNF"));
     EXPECT_TRUE(page.contains("{K[g1], P[f2, g2], R[e2], B[e3], #}"));
     EXPECT_TRUE(page.contains("Q != 0"));
-    EXPECT_FALSE(h.child<QToolButton>("editBoardBtn")->isEnabled());
+}
+
+// "Edit board" asks the window's board editor for a position and puts its
+// FEN into the query: after the query's text on a line of its own, alone
+// when there is none; a cancelled editor changes nothing.
+TEST_F(QueryPqlTab, EditBoardPutsTheEditedPositionIntoTheQuery)
+{
+    class EditingWindow : public NullWindowServices {
+    public:
+        QString editPositionFen() override
+        {
+            ++asked;
+            return answer;
+        }
+        QString answer;
+        int asked = 0;
+    } window;
+    WindowServices::instance = &window;
+    PqlTabHarness h;
+    auto* button = h.child<QToolButton>("editBoardBtn");
+    auto* query = h.child<QTextEdit>("pqlTextEdit");
+    ASSERT_TRUE(button->isEnabled());
+    const QString fen = "4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1";
+    const struct {
+        QString before, answer, after;
+    } cases[] = {
+        {"", fen, fen},
+        {"  // castled kings\n\n", fen, "// castled kings\n" + fen},
+        {"K[g1]", "", "K[g1]"},
+    };
+    for (const auto& c : cases) {
+        query->setPlainText(c.before);
+        window.answer = c.answer;
+        button->click();
+        EXPECT_EQ(query->toPlainText(), c.after) << c.before.toStdString();
+    }
+    EXPECT_EQ(window.asked, 3);
 }

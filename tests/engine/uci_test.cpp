@@ -387,6 +387,27 @@ TEST(UciProtocol, NoTimeBelowZeroIsSent)
     }
 }
 
+// An engine is ready when it answers the "isready" after "uciok": one that
+// says "uciok" and then loads for ever is still in its handshake.
+TEST(UciProtocol, ReadyOnlyOnceReadyOkAnswersTheHandshake)
+{
+    UciOffline o;
+    o.engine.setState(PlayerState::starting);
+    o.feed("readyok");
+    EXPECT_EQ(o.engine.getState(), PlayerState::starting) << "a readyok before uciok ends no handshake";
+    o.feed("uciok");
+    EXPECT_EQ(o.engine.getState(), PlayerState::starting);
+    o.feed("readyok");
+    EXPECT_EQ(o.engine.getState(), PlayerState::ready);
+    EXPECT_EQ(o.engine.getStallLimit(), 60000);
+    // A later keep-alive answer changes nothing; a repeated handshake keeps it ready.
+    o.engine.setState(PlayerState::playing);
+    o.feed("readyok");
+    EXPECT_EQ(o.engine.getState(), PlayerState::playing);
+    o.feed("uciok");
+    EXPECT_EQ(o.engine.getState(), PlayerState::ready);
+}
+
 TEST(UciProtocol, BestMoveWithAndWithoutPonder)
 {
     UciOffline o;

@@ -306,6 +306,45 @@ TEST(WbShell, NegotiationNewGameAndPings)
     EXPECT_TRUE(wbProcessGone(pid));
 }
 
+// Moves the user left out of a search reach an engine that takes
+// "exclude": all included again, then each left-out move in the engine's
+// notation, before "go"; an engine without the feature gets none.
+TEST(WbShell, ExcludedMovesGoOutBeforeTheSearch)
+{
+    const struct {
+        const char* features;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"exclude=1 san=0", {"include all", "exclude e2e4", "exclude g1f3", "go"}},
+        {"exclude=1 san=1", {"include all", "exclude e4", "exclude Nf3", "go"}},
+        {"exclude=0 san=0", {"go"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.features);
+        TestGame game;
+        game.setTimeControl(TimeControlMode::depth, 3);
+        const std::string script = std::string("read a; read b; echo 'feature ping=1 ") + c.features +
+                                   " done=1'; " + pongLoop;
+        WbEngine e(shellEngine("shell", script));
+        e.startupDelay = 0;
+        game.attach(&e);
+        e.kickStart();
+        e.newGame();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::playing; }, 5000));
+        e.setSearchMoves({Move(52, 36, 0), Move(62, 45, 0)}, {"d2d4"});
+        ASSERT_TRUE(e.go());
+        const auto sent = linesOf(game, "shell", LogType::sent);
+        const auto go = std::find(sent.begin(), sent.end(), "go");
+        ASSERT_NE(go, sent.end());
+        const size_t n = c.expected.size();
+        ASSERT_GE(static_cast<size_t>(go - sent.begin()) + 1, n);
+        EXPECT_EQ(std::vector<std::string>(go + 1 - static_cast<long>(n), go + 1), c.expected);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "include all"), n > 1 ? 1 : 0);
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    }
+}
+
 TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
 {
     // Starts answering after 1 s, later than the 0.8 s an impatient interface waits.

@@ -124,12 +124,14 @@ protected:
     void analyse(AnalyseMode mode, bool white_, bool black_, bool forward, int from, int to, int threshold,
                  int depth, const std::vector<std::string>& names)
     {
+        const int stoppedBefore = events.count(GameEvent::analysisStopped);
         game->analysis_init(mode, white_, black_, forward, from, to, threshold,
                             gametest::timeControl(TimeControlMode::depth, depth), names);
         ASSERT_NE(game->getAnalyser(), nullptr);
         // The analysis ends on the analyser's own thread; once its engine has
         // left the pool that thread is done with the game.
-        ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::analysisStopped) > 0; }, 60000))
+        ASSERT_TRUE(runUntil(game.get(),
+                             [&] { return events.count(GameEvent::analysisStopped) > stoppedBefore; }, 60000))
             << Game::gameState2String(game->getState());
         ASSERT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
         EXPECT_EQ(game->getGameType(), GameType::normal);
@@ -227,6 +229,13 @@ TEST_F(GameAnalysisTest, AMovesOwnEvaluationIsKept)
     // The moves without one got the engine's.
     ASSERT_FALSE(histAt(1).engineScores.empty());
     EXPECT_EQ(histAt(1).engineScores[0].depth, 6);
+
+    // Asked to, the analysis replaces them.
+    game->analyseReplacesEvaluations = true;
+    analyse(AnalyseMode::comments, true, true, true, 0, 100000, 100, 6, {engineName});
+    ASSERT_FALSE(histAt(0).engineScores.empty());
+    EXPECT_EQ(histAt(0).engineScores[0].depth, 6);
+    EXPECT_EQ(histAt(2).engineScores[0].depth, 6);
 }
 
 TEST_F(GameAnalysisTest, BackwardWalkStartsBeforeTheLastMove)
@@ -458,9 +467,10 @@ TEST(GameAnalysisBlunder, RuleTable)
     }
 }
 
-// An analyser that crashes, exits or stops answering midway ends the
+// An analyser that crashes, exits or stops answering midway is started
+// again once and goes on where it failed; its second failure ends the
 // analysis with a message naming it and the ply, within its bound.
-TEST_F(GameAnalysisTest, EngineFailureEndsTheAnalysisWithAMessage)
+TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessage)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "no stockfish or python3";
     const EngineWatchLimits before = EngineWatch::limits();
@@ -482,6 +492,14 @@ TEST_F(GameAnalysisTest, EngineFailureEndsTheAnalysisWithAMessage)
         const std::string said = game->analysis_failure();
         EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
         EXPECT_NE(said.find("at ply"), std::string::npos) << said;
+        // Three searches of the first process, three more of the restarted one.
+        int scored = 0;
+        for (int i = 0; i < blunderGamePlies; ++i) {
+            const Hist h = histAt(i);
+            scored += std::any_of(h.engineScores.begin(), h.engineScores.end(),
+                                  [](const EngineScore& e) { return e.hasScore(); });
+        }
+        EXPECT_GE(scored, 6) << "the restarted engine went on with the walk";
         EXPECT_EQ(game->getGameType(), GameType::normal);
         EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
     }

@@ -291,6 +291,80 @@ TEST(Builder, DamagedPgnIsCountedAndTheRestStored)
     EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Value FROM Info WHERE Name='GameCount'"), "3");
 }
 
+// Games the builder cannot take whole are errors with their numbers: an
+// unreadable FEN, a position no game reaches (it could not be replayed, so
+// it is not stored), and a NUL byte that cuts a tag value or the moves (the
+// text is stored as read, cut).
+TEST(Builder, UnreadableAndImpossibleGamesAreErrorsWithTheirNumbers)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string nul(1, '\0');
+    auto fenGame = [](const std::string& event, const std::string& fen, const std::string& moves) {
+        return game("[Event \"" + event + "\"]\n[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n[Result \"*\"]", moves);
+    };
+    std::string text = game("[Event \"ok\"]\n[Result \"*\"]", "1. e4 e5 *");
+    text += fenGame("short fen", "8/8 w", "1. e4 *");
+    text += fenGame("not a fen", "this is no position at all", "1. e4 *");
+    text += fenGame("nine kings", "kkkkkkkkk/8/8/8/8/8/8/K7 w - - 0 1", "1. Kb1 *");
+    text += fenGame("pawn on rank 1", "4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "1. Kd1 *");
+    text += fenGame("in check, not to move", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1. Kh1 *");
+    text += fenGame("good fen", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "1. O-O Kd7 *");
+    text += game("[Event \"Cut" + nul + "here\"]\n[Result \"*\"]", "1. d4 d5 *");
+    text += game("[Event \"cut moves\"]\n[Result \"*\"]", "1. c4 e5 " + nul + " 2. Nc3 Nf6 *");
+    text += game("[Event \"ok too\"]\n[Result \"*\"]", "1. Nf3 d5 *");
+    const std::string pgn = dir.file("faults.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("faults.kelbo.db3");
+    for (int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "flag:4", workers);   // moves2
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT group_concat(n, '|') FROM (SELECT e.Name AS n FROM Games g "
+                                          "JOIN Events e ON e.ID = g.EventID ORDER BY g.ID)"),
+                  "ok|good fen|Cut|cut moves|ok too");
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount FROM Games WHERE FEN LIKE '4k3%'"), "2");
+        EXPECT_EQ(b.errorCount(), 7);
+        std::vector<uint64_t> numbers;
+        for (const auto& e : b.errorGames()) numbers.push_back(e.game);
+        EXPECT_EQ(numbers, (std::vector<uint64_t>{2, 3, 4, 5, 6, 8, 9}));
+        const auto errors = b.errorGames();
+        ASSERT_EQ(errors.size(), 7u);
+        EXPECT_EQ(errors[0].why, "the FEN tag cannot be read");
+        EXPECT_EQ(errors[3].why, "the FEN tag holds an impossible position");
+        EXPECT_EQ(errors[5].why, "a NUL byte cut a tag value or the move text");
+        EXPECT_EQ(b.errorSummary(), "errors: 7 (games 2, 3, 4, 5, 6, 8, 9)");
+    }
+}
+
+// Tags the database has no column for are lost to it: the build says which;
+// with new tags accepted as columns nothing is lost and nothing is said.
+TEST(Builder, TagsWithoutAColumnAreNamed)
+{
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[GameDuration \"00:0" +
+                         std::to_string(i % 10) + ":10\"]\n[Opening \"Queen's pawn\"]",
+                     "1. d4 d5 1-0");
+    }
+    const std::string pgn = dir.file("tags.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("tags.kelbo.db3");
+    const struct {
+        const char* settings;
+        QStringList unkept;
+    } cases[] = {{"flag:4", {"GameDuration", "Opening"}}, {"flag:12", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 3);
+        EXPECT_EQ(b.unkeptTags(), c.unkept);
+        EXPECT_EQ(b.unkeptTagSummary(),
+                  c.unkept.isEmpty() ? QString() : QStringLiteral("tags not kept: GameDuration, Opening"));
+    }
+}
+
 TEST(Builder, StopKeepsWhatWasStored)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);

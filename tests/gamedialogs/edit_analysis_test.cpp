@@ -115,9 +115,13 @@ TEST_F(AnalyseDlgTest, WhatStartHandsToTheScene)
         AnalyseMode mode;
         bool white, black;
         int from, to, threshold;
+        bool replace = false;
     };
     const std::vector<Case> cases = {
         {"all moves", [](AnalyseDlg&) {}, AnalyseMode::comments, true, true, 0, 100000, 70},
+        {"replacing the moves' own evaluations",
+         [](AnalyseDlg& d) { child<QCheckBox>(d, "replaceEvalCheckBox")->setChecked(true); },
+         AnalyseMode::comments, true, true, 0, 100000, 70, true},
         {"a range, white only",
          [](AnalyseDlg& d) {
              child<QCheckBox>(d, "allMoveCheckBox")->setChecked(false);
@@ -155,6 +159,7 @@ TEST_F(AnalyseDlgTest, WhatStartHandsToTheScene)
         EXPECT_EQ(call.from, c.from);
         EXPECT_EQ(call.to, c.to);
         EXPECT_EQ(call.threshold, c.threshold);
+        EXPECT_EQ(call.replaceEvaluations, c.replace) << "the default keeps a move's own evaluation";
         EXPECT_EQ(call.timeControl.timeController.mode, TimeControlMode::movetime);
         EXPECT_EQ(settings->analysis_blunder_threshold, c.threshold);
     }

@@ -54,6 +54,7 @@ struct AnalysisCall {
     int from = -1, to = -1, threshold = -1;
     quorvel::TimeControllerRecord timeControl;
     bool threat = false;
+    bool replaceEvaluations = false;
 };
 
 class RecordingScene : public Scene {
@@ -61,7 +62,7 @@ public:
     RecordingScene() : Scene(boardPurposeMain) {}
     void analysis(quorvel::AnalyseMode mode, const QStringList& engines, bool white, bool black, bool forward,
                   int from, int to, int threshold, const quorvel::TimeControllerRecord& timeControl,
-                  bool threat) override
+                  bool threat, bool replaceEvaluations) override
     {
         AnalysisCall call;
         call.mode = mode;
@@ -74,6 +75,7 @@ public:
         call.threshold = threshold;
         call.timeControl.cloneFrom(timeControl);
         call.threat = threat;
+        call.replaceEvaluations = replaceEvaluations;
         calls.push_back(call);
     }
     std::vector<AnalysisCall> calls;

@@ -1,4 +1,4 @@
-#include "booktools/zlv/zlvconnections.h"
+#include "gamedb/threadconnections.h"
 
 #include <mutex>
 #include <thread>
@@ -10,7 +10,7 @@
 
 #include "gamedb/dbcore.h"
 
-namespace zolv {
+namespace kelbo {
 
 struct ThreadConnections::Entry {
     QSqlDatabase db;
@@ -34,6 +34,7 @@ struct ThreadConnections::Entry {
 struct ThreadConnections::Shared {
     std::mutex mutex;
     QString prefix;
+    QString statement;
     QString path;
     QString key;
     uint64_t generation = 1;
@@ -58,10 +59,10 @@ namespace {
 
 // Each thread remembers the sets it opened a connection of, to close those
 // connections on its own way out.
-struct ZlvThreadExit {
+struct ConnectionThreadExit {
     std::vector<std::weak_ptr<void>> owners;
     std::vector<void (*)(const std::shared_ptr<void>&, std::thread::id)> drops;
-    ~ZlvThreadExit()
+    ~ConnectionThreadExit()
     {
         const auto id = std::this_thread::get_id();
         for (size_t i = 0; i < owners.size(); ++i)
@@ -69,7 +70,7 @@ struct ZlvThreadExit {
     }
 };
 
-thread_local ZlvThreadExit zlvThreadExit;
+thread_local ConnectionThreadExit connectionThreadExit;
 
 }  // namespace
 
@@ -109,21 +110,23 @@ QSqlDatabase& ThreadConnections::Lease::db()
     return entry->db;
 }
 
-QSqlQuery& ThreadConnections::Lease::positionQuery()
+QSqlQuery& ThreadConnections::Lease::statement()
 {
     if (!entry->prepared) {
         entry->select.reset(new QSqlQuery(entry->db));
         entry->select->setForwardOnly(true);
-        entry->prepared = entry->select->prepare(QStringLiteral("SELECT * FROM Book WHERE EPD = ?"));
+        entry->prepared = entry->select->prepare(shared->statement);
     }
     return *entry->select;
 }
 
 // ---- the set ----
 
-ThreadConnections::ThreadConnections(const QString& namePrefix) : shared(std::make_shared<Shared>())
+ThreadConnections::ThreadConnections(const QString& namePrefix, const QString& statement)
+    : shared(std::make_shared<Shared>())
 {
     shared->prefix = namePrefix;
+    shared->statement = statement;
 }
 
 ThreadConnections::~ThreadConnections()
@@ -180,7 +183,7 @@ ThreadConnections::Lease ThreadConnections::acquire()
         path = shared->path;
         key = shared->key;
         generation = shared->generation;
-        name = kelbo::DbCore::uniqueConnectionName(shared->prefix + path);
+        name = DbCore::uniqueConnectionName(shared->prefix + path);
     }
     if (old) old->close();
 
@@ -188,11 +191,11 @@ ThreadConnections::Lease ThreadConnections::acquire()
     fresh->name = name;
     fresh->generation = generation;
     // No file: an entry without a connection, so no thread tries again.
-    if (!path.isEmpty()) fresh->db = kelbo::DbCore::openDB(name, privateCacheUri(path), key);
+    if (!path.isEmpty()) fresh->db = DbCore::openDB(name, privateCacheUri(path), key);
     else fresh->name.clear();
 
     bool registered = false;
-    auto& exit = zlvThreadExit;
+    auto& exit = connectionThreadExit;
     for (size_t i = exit.owners.size(); i-- > 0;) {
         auto owner = exit.owners[i].lock();
         if (owner == shared) registered = true;
@@ -215,4 +218,4 @@ ThreadConnections::Lease ThreadConnections::acquire()
     return Lease(shared, e);
 }
 
-}  // namespace zolv
+}  // namespace kelbo

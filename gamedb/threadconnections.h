@@ -1,9 +1,10 @@
 #pragma once
-// One SQLite connection per thread to one book file. Game threads, the
-// loader thread and the interface probe one book at once; a connection (and
-// every query on it) is only ever used by the thread that opened it, so
-// reads run side by side. Each connection has its own page cache: a book
-// rebuilt under the same name is seen afresh by a new connection.
+// One SQLite connection per thread to one database file, for files that
+// several threads read at once (a book that game threads, the loader and
+// the interface probe): a connection (and every query on it) is only ever
+// used by the thread that opened it, so reads run side by side. Each
+// connection has its own page cache: a file rebuilt under the same name is
+// seen afresh by a new connection.
 //
 // A thread's connection closes when the thread ends, when the set is
 // pointed at another file (at that thread's next use) and when the set is
@@ -15,7 +16,7 @@
 #include <QSqlQuery>
 #include <QString>
 
-namespace zolv {
+namespace kelbo {
 
 class ThreadConnections {
     struct Shared;
@@ -33,8 +34,8 @@ public:
 
         bool isOpen() const;
         QSqlDatabase& db();
-        // "SELECT * FROM Book WHERE EPD = ?", prepared once per connection.
-        QSqlQuery& positionQuery();
+        // The set's statement, prepared once per connection.
+        QSqlQuery& statement();
 
     private:
         friend class ThreadConnections;
@@ -43,7 +44,8 @@ public:
         Entry* entry = nullptr;
     };
 
-    explicit ThreadConnections(const QString& namePrefix);
+    // statement: the one query every lease may run, prepared on first use.
+    ThreadConnections(const QString& namePrefix, const QString& statement);
     ~ThreadConnections();
     ThreadConnections(const ThreadConnections&) = delete;
     ThreadConnections& operator=(const ThreadConnections&) = delete;
@@ -59,8 +61,8 @@ private:
     std::shared_ptr<Shared> shared;
 };
 
-// The file as an SQLite URI with a private page cache, for
-// kelbo::DbCore::openDB (which asks for a shared cache otherwise).
+// The file as an SQLite URI with a private page cache, for DbCore::openDB
+// (which asks for a shared cache otherwise).
 QString privateCacheUri(const QString& path);
 
-}  // namespace zolv
+}  // namespace kelbo
