@@ -40,16 +40,25 @@ bool EvalRecord::mergedIntoNewest(const EngineScore& line)
     return true;
 }
 
-// An empty newest line makes room for the new one.
+// An empty newest line makes room for the new one, and so does one the new
+// line supersedes without a node searched between them (depths answered
+// from the hash table), which would only repeat a short PV.
 bool EvalRecord::newestIsEmpty() const
 {
     return !scoreList.empty() && scoreList.front().empty();
 }
 
+bool EvalRecord::newestSuperseded(const EngineScore& line) const
+{
+    if (scoreList.empty()) return false;
+    const EngineScore& first = scoreList.front();
+    return line.nodes > 0 && first.nodes == line.nodes && first.multiPv == line.multiPv && first.depth < line.depth;
+}
+
 void EvalRecord::addScore(const EngineScore& line)
 {
     if (mergedIntoNewest(line)) return;
-    if (newestIsEmpty()) {
+    if (newestIsEmpty() || newestSuperseded(line)) {
         scoreList.front() = line;
         return;
     }
@@ -59,7 +68,7 @@ void EvalRecord::addScore(const EngineScore& line)
 void EvalRecord::addScore(EngineScore&& line)
 {
     if (mergedIntoNewest(line)) return;
-    if (newestIsEmpty()) {
+    if (newestIsEmpty() || newestSuperseded(line)) {
         scoreList.front() = std::move(line);
         return;
     }
