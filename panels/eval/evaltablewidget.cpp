@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -37,6 +36,7 @@
 #include "panels/eval/evaltableview.h"
 #include "panels/pvboards/pvwidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -843,8 +843,7 @@ void EvalTableWidget::colorPickup()
 {
     CompPlayer* player = getPlayer();
     if (!player || player->getType() == quorvel::PlayerType::human) return;
-    const QColor colour = QColorDialog::getColor(UiLib::colorWithAlpha(player->getColor()), this, QString(),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor colour = prompts::colour(this, UiLib::colorWithAlpha(player->getColor()));
     if (!colour.isValid()) return;
     const unsigned argb = colour.rgba();
     ui.colorLabel->setColor(argb, true);

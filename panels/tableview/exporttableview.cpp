@@ -1,7 +1,6 @@
 #include "panels/tableview/exporttableview.h"
 
 #include <QAbstractItemModel>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,6 +9,7 @@
 #include <QTextStream>
 
 #include "panels/tableview/widgetimage.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
@@ -59,7 +59,7 @@ void ExportTableView::save2File(const QString& text, bool html)
 {
     const QString caption = html ? tr("Save HTML File") : tr("Save CSV File");
     const QString filter = html ? tr("HTML Files (*.html)") : tr("CSV Files (*.csv)");
-    const QString path = QFileDialog::getSaveFileName(this, caption, fileDialogStart(readExportPath()), filter);
+    const QString path = prompts::saveFile(this, caption, fileDialogStart(readExportPath()), filter);
     if (path.isEmpty()) return;
     rememberFileDialogChoice(path);
     storeExportPath(path);
