@@ -218,6 +218,16 @@ TEST(EvalRecord, DepthsWithoutNewNodesReplaceTheNewestLine)
     EngineScore againNoNodes = line(9, 1, 22);
     p.addScore(againNoNodes, false);
     EXPECT_EQ(p.getEngineScoreListSize(), 5u);
+    // A longer PV, or another position, is a row of its own.
+    EngineScore longer = line(10, 1, 23, 5000);
+    longer.pvText = "e2e4 e7e5";
+    p.addScore(longer, false);
+    EngineScore after = line(11, 1, 24, 5000);
+    p.addScore(after, false);
+    EngineScore elsewhere = line(12, 1, 25, 5000);
+    elsewhere.positionKey = 42;
+    p.addScore(elsewhere, false);
+    EXPECT_EQ(p.getEngineScoreListSize(), 8u);
 }
 
 TEST(EvalRecord, NewestFirstForEveryReader)
