@@ -3,7 +3,6 @@
 #include <QAbstractItemModel>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
@@ -77,7 +76,7 @@ bool ExportTableView::writeTextFile(const QString& path, const QString& text, bo
         stream.flush();
         ok = stream.status() == QTextStream::Ok && file.commit();
     }
-    if (!ok && !quiet) QMessageBox::critical(this, tr("Error"), tr("Failed to save file"), QMessageBox::Ok);
+    if (!ok && !quiet) prompts::critical(this, tr("Error"), tr("Failed to save file"));
     return ok;
 }
 

@@ -1,7 +1,6 @@
 #include "panels/tableview/widgetimage.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
 #include <QWidget>
@@ -22,6 +21,6 @@ void saveWidgetImage(QWidget* widget)
     if (settings) settings->setValue("path/img", QFileInfo(path).absolutePath());
     const QPixmap pixmap = widget->grab();
     if (!pixmap.save(path, "PNG")) {
-        QMessageBox::critical(widget, QObject::tr("Error"), QObject::tr("Failed to save file"), QMessageBox::Ok);
+        prompts::critical(widget, QObject::tr("Error"), QObject::tr("Failed to save file"));
     }
 }

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -298,7 +297,7 @@ void BookMngWidget::addOnlineBook(int kind)
     auto book = new quorvel::BookOL(kind);
     if (!mng->bookMng.add(book)) {
         delete book;
-        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already!"), QMessageBox::Ok);
+        prompts::warning(this, tr("Cannot add book"), tr("The book may exist already!"));
         return;
     }
     listChanged();
