@@ -1,6 +1,5 @@
 #include "app/dialogs/addenginedialog.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -11,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -30,6 +28,7 @@
 #include "engine/configs/configmng.h"
 #include "uikit/country/countrymng.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
@@ -158,6 +157,7 @@ AddEngineDialog::AddEngineDialog(QWidget* parent, quorvel::Config* config_, QStr
     connect(ui.nameLineEdit, &QLineEdit::textChanged, this, &AddEngineDialog::updateUI);
     connect(this, &AddEngineDialog::signalShowErrorMsg, this, &AddEngineDialog::showErrorMsg);
     connect(this, &AddEngineDialog::requestUpdateProgress, this, &AddEngineDialog::updateProgress);
+    connect(this, &AddEngineDialog::requestShowStage, this, &AddEngineDialog::showStage);
     connect(ui.enginePathEditWidget, &PathEditWidget::signalEditingFinished, this, [this] {
         detectWorkingFolder();
         detectLogo();
@@ -330,8 +330,7 @@ void AddEngineDialog::showColor()
 
 void AddEngineDialog::colorPickup()
 {
-    const QColor picked = QColorDialog::getColor(QColor::fromRgba(config->color), this, QString(),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor picked = prompts::colour(this, QColor::fromRgba(config->color));
     if (!picked.isValid()) return;
     config->color = 0xff000000u | (picked.rgb() & 0x00ffffffu);
     showColor();
@@ -415,14 +414,17 @@ void AddEngineDialog::acceptForOne()
     const QString name = ui.nameLineEdit->text();
     const bool keepsName = modifiedConfig && name.toStdString() == modifiedConfig->name;
     if (!keepsName && quorvel::configMng.isNameExistent(name.toStdString())) {
-        QMessageBox::warning(this, tr("Error: Duplicated name"), tr("This name is already existent"),
-                             QMessageBox::Ok);
+        prompts::warning(this, tr("Error: Duplicated name"), tr("This name is already existent"));
         return;
     }
 
     detectLogo();
-    ui.progressBar->setRange(0, probeSeconds);
-    ui.progressBar->setValue(0);
+    // How long a probe takes depends on the engine: the bar only says it is
+    // busy, the label which protocol is tried and for how long.
+    ui.progressBar->setRange(0, 0);
+    probeSeconds = 0;
+    stageName.clear();
+    showProbeTime();
     protocolSelected = ui.protocolComboBox->currentIndex() != 0;
     detecting = true;
     updateUI();
@@ -430,6 +432,7 @@ void AddEngineDialog::acceptForOne()
     createEngineConfiguration(ui.protocolComboBox->currentText());
     renamedFrom = modifiedConfig ? modifiedConfig->name : std::string();
     jsonMaker.progressFunc = nullptr;
+    jsonMaker.stageFunc = [this](quorvel::Protocol trying) { emit requestShowStage(static_cast<int>(trying)); };
     oneEngineProgress = true;
     jsonMaker.build(config);
 }
@@ -452,6 +455,8 @@ void AddEngineDialog::acceptForAll()
         return;
     }
 
+    jsonMaker.stageFunc = nullptr;
+    ui.workingLabel->setText(tr("Detecting..."));
     jsonMaker.progressFunc = [this](int done, int total) {
         progressDone = done;
         progressTotal = total;
@@ -472,13 +477,24 @@ void AddEngineDialog::updateProgress()
     ui.progressBar->setValue(progressDone);
 }
 
+void AddEngineDialog::showStage(int protocol)
+{
+    if (!detecting || !oneEngineProgress) return;
+    stageName = static_cast<quorvel::Protocol>(protocol) == quorvel::Protocol::wb ? tr("WinBoard") : tr("UCI");
+    showProbeTime();
+}
+
+void AddEngineDialog::showProbeTime()
+{
+    ui.workingLabel->setText(stageName.isEmpty() ? tr("Starting the engine... %1 s").arg(probeSeconds)
+                                                 : tr("Trying %1... %2 s").arg(stageName).arg(probeSeconds));
+}
+
 void AddEngineDialog::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != secondTimerId || !oneEngineProgress) return;
-    if (!ui.progressBar->isHidden()) {
-        const int next = ui.progressBar->value() + 1;
-        if (next <= ui.progressBar->maximum()) ui.progressBar->setValue(next);
-    }
+    if (event->timerId() != secondTimerId || !oneEngineProgress || !detecting) return;
+    probeSeconds++;
+    showProbeTime();
 }
 
 void AddEngineDialog::detectionCompleted(const std::vector<quorvel::Config>& results)

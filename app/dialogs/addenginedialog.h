@@ -90,6 +90,7 @@ signals:
     void requestClose();
     void requestUpdateUI();
     void requestUpdateProgress();
+    void requestShowStage(int protocol);
 
 public slots:
     void setExecutable(QString path);
@@ -110,6 +111,9 @@ private:
     void colorPickup();
     void showColor();
     void updateProgress();
+    // The one engine's probe: the protocol tried and the seconds it has run.
+    void showStage(int protocol);
+    void showProbeTime();
     // Runs on the detector's thread.
     void detectionCompleted(const std::vector<quorvel::Config>& results);
 
@@ -124,7 +128,8 @@ private:
     // Fixed for a run before it starts.
     std::atomic<bool> protocolSelected{false};
     std::string renamedFrom;
-    int probeSeconds = 12;
+    QString stageName;
+    int probeSeconds = 0;
 };
 
 // How many executables of the folder (and its subfolders) no configured

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -24,6 +23,7 @@
 #include "dbui/window/dbviewer.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/timedmessagebox.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -122,7 +122,7 @@ void BaseWindow::shutdownComputer()
 
     const std::string error = mySystemShutdown();
     if (!error.empty()) {
-        QMessageBox::critical(this, tr("Error"), QString::fromStdString(error), QMessageBox::Ok);
+        prompts::critical(this, tr("Error"), QString::fromStdString(error));
     }
 }
 
@@ -131,8 +131,7 @@ void BaseWindow::shutdownComputer()
 bool BaseWindow::tourMng_checkPlaying()
 {
     if (tourMng.tourState.load() != static_cast<int32_t>(quorvel::TourMng::TourState::playing)) return false;
-    QMessageBox::warning(this, tr("Tournament in progress"),
-                         tr("Error: You can't do this action when a tournament playing"), QMessageBox::Ok);
+    prompts::warning(this, tr("Tournament in progress"), tr("Error: You can't do this action when a tournament playing"));
     return true;
 }
 
@@ -147,7 +146,7 @@ void BaseWindow::editJsonPlaying()
 
     Json::Value json;
     if (!quorvel::JsonSavable::loadFromJsonString(edited.toStdString(), json, false)) {
-        QMessageBox::warning(this, tr("Error:"), tr("Cannot parse JSON string, ignored!"), QMessageBox::Ok);
+        prompts::warning(this, tr("Error:"), tr("Cannot parse JSON string, ignored!"));
         return;
     }
     tourMng.loadMatchRecords(json, false);
@@ -159,8 +158,7 @@ void BaseWindow::tourAction(TourAction action)
 {
     using Reset = quorvel::TourMng::TourResetType;
     auto ask = [this](const QString& question) {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return prompts::question(this, QString(), question);
     };
     auto reset = [this](Reset type) {
         if (tourMng_checkPlaying()) return;
@@ -213,8 +211,8 @@ void BaseWindow::exportPlayedGames()
     QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
     const QString start = store ? store->value("path/tourpgn").toString() : QString();
     // The dialog asks before an existing collection is replaced.
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save PGN Games"), fileDialogStart(start),
-                                                      tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
+    const QString path = prompts::saveFile(this, tr("Save PGN Games"), fileDialogStart(start),
+                                           tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
     if (path.isEmpty()) return;
     rememberFileDialogChoice(path);
     if (store) store->setValue("path/tourpgn", path);
@@ -222,7 +220,6 @@ void BaseWindow::exportPlayedGames()
     QSaveFile file(path);
     const QByteArray bytes = QByteArray::fromStdString(pgn);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::critical(this, tr("Error"), tr("Cannot write the file %1: %2").arg(path, file.errorString()),
-                              QMessageBox::Ok);
+        prompts::critical(this, tr("Error"), tr("Cannot write the file %1: %2").arg(path, file.errorString()));
     }
 }

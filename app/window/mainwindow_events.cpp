@@ -3,7 +3,6 @@
 // own work is done before the window acts on it.
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -115,7 +114,7 @@ void BaseWindow::requestLayoutSave()
 void BaseWindow::slot_demoDatabase(bool)
 {
     QSettings* store = Settings::instance ? Settings::instance->settings : nullptr;
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = prompts::openFile(
         this, tr("Select Database"), fileDialogStart(store ? store->value("path/demodb").toString() : QString()),
         tr("All Known Files (*.pgn *.epd *.kelbo.db3 *.epd.db3);;Portable Game Notation (*.pgn);;EPD (*.epd);;"
            "KELBO (*.kelbo.db3);;KELBO-EPD (*.epd.db3);;All Files (*.*)"));

@@ -7,9 +7,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSettings>
 
 #include <cerrno>
@@ -147,15 +145,14 @@ bool isRemoteGame(const quorvel::Game* game)
 bool BaseWindow::open()
 {
     const QString path =
-        QFileDialog::getOpenFileName(this, tr("Open Game"), fileDialogStart(storedPath("path/openpath")),
-                                     tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
+        prompts::openFile(this, tr("Open Game"), fileDialogStart(storedPath("path/openpath")),
+                          tr("Portable Game Notation (*.pgn);;All Files (*.*)"));
     if (path.isEmpty()) return false;
     storePath("path/openpath", path);
     rememberFileDialogChoice(path);
     QString problem;
     if (!openGame(path, false, false, true, &problem)) {
-        QMessageBox::critical(this, QString(), problem.isEmpty() ? tr("Cannot read or parse this pgn!") : problem,
-                              QMessageBox::Ok);
+        prompts::critical(this, QString(), problem.isEmpty() ? tr("Cannot read or parse this pgn!") : problem);
         return false;
     }
     return true;
@@ -295,14 +292,14 @@ bool BaseWindow::save()
 bool BaseWindow::saveAs()
 {
     // The dialog asks before an existing file (a whole collection) is replaced.
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = prompts::saveFile(
         this, tr("Save Game"), fileDialogStart(storedPath("path/saveas")),
         tr("Portable Game Notation (*.pgn);;Extended Position Description (*.epd);;All Files (*.*)"));
     if (path.isEmpty()) return false;
     storePath("path/saveas", path);
     rememberFileDialogChoice(path);
     if (mainScene() && !saveGame(path)) {
-        QMessageBox::critical(this, QString(), tr("Cannot write the file %1").arg(path), QMessageBox::Ok);
+        prompts::critical(this, QString(), tr("Cannot write the file %1").arg(path));
     } else {
         markMainGameKept();
     }
@@ -397,7 +394,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
             if (plain) plain->setFen(content);
             if (!plain || !plain->isValid()) {
                 if (showErrors) {
-                    QMessageBox::critical(this, QString(), tr("Cannot read or parse this game!"), QMessageBox::Ok);
+                    prompts::critical(this, QString(), tr("Cannot read or parse this game!"));
                 }
                 return nullptr;
             }
@@ -421,7 +418,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     Scene* scene = page ? page->scene() : nullptr;
     const quorvel::Game* game = scene ? scene->getGame() : nullptr;
     if (!game || game->getGameType() != quorvel::GameType::normal) {
-        if (showErrors) QMessageBox::critical(this, QString(), tr("Cannot create a new tab!"), QMessageBox::Ok);
+        if (showErrors) prompts::critical(this, QString(), tr("Cannot create a new tab!"));
         return nullptr;
     }
     const QString unread = showErrors ? unreadMove(text.toStdString()) : QString();
@@ -432,7 +429,7 @@ SceneBasic* BaseWindow::newGameWithContent(quorvel::ChessVariant variant, QStrin
     const quorvel::Game* created = scene->getGame();
     CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, created ? created->getIdNumber() : -1);
     // The game keeps what was read; the user learns where it stopped.
-    if (!unread.isEmpty()) QMessageBox::warning(this, QString(), unread, QMessageBox::Ok);
+    if (!unread.isEmpty()) prompts::warning(this, QString(), unread);
     return scene;
 }
 
@@ -440,5 +437,5 @@ void BaseWindow::showFenProblem(const std::string& problem)
 {
     QString text = tr("Cannot read or parse this game!");
     if (!problem.empty()) text += "\n" + tr("This position is impossible: %1.").arg(QString::fromStdString(problem));
-    QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+    prompts::critical(this, QString(), text);
 }

@@ -2,13 +2,13 @@
 // user's custom themes of the "Custom" menu.
 #include <QApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPalette>
 #include <QTimer>
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
 #include "app/windowdialogs/savaethemelayoutdlg.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
 const QColor BaseWindow::defaultPanelColor(220, 220, 220);
@@ -249,9 +249,8 @@ void BaseWindow::setTheme(Theme theme)
         setThemeDark();
         if (!dark) {
             QTimer::singleShot(10, this, [this]() {
-                QMessageBox::information(this, tr("Light mode after dark mode"),
-                                         tr("Light modes will take full effect after reloading the program"),
-                                         QMessageBox::Ok);
+                prompts::information(this, tr("Light mode after dark mode"),
+                                     tr("Light modes will take full effect after reloading the program"));
             });
         }
         CustomEventMng::doEmitCustomEvent(CustomEventType::graphicsBackgroundChanged, 0);

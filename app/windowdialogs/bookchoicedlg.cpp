@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "core/base/enums.h"
@@ -12,6 +11,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
 #include "gamedb/dbcore.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -141,7 +141,7 @@ void BookChoiceDlg::accept()
                 Settings::instance->storeEncryptKey(path, previousKey);
             }
         }
-        if (failed) QMessageBox::warning(this, QString(), tr("Cannot install the book"), QMessageBox::Ok);
+        if (failed) prompts::warning(this, QString(), tr("Cannot install the book"));
     }
     QDialog::accept();
 }

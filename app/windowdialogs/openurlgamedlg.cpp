@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -19,6 +18,7 @@
 #include "app/windowdialogs/livegamemng.h"
 #include "app/windowdialogs/openurltablemodel.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -192,8 +192,7 @@ void OpenUrlGameDlg::on_openBtn_clicked(bool)
 
 void OpenUrlGameDlg::on_cleanBtn_clicked(bool)
 {
-    if (QMessageBox::question(this, tr("Remove the URL list"), tr("Do you want to clean the dropdown list?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (!prompts::question(this, tr("Remove the URL list"), tr("Do you want to clean the dropdown list?"))) {
         return;
     }
     {

@@ -125,9 +125,24 @@ ArrowTag::~ArrowTag() = default;
 
 QRectF ArrowTag::boundingRect() const
 {
-    const int cw = board->getCellWidth();
+    const int cw = board->getCellWidth() / perRow;
     const int w = type == arrowTypeScore ? 2 * cw : cw;
     return QRectF(centre.x() - w / 2, centre.y() - cw / 2, w, cw);
+}
+
+QRectF ArrowTag::circleRect() const
+{
+    static const int divisors[3] = {30, 20, 12};
+    const double d = double(board->getCellWidth()) / divisors[std::clamp(size, 0, 2)] / perRow;
+    return QRectF(centre.x() - 5 * d, centre.y() - 5 * d, 10 * d, 10 * d);
+}
+
+void ArrowTag::setShare(const QPointF& partCentre, int rowCount)
+{
+    if (partCentre == centre && rowCount == perRow) return;
+    prepareGeometryChange();
+    centre = partCentre;
+    perRow = std::max(1, rowCount);
 }
 
 void ArrowTag::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -137,14 +152,12 @@ void ArrowTag::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
         return;
     }
     painter->setRenderHint(QPainter::Antialiasing);   // the high-quality hint is a no-op in Qt 5
-    const int cw = board->getCellWidth();
-    static const int divisors[3] = {30, 20, 12};
-    const int d = cw / divisors[std::clamp(size, 0, 2)];
-    const QRectF circle(centre.x() - 5 * d, centre.y() - 5 * d, 10 * d, 10 * d);
+    const QRectF circle = circleRect();
+    const int d = std::max(1, int(circle.width() / 10));
 
     painter->setBrush(UiLib::shadowColor);
     painter->drawEllipse(circle.translated(UiLib::shadowOffset));
-    painter->setPen(highlight ? linePen(QColor(88, 0, 0), 24) : linePen(Qt::black, 4));
+    painter->setPen(highlight ? linePen(QColor(88, 0, 0), 24 / perRow) : linePen(Qt::black, 4));
     painter->setBrush(UiLib::colorWithAlpha(color));
     painter->drawEllipse(circle);
 

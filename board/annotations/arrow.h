@@ -54,8 +54,14 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    // The circle painted, inside the tag's share of its square.
+    QRectF circleRect() const;
+    // Bubbles that end on one square share it, each in its own part.
+    void setShare(const QPointF& partCentre, int perRow);
+
     ArrowType type;
     QPointF centre;   // the bubble's centre
+    int perRow = 1;   // bubbles per row and column of its square
     int value = 0;
     int size;
     unsigned color;

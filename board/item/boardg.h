@@ -150,6 +150,7 @@ private:
     void returnPiece(PieceG* item);
     void deleteArrowsIf(const std::function<bool(const Arrow*)>& test);
     void deleteBubblesIf(const std::function<bool(const ArrowNumber*)>& test);
+    void shareSquare(int to);   // bubbleMutex held
     QPropertyAnimation* fadeIn(TargetHighlights* group, int ms);
     QPropertyAnimation*& markSlot(MarkType type);
     static void bindMaterials();

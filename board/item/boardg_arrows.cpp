@@ -1,5 +1,8 @@
 // Arrows, bubbles and number tags of the board item.
+#include <cmath>
+
 #include <QMutexLocker>
+#include <QPointF>
 #include <QSet>
 
 #include "board/annotations/arrow.h"
@@ -79,14 +82,17 @@ void BoardG::deleteBubblesIf(const std::function<bool(const ArrowNumber*)>& test
 {
     QMutexLocker lock(&bubbleMutex);
     QList<ArrowNumber*> kept;
+    QSet<int> freed;
     for (ArrowNumber* bubble : bubbleList) {
         if (test(bubble)) {
+            freed.insert(bubble->to);
             delete bubble;
         } else {
             kept.append(bubble);
         }
     }
     bubbleList = kept;
+    for (int to : freed) shareSquare(to);
 }
 
 void BoardG::clearArrows()
@@ -126,6 +132,28 @@ void BoardG::showBubble(int id, int from, int to, unsigned color, ArrowType type
     auto bubble = new ArrowNumber(id, from, to, color, type, size, text, text2, highlight, this);
     QMutexLocker lock(&bubbleMutex);
     bubbleList.append(bubble);
+    shareSquare(to);
+}
+
+// Bubbles of several books or moves ending on one square would cover each
+// other's numbers: they are laid out in a grid inside the square, in the
+// order they came.  A score is drawn over the board and keeps its place.
+void BoardG::shareSquare(int to)
+{
+    QList<ArrowNumber*> sharing;
+    for (ArrowNumber* bubble : bubbleList) {
+        if (bubble->to == to && bubble->type != arrowTypeScore) sharing.append(bubble);
+    }
+    if (sharing.isEmpty()) return;
+    const int perRow = int(std::ceil(std::sqrt(double(sharing.size()))));
+    const QPointF middle = posToPoint(to);
+    const double cw = getCellWidth(), part = cw / perRow;
+    const QPointF corner = middle - QPointF(cw / 2, cw / 2);
+    for (int i = 0; i < sharing.size(); i++) {
+        const QPointF centre = perRow == 1 ? middle
+                                           : corner + QPointF((i % perRow + 0.5) * part, (i / perRow + 0.5) * part);
+        sharing[i]->tag->setShare(centre, perRow);
+    }
 }
 
 void BoardG::updateBubble(int id, int from, int to, unsigned color, ArrowType type, int size, const QString& text,

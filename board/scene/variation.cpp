@@ -2,7 +2,6 @@
 // between humans. New records are stamped with a level and an index and go
 // into the game's own board history (under that board's mutex), so every
 // later copy, the move list and the saved PGN carry them.
-#include <QMessageBox>
 #include <QTimer>
 
 #include <mutex>
@@ -16,6 +15,7 @@
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
 using quorvel::BoardCore;
@@ -217,10 +217,10 @@ void SceneBasic::variation_removeAt(int index)
     const QString text = variation_rangeString(index);
     if (text.isEmpty()) return;
     const QPair<int, int> range = variation_range(index);
-    const auto answer = QMessageBox::question(WindowServices::parentWidget(), QString(),
-                                              tr("The variation in %1 will be removed!\nAre you sure?").arg(text),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
+    if (!prompts::question(WindowServices::parentWidget(), QString(),
+                           tr("The variation in %1 will be removed!\nAre you sure?").arg(text))) {
+        return;
+    }
     quorvel::Game* g = game;
     if (!g || !g->getBoard()) return;
     quorvel::withBoardLocked(g->getBoard(), [&range](BoardCore& own) {

@@ -83,8 +83,12 @@ BookBuilderWidget::BookBuilderWidget(QWidget* parent) : QWidget(parent), ui(new 
     read();
     ui->randomDeltaLenLabel->setToolTip(ui->randomDeltaLenSpinBox->toolTip());
 
-    connect(ui->inputPathEditWidget, &PathEditWidget::signalEditingFinished, this, &BookBuilderWidget::setupUI);
-    connect(ui->outputPathEditWidget, &PathEditWidget::signalEditingFinished, this, &BookBuilderWidget::setupUI);
+    for (PathEditWidget* box : {ui->inputPathEditWidget, ui->outputPathEditWidget}) {
+        connect(box, &PathEditWidget::signalEditingFinished, this, [this] {
+            pathsUsed = true;
+            setupUI();
+        });
+    }
     connect(ui->taskComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BookBuilderWidget::setupUI);
     for (QSpinBox* box : {ui->winFactorSpinBox, ui->drawFactorSpinBox, ui->lossFactorSpinBox, ui->gameLenSpinBox,
@@ -392,18 +396,23 @@ void BookBuilderWidget::setupUI()
     setVisibleItems(creating && format == pgnOutput, {f.noDuplicationCheckBox});
 
     QString errors;
+    int pathsOnly = 0;
     if (state != 1) {
         for (QWidget* w : std::initializer_list<QWidget*>{f.inputPathEditWidget, f.outputPathEditWidget,
                                                           f.gameLenSpinBox, f.extractLenSpinBox, f.factorWidget})
             w->setStyleSheet(QString());
+        // An empty path is only a guide until the user has used a path box:
+        // nothing is red before they did anything.
+        const QString pathStyle = pathsUsed ? errorStyleSheetString : QString();
         if (f.outputPathEditWidget->getPath().isEmpty()) {
             errors += tr("Missing opening book file; ");
-            f.outputPathEditWidget->setStyleSheet(errorStyleSheetString);
+            f.outputPathEditWidget->setStyleSheet(pathStyle);
         }
         if (f.inputPathEditWidget->getPath().isEmpty()) {
             errors += tr("Missing PGN/database file; ");
-            f.inputPathEditWidget->setStyleSheet(errorStyleSheetString);
+            f.inputPathEditWidget->setStyleSheet(pathStyle);
         }
+        pathsOnly = errors.size();
         if (f.gameLenSpinBox->value() < 1) {
             errors += tr("Game-length >= 1; ");
             f.gameLenSpinBox->setStyleSheet(errorStyleSheetString);
@@ -422,7 +431,8 @@ void BookBuilderWidget::setupUI()
     static const char* const buttonTexts[] = {"Process", "Cancel", "Done"};
     f.processingBtn->setText(tr(buttonTexts[std::clamp(state, 0, 2)]));
     f.processingBtn->setEnabled(state == 1 || errors.isEmpty());
-    if (state == 0) f.infoBarWidget->showMsg(errors, MsgType::error);
+    const bool onlyUnusedPaths = !pathsUsed && !errors.isEmpty() && errors.size() == pathsOnly;
+    if (state == 0) f.infoBarWidget->showMsg(errors, onlyUnusedPaths ? MsgType::info : MsgType::error);
     // Inside the Book tools tabs the tab widget sizes the page: a page that
     // resized itself would leave its lower rows, the button among them,
     // drawn where they no longer react.

@@ -64,6 +64,7 @@ public slots:
 
 private:
     struct Form;
+    bool pathsUsed = false;   // a path box was edited: an empty one is an error now
     // What one run needs, taken on the GUI thread when it starts.
     struct Order {
         int generation = 0;

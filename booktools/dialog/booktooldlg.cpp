@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +26,15 @@ BookToolDlg::BookToolDlg(QWidget* parent) : TheWidgetDialog(true, parent, "bookt
     // One always-on-top choice for this window and the database window.
     setupAlwaysOnTop(ui->alwaysOnTopCheckBox, "dbViewer/aot");
     setupUI();
+    connect(ui->verifyBtn, &QPushButton::clicked, this, &BookToolDlg::showVerifier);
+}
+
+void BookToolDlg::showVerifier()
+{
+    if (ui->tabWidget->indexOf(ui->bookVerifyWidget) < 0) {
+        ui->tabWidget->addTab(ui->bookVerifyWidget, tr("Verify"));
+    }
+    ui->tabWidget->setCurrentWidget(ui->bookVerifyWidget);
 }
 
 BookToolDlg::~BookToolDlg()
@@ -48,6 +58,10 @@ void BookToolDlg::buildForm()
     layout->setSpacing(4);
     layout->setContentsMargins(6, 4, 6, 6);
     auto* top = new QHBoxLayout;
+    // The verifier's tab is not among the first tabs: this button brings it.
+    ui->verifyBtn = new QPushButton(this);
+    ui->verifyBtn->setObjectName("verifyBtn");
+    top->addWidget(ui->verifyBtn);
     top->addStretch();
     ui->alwaysOnTopCheckBox = new QCheckBox(this);
     ui->alwaysOnTopCheckBox->setObjectName("alwaysOnTopCheckBox");
@@ -70,6 +84,8 @@ void BookToolDlg::languageChange()
 {
     setWindowTitle(tr("Book tools"));
     ui->alwaysOnTopCheckBox->setText(tr("Always On Top"));
+    ui->verifyBtn->setText(tr("Verify a book..."));
+    ui->verifyBtn->setToolTip(tr("Check a book's moves with engines"));
     ui->tabWidget->setTabText(ui->tabWidget->indexOf(ui->bookBuilderWidget), tr("New"));
     // The verification panel's tab is taken out once built; the panel stays a child.
     if (ui->tabWidget->indexOf(ui->bookVerifyWidget) >= 0)

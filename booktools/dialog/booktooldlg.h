@@ -8,6 +8,7 @@
 class BookBuilderWidget;
 class BookVerifyWidget;
 class QCheckBox;
+class QPushButton;
 class QTabWidget;
 
 class BookToolDlg : public TheWidgetDialog {
@@ -26,11 +27,13 @@ public:
 private:
     struct Form {
         QCheckBox* alwaysOnTopCheckBox = nullptr;
+        QPushButton* verifyBtn = nullptr;
         QTabWidget* tabWidget = nullptr;
         BookBuilderWidget* bookBuilderWidget = nullptr;
         BookVerifyWidget* bookVerifyWidget = nullptr;
     };
     void buildForm();
+    void showVerifier();
 
     std::unique_ptr<Form> ui;
 };

@@ -15,7 +15,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <set>
 #include <vector>
@@ -113,24 +112,20 @@ BookVerifyWidget::~BookVerifyWidget()
 
 void BookVerifyWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     Form& f = *form;
     auto layout = new QVBoxLayout(this);
     auto grid = new QGridLayout;
-    f.label = named(new QLabel(this), "label");
-    f.inputPathEditWidget = named(new PathEditWidget(this), "inputPathEditWidget");
+    f.label = named<QLabel>(this, "label");
+    f.inputPathEditWidget = named<PathEditWidget>(this, "inputPathEditWidget");
     f.inputPathEditWidget->showCheckBox(false);
     f.inputPathEditWidget->browseMode = 1;
     grid->addWidget(f.label, 0, 0);
     grid->addWidget(f.inputPathEditWidget, 0, 1, 1, 3);
 
-    f.label_2 = named(new QLabel(this), "label_2");
-    f.checkBox = named(new QCheckBox(this), "checkBox");
-    f.label_3 = named(new QLabel(this), "label_3");
-    f.checkDepthSpinBox = named(new QSpinBox(this), "checkDepthSpinBox");
+    f.label_2 = named<QLabel>(this, "label_2");
+    f.checkBox = named<QCheckBox>(this, "checkBox");
+    f.label_3 = named<QLabel>(this, "label_3");
+    f.checkDepthSpinBox = named<QSpinBox>(this, "checkDepthSpinBox");
     f.checkDepthSpinBox->setRange(0, 200);
     f.checkDepthSpinBox->setValue(0);
     grid->addWidget(f.label_2, 1, 0);
@@ -138,41 +133,41 @@ void BookVerifyWidget::buildForm()
     grid->addWidget(f.label_3, 1, 2);
     grid->addWidget(f.checkDepthSpinBox, 1, 3);
 
-    f.label_4 = named(new QLabel(this), "label_4");
-    f.engineComboBox = named(new QComboBox(this), "engineComboBox");
-    f.label_5 = named(new QLabel(this), "label_5");
-    f.concurrencySpinBox = named(new QSpinBox(this), "concurrencySpinBox");
+    f.label_4 = named<QLabel>(this, "label_4");
+    f.engineComboBox = named<QComboBox>(this, "engineComboBox");
+    f.label_5 = named<QLabel>(this, "label_5");
+    f.concurrencySpinBox = named<QSpinBox>(this, "concurrencySpinBox");
     f.concurrencySpinBox->setRange(0, 99);
     grid->addWidget(f.label_4, 2, 0);
     grid->addWidget(f.engineComboBox, 2, 1);
     grid->addWidget(f.label_5, 2, 2);
     grid->addWidget(f.concurrencySpinBox, 2, 3);
 
-    f.timeControlWidget = named(new TimeControlWidget(this), "timeControlWidget");
+    f.timeControlWidget = named<TimeControlWidget>(this, "timeControlWidget");
     f.timeControlWidget->setMinimumSize(150, 100);
     grid->addWidget(f.timeControlWidget, 3, 1, 1, 3);
     layout->addLayout(grid);
 
     auto reportRow = new QHBoxLayout;
-    f.reportLabel = named(new QLabel(this), "reportLabel");
-    f.copyBtn = named(new QToolButton(this), "copyBtn");
+    f.reportLabel = named<QLabel>(this, "reportLabel");
+    f.copyBtn = named<QToolButton>(this, "copyBtn");
     f.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
     reportRow->addWidget(f.reportLabel);
     reportRow->addStretch();
     reportRow->addWidget(f.copyBtn);
     layout->addLayout(reportRow);
-    f.reportTextEdit = named(new QTextEdit(this), "reportTextEdit");
+    f.reportTextEdit = named<QTextEdit>(this, "reportTextEdit");
     QFont courier(QStringLiteral("Courier New"));
     f.reportTextEdit->setFont(courier);
     layout->addWidget(f.reportTextEdit, 1);
     f.reportSpacer = new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding);
     layout->addItem(f.reportSpacer);
 
-    f.infoBarWidget = named(new InfoBar(this), "infoBarWidget");
+    f.infoBarWidget = named<InfoBar>(this, "infoBarWidget");
     layout->addWidget(f.infoBarWidget);
     auto bottom = new QHBoxLayout;
     bottom->addStretch();
-    f.processingBtn = named(new QPushButton(this), "processingBtn");
+    f.processingBtn = named<QPushButton>(this, "processingBtn");
     f.processingBtn->setMinimumWidth(100);
     bottom->addWidget(f.processingBtn);
     bottom->addStretch();
@@ -279,9 +274,9 @@ void BookVerifyWidget::verifyBook()
 
     if (worker.isRunning()) {
         bookVerifier->stopWorking();
-        worker.waitForFinished();
+        worker.wait();
     }
-    worker = QtConcurrent::run([this, param]() {
+    worker.start([this, param]() {
         if (runState == processing) {
             bookVerifier->verifyBook(param);
             // A stopped run stays "Aborted!".
@@ -297,7 +292,7 @@ void BookVerifyWidget::stopLoadingFuture()
 {
     if (!worker.isRunning()) return;
     bookVerifier->stopWorking();
-    worker.waitForFinished();
+    worker.wait();
 }
 
 void BookVerifyWidget::on_copyBtn_clicked(bool)

@@ -1,9 +1,8 @@
 #pragma once
 // The page that verifies an opening book with engines: the book, the
 // engine, how many engines and their time control; a start/stop button;
-// the progress line and the report. The run goes on a worker of Qt's
-// global pool; everything it tells comes back by queued signals.
-#include <QFuture>
+// the progress line and the report. The run goes on a thread of its own
+// (a JobThread); everything it tells comes back by queued signals.
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +12,7 @@
 
 #include "core/base/msgtype.h"
 #include "game/base/timecontroller.h"
+#include "uikit/jobs/jobthread.h"
 
 class BookVerifier;
 
@@ -53,7 +53,7 @@ private:
     void onProgress(long long done, long long total, bool finished);
 
     std::mutex reportMutex;
-    QFuture<void> worker;
+    JobThread worker;
     std::unique_ptr<BookVerifier> bookVerifier;
     quorvel::TimeControllerRecord timeControl;
     std::atomic<int> runState{ready};

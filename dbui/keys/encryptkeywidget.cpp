@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "dbui/keys/keygenerator.h"
+#include "uikit/lib/uilib.h"
 
 EncryptKeyWidget::EncryptKeyWidget(QWidget* parent) : QWidget(parent)
 {
@@ -25,26 +26,22 @@ EncryptKeyWidget::EncryptKeyWidget(QWidget* parent) : QWidget(parent)
 
 void EncryptKeyWidget::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ui.modeCheckBox = named(new QCheckBox(this), "modeCheckBox");
+    ui.modeCheckBox = named<QCheckBox>(this, "modeCheckBox");
     ui.modeCheckBox->setChecked(false);
     layout->addWidget(ui.modeCheckBox);
-    ui.label = named(new QLabel(this), "label");
+    ui.label = named<QLabel>(this, "label");
     ui.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(ui.label);
-    ui.encryptTextEdit = named(new QPlainTextEdit(this), "encryptTextEdit");
+    ui.encryptTextEdit = named<QPlainTextEdit>(this, "encryptTextEdit");
     ui.encryptTextEdit->setMinimumWidth(200);
     ui.encryptTextEdit->setMaximumHeight(50);
     layout->addWidget(ui.encryptTextEdit, 1);
     for (auto [button, name] : {std::pair{&ui.encryptGenBtn, "encryptGenBtn"},
                                 std::pair{&ui.encryptCopyBtn, "encryptCopyBtn"},
                                 std::pair{&ui.encryptClearBtn, "encryptClearBtn"}}) {
-        *button = named(new QToolButton(this), name);
+        *button = named<QToolButton>(this, name);
         (*button)->setMinimumWidth(60);
         layout->addWidget(*button);
     }

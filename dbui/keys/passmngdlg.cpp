@@ -17,6 +17,7 @@
 
 #include "dbui/keys/passmngtablemodel.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -67,33 +68,29 @@ PassMngDlg::~PassMngDlg()
 
 void PassMngDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(720, 400);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    ui.guideLabel = named(new QLabel(this), "guideLabel");
+    ui.guideLabel = named<QLabel>(this, "guideLabel");
     QFont italic = ui.guideLabel->font();
     italic.setItalic(true);
     ui.guideLabel->setFont(italic);
     top->addWidget(ui.guideLabel);
     top->addStretch();
-    ui.showKeysCheckBox = named(new QCheckBox(this), "showKeysCheckBox");
+    ui.showKeysCheckBox = named<QCheckBox>(this, "showKeysCheckBox");
     top->addWidget(ui.showKeysCheckBox);
-    ui.delBtn = named(new QToolButton(this), "delBtn");
+    ui.delBtn = named<QToolButton>(this, "delBtn");
     top->addWidget(ui.delBtn);
     layout->addLayout(top);
 
-    ui.tableView = named(new QTableView(this), "tableView");
+    ui.tableView = named<QTableView>(this, "tableView");
     ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.tableView->setSelectionMode(QAbstractItemView::MultiSelection);
     ui.tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     ui.tableView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(ui.tableView, 1);
 
-    ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Close, this), "buttonBox");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Close);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

@@ -81,23 +81,19 @@ DbBuilderDlg* DbBuilderDlg::showBuilder(QWidget* parent)
 
 void DbBuilderDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    auto label = [this, &named](const char* name) {
-        QLabel* l = named(new QLabel(this), name);
+    auto label = [this](const char* name) {
+        QLabel* l = named<QLabel>(this, name);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };
     resize(767, 666);
     auto* layout = new QVBoxLayout(this);
-    ui.formWidget = named(new QWidget(this), "formWidget");
+    ui.formWidget = named<QWidget>(this, "formWidget");
     auto* form = new QFormLayout(ui.formWidget);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
 
     ui.label = label("label");
-    ui.taskComboBox = named(new QComboBox(ui.formWidget), "taskComboBox");
+    ui.taskComboBox = named<QComboBox>(ui.formWidget, "taskComboBox");
     ui.taskComboBox->addItems({QString(), QString()});
     form->addRow(ui.label, ui.taskComboBox);
 
@@ -109,7 +105,7 @@ void DbBuilderDlg::buildForm()
     ui.buttonGroup->setObjectName("buttonGroup");
     for (auto [button, name] : {std::pair{&ui.chessRB, "chessRB"}, std::pair{&ui.chess960RB, "chess960RB"},
                                 std::pair{&ui.xqRB, "xqRB"}, std::pair{&ui.jeiqiRB, "jeiqiRB"}}) {
-        *button = named(new QRadioButton(variants), name);
+        *button = named<QRadioButton>(variants, name);
         ui.buttonGroup->addButton(*button);
         variantRow->addWidget(*button);
     }
@@ -120,16 +116,16 @@ void DbBuilderDlg::buildForm()
     ui.chess960RB->setChecked(quorvel::chessVariant == quorvel::ChessVariant::chess960);
     form->addRow(ui.variantLabel, variants);
 
-    ui.folderCheckBox = named(new QCheckBox(ui.formWidget), "folderCheckBox");
+    ui.folderCheckBox = named<QCheckBox>(ui.formWidget, "folderCheckBox");
     form->addRow(QString(), ui.folderCheckBox);
 
     ui.inputLabel = label("inputLabel");
-    ui.inputPathEditWdget = named(new PathEditWidget(ui.formWidget), "inputPathEditWdget");
+    ui.inputPathEditWdget = named<PathEditWidget>(ui.formWidget, "inputPathEditWdget");
     ui.inputPathEditWdget->showCheckBox(false);
     form->addRow(ui.inputLabel, ui.inputPathEditWdget);
 
     ui.outputLabel = label("outputLabel");
-    ui.outputPathEditWdget = named(new PathEditWidget(ui.formWidget), "outputPathEditWdget");
+    ui.outputPathEditWdget = named<PathEditWidget>(ui.formWidget, "outputPathEditWdget");
     ui.outputPathEditWdget->setMinimumHeight(26);
     ui.outputPathEditWdget->showCheckBox(false);
     ui.outputPathEditWdget->browseMode = 0;
@@ -143,12 +139,12 @@ void DbBuilderDlg::buildForm()
     form->addRow(ui.outputLabel, ui.outputPathEditWdget);
 
     ui.descLabel = label("descLabel");
-    ui.descTextEdit = named(new QPlainTextEdit(ui.formWidget), "descTextEdit");
+    ui.descTextEdit = named<QPlainTextEdit>(ui.formWidget, "descTextEdit");
     ui.descTextEdit->setFixedHeight(80);
     form->addRow(ui.descLabel, ui.descTextEdit);
 
     ui.label_2 = label("label_2");
-    ui.encryptKeyWidget = named(new EncryptKeyWidget(ui.formWidget), "encryptKeyWidget");
+    ui.encryptKeyWidget = named<EncryptKeyWidget>(ui.formWidget, "encryptKeyWidget");
     ui.encryptKeyWidget->setMinimumSize(100, 40);
     form->addRow(ui.label_2, ui.encryptKeyWidget);
 
@@ -156,20 +152,21 @@ void DbBuilderDlg::buildForm()
     auto* options = new QWidget(ui.formWidget);
     auto* optionColumn = new QVBoxLayout(options);
     optionColumn->setContentsMargins(0, 0, 0, 0);
-    ui.dbOptionWidget = named(new DbOptionWidget(options, DbOptionMode::creating), "dbOptionWidget");
+    ui.dbOptionWidget = new DbOptionWidget(options, DbOptionMode::creating);
+    ui.dbOptionWidget->setObjectName("dbOptionWidget");
     ui.dbOptionWidget->setMinimumHeight(200);
     optionColumn->addWidget(ui.dbOptionWidget);
-    ui.epdOptionWidget = named(new QWidget(options), "epdOptionWidget");
+    ui.epdOptionWidget = named<QWidget>(options, "epdOptionWidget");
     auto* epdRow = new QHBoxLayout(ui.epdOptionWidget);
     epdRow->setContentsMargins(0, 0, 0, 0);
-    ui.noDupCheckBox = named(new QCheckBox(ui.epdOptionWidget), "noDupCheckBox");
+    ui.noDupCheckBox = named<QCheckBox>(ui.epdOptionWidget, "noDupCheckBox");
     epdRow->addWidget(ui.noDupCheckBox);
     epdRow->addStretch();
     optionColumn->addWidget(ui.epdOptionWidget);
     form->addRow(ui.kelboOptionLabel, options);
     layout->addWidget(ui.formWidget);
 
-    ui.infoBarWidget = named(new InfoBar(this), "infoBarWidget");
+    ui.infoBarWidget = named<InfoBar>(this, "infoBarWidget");
     ui.infoBarWidget->showStopBtn(false);
     ui.infoBarWidget->showProgress(false, 0);
     layout->addWidget(ui.infoBarWidget);
@@ -177,12 +174,12 @@ void DbBuilderDlg::buildForm()
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    ui.processBtn = named(new QPushButton(this), "processBtn");
+    ui.processBtn = named<QPushButton>(this, "processBtn");
     ui.processBtn->setMinimumWidth(100);
     ui.processBtn->setDefault(true);
     bottom->addWidget(ui.processBtn);
     bottom->addStretch();
-    ui.alwaysOnTopCheckBox = named(new QCheckBox(this), "alwaysOnTopCheckBox");
+    ui.alwaysOnTopCheckBox = named<QCheckBox>(this, "alwaysOnTopCheckBox");
     bottom->addWidget(ui.alwaysOnTopCheckBox);
     layout->addLayout(bottom);
 }

@@ -49,18 +49,14 @@ DbExportDlg::DbExportDlg(kelbo::DbType dbType, bool inMemory, bool mainEmpty, bo
 
 void DbExportDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(594, 243);
     auto* layout = new QVBoxLayout(this);
     auto choiceRow = [&](QRadioButton*& button, const char* buttonName, QLabel*& warning, const char* warningName,
                          bool italic) {
         auto* row = new QHBoxLayout;
-        button = named(new QRadioButton(this), buttonName);
+        button = named<QRadioButton>(this, buttonName);
         row->addWidget(button);
-        warning = named(new QLabel(this), warningName);
+        warning = named<QLabel>(this, warningName);
         warning->setStyleSheet("color:red");
         warning->setTextInteractionFlags(Qt::TextBrowserInteraction);
         if (italic) {
@@ -78,21 +74,21 @@ void DbExportDlg::buildForm()
     ui.sqlTabRB->setChecked(true);
 
     auto* fileRow = new QHBoxLayout;
-    ui.toFileLabel = named(new QLabel(this), "toFileLabel");
+    ui.toFileLabel = named<QLabel>(this, "toFileLabel");
     ui.toFileLabel->setMinimumWidth(50);
     ui.toFileLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     fileRow->addWidget(ui.toFileLabel);
-    ui.pathEditWidget = named(new PathEditWidget(this), "pathEditWidget");
+    ui.pathEditWidget = named<PathEditWidget>(this, "pathEditWidget");
     ui.pathEditWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     fileRow->addWidget(ui.pathEditWidget, 1);
     layout->addLayout(fileRow);
     layout->addSpacerItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    ui.infoLabel = named(new QLabel(this), "infoLabel");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
     ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.infoLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     layout->addWidget(ui.infoLabel);
-    ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

@@ -24,6 +24,7 @@
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 namespace {
 
@@ -114,28 +115,24 @@ SqlPQLWidget::~SqlPQLWidget()
 
 void SqlPQLWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto row = new QHBoxLayout;
-    ui.execPQLBtn = named(new QPushButton(this), "execPQLBtn");
+    ui.execPQLBtn = named<QPushButton>(this, "execPQLBtn");
     ui.execPQLBtn->setIcon(IconLookup::icon(":/replay@2x.png"));
-    ui.clearPQLBtn = named(new QPushButton(this), "clearPQLBtn");
-    ui.sampleComboBox = named(new QComboBox(this), "sampleComboBox");
+    ui.clearPQLBtn = named<QPushButton>(this, "clearPQLBtn");
+    ui.sampleComboBox = named<QComboBox>(this, "sampleComboBox");
     ui.sampleComboBox->setMinimumWidth(200);
-    ui.pqlHelpBtn = named(new QToolButton(this), "pqlHelpBtn");
+    ui.pqlHelpBtn = named<QToolButton>(this, "pqlHelpBtn");
     ui.pqlHelpBtn->setIcon(IconLookup::icon(":/question.png"));
-    ui.briefLabel2_2 = named(new QLabel(this), "briefLabel2_2");
+    ui.briefLabel2_2 = named<QLabel>(this, "briefLabel2_2");
     ui.briefLabel2_2->setStyleSheet("QLabel{color:darkgreen}");
     ui.briefLabel2_2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.briefLabel2_2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                               Qt::LinksAccessibleByKeyboard);
-    ui.editBoardBtn = named(new QToolButton(this), "editBoardBtn");
+    ui.editBoardBtn = named<QToolButton>(this, "editBoardBtn");
     ui.editBoardBtn->setIcon(IconLookup::icon(":/edit@2x.png"));
-    ui.copyBtn_PQL = named(new QToolButton(this), "copyBtn_PQL");
+    ui.copyBtn_PQL = named<QToolButton>(this, "copyBtn_PQL");
     ui.copyBtn_PQL->setIcon(IconLookup::icon(":/copy@2x.png"));
     row->addWidget(ui.execPQLBtn);
     row->addWidget(ui.clearPQLBtn);
@@ -146,10 +143,10 @@ void SqlPQLWidget::buildForm()
     row->addWidget(ui.copyBtn_PQL);
     layout->addLayout(row);
 
-    ui.pqlSplitter = named(new QSplitter(Qt::Vertical, this), "pqlSplitter");
-    ui.pqlTextEdit = named(new QTextEdit(ui.pqlSplitter), "pqlTextEdit");
+    ui.pqlSplitter = named<QSplitter>(this, "pqlSplitter", Qt::Vertical);
+    ui.pqlTextEdit = named<QTextEdit>(ui.pqlSplitter, "pqlTextEdit");
     ui.pqlTextEdit->setAcceptRichText(false);
-    ui.pqlTableView = named(new QTableView(ui.pqlSplitter), "pqlTableView");
+    ui.pqlTableView = named<QTableView>(ui.pqlSplitter, "pqlTableView");
     ui.pqlTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.pqlTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.pqlTableView->setSortingEnabled(true);

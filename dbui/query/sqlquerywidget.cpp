@@ -116,28 +116,24 @@ SqlQueryWidget::~SqlQueryWidget()
 
 void SqlQueryWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ui.splitter = named(new QSplitter(Qt::Vertical, this), "splitter");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
 
     auto queryPane = new QWidget(ui.splitter);
     auto queryLayout = new QVBoxLayout(queryPane);
     queryLayout->setContentsMargins(0, 0, 0, 0);
     auto row = new QHBoxLayout;
-    ui.execSqlBtn = named(new QPushButton(queryPane), "execSqlBtn");
+    ui.execSqlBtn = named<QPushButton>(queryPane, "execSqlBtn");
     ui.execSqlBtn->setIcon(IconLookup::icon(":/replay@2x.png"));
-    ui.clearSqlBtn = named(new QPushButton(queryPane), "clearSqlBtn");
-    ui.sampleComboBox = named(new QComboBox(queryPane), "sampleComboBox");
+    ui.clearSqlBtn = named<QPushButton>(queryPane, "clearSqlBtn");
+    ui.sampleComboBox = named<QComboBox>(queryPane, "sampleComboBox");
     ui.sampleComboBox->setMinimumWidth(200);
-    ui.briefLabel2 = named(new QLabel(queryPane), "briefLabel2");
+    ui.briefLabel2 = named<QLabel>(queryPane, "briefLabel2");
     ui.briefLabel2->setStyleSheet("QLabel{color:darkgreen}");
     ui.briefLabel2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.briefLabel2->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ui.copyBtn = named(new QToolButton(queryPane), "copyBtn");
+    ui.copyBtn = named<QToolButton>(queryPane, "copyBtn");
     ui.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
     row->addWidget(ui.execSqlBtn);
     row->addWidget(ui.clearSqlBtn);
@@ -145,16 +141,16 @@ void SqlQueryWidget::buildForm()
     row->addWidget(ui.briefLabel2, 1);
     row->addWidget(ui.copyBtn);
     queryLayout->addLayout(row);
-    ui.sqlTextEdit = named(new QPlainTextEdit(queryPane), "sqlTextEdit");
+    ui.sqlTextEdit = named<QPlainTextEdit>(queryPane, "sqlTextEdit");
     queryLayout->addWidget(ui.sqlTextEdit, 1);
 
-    ui.queryTableView = named(new QTableView(ui.splitter), "queryTableView");
+    ui.queryTableView = named<QTableView>(ui.splitter, "queryTableView");
     ui.queryTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.queryTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.queryTableView->setSortingEnabled(true);
     ui.queryTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    ui.runTextEdit = named(new QPlainTextEdit(ui.splitter), "runTextEdit");
+    ui.runTextEdit = named<QPlainTextEdit>(ui.splitter, "runTextEdit");
     ui.runTextEdit->setReadOnly(true);
 
     ui.splitter->addWidget(queryPane);

@@ -138,10 +138,6 @@ void DbTreeCtrlWidget::buildForm()
 {
     setObjectName("DbTreeCtrlWidget");
     resize(537, 357);
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     ui.verticalLayout = new QVBoxLayout(this);
     ui.verticalLayout->setSpacing(2);
     ui.verticalLayout->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +145,7 @@ void DbTreeCtrlWidget::buildForm()
     ui.controlsLayout = new QHBoxLayout;
     ui.controlsLayout->setSpacing(6);
     auto toolButton = [&](const char* name, const char* icon) {
-        auto* b = named(new QToolButton(this), name);
+        auto* b = named<QToolButton>(this, name);
         if (icon) b->setIcon(IconLookup::icon(QString::fromLatin1(icon)));
         ui.controlsLayout->addWidget(b);
         return b;
@@ -157,7 +153,7 @@ void DbTreeCtrlWidget::buildForm()
     ui.makeBtn = toolButton("makeBtn", ":/make.png");
     ui.beginBtn = toolButton("beginBtn", ":/begin@2x.png");
     ui.prevBtn = toolButton("prevBtn", ":/prev@2x.png");
-    ui.briefLabel = named(new QLabel(this), "briefLabel");
+    ui.briefLabel = named<QLabel>(this, "briefLabel");
     ui.briefLabel->setStyleSheet("color:darkgreen");
     QFont upright = ui.briefLabel->font();
     upright.setItalic(false);
@@ -166,16 +162,16 @@ void DbTreeCtrlWidget::buildForm()
     ui.briefLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     ui.briefLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.controlsLayout->addWidget(ui.briefLabel, 1);
-    ui.flatViewCheckBox = named(new QCheckBox(this), "flatViewCheckBox");
+    ui.flatViewCheckBox = named<QCheckBox>(this, "flatViewCheckBox");
     ui.controlsLayout->addWidget(ui.flatViewCheckBox);
     ui.createTreeBtn = toolButton("createTreeBtn", nullptr);
     ui.verticalLayout->addLayout(ui.controlsLayout);
 
     ui.viewsLayout = new QHBoxLayout;
-    ui.pos960TableView = named(new QTableView(this), "pos960TableView");
+    ui.pos960TableView = named<QTableView>(this, "pos960TableView");
     ui.pos960TableView->setMaximumWidth(300);
-    ui.tableView = named(new TreeNodeTableView(this), "tableView");
-    ui.treeView = named(new QTreeView(this), "treeView");
+    ui.tableView = named<TreeNodeTableView>(this, "tableView");
+    ui.treeView = named<QTreeView>(this, "treeView");
     for (QTableView* view : {ui.pos960TableView, static_cast<QTableView*>(ui.tableView)}) {
         view->setAlternatingRowColors(true);
         view->setSelectionMode(QAbstractItemView::SingleSelection);

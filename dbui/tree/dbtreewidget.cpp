@@ -22,6 +22,7 @@
 #include "dbui/tree/dbtreectrlwidget.h"
 #include "gamedb/tree/idblob.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/uilib.h"
 
 DbTreeWidget::DbTreeWidget(QWidget* parent) : DbTreeWidgetBase(parent)
 {
@@ -65,37 +66,33 @@ void DbTreeWidget::buildForm()
 {
     setObjectName("DbTreeWidget");
     resize(831, 795);
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     ui.verticalLayout = new QVBoxLayout(this);
     ui.verticalLayout->setSpacing(0);
     ui.verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    ui.startWidget = named(new QWidget(this), "startWidget");
+    ui.startWidget = named<QWidget>(this, "startWidget");
     ui.startWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto startLayout = new QVBoxLayout(ui.startWidget);
     startLayout->setContentsMargins(0, 0, 0, 0);
     startLayout->addSpacerItem(new QSpacerItem(20, 38, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    ui.label = named(new QLabel(ui.startWidget), "label");
+    ui.label = named<QLabel>(ui.startWidget, "label");
     ui.label->setAlignment(Qt::AlignCenter);
     ui.label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     startLayout->addWidget(ui.label);
     auto buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    ui.startBtn = named(new QPushButton(ui.startWidget), "startBtn");
+    ui.startBtn = named<QPushButton>(ui.startWidget, "startBtn");
     buttonRow->addWidget(ui.startBtn);
     buttonRow->addStretch();
     startLayout->addLayout(buttonRow);
     auto spinRow = new QHBoxLayout;
     spinRow->addStretch();
-    ui.label_2 = named(new QLabel(ui.startWidget), "label_2");
-    ui.depthSpinBox = named(new QSpinBox(ui.startWidget), "depthSpinBox");
+    ui.label_2 = named<QLabel>(ui.startWidget, "label_2");
+    ui.depthSpinBox = named<QSpinBox>(ui.startWidget, "depthSpinBox");
     ui.depthSpinBox->setRange(1, 99);
     ui.depthSpinBox->setValue(5);
-    ui.label_3 = named(new QLabel(ui.startWidget), "label_3");
-    ui.cpuSpinBox = named(new QSpinBox(ui.startWidget), "cpuSpinBox");
+    ui.label_3 = named<QLabel>(ui.startWidget, "label_3");
+    ui.cpuSpinBox = named<QSpinBox>(ui.startWidget, "cpuSpinBox");
     ui.cpuSpinBox->setRange(0, 99);
     ui.cpuSpinBox->setValue(0);
     for (QWidget* w : std::initializer_list<QWidget*>{ui.label_2, ui.depthSpinBox, ui.label_3, ui.cpuSpinBox})
@@ -105,15 +102,15 @@ void DbTreeWidget::buildForm()
     startLayout->addSpacerItem(new QSpacerItem(20, 39, QSizePolicy::Minimum, QSizePolicy::Expanding));
     ui.verticalLayout->addWidget(ui.startWidget);
 
-    ui.splitter = named(new QSplitter(Qt::Vertical, this), "splitter");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
     ui.splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto panelHolder = new QWidget(ui.splitter);
     auto panelLayout = new QVBoxLayout(panelHolder);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    ui.dbTreeCtrlWidget = named(new DbTreeCtrlWidget(panelHolder), "dbTreeCtrlWidget");
+    ui.dbTreeCtrlWidget = named<DbTreeCtrlWidget>(panelHolder, "dbTreeCtrlWidget");
     panelLayout->addWidget(ui.dbTreeCtrlWidget);
     ui.splitter->addWidget(panelHolder);
-    ui.gameListTableView = named(new QTableView(ui.splitter), "gameListTableView");
+    ui.gameListTableView = named<QTableView>(ui.splitter, "gameListTableView");
     ui.gameListTableView->setAlternatingRowColors(true);
     ui.gameListTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.gameListTableView->setSelectionBehavior(QAbstractItemView::SelectRows);

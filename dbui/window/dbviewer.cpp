@@ -27,6 +27,7 @@
 #include "panels/boardview/boardviews.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/dbnamelist.h"
 #include "uikit/paths/filelistselector.h"
 #include "uikit/settings/settings.h"
@@ -107,25 +108,21 @@ QString DbViewer::contentFilePath()
 void DbViewer::buildForm()
 {
     resize(910, 677);
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto outer = new QVBoxLayout(this);
     outer->setSpacing(4);
     outer->setContentsMargins(2, 2, 2, 2);
 
     auto top = new QHBoxLayout;
-    ui.label = named(new QLabel(this), "label");
+    ui.label = named<QLabel>(this, "label");
     ui.label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                                       Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    ui.keyMngBtn = named(new QToolButton(this), "keyMngBtn");
+    ui.keyMngBtn = named<QToolButton>(this, "keyMngBtn");
     ui.keyMngBtn->setIcon(IconLookup::icon(":/encryption.png"));
     ui.keyMngBtn->setStyleSheet("QToolButton{border: 0px}");
-    ui.fileListSelector = named(new FileListSelector(this), "fileListSelector");
-    ui.exportBtn = named(new QPushButton(this), "exportBtn");
-    ui.switchModeCheckBox = named(new QCheckBox(this), "switchModeCheckBox");
-    ui.alwaysOnTopCheckBox = named(new QCheckBox(this), "alwaysOnTopCheckBox");
+    ui.fileListSelector = named<FileListSelector>(this, "fileListSelector");
+    ui.exportBtn = named<QPushButton>(this, "exportBtn");
+    ui.switchModeCheckBox = named<QCheckBox>(this, "switchModeCheckBox");
+    ui.alwaysOnTopCheckBox = named<QCheckBox>(this, "alwaysOnTopCheckBox");
     top->addWidget(ui.label);
     top->addWidget(ui.keyMngBtn);
     top->addWidget(ui.fileListSelector, 1);
@@ -134,16 +131,16 @@ void DbViewer::buildForm()
     top->addWidget(ui.alwaysOnTopCheckBox);
     outer->addLayout(top);
 
-    ui.splitter = named(new QSplitter(Qt::Horizontal, this), "splitter");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Horizontal);
     auto left = new QWidget(ui.splitter);
     auto leftLayout = new QHBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    ui.kelboWidget = named(new DbWidget(left), "kelboWidget");
+    ui.kelboWidget = named<DbWidget>(left, "kelboWidget");
     ui.kelboWidget->setMinimumWidth(200);
     const auto& makeBookTree = dbtabs::factories().bookTree;
     ui.bookTreeViewWidget = makeBookTree ? makeBookTree(left) : nullptr;
     if (!ui.bookTreeViewWidget) ui.bookTreeViewWidget = new BookTreeViewWidgetBase(left);
-    named(ui.bookTreeViewWidget, "bookTreeViewWidget");
+    ui.bookTreeViewWidget->setObjectName("bookTreeViewWidget");
     ui.bookTreeViewWidget->setMinimumWidth(200);
     leftLayout->addWidget(ui.kelboWidget);
     leftLayout->addWidget(ui.bookTreeViewWidget);
@@ -153,14 +150,14 @@ void DbViewer::buildForm()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto buttons = new QHBoxLayout;
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ui.openGameBtn = named(new QToolButton(right), "openGameBtn");
+    ui.openGameBtn = named<QToolButton>(right, "openGameBtn");
     buttons->addWidget(ui.openGameBtn);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ui.settingsBtn = named(new QToolButton(right), "settingsBtn");
+    ui.settingsBtn = named<QToolButton>(right, "settingsBtn");
     ui.settingsBtn->setIcon(IconLookup::icon(":/setting@2x.png"));
     buttons->addWidget(ui.settingsBtn);
     rightLayout->addLayout(buttons);
-    ui.boardViewWidget = named(new EmbededBoardMoveListViewWidget(right), "boardViewWidget");
+    ui.boardViewWidget = named<EmbededBoardMoveListViewWidget>(right, "boardViewWidget");
     ui.boardViewWidget->setMinimumSize(100, 100);
     rightLayout->addWidget(ui.boardViewWidget, 1);
     ui.splitter->addWidget(left);

@@ -64,11 +64,7 @@ CreateAnimatedGifDlg::~CreateAnimatedGifDlg()
 
 void CreateAnimatedGifDlg::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    auto label = [this, &named](const char* name) { return named(new QLabel(this), name); };
+    auto label = [this](const char* name) { return named<QLabel>(this, name); };
     auto title = [&label](const char* name) {
         QLabel* l = label(name);
         QFont bold = l->font();
@@ -76,8 +72,8 @@ void CreateAnimatedGifDlg::buildForm()
         l->setFont(bold);
         return l;
     };
-    auto spinBox = [this, &named](const char* name, int lowest, int highest, int value) {
-        QSpinBox* box = named(new QSpinBox(this), name);
+    auto spinBox = [this](const char* name, int lowest, int highest, int value) {
+        QSpinBox* box = named<QSpinBox>(this, name);
         box->setRange(lowest, highest);
         box->setValue(value);
         return box;
@@ -85,10 +81,10 @@ void CreateAnimatedGifDlg::buildForm()
     resize(746, 533);
 
     auto layout = new QVBoxLayout(this);
-    ui.splitter = named(new QSplitter(Qt::Horizontal, this), "splitter");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Horizontal);
     layout->addWidget(ui.splitter, 1);
 
-    ui.parameterPane = named(new QWidget(ui.splitter), "parameterPane");
+    ui.parameterPane = named<QWidget>(ui.splitter, "parameterPane");
     auto paneLayout = new QVBoxLayout(ui.parameterPane);
     auto form = new QFormLayout;
     paneLayout->addLayout(form);
@@ -98,8 +94,8 @@ void CreateAnimatedGifDlg::buildForm()
 
     ui.sourceLabel = label("sourceLabel");
     auto sourceRow = new QHBoxLayout;
-    ui.currentBtn = named(new QPushButton(this), "currentBtn");
-    ui.pasteBtn = named(new QPushButton(this), "pasteBtn");
+    ui.currentBtn = named<QPushButton>(this, "currentBtn");
+    ui.pasteBtn = named<QPushButton>(this, "pasteBtn");
     for (QPushButton* button : {ui.currentBtn, ui.pasteBtn}) {
         button->setAutoDefault(false);
         sourceRow->addWidget(button);
@@ -108,14 +104,14 @@ void CreateAnimatedGifDlg::buildForm()
     form->addRow(ui.sourceLabel, sourceRow);
 
     ui.pgnLabel = label("pgnLabel");
-    ui.pgnPathEditWidget = named(new PathEditWidget(this), "pgnPathEditWidget");
+    ui.pgnPathEditWidget = named<PathEditWidget>(this, "pgnPathEditWidget");
     form->addRow(ui.pgnLabel, ui.pgnPathEditWidget);
 
     ui.parasLabel = title("parasLabel");
     form->addRow(ui.parasLabel);
 
     ui.rangeLabel = label("rangeLabel");
-    ui.allCheckBox = named(new QCheckBox(this), "allCheckBox");
+    ui.allCheckBox = named<QCheckBox>(this, "allCheckBox");
     ui.allCheckBox->setChecked(true);
     form->addRow(ui.rangeLabel, ui.allCheckBox);
 
@@ -137,8 +133,8 @@ void CreateAnimatedGifDlg::buildForm()
 
     ui.colorLabel = label("colorLabel");
     auto colourRow = new QHBoxLayout;
-    ui.colorRB = named(new QRadioButton(this), "colorRB");
-    ui.grayRB = named(new QRadioButton(this), "grayRB");
+    ui.colorRB = named<QRadioButton>(this, "colorRB");
+    ui.grayRB = named<QRadioButton>(this, "grayRB");
     ui.colorRB->setChecked(true);
     colourRow->addWidget(ui.colorRB);
     colourRow->addWidget(ui.grayRB);
@@ -153,7 +149,7 @@ void CreateAnimatedGifDlg::buildForm()
     form->addRow(ui.outputLabel);
 
     ui.saveLabel = label("saveLabel");
-    ui.pathEditWidget = named(new PathEditWidget(this), "pathEditWidget");
+    ui.pathEditWidget = named<PathEditWidget>(this, "pathEditWidget");
     ui.pathEditWidget->browseMode = 0;
     form->addRow(ui.saveLabel, ui.pathEditWidget);
 
@@ -162,10 +158,10 @@ void CreateAnimatedGifDlg::buildForm()
     paneLayout->addWidget(ui.infoLabel);
     paneLayout->addStretch();
 
-    auto previewPane = named(new QWidget(ui.splitter), "previewPane");
+    auto previewPane = named<QWidget>(ui.splitter, "previewPane");
     auto previewLayout = new QVBoxLayout(previewPane);
     ui.previewLabel = label("previewLabel");
-    ui.boardWidget = named(new EmbededBoardGifViewWidget(previewPane), "boardWidget");
+    ui.boardWidget = named<EmbededBoardGifViewWidget>(previewPane, "boardWidget");
     ui.boardWidget->setMinimumSize(200, 200);
     ui.textLabel = label("textLabel");
     ui.textLabel->setMinimumHeight(200);
@@ -180,9 +176,9 @@ void CreateAnimatedGifDlg::buildForm()
     }
 
     auto buttons = new QHBoxLayout;
-    ui.processBtn = named(new QPushButton(this), "processBtn");
+    ui.processBtn = named<QPushButton>(this, "processBtn");
     ui.processBtn->setDefault(true);
-    ui.cancelBtn = named(new QPushButton(this), "cancelBtn");
+    ui.cancelBtn = named<QPushButton>(this, "cancelBtn");
     buttons->addStretch();
     buttons->addWidget(ui.processBtn);
     buttons->addWidget(ui.cancelBtn);

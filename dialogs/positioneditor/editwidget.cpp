@@ -1,6 +1,7 @@
 #include "dialogs/positioneditor/editwidget.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,6 +55,7 @@ EditWidget::EditWidget(QWidget* parent)
     : QWidget(parent)
 {
     buildForm();
+    languageChange();
     createPieceBtns(quorvel::chessVariant);
     if (!quorvel::isChessFamily(quorvel::chessVariant)) {
         for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) box->hide();
@@ -116,10 +118,10 @@ void EditWidget::buildForm()
     top->addLayout(bar);
     top->addWidget(boardViewWidget, 1);
 
-    whiteRadioButton = new QRadioButton(tr("white"), this);
+    whiteRadioButton = new QRadioButton(this);
     whiteRadioButton->setObjectName("whiteRadioButton");
     whiteRadioButton->setChecked(true);
-    blackRadioButton = new QRadioButton(tr("black"), this);
+    blackRadioButton = new QRadioButton(this);
     blackRadioButton->setObjectName("blackRadioButton");
     halfMoveSpinBox = new QSpinBox(this);
     halfMoveSpinBox->setObjectName("halfMoveSpinBox");
@@ -135,20 +137,24 @@ void EditWidget::buildForm()
     auto sideRow = new QHBoxLayout;
     sideRow->addWidget(whiteRadioButton);
     sideRow->addWidget(blackRadioButton);
-    sideRow->addWidget(new QLabel(tr("half moves:"), this));
+    halfMoveLabel = new QLabel(this);
+    halfMoveLabel->setObjectName("halfMoveLabel");
+    sideRow->addWidget(halfMoveLabel);
     sideRow->addWidget(halfMoveSpinBox);
-    sideRow->addWidget(new QLabel(tr("#moves:"), this));
+    moveCountLabel = new QLabel(this);
+    moveCountLabel->setObjectName("moveCountLabel");
+    sideRow->addWidget(moveCountLabel);
     sideRow->addWidget(moveCountSpinBox);
     sideRow->addWidget(rotateBoardBtn);
     sideRow->addStretch();
 
-    whiteOOCheckBox = new QCheckBox(tr("white O-O"), this);
+    whiteOOCheckBox = new QCheckBox(this);
     whiteOOCheckBox->setObjectName("whiteOOCheckBox");
-    whiteOOOCheckBox = new QCheckBox(tr("white O-O-O"), this);
+    whiteOOOCheckBox = new QCheckBox(this);
     whiteOOOCheckBox->setObjectName("whiteOOOCheckBox");
-    blackOOCheckBox = new QCheckBox(tr("black O-O"), this);
+    blackOOCheckBox = new QCheckBox(this);
     blackOOCheckBox->setObjectName("blackOOCheckBox");
-    blackOOOCheckBox = new QCheckBox(tr("black O-O-O"), this);
+    blackOOOCheckBox = new QCheckBox(this);
     blackOOOCheckBox->setObjectName("blackOOOCheckBox");
     auto castleRow = new QHBoxLayout;
     for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) {
@@ -156,13 +162,13 @@ void EditWidget::buildForm()
     }
     castleRow->addStretch();
 
-    rotateBtn = new QPushButton(tr("Flip vertically"), this);
+    rotateBtn = new QPushButton(this);
     rotateBtn->setObjectName("rotateBtn");
-    flipColorBtn = new QPushButton(tr("Flip colours"), this);
+    flipColorBtn = new QPushButton(this);
     flipColorBtn->setObjectName("flipColorBtn");
-    fullBtn = new QPushButton(tr("Origin"), this);
+    fullBtn = new QPushButton(this);
     fullBtn->setObjectName("fullBtn");
-    clearBtn = new QPushButton(tr("Clear all"), this);
+    clearBtn = new QPushButton(this);
     clearBtn->setObjectName("clearBtn");
     auto buttonRow = new QHBoxLayout;
     for (QPushButton* b : {rotateBtn, flipColorBtn, fullBtn, clearBtn}) buttonRow->addWidget(b);
@@ -172,6 +178,28 @@ void EditWidget::buildForm()
     whole->addLayout(sideRow);
     whole->addLayout(castleRow);
     whole->addLayout(buttonRow);
+}
+
+void EditWidget::languageChange()
+{
+    whiteRadioButton->setText(tr("white"));
+    blackRadioButton->setText(tr("black"));
+    halfMoveLabel->setText(tr("half moves:"));
+    moveCountLabel->setText(tr("#moves:"));
+    whiteOOCheckBox->setText(tr("white O-O"));
+    whiteOOOCheckBox->setText(tr("white O-O-O"));
+    blackOOCheckBox->setText(tr("black O-O"));
+    blackOOOCheckBox->setText(tr("black O-O-O"));
+    rotateBtn->setText(tr("Flip vertically"));
+    flipColorBtn->setText(tr("Flip colours"));
+    fullBtn->setText(tr("Origin"));
+    clearBtn->setText(tr("Clear all"));
+}
+
+void EditWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QWidget::changeEvent(event);
 }
 
 Scene* EditWidget::scene() const

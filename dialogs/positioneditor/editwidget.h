@@ -12,6 +12,8 @@
 class EditBoardViewWidget;
 class PieceImgLabel;
 class QCheckBox;
+class QEvent;
+class QLabel;
 class QGridLayout;
 class QPushButton;
 class QRadioButton;
@@ -40,6 +42,8 @@ public:
     EditBoardViewWidget* boardViewWidget = nullptr;
     QRadioButton* whiteRadioButton = nullptr;
     QRadioButton* blackRadioButton = nullptr;
+    QLabel* halfMoveLabel = nullptr;
+    QLabel* moveCountLabel = nullptr;
     QSpinBox* halfMoveSpinBox = nullptr;
     QSpinBox* moveCountSpinBox = nullptr;
     QToolButton* rotateBoardBtn = nullptr;
@@ -55,8 +59,12 @@ public:
 signals:
     void signalDataChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void buildForm();
+    void languageChange();
     void createPieceBtns(quorvel::ChessVariant variant);
     void updateUi();
     void checkAndFixCastleRights(quorvel::BoardCore* board);

@@ -107,7 +107,13 @@ void EditTagDlg::checkError()
 
 void EditTagDlg::on_addBtn_clicked(bool)
 {
+    const int before = model->rowCount();
     model->addNewTag();
+    if (model->rowCount() == before) return;
+    // The new row's tag is only a proposal: its list opens for the user's pick.
+    const QModelIndex name = model->index(before, 0);
+    ui.tableView->setCurrentIndex(name);
+    ui.tableView->edit(name);
 }
 
 void EditTagDlg::on_delBtn_clicked(bool)

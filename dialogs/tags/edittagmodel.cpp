@@ -143,8 +143,16 @@ bool EditPgnTagDelegate::isTagCell(const QModelIndex& index) const
 QWidget* EditPgnTagDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const
 {
-    if (index.column() == 0) return new QComboBox(parent);
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    if (index.column() != 0) return QStyledItemDelegate::createEditor(parent, option, index);
+    auto combo = new QComboBox(parent);
+    // A tag picked from the list is taken at once; waiting for the editor to
+    // lose focus made a pick look as if it did nothing.
+    connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo](int) {
+        auto self = const_cast<EditPgnTagDelegate*>(this);
+        emit self->commitData(combo);
+        emit self->closeEditor(combo);
+    });
+    return combo;
 }
 
 void EditPgnTagDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

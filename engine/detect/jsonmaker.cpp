@@ -298,6 +298,7 @@ void JsonMaker::kickStart()
               + std::to_string(concurrency) + "\n");
     done = 0;
     total = static_cast<int>(candidates.size());
+    stageTold = Protocol::none;
     idleTicks = 0;
     results.clear();
     state = stateRunning;
@@ -336,6 +337,10 @@ void JsonMaker::tickWork()
     std::vector<JsonEngine*> due;
     for (JsonEngine* probe : running) {
         probe->tickWork();
+        if (total == 1 && stageFunc && probe->isRunning() && probe->getProtocol() != stageTold) {
+            stageTold = probe->getProtocol();
+            stageFunc(stageTold);
+        }
         if (probe->isFinished() && probe->deleteDelay-- <= 1) {
             ++done;
             due.push_back(probe);

@@ -26,6 +26,8 @@ class JsonMaker : public Obj, public Tickable {
 public:
     using CompletionFunc = std::function<void(const std::vector<Config>& results)>;
     using ProgressFunc = std::function<void(int done, int total)>;
+    // The protocol a one-engine run is trying now, from the timer's thread.
+    using StageFunc = std::function<void(Protocol trying)>;
 
     JsonMaker();
     ~JsonMaker() override;
@@ -74,6 +76,7 @@ public:
     // Saves configMng, reporting a failure; false then.
     static bool saveConfigs();
     ProgressFunc progressFunc;
+    StageFunc stageFunc;
     // Called last at the end of a run, after every file was written (the
     // console mode ends the program there).
     std::function<void()> finishedFunc;
@@ -93,6 +96,7 @@ private:
     int32_t idleTicks = 0;
     int32_t done = 0;
     int32_t total = 0;
+    Protocol stageTold = Protocol::none;
     std::vector<Config*> candidates;
     std::set<const Config*> ownedCandidates;
     std::vector<JsonEngine*> running;

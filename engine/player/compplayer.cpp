@@ -46,10 +46,40 @@ bool EvalRecord::newestIsEmpty() const
     return !scoreList.empty() && scoreList.front().empty();
 }
 
+namespace {
+
+// At most one move in the line's PV, read or still text.
+bool pvOfOneMoveAtMost(const EngineScore& line)
+{
+    const std::string& text = line.pvTextToRead.empty() ? line.pvText : line.pvTextToRead;
+    if (text.empty()) return line.pv.size() <= 1;
+    int words = 0;
+    bool inWord = false;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank && !inWord && ++words > 1) return false;
+        inWord = !blank;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Depths answered from the hash table come at once with the node count of
+// the line before and a one-move PV: the deeper line takes that row rather
+// than repeating the short PV under it.
+bool EvalRecord::newestSuperseded(const EngineScore& line) const
+{
+    if (scoreList.empty()) return false;
+    const EngineScore& first = scoreList.front();
+    return line.nodes > 0 && first.nodes == line.nodes && first.multiPv == line.multiPv &&
+           first.depth < line.depth && first.positionKey == line.positionKey && pvOfOneMoveAtMost(first);
+}
+
 void EvalRecord::addScore(const EngineScore& line)
 {
     if (mergedIntoNewest(line)) return;
-    if (newestIsEmpty()) {
+    if (newestIsEmpty() || newestSuperseded(line)) {
         scoreList.front() = line;
         return;
     }
@@ -59,7 +89,7 @@ void EvalRecord::addScore(const EngineScore& line)
 void EvalRecord::addScore(EngineScore&& line)
 {
     if (mergedIntoNewest(line)) return;
-    if (newestIsEmpty()) {
+    if (newestIsEmpty() || newestSuperseded(line)) {
         scoreList.front() = std::move(line);
         return;
     }

@@ -63,6 +63,7 @@ private:
     // Folds a line of the newest one's depth and PV number into it.
     bool mergedIntoNewest(const EngineScore& line);
     bool newestIsEmpty() const;
+    bool newestSuperseded(const EngineScore& line) const;
 
     // The last sort's order, used again by lc_sort().
     static int sortColumn;

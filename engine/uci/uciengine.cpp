@@ -134,6 +134,17 @@ void UciEngine::offerOverride(Option& option) const
 bool UciEngine::sendOption(const std::string& optionName, int value)
 {
     const std::string text = value == EngineScore::NoScore ? std::string("null") : std::to_string(value);
+    // The figures the window shows are the ones the engine was last given.
+    switch (Option::detectSpecific(optionName)) {
+    case Option::specificThreads:
+        threadCount = value;
+        break;
+    case Option::specificHash:
+        hashSize = value;
+        break;
+    default:
+        break;
+    }
     // Some engines hang on an option in the middle of a search: one that
     // comes then waits for the search's best move.  The decision and the
     // write of a search share the task mutex, so no option slips in between.

@@ -175,6 +175,11 @@ std::string TimeController::toString() const
     }
 }
 
+std::string TimeController::displayText() const
+{
+    return mode == TimeControlMode::movetime ? toString() + " s" : toString();
+}
+
 bool TimeController::equal(const TimeController& other) const
 {
     if (mode != other.mode) return false;
@@ -356,6 +361,11 @@ std::string TimeControllerRecord::toString() const
     default:
         return std::string();
     }
+}
+
+std::string TimeControllerRecord::displayText() const
+{
+    return multimode == MultiType::single ? timeController.displayText() : toString();
 }
 
 void TimeControllerRecord::saveToJson(Json::Value& obj) const

@@ -46,6 +46,9 @@ public:
     const char* className() const override { return "TimeController"; }
     bool isValid() const override;
     std::string toString() const override;
+    // toString() as a person reads it: a move time with its unit.  Files keep
+    // toString()'s text.
+    std::string displayText() const;
     bool load(const Json::Value& obj) override;
     // why: what is wrong when the answer is false, naming the key.
     bool load(const Json::Value& obj, std::string& why);
@@ -92,6 +95,8 @@ public:
     const char* className() const override { return "TimeControllerRecord"; }
     bool isValid() const override;
     std::string toString() const override;
+    // As TimeController::displayText.
+    std::string displayText() const;
     bool load(const Json::Value& obj) override;
     // why: what is wrong with "time control" when the answer is false.
     bool load(const Json::Value& obj, std::string& why);

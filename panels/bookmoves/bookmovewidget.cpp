@@ -59,8 +59,10 @@ BookMoveWidget::BookMoveWidget(QWidget* parent) : PanelWidget(parent)
     bookMoveTableView->verticalHeader()->setVisible(true);
 
     connectWidgets();
-    showBookInfo();
+    // The names were filled before the combo box was connected: the first
+    // book's switches and moves are set up here, not only when it is touched.
     bookMoveNameComboBox->setCurrentIndex(bookModel->bookIndex);
+    onBookIndexChanged(bookMoveNameComboBox->currentIndex());
     // PanelWidget registered the panel with the event bus.
 }
 

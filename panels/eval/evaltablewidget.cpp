@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -16,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/dialogs/windowservices.h"
@@ -36,6 +36,7 @@
 #include "panels/eval/evaltableview.h"
 #include "panels/pvboards/pvwidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -333,6 +334,7 @@ void EvalTableWidget::setPlayer(quorvel::Game* g, CompPlayer* player, quorvel::S
     ui.tableViewLine->setToolTip(tip);
     tooltipCountdown = 5;
     setupBriefTooltips();
+    ui.infoLabel->clear();
     {
         const QSignalBlocker blocker(ui.engineComboBox);
         if (player) ui.engineComboBox->setCurrentText(fromStd(player->getDisplayName()));
@@ -365,6 +367,13 @@ void EvalTableWidget::removePlayer()
     }
     setupForMoveStats();
     updateUI();
+    // A table left without an engine (a game between humans) names none and
+    // shows no speed: the last engine's would be stale.
+    ui.infoLabel->clear();
+    {
+        const QSignalBlocker blocker(ui.engineComboBox);
+        ui.engineComboBox->setCurrentIndex(-1);
+    }
     QMutexLocker lock(&recordMutex);
     if (!tableRecord) return;
     std::lock_guard<std::mutex> recordLock(tableRecord->mutex);
@@ -531,9 +540,10 @@ void EvalTableWidget::updateUI()
     for (QWidget* w : std::initializer_list<QWidget*>{ui.activeCheckBox, ui.engineComboBox, ui.coreSpinBox, ui.hashSizeSpinBox}) {
         w->setEnabled(enabled);
     }
-    const bool boxes = ui.engineComboBox->count() > 0 && normal && local;
-    ui.coreSpinBox->setVisible(boxes);
-    ui.hashSizeSpinBox->setVisible(boxes);
+    // The boxes show only figures the engine was given: before its handshake
+    // and for a human they would show the boxes' own minimum.
+    ui.coreSpinBox->hide();
+    ui.hashSizeSpinBox->hide();
     ui.pvBoardBtn->setVisible(showExtraButtons);
     ui.settingsBtn->setVisible(showExtraButtons);
     ui.addEngineBtn->hide();
@@ -543,25 +553,26 @@ void EvalTableWidget::updateUI()
     ui.textBrowser->setVisible(special);
     ui.textLine->setVisible(special);
 
+    const bool boxes = ui.engineComboBox->count() > 0 && normal && local;
     if (!valid || player->getType() == quorvel::PlayerType::human) return;
     ui.colorLabel->setColor(player->getColor(), true);
     auto engine = dynamic_cast<quorvel::Engine*>(player);
-    if (!handshakeDone(engine) || !engine->getConfig().isValid()) return;
+    if (!boxes || !handshakeDone(engine) || !engine->getConfig().isValid()) return;
     const quorvel::Config& config = engine->getConfig();
-    auto fill = [normal](QSpinBox* box, const quorvel::Option* option) {
-        if (!option || !normal) {
-            box->hide();
-            return;
-        }
+    // The value sent at the start (overall settings applied) or since,
+    // else the configuration's own.
+    auto fill = [](QSpinBox* box, const quorvel::Option* option, int given) {
+        if (!option) return;
         const QSignalBlocker blocker(box);
-        box->setRange(option->minValue, option->maxValue);
-        box->setValue(option->spinValue);
+        const int value = given > 0 ? given : option->spinValue;
+        box->setRange(std::min(option->minValue, value), std::max(option->maxValue, value));
+        box->setValue(value);
         box->show();
     };
     threadsOptionName.clear();
     hashOptionName.clear();
-    fill(ui.coreSpinBox, findOption(config, {"Threads", "cores"}, &threadsOptionName));
-    fill(ui.hashSizeSpinBox, findOption(config, {"Hash", "memory"}, &hashOptionName));
+    fill(ui.coreSpinBox, findOption(config, {"Threads", "cores"}, &threadsOptionName), engine->getThreadCount());
+    fill(ui.hashSizeSpinBox, findOption(config, {"Hash", "memory"}, &hashOptionName), engine->getHashSize());
 }
 
 void EvalTableWidget::setupEngineComboBox()
@@ -832,8 +843,7 @@ void EvalTableWidget::colorPickup()
 {
     CompPlayer* player = getPlayer();
     if (!player || player->getType() == quorvel::PlayerType::human) return;
-    const QColor colour = QColorDialog::getColor(UiLib::colorWithAlpha(player->getColor()), this, QString(),
-                                                 QColorDialog::ShowAlphaChannel);
+    const QColor colour = prompts::colour(this, UiLib::colorWithAlpha(player->getColor()));
     if (!colour.isValid()) return;
     const unsigned argb = colour.rgba();
     ui.colorLabel->setColor(argb, true);

@@ -1,15 +1,14 @@
 #include "panels/tableview/exporttableview.h"
 
 #include <QAbstractItemModel>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
 
 #include "panels/tableview/widgetimage.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
@@ -59,7 +58,7 @@ void ExportTableView::save2File(const QString& text, bool html)
 {
     const QString caption = html ? tr("Save HTML File") : tr("Save CSV File");
     const QString filter = html ? tr("HTML Files (*.html)") : tr("CSV Files (*.csv)");
-    const QString path = QFileDialog::getSaveFileName(this, caption, fileDialogStart(readExportPath()), filter);
+    const QString path = prompts::saveFile(this, caption, fileDialogStart(readExportPath()), filter);
     if (path.isEmpty()) return;
     rememberFileDialogChoice(path);
     storeExportPath(path);
@@ -77,7 +76,7 @@ bool ExportTableView::writeTextFile(const QString& path, const QString& text, bo
         stream.flush();
         ok = stream.status() == QTextStream::Ok && file.commit();
     }
-    if (!ok && !quiet) QMessageBox::critical(this, tr("Error"), tr("Failed to save file"), QMessageBox::Ok);
+    if (!ok && !quiet) prompts::critical(this, tr("Error"), tr("Failed to save file"));
     return ok;
 }
 

@@ -1,12 +1,11 @@
 #include "panels/tableview/widgetimage.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
 #include <QWidget>
 
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
@@ -15,13 +14,13 @@ void saveWidgetImage(QWidget* widget)
     if (!widget) return;
     QSettings* settings = Settings::instance ? Settings::instance->settings : nullptr;
     const QString folder = settings ? settings->value("path/img").toString() : QString();
-    const QString path = QFileDialog::getSaveFileName(widget, QObject::tr("Save PNG image"), fileDialogStart(folder),
-                                                      QObject::tr("PNG (*.png);;All Files (*.*)"));
+    const QString path = prompts::saveFile(widget, QObject::tr("Save PNG image"), fileDialogStart(folder),
+                                           QObject::tr("PNG (*.png);;All Files (*.*)"));
     if (path.isEmpty()) return;
     rememberFileDialogChoice(path);
     if (settings) settings->setValue("path/img", QFileInfo(path).absolutePath());
     const QPixmap pixmap = widget->grab();
     if (!pixmap.save(path, "PNG")) {
-        QMessageBox::critical(widget, QObject::tr("Error"), QObject::tr("Failed to save file"), QMessageBox::Ok);
+        prompts::critical(widget, QObject::tr("Error"), QObject::tr("Failed to save file"));
     }
 }

@@ -2,13 +2,13 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
@@ -24,6 +24,7 @@
 #include "prefs/books/bookinstaller.h"
 #include "prefs/books/booktablemodel.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -38,9 +39,9 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum)
     return box;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text)
+QLabel* label(QWidget* parent, const char* name)
 {
-    auto l = new QLabel(text, parent);
+    auto l = new QLabel(parent);
     l->setObjectName(name);
     return l;
 }
@@ -49,16 +50,37 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 
 BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
 {
+    buildForm();
+    languageChange();
+
+    if (Settings::instance) ui.onlineBookTimeoutDoubleSpinBox->setValue(Settings::instance->book_onlineTimeOut);
+    connect(ui.onlineBookTimeoutDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            [](double value) {
+                if (!Settings::instance) return;
+                Settings::instance->book_onlineTimeOut = value;
+                Settings::instance->save();
+            });
+    connect(ui.addOnlineComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index <= 0) return;
+        addOnlineBook(index - 1);
+        QTimer::singleShot(2000, this, [this] { ui.addOnlineComboBox->setCurrentIndex(0); });
+    });
+    connect(ui.addBtn, &QToolButton::clicked, this, &BookMngWidget::on_addBtn_clicked);
+    connect(ui.removeBtn, &QToolButton::clicked, this, &BookMngWidget::on_removeBtn_clicked);
+}
+
+void BookMngWidget::buildForm()
+{
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto row1 = new QHBoxLayout;
-    ui.scoreFactorLabel = label(this, "scoreFactorLabel", tr("Score factors for ZLV books:"));
-    ui.winLabel = label(this, "winLabel", tr("win:"));
+    ui.scoreFactorLabel = label(this, "scoreFactorLabel");
+    ui.winLabel = label(this, "winLabel");
     ui.winSpinBox = spinBox(this, "winSpinBox", -10000, 10000);
-    ui.drawLabel = label(this, "drawLabel", tr("draw:"));
+    ui.drawLabel = label(this, "drawLabel");
     ui.drawSpinBox = spinBox(this, "drawSpinBox", -10000, 10000);
-    ui.lossLabel = label(this, "lossLabel", tr("loss:"));
+    ui.lossLabel = label(this, "lossLabel");
     ui.lossSpinBox = spinBox(this, "lossSpinBox", -10000, 10000);
     for (QWidget* w : std::initializer_list<QWidget*>{ui.scoreFactorLabel, ui.winLabel, ui.winSpinBox, ui.drawLabel,
                                                       ui.drawSpinBox, ui.lossLabel, ui.lossSpinBox}) {
@@ -68,20 +90,20 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
     layout->addLayout(row1);
 
     auto row2 = new QHBoxLayout;
-    ui.seedLabel = label(this, "seedLabel", tr("Seed:"));
+    ui.seedLabel = label(this, "seedLabel");
     ui.seedSpinBox = spinBox(this, "seedSpinBox", -1, 10000);
-    ui.maxplyLabel = label(this, "maxplyLabel", tr("max ply:"));
+    ui.maxplyLabel = label(this, "maxplyLabel");
     ui.maxPlySpinBox = spinBox(this, "maxPlySpinBox", 0, 10000);
-    ui.topLabel = label(this, "topLabel", tr("top:"));
+    ui.topLabel = label(this, "topLabel");
     ui.topSpinBox = spinBox(this, "topSpinBox", 0, 100);
     ui.topSpinBox->setSuffix("%");
-    ui.onlineBookTimeoutLabel = label(this, "onlineBookTimeoutLabel", tr("timeout:"));
+    ui.onlineBookTimeoutLabel = label(this, "onlineBookTimeoutLabel");
     ui.onlineBookTimeoutDoubleSpinBox = new QDoubleSpinBox(this);
     ui.onlineBookTimeoutDoubleSpinBox->setObjectName("onlineBookTimeoutDoubleSpinBox");
     ui.onlineBookTimeoutDoubleSpinBox->setDecimals(1);
     ui.onlineBookTimeoutDoubleSpinBox->setMinimum(0.1);
     ui.onlineBookTimeoutDoubleSpinBox->setSuffix("s");
-    ui.infoLabel = label(this, "infoLabel", QString());
+    ui.infoLabel = label(this, "infoLabel");
     ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.addBtn = new QToolButton(this);
     ui.addBtn->setObjectName("addBtn");
@@ -92,7 +114,7 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
     ui.addOnlineComboBox = new QComboBox(this);
     ui.addOnlineComboBox->setObjectName("addOnlineComboBox");
     ui.addOnlineComboBox->setMinimumWidth(110);
-    ui.addOnlineComboBox->addItems({tr("-add online-"), tr("Chessdb"), tr("Lichess")});
+    ui.addOnlineComboBox->addItems({QString(), QString(), QString()});
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui.seedLabel, ui.seedSpinBox, ui.maxplyLabel, ui.maxPlySpinBox, ui.topLabel,
                                          ui.topSpinBox, ui.onlineBookTimeoutLabel, ui.onlineBookTimeoutDoubleSpinBox,
@@ -117,12 +139,26 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
     ui.tableView->setDropIndicatorShown(true);
     layout->addWidget(ui.tableView);
 
-    ui.noteLabel = label(this, "noteLabel", QString());
+    ui.noteLabel = label(this, "noteLabel");
     QFont italic = ui.noteLabel->font();
     italic.setItalic(true);
     ui.noteLabel->setFont(italic);
     layout->addWidget(ui.noteLabel);
+}
 
+void BookMngWidget::languageChange()
+{
+    ui.scoreFactorLabel->setText(tr("Score factors for ZLV books:"));
+    ui.winLabel->setText(tr("win:"));
+    ui.drawLabel->setText(tr("draw:"));
+    ui.lossLabel->setText(tr("loss:"));
+    ui.seedLabel->setText(tr("Seed:"));
+    ui.maxplyLabel->setText(tr("max ply:"));
+    ui.topLabel->setText(tr("top:"));
+    ui.onlineBookTimeoutLabel->setText(tr("timeout:"));
+    ui.addOnlineComboBox->setItemText(0, tr("-add online-"));
+    ui.addOnlineComboBox->setItemText(1, tr("Chessdb"));
+    ui.addOnlineComboBox->setItemText(2, tr("Lichess"));
     const QString factorTip =
         tr("Factors to calculate scores from win/draw/loss numbers\nscore = winCount * winfactor + "
            "drawCount * drawfactor + lossCount * lossfactor");
@@ -143,20 +179,7 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
     ui.addOnlineComboBox->setToolTip(tr("Add online/EGTB books"));
     ui.tableView->setToolTip(tr("Name & path fields are editable. Double click to edit"));
 
-    if (Settings::instance) ui.onlineBookTimeoutDoubleSpinBox->setValue(Settings::instance->book_onlineTimeOut);
-    connect(ui.onlineBookTimeoutDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [](double value) {
-                if (!Settings::instance) return;
-                Settings::instance->book_onlineTimeOut = value;
-                Settings::instance->save();
-            });
-    connect(ui.addOnlineComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        if (index <= 0) return;
-        addOnlineBook(index - 1);
-        QTimer::singleShot(2000, this, [this] { ui.addOnlineComboBox->setCurrentIndex(0); });
-    });
-    connect(ui.addBtn, &QToolButton::clicked, this, &BookMngWidget::on_addBtn_clicked);
-    connect(ui.removeBtn, &QToolButton::clicked, this, &BookMngWidget::on_removeBtn_clicked);
+    showNote();
 }
 
 BookMngWidget::~BookMngWidget()
@@ -177,11 +200,8 @@ void BookMngWidget::setPurpose(bool tournament)
         for (int c : {3, 4, 5}) ui.tableView->hideColumn(c);
         ui.onlineBookTimeoutLabel->hide();
         ui.onlineBookTimeoutDoubleSpinBox->hide();
-        ui.noteLabel->setText(tr("Accept: Polyglot, ZLV, PGN, EPD books"));
-    } else {
-        ui.noteLabel->setText(tr("Accept: Polyglot, ZLV and online books") + "\n" +
-                              tr("Multi active books: randomly select one for probing for each position"));
     }
+    showNote();
 
     connect(bookTableModel, &BookTableModel::signalDataChanged, this, &BookMngWidget::setupUI);
     connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BookMngWidget::setupUI);
@@ -216,6 +236,23 @@ void BookMngWidget::setPurpose(bool tournament)
     setupUI();
 }
 
+void BookMngWidget::showNote()
+{
+    if (!mng) return;   // set with the manager
+    if (purpose) {
+        ui.noteLabel->setText(tr("Accept: Polyglot, ZLV, PGN, EPD books"));
+    } else {
+        ui.noteLabel->setText(tr("Accept: Polyglot, ZLV and online books") + "\n" +
+                              tr("Multi active books: randomly select one for probing for each position"));
+    }
+}
+
+void BookMngWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QWidget::changeEvent(event);
+}
+
 void BookMngWidget::setupUI()
 {
     const bool selected = ui.tableView->selectionModel() && ui.tableView->selectionModel()->hasSelection();
@@ -247,8 +284,7 @@ bool BookMngWidget::addBookFile(const QString& path)
 {
     if (!mng || path.isEmpty()) return false;
     if (!BookInstaller::installBook(quorvel::chessVariant, mng->bookMng, path)) {
-        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already or be broken!"),
-                             QMessageBox::Ok);
+        prompts::warning(this, tr("Cannot add book"), tr("The book may exist already or be broken!"));
         return false;
     }
     listChanged();
@@ -261,7 +297,7 @@ void BookMngWidget::addOnlineBook(int kind)
     auto book = new quorvel::BookOL(kind);
     if (!mng->bookMng.add(book)) {
         delete book;
-        QMessageBox::warning(this, tr("Cannot add book"), tr("The book may exist already!"), QMessageBox::Ok);
+        prompts::warning(this, tr("Cannot add book"), tr("The book may exist already!"));
         return;
     }
     listChanged();
@@ -274,9 +310,8 @@ void BookMngWidget::on_removeBtn_clicked(bool)
     if (!index.isValid()) return;
     const quorvel::Book* book = mng->bookMng.bookAt(quorvel::chessVariant, index.row());
     if (!book) return;
-    if (QMessageBox::question(this, tr("Warning"),
-                              tr("The book %1 will be removed. Are you sure?").arg(QString::fromStdString(book->name)),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes) {
+    if (!prompts::question(this, tr("Warning"),
+                           tr("The book %1 will be removed. Are you sure?").arg(QString::fromStdString(book->name)))) {
         return;
     }
     const quorvel::BookType type = book->type;

@@ -7,6 +7,7 @@
 class BookTableModel;
 class QComboBox;
 class QDoubleSpinBox;
+class QEvent;
 class QLabel;
 class QSpinBox;
 class QTableView;
@@ -34,6 +35,15 @@ public:
     quorvel::GameMng* manager() const { return mng; }
     BookTableModel* model() const { return bookTableModel; }
 
+
+public slots:
+    void on_addBtn_clicked(bool checked);
+    void on_removeBtn_clicked(bool checked);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
     struct Form {
         QLabel* scoreFactorLabel = nullptr;
         QLabel* winLabel = nullptr;
@@ -57,12 +67,10 @@ public:
         QTableView* tableView = nullptr;
         QLabel* noteLabel = nullptr;
     } ui;
-
-public slots:
-    void on_addBtn_clicked(bool checked);
-    void on_removeBtn_clicked(bool checked);
-
-private:
+    void buildForm();
+    void languageChange();
+    // The note under the table: which books the manager takes.
+    void showNote();
     // Reset the model, save the manager and tell the boards.
     void listChanged();
 

@@ -1,7 +1,6 @@
 #include "prefs/graphics/matselector.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,6 +14,7 @@
 #include <iterator>
 
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -182,7 +182,7 @@ void MatSelector::previewMat()
 
 void MatSelector::colorPickup()
 {
-    const QColor chosen = QColorDialog::getColor(color, this, QString(), QColorDialog::ShowAlphaChannel);
+    const QColor chosen = prompts::colour(this, color);
     if (!chosen.isValid()) return;
     color = chosen;
     previewMat();

@@ -53,17 +53,13 @@ SetupGraphicsWidget_Board::SetupGraphicsWidget_Board(QWidget* parent) : BasicWid
 
 void SetupGraphicsWidget_Board::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
 
     auto opacityRow = new QHBoxLayout;
     opacityRow->setSpacing(6);
     ui.opacityLabel = new QLabel(this);
     opacityRow->addWidget(ui.opacityLabel);
-    ui.boardOpacitySlider = named(new QSlider(Qt::Horizontal, this), "boardOpacitySlider");
+    ui.boardOpacitySlider = named<QSlider>(this, "boardOpacitySlider", Qt::Horizontal);
     ui.boardOpacitySlider->setRange(0, 100);
     ui.boardOpacitySlider->setPageStep(10);
     ui.boardOpacitySlider->setMinimumWidth(200);
@@ -75,7 +71,7 @@ void SetupGraphicsWidget_Board::buildForm()
     coordinateRow->setSpacing(12);
     ui.coordinateLabel = new QLabel(this);
     coordinateRow->addWidget(ui.coordinateLabel);
-    ui.coordinateComboBox = named(new QComboBox(this), "coordinateComboBox");
+    ui.coordinateComboBox = named<QComboBox>(this, "coordinateComboBox");
     for (int i = 0; i < int(std::size(coordinateTexts)); ++i) ui.coordinateComboBox->addItem(QString());
     coordinateRow->addWidget(ui.coordinateComboBox);
     ui.coordinateColorTextLabel = new QLabel(this);
@@ -87,16 +83,16 @@ void SetupGraphicsWidget_Board::buildForm()
 
     auto baseRow = new QHBoxLayout;
     baseRow->setSpacing(12);
-    ui.showBoardBaseCheckBox = named(new QCheckBox(this), "showBoardBaseCheckBox");
+    ui.showBoardBaseCheckBox = named<QCheckBox>(this, "showBoardBaseCheckBox");
     baseRow->addWidget(ui.showBoardBaseCheckBox);
     baseRow->addStretch();
     layout->addLayout(baseRow);
 
     auto resizeRow = new QHBoxLayout;
     resizeRow->setSpacing(12);
-    ui.m_boardAutoResizeCheck = named(new QCheckBox(this), "m_boardAutoResizeCheck");
+    ui.m_boardAutoResizeCheck = named<QCheckBox>(this, "m_boardAutoResizeCheck");
     resizeRow->addWidget(ui.m_boardAutoResizeCheck);
-    ui.m_boardInCenterCheckBox = named(new QCheckBox(this), "m_boardInCenterCheckBox");
+    ui.m_boardInCenterCheckBox = named<QCheckBox>(this, "m_boardInCenterCheckBox");
     resizeRow->addWidget(ui.m_boardInCenterCheckBox);
     resizeRow->addStretch();
     layout->addLayout(resizeRow);
@@ -125,19 +121,19 @@ void SetupGraphicsWidget_Board::buildForm()
     auto form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     ui.centralTextLabel = new QLabel(this);
-    ui.centralTextLineEdit = named(new QLineEdit(this), "centralTextLineEdit");
+    ui.centralTextLineEdit = named<QLineEdit>(this, "centralTextLineEdit");
     ui.centralTextLineEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.centralTextLineEdit->setClearButtonEnabled(true);
     form->addRow(ui.centralTextLabel, ui.centralTextLineEdit);
     ui.fontLabel = new QLabel(this);
-    ui.fontWidget = named(new FontWidget(this), "fontWidget");
+    ui.fontWidget = named<FontWidget>(this, "fontWidget");
     ui.fontWidget->setMinimumWidth(100);
     form->addRow(ui.fontLabel, ui.fontWidget);
     ui.colorLabel = new QLabel(this);
     auto colorRow = new QHBoxLayout;
     ui.centralTextColorLabel = makeColorSwatch(this, "centralTextColorLabel");
     colorRow->addWidget(ui.centralTextColorLabel);
-    ui.shadowCheckBox = named(new QCheckBox(this), "shadowCheckBox");
+    ui.shadowCheckBox = named<QCheckBox>(this, "shadowCheckBox");
     colorRow->addWidget(ui.shadowCheckBox);
     colorRow->addStretch();
     form->addRow(ui.colorLabel, colorRow);

@@ -105,27 +105,23 @@ SetupGraphicsWidget_Piece::SetupGraphicsWidget_Piece(QWidget* parent) : BasicWid
 
 void SetupGraphicsWidget_Piece::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
 
     auto styleRow = new QHBoxLayout;
     ui.styleLabel = new QLabel(this);
     styleRow->addWidget(ui.styleLabel);
-    ui.chessPieceStyleComboBox = named(new QComboBox(this), "chessPieceStyleComboBox");
+    ui.chessPieceStyleComboBox = named<QComboBox>(this, "chessPieceStyleComboBox");
     ui.chessPieceStyleComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.chessPieceStyleComboBox->setMinimumContentsLength(10);
     for (int i = 0; i < int(std::size(pieceStyleTexts)); ++i) ui.chessPieceStyleComboBox->addItem(QString());
     styleRow->addWidget(ui.chessPieceStyleComboBox);
-    ui.customPieceBtn = named(new QToolButton(this), "customPieceBtn");
+    ui.customPieceBtn = named<QToolButton>(this, "customPieceBtn");
     styleRow->addWidget(ui.customPieceBtn);
     auto scaleRow = new QHBoxLayout;
     scaleRow->setSpacing(6);
     ui.scaleLabel = new QLabel(this);
     scaleRow->addWidget(ui.scaleLabel);
-    ui.pieceScaleSpinBox = named(new QSpinBox(this), "pieceScaleSpinBox");
+    ui.pieceScaleSpinBox = named<QSpinBox>(this, "pieceScaleSpinBox");
     // What loading the look keeps (50 to 150).
     ui.pieceScaleSpinBox->setRange(50, 150);
     ui.pieceScaleSpinBox->setMinimumWidth(40);
@@ -138,20 +134,20 @@ void SetupGraphicsWidget_Piece::buildForm()
     previewRow->setSpacing(8);
     auto previewForm = new QFormLayout;
     previewForm->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui.m_whitePieceLabel = named(new QLabel(this), "m_whitePieceLabel");
-    ui.m_blackPieceLabel = named(new QLabel(this), "m_blackPieceLabel");
+    ui.m_whitePieceLabel = named<QLabel>(this, "m_whitePieceLabel");
+    ui.m_blackPieceLabel = named<QLabel>(this, "m_blackPieceLabel");
     for (QLabel* label : {ui.m_whitePieceLabel, ui.m_blackPieceLabel}) {
         label->setFixedSize(60, 60);
         label->setFrameShape(QFrame::NoFrame);
     }
     previewForm->addRow(ui.m_whitePieceLabel, ui.m_blackPieceLabel);
     previewRow->addLayout(previewForm);
-    ui.defaultPieceStyleColorBtn = named(new QToolButton(this), "defaultPieceStyleColorBtn");
+    ui.defaultPieceStyleColorBtn = named<QToolButton>(this, "defaultPieceStyleColorBtn");
     previewRow->addWidget(ui.defaultPieceStyleColorBtn);
     previewRow->addStretch();
     layout->addLayout(previewRow);
 
-    ui.shadowCheckBox = named(new QCheckBox(this), "shadowCheckBox");
+    ui.shadowCheckBox = named<QCheckBox>(this, "shadowCheckBox");
     layout->addWidget(ui.shadowCheckBox);
     ui.colorsLabel = new QLabel(this);
     layout->addWidget(ui.colorsLabel);

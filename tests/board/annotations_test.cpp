@@ -143,6 +143,33 @@ TEST_F(AnnotationTest, BubblesUpdateInPlaceAndRefuseBadSquares)
     EXPECT_EQ(board->bubbles()[0]->type, arrowTypeTablebase);
 }
 
+// Two books (or two moves) ending on one square each get a part of it, so
+// both numbers can be read; when one goes, the other has the square again.
+TEST_F(AnnotationTest, BubblesOnOneSquareShareItWithoutCovering)
+{
+    board->showBubble(1, e2, e4, 0xff008800u, arrowTypeBook, 2, "40", "", true);
+    const QRectF alone = board->bubbles()[0]->tag->circleRect();
+    board->showBubble(2, e2, e4, 0xff008800u, arrowTypeBook, 2, "12", "", false);
+    board->showBubble(3, -1, e4, 0xff008800u, arrowTypeTablebase, 2, "D", "", false);
+    board->showBubble(4, d2, d4, 0xff008800u, arrowTypeBook, 2, "7", "", false);
+    const QList<ArrowNumber*> list = board->bubbles();
+    ASSERT_EQ(list.size(), 4);
+    const QPointF middle = board->posToPoint(e4);
+    const double cw = board->getCellWidth();
+    const QRectF square(middle.x() - cw / 2, middle.y() - cw / 2, cw, cw);
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const QRectF circle = list[i]->tag->circleRect();
+        EXPECT_TRUE(square.adjusted(-1, -1, 1, 1).contains(circle));
+        for (int j = i + 1; j < 3; j++) EXPECT_FALSE(circle.intersects(list[j]->tag->circleRect())) << j;
+    }
+    EXPECT_EQ(list[3]->tag->circleRect().center(), QPointF(board->posToPoint(d4)));
+    board->clearBubbles(2);
+    board->clearBubbles(3);
+    ASSERT_EQ(board->bubbles().size(), 2);
+    EXPECT_EQ(board->bubbles()[0]->tag->circleRect(), alone);
+}
+
 TEST_F(AnnotationTest, PointingAtAPieceShowsOnlyItsBubbles)
 {
     startPosition();

@@ -22,6 +22,7 @@
 #include "common/formchild.h"
 #include "booktools/builder/bookbuilderwidget.h"
 #include "booktools/dialog/booktooldlg.h"
+#include "booktools/verifypanel/bookverifywidget.h"
 #include "common/settingsfixture.h"
 #include "panels/tableview/infobar.h"
 #include "uikit/paths/patheditwidget.h"
@@ -119,6 +120,27 @@ TEST_F(MakerPanelTest, FreshSettingsOpenWithDefaultsAndBothMissingFiles)
     EXPECT_FALSE(child<QPushButton>(&panel, "processingBtn")->isEnabled());
     EXPECT_EQ(child<QPushButton>(&panel, "processingBtn")->text(), "Process");
     EXPECT_EQ(makerPanelInfoText(&panel), "Missing opening book file; Missing PGN/database file; ");
+}
+
+// Empty paths are a guide, not an error, until the user has used a path box.
+TEST_F(MakerPanelTest, EmptyPathsTurnRedOnlyAfterAPathBoxWasUsed)
+{
+    BookBuilderWidget panel;
+    auto* bar = panel.findChild<InfoBar*>("infoBarWidget");
+    auto* input = child<PathEditWidget>(&panel, "inputPathEditWidget");
+    auto* output = child<PathEditWidget>(&panel, "outputPathEditWidget");
+    EXPECT_FALSE(bar->ui.label->styleSheet().contains("red")) << bar->ui.label->styleSheet().toStdString();
+    EXPECT_TRUE(input->styleSheet().isEmpty());
+    EXPECT_TRUE(output->styleSheet().isEmpty());
+    // Another fault is red at once, the paths with it.
+    child<QSpinBox>(&panel, "gameLenSpinBox")->setValue(0);
+    EXPECT_TRUE(bar->ui.label->styleSheet().contains("red"));
+    child<QSpinBox>(&panel, "gameLenSpinBox")->setValue(30);
+
+    emit input->signalEditingFinished();
+    EXPECT_EQ(makerPanelInfoText(&panel), "Missing opening book file; Missing PGN/database file; ");
+    EXPECT_TRUE(bar->ui.label->styleSheet().contains("red"));
+    EXPECT_TRUE(output->styleSheet().contains("red"));
 }
 
 TEST_F(MakerPanelTest, CpuCountIsHalfTheThreadsAndAtLeastOne)
@@ -284,6 +306,15 @@ TEST_F(MakerPanelTest, BookToolsShowsOneTabNewAndSharesAlwaysOnTop)
     const bool was = top->isChecked();
     top->click();
     EXPECT_EQ(ini()->value("dbViewer/aot").toBool(), !was);
+
+    // The verifier is one click away; a second click only selects it.
+    auto* verify = child<QPushButton>(dlg, "verifyBtn");
+    EXPECT_EQ(verify->text(), "Verify a book...");
+    verify->click();
+    verify->click();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), "Verify");
+    EXPECT_NE(qobject_cast<BookVerifyWidget*>(tabs->currentWidget()), nullptr);
 
     dlg->close();
     QTRY_VERIFY_WITH_TIMEOUT(dlg.isNull(), 10000);

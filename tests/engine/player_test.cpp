@@ -195,6 +195,41 @@ TEST(EvalRecord, MergeInsertAndEmptyFirstLine)
     EXPECT_EQ(q.getEngineScoreListSize(), 1u);
 }
 
+TEST(EvalRecord, DepthsWithoutNewNodesReplaceTheNewestLine)
+{
+    // Depths answered from the hash table come with the same node count:
+    // they leave one row, the deepest.  A line of its own multipv, or one
+    // that searched more, keeps the rows before it.
+    RecordPlayer p;
+    for (int depth = 1; depth <= 6; depth++) {
+        EngineScore s = line(depth, 1, 10 + depth, 25);
+        p.addScore(s, false);
+    }
+    ASSERT_EQ(p.getEngineScoreListSize(), 1u);
+    EXPECT_EQ(p.getEngineScore(0).depth, 6);
+    EXPECT_EQ(p.getEngineScore(0).score, 16);
+    EngineScore second = line(6, 2, 5, 25);
+    p.addScore(second, false);
+    EngineScore deeper = line(7, 1, 20, 900);
+    p.addScore(deeper, false);
+    EXPECT_EQ(p.getEngineScoreListSize(), 3u);
+    EngineScore noNodes = line(8, 1, 21);
+    p.addScore(noNodes, false);
+    EngineScore againNoNodes = line(9, 1, 22);
+    p.addScore(againNoNodes, false);
+    EXPECT_EQ(p.getEngineScoreListSize(), 5u);
+    // A longer PV, or another position, is a row of its own.
+    EngineScore longer = line(10, 1, 23, 5000);
+    longer.pvText = "e2e4 e7e5";
+    p.addScore(longer, false);
+    EngineScore after = line(11, 1, 24, 5000);
+    p.addScore(after, false);
+    EngineScore elsewhere = line(12, 1, 25, 5000);
+    elsewhere.positionKey = 42;
+    p.addScore(elsewhere, false);
+    EXPECT_EQ(p.getEngineScoreListSize(), 8u);
+}
+
 TEST(EvalRecord, NewestFirstForEveryReader)
 {
     // Lines as (depth, multipv, score); a line of the newest one's depth and

@@ -92,6 +92,8 @@ TEST(TimeController, LoadTable) {
         EXPECT_EQ(tc.load(parseTimeJson(c.json)), c.ok);
         EXPECT_EQ(tc.mode, c.mode);
         EXPECT_EQ(tc.toString(), c.text);
+        // Shown to a person, a move time has its unit.
+        EXPECT_EQ(tc.displayText(), std::string(c.text) + (c.mode == TimeControlMode::movetime ? " s" : ""));
         EXPECT_DOUBLE_EQ(tc.time, c.time);
         EXPECT_DOUBLE_EQ(tc.margin, c.margin);
         if (c.ok) {

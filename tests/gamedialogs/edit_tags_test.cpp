@@ -233,6 +233,30 @@ TEST_F(EditTagsTest, CancelKeepsTheGamesTagsAndOkReplacesThem)
     EXPECT_EQ(stored[1].value, "2024.05.06");
 }
 
+// "+" proposes a tag and opens its list; a pick from the list is the row's
+// tag at once, as the user sees it.
+TEST_F(EditTagsTest, AddOpensTheNewRowsTagListAndAPickIsTakenAtOnce)
+{
+    RecordingScene* scene = openGame("[Event \"Club\"]\n[White \"A\"]\n[Black \"B\"]\n\n1. e4 *\n");
+    ASSERT_NE(scene->getGame(), nullptr);
+    EditTagDlg dlg(nullptr);
+    dlg.show();
+    QTableView* view = tableOf(dlg);
+    const int before = view->model()->rowCount();
+    dlg.findChild<QToolButton*>("addBtn")->click();
+    ASSERT_EQ(view->model()->rowCount(), before + 1);
+    auto combo = view->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(view->currentIndex(), view->model()->index(before, 0));
+    EXPECT_EQ(combo->currentText(), "EventDate");
+    combo->setCurrentIndex(combo->findText("Annotator"));
+    emit combo->activated(combo->currentIndex());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dlg.tags().back().tag, PGNTag::Annotator);
+    EXPECT_EQ(view->model()->index(before, 0).data().toString(), "Annotator");
+    EXPECT_EQ(view->viewport()->findChild<QComboBox*>(), nullptr);
+}
+
 TEST_F(EditTagsTest, PgnExtractReadsTheEditedGameWithoutWarnings)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);

@@ -296,6 +296,21 @@ TEST_F(BookPanelTest, BookSwitchingAndInformation)
     EXPECT_EQ(bubbleEvents, 2);
 }
 
+// A dock opened after the position was probed shows the first book's moves
+// and switches at once, before the user touches its list.
+TEST_F(BookPanelTest, AFreshPanelShowsTheFirstBooksMovesAndSwitches)
+{
+    book->mode = true;
+    book->bubble = true;
+    probe();
+    BookMoveWidget panel;
+    EXPECT_TRUE(panel.activeCheckBox->isChecked());
+    EXPECT_TRUE(panel.bubbleCheckBox->isChecked());
+    EXPECT_EQ(panel.bookMoveTableView->model()->rowCount(), 3);
+    EXPECT_EQ(panel.bookMoveTableView->model()->columnCount(), 3);
+    EXPECT_TRUE(panel.bookInfoLabel->isHidden());
+}
+
 TEST_F(BookPanelTest, BookOfAnotherVariant)
 {
     quorvel::chessVariant = quorvel::ChessVariant::chess960;

@@ -1,13 +1,19 @@
 // The evaluation dock's tables for a group engine: one table per member.
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QSplitter>
 
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/group/groupengine.h"
+#include "engine/driver/engine.h"
 #include "engine/pool/playermng.h"
+#include "game/mng/gamemng.h"
 #include "panelhost.h"
 #include "panels/eval/evaltablewidget.h"
 #include "panels/eval/evalwidget.h"
+#include "common/testdata.h"
 
 using namespace quorvel;
 
@@ -69,6 +75,80 @@ TEST_F(EvalDockGroups, AGroupOfThreeEnginesShowsThreeTablesWithTheGroupsSide)
     }
     // Never started, the engines go with the pool's later clean-up.
     playerMng.returnPlayer(group);
+}
+
+// The figures above a table are the ones the engine was given: the overall
+// hash size, not the option's default nor the box's minimum before the
+// handshake; a human's table names no engine.
+class EvalDockFigures : public panelhost::PanelHostFixture {
+protected:
+    void SetUp() override
+    {
+        PanelHostFixture::SetUp();
+        const std::string path = qvgtest::findProgram("stockfish");
+        if (path.empty()) GTEST_SKIP() << "program not installed: stockfish";
+        auto config = std::make_unique<Config>();
+        config->name = config->fullName = name;
+        config->protocol = Protocol::uci;
+        config->command = path;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config.release(), true));
+        memoryBefore = gameMng.overrideMemory;
+        modeBefore = gameMng.overrideMode;
+        gameMng.overrideMode = true;
+        gameMng.overrideMemory = 64;
+        gameMng.updateOverrideOptions();
+    }
+    void TearDown() override
+    {
+        gameMng.overrideMemory = memoryBefore;
+        gameMng.overrideMode = modeBefore;
+        gameMng.updateOverrideOptions();
+        PanelHostFixture::TearDown();
+        configMng.remove(name);
+    }
+    const std::string name = "figures-stockfish";
+    int32_t memoryBefore = 0;
+    bool modeBefore = false;
+};
+
+TEST_F(EvalDockFigures, TheBoxesShowTheHashTheEngineWasGivenAndAHumanNamesNoEngine)
+{
+    game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 4711, 4711, Game::NewGameType::plain,
+                               "hm::Human", name, std::string(), {}, nullptr);
+    ASSERT_NE(game, nullptr);
+    game->viewCount++;
+    window.game = game;
+    scene->attach(game);
+    game->kickStart();
+    auto engine = dynamic_cast<Engine*>(game->getPlayer(Side::black));
+    ASSERT_NE(engine, nullptr);
+
+    EvalTableWidget table(false);
+    auto hash = table.findChild<QSpinBox*>("hashSizeSpinBox");
+    auto combo = table.findChild<QComboBox*>("engineComboBox");
+    ASSERT_TRUE(hash && combo);
+    table.setPlayer(game, engine, Side::black, false);
+    if (engine->getState() < PlayerState::ready) {
+        EXPECT_FALSE(hash->isVisibleTo(&table));
+    }
+    // A new game waits paused for the user once both players are ready.
+    ASSERT_TRUE(qvgtest::waitFor([&] { return game->getState() == GameState::pausing; }, 30000));
+    table.updateUI();
+    EXPECT_TRUE(hash->isVisibleTo(&table));
+    EXPECT_EQ(hash->value(), 64);
+    EXPECT_EQ(combo->currentText(), QString::fromStdString(name));
+
+    // A change from the box is what the box shows afterwards.
+    table.sendOption("Hash", 32);
+    table.updateUI();
+    EXPECT_EQ(hash->value(), 32);
+
+    // A game between humans leaves the table without a player.
+    table.removePlayer();
+    EXPECT_TRUE(combo->currentText().isEmpty());
+    EXPECT_TRUE(table.findChild<QLabel*>("infoLabel")->text().isEmpty());
+    EXPECT_FALSE(hash->isVisibleTo(&table));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // online book: columns, edits, reordering, removal and the parameters.
 #include <QComboBox>
 #include <QDataStream>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "book/online/bookol.h"
+#include "common/formchild.h"
 #include "common/filehooks.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
@@ -119,13 +121,13 @@ TEST_F(BookEditorTest, OnlineBookShowsNoItemsAndASecondOneIsRefused)
 {
     BookMngWidget w;
     w.setPurpose(false);
-    EXPECT_TRUE(w.ui.addOnlineComboBox->isVisibleTo(&w));
-    w.ui.addOnlineComboBox->setCurrentIndex(2);  // "Lichess"
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(w, "addOnlineComboBox")->isVisibleTo(&w));
+    qvgtest::formChild<QComboBox>(w, "addOnlineComboBox")->setCurrentIndex(2);  // "Lichess"
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(cell(w, 0, 1).toString(), "online");
     EXPECT_EQ(cell(w, 0, 6).toString(), "N/A");
     EXPECT_EQ(cell(w, 0, 5, Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_TRUE(qvgtest::waitFor([&] { return w.ui.addOnlineComboBox->currentIndex() == 0; }, 5000));
+    EXPECT_TRUE(qvgtest::waitFor([&] { return qvgtest::formChild<QComboBox>(w, "addOnlineComboBox")->currentIndex() == 0; }, 5000));
 
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
     w.addOnlineBook(1);
@@ -139,13 +141,13 @@ TEST_F(BookEditorTest, TournamentPurposeHidesTheSideColumnsAndOnlineChoices)
     BookMngWidget w;
     w.setPurpose(true);
     EXPECT_EQ(w.manager(), static_cast<quorvel::GameMng*>(&tourMng));
-    for (int c : {3, 4, 5}) EXPECT_TRUE(w.ui.tableView->isColumnHidden(c)) << c;
-    EXPECT_FALSE(w.ui.tableView->isColumnHidden(2));
-    EXPECT_FALSE(w.ui.addOnlineComboBox->isVisibleTo(&w));
-    EXPECT_FALSE(w.ui.onlineBookTimeoutDoubleSpinBox->isVisibleTo(&w));
-    EXPECT_EQ(w.ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
+    for (int c : {3, 4, 5}) EXPECT_TRUE(qvgtest::formChild<QTableView>(w, "tableView")->isColumnHidden(c)) << c;
+    EXPECT_FALSE(qvgtest::formChild<QTableView>(w, "tableView")->isColumnHidden(2));
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(w, "addOnlineComboBox")->isVisibleTo(&w));
+    EXPECT_FALSE(qvgtest::formChild<QDoubleSpinBox>(w, "onlineBookTimeoutDoubleSpinBox")->isVisibleTo(&w));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(w, "noteLabel")->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
     // The add and remove buttons show what they do.
-    for (QToolButton* b : {w.ui.addBtn, w.ui.removeBtn})
+    for (QToolButton* b : {qvgtest::formChild<QToolButton>(w, "addBtn"), qvgtest::formChild<QToolButton>(w, "removeBtn")})
         EXPECT_FALSE(b->icon().isNull() && b->text().isEmpty()) << b->objectName().toStdString();
     ASSERT_TRUE(w.addBookFile(QString::fromStdString(bookPath)));
     EXPECT_EQ(tourMng.bookMng.bookCnt(quorvel::chessVariant), 1);
@@ -213,19 +215,19 @@ TEST_F(BookEditorTest, RemoveAsksAndTakesTheCurrentBook)
     BookMngWidget w;
     w.setPurpose(false);
     ASSERT_TRUE(w.addBookFile(QString::fromStdString(bookPath)));
-    EXPECT_FALSE(w.ui.removeBtn->isEnabled());
-    w.ui.tableView->selectRow(0);
-    w.ui.tableView->setCurrentIndex(w.model()->index(0, 0));
-    EXPECT_TRUE(w.ui.removeBtn->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(w, "removeBtn")->isEnabled());
+    qvgtest::formChild<QTableView>(w, "tableView")->selectRow(0);
+    qvgtest::formChild<QTableView>(w, "tableView")->setCurrentIndex(w.model()->index(0, 0));
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(w, "removeBtn")->isEnabled());
 
     auto no = qvgtest::answerMessageBox(QMessageBox::No);
-    w.ui.removeBtn->click();
+    qvgtest::formChild<QToolButton>(w, "removeBtn")->click();
     ASSERT_TRUE(no->seen);
     EXPECT_EQ(no->text, "The book made will be removed. Are you sure?");
     EXPECT_EQ(w.model()->rowCount(), 1);
 
     auto yes = qvgtest::answerMessageBox(QMessageBox::Yes);
-    w.ui.removeBtn->click();
+    qvgtest::formChild<QToolButton>(w, "removeBtn")->click();
     ASSERT_TRUE(yes->seen);
     EXPECT_EQ(w.model()->rowCount(), 0);
 }
@@ -238,18 +240,18 @@ TEST_F(BookEditorTest, ParametersAreSavedOnceWhenTheEditorGoesAndOnlyWhenChanged
     {
         BookMngWidget w;
         w.setPurpose(false);
-        EXPECT_EQ(w.ui.maxPlySpinBox->value(), 20);
-        EXPECT_EQ(w.ui.lossSpinBox->value(), -1);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "maxPlySpinBox")->value(), 20);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "lossSpinBox")->value(), -1);
     }
     EXPECT_FALSE(written("quorvelmain.json"));
     {
         BookMngWidget w;
         w.setPurpose(false);
-        w.ui.seedSpinBox->setValue(42);
-        w.ui.maxPlySpinBox->setValue(0);
-        EXPECT_FALSE(w.ui.maxPlySpinBox->styleSheet().isEmpty());
-        w.ui.maxPlySpinBox->setValue(12);
-        EXPECT_TRUE(w.ui.maxPlySpinBox->styleSheet().isEmpty());
+        qvgtest::formChild<QSpinBox>(w, "seedSpinBox")->setValue(42);
+        qvgtest::formChild<QSpinBox>(w, "maxPlySpinBox")->setValue(0);
+        EXPECT_FALSE(qvgtest::formChild<QSpinBox>(w, "maxPlySpinBox")->styleSheet().isEmpty());
+        qvgtest::formChild<QSpinBox>(w, "maxPlySpinBox")->setValue(12);
+        EXPECT_TRUE(qvgtest::formChild<QSpinBox>(w, "maxPlySpinBox")->styleSheet().isEmpty());
         EXPECT_FALSE(written("quorvelmain.json"));
     }
     EXPECT_TRUE(written("quorvelmain.json"));
@@ -263,6 +265,6 @@ TEST_F(BookEditorTest, OnlineTimeoutIsASetting)
 {
     BookMngWidget w;
     w.setPurpose(false);
-    w.ui.onlineBookTimeoutDoubleSpinBox->setValue(2.5);
+    qvgtest::formChild<QDoubleSpinBox>(w, "onlineBookTimeoutDoubleSpinBox")->setValue(2.5);
     EXPECT_DOUBLE_EQ(settings->book_onlineTimeOut, 2.5);
 }

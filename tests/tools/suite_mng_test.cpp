@@ -185,7 +185,11 @@ TEST(SuiteMng, GoldenReports)
     mngAnswer(mng.records[0], 0, 0, true, 12345);
     mngAnswer(mng.records[1], 0, 0, false, 500, 2);
     mng.resultCnt = 2;
-    const QString timer = QString::fromStdString(mng.timer.toString());
+    // The report names a move time with its unit.
+    const QString timer = QString::fromStdString(mng.timer.displayText());
+    if (mng.timer.multimode == quorvel::MultiType::single && mng.timer.timeController.mode == quorvel::TimeControlMode::movetime) {
+        EXPECT_TRUE(timer.endsWith(" s")) << timer.toStdString();
+    }
     const QString head = "File name          : g.epd\nTotal test items   : 2\nTest for           : best moves\n"
                          "Total engines      : 2\nTimer              : " + timer +
                          "\nExpand ply         : 1\nElapsed            : 1:02:05\n";

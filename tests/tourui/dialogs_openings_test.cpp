@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "common/formchild.h"
 #include "dialogsfixture.h"
 #include "prefs/books/bookmngwidget.h"
 #include "tourui/dialogs/tourbookdlg.h"
@@ -141,5 +142,5 @@ TEST_F(TourBookDlgTest, TheBookEditorWorksOnTheTournamentBooks)
 {
     TourBookDlg dlg(nullptr);
     EXPECT_EQ(dlg.bookMngWidget->manager(), static_cast<quorvel::GameMng*>(&tourMng));
-    EXPECT_EQ(dlg.bookMngWidget->ui.noteLabel->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*dlg.bookMngWidget, "noteLabel")->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
 }

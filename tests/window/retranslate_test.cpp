@@ -44,16 +44,6 @@ public:
     }
 };
 
-// Inside the board editor of the game setup, whose form has not moved to
-// languageChange() yet.
-bool inBoardEditor(const QWidget* w, const QWidget* top)
-{
-    for (const QWidget* up = w; up && up != top; up = up->parentWidget()) {
-        if (up->inherits("EditWidget")) return true;
-    }
-    return false;
-}
-
 // Every text a user reads in a widget tree, keyed by where it stands.
 QMap<QString, QString> shownTexts(QWidget* top)
 {
@@ -66,7 +56,6 @@ QMap<QString, QString> shownTexts(QWidget* top)
     QList<QWidget*> widgets = top->findChildren<QWidget*>();
     widgets.prepend(top);
     for (QWidget* w : widgets) {
-        if (inBoardEditor(w, top)) continue;
         note(w, "tooltip", w->toolTip());
         if (auto* label = qobject_cast<QLabel*>(w)) note(label, "text", label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(w)) note(button, "text", button->text());

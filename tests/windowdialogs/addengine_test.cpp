@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -378,6 +379,30 @@ TEST_F(AddEngineTest, ProgramsThatAreNoEngineStayOpenWithTheReason)
         EXPECT_EQ(quorvel::configMng.size(), 0u);
     }
     EXPECT_EQ(bus.engineListChanged, 0);
+}
+
+// A probe's time depends on the engine: while it runs the bar is busy and
+// the label says which protocol is tried and for how long.
+TEST_F(AddEngineTest, TheProbeShowsItsProtocolAndTime)
+{
+    QVG_REQUIRE_PROGRAM("fairymax", fairymax);
+    AddEngineDialog dialog(nullptr, nullptr, QString::fromStdString(fairymax), Protocol::none, 0);
+    dialog.show();
+    QStringList seen;
+    int busyBars = 0;
+    ASSERT_TRUE(qvgtest::waitFor([&] {
+        const QString text = dialog.ui.workingLabel->text();
+        if (dialog.isDetecting() && !dialog.ui.workingLabel->isHidden() && (seen.isEmpty() || seen.last() != text)) {
+            seen << text;
+            busyBars += dialog.ui.progressBar->maximum() == 0;
+        }
+        return !dialog.isVisible() || (!dialog.isDetecting() && seen.size() > 1);
+    }, 90000));
+    const QString all = seen.join(" | ");
+    EXPECT_TRUE(all.contains(QRegularExpression("Trying UCI\\.\\.\\. \\d+ s"))) << all.toStdString();
+    EXPECT_TRUE(all.contains("Trying WinBoard...")) << all.toStdString();
+    EXPECT_TRUE(all.indexOf("Trying UCI") < all.indexOf("Trying WinBoard")) << all.toStdString();
+    EXPECT_EQ(busyBars, seen.size());
 }
 
 TEST_F(AddEngineTest, CancelledOrFailedModifyLeavesTheEnginesFile)

@@ -22,6 +22,7 @@
 #include "tools/benchmark/outputbatch.h"
 #include "tools/benchmark/toolwindowparts.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/uilib.h"
 
 BenchmarkWidget::BenchmarkWidget(QWidget* parent) : TheWidgetDialog(true, parent, "benchmarkdlg")
 {
@@ -61,24 +62,20 @@ BenchmarkWidget::~BenchmarkWidget()
 
 void BenchmarkWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
-    ui.label = named(new QLabel(this), "label");
+    ui.label = named<QLabel>(this, "label");
     toolwindow::setupNote(ui.label);
     layout->addWidget(ui.label);
 
-    ui.tableView = named(new QTableView(this), "tableView");
+    ui.tableView = named<QTableView>(this, "tableView");
     toolwindow::setupEngineTable(ui.tableView);
     layout->addWidget(ui.tableView, 1);
 
     auto cmdRow = new QHBoxLayout;
-    ui.label_4 = named(new QLabel(this), "label_4");
-    ui.lineEdit = named(new QLineEdit(this), "lineEdit");
-    ui.runBtn = named(new QPushButton(this), "runBtn");
-    ui.alwaysOnTopCheckBox = named(new QCheckBox(this), "alwaysOnTopCheckBox");
+    ui.label_4 = named<QLabel>(this, "label_4");
+    ui.lineEdit = named<QLineEdit>(this, "lineEdit");
+    ui.runBtn = named<QPushButton>(this, "runBtn");
+    ui.alwaysOnTopCheckBox = named<QCheckBox>(this, "alwaysOnTopCheckBox");
     cmdRow->addWidget(ui.label_4);
     cmdRow->addWidget(ui.lineEdit, 1);
     cmdRow->addWidget(ui.runBtn);
@@ -86,9 +83,9 @@ void BenchmarkWidget::buildForm()
     layout->addLayout(cmdRow);
 
     auto outRow = new QHBoxLayout;
-    ui.label_2 = named(new QLabel(this), "label_2");
-    ui.copyBtn = named(new QToolButton(this), "copyBtn");
-    ui.clearBtn = named(new QToolButton(this), "clearBtn");
+    ui.label_2 = named<QLabel>(this, "label_2");
+    ui.copyBtn = named<QToolButton>(this, "copyBtn");
+    ui.clearBtn = named<QToolButton>(this, "clearBtn");
     toolwindow::setupOutputButtons(ui.copyBtn, ui.clearBtn);
     outRow->addWidget(ui.label_2);
     outRow->addWidget(ui.copyBtn);
@@ -96,7 +93,7 @@ void BenchmarkWidget::buildForm()
     outRow->addStretch();
     layout->addLayout(outRow);
 
-    ui.plainTextEdit = named(new QPlainTextEdit(this), "plainTextEdit");
+    ui.plainTextEdit = named<QPlainTextEdit>(this, "plainTextEdit");
     toolwindow::setupOutputView(ui.plainTextEdit);
     layout->addWidget(ui.plainTextEdit, 2);
 }

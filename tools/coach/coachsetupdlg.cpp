@@ -96,22 +96,18 @@ CoachSetupDlg::~CoachSetupDlg() = default;
 
 void CoachSetupDlg::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto form = new QFormLayout(this);
 
     ui.chartLabel = new QLabel(this);
     auto chartRow = new QHBoxLayout;
-    ui.blunderChartCheckBox = named(new QCheckBox(this), "blunderChartCheckBox");
-    ui.blunderChartComboBox = named(new QComboBox(this), "blunderChartComboBox");
+    ui.blunderChartCheckBox = named<QCheckBox>(this, "blunderChartCheckBox");
+    ui.blunderChartComboBox = named<QComboBox>(this, "blunderChartComboBox");
     chartRow->addWidget(ui.blunderChartCheckBox);
     chartRow->addWidget(ui.blunderChartComboBox);
     ui.whiteLabel = new QLabel(this);
-    ui.whiteGraphColorLabel = named(new ClickableLabel(this), "whiteGraphColorLabel");
+    ui.whiteGraphColorLabel = named<ClickableLabel>(this, "whiteGraphColorLabel");
     ui.blackLabel = new QLabel(this);
-    ui.blackGraphColorLabel = named(new ClickableLabel(this), "blackGraphColorLabel");
+    ui.blackGraphColorLabel = named<ClickableLabel>(this, "blackGraphColorLabel");
     for (ClickableLabel* swatch : {ui.whiteGraphColorLabel, ui.blackGraphColorLabel}) {
         swatch->setFixedSize(48, 20);
         swatch->setFrameShape(QFrame::Box);
@@ -124,34 +120,34 @@ void CoachSetupDlg::buildForm()
     form->addRow(ui.chartLabel, chartRow);
 
     ui.playerLabel = new QLabel(this);
-    ui.playerComboBox = named(new QComboBox(this), "playerComboBox");
+    ui.playerComboBox = named<QComboBox>(this, "playerComboBox");
     form->addRow(ui.playerLabel, ui.playerComboBox);
     ui.engineLabel = new QLabel(this);
-    ui.engineComboBox = named(new QComboBox(this), "engineComboBox");
+    ui.engineComboBox = named<QComboBox>(this, "engineComboBox");
     ui.engineComboBox->setMinimumWidth(150);
     form->addRow(ui.engineLabel, ui.engineComboBox);
     ui.thresholdLabel = new QLabel(this);
-    ui.thresholdSpinBox = named(new QSpinBox(this), "thresholdSpinBox");
+    ui.thresholdSpinBox = named<QSpinBox>(this, "thresholdSpinBox");
     ui.thresholdSpinBox->setRange(1, 100000);
     form->addRow(ui.thresholdLabel, ui.thresholdSpinBox);
     ui.detailLabel = new QLabel(this);
-    ui.detailCheckBox = named(new QCheckBox(this), "detailCheckBox");
+    ui.detailCheckBox = named<QCheckBox>(this, "detailCheckBox");
     form->addRow(ui.detailLabel, ui.detailCheckBox);
     ui.bookLabel = new QLabel(this);
-    ui.bookCheckBox = named(new QCheckBox(this), "bookCheckBox");
+    ui.bookCheckBox = named<QCheckBox>(this, "bookCheckBox");
     form->addRow(ui.bookLabel, ui.bookCheckBox);
 
-    ui.timeControlWidget = named(new TimeControlWidget(this), "timeControlWidget");
+    ui.timeControlWidget = named<TimeControlWidget>(this, "timeControlWidget");
     ui.timeControlWidget->setMinimumSize(100, 100);
     form->addRow(ui.timeControlWidget);
-    ui.helpLabel = named(new QLabel(this), "helpLabel");
+    ui.helpLabel = named<QLabel>(this, "helpLabel");
     QFont italic = ui.helpLabel->font();
     italic.setItalic(true);
     ui.helpLabel->setFont(italic);
     ui.helpLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.helpLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(ui.helpLabel);
-    ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Horizontal, this), "buttonBox");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok, Qt::Horizontal);
     ui.buttonBox->setCenterButtons(true);
     form->addRow(ui.buttonBox);
 }

@@ -132,29 +132,25 @@ CoachWidget::~CoachWidget()
 
 void CoachWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
 
     auto top = new QHBoxLayout;
     top->setSpacing(8);
-    ui.iconLabel = named(new QLabel(this), "iconLabel");
+    ui.iconLabel = named<QLabel>(this, "iconLabel");
     ui.iconLabel->setMaximumSize(32, 32);
     ui.iconLabel->setFrameShape(QFrame::NoFrame);
-    ui.infoLabel = named(new QLabel(this), "infoLabel");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
     ui.infoLabel->setWordWrap(true);
     ui.infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ui.modeCheckBox = named(new QCheckBox(this), "modeCheckBox");
-    ui.coachBtn = named(new QToolButton(this), "coachBtn");
+    ui.modeCheckBox = named<QCheckBox>(this, "modeCheckBox");
+    ui.coachBtn = named<QToolButton>(this, "coachBtn");
     ui.coachBtn->setIcon(IconLookup::icon(":/coach.png"));
     ui.coachBtn->setStyleSheet("QToolButton{border: 0px}");
-    ui.coachAllBtn = named(new QToolButton(this), "coachAllBtn");
+    ui.coachAllBtn = named<QToolButton>(this, "coachAllBtn");
     ui.coachAllBtn->setIcon(IconLookup::icon(":/coachalloff.png"));
-    ui.setupBtn = named(new QToolButton(this), "setupBtn");
+    ui.setupBtn = named<QToolButton>(this, "setupBtn");
     ui.setupBtn->setIcon(IconLookup::icon(":/fix.png"));
     top->addWidget(ui.iconLabel);
     top->addWidget(ui.infoLabel, 1);
@@ -164,8 +160,8 @@ void CoachWidget::buildForm()
     top->addWidget(ui.setupBtn);
     layout->addLayout(top);
 
-    ui.splitter = named(new QSplitter(Qt::Vertical, this), "splitter");
-    ui.plainTextEdit = named(new QPlainTextEdit(ui.splitter), "plainTextEdit");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
+    ui.plainTextEdit = named<QPlainTextEdit>(ui.splitter, "plainTextEdit");
     ui.plainTextEdit->setReadOnly(true);
     ui.plainTextEdit->setFrameShape(QFrame::NoFrame);
     ui.plainTextEdit->setStyleSheet(UiLib::transparentPlainTextEditStyleSheet);

@@ -30,6 +30,7 @@
 #include "tools/perft/engineperft.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 namespace {
 const char* const startFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -79,20 +80,16 @@ PerftWidget::~PerftWidget()
 
 void PerftWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
-    ui.label = named(new QLabel(this), "label");
+    ui.label = named<QLabel>(this, "label");
     toolwindow::setupNote(ui.label);
     layout->addWidget(ui.label);
 
     auto variantRow = new QHBoxLayout;
     ui.variantLabel = new QLabel(this);
-    ui.stdRadioButton = named(new QRadioButton(this), "stdRadioButton");
-    ui.chess960RadioButton = named(new QRadioButton(this), "chess960RadioButton");
-    ui.runBtn = named(new QPushButton(this), "runBtn");
+    ui.stdRadioButton = named<QRadioButton>(this, "stdRadioButton");
+    ui.chess960RadioButton = named<QRadioButton>(this, "chess960RadioButton");
+    ui.runBtn = named<QPushButton>(this, "runBtn");
     variantRow->addWidget(ui.variantLabel);
     variantRow->addWidget(ui.stdRadioButton);
     variantRow->addWidget(ui.chess960RadioButton);
@@ -102,20 +99,20 @@ void PerftWidget::buildForm()
 
     auto taskRow = new QHBoxLayout;
     ui.taskLabel = new QLabel(this);
-    ui.taskComboBox = named(new QComboBox(this), "taskComboBox");
+    ui.taskComboBox = named<QComboBox>(this, "taskComboBox");
     for (int i = 0; i < 3; i++) ui.taskComboBox->addItem(QString());
     ui.taskComboBox->setMinimumContentsLength(10);
     ui.taskComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ui.threadsLabel = new QLabel(this);
-    ui.coreSpinBox = named(new QSpinBox(this), "coreSpinBox");
+    ui.coreSpinBox = named<QSpinBox>(this, "coreSpinBox");
     ui.coreSpinBox->setRange(1, 9999);
     ui.coreSpinBox->setValue(1);
     ui.depthFromLabel = new QLabel(this);
-    ui.depthFromSpinBox = named(new QSpinBox(this), "depthFromSpinBox");
+    ui.depthFromSpinBox = named<QSpinBox>(this, "depthFromSpinBox");
     ui.depthFromSpinBox->setRange(0, 9999);
     ui.depthFromSpinBox->setValue(4);
     ui.depthToLabel = new QLabel(this);
-    ui.depthToSpinBox = named(new QSpinBox(this), "depthToSpinBox");
+    ui.depthToSpinBox = named<QSpinBox>(this, "depthToSpinBox");
     ui.depthToSpinBox->setRange(0, 9999);
     ui.depthToSpinBox->setValue(4);
     for (QWidget* w : std::initializer_list<QWidget*>{ui.taskLabel, ui.taskComboBox, ui.threadsLabel, ui.coreSpinBox,
@@ -128,38 +125,38 @@ void PerftWidget::buildForm()
 
     auto fenRow = new QHBoxLayout;
     ui.fenLabel = new QLabel(this);
-    ui.fenLineEdit = named(new QLineEdit(this), "fenLineEdit");
+    ui.fenLineEdit = named<QLineEdit>(this, "fenLineEdit");
     ui.fenLineEdit->setDragEnabled(true);
     ui.fenLineEdit->setClearButtonEnabled(true);
-    ui.chess960StartPosBtn = named(new QToolButton(this), "chess960StartPosBtn");
+    ui.chess960StartPosBtn = named<QToolButton>(this, "chess960StartPosBtn");
     fenRow->addWidget(ui.fenLabel);
     fenRow->addWidget(ui.fenLineEdit, 1);
     fenRow->addWidget(ui.chess960StartPosBtn);
     layout->addLayout(fenRow);
 
-    ui.infoLabel = named(new QLabel(this), "infoLabel");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
     ui.infoLabel->setWordWrap(true);
     layout->addWidget(ui.infoLabel);
 
-    ui.splitter = named(new QSplitter(Qt::Vertical, this), "splitter");
-    ui.tableView = named(new QTableView(ui.splitter), "tableView");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
+    ui.tableView = named<QTableView>(ui.splitter, "tableView");
     toolwindow::setupEngineTable(ui.tableView);
     auto outputArea = new QWidget(ui.splitter);
     auto outputLayout = new QVBoxLayout(outputArea);
     outputLayout->setContentsMargins(0, 0, 0, 0);
     auto outputRow = new QHBoxLayout;
     ui.outputLabel = new QLabel(outputArea);
-    ui.copyBtn = named(new QToolButton(outputArea), "copyBtn");
-    ui.clearBtn = named(new QToolButton(outputArea), "clearBtn");
+    ui.copyBtn = named<QToolButton>(outputArea, "copyBtn");
+    ui.clearBtn = named<QToolButton>(outputArea, "clearBtn");
     toolwindow::setupOutputButtons(ui.copyBtn, ui.clearBtn);
-    ui.alwaysOnTopCheckBox = named(new QCheckBox(outputArea), "alwaysOnTopCheckBox");
+    ui.alwaysOnTopCheckBox = named<QCheckBox>(outputArea, "alwaysOnTopCheckBox");
     outputRow->addWidget(ui.outputLabel);
     outputRow->addWidget(ui.copyBtn);
     outputRow->addWidget(ui.clearBtn);
     outputRow->addStretch();
     outputRow->addWidget(ui.alwaysOnTopCheckBox);
     outputLayout->addLayout(outputRow);
-    ui.plainTextEdit = named(new QPlainTextEdit(outputArea), "plainTextEdit");
+    ui.plainTextEdit = named<QPlainTextEdit>(outputArea, "plainTextEdit");
     toolwindow::setupOutputView(ui.plainTextEdit);
     outputLayout->addWidget(ui.plainTextEdit, 1);
     ui.splitter->addWidget(ui.tableView);

@@ -305,7 +305,7 @@ QString TestSuiteMng::createTextResult() const
                ": %8 (%9%)\nAve correct elapse : %10\nStatus             : %11\n")
                 .arg(bestMoveMode ? "best moves" : "mate")
                 .arg(engineNameVec.size())
-                .arg(QString::fromStdString(timer.toString()))
+                .arg(QString::fromStdString(timer.displayText()))
                 .arg(extraPly)
                 .arg(elapsed)
                 .arg(lapCnt)

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "game/model/game.h"
 #include "game/tourmng/tourmng.h"
 #include "prefs/books/bookmngwidget.h"
+#include "uikit/lib/prompts.h"
 
 TourBookDlg::TourBookDlg(QWidget* parent) : MyDialog(parent, QString())
 {
@@ -180,7 +180,7 @@ void TourBookDlg::accept()
     const QString moves = alloneSanMoveLineEdit->text().trimmed();
     const QString refusal = checkOpening(fen, moves);
     if (!refusal.isEmpty()) {
-        QMessageBox::critical(this, tr("Error"), refusal, QMessageBox::Ok);
+        prompts::critical(this, tr("Error"), refusal);
         return;
     }
 

@@ -239,7 +239,7 @@ void TourViewWidget::showBrief()
         info = tr("games: %1/%3; timer: %4")
                    .arg(n - u)
                    .arg(n)
-                   .arg(QString::fromStdString(tourMng.tourTimeControl().toString()));
+                   .arg(QString::fromStdString(tourMng.tourTimeControl().displayText()));
         const int state = tourMng.tourState.load();
         if (state == 1) ctrlState = 1;
         if (state == 2) info = tr(" Tournament completed!");
