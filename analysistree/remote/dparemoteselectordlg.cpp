@@ -19,7 +19,7 @@ DPARemoteSelectorModel::DPARemoteSelectorModel(QObject* parent) : QAbstractTable
 {
     for (const quorvel::Config* c : quorvel::configMng.configList(
              quorvel::chessVariant, {quorvel::ConfigSelection::uci, quorvel::ConfigSelection::netEngine})) {
-        if (c && c->netEngine) rows.emplace_back(c->fullName.empty() ? c->name : c->fullName, 0);
+        if (c && c->netEngine) rows.emplace_back(c->name, 0);
     }
 }
 
