@@ -121,7 +121,12 @@ DPANodeWidget::DPANodeWidget(QWidget* parent) : QWidget(parent), form(new Form)
     connect(model, &DPANodeTableModel::signalTreeChanged, this, &DPANodeWidget::updateDisplayingData);
     model->sort(2, Qt::DescendingOrder);
     model->refresh();
-    table->setStyleSheet(UiLib::transparentTableStyleSheet);
+    // The transparent sheet leaves the "Ignored" boxes black either way:
+    // plain boxes, filled when ticked.
+    table->setStyleSheet(UiLib::transparentTableStyleSheet +
+                         QStringLiteral("QTableView::indicator {width: 11px; height: 11px; border: 1px solid #666666; "
+                                        "background-color: white;} "
+                                        "QTableView::indicator:checked {background-color: #8b0000;}"));
     table->setColumnHidden(5, mode == 0);
     table->setColumnHidden(3, true);
     updateUi();

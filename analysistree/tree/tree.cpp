@@ -439,6 +439,8 @@ void Tree::_ensureLimits()
     if (!limitsDirty) return;
     limitsDirty = false;
     _limitNodes();
+    // Results move the best line as they move the limits.
+    _updateBestLine();
 }
 
 void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t timeMs)

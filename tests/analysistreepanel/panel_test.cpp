@@ -97,7 +97,9 @@ TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
     panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
     dpa::Tree* tree = activateThroughList(*panel);
     ASSERT_TRUE(tree);
-    tree->expandToPly(2);   // 420 positions: the run is still going when stopped
+    // 420 positions at depth 14: the run is still going when stopped.
+    tree->record->depth = 14;
+    tree->expandToPly(2);
     start(*panel)->click();
     EXPECT_EQ(start(*panel)->text(), "Stop") << status(*panel).toStdString();
     EXPECT_EQ(tree->state, 6);
