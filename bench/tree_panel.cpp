@@ -38,6 +38,7 @@
 #include "bench/treebench.h"
 #include "engine/configs/configmng.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -87,6 +88,8 @@ int runTreePanel(const std::vector<std::string>& args)
     if (access(stockfish, X_OK) != 0) return options.refuse("no Stockfish at /usr/games/stockfish");
 
     qvgbench::OffscreenApp app;
+    // The boxes the run raises ("Job done", "Cannot expand") wait for nobody.
+    prompts::setHandler([](prompts::Prompt&) { return 1; });
     QTemporaryDir iniDir;
     Settings settings(iniDir.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
     qvgbench::TreeBenchFolder folder;
@@ -235,6 +238,7 @@ int runTreePanel(const std::vector<std::string>& args)
     dpa::treeMng.activeByRow(0, false);
     panel.reset();
     dpa::treeMng.shutdown();
+    prompts::setHandler(nullptr);
     return 0;
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-bool unitPawn()
-{
-    return !Settings::instance || Settings::instance->score_unit_pawn;
-}
-
 int evalViewMode()
 {
     return Settings::instance ? std::clamp<int>(Settings::instance->vka_evalViewMode, 0, 3) : 0;
@@ -36,6 +31,11 @@ bool scoreSmaller(int first, int second)
 }
 
 }  // namespace
+
+bool DPANodeTableModel::pawnUnit()
+{
+    return !Settings::instance || Settings::instance->score_unit_pawn;
+}
 
 int DPANodeTableModel::sortColumn = 2;
 Qt::SortOrder DPANodeTableModel::sortOrder = Qt::DescendingOrder;
@@ -67,7 +67,7 @@ bool DPANodeTableModel::takeCopy()
         copiedSteps = static_cast<int>(active->displaySequence.size());
         copiedVariant = active->record ? active->record->variant : quorvel::ChessVariant::standard;
         if (const dpa::Node* current = active->currentNode) {
-            const bool pawn = unitPawn();
+            const bool pawn = pawnUnit();
             copy.reserve(current->children.size());
             for (const auto& c : current->children) {
                 const dpa::Node* n = c.node;

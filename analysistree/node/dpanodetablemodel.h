@@ -61,6 +61,9 @@ public:
     // How many times the model was reset by a refresh (the bench's count).
     uint64_t resetCount() const { return resets; }
 
+    // Scores in pawns (the setting "unit_pawn" of group "score").
+    static bool pawnUnit();
+
     static int sortColumn;
     static Qt::SortOrder sortOrder;
 

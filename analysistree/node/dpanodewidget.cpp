@@ -47,11 +47,6 @@ struct DPANodeWidget::Form {
 
 namespace {
 
-bool nodePanelPawnUnit()
-{
-    return !Settings::instance || Settings::instance->score_unit_pawn;
-}
-
 void emitShowBoard(int delayMs, QObject* context)
 {
     QTimer::singleShot(delayMs, context,
@@ -225,7 +220,7 @@ QString DPANodeWidget::getBriefInfoString(int score, const uint8_t wdl[3], bool 
     if (score == dpa::ScoreNull) {
         text = tr("No score");
     } else {
-        text = tr("Node score: %1").arg(QString::fromStdString(dpa::Node::toString(score, nodePanelPawnUnit())));
+        text = tr("Node score: %1").arg(QString::fromStdString(dpa::Node::toString(score, DPANodeTableModel::pawnUnit())));
         if (hasWdl) text += tr(", WDL: %1 %2 %3").arg(wdl[0]).arg(wdl[1]).arg(wdl[2]);
     }
     return tr("%1, children: %2, subnodes: %3").arg(text).arg(children).arg(subnodes);

@@ -7,18 +7,13 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "analysistree/node/dpanodetablemodel.h"
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "uikit/lib/uilib.h"
-#include "uikit/settings/settings.h"
 
 namespace {
-
-bool treePawnUnit()
-{
-    return !Settings::instance || Settings::instance->score_unit_pawn;
-}
 
 // The children of a node for the outline: none that leads back up.
 template <class F>
@@ -90,7 +85,7 @@ bool DPATreeModel::fill(Item* item)
     const dpa::Node* n = item == root.get() ? active->root : active->findNode(item->key);
     item->fetched = true;
     if (!n) return true;
-    const bool pawn = treePawnUnit();
+    const bool pawn = DPANodeTableModel::pawnUnit();
     forTreeChildren(n, [&](const dpa::MoveNode& c) {
         auto kid = std::make_unique<Item>();
         kid->parent = item;
@@ -130,7 +125,7 @@ bool DPATreeModel::refreshTexts()
         loadTree();
         return true;
     }
-    const bool pawn = treePawnUnit();
+    const bool pawn = DPANodeTableModel::pawnUnit();
     // Rows keep their places; only what they show is copied again.
     std::vector<Item*> stack{root.get()};
     std::vector<std::pair<Item*, int>> changed;
