@@ -189,9 +189,12 @@ int runTreePanel(const std::vector<std::string>& args)
     qvgbench::report("table_refreshes_per_second", (panel->tableRefreshCount() - tables0) / std::max(evalSeconds, 1e-9));
 
     // A save, then another project and back: double click to event 87.
+    // The save is the bench's own step (the program saves on the tick).
+    probe.pause();
     t0 = PanelClock::now();
     tree->save();
     qvgbench::report("save_ms", panelMsSince(t0));
+    probe.resume();
     const std::string path = tree->record->getDataPath();
     activate(1);
     dpa::Tree* other = dpa::treeMng.getActiveTree();
@@ -204,11 +207,14 @@ int runTreePanel(const std::vector<std::string>& args)
     tree = dpa::treeMng.getActiveTree();
     runLoopUntil([tree] { return tree->state == 4; }, 60000);
     {
+        // The bare load, also the bench's own step.
+        probe.pause();
         dpa::TreeRecord bare = *tree->record;
         dpa::Tree fresh(&bare);
         t0 = PanelClock::now();
         fresh.readTreeFile(path);
         qvgbench::report("core_load_ms", panelMsSince(t0));
+        probe.resume();
     }
 
     // The branch nearest to 100,000 nodes below the root goes.
