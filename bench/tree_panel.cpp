@@ -199,10 +199,12 @@ int runTreePanel(const std::vector<std::string>& args)
     activate(1);
     dpa::Tree* other = dpa::treeMng.getActiveTree();
     runLoopUntil([other] { return other && other->state == 4; }, 60000);
+    // Its own event 87 may still be on its way.
+    runLoopUntil([] { return false; }, 500);
     events.loaded = false;
     t0 = PanelClock::now();
     activate(0);
-    runLoopUntil([&] { return events.loaded; }, 120000);
+    runLoopUntil([&] { return events.loaded && dpa::treeMng.getActiveTree()->nodeCount() > 1; }, 120000);
     qvgbench::report("activate_to_loaded_ms", panelMsSince(t0));
     tree = dpa::treeMng.getActiveTree();
     runLoopUntil([tree] { return tree->state == 4; }, 60000);
