@@ -290,6 +290,10 @@ void DPANodeTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyledItemDelegate::paint(painter, option, index);
     if (!index.isValid() || index.column() != 0) return;
     QTextDocument doc;
+    // The row's colour (best line, ignored, with children) for the move too.
+    const QVariant colour = index.data(Qt::ForegroundRole);
+    if (colour.isValid())
+        doc.setDefaultStyleSheet(QStringLiteral("body {color: %1;}").arg(colour.value<QColor>().name()));
     doc.setHtml(htmlText(index.row()));
     doc.setTextWidth(option.rect.width());
     painter->save();
