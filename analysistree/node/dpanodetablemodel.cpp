@@ -292,9 +292,10 @@ void DPANodeTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QTextDocument doc;
     // The row's colour (best line, ignored, with children) for the move too.
     const QVariant colour = index.data(Qt::ForegroundRole);
-    if (colour.isValid())
-        doc.setDefaultStyleSheet(QStringLiteral("body {color: %1;}").arg(colour.value<QColor>().name()));
-    doc.setHtml(htmlText(index.row()));
+    const QString text = htmlText(index.row());
+    doc.setHtml(colour.isValid()
+                    ? QStringLiteral("<font color=\"%1\">%2</font>").arg(colour.value<QColor>().name(), text)
+                    : text);
     doc.setTextWidth(option.rect.width());
     painter->save();
     painter->translate(option.rect.topLeft());
