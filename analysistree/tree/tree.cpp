@@ -542,6 +542,8 @@ void Tree::after_expand(bool propagate)
 {
     updateNodeInfo(propagate);
     updateHeights();
+    // updateNodeInfo clears the best line; the scores still hold one.
+    _updateBestLine();
     record->nodeCnt = static_cast<int>(nodeList.size());
     requestSave(50);
     logHappend(Event::nodesChanged);
