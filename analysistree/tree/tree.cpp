@@ -466,6 +466,8 @@ void Tree::_ensureLimits()
     if (!limitsDirty) return;
     limitsDirty = false;
     _limitNodes();
+    // Results move the best line as they move the limits.
+    _updateBestLine();
 }
 
 void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t timeMs)
@@ -492,6 +494,28 @@ void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t time
     if (++walkEpoch == 0) ++walkEpoch;
     n->propagateScore(true, walkEpoch);
     limitsDirty = true;
+}
+
+bool Tree::setIgnored(uint64_t key, bool on)
+{
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        Node* n = findNode(key);
+        if (!n) return false;
+        if (on) n->set(Node::closed);
+        else n->clear(Node::closed);
+        for (Node* p : n->parents) {
+            p->propagateScoreFromChildren(true);
+            p->sortChildrenByScores();
+            if (++walkEpoch == 0) ++walkEpoch;
+            p->propagateScore(true, walkEpoch);
+        }
+        _updateBestLine();
+        limitsDirty = true;
+        _resetEvalCursor();
+    }
+    requestSave(50);
+    return true;
 }
 
 // ---- growth ----
@@ -545,6 +569,8 @@ void Tree::after_expand(bool propagate)
 {
     updateNodeInfo(propagate);
     updateHeights();
+    // updateNodeInfo clears the best line; the scores still hold one.
+    _updateBestLine();
     record->nodeCnt = static_cast<int>(nodeList.size());
     requestSave(50);
     logHappend(Event::nodesChanged);

@@ -27,4 +27,8 @@ public:
     QString editPositionFen() override { return QString(); }
     void reloadTablebases() override {}
     void applyDockingStyle() override {}
+    SceneBasic* sceneWithGameIdNumber(int) override { return nullptr; }
+    void tabCloseWithGameIdNumber(int) override {}
+    void updateAfterGameChanged() override {}
+    SceneBasic* openAnalysisBoardTab(int, int) override { return nullptr; }
 };

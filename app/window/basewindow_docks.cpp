@@ -5,6 +5,7 @@
 
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
+#include "analysistree/panel/dpawidget.h"
 #include "net/panel/netwidget.h"
 #include "board/clock/clockbriefwidget.h"
 #include "panels/activegames/activegamewidget.h"
@@ -169,7 +170,7 @@ void BaseWindow::createDockWidgets()
                                  Qt::BottomDockWidgetArea, false);
     setToggleIcon(bots, ":/lichess.png");
     tabifyDockWidget(evalDockWidget, bots);
-    auto tree = createDockWidget(analysisTree, emptyPanel(), dockTitle(analysisTree), f.menuAnalysis,
+    auto tree = createDockWidget(analysisTree, new DPAWidget(), dockTitle(analysisTree), f.menuAnalysis,
                                  Qt::BottomDockWidgetArea, false);
     setToggleIcon(tree, ":/analyse_vka.png");
     tabifyDockWidget(evalDockWidget, tree);

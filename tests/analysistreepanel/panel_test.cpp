@@ -1,0 +1,228 @@
+// The panel: Start and Stop, refused starts, a broken tree file, the
+// preview places and the big board, the engine log tab, and the remote
+// engine selector.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTabWidget>
+
+#include "analysistree/panel/dpawidget.h"
+#include "analysistree/project/dpaprojectwidget.h"
+#include "analysistree/project/dpaprojecttablemodel.h"
+#include "analysistree/remote/dparemoteselectordlg.h"
+#include "app/dialogs/nullwindowservices.h"
+#include "common/testdata.h"
+#include "panelfixture.h"
+#include "panels/enginelog/dpaenginelogwidget.h"
+#include "uikit/events/customeventmng.h"
+
+using namespace qvgpanel;
+
+namespace {
+
+class PanelTest : public PanelFixture {
+protected:
+    std::unique_ptr<DPAWidget> makePanel()
+    {
+        recoverMode = true;   // the test runs init() itself
+        auto panel = std::make_unique<DPAWidget>();
+        recoverMode = false;
+        panel->init();
+        return panel;
+    }
+    // Activates row 0 through the project list's model, as a double click.
+    dpa::Tree* activateThroughList(DPAWidget& panel)
+    {
+        auto* table = panel.projectTab()->findChild<QTableView*>("tableView");
+        if (!table->model()->setData(table->model()->index(0, 1), true, Qt::EditRole)) return nullptr;
+        dpa::Tree* tree = dpa::treeMng.getActiveTree();
+        if (!waitFor([tree] { return tree->state == 4; })) return nullptr;
+        settle(200);
+        return tree;
+    }
+    QPushButton* start(DPAWidget& p) { return p.findChild<QPushButton*>("startBtn"); }
+    QString status(DPAWidget& p) { return p.findChild<QLabel*>("infoLabel")->text(); }
+};
+
+TEST_F(PanelTest, NoTreeThenRefusedStartsKeepTheTreeReady)
+{
+    auto panel = makePanel();
+    EXPECT_FALSE(start(*panel)->isEnabled());
+    EXPECT_EQ(panel->getBriefInfoString(nullptr), "No active tree");
+    EXPECT_EQ(panel->findChild<QLabel*>("elapsedLabel")->text(), "0:00");
+    ASSERT_TRUE(addProject("refused"));
+    dpa::Tree* tree = activateThroughList(*panel);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(start(*panel)->isEnabled());
+    // No engine at all.
+    start(*panel)->click();
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(status(*panel), "Error: no engine selected");
+    EXPECT_EQ(start(*panel)->text(), "Start");
+    // An engine, concurrency 0: red border, refused.
+    addEngine("sf", "/usr/games/stockfish");
+    panel->setupEngineList();
+    auto* concurrency = panel->findChild<QSpinBox*>("concurrencySpinBox");
+    concurrency->setValue(0);
+    EXPECT_FALSE(concurrency->styleSheet().isEmpty());
+    EXPECT_EQ(dpa::treeMng.concurrency, 0);
+    start(*panel)->click();
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(status(*panel), "Error: concurrency is 0");
+    concurrency->setValue(1);
+    EXPECT_TRUE(concurrency->styleSheet().isEmpty());
+    // An engine name the list does not know.
+    dpa::treeMng.engineName = "gone";
+    auto* engines = panel->findChild<QComboBox*>("engineComboBox");
+    engines->clear();
+    start(*panel)->click();
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(status(*panel), "Error: no engine selected");
+}
+
+TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    addEngine("sf", stockfish);
+    dpa::treeMng.engineName = "sf";
+    auto panel = makePanel();
+    ASSERT_TRUE(addProject("run"));
+    panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
+    dpa::Tree* tree = activateThroughList(*panel);
+    ASSERT_TRUE(tree);
+    // 420 positions at depth 14: the run is still going when stopped.
+    tree->record->depth = 14;
+    tree->expandToPly(2);
+    start(*panel)->click();
+    EXPECT_EQ(start(*panel)->text(), "Stop") << status(*panel).toStdString();
+    EXPECT_EQ(tree->state, 6);
+    panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(true);
+    EXPECT_TRUE(panel->engineLog());
+    // Lines come and the tab may go meanwhile.
+    ASSERT_TRUE(waitFor([tree] { return tree->engineHits > 0; }, 60000));
+    panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(false);
+    EXPECT_FALSE(panel->engineLog());
+    settle(300);
+    ASSERT_EQ(tree->state, 6);
+    start(*panel)->click();
+    EXPECT_EQ(start(*panel)->text(), "Start");
+    EXPECT_EQ(tree->state, 4);
+}
+
+TEST_F(PanelTest, ABrokenTreeFileWarnsAndThePanelWorksOn)
+{
+    auto panel = makePanel();
+    dpa::TreeRecord* r = addProject("broken");
+    ASSERT_TRUE(r);
+    {
+        std::ofstream out(r->getDataPath());
+        out << "{\"base\": {\"fen\": \"\"}, \"nodes\": [ {\"v\": [1, 2";
+    }
+    panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
+    ASSERT_TRUE(activateThroughList(*panel));
+    ASSERT_TRUE(waitFor([this] { return prompts.count(prompts::Kind::warning) > 0; }));
+    bool warned = false;
+    for (const auto& p : prompts.seen) warned |= p.title == "Cannot read or parse JSON data file";
+    EXPECT_TRUE(warned);
+    EXPECT_TRUE(start(*panel)->isEnabled());
+    settle(1200);
+    EXPECT_TRUE(status(*panel).startsWith("Ready: nodes: 1,")) << status(*panel).toStdString();
+}
+
+// The window's side of the big board: a scene-less stand-in that counts.
+struct BigBoardWindow : NullWindowServices {
+    int opened = 0, closed = 0;
+    SceneBasic* openAnalysisBoardTab(int, int) override
+    {
+        ++opened;
+        return nullptr;
+    }
+    void tabCloseWithGameIdNumber(int) override { ++closed; }
+};
+
+TEST_F(PanelTest, PreviewPlacesAndTheBigBoardTab)
+{
+    BigBoardWindow window;
+    WindowServices::instance = &window;
+    auto panel = makePanel();
+    auto* place = panel->findChild<QComboBox*>("boardModeComboBox");
+    place->setCurrentIndex(1);
+    EXPECT_TRUE(panel->findChild<QWidget*>("boardView"));
+    EXPECT_EQ(Settings::instance->vka_boardViewMode, 1);
+    place->setCurrentIndex(0);
+    EXPECT_FALSE(panel->findChild<QWidget*>("boardView"));
+    place->setCurrentIndex(3);
+    std::unique_ptr<quorvel::BoardCore> b(quorvel::Game::createBoard(quorvel::ChessVariant::standard));
+    b->newGame(std::string());
+    panel->showBoard(b.get());
+    EXPECT_EQ(window.opened, 1);
+    const int id = panel->bigBoardId();
+    EXPECT_GE(id, 0);
+    panel->showBoard(b.get());
+    EXPECT_EQ(panel->bigBoardId(), id);   // one number, kept
+    place->setCurrentIndex(2);
+    EXPECT_EQ(window.closed, 1);
+    EXPECT_EQ(panel->bigBoardId(), -1);
+    panel.reset();
+    WindowServices::instance = nullptr;
+}
+
+TEST_F(PanelTest, RemoteSelectorCountsClearsSortsAndForgetsDepartedEngines)
+{
+    dpa::dpaRemotePlayerList.set({});
+    {
+        DPARemoteSelectorDlg empty;
+        EXPECT_EQ(empty.findChild<QLabel*>("infoLabel")->text(), "#selected instances: 0");
+        EXPECT_EQ(empty.selectorModel()->rowCount(), 0);
+    }
+    const std::string zeta = addEngine("zeta", "x", true)->name;
+    const std::string alpha = addEngine("Alpha", "x", true)->name;
+    addEngine("local", "x", false);
+    auto panel = makePanel();
+    panel->updateUi();
+    EXPECT_TRUE(panel->findChild<QWidget*>("remoteBtn")->isVisibleTo(panel.get()));
+    {
+        DPARemoteSelectorDlg dlg;
+        DPARemoteSelectorModel* m = dlg.selectorModel();
+        ASSERT_EQ(m->rowCount(), 2);
+        EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString().toStdString(), alpha);
+        ASSERT_TRUE(m->setData(m->index(0, 1), 3, Qt::EditRole));
+        ASSERT_TRUE(m->setData(m->index(1, 1), -3, Qt::EditRole));
+        EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toInt(), 0);
+        EXPECT_EQ(m->data(m->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 33, 0));
+        EXPECT_FALSE(m->data(m->index(1, 0), Qt::ForegroundRole).isValid());
+        EXPECT_EQ(dlg.findChild<QLabel*>("infoLabel")->text(), "#selected instances: 3");
+        ASSERT_EQ(dpa::dpaRemotePlayerList.get().size(), 1u);
+        m->sortTable(1, Qt::DescendingOrder);   // by name, also from "Concurrency"
+        EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString().toStdString(), zeta);
+    }
+    {
+        DPARemoteSelectorDlg again;
+        DPARemoteSelectorModel* m = again.selectorModel();
+        EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toInt(), 3);   // Alpha kept
+        again.on_clearBtn_clicked(false);
+        EXPECT_TRUE(dpa::dpaRemotePlayerList.get().empty());
+        EXPECT_EQ(again.findChild<QLabel*>("infoLabel")->text(), "#selected instances: 0");
+        ASSERT_TRUE(m->setData(m->index(1, 1), 2, Qt::EditRole));
+    }
+    // Alpha's computer leaves: not listed, and dropped at the next change.
+    dpa::dpaRemotePlayerList.set({{alpha, 3}, {zeta, 2}});
+    quorvel::configMng.remove(alpha);
+    panel->onCustomEvent(CustomEvent{CustomEventType::remoteEnginesChanged, 0, QString()});
+    DPARemoteSelectorDlg after;
+    DPARemoteSelectorModel* m = after.selectorModel();
+    ASSERT_EQ(m->rowCount(), 1);
+    ASSERT_TRUE(m->setData(m->index(0, 1), 1, Qt::EditRole));
+    ASSERT_EQ(dpa::dpaRemotePlayerList.get().size(), 1u);
+    EXPECT_EQ(dpa::dpaRemotePlayerList.get()[0].first, zeta);
+    dpa::dpaRemotePlayerList.set({});
+}
+
+}  // namespace
