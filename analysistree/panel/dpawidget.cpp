@@ -501,6 +501,7 @@ void DPAWidget::onCustomEvent(CustomEvent event)
     case CustomEventType::moveReviewMade:
     case CustomEventType::gameConnected: form->tabNode->modeMade(1, event.value); break;
     case CustomEventType::graphicsBackgroundChanged: updatingTreeTables(); break;
+    case CustomEventType::engineListChanged:
     case CustomEventType::remoteEnginesChanged:
         setupEngineList();
         updateUi();

@@ -101,6 +101,9 @@ QString MainWindow::enginesFolder()
 
 void MainWindow::installDefaultEngines()
 {
+    // Views that listed the engines before the folder's were configured
+    // list them again (the bus queues this to the GUI thread).
+    engineDetector.finishedFunc = [] { CustomEventMng::doEmitCustomEvent(CustomEventType::engineListChanged, 0); };
     installEnginesFolder(engineDetector, enginesFolder().toStdString());
 }
 

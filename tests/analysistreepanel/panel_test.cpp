@@ -87,6 +87,20 @@ TEST_F(PanelTest, NoTreeThenRefusedStartsKeepTheTreeReady)
     EXPECT_EQ(status(*panel), "Error: no engine selected");
 }
 
+// Engines configured after the panel read its list (the engines folder at a
+// first start) are listed once the window says the list changed.
+TEST_F(PanelTest, EnginesConfiguredLaterAreListedOnTheListChange)
+{
+    auto panel = makePanel();
+    auto* engines = panel->findChild<QComboBox*>("engineComboBox");
+    ASSERT_TRUE(engines);
+    panel->setupEngineList();
+    EXPECT_EQ(engines->findData(QString("late")), -1);
+    addEngine("late", "/usr/games/stockfish");
+    panel->onCustomEvent(CustomEvent{CustomEventType::engineListChanged, 0, QString()});
+    EXPECT_NE(engines->findData(QString("late")), -1);
+}
+
 TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);

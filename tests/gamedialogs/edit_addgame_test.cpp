@@ -86,6 +86,9 @@ TEST_F(AddGameTest, StoresOneRowDisablesOkAndClosesLater)
 
     AddGame2DbDlg dlg(nullptr);
     ASSERT_TRUE(okOf(dlg)->isEnabled());
+    // The close is timed from the click; a coarse timer may fire up to 5 % early.
+    QElapsedTimer clock;
+    clock.start();
     okOf(dlg)->click();
     EXPECT_EQ(info(dlg), "Game is stored!");
     EXPECT_FALSE(okOf(dlg)->isEnabled());
@@ -97,10 +100,8 @@ TEST_F(AddGameTest, StoresOneRowDisablesOkAndClosesLater)
     dlg.accept();
     EXPECT_EQ(sql(db, "SELECT count(*) FROM Games"), "2");
     EXPECT_EQ(dlg.result(), 0);
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(gamedialogstest::waitUntil([&dlg] { return dlg.result() == QDialog::Accepted; }, 10000));
-    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_GE(clock.elapsed(), 950);
 }
 
 TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)

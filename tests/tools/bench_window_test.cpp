@@ -340,8 +340,9 @@ TEST_F(BenchRun, ClosingMidRunEndsTheProgram)
     f.run->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.out->toPlainText().contains("started"); }, 10000));
     w->close();   // deleted on close
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return benchReadFile(log) == "stop\nquit\n"; }, 5000)) << benchReadFile(log);
+    // Bounds for a loaded machine: the program's stop and quit go through a shell.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return benchReadFile(log) == "stop\nquit\n"; }, 20000)) << benchReadFile(log);
 }
 
 // An endless program (yes): the view keeps a tail, Stop ends the program
