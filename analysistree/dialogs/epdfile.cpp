@@ -1,0 +1,64 @@
+#include "analysistree/dialogs/epdfile.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace dpaepd {
+
+bool lineKey(const std::string& line, uint64_t& key)
+{
+    const size_t at = line.find(" hk ");
+    if (at == std::string::npos) return false;
+    const size_t start = at + 4;
+    const size_t end = line.find(';', start);
+    if (end == std::string::npos || end == start || end - start > 20) return false;
+    uint64_t value = 0;
+    for (size_t i = start; i < end; ++i) {
+        const char c = line[i];
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    key = value;
+    return true;
+}
+
+EpdFile readEpdFile(const std::string& path)
+{
+    EpdFile file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return file;
+    std::string line;
+    while (std::getline(in, line)) {
+        uint64_t key;
+        if (lineKey(line, key)) file.keyed[key] = line;
+        else if (!line.empty()) file.loose.push_back(line);
+    }
+    return file;
+}
+
+bool writeEpdFile(const std::string& path, const EpdFile& file)
+{
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const auto& entry : file.keyed) out << entry.second << '\n';
+        for (const std::string& line : file.loose) out << line << '\n';
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dpaepd
