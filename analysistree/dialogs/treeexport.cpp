@@ -114,7 +114,8 @@ Result exportTree(dpa::TreeBasic& tree, const Options& options)
             }
             if (n == tree.root || n->ply < options.minPly || (options.leavesOnly && !n->children.empty()))
                 continue;
-            if (!tree.updateBoard(board.get(), n, false)) continue;
+            // Checked moves: the move text needs what a checked move records.
+            if (!tree.updateBoard(board.get(), n, true)) continue;
             if (options.type == BookType::pgn) {
                 texts.push_back(gameText(static_cast<int64_t>(texts.size()) + 1, *board));
             } else {
