@@ -83,7 +83,11 @@ GraphLayout layoutTree(dpa::TreeBasic& tree)
         out.maxY = std::max(out.maxY, n->layoutY);
         out.maxX = std::max(out.maxX, n->layoutX);
     }
-    if (out.maxX == 0) return out;
+    if (out.maxX == 0) {
+        // A single line: nothing is drawn, the drawing keeps its margins only.
+        out.maxY = 0;
+        return out;
+    }
     const int unit = std::max(1, std::min(4096 / out.maxX, 20));
     out.maxX = 0;
     // Points by list position; a node's idx is its position in the list.
