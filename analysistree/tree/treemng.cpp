@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "analysistree/tree/tree.h"
 #include "core/base/helpers.h"
@@ -131,9 +132,11 @@ void TreeMng::shutdown()
         if (t->saveCountdown >= 0) t->save();
     }
     // Gone now, while the engine pool still exists (the static objects end
-    // in no set order).
+    // in no set order). A tool's job holding a tree ends first: jobs always
+    // end, and only unpin without the slot lock.
     for (Tree* t : all) {
-        if (t->pins == 0) delete t;
+        while (t->pins > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        delete t;
     }
     activeTree = nullptr;
     pendingTrees.clear();
