@@ -1,5 +1,6 @@
 #include "analysistree/dialogs/epdfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,13 +29,28 @@ bool lineKey(const std::string& line, uint64_t& key)
 EpdFile readEpdFile(const std::string& path)
 {
     EpdFile file;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return file;
-    std::string line;
-    while (std::getline(in, line)) {
+    // One read and no copy per line but the one kept.
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(&text[0], static_cast<std::streamsize>(text.size()))) return file;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         uint64_t key;
-        if (lineKey(line, key)) file.keyed[key] = line;
-        else if (!line.empty()) file.loose.push_back(line);
+        if (lineKey(line, key)) {
+            // The tree writes its lines by key: appended at the end, mostly.
+            auto at = file.keyed.empty() || file.keyed.rbegin()->first < key ? file.keyed.end()
+                                                                             : file.keyed.lower_bound(key);
+            if (at != file.keyed.end() && at->first == key) at->second = std::move(line);
+            else file.keyed.emplace_hint(at, key, std::move(line));
+        } else if (!line.empty()) {
+            file.loose.push_back(std::move(line));
+        }
     }
     return file;
 }

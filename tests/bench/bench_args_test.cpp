@@ -121,6 +121,7 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"tree-expand", {"", "--to 0", "--bogus"}},
         {"tree-file", {"--ply 7", "--share 2", "--bogus"}},
         {"tree-file-load", {"--bogus"}},
+        {"tree-tools", {"", "--tree " + tmp.file("none.json"), "--ply 9", "--share 2", "--bogus"}},
         {"window-close-child", {"", "--bogus"}},
         {"window-start", {"--runs 1001", "--runs abc"}},
         {"window-start-child", {"", "--bogus"}},
