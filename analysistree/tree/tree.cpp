@@ -467,6 +467,28 @@ void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t time
     limitsDirty = true;
 }
 
+bool Tree::setIgnored(uint64_t key, bool on)
+{
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        Node* n = findNode(key);
+        if (!n) return false;
+        if (on) n->set(Node::closed);
+        else n->clear(Node::closed);
+        for (Node* p : n->parents) {
+            p->propagateScoreFromChildren(true);
+            p->sortChildrenByScores();
+            if (++walkEpoch == 0) ++walkEpoch;
+            p->propagateScore(true, walkEpoch);
+        }
+        _updateBestLine();
+        limitsDirty = true;
+        _resetEvalCursor();
+    }
+    requestSave(50);
+    return true;
+}
+
 // ---- growth ----
 
 int Tree::process_expand(Node* node, quorvel::BoardCore* board)

@@ -52,6 +52,10 @@ public:
     int process_expand(Node* node, quorvel::BoardCore* board);
     void after_expand(bool propagate) override;
     bool expand_manually(Node* node, const std::vector<quorvel::MoveFull>& moves);
+    // The user's "ignored" mark of a node (by key): the parents' scores,
+    // order and best line follow at once, and a save is requested.  False
+    // when the node is gone.
+    bool setIgnored(uint64_t key, bool on);
     int expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool finish);
     // Book walks; keepGoing, when given, ends the walk at its next node once
     // cleared (the file expander's Stop).

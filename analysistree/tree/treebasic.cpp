@@ -194,8 +194,25 @@ void TreeBasic::setBestLine(Node* node, std::set<Node*> path)
     while (node && node->score != ScoreNull && !path.count(node)) {
         node->set(Node::bestLine);
         path.insert(node);
-        node = node->children.empty() ? nullptr : node->children.front().node;
+        // The best child the user has not ignored: children are sorted by
+        // score, ignored ones included.
+        Node* next = nullptr;
+        for (const auto& c : node->children) {
+            if (!c.node->isClosed()) {
+                next = c.node;
+                break;
+            }
+        }
+        node = next;
     }
+}
+
+void TreeBasic::_updateBestLine()
+{
+    for (Node* n : nodeList) n->clear(Node::bestLine);
+    if (!root) return;
+    root->set(Node::bestLine);
+    setBestLine(root, std::set<Node*>());
 }
 
 void TreeBasic::updateHeights()
@@ -316,6 +333,27 @@ bool TreeBasic::moveForward(unsigned i)
         _updateShowBoard();
     }
     return true;
+}
+
+bool TreeBasic::moveForwardByKey(uint64_t key)
+{
+    std::lock_guard<std::mutex> guard(treeMutex);
+    if (!currentNode) return false;
+    for (const auto& c : currentNode->children) {
+        if (c.node->hashKey != key) continue;
+        displaySequence.push_back(c);
+        currentNode = c.node;
+        _updateShowBoard();
+        return true;
+    }
+    return false;
+}
+
+bool TreeBasic::updateBoardByKey(quorvel::BoardCore* board, uint64_t key, bool withScores) const
+{
+    std::lock_guard<std::mutex> guard(treeMutex);
+    Node* node = findNode(key);
+    return node && board && _replay(board, node, withScores);
 }
 
 bool TreeBasic::movePrev()

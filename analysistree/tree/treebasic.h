@@ -92,12 +92,19 @@ public:
     void limitNode(Node* node);
     void limitNodesForBook(int mode, int value);
     void setBestLine(Node* node, std::set<Node*> path);
+    // The best line marked again from the root.
+    void _updateBestLine();
     int limitFor(size_t childCount) const;
 
     // ---- navigation (GUI thread; take treeMutex) ----
     bool moveFirst();
     bool moveForward(unsigned i);
     bool movePrev();
+    // Views hold keys, not nodes: the child of the current node with that
+    // key becomes current; false when it is no child (any more).
+    bool moveForwardByKey(uint64_t key);
+    // The board set to the node of that key; false when there is none.
+    bool updateBoardByKey(quorvel::BoardCore* board, uint64_t key, bool withScores) const;
     bool setDisplaySequence(const Step& step);
     void updateShowBoard();
     bool getMoveSequence(Node* node, std::vector<Step>& sequence, std::set<uint64_t>& keySet) const;

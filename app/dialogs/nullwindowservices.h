@@ -26,4 +26,8 @@ public:
     void showDb(const QString&, bool) override {}
     void reloadTablebases() override {}
     void applyDockingStyle() override {}
+    SceneBasic* sceneWithGameIdNumber(int) override { return nullptr; }
+    void tabCloseWithGameIdNumber(int) override {}
+    void updateAfterGameChanged() override {}
+    SceneBasic* openAnalysisBoardTab(int, int) override { return nullptr; }
 };

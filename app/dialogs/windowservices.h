@@ -102,6 +102,20 @@ public:
     virtual void applyDockingStyle() = 0;
     // ---- end of preferences ----
 
+    // ---- analysis trees ----
+    // The scene of the board tab whose game has that id number; null when
+    // there is none.
+    virtual SceneBasic* sceneWithGameIdNumber(int idNumber) = 0;
+    // Closes the board tab of that game id number; nothing when there is none.
+    virtual void tabCloseWithGameIdNumber(int idNumber) = 0;
+    // Refreshes the tool bar buttons and the window title.
+    virtual void updateAfterGameChanged() = 0;
+    // Opens a new current board tab with an analysis-board game (game type
+    // 4) of that id number and answers its scene (null when none could be
+    // made); event 1 with the game's id number follows.
+    virtual SceneBasic* openAnalysisBoardTab(int variant, int idNumber) = 0;
+    // ---- end of analysis trees ----
+
     // mainWidget() of the instance; null without one, so boxes get no parent.
     static QWidget* parentWidget();
     // mainGame() and mainScene() of the instance; null without one.

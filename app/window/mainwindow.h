@@ -129,6 +129,10 @@ public:
     // What the preferences pages ask of the window.
     void reloadTablebases() override;
     void applyDockingStyle() override { setupDockingStyle(); }
+    SceneBasic* sceneWithGameIdNumber(int idNumber) override;
+    void tabCloseWithGameIdNumber(int idNumber) override { TourWindow::tabCloseWithGameIdNumber(idNumber); }
+    void updateAfterGameChanged() override { TourWindow::updateAfterGameChanged(); }
+    SceneBasic* openAnalysisBoardTab(int variant, int idNumber) override;
     // ---- version check and games from web addresses ----
     void checkLatestVersion(bool force);
     void downloadCompleted(const QString& url);

@@ -140,6 +140,15 @@ QString openFile(QWidget* parent, const QString& caption, const QString& start, 
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
+QStringList openFiles(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    if (handler()) {
+        const QString chosen = chosenPath(Kind::openFile, caption, start, filter);
+        return chosen.isEmpty() ? QStringList() : chosen.split(QLatin1Char('\n'));
+    }
+    return QFileDialog::getOpenFileNames(parent, caption, start, filter);
+}
+
 QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
 {
     if (handler()) return chosenPath(Kind::saveFile, caption, start, filter);

@@ -7,6 +7,7 @@
 // so no box waits for a click.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -64,6 +65,8 @@ void notice(QWidget* parent, const QString& title, const QString& text, Sign sig
             const QString& name = QString());
 // Choosers; each answers an empty path, or an invalid colour, when cancelled.
 QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+// Several existing files; a handler answers them one a line.
+QStringList openFiles(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 QString folder(QWidget* parent, const QString& caption, const QString& start);
 // The colour chooser with its alpha channel.
