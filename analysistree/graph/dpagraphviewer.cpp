@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
@@ -46,14 +45,6 @@ DPAGraphViewer::DPAGraphViewer(TreeToolJobs& jobs) : TheWidgetDialog(false, null
 }
 
 DPAGraphViewer::~DPAGraphViewer() = default;
-
-DPAGraphViewer* DPAGraphViewer::open(TreeToolJobs& jobs)
-{
-    static QPointer<DPAGraphViewer> viewer;
-    if (!viewer) viewer = new DPAGraphViewer(jobs);
-    viewer->showDialog();
-    return viewer;
-}
 
 void DPAGraphViewer::buildForm(TreeToolJobs& jobs)
 {

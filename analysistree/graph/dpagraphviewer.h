@@ -17,9 +17,6 @@ public:
     explicit DPAGraphViewer(TreeToolJobs& jobs);
     ~DPAGraphViewer() override;
 
-    // Opens the one viewer, or raises it when it is open already.
-    static DPAGraphViewer* open(TreeToolJobs& jobs);
-
     void languageChange() override;
     void updateInfo();
     DPAGraphWidget* drawing() const { return ui.scrollAreaWidgetContents; }

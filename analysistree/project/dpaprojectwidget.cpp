@@ -15,7 +15,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "analysistree/dialogs/dpabackupdlg.h"
+#include "analysistree/dialogs/dpafunctiondlg.h"
+#include "analysistree/dialogs/dpastatsdlg.h"
 #include "analysistree/files/dpathread.h"
+#include "analysistree/panel/dpawidget.h"
 #include "analysistree/project/dpacreatenewprojectdlg.h"
 #include "analysistree/project/dpaprojecttablemodel.h"
 #include "analysistree/project/dpasetupwidget.h"
@@ -267,22 +271,33 @@ void DPAProjectWidget::updateActiveProject()
 
 bool DPAProjectWidget::toolDialogsAvailable()
 {
-    return false;
+    return true;
 }
 
 bool DPAProjectWidget::openStatsDialog(QWidget*)
 {
-    return false;
+    if (!dpa::treeMng.getActiveTree()) return false;
+    DPAStatsDlg dlg;
+    prompts::runDialog(&dlg);
+    return true;
 }
 
-bool DPAProjectWidget::openDataFilesDialog(QWidget*)
+bool DPAProjectWidget::openDataFilesDialog(QWidget* parent)
 {
-    return false;
+    TreeToolJobs* jobs = DPAWidget::toolJobsFor(parent);
+    if (!jobs || !dpa::treeMng.getActiveTree()) return false;
+    DPABackupDlg dlg(*jobs, parent);
+    prompts::runDialog(&dlg);
+    return true;
 }
 
-bool DPAProjectWidget::openFunctionDialog(QWidget*)
+bool DPAProjectWidget::openFunctionDialog(QWidget* parent)
 {
-    return false;
+    TreeToolJobs* jobs = DPAWidget::toolJobsFor(parent);
+    if (!jobs || !dpa::treeMng.getActiveTree()) return false;
+    DPAFunctionDlg dlg(*jobs, parent);
+    prompts::runDialog(&dlg);
+    return true;
 }
 
 void DPAProjectWidget::on_statsBtn_clicked()

@@ -24,8 +24,6 @@ namespace {
 
 class FunctionsGraphTest : public ToolsTest {
 protected:
-    CustomEventMng bus;
-
     void press(const char* name)
     {
         DPAFunctionDlg dlg(*jobs);
@@ -209,7 +207,7 @@ TEST_F(FunctionsGraphTest, UpLinesAreBlueWhenAsked)
     EXPECT_GT(countPixels(picture(*w), blue), 20);
 }
 
-TEST_F(FunctionsGraphTest, DeepChainsAndTheOneWindow)
+TEST_F(FunctionsGraphTest, DeepChainsAreCutAtTheTables)
 {
     addProject("g");
     dpa::Tree* t = activate(0);
@@ -237,18 +235,11 @@ TEST_F(FunctionsGraphTest, DeepChainsAndTheOneWindow)
     EXPECT_EQ(g.deepestPly, 1023);
     EXPECT_EQ(g.points.size(), 1025u);
 
-    DPAGraphViewer* first = DPAGraphViewer::open(*jobs);
-    DPAGraphViewer* second = DPAGraphViewer::open(*jobs);
-    EXPECT_EQ(first, second);
-    EXPECT_TRUE(first->testAttribute(Qt::WA_DeleteOnClose));
-    first->close();   // while its layout may still run
-    QApplication::processEvents();
+    // The window over it closes while its layout may still run.
+    auto* viewer = new DPAGraphViewer(*jobs);
+    viewer->show();
+    viewer->close();
     jobs->waitAll();
     QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DPAGraphViewer* third = DPAGraphViewer::open(*jobs);
-    EXPECT_NE(third, nullptr);
-    third->close();
-    jobs->waitAll();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
