@@ -41,19 +41,6 @@ double treePeakRssMb()
     return -1;
 }
 
-// The lines a command prints.
-std::string commandOutput(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::string valueOf(const std::string& text, const std::string& key)
 {
     const size_t at = text.find(key + ": ");
@@ -149,12 +136,12 @@ int runTreeFile(const std::vector<std::string>& args)
     qvgbench::report("file_mb", static_cast<double>(quorvel::getFileSize(path)) / (1024.0 * 1024.0));
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string child = commandOutput(self + " tree-file-load --folder " + folder);
+    const std::string child = qvgbench::commandOutput(self + " tree-file-load --folder " + folder);
     for (const char* key : {"load_ms", "load_peak_rss_mb", "verify_ms", "verify_errors", "resave_ms", "resave_ok"}) {
         qvgbench::report(key, valueOf(child, key));
     }
 
-    const std::string py = commandOutput(
+    const std::string py = qvgbench::commandOutput(
         "python3 -c \"import json,sys,time,resource\n"
         "t=time.time(); d=json.load(open(sys.argv[1])); a=time.time()\n"
         "json.dump(d, open(sys.argv[1]+'.py','w'), separators=(',',':')); b=time.time()\n"
@@ -163,7 +150,7 @@ int runTreeFile(const std::vector<std::string>& args)
         path);
     for (const char* key : {"py_load_ms", "py_dump_ms", "py_peak_rss_mb"}) qvgbench::report(key, valueOf(py, key));
     auto t0 = BenchClock::now();
-    const std::string jq = commandOutput("jq '.nodes|length' " + path);
+    const std::string jq = qvgbench::commandOutput("jq '.nodes|length' " + path);
     qvgbench::report("jq_ms", msSince(t0));
     qvgbench::report("jq_nodes", jq.substr(0, jq.find('\n')));
     return 0;

@@ -64,18 +64,6 @@ bool serveUntil(const std::function<bool()>& done)
     return true;
 }
 
-std::string toolsCommand(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 dpa::TreeRecord* toolsRecord(const std::string& name)
 {
     auto* r = new dpa::TreeRecord;
@@ -204,7 +192,7 @@ int runTreeTools(const std::vector<std::string>& args)
     timed("epd_export_ms", epdRun(true));
     timed("epd_import_ms", epdRun(false));
     probe.pause();
-    const std::string py = toolsCommand(
+    const std::string py = qvgbench::commandOutput(
         "python3 -c \"import sys,time\n"
         "t=time.time(); d={}\n"
         "for l in open(sys.argv[1]):\n"
@@ -236,7 +224,7 @@ int runTreeTools(const std::vector<std::string>& args)
     probe.pause();
     {
         const auto t0 = ToolsClock::now();
-        toolsCommand("pgn-extract -s -o /dev/null " + pgn + " 2>/dev/null || /usr/games/pgn-extract -s -o /dev/null " +
+        qvgbench::commandOutput("pgn-extract -s -o /dev/null " + pgn + " 2>/dev/null || /usr/games/pgn-extract -s -o /dev/null " +
                      pgn + " 2>/dev/null");
         qvgbench::report("pgn_extract_ms", toolsMsSince(t0));
     }

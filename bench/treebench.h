@@ -1,6 +1,7 @@
 #pragma once
 // The analysis-tree benches' scratch configuration folder (removed at the
 // end) with the program's file hooks, and a Qt core application.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,19 @@
 #include "game/tourmng/tourfilemng.h"
 
 namespace qvgbench {
+
+// Everything a shell command prints on its standard output.
+inline std::string commandOutput(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
 
 struct TreeBenchFolder {
     // An existing folder, or a fresh one below /tmp when empty.

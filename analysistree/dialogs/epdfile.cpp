@@ -1,9 +1,9 @@
 #include "analysistree/dialogs/epdfile.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
+
+#include "analysistree/dialogs/replacefile.h"
 
 namespace dpaepd {
 
@@ -57,24 +57,10 @@ EpdFile readEpdFile(const std::string& path)
 
 bool writeEpdFile(const std::string& path, const EpdFile& file)
 {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+    return dpaexport::replaceFile(path, [&](std::ostream& out) {
         for (const auto& entry : file.keyed) out << entry.second << '\n';
         for (const std::string& line : file.loose) out << line << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace dpaepd

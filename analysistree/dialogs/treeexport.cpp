@@ -1,13 +1,12 @@
 #include "analysistree/dialogs/treeexport.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "analysistree/dialogs/replacefile.h"
 #include "analysistree/tree/treebasic.h"
 #include "analysistree/tree/treerecord.h"
 #include "book/polyglot/bookpolyglot.h"
@@ -22,23 +21,9 @@ namespace {
 
 bool writeTexts(const std::string& path, const std::vector<std::string>& texts)
 {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+    return replaceFile(path, [&](std::ostream& out) {
         for (const std::string& t : texts) out << t;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    });
 }
 
 // The tags every game carries, then the position tags as the PGN writer

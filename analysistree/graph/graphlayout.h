@@ -3,6 +3,7 @@
 // the children it placed first, one row a ply. Computed under the tree's
 // lock into a result that painting reads alone.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
