@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "analysistree/tree/tree.h"
@@ -110,23 +109,7 @@ int runTreeFile(const std::vector<std::string>& args)
         auto t0 = BenchClock::now();
         tree.expandToPly(ply);
         qvgbench::report("grow_ms", msSince(t0));
-        std::mt19937 rng(12345);
-        std::uniform_real_distribution<double> pick(0, 1);
-        std::uniform_int_distribution<int> score(-300, 300);
-        {
-            std::lock_guard<std::mutex> guard(tree.treeMutex);
-            for (dpa::Node* n : tree.nodeList) {
-                if (pick(rng) >= share) continue;
-                n->oScore = score(rng);
-                n->depth = 10;
-                n->elapsed = 250;
-                n->nodes = 100000;
-                n->oWdl[0] = 30;
-                n->oWdl[1] = 50;
-                n->oWdl[2] = 20;
-            }
-            tree.updateNodeInfo(true);
-        }
+        qvgbench::scoreShare(tree, share);
         qvgbench::report("tree_nodes", tree.nodeList.size());
         t0 = BenchClock::now();
         if (!tree.save()) return 1;

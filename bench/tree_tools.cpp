@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -84,19 +83,7 @@ bool makeTree(int ply, double share, const std::string& path)
     tree.tickWork();
     tree.tickWork();
     tree.expandToPly(ply);
-    std::mt19937 rng(12345);
-    std::uniform_real_distribution<double> pick(0, 1);
-    std::uniform_int_distribution<int> score(-300, 300);
-    {
-        std::lock_guard<std::mutex> guard(tree.treeMutex);
-        for (dpa::Node* n : tree.nodeList) {
-            if (pick(rng) >= share) continue;
-            n->oScore = score(rng);
-            n->depth = 10;
-            n->elapsed = 2000;
-        }
-        tree.updateNodeInfo(true);
-    }
+    qvgbench::scoreShare(tree, share);
     return tree.save();
 }
 

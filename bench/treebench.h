@@ -9,10 +9,35 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
+#include <random>
+
+#include "analysistree/tree/treebasic.h"
+
 #include "app/entry/programhooks.h"
 #include "game/tourmng/tourfilemng.h"
 
 namespace qvgbench {
+
+// A seeded share of the nodes scored as by an engine, then propagated.
+inline void scoreShare(dpa::TreeBasic& tree, double share)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> pick(0, 1);
+    std::uniform_int_distribution<int> score(-300, 300);
+    std::lock_guard<std::mutex> guard(tree.treeMutex);
+    for (dpa::Node* n : tree.nodeList) {
+        if (pick(rng) >= share) continue;
+        n->oScore = score(rng);
+        n->depth = 10;
+        n->elapsed = 250;
+        n->nodes = 100000;
+        n->oWdl[0] = 30;
+        n->oWdl[1] = 50;
+        n->oWdl[2] = 20;
+    }
+    tree.updateNodeInfo(true);
+}
 
 // Everything a shell command prints on its standard output.
 inline std::string commandOutput(const std::string& cmd)
