@@ -203,8 +203,13 @@ TEST_F(ExportTest, FenLinesHaveAsManyMovesAsTheirNodes)
     addProject("fen", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     dpa::Tree* t = activate(0);
     t->expandToPly(1);
-    for (dpa::Node* n : t->nodeList) {
-        if (n->children.empty()) t->_expand_fully(n);
+    {
+        // Every ply-1 position gets all its moves (the list grows meanwhile).
+        std::lock_guard<std::mutex> guard(t->treeMutex);
+        const size_t count = t->nodeList.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (t->nodeList[i]->children.empty()) t->_expand_fully(t->nodeList[i]);
+        }
     }
     std::map<std::string, unsigned> children;
     {
