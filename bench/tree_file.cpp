@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "analysistree/tree/tree.h"
@@ -39,19 +38,6 @@ double treePeakRssMb()
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     }
     return -1;
-}
-
-// The lines a command prints.
-std::string commandOutput(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 std::string valueOf(const std::string& text, const std::string& key)
@@ -123,23 +109,7 @@ int runTreeFile(const std::vector<std::string>& args)
         auto t0 = BenchClock::now();
         tree.expandToPly(ply);
         qvgbench::report("grow_ms", msSince(t0));
-        std::mt19937 rng(12345);
-        std::uniform_real_distribution<double> pick(0, 1);
-        std::uniform_int_distribution<int> score(-300, 300);
-        {
-            std::lock_guard<std::mutex> guard(tree.treeMutex);
-            for (dpa::Node* n : tree.nodeList) {
-                if (pick(rng) >= share) continue;
-                n->oScore = score(rng);
-                n->depth = 10;
-                n->elapsed = 250;
-                n->nodes = 100000;
-                n->oWdl[0] = 30;
-                n->oWdl[1] = 50;
-                n->oWdl[2] = 20;
-            }
-            tree.updateNodeInfo(true);
-        }
+        qvgbench::scoreShare(tree, share);
         qvgbench::report("tree_nodes", tree.nodeList.size());
         t0 = BenchClock::now();
         if (!tree.save()) return 1;
@@ -149,12 +119,12 @@ int runTreeFile(const std::vector<std::string>& args)
     qvgbench::report("file_mb", static_cast<double>(quorvel::getFileSize(path)) / (1024.0 * 1024.0));
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string child = commandOutput(self + " tree-file-load --folder " + folder);
+    const std::string child = qvgbench::commandOutput(self + " tree-file-load --folder " + folder);
     for (const char* key : {"load_ms", "load_peak_rss_mb", "verify_ms", "verify_errors", "resave_ms", "resave_ok"}) {
         qvgbench::report(key, valueOf(child, key));
     }
 
-    const std::string py = commandOutput(
+    const std::string py = qvgbench::commandOutput(
         "python3 -c \"import json,sys,time,resource\n"
         "t=time.time(); d=json.load(open(sys.argv[1])); a=time.time()\n"
         "json.dump(d, open(sys.argv[1]+'.py','w'), separators=(',',':')); b=time.time()\n"
@@ -163,7 +133,7 @@ int runTreeFile(const std::vector<std::string>& args)
         path);
     for (const char* key : {"py_load_ms", "py_dump_ms", "py_peak_rss_mb"}) qvgbench::report(key, valueOf(py, key));
     auto t0 = BenchClock::now();
-    const std::string jq = commandOutput("jq '.nodes|length' " + path);
+    const std::string jq = qvgbench::commandOutput("jq '.nodes|length' " + path);
     qvgbench::report("jq_ms", msSince(t0));
     qvgbench::report("jq_nodes", jq.substr(0, jq.find('\n')));
     return 0;

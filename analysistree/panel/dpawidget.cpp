@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analysistree/dialogs/dpaverifydlg.h"
+#include "analysistree/dialogs/treetooljobs.h"
+#include "analysistree/graph/dpagraphviewer.h"
 #include "analysistree/node/dpanodewidget.h"
 #include "analysistree/panel/dpastatus.h"
 #include "analysistree/project/dpaprojectwidget.h"
@@ -76,7 +79,7 @@ bool anyNetEngine()
 
 }  // namespace
 
-DPAWidget::DPAWidget(QWidget* parent) : QWidget(parent), form(new Form)
+DPAWidget::DPAWidget(QWidget* parent) : QWidget(parent), toolJobs(std::make_unique<TreeToolJobs>()), form(new Form)
 {
     setObjectName(QStringLiteral("DPAWidget"));
     qRegisterMetaType<quorvel::EngineLog>("quorvel::EngineLog");
@@ -139,6 +142,10 @@ DPAWidget::DPAWidget(QWidget* parent) : QWidget(parent), form(new Form)
 
 DPAWidget::~DPAWidget()
 {
+    // The graph window draws with the panel's jobs: gone first, then the
+    // jobs are joined.
+    delete graphViewer;
+    toolJobs.reset();
     // No engine line after this: clearing takes the log's lock.
     dpa::Tree::setLogFunction(nullptr);
     deleteEngineLogTab();
@@ -468,14 +475,33 @@ void DPAWidget::timerEvent(QTimerEvent* event)
     if (event->timerId() == elapsedTimerId) updatingElapsedTime();
 }
 
-bool DPAWidget::openVerifyDialog(QWidget*)
+TreeToolJobs* DPAWidget::toolJobsFor(QWidget* w)
 {
-    return false;
+    for (; w; w = w->parentWidget()) {
+        if (auto* panel = qobject_cast<DPAWidget*>(w)) return panel->toolJobs.get();
+    }
+    return nullptr;
+}
+
+bool DPAWidget::openVerifyDialog(QWidget* parent)
+{
+    TreeToolJobs* jobs = toolJobsFor(parent);
+    dpa::Tree* tree = dpa::treeMng.getActiveTree();
+    if (!jobs || !tree) return false;
+    const std::map<dpa::TreeError, uint64_t> found = tree->errors;
+    DPAVerifyDlg dlg(*jobs, &found, parent);
+    prompts::runDialog(&dlg);
+    return true;
 }
 
 bool DPAWidget::showGraphViewer()
 {
-    return false;
+    if (!graphViewer) {
+        graphViewer = new DPAGraphViewer(*toolJobs);
+        connect(graphViewer, &QObject::destroyed, this, [this] { graphViewer = nullptr; });
+    }
+    static_cast<DPAGraphViewer*>(graphViewer)->showDialog();
+    return true;
 }
 
 void DPAWidget::treeLoaded()

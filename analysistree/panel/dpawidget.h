@@ -6,6 +6,8 @@
 // coalesced by one pending flag per kind of refresh.
 #include <QWidget>
 
+#include <memory>
+
 #include "uikit/events/customeventmng.h"
 
 class BoardViewWidget;
@@ -14,6 +16,7 @@ class DPANodeWidget;
 class DPAProjectWidget;
 class DPATreeWidget;
 class QTimerEvent;
+class TreeToolJobs;
 
 namespace dpa {
 class Tree;
@@ -54,11 +57,15 @@ public:
     QString getBriefInfoString(dpa::Tree* tree) const;
     void languageChange();
 
-    // Event 87's verification dialog on the tree's findings; false until
-    // the tree tools bring it.
+    // Event 87's verification dialog on the tree's findings; false without
+    // a panel above parent.
     static bool openVerifyDialog(QWidget* parent);
-    // Event 88: the tree graph window; false until the tree tools bring it.
+    // Event 88: opens the tree graph window, or raises the open one.
     bool showGraphViewer();
+    QWidget* graphWindow() const { return graphViewer; }
+    // The tree tools' job threads of the panel holding w (null when none):
+    // the jobs outlive the dialogs that start them.
+    static TreeToolJobs* toolJobsFor(QWidget* w);
 
     DPAProjectWidget* projectTab() const;
     DPANodeWidget* nodeTab() const;
@@ -85,6 +92,7 @@ private:
     void treeLoaded();
 
     QWidget* graphViewer = nullptr;
+    std::unique_ptr<TreeToolJobs> toolJobs;
     int elapsedTimerId = -1;
     BoardViewWidget* boardView = nullptr;
     int boardViewIndex = -1;

@@ -15,7 +15,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "analysistree/dialogs/dpabackupdlg.h"
+#include "analysistree/dialogs/dpafunctiondlg.h"
+#include "analysistree/dialogs/dpastatsdlg.h"
 #include "analysistree/files/dpathread.h"
+#include "analysistree/panel/dpawidget.h"
 #include "analysistree/project/dpacreatenewprojectdlg.h"
 #include "analysistree/project/dpaprojecttablemodel.h"
 #include "analysistree/project/dpasetupwidget.h"
@@ -225,7 +229,7 @@ void DPAProjectWidget::setupUI()
     form->rangeWidget->setEnabled(A);
     form->deleteBtn->setEnabled(S && !A);
     form->cloneBtn->setEnabled((S && !A) || (A && !C));
-    const bool tools = A && !C && L && toolDialogsAvailable();
+    const bool tools = A && !C && L;
     form->statsBtn->setEnabled(tools);
     form->moreBtn->setEnabled(tools);
     form->backupBtn->setEnabled(tools);
@@ -265,24 +269,30 @@ void DPAProjectWidget::updateActiveProject()
 
 // ---- the tools of the active project ----
 
-bool DPAProjectWidget::toolDialogsAvailable()
-{
-    return false;
-}
-
 bool DPAProjectWidget::openStatsDialog(QWidget*)
 {
-    return false;
+    if (!dpa::treeMng.getActiveTree()) return false;
+    DPAStatsDlg dlg;
+    prompts::runDialog(&dlg);
+    return true;
 }
 
-bool DPAProjectWidget::openDataFilesDialog(QWidget*)
+bool DPAProjectWidget::openDataFilesDialog(QWidget* parent)
 {
-    return false;
+    TreeToolJobs* jobs = DPAWidget::toolJobsFor(parent);
+    if (!jobs || !dpa::treeMng.getActiveTree()) return false;
+    DPABackupDlg dlg(*jobs, parent);
+    prompts::runDialog(&dlg);
+    return true;
 }
 
-bool DPAProjectWidget::openFunctionDialog(QWidget*)
+bool DPAProjectWidget::openFunctionDialog(QWidget* parent)
 {
-    return false;
+    TreeToolJobs* jobs = DPAWidget::toolJobsFor(parent);
+    if (!jobs || !dpa::treeMng.getActiveTree()) return false;
+    DPAFunctionDlg dlg(*jobs, parent);
+    prompts::runDialog(&dlg);
+    return true;
 }
 
 void DPAProjectWidget::on_statsBtn_clicked()

@@ -31,7 +31,6 @@ public:
     static bool openStatsDialog(QWidget* parent);
     static bool openDataFilesDialog(QWidget* parent);
     static bool openFunctionDialog(QWidget* parent);
-    static bool toolDialogsAvailable();
 
 signals:
     void signalFENChanged(QString fen, quorvel::ChessVariant variant);

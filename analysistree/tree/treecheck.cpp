@@ -315,6 +315,8 @@ unsigned TreeBasic::resetAllScores(bool all)
     elapsedSeconds = 0;
     hasWdlData = false;
     _resetEvalCursor();
+    // The cleared scores must reach the file, or a restart brings them back.
+    requestSave(50);
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "analysistree/tree/tree.h"
 #include "core/base/helpers.h"
@@ -145,9 +146,11 @@ void TreeMng::shutdown()
         if (t->saveCountdown >= 0) t->save();
     }
     // Gone now, while the engine pool still exists (the static objects end
-    // in no set order).
+    // in no set order). A tool's job holding a tree ends first: jobs always
+    // end, and only unpin without the slot lock.
     for (Tree* t : all) {
-        if (t->pins == 0) delete t;
+        while (t->pins > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        delete t;
     }
     activeTree = nullptr;
     pendingTrees.clear();
@@ -346,11 +349,16 @@ void TreeMng::updateNodeCount()
 
 int TreeMng::foldIn(TreeRecord* record, bool mergeNodes)
 {
-    if (!activeTree || !record) return 0;
+    return foldInto(activeTree, record, mergeNodes);
+}
+
+int TreeMng::foldInto(Tree* target, TreeRecord* record, bool mergeNodes)
+{
+    if (!target || !record) return 0;
     Tree other(record);
     other.kickStart();
     other.load();
-    return mergeNodes ? activeTree->merge(&other) : activeTree->importEval(&other);
+    return mergeNodes ? target->merge(&other) : target->importEval(&other);
 }
 
 int TreeMng::merge(TreeRecord* record)
@@ -365,13 +373,19 @@ int TreeMng::importEval(TreeRecord* record)
 
 void TreeMng::file_scanFolderForAllTreeJsonDataFiles(int idx)
 {
-    dataFilesByIdx.clear();
+    dataFilesByIdx = scanDataFiles(idx);
+}
+
+std::map<int, std::vector<TreeJsonDataFileRecord>> TreeMng::scanDataFiles(int idx)
+{
+    std::map<int, std::vector<TreeJsonDataFileRecord>> found;
     for (const std::string& path : quorvel::listdir(TreeRecord::configFolder())) {
         if (path.find("quorvel-vka") == std::string::npos || path.find(".json") == std::string::npos) continue;
         TreeJsonDataFileRecord r;
         r.setPath(path);
-        if (r.valid && (idx < 0 || r.idx == idx)) dataFilesByIdx[r.idx].push_back(r);
+        if (r.valid && (idx < 0 || r.idx == idx)) found[r.idx].push_back(r);
     }
+    return found;
 }
 
 TreeJsonDataFileRecord TreeMng::file_recordAt(int row) const

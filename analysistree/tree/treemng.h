@@ -63,8 +63,14 @@ public:
     void updateNodeCount();
     int merge(TreeRecord* record);
     int importEval(TreeRecord* record);
+    // The other project's tree loaded aside and folded into target (a job
+    // holding target pinned may call it off the tick).
+    static int foldInto(Tree* target, TreeRecord* record, bool mergeNodes);
 
     void file_scanFolderForAllTreeJsonDataFiles(int idx);
+    // The valid data files on disk by idx (all idx when idx < 0); touches no
+    // member, so a job may run it.
+    static std::map<int, std::vector<TreeJsonDataFileRecord>> scanDataFiles(int idx);
     TreeJsonDataFileRecord file_recordAt(int row) const;
     bool file_load(int row);
     bool file_load_path(const std::string& path);

@@ -122,6 +122,7 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"tree-file", {"--ply 7", "--share 2", "--bogus"}},
         {"tree-file-load", {"--bogus"}},
         {"tree-panel", {"--ply 1", "--ply 6", "--leaves 0", "--engines 9", "--seconds abc", "--bogus"}},
+        {"tree-tools", {"", "--tree " + tmp.file("none.json"), "--ply 9", "--share 2", "--bogus"}},
         {"window-close-child", {"", "--bogus"}},
         {"window-start", {"--runs 1001", "--runs abc"}},
         {"window-start-child", {"", "--bogus"}},

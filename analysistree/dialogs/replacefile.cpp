@@ -1,0 +1,29 @@
+#include "analysistree/dialogs/replacefile.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace dpaexport {
+
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write)
+{
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        write(out);
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dpaexport

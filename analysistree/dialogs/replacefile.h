@@ -1,0 +1,13 @@
+#pragma once
+// Writes a file beside its target and renames it over the target, so that
+// a failed write leaves an existing file as it was.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace dpaexport {
+
+// False, with the target untouched, when the text could not all be written.
+bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write);
+
+}  // namespace dpaexport
