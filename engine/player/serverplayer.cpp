@@ -4,7 +4,7 @@ namespace quorvel {
 
 std::string ServerPlayer::getDisplayName() const
 {
-    return RemotePlayer::getPureRemoteName(name);
+    return name.substr(RemotePlayer::remoteNamePrefix.size());
 }
 
 bool ServerPlayer::kickStart()

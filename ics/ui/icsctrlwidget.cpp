@@ -53,8 +53,9 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
         const int idNumber = constGame->getIdNumber();
         const IcsShowingGame s = icsMng.showing_getWithGameIdNumber(idNumber);
         if (s.gameIdNumber != idNumber) return;
-        Game* game = gameMng.getGameWithIdNumber(idNumber);
-        if (game != constGame) return;
+        // The event may come from inside the manager's tick, under its list
+        // lock: the game is taken as handed over, not looked up again.
+        Game* game = const_cast<Game*>(constGame);
         switch (event) {
         case GameEvent::gameOver:
             game->onlineMode = 0;

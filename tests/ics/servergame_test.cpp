@@ -205,10 +205,11 @@ void expectLegalMoves(const MockServer& server, int atLeast)
 {
     const QStringList log = server.log();
     int checked = 0;
-    for (int i = 0; i + 1 < log.size(); i++) {
+    for (int i = 1; i < log.size(); i++) {
         if (!log[i].startsWith("# BEFORE ")) continue;
+        // The move is logged as it arrives, before the position it is played in.
         const QString fen = log[i].mid(9);
-        const QString move = log[i + 1].mid(2);
+        const QString move = log[i - 1].mid(2);
         const QString uci = QString(move).remove('=');
         EXPECT_TRUE(stockfishLegalMoves(fen).contains(uci)) << move.toStdString() << " in " << fen.toStdString();
         checked++;
@@ -224,7 +225,8 @@ TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfSte
     playAs("Stockfish");
     loginTo(server);
     panel->sendCmd("play 12");
-    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 90000)) << chatText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 90000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
 
     const QStringList commands = server.commands();
     const int refresh = commands.indexOf("refresh 7");
@@ -247,7 +249,7 @@ TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfSte
 
     // The game log holds a PGN that pgn-extract reads whole.
     QProcess extract;
-    extract.start("pgn-extract", {"-s", "--quiet", settings->log_game_path});
+    extract.start("/usr/games/pgn-extract", {"-s", settings->log_game_path});
     ASSERT_TRUE(extract.waitForFinished(20000));
     const QString out = QString::fromLatin1(extract.readAllStandardOutput());
     EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
@@ -297,7 +299,7 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     Game* after = gameMng.getGameWithIdNumber(idNumber);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->onlineMode, 0);
-    EXPECT_TRUE(after->isGameOver());
+    EXPECT_EQ(after->getState(), GameState::stopped);
     EXPECT_EQ(panel->timerId, -1);
     EXPECT_FALSE(panel->sessionActive);
     EXPECT_EQ(shownGame(7), nullptr);

@@ -311,9 +311,9 @@ class Session:
         self.user_white = True
         self.user_plies = 0
         if index == 13:
-            # A pawn on e7 ready to queen.
-            self.game = Board(["k-------", "----P---", "--------", "--------",
-                               "--------", "--------", "--------", "----K---"], True, "0000")
+            # A pawn on e7 and a king with no square: only promotions are legal.
+            self.game = Board(["-------k", "----P---", "--------", "--------",
+                               "--------", "--------", "--q-----", "K-------"], True, "0000")
         else:
             self.game = Board()
         self.engine = self.engine or Stockfish()
