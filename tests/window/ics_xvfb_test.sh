@@ -30,7 +30,7 @@ source "$here/xvfb_common.sh"
 
 # The mock server: a seek waiting after the login, the opponent moves by Stockfish.
 python3 "$mock" --log "$work/mock.log" --games 12 --players 20 \
-  --after-login 'Rival (1834) seeking 5 2 unrated blitz ("play 12" to respond)' >"$work/mock.out" 2>&1 &
+  --after-lists 'Rival (1834) seeking 5 2 unrated blitz ("play 12" to respond)' >"$work/mock.out" 2>&1 &
 mockpid=$!
 wait_for 20 grep -q '^PORT ' "$work/mock.out" || fail "the mock server did not start"
 port=$(awk '/^PORT/ {print $2}' "$work/mock.out")
@@ -42,3 +42,60 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
 shot() { import -window root "$out/$1"; }
+
+# Connect > Internet Chess Server: Connect is the fifth menu; its dock entries
+# follow Local Network.
+open_dock() {
+  xdotool mousemove --sync $((wx + 211)) $((wy + 10)) click 1
+  sleep 0.7
+  xdotool key --clearmodifiers Right
+  sleep 0.5
+  shot ics-menu.png
+  xdotool key --clearmodifiers Down Return
+  sleep 1.5
+}
+open_dock
+shot ics-dock.png
+
+# Points of the dock as the screenshot at 1600x1000 shows it (window at the
+# top left): the Host field, Connect, the Seekings tab and its first row, the
+# Players tab and the dock's Log tab.
+click_at() { xdotool mousemove --sync $((wx + $1)) $((wy + $2)) click "${3:-1}"; }
+click_at 150 487
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "127.0.0.1:$port"
+click_at 1036 488
+wait_for 20 grep -q '^> games /s' "$work/mock.log" || fail "no login"
+sleep 2
+shot ics-games.png
+click_at 131 574
+sleep 0.7
+shot ics-players.png
+click_at 211 574
+sleep 0.7
+shot ics-seeks.png
+xdotool mousemove --sync $((wx + 120)) $((wy + 622)) click --repeat 2 --delay 80 1
+wait_for 20 grep -q '^> play 12' "$work/mock.log" || fail "the seek was not answered"
+sleep 2
+shot ics-game.png
+
+# e2e4 by clicks on the board the game came on.
+import -window root -depth 8 "$work/shot.ppm"
+points=$(python3 "$here/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
+read -r ax ay bx by < <(python3 - $points <<'PY'
+import sys
+e2x, e2y, e4x, e4y = map(float, sys.argv[1:5])
+print(int(e2x), int(e2y), int(e4x), int(e4y))
+PY
+)
+xdotool mousemove --sync "$ax" "$ay" click 1
+sleep 0.4
+xdotool mousemove --sync "$bx" "$by" click 1
+wait_for 20 grep -q '^> e2e4' "$work/mock.log" || fail "e2e4 did not reach the server"
+sleep 3
+shot ics-played.png
+click_at 183 485
+sleep 0.7
+shot ics-log.png
+grep -q '^> e2e4' "$work/mock.log" || fail "no move"
+echo "ics: done"

@@ -293,6 +293,9 @@ class Session:
             if row:
                 self.line("".join(row))
             self.line("\n %d players displayed (of %d)." % (self.opts.players, self.opts.players))
+            for text in self.opts.after_lists:
+                self.line(text)
+            self.opts.after_lists = []
         elif w == "seek":
             self.line("Your seek has been posted with index 5.")
         elif w == "play" and len(words) > 1:
@@ -392,6 +395,7 @@ async def main():
     ap.add_argument("--players", type=int, default=4)
     ap.add_argument("--after-login", action="append", default=[])
     ap.add_argument("--after-login-file")
+    ap.add_argument("--after-lists", action="append", default=[])
     ap.add_argument("--illegal-at", type=int, default=-1)
     ap.add_argument("--step-at", type=int, default=-1)
     ap.add_argument("--cut-at", type=int, default=-1)
