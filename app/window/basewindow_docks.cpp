@@ -18,6 +18,8 @@
 #include "panels/pvboards/pvwidget.h"
 #include "panels/stats/statswidget.h"
 #include "tools/coach/coachwidget.h"
+#include "ics/ui/icsctrlwidget.h"
+#include "ics/ui/icswidget.h"
 #include "tourui/results/tourresultwidget.h"
 #include "tourui/views/tourviewwidget.h"
 #include "uikit/icons/iconlookup.h"
@@ -163,7 +165,10 @@ void BaseWindow::createDockWidgets()
     setToggleIcon(coachDock, ":/coach.png");
     tabifyDockWidget(movesDock, coachDock);
 
-    auto ics = createDockWidget(chessServer, emptyPanel(), dockTitle(chessServer), f.menuConnect,
+    auto icsPanel = new IcsWidget();
+    connect(this, &BaseWindow::signalActionDraw, icsPanel->control(), &IcsBasicCtrlWidget::onActionDraw);
+    connect(this, &BaseWindow::signalActionResign, icsPanel->control(), &IcsBasicCtrlWidget::onActionResign);
+    auto ics = createDockWidget(chessServer, icsPanel, dockTitle(chessServer), f.menuConnect,
                                 Qt::BottomDockWidgetArea, false);
     tabifyDockWidget(evalDockWidget, ics);
     auto bots = createDockWidget(lichessBots, emptyPanel(), dockTitle(lichessBots), f.menuConnect,

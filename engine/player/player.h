@@ -27,7 +27,8 @@ class GameTimeController;
 
 enum class PlayerType : int32_t {
     human = 0,
-    engine = 1      // every computer player
+    engine = 1,     // every computer player
+    remote = 2      // the side a chess server plays (ServerPlayer)
 };
 
 enum class EngineComputingState : int32_t {

@@ -9,6 +9,7 @@
 #include "engine/configs/configmng.h"
 #include "engine/group/groupengine.h"
 #include "engine/netengine/netengine.h"
+#include "engine/player/serverplayer.h"
 #include "engine/uci/uciengine.h"
 #include "engine/wb/wbengine.h"
 
@@ -174,6 +175,8 @@ void PlayerMng::callNetNotify() const
 
 Player* PlayerMng::createFromName(const std::string& fullName)
 {
+    // A chess server's side, whatever configuration shares its handle.
+    if (ServerPlayer::isServerName(fullName)) return new ServerPlayer(fullName);
     Player* player = nullptr;
     if (const Config* config = configMng.get(fullName)) {
         if (!config->isHuman()) {

@@ -232,6 +232,7 @@ std::string GameMng::createLogPath(std::string path, bool oneFile, bool gameTitl
     auto nameOf = [game](Side s) -> std::string {
         const Player* player = game->getPlayer(s);
         if (!player) return "*";
+        if (player->getType() == PlayerType::remote) return player->getDisplayName();
         const std::string name = player->getName();
         return player->getType() == PlayerType::human ? Human::getPureHumanName(name) : name;
     };

@@ -63,7 +63,8 @@ void installBookGameAccess()
 void GameMng::handBack(Player* player)
 {
     if (!player) return;
-    if (player->getType() == PlayerType::human) delete player;
+    // Humans and server sides belong to no pool.
+    if (player->getType() == PlayerType::human || player->getType() == PlayerType::remote) delete player;
     else playerMng.returnPlayer(player);
 }
 

@@ -11,10 +11,11 @@ bool isHuman(const Player* player)
     return player && player->getType() == PlayerType::human;
 }
 
-// Remote players are the pool's network engines, known by their name.
+// Remote players are the pool's network engines, known by their name; a
+// chess server's side is not one of them.
 bool isRemote(const Player* player)
 {
-    return player && RemotePlayer::isRemoteName(player->getName());
+    return player && player->getType() != PlayerType::remote && RemotePlayer::isRemoteName(player->getName());
 }
 
 bool hasName(const Player* player, const std::string& name)

@@ -17,6 +17,7 @@ namespace {
 std::string nameOf(const Player* player, const char* fallback)
 {
     if (!player) return fallback;
+    if (player->getType() == PlayerType::remote) return player->getDisplayName();   // the server handle
     const std::string name = player->getName();
     if (RemotePlayer::isRemoteName(name)) return RemotePlayer::getPureRemoteName(name);
     return Human::getPureHumanName(name);

@@ -32,6 +32,7 @@ std::string pureTitleName(const std::string& name)
 std::string titleName(const Player* player)
 {
     if (!player) return "*";
+    if (player->getType() == PlayerType::remote) return player->getDisplayName();
     const std::string name = player->getName();
     return player->getType() == PlayerType::human ? Human::getPureHumanName(name) : name;
 }

@@ -33,11 +33,13 @@ IcsLineAssembler::Lines IcsLineAssembler::feed(const char* data, int len)
             out.droppedLong++;
         } else {
             tail.append(c);
+            // A prompt ends where it stands, whatever follows in the same
+            // read, so the lines do not depend on how the text was cut.
+            if (c == ' ' && isPrompt(tail)) {
+                finish(tail);
+                tail.clear();
+            }
         }
-    }
-    if (!skippingLong && isPrompt(tail)) {
-        finish(tail);
-        tail.clear();
     }
     return out;
 }

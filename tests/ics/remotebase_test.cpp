@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/settingsfixture.h"
 #include "core/board/chessboard.h"
@@ -110,6 +114,41 @@ TEST_F(RemoteBase, TheListenerIsRegisteredOnceAndRemovedWithThePanel)
     }
     EXPECT_FALSE(gameMng.gameCallback.hasHapendedEvent(listener));
     EXPECT_FALSE(tourMng.gameCallback.hasHapendedEvent(listener));
+}
+
+// The listener runs on a game's thread; a panel destroyed meanwhile must
+// wait for that call to return and hear nothing afterwards.
+TEST_F(RemoteBase, APanelGoesOnlyAfterTheListenerCallInProgressReturned)
+{
+    auto* panel = new RemoteBaseWidget;
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> inCall{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> returnedBeforeDestructor{false};
+    panel->gameEventListener = [&](const Game*, GameEvent, const MoveFull&) {
+        if (calls++ == 0) {
+            inCall = true;
+            entered.set_value();
+            released.wait_for(std::chrono::seconds(10));
+            inCall = false;
+        }
+    };
+    panel->callback_add();
+    std::thread game([] { gameMng.gameCallback.hasEvent(nullptr, GameEvent::moveMade, MoveFull()); });
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release.set_value();
+    });
+    delete panel;
+    returnedBeforeDestructor = !inCall;
+    game.join();
+    releaser.join();
+    EXPECT_TRUE(returnedBeforeDestructor);
+    gameMng.gameCallback.hasEvent(nullptr, GameEvent::moveMade, MoveFull());
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -106,6 +106,13 @@ public:
     QString getEncryptKey(const QString& path) const;
     void removeEncryptPath(const QString& path);
 
+    // The chess-server password of one host and account, in the credential
+    // store. ics_password is the default server's (with ics_account); any
+    // other pair has its own entry, empty when none was stored.
+    QString icsPassword(const QString& host, const QString& account);
+    void setIcsPassword(const QString& host, const QString& account, const QString& password);
+    static const QString icsDefaultServer;   // "freechess.org:5000"
+
     // Speech patterns of the current locale.
     void loadLangStrings();
     void saveLangStrings();

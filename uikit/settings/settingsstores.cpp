@@ -460,3 +460,49 @@ void Settings::lichess_reset_draw_resign()
     lichess_bot_egtb_online_mode = 0;
     lichess_bot_egtb_online_timeout_ms = 2000;
 }
+
+// ---- chess-server passwords ------------------------------------------------
+
+const QString Settings::icsDefaultServer = QStringLiteral("freechess.org:5000");
+
+namespace {
+
+// Under the settings' own prefix, so the sweep of database keys leaves it.
+QString icsSecretName(const QString& host, const QString& account)
+{
+    return QStringLiteral("settings:ics/password/") + host.trimmed() + '/' + account;
+}
+
+bool isDefaultIcsAccount(const QString& host, const QString& account, const QString& storedAccount)
+{
+    return host.trimmed() == Settings::icsDefaultServer && account == storedAccount;
+}
+
+}  // namespace
+
+QString Settings::icsPassword(const QString& host, const QString& account)
+{
+    if (isDefaultIcsAccount(host, account, ics_account)) return ics_password;
+    if (account.isEmpty()) return QString();
+    const QString name = icsSecretName(host, account);
+    if (heldSecrets.contains(name)) return heldSecrets.value(name);
+    QString value;
+    return secretRead(name, &value) ? value : QString();
+}
+
+void Settings::setIcsPassword(const QString& host, const QString& account, const QString& password)
+{
+    if (isDefaultIcsAccount(host, account, ics_account)) {
+        ics_password = password;
+        save();
+        return;
+    }
+    if (account.isEmpty()) return;
+    const QString name = icsSecretName(host, account);
+    if (password.isEmpty()) {
+        heldSecrets.remove(name);
+        secretDrop(name);
+        return;
+    }
+    secretPut(name, password);
+}

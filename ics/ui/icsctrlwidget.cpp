@@ -1,0 +1,411 @@
+#include "ics/ui/icsctrlwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMutexLocker>
+#include <QSpinBox>
+#include <QTimerEvent>
+
+#include <iostream>
+#include <memory>
+
+#include "core/board/boardcore.h"
+#include "engine/player/player.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "game/tourmng/gameids.h"
+#include "ics/core/icslines.h"
+#include "ics/core/icsmng.h"
+#include "ics/core/style12.h"
+#include "ics/ui/icstablemodels.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/settings/settings.h"
+
+using namespace quorvel;
+
+namespace {
+
+bool neverBoard(const QString&)
+{
+    return false;
+}
+
+// Placement, side to move and castling rights: what a board line and the
+// local board must share to be the same position.
+std::string positionKey(const std::string& fen)
+{
+    size_t end = 0;
+    for (int field = 0; field < 3 && end != std::string::npos; field++) end = fen.find(' ', end + (field ? 1 : 0));
+    return end == std::string::npos ? fen : fen.substr(0, end);
+}
+
+std::string boardFen(const BoardCore* board)
+{
+    return board ? board->getFen(false, false) : std::string();
+}
+
+}  // namespace
+
+IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
+{
+    gameEventListener = [this](const Game* constGame, GameEvent event, const MoveFull&) {
+        if (!constGame) return;
+        const int idNumber = constGame->getIdNumber();
+        const IcsShowingGame s = icsMng.showing_getWithGameIdNumber(idNumber);
+        if (s.gameIdNumber != idNumber) return;
+        // The event may come from inside the manager's tick, under its list
+        // lock: the game is taken as handed over, not looked up again.
+        Game* game = const_cast<Game*>(constGame);
+        switch (event) {
+        case GameEvent::gameOver:
+            game->onlineMode = 0;
+            icsMng.showing_clear(s.gameNumber);
+            break;
+        case GameEvent::moveMade: {
+            if (game->onlineMode != 2) return;
+            const BoardCore* board = game->getBoard();
+            if (!board) return;
+            Move move;
+            Side moverSide;
+            {
+                std::lock_guard<std::mutex> guard(board->dataMutex);
+                if (board->histList.empty()) return;
+                move = board->histList.back().move;
+                moverSide = board->side == Side::white ? Side::black : Side::white;
+            }
+            const Player* mover = game->getPlayer(moverSide);
+            // The server's own move coming back through humanMove.
+            if (!mover || mover->getType() == PlayerType::remote) return;
+            sendMove(s.gameNumber, move);
+            break;
+        }
+        case GameEvent::returned: {
+            if (game->onlineMode != 2) return;
+            const int playing = icsMng.playingGameNumber;
+            icsMng.showing_clear(s.gameNumber);
+            sendCmd(QStringLiteral("%1 %2").arg(s.gameNumber == playing ? "abort" : "unobserve").arg(s.gameNumber));
+            break;
+        }
+        default:
+            break;
+        }
+    };
+}
+
+IcsCtrlWidget::~IcsCtrlWidget()
+{
+    callback_remove();
+}
+
+void IcsCtrlWidget::processLine(const QString& rawLine)
+{
+    ics::LineInfo info = ics::classifyLine(rawLine, gameListing, playerListing);
+    if (info.kind == ics::LineKind::board) {
+        if (processLine_board(info.line)) return;
+        info = ics::classifyLine(rawLine, gameListing, playerListing, &neverBoard);
+    }
+    switch (info.kind) {
+    case ics::LineKind::gamesRow:
+        if (auto row = ics::parseGamesRow(info.line)) gameRows.append(*row);
+        break;
+    case ics::LineKind::gamesListEnd:
+        icsMng.gameList = gameRows;
+        gameModel->resetModel();
+        gameRows.clear();
+        gameListing = false;
+        updateCountdown = ui.periodSpinBox->value();
+        sortAndResizeGameTable();
+        break;
+    case ics::LineKind::playersLine:
+        playerRows.append(ics::parsePlayersLine(info.line));
+        break;
+    case ics::LineKind::playersListEnd: {
+        icsMng.playerList = playerRows;
+        playerModel->resetModel();
+        playerRows.clear();
+        playerListing = false;
+        updateCountdown = ui.periodSpinBox->value();
+        sortAndResizePlayerTable();
+        const QString current = ui.chatPlayerComboBox->currentText();
+        int currentRow = -1;
+        const auto items = icsMng.playerComboItems(current, &currentRow);
+        ui.chatPlayerComboBox->clear();
+        for (const auto& item : items) ui.chatPlayerComboBox->addItem(item.first, item.second);
+        if (currentRow >= 0) ui.chatPlayerComboBox->setCurrentIndex(currentRow);
+        break;
+    }
+    case ics::LineKind::seek: {
+        const SeekingPlayer seek = icsMng.addSeeking(info.line);
+        if (!seek.isValid()) break;
+        sortAndResizeChallengerTable();
+        try2VsSeeking(seek);
+        break;
+    }
+    case ics::LineKind::gameDone:
+        processLine_gameDone(info.line);
+        break;
+    case ics::LineKind::gameCreating:
+        creatingGameNumber = info.number;
+        creatingRated = info.rated;
+        creatingSpeed = info.speed;
+        break;
+    case ics::LineKind::gameRemoved:
+        if (icsMng.showing_clear(info.number) != 0) gameModel->resetModel();
+        break;
+    case ics::LineKind::refusal:
+        showMessage(info.text.toHtmlEscaped(), error);
+        if (info.seekRefused && icsMng.seeking_updateResult(false)) seekingModel->resetModel();
+        break;
+    case ics::LineKind::seekPosted:
+    case ics::LineKind::information:
+        showMessage(info.text.toHtmlEscaped(), information);
+        break;
+    case ics::LineKind::chat:
+        showMessage(info.text, info.speaker);
+        break;
+    case ics::LineKind::error:
+        showMessage(info.text.toHtmlEscaped(), error);
+        // The server refused our move: its board line puts the game right.
+        if (info.text.startsWith(QLatin1String("Illegal move ")) && icsMng.seekingState == 3 &&
+            icsMng.playingGameNumber > 0) {
+            sendCmd(QStringLiteral("refresh %1").arg(icsMng.playingGameNumber));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool IcsCtrlWidget::try2VsSeeking(const SeekingPlayer& seek)
+{
+    if (!ui.acceptSeekCheckBox->isChecked() || !icsMng.seeking_canTry()) return false;
+    const bool guest = seek.name.startsWith(QLatin1String("Guest"));
+    if (!ui.guestCheckBox->isChecked() && guest) return false;
+    if (!ui.registerCheckBox->isChecked() && !guest) return false;
+    // Rated seeks need the rated box, unrated ones the unrated box.
+    if (seek.rated ? !ui.ratedCheckBox->isChecked() : !ui.unratedCheckBox->isChecked()) return false;
+    const bool typeWanted = (seek.type == QLatin1String("standard") && ui.standardCheckBox->isChecked()) ||
+                            (seek.type == QLatin1String("blitz") && ui.blitzCheckBox->isChecked()) ||
+                            (seek.type == QLatin1String("lightning") && ui.lightningCheckBox->isChecked());
+    if (!typeWanted || !icsMng.seeking_doTry()) return false;
+    sendPlay(seek);
+    return true;
+}
+
+void IcsCtrlWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != timerId) return;
+    tickCount++;
+    icsMng.timerTick(tickCount);
+    if (icsMng.seekingTryCountdown == 0) {
+        icsMng.seekingTryCountdown = -1;
+        seekingModel->resetModel();
+    }
+    if (Settings::instance && Settings::instance->ics_mode) {
+        const int old = updateCountdown;
+        updateCountdown = old - 1;
+        if (updateCountdown == 0 || 1 - old >= 3 * ui.periodSpinBox->value()) {
+            updateCountdown = -1;
+            requestUpdateInfo();
+        }
+    }
+    if (challengeMode == 2 && icsMng.seekingState != 3) {
+        if (++autoSeekCounter >= autoSeekPeriod) {
+            autoSeekCounter = 0;
+            sendCmd(QStringLiteral("unseek"));
+            sendCmd(seekCmd);
+        }
+    }
+}
+
+QString IcsCtrlWidget::userPlayerName() const
+{
+    const QString data = ui.playerComboBox->currentData().toString();
+    return data.isEmpty() ? QString::fromStdString(Human::humanName) : data;
+}
+
+bool IcsCtrlWidget::processLine_board(const QString& line)
+{
+    Style12Fault fault = Style12Fault::none;
+    const std::optional<Style12> parsed = parseStyle12(line, &fault);
+    if (!parsed) {
+        if (fault == Style12Fault::badHandle) {
+            showMessage(tr("A board line with a handle this program does not accept was not used"), error);
+            return true;
+        }
+        if (fault == Style12Fault::invalidPosition) std::cout << "invalid\n" << style12PlacementFen(Style12()) << "\n";
+        return false;
+    }
+    const Style12& b = *parsed;
+    IcsShowingGame shown;
+    bool known = false;
+    {
+        QMutexLocker lock(&icsMng.showingMutex);
+        auto it = icsMng.showingMap.constFind(b.gameNumber);
+        known = it != icsMng.showingMap.constEnd();
+        if (known) shown = *it;
+    }
+    if (!known) return createServerGame(b);
+
+    Game* game = gameMng.getGameWithIdNumber(shown.gameIdNumber);
+    if (!game || !game->getBoard()) return false;
+    const std::string lineKey = positionKey(b.fen);
+    std::unique_ptr<BoardCore> copy(Game::cloneBoardFrom(game->getBoard()));
+    if (!copy) return false;
+    // Our own move coming back, or a refresh of a board in step.
+    if (positionKey(boardFen(copy.get())) == lineKey) return true;
+
+    bool san = false;
+    const QString text = b.moveText(&san);
+    if (!text.isEmpty()) {
+        const Move move = san ? copy->moveFromString_san(text.toStdString(), moveFormat)
+                              : copy->moveFromString_coordinate(text.toStdString(), moveFormat);
+        if (move.isValid() && copy->checkMake(move.from, move.dest, move.promotion) &&
+            positionKey(boardFen(copy.get())) == lineKey) {
+            Side toMove;
+            {
+                std::lock_guard<std::mutex> guard(game->getBoard()->dataMutex);
+                toMove = game->getBoard()->side;
+            }
+            if (Player* player = game->getPlayer(toMove)) player->humanMove(move, b.whiteMs, b.blackMs);
+            return true;
+        }
+    }
+    // Out of step: the server's board is the game's.
+    game->resetGame(b.fen, {});
+    showMessage(tr("Game %1 was out of step with the server and now stands on the server's position")
+                    .arg(b.gameNumber),
+                error);
+    return true;
+}
+
+bool IcsCtrlWidget::createServerGame(const Style12& b)
+{
+    const int gameIdx = freeGameIndex();
+    const int gameIdNumber = freeGameIdNumber();
+    // Relation 1 or -1 without the user's handle on either side is watched.
+    const bool userSide = b.white == icsMng.userHandle || b.black == icsMng.userHandle;
+    const bool playing = b.userPlays() && userSide && !icsMng.userHandle.isEmpty();
+    {
+        QMutexLocker lock(&icsMng.showingMutex);
+        IcsShowingGame record;
+        record.gameNumber = b.gameNumber;
+        record.gameIdx = gameIdx;
+        record.gameIdNumber = gameIdNumber;
+        record.baseMinutes = b.baseMinutes;
+        record.incrementSeconds = b.incrementSeconds;
+        record.playing = playing;
+        icsMng.showingMap.insert(b.gameNumber, record);
+    }
+    const std::string prefix = RemotePlayer::remoteNamePrefix;
+    std::string white = prefix + b.white.toStdString();
+    std::string black = prefix + b.black.toStdString();
+    bool show = true;
+    if (playing) {
+        icsMng.setPlaying(b.gameNumber);
+        const std::string me = userPlayerName().toStdString();
+        if (b.white == icsMng.userHandle) white = me;
+        else black = me;
+        show = ui.openGameCheckBox->isChecked() || me == Human::humanName;
+    }
+
+    TimeController whiteClock, blackClock;
+    whiteClock.setup(TimeControlMode::standard, 0, b.whiteMs / 1000.0, b.incrementSeconds, 0);
+    blackClock.setup(TimeControlMode::standard, 0, b.blackMs / 1000.0, b.incrementSeconds, 0);
+    // The server sends both clocks with every move.
+    whiteClock.addIncrement = blackClock.addIncrement = false;
+    TimeControllerRecord record;
+    record.multimode = MultiType::multi;
+    record.timeControllers = {whiteClock, blackClock};
+    record.timeController = whiteClock;
+
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, gameIdx, gameIdNumber,
+                                     Game::NewGameType::plain, white, black, 0, 1, b.fen, {}, nullptr, &record);
+    if (!game) return true;
+    game->onlineMode = 2;
+    game->kickStart();
+    gameModel->resetModel();
+    if (show) CustomEventMng::doEmitCustomEvent(CustomEventType::showGameInTab, gameIdx);
+    if (playing && icsMng.seeking_updateResult(true)) seekingModel->resetModel();
+
+    const QString extra = b.gameNumber == creatingGameNumber
+                              ? tr(", %1 %2").arg(creatingSpeed, creatingRated ? tr("rated") : tr("unrated"))
+                              : QString();
+    QString title = QString::fromStdString(game->getGameTitleString(false)).toHtmlEscaped();
+    title.replace(QLatin1String("&lt;Human&gt;"), QLatin1String("<b>Human</b>"));
+    showMessage(tr("game %1 (%2%3) is %4!").arg(b.gameNumber).arg(title, extra, show ? tr("showing") : tr("created")),
+                information);
+    return true;
+}
+
+void IcsCtrlWidget::processLine_gameDone(const QString& line)
+{
+    const QStringList parts = line.split(' ', Qt::KeepEmptyParts);
+    if (parts.size() < 5) return;
+    const QString last = parts.last();
+    Result result;
+    if (last == QLatin1String("*")) {
+        // Aborted or adjourned: no result.
+        result = Result(ResultType::noresult);
+    } else {
+        result = Result(string2ResultType(last.toStdString()));
+        if (result.result == ResultType::noresult) return;
+    }
+    const int gameNumber = parts.at(1).toInt();
+    const int idNumber = icsMng.showing_clear(gameNumber);
+    if (idNumber > 0) {
+        Game* game = gameMng.getGameWithIdNumber(idNumber);
+        if (!game) return;
+        if (line.contains(QLatin1String("resigns"))) result.reason = ReasonType::resign;
+        else if (line.contains(QLatin1String("forfeits"))) result.reason = ReasonType::timeout;
+        else if (last == QLatin1String("*") && line.contains(QLatin1String("aborted")))
+            result.reason = ReasonType::abort;
+        game->onlineMode = 0;
+        game->gameOver(result);
+        const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost());
+
+        IcsGameResult r;
+        const Player* white = game->getPlayer(Side::white);
+        const Player* black = game->getPlayer(Side::black);
+        r.white = white ? QString::fromStdString(white->getName()) : QString();
+        r.black = black ? QString::fromStdString(black->getName()) : QString();
+        r.type = creatingSpeed;
+        r.pgn = QString::fromStdString(pgn);
+        const TimeController& clock = game->gameTimeController.getTimeController(Side::white);
+        r.baseMinutes = int(clock.time / 60);
+        r.incrementSeconds = int(clock.increment);
+        r.endTime = QDateTime::currentDateTime();
+        r.rated = creatingRated;
+        {
+            std::lock_guard<std::mutex> guard(game->getBoard()->dataMutex);
+            r.length = int(game->getBoard()->histList.size());
+        }
+        r.result = result;
+        icsMng.gameResult_add(r);
+        emit signalResultUpdated();
+        if (ui.closeGameCheckBox->isChecked())
+            CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, idNumber);
+        showMessage(tr("game %1 is over, result <font color='red'>%2</font>")
+                        .arg(gameNumber)
+                        .arg(QString::fromStdString(resultType2String(result.result, false))),
+                    html);
+    }
+    if (challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
+}
+
+void IcsCtrlWidget::endMirroredGames()
+{
+    QList<int> numbers;
+    {
+        QMutexLocker lock(&icsMng.showingMutex);
+        numbers = icsMng.showingMap.keys();
+    }
+    for (int number : numbers) {
+        const int idNumber = icsMng.showing_clear(number);
+        if (Game* game = idNumber > 0 ? gameMng.getGameWithIdNumber(idNumber) : nullptr) {
+            game->onlineMode = 0;
+            game->gameOver(Result(ResultType::noresult, ReasonType::abort));
+        }
+    }
+    gameModel->resetModel();
+}

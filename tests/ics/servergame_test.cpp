@@ -1,0 +1,319 @@
+// Server games: a style-12 board makes a local game whose server side is a
+// ServerPlayer; Stockfish plays the user's side against the mock server's
+// opponent through echoes, a refused move, an out-of-step board, the end
+// notice, an aborted game and a cut connection.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "common/settingsfixture.h"
+#include "engine/config/config.h"
+#include "engine/configs/configmng.h"
+#include "engine/player/player.h"
+#include "engine/pool/playermng.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "ics/core/icsmng.h"
+#include "ics/telnet/qtelnet.h"
+#include "ics/ui/icsctrlwidget.h"
+#include "ics/ui/icstablemodels.h"
+#include "mockserver.h"
+#include "panels/enginelog/plaintextlog.h"
+#include "uikit/lib/memcombobox.h"
+
+using icstest::MockServer;
+using icstest::waitFor;
+using namespace quorvel;
+
+namespace {
+
+class GamePanel : public IcsCtrlWidget {
+public:
+    using IcsBasicCtrlWidget::loginPhase;
+    using IcsBasicCtrlWidget::processLine;
+    using IcsBasicCtrlWidget::sessionActive;
+    using IcsBasicCtrlWidget::timerId;
+};
+
+const char fixtureLine[] =
+    "<12> rnbqkbnr pppppppp -------- -------- ----P--- -------- PPPP-PPP RNBQKBNR B 4 1 1 1 1 0 7 Tester Rival 1 2 "
+    "12 39 39 119000 122000 1 P/e2-e4 (0:06) e4 0 0 0";
+
+// The legal moves Stockfish counts in a position ("go perft 1").
+QStringList stockfishLegalMoves(const QString& fen)
+{
+    QProcess engine;
+    engine.start("/usr/games/stockfish", QStringList());
+    if (!engine.waitForStarted(10000)) return {};
+    engine.write(("position fen " + fen + "\ngo perft 1\n").toLatin1());
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("Nodes searched") && clock.elapsed() < 20000) {
+        engine.waitForReadyRead(500);
+        out += engine.readAllStandardOutput();
+    }
+    engine.write("quit\n");
+    if (!engine.waitForFinished(5000)) engine.kill();
+    QStringList moves;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.contains(": ") && !line.startsWith("Nodes")) moves << QString::fromLatin1(line.left(line.indexOf(':')));
+    return moves;
+}
+
+class IcsServerGame : public qvgtest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        if (!configMng.get("Stockfish")) {
+            auto* config = new Config();
+            config->name = config->fullName = "Stockfish";
+            config->protocol = Protocol::uci;
+            config->command = "/usr/games/stockfish";
+            config->detailsPending = false;
+            configMng.insert(config, true);
+        }
+        settings->log_game_mode = true;
+        settings->log_game_path = QString::fromStdString(dir.file("games.pgn"));
+        icsMng.gameResult_clear();
+        panel = std::make_unique<GamePanel>();
+    }
+    void TearDown() override
+    {
+        panel->logout();
+        waitFor([] { return !telnet->isConnected(); }, 5000);
+        gameMng.removeAllGames();
+        panel.reset();
+        SettingsFixture::TearDown();
+    }
+    template <class T>
+    T* child(const char* name) const
+    {
+        return panel->findChild<T*>(QLatin1String(name));
+    }
+    QString chatText() const { return child<PlainTextLog>("chatPainTextEdit")->toPlainText(); }
+    // Lines without a session: the panel as after a login as Tester.
+    void offline()
+    {
+        icsMng.resetForLogin();
+        icsMng.userHandle = "Tester";
+        panel->sessionActive = true;
+        panel->loginPhase = false;
+    }
+    Game* shownGame(int number)
+    {
+        QMutexLocker lock(&icsMng.showingMutex);
+        auto it = icsMng.showingMap.constFind(number);
+        return it == icsMng.showingMap.constEnd() ? nullptr : gameMng.getGameWithIdNumber(it->gameIdNumber);
+    }
+    void playAs(const char* player)
+    {
+        auto* box = child<QComboBox>("playerComboBox");
+        box->setCurrentIndex(box->findText(player));
+        ASSERT_EQ(box->currentText(), player);
+    }
+    void loginTo(const MockServer& server)
+    {
+        ASSERT_GT(server.port, 0);
+        child<MemComboBox>("hostComboBox")->setEditText(server.address());
+        panel->login();
+        ASSERT_TRUE(waitFor([&] { return !panel->loginPhase; }, 15000));
+    }
+    int count(const QString& text, const QString& what) const { return text.count(what); }
+
+    std::unique_ptr<GamePanel> panel;
+};
+
+TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks)
+{
+    offline();
+    playAs("<Human>");
+    child<QCheckBox>("openGameCheckBox")->setChecked(true);
+    ASSERT_TRUE(panel->processLine_board(fixtureLine));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->onlineMode, 2);
+    const Player* white = game->getPlayer(Side::white);
+    const Player* black = game->getPlayer(Side::black);
+    ASSERT_TRUE(white && black);
+    EXPECT_EQ(white->getName(), Human::humanName);
+    EXPECT_EQ(black->getName(), "rm::Rival");
+    EXPECT_EQ(black->getType(), PlayerType::remote);
+    EXPECT_DOUBLE_EQ(game->gameTimeController.getTimeController(Side::white).time, 119.0);
+    EXPECT_DOUBLE_EQ(game->gameTimeController.getTimeController(Side::black).time, 122.0);
+    EXPECT_DOUBLE_EQ(game->gameTimeController.getTimeController(Side::black).increment, 12.0);
+    const std::string fen = game->getBoard()->getFen(false, false);
+    EXPECT_EQ(fen.substr(0, fen.find(" KQkq")), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b");
+    EXPECT_EQ(icsMng.playingGameNumber, 7);
+    EXPECT_TRUE(chatText().contains("game 7 ("));
+
+    // The same board again (pretty move "none") is in step: nothing changes.
+    QString again = fixtureLine;
+    again.replace("P/e2-e4 (0:06) e4", "none (0:00) none");
+    EXPECT_TRUE(panel->processLine_board(again));
+    EXPECT_EQ(shownGame(7), game);
+    EXPECT_FALSE(chatText().contains("out of step"));
+    gameMng.removeAllGames();
+}
+
+TEST_F(IcsServerGame, HandlesNeverStartEnginesAndOthersGamesAreWatched)
+{
+    offline();
+    // An opponent named like an engine configuration is still the server's side.
+    QString line = fixtureLine;
+    line.replace(" Rival ", " Stockfish ");
+    ASSERT_TRUE(panel->processLine_board(line));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getPlayer(Side::black)->getType(), PlayerType::remote);
+    EXPECT_EQ(game->getPlayer(Side::black)->getName(), "rm::Stockfish");
+
+    // Relation 1, but neither side is the user: watched, both sides the server's.
+    QString other = fixtureLine;
+    other.replace(" 7 Tester Rival 1 ", " 9 Alpha Beta 1 ");
+    ASSERT_TRUE(panel->processLine_board(other));
+    Game* watched = shownGame(9);
+    ASSERT_NE(watched, nullptr);
+    EXPECT_EQ(watched->getPlayer(Side::white)->getType(), PlayerType::remote);
+    EXPECT_EQ(watched->getPlayer(Side::black)->getType(), PlayerType::remote);
+    {
+        QMutexLocker lock(&icsMng.showingMutex);
+        EXPECT_FALSE(icsMng.showingMap.value(9).playing);
+    }
+    EXPECT_EQ(icsMng.playingGameNumber, 7);
+
+    // Faulty boards make no game.
+    const char* faulty[] = {
+        "<12> rnbqkbn pppppppp -------- -------- ----P--- -------- PPPP-PPP RNBQKBNR B 4 1 1 1 1 0 11 A B 0 2 12 39 "
+        "39 119000 122000 1 P/e2-e4 (0:06) e4 0 0 0",
+        "<12> rnbqkbnr pppppppp -------- -------- ----P--- -------- PPPP-PPP RNBQKBNR X 4 1 1 1 1 0 12 A B 0 2 12 39 "
+        "39 119000 122000 1 P/e2-e4 (0:06) e4 0 0 0",
+        "<12> rnbqkbnr pppppppp -------- -------- ----P--- -------- PPPP-PPP RNBQKBNR B 4 1 1 1 1 0 13 <b>x</b> B 0 2 "
+        "12 39 39 119000 122000 1 P/e2-e4 (0:06) e4 0 0 0",
+    };
+    for (const char* f : faulty) panel->processLine_board(f);
+    for (int n : {11, 12, 13}) EXPECT_EQ(shownGame(n), nullptr) << n;
+    gameMng.removeAllGames();
+}
+
+// Each move the mock received was legal where the mock stood.
+void expectLegalMoves(const MockServer& server, int atLeast)
+{
+    const QStringList log = server.log();
+    int checked = 0;
+    for (int i = 1; i < log.size(); i++) {
+        if (!log[i].startsWith("# BEFORE ")) continue;
+        // The move is logged as it arrives, before the position it is played in.
+        const QString fen = log[i].mid(9);
+        const QString move = log[i - 1].mid(2);
+        const QString uci = QString(move).remove('=');
+        EXPECT_TRUE(stockfishLegalMoves(fen).contains(uci)) << move.toStdString() << " in " << fen.toStdString();
+        checked++;
+    }
+    EXPECT_GE(checked, atLeast);
+}
+
+TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfStepBoardToTheEnd)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--white-ms", "5000", "--black-ms", "5000", "--inc", "0", "--base", "0", "--illegal-at", "3",
+                       "--step-at", "5", "--end-at", "8"});
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 12");
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 90000))
+        << chatText().toStdString() << server.commands().join(", ").toStdString();
+
+    const QStringList commands = server.commands();
+    const int refresh = commands.indexOf("refresh 7");
+    ASSERT_GE(refresh, 0) << commands.join(", ").toStdString();
+    // A new engine move follows the refresh.
+    ASSERT_LT(refresh + 1, commands.size());
+    EXPECT_TRUE(QRegularExpression("^[a-h][1-8][a-h][1-8]").match(commands.at(refresh + 1)).hasMatch());
+    expectLegalMoves(server, 8);
+    // Echoes change nothing: only the refresh and the server's take-back resynchronise.
+    EXPECT_EQ(count(chatText(), "out of step"), 2) << chatText().toStdString();
+    EXPECT_TRUE(chatText().contains("Illegal move"));
+
+    const IcsGameResult r = icsMng.gameResult_at(0);
+    EXPECT_EQ(r.result.result, ResultType::win);
+    EXPECT_EQ(r.result.reason, ReasonType::resign);
+    EXPECT_EQ(r.white, "Stockfish");
+    EXPECT_EQ(r.black, "rm::Rival");
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 1, wins: 1 (100.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
+    EXPECT_EQ(icsMng.seekingState, 0);
+
+    // The game log holds a PGN that pgn-extract reads whole.
+    QProcess extract;
+    extract.start("/usr/games/pgn-extract", {"-s", settings->log_game_path});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QString out = QString::fromLatin1(extract.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
+    EXPECT_TRUE(out.contains("[Black \"Rival\"]"));
+    EXPECT_TRUE(out.contains("1-0"));
+}
+
+TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--white-ms", "5000", "--black-ms", "5000", "--inc", "0", "--end-at", "1"});
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 13");
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 60000)) << chatText().toStdString();
+    EXPECT_TRUE(server.received("e7e8=q")) << server.commands().join(", ").toStdString();
+}
+
+TEST_F(IcsServerGame, AnAbortedGameHasNoResultAndCountsNothing)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--white-ms", "5000", "--black-ms", "5000", "--inc", "0", "--end-at", "2", "--end-text",
+                       "Game aborted on move 2} *"});
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 12");
+    ASSERT_TRUE(waitFor([&] { return icsMng.gameResult_count() == 1; }, 60000)) << chatText().toStdString();
+    const IcsGameResult r = icsMng.gameResult_at(0);
+    EXPECT_EQ(r.result.result, ResultType::noresult);
+    EXPECT_EQ(r.result.reason, ReasonType::abort);
+    IcsResultTableViewModel model;
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), "*");
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 0, wins: 0 (0.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
+}
+
+TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
+{
+    MockServer server(QString::fromStdString(dir.file("mock.log")),
+                      {"--white-ms", "5000", "--black-ms", "5000", "--inc", "0", "--cut-at", "2"});
+    playAs("Stockfish");
+    loginTo(server);
+    panel->sendCmd("play 12");
+    ASSERT_TRUE(waitFor([&] { return shownGame(7) != nullptr; }, 20000));
+    Game* game = shownGame(7);
+    const int idNumber = game->getIdNumber();
+    ASSERT_TRUE(waitFor([&] { return chatText().contains("Connection to the server lost"); }, 60000));
+    Game* after = gameMng.getGameWithIdNumber(idNumber);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->onlineMode, 0);
+    EXPECT_EQ(after->getState(), GameState::stopped);
+    EXPECT_EQ(panel->timerId, -1);
+    EXPECT_FALSE(panel->sessionActive);
+    EXPECT_EQ(shownGame(7), nullptr);
+}
+
+TEST(ServerPlayer, ThePoolMakesOneForAServerHandleOnly)
+{
+    Player* server = playerMng.createPlayer("rm::Rival");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->getType(), PlayerType::remote);
+    EXPECT_EQ(server->getDisplayName(), "Rival");
+    EXPECT_TRUE(server->kickStart());
+    EXPECT_EQ(server->getState(), PlayerState::ready);
+    delete server;
+}
+
+}  // namespace
