@@ -61,14 +61,16 @@ TEST_F(ProjectListTest, ButtonsFollowSelectionActiveComputingAndLoaded)
     EXPECT_FALSE(button("deleteBtn")->isEnabled());   // the active project stays
     EXPECT_TRUE(button("cloneBtn")->isEnabled());
     EXPECT_TRUE(button("openBtn")->isEnabled());
-    // The tools wait for their dialogs.
-    EXPECT_FALSE(button("statsBtn")->isEnabled());
-    EXPECT_FALSE(button("moreBtn")->isEnabled());
-    EXPECT_FALSE(button("backupBtn")->isEnabled());
+    // The tools open on the active, loaded project.
+    EXPECT_TRUE(button("statsBtn")->isEnabled());
+    EXPECT_TRUE(button("moreBtn")->isEnabled());
+    EXPECT_TRUE(button("backupBtn")->isEnabled());
     EXPECT_FALSE(button("addCurrentGameBtn")->isEnabled());   // no main game
     tree->state = 6;   // computing
     list->setupUI();
     EXPECT_FALSE(button("cloneBtn")->isEnabled());
+    EXPECT_FALSE(button("statsBtn")->isEnabled());
+    EXPECT_FALSE(button("moreBtn")->isEnabled());
     tree->state = 4;
     // The active row is white on dark green.
     EXPECT_EQ(table->model()->data(table->model()->index(1, 2), Qt::BackgroundRole).value<QColor>(),
