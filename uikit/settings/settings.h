@@ -105,6 +105,11 @@ public:
     void storeEncryptKey(const QString& path, const QString& key);
     QString getEncryptKey(const QString& path) const;
     void removeEncryptPath(const QString& path);
+    // Other secrets by name (a bot's access token under "lichess-bot/<key>"):
+    // straight to the credential store, held in memory while it fails.
+    bool storeSecret(const QString& name, const QString& value);
+    QString getSecret(const QString& name);
+    void removeSecret(const QString& name);
 
     // Speech patterns of the current locale.
     void loadLangStrings();
