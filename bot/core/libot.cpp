@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -330,9 +331,11 @@ void LiBot::watchStream(QNetworkReply* reply)
     auto* silence = new QTimer(reply);
     silence->setSingleShot(true);
     silence->setInterval(silenceMs);
-    connect(silence, &QTimer::timeout, reply, [this, reply] {
+    // The bot is the context: a timer that outlives its bot calls nothing.
+    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<QNetworkReply>(reply)] {
+        if (!stream) return;
         log_event(tr("The stream was silent for %1 s: reconnecting").arg(silenceMs / 1000), "", true);
-        reply->abort();
+        stream->abort();
     });
     connect(reply, &QNetworkReply::readyRead, silence, qOverload<>(&QTimer::start));
     silence->start();
@@ -429,7 +432,6 @@ void LiBot::replyFinished(QNetworkReply* reply)
     if (!ok || kind < 0 || kind >= libotTaskCount) return;
     const LibotTask task = static_cast<LibotTask>(kind);
     const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    silenceTimers.remove(reply);
 
     if (httpStatus == 429) {
         const qint64 retryAfter = reply->rawHeader("Retry-After").toLongLong() * 1000;

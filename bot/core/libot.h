@@ -101,7 +101,6 @@ private:
     QTimer* gateTimer = nullptr;
     NdjsonLines eventLines;
     QMap<QString, NdjsonLines> gameLines;
-    QMap<QNetworkReply*, QTimer*> silenceTimers;
     int eventReconnects = 0;
     bool eventStreamPending = false;
     mutable std::mutex rulesMutex;

@@ -140,6 +140,8 @@ void LiBotBasic::setupGameTimer(LiBotGameRecord* record)
     TimeControllerRecord clocks;
     if (autoTimer) {
         clocks.timeController.setup(TimeControlMode::allmoves, 0, record->wtime / 1000.0, record->winc / 1000.0, 0);
+        // The server sends both clocks after every move, increments included.
+        clocks.timeController.addIncrement = false;
     } else {
         clocks.timeController = timer.timeController;
     }
@@ -172,6 +174,9 @@ void LiBotBasic::timeTick(int)
     }
 
     if (challengeIdx < 0 || challengeParam.names.isEmpty()) return;
+    // Logged out, the cycle pauses: no challenge leaves for a bot that
+    // could not play its game.
+    if (!isLoggedIn()) return;
     if (challengeWaitCnt > 0) {
         if (--challengeWaitCnt == 0) {
             log_event(tr("challenge timeout for %1!").arg(challengingName.toHtmlEscaped()), "");

@@ -17,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <json/reader.h>
 #include <memory>
 
 #include "bot/core/libotmng.h"
+#include "common/filehooks.h"
 #include "common/settingsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -133,6 +136,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        qvgtest::installFileHooks();
         savedConfigPath = mainConfigPath;
         mainConfigPath = QString::fromStdString(dir.file(""));
         if (!mainConfigPath.endsWith('/')) mainConfigPath += '/';

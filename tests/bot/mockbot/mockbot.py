@@ -90,7 +90,7 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(b"%x\r\n%s\r\n" % (len(data), data))
         self.wfile.flush()
 
-    def stream(self, q):
+    def stream(self, q, current=lambda: True):
         self.send_response(200)
         self.send_header("Content-Type", "application/x-ndjson")
         self.send_header("Transfer-Encoding", "chunked")
@@ -100,8 +100,16 @@ class Handler(BaseHTTPRequestHandler):
                 try:
                     item = q.get(timeout=STATE["keepalive"])
                 except queue.Empty:
+                    if not current():
+                        return
                     self.chunk("\n")
                     continue
+                if not current():
+                    # A newer stream of the same account takes what was meant for it.
+                    with q.mutex:
+                        q.queue.appendleft(item)
+                        q.not_empty.notify()
+                    return
                 if item.get("cut"):
                     self.wfile.flush()
                     self.close_connection = True
@@ -157,10 +165,14 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/api/stream/event":
             with LOCK:
                 STATE["eventStreams"] += 1
-            return self.stream(STATE["event"])
+                generation = STATE["eventStreams"]
+            return self.stream(STATE["event"], lambda: STATE["eventStreams"] == generation)
         if path.startswith("/api/bot/game/stream/"):
             gid = parts[-1]
             game = STATE["games"].setdefault(gid, new_game(gid, account))
+            if game["auto"] and not game.get("botWhite", True) and not game["moves"] and not game.get("opened"):
+                threading.Thread(target=opponent, args=(game,), daemon=True).start()
+            game["opened"] = True
             return self.stream(game["queue"])
         if len(parts) == 6 and parts[:3] == ["api", "bot", "game"] and parts[4] == "move":
             return self.move(parts[3], parts[5], urlsplit(self.path).query)
@@ -196,7 +208,7 @@ class Handler(BaseHTTPRequestHandler):
             elif what == "game":
                 gid = data["id"]
                 game = STATE["games"].setdefault(gid, new_game(gid, None))
-                for k in ("auto", "plies", "end", "wtime", "btime"):
+                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite"):
                     if k in data:
                         game[k] = data[k]
                 for item in data.get("items", []):
@@ -224,6 +236,8 @@ def opponent(game):
     if len(moves) >= game["plies"]:
         end = game.get("end") or {"status": "resign", "winner": "white"}
         game["queue"].put({"json": game_state(game, end["status"], end.get("winner"))})
+        # The server closes a finished game's stream.
+        game["queue"].put({"cut": True})
         return
     legal = legal_moves(moves)
     if not legal:
