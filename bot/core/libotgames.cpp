@@ -183,9 +183,11 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
     const Settings* s = Settings::instance;
     if (s && s->lichess_bot_notify && libotMng.notify) libotMng.notify(tr("New Lichess game created"));
     if (s && s->lichess_bot_show) CustomEventMng::doEmitCustomEvent(CustomEventType::showGameInTab, game->getIdx());
-    log_event(QString("game started, %1 vs %2")
-                  .arg(QString::fromStdString(whitePlayer).toHtmlEscaped(),
-                       QString::fromStdString(blackPlayer).toHtmlEscaped()),
+    auto shown = [](const std::string& player) {
+        return QString::fromStdString(Human::isHumanName(player) ? Human::getPureHumanName(player) : player)
+            .toHtmlEscaped();
+    };
+    log_event(QString("game started, %1 vs %2").arg(shown(whitePlayer), shown(blackPlayer)),
               record->rivalName.toHtmlEscaped());
     CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 0);
     if (record->chatStartPending) autoChatSend(record, ChatMsgType::start);

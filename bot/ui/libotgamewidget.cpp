@@ -16,6 +16,7 @@
 #include "engine/player/player.h"
 #include "game/model/game.h"
 #include "panels/enginelog/plaintextlog.h"
+#include "uikit/icons/iconlookup.h"
 #include "uikit/lib/memcombobox.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
@@ -53,7 +54,10 @@ QVariant LibotGameTableModel::data(const QModelIndex& index, int role) const
     case 0:
     case 1: {
         const Player* p = game->getPlayer(c == 0 ? Side::white : Side::black);
-        return p ? QString::fromStdString(p->getName()) : QString();
+        if (!p) return QString();
+        // The opponent's name without the program's human-player prefix.
+        return QString::fromStdString(Human::isHumanName(p->getName()) ? Human::getPureHumanName(p->getName())
+                                                                       : p->getName());
     }
     case 2:
         return plyCount(game->getBoard());
@@ -141,7 +145,7 @@ void LibotGameWidget::buildForm()
     f.abortBtn->setObjectName("abortBtn");
     f.resignBtn = new QToolButton(this);
     f.resignBtn->setObjectName("resignBtn");
-    f.resignBtn->setIcon(QIcon(":/resign@2x.png"));
+    f.resignBtn->setIcon(IconLookup::icon(":/resign@2x.png"));
     f.label = new QLabel(this);
     f.label->setObjectName("label");
     f.label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse

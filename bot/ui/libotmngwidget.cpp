@@ -16,6 +16,7 @@
 #include "bot/ui/libotmngmodel.h"
 #include "bot/ui/libotrowbuttons.h"
 #include "panels/enginelog/plaintextlog.h"
+#include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -78,7 +79,7 @@ void LibotMngWidget::buildForm()
     auto tool = [this](const char* name, const QString& icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
-        if (!icon.isEmpty()) b->setIcon(QIcon(icon));
+        if (!icon.isEmpty()) b->setIcon(IconLookup::icon(icon));
         return b;
     };
     f.addBtn = tool("addBtn", ":/plus@2x.png");

@@ -247,8 +247,19 @@ def opponent(game):
     game["queue"].put({"json": game_state(game)})
 
 
+def die_with_parent():
+    """A test that crashes takes its mock with it."""
+    try:
+        import ctypes
+        import signal
+        ctypes.CDLL("libc.so.6").prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+
+
 def main():
     global ARGS
+    die_with_parent()
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--cert")
