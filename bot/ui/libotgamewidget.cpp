@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSet>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "bot/core/libotmng.h"
+#include "bot/ui/keepselection.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "engine/player/player.h"
@@ -225,14 +225,7 @@ bool LibotGameWidget::requestBot(LibotTask task, const QString& text)
 
 void LibotGameWidget::refresh()
 {
-    QTableView* view = form->tableView;
-    QSet<int> rows;
-    for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.insert(i.row());
-    model->refresh();
-    QSignalBlocker block(view->selectionModel());
-    for (int r : rows) {
-        if (r < model->rowCount()) view->selectRow(r);
-    }
+    resetKeepingSelection(form->tableView, [this] { model->refresh(); });
 }
 
 void LibotGameWidget::onCustomEvent(CustomEvent event)

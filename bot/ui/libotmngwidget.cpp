@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "bot/core/libotmng.h"
+#include "bot/ui/keepselection.h"
 #include "bot/ui/libotmngmodel.h"
 #include "bot/ui/libotrowbuttons.h"
 #include "panels/enginelog/plaintextlog.h"
@@ -221,15 +222,7 @@ void LibotMngWidget::createBriefInfo()
 void LibotMngWidget::refreshTable()
 {
     QTableView* view = form->tableView;
-    QSet<int> rows;
-    for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.insert(i.row());
-    model->refresh();
-    {
-        QSignalBlocker block(view->selectionModel());
-        for (int r : rows) {
-            if (r < model->rowCount()) view->selectRow(r);
-        }
-    }
+    resetKeepingSelection(view, [this] { model->refresh(); });
     for (int i = 0; i < libotMng.bots.size(); i++) {
         for (int column : {0, 4, 5}) {
             if (QToolButton* b = libotrow::createButton(libotMng.bots.at(i), column)) {

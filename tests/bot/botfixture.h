@@ -157,6 +157,7 @@ protected:
         LiBot::rateLimitMs = 60000;
         LiBot::silenceMs = 20000;
         QCoreApplication::processEvents();
+        mock.reset();
         mainConfigPath = savedConfigPath;
         SettingsFixture::TearDown();
     }
@@ -169,6 +170,14 @@ protected:
         config->detailsPending = false;
         quorvel::configMng.insert(config.get(), false);
         engines.push_back(std::move(config));
+    }
+    // Starts the mock (after the application exists) and points the bots at it.
+    void startMock(const QStringList& extra = {})
+    {
+        mock = std::make_unique<MockBot>(extra);
+        ASSERT_GT(mock->port, 0) << "the mock Bot API did not start";
+        settings->lichess_bot_base_url = mock->base();
+        mock->account("tok-a", "alpha", "BOT");
     }
     LiBot* addBot(const QString& name, const QString& token, const QString& engine = "stockfish")
     {
@@ -201,6 +210,7 @@ protected:
         for (const auto& config : engines) quorvel::configMng.remove(config->name);
     }
 
+    std::unique_ptr<MockBot> mock;
     QString savedConfigPath;
     QStringList lines, gameLines;
     std::vector<std::unique_ptr<quorvel::Config>> engines;

@@ -13,17 +13,8 @@ protected:
     void SetUp() override
     {
         BotFixture::SetUp();
-        mock = std::make_unique<MockBot>();
-        ASSERT_GT(mock->port, 0) << "the mock Bot API did not start";
-        settings->lichess_bot_base_url = mock->base();
-        mock->account("tok-a", "alpha", "BOT");
+        startMock();
     }
-    void TearDown() override
-    {
-        BotFixture::TearDown();
-        mock.reset();
-    }
-    std::unique_ptr<MockBot> mock;
 };
 
 TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)

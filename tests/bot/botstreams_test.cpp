@@ -28,19 +28,10 @@ protected:
     void SetUp() override
     {
         BotFixture::SetUp();
-        mock = std::make_unique<MockBot>();
-        ASSERT_GT(mock->port, 0) << "the mock Bot API did not start";
-        settings->lichess_bot_base_url = mock->base();
+        startMock();
         settings->lichess_bot_concurrency = 3;
-        mock->account("tok-a", "alpha", "BOT");
-    }
-    void TearDown() override
-    {
-        BotFixture::TearDown();
-        mock.reset();
     }
     int posts(const QString& path) { return mock->requests(path).size(); }
-    std::unique_ptr<MockBot> mock;
 };
 
 TEST_F(BotStreams, GoodObjectsAreDispatchedOnceWhateverTheWritesAndTheRestGiveRedLines)
