@@ -171,6 +171,24 @@ TEST_F(BotAcceptance, AtTheConcurrencyLimitEveryGoodVariantIsDeclined)
     EXPECT_TRUE(judge(challenge("c3")));
 }
 
+TEST_F(BotAcceptance, NoChallengeLeavesWhileTheBotIsLoggedOut)
+{
+    settings->lichess_bot_challenge_limit24 = 200;
+    bot->challengeParam.names = QStringList{"bob", "ann"};
+    bot->challenge_start();
+    for (int tick = 1; tick <= 3; tick++) bot->timeTick(tick);
+    EXPECT_TRUE(bot->challengingName.isEmpty());
+    EXPECT_EQ(bot->challengeIdx, 0);
+    EXPECT_TRUE(settings->lichess_bot_challenge_timeList24.isEmpty());
+    // Online, the first challenge goes out at the next tick.
+    bot->online = true;
+    bot->timeTick(4);
+    EXPECT_EQ(bot->challengingName, "bob");
+    EXPECT_EQ(bot->challengeWaitCnt, bot->challengeParam.timeout);
+    bot->online = false;
+    bot->challenge_stop();
+}
+
 TEST_F(BotAcceptance, TheBotsOwnChallengeIsNeitherAcceptedNorLogged)
 {
     EXPECT_FALSE(judge(line(QJsonObject{
