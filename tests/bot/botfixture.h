@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -58,6 +60,12 @@ public:
             return !line.isEmpty() || process.state() != QProcess::Running;
         }, 20000);
         if (line.startsWith("port ")) port = line.mid(5).trimmed().toInt();
+        const int cert = extra.indexOf("--cert");
+        if (cert >= 0 && cert + 1 < extra.size()) {
+            scheme = "https";
+            tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates(QSslCertificate::fromPath(extra[cert + 1]));
+        }
     }
     ~MockBot()
     {
@@ -68,7 +76,8 @@ public:
 
     QJsonObject control(const QString& what, const QJsonObject& data = {})
     {
-        QNetworkRequest request(QUrl(base() + "_mock/" + what));
+        QNetworkRequest request(QUrl(base(scheme) + "_mock/" + what));
+        if (scheme == "https") request.setSslConfiguration(tls);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply* reply = nam.post(request, QJsonDocument(data).toJson(QJsonDocument::Compact));
         waitUntil([reply] { return reply->isFinished(); }, 20000);
@@ -108,6 +117,8 @@ public:
     QProcess process;
     QNetworkAccessManager nam;
     int port = 0;
+    QString scheme = "http";
+    QSslConfiguration tls;
 };
 
 inline QString line(const QJsonObject& obj)
