@@ -143,34 +143,62 @@ TEST_F(BotGame, TheEnginesMovesAreLegalAndEveryEndingGivesItsResult)
     EXPECT_TRUE(text.contains("[Result \"0-1\"]"));
 }
 
-// Disabled: with two games of one bot running, the first game's moves stop
-// once the second starts (its end state is not acted on either); the fault
-// is open and this test shows it.
-TEST_F(BotGame, DISABLED_AfterOneGameEndsTheOtherGoesOnAndANoticeEndsNothing)
+// Two games of one bot at once, the opponent's moves fed by the test: the
+// mock's own opponent is mated within a few dozen plies, which would end
+// the first game before the second had begun.
+TEST_F(BotGame, AfterOneGameEndsTheOtherGoesOnAndANoticeEndsNothing)
 {
+    // No abort of an opponent slow to make a first move.
+    settings->lichess_bot_timeout = 0;
     QStringList endedGames;
-    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&](int) {
-        endedGames << (record("g1") && record("g1")->ended && !endedGames.contains("g1") ? "g1" : "g2");
+    QList<int> results;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&](int result) {
+        for (const QString& id : QStringList{"g1", "g2"}) {
+            if (ended(id) && !endedGames.contains(id)) endedGames << id;
+        }
+        results << result;
     });
-    start("g1", true, 400, {{"status", "draw"}});
-    ASSERT_TRUE(waitUntil([&] { return serverMoves("g1").size() >= 1; }, 60000)) << lines.join(" | ").toStdString();
-    start("g2", false, 30, {{"status", "draw"}});
-    ASSERT_TRUE(waitUntil([&] { return serverMoves("g2").size() >= 2; }, 60000)) << lines.join(" | ").toStdString();
-    mock->game({{"id", "g2"}, {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "opponentGone"}, {"gone", true}}}}}}});
-    // The server ends the first game: the opponent resigned.
-    mock->game({{"id", "g1"},
-                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"},
-                                                                       {"moves", serverMoves("g1").join(" ")},
-                                                                       {"wtime", 60000}, {"btime", 60000},
-                                                                       {"status", "resign"}, {"winner", "white"}}}}}}});
-    ASSERT_TRUE(waitUntil([&] { return endedGames.size() == 1; }, 120000)) << lines.join(" | ").toStdString();
+    auto open = [&](const QString& id) {
+        mock->game({{"id", id}, {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+    };
+    auto state = [&](const QString& id, const QStringList& moves, const QString& status) {
+        QJsonObject s{{"type", "gameState"}, {"moves", moves.join(" ")}, {"wtime", 60000}, {"btime", 60000},
+                      {"winc", 0}, {"binc", 0}, {"status", status}};
+        if (status == "resign") s["winner"] = "white";
+        mock->game({{"id", id},
+                    {"moves", QJsonArray::fromStringList(moves)},
+                    {"items", QJsonArray{QJsonObject{{"json", s}}}}});
+    };
+    auto waitMoves = [&](const QString& id, int count) {
+        return waitUntil([&] { return serverMoves(id).size() >= count; }, 60000);
+    };
+    // The bot is white in both: its engine opens each game.
+    open("g1");
+    ASSERT_TRUE(waitMoves("g1", 1)) << lines.join(" | ").toStdString();
+    open("g2");
+    ASSERT_TRUE(waitMoves("g2", 1)) << lines.join(" | ").toStdString();
+    // The first game still gets its moves while the second runs.
+    state("g1", serverMoves("g1") << "a7a6", "started");
+    ASSERT_TRUE(waitMoves("g1", 3)) << "the first game stopped: " << lines.join(" | ").toStdString();
+
+    mock->game({{"id", "g2"},
+                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "opponentGone"}, {"gone", true}}}}}}});
+    // The opponent of the first game resigns.
+    state("g1", serverMoves("g1"), "resign");
+    ASSERT_TRUE(waitUntil([&] { return !endedGames.isEmpty(); }, 60000)) << lines.join(" | ").toStdString();
     EXPECT_EQ(endedGames, QStringList{"g1"});
-    const int movesAtFirstEnd = serverMoves("g2").size();
-    ASSERT_TRUE(waitUntil([&] { return endedGames.size() == 2; }, 120000))
-        << "the second game stopped with the first: " << lines.join(" | ").toStdString();
-    EXPECT_GT(serverMoves("g2").size(), movesAtFirstEnd);
-    EXPECT_GE(serverMoves("g2").size(), 30);
     EXPECT_TRUE(logged("Game notice opponentGone"));
+
+    // The second game goes on and its end is acted on.
+    state("g2", serverMoves("g2") << "a7a6", "started");
+    ASSERT_TRUE(waitMoves("g2", 3)) << "the second game stopped with the first: " << lines.join(" | ").toStdString();
+    state("g2", serverMoves("g2"), "draw");
+    ASSERT_TRUE(waitUntil([&] { return endedGames.size() == 2; }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(endedGames, (QStringList{"g1", "g2"}));
+    EXPECT_EQ(serverMoves("g1").size(), 3);
+    // The bot won the first (white wins) and drew the second.
+    EXPECT_EQ(results, (QList<int>{1, 2}));
     EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
 }
 

@@ -211,6 +211,9 @@ class Handler(BaseHTTPRequestHandler):
                 for k in ("auto", "plies", "end", "wtime", "btime", "botWhite"):
                     if k in data:
                         game[k] = data[k]
+                # The test plays the opponent: its moves stand on the server too.
+                if "moves" in data:
+                    game["moves"] = list(data["moves"])
                 for item in data.get("items", []):
                     game["queue"].put(item)
             elif what == "keepalive":
