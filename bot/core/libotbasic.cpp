@@ -30,6 +30,8 @@ QString randomKey()
 LiBotBasic::LiBotBasic() : key(randomKey())
 {
     timer.timeController.mode = TimeControlMode::depth;
+    // Lines written on game threads reach the logs by this name.
+    qRegisterMetaType<quorvel::EngineLog>("quorvel::EngineLog");
 }
 
 LiBotBasic::~LiBotBasic() = default;
@@ -203,14 +205,16 @@ void LiBotBasic::timeTick(int)
 
 void LiBotBasic::emitLine(bool gameLine, const QString& text, const QString& who, bool error)
 {
-    engineLog.line = text.toStdString();
-    engineLog.logType = error ? LogType::error : LogType::system;
-    const QString tag = who.isEmpty() ? QString::fromStdString(engineLog.name)
-                                      : QString::fromStdString(engineLog.name) + "-" + who;
+    // A copy: game threads write lines too.
+    EngineLog log = engineLog;
+    log.line = text.toStdString();
+    log.logType = error ? LogType::error : LogType::system;
+    const QString tag =
+        who.isEmpty() ? QString::fromStdString(log.name) : QString::fromStdString(log.name) + "-" + who;
     if (gameLine) {
-        emit signalLogGame(engineLog, true, 0, tag);
+        emit signalLogGame(log, true, 0, tag);
     } else {
-        emit signalLogEvent(engineLog, true, 0, tag);
+        emit signalLogEvent(log, true, 0, tag);
     }
 }
 

@@ -1,9 +1,14 @@
 // Bot games against the mock's opponent with Stockfish as the bot's engine:
 // legal moves, clocks, every ending, two games at once, moves out of step,
+// draw offers and resignation on the tablebase probe's word,
 // and logout in the middle of a game.
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -275,3 +280,77 @@ TEST_F(BotGame, LogoutMidGameEndsItsGamesAndLeavesNoEngine)
 }
 
 }  // namespace
+
+TEST_F(BotGame, TheTablebaseProbeDecidesTheDrawOfferAndTheResignation)
+{
+    settings->lichess_bot_concurrency = 8;
+    settings->lichess_bot_timeout = 0;
+    settings->lichess_bot_egtb_online_timeout_ms = 100;
+    struct Case {
+        const char* id;
+        bool drawMode, drawEgtb, resignMode;
+        int resignEgtb, mode;
+        bool answers;
+        ResultType answer;
+        bool offer, resign;
+    } cases[] = {
+        {"tdraw", true, true, false, 0, 1, true, ResultType::draw, true, false},
+        {"tnorule", false, false, true, 1, 1, true, ResultType::draw, false, false},
+        {"tlost", false, false, true, 1, 2, true, ResultType::loss, false, true},
+        {"tsilent", false, false, true, 1, 1, false, ResultType::noresult, false, false},
+    };
+    const LiBot::OnlineProbe kept = LiBot::onlineProbe;
+    struct Seen {
+        std::atomic<int> mode{0};
+        std::atomic<bool> answers{true};
+        std::atomic<int> answer{0};
+    };
+    auto seen = std::make_shared<Seen>();
+    LiBot::onlineProbe = [seen](BoardCore*, int mode, int, std::function<void(Result)> done) {
+        seen->mode = mode;
+        if (!seen->answers) return;
+        Result r;
+        r.result = static_cast<ResultType>(seen->answer.load());
+        done(r);
+    };
+    // White king and rook against the king: three pieces, the bot white.
+    const QString fen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        settings->lichess_bot_draw_mode = c.drawMode;
+        settings->lichess_bot_draw_egtb = c.drawEgtb;
+        settings->lichess_bot_resign_mode = c.resignMode;
+        settings->lichess_bot_resign_egtb = c.resignEgtb;
+        settings->lichess_bot_egtb_online_mode = c.mode;
+        seen->mode = 0;
+        seen->answers = c.answers;
+        seen->answer = static_cast<int>(c.answer);
+        QJsonObject full = gameFull(c.id, "alpha", "bob");
+        full["initialFen"] = fen;
+        mock->game({{"id", c.id}, {"fen", fen}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", c.id}}}})});
+        const QString game = QString("/api/bot/game/%1/").arg(c.id);
+        ASSERT_TRUE(waitUntil([&] { return !mock->requests(game + "move/").isEmpty(); }, 60000))
+            << lines.join(" | ").toStdString();
+        EXPECT_EQ(seen->mode.load(), c.mode);
+        const QString path = mock->requests(game + "move/")[0].toObject()["path"].toString();
+        EXPECT_EQ(path.contains("offeringDraw=true"), c.offer) << path.toStdString();
+        if (c.offer) EXPECT_TRUE(waitUntil([&] { return logged("Offering a draw to bob at #move 1"); }, 20000));
+        if (c.resign) {
+            ASSERT_TRUE(waitUntil([&] { return !mock->requests(game + "resign").isEmpty(); }, 20000));
+            // The move leaves first, then the resignation.
+            QStringList order;
+            for (const auto& v : mock->log()) {
+                const QString p = v.toObject()["path"].toString();
+                if (p.startsWith(game + "move/") || p.startsWith(game + "resign")) order << p.section('/', 5, 5);
+            }
+            EXPECT_EQ(order, (QStringList{"move", "resign"}));
+            EXPECT_TRUE(waitUntil([&] { return logged("Resigned to bob (adjudication)"); }, 20000))
+                << lines.join(" | ").toStdString();
+        } else {
+            EXPECT_TRUE(mock->requests(game + "resign").isEmpty());
+        }
+        EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    }
+    LiBot::onlineProbe = kept;
+}

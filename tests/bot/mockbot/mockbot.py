@@ -32,14 +32,15 @@ STATE = {
 REFEREE = {"proc": None, "lock": threading.Lock()}
 
 
-def legal_moves(moves):
+def legal_moves(moves, fen=None):
     """Legal moves after the list, from Stockfish's perft 1."""
     with REFEREE["lock"]:
         if REFEREE["proc"] is None:
             REFEREE["proc"] = subprocess.Popen([ARGS.stockfish], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                                text=True, bufsize=1)
         p = REFEREE["proc"]
-        p.stdin.write("position startpos moves %s\ngo perft 1\n" % " ".join(moves))
+        start = "fen " + fen if fen else "startpos"
+        p.stdin.write("position %s moves %s\ngo perft 1\n" % (start, " ".join(moves)))
         found = []
         while True:
             line = p.stdout.readline()
@@ -185,7 +186,7 @@ class Handler(BaseHTTPRequestHandler):
         game = STATE["games"].get(gid)
         if not game:
             return self.send_json(404, {"error": "No such game"})
-        legal = legal_moves(game["moves"])
+        legal = legal_moves(game["moves"], game.get("fen"))
         if move not in legal:
             with LOCK:
                 STATE["illegal"].append({"game": gid, "move": move, "moves": list(game["moves"])})
@@ -208,7 +209,7 @@ class Handler(BaseHTTPRequestHandler):
             elif what == "game":
                 gid = data["id"]
                 game = STATE["games"].setdefault(gid, new_game(gid, None))
-                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite"):
+                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen"):
                     if k in data:
                         game[k] = data[k]
                 # The test plays the opponent: its moves stand on the server too.
