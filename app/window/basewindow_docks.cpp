@@ -6,6 +6,8 @@
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
 #include "analysistree/panel/dpawidget.h"
+#include "bot/core/libotmng.h"
+#include "bot/ui/libotwidget.h"
 #include "net/panel/netwidget.h"
 #include "board/clock/clockbriefwidget.h"
 #include "panels/activegames/activegamewidget.h"
@@ -171,8 +173,9 @@ void BaseWindow::createDockWidgets()
     auto ics = createDockWidget(chessServer, icsPanel, dockTitle(chessServer), f.menuConnect,
                                 Qt::BottomDockWidgetArea, false);
     tabifyDockWidget(evalDockWidget, ics);
-    auto bots = createDockWidget(lichessBots, emptyPanel(), dockTitle(lichessBots), f.menuConnect,
+    auto bots = createDockWidget(lichessBots, new LibotWidget(), dockTitle(lichessBots), f.menuConnect,
                                  Qt::BottomDockWidgetArea, false);
+    libotMng.notify = [this](const QString& text) { showDesktopNotification(text); };
     setToggleIcon(bots, ":/lichess.png");
     tabifyDockWidget(evalDockWidget, bots);
     auto tree = createDockWidget(analysisTree, new DPAWidget(), dockTitle(analysisTree), f.menuAnalysis,

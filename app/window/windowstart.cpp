@@ -16,6 +16,7 @@
 #include "app/entry/programhooks.h"
 #include "app/window/mainwindow.h"
 #include "app/window/windowhooks.h"
+#include "bot/core/libotmng.h"
 #include "board/scene/metatypes.h"
 #include "book/online/bookol.h"
 #include "core/board/chessboard.h"
@@ -116,6 +117,7 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
         quorvel::GameMng::append2DbFunc = nullptr;
     }
 
+    libotMng.initData();
     UiLib::setupAppFontSize();
     if (!stringLib) stringLib = new StringLib();
 
@@ -130,6 +132,8 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
         result = app.exec();
         // The loader fills the managers: it ends before they stop.
         window.waitForDataLoad();
+        // The bots go offline first: their games end, their streams close.
+        libotMng.shutdown();
         stopManagersAndEngines();
     }
     settings.reset();

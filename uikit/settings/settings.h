@@ -105,6 +105,11 @@ public:
     void storeEncryptKey(const QString& path, const QString& key);
     QString getEncryptKey(const QString& path) const;
     void removeEncryptPath(const QString& path);
+    // Other secrets by name (a bot's access token under "lichess-bot/<key>"):
+    // straight to the credential store, held in memory while it fails.
+    bool storeSecret(const QString& name, const QString& value);
+    QString getSecret(const QString& name);
+    void removeSecret(const QString& name);
 
     // The chess-server password of one host and account, in the credential
     // store. ics_password is the default server's (with ics_account); any

@@ -312,6 +312,34 @@ void Settings::removeEncryptPath(const QString& path)
     publishThreadCopies();
 }
 
+bool Settings::storeSecret(const QString& name, const QString& value)
+{
+    if (value.isEmpty()) {
+        removeSecret(name);
+        return true;
+    }
+    return secretPut(name, value);
+}
+
+QString Settings::getSecret(const QString& name)
+{
+    if (heldSecrets.contains(name)) return heldSecrets.value(name);
+    if (knownSecrets.contains(name)) return knownSecrets.value(name);
+    QString value;
+    return secretRead(name, &value) ? value : QString();
+}
+
+void Settings::removeSecret(const QString& name)
+{
+    heldSecrets.remove(name);
+    if (!knownSecrets.contains(name) && !storeDown) {
+        // Stored by an earlier run: learn of it first, so it is removed.
+        QString value;
+        if (!secretRead(name, &value) || value.isEmpty()) return;
+    }
+    secretDrop(name);
+}
+
 // ---- speech patterns -----------------------------------------------------
 
 QString Settings::currentLocale() const

@@ -1,0 +1,769 @@
+#include "bot/core/libot.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <json/reader.h>
+
+#include "app/entry/onlineadjudication.h"
+#include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
+#include "bot/core/libotjson.h"
+#include "bot/core/libotmng.h"
+#include "game/model/game.h"
+#include "uikit/settings/settings.h"
+
+using namespace quorvel;
+
+int LiBot::reconnectFirstMs = 1000;
+int LiBot::reconnectMaxMs = 60000;
+int LiBot::silenceMs = 20000;
+int LiBot::rateLimitMs = 60000;
+int LiBot::gameStreamReopenMax = 5;
+std::function<qint64()> LiBot::clockMs = [] {
+    static QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+};
+LiBot::OnlineProbe LiBot::onlineProbe = [](BoardCore* board, int mode, int timeoutMs,
+                                           std::function<void(Result)> done) {
+    adjudicationOnline(board, mode, timeoutMs, std::move(done));
+};
+
+namespace {
+
+QMutex requestMutex;
+
+bool safeId(const QString& id)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return plain.match(id).hasMatch();
+}
+
+bool safeMove(const QString& move)
+{
+    static const QRegularExpression coordinate(QStringLiteral("^[a-h][1-8][a-h][1-8][qrbn]?$"));
+    return coordinate.match(move).hasMatch();
+}
+
+bool loopback(const QUrl& url)
+{
+    const QString host = url.host();
+    if (host == QLatin1String("localhost")) return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+QString formEncode(const QList<QPair<QString, QString>>& items)
+{
+    QStringList parts;
+    for (const auto& item : items) {
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(item.first)) + "="
+                     + QString::fromLatin1(QUrl::toPercentEncoding(item.second));
+    }
+    return parts.join("&");
+}
+
+
+
+
+bool parseLine(const QByteArray& line, Json::Value& value)
+{
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(line.constData(), line.constData() + line.size(), &value, &errors);
+}
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+}  // namespace
+
+LiBot::LiBot()
+{
+    handle->bot = this;
+    const std::shared_ptr<LiBotHandle> h = handle;
+    gameCallback.resignFuncs[0] = [h](Game* game, Player* player) {
+        if (!game || !player || player->getType() == PlayerType::human) return;
+        std::lock_guard<std::recursive_mutex> guard(h->mutex);
+        LiBot* bot = h->bot;
+        if (!bot) return;
+        QString gameId;
+        {
+            QMutexLocker outer(&playingGameMapMutex);
+            auto it = playingGameMap.constFind(bot->token);
+            if (it == playingGameMap.constEnd()) return;
+            QMutexLocker lock(&bot->gameMapMutex);
+            for (LiBotGameRecord* r : it.value()) {
+                if (r->game == game && !r->ended) gameId = r->gameId;
+            }
+        }
+        if (!gameId.isEmpty()) bot->sendResign(gameId);
+    };
+    gameCallback.eventFuncs[0] = [h](const Game* game, GameEvent event, const MoveFull& move) {
+        if (!game || event != GameEvent::moveMade) return;
+        std::lock_guard<std::recursive_mutex> guard(h->mutex);
+        if (h->bot) h->bot->onEngineMove(game, move);
+    };
+    gateTimer = new QTimer(this);
+    gateTimer->setInterval(250);
+    connect(gateTimer, &QTimer::timeout, this, &LiBot::releaseHeld);
+    connect(this, &LiBotBasic::signalSendRequest, this,
+            [this](int task, QString s0, QString s1, QString query, int retryCnt) {
+                sendRequest(static_cast<LibotTask>(task), s0, s1, query, retryCnt);
+            });
+    copyRules();
+}
+
+LiBot::~LiBot()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(handle->mutex);
+        handle->bot = nullptr;
+    }
+    logNetworkFlush();
+    state = LibotState::idle;
+    delete board;
+    board = nullptr;
+}
+
+void LiBot::copyRules()
+{
+    const Settings* s = Settings::instance;
+    if (!s) return;
+    Rules r;
+    r.drawMode = s->lichess_bot_draw_mode;
+    r.drawFromPly = s->lichess_bot_draw_from_fly;
+    r.drawRange = s->lichess_bot_draw_range;
+    r.drawScore = s->lichess_bot_draw_score;
+    r.drawEgtb = s->lichess_bot_draw_egtb;
+    r.resignMode = s->lichess_bot_resign_mode;
+    r.resignPlyRange = s->lichess_bot_resign_ply_range;
+    r.resignScore = s->lichess_bot_resign_score;
+    r.resignEgtb = s->lichess_bot_resign_egtb;
+    r.egtbLocal = s->lichess_bot_egtb_local;
+    r.egtbOnlineMode = s->lichess_bot_egtb_online_mode;
+    r.egtbOnlineTimeoutMs = s->lichess_bot_egtb_online_timeout_ms;
+    std::lock_guard<std::mutex> guard(rulesMutex);
+    rules = r;
+}
+
+LiBot::Rules LiBot::rulesCopy() const
+{
+    std::lock_guard<std::mutex> guard(rulesMutex);
+    return rules;
+}
+
+// ---- requests ------------------------------------------------------------
+
+void LiBot::sendRequest(LibotTask task, QString s0, QString s1, QString query, int retryCnt)
+{
+    const int kind = static_cast<int>(task);
+    if (kind < 0 || kind >= libotTaskCount) return;
+    const Pending request{task, s0, s1, query, retryCnt};
+    if (pausedUntil > clockMs() || !held.isEmpty()) {
+        held.append(request);
+        gateTimer->start();
+        return;
+    }
+    send(request);
+}
+
+void LiBot::holdFor(qint64 ms)
+{
+    pausedUntil = std::max(pausedUntil, clockMs() + ms);
+    gateTimer->start();
+}
+
+void LiBot::releaseHeld()
+{
+    if (pausedUntil > clockMs()) return;
+    gateTimer->stop();
+    while (!held.isEmpty() && pausedUntil <= clockMs()) send(held.takeFirst());
+}
+
+void LiBot::send(const Pending& request)
+{
+    const LibotTask task = request.task;
+    QString path = QString::fromLatin1(libotTaskPath(task));
+    const int markers = path.count('%');
+
+    // Ids and names reach a path only when plain; then percent-encoded.
+    auto refuse = [this](const QString& what) {
+        log_event(tr("Refused to send a request with the unsafe value %1").arg(escaped(what)), "", true);
+    };
+    if (markers >= 1) {
+        const QStringList ids = task == LibotTask::usersStatus ? request.s0.split(',') : QStringList{request.s0};
+        QStringList encoded;
+        for (const QString& id : ids) {
+            if (!safeId(id)) {
+                refuse(request.s0);
+                return;
+            }
+            encoded << QString::fromLatin1(QUrl::toPercentEncoding(id));
+        }
+        path = path.arg(encoded.join(","));
+    }
+    if (markers >= 2) {
+        if (!safeMove(request.s1)) {
+            refuse(request.s1);
+            return;
+        }
+        path = path.arg(QString::fromLatin1(QUrl::toPercentEncoding(request.s1)));
+    }
+
+    QString base = Settings::instance ? Settings::instance->lichess_bot_base_url : QString("https://lichess.org/");
+    if (!base.endsWith('/')) base += '/';
+    QUrl url(base + path, QUrl::TolerantMode);
+    if (!request.query.isEmpty()) {
+        const QStringList pieces = request.query.split('=');
+        if (pieces.size() >= 2) {
+            QString q = url.query(QUrl::FullyEncoded);
+            if (!q.isEmpty()) q += '&';
+            q += QString::fromLatin1(QUrl::toPercentEncoding(pieces[0])) + '='
+                 + QString::fromLatin1(QUrl::toPercentEncoding(pieces[1]));
+            url.setQuery(q, QUrl::StrictMode);
+        }
+    }
+    // The token goes only over verified HTTPS; plain HTTP only to this machine.
+    if (!(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && loopback(url)))) {
+        log_event(tr("Refused to send the token to %1: not a secure address").arg(escaped(url.toString())), "", true);
+        return;
+    }
+
+    QNetworkRequest netRequest(url);
+    netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
+    if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
+    QNetworkReply* reply = nullptr;
+    if (libotTaskIsGet(task)) {
+        QMutexLocker lock(&requestMutex);
+        reply = botNAM->get(netRequest);
+    } else {
+        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QList<QPair<QString, QString>> items;
+        if (task == LibotTask::challengeCreate) {
+            if (challengeParam.chess960) items << qMakePair(QString("variant"), QString("chess960"));
+            items << qMakePair(QString("rated"), QString(challengeParam.rated ? "true" : "false"))
+                  << qMakePair(QString("color"), challengeParam.color)
+                  << qMakePair(QString("clock.limit"), QString::number(challengeParam.time))
+                  << qMakePair(QString("clock.increment"), QString::number(challengeParam.increment));
+        } else if (task == LibotTask::gameChat) {
+            items << qMakePair(QString("room"), QString(libotMng.toPlayer ? "player" : "spectator"))
+                  << qMakePair(QString("text"), request.s1);
+        }
+        const QByteArray body = formEncode(items).toUtf8();
+        QMutexLocker lock(&requestMutex);
+        reply = botNAM->post(netRequest, body);
+    }
+    logNetwork(false, url.toString(), "", false, "");
+
+    reply->setProperty("token", token);
+    reply->setProperty("taskId", static_cast<int>(task));
+    if (!request.s0.isEmpty()) reply->setProperty("s0", request.s0);
+    if (!request.s0.isEmpty() && !request.s1.isEmpty() && task != LibotTask::gameChat) {
+        reply->setProperty("s1", request.s1);
+    }
+    if (request.retryCnt != 0) reply->setProperty("retryCnt", request.retryCnt);
+    if (!request.query.isEmpty()) reply->setProperty("query", request.query);
+    if (task == LibotTask::gameChat) reply->setProperty("chatText", request.s1);
+
+    if (task == LibotTask::gameStream) {
+        const QString gameId = request.s0;
+        LiBotGameRecord* record = getGameRecord(gameId);
+        if (!record) {
+            record = new LiBotGameRecord;
+            record->eventReply = eventStream;
+            record->token = token;
+            record->gameId = gameId;
+            QMutexLocker outer(&playingGameMapMutex);
+            QMutexLocker lock(&gameMapMutex);
+            playingGameMap[token].insert(gameId, record);
+        }
+        record->reply = reply;
+        gameLines[gameId].clear();
+        connect(reply, &QNetworkReply::readyRead, this, [this, gameId] { streamGame(gameId); });
+        watchStream(reply);
+        const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
+        if (timeout >= 1 && record->streamReopens == 0) {
+            QTimer::singleShot(timeout * 1000, timeout * 1000 < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer, this,
+                               [this, gameId] {
+                                   LiBotGameRecord* r = getGameRecord(gameId);
+                                   if (!r || !r->game || r->ended) return;
+                                   const Game* game = r->game;
+                                   if (plyCount(game->getBoard()) > 1) return;
+                                   const int toMove = game->sideToMove() == Side::white ? 1 : 0;
+                                   if (toMove == r->botSide) return;
+                                   emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), gameId, QString(),
+                                                          QString(), 0);
+                                   log_event(QString("rival idled. Timeout, aborted the game %1")
+                                                 .arg(escaped(QString::fromStdString(game->getGameTitleString(false)))),
+                                             escaped(r->rivalName));
+                               });
+        }
+        CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 0);
+    } else if (task == LibotTask::streamEvent) {
+        eventStream = reply;
+        eventStreamPending = false;
+        eventLines.clear();
+        connect(reply, &QNetworkReply::readyRead, this, &LiBot::slotStreamEvent);
+        watchStream(reply);
+        CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+    }
+}
+
+void LiBot::watchStream(QNetworkReply* reply)
+{
+    // The server writes a keep-alive line every few seconds: a silent
+    // stream was cut somewhere on the way.
+    auto* silence = new QTimer(reply);
+    silence->setSingleShot(true);
+    silence->setInterval(silenceMs);
+    // The bot is the context: a timer that outlives its bot calls nothing.
+    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<QNetworkReply>(reply)] {
+        if (!stream) return;
+        log_event(tr("The stream was silent for %1 s: reconnecting").arg(silenceMs / 1000), "", true);
+        stream->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, silence, qOverload<>(&QTimer::start));
+    silence->start();
+}
+
+void LiBot::sendResign(const QString& gameId)
+{
+    emit signalSendRequest(static_cast<int>(LibotTask::gameResign), gameId, QString(), QString(), 0);
+}
+
+// ---- login and logout ------------------------------------------------------
+
+void LiBot::login()
+{
+    if (!isValid()) return;
+    copyRules();
+    eventReconnects = 0;
+    LiBotBasic::login();
+}
+
+void LiBot::logout()
+{
+    LiBotBasic::logout();
+    const bool wasOnline = online || eventStream;
+    online = false;
+    eventStreamPending = false;
+    if (!wasOnline) return;
+    QNetworkReply* stream = eventStream;
+    eventStream = nullptr;
+
+    // Games end without a result: nothing is left playing with its engine.
+    QList<LiBotGameRecord*> records;
+    {
+        QMutexLocker outer(&playingGameMapMutex);
+        auto it = playingGameMap.find(token);
+        if (it != playingGameMap.end()) {
+            QMutexLocker lock(&gameMapMutex);
+            records = it.value().values();
+            for (LiBotGameRecord* r : records) r->ended = true;
+            playingGameMap.erase(it);
+        }
+    }
+    for (LiBotGameRecord* record : records) {
+        if (record->reply) {
+            QNetworkReply* r = record->reply;
+            record->reply = nullptr;
+            r->disconnect(this);
+            if (r->isRunning()) r->abort();
+            r->deleteLater();
+        }
+        if (record->game) {
+            Game* game = record->game;
+            if (game->getState() < GameState::stopped) {
+                game->gameOver(Result());
+                if (game->getState() < GameState::stopped) game->setState(GameState::stopped);
+            }
+            CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, record->gameIdNumber);
+        }
+        delete record;
+    }
+    gameLines.clear();
+    if (stream) {
+        stream->disconnect(this);
+        if (stream->isRunning()) stream->abort();
+        stream->deleteLater();
+    }
+    held.clear();
+    gateTimer->stop();
+    state = LibotState::idle;
+    CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+    CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 1);
+    log_event(tr("Logged out!"), "");
+}
+
+void LiBot::reopenEventStream()
+{
+    if (!online || eventStreamPending) return;
+    eventStreamPending = true;
+    const int wait = std::min(reconnectMaxMs, reconnectFirstMs << std::min(eventReconnects, 16));
+    eventReconnects++;
+    log_event(tr("The event stream ended: reconnecting in %1 ms").arg(wait), "", true);
+    QTimer::singleShot(wait, this, [this] {
+        if (!online || !eventStreamPending) return;
+        startPlaying();
+    });
+}
+
+// ---- replies -------------------------------------------------------------
+
+void LiBot::replyFinished(QNetworkReply* reply)
+{
+    bool ok = false;
+    const int kind = reply->property("taskId").toInt(&ok);
+    if (!ok || kind < 0 || kind >= libotTaskCount) return;
+    const LibotTask task = static_cast<LibotTask>(kind);
+    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+
+    if (httpStatus == 429) {
+        const qint64 retryAfter = reply->rawHeader("Retry-After").toLongLong() * 1000;
+        holdFor(std::max<qint64>(rateLimitMs, retryAfter));
+        log_event(tr("The server asked to slow down: no request for %1 s")
+                      .arg(std::max<qint64>(rateLimitMs, retryAfter) / 1000),
+                  "", true);
+    }
+
+    if (task == LibotTask::gameStream) {
+        logNetworkFlush();
+        const QString gameId = reply->property("s0").toString();
+        LiBotGameRecord* record = getGameRecord(gameId);
+        if (record && record->reply != reply) {
+            // An older connection of a reopened stream.
+            reply->deleteLater();
+            return;
+        }
+        if (record) record->reply = nullptr;
+        reply->disconnect(this);
+        reply->deleteLater();
+        if (record && record->game && !record->ended && online && record->streamReopens < gameStreamReopenMax) {
+            const int wait = std::min(reconnectMaxMs, reconnectFirstMs << record->streamReopens);
+            record->streamReopens++;
+            log_event(tr("The stream of game %1 ended: reconnecting").arg(escaped(gameId)), escaped(record->rivalName),
+                      true);
+            QTimer::singleShot(wait, this, [this, gameId] {
+                LiBotGameRecord* r = getGameRecord(gameId);
+                if (online && r && !r->reply && !r->ended) sendRequest(LibotTask::gameStream, gameId, "", "", 0);
+            });
+            return;
+        }
+        endGameRecord(record, gameId);
+        return;
+    }
+    if (task == LibotTask::streamEvent) {
+        if (reply == eventStream) {
+            eventStream = nullptr;
+            reply->disconnect(this);
+            reply->deleteLater();
+            if (httpStatus == 401) {
+                log_event(tr("Error: the server refused the token (401)"), "", true);
+                logout();
+            } else if (online) {
+                // Waits out a 429 pause too: the reopen goes through the gate.
+                reopenEventStream();
+            }
+        }
+        return;
+    }
+
+    const QString rival = reply->property("rivalname").toString();
+    const QByteArray body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        logNetwork(true, "Error: " + reply->errorString(), "", false, rival);
+        QString serverError;
+        Json::Value doc;
+        if (parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
+        if (httpStatus == 429) {
+            // Resent once the pause is over, ahead of what waited.
+            const QString s1 = task == LibotTask::gameChat ? reply->property("chatText").toString()
+                                                           : reply->property("s1").toString();
+            held.prepend({task, reply->property("s0").toString(), s1,
+                          reply->property("query").toString(), reply->property("retryCnt").toInt()});
+        } else if (task == LibotTask::gameMove) {
+            moveResend(reply, httpStatus, serverError);
+        } else if (task == LibotTask::accountUpgrade) {
+            log_event("Fail to upgrade account to BOT! Stop!", "", true);
+            logout();
+        } else {
+            QString text = tr("Error: %1").arg(escaped(reply->errorString()));
+            if (!serverError.isEmpty()) text += ": " + escaped(serverError);
+            log_event(text, escaped(rival), true);
+            if (task == LibotTask::account) {
+                online = false;
+                CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+            }
+        }
+        reply->deleteLater();
+        return;
+    }
+
+    logNetwork(true, QString::fromUtf8(body), "", false, rival);
+    Json::Value doc;
+    const bool parsed = parseLine(body, doc);
+    if (parsed && doc.isArray()) {
+        bool found = false;
+        for (const Json::Value& e : doc) {
+            if (!e.isObject() || !e.isMember("name")) continue;
+            const bool isOnline = e.isMember("online") && e["online"].asBool();
+            found = libotMng.challenge_setOnline(libotjson::text(e, "name"), isOnline) || found;
+        }
+        if (found) emit libotMng.signalChallengeStatusUpdated();
+    }
+    switch (task) {
+    case LibotTask::accountUpgrade:
+        log_event("Upgraded successfully to BOT account! Waiting for challenges...", "");
+        isBotAccount = true;
+        startPlaying();
+        break;
+    case LibotTask::gameMove:
+        if (reply->property("retryCnt").isValid()) {
+            log_game(QString("Resent successfully move %1").arg(reply->property("s1").toString()), escaped(rival));
+        }
+        break;
+    case LibotTask::account: {
+        // Only an account object may lead to the irreversible upgrade.
+        if (!parsed || !doc.isObject() || libotjson::text(doc, "id").isEmpty()) {
+            log_event(tr("Error: the server's account reply is not an account"), "", true);
+            online = false;
+            CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+            break;
+        }
+        username = libotjson::text(doc, "username");
+        userId = libotjson::text(doc, "id");
+        title = libotjson::text(doc, "title");
+        const QString display = escaped(QString("%1 %2").arg(title, username));
+        isBotAccount = title == "BOT";
+        if (isBotAccount) {
+            log_event(QString("Logged in as <b><font color=\"darkgreen\">%1</font></b>! Waiting for challenges...")
+                          .arg(display),
+                      "");
+            startPlaying();
+        } else if (libotMng.confirmUpgrade && libotMng.confirmUpgrade(this, username)) {
+            log_event(QString("Logged in as <b>%1</b>, requesting to upgrade to BOT account...").arg(display), "");
+            sendRequest(LibotTask::accountUpgrade, "", "", "", 0);
+        } else {
+            log_event(tr("%1 is not a BOT account and was not upgraded").arg(display), "", true);
+            online = false;
+            CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    reply->deleteLater();
+}
+
+void LiBot::moveResend(QNetworkReply* reply, int httpStatus, const QString& serverError)
+{
+    const QString gameId = reply->property("s0").toString();
+    const QString move = reply->property("s1").toString();
+    const QString rival = escaped(reply->property("rivalname").toString());
+    LiBotGameRecord* record = getGameRecord(gameId);
+    if (!record || record->ended) return;
+    const int count = reply->property("retryCnt").toInt();
+    // The server said no: sending it again changes nothing.
+    if (httpStatus >= 400 && httpStatus < 500) {
+        log_game(QString("Error: cannot send move %1: %2").arg(move, escaped(serverError)), rival, true);
+        return;
+    }
+    if (count >= moveResendMax || gameId.isEmpty() || move.isEmpty()) {
+        log_game(QString("Error: cannot send move %1. Stopped!").arg(move), rival, true);
+        return;
+    }
+    if (count == 0) log_game(QString("Error: Can't send move %1 to Lichess server. Retrying...").arg(move), rival, true);
+    const int delay = count * 200;
+    QTimer::singleShot(delay, delay < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer, this, [this, gameId, move, count] {
+        sendRequest(LibotTask::gameMove, gameId, move, QString(), count + 1);
+    });
+}
+
+void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
+{
+    if (record && record->game) {
+        Game* game = record->game;
+        log_event(QString("Game finished, %1").arg(escaped(QString::fromStdString(game->getGameTitleString(true)))),
+                  escaped(record->rivalName));
+        if (!game->isGameOver() || game->getState() < GameState::stopped) {
+            game->gameOver(Result());
+            if (game->getState() < GameState::stopped) game->setState(GameState::stopped);
+        }
+        CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, record->gameIdNumber);
+        QMutexLocker lock(&gameMapMutex);
+        record->ended = true;
+        record->game = nullptr;
+        record->gameIdNumber = -1;
+        record->removalCountdown = 10;
+    }
+    {
+        QMutexLocker outer(&playingGameMapMutex);
+        QMutexLocker lock(&gameMapMutex);
+        auto it = playingGameMap.find(token);
+        if (it != playingGameMap.end()) it.value().remove(gameId);
+    }
+    gameLines.remove(gameId);
+    delete record;
+    CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 1);
+}
+
+// ---- streams -------------------------------------------------------------
+
+void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
+                       const QString& rival)
+{
+    const QByteArray data = reply->readAll();
+    logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    const NdjsonLines::Fed fed = lines.feed(data);
+    for (int i = 0; i < fed.oversized; i++) {
+        log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
+    }
+    for (const QByteArray& line : fed.lines) {
+        Json::Value value;
+        if (!parseLine(line, value) || !value.isObject()) {
+            log_event(tr("Error: a stream line that is not JSON was dropped: %1")
+                          .arg(escaped(QString::fromUtf8(line.left(200)))),
+                      "", true);
+            continue;
+        }
+        parseJson(value, taskId, gameId);
+    }
+}
+
+void LiBot::slotStreamEvent()
+{
+    if (!eventStream) return;
+    if (state != LibotState::ready) {
+        state = LibotState::ready;
+        CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+    }
+    eventReconnects = 0;
+    streamRead(eventStream, eventLines, 0, std::string(), eventStream->property("rivalname").toString());
+}
+
+void LiBot::parseJson(Json::Value& value, int taskId, const std::string& gameId)
+{
+    if (taskId == 0) {
+        parseJson_streamEvent(value);
+    } else if (taskId == 1) {
+        if (parseJson_streamGame(value, gameId)) lastGameMsgTime = clockMs();
+    }
+}
+
+void LiBot::parseJson_streamEvent(Json::Value& value)
+{
+    const QString type = libotjson::text(value, "type");
+    if (type == "challenge") {
+        checkChallenge(value["challenge"]);
+    } else if (type == "challengeDeclined") {
+        const Json::Value& c = value["challenge"];
+        log_event(QString("%1 declined: %2").arg(escaped(libotjson::text(c["destUser"], "name")), escaped(libotjson::text(c, "declineReason"))),
+                  "");
+        challengeWaitCnt = -1;
+        challengeDelayCnt = 5;
+    } else if (type == "gameStart") {
+        const QString id = libotjson::text(value["game"], "id");
+        if (!safeId(id)) {
+            log_event(tr("Error: a game id that is not plain was refused: %1").arg(escaped(id)), "", true);
+            return;
+        }
+        // A game already followed (its stream open or reopening) opens nothing.
+        if (getGameRecord(id)) return;
+        emit signalSendRequest(static_cast<int>(LibotTask::gameStream), id, QString(), QString(), 0);
+    }
+}
+
+bool LiBot::checkChallenge(const Json::Value& challenge)
+{
+    const Json::Value& challenger = challenge["challenger"];
+    const QString id = libotjson::text(challenge, "id");
+    if (libotjson::text(challenger, "id") == userId && !userId.isEmpty()) {
+        challengeId = id;
+        challengeDestName = libotjson::text(challenge["destUser"], "name");
+        return false;
+    }
+    const QString challengerText =
+        QString("%1 %2, %3").arg(libotjson::text(challenger, "title"), libotjson::text(challenger, "name")).arg(libotjson::number(challenger, "rating"));
+    const QString detail = QString("<b>%1</b> color %2 speed %3")
+                               .arg(escaped(challengerText), escaped(libotjson::text(challenge, "color")),
+                                    escaped(libotjson::text(challenge, "speed")));
+    log_event(QString("challenged by %1").arg(detail), "");
+    if (!safeId(id)) {
+        log_event(tr("Error: a challenge id that is not plain was refused: %1").arg(escaped(id)), "", true);
+        return false;
+    }
+    const Settings* s = Settings::instance;
+    QString reason;
+    bool pass = true;
+    auto fail = [&](const QString& why) {
+        pass = false;
+        reason = why;
+    };
+    const QString variant = libotjson::text(challenge["variant"], "key");
+    const QString color = libotjson::text(challenge, "color");
+    const QString speed = libotjson::text(challenge, "speed");
+    if (!challenge.isMember("variant")) {
+        fail(QString());
+    } else if (!((variant == "standard" && s->lichess_bot_challenge_chess)
+                 || (variant == "chess960" && s->lichess_bot_challenge_chess960))) {
+        fail(tr("it is not right variant"));
+    } else if (totalPlayingGameCnt(true) >= libotjson::concurrency()) {
+        fail(tr("reached the limit of concurrency of playing games"));
+    } else if (libotjson::text(challenger, "title") == "BOT" && !s->lichess_bot_challenge_bot) {
+        fail(tr("BOT is not accepted"));
+    } else if (challenge.isMember("rated")
+               && !(challenge["rated"].asBool() ? s->lichess_bot_challenge_rated : s->lichess_bot_challenge_casual)) {
+        fail(tr("rated/casual is not matched"));
+    } else if (!(s->lichess_bot_challenge_white && s->lichess_bot_challenge_black)
+               && ((color == "white" && !s->lichess_bot_challenge_black)
+                   || (color == "black" && !s->lichess_bot_challenge_white))) {
+        fail(tr("side is not matched"));
+    } else if (!((speed == "bullet" && s->lichess_bot_challenge_bullet)
+                 || (speed == "blitz" && s->lichess_bot_challenge_blitz)
+                 || (speed == "rapid" && s->lichess_bot_challenge_rapid)
+                 || (speed == "ultraBullet" && s->lichess_bot_challenge_ultrabullet)
+                 || (speed == "classical" && s->lichess_bot_challenge_classical))) {
+        fail(tr("speed is not matched"));
+    }
+    emit signalSendRequest(static_cast<int>(pass ? LibotTask::challengeAccept : LibotTask::challengeDecline), id,
+                           QString(), QString(), 0);
+    log_event(QString("%1 %2%3").arg(pass ? tr("Accepted") : tr("Declined"), detail,
+                                     pass ? QString() : ", " + escaped(reason)),
+              "");
+    return pass;
+}
+
+void LiBot::streamGame(const QString& gameId)
+{
+    LiBotGameRecord* record = getGameRecord(gameId);
+    if (!record || !record->reply) return;
+    streamRead(record->reply, gameLines[gameId], 1, gameId.toStdString(), record->rivalName);
+    record = getGameRecord(gameId);
+    if (!record || !record->game || record->ended) return;
+    const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
+    if (timeout < 1) return;
+    const Game* game = record->game;
+    const int toMove = game->sideToMove() == Side::white ? 1 : 0;
+    if (plyCount(game->getBoard()) <= 1 && toMove != record->botSide
+        && (clockMs() - lastGameMsgTime) / 1000 >= timeout) {
+        emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), gameId, QString(), QString(), 0);
+        log_event(QString("Timeout, aborted game %1").arg(escaped(QString::fromStdString(game->getGameTitleString(false)))),
+                  "");
+    }
+}

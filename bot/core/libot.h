@@ -1,0 +1,108 @@
+#pragma once
+// One bot account's live connection with the Bot API: requests, replies,
+// the event stream with challenge acceptance, the game streams and the
+// games they mirror, draw offers and resignation.
+#include <QList>
+#include <QMap>
+
+#include <functional>
+#include <mutex>
+
+#include "bot/core/libotbasic.h"
+#include "bot/core/ndjsonlines.h"
+#include "core/base/jsonparsing.h"
+#include "core/base/types.h"
+
+class QNetworkReply;
+class QTimer;
+
+namespace quorvel {
+class Game;
+}
+
+class LiBot : public LiBotBasic, public quorvel::JsonParsing {
+    Q_OBJECT
+public:
+    LiBot();
+    ~LiBot() override;
+
+    const char* className() const override { return "LiBot"; }
+    void sendRequest(LibotTask task, QString s0, QString s1, QString query, int retryCnt) override;
+    void parseJson(Json::Value& value, int taskId, const std::string& gameId) override;
+
+    void sendResign(const QString& gameId);
+    void replyFinished(QNetworkReply* reply);
+    void parseJson_streamEvent(Json::Value& value);
+    bool checkChallenge(const Json::Value& challenge);
+    void streamGame(const QString& gameId);
+    bool parseJson_streamGame(Json::Value& value, const std::string& gameId);
+    void parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* record);
+    void parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status);
+    void checkAutoDrawResign(quorvel::Game* game, std::function<void(quorvel::Result)> callback);
+
+    // Requests held back while the service asked the bot to slow down.
+    int heldRequestCount() const { return held.size(); }
+
+    // Knobs the tests turn down; the program keeps these values.
+    static int reconnectFirstMs;       // first wait before a cut stream reopens
+    static int reconnectMaxMs;
+    static int silenceMs;              // a stream without a byte this long counts as cut
+    static int rateLimitMs;            // the pause after a 429
+    static int gameStreamReopenMax;
+    // The clock of the 429 pause, in ms; tests replace it.
+    static std::function<qint64()> clockMs;
+    // The online tablebase probe of the draw and resign rules; tests replace it.
+    using OnlineProbe = std::function<void(quorvel::BoardCore*, int mode, int timeoutMs,
+                                           std::function<void(quorvel::Result)>)>;
+    static OnlineProbe onlineProbe;
+
+    // The draw and resignation settings, copied on the GUI thread for the
+    // game threads that judge the engine's moves.
+    struct Rules {
+        bool drawMode = false;
+        int drawFromPly = 100, drawRange = 20, drawScore = 9;
+        bool drawEgtb = false;
+        bool resignMode = false;
+        int resignPlyRange = 4, resignScore = -600, resignEgtb = 0;
+        bool egtbLocal = false;
+        int egtbOnlineMode = 0, egtbOnlineTimeoutMs = 2000;
+    };
+    void copyRules();
+    Rules rulesCopy() const;
+
+public slots:
+    void login() override;
+    void logout() override;
+    void slotStreamEvent();
+
+private:
+    struct Pending {
+        LibotTask task;
+        QString s0, s1, query;
+        int retryCnt;
+    };
+    void send(const Pending& request);
+    void releaseHeld();
+    void holdFor(qint64 ms);
+    void watchStream(QNetworkReply* reply);
+    void reopenEventStream();
+    void endGameRecord(LiBotGameRecord* record, const QString& gameId);
+    void streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
+                    const QString& rival);
+    void onEngineMove(const quorvel::Game* game, const quorvel::MoveFull& move);
+    void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
+                        const quorvel::Result& result);
+    void gameEnded(LiBotGameRecord* record, const std::string& status, const Json::Value& state);
+    bool syncMoves(LiBotGameRecord* record, QString& gameLogText);
+    void moveResend(QNetworkReply* reply, int httpStatus, const QString& serverError);
+
+    QList<Pending> held;
+    qint64 pausedUntil = 0;
+    QTimer* gateTimer = nullptr;
+    NdjsonLines eventLines;
+    QMap<QString, NdjsonLines> gameLines;
+    int eventReconnects = 0;
+    bool eventStreamPending = false;
+    mutable std::mutex rulesMutex;
+    Rules rules;
+};

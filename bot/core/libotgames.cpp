@@ -1,0 +1,421 @@
+// The games of a bot: the game stream's objects, the local game that
+// mirrors the server's, the engine's moves back to the server, and the
+// automatic draw offers and resignation that go with them.
+#include <QTimer>
+
+#include "bot/core/libot.h"
+#include "bot/core/libotjson.h"
+#include "bot/core/libotmng.h"
+#include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
+#include "engine/player/compplayer.h"
+#include "engine/player/player.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+#include "game/tourmng/gameids.h"
+#include "ics/remote/remotebasewidget.h"
+#include "uikit/events/customeventmng.h"
+#include "uikit/settings/settings.h"
+
+using namespace quorvel;
+
+namespace {
+
+
+
+
+// Builds board from the start FEN and the server's coordinate moves; false
+// when a move does not replay.
+bool replay(BoardCore* board, const std::string& fen, const std::string& moves)
+{
+    board->newGame(fen);
+    if (moves.empty()) return true;
+    PgnRecord record;
+    record.fen = fen;
+    record.moves = moves;
+    size_t count = 0;
+    for (size_t i = 0; i < moves.size();) {
+        while (i < moves.size() && moves[i] == ' ') i++;
+        if (i < moves.size()) count++;
+        while (i < moves.size() && moves[i] != ' ') i++;
+    }
+    return board->fromMoveList(record, Notation::coordinate, moveFormat_ucci, 17) && board->histList.size() == count;
+}
+
+bool samePly(const Hist& a, const Hist& b)
+{
+    return a.move.from == b.move.from && a.move.dest == b.move.dest && a.move.promotion == b.move.promotion;
+}
+
+}  // namespace
+
+bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdText)
+{
+    const QString gameId = QString::fromStdString(gameIdText);
+    LiBotGameRecord* record = getGameRecord(gameId);
+    if (!record) return false;
+    const QString type = libotjson::text(value, "type");
+    const QString rival = record->rivalName.toHtmlEscaped();
+
+    if (type == "chatLine") {
+        const QString user = libotjson::text(value, "username");
+        log_event(QString("<b>%1:</b> %2 @%3")
+                      .arg(user.toHtmlEscaped(), libotjson::text(value, "text").toHtmlEscaped(), libotjson::text(value, "room").toHtmlEscaped()),
+                  rival);
+        CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 3);
+        if (record->chatReplyPending && user != username) autoChatSend(record, ChatMsgType::reply);
+        return true;
+    }
+    if (type == "gameFull") {
+        // A game taken up again after its stream reopened goes on as it is.
+        if (record->game && !record->ended) {
+            Json::Value state = value["state"];
+            record->initialFen = value["initialFen"].asString() == "startpos" ? "" : value.get("initialFen", "").asString();
+            parseJson(state, 1, gameIdText);
+            return true;
+        }
+        if (record->ended) return true;
+        if (totalPlayingGameCnt(false) > libotjson::concurrency()) {
+            emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), gameId, QString(), QString(), 0);
+            log_event(QString("Over the concurrency limit, aborted the game %1").arg(gameId), rival);
+            return true;
+        }
+        const Json::Value& state = value["state"];
+        if (libotjson::text(state, "type") == "gameState") {
+            record->moves = state.get("moves", "").asString();
+            record->wtime = std::max(1, libotjson::number(state, "wtime"));
+            record->btime = std::max(1, libotjson::number(state, "btime"));
+            record->winc = std::max(0, libotjson::number(state, "winc"));
+            record->binc = std::max(0, libotjson::number(state, "binc"));
+        }
+        const std::string fen = value.get("initialFen", "").isString() ? value.get("initialFen", "").asString() : "";
+        record->initialFen = fen == "startpos" ? "" : fen;
+        parseJson_streamGame_gameFull(value, record);
+        return true;
+    }
+    if (type == "gameState") {
+        if (record->ended || !record->game) return true;
+        record->moves = value.get("moves", "").asString();
+        record->wtime = std::max(1, libotjson::number(value, "wtime"));
+        record->btime = std::max(1, libotjson::number(value, "btime"));
+        record->winc = std::max(0, libotjson::number(value, "winc"));
+        record->binc = std::max(0, libotjson::number(value, "binc"));
+        parseJson_streamGame_gameState(value, record, libotjson::text(value, "status").toStdString());
+        return true;
+    }
+    // "opponentGone" and other notices change nothing of the game.
+    log_event(tr("Game notice %1").arg(type.toHtmlEscaped()), rival);
+    return true;
+}
+
+void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* record)
+{
+    const Json::Value& white = value["white"];
+    const Json::Value& black = value["black"];
+    const QString whiteName = libotjson::text(white, "name");
+    const QString blackName = libotjson::text(black, "name");
+
+    if (challenge_isWorking() && !challengingName.isEmpty()
+        && (whiteName.compare(challengingName, Qt::CaseInsensitive) == 0
+            || blackName.compare(challengingName, Qt::CaseInsensitive) == 0)) {
+        libotMng.challenge_update(challengingName, 0, 1);
+        challengeWaitCnt = -1;
+        challengeDelayCnt = challengeParam.delay;
+        challengingName.clear();
+    }
+
+    // The opponent is always a human player: no name picks an engine.
+    std::string whitePlayer, blackPlayer;
+    {
+        QMutexLocker lock(&gameMapMutex);
+        if (libotjson::text(white, "id") == userId) {
+            record->rivalName = blackName;
+            record->botSide = 1;
+            whitePlayer = engineName.toStdString();
+            blackPlayer = Human::createHumanName(QString("%1 %2").arg(blackName).arg(libotjson::number(black, "rating")).toStdString());
+        } else {
+            record->rivalName = whiteName;
+            record->botSide = 0;
+            blackPlayer = engineName.toStdString();
+            whitePlayer = Human::createHumanName(QString("%1 %2").arg(whiteName).arg(libotjson::number(white, "rating")).toStdString());
+        }
+    }
+    if (record->eventReply) record->eventReply->setProperty("rivalname", record->rivalName);
+
+    const ChessVariant variant =
+        libotjson::text(value["variant"], "key") == "chess960" ? ChessVariant::chess960 : ChessVariant::standard;
+    if (board && board->variant != variant) {
+        delete board;
+        board = nullptr;
+    }
+    if (!board) board = Game::createBoard(variant);
+    if (!replay(board, record->initialFen, record->moves)) {
+        log_event(tr("Error: the game's moves do not replay: %1").arg(QString::fromStdString(record->moves).toHtmlEscaped()),
+                  record->rivalName.toHtmlEscaped(), true);
+        return;
+    }
+    record->speed = libotjson::text(value, "speed");
+    record->timeControl =
+        QString("%1+%2").arg(libotjson::number(value["clock"], "initial") / 1000).arg(libotjson::number(value["clock"], "increment") / 1000);
+
+    const std::vector<Hist> history = historyCopy(board);
+    copyRules();
+    Game* game = gameMng.createMatch(variant, GameType::onlineBot, freeGameIndex(), freeGameIdNumber(),
+                                     Game::NewGameType::plain, whitePlayer, blackPlayer, record->initialFen, history,
+                                     &gameCallback);
+    if (!game) {
+        log_event(tr("Error: the game could not be created with engine %1").arg(engineName.toHtmlEscaped()),
+                  record->rivalName.toHtmlEscaped(), true);
+        return;
+    }
+    game->onlineMode = 2;
+    {
+        QMutexLocker lock(&gameMapMutex);
+        record->game = game;
+        record->removalCountdown = -1;
+        record->drawOffered = 0;
+        record->gameIdNumber = game->getIdNumber();
+    }
+    setupGameTimer(record);
+    game->kickStart();
+    gameCnt++;
+
+    const Settings* s = Settings::instance;
+    if (s && s->lichess_bot_notify && libotMng.notify) libotMng.notify(tr("New Lichess game created"));
+    if (s && s->lichess_bot_show) CustomEventMng::doEmitCustomEvent(CustomEventType::showGameInTab, game->getIdx());
+    auto shown = [](const std::string& player) {
+        return QString::fromStdString(Human::isHumanName(player) ? Human::getPureHumanName(player) : player)
+            .toHtmlEscaped();
+    };
+    log_event(QString("game started, %1 vs %2").arg(shown(whitePlayer), shown(blackPlayer)),
+              record->rivalName.toHtmlEscaped());
+    CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 0);
+    if (record->chatStartPending) autoChatSend(record, ChatMsgType::start);
+    libotMng.saveToJsonFile(true);
+}
+
+bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
+{
+    Game* game = record->game;
+    std::vector<Hist> server = historyCopy(board);
+    std::vector<Hist> local = historyCopy(game->getBoard());
+    const size_t s = server.size();
+    size_t g = local.size();
+    auto agree = [&](size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            if (!samePly(server[i], local[i])) return false;
+        }
+        return true;
+    };
+    const int margin = Settings::instance ? int(Settings::instance->lichess_bot_margin * 1000) : 2000;
+    const int whiteMs = record->wtime - margin <= 100 ? 100 : record->wtime - margin;
+    const int blackMs = record->btime - margin <= 100 ? 100 : record->btime - margin;
+
+    if (s == g && agree(s)) return false;
+    if (s + 1 == g && agree(s)) return true;   // our move, not yet confirmed
+    bool outOfStep = s < g || !agree(std::min(s, g));
+    // The opponent's new plies go in one by one.
+    while (!outOfStep && g < s) {
+        Player* toMove = game->playerToMove();
+        if (!toMove || toMove->getType() != PlayerType::human) {
+            outOfStep = true;
+            break;
+        }
+        toMove->humanMove(Move(server[g].move.from, server[g].move.dest, server[g].move.promotion), whiteMs, blackMs);
+        if (plyCount(game->getBoard()) != int(g + 1)) {
+            outOfStep = true;
+            break;
+        }
+        const Hist last = lastRecord(game->getBoard());
+        gameLogText = QString("%1 move %2 ")
+                          .arg(QString::fromStdString(side2String(g % 2 == 0 ? Side::white : Side::black, false)),
+                               QString::fromStdString(game->getBoard()->toString_coordinate(last.move)));
+        g++;
+    }
+    if (outOfStep) {
+        log_event(tr("Error: the local game was out of step with the server; it takes the server's moves"),
+                  record->rivalName.toHtmlEscaped(), true);
+        game->resetGame(record->initialFen, server);
+        game->kickStart();
+    }
+    return true;
+}
+
+void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status)
+{
+    if (!board || !record->game || record->ended) return;
+    if (!replay(board, record->initialFen, record->moves)) {
+        log_event(tr("Error: the server's move list does not replay and was ignored: %1")
+                      .arg(QString::fromStdString(record->moves).toHtmlEscaped()),
+                  record->rivalName.toHtmlEscaped(), true);
+        return;
+    }
+    if (timerChanged) setupGameTimer(record);
+    QString text;
+    if (syncMoves(record, text)) {
+        log_game(text, record->rivalName.toHtmlEscaped());
+        CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 2);
+    }
+    if (status == "created" || status == "started") return;
+    gameEnded(record, status, value);
+}
+
+void LiBot::gameEnded(LiBotGameRecord* record, const std::string& status, const Json::Value& state)
+{
+    autoChatSend(record, ChatMsgType::end);
+    Result result;
+    const bool hasWinner = state.isMember("winner") && state["winner"].isString();
+    const std::string winner = hasWinner ? state["winner"].asString() : "";
+    if (status == "draw" || status == "stalemate" || status == "insufficientMaterialClaim"
+        || ((status == "outoftime" || status == "timeout") && !hasWinner)) {
+        result.result = ResultType::draw;
+    } else if (status == "aborted" || status == "noStart" || status == "unknownFinish") {
+        result.result = ResultType::noresult;
+    } else if (hasWinner) {
+        result.result = winner == "white" ? ResultType::win : winner == "black" ? ResultType::loss : ResultType::draw;
+    }
+    if (status == "stalemate") result.reason = ReasonType::stalemate;
+    if (status == "mate" && !result.isNone()) result.reason = ReasonType::mate;
+    if (status == "outoftime" || status == "timeout") result.reason = ReasonType::timeout;
+    if (status == "resign") result.reason = ReasonType::resign;
+
+    Game* game = record->game;
+    {
+        QMutexLocker lock(&gameMapMutex);
+        record->ended = true;
+        record->removalCountdown = 10;
+    }
+    game->gameOver(result);
+    if (game->getState() < GameState::stopped) game->setState(GameState::stopped);
+    RemoteBaseWidget::logGame(game, "Lichess");
+    int botView = static_cast<int>(result.result);
+    if (record->botSide == 0 && (result.result == ResultType::win || result.result == ResultType::loss)) {
+        botView = result.result == ResultType::win ? 3 : 1;
+    }
+    emit signalUpdateResult(botView);
+    if (!result.isNone()) {
+        libotMng.challenge_updateResult(record->rivalName, botView == 1, botView == 2, botView == 3);
+    }
+    CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, record->gameIdNumber);
+    // The word shows; the bot's other games go on.
+    this->state = LibotState::error;
+    CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+}
+
+// ---- the engine's moves (game threads) -------------------------------------
+
+void LiBot::onEngineMove(const Game* constGame, const MoveFull& move)
+{
+    Game* game = const_cast<Game*>(constGame);
+    QString gameId;
+    {
+        QMutexLocker outer(&playingGameMapMutex);
+        auto it = playingGameMap.constFind(token);
+        if (it == playingGameMap.constEnd()) return;
+        QMutexLocker lock(&gameMapMutex);
+        for (LiBotGameRecord* r : it.value()) {
+            if (r->game == game && !r->ended) gameId = r->gameId;
+        }
+    }
+    if (gameId.isEmpty()) return;
+    const Side moved = game->sideToMove() == Side::white ? Side::black : Side::white;
+    const Player* player = game->getPlayer(moved);
+    if (!player || player->getType() == PlayerType::human) return;
+    const QString moveText = QString::fromStdString(game->getBoard()->toString_coordinate(move));
+    EngineScore score;
+    if (auto* comp = dynamic_cast<const CompPlayer*>(player)) score = comp->getEngineScore(0, -1);
+    const std::shared_ptr<LiBotHandle> h = handle;
+    checkAutoDrawResign(game, [h, gameId, moveText, score](Result result) {
+        std::lock_guard<std::recursive_mutex> guard(h->mutex);
+        if (h->bot) h->bot->sendEngineMove(gameId, moveText, score, result);
+    });
+}
+
+void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const EngineScore& score,
+                           const Result& result)
+{
+    const Rules r = rulesCopy();
+    QString query, rival;
+    int plies = 0, botSide = 2;
+    {
+        QMutexLocker outer(&playingGameMapMutex);
+        auto it = playingGameMap.constFind(token);
+        if (it == playingGameMap.constEnd()) return;
+        QMutexLocker lock(&gameMapMutex);
+        LiBotGameRecord* record = it.value().value(gameId, nullptr);
+        if (!record || record->ended || !record->game) return;
+        rival = record->rivalName;
+        botSide = record->botSide;
+        plies = plyCount(record->game->getBoard());
+        if (r.drawMode && result.result == ResultType::draw && record->drawOffered == 0) {
+            record->drawOffered = 1;
+            query = "offeringDraw=true";
+        }
+    }
+    if (!query.isEmpty()) {
+        log_event(QString("Offering a draw to %1 at #move %2 (adjudication)...").arg(rival.toHtmlEscaped()).arg(plies / 2 + 1),
+                  rival.toHtmlEscaped());
+    }
+    emit signalSendRequest(static_cast<int>(LibotTask::gameMove), gameId, moveText, query, 0);
+    QMetaObject::invokeMethod(this, [this, gameId, score] { autoChatSendMoveInfo(gameId, score); }, Qt::QueuedConnection);
+    const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
+    if (r.resignMode && lost) {
+        sendResign(gameId);
+        log_event(QString("Resigned to %1 (adjudication)").arg(rival.toHtmlEscaped()), rival.toHtmlEscaped());
+    }
+}
+
+void LiBot::checkAutoDrawResign(Game* game, std::function<void(Result)> callback)
+{
+    const Rules r = rulesCopy();
+    BoardCore* b = game->getBoard();
+    bool useTables = false;
+    if (r.drawMode) {
+        const Result draw = b->adjudicationDraw(true, r.drawFromPly, r.drawRange, r.drawScore);
+        if (draw.result == ResultType::draw) {
+            callback(draw);
+            return;
+        }
+        useTables = r.drawEgtb;
+    }
+    if (r.resignMode) {
+        const Result lost = b->adjudicationScoreResign(true, r.resignPlyRange, r.resignScore);
+        if (lost.result == ResultType::win || lost.result == ResultType::loss) {
+            callback(lost);
+            return;
+        }
+        if (r.resignEgtb != 0) useTables = true;
+    }
+    if (useTables && (r.egtbLocal || r.egtbOnlineMode != 0)) {
+        int pieces = 0;
+        for (const Piece& p : piecesCopy(b)) {
+            if (!p.isEmpty()) pieces++;
+        }
+        if (pieces <= 7) {
+            if (r.egtbLocal) {
+                bool failed = false;
+                const Result tables = b->probeEgtb(7, failed);
+                if (!tables.isNone()) {
+                    callback(tables);
+                    return;
+                }
+            }
+            if (r.egtbOnlineMode != 0) {
+                // Exactly one answer, whatever the service does: a guard
+                // timer answers without a result when it stays silent.
+                auto once = std::make_shared<std::atomic<bool>>(false);
+                auto answer = [once, callback](Result result) {
+                    if (!once->exchange(true)) callback(result);
+                };
+                const int timeout = std::max(100, r.egtbOnlineTimeoutMs);
+                QMetaObject::invokeMethod(
+                    this, [this, answer, timeout] { QTimer::singleShot(timeout + 500, this, [answer] { answer(Result()); }); },
+                    Qt::QueuedConnection);
+                std::unique_ptr<BoardCore> copy(Game::cloneBoardFrom(b));
+                onlineProbe(copy.get(), r.egtbOnlineMode, timeout, answer);
+                return;
+            }
+        }
+    }
+    callback(Result());
+}

@@ -1,0 +1,435 @@
+#include "bot/core/libotmng.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <ctime>
+
+#include "uikit/config/configpath.h"
+#include "uikit/settings/settings.h"
+
+LibotMng libotMng;
+QNetworkAccessManager* botNAM = nullptr;
+
+std::function<qint64()> LibotMng::epochSeconds = [] { return static_cast<qint64>(std::time(nullptr)); };
+
+namespace {
+
+int sortColumn = 1;
+Qt::SortOrder sortOrder = Qt::AscendingOrder;
+constexpr qint64 window24 = 86700;
+bool migratedToken = false;
+
+}  // namespace
+
+LibotMng::LibotMng() = default;
+
+LibotMng::~LibotMng()
+{
+    // Program exit: the application (and the network stack) may be gone.
+    qDeleteAll(bots);
+    bots.clear();
+}
+
+void LibotMng::initData()
+{
+    if (botNAM) return;
+    botNAM = new QNetworkAccessManager(this);
+    connect(botNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
+}
+
+void LibotMng::shutdown()
+{
+    if (timerId >= 0) killTimer(timerId);
+    timerId = -1;
+    for (LiBot* bot : bots) bot->logout();
+    qDeleteAll(bots);
+    bots.clear();
+    if (botNAM) {
+        botNAM->disconnect(this);
+        delete botNAM;
+        botNAM = nullptr;
+    }
+}
+
+void LibotMng::replyFinished(QNetworkReply* reply)
+{
+    const QVariant token = reply->property("token");
+    if (!token.isValid()) return;
+    const QString text = token.toString();
+    for (LiBot* bot : bots) {
+        if (bot->token == text) {
+            bot->replyFinished(reply);
+            return;
+        }
+    }
+    // The bot went while its request ran.
+    reply->deleteLater();
+}
+
+void LibotMng::startTick()
+{
+    if (timerId < 0) timerId = startTimer(1000, Qt::CoarseTimer);
+}
+
+void LibotMng::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != timerId) return;
+    tickCnt++;
+    const QList<LiBot*> copy = bots;
+    for (LiBot* bot : copy) bot->timeTick(tickCnt);
+}
+
+LiBot* LibotMng::addEmptyLibot()
+{
+    auto* bot = new LiBot;
+    bots.append(bot);
+    return bot;
+}
+
+bool LibotMng::deleteLibotAt(int index)
+{
+    if (index < 0 || index >= bots.size()) return false;
+    LiBot* bot = bots.takeAt(index);
+    bot->logout();
+    if (Settings::instance && !bot->key.isEmpty()) Settings::instance->removeSecret(bot->secretName());
+    delete bot;
+    return true;
+}
+
+int LibotMng::onlineCount() const
+{
+    int count = 0;
+    for (const LiBot* bot : bots) {
+        if (bot->isValid() && bot->isLoggedIn()) count++;
+    }
+    return count;
+}
+
+void LibotMng::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column > 8) return;
+    sortColumn = column;
+    sortOrder = order;
+    std::sort(bots.begin(), bots.end(), [](const LiBot* a, const LiBot* b) {
+        if (sortOrder == Qt::DescendingOrder) std::swap(a, b);
+        switch (sortColumn) {
+        case 1:
+            return a->name.toLower() < b->name.toLower();
+        case 2:
+            return a->token.toLower() < b->token.toLower();
+        case 3:
+            return a->engineName.toLower() < b->engineName.toLower();
+        case 7:
+            return a->gameCnt < b->gameCnt;
+        case 8:
+            return a->state < b->state;
+        default:
+            return false;
+        }
+    });
+}
+
+void LibotMng::chat_clear()
+{
+    chatStartMsgs.clear();
+    chatReplyMsgs.clear();
+    chatEndMsgs.clear();
+    saveToJsonFile(true);
+}
+
+void LibotMng::chat_addDefaults()
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("LibotMng", text); };
+    chatStartMsgs << tr("Hello") << tr("Hi") << tr("Greeting from a desktop computer :)")
+                  << tr("Hello <RivalName> from <BotName>") << tr("Hello, I am a bot, using <EngineName>");
+    chatReplyMsgs << tr("Love to play with you") << tr("I am a bot with engine <EngineName>, nice to play with you");
+    chatEndMsgs << tr("Thank you for the game") << tr("Thanks <RivalName>!") << tr("See you <RivalName>, bye!");
+    saveToJsonFile(true);
+}
+
+QString LibotMng::chatGetMsg(ChatMsgType type) const
+{
+    const QStringList& list =
+        type == ChatMsgType::reply ? chatReplyMsgs : type == ChatMsgType::start ? chatStartMsgs : chatEndMsgs;
+    return list.isEmpty() ? QString() : list.at(std::rand() % list.size());
+}
+
+void LibotMng::releaseRecord(LiBotGameRecord* record)
+{
+    if (!record) return;
+    if (record->reply) {
+        QNetworkReply* reply = record->reply;
+        record->reply = nullptr;
+        reply->disconnect();
+        if (reply->isRunning()) reply->abort();
+        reply->deleteLater();
+    }
+    delete record;
+}
+
+bool LibotMng::loadBots()
+{
+    botsLoaded = true;
+    migratedToken = false;
+    const bool ok = loadFromJsonFile(getConfigFilePath(BotsJson).toStdString(), true);
+    if (migratedToken) {
+        // The older file held tokens in clear: neither it nor a backup of it stays.
+        saveToJsonFile(false);
+        const QString backup = QString::fromStdString(jsonPath + ".bk");
+        QFile file(backup);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("\"token\"")) {
+            file.close();
+            QFile::remove(backup);
+        }
+    }
+    return ok;
+}
+
+bool LibotMng::parseJsonAfterLoading(Json::Value& json)
+{
+    qDeleteAll(bots);
+    bots.clear();
+    if (json.isMember("libots") && json["libots"].isArray()) {
+        for (const Json::Value& entry : json["libots"]) {
+            auto* bot = new LiBot;
+            if (entry.isMember("token")) migratedToken = true;
+            if (bot->load(entry) && bot->isValid()) {
+                bots.append(bot);
+            } else {
+                delete bot;
+            }
+        }
+    }
+    chatModified = false;
+    chatStartMsgs.clear();
+    chatReplyMsgs.clear();
+    chatEndMsgs.clear();
+    if (json.isMember("chat") && json["chat"].isObject()) {
+        const Json::Value& chat = json["chat"];
+        if (chat.isMember("toPlayer")) toPlayer = chat["toPlayer"].asBool();
+        if (chat.isMember("infoMode")) infoMode = chat["infoMode"].asBool();
+        if (chat.isMember("pvMode")) pvMode = chat["pvMode"].asBool();
+        auto read = [&chat](const char* key, QStringList& list) {
+            if (!chat.isMember(key) || !chat[key].isArray()) return;
+            for (const Json::Value& v : chat[key]) {
+                const QString text = QString::fromStdString(v.asString());
+                if (!text.isEmpty()) list << text;
+            }
+        };
+        read("start", chatStartMsgs);
+        read("reply", chatReplyMsgs);
+        read("end", chatEndMsgs);
+    } else {
+        chat_addDefaults();
+    }
+    return true;
+}
+
+Json::Value LibotMng::createJsonForSaving()
+{
+    Json::Value json;
+    Json::Value list(Json::nullValue);
+    for (const LiBot* bot : bots) {
+        if (bot->isValid()) list.append(bot->saveToJson());
+    }
+    json["libots"] = list;
+    Json::Value chat(Json::objectValue);
+    auto write = [&chat](const char* key, const QStringList& texts) {
+        Json::Value array(Json::arrayValue);
+        for (const QString& t : texts) {
+            if (!t.isEmpty()) array.append(t.toStdString());
+        }
+        if (!array.empty()) chat[key] = array;
+    };
+    write("start", chatStartMsgs);
+    write("reply", chatReplyMsgs);
+    write("end", chatEndMsgs);
+    chat["toPlayer"] = toPlayer;
+    chat["infoMode"] = infoMode;
+    chat["pvMode"] = pvMode;
+    json["chat"] = chat;
+    chatModified = false;
+    return json;
+}
+
+// ---- the challenge list ------------------------------------------------------
+
+void LibotMng::challenge_loadFirst()
+{
+    if (!challengeListLoaded) challenge_load();
+}
+
+void LibotMng::challenge_load()
+{
+    challengeListLoaded = true;
+    challengeList.clear();
+    if (!Settings::instance) return;
+    for (const QString& text : Settings::instance->lichess_bot_challenge_list) {
+        LibotChallengeRecord record;
+        if (record.fromSettingString(text)) challengeList.append(record);
+    }
+}
+
+void LibotMng::challenge_save()
+{
+    QStringList strings;
+    QList<LibotChallengeRecord> kept;
+    QSet<QString> seen;
+    for (const LibotChallengeRecord& r : challengeList) {
+        if (r.name.isEmpty() || seen.contains(r.name.toLower())) continue;
+        seen.insert(r.name.toLower());
+        strings << r.toSettingString();
+        kept << r;
+    }
+    challengeList = kept;
+    if (!Settings::instance) return;
+    Settings::instance->lichess_bot_challenge_list = strings;
+    dropExpired();
+    Settings::instance->save();
+}
+
+void LibotMng::challenge_addUsers(const QList<LibotChallengeRecord>& users)
+{
+    QMap<QString, LibotChallengeRecord> map;
+    for (const LibotChallengeRecord& r : challengeList) {
+        if (!r.name.isEmpty()) map.insert(r.name.toLower(), r);
+    }
+    for (const LibotChallengeRecord& u : users) {
+        if (u.name.isEmpty()) continue;
+        auto it = map.find(u.name.toLower());
+        if (it == map.end()) {
+            map.insert(u.name.toLower(), u);
+        } else {
+            it->elo = u.elo;
+            it->selected = u.selected;
+        }
+    }
+    challengeList = map.values();
+    QStringList strings;
+    for (const LibotChallengeRecord& r : challengeList) strings << r.toSettingString();
+    if (!Settings::instance) return;
+    Settings::instance->lichess_bot_challenge_list = strings;
+    dropExpired();
+    Settings::instance->save();
+}
+
+void LibotMng::challenge_addEmptyRecord()
+{
+    challengeList.append(LibotChallengeRecord());
+}
+
+void LibotMng::challenge_remove(int index)
+{
+    if (index < 0 || index >= challengeList.size()) return;
+    challengeList.removeAt(index);
+    challenge_save();
+}
+
+bool LibotMng::challenge_setOnline(const QString& name, bool online)
+{
+    for (LibotChallengeRecord& r : challengeList) {
+        if (r.name == name) {
+            r.online = online;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList LibotMng::challenge_selectedList() const
+{
+    QStringList names;
+    for (const LibotChallengeRecord& r : challengeList) {
+        if (r.selected) names << r.name;
+    }
+    return names;
+}
+
+bool LibotMng::challenge_hasSelected() const
+{
+    return std::any_of(challengeList.begin(), challengeList.end(),
+                       [](const LibotChallengeRecord& r) { return r.selected; });
+}
+
+void LibotMng::challenge_selectAll(bool select, bool onlineOnly)
+{
+    for (LibotChallengeRecord& r : challengeList) {
+        if (select && onlineOnly && !r.online) continue;
+        r.selected = select;
+    }
+    challenge_save();
+}
+
+bool LibotMng::challenge_update(const QString& name, int hits, int successes)
+{
+    for (LibotChallengeRecord& r : challengeList) {
+        if (r.name == name) {
+            r.hitCnt += hits;
+            r.succCnt += successes;
+            challenge_save();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LibotMng::challenge_updateResult(const QString& name, int wins, int draws, int losses)
+{
+    for (LibotChallengeRecord& r : challengeList) {
+        if (r.name == name) {
+            r.winCnt += wins;
+            r.drawCnt += draws;
+            r.lossCnt += losses;
+            challenge_save();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LibotMng::dropExpired() const
+{
+    if (!Settings::instance) return false;
+    auto& list = Settings::instance->lichess_bot_challenge_timeList24;
+    const qint64 now = epochSeconds();
+    bool dropped = false;
+    while (!list.isEmpty() && list.first() < now - window24) {
+        list.removeFirst();
+        dropped = true;
+    }
+    return dropped;
+}
+
+int LibotMng::challenge_limit_count() const
+{
+    dropExpired();
+    return Settings::instance ? Settings::instance->lichess_bot_challenge_timeList24.size() : 0;
+}
+
+bool LibotMng::challenge_limit_isOK() const
+{
+    return !Settings::instance || challenge_limit_count() < Settings::instance->lichess_bot_challenge_limit24;
+}
+
+qint64 LibotMng::challenge_limit_wait_for() const
+{
+    if (challenge_limit_isOK()) return 0;
+    return Settings::instance->lichess_bot_challenge_timeList24.first() - epochSeconds() + window24;
+}
+
+void LibotMng::challenge_limit_addnow() const
+{
+    if (!Settings::instance) return;
+    Settings::instance->lichess_bot_challenge_timeList24.append(static_cast<int>(epochSeconds()));
+    Settings::instance->save();
+}
+
+bool LibotMng::challenge_limit_maintenance() const
+{
+    return dropExpired();
+}

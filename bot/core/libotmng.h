@@ -1,0 +1,101 @@
+#pragma once
+// The one bot manager: every bot, the shared network manager, the tick of
+// countdowns and challenge cycles, the chat templates, the challenge list
+// with its 24-hour limit, and the bots file.
+#include <QList>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "bot/core/libot.h"
+#include "core/base/jsonsavable.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class LibotMng : public QObject, public quorvel::JsonSavable {
+    Q_OBJECT
+public:
+    LibotMng();
+    ~LibotMng() override;
+
+    void initData();
+    // Ends everything before the application goes: bots, network manager.
+    void shutdown();
+    void startTick();
+    LiBot* addEmptyLibot();
+    // Logs the bot out first, so its games end and its streams close.
+    bool deleteLibotAt(int index);
+    int onlineCount() const;
+    void sort(int column, Qt::SortOrder order);
+    void chat_clear();
+    void chat_addDefaults();
+    QString chatGetMsg(ChatMsgType type) const;
+    // Aborts a record's stream and deletes it, once it left the map.
+    void releaseRecord(LiBotGameRecord* record);
+    // Reads the bots file of the configuration folder.
+    bool loadBots();
+
+    bool parseJsonAfterLoading(Json::Value& json) override;
+    Json::Value createJsonForSaving() override;
+
+    // The challenge list and the 24-hour limit.
+    void challenge_loadFirst();
+    void challenge_load();
+    void challenge_save();
+    void challenge_addUsers(const QList<LibotChallengeRecord>& users);
+    void challenge_addEmptyRecord();
+    void challenge_remove(int index);
+    bool challenge_setOnline(const QString& name, bool online);
+    QStringList challenge_selectedList() const;
+    bool challenge_hasSelected() const;
+    bool challenge_hasSelection() const { return challenge_hasSelected(); }
+    void challenge_selectAll(bool select, bool onlineOnly);
+    bool challenge_update(const QString& name, int hits, int successes);
+    bool challenge_updateResult(const QString& name, int wins, int draws, int losses);
+    int challenge_limit_count() const;
+    bool challenge_limit_isOK() const;
+    qint64 challenge_limit_wait_for() const;
+    void challenge_limit_addnow() const;
+    bool challenge_limit_maintenance() const;
+    // Seconds since the epoch; tests replace it.
+    static std::function<qint64()> epochSeconds;
+
+    QList<LiBot*> bots;
+    QList<LibotChallengeRecord> challengeList;
+    QStringList chatStartMsgs, chatReplyMsgs, chatEndMsgs;
+    bool toPlayer = true;
+    bool chatModified = false;
+    bool infoMode = false;
+    bool pvMode = false;
+    mutable bool challengeLimitNoticed = false;
+    bool challengeListLoaded = false;
+    int timerId = -1;
+    int tickCnt = 0;
+    bool botsLoaded = false;
+
+    // Set by the window: the question before the irreversible upgrade of a
+    // non-BOT account (default: no), and the desktop notification.
+    std::function<bool(LiBot* bot, const QString& account)> confirmUpgrade;
+    std::function<void(const QString& text)> notify;
+    // Trusted certificates of a test server; unset: the system's.
+    std::unique_ptr<QSslConfiguration> sslConfiguration;
+
+signals:
+    void signalChallengeStatusUpdated();
+
+public slots:
+    void replyFinished(QNetworkReply* reply);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool dropExpired() const;
+};
+
+extern LibotMng libotMng;
+extern QNetworkAccessManager* botNAM;

@@ -1,0 +1,105 @@
+#pragma once
+// The bot client's records: request kinds, bot states, one bot game, one
+// player of the challenge list and the terms of a bot's challenge cycle,
+// and the map of running bot games shared by the bots and the panels.
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class QNetworkReply;
+
+namespace quorvel {
+class Game;
+}
+
+enum class LibotTask : int {
+    account = 0,
+    accountPlaying = 1,
+    streamEvent = 2,
+    challengeAccept = 3,
+    challengeDecline = 4,
+    challengeCreate = 5,
+    challengeCancel = 6,
+    gameStream = 7,
+    gameInfo = 8,
+    gameMove = 9,
+    gameChat = 10,
+    gameAbort = 11,
+    accountUpgrade = 12,
+    gameResign = 13,
+    usersStatus = 14
+};
+constexpr int libotTaskCount = 15;
+
+// Path (after the base address) and method of a kind.
+const char* libotTaskPath(LibotTask task);
+bool libotTaskIsGet(LibotTask task);
+
+enum class LibotState : int { idle = 0, ready = 1, error = 2, halt = 3 };
+extern const char* const stateStrings[4];
+
+enum class ChatMsgType : int { start = 0, reply = 1, end = 3 };
+
+struct LiBotGameRecord {
+    QNetworkReply* eventReply = nullptr;
+    QNetworkReply* reply = nullptr;
+    quorvel::Game* game = nullptr;
+    QString token;
+    QString gameId;
+    QString speed;
+    QString timeControl;
+    QString rivalName;
+    int botSide = 2;                // 1 white, 0 black, 2 unknown
+    bool chatStartPending = true;
+    bool chatReplyPending = true;
+    std::string initialFen;
+    std::string moves;
+    int wtime = 0, btime = 0, winc = 0, binc = 0;
+    int gameIdNumber = -1;
+    int removalCountdown = -1;
+    int drawOffered = 0;
+    // The game's end was handled; later states and engine moves are dropped.
+    bool ended = false;
+    // Times the game stream was reopened after it broke off mid-game.
+    int streamReopens = 0;
+};
+
+struct LibotChallengeRecord {
+    QString name;
+    int hitCnt = 0;
+    int succCnt = 0;
+    int winCnt = 0, drawCnt = 0, lossCnt = 0;
+    int elo = 0;
+    bool selected = false;
+    bool online = false;
+
+    QString toSettingString() const;
+    // False for a text of fewer than four fields.
+    bool fromSettingString(const QString& text);
+};
+
+struct LibotChallengeParam {
+    LibotChallengeParam();
+    QStringList names;
+    QString color;
+    bool chess960 = false;
+    bool rated = true;
+    bool repeat = false;
+    int time = 180;
+    int increment = 2;
+    int delay = 60;
+    int timeout = 60;
+};
+
+// token -> game id -> record. The outer map changes on the GUI thread under
+// playingGameMapMutex; each bot guards its own entry with its gameMapMutex.
+extern QMap<QString, QMap<QString, LiBotGameRecord*>> playingGameMap;
+extern QMutex playingGameMapMutex;
+
+// The row-th game over all bots (tokens, then game ids, ascending); null
+// outside the rows.
+LiBotGameRecord* getLiBotGameRecord(int row);
+int playingGameTotal();

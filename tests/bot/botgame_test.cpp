@@ -1,0 +1,356 @@
+// Bot games against the mock's opponent with Stockfish as the bot's engine:
+// legal moves, clocks, every ending, two games at once, moves out of step,
+// draw offers and resignation on the tablebase probe's word,
+// and logout in the middle of a game.
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include "botfixture.h"
+#include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
+#include "game/mng/analysisgamemng.h"
+#include "game/model/game.h"
+
+using namespace bottest;
+using namespace quorvel;
+
+namespace {
+
+int stockfishChildren()
+{
+    int count = 0;
+    const QString me = QString::number(getpid());
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    while (dirent* e = readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        QFile stat(QString("/proc/%1/stat").arg(e->d_name));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        const int close = text.lastIndexOf(')');
+        const QString name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
+        const QStringList rest = text.mid(close + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == me && name.contains("stockfish")) ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+class BotGame : public BotFixture {
+protected:
+    void SetUp() override
+    {
+        BotFixture::SetUp();
+        sf = qvgtest::findProgram("stockfish");
+        if (sf.empty()) GTEST_SKIP() << "stockfish missing";
+        startMock({"--stockfish", QString::fromStdString(sf)});
+        if (HasFatalFailure()) return;
+        settings->lichess_bot_concurrency = 2;
+        settings->log_game_mode = true;
+        settings->log_game_path = QString::fromStdString(dir.file("online.pgn"));
+        // A configuration of its own per test: no pooled player of an
+        // earlier test is handed out again.
+        const std::string engine = std::string("sf-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        addEngine(engine, sf);
+        bot = addBot("alpha", "tok-a", QString::fromStdString(engine));
+        // Quick moves: depth 4 of the bot's own timer.
+        bot->autoTimer = false;
+        bot->timer.timeController.setup(TimeControlMode::depth, 4, 0, 0, 0);
+        bot->login();
+        ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    }
+    void TearDown() override
+    {
+        BotFixture::TearDown();
+        EXPECT_TRUE(waitUntil([] { return stockfishChildren() == 0; }, 20000)) << "an engine was left running";
+    }
+    void start(const QString& id, bool botWhite, int plies, const QJsonObject& end, int wtime = 60000)
+    {
+        mock->game({{"id", id}, {"auto", true}, {"plies", plies}, {"end", end}, {"botWhite", botWhite},
+                    {"items", QJsonArray{QJsonObject{
+                                  {"json", gameFull(id, botWhite ? "alpha" : "bob", botWhite ? "bob" : "alpha", wtime)}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+    }
+    LiBotGameRecord* record(const QString& id) { return bot->getGameRecord(id); }
+    bool ended(const QString& id)
+    {
+        LiBotGameRecord* r = record(id);
+        return r && r->ended;
+    }
+    QStringList serverMoves(const QString& id)
+    {
+        return mock->control("log")["games"].toObject()[id].toObject()["moves"].toVariant().toStringList();
+    }
+
+    std::string sf;
+    LiBot* bot = nullptr;
+};
+
+TEST_F(BotGame, TheEnginesMovesAreLegalAndEveryEndingGivesItsResult)
+{
+    struct Case {
+        const char* id;
+        bool botWhite;
+        QJsonObject end;
+        ResultType result;
+        int botView;
+    } cases[] = {
+        {"gmate", true, {{"status", "mate"}, {"winner", "black"}}, ResultType::loss, 3},
+        {"gstale", false, {{"status", "stalemate"}}, ResultType::draw, 2},
+        {"gabort", true, {{"status", "aborted"}}, ResultType::noresult, 0},
+        {"gtime", false, {{"status", "outoftime"}}, ResultType::draw, 2},
+    };
+    QList<int> results;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&results](int r) { results << r; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ResultType local = ResultType::noresult;
+        int plies = 0;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&, id = QString(c.id)](int) {
+            if (LiBotGameRecord* r = record(id)) {
+                local = r->game->getBoard()->result.result;
+                plies = plyCount(r->game->getBoard());
+            }
+        });
+        const int before = results.size();
+        start(c.id, c.botWhite, 8, c.end);
+        ASSERT_TRUE(waitUntil([&] { return results.size() > before; }, 120000))
+            << "the game did not end: " << lines.join(" | ").toStdString();
+        EXPECT_GE(plies, 8);
+        EXPECT_EQ(local, c.result);
+        EXPECT_EQ(results.last(), c.botView);
+        // The server closes the finished game's stream; its record goes.
+        EXPECT_TRUE(waitUntil([&] { return !record(c.id); }, 20000));
+        QObject::disconnect(watch);
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty()) << "an illegal move was posted";
+
+    // The game log holds the finished games; a PGN reader takes them.
+    const std::string pgnExtract = qvgtest::findProgram("pgn-extract");
+    if (!pgnExtract.empty()) {
+        QProcess reader;
+        reader.start(QString::fromStdString(pgnExtract), {"-o", "/dev/null", settings->log_game_path});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_TRUE(reader.readAllStandardError().contains("4 games matched out of 4."));
+    }
+    QFile log(settings->log_game_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("[Result \"1/2-1/2\"]"));
+    EXPECT_TRUE(text.contains("[Result \"0-1\"]"));
+}
+
+// Two games of one bot at once, the opponent's moves fed by the test: the
+// mock's own opponent is mated within a few dozen plies, which would end
+// the first game before the second had begun.
+TEST_F(BotGame, AfterOneGameEndsTheOtherGoesOnAndANoticeEndsNothing)
+{
+    // No abort of an opponent slow to make a first move.
+    settings->lichess_bot_timeout = 0;
+    QStringList endedGames;
+    QList<int> results;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&](int result) {
+        for (const QString& id : QStringList{"g1", "g2"}) {
+            if (ended(id) && !endedGames.contains(id)) endedGames << id;
+        }
+        results << result;
+    });
+    auto open = [&](const QString& id) {
+        mock->game({{"id", id}, {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+    };
+    auto state = [&](const QString& id, const QStringList& moves, const QString& status) {
+        QJsonObject s{{"type", "gameState"}, {"moves", moves.join(" ")}, {"wtime", 60000}, {"btime", 60000},
+                      {"winc", 0}, {"binc", 0}, {"status", status}};
+        if (status == "resign") s["winner"] = "white";
+        mock->game({{"id", id},
+                    {"moves", QJsonArray::fromStringList(moves)},
+                    {"items", QJsonArray{QJsonObject{{"json", s}}}}});
+    };
+    auto waitMoves = [&](const QString& id, int count) {
+        return waitUntil([&] { return serverMoves(id).size() >= count; }, 60000);
+    };
+    // The bot is white in both: its engine opens each game.
+    open("g1");
+    ASSERT_TRUE(waitMoves("g1", 1)) << lines.join(" | ").toStdString();
+    open("g2");
+    ASSERT_TRUE(waitMoves("g2", 1)) << lines.join(" | ").toStdString();
+    // The first game still gets its moves while the second runs.
+    state("g1", serverMoves("g1") << "a7a6", "started");
+    ASSERT_TRUE(waitMoves("g1", 3)) << "the first game stopped: " << lines.join(" | ").toStdString();
+
+    mock->game({{"id", "g2"},
+                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "opponentGone"}, {"gone", true}}}}}}});
+    // The opponent of the first game resigns.
+    state("g1", serverMoves("g1"), "resign");
+    ASSERT_TRUE(waitUntil([&] { return !endedGames.isEmpty(); }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(endedGames, QStringList{"g1"});
+    EXPECT_TRUE(logged("Game notice opponentGone"));
+
+    // The second game goes on and its end is acted on.
+    state("g2", serverMoves("g2") << "a7a6", "started");
+    ASSERT_TRUE(waitMoves("g2", 3)) << "the second game stopped with the first: " << lines.join(" | ").toStdString();
+    state("g2", serverMoves("g2"), "draw");
+    ASSERT_TRUE(waitUntil([&] { return endedGames.size() == 2; }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(endedGames, (QStringList{"g1", "g2"}));
+    EXPECT_EQ(serverMoves("g1").size(), 3);
+    // The bot won the first (white wins) and drew the second.
+    EXPECT_EQ(results, (QList<int>{1, 2}));
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+}
+
+TEST_F(BotGame, TheClockGoesToTheEngineLessTheMargin)
+{
+    bot->autoTimer = true;
+    // The games keep a copy of the listener: what it fills outlives the test.
+    struct Sent {
+        std::mutex mutex;
+        QStringList lines;
+    };
+    auto seen = std::make_shared<Sent>();
+    bot->gameCallback.logFuncs[77] = [seen](const Game*, const EngineLog& log) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        if (log.line.find("go ") != std::string::npos) seen->lines << QString::fromStdString(log.line);
+    };
+    int done = 0;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&done](int) { done++; });
+    start("gc", true, 4, {{"status", "resign"}, {"winner", "white"}}, 60000);
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }, 120000));
+    std::lock_guard<std::mutex> guard(seen->mutex);
+    const QStringList sent = seen->lines;
+    ASSERT_FALSE(sent.isEmpty());
+    // After the opponent's move the engine gets the server's 60000 less 2000.
+    bool near = false;
+    for (const QString& s : sent) {
+        const int at = s.indexOf("wtime ");
+        if (at >= 0 && std::abs(s.mid(at + 6).section(' ', 0, 0).toInt() - 58000) <= 1500) near = true;
+    }
+    EXPECT_TRUE(near) << sent.join(" | ").toStdString();
+    bot->gameCallback.logFuncs.erase(77);
+}
+
+TEST_F(BotGame, MovesOutOfStepTakeTheServersPosition)
+{
+    // The opponent plays white; the server then reports two plies the
+    // local game never saw, and later a list that does not replay.
+    mock->game({{"id", "gs"}, {"items", QJsonArray{QJsonObject{{"json", gameFull("gs", "bob", "alpha")}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gs"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("gs") && record("gs")->game; }, 20000));
+    auto state = [](const QString& moves) {
+        return QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", moves}, {"wtime", 60000},
+                                                 {"btime", 60000}, {"winc", 0}, {"binc", 0}, {"status", "started"}}}};
+    };
+    mock->game({{"id", "gs"}, {"items", QJsonArray{state("e2e4 e7e5 g1f3")}}});
+    ASSERT_TRUE(waitUntil([&] { return plyCount(record("gs")->game->getBoard()) >= 3; }, 30000));
+    EXPECT_TRUE(logged("out of step"));
+    const std::vector<Hist> h = historyCopy(record("gs")->game->getBoard());
+    EXPECT_EQ(record("gs")->game->getBoard()->toString_coordinate(h[2].move), "g1f3");
+    // The engine moves on its turn: black's reply is posted.
+    ASSERT_TRUE(waitUntil([&] { return !mock->requests("/api/bot/game/gs/move/").isEmpty(); }, 60000));
+    lines.clear();
+    mock->game({{"id", "gs"}, {"items", QJsonArray{state("e2e4 e7e5 e1e3")}}});
+    ASSERT_TRUE(waitUntil([&] { return logged("does not replay"); }, 20000));
+    EXPECT_FALSE(ended("gs"));
+}
+
+TEST_F(BotGame, LogoutMidGameEndsItsGamesAndLeavesNoEngine)
+{
+    start("gl", true, 40, {{"status", "draw"}});
+    ASSERT_TRUE(waitUntil([&] { return record("gl") && record("gl")->game && serverMoves("gl").size() >= 2; }, 60000));
+    Game* game = record("gl")->game;
+    const int id = game->getIdNumber();
+    bot->logout();
+    EXPECT_EQ(bot->playingGameCnt(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !gameMng.getGameWithIdNumber(id) || gameMng.getGameWithIdNumber(id)->getState() >= GameState::stopped; }, 20000));
+    // Deleting a bot in its game logs it out first.
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    start("gd", false, 40, {{"status", "draw"}});
+    ASSERT_TRUE(waitUntil([&] { return record("gd") && record("gd")->game && serverMoves("gd").size() >= 2; }, 60000));
+    libotMng.deleteLibotAt(0);
+    EXPECT_TRUE(playingGameMap.value("tok-a").isEmpty());
+}
+
+}  // namespace
+
+TEST_F(BotGame, TheTablebaseProbeDecidesTheDrawOfferAndTheResignation)
+{
+    settings->lichess_bot_concurrency = 8;
+    settings->lichess_bot_timeout = 0;
+    settings->lichess_bot_egtb_online_timeout_ms = 100;
+    struct Case {
+        const char* id;
+        bool drawMode, drawEgtb, resignMode;
+        int resignEgtb, mode;
+        bool answers;
+        ResultType answer;
+        bool offer, resign;
+    } cases[] = {
+        {"tdraw", true, true, false, 0, 1, true, ResultType::draw, true, false},
+        {"tnorule", false, false, true, 1, 1, true, ResultType::draw, false, false},
+        {"tlost", false, false, true, 1, 2, true, ResultType::loss, false, true},
+        {"tsilent", false, false, true, 1, 1, false, ResultType::noresult, false, false},
+    };
+    const LiBot::OnlineProbe kept = LiBot::onlineProbe;
+    struct Seen {
+        std::atomic<int> mode{0};
+        std::atomic<bool> answers{true};
+        std::atomic<int> answer{0};
+    };
+    auto seen = std::make_shared<Seen>();
+    LiBot::onlineProbe = [seen](BoardCore*, int mode, int, std::function<void(Result)> done) {
+        seen->mode = mode;
+        if (!seen->answers) return;
+        Result r;
+        r.result = static_cast<ResultType>(seen->answer.load());
+        done(r);
+    };
+    // White king and rook against the king: three pieces, the bot white.
+    const QString fen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        settings->lichess_bot_draw_mode = c.drawMode;
+        settings->lichess_bot_draw_egtb = c.drawEgtb;
+        settings->lichess_bot_resign_mode = c.resignMode;
+        settings->lichess_bot_resign_egtb = c.resignEgtb;
+        settings->lichess_bot_egtb_online_mode = c.mode;
+        seen->mode = 0;
+        seen->answers = c.answers;
+        seen->answer = static_cast<int>(c.answer);
+        QJsonObject full = gameFull(c.id, "alpha", "bob");
+        full["initialFen"] = fen;
+        mock->game({{"id", c.id}, {"fen", fen}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", c.id}}}})});
+        const QString game = QString("/api/bot/game/%1/").arg(c.id);
+        ASSERT_TRUE(waitUntil([&] { return !mock->requests(game + "move/").isEmpty(); }, 60000))
+            << lines.join(" | ").toStdString();
+        EXPECT_EQ(seen->mode.load(), c.mode);
+        const QString path = mock->requests(game + "move/")[0].toObject()["path"].toString();
+        EXPECT_EQ(path.contains("offeringDraw=true"), c.offer) << path.toStdString();
+        if (c.offer) EXPECT_TRUE(waitUntil([&] { return logged("Offering a draw to bob at #move 1"); }, 20000));
+        if (c.resign) {
+            ASSERT_TRUE(waitUntil([&] { return !mock->requests(game + "resign").isEmpty(); }, 20000));
+            // The move leaves first, then the resignation.
+            QStringList order;
+            for (const auto& v : mock->log()) {
+                const QString p = v.toObject()["path"].toString();
+                if (p.startsWith(game + "move/") || p.startsWith(game + "resign")) order << p.section('/', 5, 5);
+            }
+            EXPECT_EQ(order, (QStringList{"move", "resign"}));
+            EXPECT_TRUE(waitUntil([&] { return logged("Resigned to bob (adjudication)"); }, 20000))
+                << lines.join(" | ").toStdString();
+        } else {
+            EXPECT_TRUE(mock->requests(game + "resign").isEmpty());
+        }
+        EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    }
+    LiBot::onlineProbe = kept;
+}
