@@ -1,6 +1,7 @@
 // The docks around the board tabs.  A dock whose panel has not come to this
 // program yet holds an empty widget, so layouts and menus stay whole.
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/window/basewindow.h"
@@ -175,7 +176,10 @@ void BaseWindow::createDockWidgets()
     tabifyDockWidget(evalDockWidget, ics);
     auto bots = createDockWidget(lichessBots, new LibotWidget(), dockTitle(lichessBots), f.menuConnect,
                                  Qt::BottomDockWidgetArea, false);
-    libotMng.notify = [this](const QString& text) { showDesktopNotification(text); };
+    // The bot manager outlives the window.
+    libotMng.notify = [window = QPointer<BaseWindow>(this)](const QString& text) {
+        if (window) window->showDesktopNotification(text);
+    };
     setToggleIcon(bots, ":/lichess.png");
     tabifyDockWidget(evalDockWidget, bots);
     auto tree = createDockWidget(analysisTree, new DPAWidget(), dockTitle(analysisTree), f.menuAnalysis,
