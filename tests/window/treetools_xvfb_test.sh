@@ -66,7 +66,10 @@ at 1319 644; sleep 1.5
 at 695 316
 wait_for 20 graph_shown || fail "no tree graph"
 sleep 2
-for _ in $(seq 12); do at 659 155; sleep 0.15; done
+# Twelve clicks on one spot: the pointer is moved once, since a synced move
+# to where it already stands waits for a motion that never comes.
+at 659 155
+for _ in $(seq 11); do xdotool click 1; sleep 0.15; done
 sleep 1
 import -window root "$out/treetools-graph.png"
 graph=$(titled_window "Tree Graph")
