@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <vector>
 
 #include "app/dialogs/addenginedialog.h"
 #include "common/filehooks.h"
@@ -40,8 +43,11 @@ protected:
     {
         if (main) main->waitForDataLoad();
         main.reset();
+        // Deleting one window may delete others of the list: guarded pointers.
+        std::vector<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<DownloadDlg*>(w) || qobject_cast<GameDownloadWidget*>(w)) delete w;
+            if (qobject_cast<DownloadDlg*>(w) || qobject_cast<GameDownloadWidget*>(w)) windows.emplace_back(w);
+        for (const QPointer<QWidget>& w : windows) delete w.data();
         quorvel::configMng.clear();
         WindowFixture::TearDown();
     }
