@@ -99,6 +99,31 @@ TEST_F(SettingsSecretsTest, NoSecretReachesTheFile)
     EXPECT_EQ(s->settings->value("Encryption/0").toString(), "/data/games.kelbo.db3");
 }
 
+// Named secrets (a bot's token, a server account's password) outlive the
+// saves, whose sweep drops database keys no longer listed, and a restart.
+TEST_F(SettingsSecretsTest, NamedSecretsSurviveSavesAndARestart)
+{
+    auto s = open();
+    ASSERT_TRUE(s->storeSecret("lichess-bot/k1", "lip_TOKEN"));
+    s->setIcsPassword("127.0.0.1:5000", "member", "icsPass");
+    s->save();
+    s->save();
+    close(s);
+    s = open();
+    EXPECT_EQ(s->getSecret("lichess-bot/k1"), "lip_TOKEN");
+    EXPECT_EQ(s->icsPassword("127.0.0.1:5000", "member"), "icsPass");
+    EXPECT_TRUE(s->icsPassword("other:5000", "member").isEmpty());
+    s->removeSecret("lichess-bot/k1");
+    s->setIcsPassword("127.0.0.1:5000", "member", QString());
+    s->save();
+    close(s);
+    s = open();
+    EXPECT_TRUE(s->getSecret("lichess-bot/k1").isEmpty());
+    EXPECT_TRUE(s->icsPassword("127.0.0.1:5000", "member").isEmpty());
+    close(s);
+    EXPECT_FALSE(fileBytes().contains("lip_TOKEN"));
+}
+
 TEST_F(SettingsSecretsTest, OlderFileWithClearValuesIsMigrated)
 {
     write("ics/password", "old pass");

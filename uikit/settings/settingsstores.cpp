@@ -312,32 +312,43 @@ void Settings::removeEncryptPath(const QString& path)
     publishThreadCopies();
 }
 
+namespace {
+// Named secrets live under the settings' own prefix, which the sweep of
+// database keys at every save leaves alone.
+QString namedSecret(const QString& name)
+{
+    return QStringLiteral("settings:") + name;
+}
+}  // namespace
+
 bool Settings::storeSecret(const QString& name, const QString& value)
 {
     if (value.isEmpty()) {
         removeSecret(name);
         return true;
     }
-    return secretPut(name, value);
+    return secretPut(namedSecret(name), value);
 }
 
 QString Settings::getSecret(const QString& name)
 {
-    if (heldSecrets.contains(name)) return heldSecrets.value(name);
-    if (knownSecrets.contains(name)) return knownSecrets.value(name);
+    const QString stored = namedSecret(name);
+    if (heldSecrets.contains(stored)) return heldSecrets.value(stored);
+    if (knownSecrets.contains(stored)) return knownSecrets.value(stored);
     QString value;
-    return secretRead(name, &value) ? value : QString();
+    return secretRead(stored, &value) ? value : QString();
 }
 
 void Settings::removeSecret(const QString& name)
 {
-    heldSecrets.remove(name);
-    if (!knownSecrets.contains(name) && !storeDown) {
+    const QString stored = namedSecret(name);
+    heldSecrets.remove(stored);
+    if (!knownSecrets.contains(stored) && !storeDown) {
         // Stored by an earlier run: learn of it first, so it is removed.
         QString value;
-        if (!secretRead(name, &value) || value.isEmpty()) return;
+        if (!secretRead(stored, &value) || value.isEmpty()) return;
     }
-    secretDrop(name);
+    secretDrop(stored);
 }
 
 // ---- speech patterns -----------------------------------------------------
@@ -495,10 +506,9 @@ const QString Settings::icsDefaultServer = QStringLiteral("freechess.org:5000");
 
 namespace {
 
-// Under the settings' own prefix, so the sweep of database keys leaves it.
 QString icsSecretName(const QString& host, const QString& account)
 {
-    return QStringLiteral("settings:ics/password/") + host.trimmed() + '/' + account;
+    return QStringLiteral("ics/password/") + host.trimmed() + '/' + account;
 }
 
 bool isDefaultIcsAccount(const QString& host, const QString& account, const QString& storedAccount)
@@ -512,10 +522,7 @@ QString Settings::icsPassword(const QString& host, const QString& account)
 {
     if (isDefaultIcsAccount(host, account, ics_account)) return ics_password;
     if (account.isEmpty()) return QString();
-    const QString name = icsSecretName(host, account);
-    if (heldSecrets.contains(name)) return heldSecrets.value(name);
-    QString value;
-    return secretRead(name, &value) ? value : QString();
+    return getSecret(icsSecretName(host, account));
 }
 
 void Settings::setIcsPassword(const QString& host, const QString& account, const QString& password)
@@ -526,11 +533,5 @@ void Settings::setIcsPassword(const QString& host, const QString& account, const
         return;
     }
     if (account.isEmpty()) return;
-    const QString name = icsSecretName(host, account);
-    if (password.isEmpty()) {
-        heldSecrets.remove(name);
-        secretDrop(name);
-        return;
-    }
-    secretPut(name, password);
+    storeSecret(icsSecretName(host, account), password);
 }
