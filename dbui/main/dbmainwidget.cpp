@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/dialogs/passdlg.h"
 #include "core/base/helpers.h"
 #include "dbui/tables/dbtablemodel.h"
@@ -112,11 +114,20 @@ void DbMainWidget::startOpen(const QString& path, const QString& key, bool store
     ui.briefLabel->clear();
     isRunning = true;
     const quint64 gen = ++loadGen;
-    job.start([this, lower, path, key, variant, optionPgn, gen] { loadJob(lower, path, key, variant, optionPgn, gen); });
+    // Told once the job has ended, so the next step (a second key prompt)
+    // finds the job idle.
+    auto ok = std::make_shared<bool>(false);
+    job.start([this, lower, path, key, variant, optionPgn, ok] { *ok = loadJob(lower, path, key, variant, optionPgn); },
+              [this, ok, gen] {
+                  // A load that a newer open replaced is not told.
+                  postToGui(this, [this, ok, gen] {
+                      if (gen == loadGen) emit signalAfterLoadingDb(*ok);
+                  });
+              });
 }
 
-void DbMainWidget::loadJob(const QString& lower, const QString& path, const QString& key,
-                           quorvel::ChessVariant variant, const QString& optionPgn, quint64 gen)
+bool DbMainWidget::loadJob(const QString& lower, const QString& path, const QString& key,
+                           quorvel::ChessVariant variant, const QString& optionPgn)
 {
     bool ok = false;
     if (lower.endsWith(".pgn") || lower.endsWith(".epd")) {
@@ -136,10 +147,7 @@ void DbMainWidget::loadJob(const QString& lower, const QString& path, const QStr
     }
     if (ok) tableNames = mDb.tables(QSql::Tables);
     isRunning = false;
-    // A load that a newer open replaced is not told.
-    postToGui(this, [this, ok, gen] {
-        if (gen == loadGen) emit signalAfterLoadingDb(ok);
-    });
+    return ok;
 }
 
 bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)

@@ -46,8 +46,8 @@ signals:
 
 private:
     void startOpen(const QString& path, const QString& key, bool storeKey);
-    void loadJob(const QString& lower, const QString& path, const QString& key, quorvel::ChessVariant variant,
-                 const QString& optionPgn, quint64 gen);
+    bool loadJob(const QString& lower, const QString& path, const QString& key, quorvel::ChessVariant variant,
+                 const QString& optionPgn);
     void afterLoading(bool ok);
     void askKeyAgain();
     void selectorChanged(int index);
