@@ -1,5 +1,6 @@
 #include "ics/telnet/qtelnet.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <algorithm>
@@ -48,6 +49,9 @@ static_assert(sizeof(QTelnet::terminalName) == 16, "the terminal name has 15 cha
 QTelnet::QTelnet(QObject* parent) : QTcpSocket(parent)
 {
     connect(this, &QTcpSocket::readyRead, this, &QTelnet::onReadyRead);
+    readLater.setSingleShot(true);
+    readLater.setInterval(0);
+    connect(&readLater, &QTimer::timeout, this, &QTelnet::onReadyRead);
 }
 
 void QTelnet::connectToHost(const QString& host, quint16 port)
@@ -375,7 +379,15 @@ qint64 QTelnet::doTelnetInProtocol(qint64 len)
 
 void QTelnet::onReadyRead()
 {
+    QElapsedTimer busy;
+    busy.start();
     for (;;) {
+        // A server that floods (a long list) must not hold the GUI thread:
+        // the rest is read at the next turn of the event loop, in order.
+        if (busy.elapsed() >= readBudgetMs) {
+            if (!readLater.isActive()) readLater.start();
+            return;
+        }
         const qint64 count = read(inputBuffer, sizeof(inputBuffer));
         if (count < 0) {
             socketError(error());

@@ -53,7 +53,12 @@ void resizeTable(QTableView* view, IcsTableModel* model, int columns)
     const QHeaderView* header = view->horizontalHeader();
     model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     for (int c = 0; c < columns; c++) view->resizeColumnToContents(c);
-    view->resizeRowsToContents();
+    // Every row is one line of text: one row's height fits them all, where
+    // asking each of 5,000 rows took over 100 ms of the GUI thread.
+    if (model->rowCount(QModelIndex()) > 0) {
+        view->resizeRowToContents(0);
+        view->verticalHeader()->setDefaultSectionSize(view->rowHeight(0));
+    }
     model->resetModel();
 }
 
