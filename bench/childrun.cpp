@@ -94,4 +94,15 @@ bool waitUntil(const std::function<bool()>& pred, int boundMs)
     return true;
 }
 
+bool spinUntil(const std::function<bool()>& pred, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > boundMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 }  // namespace qvgbench

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/childrun.h"
 #include "bench/latencyprobe.h"
 #include "bench/offscreenapp.h"
 #include "bench/options.h"
@@ -71,17 +72,6 @@ constexpr int watchedGames = 20;
 constexpr int firstWatchedNumber = 101;
 constexpr int boardsPerSecond = 100;
 constexpr int refreshSeconds = 10;
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // ---- the transcript ----
 
@@ -345,10 +335,10 @@ double telnetMegabytesPerSecond()
     qint64 received = 0;
     QObject::connect(&client, &QTelnet::newData, [&](const char*, int len) { received += len; });
     client.connectToHost(QStringLiteral("127.0.0.1"), quint16(server.port));
-    spinUntil([&] { return client.isConnected(); }, 10000);
+    qvgbench::spinUntil([&] { return client.isConnected(); }, 10000);
     QElapsedTimer clock;
     clock.start();
-    spinUntil([&] { return received >= perRound * rounds; }, 120000);
+    qvgbench::spinUntil([&] { return received >= perRound * rounds; }, 120000);
     const double seconds = clock.nsecsElapsed() / 1e9;
     client.sendStringThenEnter(QStringLiteral("bye"));
     client.flush();
@@ -483,14 +473,14 @@ int runIcsLines(const std::vector<std::string>& args)
     dock.findChild<MemComboBox*>(QStringLiteral("hostComboBox"))
         ->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port));
     dock.control()->login();
-    if (!spinUntil([&] { return playersMs.size() == 1 && gamesMs.size() == 1; }, 120000)) {
+    if (!qvgbench::spinUntil([&] { return playersMs.size() == 1 && gamesMs.size() == 1; }, 120000)) {
         std::cerr << "ics-lines: the login's lists did not arrive\n";
         return 1;
     }
     const double floodSeconds = msSince(floodStart, floodEnd) / 1000;
 
     t.step = 1;
-    if (!spinUntil(
+    if (!qvgbench::spinUntil(
             [&] {
                 QMutexLocker lock(&icsMng.showingMutex);
                 return icsMng.showingMap.size() == watchedGames;
@@ -500,11 +490,11 @@ int runIcsLines(const std::vector<std::string>& args)
         return 1;
     }
     // Each local game started before its first move comes.
-    spinUntil([] { return false; }, 1500);
+    qvgbench::spinUntil([] { return false; }, 1500);
     t.step = 2;
     const size_t total = t.boards.size();
-    spinUntil([&] { return moveMs.size() >= total; }, int(total * 1000 / boardsPerSecond) + 30000);
-    spinUntil([] { return false; }, 200);
+    qvgbench::spinUntil([&] { return moveMs.size() >= total; }, int(total * 1000 / boardsPerSecond) + 30000);
+    qvgbench::spinUntil([] { return false; }, 200);
     latency.stop();
     gameMng.gameCallback.removeHapendedEvent(listenerId);
     dock.control()->logout();
