@@ -58,6 +58,8 @@ void QTelnet::connectToHost(const QString& host, quint16 port)
 {
     if (state() == QAbstractSocket::ConnectedState) return;
     resetProtocol();
+    // Text of the last connection still waiting to be read goes with it.
+    readLater.stop();
     abort();
     QAbstractSocket::connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
@@ -388,6 +390,7 @@ void QTelnet::onReadyRead()
             if (!readLater.isActive()) readLater.start();
             return;
         }
+        if (!isOpen()) return;
         const qint64 count = read(inputBuffer, sizeof(inputBuffer));
         if (count < 0) {
             socketError(error());
