@@ -1,7 +1,8 @@
 // The chess-server panels offscreen: the players table's "Tell to" menu and
-// the chat line, the games table's marks for shown games, and the Result
-// tab's table, summary and board.
+// the chat line, the games and seeks tables' marks and colours, the filter
+// boxes' settings, and the Result tab's table, summary and board.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "ics/ui/icsresultwidget.h"
 #include "mockserver.h"
 #include "panels/boardview/boardviews.h"
+#include "uikit/settings/settings.h"
 
 using icstest::waitFor;
 
@@ -217,6 +219,80 @@ TEST_F(IcsPanels, TheGamesTableMarksPrivatePlayedAndWatchedGames)
         QMutexLocker lock(&icsMng.showingMutex);
         icsMng.showingMap.clear();
     }
+}
+
+TEST_F(IcsPanels, TheSeeksTableShowsTryStatesAndKeepsTheUsersOwnSeekDarkRed)
+{
+    auto seek = [](const char* name, int index, int tryState, bool mine) {
+        SeekingPlayer s;
+        s.name = name;
+        s.index = index;
+        s.tryState = tryState;
+        s.mine = mine;
+        s.type = "blitz";
+        s.createdAt = QDateTime::currentDateTime();
+        return s;
+    };
+    {
+        QMutexLocker lock(&icsMng.seekingMutex);
+        icsMng.seekingList = {seek("Anna", 1, 3, false), seek("Ben", 2, 1, false), seek("Cleo", 3, 2, false),
+                              seek("Tester", 4, 3, true), seek("Dan", 5, 0, false), seek("Zero", 0, 0, false)};
+    }
+    auto view = child<QTableView>("challengerTableView");
+    auto model = view->model();
+    struct Row {
+        int row;
+        const char* state;
+        QColor colour;
+    };
+    const Row rows[] = {{0, "sucessed", QColor()},
+                        {1, "trying", QColor(Qt::darkGreen)},
+                        {2, "failed", QColor(Qt::lightGray)},
+                        {3, "sucessed", QColor(Qt::darkRed)},
+                        {4, "", QColor()}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(model->index(r.row, 6).data().toString(), r.state) << r.row;
+        const QVariant fg = model->index(r.row, 0).data(Qt::ForegroundRole);
+        EXPECT_EQ(fg.isValid() ? fg.value<QColor>() : QColor(), r.colour) << r.row;
+    }
+    EXPECT_EQ(model->index(4, 1).data().toString(), "");   // rating 0
+    // A seek without index shows nothing and a double-click on it sends nothing.
+    EXPECT_EQ(model->index(5, 0).data().toString(), "");
+    sent.clear();
+    emit view->doubleClicked(model->index(5, 0));
+    emit view->doubleClicked(QModelIndex());
+    EXPECT_TRUE(sent.isEmpty());
+    emit view->doubleClicked(model->index(4, 0));
+    EXPECT_EQ(sent, QStringList{"play 5"});
+    {
+        QMutexLocker lock(&icsMng.seekingMutex);
+        icsMng.seekingList.clear();
+    }
+}
+
+TEST_F(IcsPanels, EachFilterBoxStoresItsOwnSettingAndAMissingEngineLeavesTheHuman)
+{
+    struct Box {
+        const char* name;
+        bool Settings::*key;
+    };
+    const Box boxes[] = {{"lightningCheckBox", &Settings::ics_accept_lightning},
+                         {"standardCheckBox", &Settings::ics_accept_standard},
+                         {"ratedCheckBox", &Settings::ics_accept_rated},
+                         {"guestCheckBox", &Settings::ics_accept_guess}};
+    for (const Box& box : boxes) {
+        std::vector<bool> before;
+        for (const Box& other : boxes) before.push_back(settings.get()->*other.key);
+        auto check = child<QCheckBox>(box.name);
+        check->click();
+        for (size_t i = 0; i < std::size(boxes); i++) {
+            const bool changed = boxes[i].name == box.name;
+            EXPECT_EQ(settings.get()->*boxes[i].key, changed ? !before[i] : bool(before[i])) << box.name;
+        }
+    }
+    settings->ics_player = "An engine that is gone";
+    PanelProbe fresh;
+    EXPECT_EQ(fresh.findChild<QComboBox*>("playerComboBox")->currentText(), "<Human>");
 }
 
 // Results with game text: 1. e4 e5 2. Nf3, and others.
