@@ -82,16 +82,30 @@ std::string readSmallFile(const std::string& path)
     return text;
 }
 
-bool waitUntil(const std::function<bool()>& pred, int boundMs)
+namespace {
+
+bool turnUntil(const std::function<bool()>& pred, int boundMs, int sliceMs, int sleepMs)
 {
     QElapsedTimer clock;
     clock.start();
     while (!pred()) {
         if (clock.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+        if (sleepMs > 0) QThread::msleep(sleepMs);
     }
     return true;
+}
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& pred, int boundMs)
+{
+    return turnUntil(pred, boundMs, 20, 2);
+}
+
+bool spinUntil(const std::function<bool()>& pred, int boundMs)
+{
+    return turnUntil(pred, boundMs, 5, 0);
 }
 
 }  // namespace qvgbench

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/benchjob.h"
+#include "bench/childrun.h"
 #include "bench/latencyprobe.h"
 #include "bench/offscreenapp.h"
 #include "bench/options.h"
@@ -26,17 +27,6 @@
 #include "uikit/settings/settings.h"
 
 namespace {
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 Connection* dialPeer(const Client& client, const QString& nick)
 {
@@ -81,7 +71,7 @@ int runNetLink(const std::vector<std::string>& args)
                 ++parsed;
         });
         std::unique_ptr<Connection> peer(dialPeer(client, QStringLiteral("peer:2")));
-        if (!spinUntil([&] { return client.hasNick(QStringLiteral("peer:2")); }, 10000)) {
+        if (!qvgbench::spinUntil([&] { return client.hasNick(QStringLiteral("peer:2")); }, 10000)) {
             std::cerr << "net-link: the peer did not link\n";
             return 1;
         }
@@ -113,7 +103,7 @@ int runNetLink(const std::vector<std::string>& args)
         std::vector<std::unique_ptr<Connection>> links;
         for (int i = 0; i < peers; ++i)
             links.emplace_back(dialPeer(*netUserMng.client, QStringLiteral("peer%1:%2").arg(i).arg(round + 2)));
-        if (!spinUntil([&] { return netUserMng.users.size() == peers + 1; }, 20000)) {
+        if (!qvgbench::spinUntil([&] { return netUserMng.users.size() == peers + 1; }, 20000)) {
             std::cerr << "net-link: only " << netUserMng.users.size() - 1 << " peers linked\n";
             return 1;
         }
@@ -121,7 +111,7 @@ int runNetLink(const std::vector<std::string>& args)
         clock.start();
         commands.logout();
         logouts.push_back(clock.nsecsElapsed() / 1e6);
-        spinUntil([] { return false; }, 100);
+        qvgbench::spinUntil([] { return false; }, 100);
     }
     latency.stop();
     qvgbench::report("peers", peers);

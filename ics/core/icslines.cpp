@@ -1,13 +1,15 @@
 #include "ics/core/icslines.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 namespace ics {
 
 namespace {
 
-bool startsWithDigit(const QString& word)
+bool startsWithDigit(QStringView word)
 {
     return !word.isEmpty() && word.at(0) >= '0' && word.at(0) <= '9';
 }
@@ -20,6 +22,23 @@ int ratingOf(const QString& word)
 bool startsWithLetter(const QString& word)
 {
     return !word.isEmpty() && word.at(0).isLetter();
+}
+
+// The parts between runs of white space; views into text, no copies.
+QVector<QStringRef> splitAtSpaces(const QString& text)
+{
+    QVector<QStringRef> parts;
+    int start = -1;
+    for (int i = 0; i <= text.size(); i++) {
+        const bool space = i == text.size() || text.at(i).isSpace();
+        if (space && start >= 0) {
+            parts.append(text.midRef(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return parts;
 }
 
 }  // namespace
@@ -47,22 +66,21 @@ std::optional<IcsGame> parseGamesRow(const QString& line)
 
 QList<IcsPlayer> parsePlayersLine(const QString& line)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString text = line;
     text.replace('.', ' ');
-    const QStringList parts = text.split(blanks, Qt::SkipEmptyParts);
+    const QVector<QStringRef> parts = splitAtSpaces(text);
     QList<IcsPlayer> players;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& rating = parts.at(i);
-        QString handle = parts.at(i + 1);
+        const QStringRef& rating = parts.at(i);
+        QStringRef handle = parts.at(i + 1);
         IcsPlayer player;
         player.elo = !rating.isEmpty() && rating.at(0).isNumber() ? rating.toInt() : 0;
         const int paren = handle.indexOf('(');
         if (paren > 0) {
-            player.type = handle.mid(paren + 1, 1);
+            player.type = handle.mid(paren + 1, 1).toString();
             handle.truncate(paren);
         }
-        player.name = handle;
+        player.name = handle.toString();
         players.append(player);
     }
     return players;
@@ -78,9 +96,13 @@ LineInfo classifyLine(const QString& rawLine, bool gameListing, bool playerListi
     LineInfo info;
     info.line = rawLine.startsWith(QLatin1String("fics% ")) ? rawLine.mid(6) : rawLine;
     const QString& line = info.line;
-    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+    // Views into the line: a busy server sends thousands of lines a second.
+    const QVector<QStringRef> words = line.splitRef(' ', Qt::SkipEmptyParts);
     if (words.isEmpty()) return info;
-    auto has = [&words](const char* word) { return words.contains(QLatin1String(word)); };
+    auto has = [&words](const char* word) {
+        const QLatin1String text(word);
+        return std::any_of(words.begin(), words.end(), [&text](const QStringRef& w) { return w == text; });
+    };
     auto set = [&info](LineKind kind, const QString& text = QString()) {
         info.kind = kind;
         info.text = text;
@@ -135,7 +157,7 @@ LineInfo classifyLine(const QString& rawLine, bool gameListing, bool playerListi
                                words.at(4) == QLatin1String("abort")))) {
         return set(LineKind::information, line);
     }
-    const QString w = words.size() >= 3 ? words.at(1) : QString();
+    const QString w = words.size() >= 3 ? words.at(1).toString() : QString();
     if (w == QLatin1String("says:") || w == QLatin1String("shouts:") ||
         (w == QLatin1String("tells") && has("you:"))) {
         const int p = line.indexOf(w);

@@ -22,6 +22,13 @@ void sortBy(QList<T>& list, Qt::SortOrder order, const std::function<bool(const 
     }
 }
 
+// Names in any case, without a lowered copy of each at every comparison
+// (a 10,000-player list makes some 300,000 of them).
+bool lessNoCase(const QString& a, const QString& b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
 }  // namespace
 
 SeekingPlayer IcsMng::addSeeking(const QString& line)
@@ -180,7 +187,7 @@ IcsGame IcsMng::game_at(int row)
 void IcsMng::player_sort(int column, Qt::SortOrder order)
 {
     using Less = std::function<bool(const IcsPlayer&, const IcsPlayer&)>;
-    auto byName = [](const IcsPlayer& a, const IcsPlayer& b) { return a.name.toLower() < b.name.toLower(); };
+    auto byName = [](const IcsPlayer& a, const IcsPlayer& b) { return lessNoCase(a.name, b.name); };
     Less less;
     switch (column) {
     case 0: less = byName; break;
@@ -211,9 +218,9 @@ void IcsMng::game_sort(int column, Qt::SortOrder order)
     Less less;
     switch (column) {
     case 0: less = [](const IcsGame& a, const IcsGame& b) { return a.gameNumber < b.gameNumber; }; break;
-    case 1: less = [](const IcsGame& a, const IcsGame& b) { return a.white.toLower() < b.white.toLower(); }; break;
+    case 1: less = [](const IcsGame& a, const IcsGame& b) { return lessNoCase(a.white, b.white); }; break;
     case 2: less = then([](const IcsGame& g) { return g.whiteElo; }); break;
-    case 3: less = [](const IcsGame& a, const IcsGame& b) { return a.black.toLower() < b.black.toLower(); }; break;
+    case 3: less = [](const IcsGame& a, const IcsGame& b) { return lessNoCase(a.black, b.black); }; break;
     case 4: less = then([](const IcsGame& g) { return g.blackElo; }); break;
     case 5: less = then([](const IcsGame& g) { return g.baseMinutes; }); break;
     case 6: less = then([](const IcsGame& g) { return g.rated; }); break;

@@ -1,5 +1,6 @@
 #include "ics/telnet/qtelnet.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <algorithm>
@@ -48,12 +49,17 @@ static_assert(sizeof(QTelnet::terminalName) == 16, "the terminal name has 15 cha
 QTelnet::QTelnet(QObject* parent) : QTcpSocket(parent)
 {
     connect(this, &QTcpSocket::readyRead, this, &QTelnet::onReadyRead);
+    readLater.setSingleShot(true);
+    readLater.setInterval(0);
+    connect(&readLater, &QTimer::timeout, this, &QTelnet::onReadyRead);
 }
 
 void QTelnet::connectToHost(const QString& host, quint16 port)
 {
     if (state() == QAbstractSocket::ConnectedState) return;
     resetProtocol();
+    // Text of the last connection still waiting to be read goes with it.
+    readLater.stop();
     abort();
     QAbstractSocket::connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
@@ -375,7 +381,16 @@ qint64 QTelnet::doTelnetInProtocol(qint64 len)
 
 void QTelnet::onReadyRead()
 {
+    QElapsedTimer busy;
+    busy.start();
     for (;;) {
+        // A server that floods (a long list) must not hold the GUI thread:
+        // the rest is read at the next turn of the event loop, in order.
+        if (busy.elapsed() >= readBudgetMs) {
+            if (!readLater.isActive()) readLater.start();
+            return;
+        }
+        if (!isOpen()) return;
         const qint64 count = read(inputBuffer, sizeof(inputBuffer));
         if (count < 0) {
             socketError(error());

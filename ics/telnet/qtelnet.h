@@ -6,6 +6,7 @@
 // escapes and lines ended by CR LF. GUI thread only.
 #include <QByteArray>
 #include <QTcpSocket>
+#include <QTimer>
 
 class QTelnet : public QTcpSocket {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
     // Answered to the server's terminal-type question: 15 ASCII characters.
     static const char terminalName[];
+    // One call of the read loop stops after this long; the rest is read at
+    // the next turn of the event loop.
+    static constexpr int readBudgetMs = 10;
     // A subnegotiation longer than this is dropped unanswered.
     static constexpr int maxSubnegotiation = 1024;
 
@@ -90,6 +94,7 @@ private:
     QByteArray subnegotiation;
     qint32 subnegotiationOption = 0;
     bool subnegotiationTooLong = false;
+    QTimer readLater;
 };
 
 // The one client of the process, built on first use by the chess-server

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "ics/core/icsmng.h"
+#include "ics/ui/icsplayercombo.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -35,9 +36,7 @@ IcsChallengeDlg::IcsChallengeDlg(const QString& name, QWidget* parent) : MyDialo
     languageChange();
 
     int currentRow = -1;
-    const auto items = icsMng.playerComboItems(name, &currentRow);
-    for (const auto& item : items) ui.playerComboBox->addItem(item.first, item.second);
-    if (currentRow >= 0) ui.playerComboBox->setCurrentIndex(currentRow);
+    fillServerPlayers(ui.playerComboBox, icsMng.playerComboItems(name, &currentRow), currentRow);
     ui.challengeRadioButton->setChecked(true);
 
     if (const Settings* s = Settings::instance) {

@@ -53,7 +53,12 @@ void resizeTable(QTableView* view, IcsTableModel* model, int columns)
     const QHeaderView* header = view->horizontalHeader();
     model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     for (int c = 0; c < columns; c++) view->resizeColumnToContents(c);
-    view->resizeRowsToContents();
+    // Every row is one line of text: one row's height fits them all, where
+    // asking each of 5,000 rows took over 100 ms of the GUI thread.
+    if (model->rowCount(QModelIndex()) > 0) {
+        view->resizeRowToContents(0);
+        view->verticalHeader()->setDefaultSectionSize(view->rowHeight(0));
+    }
     model->resetModel();
 }
 
@@ -449,9 +454,13 @@ void IcsBasicCtrlWidget::customPlayerMenuRequested(const QPoint& pos)
     if (p.name.isEmpty()) return;
     QMenu menu(this);
     menu.addAction(tr("Challenge %1").arg(p.name), this, [this, p] { showChallengeDlg(p.name); });
-    menu.addAction(tr("Tell to %1").arg(p.name), this, [this, row] {
+    menu.addAction(tr("Tell to %1").arg(p.name), this, [this, p] {
         ui.chatTypeComboBox->setCurrentText(QStringLiteral("tell"));
-        ui.chatPlayerComboBox->setCurrentIndex(row);
+        // The box keeps the order the list came in; a table sorted since
+        // has other rows, so the player is found by the handle.
+        const int item = ui.chatPlayerComboBox->findData(p.name);
+        ui.chatPlayerComboBox->setCurrentIndex(item);
+        if (item < 0) ui.chatPlayerComboBox->setEditText(p.name);
     });
     menu.exec(ui.playerTableView->viewport()->mapToGlobal(pos));
 }

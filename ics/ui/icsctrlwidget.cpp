@@ -6,7 +6,6 @@
 #include <QSpinBox>
 #include <QTimerEvent>
 
-#include <iostream>
 #include <memory>
 
 #include "core/board/boardcore.h"
@@ -17,6 +16,7 @@
 #include "ics/core/icslines.h"
 #include "ics/core/icsmng.h"
 #include "ics/core/style12.h"
+#include "ics/ui/icsplayercombo.h"
 #include "ics/ui/icstablemodels.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/settings/settings.h"
@@ -128,10 +128,7 @@ void IcsCtrlWidget::processLine(const QString& rawLine)
         sortAndResizePlayerTable();
         const QString current = ui.chatPlayerComboBox->currentText();
         int currentRow = -1;
-        const auto items = icsMng.playerComboItems(current, &currentRow);
-        ui.chatPlayerComboBox->clear();
-        for (const auto& item : items) ui.chatPlayerComboBox->addItem(item.first, item.second);
-        if (currentRow >= 0) ui.chatPlayerComboBox->setCurrentIndex(currentRow);
+        fillServerPlayers(ui.chatPlayerComboBox, icsMng.playerComboItems(current, &currentRow), currentRow);
         break;
     }
     case ics::LineKind::seek: {
@@ -233,7 +230,6 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
             showMessage(tr("A board line with a handle this program does not accept was not used"), error);
             return true;
         }
-        if (fault == Style12Fault::invalidPosition) std::cout << "invalid\n" << style12PlacementFen(Style12()) << "\n";
         return false;
     }
     const Style12& b = *parsed;

@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ics/telnet/qtelnet.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/lib/memcombobox.h"
@@ -13,6 +15,9 @@ IcsTelnetWidget::IcsTelnetWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::w
 {
     buildForm();
     languageChange();
+    flushTimer.setSingleShot(true);
+    flushTimer.setInterval(flushMs);
+    connect(&flushTimer, &QTimer::timeout, this, &IcsTelnetWidget::flushPending);
     if (!telnet) telnet = new QTelnet(nullptr);
     connect(telnet, &QTelnet::stateChanged, this, &IcsTelnetWidget::onStateChanged);
     connect(telnet, &QTelnet::newData, this, qOverload<const char*, int>(&IcsTelnetWidget::addText));
@@ -82,29 +87,77 @@ void IcsTelnetWidget::addText(const char* msg, int count)
     // The text ends at the first NUL.
     int n = 0;
     while (n < count && msg[n] != '\0') n++;
-    addText(QString::fromLatin1(msg, n));
+    // Each read is a paragraph of its own, as if appended at once; a busy
+    // server's reads are shown together a moment later.
+    if (!pending.isEmpty()) {
+        pending += '\n';
+        pendingLines++;
+    }
+    const QLatin1String text(msg, n);
+    pending += text;
+    pendingLines += int(std::count(text.begin(), text.end(), '\n'));
+    if (pendingLines > 2 * maxBlocks) trimPending();
+    if (!flushTimer.isActive()) flushTimer.start();
+}
+
+void IcsTelnetWidget::trimPending()
+{
+    // Only the last blocks would stay in the view anyway.
+    int at = pending.size();
+    for (int blocks = 0; blocks < maxBlocks && at > 0; blocks++) at = pending.lastIndexOf('\n', at - 1);
+    if (at <= 0) return;
+    pending.remove(0, at + 1);
+    pendingLines = maxBlocks - 1;
+}
+
+void IcsTelnetWidget::flushPending()
+{
+    flushTimer.stop();
+    if (pending.isEmpty()) return;
+    if (pendingLines >= maxBlocks) trimPending();
+    const bool whole = pendingLines >= maxBlocks - 1;
+    const QString text = pending;
+    pending.clear();
+    pendingLines = 0;
+    if (whole) {
+        // The text fills the view: it replaces what is there, which costs
+        // less than appending it and dropping as many old blocks.
+        QMutexLocker lock(&mutex);
+        ui.plainTextEdit->setPlainText(text);
+    } else {
+        append(text, false);
+        return;
+    }
+    ui.plainTextEdit->verticalScrollBar()->setValue(ui.plainTextEdit->verticalScrollBar()->maximum());
+}
+
+void IcsTelnetWidget::append(const QString& msg, bool html)
+{
+    {
+        QMutexLocker lock(&mutex);
+        if (html) ui.plainTextEdit->appendHtml(msg);
+        else ui.plainTextEdit->appendPlainText(msg);
+    }
+    ui.plainTextEdit->verticalScrollBar()->setValue(ui.plainTextEdit->verticalScrollBar()->maximum());
 }
 
 void IcsTelnetWidget::addText(const QString& msg)
 {
-    {
-        QMutexLocker lock(&mutex);
-        ui.plainTextEdit->appendPlainText(msg);
-    }
-    ui.plainTextEdit->verticalScrollBar()->setValue(ui.plainTextEdit->verticalScrollBar()->maximum());
+    flushPending();
+    append(msg, false);
 }
 
 void IcsTelnetWidget::addHtml(const QString& msg)
 {
-    {
-        QMutexLocker lock(&mutex);
-        ui.plainTextEdit->appendHtml(msg);
-    }
-    ui.plainTextEdit->verticalScrollBar()->setValue(ui.plainTextEdit->verticalScrollBar()->maximum());
+    flushPending();
+    append(msg, true);
 }
 
 void IcsTelnetWidget::clearAll()
 {
+    flushTimer.stop();
+    pending.clear();
+    pendingLines = 0;
     QMutexLocker lock(&mutex);
     ui.plainTextEdit->clear();
 }

@@ -5,6 +5,8 @@
 // what the user types straight to the server.
 #include <QAbstractSocket>
 #include <QMutex>
+#include <QString>
+#include <QTimer>
 
 #include "uikit/widgets/basicwidget.h"
 
@@ -37,6 +39,14 @@ private:
     } ui;
 
     void buildForm();
+    void flushPending();
+    void trimPending();
+    void append(const QString& msg, bool html);
 
+    // Server text not shown yet, and its line breaks: shown flushMs later.
+    QString pending;
+    int pendingLines = 0;
+    QTimer flushTimer;
+    static constexpr int flushMs = 100;
     QMutex mutex;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/settingsfixture.h"
+#include "core/board/boardcore.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"

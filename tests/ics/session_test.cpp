@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -95,7 +96,12 @@ TEST_F(IcsSession, GuestLoginSendsGuestTheReturnTheSetUpInOrderThenTheLists)
     for (const char* c : setupCommands) expected << c;
     expected << "games /s" << "players";
     EXPECT_EQ(server.commands().mid(0, expected.size()), expected);
-    EXPECT_TRUE(server.log().contains("# TTYPE QUORVELGUI-TERM"));
+    // The mock asks DO TTYPE once and DO NAWS twice: each option is
+    // answered once (a second WILL would be a new request, and loops), and
+    // no window size follows, the program setting none.
+    const QStringList telnetNotes = server.log().filter(QRegularExpression("^# "));
+    EXPECT_EQ(telnetNotes, (QStringList{"# WILL 24", "# WILL 31", "# TTYPE QUORVELGUI-TERM"}))
+        << telnetNotes.join('\n').toStdString();
     EXPECT_EQ(icsMng.userHandle, "GuestMOCK");
     EXPECT_EQ(child<QLineEdit>("userNameLineEdit")->text(), "GuestMOCK");
     EXPECT_TRUE(settings->ics_account.isEmpty());

@@ -219,6 +219,23 @@ TEST(Telnet, ReconnectingStartsANewNegotiation)
     EXPECT_EQ(pair.exchange(bytes({IAC, DO, 24})).toHex(' '), bytes({IAC, WILL, 24}).toHex(' '));
 }
 
+// The read loop hands the thread back after a while and goes on later:
+// nothing of a flood may be lost or reordered by that.
+TEST(Telnet, AFloodIsHandedOnWholeAndInOrder)
+{
+    TelnetPair pair;
+    ASSERT_TRUE(pair.up());
+    QByteArray sent, expected;
+    for (int i = 0; i < 200000; i++) {
+        const QByteArray line = "line " + QByteArray::number(i);
+        sent += line + "\n\r";
+        expected += line + "\n";
+    }
+    pair.peer->write(sent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pair.text.size() >= expected.size(); }, 60000)) << pair.text.size();
+    EXPECT_TRUE(pair.text == expected);
+}
+
 // inetutils telnetd negotiates for real; -E runs a script in place of login.
 TEST(Telnet, ARealTelnetServersLoginTextArrivesClean)
 {
