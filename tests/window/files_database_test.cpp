@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <fstream>
+#include <memory>
 
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
@@ -115,26 +116,31 @@ TEST_F(FilesDatabaseTest, AFileThatIsNoDatabaseIsReportedAndKept)
 }
 
 // Without a database path the command asks for the file, makes it and
-// keeps it as the setting; a cancelled dialog writes nothing.
+// keeps it as the setting; a cancelled chooser writes nothing. An existing
+// file is taken without the question before replacing: games are added to it.
 TEST_F(FilesDatabaseTest, WithoutAPathTheFileIsAskedFor)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
     Settings::instance->db_pathSaving.clear();
-    qvgtest::whenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     {
         qvgtest::PromptRecorder quiet;
         form().actionSave2Database->trigger();
         EXPECT_TRUE(Settings::instance->db_pathSaving.isEmpty());
-        EXPECT_TRUE(quiet.seen.empty());
+        ASSERT_EQ(quiet.seen.size(), 1u);
+        EXPECT_EQ(quiet.seen[0].kind, prompts::Kind::saveFile);
+        EXPECT_EQ(quiet.seen[0].existing, prompts::Existing::take);
     }
 
     const QString db = QString::fromStdString(dir.file("asked.kelbo.db3"));
-    qvgtest::whenShown<QFileDialog>([db](QFileDialog* dialog) {
+    auto noReplaceQuestion = std::make_shared<bool>(false);
+    qvgtest::whenShown<QFileDialog>([db, noReplaceQuestion](QFileDialog* dialog) {
+        *noReplaceQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
         if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) field->setText(db);
         else dialog->selectFile(db);
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
+    EXPECT_TRUE(*noReplaceQuestion);
     EXPECT_EQ(Settings::instance->db_pathSaving, db);
     EXPECT_EQ(sql(shell, db, "SELECT count(*) FROM Games"), "1");
 }
