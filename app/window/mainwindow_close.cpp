@@ -43,7 +43,7 @@ QString playingRecordsText()
 
 void BaseWindow::connectCloseActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     const struct {
         QAction* action;
         TourAction command;

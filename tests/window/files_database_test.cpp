@@ -38,7 +38,7 @@ protected:
     // Saves through the menu action and waits for the answer box; its text.
     QString saveAndWait()
     {
-        form().actionSave2Database->trigger();
+        part("actionSave2Database")->trigger();
         QMessageBox* box = nullptr;
         EXPECT_TRUE(windowtest::waitFor([&] {
             box = window->findChild<QMessageBox*>("databaseSavedBox");
@@ -65,7 +65,7 @@ TEST_F(FilesDatabaseTest, TheGameGoesIntoADatabaseCreatedWhenMissing)
     const QString db = QString::fromStdString(dir.file("saved.kelbo.db3"));
     Settings::instance->db_pathSaving = db;
     Settings::instance->db_event = "Home";
-    EXPECT_TRUE(form().actionSave2Database->isEnabled());
+    EXPECT_TRUE(part("actionSave2Database")->isEnabled());
 
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
@@ -124,7 +124,7 @@ TEST_F(FilesDatabaseTest, WithoutAPathTheFileIsAskedFor)
     Settings::instance->db_pathSaving.clear();
     {
         qvgtest::PromptRecorder quiet;
-        form().actionSave2Database->trigger();
+        part("actionSave2Database")->trigger();
         EXPECT_TRUE(Settings::instance->db_pathSaving.isEmpty());
         ASSERT_EQ(quiet.seen.size(), 1u);
         EXPECT_EQ(quiet.seen[0].kind, prompts::Kind::saveFile);
@@ -153,7 +153,7 @@ TEST_F(FilesDatabaseTest, AFailedSaveIsANotice)
     const std::string notes = dir.file("plain.kelbo.db3");
     std::ofstream(notes) << "no database\n";
     Settings::instance->db_pathSaving = QString::fromStdString(notes);
-    form().actionSave2Database->trigger();
+    part("actionSave2Database")->trigger();
     ASSERT_TRUE(windowtest::waitFor([&] { return recorder.seen.size() == 1; }));
     EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::notice);
     EXPECT_EQ(recorder.seen[0].sign, prompts::Sign::warning);
