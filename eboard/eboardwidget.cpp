@@ -41,32 +41,29 @@ EBoardWidget::~EBoardWidget()
 
 void EBoardWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     setWindowTitle(QString());
-    auto* top = named(new QVBoxLayout(this), "verticalLayout_3");
-    ui.splitter = named(new QSplitter(Qt::Horizontal, this), "splitter");
+    auto* top = named<QVBoxLayout>(this, "verticalLayout_3");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Horizontal);
     ui.splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     top->addWidget(ui.splitter);
 
-    auto* left = named(new QWidget(ui.splitter), "layoutWidget");
-    auto* leftLayout = named(new QVBoxLayout(left), "verticalLayout");
+    auto* left = named<QWidget>(ui.splitter, "layoutWidget");
+    auto* leftLayout = named<QVBoxLayout>(left, "verticalLayout");
     leftLayout->setContentsMargins(0, 0, 0, 0);
 
-    auto* firstRow = named(new QHBoxLayout, "horizontalLayout");
-    ui.connectLabel = named(new QLabel(left), "connectLabel");
+    auto* firstRow = new QHBoxLayout;
+    firstRow->setObjectName(QStringLiteral("horizontalLayout"));
+    ui.connectLabel = named<QLabel>(left, "connectLabel");
     ui.connectLabel->setMinimumSize(20, 20);
     firstRow->addWidget(ui.connectLabel);
-    ui.comboBox = named(new QComboBox(left), "comboBox");
+    ui.comboBox = named<QComboBox>(left, "comboBox");
     ui.comboBox->setMinimumWidth(120);
     ui.comboBox->addItem(QString());
     firstRow->addWidget(ui.comboBox);
-    ui.connectBtn = named(new QToolButton(left), "connectBtn");
+    ui.connectBtn = named<QToolButton>(left, "connectBtn");
     ui.connectBtn->setMinimumWidth(50);
     firstRow->addWidget(ui.connectBtn);
-    ui.briefLabel = named(new QLabel(left), "briefLabel");
+    ui.briefLabel = named<QLabel>(left, "briefLabel");
     QFont italic = ui.briefLabel->font();
     italic.setItalic(true);
     ui.briefLabel->setFont(italic);
@@ -74,36 +71,37 @@ void EBoardWidget::buildForm()
     firstRow->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     leftLayout->addLayout(firstRow);
 
-    auto* secondRow = named(new QHBoxLayout, "horizontalLayout_2");
-    ui.localAdapterWidget = named(new QWidget(left), "localAdapterWidget");
+    auto* secondRow = new QHBoxLayout;
+    secondRow->setObjectName(QStringLiteral("horizontalLayout_2"));
+    ui.localAdapterWidget = named<QWidget>(left, "localAdapterWidget");
     ui.localAdapterWidget->setMinimumHeight(30);
-    auto* adapterRow = named(new QHBoxLayout(ui.localAdapterWidget), "horizontalLayout_3");
+    auto* adapterRow = named<QHBoxLayout>(ui.localAdapterWidget, "horizontalLayout_3");
     adapterRow->setContentsMargins(0, 0, 0, 0);
-    ui.label_2 = named(new QLabel(ui.localAdapterWidget), "label_2");
+    ui.label_2 = named<QLabel>(ui.localAdapterWidget, "label_2");
     adapterRow->addWidget(ui.label_2);
-    ui.adapterComboBox = named(new QComboBox(ui.localAdapterWidget), "adapterComboBox");
+    ui.adapterComboBox = named<QComboBox>(ui.localAdapterWidget, "adapterComboBox");
     ui.adapterComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     adapterRow->addWidget(ui.adapterComboBox);
     adapterRow->addSpacerItem(new QSpacerItem(330, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     secondRow->addWidget(ui.localAdapterWidget);
     leftLayout->addLayout(secondRow);
 
-    ui.chessUpWidget = named(new ChessUpWidget(left), "chessUpWidget");
+    ui.chessUpWidget = named<ChessUpWidget>(left, "chessUpWidget");
     ui.chessUpWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui.chessUpWidget->setMinimumSize(100, 100);
     leftLayout->addWidget(ui.chessUpWidget);
 
-    auto* right = named(new QWidget(ui.splitter), "layoutWidget1");
-    auto* rightLayout = named(new QVBoxLayout(right), "verticalLayout_2");
+    auto* right = named<QWidget>(ui.splitter, "layoutWidget1");
+    auto* rightLayout = named<QVBoxLayout>(right, "verticalLayout_2");
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    ui.label = named(new QLabel(right), "label");
+    ui.label = named<QLabel>(right, "label");
     rightLayout->addWidget(ui.label);
-    ui.widget = named(new EmbededBoardViewWidget(right), "widget");
+    ui.widget = named<EmbededBoardViewWidget>(right, "widget");
     ui.widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui.widget->setMinimumSize(100, 100);
     rightLayout->addWidget(ui.widget);
 
-    ui.infoLabel = named(new QLabel(this), "infoLabel");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
     top->addWidget(ui.infoLabel);
 
     connect(ui.connectBtn, &QToolButton::clicked, this, &EBoardWidget::on_connectBtn_clicked);

@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -139,15 +141,18 @@ void TheWidgetDialog::setupBrowerBtn(QPushButton* button, QLineEdit* edit, const
 void TheWidgetDialog::browseClicked(QPushButton* button, QLineEdit* edit)
 {
     // Read at click time, so a subclass may change them later.
-    auto dialog = new QFileDialog(this, button->property("caption").toString(), QString(),
-                                  button->property("filter").toString());
-    startFileDialog(dialog, edit->text());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptMode(button->property("acceptMode").toInt()));
-    dialog->setFileMode(QFileDialog::FileMode(button->property("fileMode").toInt()));
-    connect(dialog, &QFileDialog::fileSelected, dialog, [this, edit](const QString& path) {
-        edit->setText(QDir::toNativeSeparators(path));
-        newFileSelected(edit);
-    });
-    dialog->open();
+    const auto fileMode = QFileDialog::FileMode(button->property("fileMode").toInt());
+    const auto acceptMode = QFileDialog::AcceptMode(button->property("acceptMode").toInt());
+    const prompts::Pick pick = fileMode == QFileDialog::Directory || fileMode == QFileDialog::DirectoryOnly
+                                   ? prompts::Pick::folder
+                               : acceptMode == QFileDialog::AcceptSave ? prompts::Pick::saveFile
+                                                                       : prompts::Pick::openFile;
+    QPointer<QLineEdit> field(edit);
+    prompts::chooser(this, pick, button->property("caption").toString(), fileDialogStart(edit->text()),
+                     button->property("filter").toString(), [this, field](const QString& path) {
+                         rememberFileDialogChoice(path);
+                         if (!field) return;
+                         field->setText(QDir::toNativeSeparators(path));
+                         newFileSelected(field);
+                     });
 }

@@ -31,8 +31,8 @@ BaseWindow::BaseWindow(QWidget* parent)
 {
     qApp->installTranslator(&translator);
 
-    ui = new Ui::MainWindow();
-    ui->setupUi(this);
+    buildForm();
+    languageChange();
     setupDockingStyle();
     hidePanels();
 
@@ -266,7 +266,7 @@ void BaseWindow::showEvent(QShowEvent* event)
 void BaseWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        ui->retranslateUi(this);
+        languageChange();
         retranslateCustomEntries();
         updateWindowTitle();
     } else if (event->type() == QEvent::LocaleChange) {

@@ -35,10 +35,6 @@ class QSystemTrayIcon;
 class SceneBasic;
 class TabBoard;
 
-namespace Ui {
-class MainWindow;
-}
-
 namespace quorvel {
 class BoardCore;
 class Game;
@@ -71,7 +67,8 @@ public:
     // A new board the caller owns; null without a main scene.
     quorvel::BoardCore* cloneMainBoard() const;
 
-    Ui::MainWindow* form() const { return ui; }
+    // The form's actions in creation order.
+    QList<QAction*> formActions() const;
 
     // ---- start-up data (the loader runs one load at a time) ----
     void initData();
@@ -321,6 +318,13 @@ public slots:
     void showDamagedFileNotes();
 
 protected:
+    // The form: every action, the board tabs, the menus, tool bars and status
+    // bar (app/window/mainwindowform.h), built by buildForm() with the
+    // object names tests find them by; languageChange() sets its texts.
+    struct Form;
+    void buildForm();
+    void languageChange();
+
     // Hooks of the chess-server events 18 and 19; empty in every window.
     virtual void serverSelectedHook() {}
     virtual void serverModeChangedHook() {}
@@ -338,7 +342,7 @@ protected:
     // The answer of a store by save2Database.
     void showDatabaseSaved(bool stored, const QString& path, const QString& message);
 
-    Ui::MainWindow* ui = nullptr;
+    Form* ui = nullptr;
     int tickCount = 0;
     int coarseTimerId = -1;
     int lastClockPosition = -1;

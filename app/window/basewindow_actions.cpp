@@ -40,7 +40,7 @@ std::unique_ptr<quorvel::BoardCore> cloneOf(const quorvel::BoardCore* board)
 
 void BaseWindow::createActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     f.actionAbout->setIcon(QIcon(QStringLiteral(":/iconquorvel/qv128@2x.png")));
 
     connect(f.actionExit, &QAction::triggered, this, &QWidget::close);
@@ -150,7 +150,7 @@ void BaseWindow::setActionConnected(QAction* action)
 
 void BaseWindow::createMenus()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     for (QAction* action :
          {f.actionThemeTalkchess, f.actionThemeColor, f.actionThemeGreen, f.actionThemeOccean,
           f.actionThemeLightMarble, f.actionThemeNature, f.actionThemeRed, f.actionThemeStone, f.actionThemeMetallic,
@@ -220,7 +220,7 @@ void BaseWindow::updateToolbarButtons()
 
 void BaseWindow::applyToolbarState(const ToolbarState& s)
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     const bool game = s.hasGame;
 
     for (QAction* action : {f.actionSetupGame, f.actionSave, f.actionSave2Database, f.actionSaveAs, f.actionPlay,

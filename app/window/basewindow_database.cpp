@@ -1,6 +1,4 @@
 // "Save To Database": the main game into the database the settings name.
-#include <QFileDialog>
-
 #include "app/window/basewindow.h"
 #include "app/window/databasesaver.h"
 #include "game/model/game.h"
@@ -16,10 +14,10 @@ bool BaseWindow::save2Database()
     if (settings.db_pathSaving.isEmpty()) {
         // No database yet: the user names one here (a new file is made), and
         // it becomes the setting.
-        const QString path = QFileDialog::getSaveFileName(
-            this, tr("Save To Database"), fileDialogStart(QString()),
-            tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)"), nullptr,
-            QFileDialog::DontConfirmOverwrite);
+        const QString path =
+            prompts::saveFile(this, tr("Save To Database"), fileDialogStart(QString()),
+                              tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)"),
+                              prompts::Existing::take);
         if (path.isEmpty()) return true;
         rememberFileDialogChoice(path);
         settings.db_pathSaving = path;

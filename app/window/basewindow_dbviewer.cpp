@@ -17,7 +17,7 @@
 
 void BaseWindow::connectDatabaseActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     connect(f.actionDatabase, &QAction::triggered, this, [this]() { showDb(); });
     connect(f.actionCreateDatabase, &QAction::triggered, this,
             [this]() { dbBuilderDlg = DbBuilderDlg::showBuilder(this); });

@@ -102,7 +102,7 @@ QString BaseWindow::dockTitle(int type) const
 void BaseWindow::createDockWidgets()
 {
     using namespace DockWidgetType;
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
 
     evalDockWidget = createDockWidget(engineInfo, new EvalWidget(false), dockTitle(engineInfo), f.menuDocks,
                                       Qt::BottomDockWidgetArea, true);

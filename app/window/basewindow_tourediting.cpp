@@ -10,7 +10,7 @@
 
 void BaseWindow::connectTourEditingActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     connect(f.actionEditTournament, &QAction::triggered, this, [this]() {
         TourEditDlg dlg(this);
         dlg.exec();

@@ -10,7 +10,7 @@
 
 void MainWindow::installBenchPerftActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     connect(f.actionBenchmark, &QAction::triggered, this, [this]() {
         if (!benchmarkWidget) benchmarkWidget = new BenchmarkWidget(this);
         benchmarkWidget->showDialog();

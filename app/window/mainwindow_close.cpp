@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
@@ -23,8 +22,8 @@
 #include "dbui/window/dbviewer.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
-#include "uikit/lib/timedmessagebox.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
 
@@ -44,7 +43,7 @@ QString playingRecordsText()
 
 void BaseWindow::connectCloseActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     const struct {
         QAction* action;
         TourAction command;
@@ -87,7 +86,7 @@ void BaseWindow::closeEvent(QCloseEvent* event)
 
     QTimer::singleShot(500, Qt::PreciseTimer, this, [this]() {
         CustomEventMng::shutdown();
-        QMetaObject::invokeMethod(this, &BaseWindow::quiting, Qt::QueuedConnection);
+        postToGui(this, [this]() { quiting(); });
     });
     // In case the queued call never ends the event loop.
     QTimer::singleShot(3000, Qt::CoarseTimer, this, []() { QCoreApplication::quit(); });
@@ -112,13 +111,10 @@ void BaseWindow::shutdownComputer()
     // A second request while the countdown runs adds no second box.
     if (shutdownCountdownOpen) return;
     shutdownCountdownOpen = true;
-    TimedMessageBox box(60, tr("Shutting down computer..."), tr("%1 seconds to go..."), QMessageBox::Warning,
-                        QMessageBox::Ok | QMessageBox::Default, QMessageBox::Cancel, QMessageBox::NoButton, this,
-                        Qt::Dialog);
-    box.setObjectName(QStringLiteral("shutdownCountdown"));
-    const int answer = box.exec();
+    const bool goAhead = prompts::countdown(this, 60, tr("Shutting down computer..."), tr("%1 seconds to go..."),
+                                            QStringLiteral("shutdownCountdown"));
     shutdownCountdownOpen = false;
-    if (answer != QMessageBox::Ok) return;
+    if (!goAhead) return;
 
     const std::string error = mySystemShutdown();
     if (!error.empty()) {

@@ -45,7 +45,7 @@ Scene* sceneOf(TabBoard* page)
 // Wires the actions of these commands and of the file commands.
 void BaseWindow::connectGameCommands()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     connect(f.actionChess, &QAction::triggered, this, &BaseWindow::setChess);
     connect(f.actionChess960, &QAction::triggered, this, &BaseWindow::setChess960);
     connect(f.actionNoCastling, &QAction::triggered, this, &BaseWindow::setNoCastling);

@@ -16,7 +16,7 @@
 
 void MainWindow::setupConfigFilesAndSyzygyInfo()
 {
-    if (Ui::MainWindow* f = form()) {
+    if (Form* f = ui) {
         // The window that opens it is here now.
         f->actionSyzygyInfo->setProperty("qvgNoTarget", false);
         f->actionSyzygyInfo->setEnabled(true);

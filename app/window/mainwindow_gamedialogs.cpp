@@ -19,7 +19,7 @@
 
 void MainWindow::installGameDialogHooks()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     connect(f.actionEdit, &QAction::triggered, this, &MainWindow::editBoard);
     connect(f.actionEditPGNTags, &QAction::triggered, this, []() {
         EditTagDlg dialog(nullptr);

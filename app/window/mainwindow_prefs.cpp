@@ -10,7 +10,7 @@
 
 void MainWindow::setupPrefsDialog()
 {
-    if (Ui::MainWindow* f = form()) {
+    if (Form* f = ui) {
         connect(f->actionSettings, &QAction::triggered, this, [this] { showSettingsDialog(0); });
     }
     if (CustomEventMng::instance) {

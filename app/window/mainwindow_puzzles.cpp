@@ -6,7 +6,7 @@
 
 void MainWindow::setupPuzzleGenerator()
 {
-    Ui::MainWindow* f = form();
+    Form* f = ui;
     if (!f) return;
     QAction* action = f->actionPuzzleGenerator;
     setActionConnected(action);

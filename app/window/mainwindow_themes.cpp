@@ -203,7 +203,7 @@ private:
 
 void BaseWindow::createThemeActions()
 {
-    Ui::MainWindow& f = *ui;
+    Form& f = *ui;
     const QList<QAction*> presets = {f.actionThemeColor,   f.actionThemeOccean,       f.actionThemeNature,
                                      f.actionThemeTalkchess, f.actionThemeLightMarble, f.actionThemeRed,
                                      f.actionThemeGreen,   f.actionThemeStone,        f.actionThemeMetallic,

@@ -10,7 +10,7 @@
 
 void MainWindow::setupTournamentDialogs()
 {
-    if (Ui::MainWindow* f = form()) {
+    if (Form* f = ui) {
         connect(f->actionCreateTour, &QAction::triggered, this, &MainWindow::showCreateTourDialog);
         connect(f->actionDemo, &QAction::triggered, this, &MainWindow::showDemoTourDialog);
     }

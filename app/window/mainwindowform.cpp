@@ -7,12 +7,8 @@
 
 #include "uikit/icons/iconlookup.h"
 
-namespace Ui {
-
-namespace {
-
-struct ActionRow {
-    QAction* MainWindow::*member;
+struct BaseWindow::Form::ActionRow {
+    QAction* Form::*member;
     const char* name;
     const char* text;
     const char* toolTip;    // null: none
@@ -22,10 +18,13 @@ struct ActionRow {
     bool checkable;
 };
 
-#define ROW(m, text, tip, icon, key, itext, check) {&MainWindow::m, #m, text, tip, icon, key, itext, check}
+#define ROW(m, text, tip, icon, key, itext, check)       \
+    {                                                    \
+        &Form::m, #m, text, tip, icon, key, itext, check \
+    }
 
 // Creation order is the order of the table.
-const ActionRow actionRows[] = {
+const BaseWindow::Form::ActionRow BaseWindow::Form::actionRows[] = {
     ROW(actionReset, "Reset", nullptr, ":/new@2x.png", "Ctrl+N", nullptr, false),
     ROW(actionOpen, "Open", nullptr, ":/open.png", "Ctrl+O", nullptr, false),
     ROW(actionExit, "Exit", nullptr, nullptr, "Ctrl+Q", nullptr, false),
@@ -60,7 +59,8 @@ const ActionRow actionRows[] = {
     ROW(actionTakeback, "Takeback", "Takeback", ":/takeback@2x.png", nullptr, nullptr, false),
     ROW(actionSetupGame, "New game", "Create a new game", ":/newgame@2x.png", "Ctrl+/", "New game", false),
     ROW(actionCreateDatabase, "Create Database", "Create Database", ":/createdb@2x.png", nullptr, nullptr, false),
-    ROW(actionCreateOpening, "Book tools", "Create Opening books, tools", ":/createbook@2x.png", nullptr, nullptr, false),
+    ROW(actionCreateOpening, "Book tools", "Create Opening books, tools", ":/createbook@2x.png", nullptr, nullptr,
+        false),
     ROW(actionViewBook, "View Book", "View opening book", ":/book@2x.png", nullptr, nullptr, false),
     ROW(actionAddGame2Book, "Add game", "Add current game to an opening book", ":/add2book@2x.png", nullptr, nullptr,
         false),
@@ -125,8 +125,8 @@ const ActionRow actionRows[] = {
         true),
     ROW(actionTournBkMng, "Backup files", "A dialog box to view, load backup files of tournaments", nullptr, nullptr,
         nullptr, false),
-    ROW(actionCopyEPDGame, "Copy EPD game",
-        "Copy all positions as a list of EPD from the current game to clipboard", nullptr, nullptr, nullptr, false),
+    ROW(actionCopyEPDGame, "Copy EPD game", "Copy all positions as a list of EPD from the current game to clipboard",
+        nullptr, nullptr, nullptr, false),
     ROW(actionTestSuite, "Test positions", "Test positions/suite with an EPD file", ":/test.png", nullptr, nullptr,
         false),
     ROW(actionTestJournal, "Results journal", "The saved runs of Test positions, to load one again", nullptr, nullptr,
@@ -148,13 +148,13 @@ const ActionRow actionRows[] = {
     ROW(actionSaveAnimatedGIF, "Save Game As Animated GIF", nullptr, nullptr, nullptr, nullptr, false),
     ROW(actionSave2Database, "Save To Database", "Save to database, create if it is not exist", ":/add2db@2x.png",
         nullptr, nullptr, false),
-    ROW(actionViewTournamentDB, "View Tournament Database", "View tournament database", ":/db@2x.png", nullptr,
-        nullptr, false),
+    ROW(actionViewTournamentDB, "View Tournament Database", "View tournament database", ":/db@2x.png", nullptr, nullptr,
+        false),
     ROW(actionGameDownload, "Game Download", "Download games from Lichess", nullptr, nullptr, nullptr, false),
     ROW(actionSyzygyInfo, "Syzygy Info", "Show info of Syzygy files", ":/syzygy.png", nullptr, nullptr, false),
     ROW(actionPuzzleGenerator, "Puzzle Generator", "Puzzle Generator", nullptr, nullptr, nullptr, false),
-    ROW(actionEBoard, "Electronic board...", "Find and connect an electronic board over Bluetooth", nullptr,
-        nullptr, nullptr, false),
+    ROW(actionEBoard, "Electronic board...", "Find and connect an electronic board over Bluetooth", nullptr, nullptr,
+        nullptr, false),
     ROW(actionDemoDatabase, "Demo Database", "Auto run game by game from a database", ":/demodb.png", nullptr, nullptr,
         false),
     ROW(actionDemoDatabaseStop, "Stop Demo Database", "Stop running demo with a database", ":/demodbstop.png", nullptr,
@@ -170,7 +170,9 @@ const ActionRow actionRows[] = {
 
 #undef ROW
 
-QString tr(const char* text)
+namespace {
+
+QString formText(const char* text)
 {
     return QCoreApplication::translate("MainWindow", text);
 }
@@ -192,228 +194,235 @@ CustomToolBar* newToolBar(QMainWindow* window, const char* name)
 
 }  // namespace
 
-void MainWindow::setupUi(QMainWindow* window)
+void BaseWindow::buildForm()
 {
+    ui = new Form;
+    Form& f = *ui;
+    QMainWindow* window = this;
     if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("MainWindow"));
     window->resize(1410, 691);
     window->setAcceptDrops(true);
     window->setDockNestingEnabled(true);
 
-    actions.clear();
-    for (const ActionRow& row : actionRows) {
+    for (const Form::ActionRow& row : Form::actionRows) {
         auto action = new QAction(window);
         action->setObjectName(QString::fromLatin1(row.name));
         if (row.checkable) action->setCheckable(true);
         if (row.icon) action->setIcon(IconLookup::icon(QString::fromLatin1(row.icon)));
-        this->*row.member = action;
-        actions << action;
+        f.*row.member = action;
+        f.actions << action;
     }
 
-    centralWidget = new QWidget(window);
-    centralWidget->setObjectName(QStringLiteral("centralWidget"));
-    verticalLayout_6 = new QVBoxLayout(centralWidget);
-    verticalLayout_6->setObjectName(QStringLiteral("verticalLayout_6"));
-    verticalLayout_6->setSpacing(4);
-    verticalLayout_6->setContentsMargins(4, 4, 4, 4);
-    tabWidget = new QTabWidget(centralWidget);
-    tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    tabWidget->setIconSize(QSize(12, 12));
-    tabWidget->setUsesScrollButtons(true);
-    tabWidget->setDocumentMode(true);
-    tabWidget->setTabsClosable(true);
-    tabWidget->setMovable(true);
-    tabWidget->setTabBarAutoHide(true);
-    verticalLayout_6->addWidget(tabWidget);
-    window->setCentralWidget(centralWidget);
+    f.centralWidget = new QWidget(window);
+    f.centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    f.verticalLayout_6 = new QVBoxLayout(f.centralWidget);
+    f.verticalLayout_6->setObjectName(QStringLiteral("verticalLayout_6"));
+    f.verticalLayout_6->setSpacing(4);
+    f.verticalLayout_6->setContentsMargins(4, 4, 4, 4);
+    f.tabWidget = new QTabWidget(f.centralWidget);
+    f.tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    f.tabWidget->setIconSize(QSize(12, 12));
+    f.tabWidget->setUsesScrollButtons(true);
+    f.tabWidget->setDocumentMode(true);
+    f.tabWidget->setTabsClosable(true);
+    f.tabWidget->setMovable(true);
+    f.tabWidget->setTabBarAutoHide(true);
+    f.verticalLayout_6->addWidget(f.tabWidget);
+    window->setCentralWidget(f.centralWidget);
 
-    menuBar = new QMenuBar(window);
-    menuBar->setObjectName(QStringLiteral("menuBar"));
-    menuFile = newMenu(menuBar, "menuFile");
-    menuTheme = newMenu(menuFile, "menuTheme");
-    menuTheme->setIcon(IconLookup::icon(QStringLiteral(":/theme@2x.png")));
-    colorMenu = newMenu(menuFile, "colorMenu");
-    menuCustom = newMenu(menuFile, "menuCustom");
-    menuRecentFiles = newMenu(menuFile, "menuRecentFiles");
-    menuEdit = newMenu(menuBar, "menuEdit");
-    menuTools = newMenu(menuBar, "menuTools");
-    menuWindows = newMenu(menuBar, "menuWindows");
-    menuToolbars = newMenu(menuWindows, "menuToolbars");
-    menuDocks = newMenu(menuWindows, "menuDocks");
-    menuLanguages = newMenu(menuBar, "menuLanguages");
-    menuConnect = newMenu(menuBar, "menuConnect");
-    menuTournaments = newMenu(menuBar, "menuTournaments");
-    menuActions = newMenu(menuTournaments, "menuActions");
-    menuAnalysis = newMenu(menuBar, "menuAnalysis");
-    window->setMenuBar(menuBar);
+    f.menuBar = new QMenuBar(window);
+    f.menuBar->setObjectName(QStringLiteral("menuBar"));
+    f.menuFile = newMenu(f.menuBar, "menuFile");
+    f.menuTheme = newMenu(f.menuFile, "menuTheme");
+    f.menuTheme->setIcon(IconLookup::icon(QStringLiteral(":/theme@2x.png")));
+    f.colorMenu = newMenu(f.menuFile, "colorMenu");
+    f.menuCustom = newMenu(f.menuFile, "menuCustom");
+    f.menuRecentFiles = newMenu(f.menuFile, "menuRecentFiles");
+    f.menuEdit = newMenu(f.menuBar, "menuEdit");
+    f.menuTools = newMenu(f.menuBar, "menuTools");
+    f.menuWindows = newMenu(f.menuBar, "menuWindows");
+    f.menuToolbars = newMenu(f.menuWindows, "menuToolbars");
+    f.menuDocks = newMenu(f.menuWindows, "menuDocks");
+    f.menuLanguages = newMenu(f.menuBar, "menuLanguages");
+    f.menuConnect = newMenu(f.menuBar, "menuConnect");
+    f.menuTournaments = newMenu(f.menuBar, "menuTournaments");
+    f.menuActions = newMenu(f.menuTournaments, "menuActions");
+    f.menuAnalysis = newMenu(f.menuBar, "menuAnalysis");
+    window->setMenuBar(f.menuBar);
 
-    inoutToolBar = newToolBar(window, "inoutToolBar");
-    controlToolBar = newToolBar(window, "controlToolBar");
-    toolToolBar = newToolBar(window, "toolToolBar");
+    f.inoutToolBar = newToolBar(window, "inoutToolBar");
+    f.controlToolBar = newToolBar(window, "controlToolBar");
+    f.toolToolBar = newToolBar(window, "toolToolBar");
 
-    statusBar = new QStatusBar(window);
-    statusBar->setObjectName(QStringLiteral("statusBar"));
-    window->setStatusBar(statusBar);
+    f.statusBar = new QStatusBar(window);
+    f.statusBar->setObjectName(QStringLiteral("statusBar"));
+    window->setStatusBar(f.statusBar);
 
-    for (QMenu* menu : {menuFile, menuEdit, menuTournaments, menuAnalysis, menuConnect, menuTools, menuWindows,
-                        menuLanguages}) {
-        menuBar->addAction(menu->menuAction());
+    for (QMenu* menu : {f.menuFile, f.menuEdit, f.menuTournaments, f.menuAnalysis, f.menuConnect, f.menuTools,
+                        f.menuWindows, f.menuLanguages}) {
+        f.menuBar->addAction(menu->menuAction());
     }
 
-    menuFile->addAction(actionChess);
-    menuFile->addAction(actionChess960);
-    menuFile->addAction(actionNoCastling);
-    menuFile->addAction(actionXiangqi);
-    menuFile->addAction(actionJeiqi);
-    menuFile->addSeparator();
-    menuFile->addAction(actionReset);
-    menuFile->addAction(actionSetupGame);
-    menuFile->addAction(actionNewHumanVsHuman);
-    menuFile->addSeparator();
-    menuFile->addAction(actionOpen);
-    menuFile->addAction(actionOpenURL);
-    menuFile->addAction(menuRecentFiles->menuAction());
-    menuFile->addSeparator();
-    menuFile->addAction(actionNewTab);
-    menuFile->addAction(actionCloseTab);
-    menuFile->addSeparator();
-    menuFile->addAction(actionSave);
-    menuFile->addAction(actionSave2Database);
-    menuFile->addAction(actionSaveAs);
-    menuFile->addAction(actionSaveBoardImageAs);
-    menuFile->addAction(actionSaveAnimatedGIF);
-    menuFile->addSeparator();
-    menuFile->addAction(actionSettings);
-    menuFile->addSeparator();
-    menuFile->addAction(menuTheme->menuAction());
-    menuFile->addAction(menuCustom->menuAction());
-    menuFile->addAction(colorMenu->menuAction());
-    menuFile->addSeparator();
-    menuFile->addAction(actionExit);
+    f.menuFile->addAction(f.actionChess);
+    f.menuFile->addAction(f.actionChess960);
+    f.menuFile->addAction(f.actionNoCastling);
+    f.menuFile->addAction(f.actionXiangqi);
+    f.menuFile->addAction(f.actionJeiqi);
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.actionReset);
+    f.menuFile->addAction(f.actionSetupGame);
+    f.menuFile->addAction(f.actionNewHumanVsHuman);
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.actionOpen);
+    f.menuFile->addAction(f.actionOpenURL);
+    f.menuFile->addAction(f.menuRecentFiles->menuAction());
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.actionNewTab);
+    f.menuFile->addAction(f.actionCloseTab);
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.actionSave);
+    f.menuFile->addAction(f.actionSave2Database);
+    f.menuFile->addAction(f.actionSaveAs);
+    f.menuFile->addAction(f.actionSaveBoardImageAs);
+    f.menuFile->addAction(f.actionSaveAnimatedGIF);
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.actionSettings);
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.menuTheme->menuAction());
+    f.menuFile->addAction(f.menuCustom->menuAction());
+    f.menuFile->addAction(f.colorMenu->menuAction());
+    f.menuFile->addSeparator();
+    f.menuFile->addAction(f.actionExit);
 
-    colorMenu->addAction(actionMenuThemeDefault);
-    colorMenu->addAction(actionMenuThemeLight);
-    colorMenu->addAction(actionMenuThemeDark);
+    f.colorMenu->addAction(f.actionMenuThemeDefault);
+    f.colorMenu->addAction(f.actionMenuThemeLight);
+    f.colorMenu->addAction(f.actionMenuThemeDark);
 
-    menuCustom->addAction(actionThemeLayoutSave);
-    menuCustom->addSeparator();
+    f.menuCustom->addAction(f.actionThemeLayoutSave);
+    f.menuCustom->addSeparator();
 
-    menuRecentFiles->addAction(actionDump);
-    menuRecentFiles->addSeparator();
-    menuRecentFiles->addAction(actionClearRecentFiles);
+    f.menuRecentFiles->addAction(f.actionDump);
+    f.menuRecentFiles->addSeparator();
+    f.menuRecentFiles->addAction(f.actionClearRecentFiles);
 
-    for (QAction* a : {actionCopyPGN, actionCopyFEN, actionCopyImage, actionCopyUCIPosition, actionCopyEPD,
-                       actionCopyEPDGame, actionPaste}) {
-        menuEdit->addAction(a);
+    for (QAction* a : {f.actionCopyPGN, f.actionCopyFEN, f.actionCopyImage, f.actionCopyUCIPosition, f.actionCopyEPD,
+                       f.actionCopyEPDGame, f.actionPaste}) {
+        f.menuEdit->addAction(a);
     }
-    menuEdit->addSeparator();
-    for (QAction* a : {actionEdit, actionEditPGNTags, actionAddNewVariation, actionStopEditingNewVaration}) {
-        menuEdit->addAction(a);
+    f.menuEdit->addSeparator();
+    for (QAction* a : {f.actionEdit, f.actionEditPGNTags, f.actionAddNewVariation, f.actionStopEditingNewVaration}) {
+        f.menuEdit->addAction(a);
     }
-    menuEdit->addSeparator();
-    menuEdit->addAction(actionPlay);
-    menuEdit->addSeparator();
-    for (QAction* a : {actionGoFirst, actionGoPrev, actionGoNext, actionGoLast, actionRotate, actionAutoNext,
-                       actionRemoveMoveInfo}) {
-        menuEdit->addAction(a);
-    }
-
-    menuTournaments->addAction(actionDemo);
-    menuTournaments->addSeparator();
-    menuTournaments->addAction(actionCreateTour);
-    menuTournaments->addSeparator();
-    menuTournaments->addAction(actionTourneyMng);
-    menuTournaments->addAction(actionTournBkMng);
-    menuTournaments->addSeparator();
-    menuTournaments->addAction(actionViewTournamentDB);
-    menuTournaments->addSeparator();
-    menuTournaments->addAction(menuActions->menuAction());
-
-    for (QAction* a : {actionTourResetAllGamesToReuse, actionTourDeleteAllGames, actionTourShuffleAllGames,
-                       actionTourExportToPGN}) {
-        menuActions->addAction(a);
-    }
-    menuActions->addSeparator();
-    menuActions->addAction(actionEditTournament);
-    menuActions->addAction(actionTourEditJSONFile);
-
-    menuAnalysis->addAction(actionAnalysis);
-    menuAnalysis->addAction(actionAnalysisStop);
-    menuAnalysis->addSeparator();
-
-    for (QAction* a : {actionDatabase, actionCreateDatabase, actionDemoDatabase, actionDemoDatabaseStop}) {
-        menuTools->addAction(a);
-    }
-    menuTools->addSeparator();
-    menuTools->addAction(actionEncryptMng);
-    menuTools->addSeparator();
-    menuTools->addAction(actionCreateOpening);
-    menuTools->addAction(actionComputingBook);
-    menuTools->addSeparator();
-    menuTools->addAction(actionEBoard);
-    menuTools->addAction(actionDownload);
-    menuTools->addAction(actionGameDownload);
-    menuTools->addSeparator();
-    for (QAction* a : {actionTestSuite, actionTestJournal, actionBenchmark, actionSyzygyInfo, actionPuzzleGenerator}) {
-        menuTools->addAction(a);
+    f.menuEdit->addSeparator();
+    f.menuEdit->addAction(f.actionPlay);
+    f.menuEdit->addSeparator();
+    for (QAction* a : {f.actionGoFirst, f.actionGoPrev, f.actionGoNext, f.actionGoLast, f.actionRotate,
+                       f.actionAutoNext, f.actionRemoveMoveInfo}) {
+        f.menuEdit->addAction(a);
     }
 
-    menuWindows->addAction(actionAbout);
-    menuWindows->addAction(actionAlwaysOnTop);
-    menuWindows->addSeparator();
-    menuWindows->addAction(menuToolbars->menuAction());
-    menuWindows->addAction(menuDocks->menuAction());
-    menuWindows->addSeparator();
-    menuWindows->addAction(actionShowTitleBar);
-    menuWindows->addAction(actionFlipAllDocks);
-    menuWindows->addSeparator();
+    f.menuTournaments->addAction(f.actionDemo);
+    f.menuTournaments->addSeparator();
+    f.menuTournaments->addAction(f.actionCreateTour);
+    f.menuTournaments->addSeparator();
+    f.menuTournaments->addAction(f.actionTourneyMng);
+    f.menuTournaments->addAction(f.actionTournBkMng);
+    f.menuTournaments->addSeparator();
+    f.menuTournaments->addAction(f.actionViewTournamentDB);
+    f.menuTournaments->addSeparator();
+    f.menuTournaments->addAction(f.menuActions->menuAction());
 
-    menuToolbars->addSeparator();
-    menuDocks->addSeparator();
+    for (QAction* a : {f.actionTourResetAllGamesToReuse, f.actionTourDeleteAllGames, f.actionTourShuffleAllGames,
+                       f.actionTourExportToPGN}) {
+        f.menuActions->addAction(a);
+    }
+    f.menuActions->addSeparator();
+    f.menuActions->addAction(f.actionEditTournament);
+    f.menuActions->addAction(f.actionTourEditJSONFile);
 
-    for (QAction* a : {actionReset, actionSetupGame, actionOpen, actionSave, actionSettings, actionCreateTour,
-                       actionAnalysisOnTheFly, actionAnalysisStop, actionNewTab, actionEdit}) {
-        inoutToolBar->addAction(a);
+    f.menuAnalysis->addAction(f.actionAnalysis);
+    f.menuAnalysis->addAction(f.actionAnalysisStop);
+    f.menuAnalysis->addSeparator();
+
+    for (QAction* a : {f.actionDatabase, f.actionCreateDatabase, f.actionDemoDatabase, f.actionDemoDatabaseStop}) {
+        f.menuTools->addAction(a);
     }
-    for (QAction* a : {actionPlay, actionMoveNow, actionExclusiveMoves, actionDraw, actionResign, actionTakeback,
-                       actionGoFirst, actionGoPrev, actionGoNext, actionGoLast, actionAutoNext, actionRotate}) {
-        controlToolBar->addAction(a);
-    }
-    for (QAction* a : {actionDatabase, actionCreateDatabase, actionAddGame2Db, actionCreateOpening,
-                       actionAddGame2Book, actionDownload}) {
-        toolToolBar->addAction(a);
+    f.menuTools->addSeparator();
+    f.menuTools->addAction(f.actionEncryptMng);
+    f.menuTools->addSeparator();
+    f.menuTools->addAction(f.actionCreateOpening);
+    f.menuTools->addAction(f.actionComputingBook);
+    f.menuTools->addSeparator();
+    f.menuTools->addAction(f.actionEBoard);
+    f.menuTools->addAction(f.actionDownload);
+    f.menuTools->addAction(f.actionGameDownload);
+    f.menuTools->addSeparator();
+    for (QAction* a :
+         {f.actionTestSuite, f.actionTestJournal, f.actionBenchmark, f.actionSyzygyInfo, f.actionPuzzleGenerator}) {
+        f.menuTools->addAction(a);
     }
 
-    retranslateUi(window);
+    f.menuWindows->addAction(f.actionAbout);
+    f.menuWindows->addAction(f.actionAlwaysOnTop);
+    f.menuWindows->addSeparator();
+    f.menuWindows->addAction(f.menuToolbars->menuAction());
+    f.menuWindows->addAction(f.menuDocks->menuAction());
+    f.menuWindows->addSeparator();
+    f.menuWindows->addAction(f.actionShowTitleBar);
+    f.menuWindows->addAction(f.actionFlipAllDocks);
+    f.menuWindows->addSeparator();
+
+    f.menuToolbars->addSeparator();
+    f.menuDocks->addSeparator();
+
+    for (QAction* a :
+         {f.actionReset, f.actionSetupGame, f.actionOpen, f.actionSave, f.actionSettings, f.actionCreateTour,
+          f.actionAnalysisOnTheFly, f.actionAnalysisStop, f.actionNewTab, f.actionEdit}) {
+        f.inoutToolBar->addAction(a);
+    }
+    for (QAction* a :
+         {f.actionPlay, f.actionMoveNow, f.actionExclusiveMoves, f.actionDraw, f.actionResign, f.actionTakeback,
+          f.actionGoFirst, f.actionGoPrev, f.actionGoNext, f.actionGoLast, f.actionAutoNext, f.actionRotate}) {
+        f.controlToolBar->addAction(a);
+    }
+    for (QAction* a : {f.actionDatabase, f.actionCreateDatabase, f.actionAddGame2Db, f.actionCreateOpening,
+                       f.actionAddGame2Book, f.actionDownload}) {
+        f.toolToolBar->addAction(a);
+    }
 }
 
-void MainWindow::retranslateUi(QMainWindow* window)
+QList<QAction*> BaseWindow::formActions() const
 {
-    window->setWindowTitle(tr("Tools"));
-    for (const ActionRow& row : actionRows) {
-        QAction* action = this->*row.member;
-        action->setText(tr(row.text));
-        if (row.toolTip) action->setToolTip(tr(row.toolTip));
-        if (row.iconText) action->setIconText(tr(row.iconText));
-        if (row.shortcut) action->setShortcut(QKeySequence(tr(row.shortcut)));
-    }
-    menuFile->setTitle(tr("File"));
-    menuTheme->setTitle(tr("Theme"));
-    colorMenu->setTitle(tr("Menu color"));
-    menuCustom->setTitle(tr("Custom"));
-    menuRecentFiles->setTitle(tr("Recent Files"));
-    menuEdit->setTitle(tr("Edit"));
-    menuTools->setTitle(tr("Tools"));
-    menuWindows->setTitle(tr("Windows"));
-    menuToolbars->setTitle(tr("Tool bars"));
-    menuDocks->setTitle(tr("Docks"));
-    menuLanguages->setTitle(tr("Languages"));
-    menuConnect->setTitle(tr("Connect"));
-    menuTournaments->setTitle(tr("Tournaments"));
-    menuActions->setTitle(tr("Actions"));
-    menuAnalysis->setTitle(tr("Analysis"));
-    inoutToolBar->setWindowTitle(tr("Load Save"));
-    controlToolBar->setWindowTitle(tr("Control"));
-    toolToolBar->setWindowTitle(tr("Tools"));
+    return ui ? ui->actions : QList<QAction*>();
 }
 
-}  // namespace Ui
+void BaseWindow::languageChange()
+{
+    Form& f = *ui;
+    setWindowTitle(formText("Tools"));
+    for (const Form::ActionRow& row : Form::actionRows) {
+        QAction* action = f.*row.member;
+        action->setText(formText(row.text));
+        if (row.toolTip) action->setToolTip(formText(row.toolTip));
+        if (row.iconText) action->setIconText(formText(row.iconText));
+        if (row.shortcut) action->setShortcut(QKeySequence(formText(row.shortcut)));
+    }
+    f.menuFile->setTitle(formText("File"));
+    f.menuTheme->setTitle(formText("Theme"));
+    f.colorMenu->setTitle(formText("Menu color"));
+    f.menuCustom->setTitle(formText("Custom"));
+    f.menuRecentFiles->setTitle(formText("Recent Files"));
+    f.menuEdit->setTitle(formText("Edit"));
+    f.menuTools->setTitle(formText("Tools"));
+    f.menuWindows->setTitle(formText("Windows"));
+    f.menuToolbars->setTitle(formText("Tool bars"));
+    f.menuDocks->setTitle(formText("Docks"));
+    f.menuLanguages->setTitle(formText("Languages"));
+    f.menuConnect->setTitle(formText("Connect"));
+    f.menuTournaments->setTitle(formText("Tournaments"));
+    f.menuActions->setTitle(formText("Actions"));
+    f.menuAnalysis->setTitle(formText("Analysis"));
+    f.inoutToolBar->setWindowTitle(formText("Load Save"));
+    f.controlToolBar->setWindowTitle(formText("Control"));
+    f.toolToolBar->setWindowTitle(formText("Tools"));
+}

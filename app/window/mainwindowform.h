@@ -1,8 +1,8 @@
 #pragma once
 // The main window's form: every action, the central board tab widget, the
 // menu bar with its fifteen menus, the three tool bars and the status bar.
-// Texts go through translation in the context "MainWindow", so a language
-// change only needs retranslateUi.
+// Only the window's own files include it. Texts go through translation in
+// the context "MainWindow" and are all set in BaseWindow::languageChange().
 #include <QAction>
 #include <QList>
 #include <QMenu>
@@ -11,18 +11,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/window/basewindow.h"
 #include "panels/tableview/customtoolbar.h"
 
-class QMainWindow;
-
-namespace Ui {
-
-class MainWindow {
-public:
-    // Builds everything, texts it (retranslateUi) and connects slots by name.
-    void setupUi(QMainWindow* window);
-    // Texts, tool tips, icon texts, shortcuts, menu and tool bar titles.
-    void retranslateUi(QMainWindow* window);
+struct BaseWindow::Form {
+    // A row of the action table: the member, its object name and texts.
+    struct ActionRow;
+    static const ActionRow actionRows[];
 
     // Every action in creation order.
     QList<QAction*> actions;
@@ -171,5 +166,3 @@ public:
     CustomToolBar* toolToolBar = nullptr;
     QStatusBar* statusBar = nullptr;
 };
-
-}  // namespace Ui

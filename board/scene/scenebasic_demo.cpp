@@ -1,13 +1,12 @@
 // Replaying a whole game database, one game after the other. Kept in a file
 // of its own: the database reader's headers bring their own message kinds.
-#include <QMessageBox>
-
 #include "app/dialogs/windowservices.h"
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
 #include "gamedb/sequentread.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/prompts.h"
 
 void SceneBasic::demoDatabase(const QString& path)
 {
@@ -30,12 +29,9 @@ bool SceneBasic::demoDatabaseNext()
         // instead of replaying empty games forever.
         demoDatabaseStop();
         CustomEventMng::doEmitCustomEvent(CustomEventType::autoNextChanged, 0);
-        auto* box = new QMessageBox(QMessageBox::Information, tr("Replay"),
-                                    tr("The replay of the database has ended: there is no further game."),
-                                    QMessageBox::Ok, WindowServices::parentWidget());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName("demoDatabaseEndBox");
-        box->open();
+        prompts::notice(WindowServices::parentWidget(), tr("Replay"),
+                        tr("The replay of the database has ended: there is no further game."),
+                        prompts::Sign::information, QStringLiteral("demoDatabaseEndBox"));
         return false;
     }
     const quorvel::ChessVariant variant =

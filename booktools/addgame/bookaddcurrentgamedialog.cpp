@@ -77,37 +77,33 @@ BookAddCurrentGameDialog::~BookAddCurrentGameDialog() = default;
 
 void BookAddCurrentGameDialog::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto outer = new QVBoxLayout(this);
     auto rows = new QFormLayout;
-    form->label = named(new QLabel(this), "label");
-    form->bookComboBox = named(new QComboBox(this), "bookComboBox");
+    form->label = named<QLabel>(this, "label");
+    form->bookComboBox = named<QComboBox>(this, "bookComboBox");
     form->bookComboBox->setMinimumWidth(120);
     rows->addRow(form->label, form->bookComboBox);
 
-    form->label_2 = named(new QLabel(this), "label_2");
-    form->lengthSpinBox = named(new QSpinBox(this), "lengthSpinBox");
+    form->label_2 = named<QLabel>(this, "label_2");
+    form->lengthSpinBox = named<QSpinBox>(this, "lengthSpinBox");
     form->lengthSpinBox->setRange(0, 9999);
     form->lengthSpinBox->setValue(20);
     form->lengthSpinBox->setMinimumWidth(60);
     rows->addRow(form->label_2, form->lengthSpinBox);
 
-    form->label_7 = named(new QLabel(this), "label_7");
-    form->resultComboBox = named(new QComboBox(this), "resultComboBox");
+    form->label_7 = named<QLabel>(this, "label_7");
+    form->resultComboBox = named<QComboBox>(this, "resultComboBox");
     form->resultComboBox->addItems({QString(), QString(), QString()});
     form->resultComboBox->setCurrentIndex(0);
     rows->addRow(form->label_7, form->resultComboBox);
 
-    form->label_3 = named(new QLabel(this), "label_3");
+    form->label_3 = named<QLabel>(this, "label_3");
     auto factors = new QHBoxLayout;
-    form->label_4 = named(new QLabel(this), "label_4");
+    form->label_4 = named<QLabel>(this, "label_4");
     form->winSpinBox = factorBox(this, "winSpinBox", 2);
-    form->label_5 = named(new QLabel(this), "label_5");
+    form->label_5 = named<QLabel>(this, "label_5");
     form->drawSpinBox = factorBox(this, "drawSpinBox", 1);
-    form->label_6 = named(new QLabel(this), "label_6");
+    form->label_6 = named<QLabel>(this, "label_6");
     form->lossSpinBox = factorBox(this, "lossSpinBox", 0);
     for (QWidget* w : std::vector<QWidget*>{form->label_4, form->winSpinBox, form->label_5, form->drawSpinBox,
                                             form->label_6, form->lossSpinBox})
@@ -115,8 +111,8 @@ void BookAddCurrentGameDialog::buildForm()
     rows->addRow(form->label_3, factors);
     outer->addLayout(rows);
 
-    form->buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this),
-                            "buttonBox");
+    form->buttonBox =
+        named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
     outer->addWidget(form->buttonBox);
 }
 

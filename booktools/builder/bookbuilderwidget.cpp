@@ -122,12 +122,8 @@ BookBuilderWidget::~BookBuilderWidget()
 
 void BookBuilderWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
-    auto spin = [&named](QWidget* parent, const char* name, int lo, int hi) {
-        QSpinBox* box = named(new QSpinBox(parent), name);
+    auto spin = [](QWidget* parent, const char* name, int lo, int hi) {
+        QSpinBox* box = named<QSpinBox>(parent, name);
         box->setRange(lo, hi);
         return box;
     };
@@ -137,62 +133,62 @@ void BookBuilderWidget::buildForm()
         return layout;
     };
     // A label and a spin box from 0 to hi, side by side in a row.
-    auto labelledSpin = [&named, &spin](QHBoxLayout* line, QLabel*& label, const char* labelName, QSpinBox*& box,
-                                        const char* boxName, int hi) {
+    auto labelledSpin = [&spin](QHBoxLayout* line, QLabel*& label, const char* labelName, QSpinBox*& box,
+                                const char* boxName, int hi) {
         QWidget* holder = line->parentWidget();
-        label = named(new QLabel(holder), labelName);
+        label = named<QLabel>(holder, labelName);
         box = spin(holder, boxName, 0, hi);
         line->addWidget(label);
         line->addWidget(box);
     };
     Form& f = *ui;
     auto* layout = new QVBoxLayout(this);
-    f.mainWidget = named(new QWidget(this), "mainWidget");
+    f.mainWidget = named<QWidget>(this, "mainWidget");
     auto* form = new QFormLayout(f.mainWidget);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     QFont titleFont = font();
     titleFont.setPointSize(12);
     titleFont.setBold(true);
 
-    f.inputTitle = named(new QLabel(f.mainWidget), "inputTitle");
+    f.inputTitle = named<QLabel>(f.mainWidget, "inputTitle");
     f.inputTitle->setFont(titleFont);
     form->addRow(f.inputTitle);
-    f.taskLabel = named(new QLabel(f.mainWidget), "taskLabel");
-    f.taskComboBox = named(new QComboBox(f.mainWidget), "taskComboBox");
+    f.taskLabel = named<QLabel>(f.mainWidget, "taskLabel");
+    f.taskComboBox = named<QComboBox>(f.mainWidget, "taskComboBox");
     f.taskComboBox->addItem(QString());
     form->addRow(f.taskLabel, f.taskComboBox);
-    f.inputLabel = named(new QLabel(f.mainWidget), "inputLabel");
-    f.inputPathEditWidget = named(new PathEditWidget(f.mainWidget), "inputPathEditWidget");
+    f.inputLabel = named<QLabel>(f.mainWidget, "inputLabel");
+    f.inputPathEditWidget = named<PathEditWidget>(f.mainWidget, "inputPathEditWidget");
     form->addRow(f.inputLabel, f.inputPathEditWidget);
 
-    f.conditionLabel = named(new QLabel(f.mainWidget), "conditionLabel");
-    f.conditionWidget = named(new QWidget(f.mainWidget), "conditionWidget");
+    f.conditionLabel = named<QLabel>(f.mainWidget, "conditionLabel");
+    f.conditionWidget = named<QWidget>(f.mainWidget, "conditionWidget");
     QHBoxLayout* conditions = row(f.conditionWidget);
     labelledSpin(conditions, f.playerScoreLabel, "playerScoreLabel", f.playerScoreSpinBox, "playerScoreSpinBox", 10000);
     labelledSpin(conditions, f.gameLenLabel, "gameLenLabel", f.gameLenSpinBox, "gameLenSpinBox", 99);
     labelledSpin(conditions, f.gameRepeatLabel, "gameRepeatLabel", f.gameRepeatSpinBox, "gameRepeatSpinBox", 99);
-    f.noresultLabel = named(new QLabel(f.conditionWidget), "noresultLabel");
-    f.noresultComboBox = named(new QComboBox(f.conditionWidget), "noresultComboBox");
+    f.noresultLabel = named<QLabel>(f.conditionWidget, "noresultLabel");
+    f.noresultComboBox = named<QComboBox>(f.conditionWidget, "noresultComboBox");
     f.noresultComboBox->addItems({QString(), QString(), QString(), QString()});
     conditions->addWidget(f.noresultLabel);
     conditions->addWidget(f.noresultComboBox);
     conditions->addStretch();
     form->addRow(f.conditionLabel, f.conditionWidget);
 
-    f.cpuLabel = named(new QLabel(f.mainWidget), "cpuLabel");
+    f.cpuLabel = named<QLabel>(f.mainWidget, "cpuLabel");
     f.cpuSpinBox = spin(f.mainWidget, "cpuSpinBox", 0, 1000);
     form->addRow(f.cpuLabel, f.cpuSpinBox);
 
-    f.outputTitle = named(new QLabel(f.mainWidget), "outputTitle");
+    f.outputTitle = named<QLabel>(f.mainWidget, "outputTitle");
     f.outputTitle->setFont(titleFont);
     form->addRow(f.outputTitle);
-    f.formatLabel = named(new QLabel(f.mainWidget), "formatLabel");
-    f.formatWidget = named(new QWidget(f.mainWidget), "formatWidget");
+    f.formatLabel = named<QLabel>(f.mainWidget, "formatLabel");
+    f.formatWidget = named<QWidget>(f.mainWidget, "formatWidget");
     QHBoxLayout* formats = row(f.formatWidget);
-    f.zlvFormatRB = named(new QRadioButton(f.formatWidget), "zlvFormatRB");
-    f.polyglotFormatRadioButton = named(new QRadioButton(f.formatWidget), "polyglotFormatRadioButton");
-    f.pgnFormatRadioButton = named(new QRadioButton(f.formatWidget), "pgnFormatRadioButton");
-    f.epdFormatRadioButton = named(new QRadioButton(f.formatWidget), "epdFormatRadioButton");
+    f.zlvFormatRB = named<QRadioButton>(f.formatWidget, "zlvFormatRB");
+    f.polyglotFormatRadioButton = named<QRadioButton>(f.formatWidget, "polyglotFormatRadioButton");
+    f.pgnFormatRadioButton = named<QRadioButton>(f.formatWidget, "pgnFormatRadioButton");
+    f.epdFormatRadioButton = named<QRadioButton>(f.formatWidget, "epdFormatRadioButton");
     for (QRadioButton* b : {f.zlvFormatRB, f.polyglotFormatRadioButton, f.pgnFormatRadioButton,
                             f.epdFormatRadioButton})
         formats->addWidget(b);
@@ -200,17 +196,17 @@ void BookBuilderWidget::buildForm()
     f.zlvFormatRB->setChecked(true);
     form->addRow(f.formatLabel, f.formatWidget);
 
-    f.outputLabel = named(new QLabel(f.mainWidget), "outputLabel");
-    f.outputPathEditWidget = named(new PathEditWidget(f.mainWidget), "outputPathEditWidget");
+    f.outputLabel = named<QLabel>(f.mainWidget, "outputLabel");
+    f.outputPathEditWidget = named<PathEditWidget>(f.mainWidget, "outputPathEditWidget");
     form->addRow(f.outputLabel, f.outputPathEditWidget);
 
-    f.extractLenLabel = named(new QLabel(f.mainWidget), "extractLenLabel");
-    f.extractWidget = named(new QWidget(f.mainWidget), "extractWidget");
+    f.extractLenLabel = named<QLabel>(f.mainWidget, "extractLenLabel");
+    f.extractWidget = named<QWidget>(f.mainWidget, "extractWidget");
     QHBoxLayout* extract = row(f.extractWidget);
     f.extractLenSpinBox = spin(f.extractWidget, "extractLenSpinBox", 0, 500);
-    f.randomDeltaLenLabel = named(new QLabel(f.extractWidget), "randomDeltaLenLabel");
+    f.randomDeltaLenLabel = named<QLabel>(f.extractWidget, "randomDeltaLenLabel");
     f.randomDeltaLenSpinBox = spin(f.extractWidget, "randomDeltaLenSpinBox", 0, 50);
-    f.noDuplicationCheckBox = named(new QCheckBox(f.extractWidget), "noDuplicationCheckBox");
+    f.noDuplicationCheckBox = named<QCheckBox>(f.extractWidget, "noDuplicationCheckBox");
     extract->addWidget(f.extractLenSpinBox);
     extract->addWidget(f.randomDeltaLenLabel);
     extract->addWidget(f.randomDeltaLenSpinBox);
@@ -218,8 +214,8 @@ void BookBuilderWidget::buildForm()
     extract->addStretch();
     form->addRow(f.extractLenLabel, f.extractWidget);
 
-    f.factorLabel = named(new QLabel(f.mainWidget), "factorLabel");
-    f.factorWidget = named(new QWidget(f.mainWidget), "factorWidget");
+    f.factorLabel = named<QLabel>(f.mainWidget, "factorLabel");
+    f.factorWidget = named<QWidget>(f.mainWidget, "factorWidget");
     QHBoxLayout* factors = row(f.factorWidget);
     labelledSpin(factors, f.winFactorLabel, "winFactorLabel", f.winFactorSpinBox, "winFactorSpinBox", 99);
     labelledSpin(factors, f.drawFactorLabel, "drawFactorLabel", f.drawFactorSpinBox, "drawFactorSpinBox", 99);
@@ -227,20 +223,20 @@ void BookBuilderWidget::buildForm()
     factors->addStretch();
     form->addRow(f.factorLabel, f.factorWidget);
 
-    f.encryptLabel = named(new QLabel(f.mainWidget), "encryptLabel");
-    f.encryptKeyWidget = named(new EncryptKeyWidget(f.mainWidget), "encryptKeyWidget");
+    f.encryptLabel = named<QLabel>(f.mainWidget, "encryptLabel");
+    f.encryptKeyWidget = named<EncryptKeyWidget>(f.mainWidget, "encryptKeyWidget");
     form->addRow(f.encryptLabel, f.encryptKeyWidget);
-    f.createIndexLabel = named(new QLabel(f.mainWidget), "createIndexLabel");
-    f.createIndexCheckBox = named(new QCheckBox(f.mainWidget), "createIndexCheckBox");
+    f.createIndexLabel = named<QLabel>(f.mainWidget, "createIndexLabel");
+    f.createIndexCheckBox = named<QCheckBox>(f.mainWidget, "createIndexCheckBox");
     form->addRow(f.createIndexLabel, f.createIndexCheckBox);
     layout->addWidget(f.mainWidget);
 
-    f.infoBarWidget = named(new InfoBar(this), "infoBarWidget");
+    f.infoBarWidget = named<InfoBar>(this, "infoBarWidget");
     layout->addWidget(f.infoBarWidget);
     layout->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    f.processingBtn = named(new QPushButton(this), "processingBtn");
+    f.processingBtn = named<QPushButton>(this, "processingBtn");
     f.processingBtn->setMinimumWidth(100);
     f.processingBtn->setDefault(true);
     bottom->addWidget(f.processingBtn);

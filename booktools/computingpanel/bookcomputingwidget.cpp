@@ -89,20 +89,16 @@ BookComputingWidget* BookComputingWidget::showWindow(QWidget* parent)
 
 void BookComputingWidget::buildForm()
 {
-    auto named = [](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(731, 531);
     auto* layout = new QVBoxLayout(this);
 
-    ui.setupFrame = named(new QFrame(this), "setupFrame");
+    ui.setupFrame = named<QFrame>(this, "setupFrame");
     auto* grid = new QGridLayout(ui.setupFrame);
-    ui.label_2 = named(new QLabel(ui.setupFrame), "label_2");
-    ui.groupBox = named(new QGroupBox(ui.setupFrame), "groupBox");
+    ui.label_2 = named<QLabel>(ui.setupFrame, "label_2");
+    ui.groupBox = named<QGroupBox>(ui.setupFrame, "groupBox");
     auto* variants = new QHBoxLayout(ui.groupBox);
-    ui.chessRadioButton = named(new QRadioButton(ui.groupBox), "chessRadioButton");
-    ui.chess960RadioButton = named(new QRadioButton(ui.groupBox), "chess960RadioButton");
+    ui.chessRadioButton = named<QRadioButton>(ui.groupBox, "chessRadioButton");
+    ui.chess960RadioButton = named<QRadioButton>(ui.groupBox, "chess960RadioButton");
     variants->addWidget(ui.chessRadioButton);
     variants->addWidget(ui.chess960RadioButton);
     ui.chessRadioButton->setChecked(true);
@@ -111,42 +107,42 @@ void BookComputingWidget::buildForm()
     grid->addWidget(ui.label_2, 0, 0);
     grid->addWidget(ui.groupBox, 0, 1, 1, 3);
 
-    ui.label_3 = named(new QLabel(ui.setupFrame), "label_3");
-    ui.pathEditWidget = named(new PathEditWidget(ui.setupFrame), "pathEditWidget");
+    ui.label_3 = named<QLabel>(ui.setupFrame, "label_3");
+    ui.pathEditWidget = named<PathEditWidget>(ui.setupFrame, "pathEditWidget");
     grid->addWidget(ui.label_3, 1, 0);
     grid->addWidget(ui.pathEditWidget, 1, 1, 1, 3);
 
-    ui.label_9 = named(new QLabel(ui.setupFrame), "label_9");
-    ui.methodComboBox = named(new QComboBox(ui.setupFrame), "methodComboBox");
+    ui.label_9 = named<QLabel>(ui.setupFrame, "label_9");
+    ui.methodComboBox = named<QComboBox>(ui.setupFrame, "methodComboBox");
     ui.methodComboBox->addItems({QString(), QString()});
     ui.methodComboBox->setMinimumContentsLength(20);
     grid->addWidget(ui.label_9, 2, 0);
     grid->addWidget(ui.methodComboBox, 2, 1, 1, 3);
 
-    ui.label_4 = named(new QLabel(ui.setupFrame), "label_4");
-    ui.engineComboBox = named(new QComboBox(ui.setupFrame), "engineComboBox");
+    ui.label_4 = named<QLabel>(ui.setupFrame, "label_4");
+    ui.engineComboBox = named<QComboBox>(ui.setupFrame, "engineComboBox");
     ui.engineComboBox->setMinimumWidth(100);
     grid->addWidget(ui.label_4, 3, 0);
     grid->addWidget(ui.engineComboBox, 3, 1);
 
-    ui.label_6 = named(new QLabel(ui.setupFrame), "label_6");
-    ui.scoreSpinBox = named(new QSpinBox(ui.setupFrame), "scoreSpinBox");
+    ui.label_6 = named<QLabel>(ui.setupFrame, "label_6");
+    ui.scoreSpinBox = named<QSpinBox>(ui.setupFrame, "scoreSpinBox");
     ui.scoreSpinBox->setRange(-30000, 30000);
     ui.scoreSpinBox->setValue(-1000);
     grid->addWidget(ui.label_6, 4, 0);
     grid->addWidget(ui.scoreSpinBox, 4, 1);
 
-    ui.label_7 = named(new QLabel(ui.setupFrame), "label_7");
-    ui.maxPlySpinBox = named(new QSpinBox(ui.setupFrame), "maxPlySpinBox");
+    ui.label_7 = named<QLabel>(ui.setupFrame, "label_7");
+    ui.maxPlySpinBox = named<QSpinBox>(ui.setupFrame, "maxPlySpinBox");
     ui.maxPlySpinBox->setRange(1, computedbook::maxPlyLimit);
     grid->addWidget(ui.label_7, 5, 0);
     grid->addWidget(ui.maxPlySpinBox, 5, 1);
 
-    ui.timeControlWidget = named(new TimeControlWidget(ui.setupFrame), "timeControlWidget");
+    ui.timeControlWidget = named<TimeControlWidget>(ui.setupFrame, "timeControlWidget");
     ui.timeControlWidget->setMinimumWidth(160);
     grid->addWidget(ui.timeControlWidget, 3, 2, 3, 2);
 
-    ui.label = named(new QLabel(ui.setupFrame), "label");
+    ui.label = named<QLabel>(ui.setupFrame, "label");
     QFont italic = ui.label->font();
     italic.setItalic(true);
     ui.label->setFont(italic);
@@ -154,15 +150,15 @@ void BookComputingWidget::buildForm()
     layout->addWidget(ui.setupFrame);
 
     auto* buttons = new QHBoxLayout;
-    ui.processingBtn = named(new QPushButton(this), "processingBtn");
+    ui.processingBtn = named<QPushButton>(this, "processingBtn");
     ui.processingBtn->setFixedWidth(120);
-    ui.alwaysOnTopCheckBox = named(new QCheckBox(this), "alwaysOnTopCheckBox");
-    ui.progressWidget = named(new QWidget(this), "progressWidget");
+    ui.alwaysOnTopCheckBox = named<QCheckBox>(this, "alwaysOnTopCheckBox");
+    ui.progressWidget = named<QWidget>(this, "progressWidget");
     ui.progressWidget->setMinimumWidth(200);
     auto* progress = new QHBoxLayout(ui.progressWidget);
     progress->setContentsMargins(0, 0, 0, 0);
-    ui.progressBar = named(new QProgressBar(ui.progressWidget), "progressBar");
-    ui.progressLabel = named(new QLabel(ui.progressWidget), "progressLabel");
+    ui.progressBar = named<QProgressBar>(ui.progressWidget, "progressBar");
+    ui.progressLabel = named<QLabel>(ui.progressWidget, "progressLabel");
     ui.progressLabel->setText(QStringLiteral("0/0"));
     progress->addWidget(ui.progressBar);
     progress->addWidget(ui.progressLabel);
@@ -172,14 +168,14 @@ void BookComputingWidget::buildForm()
     buttons->addWidget(ui.alwaysOnTopCheckBox);
     layout->addLayout(buttons);
 
-    ui.infoLabel = named(new QLabel(this), "infoLabel");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
     ui.infoLabel->setWordWrap(true);
     ui.infoLabel->hide();
     layout->addWidget(ui.infoLabel);
 
-    ui.splitter = named(new QSplitter(Qt::Horizontal, this), "splitter");
-    ui.evalTableWidget = named(new EvalTableWidget(true, ui.splitter), "evalTableWidget");
-    ui.boardViewWidget = named(new PvBoardViewWidget(ui.splitter), "boardViewWidget");
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Horizontal);
+    ui.evalTableWidget = named<EvalTableWidget>(ui.splitter, "evalTableWidget", true);
+    ui.boardViewWidget = named<PvBoardViewWidget>(ui.splitter, "boardViewWidget");
     ui.splitter->addWidget(ui.evalTableWidget);
     ui.splitter->addWidget(ui.boardViewWidget);
     layout->addWidget(ui.splitter, 1);

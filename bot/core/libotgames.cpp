@@ -15,6 +15,7 @@
 #include "game/tourmng/gameids.h"
 #include "ics/remote/remotebasewidget.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -357,7 +358,7 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
                   rival.toHtmlEscaped());
     }
     emit signalSendRequest(static_cast<int>(LibotTask::gameMove), gameId, moveText, query, 0);
-    QMetaObject::invokeMethod(this, [this, gameId, score] { autoChatSendMoveInfo(gameId, score); }, Qt::QueuedConnection);
+    postToGui(this, [this, gameId, score] { autoChatSendMoveInfo(gameId, score); });
     const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
     if (r.resignMode && lost) {
         sendResign(gameId);
@@ -408,9 +409,9 @@ void LiBot::checkAutoDrawResign(Game* game, std::function<void(Result)> callback
                     if (!once->exchange(true)) callback(result);
                 };
                 const int timeout = std::max(100, r.egtbOnlineTimeoutMs);
-                QMetaObject::invokeMethod(
-                    this, [this, answer, timeout] { QTimer::singleShot(timeout + 500, this, [answer] { answer(Result()); }); },
-                    Qt::QueuedConnection);
+                postToGui(this, [this, answer, timeout] {
+                    QTimer::singleShot(timeout + 500, this, [answer] { answer(Result()); });
+                });
                 std::unique_ptr<BoardCore> copy(Game::cloneBoardFrom(b));
                 onlineProbe(copy.get(), r.egtbOnlineMode, timeout, answer);
                 return;

@@ -1,7 +1,6 @@
 #include "dbui/keys/passmngtablemodel.h"
 
-#include <QMetaObject>
-
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 const QString PassMngTableModel::keyMask = QString(8, QChar(0x2022));
@@ -86,7 +85,7 @@ bool PassMngTableModel::setData(const QModelIndex& index, const QVariant& value,
         settings.storeEncryptKey(text, key);
         // Rows move or merge: the view reads the table again once the
         // editor that made this edit has closed.
-        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        postToGui(this, [this] { refresh(); });
     }
     emit dataChanged();
     return true;

@@ -26,6 +26,7 @@
 #include "game/model/game.h"
 #include "panels/boardview/boardviews.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/dbnamelist.h"
@@ -411,12 +412,9 @@ void DbViewer::switchMode()
     QTimer::singleShot(200, this, [this]() {
         const QString shownPath = path;
         const bool shownListMode = listMode;
-        QMetaObject::invokeMethod(
-            qApp,
-            [shownPath, shownListMode]() {
-                if (WindowServices::instance) WindowServices::instance->showDb(shownPath, shownListMode);
-            },
-            Qt::QueuedConnection);
+        postToGui(qApp, [shownPath, shownListMode]() {
+            if (WindowServices::instance) WindowServices::instance->showDb(shownPath, shownListMode);
+        });
     });
 }
 

@@ -23,6 +23,7 @@
 #include "setup/game/timecontrolwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 using quorvel::TimeControlMode;
@@ -104,19 +105,15 @@ AnalyseDlg::~AnalyseDlg() = default;
 
 void AnalyseDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(679, 639);
     setWindowIcon(IconLookup::icon(":/analysis@2x.png"));
     auto whole = new QVBoxLayout(this);
     whole->setContentsMargins(6, 6, 6, 6);
 
     auto top = new QHBoxLayout;
-    ui.startBtn = named(new QPushButton(this), "startBtn");
+    ui.startBtn = named<QPushButton>(this, "startBtn");
     ui.startBtn->setDefault(true);
-    ui.clearGameInfoBtn = named(new QPushButton(this), "clearGameInfoBtn");
+    ui.clearGameInfoBtn = named<QPushButton>(this, "clearGameInfoBtn");
     ui.clearGameInfoBtn->setAutoDefault(false);
     top->addWidget(ui.startBtn);
     top->addStretch();
@@ -129,24 +126,24 @@ void AnalyseDlg::buildForm()
     bold.setBold(true);
 
     ui.buttonGroup = new QButtonGroup(this);
-    ui.onFlyRadioButton = named(new QRadioButton(this), "onFlyRadioButton");
+    ui.onFlyRadioButton = named<QRadioButton>(this, "onFlyRadioButton");
     ui.onFlyRadioButton->setFont(bold);
     ui.buttonGroup->addButton(ui.onFlyRadioButton);
     left->addWidget(ui.onFlyRadioButton);
-    ui.onFlyFrame = named(new QFrame(this), "onFlyFrame");
+    ui.onFlyFrame = named<QFrame>(this, "onFlyFrame");
     auto onFly = new QVBoxLayout(ui.onFlyFrame);
-    ui.onFlyThreatCheckBox = named(new QCheckBox(ui.onFlyFrame), "onFlyThreatCheckBox");
-    ui.onFlyTimeControlWidget = named(new TimeControlWidget(ui.onFlyFrame), "onFlyTimeControlWidget");
+    ui.onFlyThreatCheckBox = named<QCheckBox>(ui.onFlyFrame, "onFlyThreatCheckBox");
+    ui.onFlyTimeControlWidget = named<TimeControlWidget>(ui.onFlyFrame, "onFlyTimeControlWidget");
     ui.onFlyTimeControlWidget->setMinimumHeight(100);
     onFly->addWidget(ui.onFlyThreatCheckBox);
     onFly->addWidget(ui.onFlyTimeControlWidget);
     left->addWidget(ui.onFlyFrame);
 
-    ui.allMoveRadioButton = named(new QRadioButton(this), "allMoveRadioButton");
+    ui.allMoveRadioButton = named<QRadioButton>(this, "allMoveRadioButton");
     ui.allMoveRadioButton->setFont(bold);
     ui.buttonGroup->addButton(ui.allMoveRadioButton);
     left->addWidget(ui.allMoveRadioButton);
-    ui.nomoveLabel = named(new QLabel(this), "nomoveLabel");
+    ui.nomoveLabel = named<QLabel>(this, "nomoveLabel");
     ui.nomoveLabel->setEnabled(false);
     QFont italic = ui.nomoveLabel->font();
     italic.setItalic(true);
@@ -155,16 +152,16 @@ void AnalyseDlg::buildForm()
     ui.nomoveLabel->setIndent(20);
     left->addWidget(ui.nomoveLabel);
 
-    ui.allMoveFrame = named(new QFrame(this), "allMoveFrame");
+    ui.allMoveFrame = named<QFrame>(this, "allMoveFrame");
     auto grid = new QGridLayout(ui.allMoveFrame);
     ui.buttonGroup_blunder = new QButtonGroup(this);
-    ui.normalRB = named(new QRadioButton(ui.allMoveFrame), "normalRB");
+    ui.normalRB = named<QRadioButton>(ui.allMoveFrame, "normalRB");
     ui.normalRB->setChecked(true);
-    ui.blunderRB = named(new QRadioButton(ui.allMoveFrame), "blunderRB");
+    ui.blunderRB = named<QRadioButton>(ui.allMoveFrame, "blunderRB");
     ui.buttonGroup_blunder->addButton(ui.normalRB);
     ui.buttonGroup_blunder->addButton(ui.blunderRB);
-    ui.label_6 = named(new QLabel(ui.allMoveFrame), "label_6");
-    ui.blunderThesholdSpinBox = named(new QSpinBox(ui.allMoveFrame), "blunderThesholdSpinBox");
+    ui.label_6 = named<QLabel>(ui.allMoveFrame, "label_6");
+    ui.blunderThesholdSpinBox = named<QSpinBox>(ui.allMoveFrame, "blunderThesholdSpinBox");
     ui.blunderThesholdSpinBox->setRange(1, 100000);
     ui.blunderThesholdSpinBox->setValue(70);
     grid->addWidget(ui.normalRB, 0, 0);
@@ -172,36 +169,36 @@ void AnalyseDlg::buildForm()
     grid->addWidget(ui.label_6, 0, 2);
     grid->addWidget(ui.blunderThesholdSpinBox, 0, 3);
 
-    ui.label_5 = named(new QLabel(ui.allMoveFrame), "label_5");
+    ui.label_5 = named<QLabel>(ui.allMoveFrame, "label_5");
     ui.buttonGroup_2 = new QButtonGroup(this);
-    ui.forwardRadioButton = named(new QRadioButton(ui.allMoveFrame), "forwardRadioButton");
+    ui.forwardRadioButton = named<QRadioButton>(ui.allMoveFrame, "forwardRadioButton");
     ui.forwardRadioButton->setChecked(true);
-    ui.backwardRadioButton = named(new QRadioButton(ui.allMoveFrame), "backwardRadioButton");
+    ui.backwardRadioButton = named<QRadioButton>(ui.allMoveFrame, "backwardRadioButton");
     ui.buttonGroup_2->addButton(ui.forwardRadioButton);
     ui.buttonGroup_2->addButton(ui.backwardRadioButton);
     grid->addWidget(ui.label_5, 1, 0);
     grid->addWidget(ui.forwardRadioButton, 1, 1);
     grid->addWidget(ui.backwardRadioButton, 1, 2);
 
-    ui.label_3 = named(new QLabel(ui.allMoveFrame), "label_3");
-    ui.whiteCheckBox = named(new QCheckBox(ui.allMoveFrame), "whiteCheckBox");
+    ui.label_3 = named<QLabel>(ui.allMoveFrame, "label_3");
+    ui.whiteCheckBox = named<QCheckBox>(ui.allMoveFrame, "whiteCheckBox");
     ui.whiteCheckBox->setChecked(true);
-    ui.blackCheckBox = named(new QCheckBox(ui.allMoveFrame), "blackCheckBox");
+    ui.blackCheckBox = named<QCheckBox>(ui.allMoveFrame, "blackCheckBox");
     ui.blackCheckBox->setChecked(true);
     grid->addWidget(ui.label_3, 2, 0);
     grid->addWidget(ui.whiteCheckBox, 2, 1);
     grid->addWidget(ui.blackCheckBox, 2, 2);
 
-    ui.label_4 = named(new QLabel(ui.allMoveFrame), "label_4");
-    ui.allMoveCheckBox = named(new QCheckBox(ui.allMoveFrame), "allMoveCheckBox");
+    ui.label_4 = named<QLabel>(ui.allMoveFrame, "label_4");
+    ui.allMoveCheckBox = named<QCheckBox>(ui.allMoveFrame, "allMoveCheckBox");
     ui.allMoveCheckBox->setChecked(true);
-    ui.label = named(new QLabel(ui.allMoveFrame), "label");
-    ui.fromSpinBox = named(new QSpinBox(ui.allMoveFrame), "fromSpinBox");
+    ui.label = named<QLabel>(ui.allMoveFrame, "label");
+    ui.fromSpinBox = named<QSpinBox>(ui.allMoveFrame, "fromSpinBox");
     ui.fromSpinBox->setMinimumWidth(60);
     ui.fromSpinBox->setRange(0, 1000);
     ui.fromSpinBox->setValue(1);
-    ui.label_2 = named(new QLabel(ui.allMoveFrame), "label_2");
-    ui.toSpinBox = named(new QSpinBox(ui.allMoveFrame), "toSpinBox");
+    ui.label_2 = named<QLabel>(ui.allMoveFrame, "label_2");
+    ui.toSpinBox = named<QSpinBox>(ui.allMoveFrame, "toSpinBox");
     ui.toSpinBox->setMinimumWidth(60);
     ui.toSpinBox->setRange(1, 1000);
     ui.toSpinBox->setValue(500);
@@ -213,15 +210,15 @@ void AnalyseDlg::buildForm()
     grid->addWidget(ui.toSpinBox, 4, 3);
     // Off by default: a move's own evaluation (from its file or an earlier
     // analysis) is the user's, kept unless they ask.
-    ui.replaceEvalCheckBox = named(new QCheckBox(ui.allMoveFrame), "replaceEvalCheckBox");
+    ui.replaceEvalCheckBox = named<QCheckBox>(ui.allMoveFrame, "replaceEvalCheckBox");
     grid->addWidget(ui.replaceEvalCheckBox, 5, 0, 1, 4);
-    ui.timeControlWidget = named(new TimeControlWidget(ui.allMoveFrame), "timeControlWidget");
+    ui.timeControlWidget = named<TimeControlWidget>(ui.allMoveFrame, "timeControlWidget");
     ui.timeControlWidget->setMinimumHeight(100);
     grid->addWidget(ui.timeControlWidget, 6, 0, 1, 4);
     left->addWidget(ui.allMoveFrame);
     left->addStretch();
 
-    ui.engineSelectorWidget = named(new EngineSelectorWidget(this), "engineSelectorWidget");
+    ui.engineSelectorWidget = named<EngineSelectorWidget>(this, "engineSelectorWidget");
     columns->addLayout(left);
     columns->addWidget(ui.engineSelectorWidget, 1);
     whole->addLayout(columns, 1);

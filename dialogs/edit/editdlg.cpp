@@ -46,32 +46,28 @@ EditDlg::EditDlg(QWidget* parent) : MyDialog(parent, QString())
 
 void EditDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(584, 726);
     setWindowIcon(IconLookup::icon(":/edit@2x.png"));
     auto layout = new QVBoxLayout(this);
     auto fenRow = new QHBoxLayout;
     ui.fenLabel = new QLabel(this);
-    ui.fenLineEdit = named(new QLineEdit(this), "fenLineEdit");
+    ui.fenLineEdit = named<QLineEdit>(this, "fenLineEdit");
     ui.fenLineEdit->setClearButtonEnabled(true);
-    ui.fenCopyBtn = named(new QPushButton(this), "fenCopyBtn");
+    ui.fenCopyBtn = named<QPushButton>(this, "fenCopyBtn");
     ui.fenCopyBtn->setAutoDefault(false);
     fenRow->addWidget(ui.fenLabel);
     fenRow->addWidget(ui.fenLineEdit, 1);
     fenRow->addWidget(ui.fenCopyBtn);
     layout->addLayout(fenRow);
 
-    ui.editWidget = named(new EditWidget(this), "editWidget");
+    ui.editWidget = named<EditWidget>(this, "editWidget");
     ui.editWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     layout->addWidget(ui.editWidget, 1);
-    ui.label_2 = named(new QLabel(this), "label_2");
-    ui.label_3 = named(new QLabel(this), "label_3");
+    ui.label_2 = named<QLabel>(this, "label_2");
+    ui.label_3 = named<QLabel>(this, "label_3");
     layout->addWidget(ui.label_2);
     layout->addWidget(ui.label_3);
-    ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

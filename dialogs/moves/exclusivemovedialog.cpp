@@ -61,22 +61,18 @@ uint ExclusiveMoveDialog::moveCode(const quorvel::MoveFull& move)
 
 void ExclusiveMoveDialog::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(425, 462);
     setWindowIcon(IconLookup::icon(":/exclusive@2x.png"));
     auto layout = new QVBoxLayout(this);
     ui.label = new QLabel(this);
     layout->addWidget(ui.label);
     auto middle = new QHBoxLayout;
-    ui.listWidget = named(new QListWidget(this), "listWidget");
+    ui.listWidget = named<QListWidget>(this, "listWidget");
     ui.listWidget->setFixedWidth(110);
     ui.listWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.listWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
     middle->addWidget(ui.listWidget);
-    ui.boardViewWidget = named(new EmbededBoardViewWidget(this), "boardViewWidget");
+    ui.boardViewWidget = named<EmbededBoardViewWidget>(this, "boardViewWidget");
     ui.boardViewWidget->setPurpose(boardPurposeExclusion);
     ui.boardViewWidget->hideAllBtns();
     ui.boardViewWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -84,21 +80,21 @@ void ExclusiveMoveDialog::buildForm()
     layout->addLayout(middle, 1);
 
     auto buttons = new QHBoxLayout;
-    ui.tickAllBtn = named(new QPushButton(this), "tickAllBtn");
-    ui.clearBtn = named(new QPushButton(this), "clearBtn");
+    ui.tickAllBtn = named<QPushButton>(this, "tickAllBtn");
+    ui.clearBtn = named<QPushButton>(this, "clearBtn");
     for (QPushButton* b : {ui.tickAllBtn, ui.clearBtn}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->addStretch();
     layout->addLayout(buttons);
-    ui.guideLabel0 = named(new QLabel(this), "guideLabel0");
-    ui.guideLabel1 = named(new QLabel(this), "guideLabel1");
+    ui.guideLabel0 = named<QLabel>(this, "guideLabel0");
+    ui.guideLabel1 = named<QLabel>(this, "guideLabel1");
     for (QLabel* l : {ui.guideLabel0, ui.guideLabel1}) {
         l->setWordWrap(true);
         layout->addWidget(l);
     }
-    ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

@@ -51,40 +51,36 @@ EditTagDlg::~EditTagDlg()
 
 void EditTagDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     resize(576, 577);
     auto layout = new QVBoxLayout(this);
     auto topRow = new QHBoxLayout;
-    ui.infoLabel = named(new QLabel(this), "infoLabel");
-    ui.addBtn = named(new QToolButton(this), "addBtn");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.addBtn = named<QToolButton>(this, "addBtn");
     ui.addBtn->setIcon(IconLookup::icon(":/plus@2x.png"));
-    ui.delBtn = named(new QToolButton(this), "delBtn");
+    ui.delBtn = named<QToolButton>(this, "delBtn");
     ui.delBtn->setIcon(IconLookup::icon(":/minus.png"));
     topRow->addWidget(ui.infoLabel, 1);
     topRow->addWidget(ui.addBtn);
     topRow->addWidget(ui.delBtn);
     layout->addLayout(topRow);
 
-    ui.tableView = named(new QTableView(this), "tableView");
+    ui.tableView = named<QTableView>(this, "tableView");
     ui.tableView->setAlternatingRowColors(true);
     ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.tableView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(ui.tableView, 1);
 
-    ui.errorLabel = named(new QLabel(this), "errorLabel");
+    ui.errorLabel = named<QLabel>(this, "errorLabel");
     ui.errorLabel->hide();
     layout->addWidget(ui.errorLabel);
-    ui.guideLabel = named(new QLabel(this), "guideLabel");
+    ui.guideLabel = named<QLabel>(this, "guideLabel");
     QFont italic = ui.guideLabel->font();
     italic.setItalic(true);
     ui.guideLabel->setFont(italic);
     ui.guideLabel->setWordWrap(true);
     layout->addWidget(ui.guideLabel);
-    ui.buttonBox = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "buttonBox");
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

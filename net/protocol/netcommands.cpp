@@ -14,6 +14,7 @@
 #include "net/users/netgame.h"
 #include "net/users/netuser.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
 
 using quorvel::configMng;
@@ -89,7 +90,7 @@ NetCommands::NetCommands(QObject* parent) : QObject(parent)
         if (netUserMng.isConnected() && lendableNames() != announcedToAll) broadcastAvaiEngines(QString());
     });
     hub = std::make_unique<quorvel::NetEngineHub>(playerMng, configMng, *this);
-    hub->onNetEnginesChanged = [this] { QMetaObject::invokeMethod(this, "netEnginesChanged", Qt::QueuedConnection); };
+    hub->onNetEnginesChanged = [this] { postToGui(this, [this] { emit netEnginesChanged(); }); };
     configMng.setRequestRemoteFunc([this](const std::string& fullName) {
         Json::Value message(Json::objectValue);
         message["cmd"] = int(NetBroadcastCmd::configRequest);

@@ -2,11 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,6 +20,7 @@
 #include "game/tourmng/tourmng.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -174,23 +173,24 @@ bool PlainTextLog::saveLogToFile(const QString& path)
     if (ok) return true;
 
     const QString fileName = QFileInfo(path).fileName();
-    QMessageBox box(QMessageBox::Warning, tr("Error"), QString(), QMessageBox::Ok, this);
+    QString text;
+    QString informative;
     switch (file.error()) {
     case QFileDevice::OpenError:
     case QFileDevice::PermissionsError:
-        box.setText(tr("Error or insufficient privileges: The log could not be saved to file \"%1\".").arg(fileName));
-        box.setInformativeText(tr("Fix permissions / redo or try to save to other file."));
+        text = tr("Error or insufficient privileges: The log could not be saved to file \"%1\".").arg(fileName);
+        informative = tr("Fix permissions / redo or try to save to other file.");
         break;
     case QFileDevice::TimeOutError:
-        box.setText(tr("Time out: The log could not be saved to file \"%1\"").arg(fileName));
-        box.setInformativeText(tr("Redo or try to save to other file."));
+        text = tr("Time out: The log could not be saved to file \"%1\"").arg(fileName);
+        informative = tr("Redo or try to save to other file.");
         break;
     default:
-        box.setText(tr("The file \"%1\" could not be saved.").arg(fileName));
-        box.setInformativeText(file.errorString());
+        text = tr("The file \"%1\" could not be saved.").arg(fileName);
+        informative = file.errorString();
         break;
     }
-    box.exec();
+    prompts::warning(this, tr("Error"), text, informative);
     return false;
 }
 
@@ -216,12 +216,11 @@ void PlainTextLog::contextMenuEvent(QContextMenuEvent* event)
     menu->addSeparator();
     menu->addAction(tr("Clear"), this, &PlainTextLog::clear);
     menu->addAction(tr("Save..."), this, [this]() {
-        auto dialog = new QFileDialog(this, tr("Save Log"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        startFileDialog(dialog);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QFileDialog::fileSelected, this, &PlainTextLog::saveLogToFile);
-        dialog->open();
+        prompts::chooser(this, prompts::Pick::saveFile, tr("Save Log"), fileDialogStart(),
+                         tr("Text Files (*.txt);;All Files (*.*)"), [this](const QString& path) {
+                             rememberFileDialogChoice(path);
+                             saveLogToFile(path);
+                         });
     });
     menu->addSeparator();
     QAction* tooltips = menu->addAction(tr("Show positions as Tooltips"));

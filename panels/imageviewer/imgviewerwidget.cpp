@@ -5,17 +5,18 @@
 #include <QCameraViewfinder>
 #include <QContextMenuEvent>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMovie>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
 #include "uikit/settings/settings.h"
@@ -274,26 +275,22 @@ void ImgViewerWidget::addTheWidget(QWidget* widget)
 void ImgViewerWidget::openMediaFile(ImageType type)
 {
     if (!Settings::instance || index < 0 || index >= Settings::instance->image_viewer_paths.size()) return;
-    auto* dialog = new QFileDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    startFileDialog(dialog, Settings::instance->image_viewer_paths.at(index));
     const bool isPicture = type == picture;
-    dialog->setWindowTitle(isPicture ? tr("Open Image") : tr("Open Movie"));
-    dialog->setNameFilters((isPicture ? UiLib::imageFilter : tr("All files (*.*)")).split(";;"));
-    auto apply = [this, type](const QString& value) {
-        if (!Settings::instance || index < 0 || index >= Settings::instance->image_viewer_paths.size()) return;
-        Settings::instance->image_viewer_paths[index] = value;
-        setImageType(type);
-        saveSettings();
-        loadMedia();
-    };
-    // The widget dialog reports files only; a video keeps the URL text.
-    connect(dialog, &QFileDialog::fileSelected, this, [apply, dialog, isPicture](const QString& file) {
-        if (file.isEmpty()) return;
-        apply(isPicture ? file : dialog->selectedUrls().value(0, QUrl::fromLocalFile(file)).toString());
-    });
-    dialog->show();
+    prompts::chooser(
+        this, prompts::Pick::openFile, isPicture ? tr("Open Image") : tr("Open Movie"),
+        fileDialogStart(Settings::instance->image_viewer_paths.at(index)),
+        isPicture ? UiLib::imageFilter : tr("All files (*.*)"),
+        [this, type, isPicture](const QString& file) {
+            rememberFileDialogChoice(file);
+            if (!Settings::instance || index < 0 || index >= Settings::instance->image_viewer_paths.size()) return;
+            // A video is kept as the URL of its file.
+            Settings::instance->image_viewer_paths[index] = isPicture ? file : QUrl::fromLocalFile(file).toString();
+            setImageType(type);
+            saveSettings();
+            loadMedia();
+        },
+        // Not modal: the window goes on while a file is looked for.
+        Qt::NonModal);
 }
 
 MyMenu* ImgViewerWidget::createContextMenu()

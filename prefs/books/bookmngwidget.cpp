@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -270,14 +269,11 @@ void BookMngWidget::listChanged()
 void BookMngWidget::on_addBtn_clicked(bool)
 {
     if (!mng) return;
-    auto dialog = new QFileDialog(this, QString(), QString(), TheWidgetDialog::getOpeningDialogFilterString(purpose));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    startFileDialog(dialog);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { addBookFile(path); });
-    dialog->show();
+    prompts::chooser(this, prompts::Pick::openFile, QString(), fileDialogStart(),
+                     TheWidgetDialog::getOpeningDialogFilterString(purpose), [this](const QString& path) {
+                         rememberFileDialogChoice(path);
+                         addBookFile(path);
+                     });
 }
 
 bool BookMngWidget::addBookFile(const QString& path)

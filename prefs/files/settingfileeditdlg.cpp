@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,6 +31,7 @@
 #include "uikit/config/configpath.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 std::function<void(int)> SettingFileEditDlg::exitFunction = [](int status) { ::_exit(status); };
 
@@ -94,31 +94,31 @@ SettingFileEditDlg::FileRow SettingFileEditDlg::makeRow(QFormLayout* form, const
 void SettingFileEditDlg::buildForm()
 {
     resize(440, 375);
-    auto named = [](auto* object, const char* name) {
-        object->setObjectName(QLatin1String(name));
-        return object;
-    };
     QFont bold = font();
     bold.setWeight(75);
 
-    ui.verticalLayout = named(new QVBoxLayout(this), "verticalLayout");
-    ui.label_6 = named(new QLabel(this), "label_6");
+    ui.verticalLayout = named<QVBoxLayout>(this, "verticalLayout");
+    ui.label_6 = named<QLabel>(this, "label_6");
     ui.label_6->setFont(bold);
     ui.verticalLayout->addWidget(ui.label_6);
 
-    ui.formLayout_2 = named(new QFormLayout, "formLayout_2");
-    ui.label = named(new QLabel(this), "label");
+    ui.formLayout_2 = new QFormLayout;
+
+    ui.formLayout_2->setObjectName(QStringLiteral("formLayout_2"));
+    ui.label = named<QLabel>(this, "label");
     auto folderRow = new QHBoxLayout;
-    ui.configFolderLineEdit = named(new QLineEdit(this), "configFolderLineEdit");
+    ui.configFolderLineEdit = named<QLineEdit>(this, "configFolderLineEdit");
     ui.configFolderLineEdit->setReadOnly(true);
-    ui.configFolderBtn = named(new QToolButton(this), "configFolderBtn");
+    ui.configFolderBtn = named<QToolButton>(this, "configFolderBtn");
     folderRow->addWidget(ui.configFolderLineEdit);
     folderRow->addWidget(ui.configFolderBtn);
     ui.formLayout_2->addRow(ui.label, folderRow);
 
-    ui.horizontalLayout_4 = named(new QHBoxLayout, "horizontalLayout_4");
-    ui.selectFolderBtn = named(new QPushButton(this), "selectFolderBtn");
-    ui.defaultFolderBtn = named(new QPushButton(this), "defaultFolderBtn");
+    ui.horizontalLayout_4 = new QHBoxLayout;
+
+    ui.horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
+    ui.selectFolderBtn = named<QPushButton>(this, "selectFolderBtn");
+    ui.defaultFolderBtn = named<QPushButton>(this, "defaultFolderBtn");
     for (QPushButton* button : {ui.selectFolderBtn, ui.defaultFolderBtn}) {
         button->setAutoDefault(false);
         ui.horizontalLayout_4->addWidget(button);
@@ -132,11 +132,13 @@ void SettingFileEditDlg::buildForm()
                             "layoutFileCheckBox", LayoutFile);
     ui.verticalLayout->addLayout(ui.formLayout_2);
 
-    ui.label_8 = named(new QLabel(this), "label_8");
+    ui.label_8 = named<QLabel>(this, "label_8");
     ui.label_8->setFont(bold);
     ui.verticalLayout->addWidget(ui.label_8);
 
-    ui.formLayout = named(new QFormLayout, "formLayout");
+    ui.formLayout = new QFormLayout;
+
+    ui.formLayout->setObjectName(QStringLiteral("formLayout"));
     ui.gameMngJson = makeRow(ui.formLayout, "label_3", "jsonGameMngLineEdit", "gameMngJsonCopyBtn",
                              "gameMngJsonEditBtn", "jsonGameMngCheckBox", MainJson);
     ui.engineJson = makeRow(ui.formLayout, "label_2", "jsonEngineLineEdit", "engineJsonCopyBtn",
@@ -149,9 +151,11 @@ void SettingFileEditDlg::buildForm()
                         "jsonDlCheckBox", DownloadListJson);
     ui.verticalLayout->addLayout(ui.formLayout);
 
-    ui.horizontalLayout = named(new QHBoxLayout, "horizontalLayout");
+    ui.horizontalLayout = new QHBoxLayout;
+
+    ui.horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     ui.horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ui.delBtn = named(new QPushButton(this), "delBtn");
+    ui.delBtn = named<QPushButton>(this, "delBtn");
     ui.horizontalLayout->addWidget(ui.delBtn);
     ui.horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     ui.verticalLayout->addLayout(ui.horizontalLayout);
@@ -242,14 +246,8 @@ void SettingFileEditDlg::on_selectFolderBtn_clicked(bool)
                            tr("You are selecting a new folder for the configuration folder.\nAre you sure?"))) {
         return;
     }
-    auto dialog = new QFileDialog(this, tr("Select a folder"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, &SettingFileEditDlg::folderSelected);
-    dialog->open();
+    prompts::chooser(this, prompts::Pick::folder, tr("Select a folder"), QString(), QString(),
+                     [this](const QString& folder) { folderSelected(folder); });
 }
 
 void SettingFileEditDlg::folderSelected(const QString& folder)

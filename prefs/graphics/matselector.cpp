@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPixmap>
@@ -191,18 +190,12 @@ void MatSelector::colorPickup()
 
 void MatSelector::browseImagePath()
 {
-    auto dialog = new QFileDialog(this, tr("Choose File"), imagePath, UiLib::imageFilter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (path.isEmpty()) return;
-        imagePath = path;
-        previewMat();
-        emitChanged();
-    });
-    dialog->open();
+    prompts::chooser(this, prompts::Pick::openFile, tr("Choose File"), imagePath, UiLib::imageFilter,
+                     [this](const QString& path) {
+                         imagePath = path;
+                         previewMat();
+                         emitChanged();
+                     });
 }
 
 void MatSelector::emitChanged()

@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,9 +26,9 @@
 #include "setup/mix/mixenginewidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
-#include "uikit/lib/prompts.h"
 
 using quorvel::Config;
 using quorvel::configMng;
@@ -352,33 +351,23 @@ void EngineOptionDelegate::browse(Option* option)
 {
     if (!option) return;
     const std::string lower = lowered(option->name);
-    const bool folder = containsAny(lower, { "folder", "path", "dir", "directory" });
-    auto* dialog = new QFileDialog(parentWidget, QString(), QString(), QString());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (folder) {
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly, true);
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    } else {
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-    }
-    startFileDialog(dialog, QString::fromStdString(option->valueString));
+    const bool folder = containsAny(lower, {"folder", "path", "dir", "directory"});
     // The option may be gone by the time the user picks a path (the list was
     // refreshed or the engine removed): find it again by name.
     const std::string engine = config ? config->name : std::string();
     const std::string optionName = option->name;
     QPointer<EngineOptionDelegate> self(this);
-    connect(dialog, &QFileDialog::fileSelected, this, [self, engine, optionName](const QString& path) {
-        if (!self || engine.empty()) return;
-        Config* owner = configMng.get(engine);
-        Option* target = owner ? owner->getOption(optionName) : nullptr;
-        if (!target) return;
-        target->valueString = path.toStdString();
-        emit self->signalDataChanged();
-    });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    prompts::chooser(parentWidget, folder ? prompts::Pick::folder : prompts::Pick::saveFile, QString(),
+                     fileDialogStart(QString::fromStdString(option->valueString)), QString(),
+                     [self, engine, optionName](const QString& path) {
+                         rememberFileDialogChoice(path);
+                         if (!self || engine.empty()) return;
+                         Config* owner = configMng.get(engine);
+                         Option* target = owner ? owner->getOption(optionName) : nullptr;
+                         if (!target) return;
+                         target->valueString = path.toStdString();
+                         emit self->signalDataChanged();
+                     });
 }
 
 // ---- widget ----

@@ -238,6 +238,8 @@ TEST_F(SceneBasicTest, TheDatabaseReplayStopsAtItsEndAndSaysSo)
     EXPECT_EQ(s->demoReader, nullptr);
     EXPECT_EQ(s->createdGames, 3);   // no empty game was made
     EXPECT_EQ(events.events.last().type, CustomEventType::autoNextChanged);
+    // A notice without a window comes up with the event loop.
+    QCoreApplication::processEvents();
     QMessageBox* box = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == "demoDatabaseEndBox") box = qobject_cast<QMessageBox*>(w);

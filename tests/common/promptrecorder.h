@@ -25,7 +25,8 @@ public:
 
     // Every prompt in order; a dialog's pointer is valid only in onDialog.
     std::vector<prompts::Prompt> seen;
-    // The answer to the questions.
+    // The answer to the questions. A countdown is always cancelled, so no
+    // test goes ahead with what it counts down to.
     bool answerYes = true;
     // The answer to Save / Discard / Cancel.
     prompts::Keep keepAnswer = prompts::Keep::cancel;

@@ -264,26 +264,18 @@ TEST_F(ConfigFilesDialog, NewFolderIsStoredAndTheProgramQuits)
     qvgtest::PromptRecorder prompts;
     SettingFileEditDlg dlg;
     dlg.show();
-    QString caption;
-    bool directoriesOnly = false;
     QElapsedTimer clock;
     clock.start();
-    qvgtest::whenShown<QFileDialog>([&](QFileDialog* picker) {
-        caption = picker->windowTitle();
-        directoriesOnly = picker->fileMode() == QFileDialog::Directory &&
-                          picker->testOption(QFileDialog::ShowDirsOnly);
-        emit picker->fileSelected(chosen);
-        picker->close();
-    });
+    prompts.answerPath = chosen;
     child<QPushButton>(dlg, "selectFolderBtn")->click();
     ASSERT_TRUE(qvgtest::waitFor([&] { return prompts.count(prompts::Kind::warning) == 1; }));
-    EXPECT_EQ(caption, "Select a folder");
-    EXPECT_TRUE(directoriesOnly);
     EXPECT_EQ(QSettings().value("mainConfigPath").toString(), chosen);
-    ASSERT_EQ(prompts.seen.size(), 2u);
+    ASSERT_EQ(prompts.seen.size(), 3u);
     EXPECT_EQ(prompts.seen[0].title, "New folder");
-    EXPECT_EQ(prompts.seen[1].title, "New selected folder");
-    EXPECT_EQ(prompts.seen[1].text,
+    EXPECT_EQ(prompts.seen[1].title, "Select a folder");
+    EXPECT_EQ(prompts.seen[1].kind, prompts::Kind::folder);
+    EXPECT_EQ(prompts.seen[2].title, "New selected folder");
+    EXPECT_EQ(prompts.seen[2].text,
               "A new folder is set for the configuration folder.\nReload the app needed.\nPress OK button to quit!");
 
     // The quit ends the application's loop (which also clears the quit for
@@ -318,6 +310,7 @@ TEST_F(ConfigFilesDialog, DefaultFolderWritesItEmptyAndNoKeepsIt)
     prompts.answerYes = false;
     child<QPushButton>(dlg, "selectFolderBtn")->click();
     EXPECT_EQ(dlg.findChild<QFileDialog*>(), nullptr);
+    EXPECT_EQ(prompts.count(prompts::Kind::folder), 0);
 }
 
 // With the INI default format the default-scope store is the settings file

@@ -2,10 +2,14 @@
 // shown to the user or answered by the recorder in tests.
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,98 @@ TEST(PromptShown, WithoutARecorderAnErrorIsACriticalBoxAndTheColourChooserHasAlp
         dialog->accept();
     });
     EXPECT_EQ(prompts::colour(nullptr, QColor(1, 2, 3, 4)), QColor(9, 8, 7, 6));
+}
+
+TEST(PromptChoosers, TheSaveChooserAsksBeforeReplacingAFileUnlessItIsTakenAsItIs)
+{
+    qvgtest::ensureGuiApp();
+    for (const prompts::Existing existing : {prompts::Existing::ask, prompts::Existing::take}) {
+        const bool take = existing == prompts::Existing::take;
+        bool seen = false;
+        bool quiet = !take;
+        qvgtest::whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            seen = true;
+            quiet = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            dialog->reject();
+        });
+        EXPECT_TRUE(prompts::saveFile(nullptr, "Save", QDir::tempPath(), "Any (*)", existing).isEmpty());
+        EXPECT_TRUE(seen) << take;
+        EXPECT_EQ(quiet, take);
+
+        qvgtest::PromptRecorder recorder;
+        prompts::saveFile(nullptr, "Save", QDir::tempPath(), "Any (*)", existing);
+        ASSERT_EQ(recorder.seen.size(), 1u);
+        EXPECT_EQ(recorder.seen[0].existing, existing);
+    }
+}
+
+// The chooser that blocks nothing: each pick's modes, window-modal over its
+// parent, started at the file given, and only a chosen path handed on.
+TEST(PromptChoosers, AChooserThatBlocksNothingHandsOnOnlyWhatIsChosen)
+{
+    qvgtest::ensureGuiApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString start = dir.filePath("start.txt");
+    QFile(start).open(QIODevice::WriteOnly);
+    struct Case {
+        prompts::Pick pick;
+        QFileDialog::AcceptMode accept;
+        QFileDialog::FileMode mode;
+    };
+    const Case cases[] = {
+        {prompts::Pick::openFile, QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
+        {prompts::Pick::saveFile, QFileDialog::AcceptSave, QFileDialog::AnyFile},
+        {prompts::Pick::folder, QFileDialog::AcceptOpen, QFileDialog::Directory},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.show();
+        QStringList chosen;
+        prompts::chooser(&window, c.pick, "Pick", c.pick == prompts::Pick::folder ? dir.path() : start, "Text (*.txt)",
+                         [&chosen](const QString& path) { chosen << path; });
+        QPointer<QFileDialog> dialog = window.findChild<QFileDialog*>();
+        ASSERT_NE(dialog, nullptr) << int(c.pick);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->windowTitle(), "Pick");
+        EXPECT_EQ(dialog->acceptMode(), c.accept) << int(c.pick);
+        EXPECT_EQ(dialog->fileMode(), c.mode) << int(c.pick);
+        EXPECT_EQ(dialog->testOption(QFileDialog::ShowDirsOnly), c.pick == prompts::Pick::folder);
+        EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(dir.path()).absolutePath());
+        if (c.pick != prompts::Pick::folder) EXPECT_EQ(dialog->selectedFiles().value(0), start);
+        emit dialog->fileSelected(QString());
+        emit dialog->fileSelected(start);
+        EXPECT_EQ(chosen, QStringList{start});
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << "deleted when closed";
+        EXPECT_EQ(chosen.size(), 1);
+    }
+}
+
+TEST(PromptRecorded, ChoosersThatBlockNothingAndCountdownsReachTheRecorder)
+{
+    qvgtest::ensureGuiApp();
+    qvgtest::PromptRecorder recorder;
+    QStringList chosen;
+    auto take = [&chosen](const QString& path) { chosen << path; };
+    prompts::chooser(nullptr, prompts::Pick::saveFile, "Save Log", "/tmp", "Text (*.txt)", take);
+    EXPECT_TRUE(chosen.isEmpty()) << "a cancel hands nothing on";
+    recorder.answerPath = "/tmp/log.txt";
+    prompts::chooser(nullptr, prompts::Pick::folder, "Select a folder", "/tmp", QString(), take);
+    EXPECT_EQ(chosen, QStringList{"/tmp/log.txt"});
+    recorder.answerYes = true;
+    EXPECT_FALSE(prompts::countdown(nullptr, 60, "Shutting down", "%1 s", "box"));
+
+    ASSERT_EQ(recorder.seen.size(), 3u);
+    EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::saveFile);
+    EXPECT_EQ(recorder.seen[0].title, "Save Log");
+    EXPECT_EQ(recorder.seen[0].filter, "Text (*.txt)");
+    EXPECT_EQ(recorder.seen[1].kind, prompts::Kind::folder);
+    EXPECT_EQ(recorder.seen[1].start, "/tmp");
+    EXPECT_EQ(recorder.seen[2].kind, prompts::Kind::countdown);
+    EXPECT_EQ(recorder.seen[2].text, "%1 s");
 }
 
 TEST(NamedWidgets, ANamedWidgetHasItsParentItsNameAndItsConstructorsArguments)

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include "app/window/mainwindow.h"
-#include "app/window/mainwindowform.h"
 #include "tools/benchmark/benchmarkwidget.h"
 #include "tools/perft/perftwidget.h"
 #include "windowfixture.h"
@@ -55,12 +54,11 @@ void benchCheckOneWindow(MainWindow& main, QAction* action)
 
 TEST_F(BenchPerftActionsTest, EachActionKeepsOneWindow)
 {
-    Ui::MainWindow& f = *main->form();
-    benchCheckOneWindow<BenchmarkWidget>(*main, f.actionBenchmark);
-    benchCheckOneWindow<PerftWidget>(*main, f.actionPerft);
-    const QList<QAction*> tools = f.menuTools->actions();
-    const int bench = tools.indexOf(f.actionBenchmark);
+    benchCheckOneWindow<BenchmarkWidget>(*main, windowtest::part(main, "actionBenchmark"));
+    benchCheckOneWindow<PerftWidget>(*main, windowtest::part(main, "actionPerft"));
+    const QList<QAction*> tools = windowtest::part<QMenu>(main, "menuTools")->actions();
+    const int bench = tools.indexOf(windowtest::part(main, "actionBenchmark"));
     ASSERT_GE(bench, 0);
     ASSERT_LT(bench + 1, tools.size());
-    EXPECT_EQ(tools[bench + 1], f.actionPerft);
+    EXPECT_EQ(tools[bench + 1], windowtest::part(main, "actionPerft"));
 }

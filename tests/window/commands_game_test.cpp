@@ -80,9 +80,9 @@ TEST_F(CommandsGameTest, VariantActionsSaveAndTellOnlyOnAChange)
     settle();
     EXPECT_EQ(Settings::instance->count, saves);
     EXPECT_EQ(log.count(CustomEventType::variantChanged), 0);
-    EXPECT_TRUE(form().actionChess->isChecked());
+    EXPECT_TRUE(part("actionChess")->isChecked());
 
-    form().actionChess960->trigger();
+    part("actionChess960")->trigger();
     settle();
     EXPECT_EQ(quorvel::chessVariant, quorvel::ChessVariant::chess960);
     EXPECT_EQ(Settings::instance->count, saves + 1);
@@ -99,7 +99,7 @@ TEST_F(CommandsGameTest, ResetRestartsANormalGameInPlace)
     const int tabs = window->tabCount();
     const int oldId = window->mainGame()->getIdNumber();
     log.events.clear();
-    form().actionReset->trigger();
+    part("actionReset")->trigger();
     settle();
     EXPECT_EQ(window->tabCount(), tabs);
     EXPECT_EQ(window->mainGame()->getBoard()->histList.size(), 0u);
@@ -133,7 +133,7 @@ TEST_F(CommandsGameTest, Chess960ResetStartsFromThePositionChosen)
 
     // The standard game of the first tab gives way to a tab of its own.
     auto chosen = answer(0);
-    form().actionReset->trigger();
+    part("actionReset")->trigger();
     ASSERT_FALSE(chosen->isEmpty());
     EXPECT_EQ(window->tabCount(), 2);
     EXPECT_EQ(window->mainGame()->getBoard()->variant, quorvel::ChessVariant::chess960);
@@ -142,7 +142,7 @@ TEST_F(CommandsGameTest, Chess960ResetStartsFromThePositionChosen)
     // In place, once for each of two other positions.
     for (int position : {959, 517}) {
         chosen = answer(position);
-        form().actionReset->trigger();
+        part("actionReset")->trigger();
         EXPECT_EQ(window->tabCount(), 2) << position;
         EXPECT_EQ(boardPart(startOf()), boardPart(chosen->toStdString())) << position;
         EXPECT_NE(boardPart(startOf()), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << position;
@@ -151,14 +151,14 @@ TEST_F(CommandsGameTest, Chess960ResetStartsFromThePositionChosen)
     // Cancelled: the game stays.
     const int idNumber = window->mainGame()->getIdNumber();
     answer(-1);
-    form().actionReset->trigger();
+    part("actionReset")->trigger();
     EXPECT_EQ(window->mainGame()->getIdNumber(), idNumber);
     EXPECT_EQ(window->tabCount(), 2);
 }
 
 TEST_F(CommandsGameTest, ResetWithoutATabOpensOne)
 {
-    form().tabWidget->clear();
+    part<QTabWidget>("tabWidget")->clear();
     ASSERT_EQ(window->mainGame(), nullptr);
     window->resetGame();
     ASSERT_NE(window->mainGame(), nullptr);
@@ -178,7 +178,7 @@ TEST_F(CommandsGameTest, NewHumanGameAsksForATabWithAFreeIndex)
     ASSERT_EQ(tourMng.getGameWithIdx(taken), blocker);
 
     std::srand(4242);
-    form().actionNewHumanVsHuman->trigger();
+    part("actionNewHumanVsHuman")->trigger();
     settle();
     ASSERT_EQ(log.count(CustomEventType::showGameInTab), 1);
     int idx = -1;
@@ -222,7 +222,7 @@ TEST_F(CommandsGameTest, RotateTicksTheActionAndMovesTheClocksWhenTheyFollow)
         Settings::instance->clock_position = c.clockPosition;
         log.events.clear();
         const bool before = window->mainScene()->getBoardG()->isFlipped();
-        form().actionRotate->trigger();
+        part("actionRotate")->trigger();
         settle();
         EXPECT_NE(window->mainScene()->getBoardG()->isFlipped(), before);
         EXPECT_EQ(log.count(CustomEventType::clockLayoutChanged), c.events) << c.clockPosition;
@@ -248,7 +248,7 @@ TEST_F(CommandsGameTest, CopyPgnKeepsUtf8Names)
                                          -1, true),
               nullptr);
     QApplication::clipboard()->clear();
-    form().actionCopyPGN->trigger();
+    part("actionCopyPGN")->trigger();
     const QString text = QApplication::clipboard()->text();
     EXPECT_TRUE(text.contains(QString::fromUtf8("M\xC3\xBCller\"]"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Ba\xC5\x9F"))) << text.toStdString();
@@ -263,7 +263,7 @@ TEST_F(CommandsGameTest, CopyPgnKeepsUtf8Names)
 TEST_F(CommandsGameTest, PasteActionOpensTheClipboard)
 {
     QApplication::clipboard()->setText("position startpos moves d2d4 d7d5");
-    form().actionPaste->trigger();
+    part("actionPaste")->trigger();
     EXPECT_EQ(window->mainGame()->getBoard()->histList.size(), 2u);
 }
 
@@ -287,13 +287,13 @@ TEST_F(CommandsGameTest, ValidPlayerIsOneOfTheMainGame)
     EXPECT_FALSE(window->isValidPlayer(nullptr));
     quorvel::Human stranger("stranger");
     EXPECT_FALSE(window->isValidPlayer(&stranger));
-    form().tabWidget->clear();
+    part<QTabWidget>("tabWidget")->clear();
     EXPECT_FALSE(window->isValidPlayer(game->getPlayer(quorvel::Side::white)));
 }
 
 TEST_F(CommandsGameTest, CommandsWithoutABoardDoNothing)
 {
-    form().tabWidget->clear();
+    part<QTabWidget>("tabWidget")->clear();
     window->goFirst();
     window->goNext();
     window->flipBoard();
@@ -316,18 +316,18 @@ TEST_F(CommandsGameTest, DemoDatabaseReplaysTheGamesOfAFileUntilStopped)
     SceneBasic* scene = window->mainScene();
     auto white = [this] { return window->mainGame()->getPlayer(quorvel::Side::white)->getDisplayName(); };
     window->updateToolbarButtons();
-    ASSERT_TRUE(form().actionDemoDatabase->isEnabled());
-    EXPECT_TRUE(form().actionDemoDatabase->isVisible());
-    EXPECT_FALSE(form().actionDemoDatabaseStop->isVisible());
+    ASSERT_TRUE(part("actionDemoDatabase")->isEnabled());
+    EXPECT_TRUE(part("actionDemoDatabase")->isVisible());
+    EXPECT_FALSE(part("actionDemoDatabaseStop")->isVisible());
 
     // The action's replay, on the file the dialog would give.
     scene->demoDatabase(QString::fromStdString(path));
     window->updateToolbarButtons();
     EXPECT_EQ(scene->autoMode, 2);
     EXPECT_EQ(white(), "M\xc3\xbcller");
-    EXPECT_FALSE(form().actionDemoDatabase->isVisible());
-    EXPECT_TRUE(form().actionDemoDatabaseStop->isVisible());
-    EXPECT_TRUE(form().actionDemoDatabaseStop->isEnabled());
+    EXPECT_FALSE(part("actionDemoDatabase")->isVisible());
+    EXPECT_TRUE(part("actionDemoDatabaseStop")->isVisible());
+    EXPECT_TRUE(part("actionDemoDatabaseStop")->isEnabled());
 
     // The replay walks the first game and goes on to the second, whose 24
     // plies take longer than one look at it.
@@ -335,10 +335,10 @@ TEST_F(CommandsGameTest, DemoDatabaseReplaysTheGamesOfAFileUntilStopped)
     EXPECT_EQ(scene->autoMode, 2);
     EXPECT_LT(shownPlies(), 24u);
 
-    form().actionDemoDatabaseStop->trigger();
+    part("actionDemoDatabaseStop")->trigger();
     EXPECT_EQ(scene->autoMode, 0);
-    EXPECT_TRUE(form().actionDemoDatabase->isVisible());
-    EXPECT_FALSE(form().actionDemoDatabaseStop->isVisible());
+    EXPECT_TRUE(part("actionDemoDatabase")->isVisible());
+    EXPECT_FALSE(part("actionDemoDatabaseStop")->isVisible());
     const size_t plies = shownPlies();
     qvgtest::spin(200);
     EXPECT_EQ(shownPlies(), plies);
@@ -346,14 +346,14 @@ TEST_F(CommandsGameTest, DemoDatabaseReplaysTheGamesOfAFileUntilStopped)
 
 TEST_F(CommandsGameTest, CommandActionsAreEnabled)
 {
-    for (QAction* action : {form().actionReset, form().actionOpen, form().actionSaveAs, form().actionSave,
-                            form().actionPaste, form().actionCopyPGN, form().actionRotate,
-                            form().actionNewHumanVsHuman, form().actionClearRecentFiles, form().actionChess960,
-                            form().actionSave2Database}) {
+    for (QAction* action :
+         {part("actionReset"), part("actionOpen"), part("actionSaveAs"), part("actionSave"), part("actionPaste"),
+          part("actionCopyPGN"), part("actionRotate"), part("actionNewHumanVsHuman"), part("actionClearRecentFiles"),
+          part("actionChess960"), part("actionSave2Database")}) {
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     }
     // Targets still to come stay off.
-    EXPECT_FALSE(form().actionEdit->isEnabled());
+    EXPECT_FALSE(part("actionEdit")->isEnabled());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(CopyTest, EpdGameListsEveryPositionOldestFirst)
 
 TEST_F(CopyTest, NothingWithoutABoardTab)
 {
-    window->form()->tabWidget->clear();
+    windowtest::part<QTabWidget>(window, "tabWidget")->clear();
     EXPECT_EQ(window->mainTabBoard(), nullptr);
     EXPECT_EQ(window->mainGame(), nullptr);
     EXPECT_EQ(window->cloneMainBoard(), nullptr);
@@ -77,16 +77,16 @@ TEST_F(CopyTest, NothingWithoutABoardTab)
     window->copyUciPosition();
     EXPECT_TRUE(clipboard().isEmpty());
     window->updateToolbarButtons();
-    EXPECT_FALSE(window->form()->actionResign->isVisible());
-    EXPECT_FALSE(window->form()->actionPlay->isEnabled());
+    EXPECT_FALSE(windowtest::part(window, "actionResign")->isVisible());
+    EXPECT_FALSE(windowtest::part(window, "actionPlay")->isEnabled());
 }
 
 TEST_F(CopyTest, NewTabAddsATabWithANewGame)
 {
     EXPECT_EQ(window->tabCount(), 1);
-    window->form()->actionNewTab->trigger();
+    windowtest::part(window, "actionNewTab")->trigger();
     EXPECT_EQ(window->tabCount(), 2);
-    EXPECT_EQ(window->form()->tabWidget->currentIndex(), 1);
+    EXPECT_EQ(windowtest::part<QTabWidget>(window, "tabWidget")->currentIndex(), 1);
     EXPECT_NE(window->mainGame(), nullptr);
     EXPECT_EQ(window->windowTitle().contains(" - "), true) << window->windowTitle().toStdString();
 }

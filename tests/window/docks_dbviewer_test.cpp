@@ -3,7 +3,6 @@
 // shown and only the plain action flips the dock; the four database actions.
 #include <QAction>
 
-#include "app/window/mainwindowform.h"
 #include "dbui/window/dbviewer.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/customdockwidget.h"
@@ -54,9 +53,9 @@ TEST_F(DbViewerDocksTest, InTheDockAPathShowsAndOnlyTheActionFlips)
     EXPECT_FALSE(window->dbViewer->isWindow());
 
     // The plain action flips it.
-    window->form()->actionDatabase->trigger();
+    windowtest::part(window, "actionDatabase")->trigger();
     EXPECT_FALSE(dock()->isVisible());
-    window->form()->actionDatabase->trigger();
+    windowtest::part(window, "actionDatabase")->trigger();
     EXPECT_TRUE(dock()->isVisible());
 
     // Files opened one after the other are each shown; the dock stays.
@@ -69,7 +68,7 @@ TEST_F(DbViewerDocksTest, InTheDockAPathShowsAndOnlyTheActionFlips)
     EXPECT_EQ(settings->dbNameList.items.first().path, file("second.pgn"));
 
     // A hidden dock comes back for a text of several games.
-    window->form()->actionDatabase->trigger();
+    windowtest::part(window, "actionDatabase")->trigger();
     ASSERT_FALSE(dock()->isVisible());
     window->showDb("[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n1. d4 *\n", false);
     EXPECT_TRUE(dock()->isVisible());
@@ -87,12 +86,12 @@ TEST_F(DbViewerDocksTest, InTheDockAPathShowsAndOnlyTheActionFlips)
 TEST_F(DbViewerDocksTest, TheDatabaseActionsAreThere)
 {
     open();
-    Ui::MainWindow& f = form();
-    for (QAction* action : {f.actionDatabase, f.actionCreateDatabase, f.actionEncryptMng, f.actionViewTournamentDB}) {
+    for (QAction* action : {part("actionDatabase"), part("actionCreateDatabase"), part("actionEncryptMng"),
+                            part("actionViewTournamentDB")}) {
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     }
     settings->db_dlgmode = true;
-    f.actionDatabase->trigger();
+    part("actionDatabase")->trigger();
     ASSERT_TRUE(window->dbViewer);
     EXPECT_TRUE(window->dbViewer->isListMode());
     delete window->dbViewer.data();

@@ -160,9 +160,9 @@ TEST_F(DocksTest, FlipAllDocksHidesVisibleDocksThenShowsThem)
 {
     open();
     window->show();
-    form().actionFlipAllDocks->trigger();
+    part("actionFlipAllDocks")->trigger();
     for (auto dock : window->dockWidgetMap) EXPECT_TRUE(dock->isHidden()) << dock->type;
-    form().actionFlipAllDocks->trigger();
+    part("actionFlipAllDocks")->trigger();
     EXPECT_FALSE(window->getDockWidget(2)->isHidden());
 }
 
@@ -177,7 +177,7 @@ TEST_F(DocksTest, TitleBarSwitchKeepsEveryDockInPlace)
     QMap<int, bool> hidden;
     for (auto dock : window->dockWidgetMap) hidden.insert(dock->type, dock->isHidden());
 
-    form().actionShowTitleBar->trigger();   // off
+    part("actionShowTitleBar")->trigger();  // off
     EXPECT_FALSE(settings->showTitleBar);
     windowtest::waitFor([] { return false; }, 100);
     EXPECT_EQ(areas(), before);
@@ -190,7 +190,7 @@ TEST_F(DocksTest, TitleBarSwitchKeepsEveryDockInPlace)
     EXPECT_TRUE(tabifiedTogether(13, 2));
     for (auto dock : window->dockWidgetMap) dock->setVisible(!hidden.value(dock->type));
 
-    form().actionShowTitleBar->trigger();   // on again
+    part("actionShowTitleBar")->trigger();  // on again
     windowtest::waitFor([] { return false; }, 100);
     for (auto dock : window->dockWidgetMap) EXPECT_EQ(dock->titleBarWidget(), nullptr) << dock->type;
     EXPECT_EQ(areas(), before);
@@ -322,7 +322,7 @@ TEST_F(DocksTest, EngineInfoReceivesTheMainScoresAfterTheTitleBarSwitch)
     ASSERT_NE(eval, nullptr);
     EXPECT_TRUE(scoresReach(scene, eval));
 
-    form().actionShowTitleBar->trigger();
+    part("actionShowTitleBar")->trigger();
     windowtest::waitFor([] { return false; }, 50);
     auto rebuilt = qobject_cast<EvalWidget*>(window->getDockWidget(4)->widget());
     ASSERT_NE(rebuilt, nullptr);
@@ -369,7 +369,7 @@ TEST_F(DocksTest, StatsAndChartsFollowTheMainSceneAfterTheTitleBarSwitch)
             ASSERT_NE(chart, nullptr) << type;
             EXPECT_TRUE(movesReachChart(scene, chart)) << type;
         }
-        form().actionShowTitleBar->trigger();
+        part("actionShowTitleBar")->trigger();
         windowtest::waitFor([] { return false; }, 50);
     }
 }
@@ -380,7 +380,7 @@ TEST_F(DocksTest, AnOldSceneNoLongerReachesTheNewPanels)
     auto first = dynamic_cast<Scene*>(window->mainScene());
     ASSERT_NE(first, nullptr);
     window->tabChanged();
-    form().actionNewTab->trigger();
+    part("actionNewTab")->trigger();
     windowtest::waitFor([] { return false; }, 50);
     auto second = dynamic_cast<Scene*>(window->mainScene());
     ASSERT_NE(second, nullptr);
@@ -445,10 +445,10 @@ TEST_F(DocksTest, ClockDockShowsTheMainGamesClock)
     EXPECT_EQ(clock->whiteSide()->nameLabel()->text(), QString::fromStdString(white->getDisplayName()));
 
     // A new tab takes the clock along; the title-bar switch builds a new dock that follows too.
-    form().actionNewTab->trigger();
+    part("actionNewTab")->trigger();
     windowtest::waitFor([] { return false; }, 50);
     EXPECT_EQ(clock->graphicsView(), window->mainTabBoard()->graphicsView());
-    form().actionShowTitleBar->trigger();
+    part("actionShowTitleBar")->trigger();
     windowtest::waitFor([] { return false; }, 50);
     clock = dockClock(*window);
     ASSERT_NE(clock, nullptr);
@@ -457,12 +457,12 @@ TEST_F(DocksTest, ClockDockShowsTheMainGamesClock)
     // Closing the tab it shows leaves the clock without a view, not with a dead one.
     QGraphicsView* shown = clock->graphicsView();
     ASSERT_NE(shown, nullptr);
-    form().actionCloseTab->trigger();
+    part("actionCloseTab")->trigger();
     windowtest::waitFor([] { return false; }, 50);
     EXPECT_NE(clock->graphicsView(), shown);
     ASSERT_NE(window->mainTabBoard(), nullptr);
     EXPECT_EQ(clock->graphicsView(), window->mainTabBoard()->graphicsView());
-    form().actionCloseTab->trigger();
+    part("actionCloseTab")->trigger();
     windowtest::waitFor([] { return false; }, 50);
     ASSERT_EQ(window->mainTabBoard(), nullptr);
     EXPECT_EQ(clock->graphicsView(), nullptr);

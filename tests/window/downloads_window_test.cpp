@@ -34,11 +34,7 @@ int openCount()
 class DownloadsWindowTest : public windowtest::WindowFixture {
 protected:
     // The main window: the one that hears the event bus.
-    Ui::MainWindow& openMain()
-    {
-        main = std::make_unique<MainWindow>();
-        return *main->form();
-    }
+    void openMain() { main = std::make_unique<MainWindow>(); }
     void TearDown() override
     {
         if (main) main->waitForDataLoad();
@@ -56,16 +52,16 @@ protected:
 
 TEST_F(DownloadsWindowTest, ActionsAndEvent40OpenOneWindowEach)
 {
-    Ui::MainWindow& f = openMain();
-    ASSERT_TRUE(f.actionDownload->isEnabled());
-    ASSERT_TRUE(f.actionGameDownload->isEnabled());
-    f.actionDownload->trigger();
+    openMain();
+    ASSERT_TRUE(windowtest::part(main, "actionDownload")->isEnabled());
+    ASSERT_TRUE(windowtest::part(main, "actionGameDownload")->isEnabled());
+    windowtest::part(main, "actionDownload")->trigger();
     EXPECT_EQ(openCount<DownloadDlg>(), 1);
     CustomEventMng::doEmitCustomEvent(CustomEventType::showDownloadDialog, 0);
     windowtest::waitFor([]() { return false; }, 100);
     EXPECT_EQ(openCount<DownloadDlg>(), 1);
-    f.actionGameDownload->trigger();
-    f.actionGameDownload->trigger();
+    windowtest::part(main, "actionGameDownload")->trigger();
+    windowtest::part(main, "actionGameDownload")->trigger();
     EXPECT_EQ(openCount<GameDownloadWidget>(), 1);
 }
 

@@ -58,7 +58,6 @@ protected:
         gameMng.removeAllGames();
         WindowFixture::TearDown();
     }
-    Ui::MainWindow& ui() { return *main->form(); }
     std::string mainStartFen() const
     {
         const quorvel::Game* game = main->mainGame();
@@ -73,8 +72,10 @@ TEST_F(GameDialogsWindowTest, TheGameDialogActionsAreConnectedAndOn)
     ASSERT_NE(main->mainGame(), nullptr);
     // Each puts up its dialog (an empty game: "Add game" its message).
     qvgtest::PromptRecorder prompts;
-    for (QAction* action : {ui().actionEdit, ui().actionEditPGNTags, ui().actionExclusiveMoves,
-                            ui().actionRemoveMoveInfo, ui().actionAnalysis, ui().actionAddGame2Db}) {
+    for (QAction* action :
+         {windowtest::part(main, "actionEdit"), windowtest::part(main, "actionEditPGNTags"),
+          windowtest::part(main, "actionExclusiveMoves"), windowtest::part(main, "actionRemoveMoveInfo"),
+          windowtest::part(main, "actionAnalysis"), windowtest::part(main, "actionAddGame2Db")}) {
         SCOPED_TRACE(action->objectName().toStdString());
         EXPECT_TRUE(action->isEnabled());
         const size_t before = prompts.seen.size();
@@ -98,7 +99,7 @@ TEST_F(GameDialogsWindowTest, EditBoardSetsTheMainBoardToTheAcceptedFen)
         QTest::keyClicks(line, QString::fromStdString(fen));
         return int(QDialog::Accepted);
     };
-    ui().actionEdit->trigger();
+    windowtest::part(main, "actionEdit")->trigger();
     ASSERT_TRUE(seen);
     // A normal game's tab takes the position, as a pasted FEN does.
     ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == fen; }, 10000)) << mainStartFen();
@@ -108,7 +109,7 @@ TEST_F(GameDialogsWindowTest, EditBoardSetsTheMainBoardToTheAcceptedFen)
 TEST_F(GameDialogsWindowTest, AddGameRefusesAGameWithoutMoves)
 {
     qvgtest::PromptRecorder prompts;
-    ui().actionAddGame2Db->trigger();
+    windowtest::part(main, "actionAddGame2Db")->trigger();
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen[0].kind, prompts::Kind::warning);
     EXPECT_EQ(prompts.seen[0].text, "Error: Game is empty!\nCannot add this game to the database");
@@ -123,9 +124,9 @@ TEST_F(GameDialogsWindowTest, TheAnalysisMenuAndTheOnTheFlyButtonOpenTheDialog)
         dialogs += qobject_cast<AnalyseDlg*>(dialog) != nullptr;
         return int(QDialog::Rejected);
     };
-    ui().actionAnalysis->trigger();
+    windowtest::part(main, "actionAnalysis")->trigger();
     EXPECT_EQ(dialogs, 1);
-    ui().actionAnalysisOnTheFly->trigger();
+    windowtest::part(main, "actionAnalysisOnTheFly")->trigger();
     EXPECT_EQ(dialogs, 2);
 }
 
@@ -143,7 +144,7 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromTheEditedBoard)
         if (qvgtest::formChild<EditWidget>(*d, "editWidget")->getFenString() != fen) problem = "the editor is at " + qvgtest::formChild<EditWidget>(*d, "editWidget")->getFenString();
         qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
     });
-    ui().actionSetupGame->trigger();
+    windowtest::part(main, "actionSetupGame")->trigger();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == fen.toStdString(); }, 10000)) << mainStartFen();
 }
@@ -169,7 +170,7 @@ TEST_F(GameDialogsWindowTest, GameSetupStartsFromABoardEditedWithPieces)
             d->reject();
         }
     });
-    ui().actionSetupGame->trigger();
+    windowtest::part(main, "actionSetupGame")->trigger();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     ASSERT_TRUE(edited.startsWith("rnbqkbnr/pppppppp/8/8/8/8/PPPQPPPP/RNBQKBNR w")) << edited.toStdString();
     ASSERT_TRUE(windowtest::waitFor([&] { return mainStartFen() == edited.toStdString(); }, 10000)) << mainStartFen();
@@ -239,7 +240,7 @@ TEST_F(GameDialogsStockfishTest, AMoveSymbolSetWhileStockfishPlaysLandsOnItsMove
         qvgtest::formChild<QDoubleSpinBox>(*tc, "m_incrementDoubleSpinBox")->setValue(1.0);
         qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
     });
-    ui().actionSetupGame->trigger();
+    windowtest::part(main, "actionSetupGame")->trigger();
     Scene* scene = qobject_cast<Scene*>(main->mainScene());
     ASSERT_NE(scene, nullptr);
     quorvel::Game* game = scene->getGame();
@@ -276,7 +277,7 @@ TEST_F(GameDialogsStockfishTest, OnTheFlyAnalysisGetsScores)
 {
     Scene* scene = qobject_cast<Scene*>(main->mainScene());
     ASSERT_NE(scene, nullptr);
-    ui().actionAnalysisOnTheFly->trigger();
+    windowtest::part(main, "actionAnalysisOnTheFly")->trigger();
     ASSERT_TRUE(windowtest::waitFor([this] { return engineLines("> info depth") >= 3; }, 30000));
     EXPECT_EQ(scene->getGame()->getGameType(), quorvel::GameType::onTheFlyAnalysis);
     EXPECT_GE(engineLines("< go infinite"), 1);
@@ -304,7 +305,7 @@ TEST_F(GameDialogsStockfishTest, AllMovesAnalysisScoresEveryPly)
         analyse->findChild<QPushButton*>("startBtn")->click();
         return dialog->result();
     };
-    ui().actionAnalysis->trigger();
+    windowtest::part(main, "actionAnalysis")->trigger();
     auto scored = [game] {
         int n = 0;
         for (const quorvel::Hist& h : quorvel::historyCopy(game->getBoard())) n += !h.engineScores.empty();

@@ -40,7 +40,7 @@ protected:
     {
         window->onCustomEvent(CustomEvent{type, value, text});
     }
-    QTabWidget* tabs() { return form().tabWidget; }
+    QTabWidget* tabs() { return part<QTabWidget>("tabWidget"); }
     void spin(int ms)
     {
         waitFor([] { return false; }, ms);
@@ -52,16 +52,16 @@ TEST_F(EventsTest, VariantEventTicksTheVariantActions)
     open();
     const struct {
         quorvel::ChessVariant variant;
-        QAction* Ui::MainWindow::*action;
+        const char* action;
     } rows[] = {
-        {quorvel::ChessVariant::standard, &Ui::MainWindow::actionChess},
-        {quorvel::ChessVariant::chess960, &Ui::MainWindow::actionChess960},
+        {quorvel::ChessVariant::standard, "actionChess"},
+        {quorvel::ChessVariant::chess960, "actionChess960"},
     };
     for (const auto& row : rows) {
         quorvel::chessVariant = row.variant;
         send(CustomEventType::variantChanged);
-        for (QAction* action : {form().actionChess, form().actionChess960, form().actionXiangqi}) {
-            EXPECT_EQ(action->isChecked(), action == form().*row.action) << action->objectName().toStdString();
+        for (QAction* action : {part("actionChess"), part("actionChess960"), part("actionXiangqi")}) {
+            EXPECT_EQ(action->isChecked(), action == part(row.action)) << action->objectName().toStdString();
         }
     }
 }
@@ -71,14 +71,14 @@ TEST_F(EventsTest, EventsThatTriggerActions)
     open();
     const struct {
         int type;
-        QAction* Ui::MainWindow::*action;
+        const char* action;
     } rows[] = {
-        {CustomEventType::addGameToBook, &Ui::MainWindow::actionAddGame2Book},
-        {CustomEventType::showCreateTourDialog, &Ui::MainWindow::actionCreateTour},
+        {CustomEventType::addGameToBook, "actionAddGame2Book"},
+        {CustomEventType::showCreateTourDialog, "actionCreateTour"},
     };
     for (const auto& row : rows) {
-        QSignalSpy spy(form().*row.action, &QAction::triggered);
-        (form().*row.action)->setEnabled(true);
+        QSignalSpy spy(part(row.action), &QAction::triggered);
+        part(row.action)->setEnabled(true);
         // What the action opens (a message box without a game) is closed.
         qvgtest::whenShown<QDialog>([](QDialog* dialog) { dialog->reject(); }, 2000);
         send(row.type);

@@ -241,8 +241,8 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
     EXPECT_EQ(Settings::instance->recentFiles, paths);
     ASSERT_EQ(window->recentFileActions.size(), 10);
     QStringList shown;
-    for (QAction* action : form().menuRecentFiles->actions()) {
-        if (action->isVisible() && !action->isSeparator() && action != form().actionClearRecentFiles) {
+    for (QAction* action : part<QMenu>("menuRecentFiles")->actions()) {
+        if (action->isVisible() && !action->isSeparator() && action != part("actionClearRecentFiles")) {
             shown << action->text();
         }
     }
@@ -262,7 +262,7 @@ TEST_F(FilesContentTest, RecentFilesShowTheNewestTen)
     window->recentFileActions.at(1)->trigger();
     EXPECT_EQ(plies(), 3u);
 
-    form().actionClearRecentFiles->trigger();
+    part("actionClearRecentFiles")->trigger();
     EXPECT_TRUE(Settings::instance->recentFiles.isEmpty());
     for (QAction* action : window->recentFileActions) EXPECT_FALSE(action->isVisible());
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <fstream>
+#include <memory>
 
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
@@ -37,7 +38,7 @@ protected:
     // Saves through the menu action and waits for the answer box; its text.
     QString saveAndWait()
     {
-        form().actionSave2Database->trigger();
+        part("actionSave2Database")->trigger();
         QMessageBox* box = nullptr;
         EXPECT_TRUE(windowtest::waitFor([&] {
             box = window->findChild<QMessageBox*>("databaseSavedBox");
@@ -64,7 +65,7 @@ TEST_F(FilesDatabaseTest, TheGameGoesIntoADatabaseCreatedWhenMissing)
     const QString db = QString::fromStdString(dir.file("saved.kelbo.db3"));
     Settings::instance->db_pathSaving = db;
     Settings::instance->db_event = "Home";
-    EXPECT_TRUE(form().actionSave2Database->isEnabled());
+    EXPECT_TRUE(part("actionSave2Database")->isEnabled());
 
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
@@ -115,26 +116,31 @@ TEST_F(FilesDatabaseTest, AFileThatIsNoDatabaseIsReportedAndKept)
 }
 
 // Without a database path the command asks for the file, makes it and
-// keeps it as the setting; a cancelled dialog writes nothing.
+// keeps it as the setting; a cancelled chooser writes nothing. An existing
+// file is taken without the question before replacing: games are added to it.
 TEST_F(FilesDatabaseTest, WithoutAPathTheFileIsAskedFor)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
     Settings::instance->db_pathSaving.clear();
-    qvgtest::whenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     {
         qvgtest::PromptRecorder quiet;
-        form().actionSave2Database->trigger();
+        part("actionSave2Database")->trigger();
         EXPECT_TRUE(Settings::instance->db_pathSaving.isEmpty());
-        EXPECT_TRUE(quiet.seen.empty());
+        ASSERT_EQ(quiet.seen.size(), 1u);
+        EXPECT_EQ(quiet.seen[0].kind, prompts::Kind::saveFile);
+        EXPECT_EQ(quiet.seen[0].existing, prompts::Existing::take);
     }
 
     const QString db = QString::fromStdString(dir.file("asked.kelbo.db3"));
-    qvgtest::whenShown<QFileDialog>([db](QFileDialog* dialog) {
+    auto noReplaceQuestion = std::make_shared<bool>(false);
+    qvgtest::whenShown<QFileDialog>([db, noReplaceQuestion](QFileDialog* dialog) {
+        *noReplaceQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
         if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) field->setText(db);
         else dialog->selectFile(db);
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));
+    EXPECT_TRUE(*noReplaceQuestion);
     EXPECT_EQ(Settings::instance->db_pathSaving, db);
     EXPECT_EQ(sql(shell, db, "SELECT count(*) FROM Games"), "1");
 }
@@ -147,7 +153,7 @@ TEST_F(FilesDatabaseTest, AFailedSaveIsANotice)
     const std::string notes = dir.file("plain.kelbo.db3");
     std::ofstream(notes) << "no database\n";
     Settings::instance->db_pathSaving = QString::fromStdString(notes);
-    form().actionSave2Database->trigger();
+    part("actionSave2Database")->trigger();
     ASSERT_TRUE(windowtest::waitFor([&] { return recorder.seen.size() == 1; }));
     EXPECT_EQ(recorder.seen[0].kind, prompts::Kind::notice);
     EXPECT_EQ(recorder.seen[0].sign, prompts::Sign::warning);

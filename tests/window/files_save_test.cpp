@@ -180,8 +180,8 @@ TEST_F(FilesSaveTest, SaveBoardImageActionWritesTheBoard)
 {
     const QString target = path("shown.png");
     pickInFileDialog(target, QMessageBox::NoButton);
-    ASSERT_TRUE(form().actionSaveBoardImageAs->isEnabled());
-    form().actionSaveBoardImageAs->trigger();
+    ASSERT_TRUE(part("actionSaveBoardImageAs")->isEnabled());
+    part("actionSaveBoardImageAs")->trigger();
     const QImage saved(target);
     EXPECT_FALSE(saved.isNull());
     EXPECT_LE(saved.height(), 2048);

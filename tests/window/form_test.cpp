@@ -157,7 +157,7 @@ class FormTest : public WindowFixture {};
 TEST_F(FormTest, EveryActionInCreationOrder)
 {
     open();
-    const QList<QAction*>& actions = form().actions;
+    const QList<QAction*>& actions = window->formActions();
     ASSERT_EQ(actions.size(), 118);
     for (int i = 0; i < actions.size(); i++) {
         const ExpectedAction& e = expectedActions[i];
@@ -179,9 +179,9 @@ TEST_F(FormTest, EveryActionInCreationOrder)
         EXPECT_EQ(a->isCheckable(), e.checkable);
         if (e.icon) EXPECT_FALSE(a->icon().isNull());
     }
-    EXPECT_FALSE(form().actionAbout->icon().isNull());
-    EXPECT_EQ(form().actionCreateTour->iconText(), "New Tournament");
-    EXPECT_EQ(form().actionSetupGame->iconText(), "New game");
+    EXPECT_FALSE(part("actionAbout")->icon().isNull());
+    EXPECT_EQ(part("actionCreateTour")->iconText(), "New Tournament");
+    EXPECT_EQ(part("actionSetupGame")->iconText(), "New game");
 }
 
 TEST_F(FormTest, NoTwoActionsShareAShortcut)
@@ -212,104 +212,142 @@ TEST_F(FormTest, FiveToolTipsCarryTheirShortcutOnceAndLoseItOnRetranslation)
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->toolTip(), it.value());
     }
-    EXPECT_EQ(form().actionSettings->toolTip(), "settings");
+    EXPECT_EQ(part("actionSettings")->toolTip(), "settings");
 
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(window.get(), &change);
-    EXPECT_EQ(form().actionGoFirst->toolTip(), "go first");
-    EXPECT_EQ(form().actionRotate->toolTip(), "rotate board");
-    EXPECT_TRUE(form().actionCreateTour->shortcut().isEmpty());
+    EXPECT_EQ(part("actionGoFirst")->toolTip(), "go first");
+    EXPECT_EQ(part("actionRotate")->toolTip(), "rotate board");
+    EXPECT_TRUE(part("actionCreateTour")->shortcut().isEmpty());
 }
 
 TEST_F(FormTest, MenusAndToolBars)
 {
     open();
-    Ui::MainWindow& f = form();
     QStringList bar;
-    for (QAction* a : f.menuBar->actions()) bar << describe(a);
+    for (QAction* a : part<QMenuBar>("menuBar")->actions()) bar << describe(a);
     EXPECT_EQ(bar, QStringList({"menuFile", "menuEdit", "menuTournaments", "menuAnalysis", "menuConnect",
                                 "menuTools", "menuWindows", "menuLanguages"}));
 
-    EXPECT_EQ(entries(f.menuFile),
-              QStringList({"actionChess", "actionChess960", "actionNoCastling", "actionXiangqi", "actionJeiqi", "---",
-                           "actionReset", "actionSetupGame", "actionNewHumanVsHuman", "---", "actionOpen",
-                           "actionOpenURL", "menuRecentFiles", "---", "actionNewTab", "actionCloseTab", "---",
-                           "actionSave", "actionSave2Database", "actionSaveAs", "actionSaveBoardImageAs",
-                           "actionSaveAnimatedGIF", "---",
-                           "actionSettings", "---", "menuTheme", "menuCustom", "colorMenu", "---", "actionExit"}));
-    EXPECT_EQ(entries(f.menuTheme),
+    EXPECT_EQ(entries(part<QMenu>("menuFile")), QStringList({"actionChess",
+                                                             "actionChess960",
+                                                             "actionNoCastling",
+                                                             "actionXiangqi",
+                                                             "actionJeiqi",
+                                                             "---",
+                                                             "actionReset",
+                                                             "actionSetupGame",
+                                                             "actionNewHumanVsHuman",
+                                                             "---",
+                                                             "actionOpen",
+                                                             "actionOpenURL",
+                                                             "menuRecentFiles",
+                                                             "---",
+                                                             "actionNewTab",
+                                                             "actionCloseTab",
+                                                             "---",
+                                                             "actionSave",
+                                                             "actionSave2Database",
+                                                             "actionSaveAs",
+                                                             "actionSaveBoardImageAs",
+                                                             "actionSaveAnimatedGIF",
+                                                             "---",
+                                                             "actionSettings",
+                                                             "---",
+                                                             "menuTheme",
+                                                             "menuCustom",
+                                                             "colorMenu",
+                                                             "---",
+                                                             "actionExit"}));
+    EXPECT_EQ(entries(part<QMenu>("menuTheme")),
               QStringList({"actionThemeTalkchess", "actionThemeColor", "actionThemeGreen", "actionThemeOccean",
                            "actionThemeLightMarble", "actionThemeNature", "actionThemeRed", "actionThemeStone",
-                           "actionThemeMetallic", "actionThemeGold", "actionThemeOldMagazines",
-                           "actionThemeOldPaper", "actionThemeDark"}));
-    EXPECT_EQ(entries(f.colorMenu),
+                           "actionThemeMetallic", "actionThemeGold", "actionThemeOldMagazines", "actionThemeOldPaper",
+                           "actionThemeDark"}));
+    EXPECT_EQ(entries(part<QMenu>("colorMenu")),
               QStringList({"actionMenuThemeDefault", "actionMenuThemeLight", "actionMenuThemeDark"}));
-    EXPECT_EQ(entries(f.menuCustom), QStringList({"actionThemeLayoutSave", "---"}));
+    EXPECT_EQ(entries(part<QMenu>("menuCustom")), QStringList({"actionThemeLayoutSave", "---"}));
     // Ten hidden entries for the recent files go before the marker.
-    EXPECT_EQ(entries(f.menuRecentFiles),
-              QStringList(QVector<QString>(10).toList()) + QStringList({"actionDump", "---", "actionClearRecentFiles"}));
-    EXPECT_EQ(entries(f.menuEdit),
-              QStringList({"actionCopyPGN", "actionCopyFEN", "actionCopyImage", "actionCopyUCIPosition",
-                           "actionCopyEPD", "actionCopyEPDGame", "actionPaste", "---", "actionEdit",
-                           "actionEditPGNTags", "actionAddNewVariation", "actionStopEditingNewVaration", "---",
-                           "actionPlay", "---", "actionGoFirst", "actionGoPrev", "actionGoNext", "actionGoLast",
-                           "actionRotate", "actionAutoNext", "actionRemoveMoveInfo"}));
-    EXPECT_EQ(entries(f.menuTournaments),
-              QStringList({"actionDemo", "---", "actionCreateTour", "---", "dock:7", "dock:8", "---",
-                           "actionTourneyMng", "actionTournBkMng", "---", "actionViewTournamentDB", "---",
-                           "menuActions"}));
-    EXPECT_EQ(entries(f.menuActions),
-              QStringList({"actionTourResetAllGamesToReuse", "actionTourDeleteAllGames",
-                           "actionTourShuffleAllGames", "actionTourExportToPGN", "---", "actionEditTournament",
-                           "actionTourEditJSONFile"}));
-    EXPECT_EQ(entries(f.menuAnalysis),
+    EXPECT_EQ(
+        entries(part<QMenu>("menuRecentFiles")),
+        QStringList(QVector<QString>(10).toList()) + QStringList({"actionDump", "---", "actionClearRecentFiles"}));
+    EXPECT_EQ(entries(part<QMenu>("menuEdit")), QStringList({"actionCopyPGN",
+                                                             "actionCopyFEN",
+                                                             "actionCopyImage",
+                                                             "actionCopyUCIPosition",
+                                                             "actionCopyEPD",
+                                                             "actionCopyEPDGame",
+                                                             "actionPaste",
+                                                             "---",
+                                                             "actionEdit",
+                                                             "actionEditPGNTags",
+                                                             "actionAddNewVariation",
+                                                             "actionStopEditingNewVaration",
+                                                             "---",
+                                                             "actionPlay",
+                                                             "---",
+                                                             "actionGoFirst",
+                                                             "actionGoPrev",
+                                                             "actionGoNext",
+                                                             "actionGoLast",
+                                                             "actionRotate",
+                                                             "actionAutoNext",
+                                                             "actionRemoveMoveInfo"}));
+    EXPECT_EQ(
+        entries(part<QMenu>("menuTournaments")),
+        QStringList({"actionDemo", "---", "actionCreateTour", "---", "dock:7", "dock:8", "---", "actionTourneyMng",
+                     "actionTournBkMng", "---", "actionViewTournamentDB", "---", "menuActions"}));
+    EXPECT_EQ(entries(part<QMenu>("menuActions")),
+              QStringList({"actionTourResetAllGamesToReuse", "actionTourDeleteAllGames", "actionTourShuffleAllGames",
+                           "actionTourExportToPGN", "---", "actionEditTournament", "actionTourEditJSONFile"}));
+    EXPECT_EQ(entries(part<QMenu>("menuAnalysis")),
               QStringList({"actionAnalysis", "actionAnalysisStop", "---", "dock:15", "dock:14"}));
-    EXPECT_EQ(entries(f.menuConnect), QStringList({"dock:10", "dock:11", "dock:12"}));
-    EXPECT_EQ(entries(f.menuTools),
+    EXPECT_EQ(entries(part<QMenu>("menuConnect")), QStringList({"dock:10", "dock:11", "dock:12"}));
+    EXPECT_EQ(entries(part<QMenu>("menuTools")),
               QStringList({"actionDatabase", "actionCreateDatabase", "actionDemoDatabase", "actionDemoDatabaseStop",
                            "---", "actionEncryptMng", "---", "actionCreateOpening", "actionComputingBook", "---",
-                           "actionEBoard", "actionDownload", "actionGameDownload", "---",
-                           "actionTestSuite", "actionTestJournal", "actionBenchmark", "actionSyzygyInfo",
-                           "actionPuzzleGenerator"}));
-    EXPECT_EQ(entries(f.menuWindows),
+                           "actionEBoard", "actionDownload", "actionGameDownload", "---", "actionTestSuite",
+                           "actionTestJournal", "actionBenchmark", "actionSyzygyInfo", "actionPuzzleGenerator"}));
+    EXPECT_EQ(entries(part<QMenu>("menuWindows")),
               QStringList({"actionAbout", "actionAlwaysOnTop", "---", "menuToolbars", "menuDocks", "---", "dock:17",
                            "---", "actionShowTitleBar", "actionFlipAllDocks", "---"}) +
                   recentTabEntries());
-    EXPECT_EQ(entries(f.menuToolbars),
+    EXPECT_EQ(entries(part<QMenu>("menuToolbars")),
               QStringList({"---", "bar:inoutToolBar", "bar:controlToolBar", "bar:toolToolBar"}));
-    EXPECT_EQ(entries(f.menuDocks),
+    EXPECT_EQ(entries(part<QMenu>("menuDocks")),
               QStringList({"---", "dock:30", "dock:4", "dock:1", "dock:0", "dock:3", "dock:6", "dock:2", "dock:13",
                            "---", "dock:40", "dock:41", "dock:42", "dock:43", "dock:44"}));
-    EXPECT_TRUE(f.menuLanguages->actions().isEmpty());
+    EXPECT_TRUE(part<QMenu>("menuLanguages")->actions().isEmpty());
 
     // Hidden entries.
-    for (QAction* a : {f.actionNoCastling, f.actionXiangqi, f.actionJeiqi, f.actionPuzzleGenerator,
-                       f.colorMenu->menuAction(), f.menuLanguages->menuAction(), f.actionDump,
-                       f.actionAddGame2Book}) {
+    for (QAction* a : {part("actionNoCastling"), part("actionXiangqi"), part("actionJeiqi"),
+                       part("actionPuzzleGenerator"), part<QMenu>("colorMenu")->menuAction(),
+                       part<QMenu>("menuLanguages")->menuAction(), part("actionDump"), part("actionAddGame2Book")}) {
         EXPECT_FALSE(a->isVisible()) << describe(a).toStdString();
     }
-    EXPECT_TRUE(f.actionChess->isChecked());
+    EXPECT_TRUE(part("actionChess")->isChecked());
 
     auto barEntries = [this](QToolBar* toolBar) {
         QStringList list;
         for (QAction* a : toolBar->actions()) list << describe(a);
         return list;
     };
-    EXPECT_EQ(barEntries(f.inoutToolBar),
-              QStringList({"actionReset", "actionSetupGame", "actionOpen", "actionSave", "actionSettings",
-                           "actionCreateTour", "actionAnalysisOnTheFly", "actionAnalysisStop", "actionNewTab",
-                           "actionEdit"}));
-    EXPECT_EQ(barEntries(f.controlToolBar),
+    EXPECT_EQ(
+        barEntries(part<CustomToolBar>("inoutToolBar")),
+        QStringList({"actionReset", "actionSetupGame", "actionOpen", "actionSave", "actionSettings", "actionCreateTour",
+                     "actionAnalysisOnTheFly", "actionAnalysisStop", "actionNewTab", "actionEdit"}));
+    EXPECT_EQ(barEntries(part<CustomToolBar>("controlToolBar")),
               QStringList({"actionPlay", "actionMoveNow", "actionExclusiveMoves", "actionDraw", "actionResign",
                            "actionTakeback", "actionGoFirst", "actionGoPrev", "actionGoNext", "actionGoLast",
                            "actionAutoNext", "actionRotate"}));
-    EXPECT_EQ(barEntries(f.toolToolBar),
+    EXPECT_EQ(barEntries(part<CustomToolBar>("toolToolBar")),
               QStringList({"actionDatabase", "actionCreateDatabase", "actionAddGame2Db", "actionCreateOpening",
                            "actionAddGame2Book", "actionDownload"}));
-    EXPECT_EQ(f.inoutToolBar->windowTitle(), "Load Save");
-    EXPECT_EQ(f.controlToolBar->windowTitle(), "Control");
-    EXPECT_EQ(f.toolToolBar->windowTitle(), "Tools");
-    for (QToolBar* toolBar : {f.inoutToolBar, f.controlToolBar, f.toolToolBar}) {
+    EXPECT_EQ(part<CustomToolBar>("inoutToolBar")->windowTitle(), "Load Save");
+    EXPECT_EQ(part<CustomToolBar>("controlToolBar")->windowTitle(), "Control");
+    EXPECT_EQ(part<CustomToolBar>("toolToolBar")->windowTitle(), "Tools");
+    for (QToolBar* toolBar : {part<CustomToolBar>("inoutToolBar"), part<CustomToolBar>("controlToolBar"),
+                              part<CustomToolBar>("toolToolBar")}) {
         EXPECT_EQ(window->toolBarArea(toolBar), Qt::TopToolBarArea);
         EXPECT_EQ(toolBar->toggleViewAction()->text(), toolBar->windowTitle());
     }
@@ -324,7 +362,7 @@ TEST_F(FormTest, CustomListsStoredLayoutsAndThemes)
     }
     settings->saveTheme(3);
     open();
-    EXPECT_EQ(entries(form().menuCustom),
+    EXPECT_EQ(entries(part<QMenu>("menuCustom")),
               QStringList({"actionThemeLayoutSave", "---", "Layout 2", "Layout 4", "Theme 3"}));
     EXPECT_EQ(window->availableLayoutList(), QList<int>({2, 4}));
     for (QAction* a : window->layoutActions) EXPECT_EQ(a->parent(), nullptr);
@@ -373,39 +411,38 @@ TEST_F(FormTest, ToolbarRefreshTable)
         {"chess server", server, true, true, false, true, true, true},
     };
     open();
-    Ui::MainWindow& f = form();
     const qint64 playingKey = window->playingIcon.cacheKey();
     for (const ToolbarCase& c : cases) {
         SCOPED_TRACE(c.label);
         window->applyToolbarState(c.state);
-        EXPECT_EQ(f.actionDraw->isVisible(), c.draw);
-        EXPECT_EQ(f.actionResign->isVisible(), c.resign);
-        EXPECT_EQ(f.actionCopyFEN->isEnabled(), c.copyFen);
-        EXPECT_EQ(f.actionCopyEPD->isEnabled(), c.copyFen);
-        EXPECT_EQ(f.actionCopyEPDGame->isEnabled(), c.copyFen);
+        EXPECT_EQ(part("actionDraw")->isVisible(), c.draw);
+        EXPECT_EQ(part("actionResign")->isVisible(), c.resign);
+        EXPECT_EQ(part("actionCopyFEN")->isEnabled(), c.copyFen);
+        EXPECT_EQ(part("actionCopyEPD")->isEnabled(), c.copyFen);
+        EXPECT_EQ(part("actionCopyEPDGame")->isEnabled(), c.copyFen);
         if (c.state.hasGame) {
-            EXPECT_EQ(f.actionMoveNow->isEnabled(), c.moveNow);
-            EXPECT_EQ(f.actionPlay->isEnabled(), c.play);
-            EXPECT_EQ(f.actionPlay->icon().cacheKey() == playingKey, c.playingIcon);
+            EXPECT_EQ(part("actionMoveNow")->isEnabled(), c.moveNow);
+            EXPECT_EQ(part("actionPlay")->isEnabled(), c.play);
+            EXPECT_EQ(part("actionPlay")->icon().cacheKey() == playingKey, c.playingIcon);
         } else {
-            EXPECT_FALSE(f.actionPlay->isEnabled());
-            EXPECT_FALSE(f.actionMoveNow->isEnabled());
+            EXPECT_FALSE(part("actionPlay")->isEnabled());
+            EXPECT_FALSE(part("actionMoveNow")->isEnabled());
         }
-        EXPECT_EQ(f.actionSave2Database->isEnabled(), c.state.hasGame);
+        EXPECT_EQ(part("actionSave2Database")->isEnabled(), c.state.hasGame);
         // Actions whose windows are not in this program stay disabled.
-        EXPECT_FALSE(f.actionSyzygyInfo->isEnabled());
+        EXPECT_FALSE(part("actionSyzygyInfo")->isEnabled());
     }
 
     ToolbarState analysing = gameState(9, 5, K::human, K::human, K::human);
     window->applyToolbarState(analysing);
-    EXPECT_TRUE(f.actionAnalysisStop->isVisible());
-    EXPECT_FALSE(f.actionAnalysisOnTheFly->isVisible());
-    EXPECT_TRUE(f.actionMoveNow->isEnabled());
+    EXPECT_TRUE(part("actionAnalysisStop")->isVisible());
+    EXPECT_FALSE(part("actionAnalysisOnTheFly")->isVisible());
+    EXPECT_TRUE(part("actionMoveNow")->isEnabled());
 
     ToolbarState finished = gameState(0, 6, K::human, K::engine, K::human);
     finished.gameOver = true;
     window->applyToolbarState(finished);
-    EXPECT_FALSE(f.actionResign->isVisible());
+    EXPECT_FALSE(part("actionResign")->isVisible());
 }
 
 TEST_F(FormTest, EndedGamesCountAsNoGame)

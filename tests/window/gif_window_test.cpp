@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "app/window/mainwindow.h"
-#include "app/window/mainwindowform.h"
 #include "board/scene/scene.h"
 #include "common/promptrecorder.h"
 #include "core/board/lockedreads.h"
@@ -28,9 +27,9 @@ TEST_F(GifWindowTest, TheActionRunsTheExportDialogOverTheMainGame)
     BaseWindow& base = *main;
     ASSERT_NE(base.newGameWithContent(quorvel::ChessVariant::standard, "position startpos moves e2e4 e7e5", -1, true),
               nullptr);
-    QAction* action = main->form()->actionSaveAnimatedGIF;
+    QAction* action = windowtest::part(main, "actionSaveAnimatedGIF");
     EXPECT_TRUE(action->isEnabled());
-    EXPECT_TRUE(main->form()->menuFile->actions().contains(action));
+    EXPECT_TRUE(windowtest::part<QMenu>(main, "menuFile")->actions().contains(action));
 
     qvgtest::PromptRecorder recorder;
     int plies = -1;

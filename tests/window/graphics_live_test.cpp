@@ -40,7 +40,7 @@ protected:
         open();
         window->resize(1200, 900);
         window->show();
-        form().actionNewTab->trigger();
+        part("actionNewTab")->trigger();
         ASSERT_TRUE(windowtest::waitFor([this] { return boards().size() == 2; }, 10000));
         for (TabBoard* tab : boards()) ASSERT_TRUE(windowtest::waitFor([tab] { return tab->scene()->getGame(); }));
         dialog = std::make_unique<SetupDlg>(window.get());
@@ -59,8 +59,8 @@ protected:
     QList<TabBoard*> boards()
     {
         QList<TabBoard*> list;
-        for (int i = 0; i < form().tabWidget->count(); ++i) {
-            if (auto tab = qobject_cast<TabBoard*>(form().tabWidget->widget(i))) list << tab;
+        for (int i = 0; i < part<QTabWidget>("tabWidget")->count(); ++i) {
+            if (auto tab = qobject_cast<TabBoard*>(part<QTabWidget>("tabWidget")->widget(i))) list << tab;
         }
         return list;
     }
@@ -68,7 +68,7 @@ protected:
     // The board of the tab as the user sees it.
     QImage grab(TabBoard* tab)
     {
-        form().tabWidget->setCurrentWidget(tab);
+        part<QTabWidget>("tabWidget")->setCurrentWidget(tab);
         QCoreApplication::processEvents();
         return tab->graphicsView()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }

@@ -82,7 +82,7 @@ protected:
     QStringList entryTexts()
     {
         QStringList list;
-        for (QAction* action : form().menuLanguages->actions()) list << action->text();
+        for (QAction* action : part<QMenu>("menuLanguages")->actions()) list << action->text();
         return list;
     }
     QStringList checkedCodes() const
@@ -94,7 +94,7 @@ protected:
         return list;
     }
     QAction* entry(const QString& code) { return window->languageMap.value(code).action; }
-    bool menuShown() { return form().menuLanguages->menuAction()->isVisible(); }
+    bool menuShown() { return part<QMenu>("menuLanguages")->menuAction()->isVisible(); }
 
     QLocale defaultLocale;
     QString folder;
@@ -106,7 +106,7 @@ TEST_F(LanguageTest, EnglishAloneGivesNoMenu)
     open();
     EXPECT_TRUE(window->languageMap.isEmpty());
     EXPECT_FALSE(menuShown());
-    EXPECT_TRUE(form().menuLanguages->actions().isEmpty());
+    EXPECT_TRUE(part<QMenu>("menuLanguages")->actions().isEmpty());
 }
 
 TEST_F(LanguageTest, MissingFolderGivesNoMenu)
@@ -125,7 +125,7 @@ TEST_F(LanguageTest, EnglishAndFrenchInCodeOrder)
     EXPECT_TRUE(menuShown());
     EXPECT_EQ(entryTexts(), QStringList({"English", "French"}));
     EXPECT_EQ(window->languageMap.keys(), QStringList({"en", "fr"}));
-    for (QAction* action : form().menuLanguages->actions()) EXPECT_TRUE(action->isCheckable());
+    for (QAction* action : part<QMenu>("menuLanguages")->actions()) EXPECT_TRUE(action->isCheckable());
     EXPECT_EQ(window->languageMap.value("fr").path, folder + "/qvg_fr.qm");
     EXPECT_EQ(window->languageMap.value("fr").country, "France");
     EXPECT_EQ(window->languageFolder, folder);
@@ -152,11 +152,11 @@ TEST_F(LanguageTest, ChoosingFrenchSwitchesAtOnceAndIsWritten)
     EXPECT_EQ(QLocale().name(), "fr_FR");
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(form().menuFile->title(), "Fichier");
-    EXPECT_EQ(form().menuTheme->title(), "Thème");
-    EXPECT_EQ(form().menuCustom->title(), "Personnalisé");
-    EXPECT_EQ(form().actionThemeOldPaper->text(), "Vieux papier");
-    EXPECT_EQ(form().actionThemeLayoutSave->toolTip(), "Enregistrer le thème et la disposition");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "Fichier");
+    EXPECT_EQ(part<QMenu>("menuTheme")->title(), "Thème");
+    EXPECT_EQ(part<QMenu>("menuCustom")->title(), "Personnalisé");
+    EXPECT_EQ(part("actionThemeOldPaper")->text(), "Vieux papier");
+    EXPECT_EQ(part("actionThemeLayoutSave")->toolTip(), "Enregistrer le thème et la disposition");
     EXPECT_EQ(window->themeActions.value(0)->text(), "Thème 2");
     EXPECT_EQ(openDialog.windowTitle(), "Enregistrer/supprimer thème et disposition");
     SavaeThemeLayoutDlg newDialog(&noSlots);
@@ -166,7 +166,7 @@ TEST_F(LanguageTest, ChoosingFrenchSwitchesAtOnceAndIsWritten)
     QCoreApplication::processEvents();
     EXPECT_EQ(checkedCodes(), QStringList{"en"});
     EXPECT_EQ(ini()->value("language").toString(), "en");
-    EXPECT_EQ(form().menuFile->title(), "File");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "File");
     EXPECT_EQ(window->themeActions.value(0)->text(), "Theme 2");
     EXPECT_EQ(openDialog.windowTitle(), "Save/Delete Theme and Layout");
 }
@@ -177,9 +177,9 @@ TEST_F(LanguageTest, EveryActionAndMenuHasAFrenchText)
     copyBuilt("fr");
     open();
     QStringList english;
-    const QList<QAction*> actions = form().actions;
+    const QList<QAction*> actions = window->formActions();
     for (QAction* action : actions) english << action->text();
-    QList<QMenu*> menus = form().menuBar->findChildren<QMenu*>();
+    QList<QMenu*> menus = part<QMenuBar>("menuBar")->findChildren<QMenu*>();
     QStringList titles;
     for (QMenu* menu : menus) titles << menu->title();
 
@@ -255,7 +255,7 @@ TEST_F(LanguageTest, ChoosingTheCurrentOneNeitherReloadsNorWrites)
     QCoreApplication::processEvents();
     EXPECT_EQ(ini()->value("language").toString(), "xx");
     EXPECT_EQ(checkedCodes(), QStringList{"fr"});
-    EXPECT_EQ(form().menuFile->title(), "Fichier");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "Fichier");
 }
 
 TEST_F(LanguageTest, StoredCodeWithoutFileLeavesEveryEntryUnchecked)
@@ -267,7 +267,7 @@ TEST_F(LanguageTest, StoredCodeWithoutFileLeavesEveryEntryUnchecked)
     EXPECT_TRUE(checkedCodes().isEmpty());
     EXPECT_TRUE(window->currentLanguage.isEmpty());
     EXPECT_EQ(ini()->value("language").toString(), "de");
-    EXPECT_EQ(form().menuFile->title(), "File");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "File");
 }
 
 TEST_F(LanguageTest, StoredLanguageIsLoadedAtStart)
@@ -279,8 +279,8 @@ TEST_F(LanguageTest, StoredLanguageIsLoadedAtStart)
     QCoreApplication::processEvents();   // the language change is posted
     EXPECT_EQ(window->currentLanguage, "fr");
     EXPECT_EQ(checkedCodes(), QStringList{"fr"});
-    EXPECT_EQ(form().menuFile->title(), "Fichier");
-    EXPECT_EQ(form().actionThemeDark->text(), "Sombre");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "Fichier");
+    EXPECT_EQ(part("actionThemeDark")->text(), "Sombre");
 }
 
 TEST_F(LanguageTest, FileMadeByLreleaseAndCodesCutFromTheName)
@@ -293,9 +293,9 @@ TEST_F(LanguageTest, FileMadeByLreleaseAndCodesCutFromTheName)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->languageMap.keys(), QStringList({"BR", "de", "en"}));
     EXPECT_EQ(window->languageMap.value("de").action->text(), "German");
-    EXPECT_EQ(form().menuFile->title(), "Datei");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "Datei");
     // Texts the file does not hold stay in English.
-    EXPECT_EQ(form().menuTheme->title(), "Theme");
+    EXPECT_EQ(part<QMenu>("menuTheme")->title(), "Theme");
 }
 
 TEST_F(LanguageTest, BrokenFileFallsBackToEnglishButIsChosen)
@@ -311,7 +311,7 @@ TEST_F(LanguageTest, BrokenFileFallsBackToEnglishButIsChosen)
     EXPECT_EQ(checkedCodes(), QStringList{"fr"});
     EXPECT_EQ(window->currentLanguage, "fr");
     EXPECT_EQ(ini()->value("language").toString(), "fr");
-    EXPECT_EQ(form().menuFile->title(), "File");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "File");
 }
 
 TEST_F(LanguageTest, LoadCurrentLanguageFollowsTheKey)
@@ -350,7 +350,7 @@ TEST_F(LanguageTest, SystemLocaleChild)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->currentLanguage, "fr");
     EXPECT_EQ(checkedCodes(), QStringList{"fr"});
-    EXPECT_EQ(form().menuFile->title(), "Fichier");
+    EXPECT_EQ(part<QMenu>("menuFile")->title(), "Fichier");
     EXPECT_EQ(ini()->value("language").toString(), "fr");
 }
 

@@ -26,7 +26,7 @@ protected:
     int customEntries(int slot)
     {
         int n = 0;
-        for (QAction* a : form().menuCustom->actions()) {
+        for (QAction* a : part<QMenu>("menuCustom")->actions()) {
             if (a->property("idx").isValid() && a->property("idx").toInt() == slot) n++;
         }
         return n;
@@ -62,8 +62,8 @@ TEST_F(LayoutsTest, SlotTwoSavesAndRestores)
     settle();
     EXPECT_FALSE(moves()->isHidden());
     EXPECT_TRUE(pv()->isHidden());
-    EXPECT_TRUE(form().statusBar->isHidden());
-    EXPECT_FALSE(form().actionPuzzleGenerator->isVisible());
+    EXPECT_TRUE(part<QStatusBar>("statusBar")->isHidden());
+    EXPECT_FALSE(part("actionPuzzleGenerator")->isVisible());
 
     window->saveLayout(2);
     EXPECT_EQ(customEntries(2), 1);
@@ -82,7 +82,7 @@ TEST_F(LayoutsTest, MenuEntryLoadsItsLayout)
     }
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), "Layout 4");
-    EXPECT_EQ(form().menuCustom->actions().last(), entry);
+    EXPECT_EQ(part<QMenu>("menuCustom")->actions().last(), entry);
     entry->trigger();
     settle();
     EXPECT_FALSE(pv()->isHidden());
@@ -135,7 +135,7 @@ TEST_F(LayoutsTest, DamagedFilesChangeNothing)
         window->loadLayout(-1);
         settle();
         EXPECT_FALSE(pv()->isHidden());
-        EXPECT_TRUE(form().statusBar->isHidden());
+        EXPECT_TRUE(part<QStatusBar>("statusBar")->isHidden());
     }
     // A missing file: nothing either.
     QFile::remove(file("quorvellayout.dat"));
@@ -149,7 +149,7 @@ TEST_F(LayoutsTest, ADamagedLayoutIsToldOnceInANoticeThatBlocksNothing)
     quorvel::takeDamagedFileNotes();   // what earlier tests left
     window->saveLayout(2);
     QAction* layoutTwo = nullptr;
-    for (QAction* a : form().menuCustom->actions()) {
+    for (QAction* a : part<QMenu>("menuCustom")->actions()) {
         if (a->text() == "Layout 2") layoutTwo = a;
     }
     ASSERT_NE(layoutTwo, nullptr);

@@ -11,9 +11,7 @@
 
 #include <memory>
 
-#include "common/formchild.h"
 #include "app/window/mainwindow.h"
-#include "app/window/mainwindowform.h"
 #include "board/annotations/arrow.h"
 #include "board/clock/clockside.h"
 #include "board/clock/clockwidget.h"
@@ -23,6 +21,7 @@
 #include "board/view/clockandboard.h"
 #include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/testdata.h"
 #include "engine/config/config.h"
@@ -30,12 +29,12 @@
 #include "panels/charts/chartwidget.h"
 #include "prefs/pages/movemarkselectorwidget.h"
 #include "prefs/pages/setuparrowwidget.h"
-#include "prefs/pages/setupmovemarkwidget.h"
-#include "prefs/pages/setupmovewidget.h"
-#include "uikit/widgets/clickablelabel.h"
 #include "prefs/pages/setupchartwidget.h"
 #include "prefs/pages/setupclockmovewidget.h"
+#include "prefs/pages/setupmovemarkwidget.h"
+#include "prefs/pages/setupmovewidget.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/widgets/clickablelabel.h"
 #include "uikit/widgets/docktypes.h"
 #include "windowfixture.h"
 
@@ -101,7 +100,7 @@ TEST_F(LookLiveTest, MoveHighlightOffRemovesTheLastMoveMarkOnEveryBoard)
     ASSERT_NE(first, nullptr);
     SceneBasic* firstScene = main->mainScene();
     // A second board tab with a game of its own.
-    main->form()->actionNewTab->trigger();
+    windowtest::part(main, "actionNewTab")->trigger();
     ASSERT_TRUE(windowtest::waitFor([&] { return main->mainScene() && main->mainScene() != firstScene; }, 10000));
     auto* secondScene = dynamic_cast<Scene*>(main->mainScene());
     ASSERT_NE(secondScene, nullptr);

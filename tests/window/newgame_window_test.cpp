@@ -121,7 +121,7 @@ protected:
             qvgtest::formChild<QDoubleSpinBox>(*tc, "m_incrementDoubleSpinBox")->setValue(1.0);
             qvgtest::formChild<QPushButton>(*d, "okBtn")->click();
         });
-        main->form()->actionSetupGame->trigger();
+        windowtest::part(main, "actionSetupGame")->trigger();
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         if (gameMng.gameList_size() < 1) return nullptr;
         return gameMng.gameList_at(gameMng.gameList_size() - 1);
@@ -162,7 +162,7 @@ TEST_F(NewGameWindowTest, StockfishAgainstAHumanInItsOwnTab)
     EXPECT_DOUBLE_EQ(game->getTimeLeft(Side::black), 60);
 
     // Its own tab, made current.
-    auto page = qobject_cast<TabBoard*>(main->form()->tabWidget->currentWidget());
+    auto page = qobject_cast<TabBoard*>(windowtest::part<QTabWidget>(main, "tabWidget")->currentWidget());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->scene()->getGame(), game);
     EXPECT_GE(main->tabCount(), tabsBefore);
@@ -191,10 +191,10 @@ TEST_F(NewGameWindowTest, TakebackAgainstStockfishGoesBackToTheHumansTurn)
 {
     quorvel::Game* game = startStockfishGame(false, 0);
     ASSERT_NE(game, nullptr);
-    auto page = qobject_cast<TabBoard*>(main->form()->tabWidget->currentWidget());
+    auto page = qobject_cast<TabBoard*>(windowtest::part<QTabWidget>(main, "tabWidget")->currentWidget());
     ASSERT_NE(page, nullptr);
     Scene* scene = page->scene();
-    QAction* takeback = main->form()->actionTakeback;
+    QAction* takeback = windowtest::part(main, "actionTakeback");
     auto plies = [game] { return game->getBoard()->histList.size(); };
 
     ASSERT_TRUE(windowtest::waitFor([scene] { return scene->getShowBoard()->histList.size() == 1; }, 30000));

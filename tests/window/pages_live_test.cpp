@@ -84,16 +84,20 @@ protected:
 
 TEST_F(PagesLive, AppearanceReachesToolBarsDocksFontsBoardAndEvaluation)
 {
-    Ui::MainWindow& f = *main->form();
-    const QList<QToolBar*> bars = {f.inoutToolBar, f.controlToolBar, f.toolToolBar};
+    const QList<QToolBar*> bars = {windowtest::part<CustomToolBar>(main, "inoutToolBar"),
+                                   windowtest::part<CustomToolBar>(main, "controlToolBar"),
+                                   windowtest::part<CustomToolBar>(main, "toolToolBar")};
     child<QComboBox>("toolbarSizeComboBox")->setCurrentIndex(2);
-    EXPECT_TRUE(windowtest::waitFor([&] { return f.toolToolBar->iconSize() == QSize(64, 64); }, 5000));
+    EXPECT_TRUE(windowtest::waitFor(
+        [&] { return windowtest::part<CustomToolBar>(main, "toolToolBar")->iconSize() == QSize(64, 64); }, 5000));
     for (QToolBar* bar : bars) {
         EXPECT_EQ(bar->iconSize(), QSize(64, 64)) << bar->objectName().toStdString();
         EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
     child<QCheckBox>("toolbarTextCheckBox")->click();
-    EXPECT_TRUE(windowtest::waitFor([&] { return f.toolToolBar->toolButtonStyle() == Qt::ToolButtonIconOnly; }));
+    EXPECT_TRUE(windowtest::waitFor([&] {
+        return windowtest::part<CustomToolBar>(main, "toolToolBar")->toolButtonStyle() == Qt::ToolButtonIconOnly;
+    }));
     for (QToolBar* bar : bars) EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
 
     child<QRadioButton>("dockRadioButton1")->click();

@@ -31,7 +31,7 @@ TEST_F(PrefsTest, SettingsActionAndEventSixOpenThePreferences)
     };
     QStringList byAction;
     watch(byAction);
-    main->form()->actionSettings->trigger();
+    windowtest::part(main, "actionSettings")->trigger();
     EXPECT_EQ(byAction, (QStringList{ "Settings", "Appearance" }));
 
     QStringList byEvent;

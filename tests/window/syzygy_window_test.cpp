@@ -66,7 +66,7 @@ TEST_F(SyzygyWindow, SyzygyInfoFromTheToolsMenu)
     QVG_REQUIRE_DATA("syzygy", folder);
     main->waitForDataLoad();
     Tablebase::SyzygyTablebase::tb_init(folder);
-    QAction* action = main->form()->actionSyzygyInfo;
+    QAction* action = windowtest::part(main, "actionSyzygyInfo");
     EXPECT_TRUE(action->isEnabled());
     qvgtest::PromptRecorder prompts;
     QString census;

@@ -23,7 +23,7 @@ protected:
         tourMng.tourState = static_cast<int32_t>(quorvel::TourMng::TourState::idle);
         WindowFixture::TearDown();
     }
-    QTabWidget* tabs() { return form().tabWidget; }
+    QTabWidget* tabs() { return part<QTabWidget>("tabWidget"); }
     QList<QAction*> shownRecentActions()
     {
         QList<QAction*> shown;
@@ -48,21 +48,21 @@ TEST_F(TabsTest, NewTabReusesAPageWithoutAGame)
     ASSERT_EQ(tabs()->count(), 2);
     ASSERT_EQ(empty->scene()->getGame(), nullptr);
 
-    form().actionNewTab->trigger();
+    part("actionNewTab")->trigger();
     EXPECT_EQ(tabs()->count(), 2);
     EXPECT_EQ(tabs()->currentWidget(), empty);
     ASSERT_NE(empty->scene()->getGame(), nullptr);
     EXPECT_EQ(empty->gameIdNumber, empty->scene()->getGame()->getIdNumber());
 
-    form().actionNewTab->trigger();
+    part("actionNewTab")->trigger();
     EXPECT_EQ(tabs()->count(), 3);
 }
 
 TEST_F(TabsTest, ClosingTheLastTabLeavesNoMainTab)
 {
     open();
-    ASSERT_TRUE(form().actionCloseTab->isEnabled());
-    form().actionCloseTab->trigger();
+    ASSERT_TRUE(part("actionCloseTab")->isEnabled());
+    part("actionCloseTab")->trigger();
     EXPECT_EQ(tabs()->count(), 0);
     EXPECT_EQ(tabs()->currentIndex(), -1);
     EXPECT_EQ(window->mainTabBoard(), nullptr);
@@ -78,7 +78,8 @@ TEST_F(TabsTest, RecentTabActionsFollowTheTabs)
     window->updateRecentTabActions();
     EXPECT_TRUE(shownRecentActions().isEmpty());
     ASSERT_EQ(window->recentTabActions.size(), 10);
-    for (QAction* action : window->recentTabActions) EXPECT_TRUE(form().menuWindows->actions().contains(action));
+    for (QAction* action : window->recentTabActions)
+        EXPECT_TRUE(part<QMenu>("menuWindows")->actions().contains(action));
 
     for (int i = 1; i < 12; i++) window->_tabNew(quorvel::ChessVariant::standard, nullptr, false);
     ASSERT_EQ(tabs()->count(), 12);

@@ -54,7 +54,7 @@ protected:
         WindowFixture::TearDown();
     }
 
-    QTabWidget* tabs() { return form().tabWidget; }
+    QTabWidget* tabs() { return part<QTabWidget>("tabWidget"); }
 
     int tournamentTabs()
     {

@@ -29,7 +29,7 @@ protected:
     QStringList themeEntries()
     {
         QStringList list;
-        for (QAction* action : form().menuCustom->actions()) {
+        for (QAction* action : part<QMenu>("menuCustom")->actions()) {
             if (window->themeActions.contains(action)) list << action->text();
         }
         return list;
@@ -150,7 +150,7 @@ TEST_F(ThemeCustomTest, StoredSlotsGetEntriesAtStartAfterTheLayouts)
     window.reset();
     open();
     QStringList entries;
-    for (QAction* action : form().menuCustom->actions()) entries << describe(action);
+    for (QAction* action : part<QMenu>("menuCustom")->actions()) entries << describe(action);
     EXPECT_EQ(entries, QStringList({"actionThemeLayoutSave", "---", "Layout 2", "Theme 1", "Theme 3", "Theme 5"}));
     EXPECT_EQ(window->availableThemeList(), QList<int>({1, 3, 5}));
 }
@@ -173,8 +173,8 @@ TEST_F(ThemeCustomTest, DialogSavesLayoutAndThemeOnTheWindow)
         dialog->findChild<QSpinBox*>("themeSpinBox")->setValue(5);
         dialog->findChild<QPushButton*>("saveBtn")->click();
     });
-    ASSERT_TRUE(form().actionThemeLayoutSave->isEnabled());
-    form().actionThemeLayoutSave->trigger();
+    ASSERT_TRUE(part("actionThemeLayoutSave")->isEnabled());
+    part("actionThemeLayoutSave")->trigger();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(QFile::exists(window->layoutPath(2)));
     EXPECT_EQ(themeEntries(), QStringList({"Theme 4", "Theme 5"}));
@@ -196,7 +196,7 @@ TEST_F(ThemeCustomTest, DialogRemoveButtonTakesTheEntryAway)
         }
         dialog->reject();
     });
-    form().actionThemeLayoutSave->trigger();
+    part("actionThemeLayoutSave")->trigger();
     EXPECT_EQ(themeEntries(), QStringList{"Theme 2"});
     EXPECT_FALSE(groupExists(4));
 }

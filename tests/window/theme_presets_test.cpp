@@ -234,9 +234,9 @@ TEST_F(ThemePresetsTest, MenuColourToolbarAndStyleSheet)
         EXPECT_EQ(settings->toolbar_type, dark ? 3 : 0);
         EXPECT_EQ(window->styleSheet(), dark ? darkSheet : lightSheet);
         EXPECT_EQ(window->getMenuThemeStyleSheetString(), window->styleSheet());
-        EXPECT_EQ(form().actionMenuThemeDark->isChecked(), dark);
-        EXPECT_EQ(form().actionMenuThemeLight->isChecked(), !dark);
-        EXPECT_FALSE(form().actionMenuThemeDefault->isChecked());
+        EXPECT_EQ(part("actionMenuThemeDark")->isChecked(), dark);
+        EXPECT_EQ(part("actionMenuThemeLight")->isChecked(), !dark);
+        EXPECT_FALSE(part("actionMenuThemeDefault")->isChecked());
     }
     window->setTheme(themeColor);
 }
@@ -248,17 +248,17 @@ TEST_F(ThemePresetsTest, MenuColourActions)
         int value;
         QString sheet;
     };
-    for (const Case& c : {Case{form().actionMenuThemeDark, 2, darkSheet}, Case{form().actionMenuThemeDefault, 0, ""},
-                          Case{form().actionMenuThemeLight, 1, lightSheet}}) {
+    for (const Case& c : {Case{part("actionMenuThemeDark"), 2, darkSheet}, Case{part("actionMenuThemeDefault"), 0, ""},
+                          Case{part("actionMenuThemeLight"), 1, lightSheet}}) {
         const int count = settings->count;
         c.action->trigger();
         EXPECT_EQ(settings->theme_gen_menu, c.value);
         EXPECT_EQ(settings->count, count + 1);   // saved
         EXPECT_EQ(window->styleSheet(), c.sheet);
         EXPECT_TRUE(c.action->isChecked());
-        EXPECT_EQ(form().actionMenuThemeDefault->isChecked(), c.value == 0);
-        EXPECT_EQ(form().actionMenuThemeLight->isChecked(), c.value == 1);
-        EXPECT_EQ(form().actionMenuThemeDark->isChecked(), c.value == 2);
+        EXPECT_EQ(part("actionMenuThemeDefault")->isChecked(), c.value == 0);
+        EXPECT_EQ(part("actionMenuThemeLight")->isChecked(), c.value == 1);
+        EXPECT_EQ(part("actionMenuThemeDark")->isChecked(), c.value == 2);
     }
 }
 
@@ -409,7 +409,7 @@ TEST_F(ThemePresetsTest, NumberOutsideTheTableAppliesOnlyTheCommonStart)
 
 TEST_F(ThemePresetsTest, MenuTriggersEachPreset)
 {
-    const QList<QAction*> order = form().menuTheme->actions();
+    const QList<QAction*> order = part<QMenu>("menuTheme")->actions();
     const QStringList names = {"actionThemeTalkchess", "actionThemeColor",     "actionThemeGreen",
                                "actionThemeOccean",    "actionThemeLightMarble", "actionThemeNature",
                                "actionThemeRed",       "actionThemeStone",     "actionThemeMetallic",

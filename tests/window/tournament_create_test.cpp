@@ -212,7 +212,7 @@ TEST_F(TourEndToEnd, RoundRobinMadeByClicksPlaysToTheEndAndIsKept)
             d->findChild<QPushButton*>("startBtn")->click();
         },
         20000);
-    main->form()->actionCreateTour->trigger();
+    windowtest::part(main, "actionCreateTour")->trigger();
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
 
     const auto& tc = tourMng.tourTimeControl().timeController;

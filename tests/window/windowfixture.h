@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QStringList>
+#include <QTabWidget>
 #include <QThread>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
@@ -19,14 +23,16 @@
 
 #include <unistd.h>
 
-#include "uikit/config/configpath.h"
+#include <gtest/gtest.h>
+
 #include "app/entry/programhooks.h"
-#include "app/window/mainwindowform.h"
 #include "app/window/tourwindow.h"
 #include "app/window/windowstart.h"
 #include "childprocesses.h"
 #include "common/settingsfixture.h"
 #include "core/board/chessboard.h"
+#include "panels/tableview/customtoolbar.h"
+#include "uikit/config/configpath.h"
 #include "uikit/widgets/customdockwidget.h"
 
 namespace windowtest {
@@ -42,6 +48,15 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
         QThread::msleep(2);
     }
     return true;
+}
+
+// A part of a main window's form, found by the object name it is built with.
+template <class T = QAction, class Window>
+T* part(const Window& window, const char* name)
+{
+    T* found = window ? window->template findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    EXPECT_NE(found, nullptr) << name;
+    return found;
 }
 
 class WindowFixture : public qvgtest::SettingsFixture {
@@ -75,7 +90,12 @@ protected:
         return *window;
     }
 
-    Ui::MainWindow& form() { return *window->form(); }
+    // A part of the window's form, found by its object name.
+    template <class T = QAction>
+    T* part(const char* name)
+    {
+        return windowtest::part<T>(window, name);
+    }
 
     // A menu's entries: object names of actions and submenus, "---" for a
     // separator, "dock:N" for a dock's toggle, "bar:NAME" for a tool bar's,

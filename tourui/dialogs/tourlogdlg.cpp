@@ -12,6 +12,7 @@
 #include "game/tourmng/tourmng.h"
 #include "prefs/database/dboptionwidget.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
 
@@ -26,25 +27,21 @@ TourLogDlg::TourLogDlg(QWidget* parent) : MyDialog(parent, QString())
 
 void TourLogDlg::buildForm()
 {
-    auto named = [this](auto* widget, const char* name) {
-        widget->setObjectName(QString::fromLatin1(name));
-        return widget;
-    };
     auto layout = new QVBoxLayout(this);
     auto topRow = new QHBoxLayout;
     topRow->addStretch();
-    ui.deleteAllBtn = named(new QPushButton(this), "deleteAllBtn");
+    ui.deleteAllBtn = named<QPushButton>(this, "deleteAllBtn");
     topRow->addWidget(ui.deleteAllBtn);
     topRow->addStretch();
     layout->addLayout(topRow);
 
     auto form = new QFormLayout;
     ui.engineLabel = new QLabel(this);
-    ui.engineLogPathEditWidget = named(new PathEditWidget(this), "engineLogPathEditWidget");
+    ui.engineLogPathEditWidget = named<PathEditWidget>(this, "engineLogPathEditWidget");
     ui.gameLabel = new QLabel(this);
-    ui.gameLogPathEditWidget = named(new PathEditWidget(this), "gameLogPathEditWidget");
+    ui.gameLogPathEditWidget = named<PathEditWidget>(this, "gameLogPathEditWidget");
     ui.dbLabel = new QLabel(this);
-    ui.gameDbPathEditWidget = named(new PathEditWidget(this), "gameDbPathEditWidget");
+    ui.gameDbPathEditWidget = named<PathEditWidget>(this, "gameDbPathEditWidget");
     form->addRow(ui.engineLabel, ui.engineLogPathEditWidget);
     form->addRow(ui.gameLabel, ui.gameLogPathEditWidget);
     form->addRow(ui.dbLabel, ui.gameDbPathEditWidget);
@@ -52,7 +49,7 @@ void TourLogDlg::buildForm()
 
     auto okRow = new QHBoxLayout;
     okRow->addStretch();
-    ui.okBtn = named(new QPushButton(this), "okBtn");
+    ui.okBtn = named<QPushButton>(this, "okBtn");
     ui.okBtn->setDefault(true);
     okRow->addWidget(ui.okBtn);
     okRow->addStretch();

@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTextStream>
@@ -84,13 +83,11 @@ void TourResultPlainText::contextMenuEvent(QContextMenuEvent* event)
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     menu->addSeparator();
     menu->addAction(tr("Save..."), this, [this]() {
-        auto* dialog = new QFileDialog(this, tr("Save Text"), QString(), tr("Text Files (*.txt);;All Files (*.*)"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        startFileDialog(dialog);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QFileDialog::fileSelected, this, &TourResultPlainText::saveToFile);
-        dialog->open();
+        prompts::chooser(this, prompts::Pick::saveFile, tr("Save Text"), fileDialogStart(),
+                         tr("Text Files (*.txt);;All Files (*.*)"), [this](const QString& path) {
+                             rememberFileDialogChoice(path);
+                             saveToFile(path);
+                         });
     });
     menu->addSeparator();
     menu->addAction(tr("Zoom In"), this, [this]() { zoom(true); });

@@ -4,9 +4,12 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
+
+#include "uikit/lib/timedmessagebox.h"
 
 namespace prompts {
 
@@ -46,11 +49,13 @@ void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& title, cons
 }
 
 // Asks the handler for a chooser's path.
-QString chosenPath(Kind kind, const QString& caption, const QString& start, const QString& filter)
+QString chosenPath(Kind kind, const QString& caption, const QString& start, const QString& filter,
+                   Existing existing = Existing::ask)
 {
     Prompt prompt = made(kind, caption);
     prompt.start = start;
     prompt.filter = filter;
+    prompt.existing = existing;
     handler()(prompt);
     return prompt.path;
 }
@@ -149,16 +154,63 @@ QStringList openFiles(QWidget* parent, const QString& caption, const QString& st
     return QFileDialog::getOpenFileNames(parent, caption, start, filter);
 }
 
-QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                 Existing existing)
 {
-    if (handler()) return chosenPath(Kind::saveFile, caption, start, filter);
-    return QFileDialog::getSaveFileName(parent, caption, start, filter);
+    if (handler()) return chosenPath(Kind::saveFile, caption, start, filter, existing);
+    const QFileDialog::Options options =
+        existing == Existing::take ? QFileDialog::DontConfirmOverwrite : QFileDialog::Options();
+    return QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr, options);
 }
 
 QString folder(QWidget* parent, const QString& caption, const QString& start)
 {
     if (handler()) return chosenPath(Kind::folder, caption, start, QString());
     return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+void chooser(QWidget* parent, Pick pick, const QString& caption, const QString& start, const QString& filter,
+             const std::function<void(const QString&)>& chosen, Qt::WindowModality modality)
+{
+    if (handler()) {
+        const Kind kind = pick == Pick::openFile   ? Kind::openFile
+                          : pick == Pick::saveFile ? Kind::saveFile
+                                                   : Kind::folder;
+        const QString path = chosenPath(kind, caption, start, filter);
+        if (!path.isEmpty() && chosen) chosen(path);
+        return;
+    }
+    auto dialog = new QFileDialog(parent, caption, QString(), filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    switch (pick) {
+    case Pick::openFile:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Pick::saveFile:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    case Pick::folder:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    }
+    if (!start.isEmpty()) {
+        const QFileInfo info(start);
+        if (info.isDir()) {
+            dialog->setDirectory(start);
+        } else {
+            dialog->setDirectory(info.absolutePath());
+            dialog->selectFile(start);
+        }
+    }
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen](const QString& path) {
+        if (!path.isEmpty() && chosen) chosen(path);
+    });
+    dialog->setWindowModality(modality);
+    dialog->show();
 }
 
 QColor colour(QWidget* parent, const QColor& start)
@@ -170,6 +222,18 @@ QColor colour(QWidget* parent, const QColor& start)
         return prompt.colour;
     }
     return QColorDialog::getColor(start, parent, QString(), QColorDialog::ShowAlphaChannel);
+}
+
+bool countdown(QWidget* parent, int seconds, const QString& title, const QString& text, const QString& name)
+{
+    if (handler()) {
+        Prompt prompt = made(Kind::countdown, title, text);
+        return handler()(prompt) != 0;
+    }
+    TimedMessageBox box(seconds, title, text, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Default,
+                        QMessageBox::Cancel, QMessageBox::NoButton, parent, Qt::Dialog);
+    if (!name.isEmpty()) box.setObjectName(name);
+    return box.exec() == QMessageBox::Ok;
 }
 
 int runDialog(QDialog* dialog)

@@ -29,11 +29,17 @@ enum class Kind {
     folder,
     colour,
     saveQuestion,
+    countdown,
 };
 // The button a question starts on.
 enum class Default { yes, no };
 // The sign of a notice.
 enum class Sign { information, warning };
+// What a chooser that blocks nothing picks.
+enum class Pick { openFile, saveFile, folder };
+// What a save chooser does with a file that exists: asks before it is
+// replaced, or takes it as it is (a file the program adds to).
+enum class Existing { ask, take };
 
 struct Prompt {
     Kind kind = Kind::information;
@@ -44,6 +50,7 @@ struct Prompt {
     Sign sign = Sign::information;  // of a notice
     QString start;   // where a chooser starts: a file, a folder or "#aarrggbb"
     QString filter;  // a file chooser's filter
+    Existing existing = Existing::ask;  // of a save chooser
     // A chooser's answer, filled in by a handler: the path (empty when
     // cancelled) or the colour (invalid when cancelled).
     QString path;
@@ -67,10 +74,22 @@ void notice(QWidget* parent, const QString& title, const QString& text, Sign sig
 QString openFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 // Several existing files; a handler answers them one a line.
 QStringList openFiles(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
-QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+QString saveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                 Existing existing = Existing::ask);
 QString folder(QWidget* parent, const QString& caption, const QString& start);
+// A chooser that blocks no code: it opens over its parent's window
+// (window-modal, or with the modality given), at `start` (a folder, or a file
+// it selects), is deleted when closed and hands a chosen path to `chosen`; a
+// cancel hands nothing. A handler answers it at once, as it does the
+// choosers above.
+void chooser(QWidget* parent, Pick pick, const QString& caption, const QString& start, const QString& filter,
+             const std::function<void(const QString&)>& chosen, Qt::WindowModality modality = Qt::WindowModal);
 // The colour chooser with its alpha channel.
 QColor colour(QWidget* parent, const QColor& start);
+// A warning that counts `seconds` down, then goes ahead by itself: true for
+// OK or the end of the count, false for Cancel. `text` holds "%1" where the
+// seconds left go; `name` is the box's object name.
+bool countdown(QWidget* parent, int seconds, const QString& title, const QString& text, const QString& name);
 // Runs the dialog modally; answers its result (QDialog::Accepted or Rejected).
 int runDialog(QDialog* dialog);
 
