@@ -2,8 +2,11 @@
 
 #include <future>
 
+#include <QFile>
+
 #include <sqlite3.h>
 
+#include "core/base/durablefile.h"
 #include "gamedb/builder.h"
 #include "gamedb/dbcore.h"
 
@@ -103,6 +106,8 @@ const sqlite3_module kCommentModule = {
 constexpr const char* kCommentSource = "qvg_pending_comments";
 
 }  // namespace
+
+DbWriter::DbWriter() = default;
 
 DbWriter::~DbWriter()
 {
@@ -343,6 +348,8 @@ void DbWriter::loop(QString path, QString key)
     } else {
         exec("PRAGMA journal_mode=OFF");
         exec("PRAGMA synchronous=OFF");
+        if (!path.startsWith("file::memory:") && path != ":memory:")
+            writeback = std::make_unique<quorvel::EarlyWriteback>(QFile::encodeName(path).toStdString());
         if (!columns.isEmpty()) {
             prepareGameInsert();
             pendingComments.reserve(kFlushComments + 512);
@@ -378,6 +385,7 @@ void DbWriter::loop(QString path, QString key)
         }
         batch.clear();
         flushComments();
+        if (writeback) writeback->poke();
     }
     releaseWaiting();
     commit();
@@ -395,6 +403,7 @@ void DbWriter::loop(QString path, QString key)
         s = nullptr;
     }
     gameInsert = commentInsert = nullptr;
+    writeback.reset();
     handle = nullptr;
     db.close();
     db = QSqlDatabase();

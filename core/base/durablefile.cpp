@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -26,6 +27,23 @@ std::string folderOf(const std::string& path)
 }
 
 }  // namespace
+
+EarlyWriteback::EarlyWriteback(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+EarlyWriteback::~EarlyWriteback()
+{
+    if (fd >= 0) ::close(fd);
+}
+
+void EarlyWriteback::poke()
+{
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size - startedAt < kStretch) return;
+    startedAt = st.st_size;
+    // The whole file: pages written earlier may have been changed again.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 bool replaceFileDurably(const std::string& from, const std::string& to)
 {
