@@ -10,9 +10,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/dialogs/passdlg.h"
 #include "core/base/helpers.h"
 #include "dbui/tables/dbtablemodel.h"
+#include "dbui/tables/releasegate.h"
 #include "dbui/tables/tablehelpers.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
@@ -112,7 +115,13 @@ void DbMainWidget::startOpen(const QString& path, const QString& key, bool store
     ui.briefLabel->clear();
     isRunning = true;
     const quint64 gen = ++loadGen;
-    job.start([this, lower, path, key, variant, optionPgn, gen] { loadJob(lower, path, key, variant, optionPgn, gen); });
+    // What the tabs let go of waits until the job is done; held from here,
+    // before the job's thread runs.
+    auto hold = std::make_shared<ReleaseGate::Hold>();
+    job.start([this, lower, path, key, variant, optionPgn, gen, hold]() mutable {
+        loadJob(lower, path, key, variant, optionPgn, gen);
+        hold.reset();
+    });
 }
 
 void DbMainWidget::loadJob(const QString& lower, const QString& path, const QString& key,
