@@ -130,6 +130,9 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     epdColumns = QStringList{"EPD"};
     stopping = false;
     running = true;
+    writeback.reset();
+    if (!path.startsWith("file::memory:") && path != ":memory:")
+        writeback = std::make_unique<quorvel::EarlyWriteback>(QFile::encodeName(path).toStdString());
     thread = std::thread(&DbWriter::loop, this, path, key);
 }
 
@@ -182,6 +185,7 @@ bool DbWriter::finish()
         queueChanged.notify_one();
     }
     thread.join();
+    writeback.reset();
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
@@ -348,8 +352,6 @@ void DbWriter::loop(QString path, QString key)
     } else {
         exec("PRAGMA journal_mode=OFF");
         exec("PRAGMA synchronous=OFF");
-        if (!path.startsWith("file::memory:") && path != ":memory:")
-            writeback = std::make_unique<quorvel::EarlyWriteback>(QFile::encodeName(path).toStdString());
         if (!columns.isEmpty()) {
             prepareGameInsert();
             pendingComments.reserve(kFlushComments + 512);
@@ -403,7 +405,6 @@ void DbWriter::loop(QString path, QString key)
         s = nullptr;
     }
     gameInsert = commentInsert = nullptr;
-    writeback.reset();
     handle = nullptr;
     db.close();
     db = QSqlDatabase();

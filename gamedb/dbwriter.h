@@ -176,8 +176,8 @@ private:
 
     QSqlDatabase db;
     QString connectionName;
-    // The file's pages go to the disk while it is built (none for a
-    // database in memory).
+    // The file's pages go to the disk while it is built; made and dropped
+    // with the thread, none for a database in memory.
     std::unique_ptr<quorvel::EarlyWriteback> writeback;
     sqlite3* handle = nullptr;
     sqlite3_stmt* gameInsert = nullptr;

@@ -99,8 +99,8 @@ TEST(DurableFile, AFailureLeavesEveryFileWhereItWas)
     EXPECT_NE(::access(from.c_str(), F_OK), 0);
 }
 
-// A file being built has its pages sent to the disk once per 4 MiB it grew,
-// not at every poke, and the bytes written stay as they were.
+// A file being built has its pages sent to the disk at most once per 4 MiB
+// it grew, not at every poke, and the bytes written stay as they were.
 TEST(DurableFile, EarlyWritebackStartsOncePerStretchAndLeavesTheBytes)
 {
     if (const char* child = std::getenv("QVG_WRITEBACK_CHILD")) {
@@ -136,6 +136,8 @@ TEST(DurableFile, EarlyWritebackStartsOncePerStretchAndLeavesTheBytes)
         ++starts;
         EXPECT_NE(line.find("SYNC_FILE_RANGE_WRITE) = 0"), std::string::npos) << line;
     }
-    // At 4 and 8 MiB.
-    EXPECT_EQ(starts, 2);
+    // At 4 and 8 MiB, or once for both when the pokes came faster than the
+    // writes started.
+    EXPECT_GE(starts, 1);
+    EXPECT_LE(starts, 2);
 }
