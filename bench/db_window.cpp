@@ -425,7 +425,7 @@ int run(const std::vector<std::string>& args)
             qvgbench::report(key + "_games_per_second", count / seconds);
             return std::make_pair(count, seconds);
         };
-        openPgn("open_pgn_after_session");
+        const auto [afterSession, afterSessionSeconds] = openPgn("open_pgn_after_session");
         // The open alone: a new window, the last one closed and its workers
         // joined, showing a one-game text until the file is opened in it.
         viewer.reset();
@@ -447,7 +447,11 @@ int run(const std::vector<std::string>& args)
         qvgbench::report("build_pgn_cpu_seconds", cpuSeconds() - cpu);
         builder.isRunning = false;
         qvgbench::report("build_pgn_games_per_second", builder.gameCnt / buildSeconds);
-        if (builder.gameCnt > 0) qvgbench::report("open_to_build_ratio", (loaded / seconds) / (builder.gameCnt / buildSeconds));
+        if (builder.gameCnt > 0) {
+            const double buildRate = builder.gameCnt / buildSeconds;
+            qvgbench::report("open_to_build_ratio", (loaded / seconds) / buildRate);
+            qvgbench::report("open_after_session_to_build_ratio", (afterSession / afterSessionSeconds) / buildRate);
+        }
 
         // The build the window runs (moves as text, into memory), alone.
         kelbo::Builder same;

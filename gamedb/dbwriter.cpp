@@ -2,8 +2,11 @@
 
 #include <future>
 
+#include <QFile>
+
 #include <sqlite3.h>
 
+#include "core/base/durablefile.h"
 #include "gamedb/builder.h"
 #include "gamedb/dbcore.h"
 
@@ -104,6 +107,8 @@ constexpr const char* kCommentSource = "qvg_pending_comments";
 
 }  // namespace
 
+DbWriter::DbWriter() = default;
+
 DbWriter::~DbWriter()
 {
     finish();
@@ -125,6 +130,9 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     epdColumns = QStringList{"EPD"};
     stopping = false;
     running = true;
+    writeback.reset();
+    if (!path.startsWith("file::memory:") && path != ":memory:")
+        writeback = std::make_unique<quorvel::EarlyWriteback>(QFile::encodeName(path).toStdString());
     thread = std::thread(&DbWriter::loop, this, path, key);
 }
 
@@ -177,6 +185,7 @@ bool DbWriter::finish()
         queueChanged.notify_one();
     }
     thread.join();
+    writeback.reset();
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
@@ -378,6 +387,7 @@ void DbWriter::loop(QString path, QString key)
         }
         batch.clear();
         flushComments();
+        if (writeback) writeback->poke();
     }
     releaseWaiting();
     commit();

@@ -27,6 +27,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace quorvel {
+class EarlyWriteback;
+}
+
 namespace kelbo {
 
 struct WriteValue {
@@ -79,7 +83,7 @@ class DbWriter {
 public:
     enum NameTable { events = 0, sites = 1, players = 2 };
 
-    DbWriter() = default;
+    DbWriter();
     ~DbWriter();
     DbWriter(const DbWriter&) = delete;
     DbWriter& operator=(const DbWriter&) = delete;
@@ -172,6 +176,9 @@ private:
 
     QSqlDatabase db;
     QString connectionName;
+    // The file's pages go to the disk while it is built; made and dropped
+    // with the thread, none for a database in memory.
+    std::unique_ptr<quorvel::EarlyWriteback> writeback;
     sqlite3* handle = nullptr;
     sqlite3_stmt* gameInsert = nullptr;
     // Engine games bring a comment a move: they go in by the thousand, in

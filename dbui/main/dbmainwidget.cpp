@@ -15,6 +15,7 @@
 #include "app/dialogs/passdlg.h"
 #include "core/base/helpers.h"
 #include "dbui/tables/dbtablemodel.h"
+#include "dbui/tables/releasegate.h"
 #include "dbui/tables/tablehelpers.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/lib/prompts.h"
@@ -114,16 +115,22 @@ void DbMainWidget::startOpen(const QString& path, const QString& key, bool store
     ui.briefLabel->clear();
     isRunning = true;
     const quint64 gen = ++loadGen;
-    // Told once the job has ended, so the next step (a second key prompt)
-    // finds the job idle.
+    // What the tabs let go of waits until the job is done; held from here,
+    // before the job's thread runs. The window is told once the job has
+    // ended, so the next step (a second key prompt) finds the job idle.
+    auto hold = std::make_shared<ReleaseGate::Hold>();
     auto ok = std::make_shared<bool>(false);
-    job.start([this, lower, path, key, variant, optionPgn, ok] { *ok = loadJob(lower, path, key, variant, optionPgn); },
-              [this, ok, gen] {
-                  // A load that a newer open replaced is not told.
-                  postToGui(this, [this, ok, gen] {
-                      if (gen == loadGen) emit signalAfterLoadingDb(*ok);
-                  });
-              });
+    job.start(
+        [this, lower, path, key, variant, optionPgn, ok, hold]() mutable {
+            *ok = loadJob(lower, path, key, variant, optionPgn);
+            hold.reset();
+        },
+        [this, ok, gen] {
+            // A load that a newer open replaced is not told.
+            postToGui(this, [this, ok, gen] {
+                if (gen == loadGen) emit signalAfterLoadingDb(*ok);
+            });
+        });
 }
 
 bool DbMainWidget::loadJob(const QString& lower, const QString& path, const QString& key,

@@ -8,8 +8,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <chrono>
 #include <utility>
 
+#include "dbui/tables/releasegate.h"
 #include "gamedb/dbcore.h"
 #include "gamedb/sqlcipher/keyguard.h"
 #include "uikit/jobs/guithread.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr size_t maxQueuedPages = 32;
 // IDs read between two looks at the queue while a list is read.
 constexpr int listStepSize = 20000;
+// How often a worker holding a parked source looks at the release gate.
+constexpr std::chrono::milliseconds kGatePoll{20};
 // SQLite's code of a statement stopped by sqlite3_interrupt.
 const QString interruptCode = QString::number(SQLITE_INTERRUPT);
 
@@ -152,6 +156,10 @@ DbTableWorker::DbTableWorker(DbTableModel* model, const QString& path, const QSt
 
 DbTableWorker::~DbTableWorker()
 {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        releaseNow = true;
+    }
     finish();
     thread.wait();
 }
@@ -222,7 +230,12 @@ void DbTableWorker::loop()
             execute(command);
         }
     }
-    clearSource();
+    letSourceGo();
+    {
+        std::unique_lock<std::mutex> lock(queueMutex);
+        while (!parked.empty() && ReleaseGate::shut() && !releaseNow) wake.wait_for(lock, kGatePoll);
+    }
+    releaseParked();
     closeConnection();
     DbTableModel* m = model;
     const quint64 id = number;
@@ -252,6 +265,16 @@ bool DbTableWorker::takeWork(Command& command, bool& listStep)
             busy = false;
             DbTableModel* m = model;
             postToGui(m, [m] { m->onIdle(); });
+        }
+        if (!parked.empty()) {
+            if (!ReleaseGate::shut() || releaseNow) {
+                lock.unlock();
+                releaseParked();
+                lock.lock();
+                continue;
+            }
+            wake.wait_for(lock, kGatePoll);
+            continue;
         }
         wake.wait(lock);
     }
@@ -323,7 +346,7 @@ void DbTableWorker::execute(const Command& command)
             });
             break;
         }
-        case Op::clear: clearSource(); break;
+        case Op::clear: letSourceGo(); break;
         }
         return;
     }
@@ -336,7 +359,7 @@ void DbTableWorker::execute(const Command& command)
         break;
     case Op::more: streamMore(command); break;
     case Op::edit: edit(command); break;
-    case Op::clear: clearSource(); break;
+    case Op::clear: letSourceGo(); break;
     }
 }
 
@@ -345,9 +368,21 @@ void DbTableWorker::clearSource()
     source.reset();
 }
 
+void DbTableWorker::letSourceGo()
+{
+    if (!source) return;
+    if (ReleaseGate::shut()) parked.push_back(std::move(source));
+    else source.reset();
+}
+
+void DbTableWorker::releaseParked()
+{
+    parked.clear();
+}
+
 void DbTableWorker::load(const Command& command)
 {
-    clearSource();
+    letSourceGo();
     DbTableModel* m = model;
     const quint64 gen = command.gen;
     if (!db.isOpen()) {

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "dbui/tables/dbtablemodel.h"
 #include "uikit/jobs/jobthread.h"
@@ -90,6 +91,9 @@ private:
     void streamMore(const Command& command);
     void edit(const Command& command);
     void clearSource();
+    // The source let go of, kept while the release gate is shut.
+    void letSourceGo();
+    void releaseParked();
 
     bool readPageRows(const QVector<qint64>& pageIds, QVector<QVector<QVariant>>& rows, QString& error,
                       bool& interrupted);
@@ -110,6 +114,8 @@ private:
     std::deque<Command> queue;      // first in, first out
     std::deque<Command> pageQueue;  // newest first
     bool quit = false;
+    // The destructor's: what is parked goes now, the gate shut or not.
+    bool releaseNow = false;
     std::atomic<quint64> stopEpoch{0};
     std::atomic<quint64> runningEpoch{0};
     std::atomic<bool> busy{false};
@@ -121,5 +127,6 @@ private:
     QString connectionName;
     QString openError;
     std::unique_ptr<Source> source;
+    std::vector<std::unique_ptr<Source>> parked;
     JobThread thread;
 };

@@ -21,6 +21,7 @@
 #include "core/board/boardcore.h"
 #include "core/text/pgnreader.h"
 #include "dbui/keys/passmngdlg.h"
+#include "dbui/tables/releasegate.h"
 #include "dbui/window/dbtabhooks.h"
 #include "dbui/window/dbwidget.h"
 #include "game/model/game.h"
@@ -205,6 +206,9 @@ void DbViewer::setupUI()
 
 void DbViewer::loadDb()
 {
+    // The tabs' old results are let go of after the open's build, not
+    // beside it; the open's job holds the gate from its start on.
+    ReleaseGate::Hold hold;
     // Nothing of the old database may go on under the new one.
     ui.kelboWidget->stopAllJobs();
     ui.kelboWidget->slot_closeAllQueries(0);

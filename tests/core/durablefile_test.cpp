@@ -98,3 +98,46 @@ TEST(DurableFile, AFailureLeavesEveryFileWhereItWas)
     EXPECT_EQ(readText(to), "new");
     EXPECT_NE(::access(from.c_str(), F_OK), 0);
 }
+
+// A file being built has its pages sent to the disk at most once per 4 MiB
+// it grew, not at every poke, and the bytes written stay as they were.
+TEST(DurableFile, EarlyWritebackStartsOncePerStretchAndLeavesTheBytes)
+{
+    if (const char* child = std::getenv("QVG_WRITEBACK_CHILD")) {
+        const std::string path = std::string(child) + "/built.db3";
+        std::ofstream out(path, std::ios::binary);
+        EarlyWriteback writeback(path);
+        const std::string mib(1 << 20, 'q');
+        for (int i = 0; i < 10; ++i) {
+            out << mib << std::flush;
+            writeback.poke();
+            writeback.poke();
+        }
+        EarlyWriteback missing(std::string(child) + "/missing/none.db3");
+        missing.poke();
+        return;
+    }
+    QVG_REQUIRE_PROGRAM("strace", strace);
+    qvgtest::TempDir dir;
+    const std::string log = dir.file("trace.log");
+    const std::string command = "QVG_WRITEBACK_CHILD='" + dir.path() + "' '" + strace +
+                                "' -f -qq -e trace=sync_file_range -o '" + log + "' '" + selfPath() +
+                                "' --gtest_filter=" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string built = readText(dir.file("built.db3"));
+    EXPECT_EQ(built.size(), 10u << 20);
+    EXPECT_EQ(built.find_first_not_of('q'), std::string::npos);
+    std::istringstream calls(readText(log));
+    int starts = 0;
+    for (std::string line; std::getline(calls, line);) {
+        if (line.find("sync_file_range(") == std::string::npos) continue;
+        ++starts;
+        EXPECT_NE(line.find("SYNC_FILE_RANGE_WRITE) = 0"), std::string::npos) << line;
+    }
+    // At 4 and 8 MiB, or once for both when the pokes came faster than the
+    // writes started.
+    EXPECT_GE(starts, 1);
+    EXPECT_LE(starts, 2);
+}

@@ -15,6 +15,7 @@
 #include "common/guiapp.h"
 #include "common/testdata.h"
 #include "dbui/tables/dbtablemodel.h"
+#include "dbui/tables/releasegate.h"
 #include "gamedb/dbcore.h"
 #include "tables_testdb.h"
 
@@ -365,6 +366,38 @@ TEST_F(TablesSmallDb, ANewConnectionLeavesTheLastWorkerToEndOnItsOwn)
         t.model->setConnection(t.db);
     }
     EXPECT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
+}
+
+// While the window builds a database to open, a statement the model let go
+// of stays with its worker (its read lock with it, which is what a writer
+// sees) and goes once the build is done; a model closed meanwhile lets go at
+// once.
+TEST_F(TablesSmallDb, AStatementLetGoDuringAnOpenGoesWhenTheOpenIsDone)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    auto writes = [&] { return tablestest::shell(sqlite, path, "UPDATE Events SET Name = Name WHERE ID = 1").code == 0; };
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    auto showUnfinished = [&] {
+        const int shownBefore = first.count();
+        t.model->showStatement("SELECT ID FROM Games ORDER BY ID DESC");
+        return waitUntil([&] { return first.count() > shownBefore; }) && t.model->canFetchMore(QModelIndex());
+    };
+    ASSERT_TRUE(showUnfinished());
+    EXPECT_FALSE(writes());
+
+    auto hold = std::make_unique<ReleaseGate::Hold>();
+    t.model->clear();
+    // The worker has taken the clear once it is idle again.
+    ASSERT_TRUE(waitUntil([&] { return !t.model->isBusy(); }));
+    EXPECT_FALSE(writes());
+    hold.reset();
+    EXPECT_TRUE(waitUntil([&] { return writes(); }, 20000));
+
+    ASSERT_TRUE(showUnfinished());
+    hold = std::make_unique<ReleaseGate::Hold>();
+    t.model->closeConnection();
+    EXPECT_TRUE(writes());
 }
 
 TEST_F(TablesSmallDb, AnUpdateRunsOnceAndTellsItsRows)
