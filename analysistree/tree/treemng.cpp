@@ -356,8 +356,13 @@ int TreeMng::foldInto(Tree* target, TreeRecord* record, bool mergeNodes)
 {
     if (!target || !record) return 0;
     Tree other(record);
-    other.kickStart();
-    other.load();
+    {
+        // Only the stored nodes and links are folded in: the other tree's
+        // own recomputation (scores, limits, heights) would go unused.
+        std::lock_guard<std::mutex> guard(other.treeMutex);
+        const std::string path = other.getJsonPath();
+        if (quorvel::getFileSize(path) > 0) other.readTreeFile(path);
+    }
     return mergeNodes ? target->merge(&other) : target->importEval(&other);
 }
 
