@@ -398,13 +398,15 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     record->maxPly = 20;
     // The first result is the root's, before it has children: the
     // expansion waits for the evaluation to end.
-    // (The event comes after the result let the lock go.)
+    // The listener may run under the tree's lock, so it reads no node: an
+    // expansion announces its new nodes.
+    std::atomic<bool> grown{false};
     std::atomic<int> firstResultHadChildren{-1};
     tree->setHappenedCallback([&](dpa::Event e) {
+        if (e == dpa::Event::nodesChanged) grown = true;
         if (e != dpa::Event::nodeEvaluated) return;
-        auto nodes = lockNodes();
         int unset = -1;
-        firstResultHadChildren.compare_exchange_strong(unset, tree->root->children.empty() ? 0 : 1);
+        firstResultHadChildren.compare_exchange_strong(unset, grown ? 1 : 0);
     });
     tree->flipResume();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
