@@ -591,7 +591,7 @@ void TreeBasic::fillSnapshot(TreeSnapshot& s)
             // heap: each is asked for a few nodes before it is read.
             if (i + 24 < count) {
                 const char* ahead = reinterpret_cast<const char*>(nodeList[i + 24]);
-                __builtin_prefetch(ahead);
+                for (size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(ahead + at);
                 __builtin_prefetch(ahead + sizeof(Node) - 1);
             }
             if (i + 16 < count) __builtin_prefetch(nodeList[i + 16]->children.data());
