@@ -537,6 +537,8 @@ bool TreeBasic::readTreeFile(const std::string& path)
     for (size_t i = 0; i < count && !(loadError & 2); ++i) {
         Node* node = nodeList[i];
         const size_t end = i + 1 < count ? firstRef[i + 1] : refs.size();
+        // One block of the right size, not a chain of doublings.
+        node->children.reserve(end - firstRef[i]);
         for (size_t r = firstRef[i]; r < end; ++r) {
             if (refs[r].second >= count) {
                 loadError = loadError | 2;
