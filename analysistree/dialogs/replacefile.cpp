@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/base/durablefile.h"
+
 namespace dpaexport {
 
 bool replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write)
@@ -19,7 +21,7 @@ bool replaceFile(const std::string& path, const std::function<void(std::ostream&
             return false;
         }
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!quorvel::replaceFileDurably(tmp, path)) {
         std::remove(tmp.c_str());
         return false;
     }

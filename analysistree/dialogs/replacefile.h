@@ -1,6 +1,7 @@
 #pragma once
-// Writes a file beside its target and renames it over the target, so that
-// a failed write leaves an existing file as it was.
+// Writes a file beside its target and puts it in the target's place durably
+// (synced, renamed, the folder synced), so that a failed write or a power
+// loss leaves an existing file as it was.
 #include <functional>
 #include <iosfwd>
 #include <string>

@@ -4,6 +4,12 @@
 #include <cmath>
 #include <unordered_set>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "analysistree/tree/vkaanalyser.h"
@@ -34,6 +40,28 @@ uint32_t bookCode(const quorvel::Move& m)
 uint32_t fullCode(const quorvel::MoveFull& m)
 {
     return Node::packMove(m);
+}
+
+// The hand-out worker runs for microseconds when an engine finishes, while
+// the engines keep every core busy: with the default time slice it waits
+// milliseconds for one of them to give up its core.  A short slice lets it
+// in at once (kernels without custom slices ignore the request).
+void askForShortTimeSlice()
+{
+#if defined(__linux__)
+    // The kernel's struct sched_attr, first version.
+    struct {
+        uint32_t size, policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime, deadline, period;
+    } attr{};
+    attr.size = sizeof(attr);
+    attr.policy = SCHED_OTHER;
+    attr.runtime = 100 * 1000;   // ns
+    syscall(SYS_sched_setattr, 0, &attr, 0);
+#endif
 }
 
 }  // namespace
@@ -380,7 +408,10 @@ void Tree::startWorker()
         workerStop = false;
         idleQueue.clear();
     }
-    worker = std::thread([this] { handoutLoop(); });
+    worker = std::thread([this] {
+        askForShortTimeSlice();
+        handoutLoop();
+    });
 }
 
 void Tree::stopWorker()

@@ -1,6 +1,7 @@
 // Verification, statistics, EPD exchange and the whole-tree tools.
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 
 #include "analysistree/tree/treebasic.h"
 #include "analysistree/tree/treerecord.h"
@@ -19,7 +20,7 @@ uint32_t moveCode(const quorvel::Move& m)
            static_cast<uint32_t>(m.promotion) << 14;
 }
 
-bool parseUnsignedText(const std::string& s, uint64_t& out)
+bool parseUnsignedText(std::string_view s, uint64_t& out)
 {
     if (s.empty() || s.size() > 20) return false;
     uint64_t v = 0;
@@ -33,7 +34,7 @@ bool parseUnsignedText(const std::string& s, uint64_t& out)
     return true;
 }
 
-bool parseSignedText(const std::string& s, int64_t& out)
+bool parseSignedText(std::string_view s, int64_t& out)
 {
     if (s.empty()) return false;
     const bool neg = s[0] == '-';
@@ -41,6 +42,79 @@ bool parseSignedText(const std::string& s, int64_t& out)
     if (!parseUnsignedText(s.substr(neg || s[0] == '+' ? 1 : 0), m) || m > 1000000000ull) return false;
     out = neg ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
     return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The pieces of s between separators, trimmed, empty ones dropped (as
+// quorvel::splitString cuts them), without a copy; at most max of them.
+size_t splitView(std::string_view s, char sep, std::string_view* pieces, size_t max)
+{
+    size_t count = 0;
+    while (count < max) {
+        const size_t stop = s.find(sep);
+        const std::string_view piece = trimmed(s.substr(0, stop));
+        if (!piece.empty()) pieces[count++] = piece;
+        if (stop == std::string_view::npos) break;
+        s.remove_prefix(stop + 1);
+    }
+    return count;
+}
+
+// The opcodes of one EPD line read into the node; a piece whose operand is
+// no number in its range is skipped.
+bool readEpdLine(std::string_view line, Node* n)
+{
+    bool wdl = false;
+    bool first = true;
+    while (!line.empty()) {
+        const size_t stop = line.find(';');
+        const std::string_view piece = trimmed(line.substr(0, stop));
+        line.remove_prefix(stop == std::string_view::npos ? line.size() : stop + 1);
+        if (piece.empty()) continue;
+        // The first piece holds the position and "hk".
+        if (first) {
+            first = false;
+            continue;
+        }
+        const size_t blank = piece.find(' ');
+        if (blank == std::string_view::npos) continue;
+        const std::string_view op = piece.substr(0, blank);
+        const std::string_view operand = trimmed(piece.substr(blank + 1));
+        if (op.empty() || operand.empty()) continue;
+        int64_t sv = 0;
+        uint64_t uv = 0;
+        if (op == "asc") {
+            if (parseSignedText(operand, sv) && (sv == ScoreNull || (sv >= -100000 && sv <= 100000)))
+                n->oScore = static_cast<int>(sv);
+        } else if (op == "acd") {
+            if (parseUnsignedText(operand, uv) && uv <= 65535) n->depth = static_cast<uint16_t>(uv);
+        } else if (op == "acn") {
+            if (parseUnsignedText(operand, uv)) n->nodes = uv;
+        } else if (op == "acs") {
+            if (parseUnsignedText(operand, uv) && uv <= UINT32_MAX / 1000) n->elapsed = static_cast<uint32_t>(uv * 1000);
+        } else if (op == "wdl") {
+            std::string_view parts[3];
+            uint64_t w[3];
+            if (splitView(operand, ' ', parts, 3) == 3 && parseUnsignedText(parts[0], w[0]) &&
+                parseUnsignedText(parts[1], w[1]) && parseUnsignedText(parts[2], w[2]) && w[0] <= 100 &&
+                w[1] <= 100 && w[2] <= 100) {
+                for (int k = 0; k < 3; ++k) n->oWdl[k] = static_cast<uint8_t>(w[k]);
+                wdl = true;
+            }
+        }
+    }
+    return wdl;
 }
 
 }  // namespace
@@ -253,42 +327,12 @@ unsigned TreeBasic::importEPD(const std::map<uint64_t, std::string>& lines, bool
     unsigned count = 0;
     {
         std::lock_guard<std::mutex> guard(treeMutex);
-        for (Node* n : nodeList) {
-            if (n->oScore != ScoreNull && !overwrite) continue;
-            auto it = lines.find(n->hashKey);
-            if (it == lines.end()) continue;
-            const auto pieces = quorvel::splitString(it->second, ';');
-            for (size_t i = 1; i < pieces.size(); ++i) {
-                std::string piece = pieces[i];
-                quorvel::trim(piece);
-                const size_t blank = piece.find(' ');
-                if (blank == std::string::npos) continue;
-                const std::string op = piece.substr(0, blank);
-                std::string operand = piece.substr(blank + 1);
-                quorvel::trim(operand);
-                if (op.empty() || operand.empty()) continue;
-                int64_t sv = 0;
-                uint64_t uv = 0;
-                // A piece whose operand is no number in its range is skipped.
-                if (op == "asc") {
-                    if (parseSignedText(operand, sv) && (sv == ScoreNull || (sv >= -100000 && sv <= 100000)))
-                        n->oScore = static_cast<int>(sv);
-                } else if (op == "acd") {
-                    if (parseUnsignedText(operand, uv) && uv <= 65535) n->depth = static_cast<uint16_t>(uv);
-                } else if (op == "acn") {
-                    if (parseUnsignedText(operand, uv)) n->nodes = uv;
-                } else if (op == "acs") {
-                    if (parseUnsignedText(operand, uv) && uv <= UINT32_MAX / 1000) n->elapsed = static_cast<uint32_t>(uv * 1000);
-                } else if (op == "wdl") {
-                    const auto parts = quorvel::splitString(operand, ' ');
-                    uint64_t w[3];
-                    if (parts.size() >= 3 && parseUnsignedText(parts[0], w[0]) && parseUnsignedText(parts[1], w[1]) &&
-                        parseUnsignedText(parts[2], w[2]) && w[0] <= 100 && w[1] <= 100 && w[2] <= 100) {
-                        for (int k = 0; k < 3; ++k) n->oWdl[k] = static_cast<uint8_t>(w[k]);
-                        hasWdlData = true;
-                    }
-                }
-            }
+        // By line through the key index: a node has one key, so this reads
+        // what a walk of the node list looking each key up would.
+        for (const auto& [key, line] : lines) {
+            Node* n = findNode(key);
+            if (!n || (n->oScore != ScoreNull && !overwrite)) continue;
+            if (readEpdLine(line, n)) hasWdlData = true;
             ++count;
         }
         if (count) {

@@ -537,6 +537,8 @@ bool TreeBasic::readTreeFile(const std::string& path)
     for (size_t i = 0; i < count && !(loadError & 2); ++i) {
         Node* node = nodeList[i];
         const size_t end = i + 1 < count ? firstRef[i + 1] : refs.size();
+        // One block of the right size, not a chain of doublings.
+        node->children.reserve(end - firstRef[i]);
         for (size_t r = firstRef[i]; r < end; ++r) {
             if (refs[r].second >= count) {
                 loadError = loadError | 2;
@@ -587,10 +589,17 @@ void TreeBasic::fillSnapshot(TreeSnapshot& s)
         bool numbered = true;
         size_t link = 0;
         for (size_t i = 0; i < count; ++i) {
-            // Nodes and their child arrays lie all over the heap: ask for
-            // them a few nodes ahead.
-            if (i + 8 < count) __builtin_prefetch(nodeList[i + 8]);
-            if (i + 4 < count) __builtin_prefetch(nodeList[i + 4]->children.data());
+            // Nodes, their child arrays and the children lie all over the
+            // heap: each is asked for a few nodes before it is read.
+            if (i + 24 < count) {
+                const char* ahead = reinterpret_cast<const char*>(nodeList[i + 24]);
+                for (size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(ahead + at);
+                __builtin_prefetch(ahead + sizeof(Node) - 1);
+            }
+            if (i + 16 < count) __builtin_prefetch(nodeList[i + 16]->children.data());
+            if (i + 8 < count) {
+                for (const auto& c : nodeList[i + 8]->children) __builtin_prefetch(c.node);
+            }
             const Node* n = nodeList[i];
             if (n->idx != i) numbered = false;
             auto& item = s.nodes[i];

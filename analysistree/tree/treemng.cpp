@@ -49,6 +49,21 @@ void TreeMng::_dropRemovedRecords()
 
 void TreeMng::init()
 {
+    // Reading the file again replaces every record: a tree still running
+    // leaves first, and the old records wait for the trees leaving with
+    // them before they are deleted.
+    stopAndDestroyActiveTree();
+    std::vector<TreeRecord*> old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(recordMutex);
+        old.swap(records);
+        recordsByIdx.clear();
+    }
+    {
+        std::lock_guard<std::mutex> slot(slotMutex);
+        removedRecords.insert(removedRecords.end(), old.begin(), old.end());
+        _dropRemovedRecords();
+    }
     const std::string folder = TreeRecord::configFolder();
     backupMng.setupBackup("quorvel-vka-project", folder, folder + "/" + "vka", 6, true);
     backupMng.dailyBackup = false;
@@ -356,8 +371,13 @@ int TreeMng::foldInto(Tree* target, TreeRecord* record, bool mergeNodes)
 {
     if (!target || !record) return 0;
     Tree other(record);
-    other.kickStart();
-    other.load();
+    {
+        // Only the stored nodes and links are folded in: the other tree's
+        // own recomputation (scores, limits, heights) would go unused.
+        std::lock_guard<std::mutex> guard(other.treeMutex);
+        const std::string path = other.getJsonPath();
+        if (quorvel::getFileSize(path) > 0) other.readTreeFile(path);
+    }
     return mergeNodes ? target->merge(&other) : target->importEval(&other);
 }
 

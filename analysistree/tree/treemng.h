@@ -42,6 +42,8 @@ public:
     bool parseJsonAfterLoading(Json::Value& json) override;
     void tickWork() override;
 
+    // Reads the project file; an active tree leaves first (its pending save
+    // is still written) and no record a tree points at is deleted under it.
     void init();
     void save();
     void startTicking();
@@ -103,7 +105,7 @@ private:
     // Deletes the removed projects' records no leaving tree points at any more.
     void _dropRemovedRecords();   // under slotMutex
 
-    std::vector<TreeRecord*> removedRecords;   // removed projects a leaving tree still points at
+    std::vector<TreeRecord*> removedRecords;   // records no longer listed a leaving tree still points at
 
     mutable std::recursive_mutex recordMutex;
     mutable std::mutex slotMutex;   // activeTree and pendingTrees against the tick

@@ -110,6 +110,36 @@ protected:
         return true;
     }
 
+    // The test reads nodes and counters as the program does, under the
+    // tree's locks: engine threads may still be finishing their results.
+    std::unique_lock<std::mutex> lockNodes() { return std::unique_lock<std::mutex>(tree->treeMutex); }
+    uint64_t hits()
+    {
+        std::lock_guard<std::mutex> guard(tree->statsMutex);
+        return tree->engineHits;
+    }
+    uint64_t crashes()
+    {
+        std::lock_guard<std::mutex> guard(tree->statsMutex);
+        return tree->engineCrashes;
+    }
+    bool anyComputing()
+    {
+        auto nodes = lockNodes();
+        for (const Node* n : tree->nodeList) {
+            if (n->has(Node::computing)) return true;
+        }
+        return false;
+    }
+    int scoredChildren(int oScore = dpa::ScoreNull)
+    {
+        auto nodes = lockNodes();
+        int n = 0;
+        for (const auto& link : tree->root->children)
+            n += oScore == dpa::ScoreNull ? link.node->oScore != dpa::ScoreNull : link.node->oScore == oScore;
+        return n;
+    }
+
     std::string table(const std::string& body)
     {
         const std::string path = folder.dir.file("table.txt");
@@ -141,16 +171,19 @@ TEST_F(TreeEngineTest, FakeEngineAnswers)
         grow("", 1, "qvgtree-fake", 3);
         ASSERT_TRUE(evaluate(60000));
         EXPECT_EQ(tree->state, 4);
-        for (const auto& link : tree->root->children) {
-            EXPECT_EQ(link.node->oScore, c.oScore);
-            EXPECT_EQ(link.node->oWdl[0], c.win);
-            EXPECT_EQ(link.node->oWdl[1], c.draw);
-            EXPECT_EQ(link.node->oWdl[2], c.loss);
-            EXPECT_FALSE(link.node->has(Node::computing));
+        {
+            auto nodes = lockNodes();
+            for (const auto& link : tree->root->children) {
+                EXPECT_EQ(link.node->oScore, c.oScore);
+                EXPECT_EQ(link.node->oWdl[0], c.win);
+                EXPECT_EQ(link.node->oWdl[1], c.draw);
+                EXPECT_EQ(link.node->oWdl[2], c.loss);
+                EXPECT_FALSE(link.node->has(Node::computing));
+            }
+            EXPECT_EQ(tree->root->score, -c.oScore);
+            EXPECT_EQ(tree->root->oScore, dpa::ScoreNull);   // not a leaf: not evaluated
         }
-        EXPECT_EQ(tree->root->score, -c.oScore);
-        EXPECT_EQ(tree->root->oScore, dpa::ScoreNull);   // not a leaf: not evaluated
-        EXPECT_EQ(tree->engineHits, 20u);
+        EXPECT_EQ(hits(), 20u);
         tree->stop();
         quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
         tree.reset();
@@ -182,9 +215,7 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
         record->depth = 20;
         record->moveTime = 1;
         ASSERT_TRUE(evaluate(120000));
-        int scored = 0;
-        for (const auto& link : tree->root->children) scored += link.node->oScore != dpa::ScoreNull;
-        EXPECT_EQ(scored, c.scored ? 20 : 0);
+        EXPECT_EQ(scoredChildren(), c.scored ? 20 : 0);
         tree->stop();
         quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
         tree.reset();
@@ -218,11 +249,9 @@ TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
     dpa::Tree::stopAnswerMs = 5000;
     ASSERT_TRUE(ended);
     EXPECT_EQ(tree->state, 4);
-    int scored = 0;
-    for (const auto& link : tree->root->children) scored += link.node->oScore == 12;
-    EXPECT_EQ(scored, 20);
-    EXPECT_GE(tree->engineCrashes, 1u);
-    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+    EXPECT_EQ(scoredChildren(12), 20);
+    EXPECT_GE(crashes(), 1u);
+    EXPECT_FALSE(anyComputing());
 }
 
 // Two local engines and two on another computer reached over the loopback
@@ -271,11 +300,9 @@ TEST_F(TreeEngineTest, RemoteEnginesAndAPeerLeavingMidSearch)
     dpa::Tree::stopAnswerMs = 5000;
     EXPECT_TRUE(left);
     EXPECT_EQ(tree->state, 4);
-    int scored = 0;
-    for (const auto& link : tree->root->children) scored += link.node->oScore != dpa::ScoreNull;
-    EXPECT_EQ(scored, 20);
-    EXPECT_GE(tree->engineCrashes, 1u);
-    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+    EXPECT_EQ(scoredChildren(), 20);
+    EXPECT_GE(crashes(), 1u);
+    EXPECT_FALSE(anyComputing());
 
     // The engines bob ran for alice go with her.
     tree->stop();
@@ -305,10 +332,13 @@ TEST_F(TreeEngineTest, StockfishMatedAndStalemateScoredWithoutGo)
             grow(fen, 0, "qvgtree-sf", 1);
             ASSERT_TRUE(evaluate(30000));
             const bool mated = std::string(fen).find("1Q6/1K6") != std::string::npos;
-            EXPECT_EQ(tree->root->oScore, mated ? -100000 : 0);
-            EXPECT_EQ(tree->root->oWdl[2], mated ? 100 : 0);
-            EXPECT_EQ(tree->root->oWdl[1], mated ? 0 : 100);
-            EXPECT_EQ(tree->engineHits, 0u);
+            {
+                auto nodes = lockNodes();
+                EXPECT_EQ(tree->root->oScore, mated ? -100000 : 0);
+                EXPECT_EQ(tree->root->oWdl[2], mated ? 100 : 0);
+                EXPECT_EQ(tree->root->oWdl[1], mated ? 0 : 100);
+            }
+            EXPECT_EQ(hits(), 0u);
             tree->stop();
             tree.reset();
         }
@@ -328,12 +358,13 @@ TEST_F(TreeEngineTest, StockfishTimerModesAndStopResumeWhileBusy)
         record->moveTime = m.moveTime;
         grow("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 1, "qvgtree-sf", 2);
         ASSERT_TRUE(evaluate(120000));
-        for (const auto& link : tree->root->children) {
-            EXPECT_NE(link.node->oScore, dpa::ScoreNull);
-            EXPECT_GT(link.node->oWdl[0] + link.node->oWdl[1] + link.node->oWdl[2], 0);
-        }
-        if (m.mode == 0) {
-            for (const auto& link : tree->root->children) EXPECT_GE(link.node->depth, 6);
+        {
+            auto nodes = lockNodes();
+            for (const auto& link : tree->root->children) {
+                EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+                EXPECT_GT(link.node->oWdl[0] + link.node->oWdl[1] + link.node->oWdl[2], 0);
+                if (m.mode == 0) EXPECT_GE(link.node->depth, 6);
+            }
         }
         tree->stop();
         tree.reset();
@@ -350,9 +381,9 @@ TEST_F(TreeEngineTest, StockfishTimerModesAndStopResumeWhileBusy)
     }
     tree->flipResume();
     EXPECT_EQ(tree->state, 4);
-    for (Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
+    EXPECT_FALSE(anyComputing());
     ASSERT_TRUE(evaluate(120000));
-    for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
+    EXPECT_EQ(scoredChildren(), 20);
 }
 
 TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
@@ -367,15 +398,20 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     record->maxPly = 20;
     // The first result is the root's, before it has children: the
     // expansion waits for the evaluation to end.
+    // The listener may run under the tree's lock, so it reads no node: an
+    // expansion announces its new nodes.
+    std::atomic<bool> grown{false};
     std::atomic<int> firstResultHadChildren{-1};
     tree->setHappenedCallback([&](dpa::Event e) {
+        if (e == dpa::Event::nodesChanged) grown = true;
         if (e != dpa::Event::nodeEvaluated) return;
         int unset = -1;
-        firstResultHadChildren.compare_exchange_strong(unset, tree->root->children.empty() ? 0 : 1);
+        firstResultHadChildren.compare_exchange_strong(unset, grown ? 1 : 0);
     });
     tree->flipResume();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     auto expandedChildren = [&] {
+        auto nodes = lockNodes();
         int n = 0;
         for (const auto& link : tree->root->children) n += link.node->children.size() > 0;
         return n;
@@ -386,11 +422,12 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     }
     tree->setHappenedCallback(nullptr);
     EXPECT_EQ(firstResultHadChildren.load(), 0);
-    ASSERT_EQ(tree->root->children.size(), 20u);
-    for (const auto& link : tree->root->children) EXPECT_NE(link.node->oScore, dpa::ScoreNull);
-    EXPECT_EQ(tree->engineHits, 21u);
+    EXPECT_EQ(hits(), 21u);
     EXPECT_EQ(expandedChildren(), 10);
+    auto nodes = lockNodes();
+    ASSERT_EQ(tree->root->children.size(), 20u);
     for (size_t i = 0; i < 20; ++i) {
+        EXPECT_NE(tree->root->children[i].node->oScore, dpa::ScoreNull) << i;
         EXPECT_EQ(tree->root->children[i].node->children.empty(), i >= 10) << i;
     }
 }
@@ -442,8 +479,9 @@ TEST_F(TreeEngineTest, BusyPoolWhileOtherThreadsWorkOnTheTree)
     games.join();
     viewer.join();
     EXPECT_TRUE(ended);
+    EXPECT_FALSE(anyComputing());
+    auto nodes = lockNodes();
     EXPECT_TRUE(tree->isValid());
-    for (dpa::Node* n : tree->nodeList) EXPECT_FALSE(n->has(Node::computing));
 }
 
 int main(int argc, char** argv)

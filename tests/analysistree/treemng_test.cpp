@@ -174,3 +174,35 @@ TEST_F(TreeMngTest, MergeAndImportFromAnotherProject)
     EXPECT_EQ(mng.merge(mng.records[1]), 0);   // itself
     EXPECT_GT(small->saveCountdown, -1);
 }
+
+// Reading the project file again while a project is active: its tree leaves
+// with its record intact, writes its pending save, and the reread records
+// are listed with none active.
+TEST_F(TreeMngTest, InitAgainWithAnActiveTreeKeepsItsRecordUntilItLeaves)
+{
+    addProject("a");
+    addProject("b");
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* a = mng.getActiveTree();
+    a->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return a->state == 4; }));
+    a->expandToPly(1);
+    ASSERT_GE(a->saveCountdown, 0);
+    const std::string path = a->record->getDataPath();
+
+    mng.init();
+    EXPECT_EQ(mng.getActiveTree(), nullptr);
+    EXPECT_EQ(mng.pendingCount(), 1u);
+    ASSERT_EQ(mng.records.size(), 2u);
+    EXPECT_FALSE(mng.records[0]->active);
+    EXPECT_EQ(mng.records[0]->name, "a");
+    EXPECT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
+
+    dpa::Tree check(mng.records[0]);
+    EXPECT_EQ(check.getJsonPath(), path);
+    loadTree(check);
+    EXPECT_EQ(check.nodeList.size(), 21u);
+    // The reread record works as any other.
+    ASSERT_TRUE(mng.activeByRow(1, true));
+    EXPECT_EQ(mng.getActiveTree()->record, mng.records[1]);
+}
