@@ -139,7 +139,7 @@ void SetupGraphicsWidget_Piece::buildForm()
     ui.chessPieceStyleComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.chessPieceStyleComboBox->setMinimumContentsLength(10);
     const bool svgMode = Settings::instance && Settings::instance->piece_custom_svg_mode;
-    const int edge = fontMetrics().height() + 4;
+    const int edge = 2 * fontMetrics().height();
     ui.chessPieceStyleComboBox->setIconSize(QSize(4 * edge, edge));
     for (int style = 0; style < int(std::size(pieceStyleTexts)); ++style) {
         if (piecesets::offered(style)) ui.chessPieceStyleComboBox->addItem(styleSample(style, svgMode, edge), QString(), style);

@@ -4,8 +4,8 @@
 # configuration folder: a PGN opened by File > Open, the SQL tab's
 # "SELECT Result, count(*) AS n FROM games GROUP BY Result", the Tree tab
 # built and the Games table after it, the puzzle generator over a game with
-# a quiet mate in three (a puzzle is written), and every tool window of the
-# Tools menu opened inside the screen. Screenshots go to the build folder
+# a quiet mate in three (a puzzle is written), every tool window of the
+# Tools menu opened inside the screen, and the piece page's list of sets. Screenshots go to the build folder
 # and are looked at (the tables' texts are in the pictures only).
 #   tools_tour_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
@@ -134,6 +134,21 @@ wait_for 120 test -s "$work/puzzles.epd" || fail "the puzzle generator wrote no 
 grep -q '^8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - dm 3;' "$work/puzzles.epd" || fail "not the mate: $(cat "$work/puzzles.epd")"
 sleep 2
 shot puzzle
+
+# ---- the piece page: the list of sets, each with a strip of its pieces ----
+focus_main
+xdotool key --clearmodifiers ctrl+comma
+wait_for 20 has_dialog || fail "Ctrl+, opened no settings"
+sleep 2
+click 169 459                             # Graphics
+sleep 2
+click 560 222                             # the piece style list, opened
+sleep 2
+shot pieceset-list
+xdotool key --clearmodifiers Escape
+sleep 0.5
+xdotool key --clearmodifiers Escape
+wait_for 10 no_dialog || fail "the settings stay"
 
 focus_main
 xdotool key --clearmodifiers ctrl+q
