@@ -136,9 +136,13 @@ sleep 2
 shot puzzle
 
 # ---- the piece page: the list of sets, each with a strip of its pieces ----
+xdotool windowactivate --sync "$tool" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+sleep 1
 focus_main
 xdotool key --clearmodifiers ctrl+comma
-wait_for 20 has_dialog || fail "Ctrl+, opened no settings"
+settings_shown() { xdotool search --onlyvisible --name '^Settings$' >/dev/null 2>&1; }
+wait_for 20 settings_shown || fail "Ctrl+, opened no settings"
 sleep 2
 click 169 459                             # Graphics
 sleep 2
@@ -148,7 +152,8 @@ shot pieceset-list
 xdotool key --clearmodifiers Escape
 sleep 0.5
 xdotool key --clearmodifiers Escape
-wait_for 10 no_dialog || fail "the settings stay"
+settings_gone() { ! settings_shown; }
+wait_for 10 settings_gone || fail "the settings stay"
 
 focus_main
 xdotool key --clearmodifiers ctrl+q
