@@ -12,7 +12,6 @@
 #include <QTableView>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -263,13 +262,6 @@ TEST_F(ClipTextsToolsTest, ToolWindowsCutNoTextAtTheDefaultFontNorAt125Percent)
             }
             if (!modal) EXPECT_FALSE(opened.isEmpty()) << "no window opened";
             for (QWidget* w : opened) cut << cutTextsOnEveryPage(w);
-            // Still cut, to be mended: the small board's row under a narrow
-            // board (its "auto" box and move count) and a header one pixel short.
-            for (const char* known : {"QCheckBox autoCheckBox: \"auto\"", "QLabel moveInfoLabel: ",
-                                      "QHeaderView : \"Parameters\""}) {
-                cut.erase(std::remove_if(cut.begin(), cut.end(), [known](const QString& c) { return c.startsWith(known); }),
-                          cut.end());
-            }
             EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
             // Closed, so the next font builds them anew.
             for (const QPointer<QWidget>& w : opened) {
