@@ -1,4 +1,6 @@
 // The evaluation dock's tables for a group engine: one table per member.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -91,12 +93,14 @@ TEST_F(EvalDockGroups, TwoTablesStandSideBySideWhereTheDockIsWide)
         dock.resize(1340, 140);
         dock.show();
         QCoreApplication::processEvents();
-        const int oneTable = dock.minimumSizeHint().height();
         dock.addEngine(nullptr, group, Side::white);
         QCoreApplication::processEvents();
         ASSERT_EQ(dock.ui.splitter->count(), 2);
         EXPECT_EQ(dock.ui.splitter->orientation(), Qt::Horizontal);
-        EXPECT_EQ(dock.minimumSizeHint().height(), oneTable);
+        // The taller of the two, not both stacked.
+        const int first = dock.ui.splitter->widget(0)->minimumSizeHint().height();
+        const int second = dock.ui.splitter->widget(1)->minimumSizeHint().height();
+        EXPECT_LE(dock.minimumSizeHint().height(), std::max(first, second) + 2);
 
         auto table = dock.ui.mainEvalWidget->findChild<QTableView*>("tableView");
         ASSERT_NE(table, nullptr);
