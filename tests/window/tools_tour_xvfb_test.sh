@@ -114,6 +114,11 @@ for entry in "105 createdb" "184 booktools" "209 computebook" "313 testpositions
   tool=$(menu_item "$1")
   inside "$tool"
   shot "tool-$2"
+  if [ "$2" = testpositions ]; then
+    click 366 70                          # its Engines tab: the overall options whole
+    sleep 1
+    shot tool-testpositions-engines
+  fi
   xdotool windowactivate --sync "$tool" 2>/dev/null || true
   xdotool key --clearmodifiers alt+F4
   sleep 1
