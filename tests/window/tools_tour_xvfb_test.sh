@@ -5,7 +5,8 @@
 # "SELECT Result, count(*) AS n FROM games GROUP BY Result", the Tree tab
 # built and the Games table after it, the puzzle generator over a game with
 # a quiet mate in three (a puzzle is written), every tool window of the
-# Tools menu opened inside the screen, and the piece page's list of sets. Screenshots go to the build folder
+# Tools menu and Analyse Current Game opened inside the screen, and the
+# piece page's list of sets. Screenshots go to the build folder
 # and are looked at (the tables' texts are in the pictures only).
 #   tools_tour_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
@@ -123,6 +124,26 @@ for entry in "105 createdb" "184 booktools" "209 computebook" "313 testpositions
   xdotool key --clearmodifiers alt+F4
   sleep 1
 done
+
+# ---- Analysis > Analyse Current Game (modal) opens inside the screen ----
+focus_main
+before=$(visible_ids)
+click 214 56
+sleep 1.2
+click 299 80
+analyse=
+for _ in $(seq 50); do
+  analyse=$(comm -13 <(echo "$before") <(visible_ids) | head -n1)
+  [ -n "$analyse" ] && break
+  sleep 0.2
+done
+[ -n "$analyse" ] || fail "Analysis > Analyse opened no window"
+sleep 1.5
+inside "$analyse"
+shot tool-analysegame
+xdotool windowactivate --sync "$analyse" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+sleep 1
 
 # ---- the puzzle generator finds the mate of the game ----
 tool=$(menu_item 438)
