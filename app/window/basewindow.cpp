@@ -2,20 +2,28 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/window/mainwindowform.h"
 #include "app/window/startupdata.h"
+#include "board/item/boardg.h"
 #include "board/scene/scene.h"
+#include "board/view/clockandboard.h"
+#include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/material/material.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
+#include "uikit/widgets/customdockwidget.h"
 
 qreal screenPixelRatio = 1.0;
 
@@ -146,7 +154,9 @@ void BaseWindow::initData()
 {
     updateToolbarButtons();
     setupDockingStyle();
+    const bool firstLayout = recoverMode || !QFile::exists(layoutPath(-1));
     if (!recoverMode) loadLayout(-1);
+    if (firstLayout) giveTheBoardRoom();
     keepDockSizes();
     updateShowingClock(false);
     reloadData(StartupData::loadBooks | StartupData::loadSyzygy);
@@ -160,6 +170,27 @@ void BaseWindow::keepDockSizes()
     // lines, a status line) squeezes the board. The state as it stands now
     // holds the sizes from here on.
     restoreState(saveState(1), 1);
+}
+
+void BaseWindow::giveTheBoardRoom()
+{
+    const TabBoard* page = mainTabBoard();
+    const GraphicsView* view = page ? page->graphicsView() : nullptr;
+    const SceneBasic* scene = mainScene();
+    const BoardG* board = scene ? scene->getBoardG() : nullptr;
+    if (!view || !board || !evalDockWidget || !evalDockWidget->isVisible() ||
+        dockWidgetArea(evalDockWidget) != Qt::BottomDockWidgetArea) {
+        return;
+    }
+    // The squares fill the view but for the frame around them.
+    const QRectF drawn = view->sceneRect();
+    const double squares = 8.0 * board->getCellWidth();
+    if (drawn.height() <= 0 || squares <= 0) return;
+    const int wanted = static_cast<int>(std::ceil(ClockAndBoard::roomyBoardEdge * drawn.height() / squares));
+    const int lack = wanted - view->height();
+    if (lack <= 0) return;
+    const int least = evalDockWidget->minimumSizeHint().height();
+    resizeDocks({evalDockWidget}, {std::max(least, evalDockWidget->height() - lack)}, Qt::Vertical);
 }
 
 void BaseWindow::reloadData(int flags)

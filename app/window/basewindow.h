@@ -126,6 +126,9 @@ public:
     void loadLayout(int slot);
     // The dock areas keep the sizes they have now, whatever their panels ask for later.
     void keepDockSizes();
+    // A first layout on a small screen: the bottom docks give up height
+    // until the main board's squares have ClockAndBoard::roomyBoardEdge.
+    void giveTheBoardRoom();
     void removeLayout(int slot);
     QList<int> availableLayoutList() const;
 

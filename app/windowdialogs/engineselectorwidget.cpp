@@ -23,6 +23,8 @@ EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
     auto top = new QHBoxLayout();
     ui.infoLabel = new QLabel(this);
     ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The selector is often a narrow column: the count wraps, not cut.
+    ui.infoLabel->setWordWrap(true);
     ui.allBtn = new QToolButton(this);
     ui.clearBtn = new QToolButton(this);
     top->addWidget(ui.infoLabel);
@@ -43,7 +45,8 @@ EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
     lower->setContentsMargins(0, 0, 0, 0);
     ui.engineOptionWidget = new EngineOptionWidget(ui.layoutWidget);
     ui.engineOptionWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ui.engineOptionWidget->setMinimumSize(100, 100);
+    // Its width follows its title row, so the title is never cut.
+    ui.engineOptionWidget->setMinimumHeight(100);
     auto overall = new EngineOveralOptionWidget(ui.layoutWidget);
     overall->setup(&gameMng);
     ui.engineOveralOptionWidget = overall;

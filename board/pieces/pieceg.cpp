@@ -14,6 +14,7 @@
 #include "board/item/boardg.h"
 #include "board/item/boardresources.h"
 #include "board/pieces/chesspiecedata.h"
+#include "board/pieces/glyphsets.h"
 #include "board/pieces/piecesets.h"
 #include "core/report/report.h"
 #include "uikit/lib/uilib.h"
@@ -264,6 +265,8 @@ void PieceGChess::paintPiece(QPainter* painter, QRectF target, QRectF, int style
     } else {
         drawn = paintFromAllInOne(painter, target, index, s ? s->piece_custom_svg_path : QString());
     }
+    // The user's set without this piece's picture shows the project's own.
+    if (!drawn && style == piecesets::customStyle) drawn = paintFromAllInOne(painter, target, index, piecesets::defaultSetFile);
     if (!drawn) paintFallback(painter, target, noPieceImg());
     painter->restore();
 }
@@ -271,8 +274,18 @@ void PieceGChess::paintPiece(QPainter* painter, QRectF target, QRectF, int style
 bool PieceGChess::paintVector(QPainter* painter, QRectF target, int style, bool centreOnTarget)
 {
     const Settings* s = Settings::instance;
-    const unsigned stroke = piece.side == quorvel::Side::white ? (s ? s->piece_white_color_stroke : 0xff000000u)
-                                                               : (s ? s->piece_black_color_stroke : 0xff000000u);
+    const bool white = piece.side == quorvel::Side::white;
+    const unsigned stroke = white ? (s ? s->piece_white_color_stroke : 0xff000000u)
+                                  : (s ? s->piece_black_color_stroke : 0xff000000u);
+    if (glyphsets::available(style)) {
+        glyphsets::Inks inks;
+        inks.under = UiLib::colorWithAlpha(white ? (s ? s->piece_white_color : 0xffffffffu)
+                                                 : (s ? s->piece_black_color : 0xffffffffu));
+        inks.over = UiLib::colorWithAlpha(stroke);
+        inks.rim = !white;
+        inks.shadow = s && s->piece_shadow;
+        return glyphsets::paint(painter, target, style, piecesets::pieceIndex(piece), inks);
+    }
     painter->setBrush(UiLib::colorWithAlpha(stroke));
     const double* data = chessPieceData[style * 12 + piecesets::pieceIndex(piece)];
     if (centreOnTarget) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "board/pieces/glyphsets.h"
 #include "core/base/enums.h"
 #include "uikit/settings/settings.h"
 
@@ -69,6 +70,24 @@ QString locate(const QString& name)
     if (folder.isEmpty()) return QString();
     const QString file = QDir(folder).filePath(name);
     return QFileInfo(file).isFile() ? file : QString();
+}
+
+bool offered(int style)
+{
+    if (style == defaultStyle || style == customStyle) return true;
+    if (style >= 0 && style < firstSvgStyle) return glyphsets::available(style);
+    if (style == alphaStyle || style == kosalStyle) {
+        for (int index = 0; index < 12; index++) {
+            if (locate(singlePieceFileName(style, index)).isEmpty()) return false;
+        }
+        return true;
+    }
+    return !locate(allInOneFileName(style)).isEmpty();
+}
+
+int offeredStyle(int style)
+{
+    return offered(style) ? style : defaultStyle;
 }
 
 }  // namespace piecesets

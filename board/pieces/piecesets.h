@@ -31,6 +31,13 @@ QString allInOneFileName(int style);
 // The bare file name of one piece of style 20 or 21 ("alpha-wk.svg").
 QString singlePieceFileName(int style, int index);
 
+// Whether the style draws a set of its own here: its font is installed or
+// its files are found (the project's set and "Custom" always are).
+bool offered(int style);
+// The style a stored one is shown as: itself when offered, else the
+// project's set.
+int offeredStyle(int style);
+
 // The file of a set's name: the resource ":/" + name when it exists, else the
 // file of that name in the user's piece-set folder; empty when neither has it.
 QString locate(const QString& name);

@@ -20,6 +20,8 @@ public:
     ClockAndBoard(QWidget* parent, BoardPurpose purpose);
     // The least edge of a tab's board: docks around it give way before it does.
     static constexpr int minimumBoardEdge = 280;
+    // The edge of the squares a first layout gives it where the screen has room.
+    static constexpr int roomyBoardEdge = 400;
     ~ClockAndBoard() override;
 
     Scene* scene();

@@ -142,7 +142,8 @@ void BoardViewWidget::buildForm()
 {
     setObjectName("BoardViewWidget");
     resize(400, 300);
-    setMinimumSize(200, 200);
+    // The width its row of boxes and buttons needs comes from the layout.
+    setMinimumHeight(200);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setWindowTitle(QString());
 

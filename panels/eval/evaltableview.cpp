@@ -1,7 +1,9 @@
 #include "panels/eval/evaltableview.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QHelpEvent>
+#include <QScrollBar>
 
 #include "core/board/boardcore.h"
 #include "engine/player/compplayer.h"
@@ -29,12 +31,30 @@ EvalTableModel* evalModel(const QAbstractItemModel* model)
     return qobject_cast<EvalTableModel*>(const_cast<QAbstractItemModel*>(model));
 }
 
+int heightForRows(const QTableView* view, int rows)
+{
+    const QHeaderView* header = view->horizontalHeader();
+    const int headerHeight = header->isHidden() ? 0 : header->sizeHint().height();
+    return 2 * view->frameWidth() + headerHeight + rows * view->verticalHeader()->defaultSectionSize() +
+           view->horizontalScrollBar()->sizeHint().height();
+}
+
 }  // namespace
 
 EvalTableView::EvalTableView(QWidget* parent)
     : ExportTableView(parent)
 {
     cellAlign = "left";
+}
+
+QSize EvalTableView::minimumSizeHint() const
+{
+    return {ExportTableView::minimumSizeHint().width(), heightForRows(this, 1)};
+}
+
+QSize EvalTableView::sizeHint() const
+{
+    return {ExportTableView::sizeHint().width(), heightForRows(this, 4)};
 }
 
 EvalTableView::~EvalTableView()

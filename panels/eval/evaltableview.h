@@ -20,6 +20,11 @@ public:
     QString cell2Text(QAbstractItemModel* model, int row, int column, bool html) const override;
     QString topHtmlBody() const override;
 
+    // A line under the header at least, a few by default: the table gives
+    // way (fewer rows, a scroll bar) before the board beside it does.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     bool event(QEvent* event) override;
 

@@ -1,5 +1,8 @@
 #include "panels/eval/evalwidget.h"
 
+#include <algorithm>
+
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -125,6 +128,35 @@ void EvalWidget::addEngine(quorvel::Game* g, quorvel::CompPlayer* player, quorve
         table->setPlayer(g, member, side, true);
         tables[member->getIdNumber()] = table;
     }
+    arrangeTables();
+}
+
+void EvalWidget::resizeEvent(QResizeEvent* event)
+{
+    PanelWidget::resizeEvent(event);
+    arrangeTables();
+}
+
+void EvalWidget::arrangeTables()
+{
+    int widths = 0;
+    int widest = 0;
+    int shown = 0;
+    for (int i = 0; i < ui.splitter->count(); i++) {
+        QWidget* table = ui.splitter->widget(i);
+        if (table->isHidden()) continue;
+        const int least = table->minimumSizeHint().width();
+        widths += least + ui.splitter->handleWidth();
+        widest = std::max(widest, least);
+        shown++;
+    }
+    const bool sideBySide = shown > 1 && widths <= width();
+    if (ui.splitter->orientation() != (sideBySide ? Qt::Horizontal : Qt::Vertical)) {
+        ui.splitter->setOrientation(sideBySide ? Qt::Horizontal : Qt::Vertical);
+    }
+    // Side by side the panel may still narrow to one table's width (and
+    // then stacks them); 0 leaves the splitter's own minimum.
+    ui.splitter->setMinimumWidth(sideBySide ? widest : 0);
 }
 
 void EvalWidget::removePlayers()
@@ -150,6 +182,7 @@ void EvalWidget::_removePlayers(bool detach)
     }
     tables.clear();
     playerSides.clear();
+    arrangeTables();
 }
 
 void EvalWidget::clear()
@@ -169,7 +202,9 @@ void EvalWidget::onTableClosed(EvalTableWidget* table)
     for (auto it = tables.begin(); it != tables.end();) {
         it = it.value() == table ? tables.erase(it) : it + 1;
     }
+    table->hide();
     table->deleteLater();
+    arrangeTables();
 }
 
 void EvalWidget::onCustomEvent(CustomEvent event)

@@ -1,7 +1,9 @@
 #pragma once
-// One evaluation panel per engine of the watched game, stacked in a
-// splitter: the tables are made and bound as the players change, and each
-// engine-score signal goes to the table of the player that sent it.
+// One evaluation panel per engine of the watched game, in a splitter: the
+// tables are made and bound as the players change, and each engine-score
+// signal goes to the table of the player that sent it. Where the panel is
+// wide enough the tables stand side by side, so a second engine costs the
+// board beside the panel no height.
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -48,7 +50,11 @@ public slots:
     void onEval(int idNumber, quorvel::EngineScoreType type, int value);
     void onCustomEvent(CustomEvent event) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrangeTables();
     void onTableClosed(EvalTableWidget* table);
     void deleteDetachedLater();
     QMutex widgetMutex;

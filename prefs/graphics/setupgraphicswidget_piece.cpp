@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -15,6 +17,7 @@
 
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
+#include "board/pieces/piecesets.h"
 #include "prefs/graphics/colorswatch.h"
 #include "prefs/graphics/custompieceselectordlg.h"
 #include "uikit/events/customeventmng.h"
@@ -25,7 +28,8 @@
 
 namespace {
 
-// Styles 0 to 22, the row number being the stored style.
+// Styles 0 to 22 by number; the combo offers those that draw a set of
+// their own here, each item holding its style number.
 const char* const pieceStyleTexts[] = {
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Smart"),
     QT_TRANSLATE_NOOP("SetupGraphicsWidget_Piece", "Condal"),
@@ -58,6 +62,26 @@ QPixmap kingPicture(quorvel::Side side, int style, int scale, bool svgMode, QSiz
                                                               style, 0, scale, svgMode, BoardG::getFixedCellWidth(),
                                                               boardPurposeMain);
     return whole.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// A strip of a few pieces of the style, for its entry in the list: the open
+// list shows the sets side by side.
+QIcon styleSample(int style, bool svgMode, int edge)
+{
+    const quorvel::Piece pieces[] = {quorvel::Piece(quorvel::KING, quorvel::Side::white),
+                                     quorvel::Piece(quorvel::KNIGHT, quorvel::Side::white),
+                                     quorvel::Piece(quorvel::QUEEN, quorvel::Side::black),
+                                     quorvel::Piece(quorvel::PAWN, quorvel::Side::black)};
+    QPixmap strip(edge * int(std::size(pieces)), edge);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    int x = 0;
+    for (const quorvel::Piece& piece : pieces) {
+        painter.drawPixmap(x, 0, PieceG::createPiecePixmapFullParams(quorvel::chessVariant, piece, style, 0, 100, svgMode,
+                                                                     edge, boardPurposeMain));
+        x += edge;
+    }
+    return QIcon(strip);
 }
 
 void emitPieceStyleChanged()
@@ -97,7 +121,8 @@ SetupGraphicsWidget_Piece::SetupGraphicsWidget_Piece(QWidget* parent) : BasicWid
     if (s) {
         const QSignalBlocker comboBlocker(ui.chessPieceStyleComboBox);
         const QSignalBlocker spinBlocker(ui.pieceScaleSpinBox);
-        ui.chessPieceStyleComboBox->setCurrentIndex(s->piece_style);
+        ui.chessPieceStyleComboBox->setCurrentIndex(
+            ui.chessPieceStyleComboBox->findData(piecesets::offeredStyle(s->piece_style)));
         ui.pieceScaleSpinBox->setValue(s->piece_scale);
     }
     pieceSetup();
@@ -113,7 +138,12 @@ void SetupGraphicsWidget_Piece::buildForm()
     ui.chessPieceStyleComboBox = named<QComboBox>(this, "chessPieceStyleComboBox");
     ui.chessPieceStyleComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ui.chessPieceStyleComboBox->setMinimumContentsLength(10);
-    for (int i = 0; i < int(std::size(pieceStyleTexts)); ++i) ui.chessPieceStyleComboBox->addItem(QString());
+    const bool svgMode = Settings::instance && Settings::instance->piece_custom_svg_mode;
+    const int edge = 2 * fontMetrics().height();
+    ui.chessPieceStyleComboBox->setIconSize(QSize(4 * edge, edge));
+    for (int style = 0; style < int(std::size(pieceStyleTexts)); ++style) {
+        if (piecesets::offered(style)) ui.chessPieceStyleComboBox->addItem(styleSample(style, svgMode, edge), QString(), style);
+    }
     styleRow->addWidget(ui.chessPieceStyleComboBox);
     ui.customPieceBtn = named<QToolButton>(this, "customPieceBtn");
     styleRow->addWidget(ui.customPieceBtn);
@@ -185,7 +215,7 @@ void SetupGraphicsWidget_Piece::setTexts()
 {
     ui.styleLabel->setText(tr("Style:"));
     for (int i = 0; i < ui.chessPieceStyleComboBox->count(); ++i) {
-        ui.chessPieceStyleComboBox->setItemText(i, tr(pieceStyleTexts[i]));
+        ui.chessPieceStyleComboBox->setItemText(i, tr(pieceStyleTexts[ui.chessPieceStyleComboBox->itemData(i).toInt()]));
     }
     ui.customPieceBtn->setText(tr("Custom"));
     ui.scaleLabel->setText(tr("Scale:"));
@@ -203,7 +233,7 @@ void SetupGraphicsWidget_Piece::setTexts()
 
 void SetupGraphicsWidget_Piece::pieceSetup()
 {
-    const int style = ui.chessPieceStyleComboBox->currentIndex();
+    const int style = ui.chessPieceStyleComboBox->currentData().toInt();
     const int scale = ui.pieceScaleSpinBox->value();
     const bool svgMode = Settings::instance && Settings::instance->piece_custom_svg_mode;
     ui.m_whitePieceLabel->setPixmap(kingPicture(quorvel::Side::white, style, scale, svgMode, ui.m_whitePieceLabel->size()));
@@ -214,7 +244,7 @@ void SetupGraphicsWidget_Piece::onStyleChanged(int row)
 {
     Settings* s = Settings::instance;
     if (!s || row < 0) return;
-    s->piece_style = row;
+    s->piece_style = ui.chessPieceStyleComboBox->itemData(row).toInt();
     s->save();
     pieceSetup();
     emitPieceStyleChanged();

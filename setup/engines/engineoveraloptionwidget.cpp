@@ -11,6 +11,7 @@
 
 #include "book/syzygy/syzygytablebase.h"
 #include "game/mng/gamemng.h"
+#include "uikit/layout/flowlayout.h"
 #include "uikit/lib/uilib.h"
 
 EngineOveralOptionWidget::EngineOveralOptionWidget(QWidget* parent)
@@ -46,10 +47,20 @@ EngineOveralOptionWidget::EngineOveralOptionWidget(QWidget* parent)
 
 void EngineOveralOptionWidget::buildForm()
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The row wraps where it is narrow (a side column), each label with its box.
+    auto* layout = new FlowLayout(this, 0);
     ui.overallOptionCheckBox = named<QCheckBox>(this, "overallOptionCheckBox");
     ui.ponderCheckBox = named<QCheckBox>(this, "ponderCheckBox");
+    auto pair = [this, layout](QWidget* first, QWidget* second) {
+        auto holder = new QWidget(this);
+        auto row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        first->setParent(holder);
+        second->setParent(holder);
+        row->addWidget(first);
+        row->addWidget(second);
+        layout->addWidget(holder);
+    };
     ui.coreGPULabel = named<QLabel>(this, "coreGPULabel");
     ui.coreGPUSpinBox = named<QSpinBox>(this, "coreGPUSpinBox");
     ui.coreGPUSpinBox->setRange(1, 10000);
@@ -67,14 +78,10 @@ void EngineOveralOptionWidget::buildForm()
     ui.spacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout->addWidget(ui.overallOptionCheckBox);
     layout->addWidget(ui.ponderCheckBox);
-    layout->addWidget(ui.coreLabel);
-    layout->addWidget(ui.coreSpinBox);
-    layout->addWidget(ui.coreGPULabel);
-    layout->addWidget(ui.coreGPUSpinBox);
-    layout->addWidget(ui.hashSizeLabel);
-    layout->addWidget(ui.hashSizeSpinBox);
-    layout->addWidget(ui.syzygyCheckBox);
-    layout->addWidget(ui.syzygyInfoLabel);
+    pair(ui.coreLabel, ui.coreSpinBox);
+    pair(ui.coreGPULabel, ui.coreGPUSpinBox);
+    pair(ui.hashSizeLabel, ui.hashSizeSpinBox);
+    pair(ui.syzygyCheckBox, ui.syzygyInfoLabel);
     layout->addItem(ui.spacer);
 }
 
@@ -135,6 +142,7 @@ void EngineOveralOptionWidget::updateUi()
                                                         ui.coreLabel, ui.coreSpinBox, ui.coreGPULabel,
                                                         ui.coreGPUSpinBox, ui.syzygyInfoLabel, ui.syzygyCheckBox }) {
         w->setVisible(on);
+        if (w->parentWidget() != this) w->parentWidget()->setVisible(on);
     }
     UiLib::showHorizontalSpacerItem(ui.spacer, on);
     if (layout()) layout()->invalidate();

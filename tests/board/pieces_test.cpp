@@ -196,11 +196,12 @@ TEST_F(PieceTest, TheUsersAllInOneSetDrawsUnderEitherIdScheme)
         const QColor colour = centre(picture(22, white(quorvel::KNIGHT), 60, true));
         EXPECT_TRUE(near(colour, column == 1 ? QColor(255, 0, 0) : QColor(0, 0, 255), 4)) << column;
     }
-    // A set without the piece draws the fallback picture.
+    // A set without the piece draws the project's own piece, no placeholder.
     QStringList lacking = scheme(1);
     lacking.removeAt(10);
     settings->piece_custom_svg_path = writeFile("lacking.svg", tinySet(lacking));
-    EXPECT_TRUE(sameImage(picture(22, white(quorvel::KNIGHT), 64, true).toImage(), fallbackPicture(64)));
+    EXPECT_TRUE(sameImage(picture(22, white(quorvel::KNIGHT), 64, true).toImage(), picture(14, white(quorvel::KNIGHT), 64).toImage()));
+    EXPECT_FALSE(sameImage(picture(22, white(quorvel::KNIGHT), 64, true).toImage(), fallbackPicture(64)));
 }
 
 TEST_F(PieceTest, APerPiecePictureLoadsOnceAndReloadsWhenItsPathChanges)
@@ -363,3 +364,79 @@ TEST_F(PieceTest, ItemsAreValidForChessPiecesAndTheEmptyPiece)
 }
 
 }  // namespace
+
+namespace {
+
+// The share of pixels in which two pictures differ by more than a faint edge.
+double differingShare(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QColor p = QColor::fromRgba(x.pixel(column, row));
+            const QColor q = QColor::fromRgba(y.pixel(column, row));
+            const int d = std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) +
+                          std::abs(p.alpha() - q.alpha());
+            if (d > 96) differing++;
+        }
+    }
+    return double(differing) / (x.width() * x.height());
+}
+
+}  // namespace
+
+// Every set the piece page offers draws pieces of its own: no name is a
+// second copy of another, and none draws nothing.
+TEST_F(PieceTest, EveryOfferedSetDrawsRecognisablyDifferentPieces)
+{
+    // The fonts scripts/install-deps brings, and the sets drawn from them.
+    const struct {
+        int style;
+        const char* source;
+    } fontSets[] = {{0, "DejaVu Sans"}, {1, "FreeSerif"}, {3, "Symbola"}};
+    QList<int> offered;
+    for (int style = 0; style <= piecesets::customStyle; ++style) {
+        if (piecesets::offered(style)) offered << style;
+    }
+    ASSERT_TRUE(offered.contains(piecesets::defaultStyle));
+    ASSERT_TRUE(offered.contains(piecesets::customStyle));
+    for (const auto& set : fontSets) EXPECT_TRUE(offered.contains(set.style)) << set.source << " is not installed";
+    // Not offered: names that would draw the project's set again.
+    for (int style : {2, 4, 5, 12, 13, 15, 20, 21}) EXPECT_FALSE(offered.contains(style)) << style;
+    EXPECT_EQ(piecesets::offeredStyle(16), piecesets::defaultStyle);
+    EXPECT_EQ(piecesets::offeredStyle(1), offered.contains(1) ? 1 : piecesets::defaultStyle);
+
+    // "Custom" without pictures has the project's set, not placeholders.
+    offered.removeAll(piecesets::customStyle);
+    const int size = 96;
+    const quorvel::Piece sample[] = {white(quorvel::KNIGHT), black(quorvel::QUEEN)};
+    QImage sheet(size * 12, size * offered.size(), QImage::Format_ARGB32);
+    sheet.fill(QColor(181, 136, 99));
+    QPainter painter(&sheet);
+    for (int row = 0; row < offered.size(); ++row) {
+        for (int index = 0; index < 12; ++index) {
+            const quorvel::Piece piece(index % 6 + 1, index < 6 ? quorvel::Side::white : quorvel::Side::black);
+            if ((row + index) % 2 == 0) painter.fillRect(index * size, row * size, size, size, QColor(240, 217, 181));
+            painter.drawPixmap(index * size, row * size, picture(offered[row], piece, size));
+        }
+    }
+    painter.end();
+    // Looked at by a person: every set side by side.
+    sheet.save(QDir::current().filePath("pieces-offered-sets.png"));
+
+    for (const quorvel::Piece& piece : sample) {
+        for (int a = 0; a < offered.size(); ++a) {
+            SCOPED_TRACE(offered[a]);
+            const QImage one = picture(offered[a], piece, size).toImage();
+            EXPECT_GT(opaqueBox(one).height(), size / 2) << "blank or tiny";
+            for (int b = a + 1; b < offered.size(); ++b) {
+                EXPECT_GT(differingShare(one, picture(offered[b], piece, size).toImage()), 0.05)
+                    << offered[a] << " and " << offered[b] << " draw the same piece";
+            }
+        }
+    }
+    EXPECT_TRUE(sameImage(picture(piecesets::customStyle, white(quorvel::KNIGHT), size).toImage(),
+                          picture(piecesets::defaultStyle, white(quorvel::KNIGHT), size).toImage()));
+}

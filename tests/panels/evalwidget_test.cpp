@@ -1,8 +1,12 @@
 // The evaluation dock's tables for a group engine: one table per member.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTableView>
 
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -74,6 +78,43 @@ TEST_F(EvalDockGroups, AGroupOfThreeEnginesShowsThreeTablesWithTheGroupsSide)
         EXPECT_EQ(dock.ui.mainEvalWidget->getPlayer(), nullptr);
     }
     // Never started, the engines go with the pool's later clean-up.
+    playerMng.returnPlayer(group);
+}
+
+// Two engines in a wide dock stand side by side, so the second costs no
+// height; in a narrow dock they stack. A table gives way down to one line.
+TEST_F(EvalDockGroups, TwoTablesStandSideBySideWhereTheDockIsWide)
+{
+    addConfigs({"pair-a", "pair-b"});
+    auto group = dynamic_cast<GroupEngine*>(playerMng.createPlayer("pair", {"pair-a", "pair-b"}));
+    ASSERT_NE(group, nullptr);
+    {
+        EvalWidget dock(false);
+        dock.resize(1340, 140);
+        dock.show();
+        QCoreApplication::processEvents();
+        dock.addEngine(nullptr, group, Side::white);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dock.ui.splitter->count(), 2);
+        EXPECT_EQ(dock.ui.splitter->orientation(), Qt::Horizontal);
+        // The taller of the two, not both stacked.
+        const int first = dock.ui.splitter->widget(0)->minimumSizeHint().height();
+        const int second = dock.ui.splitter->widget(1)->minimumSizeHint().height();
+        EXPECT_LE(dock.minimumSizeHint().height(), std::max(first, second) + 2);
+
+        auto table = dock.ui.mainEvalWidget->findChild<QTableView*>("tableView");
+        ASSERT_NE(table, nullptr);
+        const int row = table->verticalHeader()->defaultSectionSize();
+        EXPECT_LT(table->minimumSizeHint().height(), table->horizontalHeader()->sizeHint().height() + 2 * row + 20);
+        EXPECT_GE(table->minimumSizeHint().height(), table->horizontalHeader()->sizeHint().height() + row);
+
+        // Narrower than two tables side by side.
+        dock.resize(dock.ui.mainEvalWidget->minimumSizeHint().width() + 20, 400);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dock.ui.splitter->orientation(), Qt::Vertical);
+        EXPECT_LT(dock.width(), 2 * dock.ui.mainEvalWidget->minimumSizeHint().width());
+        dock.removePlayers();
+    }
     playerMng.returnPlayer(group);
 }
 

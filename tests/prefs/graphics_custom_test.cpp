@@ -169,10 +169,16 @@ TEST_F(CustomPiecesTest, OneSvgFileDrawsTheKingsItHolds)
     settings->piece_custom_svg_mode = false;   // the previews show the one file anyway
     CustomPieceSelectorDlg dlg(nullptr);
     EventLog log;
-    const QImage placeholder = placeholderPiece(50);
-    // No file yet: every preview is the placeholder.
-    EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 0), placeholder);
-    EXPECT_EQ(previewAt(dlg, "svgBlackHorizontalLayout", 5), placeholder);
+    // A piece the file lacks shows the project's own, as on the boards.
+    auto own = [](int type, quorvel::Side side) {
+        return asArgb(PieceG::createPiecePixmapFullParams(quorvel::ChessVariant::standard, quorvel::Piece(type, side),
+                                                          14, 0, 100, false, BoardG::getFixedCellWidth(), boardPurposeMain)
+                          .scaled(50, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+    // No file yet: every preview is the project's piece, none the placeholder.
+    EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 0), own(quorvel::KING, quorvel::Side::white));
+    EXPECT_EQ(previewAt(dlg, "svgBlackHorizontalLayout", 5), own(quorvel::PAWN, quorvel::Side::black));
+    EXPECT_NE(previewAt(dlg, "svgWhiteHorizontalLayout", 0), placeholderPiece(50));
 
     auto box = dlg.findChild<PathEditWidget*>("pathEditWidget");
     const int saves = settings->count;
@@ -185,7 +191,7 @@ TEST_F(CustomPiecesTest, OneSvgFileDrawsTheKingsItHolds)
     EXPECT_EQ(dlg.findChild<QHBoxLayout*>("svgBlackHorizontalLayout")->count(), 6);
     EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 0).pixel(25, 25), qRgb(255, 0, 0));
     EXPECT_EQ(previewAt(dlg, "svgBlackHorizontalLayout", 0).pixel(25, 25), qRgb(0, 0, 255));
-    EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 1), placeholder);   // no queen in the file
+    EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 1), own(quorvel::QUEEN, quorvel::Side::white));   // no queen in the file
 
     // The boards draw the same kings.
     const QPixmap board = PieceG::createPiecePixmapFullParams(quorvel::ChessVariant::standard,
@@ -196,7 +202,7 @@ TEST_F(CustomPiecesTest, OneSvgFileDrawsTheKingsItHolds)
 
     editPath(box, writeFile("white.svg", whiteKingOnlySvg));
     EXPECT_EQ(previewAt(dlg, "svgWhiteHorizontalLayout", 0).pixel(25, 25), qRgb(0, 255, 0));
-    EXPECT_EQ(previewAt(dlg, "svgBlackHorizontalLayout", 0), placeholder);
+    EXPECT_EQ(previewAt(dlg, "svgBlackHorizontalLayout", 0), own(quorvel::KING, quorvel::Side::black));
 }
 
 }  // namespace

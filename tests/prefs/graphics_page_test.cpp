@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "board/pieces/piecesets.h"
 #include "board/item/boardg.h"
 #include "board/item/boardresources.h"
 #include "board/pieces/pieceg.h"
@@ -123,8 +124,11 @@ TEST_F(GraphicsPageTest, BuildingWritesAndSendsNothing)
     auto scale = child<QSpinBox>(page, "pieceScaleSpinBox");
     EXPECT_EQ(scale->minimum(), 50);
     EXPECT_EQ(scale->maximum(), 150);
-    EXPECT_EQ(child<QComboBox>(page, "chessPieceStyleComboBox")->count(), 23);
-    EXPECT_EQ(child<QComboBox>(page, "chessPieceStyleComboBox")->currentIndex(), 14);
+    // The styles that draw a set of their own here, each holding its number.
+    int offered = 0;
+    for (int style = 0; style <= piecesets::customStyle; ++style) offered += piecesets::offered(style);
+    EXPECT_EQ(child<QComboBox>(page, "chessPieceStyleComboBox")->count(), offered);
+    EXPECT_EQ(child<QComboBox>(page, "chessPieceStyleComboBox")->currentData().toInt(), 14);
     EXPECT_EQ(child<QComboBox>(page, "coordinateComboBox")->itemText(3), "Outside around");
 }
 
@@ -211,7 +215,7 @@ TEST_F(GraphicsPageTest, EveryControlWritesSavesAndAnnounces)
          [](const Settings& s) { return s.panel_mat == 1 && s.panel_colour.rgba() == qRgba(40, 50, 60, 128); },
          "theme--1/panel_mat", 1, 2, {67, 67}, true},
         // Piece tab.
-        {"piece style", [](QWidget& p) { child<QComboBox>(p, "chessPieceStyleComboBox")->setCurrentIndex(3); },
+        {"piece style", [](QWidget& p) { auto box = child<QComboBox>(p, "chessPieceStyleComboBox"); box->setCurrentIndex(box->findData(3)); },
          [](const Settings& s) { return s.piece_style == 3; }, "theme--1/piece_style", 3, 1, {62}, true},
         {"piece scale", [](QWidget& p) { child<QSpinBox>(p, "pieceScaleSpinBox")->setValue(120); },
          [](const Settings& s) { return s.piece_scale == 120; }, "theme--1/piece_scale", 120, 1, {62}, true},
@@ -353,13 +357,17 @@ TEST_F(GraphicsPageTest, PiecePreviewFollowsStyleAndColoursButNotScale)
     ASSERT_TRUE(*seen);
     EXPECT_NE(labelImage(white), first);
 
-    // "Custom" without pictures: both kings are the placeholder.
+    // "Custom" without pictures: both kings are the project's own, no placeholder.
     settings->piece_custom_paths.clear();
     settings->piece_custom_svg_mode = false;
-    child<QComboBox>(page, "chessPieceStyleComboBox")->setCurrentIndex(22);
-    const QImage expected = placeholderPiece(60);
-    EXPECT_EQ(labelImage(white), expected);
-    EXPECT_EQ(labelImage(black), expected);
+    auto styles = child<QComboBox>(page, "chessPieceStyleComboBox");
+    styles->setCurrentIndex(styles->findData(piecesets::defaultStyle));
+    const QImage ownWhite = labelImage(white);
+    const QImage ownBlack = labelImage(black);
+    styles->setCurrentIndex(styles->findData(piecesets::customStyle));
+    EXPECT_EQ(labelImage(white), ownWhite);
+    EXPECT_EQ(labelImage(black), ownBlack);
+    EXPECT_NE(labelImage(white), placeholderPiece(60));
 }
 
 TEST_F(GraphicsPageTest, EveryStyleDrawsBothKings)

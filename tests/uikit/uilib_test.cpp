@@ -9,11 +9,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTableView>
 
 #include "common/modalanswer.h"
@@ -346,3 +350,70 @@ TEST_F(UiLibTest, ContentTooTallForTheScreenIsShownInAScrollArea)
 }
 
 }  // namespace
+
+namespace {
+
+// The share of a widget's pixels that are (nearly) black, as its window shows it.
+double blackShare(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint()), widget->size())).toImage();
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 40) black++;
+        }
+    }
+    return double(black) / (image.width() * image.height());
+}
+
+}  // namespace
+
+// Boxes on a panel with the transparent sheets: neither an empty combo box,
+// a filled one, an editable one nor a spin box turns into a black block
+// (Fusion, the style of a desktop without its own, painted them black).
+TEST_F(UiLibTest, BoxesUnderTheTransparentSheetsAreNotBlack)
+{
+    QStyle* fusion = QStyleFactory::create("Fusion");
+    ASSERT_NE(fusion, nullptr);
+    for (const QString& sheet : {UiLib::transparentStyleSheet, UiLib::transparentComboBoxStyleSheet}) {
+        QWidget panel;
+        panel.setStyle(fusion);
+        panel.setAutoFillBackground(true);
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, QColor(220, 200, 150));
+        panel.setPalette(palette);
+        // The sheet on a part of the window, as the panels set it.
+        auto part = new QWidget(&panel);
+        part->setStyleSheet(sheet);
+        (new QVBoxLayout(&panel))->addWidget(part);
+        auto layout = new QVBoxLayout(part);
+        auto empty = new QComboBox;
+        auto filled = new QComboBox;
+        filled->addItems({"tell", "say"});
+        auto editable = new QComboBox;
+        editable->setEditable(true);
+        editable->addItem("freechess.org:5000");
+        auto spin = new QSpinBox;
+        spin->setSuffix("s");
+        QList<QWidget*> boxes{empty, filled, editable, spin};
+        for (QWidget* box : boxes) {
+            box->setStyle(fusion);
+            layout->addWidget(box);
+        }
+        panel.resize(240, 160);
+        panel.show();
+        QCoreApplication::processEvents();
+        for (QWidget* box : boxes) {
+            EXPECT_LT(blackShare(box), 0.15) << box->metaObject()->className() << " under " << sheet.toStdString();
+        }
+        // The open list is opaque: a see-through popup window is black.
+        filled->showPopup();
+        QCoreApplication::processEvents();
+        QWidget* list = filled->view()->window();
+        ASSERT_NE(list, &panel);
+        EXPECT_LT(blackShare(list), 0.15);
+        filled->hidePopup();
+    }
+    delete fusion;
+}

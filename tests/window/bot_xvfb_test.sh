@@ -37,7 +37,8 @@ answer_startup_message
 wait_for 90 grep -q '"Stockfish' "$config/quorvelengines.json" 2>/dev/null || fail "Stockfish not configured"
 focus_main
 
-# The places below are those of the main window on a 1366x768 screen.
+# The places below are those of the main window on a 1366x768 screen (the
+# first layout gives the board room, so the dock starts at 495).
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.7}"; }
 cell() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 100 1; sleep 0.8; }
 
@@ -47,24 +48,24 @@ click 312 84 1.5
 import -window root "$out/bot-dock.png"
 
 # The add button, "Show", then the new row's name, token and engine.
-click 42 520
-click 265 520 0.5
-cell 140 570
+click 42 540
+click 265 540 0.5
+cell 140 590
 xdotool type --delay 40 "QuorvelBot"
 xdotool key Return
 sleep 0.5
-cell 200 570
+cell 200 590
 xdotool type --delay 40 "tok-xvfb"
 xdotool key Return
 sleep 0.5
-cell 285 570
+cell 285 590
 import -window root "$out/bot-engine.png"
 xdotool key Return
 sleep 0.5
 grep -q '"engineName" : "Stockfish' "$config/quorvelbots.json" 2>/dev/null || fail "the bot was not saved with Stockfish"
 
 # Go online; the event stream opens.
-click 80 574 3
+click 80 594 3
 logged_in() { curl -sf -XPOST "$api/log" -d '{}' | grep -q '/api/stream/event'; }
 wait_for 20 logged_in || fail "the bot did not open its event stream"
 
@@ -79,9 +80,9 @@ played() { set -- $(moves); [ "$1" -ge 6 ] && [ "$2" -eq 0 ]; }
 wait_for 90 played || fail "the game was not played: $(moves)"
 
 # Unselect the row so that the state shows its colours.
-click 595 574 1
+click 595 594 1
 import -window root "$out/bot-playing-status.png"
-click 112 490 1
+click 112 510 1
 import -window root "$out/bot-playing-tab.png"
 
 ! grep -rq 'tok-xvfb' "$config" || fail "the token reached the configuration folder"

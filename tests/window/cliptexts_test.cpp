@@ -1,10 +1,12 @@
 // The window's dialogs, opened at the default font and at 125 %: no text is
 // cut, neither of a label, a button, a spin box nor a table header.
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -17,6 +19,8 @@
 #include "app/dialogs/errordlg.h"
 #include "app/windowdialogs/aboutquorveldlg.h"
 #include "app/windowdialogs/savaethemelayoutdlg.h"
+#include "app/window/mainwindow.h"
+#include "app/window/mainwindowform.h"
 #include "core/base/enums.h"
 #include "prefs/frame/setupdlg.h"
 #include "setup/engines/updateallenginedlg.h"
@@ -31,6 +35,7 @@
 #include "tourui/editor/tourbkmngdlg.h"
 #include "tourui/editor/toureditdlg.h"
 #include "tourui/editor/tourneymngdlg.h"
+#include "uikit/lib/prompts.h"
 #include "windowfixture.h"
 
 namespace {
@@ -189,6 +194,82 @@ TEST_F(ClipTextsTest, DialogsCutNoTextAtTheDefaultFontNorAt125Percent)
             const QStringList cut = cutTextsOnEveryPage(dialog.get());
             EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
             dialog->hide();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ClipTextsToolsTest : public WindowFixture {
+protected:
+    void TearDown() override
+    {
+        prompts::setHandler(nullptr);
+        main.reset();
+        QApplication::setFont(defaultFont);
+        WindowFixture::TearDown();
+    }
+    QFont defaultFont = QApplication::font();
+    std::unique_ptr<MainWindow> main;
+};
+
+// The tool windows the menus open, modal ones through the prompt seam.
+TEST_F(ClipTextsToolsTest, ToolWindowsCutNoTextAtTheDefaultFontNorAt125Percent)
+{
+    main = std::make_unique<MainWindow>();
+    bool started = false;
+    QObject::connect(main.get(), &MainWindow::signalStartupDone, [&started] { started = true; });
+    main->show();
+    ASSERT_TRUE(windowtest::waitFor([&started] { return started; }, 20000));
+    Ui::MainWindow& f = *main->form();
+    const std::vector<std::pair<const char*, QAction*>> actions = {
+        {"Book tools", f.actionCreateOpening},       {"Compute opening book", f.actionComputingBook},
+        {"Puzzle generator", f.actionPuzzleGenerator}, {"Benchmark", f.actionBenchmark},
+        {"Perft", f.actionPerft},                    {"Test positions", f.actionTestSuite},
+        {"Results journal", f.actionTestJournal},    {"Analyse current game", f.actionAnalysis},
+    };
+    for (qreal scale : {1.0, 1.25}) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(10 * scale);
+        QApplication::setFont(font);
+        for (const auto& [name, action] : actions) {
+            SCOPED_TRACE(QString("%1 at %2 %").arg(name).arg(scale * 100).toStdString());
+            ASSERT_NE(action, nullptr);
+            if (!action->isEnabled()) {
+                ADD_FAILURE() << "not enabled";
+                continue;
+            }
+            QStringList cut;
+            bool modal = false;
+            prompts::setHandler([&cut, &modal](prompts::Prompt& p) {
+                if (p.kind != prompts::Kind::dialog || !p.dialog) return 0;
+                modal = true;
+                p.dialog->show();
+                QCoreApplication::processEvents();
+                cut << cutTextsOnEveryPage(p.dialog);
+                p.dialog->hide();
+                return 0;
+            });
+            const QWidgetList before = QApplication::topLevelWidgets();
+            action->trigger();
+            QCoreApplication::processEvents();
+            prompts::setHandler(nullptr);
+            QList<QPointer<QWidget>> opened;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !before.contains(w) && w != main.get()) opened << w;
+            }
+            if (!modal) EXPECT_FALSE(opened.isEmpty()) << "no window opened";
+            for (QWidget* w : opened) cut << cutTextsOnEveryPage(w);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+            // Closed, so the next font builds them anew.
+            for (const QPointer<QWidget>& w : opened) {
+                if (!w) continue;
+                w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (w) delete w.data();
+            }
         }
     }
 }

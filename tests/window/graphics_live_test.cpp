@@ -166,7 +166,7 @@ TEST_F(GraphicsLiveTest, BoardLooksShowOnBothBoards)
 
 TEST_F(GraphicsLiveTest, PieceStylesAndTheirColoursShowOnBothBoards)
 {
-    child<QComboBox>("chessPieceStyleComboBox")->setCurrentIndex(0);
+    child<QComboBox>("chessPieceStyleComboBox")->setCurrentIndex(child<QComboBox>("chessPieceStyleComboBox")->findData(0));
     chooseColour("whitePieceColorLabel", QColor(255, 0, 255));
     QList<QImage> images = grabAll();
     for (int i = 0; i < 2; ++i) {
@@ -174,7 +174,7 @@ TEST_F(GraphicsLiveTest, PieceStylesAndTheirColoursShowOnBothBoards)
         EXPECT_EQ(pixelsNear(boards()[i], images[i], e8, QColor(255, 0, 255)), 0) << i;
     }
     // The SVG set draws its own colours.
-    child<QComboBox>("chessPieceStyleComboBox")->setCurrentIndex(14);
+    child<QComboBox>("chessPieceStyleComboBox")->setCurrentIndex(child<QComboBox>("chessPieceStyleComboBox")->findData(14));
     images = grabAll();
     for (int i = 0; i < 2; ++i) EXPECT_EQ(pixelsNear(boards()[i], images[i], e1, QColor(255, 0, 255)), 0) << i;
 }
@@ -189,7 +189,7 @@ TEST_F(GraphicsLiveTest, CustomPiecesFromOneSvgFileShowOnBothBoards)
                    "<rect id=\"K\" width=\"100\" height=\"100\" fill=\"#ff0000\"/>"
                    "<rect id=\"k\" width=\"100\" height=\"100\" fill=\"#0000ff\"/></svg>");
     }
-    child<QComboBox>("chessPieceStyleComboBox")->setCurrentIndex(22);
+    child<QComboBox>("chessPieceStyleComboBox")->setCurrentIndex(child<QComboBox>("chessPieceStyleComboBox")->findData(22));
     prompts::setHandler([svg](const prompts::Prompt& p) {
         auto custom = qobject_cast<CustomPieceSelectorDlg*>(p.dialog);
         if (!custom) return 0;

@@ -4,8 +4,9 @@
 # configuration folder: a PGN opened by File > Open, the SQL tab's
 # "SELECT Result, count(*) AS n FROM games GROUP BY Result", the Tree tab
 # built and the Games table after it, the puzzle generator over a game with
-# a quiet mate in three (a puzzle is written), and every tool window of the
-# Tools menu opened inside the screen. Screenshots go to the build folder
+# a quiet mate in three (a puzzle is written), every tool window of the
+# Tools menu and Analyse Current Game opened inside the screen, and the
+# piece page's list of sets. Screenshots go to the build folder
 # and are looked at (the tables' texts are in the pictures only).
 #   tools_tour_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
@@ -114,10 +115,35 @@ for entry in "105 createdb" "184 booktools" "209 computebook" "313 testpositions
   tool=$(menu_item "$1")
   inside "$tool"
   shot "tool-$2"
+  if [ "$2" = testpositions ]; then
+    click 366 70                          # its Engines tab: the overall options whole
+    sleep 1
+    shot tool-testpositions-engines
+  fi
   xdotool windowactivate --sync "$tool" 2>/dev/null || true
   xdotool key --clearmodifiers alt+F4
   sleep 1
 done
+
+# ---- Analysis > Analyse Current Game (modal) opens inside the screen ----
+focus_main
+before=$(visible_ids)
+click 214 56
+sleep 1.2
+click 299 80
+analyse=
+for _ in $(seq 50); do
+  analyse=$(comm -13 <(echo "$before") <(visible_ids) | head -n1)
+  [ -n "$analyse" ] && break
+  sleep 0.2
+done
+[ -n "$analyse" ] || fail "Analysis > Analyse opened no window"
+sleep 1.5
+inside "$analyse"
+shot tool-analysegame
+xdotool windowactivate --sync "$analyse" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+sleep 1
 
 # ---- the puzzle generator finds the mate of the game ----
 tool=$(menu_item 438)
@@ -134,6 +160,26 @@ wait_for 120 test -s "$work/puzzles.epd" || fail "the puzzle generator wrote no 
 grep -q '^8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - dm 3;' "$work/puzzles.epd" || fail "not the mate: $(cat "$work/puzzles.epd")"
 sleep 2
 shot puzzle
+
+# ---- the piece page: the list of sets, each with a strip of its pieces ----
+xdotool windowactivate --sync "$tool" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+sleep 1
+focus_main
+xdotool key --clearmodifiers ctrl+comma
+settings_shown() { xdotool search --onlyvisible --name '^Settings$' >/dev/null 2>&1; }
+wait_for 20 settings_shown || fail "Ctrl+, opened no settings"
+sleep 2
+click 169 459                             # Graphics
+sleep 2
+click 560 222                             # the piece style list, opened
+sleep 2
+shot pieceset-list
+xdotool key --clearmodifiers Escape
+sleep 0.5
+xdotool key --clearmodifiers Escape
+settings_gone() { ! settings_shown; }
+wait_for 10 settings_gone || fail "the settings stay"
 
 focus_main
 xdotool key --clearmodifiers ctrl+q

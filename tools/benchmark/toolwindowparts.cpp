@@ -1,5 +1,7 @@
 #include "tools/benchmark/toolwindowparts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -39,6 +41,9 @@ void setupEngineTable(QTableView* table)
     table->horizontalHeader()->setSortIndicatorShown(true);
     table->horizontalHeader()->setSectionsClickable(true);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Columns grow with the font, so larger texts keep their titles whole.
+    QHeaderView* header = table->horizontalHeader();
+    header->setDefaultSectionSize(std::max(header->defaultSectionSize(), 15 * header->fontMetrics().averageCharWidth()));
 }
 
 void setupOutputView(QPlainTextEdit* view)

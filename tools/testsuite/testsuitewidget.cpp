@@ -128,10 +128,17 @@ TestSuiteWidget::TestSuiteWidget(QWidget* parent)
     connectForm();
     ui.suiteSplitter->setSizes({1000, 400});
     ui.resultSplitter->setSizes({300, 1000});
-    const int widths[] = {50, 120, 200, 60};
-    for (int i = 0; i < 4; ++i) ui.detailTableView->setColumnWidth(i, widths[i]);
-    const int resultWidths[] = {200, 70, 70};
-    for (int i = 0; i < 3; ++i) ui.resultTableView->setColumnWidth(i, resultWidths[i]);
+    // At least as wide as their titles in the font of the day.
+    auto setWidths = [](QTableView* view, std::initializer_list<int> widths) {
+        int column = 0;
+        for (int width : widths) {
+            const QString title = view->model() ? view->model()->headerData(column, Qt::Horizontal).toString() : QString();
+            const int least = view->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16;
+            view->setColumnWidth(column++, std::max(width, least));
+        }
+    };
+    setWidths(ui.detailTableView, {50, 120, 200, 60});
+    setWidths(ui.resultTableView, {200, 70, 70});
     ui.boardWidget->showAutoDisplayPv(true);
     makeRunHooks();
     languageChange();
@@ -183,8 +190,9 @@ void TestSuiteWidget::buildForm()
     ui.failedTestOnlyCheckBox->setChecked(true);
     ui.dataLabel = new QLabel(this);
     ui.dataLabel->setObjectName("dataLabel");
-    // Ignored: a long status text must not widen the window.
+    // Ignored: a long status text must not widen the window; it wraps instead.
     ui.dataLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    ui.dataLabel->setWordWrap(true);
     ui.copyBtn = new QToolButton(this);
     ui.copyBtn->setObjectName("copyBtn");
     ui.copyBtn->setIcon(QIcon::fromTheme("edit-copy"));

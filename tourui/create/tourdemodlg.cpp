@@ -71,6 +71,9 @@ void TourDemoDlg::buildForm()
     engineSelectorWidget->setObjectName("engineSelectorWidget");
     // No fixed least width: one below the selector's own would cut the
     // overall options' row and the count above the list.
+    // The selector's rows wrap (their height follows the width), and a row
+    // that wraps would otherwise take width from the time control's kinds.
+    timeControlWidget->setMinimumWidth(timeControlWidget->minimumSizeHint().width());
     side->addWidget(timeControlWidget);
     side->addWidget(engineSelectorWidget, 1);
     frameLayout->addLayout(side);

@@ -33,10 +33,20 @@ const QColor UiLib::tableAltenateRowColor(128, 128, 128, 40);
 const QColor UiLib::tableAltenateRowColorSwiss0(128, 128, 128, 128);
 const QColor UiLib::tableAltenateRowColorSwiss1(128, 128, 128, 160);
 const QColor UiLib::subPanelColor(240, 240, 240, 0);
-const QString UiLib::transparentStyleSheet = QStringLiteral("background-color:transparent;");
+// Qt's Fusion style paints a combo box or a spin box button whose style sheet
+// gives it a transparent background through an opaque cache: black. A combo
+// box keeps the panel's background behind a drawn frame, its list stays
+// opaque; a spin box keeps its own base.
+constexpr char fixedBoxesStyleSheet[] =
+    "QComboBox {background-color:transparent; border:1px solid palette(mid); border-radius:3px; "
+    "padding:1px 18px 1px 3px;} "
+    "QComboBox QAbstractItemView {background-color:palette(base);} "
+    "QAbstractSpinBox {background-color:palette(base);}";
+const QString UiLib::transparentStyleSheet =
+    QStringLiteral("* {background-color:transparent;} ") + QLatin1String(fixedBoxesStyleSheet);
 const QString UiLib::transparentPlainTextEditStyleSheet =
     QStringLiteral("QPlainTextEdit{background-color:transparent}");
-const QString UiLib::transparentComboBoxStyleSheet = QStringLiteral("QComboBox {background-color:transparent}");
+const QString UiLib::transparentComboBoxStyleSheet = QLatin1String(fixedBoxesStyleSheet);
 const QString UiLib::transparentTabStyleSheet = QStringLiteral("QTab{background-color:transparent}");
 const QString UiLib::boardToolTipStyleSheet = QStringLiteral("QToolTip{background-color:transparent;}");
 const QString UiLib::drawStringInUnicode = QString::fromUtf8("\xc2\xbd-\xc2\xbd");
