@@ -248,7 +248,7 @@ bool Tree::_needsScore(const Node* n) const
 {
     if (!((record->internodes || n->children.empty()) && n->score == ScoreNull && !n->isClosed())) return false;
     auto it = failures.find(n);
-    return it == failures.end() || it->second < maxTries;
+    return it == failures.end() || it->second.count < maxTries;
 }
 
 bool Tree::_scoreWithoutEngine(Node* node, quorvel::BoardCore* board)
@@ -277,11 +277,23 @@ bool Tree::_scoreWithoutEngine(Node* node, quorvel::BoardCore* board)
     return true;
 }
 
-Node* Tree::_nextNodeToEvaluate(quorvel::BoardCore* board)
+Node* Tree::_nextNodeToEvaluate(quorvel::BoardCore* board, const std::string& engine, bool otherEngines)
 {
-    while (evalCursor < nodeList.size()) {
-        Node* n = nodeList[evalCursor++];
+    // A node whose last search this engine lost waits for another engine
+    // while there is one; the cursor stays before it.
+    bool passedOne = false;
+    for (size_t i = evalCursor; i < nodeList.size();) {
+        Node* n = nodeList[i++];
+        if (!passedOne) evalCursor = i;
         if (!_needsScore(n) || n->has(Node::computing)) continue;
+        if (otherEngines) {
+            auto failed = failures.find(n);
+            if (failed != failures.end() && failed->second.lastEngine == engine) {
+                if (!passedOne) evalCursor = i - 1;
+                passedOne = true;
+                continue;
+            }
+        }
         _replay(board, n, false);
         if (_scoreWithoutEngine(n, board)) continue;
         n->set(Node::computing);
@@ -291,12 +303,13 @@ Node* Tree::_nextNodeToEvaluate(quorvel::BoardCore* board)
     return nullptr;
 }
 
-void Tree::_releaseNode(Node* n, bool failed)
+void Tree::_releaseNode(Node* n, bool failed, const std::string& engine)
 {
     if (!n->has(Node::computing)) return;
     n->clear(Node::computing);
     if (computingCount) --computingCount;
-    if (failed && ++failures[n] >= maxTries) {
+    if (failed) failures[n].lastEngine = engine;
+    if (failed && ++failures[n].count >= maxTries) {
         quorvel::report(quorvel::ReportKind::engineError, "Error: no engine score for node " + std::to_string(n->idx) + " after " +
                                                                 std::to_string(maxTries) + " tries");
         return;
@@ -310,22 +323,28 @@ bool Tree::_isAlive(const Node* n, uint64_t key) const
     return it != nodeIndex.end() && it->second == n;
 }
 
-void Tree::lostEngine(Node* n, uint64_t key)
+void Tree::lostEngine(Node* n, uint64_t key, const std::string& engine)
 {
     std::lock_guard<std::mutex> guard(treeMutex);
     if (!_isAlive(n, key) || !n->has(Node::computing)) return;
-    _releaseNode(n, true);
+    _releaseNode(n, true, engine);
     std::lock_guard<std::mutex> counters(statsMutex);
     ++engineCrashes;
 }
 
-bool Tree::_handOut(VkaAnalyser* a, quorvel::BoardCore* board)
+bool Tree::hasOtherEngine(const std::vector<VkaAnalyser*>& analysers, const VkaAnalyser* a)
+{
+    return std::any_of(analysers.begin(), analysers.end(),
+                       [a](const VkaAnalyser* b) { return b->getEngineName() != a->getEngineName(); });
+}
+
+bool Tree::_handOut(VkaAnalyser* a, quorvel::BoardCore* board, bool otherEngines)
 {
     Node* n;
     {
         std::unique_lock<std::mutex> guard(treeMutex, std::try_to_lock);
         if (!guard) return false;
-        n = _nextNodeToEvaluate(board);
+        n = _nextNodeToEvaluate(board, a->getEngineName(), otherEngines);
     }
     if (!n) return false;
     a->compute(board, this, n);
@@ -352,10 +371,11 @@ void Tree::process_evaluate()
     auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, engineSet(),
                                                 &Tree::makeAnalyser);
     if (!idle.empty() && running) {
+        const auto own = ownAnalysers();
         for (size_t i = idle.size(); i-- > 0 && state == 6 && running;) {
             auto* a = dynamic_cast<VkaAnalyser*>(idle[i]);
             if (!a || !a->tryClaim()) continue;
-            if (!_handOut(a, handoutBoard)) {
+            if (!_handOut(a, handoutBoard, hasOtherEngine(own, a))) {
                 a->release();
                 break;
             }
@@ -453,7 +473,7 @@ void Tree::handoutLoop()
         bool pending = true;
         {
             std::lock_guard<std::mutex> guard(treeMutex);
-            n = _nextNodeToEvaluate(handoutBoard);
+            n = _nextNodeToEvaluate(handoutBoard, a->getEngineName(), hasOtherEngine(own, a));
             if (!n) pending = _evaluationPending();
         }
         if (!n) {

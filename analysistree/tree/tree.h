@@ -74,9 +74,10 @@ public:
     // score, failed start, engine lost): the node may be handed out again.
     // failed: the engine gave no score or was lost; a node that fails
     // maxTries times is left alone until the next start.
-    void _releaseNode(Node* node, bool failed = false);
+    // engine: the one that failed, whose next search goes to another node.
+    void _releaseNode(Node* node, bool failed = false, const std::string& engine = std::string());
     // An analyser goes while its node is computing: the engine is lost.
-    void lostEngine(Node* node, uint64_t key);
+    void lostEngine(Node* node, uint64_t key, const std::string& engine);
     // Whether node (by address and key) is still a node of this tree.
     bool _isAlive(const Node* node, uint64_t key) const;
     quorvel::TimeControllerRecord timeControl() const;
@@ -109,10 +110,13 @@ public:
 protected:
     // One node needing a score for an idle analyser; the board gets its
     // position.  Nodes without legal moves are scored here.  Under treeMutex.
-    Node* _nextNodeToEvaluate(quorvel::BoardCore* board);
+    // otherEngines: another engine of the set is running, so nodes this
+    // engine lost last are left to it.
+    Node* _nextNodeToEvaluate(quorvel::BoardCore* board, const std::string& engine, bool otherEngines);
     bool _needsScore(const Node* node) const;
     bool _scoreWithoutEngine(Node* node, quorvel::BoardCore* board);
-    bool _handOut(VkaAnalyser* analyser, quorvel::BoardCore* board);
+    bool _handOut(VkaAnalyser* analyser, quorvel::BoardCore* board, bool otherEngines);
+    static bool hasOtherEngine(const std::vector<VkaAnalyser*>& analysers, const VkaAnalyser* analyser);
     // True while a node waits for or is under an engine (under treeMutex).
     bool _evaluationPending();
     // State 6 done: 5 when expansion is automatic, else 4 and allEvaluated.

@@ -197,8 +197,13 @@ public:
     size_t evalCursor = 0;
     // Nodes marked `computing`.
     size_t computingCount = 0;
-    // Searches of a node that ended without a score, this run.
-    std::unordered_map<const Node*, int> failures;
+    // Searches of a node that ended without a score, this run, and the
+    // engine of the last one.
+    struct Failures {
+        int count = 0;
+        std::string lastEngine;
+    };
+    std::unordered_map<const Node*, Failures> failures;
     void _resetEvalCursor();
 
 protected:

@@ -29,7 +29,7 @@ VkaAnalyser::~VkaAnalyser()
     prepare2Delete();
     Tree* t = tree.load();
     Node* n = node.load();
-    if (t && n) t->lostEngine(n, nodeKey);
+    if (t && n) t->lostEngine(n, nodeKey, getEngineName());
 }
 
 bool VkaAnalyser::tryClaim()
@@ -143,7 +143,7 @@ void VkaAnalyser::extractComputingScore()
             idleMs = crashCount = 0;
             if (!score.hasScore()) {
                 quorvel::report(quorvel::ReportKind::warning, "Warning: Engine returned ScoreNull");
-                t->_releaseNode(n, true);
+                t->_releaseNode(n, true, getEngineName());
             } else {
                 t->_releaseNode(n);
                 t->storeResult(n, score, ms);

@@ -123,14 +123,14 @@ protected:
         std::lock_guard<std::mutex> guard(tree->statsMutex);
         return tree->engineCrashes;
     }
-    bool anyComputing()
+    int computingCount()
     {
         auto nodes = lockNodes();
-        for (const Node* n : tree->nodeList) {
-            if (n->has(Node::computing)) return true;
-        }
-        return false;
+        int count = 0;
+        for (const Node* n : tree->nodeList) count += n->has(Node::computing);
+        return count;
     }
+    bool anyComputing() { return computingCount() > 0; }
     int scoredChildren(int oScore = dpa::ScoreNull)
     {
         auto nodes = lockNodes();
@@ -231,7 +231,10 @@ TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
 {
     dpa::Tree::silenceLimitMs = 2000;
     dpa::Tree::stopAnswerMs = 5000;
-    ASSERT_TRUE(registerFake("qvgtree-fake", table("position *\ninfo depth 5 score cp 12\nbestmove e7e5\nend\n")));
+    // A second per answer: the two local engines take ten seconds for the
+    // twenty nodes, time enough for the dying ones to start on a busy machine.
+    ASSERT_TRUE(registerFake("qvgtree-fake",
+                             table("position *\ninfo depth 5 score cp 12\n@delay 1\nbestmove e7e5\nend\n")));
     if (!quorvel::configMng.get("qvgtree-dies")) {
         auto config = new quorvel::Config;
         config->name = config->fullName = "qvgtree-dies";
@@ -274,23 +277,23 @@ TEST_F(TreeEngineTest, RemoteEnginesAndAPeerLeavingMidSearch)
     bobHub.reset(new quorvel::NetEngineHub(bobPool, quorvel::configMng, bob));
 
     dpa::dpaRemotePlayerList.set({{"rm::bob:qvgtree-sf", 2}});
+    // Two-second moves: the local engines alone take twenty seconds, so the
+    // remote ones surely get nodes however slowly they start.
     record->timerMode = 1;
-    record->moveTime = 1;
+    record->moveTime = 2;
     grow("", 1, "qvgtree-sf", 2);
     tree->flipResume();
     const auto start = std::chrono::steady_clock::now();
     const auto elapsedMs = [&] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
-    int64_t bothRemoteAt = -1;
     bool left = false;
     while (tree->state == 6 && elapsedMs() < 120000) {
         tree->tickWork();
         bobPool.tick();
         QCoreApplication::processEvents();
-        if (bothRemoteAt < 0 && bobPool.netEngineCount() == 2) bothRemoteAt = elapsedMs();
-        // Both remote engines have been searching one-second moves a while.
-        if (!left && bothRemoteAt >= 0 && elapsedMs() > bothRemoteAt + 2500) {
+        // More nodes in search than local engines: a remote one is searching.
+        if (!left && bobPool.netEngineCount() == 2 && computingCount() > 2) {
             net.leave("bob@pcB");
             left = true;
         }
