@@ -44,12 +44,6 @@ namespace {
 
 QMutex requestMutex;
 
-bool safeId(const QString& id)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return plain.match(id).hasMatch();
-}
-
 bool safeMove(const QString& move)
 {
     static const QRegularExpression coordinate(QStringLiteral("^[a-h][1-8][a-h][1-8][qrbn]?$"));
@@ -74,16 +68,6 @@ QString formEncode(const QList<QPair<QString, QString>>& items)
     return parts.join("&");
 }
 
-
-
-
-bool parseLine(const QByteArray& line, Json::Value& value)
-{
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(line.constData(), line.constData() + line.size(), &value, &errors);
-}
 
 QString escaped(const QString& text)
 {
@@ -209,7 +193,7 @@ void LiBot::send(const Pending& request)
         const QStringList ids = task == LibotTask::usersStatus ? request.s0.split(',') : QStringList{request.s0};
         QStringList encoded;
         for (const QString& id : ids) {
-            if (!safeId(id)) {
+            if (!libotjson::safeId(id)) {
                 refuse(request.s0);
                 return;
             }
@@ -489,7 +473,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
         logNetwork(true, "Error: " + reply->errorString(), "", false, rival);
         QString serverError;
         Json::Value doc;
-        if (parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
+        if (libotjson::parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
         if (httpStatus == 429) {
             // Resent once the pause is over, ahead of what waited.
             const QString s1 = task == LibotTask::gameChat ? reply->property("chatText").toString()
@@ -516,7 +500,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
 
     logNetwork(true, QString::fromUtf8(body), "", false, rival);
     Json::Value doc;
-    const bool parsed = parseLine(body, doc);
+    const bool parsed = libotjson::parseLine(body, doc);
     if (parsed && doc.isArray()) {
         bool found = false;
         for (const Json::Value& e : doc) {
@@ -636,7 +620,7 @@ void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, con
     }
     for (const QByteArray& line : fed.lines) {
         Json::Value value;
-        if (!parseLine(line, value) || !value.isObject()) {
+        if (!libotjson::parseLine(line, value) || !value.isObject()) {
             log_event(tr("Error: a stream line that is not JSON was dropped: %1")
                           .arg(escaped(QString::fromUtf8(line.left(200)))),
                       "", true);
@@ -679,7 +663,7 @@ void LiBot::parseJson_streamEvent(Json::Value& value)
         challengeDelayCnt = 5;
     } else if (type == "gameStart") {
         const QString id = libotjson::text(value["game"], "id");
-        if (!safeId(id)) {
+        if (!libotjson::safeId(id)) {
             log_event(tr("Error: a game id that is not plain was refused: %1").arg(escaped(id)), "", true);
             return;
         }
@@ -704,7 +688,7 @@ bool LiBot::checkChallenge(const Json::Value& challenge)
                                .arg(escaped(challengerText), escaped(libotjson::text(challenge, "color")),
                                     escaped(libotjson::text(challenge, "speed")));
     log_event(QString("challenged by %1").arg(detail), "");
-    if (!safeId(id)) {
+    if (!libotjson::safeId(id)) {
         log_event(tr("Error: a challenge id that is not plain was refused: %1").arg(escaped(id)), "", true);
         return false;
     }

@@ -281,7 +281,13 @@ void LibotMng::challenge_save()
     QList<LibotChallengeRecord> kept;
     QSet<QString> seen;
     for (const LibotChallengeRecord& r : challengeList) {
-        if (r.name.isEmpty() || seen.contains(r.name.toLower())) continue;
+        // A row still to be named stays in the list (not in the file), so
+        // saving another row's edit does not take it from under the table.
+        if (r.name.isEmpty()) {
+            kept << r;
+            continue;
+        }
+        if (seen.contains(r.name.toLower())) continue;
         seen.insert(r.name.toLower());
         strings << r.toSettingString();
         kept << r;

@@ -28,6 +28,7 @@ STATE = {
     "keepalive": 1.0,
     "illegal": [],
     "eventStreams": 0,
+    "online": [],          # lines of /api/bot/online: user objects or raw text
 }
 REFEREE = {"proc": None, "lock": threading.Lock()}
 
@@ -152,6 +153,12 @@ class Handler(BaseHTTPRequestHandler):
         r = self.scripted()
         if r:
             return self.send_json(r.get("status", 200), r.get("body", "{}"), r.get("headers"))
+        if path == "/api/bot/online":
+            # Public: the bots online now, one user object a line.
+            with LOCK:
+                lines = list(STATE["online"])
+            data = "".join((l if isinstance(l, str) else json.dumps(l)) + "\n" for l in lines)
+            return self.send_json(200, data)
         auth = self.headers.get("Authorization", "")
         token = auth[len("Bearer "):] if auth.startswith("Bearer ") else None
         if token not in STATE["tokens"]:
@@ -217,6 +224,8 @@ class Handler(BaseHTTPRequestHandler):
                     game["moves"] = list(data["moves"])
                 for item in data.get("items", []):
                     game["queue"].put(item)
+            elif what == "online":
+                STATE["online"] = data["lines"]
             elif what == "keepalive":
                 STATE["keepalive"] = data["seconds"]
             elif what == "log":
