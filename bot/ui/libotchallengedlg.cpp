@@ -72,6 +72,8 @@ LibotChallengeDlg::LibotChallengeDlg(LiBotBasic* bot_, LibotChallengeParam* para
     libotMng.challenge_loadFirst();
     model = new LibotChallengerTableModel(this);
     ui.tableView->setModel(model);
+    const int widths[5] = {36, 130, 60, 50, 50};
+    for (int i = 0; i < 5; i++) ui.tableView->setColumnWidth(i, widths[i]);
     loadParam();
     connectControls();
     ui.tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
