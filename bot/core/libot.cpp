@@ -232,9 +232,15 @@ void LiBot::send(const Pending& request)
     netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
     if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
     QNetworkReply* reply = nullptr;
+    // HTTP/2 where the service offers it (negotiated in TLS): one connection carries everything.
+    if (url.scheme() == QLatin1String("https")) netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
     if (libotTaskIsGet(task)) {
+        // The streams stay open for a whole session or game: on the manager
+        // of the short requests they would take its few connections to the
+        // host, and the moves would wait behind them.
+        const bool stream = task == LibotTask::streamEvent || task == LibotTask::gameStream;
         QMutexLocker lock(&requestMutex);
-        reply = botNAM->get(netRequest);
+        reply = (stream && botStreamNAM ? botStreamNAM : botNAM)->get(netRequest);
     } else {
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QList<QPair<QString, QString>> items;

@@ -14,6 +14,7 @@
 
 LibotMng libotMng;
 QNetworkAccessManager* botNAM = nullptr;
+QNetworkAccessManager* botStreamNAM = nullptr;
 
 std::function<qint64()> LibotMng::epochSeconds = [] { return static_cast<qint64>(std::time(nullptr)); };
 
@@ -40,6 +41,8 @@ void LibotMng::initData()
     if (botNAM) return;
     botNAM = new QNetworkAccessManager(this);
     connect(botNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
+    botStreamNAM = new QNetworkAccessManager(this);
+    connect(botStreamNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
 }
 
 void LibotMng::shutdown()
@@ -49,10 +52,11 @@ void LibotMng::shutdown()
     for (LiBot* bot : bots) bot->logout();
     qDeleteAll(bots);
     bots.clear();
-    if (botNAM) {
-        botNAM->disconnect(this);
-        delete botNAM;
-        botNAM = nullptr;
+    for (QNetworkAccessManager** nam : {&botNAM, &botStreamNAM}) {
+        if (!*nam) continue;
+        (*nam)->disconnect(this);
+        delete *nam;
+        *nam = nullptr;
     }
 }
 
