@@ -89,7 +89,11 @@ protected:
     }
     void TearDown() override
     {
+        // The manager outlives the test: what a dialog changed goes back.
         libotMng.challengeList.clear();
+        libotMng.toPlayer = true;
+        libotMng.infoMode = libotMng.pvMode = false;
+        libotMng.chatModified = false;
         BotFixture::TearDown();
     }
     QString botsFile() const { return getConfigFilePath(BotsJson); }
