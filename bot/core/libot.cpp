@@ -619,7 +619,10 @@ void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, con
                        const QString& rival)
 {
     const QByteArray data = reply->readAll();
-    logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    // Streams carry megabytes: decoded for the log only when it is kept.
+    if (Settings::instance && Settings::instance->lichess_bot_logmode) {
+        logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    }
     const NdjsonLines::Fed fed = lines.feed(data);
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);

@@ -253,6 +253,12 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
 void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status)
 {
     if (!board || !record->game || record->ended) return;
+    if (record->synced && record->moves == record->syncedMoves) {
+        if (timerChanged) setupGameTimer(record);
+        if (status == "created" || status == "started") return;
+        gameEnded(record, status, value);
+        return;
+    }
     if (!replay(board, record->initialFen, record->moves)) {
         log_event(tr("Error: the server's move list does not replay and was ignored: %1")
                       .arg(QString::fromStdString(record->moves).toHtmlEscaped()),
@@ -261,7 +267,10 @@ void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* 
     }
     if (timerChanged) setupGameTimer(record);
     QString text;
-    if (syncMoves(record, text)) {
+    const bool changed = syncMoves(record, text);
+    record->syncedMoves = record->moves;
+    record->synced = true;
+    if (changed) {
         log_game(text, record->rivalName.toHtmlEscaped());
         CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 2);
     }
