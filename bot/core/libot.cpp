@@ -44,12 +44,6 @@ namespace {
 
 QMutex requestMutex;
 
-bool safeId(const QString& id)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return plain.match(id).hasMatch();
-}
-
 bool safeMove(const QString& move)
 {
     static const QRegularExpression coordinate(QStringLiteral("^[a-h][1-8][a-h][1-8][qrbn]?$"));
@@ -74,16 +68,6 @@ QString formEncode(const QList<QPair<QString, QString>>& items)
     return parts.join("&");
 }
 
-
-
-
-bool parseLine(const QByteArray& line, Json::Value& value)
-{
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(line.constData(), line.constData() + line.size(), &value, &errors);
-}
 
 QString escaped(const QString& text)
 {
@@ -209,7 +193,7 @@ void LiBot::send(const Pending& request)
         const QStringList ids = task == LibotTask::usersStatus ? request.s0.split(',') : QStringList{request.s0};
         QStringList encoded;
         for (const QString& id : ids) {
-            if (!safeId(id)) {
+            if (!libotjson::safeId(id)) {
                 refuse(request.s0);
                 return;
             }
@@ -248,9 +232,15 @@ void LiBot::send(const Pending& request)
     netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
     if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
     QNetworkReply* reply = nullptr;
+    // HTTP/2 where the service offers it (negotiated in TLS): one connection carries everything.
+    if (url.scheme() == QLatin1String("https")) netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
     if (libotTaskIsGet(task)) {
+        // The streams stay open for a whole session or game: on the manager
+        // of the short requests they would take its few connections to the
+        // host, and the moves would wait behind them.
+        const bool stream = task == LibotTask::streamEvent || task == LibotTask::gameStream;
         QMutexLocker lock(&requestMutex);
-        reply = botNAM->get(netRequest);
+        reply = (stream && botStreamNAM ? botStreamNAM : botNAM)->get(netRequest);
     } else {
         netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QList<QPair<QString, QString>> items;
@@ -489,7 +479,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
         logNetwork(true, "Error: " + reply->errorString(), "", false, rival);
         QString serverError;
         Json::Value doc;
-        if (parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
+        if (libotjson::parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
         if (httpStatus == 429) {
             // Resent once the pause is over, ahead of what waited.
             const QString s1 = task == LibotTask::gameChat ? reply->property("chatText").toString()
@@ -516,7 +506,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
 
     logNetwork(true, QString::fromUtf8(body), "", false, rival);
     Json::Value doc;
-    const bool parsed = parseLine(body, doc);
+    const bool parsed = libotjson::parseLine(body, doc);
     if (parsed && doc.isArray()) {
         bool found = false;
         for (const Json::Value& e : doc) {
@@ -629,14 +619,17 @@ void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, con
                        const QString& rival)
 {
     const QByteArray data = reply->readAll();
-    logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    // Streams carry megabytes: decoded for the log only when it is kept.
+    if (Settings::instance && Settings::instance->lichess_bot_logmode) {
+        logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    }
     const NdjsonLines::Fed fed = lines.feed(data);
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
     }
     for (const QByteArray& line : fed.lines) {
         Json::Value value;
-        if (!parseLine(line, value) || !value.isObject()) {
+        if (!libotjson::parseLine(line, value) || !value.isObject()) {
             log_event(tr("Error: a stream line that is not JSON was dropped: %1")
                           .arg(escaped(QString::fromUtf8(line.left(200)))),
                       "", true);
@@ -679,7 +672,7 @@ void LiBot::parseJson_streamEvent(Json::Value& value)
         challengeDelayCnt = 5;
     } else if (type == "gameStart") {
         const QString id = libotjson::text(value["game"], "id");
-        if (!safeId(id)) {
+        if (!libotjson::safeId(id)) {
             log_event(tr("Error: a game id that is not plain was refused: %1").arg(escaped(id)), "", true);
             return;
         }
@@ -704,7 +697,7 @@ bool LiBot::checkChallenge(const Json::Value& challenge)
                                .arg(escaped(challengerText), escaped(libotjson::text(challenge, "color")),
                                     escaped(libotjson::text(challenge, "speed")));
     log_event(QString("challenged by %1").arg(detail), "");
-    if (!safeId(id)) {
+    if (!libotjson::safeId(id)) {
         log_event(tr("Error: a challenge id that is not plain was refused: %1").arg(escaped(id)), "", true);
         return false;
     }

@@ -215,22 +215,31 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
     if (s == g && agree(s)) return false;
     if (s + 1 == g && agree(s)) return true;   // our move, not yet confirmed
     bool outOfStep = s < g || !agree(std::min(s, g));
-    // The opponent's new plies go in one by one.
+    // The opponent's new plies go in one by one. The engine may answer one at
+    // once (a quick engine, a book move) before the local game is looked at
+    // again: a ply the local game has already must agree, it is not out of step.
     while (!outOfStep && g < s) {
-        Player* toMove = game->playerToMove();
-        if (!toMove || toMove->getType() != PlayerType::human) {
+        local = historyCopy(game->getBoard());
+        if (local.size() <= g) {
+            Player* toMove = game->playerToMove();
+            if (!toMove || toMove->getType() != PlayerType::human) {
+                outOfStep = true;
+                break;
+            }
+            toMove->humanMove(Move(server[g].move.from, server[g].move.dest, server[g].move.promotion), whiteMs,
+                              blackMs);
+            local = historyCopy(game->getBoard());
+            if (local.size() > g && samePly(server[g], local[g])) {
+                gameLogText =
+                    QString("%1 move %2 ")
+                        .arg(QString::fromStdString(side2String(g % 2 == 0 ? Side::white : Side::black, false)),
+                             QString::fromStdString(game->getBoard()->toString_coordinate(local[g].move)));
+            }
+        }
+        if (local.size() <= g || !samePly(server[g], local[g])) {
             outOfStep = true;
             break;
         }
-        toMove->humanMove(Move(server[g].move.from, server[g].move.dest, server[g].move.promotion), whiteMs, blackMs);
-        if (plyCount(game->getBoard()) != int(g + 1)) {
-            outOfStep = true;
-            break;
-        }
-        const Hist last = lastRecord(game->getBoard());
-        gameLogText = QString("%1 move %2 ")
-                          .arg(QString::fromStdString(side2String(g % 2 == 0 ? Side::white : Side::black, false)),
-                               QString::fromStdString(game->getBoard()->toString_coordinate(last.move)));
         g++;
     }
     if (outOfStep) {
@@ -245,6 +254,12 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
 void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status)
 {
     if (!board || !record->game || record->ended) return;
+    if (record->synced && record->moves == record->syncedMoves) {
+        if (timerChanged) setupGameTimer(record);
+        if (status == "created" || status == "started") return;
+        gameEnded(record, status, value);
+        return;
+    }
     if (!replay(board, record->initialFen, record->moves)) {
         log_event(tr("Error: the server's move list does not replay and was ignored: %1")
                       .arg(QString::fromStdString(record->moves).toHtmlEscaped()),
@@ -253,7 +268,10 @@ void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* 
     }
     if (timerChanged) setupGameTimer(record);
     QString text;
-    if (syncMoves(record, text)) {
+    const bool changed = syncMoves(record, text);
+    record->syncedMoves = record->moves;
+    record->synced = true;
+    if (changed) {
         log_game(text, record->rivalName.toHtmlEscaped());
         CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 2);
     }

@@ -14,6 +14,7 @@
 
 LibotMng libotMng;
 QNetworkAccessManager* botNAM = nullptr;
+QNetworkAccessManager* botStreamNAM = nullptr;
 
 std::function<qint64()> LibotMng::epochSeconds = [] { return static_cast<qint64>(std::time(nullptr)); };
 
@@ -40,6 +41,8 @@ void LibotMng::initData()
     if (botNAM) return;
     botNAM = new QNetworkAccessManager(this);
     connect(botNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
+    botStreamNAM = new QNetworkAccessManager(this);
+    connect(botStreamNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
 }
 
 void LibotMng::shutdown()
@@ -49,10 +52,11 @@ void LibotMng::shutdown()
     for (LiBot* bot : bots) bot->logout();
     qDeleteAll(bots);
     bots.clear();
-    if (botNAM) {
-        botNAM->disconnect(this);
-        delete botNAM;
-        botNAM = nullptr;
+    for (QNetworkAccessManager** nam : {&botNAM, &botStreamNAM}) {
+        if (!*nam) continue;
+        (*nam)->disconnect(this);
+        delete *nam;
+        *nam = nullptr;
     }
 }
 
@@ -281,7 +285,13 @@ void LibotMng::challenge_save()
     QList<LibotChallengeRecord> kept;
     QSet<QString> seen;
     for (const LibotChallengeRecord& r : challengeList) {
-        if (r.name.isEmpty() || seen.contains(r.name.toLower())) continue;
+        // A row still to be named stays in the list (not in the file), so
+        // saving another row's edit does not take it from under the table.
+        if (r.name.isEmpty()) {
+            kept << r;
+            continue;
+        }
+        if (seen.contains(r.name.toLower())) continue;
         seen.insert(r.name.toLower());
         strings << r.toSettingString();
         kept << r;

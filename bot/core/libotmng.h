@@ -99,3 +99,5 @@ private:
 
 extern LibotMng libotMng;
 extern QNetworkAccessManager* botNAM;
+// The event and game streams, apart from the short requests.
+extern QNetworkAccessManager* botStreamNAM;

@@ -57,6 +57,10 @@ struct LiBotGameRecord {
     bool chatReplyPending = true;
     std::string initialFen;
     std::string moves;
+    // The server's list the local game was last found in step with: a state
+    // that repeats it (a clock update) needs no replay.
+    std::string syncedMoves;
+    bool synced = false;
     int wtime = 0, btime = 0, winc = 0, binc = 0;
     int gameIdNumber = -1;
     int removalCountdown = -1;

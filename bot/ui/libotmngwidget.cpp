@@ -14,6 +14,8 @@
 
 #include "bot/core/libotmng.h"
 #include "bot/ui/keepselection.h"
+#include "bot/ui/libotchatdlg.h"
+#include "bot/ui/libotdrawresignsetupdlg.h"
 #include "bot/ui/libotmngmodel.h"
 #include "bot/ui/libotrowbuttons.h"
 #include "panels/enginelog/plaintextlog.h"
@@ -176,9 +178,16 @@ void LibotMngWidget::buildForm()
     connect(f.delBtn, &QToolButton::clicked, this, &LibotMngWidget::deleteSelected);
     connect(f.settingsBtn, &QToolButton::clicked, this,
             [] { CustomEventMng::doEmitCustomEvent(CustomEventType::showSettingsDialog, 0); });
-    // The bot settings and chat dialogs are not built yet.
-    f.drawresignSetupBtn->setEnabled(false);
-    f.chatBtn->setEnabled(false);
+    connect(f.drawresignSetupBtn, &QToolButton::clicked, this, [] {
+        LibotDrawResignSetupDlg dialog;
+        prompts::runDialog(&dialog);
+    });
+    connect(f.chatBtn, &QToolButton::clicked, this, [] {
+        LibotChatDlg dialog;
+        prompts::runDialog(&dialog);
+        // Closed by OK or by the window's close button alike.
+        if (libotMng.chatModified) libotMng.saveToJsonFile(true);
+    });
     connect(f.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateUI(); });
 }
 

@@ -1,11 +1,15 @@
 #include "bot/ui/libotrowbuttons.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
 #include "bot/core/libotmng.h"
+#include "bot/ui/libotchallengedlg.h"
+#include "bot/ui/libottimerpickupdlg.h"
+#include "uikit/lib/prompts.h"
 
 namespace libotrow {
 
@@ -14,6 +18,30 @@ namespace {
 QString tr(const char* text)
 {
     return QCoreApplication::translate("LiBotBasic", text);
+}
+
+void pickTimer(LiBot* bot)
+{
+    LibotTimerPickupDlg dialog(bot->autoTimer, bot->timer);
+    if (prompts::runDialog(&dialog) != QDialog::Accepted) return;
+    // A bot's own timer is a search limit; the game's clock is "auto".
+    const quorvel::TimeControlMode mode = bot->timer.timeController.mode;
+    if (mode != quorvel::TimeControlMode::depth && mode != quorvel::TimeControlMode::nodes
+        && mode != quorvel::TimeControlMode::movetime) {
+        bot->timer.timeController.mode = quorvel::TimeControlMode::depth;
+    }
+    libotMng.saveToJsonFile(true);
+    CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
+    bot->timerChanged = true;
+}
+
+void setupChallenges(LiBot* bot)
+{
+    if (bot->name.isEmpty()) return;
+    if (bot->isLoggedIn()) bot->requestUsersStatuses();
+    LibotChallengeDlg dialog(bot, &bot->challengeParam);
+    if (prompts::runDialog(&dialog) != QDialog::Accepted) return;
+    bot->challenge_start();
 }
 
 }  // namespace
@@ -67,10 +95,10 @@ QToolButton* createButton(LiBot* bot, int column)
                 bot->login();
             }
         });
+    } else if (column == 4) {
+        QObject::connect(button, &QToolButton::clicked, bot, [bot] { pickTimer(bot); });
     } else {
-        // The timer and challenge dialogs are not built yet.
-        button->setEnabled(false);
-        button->setToolTip(QCoreApplication::translate("LiBotBasic", "Not available in this version"));
+        QObject::connect(button, &QToolButton::clicked, bot, [bot] { setupChallenges(bot); });
     }
     updateButton(bot, button, column);
     return button;

@@ -354,3 +354,76 @@ TEST_F(BotGame, TheTablebaseProbeDecidesTheDrawOfferAndTheResignation)
     }
     LiBot::onlineProbe = kept;
 }
+
+// The score rules with an instant engine that shuffles a knight at a fixed
+// score against a mock opponent that shuffles its own: a draw is offered
+// once, from ply 100 on; a lost score resigns after the move; the engine's
+// answers, which come before the opponent's move is looked at again, never
+// count as the local game being out of step.
+TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
+{
+    settings->lichess_bot_concurrency = 8;
+    struct Case {
+        const char* id;
+        int score;
+        bool drawMode, resignMode;
+        int plies;
+        int offerAt;    // the bot's move (counted from 1) carrying the offer; 0 none
+        int resignAfter;  // moves posted before the resignation; 0 none
+    } cases[] = {
+        {"sdraw", 0, true, false, 130, 51, 0},
+        {"swide", 30, true, false, 130, 0, 0},
+        {"slost", -700, false, true, 30, 0, 4},
+        {"soff", -700, false, false, 30, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string engine = std::string("shuffle-") + c.id;
+        auto config = std::make_unique<quorvel::Config>();
+        config->name = config->fullName = engine;
+        config->protocol = quorvel::Protocol::uci;
+        config->command = qvgtest::findProgram("python3");
+        config->initStrings = {qvgtest::sourceFile("tests/bot/mockbot/shuffleengine.py"), "--score",
+                               std::to_string(c.score)};
+        config->detailsPending = false;
+        quorvel::configMng.insert(config.get(), false);
+        engines.push_back(std::move(config));
+        bot->engineName = QString::fromStdString(engine);
+        settings->lichess_bot_draw_mode = c.drawMode;
+        settings->lichess_bot_resign_mode = c.resignMode;
+        lines.clear();
+        const QString id = c.id;
+        mock->game({{"id", id}, {"auto", true}, {"plies", c.plies}, {"end", QJsonObject{{"status", "draw"}}},
+                    {"botWhite", true}, {"cycle", QJsonArray{"g8f6", "f6g8"}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        const QString game = QString("/api/bot/game/%1/").arg(id);
+        ASSERT_TRUE(waitUntil([&] { return int(serverMoves(id).size()) >= c.plies; }, 120000))
+            << serverMoves(id).size() << " plies: " << lines.join(" | ").toStdString();
+        QStringList offers;
+        int posted = 0, resignedAfter = 0;
+        for (const auto& v : mock->log()) {
+            const QString p = v.toObject()["path"].toString();
+            if (p.startsWith(game + "move/")) {
+                posted++;
+                if (p.contains("offeringDraw=true")) offers << QString::number(posted);
+            } else if (p.startsWith(game + "resign") && !resignedAfter) {
+                resignedAfter = posted;
+            }
+        }
+        EXPECT_EQ(offers, c.offerAt ? QStringList{QString::number(c.offerAt)} : QStringList{});
+        // The move and the resignation leave in that order but on two
+        // connections: the mock may see the resignation first.
+        if (c.resignAfter) {
+            EXPECT_GE(resignedAfter, c.resignAfter - 1);
+            EXPECT_LE(resignedAfter, c.resignAfter);
+        } else {
+            EXPECT_EQ(resignedAfter, 0);
+        }
+        if (c.offerAt) EXPECT_TRUE(logged(QString("Offering a draw to bob at #move %1").arg(c.offerAt)));
+        if (c.resignAfter) EXPECT_TRUE(waitUntil([&] { return logged("Resigned to bob (adjudication)"); }, 20000));
+        EXPECT_FALSE(logged("out of step")) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !record(id) || ended(id); }, 30000));
+    }
+}

@@ -29,7 +29,7 @@ port=$(sed -n 's/^port //p' "$work/mock.txt")
 api=http://127.0.0.1:$port/_mock
 post() { curl -sf -XPOST "$api/$1" -H 'Content-Type: application/json' -d "$2" >/dev/null; }
 post account '{"token":"tok-xvfb","account":{"id":"quorvelbot","username":"QuorvelBot","title":"BOT"}}'
-printf '[lichess-bot]\nbase_url=http://127.0.0.1:%s/\n' "$port" >"$config/QuorvelGUI.ini"
+printf '[lichess-bot]\nbase_url=http://127.0.0.1:%s/\nchallenge_list="rival;1;0;0;0;0;0;1600"\n' "$port" >"$config/QuorvelGUI.ini"
 
 start_program "$program"
 wait_main_window
@@ -84,6 +84,56 @@ click 595 594 1
 import -window root "$out/bot-playing-status.png"
 click 112 510 1
 import -window root "$out/bot-playing-tab.png"
+
+# The dialogs of the dock, each opened from its button as a person would,
+# looked at and closed; a dialog's places are taken from its own window.
+open_dialog() {
+  click "$1" "$2" 1.5
+  wait_for 20 has_dialog || fail "no dialog after the click at $1,$2"
+  did=$(dialog_id)
+  eval "$(xdotool getwindowgeometry --shell "$did")"
+  dx=$X; dy=$Y; dw=$WIDTH; dh=$HEIGHT
+}
+close_dialog() {
+  xdotool windowactivate --sync "$did" 2>/dev/null || true
+  xdotool key --clearmodifiers Escape
+  wait_for 10 no_dialog || fail "the dialog stays"
+  focus_main
+}
+click 50 490 1
+open_dialog 1179 520
+import -window root "$out/bot-settings.png"
+close_dialog
+open_dialog 1276 520
+# "Add built-in", bottom right, fills the three lists.
+xdotool mousemove --sync $((dx + dw - 45)) $((dy + dh - 24)) click 1
+sleep 1
+import -window root "$out/bot-chat.png"
+close_dialog
+grep -q '"start"' "$config/quorvelbots.json" || fail "the chat templates were not written"
+open_dialog 397 574
+import -window root "$out/bot-timer.png"
+close_dialog
+open_dialog 475 574
+import -window root "$out/bot-challenge.png"
+statuses() { curl -sf -XPOST "$api/log" -d '{}' | grep -q '/api/users/status'; }
+wait_for 20 statuses || fail "the challenge button did not ask who is online"
+# "Add online bots" at the list's top left opens the range dialog; OK adds
+# the mock's online bots.
+post online '{"lines":[{"id":"onlinebot","username":"OnlineBot","perfs":{"blitz":{"rating":2100}}}]}'
+xdotool mousemove --sync $((dx + 60)) $((dy + 30)) click 1
+sleep 1.5
+ask=
+for id in $(xdotool search --onlyvisible --name 'Add Online Bots' 2>/dev/null); do ask=$id; done
+[ -n "$ask" ] || fail "no Add Online Bots dialog"
+import -window root "$out/bot-addonline.png"
+xdotool windowactivate --sync "$ask" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+queried() { curl -sf -XPOST "$api/log" -d '{}' | grep -q '/api/bot/online'; }
+wait_for 20 queried || fail "the online bots were not asked for"
+sleep 1
+import -window root "$out/bot-challenge-online.png"
+close_dialog
 
 ! grep -rq 'tok-xvfb' "$config" || fail "the token reached the configuration folder"
 

@@ -28,6 +28,7 @@ STATE = {
     "keepalive": 1.0,
     "illegal": [],
     "eventStreams": 0,
+    "online": [],          # lines of /api/bot/online: user objects or raw text
 }
 REFEREE = {"proc": None, "lock": threading.Lock()}
 
@@ -118,6 +119,15 @@ class Handler(BaseHTTPRequestHandler):
                 if item.get("silent"):
                     time.sleep(item["silent"])
                     continue
+                if "flood" in item:
+                    # The same line over and over, many to a write, up to the bytes asked for.
+                    line = (json.dumps(item["flood"]["json"]) + "\n").encode("utf-8")
+                    block = line * max(1, 65536 // len(line))
+                    sent = 0
+                    while sent < item["flood"]["bytes"]:
+                        self.chunk(block)
+                        sent += len(block)
+                    continue
                 if "raw" in item:
                     self.chunk(item["raw"])
                 else:
@@ -152,6 +162,12 @@ class Handler(BaseHTTPRequestHandler):
         r = self.scripted()
         if r:
             return self.send_json(r.get("status", 200), r.get("body", "{}"), r.get("headers"))
+        if path == "/api/bot/online":
+            # Public: the bots online now, one user object a line.
+            with LOCK:
+                lines = list(STATE["online"])
+            data = "".join((l if isinstance(l, str) else json.dumps(l)) + "\n" for l in lines)
+            return self.send_json(200, data)
         auth = self.headers.get("Authorization", "")
         token = auth[len("Bearer "):] if auth.startswith("Bearer ") else None
         if token not in STATE["tokens"]:
@@ -186,7 +202,9 @@ class Handler(BaseHTTPRequestHandler):
         game = STATE["games"].get(gid)
         if not game:
             return self.send_json(404, {"error": "No such game"})
-        legal = legal_moves(game["moves"], game.get("fen"))
+        if game.get("posts") is not None:
+            game["posts"].append([len(game["moves"]), time.monotonic_ns()])
+        legal = legal_moves(game["moves"], game.get("fen")) if not game.get("trust") else [move]
         if move not in legal:
             with LOCK:
                 STATE["illegal"].append({"game": gid, "move": move, "moves": list(game["moves"])})
@@ -209,14 +227,18 @@ class Handler(BaseHTTPRequestHandler):
             elif what == "game":
                 gid = data["id"]
                 game = STATE["games"].setdefault(gid, new_game(gid, None))
-                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen"):
+                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust"):
                     if k in data:
                         game[k] = data[k]
                 # The test plays the opponent: its moves stand on the server too.
                 if "moves" in data:
                     game["moves"] = list(data["moves"])
+                if data.get("timed"):
+                    game["posts"], game["writes"] = [], []
                 for item in data.get("items", []):
                     game["queue"].put(item)
+            elif what == "online":
+                STATE["online"] = data["lines"]
             elif what == "keepalive":
                 STATE["keepalive"] = data["seconds"]
             elif what == "log":
@@ -224,7 +246,8 @@ class Handler(BaseHTTPRequestHandler):
         if what == "log":
             with LOCK:
                 out = {"log": STATE["log"], "illegal": STATE["illegal"], "eventStreams": STATE["eventStreams"],
-                       "games": {k: {"moves": v["moves"]} for k, v in STATE["games"].items()}}
+                       "games": {k: {"moves": v["moves"], "posts": v.get("posts"), "writes": v.get("writes")}
+                                 for k, v in STATE["games"].items()}}
             return self.send_json(200, out)
         return self.send_json(200, {"ok": True})
 
@@ -243,11 +266,17 @@ def opponent(game):
         # The server closes a finished game's stream.
         game["queue"].put({"cut": True})
         return
-    legal = legal_moves(moves)
-    if not legal:
-        game["queue"].put({"json": game_state(game, "mate", "white" if len(moves) % 2 else "black")})
-        return
-    moves.append(sorted(legal)[0])
+    if game.get("cycle"):
+        # A scripted opponent: the cycle's moves in turn, taken as legal.
+        moves.append(game["cycle"][(len(moves) // 2) % len(game["cycle"])])
+    else:
+        legal = legal_moves(moves)
+        if not legal:
+            game["queue"].put({"json": game_state(game, "mate", "white" if len(moves) % 2 else "black")})
+            return
+        moves.append(sorted(legal)[0])
+    if game.get("writes") is not None:
+        game["writes"].append([len(moves), time.monotonic_ns()])
     game["queue"].put({"json": game_state(game)})
 
 
