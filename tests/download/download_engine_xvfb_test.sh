@@ -21,6 +21,7 @@ trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi;
 fail() { echo "download engine: $*" >&2; import -window root "$out/dlengine-failed.png" 2>/dev/null || true; exit 1; }
 
 source "$here/../window/xvfb_common.sh"
+source "$here/xvfb_download.sh"
 
 engine_program=/usr/games/fairy-stockfish
 [ -x "$engine_program" ] || fail "fairy-stockfish is not installed"
@@ -58,20 +59,7 @@ answer_startup_message
 engines=$config/quorvelengines.json
 wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "the engines folder's Stockfish not configured"
 
-# Tools is the sixth menu; Download is eight entries up from its last.
-focus_main
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
-sleep 0.5
-for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
-for _ in 1 2 3 4 5 6 7 8; do xdotool key --clearmodifiers Up; sleep 0.2; done
-xdotool key --clearmodifiers Return
-dl_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Download$' >/dev/null 2>&1; }
-wait_for 20 dl_shown || fail "Tools > Download opened no window"
-dlg=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Download$' | head -1)
-xdotool windowmove --sync "$dlg" 100 100
-xdotool windowsize --sync "$dlg" 900 600
-sleep 1
+open_download_window 900 600
 import -window root "$out/dlengine-list.png"
 
 # The item's Download button, in the status column at the right.
@@ -121,23 +109,9 @@ cat >"$game_in" <<PGN
 
 *
 PGN
-focus_main
-xdotool key --clearmodifiers ctrl+o
-wait_for 20 has_dialog || fail "no file dialog"
-fdlg=$(dialog_id)
-xdotool windowactivate --sync "$fdlg" 2>/dev/null || xdotool windowfocus --sync "$fdlg" 2>/dev/null || true
-sleep 0.5
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$game_in"
-xdotool key --clearmodifiers Return
-wait_for 20 no_dialog || fail "the file dialog stays open"
+file_dialog ctrl+o "$game_in"
 sleep 1
-focus_main
-import -window root -depth 8 "$work/shot.ppm"
-read -r e2x e2y e4x e4y < <(/usr/bin/python3 "$here/../window/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
-xdotool mousemove --sync "$e2x" "$e2y" click 1
-sleep 0.5
-xdotool mousemove --sync "$e4x" "$e4y" click 1
+click_e2_e4
 auto=$config/quorvelautogame.pgn
 answered() { grep -Eq '1\. ?e4 +[a-hKQRBNO][^ ]*' "$auto" 2>/dev/null; }
 wait_for 150 answered || fail "the downloaded engine did not answer: $(cat "$auto" 2>/dev/null)"
