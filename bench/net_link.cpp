@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <json/reader.h>
@@ -52,6 +53,8 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (clock.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Not a busy loop: on one core the engines and the lender must run.
+        QThread::usleep(50);
     }
     return true;
 }

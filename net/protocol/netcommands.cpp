@@ -26,8 +26,8 @@ namespace {
 bool parseNetJson(const QString& text, Json::Value& json)
 {
     const std::string utf8 = text.toStdString();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Messages are parsed on the GUI thread only: one reader serves them all.
+    static const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     std::string errors;
     return reader->parse(utf8.data(), utf8.data() + utf8.size(), &json, &errors) && json.isObject();
 }
