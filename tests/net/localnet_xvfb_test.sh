@@ -16,14 +16,8 @@ trap 'for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done;
       if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
 fail() { echo "localnet: $*" >&2; import -window root "$out/localnet-failed.png" 2>/dev/null || true; exit 1; }
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.2
-  done
-}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../window/xvfb_common.sh"
 
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 for who in Ann:21 Bob:22; do
@@ -39,38 +33,21 @@ for who in Ann Bob; do
 done
 a=${pids[0]} b=${pids[1]}
 
-# A program's main window: its largest visible one.
-window_of() {
-  local id best= area=$((400 * 300))
-  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ $((WIDTH * HEIGHT)) -gt $area ]; then area=$((WIDTH * HEIGHT)); best=$id; fi
-  done
-  echo "$best"
-}
+# The main window of each program (xvfb_common.sh's look-ups read pid and wid).
+window_of() { local pid=$1; window_id; }
 both_shown() { [ -n "$(window_of "$a")" ] && [ -n "$(window_of "$b")" ]; }
 wait_for 90 both_shown || fail "no windows"
 wa=$(window_of "$a") wb=$(window_of "$b")
 # The start-up message of a fresh folder (no credential store), answered in each.
-message_of() {
-  local id
-  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    [ "$id" = "$2" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "$WIDTH" -gt 100 ] && [ "$HEIGHT" -gt 40 ]; then echo "$id"; return 0; fi
-  done
-  return 1
-}
 for who in "$a:$wa" "$b:$wb"; do
-  p=${who%:*} w=${who#*:}
-  has_message() { message_of "$p" "$w" >/dev/null; }
-  no_message() { ! has_message; }
-  wait_for 30 has_message || fail "no start-up message in $p"
-  m=$(message_of "$p" "$w")
+  pid=${who%:*} wid=${who#*:}
+  wait_for 30 has_dialog || fail "no start-up message in $pid"
+  m=$(dialog_id)
   xdotool windowactivate --sync "$m" 2>/dev/null || xdotool windowfocus --sync "$m" 2>/dev/null || true
   xdotool key --clearmodifiers Return
-  wait_for 10 no_message || fail "the start-up message of $p stays"
+  wait_for 10 no_dialog || fail "the start-up message of $pid stays"
 done
+pid=
 # Logged in by themselves: one link between the two.
 linked() { ss -tanp 2>/dev/null | grep ESTAB | grep -q "pid=$a," && ss -tanp 2>/dev/null | grep ESTAB | grep -q "pid=$b,"; }
 wait_for 60 linked || fail "the two programs did not link"
