@@ -85,8 +85,9 @@ NetCommands::NetCommands(QObject* parent) : QObject(parent)
     connect(&announceCheck, &QTimer::timeout, this, [this] {
         if (netUserMng.isConnected() && lendableNames() != announcedToAll) broadcastAvaiEngines(QString());
     });
-    hub = std::make_unique<quorvel::NetEngineHub>(playerMng, configMng, *this);
-    hub->onNetEnginesChanged = [this] { QMetaObject::invokeMethod(this, "netEnginesChanged", Qt::QueuedConnection); };
+    hub = std::make_unique<quorvel::NetEngineHub>(playerMng, configMng, *this, [this] {
+        QMetaObject::invokeMethod(this, "netEnginesChanged", Qt::QueuedConnection);
+    });
     configMng.setRequestRemoteFunc([this](const std::string& fullName) {
         Json::Value message(Json::objectValue);
         message["cmd"] = int(NetBroadcastCmd::configRequest);
