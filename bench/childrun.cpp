@@ -84,14 +84,14 @@ std::string readSmallFile(const std::string& path)
 
 namespace {
 
-bool turnUntil(const std::function<bool()>& pred, int boundMs, int sliceMs, int sleepMs)
+bool turnUntil(const std::function<bool()>& pred, int boundMs, int sliceMs, int sleepUs)
 {
     QElapsedTimer clock;
     clock.start();
     while (!pred()) {
         if (clock.elapsed() > boundMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
-        if (sleepMs > 0) QThread::msleep(sleepMs);
+        QThread::usleep(static_cast<unsigned long>(sleepUs));
     }
     return true;
 }
@@ -100,12 +100,13 @@ bool turnUntil(const std::function<bool()>& pred, int boundMs, int sliceMs, int 
 
 bool waitUntil(const std::function<bool()>& pred, int boundMs)
 {
-    return turnUntil(pred, boundMs, 20, 2);
+    return turnUntil(pred, boundMs, 20, 2000);
 }
 
 bool spinUntil(const std::function<bool()>& pred, int boundMs)
 {
-    return turnUntil(pred, boundMs, 5, 0);
+    // Not a busy loop: on one core the engines and peers must run.
+    return turnUntil(pred, boundMs, 5, 50);
 }
 
 }  // namespace qvgbench

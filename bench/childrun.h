@@ -23,8 +23,8 @@ std::string readSmallFile(const std::string& path);
 
 // Turns the event loop until pred holds; false after boundMs.
 bool waitUntil(const std::function<bool()>& pred, int boundMs);
-// The same without sleeping between turns, for jobs that time how soon the
-// GUI thread answers.
+// The same with only a short pause between turns, for jobs that time how
+// soon the GUI thread answers.
 bool spinUntil(const std::function<bool()>& pred, int boundMs);
 
 }  // namespace qvgbench

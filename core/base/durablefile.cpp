@@ -98,8 +98,13 @@ bool replaceFileDurably(const std::string& from, const std::string& to)
     if (std::rename(from.c_str(), to.c_str()) != 0) return false;
     // The rename itself lives in the folder; a folder that cannot be synced
     // (some file systems) still has the new file in place.
-    syncPath(folderOf(to), O_RDONLY | O_DIRECTORY);
+    syncFolder(folderOf(to));
     return true;
+}
+
+bool syncFolder(const std::string& path)
+{
+    return syncPath(path, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace quorvel

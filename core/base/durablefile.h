@@ -30,4 +30,8 @@ private:
 // False, with from left where it is, when from cannot be synced or renamed.
 bool replaceFileDurably(const std::string& from, const std::string& to);
 
+// Syncs a folder's entries (a file made or renamed in it); false when the
+// folder cannot be opened or synced.
+bool syncFolder(const std::string& path);
+
 }  // namespace quorvel

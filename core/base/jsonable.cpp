@@ -1,5 +1,6 @@
 #include "core/base/jsonable.h"
 
+#include <memory>
 #include <sstream>
 
 #include <json/writer.h>
@@ -25,9 +26,18 @@ std::string Jsonable::saveToJsonString() const
 
 std::string Jsonable::json2String(const Json::Value& value, bool indented)
 {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = indented ? "  " : "";
-    return Json::writeString(builder, value);
+    // A writer of each kind per thread: building one costs more than
+    // writing a short message (a lent engine's line is one).
+    thread_local std::unique_ptr<Json::StreamWriter> writers[2];
+    std::unique_ptr<Json::StreamWriter>& writer = writers[indented ? 1 : 0];
+    if (!writer) {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = indented ? "  " : "";
+        writer.reset(builder.newStreamWriter());
+    }
+    std::ostringstream out;
+    writer->write(value, &out);
+    return out.str();
 }
 
 void Jsonable::merge(Json::Value& dst, const Json::Value& src, JsonMerge mode)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "core/base/durablefile.h"
 #include "download/core/downloadinstaller.h"
 #include "download/core/downloadmng.h"
 #include "download/core/filewrite.h"
@@ -348,53 +349,66 @@ void DownloadItem::downloadFinished(QNetworkReply* finished)
         const QRegularExpressionMatch m = netName.match(QFileInfo(target).fileName());
         if (m.hasMatch() && !digest.startsWith(m.captured(1))) why = QStringLiteral("checksum differs");
     }
-    if (why.isEmpty()) {
-        partFile->close();
-        QFile::remove(target);
-        if (!QFile::rename(partFile->fileName(), target)) why = QStringLiteral("cannot rename into %1").arg(target);
-    }
     if (!why.isEmpty()) {
         removePart();
         fail(why);
         finishWith(DownloadStatus::error);
         return;
     }
+    partFile->close();
+    const QString part = partFile->fileName();
     partFile.reset();
     hash.reset();
+    installInBackground(part, target, replyUrl);
+}
+
+void DownloadItem::installInBackground(const QString& part, const QString& target, const QUrl& from)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const bool unpack = purpose != DownloadPurpose::nnue && target.endsWith(".zip");
+    if (!unpacker) unpacker = std::make_unique<JobThread>();
+    // Syncing a large file waits for the disk, unpacking for much longer:
+    // both on the item's own thread.
+    unpacker->start([this, part, target, folder, from, unpack]() {
+        UnzipResult result;
+        const bool inPlace =
+            quorvel::replaceFileDurably(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString());
+        if (!inPlace) QFile::remove(part);
+        else if (unpack) result = unzipArchiveSafely(target, folder);
+        postToGui(this, [this, target, from, unpack, inPlace, result]() { installed(target, from, unpack, inPlace, result); });
+    });
+}
+
+void DownloadItem::installed(const QString& target, const QUrl& from, bool unpacked, bool inPlace,
+                             const UnzipResult& result)
+{
+    if (!inPlace) {
+        fail(QStringLiteral("cannot rename into %1").arg(target));
+        finishWith(DownloadStatus::error);
+        return;
+    }
     if (purpose == DownloadPurpose::nnue) {
         finishWith(isDownloaded() ? DownloadStatus::downloaded : DownloadStatus::error);
         return;
     }
-    printf("Download of %s succeeded (saved to %s)\n", replyUrl.toEncoded().constData(), local8(target).constData());
+    printf("Download of %s succeeded (saved to %s)\n", from.toEncoded().constData(), local8(target).constData());
     fflush(stdout);
-    if (!target.endsWith(".zip")) {
+    if (!unpacked) {
         QFile::remove(target);
         fail(QStringLiteral("not a zip archive"));
         finishWith(DownloadStatus::error);
         return;
     }
-    unpackAndInstall(target);
-}
-
-void DownloadItem::unpackAndInstall(const QString& target)
-{
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!unpacker) unpacker = std::make_unique<JobThread>();
-    unpacker->start([this, target, folder]() {
-        UnzipResult result = unzipArchiveSafely(target, folder);
-        postToGui(this, [this, target, result]() {
-            if (!result.error.isEmpty()) {
-                // A refused archive is not kept either.
-                QFile::remove(target);
-                fail(result.error);
-                finishWith(DownloadStatus::error);
-                return;
-            }
-            out = result.paths.first();
-            activeDownloadedItem(result.paths);
-            finishWith(isDownloaded() ? DownloadStatus::downloaded : DownloadStatus::error);
-        });
-    });
+    if (!result.error.isEmpty()) {
+        // A refused archive is not kept either.
+        QFile::remove(target);
+        fail(result.error);
+        finishWith(DownloadStatus::error);
+        return;
+    }
+    out = result.paths.first();
+    activeDownloadedItem(result.paths);
+    finishWith(isDownloaded() ? DownloadStatus::downloaded : DownloadStatus::error);
 }
 
 void DownloadItem::finishWith(DownloadStatus result)

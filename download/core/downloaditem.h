@@ -20,6 +20,7 @@ class QTimer;
 class QUrl;
 class QWidget;
 class JobThread;
+struct UnzipResult;
 
 enum class DownloadPurpose : int { engine = 0, database = 1, book = 2, nnue = 3 };
 constexpr int downloadPurposeCount = 4;
@@ -100,7 +101,10 @@ private:
     void readChunk();
     void fail(const QString& why);
     void finishWith(DownloadStatus result);
-    void unpackAndInstall(const QString& target);
+    // The checked ".part" file synced and renamed into place, then unpacked,
+    // on the item's thread; installed() takes the outcome on the GUI thread.
+    void installInBackground(const QString& part, const QString& target, const QUrl& from);
+    void installed(const QString& target, const QUrl& from, bool unpacked, bool inPlace, const UnzipResult& result);
     void removePart();
 
     std::unique_ptr<QFile> partFile;

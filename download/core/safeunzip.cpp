@@ -2,6 +2,8 @@
 
 #include "download/core/filewrite.h"
 
+#include "core/base/durablefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <quazip5/quazipfile.h>
 #include <quazip5/quazipfileinfo.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,25 +38,31 @@ QString unsafeText()
     return QStringLiteral("unsafe archive");
 }
 
-// Moves `from` to `to`, replacing what is there; folders merge.
+std::string fsName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Moves `from` to `to`, replacing what is there; folders merge. Each file is
+// on disk before its rename and each folder it lands in synced after, so a
+// power loss leaves no empty engine or book behind.
 bool moveReplacing(const QString& from, const QString& to)
 {
-    QFileInfo src(from);
-    QFileInfo dst(to);
-    if (src.isDir() && dst.isDir() && !dst.isSymLink()) {
+    const QFileInfo src(from);
+    const QFileInfo dst(to);
+    if (src.isDir()) {
+        if ((dst.exists() || dst.isSymLink()) && (!dst.isDir() || dst.isSymLink()) && !QFile::remove(to)) return false;
+        if (!QFileInfo(to).isDir()) {
+            if (!QDir().mkdir(to)) return false;
+            quorvel::syncFolder(fsName(QFileInfo(to).absolutePath()));
+        }
         QDir dir(from);
         for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             if (!moveReplacing(from + "/" + name, to + "/" + name)) return false;
         return true;
     }
-    if (dst.exists() || dst.isSymLink()) {
-        if (dst.isDir() && !dst.isSymLink()) {
-            if (!QDir(to).removeRecursively()) return false;
-        } else if (!QFile::remove(to)) {
-            return false;
-        }
-    }
-    return QDir().rename(from, to);
+    if (dst.isDir() && !dst.isSymLink() && !QDir(to).removeRecursively()) return false;
+    return quorvel::replaceFileDurably(fsName(from), fsName(to));
 }
 
 }  // namespace

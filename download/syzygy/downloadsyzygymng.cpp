@@ -9,8 +9,10 @@
 
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 #include "book/syzygy/cityhash.h"
+#include "core/base/durablefile.h"
 #include "book/syzygy/syzygytablebase.h"
 #include "download/core/filewrite.h"
 #include "uikit/events/customeventmng.h"
@@ -228,22 +230,26 @@ void DownloadSyzygyMng::startNextVerify()
     verifying = true;
     if (!verifier) verifier = std::make_unique<JobThread>();
     verifier->start([this, fileName, tmpPath]() {
-        const int verdict = Tablebase::syzygyVerifyFile(tmpPath.toStdString());
-        postToGui(this, [this, fileName, verdict]() {
+        const std::string tmp = QFile::encodeName(tmpPath).toStdString();
+        const int verdict = Tablebase::syzygyVerifyFile(tmp);
+        // The sync before the rename waits for the disk: here, not on the GUI thread.
+        const bool inPlace = verdict == 1 && quorvel::replaceFileDurably(tmp, tmp.substr(0, tmp.size() - 4));
+        postToGui(this, [this, fileName, verdict, inPlace]() {
             verifying = false;
-            verified(fileName, fileName.section('.', 0, 0), fileName.endsWith(".rtbw"), verdict);
+            verified(fileName, fileName.section('.', 0, 0), fileName.endsWith(".rtbw"), verdict, inPlace);
             startNextVerify();
         });
     });
 }
 
-void DownloadSyzygyMng::verified(const QString& fileName, const QString& table, bool rtbw, int verdict)
+void DownloadSyzygyMng::verified(const QString& fileName, const QString& table, bool rtbw, int verdict,
+                                 bool inPlace)
 {
     live.remove(fileName);
     const QString folder = destinationFolder();
     const QString dest = folder + "/" + fileName;
     const std::string name = table.toStdString();
-    if (verdict != 1 || folder.isEmpty() || !QFile::rename(dest + ".tmp", dest)) {
+    if (verdict != 1 || folder.isEmpty() || !inPlace) {
         QFile::remove(dest + ".tmp");
         Tablebase::syzygyAllVec_clearFlagWithName(name, syzygyActiveBit(rtbw));
         emit signalMessage(QStringLiteral("Error: downloaded table %1 fails its checksum").arg(fileName), true);

@@ -76,7 +76,8 @@ private:
     };
     void readChunk(QNetworkReply* reply);
     void transferEnded(QNetworkReply* reply);
-    void verified(const QString& fileName, const QString& table, bool rtbw, int verdict);
+    // inPlace: the checked file was synced and renamed over its target.
+    void verified(const QString& fileName, const QString& table, bool rtbw, int verdict, bool inPlace);
     void startNextVerify();
     void finishIfDone();
     void restoreLiveBits();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include <json/reader.h>
 
@@ -15,8 +16,9 @@ namespace quorvel {
 
 // ---- NetEngineHub ----
 
-NetEngineHub::NetEngineHub(PlayerMng& pool_, ConfigMng& configs_, NetTransport& transport_)
-    : pool(pool_), configs(configs_), transport(transport_)
+NetEngineHub::NetEngineHub(PlayerMng& pool_, ConfigMng& configs_, NetTransport& transport_,
+                           std::function<void()> onNetEnginesChanged_)
+    : pool(pool_), configs(configs_), transport(transport_), onNetEnginesChanged(std::move(onNetEnginesChanged_))
 {
     pool.setNetEngineSend([this](int32_t id, const std::string& user, NetBroadcastCmd cmd, const std::string& text,
                                  int32_t value) { send2Remote(id, user, cmd, text, value); });

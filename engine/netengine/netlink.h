@@ -37,7 +37,11 @@ public:
 // applies the messages that peers send.
 class NetEngineHub {
 public:
-    NetEngineHub(PlayerMng& pool, ConfigMng& configs, NetTransport& transport);
+    // onNetEnginesChanged: the panel's refresh of its table of net engines
+    // (may be empty), called on the pool's threads; fixed before the pool
+    // can call it.
+    NetEngineHub(PlayerMng& pool, ConfigMng& configs, NetTransport& transport,
+                 std::function<void()> onNetEnginesChanged = nullptr);
     // Uninstalls the pool's functions.
     ~NetEngineHub();
     NetEngineHub(const NetEngineHub&) = delete;
@@ -50,9 +54,6 @@ public:
     void receive(const std::string& sender, const Json::Value& message);
     // A peer user left: the engines run here for it are returned.
     bool peerLeft(const std::string& user);
-
-    // The panel's refresh of its table of net engines; may be empty.
-    std::function<void()> onNetEnginesChanged;
 
     // The peer name up to "@".
     static std::string nickOf(const std::string& peerName);
@@ -68,6 +69,7 @@ private:
     PlayerMng& pool;
     ConfigMng& configs;
     NetTransport& transport;
+    const std::function<void()> onNetEnginesChanged;
     // The configurations of the runners made here, sent along with their start.
     std::mutex runnerMutex;
     std::map<int32_t, Json::Value> runnerConfigs;

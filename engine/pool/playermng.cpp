@@ -138,37 +138,31 @@ std::vector<PlayerMng::NetEngineRow> PlayerMng::netEngineRows() const
 
 // ---- callbacks ----
 
+// A setter waits for the calls in flight: once it returns, no thread is
+// still inside the function it replaced (whose owner may be going away).
 void PlayerMng::setNetEngineSend(NetEngineSendFn fn)
 {
-    std::lock_guard<std::mutex> guard(callbackMutex);
+    std::unique_lock<std::shared_mutex> guard(callbackMutex);
     netEngineSend = std::move(fn);
 }
 
 void PlayerMng::setNetEngineNotification(NetEngineNotifyFn fn)
 {
-    std::lock_guard<std::mutex> guard(callbackMutex);
+    std::unique_lock<std::shared_mutex> guard(callbackMutex);
     netEngineNotify = std::move(fn);
 }
 
 void PlayerMng::callNetSend(int32_t id, const std::string& user, NetBroadcastCmd cmd, const std::string& text,
                             int32_t value) const
 {
-    NetEngineSendFn fn;
-    {
-        std::lock_guard<std::mutex> guard(callbackMutex);
-        fn = netEngineSend;
-    }
-    if (fn) fn(id, user, cmd, text, value);
+    std::shared_lock<std::shared_mutex> guard(callbackMutex);
+    if (netEngineSend) netEngineSend(id, user, cmd, text, value);
 }
 
 void PlayerMng::callNetNotify() const
 {
-    NetEngineNotifyFn fn;
-    {
-        std::lock_guard<std::mutex> guard(callbackMutex);
-        fn = netEngineNotify;
-    }
-    if (fn) fn();
+    std::shared_lock<std::shared_mutex> guard(callbackMutex);
+    if (netEngineNotify) netEngineNotify();
 }
 
 // ---- making players ----

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -138,7 +139,8 @@ private:
     void callNetNotify() const;
 
     std::map<int32_t, NetEngine*> netEngineMap;
-    mutable std::mutex callbackMutex;
+    // Shared while a function is called, exclusive while it is replaced.
+    mutable std::shared_mutex callbackMutex;
     NetEngineSendFn netEngineSend;
     NetEngineNotifyFn netEngineNotify;
     // Held while a listed player is used outside the player lock (a line

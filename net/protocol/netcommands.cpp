@@ -27,8 +27,8 @@ namespace {
 bool parseNetJson(const QString& text, Json::Value& json)
 {
     const std::string utf8 = text.toStdString();
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Messages are parsed on the GUI thread only: one reader serves them all.
+    static const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     std::string errors;
     return reader->parse(utf8.data(), utf8.data() + utf8.size(), &json, &errors) && json.isObject();
 }
@@ -82,15 +82,13 @@ bool takeOptionValue(quorvel::Option& local, const quorvel::Option& received)
 
 NetCommands::NetCommands(QObject* parent) : QObject(parent)
 {
-    // Every message is queued, from this thread too, so that lines and
-    // states from engine threads keep their order on the wire.
-    connect(this, &NetCommands::signalSendString, this, &NetCommands::deliver, Qt::QueuedConnection);
     announceCheck.setInterval(2000);
     connect(&announceCheck, &QTimer::timeout, this, [this] {
         if (netUserMng.isConnected() && lendableNames() != announcedToAll) broadcastAvaiEngines(QString());
     });
-    hub = std::make_unique<quorvel::NetEngineHub>(playerMng, configMng, *this);
-    hub->onNetEnginesChanged = [this] { postToGui(this, [this] { emit netEnginesChanged(); }); };
+    hub = std::make_unique<quorvel::NetEngineHub>(playerMng, configMng, *this, [this] {
+        postToGui(this, [this] { emit netEnginesChanged(); });
+    });
     configMng.setRequestRemoteFunc([this](const std::string& fullName) {
         Json::Value message(Json::objectValue);
         message["cmd"] = int(NetBroadcastCmd::configRequest);
@@ -121,13 +119,29 @@ bool NetCommands::isLoggedIn() const
 
 void NetCommands::sendMessage(const std::string& user, const Json::Value& message)
 {
-    emit signalSendString(QString::fromStdString(quorvel::Jsonable::json2String(message, true)),
-                          QString::fromStdString(user));
+    const QString text = QString::fromStdString(quorvel::Jsonable::json2String(message, true));
+    const QString to = QString::fromStdString(user);
+    emit signalSendString(text, to);
+    // Every message is queued, from the GUI thread too, so that lines and
+    // states from engine threads keep their order on the wire.
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(outMutex);
+        first = outQueue.empty();
+        outQueue.emplace_back(text, to);
+    }
+    if (first) QMetaObject::invokeMethod(this, &NetCommands::deliverQueued, Qt::QueuedConnection);
 }
 
-void NetCommands::deliver(const QString& message, const QString& toName)
+void NetCommands::deliverQueued()
 {
-    if (netUserMng.client && !message.isEmpty()) netUserMng.client->sendMessage(message, toName);
+    std::vector<std::pair<QString, QString>> batch;
+    {
+        std::lock_guard<std::mutex> guard(outMutex);
+        batch.swap(outQueue);
+    }
+    for (const auto& [text, to] : batch)
+        if (netUserMng.client && !text.isEmpty()) netUserMng.client->sendMessage(text, to);
 }
 
 void NetCommands::login()

@@ -11,7 +11,10 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <json/value.h>
 
@@ -64,7 +67,8 @@ public slots:
     void participantLeft(const QString& nick);
 
 private:
-    void deliver(const QString& message, const QString& toName);
+    // The messages sendMessage queued, in their order, on the GUI thread.
+    void deliverQueued();
     static QSet<QString> lendableNames();
     void parsePlayers(const QString& sender, const Json::Value& message);
     void takeConfig(const QString& sender, const Json::Value& json);
@@ -82,4 +86,9 @@ private:
     // later) are announced when the check sees the list change.
     QTimer announceCheck;
     bool questionOpen = false;
+    // Messages from any thread wait here for the GUI thread, which takes
+    // them all at one wake-up: a lent engine's flood of lines costs one
+    // event per batch, not one per line.
+    std::mutex outMutex;
+    std::vector<std::pair<QString, QString>> outQueue;   // message, to
 };

@@ -4,8 +4,6 @@
 // way; and the helper's own failures leave every file where it was.
 #include <cstdlib>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,30 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/durabletrace.h"
 #include "common/testdata.h"
 #include "core/base/durablefile.h"
 #include "core/base/jsonsavable.h"
 
 using namespace quorvel;
-
-namespace {
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string selfPath()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-}  // namespace
+using qvgtest::readWholeText;
 
 TEST(DurableFile, AJsonSaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter)
 {
@@ -49,35 +30,11 @@ TEST(DurableFile, AJsonSaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter)
     QVG_REQUIRE_PROGRAM("strace", strace);
     qvgtest::TempDir dir;
     const std::string log = dir.file("trace.log");
-    const std::string command = "QVG_DURABLE_CHILD='" + dir.path() + "' '" + strace +
-                                "' -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o '" + log +
-                                "' '" + selfPath() + "' --gtest_filter=" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    ASSERT_NE(readText(dir.file("saved.json")).find("games"), std::string::npos);
-
-    // The order of the child's calls on the new file, its target and their folder.
-    const std::string temp = dir.file("saved.json.tmp");
-    std::vector<std::string> fdPaths(1024);
-    std::vector<std::string> steps;
-    std::istringstream lines(readText(log));
-    const std::regex openat(R"re(openat\([^,]+, "([^"]+)", [^)]*\) = (\d+))re");
-    const std::regex sync(R"re((?:fsync|fdatasync)\((\d+)\) += 0)re");
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, m, openat)) {
-            const size_t fd = std::stoul(m[2]);
-            if (fd < fdPaths.size()) fdPaths[fd] = m[1];
-        } else if (std::regex_search(line, m, sync)) {
-            const size_t fd = std::stoul(m[1]);
-            if (fd < fdPaths.size() && fdPaths[fd] == temp) steps.push_back("sync file");
-            if (fd < fdPaths.size() && fdPaths[fd] == dir.path()) steps.push_back("sync folder");
-        } else if (line.find("rename") != std::string::npos && line.find("\"" + temp + "\"") != std::string::npos) {
-            steps.push_back("rename");
-        }
-    }
-    EXPECT_EQ(steps, (std::vector<std::string>{"sync file", "rename", "sync folder"})) << readText(log);
+    ASSERT_TRUE(qvgtest::traceCurrentTestInChild(strace, "QVG_DURABLE_CHILD", dir.path(), log));
+    ASSERT_NE(readWholeText(dir.file("saved.json")).find("games"), std::string::npos);
+    EXPECT_EQ(qvgtest::durableSteps(readWholeText(log), dir.file("saved.json")),
+              (std::vector<std::string>{"sync file", "rename", "sync folder"}))
+        << readWholeText(log);
 }
 
 TEST(DurableFile, AFailureLeavesEveryFileWhereItWas)
@@ -89,13 +46,13 @@ TEST(DurableFile, AFailureLeavesEveryFileWhereItWas)
     std::ofstream(to) << "old";
     // No such source: nothing changes.
     EXPECT_FALSE(replaceFileDurably(dir.file("missing.txt"), to));
-    EXPECT_EQ(readText(to), "old");
+    EXPECT_EQ(readWholeText(to), "old");
     // A target in a folder that does not exist: the new file stays.
     EXPECT_FALSE(replaceFileDurably(from, dir.file("no/such/folder.txt")));
-    EXPECT_EQ(readText(from), "new");
+    EXPECT_EQ(readWholeText(from), "new");
     // The replacement itself.
     EXPECT_TRUE(replaceFileDurably(from, to));
-    EXPECT_EQ(readText(to), "new");
+    EXPECT_EQ(readWholeText(to), "new");
     EXPECT_NE(::access(from.c_str(), F_OK), 0);
 }
 

@@ -20,6 +20,7 @@ trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi;
 fail() { echo "download: $*" >&2; import -window root "$out/download-failed.png" 2>/dev/null || true; exit 1; }
 
 source "$here/../window/xvfb_common.sh"
+source "$here/xvfb_download.sh"
 
 mkdir -p "$config" "$work/tables" "$work/mirror/pub/syzygy/3-6men"
 cp "$tables"/* "$work/mirror/pub/syzygy/3-6men/"
@@ -46,20 +47,7 @@ wait_main_window
 answer_startup_message
 focus_main
 
-# Tools is the sixth menu; Download is eight entries up from its last
-# (Game Download seven).
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --sync $((X + 20)) $((Y + 10)) click 1
-sleep 0.5
-for _ in 1 2 3 4 5; do xdotool key --clearmodifiers Right; sleep 0.2; done
-for _ in 1 2 3 4 5 6 7 8; do xdotool key --clearmodifiers Up; sleep 0.2; done
-xdotool key --clearmodifiers Return
-dl_shown() { xdotool search --all --onlyvisible --pid "$pid" --name '^Download$' >/dev/null 2>&1; }
-wait_for 20 dl_shown || fail "Tools > Download opened no window"
-dlg=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Download$' | head -1)
-xdotool windowmove --sync "$dlg" 100 100
-xdotool windowsize --sync "$dlg" 800 600
-sleep 1
+open_download_window 800 600
 import -window root "$out/download-dialog.png"
 
 # The Syzygy tab is the fourth, about 380 pixels in.

@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/durabletrace.h"
 #include "common/filesizelimit.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
@@ -187,6 +192,29 @@ TEST_F(DownloadItemWebTest, EngineIsCheckedUnpackedAndOffered)
     for (const DownloadItem* i : again.lists.value(0))
         if (i->url == "dl/engine.zip") found = i->status == DownloadStatus::downloaded;
     EXPECT_TRUE(found);
+}
+
+// The archive and what it unpacks are each on disk before their rename into
+// place, and their folder synced after, seen by strace over a child run.
+TEST_F(DownloadItemWebTest, ArchiveAndUnpackedFilesAreSyncedBeforeTheirRename)
+{
+    if (const char* child = std::getenv("QVG_DURABLE_CHILD")) {
+        settings->dl_path_engine = QString::fromLocal8Bit(child);
+        DownloadItem* item = addItem(DownloadPurpose::engine, "dl/engine.zip", "myengine/myengine-linux",
+                                     sha("engine.zip"), siteFile("engine.zip").size());
+        run(item);
+        EXPECT_EQ(item->status, DownloadStatus::downloaded);
+        return;
+    }
+    QVG_REQUIRE_PROGRAM("strace", strace);
+    const std::string folder = dir.file("traced");
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string log = dir.file("trace.log");
+    ASSERT_TRUE(qvgtest::traceCurrentTestInChild(strace, "QVG_DURABLE_CHILD", folder, log));
+    const std::string trace = qvgtest::readWholeText(log);
+    const std::vector<std::string> durable{"sync file", "rename", "sync folder"};
+    EXPECT_EQ(qvgtest::durableSteps(trace, folder + "/engine.zip"), durable) << trace;
+    EXPECT_EQ(qvgtest::durableSteps(trace, folder + "/myengine/myengine-linux"), durable) << trace;
 }
 
 TEST_F(DownloadItemWebTest, DatabaseAndBookGoToTheRecentListsOverHttps)

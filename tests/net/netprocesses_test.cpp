@@ -1,12 +1,21 @@
 // Real copies of QuorvelGUI on loopback with this process as a further
 // peer: they find each other, mesh with one link per pair, stay linked when
-// one quits, listen on loopback alone, and lend their Stockfish.
+// one quits, listen on loopback alone, and lend their Stockfish to games and
+// to an analysis tree.
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "analysistree/remote/dparemoteselectordlg.h"
+#include "analysistree/tree/tree.h"
+#include "analysistree/tree/treemng.h"
+#include "analysistree/treetesthelper.h"
 #include "core/board/boardcore.h"
+#include "engine/analysers/analyser.h"
 #include "engine/configs/configmng.h"
 #include "engine/pool/playermng.h"
 #include "game/base/timecontroller.h"
@@ -78,14 +87,24 @@ TEST_F(NetProcesses, ThreeMeshStayLinkedWhenOneQuitsAndListenOnLoopback)
 {
     QProcess* a = peers->start("a", 11);
     QProcess* c = peers->start("c", 13);
+    // Start-up and the automatic login 2 s later: each listens.
+    ASSERT_TRUE(waitFor([&] {
+        return socketsOf(a->processId(), "LISTEN").size() == 1 && socketsOf(c->processId(), "LISTEN").size() == 1;
+    }, 30000));
+    QElapsedTimer meshClock;
+    meshClock.start();
     commands->login();
     QSignalSpy left(commands.get(), &NetCommands::left);
-    // Start-up, the automatic login 2 s later, then one announcement.
-    ASSERT_TRUE(waitFor([&] { return hasUser("a:11") && hasUser("c:13"); }, 30000));
-    // a and c link to each other too: each holds two links, one per peer.
+    // From the last login to one link per pair (a and c hold two each): an
+    // announcement every 2 s makes that well within 5 s.
     ASSERT_TRUE(waitFor([&] {
-        return socketsOf(a->processId(), "ESTAB").size() == 2 && socketsOf(c->processId(), "ESTAB").size() == 2;
+        return hasUser("a:11") && hasUser("c:13") && socketsOf(a->processId(), "ESTAB").size() == 2 &&
+               socketsOf(c->processId(), "ESTAB").size() == 2;
     }, 15000)) << socketsOf(a->processId(), "ESTAB").join('\n').toStdString();
+    const qint64 meshMs = meshClock.elapsed();
+    RecordProperty("mesh_ms", static_cast<int>(meshMs));
+    std::printf("mesh_ms: %lld\n", static_cast<long long>(meshMs));
+    EXPECT_LE(meshMs, 5000);
     nettest::spin(4500);  // two more rounds of announcements add no link
     EXPECT_EQ(socketsOf(a->processId(), "ESTAB").size(), 2);
     EXPECT_EQ(netUserMng.users.size(), 3);
@@ -155,6 +174,95 @@ TEST_F(NetProcesses, LogoutReturnsLentEngines)
     commands->logout();
     EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
     EXPECT_EQ(configMng.get("rm:a:" + lentName), nullptr);
+}
+
+// The tree's own engine is a local one that answers every node after half a
+// second with a score Stockfish never gives (depth 1, 7 cp), so the nodes
+// scored otherwise are a's Stockfish's, chosen in the remote selector.
+TEST_F(NetProcesses, AnalysisTreeEvaluatesWithALentStockfishAndEndsWhenItsOwnerQuits)
+{
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string pure = "rm:a:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get(pure) != nullptr; }, 30000));
+
+    qvgtree::TreeFolder folder;
+    const std::string table = folder.dir.file("table.txt");
+    const std::string slowAnswer = "position *\n@delay 0.5\ninfo depth 1 score cp 7 nodes 1\nbestmove a7a6\nend\n";
+    qvgtree::writeFile(table, slowAnswer);
+    const std::string local = "qvgnet-local";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = qvgtest::sourceFile("tests/engine/fakeengine/fakeengine.sh");
+        config->initStrings = {"table", table};
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    {
+        DPARemoteSelectorDlg selector;
+        selector.on_allBtn_clicked(false);
+    }
+    ASSERT_EQ(dpa::dpaRemotePlayerList.get(), (std::vector<std::pair<std::string, int>>{{pure, 1}}));
+
+    std::unique_ptr<dpa::TreeRecord> record = qvgtree::makeRecord(5);
+    record->expandingMode = 0;
+    record->timerMode = 1;
+    record->moveTime = 1;
+    dpa::treeMng.engineName = local;
+    dpa::treeMng.concurrency = 1;
+    dpa::Tree::stopAnswerMs = 2000;
+    auto tree = std::make_unique<dpa::Tree>(record.get());
+    qvgtree::loadTree(*tree);
+    tree->expandToPly(1);
+    auto runWhile = [&](const std::function<bool()>& more, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (tree->state == 6 && more() && clock.elapsed() < ms) {
+            tree->tickWork();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+    };
+    auto cleanUp = [&] {
+        tree->stop();
+        analyserMng.removeAllAnalysers(Analyser::analysisTree);
+        tree.reset();
+        dpa::dpaRemotePlayerList.set({});
+        dpa::Tree::stopAnswerMs = 5000;
+    };
+
+    tree->flipResume();
+    runWhile([] { return true; }, 120000);
+    int byLocal = 0, byLent = 0;
+    for (const auto& link : tree->root->children) {
+        if (link.node->oScore == dpa::ScoreNull) continue;
+        (link.node->depth == 1 && link.node->oScore == 7 ? byLocal : byLent)++;
+    }
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(byLocal + byLent, 20);
+    EXPECT_GE(byLent, 1);
+    EXPECT_GE(byLocal, 1);
+    EXPECT_EQ(tree->engineCrashes, 0u);
+
+    // One ply deeper; a quits while its Stockfish searches: the tree counts
+    // the engine lost, the local one (now quick) scores the rest, the run ends.
+    tree->expandToPly(2);
+    tree->flipResume();
+    runWhile([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 60000);
+    ASSERT_EQ(tree->state, 6);
+    nettest::spin(300);
+    nettest::PeerProcesses::stop(*a);
+    qvgtree::writeFile(table, "position *\ninfo depth 1 score cp 7 nodes 1\nbestmove a7a6\nend\n");
+    runWhile([] { return true; }, 180000);
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_GE(tree->engineCrashes, 1u);
+    int unscored = 0;
+    for (dpa::Node* n : tree->nodeList)
+        if (n != tree->root) unscored += n->oScore == dpa::ScoreNull || n->has(dpa::Node::computing);
+    EXPECT_EQ(unscored, 0);
+    cleanUp();
 }
 
 }  // namespace

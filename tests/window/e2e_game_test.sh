@@ -45,32 +45,9 @@ answer_startup_message
 engines=$config/quorvelengines.json
 wait_for 90 grep -q '"Stockfish 15.1"' "$engines" 2>/dev/null || fail "Stockfish not configured"
 
-# Types a path into the file dialog that the key combination opens.
-file_dialog() {
-  local keys=$1 path=$2
-  focus_main
-  xdotool key --clearmodifiers "$keys"
-  wait_for 20 has_dialog || fail "no file dialog after $keys"
-  local dlg
-  dlg=$(dialog_id)
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-  sleep 0.5
-  # The file name field has the focus; replace what it holds.
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 5 "$path"
-  xdotool key --clearmodifiers Return
-  wait_for 20 no_dialog || fail "the file dialog stays open for $path"
-}
-
 file_dialog ctrl+o "$game_in"
 sleep 1
-focus_main
-import -window root -depth 8 "$work/shot.ppm"
-read -r e2x e2y e4x e4y < <(python3 "$here/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
-
-xdotool mousemove --sync "$e2x" "$e2y" click 1
-sleep 0.5
-xdotool mousemove --sync "$e4x" "$e4y" click 1
+click_e2_e4
 
 # Stockfish's answer reaches the auto-saved game: two plies.
 auto=$config/quorvelautogame.pgn

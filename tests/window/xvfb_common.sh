@@ -73,3 +73,33 @@ answer_startup_message() {
 discard_if_asked() {
   if wait_for 3 has_dialog; then xdotool key shift+Tab space; fi
 }
+
+# Types a path into the file dialog that the key combination opens.
+file_dialog() {
+  local keys=$1 path=$2
+  focus_main
+  xdotool key --clearmodifiers "$keys"
+  wait_for 20 has_dialog || fail "no file dialog after $keys"
+  local dlg
+  dlg=$(dialog_id)
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  sleep 0.5
+  # The file name field has the focus; replace what it holds.
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$path"
+  xdotool key --clearmodifiers Return
+  wait_for 20 no_dialog || fail "the file dialog stays open for $path"
+}
+
+# Clicks e2, then e4, on the board that a screenshot of the screen shows.
+click_e2_e4() {
+  local here_common
+  here_common=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  focus_main
+  import -window root -depth 8 "$work/shot.ppm"
+  local e2x e2y e4x e4y
+  read -r e2x e2y e4x e4y < <(python3 "$here_common/find_board.py" "$work/shot.ppm") || fail "no board in the screenshot"
+  xdotool mousemove --sync "$e2x" "$e2y" click 1
+  sleep 0.5
+  xdotool mousemove --sync "$e4x" "$e4y" click 1
+}

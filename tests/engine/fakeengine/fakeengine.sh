@@ -30,7 +30,9 @@ table="$2"
 log="$3"
 position=""
 
-# Prints the lines of the current position's block for "go" or "stop".
+# Prints the lines of the current position's block for "go" or "stop",
+# waiting where a line says "@delay S" (awk writes the lines: a flood of
+# them comes out as fast as the reader takes them).
 answer() {
     key="position $position"
     if ! grep -qxF -- "$key" "$table"; then key="position *"; fi
@@ -38,18 +40,9 @@ answer() {
         !on && $0 == key { on = 1; next }
         on && $0 == "end" { exit }
         on && $0 == "@wait" { if (phase == "go") exit; waited = 1; next }
+        on && (phase == "go" || waited) && /^@delay / { fflush(); system("sleep " substr($0, 8)); next }
         on && (phase == "go" || waited) { print }
     ' "$table"
-}
-
-# Prints the lines it reads, waiting where a line says "@delay S".
-speak() {
-    while IFS= read -r out; do
-        case "$out" in
-        @delay\ *) sleep "${out#@delay }" ;;
-        *) printf '%s\n' "$out" ;;
-        esac
-    done
 }
 
 if [ "$mode" = ignoreterm ]; then
@@ -82,8 +75,8 @@ while IFS= read -r line; do
         if [ -n "$log" ]; then printf '%s\n' "$line" >> "$log"; fi
         case "$line" in
         position\ *) position="${line#position }"; continue ;;
-        go*) answer go | speak; continue ;;
-        stop) answer stop | speak; continue ;;
+        go*) answer go; continue ;;
+        stop) answer stop; continue ;;
         esac
         ;;
     esac
