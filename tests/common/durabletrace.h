@@ -24,17 +24,18 @@ inline std::string readWholeText(const std::string& path)
     return text.str();
 }
 
-// Runs the current test in a child with name=value set, traced into log;
-// true when the child passed.
+// Runs the current test in a child with name=value set, its calls traced
+// into log; true when the child passed.
 inline bool traceCurrentTestInChild(const std::string& strace, const std::string& name, const std::string& value,
-                                    const std::string& log)
+                                    const std::string& log,
+                                    const std::string& calls = "openat,fsync,fdatasync,rename,renameat,renameat2")
 {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (n <= 0) return false;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string command = name + "='" + value + "' '" + strace +
-                                "' -f -qq -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 -o '" + log + "' '" +
+                                "' -f -qq -e trace=" + calls + " -o '" + log + "' '" +
                                 std::string(self, static_cast<size_t>(n)) + "' --gtest_filter=" +
                                 test->test_suite_name() + "." + test->name() + " >/dev/null";
     return std::system(command.c_str()) == 0;

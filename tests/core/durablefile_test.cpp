@@ -4,6 +4,7 @@
 // way; and the helper's own failures leave every file where it was.
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,16 +78,11 @@ TEST(DurableFile, EarlyWritebackStartsOncePerStretchAndLeavesTheBytes)
     QVG_REQUIRE_PROGRAM("strace", strace);
     qvgtest::TempDir dir;
     const std::string log = dir.file("trace.log");
-    const std::string command = "QVG_WRITEBACK_CHILD='" + dir.path() + "' '" + strace +
-                                "' -f -qq -e trace=sync_file_range -o '" + log + "' '" + selfPath() +
-                                "' --gtest_filter=" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string built = readText(dir.file("built.db3"));
+    ASSERT_TRUE(qvgtest::traceCurrentTestInChild(strace, "QVG_WRITEBACK_CHILD", dir.path(), log, "sync_file_range"));
+    const std::string built = readWholeText(dir.file("built.db3"));
     EXPECT_EQ(built.size(), 10u << 20);
     EXPECT_EQ(built.find_first_not_of('q'), std::string::npos);
-    std::istringstream calls(readText(log));
+    std::istringstream calls(readWholeText(log));
     int starts = 0;
     for (std::string line; std::getline(calls, line);) {
         if (line.find("sync_file_range(") == std::string::npos) continue;

@@ -223,12 +223,12 @@ TEST_F(ClipTextsToolsTest, ToolWindowsCutNoTextAtTheDefaultFontNorAt125Percent)
     QObject::connect(main.get(), &MainWindow::signalStartupDone, [&started] { started = true; });
     main->show();
     ASSERT_TRUE(windowtest::waitFor([&started] { return started; }, 20000));
-    Ui::MainWindow& f = *main->form();
+    auto act = [this](const char* name) { return windowtest::part<QAction>(main.get(), name); };
     const std::vector<std::pair<const char*, QAction*>> actions = {
-        {"Book tools", f.actionCreateOpening},       {"Compute opening book", f.actionComputingBook},
-        {"Puzzle generator", f.actionPuzzleGenerator}, {"Benchmark", f.actionBenchmark},
-        {"Perft", f.actionPerft},                    {"Test positions", f.actionTestSuite},
-        {"Results journal", f.actionTestJournal},    {"Analyse current game", f.actionAnalysis},
+        {"Book tools", act("actionCreateOpening")},       {"Compute opening book", act("actionComputingBook")},
+        {"Puzzle generator", act("actionPuzzleGenerator")}, {"Benchmark", act("actionBenchmark")},
+        {"Perft", act("actionPerft")},                    {"Test positions", act("actionTestSuite")},
+        {"Results journal", act("actionTestJournal")},    {"Analyse current game", act("actionAnalysis")},
     };
     for (qreal scale : {1.0, 1.25}) {
         QFont font(QStringLiteral("DejaVu Sans"));
