@@ -135,9 +135,8 @@ void VkaAnalyser::extractComputingScore()
         std::lock_guard<std::mutex> guard(t->treeMutex);
         node = nullptr;
         if (t->_isAlive(n, nodeKey)) {
-            measure_elapse_end();
-            const uint64_t ms = static_cast<uint64_t>(lastElapsed);
-            measure_elapse_start();
+            const uint64_t ms = static_cast<uint64_t>(searchMs());
+            measure_elapse_start();   // the idle time until the next node
             ++evaluationCount;
             t->updateEngineStats(score, ms, idleMs, crashCount);
             idleMs = crashCount = 0;

@@ -37,8 +37,6 @@ public:
     // search past its limit; true when "stop" has gone unanswered for
     // stopAnswerMs (the engine is then given up).
     bool watchdog(int64_t silenceLimitMs, int64_t stopAnswerMs);
-    // Milliseconds since the search started.
-    int64_t searchMs() const { return measure_elapse_current_diff(); }
 
     std::atomic<Node*> node{nullptr};
     std::atomic<Tree*> tree{nullptr};

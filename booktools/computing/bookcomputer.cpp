@@ -164,21 +164,26 @@ bool BookComputer::processing()
     clocks.createFrom(tc, Side::white);
     clocks.createFrom(tc, Side::black);
     {
-        std::lock_guard<std::recursive_mutex> lock(engineMutex);
-        engine_kickStart(engineName, clocks, std::string(), ChessVariant::standard);
-        if (!getEngine()) {
-            endBeforeStart("Error: \"" + engineName + "\" is not an engine that can be started");
-            return false;
+        // The control thread may end the run at once (an engine that died
+        // at start): not before the worker it joins exists.
+        std::lock_guard<std::mutex> control(controlMutex);
+        {
+            std::lock_guard<std::recursive_mutex> lock(engineMutex);
+            engine_kickStart(engineName, clocks, std::string(), ChessVariant::standard);
+            if (!getEngine()) {
+                endBeforeStart("Error: \"" + engineName + "\" is not an engine that can be started");
+                return false;
+            }
+            getEngine()->updateBoard();
+            lastSave = nowSeconds();
+            setState(running);
+            // One that could not even start told so before the run began.
+            if (getEngine()->getState() >= PlayerState::stopping) post({EventKind::died});
         }
-        getEngine()->updateBoard();
-        lastSave = nowSeconds();
-        setState(running);
-        // One that could not even start told so before the run began.
-        if (getEngine()->getState() >= PlayerState::stopping) post({EventKind::died});
+        worker = std::thread(&BookComputer::generationWorker, this);
     }
     onUpdateUI();
     onProgress();
-    worker = std::thread(&BookComputer::generationWorker, this);
     return true;
 }
 
@@ -334,12 +339,21 @@ void BookComputer::controlLoop()
 
 void BookComputer::runHandler(const Event& event)
 {
-    std::lock_guard<std::mutex> lock(controlMutex);
-    try {
-        handle(event);
-    } catch (const std::bad_alloc&) {
-        endWithMessage("Error: not enough memory to grow the tree");
+    std::vector<Engine*> released;
+    {
+        // The engine's reader runs results through here: an engine the
+        // handler gives up goes back to the pool only after the lock.
+        std::lock_guard<std::mutex> lock(controlMutex);
+        record.holdReleased = true;
+        try {
+            handle(event);
+        } catch (const std::bad_alloc&) {
+            endWithMessage("Error: not enough memory to grow the tree");
+        }
+        record.holdReleased = false;
+        released = record.takeHeld();
     }
+    EngineRunnerRecord::giveBack(released);
 }
 
 void BookComputer::handle(const Event& event)

@@ -1,6 +1,7 @@
 #include "engine/analysers/analyser.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 #include "core/board/boardcore.h"
@@ -135,7 +136,7 @@ bool Analyser::_compute()
     if (!g) return false;
     g->set(timeControl, 0, 0);
     moveNowRequested = false;
-    measure_elapse_start();
+    searchStartNs = std::chrono::steady_clock::now().time_since_epoch().count();
     if (static_cast<int>(g->getState()) < static_cast<int>(GameState::playing) && !becomeReady()) return false;
     computing = true;
     {
@@ -144,6 +145,13 @@ bool Analyser::_compute()
     }
     g->startThinking();
     return true;
+}
+
+int64_t Analyser::searchMs() const
+{
+    const std::chrono::steady_clock::duration since(searchStartNs.load());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch() - since).count();
 }
 
 bool Analyser::isComputing() const

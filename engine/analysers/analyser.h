@@ -71,6 +71,9 @@ public:
     bool compute(const std::string& fen);
     bool _compute();
 
+    // Milliseconds since the running search was handed out; any thread.
+    int64_t searchMs() const;
+
     bool isReady() const;
     // Once the engine is ready, takes the analysis game through the steps
     // the game manager's ticks would take later (begin, ready, playing), so
@@ -121,6 +124,8 @@ protected:
     std::mutex logFuncMutex;
     LogFunc logFunc;
     std::atomic<bool> computing{false};
+    // Set by whichever thread hands the search out, read by the tick's watch.
+    std::atomic<int64_t> searchStartNs{0};
     std::atomic<Game*> game{nullptr};           // borrowed from gameMng
     GameCallback callbacks;
     int32_t listenerId;

@@ -591,7 +591,8 @@ bool Engine::write(const std::vector<std::string>& lines)
 bool Engine::writeToChild(const std::vector<std::string>& lines)
 {
     // The lines of one command ("position" and "go") leave in one write: each
-    // system call is dear, and the engine reads them the same way.  Every
+    // system call is dear, and the engine reads them the same way (unless it
+    // wants a write per line).  Every
     // line is logged before it is written, so no answer is logged before it.
     std::lock_guard<std::mutex> guard(link->writeMutex);
     if (!link->process) return false;
@@ -600,12 +601,21 @@ bool Engine::writeToChild(const std::vector<std::string>& lines)
     // Made after the logging (whose listeners may write to another engine)
     // in the thread's own buffer, which keeps its capacity.
     thread_local std::string text;
-    text.clear();
-    for (const auto& line : lines) {
-        text += line;
-        text += '\n';
+    bool written = true;
+    if (oneWritePerLine) {
+        for (const auto& line : lines) {
+            text.assign(line);
+            text += '\n';
+            if (!(written = link->process->write(text))) break;
+        }
+    } else {
+        text.clear();
+        for (const auto& line : lines) {
+            text += line;
+            text += '\n';
+        }
+        written = link->process->write(text);
     }
-    const bool written = link->process->write(text);
     if (text.capacity() > KeptLineBytes) std::string().swap(text);
     if (!written) {
         // The engine closed its input or stopped reading: it is gone.

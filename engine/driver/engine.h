@@ -171,6 +171,8 @@ protected:
     // A longer output line is dropped; the engine plays on.
     static constexpr size_t MaxLineBytes = 1 << 20;
     void setStopReason(const std::string& reason);
+    // Each line its own write, as a line-reading engine of the protocol expects.
+    bool oneWritePerLine = false;
     bool droppingLine = false;        // the rest of an over-long line is still to come
     bool longLineWarned = false;      // one warning in the engine log per engine
     std::vector<std::string> lineStore;   // the reader's line strings, reused

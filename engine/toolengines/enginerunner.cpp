@@ -22,6 +22,7 @@ EngineRunnerRecord::EngineRunnerRecord() : listenerId(std::rand())
 
 EngineRunnerRecord::~EngineRunnerRecord()
 {
+    giveBack(takeHeld());
     // The callbacks are members: no engine thread may be left in them.
     awaitReleasedEngines();
     delete board;
@@ -39,8 +40,23 @@ void EngineRunnerRecord::releaseEngine()
     engine->deattach();
     // Taken before the pool may delete it; waited for only where no lock is held.
     releasedFences.push_back(engine->callbackFence());
-    playerMng.returnPlayer(engine);
+    if (holdReleased)
+        held.push_back(engine);
+    else
+        playerMng.returnPlayer(engine);
     engine = nullptr;
+}
+
+std::vector<Engine*> EngineRunnerRecord::takeHeld()
+{
+    std::vector<Engine*> taken;
+    taken.swap(held);
+    return taken;
+}
+
+void EngineRunnerRecord::giveBack(const std::vector<Engine*>& engines)
+{
+    for (Engine* e : engines) playerMng.returnPlayer(e);
 }
 
 void EngineRunnerRecord::awaitReleasedEngines()

@@ -54,6 +54,16 @@ struct EngineRunnerRecord {
     Engine* engine = nullptr;       // borrowed from the player pool
     // Of the engines given back: their threads may still be in a callback.
     std::vector<std::function<void()>> releasedFences;
+    // While set, releaseEngine only detaches: the pool may delete a stopped
+    // engine at once, which waits for its threads' callbacks, and those take
+    // the lock the caller holds; it takes them (under that lock) and gives
+    // them back once the lock is let go.
+    bool holdReleased = false;
+    std::vector<Engine*> takeHeld();
+    static void giveBack(const std::vector<Engine*>& engines);
+
+private:
+    std::vector<Engine*> held;
 };
 
 class EngineRunner : public Obj {

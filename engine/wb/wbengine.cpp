@@ -22,7 +22,7 @@ const Engine::CmdMap WbEngine::wbEngineCmd = {
     {"pong", cmdPong},                 {"tellopponent", cmdTellOpponent},
     {"tellothers", cmdTellOthers},     {"tellall", cmdTellAll},
     {"telluser", cmdTellUser},         {"tellusererror", cmdTellUserError},
-    {"tellicsnoalias", cmdTellIcsNoAlias},
+    {"tellicsnoalias", cmdTellIcsNoAlias}, {"My", cmdMyMove},
 };
 
 namespace {
@@ -37,6 +37,7 @@ constexpr int32_t featureWaitAfterLine = 3;
 WbEngine::WbEngine(const Config& config_) : Engine(config_)
 {
     protocol = Protocol::wb;
+    oneWritePerLine = true;
 }
 
 WbEngine::~WbEngine()
@@ -87,8 +88,15 @@ void WbEngine::tickWork()
     }
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (startingSinceMs < 0) startingSinceMs = now;
+    if (startingSinceMs < 0) startingSinceMs = protocolRepeatedMs = now;
     const bool protocolWaitOver = now - startingSinceMs >= protocolWaitMs;
+    if (!featureSeen && !protocolWaitOver && now - protocolRepeatedMs >= protocolRepeatMs) {
+        // GNU Chess's input thread holds its input while it waits for a line,
+        // so the engine cannot start until one more comes, and it drops what
+        // came with the line that lets it start: ask again, alone.
+        protocolRepeatedMs = now;
+        write(wbProtocolLines.back());
+    }
 
     int32_t wait = featureWait;
     if (wait >= 1) featureWait = --wait;
@@ -601,6 +609,7 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
     if (index >= 0 && featureWait < 0) featureWait = featureWaitAfterLine;
     switch (index) {
     case cmdFeature:
+        featureSeen = true;
         if (featureWait < featureWaitAfterLine) featureWait = featureWaitAfterLine;
         parseFeatures(line);
         break;
@@ -608,6 +617,15 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         if (isGameOver()) break;
         const auto words = splitString(line, ' ');
         if (words.size() >= 2) engineMove(words[1]);
+        break;
+    }
+    case cmdMyMove: {
+        // "My move is : e2e4" or "My move is: e2e4"; other "My ..." lines are talk.
+        const auto colon = line.find(':');
+        if (isGameOver() || line.compare(0, 10, "My move is") != 0 || colon == std::string::npos) break;
+        std::string text = line.substr(colon + 1);
+        const auto words = splitString(trim(text), ' ');
+        if (!words.empty()) engineMove(words[0]);
         break;
     }
     case cmdResign: {
@@ -620,13 +638,23 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         sendPong(words.size() >= 2 ? words[1] : std::string());
         break;
     }
-    case cmdPong:
+    case cmdPong: {
+        // Only the answer to the last ping counts: a late or repeated answer
+        // to an earlier one (GNU Chess answers each ping twice) says nothing
+        // of the commands sent since.
+        const auto words = splitString(line, ' ');
+        if (words.size() >= 2 && !words[1].empty()
+            && std::all_of(words[1].begin(), words[1].end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+            && words[1] != std::to_string(pingNumber.load())) {
+            break;
+        }
         outstandingPings = 0;
         // A new game held back by the ping goes out first: it sends a ping of
         // its own, and the engine plays only once that one is answered too.
         doSyncTask();
         if (outstandingPings == 0 && getState() == PlayerState::ready) setState(PlayerState::playing);
         break;
+    }
     case -1:
         if (getState() == PlayerState::playing && computingState == EngineComputingState::thinking
             && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {

@@ -18,7 +18,9 @@ class WbEngine : public Engine {
 public:
     enum Cmd { cmdFeature = 0, cmdMove = 1, cmdResign = 2, cmdOffer = 3, cmdIllegal = 4, cmdError = 5,
                cmdPing = 6, cmdPong = 7, cmdTellOpponent = 8, cmdTellOthers = 9, cmdTellAll = 10,
-               cmdTellUser = 11, cmdTellUserError = 12, cmdTellIcsNoAlias = 13 };
+               cmdTellUser = 11, cmdTellUserError = 12, cmdTellIcsNoAlias = 13,
+               // "My move is : e2e4", the announcement of GNU Chess and other older engines.
+               cmdMyMove = 14 };
 
     explicit WbEngine(const Config& config);
     ~WbEngine() override;
@@ -80,6 +82,9 @@ public:
     // its features; only "done" ends that early.  Counted in clock time: the
     // pool may tick once or twice per 20 ms.
     int32_t protocolWaitMs = 2000;
+    // Until its first "feature" line an engine is asked again this often
+    // within that wait (see tickWork).
+    int32_t protocolRepeatMs = 250;
     // A search without a clock (depth, nodes, infinite) has no time-out of
     // the game behind it: an engine silent that long while searching is stalled.
     int32_t searchStallLimit = 60000;
@@ -95,6 +100,8 @@ private:
     void sendEditSetup(const std::string& fen);
 
     int64_t startingSinceMs = -1;     // steady clock, while the state is starting; tick thread only
+    int64_t protocolRepeatedMs = -1;  // when "protover 2" last went again; tick thread only
+    std::atomic<bool> featureSeen{false};
     mutable std::mutex keptMoveMutex;
     Move keptMove = Move::illegalMove;
     std::string keptMoveText;

@@ -87,6 +87,8 @@ bool WbEngine::parseFeature(const std::string& name, const std::string& value)
     }
     if (name == "done") {
         if (value == "0") {
+            // A late repeat (the engine was asked twice) holds nothing open.
+            if (getState() >= PlayerState::ready) return true;
             featureWait = featureWaitDoneZero;
             stallTestOff = false;
         } else {

@@ -453,6 +453,38 @@ TEST_F(AnalyserTest, AnAbandonedAnalyserNeverSignalsAgain)
     EXPECT_TRUE(analyserMng.getList(type).empty());
 }
 
+// A tool's tick reads how long the search has run while searches start on
+// other threads (the engine's own, after each result): the clock is read
+// and reset without a lock.
+TEST_F(AnalyserTest, TheSearchClockIsReadWhileSearchesStartElsewhere)
+{
+    const auto type = Analyser::testSuite;
+    auto list = readyList(type, {engineA}, 1);
+    ASSERT_EQ(list.size(), 1u);
+    Analyser* a = list[0];
+    a->setTimer(depthControl(4));
+    std::atomic<int> left{6};
+    a->completionFunc = [&](const Game*, const MoveFull&) {
+        // On the engine's thread: the next search starts from here.
+        if (--left > 0) a->compute(std::string(startFen));
+    };
+    ASSERT_TRUE(a->compute(std::string(startFen)));
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> longest{0};
+    std::thread tick([&] {
+        while (!stop) {
+            longest = std::max<int64_t>(longest, a->searchMs());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_TRUE(waitFor([&] { return left.load() <= 0 && !a->isComputing(); }, 60000)) << left.load();
+    stop = true;
+    tick.join();
+    a->completionFunc = nullptr;
+    EXPECT_GE(longest.load(), 0);
+    EXPECT_LT(longest.load(), 60000);
+}
+
 TEST_F(AnalyserTest, MultiPVGoesToEnginesThatHaveIt)
 {
     const auto type = Analyser::coach;

@@ -194,6 +194,42 @@ TEST(WbThinking, LinesBecomeScoreLines)
     }
 }
 
+// Older engines announce their moves as "My move is : e2e4"; only the answer
+// to the last ping ends the wait for it (GNU Chess answers each ping twice).
+TEST(WbProtocol, MyMoveAnnouncementsAndPongNumbers)
+{
+    const struct {
+        const char* line;
+        const char* move;    // nullptr: no move
+    } cases[] = {
+        {"My move is : e2e4", "e2e4"},
+        {"My move is: g1f3", "g1f3"},
+        {"My move is :   b1c3  ", "b1c3"},
+        {"My name is GNU Chess", nullptr},
+        {"My move is e2e4", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WbOffline o;
+        o.engine.parseLine(c.line);
+        ASSERT_EQ(o.game.moveCount(), c.move ? 1u : 0u);
+        if (c.move) {
+            EXPECT_EQ(o.game.lastMove().text, c.move);
+            EXPECT_TRUE(o.game.lastMove().move.isValid());
+        }
+    }
+
+    WbOffline o;
+    o.engine.parseFeatures("feature ping=1");
+    o.engine.sendPing();
+    o.engine.sendPing();
+    ASSERT_EQ(o.engine.getOutstandingPings(), 2);
+    o.engine.parseLine("pong 1");
+    EXPECT_EQ(o.engine.getOutstandingPings(), 2);
+    o.engine.parseLine("pong 2");
+    EXPECT_EQ(o.engine.getOutstandingPings(), 0);
+}
+
 TEST(WbProtocol, TimeControlTexts)
 {
     WbOffline o;
@@ -406,6 +442,44 @@ TEST(WbShell, LateFeaturesHoldTheNewGameUntilItsPing)
 
 // "done=0" keeps the negotiation open; an engine that then hangs in a search
 // without a clock is stopped as stalled, while an idle one is not.
+// An engine whose reader sits on its input until one more line comes (GNU
+// Chess) is asked again until it speaks; its "done=0" holds the negotiation
+// open until its "done=1", and a repeated "done=0" after that holds nothing.
+TEST(WbShell, AnEngineHoldingItsInputIsAskedAgainUntilItSpeaks)
+{
+    TestGame game;
+    game.setTimeControl(TimeControlMode::movetime, 0, 0.05);
+    const std::string script =
+        "read a; read b; read c; echo 'feature done=0'; sleep 0.5; "
+        "echo 'feature ping=1 usermove=1 myname=\"Holder\" done=1'; echo 'feature done=0'; "
+        "while read l; do case \"$l\" in ping*) echo \"pong ${l#ping }\"; echo \"pong ${l#ping }\";; "
+        "go) echo 'My move is : e2e4';; quit) exit 0;; esac; done";
+    WbEngine e(shellEngine("holder", script));
+    e.startupDelay = 0;
+    e.protocolWaitMs = 400;
+    game.attach(&e);
+    e.kickStart();
+    ASSERT_TRUE(tickPaced({&e}, [&] { return e.getConfig().idName == "Holder"; }, 10000));
+    EXPECT_GE(e.getState(), PlayerState::ready);
+    EXPECT_TRUE(e.hasPingFeature());
+    EXPECT_TRUE(e.isUsermove());
+    EXPECT_TRUE(e.isStallTestOff());
+    e.newGame();
+    ASSERT_TRUE(tickUntil({&e}, [&] {
+        return e.getState() == PlayerState::playing && e.getOutstandingPings() == 0;
+    }, 5000));
+    ASSERT_TRUE(e.go());
+    ASSERT_TRUE(tickUntil({&e}, [&] { return game.moveCount() == 1; }, 5000));
+    EXPECT_EQ(game.lastMove().move, Move(52, 36, 0));
+    const auto sent = linesOf(game, "holder", LogType::sent);
+    EXPECT_GE(std::count(sent.begin(), sent.end(), "protover 2"), 2);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "force"), 0) << "the negotiation ended by its wait";
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(wbProcessGone(pid));
+}
+
 TEST(WbShell, HangingSearchIsStalled)
 {
     TestGame game;
@@ -446,7 +520,7 @@ struct GameOutcome {
 
 // Two engines of one program and a minimal game loop: each move is checked on
 // the game's board, handed to the other engine, which is asked to go.
-GameOutcome playGame(TestGame& game, WbEngine& white, WbEngine& black, int maxPlies)
+GameOutcome playGame(TestGame& game, WbEngine& white, WbEngine& black, int maxPlies, int readyMs = 8000)
 {
     WbEngine* bySide[2] = {&black, &white};
     GameOutcome out;
@@ -491,7 +565,7 @@ GameOutcome playGame(TestGame& game, WbEngine& white, WbEngine& black, int maxPl
     }
     if (!tickPaced({&white, &black}, [&] {
             return white.getState() >= PlayerState::ready && black.getState() >= PlayerState::ready;
-        }, 8000)) {
+        }, readyMs)) {
         return out;
     }
     for (WbEngine* e : bySide) e->newGame();
@@ -635,33 +709,39 @@ TEST(WbFairymax, StandardLevelAndClocks)
     EXPECT_TRUE(wbProcessGone(pid));
 }
 
+// Debian's GNU Chess: its input thread holds the input while it waits for a
+// line, so the engine starts only once one more line comes and drops what
+// came with it; it says "feature done=0", then "done=1" seconds later once
+// its hash and book are ready, announces moves as "My move is : g1f3" and
+// answers each ping twice.
 TEST(WbGnuChess, PlaysACompleteGame)
 {
     QVG_REQUIRE_PROGRAM("gnuchess", gc);
     TestGame game;
     game.setTimeControl(TimeControlMode::movetime, 0, 0.05);
     WbEngine white(programConfig("gc-white", gc, {"-x"})), black(programConfig("gc-black", gc, {"-x"}));
-    const GameOutcome g = playGame(game, white, black, 30);
-    if (!g.ended) {
-        // Debian's GNU Chess 6.2.7 cannot be driven over pipes: its output is
-        // block-buffered and comes in bursts when it next reads a command or
-        // exits; of "xboard" and "protover 2" written together it acts on one
-        // only; it says "feature done=1" only 3 to 8 s later, once its engine
-        // has its 256 MB hash and book; and in xboard mode it announces its
-        // moves as "My move is : g1f3", not as "move g1f3".
-        const bool silent = white.getRecognisedLines() == 0 || black.getRecognisedLines() == 0;
-        quitBoth(white, black);
-        GTEST_SKIP() << (silent ? "gnuchess sent nothing after the protocol lines (its output is held back on a pipe)"
-                                : "gnuchess did not finish the game (output held back, moves as \"My move is :\")");
-    }
+    // Two engines of 256 MB hash each starting on a busy machine: a long
+    // wait for the first words, the game itself bounded as for any engine.
+    for (WbEngine* e : {&white, &black}) e->protocolWaitMs = 20000;
+    const GameOutcome g = playGame(game, white, black, 30, 60000);
+    ASSERT_TRUE(g.ended);
     EXPECT_EQ(g.rejected, 0);
-    EXPECT_GT(g.plies, 10);
+    EXPECT_GE(g.plies, 30);
     EXPECT_LE(g.withoutScore, g.plies / 4);
     WbEngine* bySide[2] = {&black, &white};
     for (int side = 0; side < 2; ++side) {
-        const auto sent = linesOf(game, bySide[side]->getName(), LogType::sent);
+        WbEngine& e = *bySide[side];
+        EXPECT_EQ(e.getConfig().idName, "GNU Chess");
+        EXPECT_TRUE(e.hasPingFeature());
+        EXPECT_TRUE(e.isUsermove());
+        const auto sent = linesOf(game, e.getName(), LogType::sent);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0], "xboard");
+        EXPECT_EQ(sent[1], "protover 2");
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "st 0.050000"), 1);
         EXPECT_EQ(moveLines(sent), g.sentMoves[side]);
+        const auto received = linesOf(game, e.getName(), LogType::received);
+        EXPECT_GE(std::count(received.begin(), received.end(), "feature done=1"), 1) << "ended by the wait";
     }
     quitBoth(white, black);
 }
