@@ -89,6 +89,7 @@ TEST(BenchArgs, EveryJobRefusesBadArgumentsWithItsUsageAndExitTwo)
         {"syzygy-view", {"--seconds 0", "--seconds abc"}},
         {"enginelog", {"--lines abc", "--lines 99"}},
         {"gif-export", {"--plies 0", "--plies abc", "--height 10", "--height", "--gray 1"}},
+        {"bot-game", {"--plies 0", "--games 5", "--stream-mb abc", "--bogus"}},
         {"ics-lines", {"--games 0", "--players abc", "--boards 5", "--boards", "--bogus"}},
         {"gamedb-append", {"--db " + tmp.file("a.kelbo.db3") + " --games 0 --file " + pgn,
                            "--db " + tmp.file("a.kelbo.db3") + " --count 0 --file " + pgn,
