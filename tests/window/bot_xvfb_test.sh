@@ -18,7 +18,7 @@ config=$work/config/
 mkdir -p "$config"
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; if [ -n "${mock:-}" ]; then kill "$mock" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
-fail() { echo "bot: $*" >&2; exit 1; }
+fail() { echo "bot: $*" >&2; import -window root "$out/bot-failed.png" 2>/dev/null || true; exit 1; }
 
 source "$here/xvfb_common.sh"
 
@@ -100,21 +100,21 @@ close_dialog() {
   wait_for 10 no_dialog || fail "the dialog stays"
   focus_main
 }
-click 50 490 1
-open_dialog 1179 520
+click 50 510 1
+open_dialog 1179 540
 import -window root "$out/bot-settings.png"
 close_dialog
-open_dialog 1276 520
+open_dialog 1276 540
 # "Add built-in", bottom right, fills the three lists.
 xdotool mousemove --sync $((dx + dw - 45)) $((dy + dh - 24)) click 1
 sleep 1
 import -window root "$out/bot-chat.png"
 close_dialog
 grep -q '"start"' "$config/quorvelbots.json" || fail "the chat templates were not written"
-open_dialog 397 574
+open_dialog 397 594
 import -window root "$out/bot-timer.png"
 close_dialog
-open_dialog 475 574
+open_dialog 475 594
 import -window root "$out/bot-challenge.png"
 statuses() { curl -sf -XPOST "$api/log" -d '{}' | grep -q '/api/users/status'; }
 wait_for 20 statuses || fail "the challenge button did not ask who is online"

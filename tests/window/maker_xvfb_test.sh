@@ -16,7 +16,7 @@ work=$(mktemp -d "$out/maker.XXXXXX")
 config=$work/config/
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
-fail() { echo "maker: $*" >&2; tail -5 "$work/err.txt" >&2 2>/dev/null || true; exit 1; }
+fail() { echo "maker: $*" >&2; import -window root "$out/maker-failed.png" 2>/dev/null || true; tail -5 "$work/err.txt" >&2 2>/dev/null || true; exit 1; }
 
 source "$here/xvfb_common.sh"
 
@@ -120,13 +120,13 @@ sleep 1
 # The dock comes as a tab beside Moves: its tab, below the move list.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 echo "main window at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/geometry.txt"
-xdotool mousemove --sync 1270 468
+xdotool mousemove --sync 1270 552
 sleep 0.3
 xdotool click 1
 sleep 1
 # Floated (its title bar's float button) and widened, so that the W/D/L
 # columns show.
-xdotool mousemove --sync 1382 322
+xdotool mousemove --sync 1387 408
 sleep 0.3
 xdotool click 1
 panel_window() { xwininfo -root -tree 2>/dev/null | awk '/ "Books\/Egtb": / { print $1; exit }'; }

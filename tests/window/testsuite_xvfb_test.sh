@@ -16,7 +16,7 @@ work=$(mktemp -d "$out/testsuite.XXXXXX")
 config=$work/config/
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
-fail() { echo "testsuite: $*" >&2; exit 1; }
+fail() { echo "testsuite: $*" >&2; import -window root "$out/testsuite-failed.png" 2>/dev/null || true; exit 1; }
 
 source "$here/xvfb_common.sh"
 mkdir -p "$config"
@@ -87,10 +87,11 @@ xdotool windowactivate --sync "$suite" 2>/dev/null || xdotool windowfocus --sync
 sleep 1
 import -window root "$out/testsuite-open.png"
 
-# Start: the first button of the top row.
+# Start: the first button of the top row, centred on the row's wrapped
+# status text (four lines at this width).
 eval "$(xdotool getwindowgeometry --shell "$suite")"
 sx=$X sy=$Y sw=$WIDTH
-xdotool mousemove --sync $((sx + 30)) $((sy + 16)) click 1
+xdotool mousemove --sync $((sx + 40)) $((sy + 42)) click 1
 sleep 2
 import -window root "$out/testsuite-started.png"
 [ -n "${STOP_AFTER_START:-}" ] && exit 0
