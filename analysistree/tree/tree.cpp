@@ -1,11 +1,13 @@
 #include "analysistree/tree/tree.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <unordered_set>
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -59,6 +61,11 @@ void askForShortTimeSlice()
     } attr{};
     attr.size = sizeof(attr);
     attr.policy = SCHED_OTHER;
+    // The call sets the nice value too: keep the one the program runs at.
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno != 0) return;
+    attr.nice = nice;
     attr.runtime = 100 * 1000;   // ns
     syscall(SYS_sched_setattr, 0, &attr, 0);
 #endif
