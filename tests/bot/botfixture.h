@@ -161,6 +161,10 @@ protected:
     void TearDown() override
     {
         while (!libotMng.bots.isEmpty()) libotMng.deleteLibotAt(0);
+        // As the program does before it quits: a request still connecting
+        // at exit would run on in the network thread while the process
+        // tears down (a crash at exit, one run in 150).
+        libotMng.shutdown();
         libotMng.confirmUpgrade = nullptr;
         libotMng.sslConfiguration.reset();
         LiBot::clockMs = defaultClock;
