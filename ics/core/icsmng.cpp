@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "engine/player/player.h"
 
@@ -186,23 +187,36 @@ IcsGame IcsMng::game_at(int row)
 
 void IcsMng::player_sort(int column, Qt::SortOrder order)
 {
-    using Less = std::function<bool(const IcsPlayer&, const IcsPlayer&)>;
-    auto byName = [](const IcsPlayer& a, const IcsPlayer& b) { return lessNoCase(a.name, b.name); };
+    if (column < 0 || column > 2) return;
+    // Each name folded once: folding both names at every comparison made
+    // sorting 10,000 players take tens of milliseconds.
+    struct Keyed {
+        QString key;
+        IcsPlayer player;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(playerList.size()));
+    for (const IcsPlayer& p : playerList) keyed.push_back({p.name.toCaseFolded(), p});
+    using Less = std::function<bool(const Keyed&, const Keyed&)>;
+    auto byName = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
     Less less;
     switch (column) {
     case 0: less = byName; break;
     case 1:
-        less = [byName](const IcsPlayer& a, const IcsPlayer& b) { return a.elo != b.elo ? a.elo < b.elo : byName(a, b); };
-        break;
-    case 2:
-        less = [byName](const IcsPlayer& a, const IcsPlayer& b) {
-            if (a.type != b.type) return a.type < b.type;
-            return a.elo != b.elo ? a.elo < b.elo : byName(a, b);
+        less = [byName](const Keyed& a, const Keyed& b) {
+            return a.player.elo != b.player.elo ? a.player.elo < b.player.elo : byName(a, b);
         };
         break;
-    default: return;
+    default:
+        less = [byName](const Keyed& a, const Keyed& b) {
+            if (a.player.type != b.player.type) return a.player.type < b.player.type;
+            return a.player.elo != b.player.elo ? a.player.elo < b.player.elo : byName(a, b);
+        };
+        break;
     }
-    sortBy(playerList, order, less);
+    if (order == Qt::AscendingOrder) std::sort(keyed.begin(), keyed.end(), less);
+    else std::sort(keyed.begin(), keyed.end(), [&less](const Keyed& a, const Keyed& b) { return less(b, a); });
+    for (int i = 0; i < playerList.size(); i++) playerList[i] = std::move(keyed[size_t(i)].player);
 }
 
 void IcsMng::game_sort(int column, Qt::SortOrder order)
@@ -231,22 +245,26 @@ void IcsMng::game_sort(int column, Qt::SortOrder order)
     sortBy(gameList, order, less);
 }
 
-QList<QPair<QString, QString>> IcsMng::playerComboItems(const QString& current, int* currentRow) const
+QList<IcsPlayer> IcsMng::playerChoices(const QString& current, int* currentRow) const
 {
-    QList<QPair<QString, QString>> items;
+    QList<IcsPlayer> choices = playerList;
     int found = -1;
-    for (const IcsPlayer& player : playerList) {
-        const QString elo = player.elo != 0 ? QStringLiteral(", %1").arg(player.elo) : QString();
-        const QString type = !player.type.isEmpty() ? QStringLiteral(", ") + player.type : QString();
-        if (player.name == current && found < 0) found = items.size();
-        items.append({QStringLiteral("%1%2%3").arg(player.name, elo, type), player.name});
-    }
+    for (int i = 0; i < choices.size() && found < 0; i++)
+        if (choices.at(i).name == current) found = i;
     if (!current.isEmpty() && found < 0) {
-        found = items.size();
-        items.append({current, current});
+        found = choices.size();
+        choices.append(IcsPlayer{current, QString(), 0});
     }
     if (currentRow) *currentRow = found;
-    return items;
+    return choices;
+}
+
+QString IcsMng::playerChoiceText(const IcsPlayer& player)
+{
+    QString text = player.name;
+    if (player.elo != 0) text += QStringLiteral(", ") + QString::number(player.elo);
+    if (!player.type.isEmpty()) text += QStringLiteral(", ") + player.type;
+    return text;
 }
 
 void IcsMng::gameResult_add(const IcsGameResult& result)

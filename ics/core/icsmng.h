@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QPair>
 #include <QString>
 
 #include "ics/core/icsrecords.h"
@@ -41,10 +40,13 @@ public:
     IcsGame game_at(int row);
     void player_sort(int column, Qt::SortOrder order);
     void game_sort(int column, Qt::SortOrder order);
-    // The chat box's items (text, data) for the players list; a current
-    // handle no player has comes last. *currentRow is the item to select,
-    // -1 for none.
-    QList<QPair<QString, QString>> playerComboItems(const QString& current, int* currentRow) const;
+    // The players a player box offers: the players list (shared, not
+    // copied) and, last, a current handle no player has. *currentRow is the
+    // one to select, -1 for none.
+    QList<IcsPlayer> playerChoices(const QString& current, int* currentRow) const;
+    // A player box's text of a player: "name, rating, type" without the
+    // parts a player lacks.
+    static QString playerChoiceText(const IcsPlayer& player);
 
     // ---- results ----
     void gameResult_add(const IcsGameResult& result);

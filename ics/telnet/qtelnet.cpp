@@ -69,6 +69,11 @@ bool QTelnet::isConnected() const
     return state() == QAbstractSocket::ConnectedState;
 }
 
+bool QTelnet::hasPendingInput() const
+{
+    return isOpen() && (readLater.isActive() || bytesAvailable() > 0);
+}
+
 QString QTelnet::peerInfo() const
 {
     return QStringLiteral("%1 (%2):%3").arg(peerName(), peerAddress().toString()).arg(peerPort());

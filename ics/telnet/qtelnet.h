@@ -34,6 +34,8 @@ public:
 
     virtual void connectToHost(const QString& host, quint16 port);
     bool isConnected() const;
+    // Text has arrived that newData has not handed on yet.
+    bool hasPendingInput() const;
     QString peerInfo() const;
 
     void sendData(const QByteArray& data);

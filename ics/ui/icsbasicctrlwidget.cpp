@@ -13,6 +13,7 @@
 #include "game/model/game.h"
 #include "ics/core/icsmng.h"
 #include "ics/telnet/qtelnet.h"
+#include "ics/ui/icslistlanding.h"
 #include "ics/ui/icstablemodels.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/lib/memcombobox.h"
@@ -65,6 +66,9 @@ void IcsBasicCtrlWidget::on_connectBtn_clicked()
 void IcsBasicCtrlWidget::login()
 {
     icsMng.resetForLogin();
+    lists->clear();
+    gameLines.clear();
+    playerLines.clear();
     seekingModel->resetModel();
     gameModel->resetModel();
     playerModel->resetModel();
@@ -241,14 +245,14 @@ void IcsBasicCtrlWidget::showMessage(const QString& msg, const QString& from)
 void IcsBasicCtrlWidget::query_games()
 {
     gameListing = true;
-    gameRows.clear();
+    gameLines.clear();
     sendCmd(QStringLiteral("games /s"));
 }
 
 void IcsBasicCtrlWidget::query_players()
 {
     playerListing = true;
-    playerRows.clear();
+    playerLines.clear();
     sendCmd(QStringLiteral("players"));
 }
 

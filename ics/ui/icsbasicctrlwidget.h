@@ -7,6 +7,7 @@
 #include <QAbstractSocket>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "ics/core/icslineassembler.h"
 #include "ics/core/icsrecords.h"
@@ -16,7 +17,9 @@ namespace quorvel {
 struct Move;
 }
 
+class IcsColumnSizer;
 class IcsGameTableModel;
+class IcsListLanding;
 class IcsPlayerTableModel;
 class IcsSeekingPlayerTableModel;
 class MemComboBox;
@@ -59,6 +62,8 @@ public:
     void sortAndResizeGameTable();
     void sortAndResizePlayerTable();
     void sortAndResizeChallengerTable();
+    // A games or players list read whole is not in its table yet.
+    bool listsPending() const;
 
     // "host:port" with a host holding a dot after its first character and
     // a port of 1 to 65535.
@@ -131,14 +136,19 @@ protected:
     IcsGameTableModel* gameModel = nullptr;
     IcsPlayerTableModel* playerModel = nullptr;
     IcsSeekingPlayerTableModel* seekingModel = nullptr;
+    IcsColumnSizer* gameSizer = nullptr;
+    IcsColumnSizer* playerSizer = nullptr;
+    IcsColumnSizer* seekingSizer = nullptr;
     bool sessionActive = false;
     bool loginPhase = true;
     QString seekCmd;
     int challengeMode = 0;
     int autoSeekPeriod = 0;
     int autoSeekCounter = -1;
-    QList<IcsGame> gameRows;
-    QList<IcsPlayer> playerRows;
+    // The rows of the lists arriving, parsed once a list is whole.
+    QStringList gameLines;
+    QStringList playerLines;
+    IcsListLanding* lists = nullptr;
 
     // The host of the session (for the game log and the password).
     QString sessionHost() const;
@@ -148,6 +158,8 @@ private:
     void bindSettings();
     void writeCmd(const QString& cmd);
     void fillPlayerCombo();
+    void landGames(const QList<IcsGame>& games);
+    void landPlayers(const QList<IcsPlayer>& players);
     void loadPassword();
     void sendChat();
     void customGameMenuRequested(const QPoint& pos);

@@ -36,7 +36,7 @@ IcsChallengeDlg::IcsChallengeDlg(const QString& name, QWidget* parent) : MyDialo
     languageChange();
 
     int currentRow = -1;
-    fillServerPlayers(ui.playerComboBox, icsMng.playerComboItems(name, &currentRow), currentRow);
+    fillServerPlayers(ui.playerComboBox, icsMng.playerChoices(name, &currentRow), currentRow);
     ui.challengeRadioButton->setChecked(true);
 
     if (const Settings* s = Settings::instance) {

@@ -27,6 +27,9 @@
 #include "ics/telnet/qtelnet.h"
 #include "ics/ui/icsbasicctrlwidget.h"
 #include "ics/ui/icschallengedlg.h"
+#include "ics/ui/icscolumnsizer.h"
+#include "ics/ui/icslistlanding.h"
+#include "ics/ui/icsplayercombo.h"
 #include "ics/ui/icstablemodels.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/lib/memcombobox.h"
@@ -48,18 +51,14 @@ QTableView* makeTable(QWidget* parent, const char* name)
     return view;
 }
 
-void resizeTable(QTableView* view, IcsTableModel* model, int columns)
+// The list is sorted and shown at once; its columns are sized after the
+// text waiting to be read.
+void sortAndSize(QTableView* view, IcsTableModel* model, IcsColumnSizer* sizer)
 {
     const QHeaderView* header = view->horizontalHeader();
     model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    for (int c = 0; c < columns; c++) view->resizeColumnToContents(c);
-    // Every row is one line of text: one row's height fits them all, where
-    // asking each of 5,000 rows took over 100 ms of the GUI thread.
-    if (model->rowCount(QModelIndex()) > 0) {
-        view->resizeRowToContents(0);
-        view->verticalHeader()->setDefaultSectionSize(view->rowHeight(0));
-    }
     model->resetModel();
+    sizer->request();
 }
 
 }  // namespace
@@ -85,6 +84,13 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
     ui.gameTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.playerTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.challengerTableView->horizontalHeader()->setSortIndicator(5, Qt::AscendingOrder);
+    const auto inputWaiting = [] { return telnet && telnet->hasPendingInput(); };
+    gameSizer = new IcsColumnSizer(ui.gameTableView, 10, inputWaiting, this);
+    playerSizer = new IcsColumnSizer(ui.playerTableView, 4, inputWaiting, this);
+    seekingSizer = new IcsColumnSizer(ui.challengerTableView, 7, inputWaiting, this);
+    lists = new IcsListLanding(
+        inputWaiting, [this](const QList<IcsGame>& games) { landGames(games); },
+        [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
     languageChange();
 
     ui.hostComboBox->addItem(Settings::icsDefaultServer);
@@ -405,17 +411,37 @@ void IcsBasicCtrlWidget::updateUI()
 
 void IcsBasicCtrlWidget::sortAndResizeGameTable()
 {
-    resizeTable(ui.gameTableView, gameModel, 10);
+    sortAndSize(ui.gameTableView, gameModel, gameSizer);
 }
 
 void IcsBasicCtrlWidget::sortAndResizePlayerTable()
 {
-    resizeTable(ui.playerTableView, playerModel, 4);
+    sortAndSize(ui.playerTableView, playerModel, playerSizer);
 }
 
 void IcsBasicCtrlWidget::sortAndResizeChallengerTable()
 {
-    resizeTable(ui.challengerTableView, seekingModel, 7);
+    sortAndSize(ui.challengerTableView, seekingModel, seekingSizer);
+}
+
+bool IcsBasicCtrlWidget::listsPending() const
+{
+    return lists->pending();
+}
+
+void IcsBasicCtrlWidget::landGames(const QList<IcsGame>& games)
+{
+    icsMng.gameList = games;
+    sortAndResizeGameTable();
+}
+
+void IcsBasicCtrlWidget::landPlayers(const QList<IcsPlayer>& players)
+{
+    icsMng.playerList = players;
+    sortAndResizePlayerTable();
+    const QString current = ui.chatPlayerComboBox->currentText();
+    int currentRow = -1;
+    fillServerPlayers(ui.chatPlayerComboBox, icsMng.playerChoices(current, &currentRow), currentRow);
 }
 
 void IcsBasicCtrlWidget::tableDoubleClicked(QTableView* view, int row)

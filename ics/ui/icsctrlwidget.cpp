@@ -16,7 +16,7 @@
 #include "ics/core/icslines.h"
 #include "ics/core/icsmng.h"
 #include "ics/core/style12.h"
-#include "ics/ui/icsplayercombo.h"
+#include "ics/ui/icslistlanding.h"
 #include "ics/ui/icstablemodels.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/settings/settings.h"
@@ -105,32 +105,26 @@ void IcsCtrlWidget::processLine(const QString& rawLine)
         info = ics::classifyLine(rawLine, gameListing, playerListing, &neverBoard);
     }
     switch (info.kind) {
+    // A list's rows are kept as they come and parsed once it is whole,
+    // after the text waiting to be read (its board lines first).
     case ics::LineKind::gamesRow:
-        if (auto row = ics::parseGamesRow(info.line)) gameRows.append(*row);
+        gameLines.append(info.line);
         break;
     case ics::LineKind::gamesListEnd:
-        icsMng.gameList = gameRows;
-        gameModel->resetModel();
-        gameRows.clear();
+        lists->addGames(gameLines);
+        gameLines.clear();
         gameListing = false;
         updateCountdown = ui.periodSpinBox->value();
-        sortAndResizeGameTable();
         break;
     case ics::LineKind::playersLine:
-        playerRows.append(ics::parsePlayersLine(info.line));
+        playerLines.append(info.line);
         break;
-    case ics::LineKind::playersListEnd: {
-        icsMng.playerList = playerRows;
-        playerModel->resetModel();
-        playerRows.clear();
+    case ics::LineKind::playersListEnd:
+        lists->addPlayers(playerLines);
+        playerLines.clear();
         playerListing = false;
         updateCountdown = ui.periodSpinBox->value();
-        sortAndResizePlayerTable();
-        const QString current = ui.chatPlayerComboBox->currentText();
-        int currentRow = -1;
-        fillServerPlayers(ui.chatPlayerComboBox, icsMng.playerComboItems(current, &currentRow), currentRow);
         break;
-    }
     case ics::LineKind::seek: {
         const SeekingPlayer seek = icsMng.addSeeking(info.line);
         if (!seek.isValid()) break;

@@ -1,20 +1,41 @@
 #include "ics/ui/icsplayercombo.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
-#include <QStandardItemModel>
 
-void fillServerPlayers(QComboBox* box, const QList<QPair<QString, QString>>& items, int currentRow)
-{
-    QList<QStandardItem*> column;
-    column.reserve(items.size());
-    for (const auto& item : items) {
-        auto cell = new QStandardItem(item.first);
-        cell->setData(item.second, Qt::UserRole);
-        column.append(cell);
+#include "ics/core/icsmng.h"
+
+namespace {
+
+// The players as the box shows them, each text made when asked for.
+class PlayerChoiceModel : public QAbstractListModel {
+public:
+    PlayerChoiceModel(const QList<IcsPlayer>& players, QObject* parent)
+        : QAbstractListModel(parent), players(players)
+    {
     }
-    auto model = new QStandardItemModel(box);
-    if (!column.isEmpty()) model->appendColumn(column);
-    // The box's old model goes with it (the box is its parent).
-    box->setModel(model);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : players.size();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= players.size()) return QVariant();
+        const IcsPlayer& player = players.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return IcsMng::playerChoiceText(player);
+        if (role == Qt::UserRole) return player.name;
+        return QVariant();
+    }
+
+private:
+    const QList<IcsPlayer> players;
+};
+
+}  // namespace
+
+void fillServerPlayers(QComboBox* box, const QList<IcsPlayer>& players, int currentRow)
+{
+    // The box deletes its old model, whose parent it is.
+    box->setModel(new PlayerChoiceModel(players, box));
     if (currentRow >= 0) box->setCurrentIndex(currentRow);
 }

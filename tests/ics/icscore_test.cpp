@@ -238,18 +238,19 @@ TEST(IcsState, SortsAndThePlayerChoice)
     EXPECT_EQ(mng.player_at(2).name, "Alice");
 
     int row = -2;
-    auto items = mng.playerComboItems("Alice", &row);
+    auto items = mng.playerChoices("Alice", &row);
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[row].first, "Alice, 1500, C");
-    EXPECT_EQ(items[row].second, "Alice");
-    items = mng.playerComboItems("Zed", &row);
+    EXPECT_EQ(IcsMng::playerChoiceText(items[row]), "Alice, 1500, C");
+    EXPECT_EQ(items[row].name, "Alice");
+    items = mng.playerChoices("Zed", &row);
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(row, 3);
-    EXPECT_EQ(items[3].first, "Zed");
-    items = mng.playerComboItems("", &row);
+    EXPECT_EQ(IcsMng::playerChoiceText(items[3]), "Zed");
+    items = mng.playerChoices("", &row);
     EXPECT_EQ(items.size(), 3);
     EXPECT_EQ(row, -1);
-    EXPECT_EQ(items[0].first, "carl");
+    EXPECT_EQ(IcsMng::playerChoiceText(items[0]), "carl");
+    EXPECT_EQ(IcsMng::playerChoiceText({"Dora", "", 1700}), "Dora, 1700");
 
     mng.gameList = {IcsGame(5, "a", "b", " bu  3 0", 1600, 1200, 3), IcsGame(2, "c", "d", " bu  5 0", 1600, 1400, 9)};
     mng.game_sort(2, Qt::AscendingOrder);   // equal white ratings by game number

@@ -1,0 +1,52 @@
+#pragma once
+// The server's games and players lists, read whole, are parsed and handed
+// to the tables a slice at a time after the text waiting to be read: a
+// board line sent after a 5,000-row list waited for every row to be parsed
+// and the tables to be reset before its move was made.
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+#include "ics/core/icsrecords.h"
+
+class IcsListLanding : public QObject {
+    Q_OBJECT
+public:
+    // One slice's work, so a board line arriving meanwhile waits no longer.
+    static constexpr qint64 sliceNs = 1000000;
+
+    using GamesLanded = std::function<void(const QList<IcsGame>&)>;
+    using PlayersLanded = std::function<void(const QList<IcsPlayer>&)>;
+
+    // inputWaiting says whether text is waiting to be read; no slice runs
+    // while it does. The two callbacks get each list once parsed.
+    IcsListLanding(std::function<bool()> inputWaiting, GamesLanded gamesLanded, PlayersLanded playersLanded,
+                   QObject* parent = nullptr);
+
+    // The lines of a whole list; one of its kind not handed on yet is
+    // dropped for it.
+    void addGames(const QStringList& lines);
+    void addPlayers(const QStringList& lines);
+    // Drops the lists not handed on yet.
+    void clear();
+    bool pending() const;
+
+private:
+    void slice();
+
+    std::function<bool()> inputWaiting;
+    GamesLanded gamesLanded;
+    PlayersLanded playersLanded;
+    QTimer timer;
+    bool gamesWaiting = false;
+    QStringList gameLines;
+    int gameLinesParsed = 0;
+    QList<IcsGame> games;
+    bool playersWaiting = false;
+    QStringList playerLines;
+    int playerLinesParsed = 0;
+    QList<IcsPlayer> players;
+};
