@@ -4,8 +4,9 @@
 // and "players" with N-row lists; twenty watched games then get their board
 // lines at 100 a second while the panel refreshes its lists every 10 s.
 // Keys: lines_per_s (the login's two lists), games_list_ms and
-// players_list_ms (the slowest list, first row handed in to its tables
-// reset), style12_to_move_ms_p99 (a board line's write to humanMove),
+// players_list_ms (the slowest list, its first row read to its table
+// reset with the new rows), style12_to_move_ms_p99 (a board line's write
+// to humanMove),
 // gui_block_ms_max (the GUI thread's longest stall), telnet_mb_per_s (the
 // telnet client alone over loopback).
 #include <QAbstractItemModel>
@@ -43,6 +44,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "ics/core/icsmng.h"
+#include "ics/core/icsrecords.h"
 #include "ics/telnet/qtelnet.h"
 #include "ics/ui/icsctrlwidget.h"
 #include "ics/ui/icswidget.h"
@@ -387,26 +389,38 @@ int runIcsLines(const std::vector<std::string>& args)
     gameMng.startTicking();
     if (!telnet) telnet = new QTelnet(nullptr);
     // Text is counted as the dock gets it: this connection runs before the
-    // dock's own, the one after the dock is built runs after them.
-    Clock::time_point listStart;
-    double listCpuStart = 0;
-    std::vector<double> gamesCpuMs, playersCpuMs;
-    bool inGames = false, inPlayers = false;
-    std::vector<double> gamesMs, playersMs;
+    // dock's own, the one after the dock is built runs after them. A list
+    // is timed from the read of its first row to its table's reset with
+    // the new rows, which the dock does after the text waiting to be read.
+    struct ListClock {
+        bool reading = false;   // its rows are arriving
+        bool landing = false;   // read whole, not in its table yet
+        Clock::time_point start;
+        double cpuStart = 0;
+        std::vector<double> ms, cpuMs;
+        void begin()
+        {
+            reading = true;
+            start = Clock::now();
+            cpuStart = threadCpuMs();
+        }
+        void landed()
+        {
+            ms.push_back(msSince(start, Clock::now()));
+            cpuMs.push_back(threadCpuMs() - cpuStart);
+            landing = false;
+        }
+    } gamesClock, playersClock;
     qint64 lines = 0;
     Clock::time_point floodStart, floodEnd;
     QByteArray tail;
     QObject::connect(telnet, &QTelnet::newData, [&](const char* data, int len) {
         const QByteArray chunk = tail + QByteArray::fromRawData(data, len);
-        if (!inGames && !inPlayers) {
-            if (chunk.contains("GuestAB0 ")) inGames = true;
-            else if (chunk.contains(".Player0(U)")) inPlayers = true;
-            if (inGames || inPlayers) {
-                listStart = Clock::now();
-                listCpuStart = threadCpuMs();
-            }
-            if (inGames && floodStart == Clock::time_point()) floodStart = listStart;
+        if (!gamesClock.reading && !gamesClock.landing && chunk.contains("GuestAB0 ")) {
+            gamesClock.begin();
+            if (floodStart == Clock::time_point()) floodStart = gamesClock.start;
         }
+        if (!playersClock.reading && !playersClock.landing && chunk.contains(".Player0(U)")) playersClock.begin();
         if (floodStart != Clock::time_point() && floodEnd == Clock::time_point())
             lines += QByteArray::fromRawData(data, len).count('\n');
     });
@@ -414,24 +428,32 @@ int runIcsLines(const std::vector<std::string>& args)
     QObject::connect(telnet, &QTelnet::newData, [&](const char* data, int len) {
         const QByteArray chunk = tail + QByteArray::fromRawData(data, len);
         tail = QByteArray(data + std::max(0, len - 24), std::min(len, 24));
-        const auto now = Clock::now();
-        if (inGames && chunk.contains(" games displayed ")) {
-            gamesMs.push_back(msSince(listStart, now));
-            gamesCpuMs.push_back(threadCpuMs() - listCpuStart);
-            inGames = false;
-            // The players list may begin in the same read.
-            if (chunk.indexOf(".Player0(U)") > chunk.indexOf(" games displayed ")) {
-                inPlayers = true;
-                listStart = now;
-                listCpuStart = threadCpuMs();
-            }
-        } else if (inPlayers && chunk.contains(" players displayed ")) {
-            playersMs.push_back(msSince(listStart, now));
-            playersCpuMs.push_back(threadCpuMs() - listCpuStart);
-            inPlayers = false;
-            if (floodEnd == Clock::time_point()) floodEnd = now;
+        if (gamesClock.reading && chunk.contains(" games displayed ")) {
+            gamesClock.reading = false;
+            gamesClock.landing = true;
+        }
+        if (playersClock.reading && chunk.contains(" players displayed ")) {
+            playersClock.reading = false;
+            playersClock.landing = true;
         }
     });
+    // A list has landed when its table is reset over a new list (a reset
+    // for a game shown on a board keeps the list it has).
+    QList<IcsGame> gamesSeen;
+    QList<IcsPlayer> playersSeen;
+    QObject::connect(dock.findChild<QTableView*>(QStringLiteral("gameTableView"))->model(),
+                     &QAbstractItemModel::modelReset, [&] {
+                         if (!gamesClock.landing || icsMng.gameList.isSharedWith(gamesSeen)) return;
+                         gamesSeen = icsMng.gameList;
+                         gamesClock.landed();
+                     });
+    QObject::connect(dock.findChild<QTableView*>(QStringLiteral("playerTableView"))->model(),
+                     &QAbstractItemModel::modelReset, [&] {
+                         if (!playersClock.landing || icsMng.playerList.isSharedWith(playersSeen)) return;
+                         playersSeen = icsMng.playerList;
+                         playersClock.landed();
+                         if (floodEnd == Clock::time_point()) floodEnd = Clock::now();
+                     });
     dock.resize(1200, 800);
     dock.show();
 
@@ -473,7 +495,7 @@ int runIcsLines(const std::vector<std::string>& args)
     dock.findChild<MemComboBox*>(QStringLiteral("hostComboBox"))
         ->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port));
     dock.control()->login();
-    if (!qvgbench::spinUntil([&] { return playersMs.size() == 1 && gamesMs.size() == 1; }, 120000)) {
+    if (!qvgbench::spinUntil([&] { return playersClock.ms.size() == 1 && gamesClock.ms.size() == 1; }, 120000)) {
         std::cerr << "ics-lines: the login's lists did not arrive\n";
         return 1;
     }
@@ -507,12 +529,13 @@ int runIcsLines(const std::vector<std::string>& args)
     qvgbench::report("players", players);
     qvgbench::report("boards", total);
     qvgbench::report("boards_moved", moveMs.size());
-    qvgbench::report("list_refreshes", gamesMs.size());
+    qvgbench::report("list_refreshes", gamesClock.ms.size());
     qvgbench::report("lines_per_s", floodSeconds > 0 ? qint64(double(lines) / floodSeconds) : 0);
-    qvgbench::report("games_list_ms", *std::max_element(gamesMs.begin(), gamesMs.end()));
-    qvgbench::report("players_list_ms", *std::max_element(playersMs.begin(), playersMs.end()));
-    qvgbench::report("games_list_cpu_ms", *std::max_element(gamesCpuMs.begin(), gamesCpuMs.end()));
-    qvgbench::report("players_list_cpu_ms", *std::max_element(playersCpuMs.begin(), playersCpuMs.end()));
+    auto slowest = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    qvgbench::report("games_list_ms", slowest(gamesClock.ms));
+    qvgbench::report("players_list_ms", slowest(playersClock.ms));
+    qvgbench::report("games_list_cpu_ms", slowest(gamesClock.cpuMs));
+    qvgbench::report("players_list_cpu_ms", slowest(playersClock.cpuMs));
     qvgbench::report("style12_to_move_ms_p50", qvgbench::median(moveMs));
     qvgbench::report("style12_to_move_ms_p99", p99);
     qvgbench::report("gui_block_ms_max", latency.max());

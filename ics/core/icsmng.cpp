@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "engine/player/player.h"
@@ -12,22 +14,46 @@ IcsMng icsMng;
 
 namespace {
 
-// Sorts by a "less" of the column; descending swaps every comparison.
-template <typename T>
-void sortBy(QList<T>& list, Qt::SortOrder order, const std::function<bool(const T&, const T&)>& less)
+// Sorts a list through its row numbers: less(i, j) compares rows i and j,
+// descending swaps it, and each row is copied once, not at every step.
+template <typename T, typename Less>
+void sortRows(QList<T>& list, Qt::SortOrder order, Less less)
 {
-    if (order == Qt::AscendingOrder) {
-        std::sort(list.begin(), list.end(), less);
-    } else {
-        std::sort(list.begin(), list.end(), [&less](const T& a, const T& b) { return less(b, a); });
-    }
+    std::vector<int> rows(size_t(list.size()));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (order == Qt::AscendingOrder) std::sort(rows.begin(), rows.end(), less);
+    else std::sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+    QList<T> sorted;
+    sorted.reserve(list.size());
+    for (int row : rows) sorted.append(list.at(row));
+    list = sorted;
 }
 
-// Names in any case, without a lowered copy of each at every comparison
-// (a 10,000-player list makes some 300,000 of them).
-bool lessNoCase(const QString& a, const QString& b)
+// Names in any case, each folded once: folding both at every comparison
+// (a 10,000-player list makes some 150,000 of them) took tens of
+// milliseconds.
+template <typename T, typename Name>
+std::vector<std::string> foldedNames(const QList<T>& list, Name name)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    std::vector<std::string> names;
+    names.reserve(size_t(list.size()));
+    for (const T& item : list) {
+        const QString& text = name(item);
+        // Handles are ASCII: folded by lowering, without a folded copy.
+        std::string folded;
+        folded.reserve(size_t(text.size()));
+        bool ascii = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            folded += char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+        }
+        names.push_back(ascii ? folded : text.toCaseFolded().toStdString());
+    }
+    return names;
 }
 
 }  // namespace
@@ -82,7 +108,8 @@ void IcsMng::sortSeekingPlayerList(int column, Qt::SortOrder order)
     default: return;
     }
     QMutexLocker lock(&seekingMutex);
-    sortBy(seekingList, order, less);
+    const QList<SeekingPlayer>& list = seekingList;
+    sortRows(seekingList, order, [&list, &less](int a, int b) { return less(list.at(a), list.at(b)); });
 }
 
 bool IcsMng::seeking_offering(int index)
@@ -188,61 +215,52 @@ IcsGame IcsMng::game_at(int row)
 void IcsMng::player_sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column > 2) return;
-    // Each name folded once: folding both names at every comparison made
-    // sorting 10,000 players take tens of milliseconds.
-    struct Keyed {
-        QString key;
-        IcsPlayer player;
+    const QList<IcsPlayer>& list = playerList;
+    const std::vector<std::string> names = foldedNames(list, [](const IcsPlayer& p) { return p.name; });
+    auto byName = [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; };
+    auto byElo = [&list, &byName](int a, int b) {
+        const int ea = list.at(a).elo, eb = list.at(b).elo;
+        return ea != eb ? ea < eb : byName(a, b);
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(playerList.size()));
-    for (const IcsPlayer& p : playerList) keyed.push_back({p.name.toCaseFolded(), p});
-    using Less = std::function<bool(const Keyed&, const Keyed&)>;
-    auto byName = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
-    Less less;
     switch (column) {
-    case 0: less = byName; break;
-    case 1:
-        less = [byName](const Keyed& a, const Keyed& b) {
-            return a.player.elo != b.player.elo ? a.player.elo < b.player.elo : byName(a, b);
-        };
-        break;
+    case 0: sortRows(playerList, order, byName); break;
+    case 1: sortRows(playerList, order, byElo); break;
     default:
-        less = [byName](const Keyed& a, const Keyed& b) {
-            if (a.player.type != b.player.type) return a.player.type < b.player.type;
-            return a.player.elo != b.player.elo ? a.player.elo < b.player.elo : byName(a, b);
-        };
+        sortRows(playerList, order, [&list, &byElo](int a, int b) {
+            const QString &ta = list.at(a).type, &tb = list.at(b).type;
+            return ta != tb ? ta < tb : byElo(a, b);
+        });
         break;
     }
-    if (order == Qt::AscendingOrder) std::sort(keyed.begin(), keyed.end(), less);
-    else std::sort(keyed.begin(), keyed.end(), [&less](const Keyed& a, const Keyed& b) { return less(b, a); });
-    for (int i = 0; i < playerList.size(); i++) playerList[i] = std::move(keyed[size_t(i)].player);
 }
 
 void IcsMng::game_sort(int column, Qt::SortOrder order)
 {
-    using Less = std::function<bool(const IcsGame&, const IcsGame&)>;
+    const QList<IcsGame>& list = gameList;
+    auto byNumber = [&list](int a, int b) { return list.at(a).gameNumber < list.at(b).gameNumber; };
     // A key, ties by the game number.
-    auto then = [](auto key) {
-        return Less([key](const IcsGame& a, const IcsGame& b) {
-            const auto ka = key(a), kb = key(b);
-            return ka != kb ? ka < kb : a.gameNumber < b.gameNumber;
-        });
+    auto then = [&list, &byNumber](auto key) {
+        return [&list, &byNumber, key](int a, int b) {
+            const auto ka = key(list.at(a)), kb = key(list.at(b));
+            return ka != kb ? ka < kb : byNumber(a, b);
+        };
     };
-    Less less;
+    auto byName = [this, order](auto name) {
+        const std::vector<std::string> names = foldedNames(gameList, name);
+        sortRows(gameList, order, [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; });
+    };
     switch (column) {
-    case 0: less = [](const IcsGame& a, const IcsGame& b) { return a.gameNumber < b.gameNumber; }; break;
-    case 1: less = [](const IcsGame& a, const IcsGame& b) { return lessNoCase(a.white, b.white); }; break;
-    case 2: less = then([](const IcsGame& g) { return g.whiteElo; }); break;
-    case 3: less = [](const IcsGame& a, const IcsGame& b) { return lessNoCase(a.black, b.black); }; break;
-    case 4: less = then([](const IcsGame& g) { return g.blackElo; }); break;
-    case 5: less = then([](const IcsGame& g) { return g.baseMinutes; }); break;
-    case 6: less = then([](const IcsGame& g) { return g.rated; }); break;
-    case 7: less = then([](const IcsGame& g) { return g.type; }); break;
-    case 8: less = then([](const IcsGame& g) { return g.moveNumber; }); break;
+    case 0: sortRows(gameList, order, byNumber); break;
+    case 1: byName([](const IcsGame& g) { return g.white; }); break;
+    case 2: sortRows(gameList, order, then([](const IcsGame& g) { return g.whiteElo; })); break;
+    case 3: byName([](const IcsGame& g) { return g.black; }); break;
+    case 4: sortRows(gameList, order, then([](const IcsGame& g) { return g.blackElo; })); break;
+    case 5: sortRows(gameList, order, then([](const IcsGame& g) { return g.baseMinutes; })); break;
+    case 6: sortRows(gameList, order, then([](const IcsGame& g) { return g.rated; })); break;
+    case 7: sortRows(gameList, order, then([](const IcsGame& g) { return g.type; })); break;
+    case 8: sortRows(gameList, order, then([](const IcsGame& g) { return g.moveNumber; })); break;
     default: return;
     }
-    sortBy(gameList, order, less);
 }
 
 QList<IcsPlayer> IcsMng::playerChoices(const QString& current, int* currentRow) const

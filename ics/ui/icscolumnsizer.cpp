@@ -29,7 +29,7 @@ void IcsColumnSizer::slice()
 {
     QAbstractItemModel* model = view->model();
     if (!model) return;
-    // Text waiting to be read goes first; look again in a millisecond.
+    // Work that goes first is waiting: look again in a millisecond.
     if (inputWaiting && inputWaiting()) {
         timer.start(1);
         return;

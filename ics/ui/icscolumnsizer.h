@@ -20,8 +20,8 @@ public:
     // One slice's work, so a board line arriving meanwhile waits no longer.
     static constexpr qint64 sliceNs = 1000000;
 
-    // inputWaiting says whether text is waiting to be read; no slice runs
-    // while it does.
+    // inputWaiting says whether work that goes first (text waiting to be
+    // read) is waiting; no slice runs while it is.
     IcsColumnSizer(QTableView* view, int columns, std::function<bool()> inputWaiting, QObject* parent = nullptr);
 
     // Sizes the columns anew (again from the start when already under way).

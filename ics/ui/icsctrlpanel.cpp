@@ -84,13 +84,15 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
     ui.gameTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.playerTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.challengerTableView->horizontalHeader()->setSortIndicator(5, Qt::AscendingOrder);
+    // Text waiting to be read goes first, then the lists, then the sizes.
     const auto inputWaiting = [] { return telnet && telnet->hasPendingInput(); };
-    gameSizer = new IcsColumnSizer(ui.gameTableView, 10, inputWaiting, this);
-    playerSizer = new IcsColumnSizer(ui.playerTableView, 4, inputWaiting, this);
-    seekingSizer = new IcsColumnSizer(ui.challengerTableView, 7, inputWaiting, this);
     lists = new IcsListLanding(
         inputWaiting, [this](const QList<IcsGame>& games) { landGames(games); },
         [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
+    const auto listsWaiting = [this, inputWaiting] { return inputWaiting() || lists->pending(); };
+    gameSizer = new IcsColumnSizer(ui.gameTableView, 10, listsWaiting, this);
+    playerSizer = new IcsColumnSizer(ui.playerTableView, 4, listsWaiting, this);
+    seekingSizer = new IcsColumnSizer(ui.challengerTableView, 7, listsWaiting, this);
     languageChange();
 
     ui.hostComboBox->addItem(Settings::icsDefaultServer);
