@@ -28,6 +28,21 @@ inline bool waitFor(const std::function<bool()>& pred, int ms)
     return true;
 }
 
+// Runs the event loop, without pausing, until the panel's lists read
+// whole are in their tables (they are parsed after the text waiting to be
+// read), at most ms.
+template <class Panel>
+bool landLists(Panel& panel, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (panel.listsPending()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 class MockServer {
 public:
     MockServer(const QString& logPath, const QStringList& options) : logPath(logPath)

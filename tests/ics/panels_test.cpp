@@ -97,6 +97,7 @@ protected:
         panel->playerListing = true;
         for (const QString& line : lines) panel->processLine(line);
         panel->processLine(QStringLiteral("%1 players displayed (of 100).").arg(lines.size() * 2));
+        ASSERT_TRUE(icstest::landLists(*panel));
     }
     QPoint cellPoint(QTableView* view, int row) const
     {

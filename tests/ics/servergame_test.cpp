@@ -33,6 +33,7 @@ namespace {
 
 class GamePanel : public IcsCtrlWidget {
 public:
+    using IcsBasicCtrlWidget::gameListing;
     using IcsBasicCtrlWidget::loginPhase;
     using IcsBasicCtrlWidget::processLine;
     using IcsBasicCtrlWidget::sessionActive;
@@ -128,6 +129,26 @@ protected:
 
     std::unique_ptr<GamePanel> panel;
 };
+
+TEST_F(IcsServerGame, ABoardLineReadAfterALongListIsHandledBeforeTheListIsParsed)
+{
+    offline();
+    playAs("<Human>");
+    QByteArray text;
+    for (int i = 0; i < 5000; i++)
+        text += QByteArray::number(i % 999 + 1) + " 1424 GuestAB" + QByteArray::number(i) + " 1500 Someone" +
+                QByteArray::number(i) + " [ br  2  12]   2:05 -  1:57 (39-39) W: 11\n";
+    text += "\n  5000 games displayed (of 5000).\n" + QByteArray(fixtureLine) + "\n";
+    panel->gameListing = true;
+    panel->hasText(text.constData(), text.size());
+    // The board made its game as it was read; the list comes after.
+    EXPECT_NE(shownGame(7), nullptr);
+    EXPECT_TRUE(panel->listsPending());
+    EXPECT_TRUE(icsMng.gameList.isEmpty());
+    ASSERT_TRUE(icstest::landLists(*panel));
+    EXPECT_EQ(icsMng.gameList.size(), 5000);
+    EXPECT_EQ(icsMng.gameList.first().gameNumber, 1);
+}
 
 TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks)
 {

@@ -230,6 +230,7 @@ TEST_F(IcsSession, ATranscriptCutAtEveryByteGivesTheSameRecordsAndMessages)
         const QByteArray text(sessionTranscript);
         panel->hasText(text.constData(), cut);
         panel->hasText(text.constData() + cut, text.size() - cut);
+        EXPECT_TRUE(icstest::landLists(*panel)) << "cut at " << cut;
         Snapshot s;
         for (const IcsGame& g : icsMng.gameList) s.games << g.gameNumber;
         for (const IcsPlayer& p : icsMng.playerList) s.players << p.name + "/" + p.type + "/" + QString::number(p.elo);
