@@ -1,5 +1,7 @@
 #include "ics/core/icslineassembler.h"
 
+#include <cstring>
+
 bool IcsLineAssembler::isPrompt(const QByteArray& tail)
 {
     if (tail == "fics% ") return true;
@@ -9,7 +11,9 @@ bool IcsLineAssembler::isPrompt(const QByteArray& tail)
 
 void IcsLineAssembler::clear()
 {
-    tail.clear();
+    // The buffer is kept: a busy server sends thousands of lines a second.
+    tail.reserve(1024);
+    tail.resize(0);
     skippingLong = false;
 }
 
@@ -19,27 +23,54 @@ IcsLineAssembler::Lines IcsLineAssembler::feed(const char* data, int len)
     auto finish = [&out](const QByteArray& line) {
         if (!line.isEmpty()) out.lines.append(QString::fromLatin1(line));
     };
-    for (int i = 0; i < len; i++) {
-        const char c = data[i];
-        if (c == '\n') {
-            if (!skippingLong) finish(tail);
-            tail.clear();
+    if (tail.capacity() < 1024) tail.reserve(1024);
+    int i = 0;
+    while (i < len) {
+        if (skippingLong) {
+            const void* end = std::memchr(data + i, '\n', size_t(len - i));
+            if (!end) break;
+            i = int(static_cast<const char*>(end) - data) + 1;
+            tail.resize(0);
             skippingLong = false;
-        } else if (c == '\0' || skippingLong) {
             continue;
-        } else if (tail.size() >= maxLine) {
-            tail.clear();
-            skippingLong = true;
-            out.droppedLong++;
-        } else {
+        }
+        // The text up to the next byte that needs a look of its own goes in
+        // at once.
+        int run = i;
+        while (run < len && data[run] != '\n' && data[run] != '\0' && data[run] != ' ') run++;
+        if (run > i) {
+            const int room = maxLine - tail.size();
+            if (run - i > room) {
+                tail.resize(0);
+                skippingLong = true;
+                out.droppedLong++;
+                i += room;
+                continue;
+            }
+            tail.append(data + i, run - i);
+            i = run;
+        }
+        if (i == len) break;
+        const char c = data[i++];
+        if (c == '\n') {
+            finish(tail);
+            tail.resize(0);
+        } else if (c == ' ') {
+            if (tail.size() >= maxLine) {
+                tail.resize(0);
+                skippingLong = true;
+                out.droppedLong++;
+                continue;
+            }
             tail.append(c);
             // A prompt ends where it stands, whatever follows in the same
             // read, so the lines do not depend on how the text was cut.
-            if (c == ' ' && isPrompt(tail)) {
+            if (isPrompt(tail)) {
                 finish(tail);
-                tail.clear();
+                tail.resize(0);
             }
         }
+        // A NUL is never stored.
     }
     return out;
 }

@@ -52,4 +52,34 @@ TEST(IcsLineAssembler, AnOverlongLineIsDroppedAndTheNextOneKept)
     EXPECT_EQ(feedInPieces(QByteArray("a\0b\nc\n", 6), 6), QStringList({"ab", "c"}));
 }
 
+TEST(IcsLineAssembler, A64KiBLineIsKeptOneByteMoreIsNot)
+{
+    const int max = IcsLineAssembler::maxLine;
+    // Words or one run, ending on the limit or one past it; NULs do not count.
+    const QByteArray words = QByteArray("word ").repeated(max / 5 + 1);
+    struct Case {
+        const char* name;
+        QByteArray line;
+        bool kept;
+    } cases[] = {
+        {"one run at the limit", QByteArray(max, 'x'), true},
+        {"one run past it", QByteArray(max + 1, 'x'), false},
+        {"words at the limit", words.left(max), true},
+        {"words past it", words.left(max + 1), false},
+        {"a space past it", QByteArray(max, 'x') + ' ', false},
+        {"NULs beyond the limit", QByteArray(max, 'x') + QByteArray(3, '\0'), true},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = "before\n" + c.line + "\nafter\n";
+        for (int cut : {1, 777, 64 * 1024, int(text.size())}) {
+            int dropped = 0;
+            const QStringList lines = feedInPieces(text, cut, &dropped);
+            ASSERT_EQ(lines.size(), c.kept ? 3 : 2) << c.name << ", cut " << cut;
+            EXPECT_EQ(dropped, c.kept ? 0 : 1) << c.name << ", cut " << cut;
+            if (c.kept) EXPECT_EQ(lines.at(1).size(), max) << c.name << ", cut " << cut;
+            EXPECT_EQ(lines.last(), "after") << c.name << ", cut " << cut;
+        }
+    }
+}
+
 }  // namespace
