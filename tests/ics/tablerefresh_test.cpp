@@ -2,13 +2,13 @@
 // list read whole is parsed and handed on in slices, and the columns are
 // sized in slices to the widths Qt's own sizing gives, neither while text
 // (or work that goes first) is waiting.
-#include <QApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
+#include "common/guiapp.h"
 #include "ics/ui/icscolumnsizer.h"
 #include "ics/ui/icslistlanding.h"
 #include "mockserver.h"
@@ -53,6 +53,7 @@ bool sizerDone(const IcsColumnSizer& sizer)
 
 TEST(IcsTableRefresh, SlicedSizesAreQtsOwn)
 {
+    qvgtest::ensureGuiApp();
     const QString wide(60, 'W');
     struct Case {
         const char* name;
@@ -79,6 +80,7 @@ TEST(IcsTableRefresh, SlicedSizesAreQtsOwn)
 
 TEST(IcsTableRefresh, SizingWaitsForTheTextAndStartsAgainOnANewList)
 {
+    qvgtest::ensureGuiApp();
     Views v;
     fill(v.model, 1500, -1, QString());
     bool waiting = true;
@@ -104,6 +106,7 @@ TEST(IcsTableRefresh, SizingWaitsForTheTextAndStartsAgainOnANewList)
 
 TEST(IcsTableRefresh, ListsLandAfterTheTextInTheServersOrderTheNewestOfEachKind)
 {
+    qvgtest::ensureGuiApp();
     bool waiting = true;
     QStringList landed;
     QList<IcsGame> games;
