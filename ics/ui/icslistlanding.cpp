@@ -15,37 +15,53 @@ IcsListLanding::IcsListLanding(std::function<bool()> inputWaiting, GamesLanded g
     connect(&timer, &QTimer::timeout, this, &IcsListLanding::slice);
 }
 
+template <typename Row>
+void IcsListLanding::Pending<Row>::start(const QStringList& whole)
+{
+    waiting = true;
+    lines = whole;
+    parsed = 0;
+    rows.clear();
+}
+
+template <typename Row>
+void IcsListLanding::Pending<Row>::clear()
+{
+    waiting = false;
+    lines.clear();
+    rows.clear();
+}
+
+template <typename Row>
+template <typename Parse>
+bool IcsListLanding::Pending<Row>::parse(const QElapsedTimer& clock, Parse parseLine)
+{
+    while (parsed < lines.size() && clock.nsecsElapsed() < sliceNs) parseLine(lines.at(parsed++), rows);
+    return parsed == lines.size();
+}
+
 void IcsListLanding::addGames(const QStringList& lines)
 {
-    gamesWaiting = true;
-    gameLines = lines;
-    gameLinesParsed = 0;
-    games.clear();
+    games.start(lines);
     if (!timer.isActive()) timer.start(0);
 }
 
 void IcsListLanding::addPlayers(const QStringList& lines)
 {
-    playersWaiting = true;
-    playerLines = lines;
-    playerLinesParsed = 0;
-    players.clear();
+    players.start(lines);
     if (!timer.isActive()) timer.start(0);
 }
 
 void IcsListLanding::clear()
 {
     timer.stop();
-    gamesWaiting = playersWaiting = false;
-    gameLines.clear();
-    playerLines.clear();
     games.clear();
     players.clear();
 }
 
 bool IcsListLanding::pending() const
 {
-    return gamesWaiting || playersWaiting;
+    return games.waiting || players.waiting;
 }
 
 void IcsListLanding::slice()
@@ -59,23 +75,19 @@ void IcsListLanding::slice()
     clock.start();
     // The games list first, as the server sent it; one list handed on per
     // slice, its tables' reset being the slice's work.
-    if (gamesWaiting) {
-        while (gameLinesParsed < gameLines.size() && clock.nsecsElapsed() < sliceNs)
-            if (auto row = ics::parseGamesRow(gameLines.at(gameLinesParsed++))) games.append(*row);
-        if (gameLinesParsed == gameLines.size()) {
-            gamesWaiting = false;
-            const QList<IcsGame> landed = games;
-            gameLines.clear();
+    if (games.waiting) {
+        if (games.parse(clock, [](const QString& line, QList<IcsGame>& rows) {
+                if (auto row = ics::parseGamesRow(line)) rows.append(*row);
+            })) {
+            const QList<IcsGame> landed = games.rows;
             games.clear();
             gamesLanded(landed);
         }
-    } else if (playersWaiting) {
-        while (playerLinesParsed < playerLines.size() && clock.nsecsElapsed() < sliceNs)
-            players.append(ics::parsePlayersLine(playerLines.at(playerLinesParsed++)));
-        if (playerLinesParsed == playerLines.size()) {
-            playersWaiting = false;
-            const QList<IcsPlayer> landed = players;
-            playerLines.clear();
+    } else if (players.waiting) {
+        if (players.parse(clock, [](const QString& line, QList<IcsPlayer>& rows) {
+                rows.append(ics::parsePlayersLine(line));
+            })) {
+            const QList<IcsPlayer> landed = players.rows;
             players.clear();
             playersLanded(landed);
         }

@@ -3,6 +3,7 @@
 // to the tables a slice at a time after the text waiting to be read: a
 // board line sent after a 5,000-row list waited for every row to be parsed
 // and the tables to be reset before its move was made.
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -35,18 +36,26 @@ public:
     bool pending() const;
 
 private:
+    // One kind of list: its lines, how far they are parsed, the rows so far.
+    template <typename Row>
+    struct Pending {
+        bool waiting = false;
+        QStringList lines;
+        int parsed = 0;
+        QList<Row> rows;
+        void start(const QStringList& whole);
+        void clear();
+        // Parses until the clock has run sliceNs; true when every line is.
+        template <typename Parse>
+        bool parse(const QElapsedTimer& clock, Parse parseLine);
+    };
+
     void slice();
 
     std::function<bool()> inputWaiting;
     GamesLanded gamesLanded;
     PlayersLanded playersLanded;
     QTimer timer;
-    bool gamesWaiting = false;
-    QStringList gameLines;
-    int gameLinesParsed = 0;
-    QList<IcsGame> games;
-    bool playersWaiting = false;
-    QStringList playerLines;
-    int playerLinesParsed = 0;
-    QList<IcsPlayer> players;
+    Pending<IcsGame> games;
+    Pending<IcsPlayer> players;
 };
