@@ -67,6 +67,7 @@ void IcsBasicCtrlWidget::login()
 {
     icsMng.resetForLogin();
     lists->clear();
+    playerBoxFill->stop();
     gameLines.clear();
     playerLines.clear();
     seekingModel->resetModel();

@@ -35,6 +35,7 @@ class QSpinBox;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QToolButton;
 
 class IcsBasicCtrlWidget : public RemoteBaseWidget {
@@ -149,6 +150,8 @@ protected:
     QStringList gameLines;
     QStringList playerLines;
     IcsListLanding* lists = nullptr;
+    // The chat box gets a new players list in a turn of its own.
+    QTimer* playerBoxFill = nullptr;
 
     // The host of the session (for the game log and the password).
     QString sessionHost() const;
@@ -160,6 +163,7 @@ private:
     void fillPlayerCombo();
     void landGames(const QList<IcsGame>& games);
     void landPlayers(const QList<IcsPlayer>& players);
+    void fillChatPlayers();
     void loadPassword();
     void sendChat();
     void customGameMenuRequested(const QPoint& pos);

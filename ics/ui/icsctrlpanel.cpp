@@ -89,6 +89,12 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
     lists = new IcsListLanding(
         inputWaiting, [this](const QList<IcsGame>& games) { landGames(games); },
         [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
+    playerBoxFill = new QTimer(this);
+    playerBoxFill->setSingleShot(true);
+    connect(playerBoxFill, &QTimer::timeout, this, [this, inputWaiting] {
+        if (inputWaiting()) playerBoxFill->start(1);
+        else fillChatPlayers();
+    });
     const auto listsWaiting = [this, inputWaiting] { return inputWaiting() || lists->pending(); };
     gameSizer = new IcsColumnSizer(ui.gameTableView, 10, listsWaiting, this);
     playerSizer = new IcsColumnSizer(ui.playerTableView, 4, listsWaiting, this);
@@ -428,7 +434,7 @@ void IcsBasicCtrlWidget::sortAndResizeChallengerTable()
 
 bool IcsBasicCtrlWidget::listsPending() const
 {
-    return lists->pending();
+    return lists->pending() || playerBoxFill->isActive();
 }
 
 void IcsBasicCtrlWidget::landGames(const QList<IcsGame>& games)
@@ -441,6 +447,11 @@ void IcsBasicCtrlWidget::landPlayers(const QList<IcsPlayer>& players)
 {
     icsMng.playerList = players;
     sortAndResizePlayerTable();
+    playerBoxFill->start(0);
+}
+
+void IcsBasicCtrlWidget::fillChatPlayers()
+{
     const QString current = ui.chatPlayerComboBox->currentText();
     int currentRow = -1;
     fillServerPlayers(ui.chatPlayerComboBox, icsMng.playerChoices(current, &currentRow), currentRow);
