@@ -14,12 +14,12 @@ bool startsWithDigit(QStringView word)
     return !word.isEmpty() && word.at(0) >= '0' && word.at(0) <= '9';
 }
 
-int ratingOf(const QString& word)
+int ratingOf(const QStringRef& word)
 {
     return startsWithDigit(word) ? word.toInt() : 0;
 }
 
-bool startsWithLetter(const QString& word)
+bool startsWithLetter(const QStringRef& word)
 {
     return !word.isEmpty() && word.at(0).isLetter();
 }
@@ -51,17 +51,19 @@ std::optional<IcsGame> parseGamesRow(const QString& line)
     const QString typeField = line.mid(a + 1, b - a - 1);
     const QChar kind = typeField.at(1);
     if (kind == 'w' || kind == 'x' || kind == 'z' || (kind >= 'A' && kind <= 'Z')) return std::nullopt;
-    const QStringList before = line.left(a).split(' ', Qt::SkipEmptyParts);
+    // Views into the line: a list has thousands of rows.
+    const QVector<QStringRef> before = line.leftRef(a).split(' ', Qt::SkipEmptyParts);
     if (before.size() < 5) return std::nullopt;
     bool ok = false;
     const int gameNumber = before.at(0).toInt(&ok);
     if (!ok || gameNumber < 0 || gameNumber > 999) return std::nullopt;
-    const QString& white = before.at(2);
-    const QString& black = before.at(4);
+    const QStringRef& white = before.at(2);
+    const QStringRef& black = before.at(4);
     if (!startsWithLetter(white) || !startsWithLetter(black)) return std::nullopt;
-    const QStringList after = line.mid(b + 1).split(' ', Qt::SkipEmptyParts);
+    const QVector<QStringRef> after = line.midRef(b + 1).split(' ', Qt::SkipEmptyParts);
     const int moveNumber = after.isEmpty() ? 0 : after.last().toInt();
-    return IcsGame(gameNumber, white, black, typeField, ratingOf(before.at(1)), ratingOf(before.at(3)), moveNumber);
+    return IcsGame(gameNumber, white.toString(), black.toString(), typeField, ratingOf(before.at(1)),
+                   ratingOf(before.at(3)), moveNumber);
 }
 
 QList<IcsPlayer> parsePlayersLine(const QString& line)
