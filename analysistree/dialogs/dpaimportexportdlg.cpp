@@ -146,17 +146,12 @@ void DPAImportExportDlg::accept()
                 ok = true;
             }
         } else if (tree) {
-            dpaepd::EpdFile merged;
-            merged.keyed = tree->createEPDMap();
-            a = merged.keyed.size();
+            const dpa::EpdLines fresh = tree->createEPDMap();
+            a = fresh.lines.size();
             if (!a) {
                 failure = 1;
             } else {
-                dpaepd::EpdFile old = dpaepd::readEpdFile(file);
-                merged.keyed.insert(old.keyed.begin(), old.keyed.end());   // the tree's lines win
-                merged.loose = std::move(old.loose);
-                b = merged.lineCount();
-                ok = dpaepd::writeEpdFile(file, merged);
+                ok = dpaepd::writeEpdFile(file, fresh.lines, dpaepd::readEpdFile(file), &b);
                 if (!ok) failure = 2;
             }
         } else {

@@ -1,19 +1,21 @@
 #include "analysistree/dialogs/epdfile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <ostream>
 
 #include "analysistree/dialogs/replacefile.h"
 
 namespace dpaepd {
 
-bool lineKey(const std::string& line, uint64_t& key)
+bool lineKey(std::string_view line, uint64_t& key)
 {
     const size_t at = line.find(" hk ");
-    if (at == std::string::npos) return false;
+    if (at == std::string_view::npos) return false;
     const size_t start = at + 4;
     const size_t end = line.find(';', start);
-    if (end == std::string::npos || end == start || end - start > 20) return false;
+    if (end == std::string_view::npos || end == start || end - start > 20) return false;
     uint64_t value = 0;
     for (size_t i = start; i < end; ++i) {
         const char c = line[i];
@@ -31,36 +33,69 @@ EpdFile readEpdFile(const std::string& path)
     EpdFile file;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return file;
-    // One read and no copy per line but the one kept.
-    std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    // One read; the lines are views of it, with no copy or allocation each.
+    const size_t want = static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0));
+    file.text.reset(new char[want ? want : 1]);
     in.seekg(0);
-    if (!in.read(&text[0], static_cast<std::streamsize>(text.size()))) return file;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    if (want && !in.read(file.text.get(), static_cast<std::streamsize>(want))) {
+        file.text.reset();
+        return file;
+    }
+    const char* at = file.text.get();
+    const char* const end = at + want;
+    // Room for the shortest plausible lines: what is never used is never
+    // touched, so costs nothing, and the list is not copied as it grows.
+    file.keyed.reserve(want / 32 + 16);
+    bool ascending = true;
+    while (at < end) {
+        const char* stop = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (!stop) stop = end;
+        const std::string_view line(at, static_cast<size_t>(stop - at));
+        at = stop + 1;
         uint64_t key;
         if (lineKey(line, key)) {
-            // The tree writes its lines by key: appended at the end, mostly.
-            auto at = file.keyed.empty() || file.keyed.rbegin()->first < key ? file.keyed.end()
-                                                                             : file.keyed.lower_bound(key);
-            if (at != file.keyed.end() && at->first == key) at->second = std::move(line);
-            else file.keyed.emplace_hint(at, key, std::move(line));
+            if (!file.keyed.empty() && file.keyed.back().first >= key) ascending = false;
+            file.keyed.emplace_back(key, line);
         } else if (!line.empty()) {
-            file.loose.push_back(std::move(line));
+            file.loose.push_back(line);
         }
+    }
+    // The tree writes its lines by key, so this is rare: ordered by key with
+    // the file's order kept within one, then the last line of each key kept.
+    if (!ascending) {
+        auto& keyed = file.keyed;
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const KeyedLine& a, const KeyedLine& b) { return a.first < b.first; });
+        size_t kept = 0;
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            if (i + 1 < keyed.size() && keyed[i + 1].first == keyed[i].first) continue;
+            keyed[kept++] = keyed[i];
+        }
+        keyed.resize(kept);
     }
     return file;
 }
 
-bool writeEpdFile(const std::string& path, const EpdFile& file)
+bool writeEpdFile(const std::string& path, const std::vector<KeyedLine>& fresh, const EpdFile& old,
+                  size_t* lines)
 {
-    return dpaexport::replaceFile(path, [&](std::ostream& out) {
-        for (const auto& entry : file.keyed) out << entry.second << '\n';
-        for (const std::string& line : file.loose) out << line << '\n';
+    size_t written = 0;
+    const bool ok = dpaexport::replaceFile(path, [&](std::ostream& out) {
+        written = 0;
+        auto next = fresh.begin();
+        for (const KeyedLine& line : old.keyed) {
+            for (; next != fresh.end() && next->first <= line.first; ++next, ++written) out << next->second << '\n';
+            if (next == fresh.begin() || (next - 1)->first != line.first) {
+                out << line.second << '\n';
+                ++written;
+            }
+        }
+        for (; next != fresh.end(); ++next, ++written) out << next->second << '\n';
+        for (std::string_view line : old.loose) out << line << '\n';
+        written += old.loose.size();
     });
+    if (lines) *lines = written;
+    return ok;
 }
 
 }  // namespace dpaepd

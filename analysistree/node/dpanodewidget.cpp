@@ -319,13 +319,14 @@ void DPANodeWidget::modeMade(int changeKind, int gameId)
     quorvel::Game* game = scene->getGame();
     const bool analysisBoard = game && game->getGameType() == quorvel::GameType::analysisTreeView;
     if (analysisBoard) {
-        if (gameId == game->getIdNumber() && changeKind != 3) {
-            // A copy under the board's lock: the game may be moving.
-            std::unique_ptr<quorvel::BoardCore> board(quorvel::Game::cloneBoardFrom(game->getBoard()));
-            const int n = board ? tree->expandByBoard(board.get(), 0, 10000, true) : 0;
-            if (n != 0) updateDisplayingData();
-            message = tr("Current tree has been being expanded. New added nodes: %1").arg(n);
-        }
+        // The review step that ends each move's animation comes as another
+        // game's event: it leaves the count of the move standing.
+        if (gameId != game->getIdNumber() || changeKind == 3) return;
+        // A copy under the board's lock: the game may be moving.
+        std::unique_ptr<quorvel::BoardCore> board(quorvel::Game::cloneBoardFrom(game->getBoard()));
+        const int n = board ? tree->expandByBoard(board.get(), 0, 10000, true) : 0;
+        if (n != 0) updateDisplayingData();
+        message = tr("Current tree has been being expanded. New added nodes: %1").arg(n);
     } else if (dpaCorrelateMode) {
         message = tr("No hit");
         std::unique_ptr<quorvel::BoardCore> board(quorvel::Game::cloneBoardFrom(scene->getShowBoard()));

@@ -15,7 +15,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysistree/tree/node.h"
@@ -46,6 +48,15 @@ enum class TreeError : int {
     unreachableNodes = 0,
     brokenHashKeys = 1,
     illegalMoves = 2
+};
+
+// EPD lines of positions by ascending key, one a key, each a view into
+// text: a line per evaluated position of a million-node tree would be as
+// many allocations, and as many small blocks for the heap to sort out later.
+// A line is longer than a short string, so text's buffer moves with it.
+struct EpdLines {
+    std::string text;
+    std::vector<std::pair<uint64_t, std::string_view>> lines;
 };
 
 // A flat copy of the nodes taken under the lock; written after it is let go.
@@ -143,8 +154,9 @@ public:
     void process_verify();
     std::map<TreeError, uint64_t> verify(const std::function<void(Node*)>& callback);
     std::map<int, uint64_t> stats();
-    std::map<uint64_t, std::string> createEPDMap();
-    unsigned importEPD(const std::map<uint64_t, std::string>& lines, bool overwrite);
+    EpdLines createEPDMap();
+    // lines: one a key (a node has one key, so no node is read twice).
+    unsigned importEPD(const std::vector<std::pair<uint64_t, std::string_view>>& lines, bool overwrite);
     unsigned resetAllScores(bool all);
     void expandToPly(int ply);
     bool _expand_fully(Node* node);

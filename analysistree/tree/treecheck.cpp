@@ -1,7 +1,10 @@
 // Verification, statistics, EPD exchange and the whole-tree tools.
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "analysistree/tree/treebasic.h"
 #include "analysistree/tree/treerecord.h"
@@ -312,29 +315,68 @@ std::map<int, uint64_t> TreeBasic::stats()
     return m;
 }
 
-std::map<uint64_t, std::string> TreeBasic::createEPDMap()
+EpdLines TreeBasic::createEPDMap()
 {
-    std::map<uint64_t, std::string> map;
-    std::lock_guard<std::mutex> guard(treeMutex);
-    _verifyWalk(nullptr, [&](Node* n) {
-        if (n->oScore != ScoreNull) map[n->hashKey] = workBoard->getFen(false, -1, -1, false) + n->toEPDString();
-    });
-    return map;
+    EpdLines epd;
+    struct Place {
+        uint64_t key;
+        size_t start, size;
+    };
+    std::vector<Place> places;
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        _verifyWalk(nullptr, [&](Node* n) {
+            if (n->oScore == ScoreNull) return;
+            const size_t start = epd.text.size();
+            epd.text += workBoard->getFen(false, -1, -1, false);
+            epd.text += n->toEPDString();
+            places.push_back({n->hashKey, start, epd.text.size() - start});
+        });
+    }
+    // The walk meets each node once, so each key once.
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.key < b.key; });
+    epd.lines.reserve(places.size());
+    for (const Place& p : places) epd.lines.emplace_back(p.key, std::string_view(epd.text).substr(p.start, p.size));
+    return epd;
 }
 
-unsigned TreeBasic::importEPD(const std::map<uint64_t, std::string>& lines, bool overwrite)
+unsigned TreeBasic::importEPD(const std::vector<std::pair<uint64_t, std::string_view>>& lines, bool overwrite)
 {
-    unsigned count = 0;
+    std::atomic<unsigned> count{0};
+    std::atomic<bool> wdl{false};
     {
         std::lock_guard<std::mutex> guard(treeMutex);
         // By line through the key index: a node has one key, so this reads
-        // what a walk of the node list looking each key up would.
-        for (const auto& [key, line] : lines) {
-            Node* n = findNode(key);
-            if (!n || (n->oScore != ScoreNull && !overwrite)) continue;
-            if (readEpdLine(line, n)) hasWdlData = true;
-            ++count;
+        // what a walk of the node list looking each key up would. Each line
+        // goes to a node of its own and the index stays as it is, so slices
+        // of a large file are read side by side: most of the time is the wait
+        // for nodes out of the cache.
+        auto slice = [&](size_t from, size_t to) {
+            unsigned c = 0;
+            bool w = false;
+            for (size_t i = from; i < to; ++i) {
+                Node* n = findNode(lines[i].first);
+                if (!n || (n->oScore != ScoreNull && !overwrite)) continue;
+                w |= readEpdLine(lines[i].second, n);
+                ++c;
+            }
+            count += c;
+            if (w) wdl = true;
+        };
+        const size_t total = lines.size();
+        const unsigned parts = total < 65536 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::thread> helpers;
+        for (unsigned k = 1; k < parts; ++k) {
+            const size_t from = total * k / parts, to = total * (k + 1) / parts;
+            try {
+                helpers.emplace_back(slice, from, to);
+            } catch (const std::system_error&) {
+                slice(from, to);
+            }
         }
+        slice(0, total / parts);
+        for (std::thread& t : helpers) t.join();
+        if (wdl) hasWdlData = true;
         if (count) {
             _resetEvalCursor();
             updateNodeInfo(true);

@@ -21,7 +21,11 @@ SceneBasic* MainWindow::openAnalysisBoardTab(int variant, int idNumber)
     scene->createGame(v, SceneBasic::createFromFen, QString(), quorvel::GameType::analysisTreeView, idNumber);
     scene->updateSpecialString();
     TourWindow::updateAfterGameChanged();
-    if (const quorvel::Game* game = scene->getGame())
+    if (quorvel::Game* game = scene->getGame()) {
+        // The scene starts only normal games; a board whose players never
+        // start holds the user's moves for ever.
+        game->kickStart();
         CustomEventMng::doEmitCustomEvent(CustomEventType::gameOpened, game->getIdNumber());
+    }
     return scene;
 }

@@ -123,16 +123,16 @@ TEST_F(TreeStateTest, EpdRoundTripAndLineReading)
     e4->oWdl[0] = 10;
     e4->oWdl[1] = 60;
     e4->oWdl[2] = 30;
-    const auto map = tree.createEPDMap();
-    ASSERT_EQ(map.size(), 1u);
-    EXPECT_EQ(map.begin()->first, e4->hashKey);
-    EXPECT_EQ(map.begin()->second.rfind("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq", 0), 0u);
+    const dpa::EpdLines epd = tree.createEPDMap();
+    ASSERT_EQ(epd.lines.size(), 1u);
+    EXPECT_EQ(epd.lines[0].first, e4->hashKey);
+    EXPECT_EQ(epd.lines[0].second.rfind("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq", 0), 0u);
 
     auto fresh = makeRecord(2);
     dpa::Tree other(fresh.get());
     loadTree(other);
     other.expandToPly(1);
-    EXPECT_EQ(other.importEPD(map, false), 1u);
+    EXPECT_EQ(other.importEPD(epd.lines, false), 1u);
     Node* e4b = other.findNode(e4->hashKey);
     ASSERT_TRUE(e4b);
     EXPECT_EQ(e4b->oScore, -30);
@@ -144,9 +144,9 @@ TEST_F(TreeStateTest, EpdRoundTripAndLineReading)
 
     // Unknown opcodes and bad operands are skipped.
     Node* d4 = other.findNode(child(tree.root, "d2d4")->hashKey);
-    std::map<uint64_t, std::string> lines{
+    const std::vector<std::pair<uint64_t, std::string_view>> bad{
         {d4->hashKey, "x w - -; asc 35; xyz 1; acd 20; acn zz; wdl 1 2; asc"}};
-    EXPECT_EQ(other.importEPD(lines, false), 1u);
+    EXPECT_EQ(other.importEPD(bad, false), 1u);
     EXPECT_EQ(d4->oScore, 35);
     EXPECT_EQ(d4->depth, 20);
     EXPECT_EQ(d4->nodes, 0u);

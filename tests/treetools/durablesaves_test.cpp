@@ -43,9 +43,8 @@ void saveAll(const std::string& folder)
     tree.kickStart();
     tree.tickWork();
     ASSERT_TRUE(tree.save());
-    dpaepd::EpdFile epd;
-    epd.keyed[7] = "8/8/8/8/8/8/8/k6K w - - hk 7; asc 12;";
-    ASSERT_TRUE(dpaepd::writeEpdFile(folder + "/tree.epd", epd));
+    ASSERT_TRUE(dpaepd::writeEpdFile(folder + "/tree.epd", {{7, "8/8/8/8/8/8/8/k6K w - - hk 7; asc 12;"}},
+                                     dpaepd::EpdFile()));
     ASSERT_TRUE(dpaexport::replaceFile(folder + "/tree.pgn", [](std::ostream& out) { out << "1. e4 *\n"; }));
 }
 

@@ -12,6 +12,7 @@
 
 #include "analysistree/dialogs/dpaimportexportdlg.h"
 #include "analysistree/dialogs/epdfile.h"
+#include "common/testdata.h"
 #include "treetoolsfixture.h"
 #include "uikit/paths/patheditwidget.h"
 
@@ -104,6 +105,38 @@ TEST_F(EpdTest, ExportWritesKeyedLinesAndTheImportTakesThemBack)
     EXPECT_EQ(child(t->root, 0)->oScore, -30);
 }
 
+// A file long enough to be read in slices side by side: every line reaches
+// its own node, none is lost at a slice's edge, and each is counted once.
+TEST_F(EpdTest, ALargeFileGivesEveryNodeItsOwnLine)
+{
+    t->expandToPly(4);
+    std::vector<std::pair<dpa::Node*, int>> scores;
+    {
+        std::lock_guard<std::mutex> guard(t->treeMutex);
+        for (dpa::Node* n : t->nodeList) {
+            n->oScore = static_cast<int>(n->idx % 2001) - 1000;
+            n->depth = static_cast<uint16_t>(n->idx % 60);
+            scores.emplace_back(n, n->oScore);
+        }
+    }
+    const size_t nodes = scores.size();
+    ASSERT_GT(nodes, 70000u);
+    const std::string file = folder.dir.file("large.epd");
+    DPAImportExportDlg dlg(*jobs);
+    EXPECT_EQ(run(dlg, true, file), QString("Export successfully. New #nodes: %1, total saved: %1").arg(nodes));
+    {
+        std::lock_guard<std::mutex> guard(t->treeMutex);
+        for (dpa::Node* n : t->nodeList) {
+            n->oScore = dpa::ScoreNull;
+            n->depth = 0;
+        }
+    }
+    EXPECT_EQ(run(dlg, false, file), QString("Done, #data items: %1, imported values for #nodes: %1").arg(nodes));
+    size_t wrong = 0;
+    for (const auto& [n, score] : scores) wrong += n->oScore != score || n->depth != n->idx % 60;
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(EpdTest, ExportIntoASuiteKeepsItsLinesByteForByte)
 {
     QVG_REQUIRE_DATA("epd/bratko-kopec.epd", suite);
@@ -132,7 +165,7 @@ TEST_F(EpdTest, KeysOperandsAndFailures)
                     "no key at all\n");
     dpaepd::EpdFile read = dpaepd::readEpdFile(file);
     EXPECT_EQ(read.keyed.size(), 1u);
-    EXPECT_EQ(read.loose, (std::vector<std::string>{"x hk 1f; asc 5;", "no key at all"}));
+    EXPECT_EQ(read.loose, (std::vector<std::string_view>{"x hk 1f; asc 5;", "no key at all"}));
     DPAImportExportDlg dlg(*jobs);
     EXPECT_EQ(run(dlg, false, file), "Done, #data items: 1, imported values for #nodes: 1");
     EXPECT_EQ(child(t->root, 1)->oScore, dpa::ScoreNull);
@@ -166,4 +199,34 @@ TEST_F(EpdTest, ASuccessClosesTheDialogTwelveSecondsLater)
     ASSERT_TRUE(waitFor([&] { return !dlg.isVisible(); }, 20000));
     EXPECT_GE(clock.elapsed(), 11000);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// A file's keyed lines the tree has no position for stay in key order
+// between the tree's own; a key both have takes the tree's line; lines of a
+// key repeated out of order keep the last.
+TEST(EpdFileTest, FreshLinesMergeIntoTheOldByKey)
+{
+    qvgtest::TempDir dir;
+    const std::string file = dir.file("m.epd");
+    writeFile(file, "a hk 7; asc 7;\n"
+                    "a hk 1; asc 1;\n"
+                    "loose one\n"
+                    "a hk 3; asc 3;\n"
+                    "a hk 1; asc 11;\n"
+                    "a hk 2; asc 2;\n");
+    dpaepd::EpdFile old = dpaepd::readEpdFile(file);
+    ASSERT_EQ(old.keyed.size(), 4u);
+    EXPECT_EQ(old.keyed[0].second, "a hk 1; asc 11;");
+    const dpaepd::EpdFile moved = std::move(old);   // the views stay on its text
+    EXPECT_EQ(moved.keyed[3].second, "a hk 7; asc 7;");
+    size_t lines = 0;
+    ASSERT_TRUE(dpaepd::writeEpdFile(file, {{2, "t hk 2; asc 20;"}, {5, "t hk 5;"}, {9, "t hk 9;"}}, moved, &lines));
+    EXPECT_EQ(readFile(file), "a hk 1; asc 11;\n"
+                              "t hk 2; asc 20;\n"
+                              "a hk 3; asc 3;\n"
+                              "t hk 5;\n"
+                              "a hk 7; asc 7;\n"
+                              "t hk 9;\n"
+                              "loose one\n");
+    EXPECT_EQ(lines, 7u);
 }

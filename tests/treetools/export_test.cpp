@@ -152,6 +152,30 @@ TEST_F(ExportTest, PgnGamesPassPgnExtractOnePerPosition)
     EXPECT_EQ(exportVia(1, file, 1).text, "Opening book created, total items: 2");
 }
 
+// Top 1 follows the best move of each position as the scores order them,
+// not the order the moves were added in.
+TEST_F(ExportTest, TopOneExportsTheBestLineOnly)
+{
+    addProject("best");
+    dpa::Tree* t = activate(0);
+    std::vector<dpa::Node*> first = grow(t, t->root, {"e2e4", "d2d4", "c2c4"});
+    std::vector<dpa::Node*> replies = grow(t, first[1], {"g8f6", "d7d5"});
+    {
+        std::lock_guard<std::mutex> guard(t->treeMutex);
+        first[0]->oScore = 30;     // for Black after 1.e4: White's worse move
+        replies[0]->oScore = 15;   // for White after 1...Nf6
+        replies[1]->oScore = -10;  // 1...d5, Black's best: 1.d4 is worth 10 to White
+    }
+    t->updateNodeInfo(true);
+    const std::string file = folder.dir.file("best.pgn");
+    EXPECT_EQ(exportVia(1, file, 1).text, "Opening book created, total items: 2");
+    const std::string text = qvgtree::readFile(file);
+    EXPECT_NE(text.find("\n1.d4 *\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1.d4 d5 *\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("e4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Nf6"), std::string::npos) << text;
+}
+
 TEST_F(ExportTest, ScoreThresholdKeepsScoredMovesNotBelowIt)
 {
     addProject("score");

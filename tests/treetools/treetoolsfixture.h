@@ -53,7 +53,7 @@ protected:
 
     void TearDown() override
     {
-        jobs->waitAll();
+        if (jobs) jobs->waitAll();
         QApplication::processEvents();
         dpa::treeMng.shutdown();
         for (dpa::TreeRecord* r : dpa::treeMng.records) delete r;

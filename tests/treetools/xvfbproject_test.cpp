@@ -26,8 +26,10 @@ TEST(XvfbProject, DISABLED_WriteXvfbProject)
     std::uniform_int_distribution<int> score(-80, 80);
     {
         std::lock_guard<std::mutex> guard(t.treeMutex);
+        // Leaves and, as an engine run leaves them, the first two plies:
+        // the picture's rows in view carry marks.
         for (dpa::Node* n : t.nodeList) {
-            if (n->children.empty() && rng() % 3) n->oScore = score(rng);
+            if ((n->children.empty() || n->ply <= 2) && rng() % 3) n->oScore = score(rng);
         }
         t.updateNodeInfo(true);
     }
