@@ -115,22 +115,21 @@ void DbMainWidget::startOpen(const QString& path, const QString& key, bool store
     ui.briefLabel->clear();
     isRunning = true;
     const quint64 gen = ++loadGen;
-    // What the tabs let go of waits until the job is done; held from here,
-    // before the job's thread runs. The window is told once the job has
+    // What the tabs let go of waits until the window has taken in the new
+    // database (its tabs connected, its first page asked for): held from
+    // here, before the job's thread runs, to the end of the window's handling
+    // of the load; freed beside the build or the tabs' setup, a million rows
+    // contend with them for the heaps. The window is told once the job has
     // ended, so the next step (a second key prompt) finds the job idle.
     auto hold = std::make_shared<ReleaseGate::Hold>();
     auto ok = std::make_shared<bool>(false);
-    job.start(
-        [this, lower, path, key, variant, optionPgn, ok, hold]() mutable {
-            *ok = loadJob(lower, path, key, variant, optionPgn);
-            hold.reset();
-        },
-        [this, ok, gen] {
-            // A load that a newer open replaced is not told.
-            postToGui(this, [this, ok, gen] {
-                if (gen == loadGen) emit signalAfterLoadingDb(*ok);
-            });
-        });
+    job.start([this, lower, path, key, variant, optionPgn, ok] { *ok = loadJob(lower, path, key, variant, optionPgn); },
+              [this, ok, gen, hold] {
+                  // A load that a newer open replaced is not told.
+                  postToGui(this, [this, ok, gen, hold] {
+                      if (gen == loadGen) emit signalAfterLoadingDb(*ok);
+                  });
+              });
 }
 
 bool DbMainWidget::loadJob(const QString& lower, const QString& path, const QString& key,

@@ -4,8 +4,10 @@
 #include <QSqlField>
 
 #include <climits>
+#include <memory>
 
 #include "dbui/tables/dbtableworker.h"
+#include "dbui/tables/releasegate.h"
 
 namespace {
 
@@ -158,6 +160,9 @@ void DbTableModel::resetState()
     sortedColumn = -1;
     sortedOrder = Qt::AscendingOrder;
     editsInFlight.clear();
+    // A full cache is a few hundred thousand values: while an open is under
+    // way they are freed once it is done rather than before it starts.
+    if (!pages.isEmpty()) ReleaseGate::keep(std::make_shared<QHash<int, Page>>(std::move(pages)));
     pages.clear();
     pendingPages.clear();
     endResetModel();

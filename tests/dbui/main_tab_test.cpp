@@ -29,6 +29,7 @@
 #include "common/settingsfixture.h"
 #include "dbui/main/dbmainwidget.h"
 #include "dbui/tables/dbtablemodel.h"
+#include "dbui/tables/releasegate.h"
 #include "gamedb/dbcore.h"
 #include "gamedb/dbread.h"
 #include "tables_testdb.h"
@@ -146,6 +147,20 @@ TEST_F(MainTab, APgnThenAnotherShowsOnlyTheSecondsGames)
     EXPECT_EQ(tab->getRecordNumber(), 20);
     const QLabel* brief = tab->findChild<QLabel*>("briefLabel");
     EXPECT_EQ(brief->text(), "Standard query, rows: 20");
+}
+
+// The old database's rows are freed only once the window has taken in the
+// new one: the load's handlers still find the release gate shut.
+TEST_F(MainTab, WhatTheTabsLetGoWaitsUntilTheOpenIsTakenIn)
+{
+    tablestest::writeText(dir.file("a.pgn"), tablestest::pgnGames(30, "A"));
+    std::vector<bool> shutWhenTold;
+    QObject::connect(tab.get(), &SqlMainWidget::signalAfterLoadingDb,
+                     [&shutWhenTold](bool) { shutWhenTold.push_back(ReleaseGate::shut()); });
+    ASSERT_TRUE(open(file("a.pgn")));
+    ASSERT_EQ(shutWhenTold.size(), 1u);
+    EXPECT_TRUE(shutWhenTold[0]);
+    EXPECT_TRUE(waitUntil([] { return !ReleaseGate::shut(); }));
 }
 
 TEST_F(MainTab, EpdDatabaseOpensOnItsTableAndGamesOnTheQuery)

@@ -400,6 +400,29 @@ TEST_F(TablesSmallDb, AStatementLetGoDuringAnOpenGoesWhenTheOpenIsDone)
     EXPECT_TRUE(writes());
 }
 
+// The rows a model has cached, let go of while an open is under way, are
+// freed when it is done, not before it starts.
+TEST_F(TablesSmallDb, CachedRowsLetGoDuringAnOpenGoWhenTheOpenIsDone)
+{
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    t.model->showTable("Events");
+    ASSERT_TRUE(t.shown(first));
+    const int name = t.model->record().indexOf("Name");
+    ASSERT_GE(name, 0);
+    // A copy shares its text with the cache until the cache lets it go.
+    QString shared = t.model->data(t.model->index(1, name)).toString();
+    ASSERT_FALSE(shared.isEmpty());
+    ASSERT_FALSE(shared.isDetached());
+
+    auto hold = std::make_unique<ReleaseGate::Hold>();
+    t.model->closeConnection();
+    EXPECT_EQ(t.model->rowCount(), 0);
+    EXPECT_FALSE(shared.isDetached());
+    hold.reset();
+    EXPECT_TRUE(shared.isDetached());
+}
+
 TEST_F(TablesSmallDb, AnUpdateRunsOnceAndTellsItsRows)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
