@@ -145,7 +145,7 @@ bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdTe
     }
     if (type == "gameState") {
         if (record->ended || !record->game) return true;
-        record->moves = value.get("moves", "").asString();
+        libotjson::readText(value, "moves", record->moves);
         record->wtime = std::max(1, libotjson::number(value, "wtime"));
         record->btime = std::max(1, libotjson::number(value, "btime"));
         record->winc = std::max(0, libotjson::number(value, "winc"));
