@@ -304,15 +304,15 @@ int runBotGame(const std::vector<std::string>& args)
                                                    QJsonObject{{"json", drawn}}, QJsonObject{{"cut", true}}}}});
     };
     flood("flood1");
+    const int gamesBefore = bot->gameCnt;
     QElapsedTimer streamClock;
     streamClock.start();
     mock.event({{"type", "gameStart"}, {"game", QJsonObject{{"id", "flood1"}}}});
-    // Read to the end: the draw after the flood ends the game.
-    bool opened = false;
-    const bool streamed = spin([bot, &opened] {
+    // Read to the end: the draw after the flood ends the game (a short flood
+    // may be read whole while the event is still being sent).
+    const bool streamed = spin([bot, gamesBefore] {
         const LiBotGameRecord* r = bot->getGameRecord("flood1");
-        opened = opened || r;
-        return opened && (!r || r->ended);
+        return bot->gameCnt > gamesBefore && (!r || r->ended);
     }, 600000);
     const double streamSeconds = streamClock.elapsed() / 1000.0;
     std::cerr << "bot-game: stream " << (streamed ? "read" : "not read") << "\n";

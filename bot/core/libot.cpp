@@ -120,8 +120,6 @@ LiBot::~LiBot()
     }
     logNetworkFlush();
     state = LibotState::idle;
-    delete board;
-    board = nullptr;
 }
 
 void LiBot::copyRules()

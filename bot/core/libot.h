@@ -17,6 +17,7 @@ class QNetworkReply;
 class QTimer;
 
 namespace quorvel {
+class BoardCore;
 class Game;
 }
 
@@ -93,6 +94,9 @@ private:
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
                         const quorvel::Result& result);
     void gameEnded(LiBotGameRecord* record, const std::string& status, const Json::Value& state);
+    // The record's board brought to its server list; false (the board as it
+    // was) when the list does not replay.
+    bool replayServerMoves(LiBotGameRecord* record, quorvel::ChessVariant variant);
     bool syncMoves(LiBotGameRecord* record, QString& gameLogText);
     void moveResend(QNetworkReply* reply, int httpStatus, const QString& serverError);
 

@@ -20,7 +20,6 @@
 class QNetworkReply;
 
 namespace quorvel {
-class BoardCore;
 struct EngineScore;
 }  // namespace quorvel
 
@@ -101,7 +100,6 @@ public:
     bool timerChanged = false;
     int moveResendMax = 50;
     quorvel::GameCallback gameCallback;
-    quorvel::BoardCore* board = nullptr;
     QMutex logFileMutex, logLinesMutex, challengeMutex, gameMapMutex;
     QStringList networkLogLines;
     qint64 lastGameMsgTime = 0;

@@ -3,11 +3,14 @@
 // automatic draw offers and resignation that go with them.
 #include <QTimer>
 
+#include <mutex>
+
 #include "bot/core/libot.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
+#include "core/text/pgnreader.h"
 #include "engine/player/compplayer.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -21,9 +24,6 @@
 using namespace quorvel;
 
 namespace {
-
-
-
 
 // Builds board from the start FEN and the server's coordinate moves; false
 // when a move does not replay.
@@ -40,7 +40,27 @@ bool replay(BoardCore* board, const std::string& fen, const std::string& moves)
         if (i < moves.size()) count++;
         while (i < moves.size() && moves[i] != ' ') i++;
     }
-    return board->fromMoveList(record, Notation::coordinate, moveFormat_ucci, 17) && board->histList.size() == count;
+    return board->fromMoveList(record, Notation::coordinate, moveFormat_ucci, quickMake | discardComments)
+           && board->histList.size() == count;
+}
+
+// Plays the coordinate moves of moves from offset on, as replay does; false
+// at the first that does not play.
+bool playOn(BoardCore* board, const std::string& moves, size_t offset)
+{
+    std::lock_guard<std::mutex> guard(board->dataMutex);
+    for (size_t i = offset; i < moves.size();) {
+        while (i < moves.size() && moves[i] == ' ') i++;
+        size_t end = i;
+        while (end < moves.size() && moves[end] != ' ') end++;
+        if (end == i) break;
+        const Move m = board->moveFromString_coordinate(moves.substr(i, end - i), moveFormat_ucci);
+        if (m.from == m.dest || m.from < 0 || m.dest < 0 || !board->_quickCheckMake(m.from, m.dest, m.promotion, false)) {
+            return false;
+        }
+        i = end;
+    }
+    return true;
 }
 
 bool samePly(const Hist& a, const Hist& b)
@@ -49,6 +69,35 @@ bool samePly(const Hist& a, const Hist& b)
 }
 
 }  // namespace
+
+bool LiBot::replayServerMoves(LiBotGameRecord* record, ChessVariant variant)
+{
+    if (record->board && record->board->variant != variant) record->board.reset();
+    if (!record->board) {
+        record->board.reset(Game::createBoard(variant));
+        record->boardMoves.clear();
+        record->board->newGame(record->initialFen);
+    }
+    BoardCore* board = record->board.get();
+    const std::string& held = record->boardMoves;
+    const std::string& moves = record->moves;
+    if (moves == held) return true;
+    // A list that goes on from the one the board holds: its new plies only.
+    const bool goesOn = moves.size() > held.size() && moves.compare(0, held.size(), held) == 0
+                        && (held.empty() || moves[held.size()] == ' ');
+    if (goesOn && playOn(board, moves, held.size())) {
+        record->boardMoves = moves;
+        return true;
+    }
+    record->agreedPlies = 0;
+    if (replay(board, record->initialFen, moves)) {
+        record->boardMoves = moves;
+        return true;
+    }
+    // The board goes back to the list it held.
+    replay(board, record->initialFen, held);
+    return false;
+}
 
 bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdText)
 {
@@ -96,7 +145,7 @@ bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdTe
     }
     if (type == "gameState") {
         if (record->ended || !record->game) return true;
-        record->moves = value.get("moves", "").asString();
+        libotjson::readText(value, "moves", record->moves);
         record->wtime = std::max(1, libotjson::number(value, "wtime"));
         record->btime = std::max(1, libotjson::number(value, "btime"));
         record->winc = std::max(0, libotjson::number(value, "winc"));
@@ -145,12 +194,7 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
 
     const ChessVariant variant =
         libotjson::text(value["variant"], "key") == "chess960" ? ChessVariant::chess960 : ChessVariant::standard;
-    if (board && board->variant != variant) {
-        delete board;
-        board = nullptr;
-    }
-    if (!board) board = Game::createBoard(variant);
-    if (!replay(board, record->initialFen, record->moves)) {
+    if (!replayServerMoves(record, variant)) {
         log_event(tr("Error: the game's moves do not replay: %1").arg(QString::fromStdString(record->moves).toHtmlEscaped()),
                   record->rivalName.toHtmlEscaped(), true);
         return;
@@ -159,7 +203,7 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
     record->timeControl =
         QString("%1+%2").arg(libotjson::number(value["clock"], "initial") / 1000).arg(libotjson::number(value["clock"], "increment") / 1000);
 
-    const std::vector<Hist> history = historyCopy(board);
+    const std::vector<Hist> history = record->board->histList;
     copyRules();
     Game* game = gameMng.createMatch(variant, GameType::onlineBot, freeGameIndex(), freeGameIdNumber(),
                                      Game::NewGameType::plain, whitePlayer, blackPlayer, record->initialFen, history,
@@ -198,29 +242,47 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
 bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
 {
     Game* game = record->game;
-    std::vector<Hist> server = historyCopy(board);
-    std::vector<Hist> local = historyCopy(game->getBoard());
+    BoardCore* localBoard = game->getBoard();
+    const std::vector<Hist>& server = record->board->histList;
     const size_t s = server.size();
-    size_t g = local.size();
+    // The plies agreed at the last look stay agreed (the local game only
+    // grows): the last of them and the newer ones are compared, not the game.
+    size_t g = static_cast<size_t>(plyCount(localBoard));
+    const size_t from = std::min<size_t>({static_cast<size_t>(std::max(0, record->agreedPlies - 1)), s, g});
+    std::vector<Hist> local;
+    local.reserve(g - from + 1);
+    for (size_t i = from; i < g; i++) local.push_back(localBoard->getHistAt(static_cast<int>(i)));
     auto agree = [&](size_t n) {
-        for (size_t i = 0; i < n; i++) {
-            if (!samePly(server[i], local[i])) return false;
+        for (size_t i = from; i < n; i++) {
+            if (!samePly(server[i], local[i - from])) return false;
         }
         return true;
+    };
+    // The local game's plies from g on, as they stand now.
+    auto readOn = [&] {
+        const size_t now = static_cast<size_t>(plyCount(localBoard));
+        local.resize(std::min(local.size(), now > from ? now - from : 0));
+        for (size_t i = from + local.size(); i < now; i++) local.push_back(localBoard->getHistAt(static_cast<int>(i)));
     };
     const int margin = Settings::instance ? int(Settings::instance->lichess_bot_margin * 1000) : 2000;
     const int whiteMs = record->wtime - margin <= 100 ? 100 : record->wtime - margin;
     const int blackMs = record->btime - margin <= 100 ? 100 : record->btime - margin;
 
-    if (s == g && agree(s)) return false;
-    if (s + 1 == g && agree(s)) return true;   // our move, not yet confirmed
+    if (s == g && agree(s)) {
+        record->agreedPlies = static_cast<int>(s);
+        return false;
+    }
+    if (s + 1 == g && agree(s)) {   // our move, not yet confirmed
+        record->agreedPlies = static_cast<int>(s);
+        return true;
+    }
     bool outOfStep = s < g || !agree(std::min(s, g));
     // The opponent's new plies go in one by one. The engine may answer one at
     // once (a quick engine, a book move) before the local game is looked at
     // again: a ply the local game has already must agree, it is not out of step.
     while (!outOfStep && g < s) {
-        local = historyCopy(game->getBoard());
-        if (local.size() <= g) {
+        readOn();
+        if (from + local.size() <= g) {
             Player* toMove = game->playerToMove();
             if (!toMove || toMove->getType() != PlayerType::human) {
                 outOfStep = true;
@@ -228,15 +290,15 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
             }
             toMove->humanMove(Move(server[g].move.from, server[g].move.dest, server[g].move.promotion), whiteMs,
                               blackMs);
-            local = historyCopy(game->getBoard());
-            if (local.size() > g && samePly(server[g], local[g])) {
+            readOn();
+            if (from + local.size() > g && samePly(server[g], local[g - from])) {
                 gameLogText =
                     QString("%1 move %2 ")
                         .arg(QString::fromStdString(side2String(g % 2 == 0 ? Side::white : Side::black, false)),
-                             QString::fromStdString(game->getBoard()->toString_coordinate(local[g].move)));
+                             QString::fromStdString(localBoard->toString_coordinate(local[g - from].move)));
             }
         }
-        if (local.size() <= g || !samePly(server[g], local[g])) {
+        if (from + local.size() <= g || !samePly(server[g], local[g - from])) {
             outOfStep = true;
             break;
         }
@@ -248,19 +310,20 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
         game->resetGame(record->initialFen, server);
         game->kickStart();
     }
+    record->agreedPlies = static_cast<int>(s);
     return true;
 }
 
 void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status)
 {
-    if (!board || !record->game || record->ended) return;
+    if (!record->board || !record->game || record->ended) return;
     if (record->synced && record->moves == record->syncedMoves) {
         if (timerChanged) setupGameTimer(record);
         if (status == "created" || status == "started") return;
         gameEnded(record, status, value);
         return;
     }
-    if (!replay(board, record->initialFen, record->moves)) {
+    if (!replayServerMoves(record, record->board->variant)) {
         log_event(tr("Error: the server's move list does not replay and was ignored: %1")
                       .arg(QString::fromStdString(record->moves).toHtmlEscaped()),
                   record->rivalName.toHtmlEscaped(), true);

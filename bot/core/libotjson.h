@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,21 @@ inline QString text(const Json::Value& v, const char* key)
                                                                  : QString();
 }
 
+// A text member into out, which is left alone when it holds the text
+// already (a stream's states repeat long move lists); empty when absent.
+inline void readText(const Json::Value& v, const char* key, std::string& out)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const Json::Value* member = v.isObject() ? v.find(key, key + std::strlen(key)) : nullptr;
+    if (!member || !member->isString() || !member->getString(&begin, &end)) {
+        out.clear();
+        return;
+    }
+    const size_t size = static_cast<size_t>(end - begin);
+    if (out.size() != size || out.compare(0, size, begin, size) != 0) out.assign(begin, size);
+}
+
 inline int number(const Json::Value& v, const char* key)
 {
     return v.isObject() && v.isMember(key) && v[key].isNumeric() ? v[key].asInt() : 0;
@@ -30,10 +46,10 @@ inline int number(const Json::Value& v, const char* key)
 // One JSON text (a stream's line, a reply's body).
 inline bool parseLine(const QByteArray& line, Json::Value& value)
 {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(line.constData(), line.constData() + line.size(), &value, &errors);
+    // One reader per thread: building one reads a dozen settings by name,
+    // which costs more than a stream's short lines.
+    thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    return reader->parse(line.constData(), line.constData() + line.size(), &value, nullptr);
 }
 
 // An id or user name that may stand in a request's path.

@@ -1,10 +1,14 @@
 #include "bot/core/libotrecords.h"
 
 #include "core/base/types.h"
+#include "core/board/boardcore.h"
 #include "uikit/settings/settings.h"
 
 QMap<QString, QMap<QString, LiBotGameRecord*>> playingGameMap;
 QMutex playingGameMapMutex;
+
+LiBotGameRecord::LiBotGameRecord() = default;
+LiBotGameRecord::~LiBotGameRecord() = default;
 
 const char* const stateStrings[4] = {"idle", "ready", "error", "halt"};
 

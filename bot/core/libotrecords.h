@@ -7,11 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 
 class QNetworkReply;
 
 namespace quorvel {
+class BoardCore;
 class Game;
 }
 
@@ -44,6 +46,11 @@ extern const char* const stateStrings[4];
 enum class ChatMsgType : int { start = 0, reply = 1, end = 3 };
 
 struct LiBotGameRecord {
+    LiBotGameRecord();
+    ~LiBotGameRecord();
+    LiBotGameRecord(const LiBotGameRecord&) = delete;
+    LiBotGameRecord& operator=(const LiBotGameRecord&) = delete;
+
     QNetworkReply* eventReply = nullptr;
     QNetworkReply* reply = nullptr;
     quorvel::Game* game = nullptr;
@@ -61,6 +68,13 @@ struct LiBotGameRecord {
     // that repeats it (a clock update) needs no replay.
     std::string syncedMoves;
     bool synced = false;
+    // The server's position: the start with boardMoves played, kept so that
+    // a state's new plies are the only ones played again.
+    std::unique_ptr<quorvel::BoardCore> board;
+    std::string boardMoves;
+    // Leading plies the local game was last found to agree in; 0 after the
+    // server's list was read afresh (all of it is compared again).
+    int agreedPlies = 0;
     int wtime = 0, btime = 0, winc = 0, binc = 0;
     int gameIdNumber = -1;
     int removalCountdown = -1;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -259,6 +260,54 @@ TEST_F(BotGame, MovesOutOfStepTakeTheServersPosition)
     mock->game({{"id", "gs"}, {"items", QJsonArray{state("e2e4 e7e5 e1e3")}}});
     ASSERT_TRUE(waitUntil([&] { return logged("does not replay"); }, 20000));
     EXPECT_FALSE(ended("gs"));
+}
+
+TEST_F(BotGame, ARewrittenListIsComparedWholeAndABadTailLeavesTheBoardAsItWas)
+{
+    // The bot plays black; the opponent's plies come as the test writes them.
+    mock->game({{"id", "rw"}, {"items", QJsonArray{QJsonObject{{"json", gameFull("rw", "bob", "alpha")}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "rw"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("rw") && record("rw")->game; }, 20000));
+    auto send = [&](const QString& moves) {
+        mock->game({{"id", "rw"},
+                     {"items", QJsonArray{QJsonObject{
+                                   {"json", QJsonObject{{"type", "gameState"}, {"moves", moves}, {"wtime", 60000},
+                                                        {"btime", 60000}, {"winc", 0}, {"binc", 0}, {"status", "started"}}}}}}});
+    };
+    auto localMove = [&](int ply) {
+        const std::vector<Hist> h = historyCopy(record("rw")->game->getBoard());
+        return ply < int(h.size()) ? record("rw")->game->getBoard()->toString_coordinate(h[size_t(ply)].move) : std::string();
+    };
+    auto outOfStepLines = [&] { return int(std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("out of step"); })); };
+
+    // Four plies at once, black's among them: the local game takes them.
+    send("e2e4 e7e5 g1f3 b8c6");
+    ASSERT_TRUE(waitUntil([&] { return plyCount(record("rw")->game->getBoard()) == 4; }, 30000));
+    ASSERT_EQ(outOfStepLines(), 1);
+    // The same plies after another first move: the list is compared from its
+    // start, not from where it last agreed.
+    send("e2e3 e7e5 g1f3 b8c6 h2h3");
+    ASSERT_TRUE(waitUntil([&] { return outOfStepLines() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return plyCount(record("rw")->game->getBoard()) >= 5; }, 30000));
+    EXPECT_EQ(localMove(0), "e2e3");
+    EXPECT_EQ(localMove(4), "h2h3");
+
+    // The engine answers (no reply gives check here); then a tail whose
+    // third ply does not play is dropped whole, and the next list plays on
+    // from the last good one, not from the two plies that did play.
+    ASSERT_TRUE(waitUntil([&] { return plyCount(record("rw")->game->getBoard()) == 6; }, 60000));
+    const std::string reply = localMove(5);
+    const QString good = QString("e2e3 e7e5 g1f3 b8c6 h2h3 %1").arg(QString::fromStdString(reply));
+    send(good);
+    ASSERT_TRUE(waitUntil([&] { return record("rw")->syncedMoves == good.toStdString(); }, 20000));
+    lines.clear();
+    send(good + " a2a3 a7a6 a1a8");
+    ASSERT_TRUE(waitUntil([&] { return logged("does not replay"); }, 20000));
+    send(good + " b2b3");
+    ASSERT_TRUE(waitUntil([&] { return plyCount(record("rw")->game->getBoard()) >= 7; }, 30000));
+    EXPECT_EQ(localMove(6), "b2b3");
+    EXPECT_EQ(outOfStepLines(), 0);
+    EXPECT_FALSE(ended("rw"));
 }
 
 TEST_F(BotGame, LogoutMidGameEndsItsGamesAndLeavesNoEngine)
