@@ -181,7 +181,11 @@ public:
              engineCrashes = 0;
     Node* root = nullptr;
     std::atomic<uint8_t> loadError{0};
+    // The last verification's counts: written under treeMutex and
+    // errorsMutex, read by the GUI under errorsMutex alone (a verification
+    // may hold treeMutex for a second).
     std::map<TreeError, uint64_t> errors;
+    std::map<TreeError, uint64_t> verificationErrors() const;
     std::atomic<bool> running{true};
     quorvel::BackupMng backupMng;
     std::atomic<int> saveCountdown{-1};
@@ -220,6 +224,8 @@ protected:
 
     std::mutex eventMutex;
     std::mutex saveMutex;
+    mutable std::mutex errorsMutex;
+    void _setErrors(std::map<TreeError, uint64_t> found);
     // Set by a failed load: the next save first keeps the file as ".broken".
     bool keepBrokenFile = false;
 };
