@@ -24,6 +24,8 @@
 #include "app/dialogs/nullwindowservices.h"
 #include "board/scene/scene.h"
 #include "common/testdata.h"
+#include "engine/analysers/analyser.h"
+#include "game/mng/analysisgamemng.h"
 #include "panelfixture.h"
 #include "panels/enginelog/dpaenginelogwidget.h"
 #include "uikit/widgets/treenodetableview.h"
@@ -33,6 +35,19 @@
 using namespace qvgpanel;
 
 namespace {
+
+// The managers end as the program ends them before it quits: engines left
+// searching by a test stop here, not under the static destructors.
+class ProgramExit : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        dpa::treeMng.shutdown();
+        quorvel::analyserMng.shutdown();
+        gameMng.shutdown();
+    }
+};
+const ::testing::Environment* const programExit = ::testing::AddGlobalTestEnvironment(new ProgramExit);
 
 class PanelTest : public PanelFixture {
 protected:
@@ -177,6 +192,8 @@ TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
     auto* view = nodes->findChild<TreeNodeTableView*>("tableView");
     auto* log = panel->findChild<QCheckBox*>("logViewCheckBox");
     auto* addGame = panel->projectTab()->findChild<QPushButton*>("addCurrentGameBtn");
+    panel->projectTab()->findChild<QTableView*>("tableView")->selectRow(0);
+    settle(50);
     ASSERT_TRUE(addGame && addGame->isEnabled());
     auto hits = [tree] {
         std::lock_guard<std::mutex> guard(tree->statsMutex);
