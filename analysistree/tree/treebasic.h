@@ -163,7 +163,7 @@ public:
 
     TreeRecord* record;
     std::atomic<int> state{0};
-    int elapsedSeconds = 0;
+    std::atomic<int> elapsedSeconds{0};   // the tick loads it, the GUI shows it
     bool hasWdlData = false;
     quorvel::BoardCore* workBoard = nullptr;
     quorvel::BoardCore* showBoard = nullptr;

@@ -70,6 +70,12 @@ protected:
         return tree;
     }
     QPushButton* start(DPAWidget& p) { return p.findChild<QPushButton*>("startBtn"); }
+    // Results stored so far (the engines' threads count them).
+    static uint64_t hitsOf(dpa::Tree* tree)
+    {
+        std::lock_guard<std::mutex> guard(tree->statsMutex);
+        return tree->engineHits;
+    }
     QString status(DPAWidget& p) { return p.findChild<QLabel*>("infoLabel")->text(); }
 };
 
@@ -142,12 +148,7 @@ TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
     panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(true);
     EXPECT_TRUE(panel->engineLog());
     // Lines come and the tab may go meanwhile.
-    ASSERT_TRUE(waitFor(
-        [tree] {
-            std::lock_guard<std::mutex> guard(tree->statsMutex);
-            return tree->engineHits > 0;
-        },
-        60000));
+    ASSERT_TRUE(waitFor([tree] { return hitsOf(tree) > 0; }, 60000));
     panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(false);
     EXPECT_FALSE(panel->engineLog());
     settle(300);
@@ -195,10 +196,6 @@ TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
     panel->projectTab()->findChild<QTableView*>("tableView")->selectRow(0);
     settle(50);
     ASSERT_TRUE(addGame && addGame->isEnabled());
-    auto hits = [tree] {
-        std::lock_guard<std::mutex> guard(tree->statsMutex);
-        return tree->engineHits;
-    };
     for (int i = 0; i < 24; ++i) {
         nodes->updateDisplayingData();
         if (nodes->tableModel()->rowCount() > 0) {
@@ -209,9 +206,9 @@ TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
         if (i == 8) addGame->click();
         settle(40);
     }
-    ASSERT_TRUE(waitFor([&] { return hits() >= 8; }, 120000));
+    ASSERT_TRUE(waitFor([tree] { return hitsOf(tree) >= 8; }, 120000));
     ASSERT_EQ(tree->state, 6) << "the evaluation ended before the close";
-    const uint64_t scoredBeforeClose = hits();
+    const uint64_t scoredBeforeClose = hitsOf(tree);
     const std::string path = record->getDataPath();
 
     panel.reset();
