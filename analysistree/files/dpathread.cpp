@@ -66,6 +66,7 @@ bool DPAThread::isRunning() const
 
 void DPAThread::stop()
 {
+    stopRequested = true;
     kelbo::Core::isRunning = false;
 }
 
@@ -79,7 +80,8 @@ void DPAThread::run()
 {
     if (!tree) return;
     chessVariant = tree->record->variant;
-    kelbo::Core::isRunning = true;
+    // A stop may come before the job starts or between two files.
+    kelbo::Core::isRunning = !stopRequested;
     gameCount = moveCount = linkCount = 0;
     const size_t n0 = treeSize();
     for (const QString& path : paths) {
@@ -89,7 +91,7 @@ void DPAThread::run()
         if (lower.endsWith(".pgn") || lower.endsWith(".db3")) {
             createPool();
             startTime = getNow();
-            kelbo::Core::isRunning = true;
+            kelbo::Core::isRunning = !stopRequested;
             if (lower.endsWith(".pgn")) buildWithPGN(path);
             else if (lower.endsWith(".zlv.db3")) buildWithZOLV(path);
             else buildWithDb(path, QString());

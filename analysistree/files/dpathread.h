@@ -6,6 +6,7 @@
 // thread of its own that wait() and the destructor join, so what it wrote is
 // ordered before what its owner reads next (Qt's threads end behind locks
 // the thread checker cannot see).
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -72,4 +73,5 @@ private:
     mutable std::mutex doneMutex;
     std::condition_variable doneCv;
     bool done = true;   // under doneMutex
+    std::atomic<bool> stopRequested{false};
 };
