@@ -70,6 +70,18 @@ protected:
         return tree;
     }
     QPushButton* start(DPAWidget& p) { return p.findChild<QPushButton*>("startBtn"); }
+    // A new project, activated, grown to two plies and started.
+    dpa::Tree* startOnTwoPlies(DPAWidget& panel, const std::string& name, int depth)
+    {
+        if (!addProject(name)) return nullptr;
+        panel.onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
+        dpa::Tree* tree = activateThroughList(panel);
+        if (!tree) return nullptr;
+        tree->record->depth = depth;
+        tree->expandToPly(2);
+        start(panel)->click();
+        return tree;
+    }
     // Results stored so far (the engines' threads count them).
     static uint64_t hitsOf(dpa::Tree* tree)
     {
@@ -135,14 +147,9 @@ TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
     addEngine("sf", stockfish);
     dpa::treeMng.setEngine("sf", 1);
     auto panel = makePanel();
-    ASSERT_TRUE(addProject("run"));
-    panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
-    dpa::Tree* tree = activateThroughList(*panel);
-    ASSERT_TRUE(tree);
     // 420 positions at depth 14: the run is still going when stopped.
-    tree->record->depth = 14;
-    tree->expandToPly(2);
-    start(*panel)->click();
+    dpa::Tree* tree = startOnTwoPlies(*panel, "run", 14);
+    ASSERT_TRUE(tree);
     EXPECT_EQ(start(*panel)->text(), "Stop") << status(*panel).toStdString();
     EXPECT_EQ(tree->state, 6);
     panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(true);
@@ -178,14 +185,9 @@ TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
     ASSERT_TRUE(window.game);
     WindowServices::instance = &window;
     auto panel = makePanel();
-    dpa::TreeRecord* record = addProject("closing");
-    ASSERT_TRUE(record);
-    panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
-    dpa::Tree* tree = activateThroughList(*panel);
+    dpa::Tree* tree = startOnTwoPlies(*panel, "closing", 12);
     ASSERT_TRUE(tree);
-    tree->record->depth = 12;
-    tree->expandToPly(2);
-    start(*panel)->click();
+    dpa::TreeRecord* record = tree->record;
     ASSERT_EQ(tree->state, 6) << status(*panel).toStdString();
 
     panel->findChild<QComboBox*>("boardModeComboBox")->setCurrentIndex(1);
