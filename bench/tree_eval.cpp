@@ -71,8 +71,7 @@ int runTreeEval(const std::vector<std::string>& args)
     threads.setValue(1);
     config->optionList = {hash, threads};
     quorvel::configMng.insert(config, true);
-    dpa::treeMng.engineName = "bench-tree-sf";
-    dpa::treeMng.concurrency = engines;
+    dpa::treeMng.setEngine("bench-tree-sf", engines);
 
     dpa::TreeRecord record;
     record.name = "bench";

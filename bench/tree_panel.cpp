@@ -209,13 +209,24 @@ int runTreePanel(const std::vector<std::string>& args)
     tree = dpa::treeMng.getActiveTree();
     runLoopUntil([tree] { return tree->state == 4; }, 60000);
     {
-        // The bare load, also the bench's own step.
+        // The bare load, also the bench's own step: the tree's load to
+        // verification, as the program's tick runs it (and tree-file times
+        // it), beside the file's reading alone.
         probe.pause();
         dpa::TreeRecord bare = *tree->record;
-        dpa::Tree fresh(&bare);
-        t0 = PanelClock::now();
-        fresh.readTreeFile(path);
-        qvgbench::report("core_load_ms", panelMsSince(t0));
+        {
+            dpa::Tree fresh(&bare);
+            fresh.requestLoad(path);
+            t0 = PanelClock::now();
+            fresh.load();
+            qvgbench::report("core_load_ms", panelMsSince(t0));
+        }
+        {
+            dpa::Tree fresh(&bare);
+            t0 = PanelClock::now();
+            fresh.readTreeFile(path);
+            qvgbench::report("core_read_ms", panelMsSince(t0));
+        }
         probe.resume();
     }
 

@@ -1,5 +1,6 @@
 #include "analysistree/files/dpathread.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <QSqlError>
@@ -22,12 +23,50 @@ DPAThread::DPAThread(const QStringList& paths_, int minPly_, int maxPly_)
 DPAThread::~DPAThread()
 {
     stop();
-    wait();
+    if (worker.joinable()) worker.join();
     dpa::TreeMng::unpin(tree);
+}
+
+void DPAThread::start()
+{
+    if (isRunning()) return;
+    if (worker.joinable()) worker.join();
+    {
+        std::lock_guard<std::mutex> guard(doneMutex);
+        done = false;
+    }
+    worker = std::thread([this] {
+        run();
+        emit finished();
+        {
+            std::lock_guard<std::mutex> guard(doneMutex);
+            done = true;
+        }
+        doneCv.notify_all();
+    });
+}
+
+bool DPAThread::wait(unsigned long ms)
+{
+    {
+        std::unique_lock<std::mutex> lock(doneMutex);
+        auto ended = [this] { return done; };
+        if (ms == ULONG_MAX) doneCv.wait(lock, ended);
+        else if (!doneCv.wait_for(lock, std::chrono::milliseconds(ms), ended)) return false;
+    }
+    if (worker.joinable()) worker.join();
+    return true;
+}
+
+bool DPAThread::isRunning() const
+{
+    std::lock_guard<std::mutex> guard(doneMutex);
+    return !done;
 }
 
 void DPAThread::stop()
 {
+    stopRequested = true;
     kelbo::Core::isRunning = false;
 }
 
@@ -41,7 +80,8 @@ void DPAThread::run()
 {
     if (!tree) return;
     chessVariant = tree->record->variant;
-    kelbo::Core::isRunning = true;
+    // A stop may come before the job starts or between two files.
+    kelbo::Core::isRunning = !stopRequested;
     gameCount = moveCount = linkCount = 0;
     const size_t n0 = treeSize();
     for (const QString& path : paths) {
@@ -51,7 +91,7 @@ void DPAThread::run()
         if (lower.endsWith(".pgn") || lower.endsWith(".db3")) {
             createPool();
             startTime = getNow();
-            kelbo::Core::isRunning = true;
+            kelbo::Core::isRunning = !stopRequested;
             if (lower.endsWith(".pgn")) buildWithPGN(path);
             else if (lower.endsWith(".zlv.db3")) buildWithZOLV(path);
             else buildWithDb(path, QString());

@@ -2,15 +2,21 @@
 // Grows the active analysis tree from files: PGN files and game databases
 // (games replayed on the task pool), ZLV and Polyglot books (walked through
 // the tree's book expansion).  The job pins the tree it started on: a
-// project switch during the run changes nothing for it.
+// project switch during the run changes nothing for it.  The job runs on a
+// thread of its own that wait() and the destructor join, so what it wrote is
+// ordered before what its owner reads next (Qt's threads end behind locks
+// the thread checker cannot see).
 #include <atomic>
+#include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include "gamedb/dbread.h"
 #include "gamedb/pgnread.h"
@@ -19,12 +25,18 @@ namespace dpa {
 class Tree;
 }
 
-class DPAThread : public QThread, public kelbo::PGNRead, public kelbo::DbRead {
+class DPAThread : public QObject, public kelbo::PGNRead, public kelbo::DbRead {
     Q_OBJECT
 public:
     DPAThread(const QStringList& paths, int minPly, int maxPly);
+    // Stops the job and joins its thread.
     ~DPAThread() override;
 
+    // Runs the job on its thread; `finished` follows on that thread.
+    void start();
+    // True once the job has ended (its thread joined), false when ms ran out.
+    bool wait(unsigned long ms = ULONG_MAX);
+    bool isRunning() const;
     void stop();
     void buildWithPGN(const QString& path);
     void buildWithDb(const QString& path, const QString& key);
@@ -47,14 +59,19 @@ public:
 signals:
     void report(QString file, int games, int moves, int nodes);
     void reportString(QString text);
-
-protected:
-    void run() override;
+    void finished();
 
 private:
+    void run();
     size_t treeSize() const;
 
     dpa::Tree* tree = nullptr;          // pinned from construction to destruction
     kelbo::SearchField moveField = kelbo::SearchField::none;
     int64_t probes = 0, used = 0;
+
+    std::thread worker;
+    mutable std::mutex doneMutex;
+    std::condition_variable doneCv;
+    bool done = true;   // under doneMutex
+    std::atomic<bool> stopRequested{false};
 };

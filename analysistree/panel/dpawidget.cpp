@@ -96,12 +96,13 @@ DPAWidget::DPAWidget(QWidget* parent) : QWidget(parent), toolJobs(std::make_uniq
 
     connect(form->startBtn, &QPushButton::clicked, this, &DPAWidget::startOrStop);
     connect(form->engineComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        dpa::treeMng.engineName = form->engineComboBox->currentData().toString().toStdString();
+        dpa::treeMng.setEngine(form->engineComboBox->currentData().toString().toStdString(),
+                               dpa::treeMng.engine().second);
         dpa::treeMng.save();
         startError.clear();
     });
     connect(form->concurrencySpinBox, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
-        dpa::treeMng.concurrency = value;
+        dpa::treeMng.setEngine(dpa::treeMng.engine().first, value);
         dpa::treeMng.save();
         startError.clear();
         updateUi();
@@ -282,16 +283,17 @@ void DPAWidget::setupEngineList()
     form->engineComboBox->blockSignals(true);
     form->concurrencySpinBox->blockSignals(true);
     form->engineComboBox->clear();
+    const auto chosen = dpa::treeMng.engine();
     QString current;
     for (const quorvel::Config* c : quorvel::configMng.configList(
              quorvel::chessVariant, {quorvel::ConfigSelection::uci, quorvel::ConfigSelection::netEngine})) {
         if (!c) continue;
         const QString text = QString::fromStdString(c->netEngine && !c->fullName.empty() ? c->fullName : c->name);
         form->engineComboBox->addItem(text, QString::fromStdString(c->name));
-        if (c->name == dpa::treeMng.engineName) current = text;
+        if (c->name == chosen.first) current = text;
     }
     if (!current.isEmpty()) form->engineComboBox->setCurrentText(current);
-    form->concurrencySpinBox->setValue(dpa::treeMng.concurrency);
+    form->concurrencySpinBox->setValue(chosen.second);
     form->engineComboBox->blockSignals(false);
     form->concurrencySpinBox->blockSignals(false);
 }
@@ -325,8 +327,8 @@ QString DPAWidget::startRefusal() const
 void DPAWidget::startOrStop()
 {
     if (dpa::Tree* tree = dpa::treeMng.getActiveTree()) {
-        dpa::treeMng.engineName = form->engineComboBox->currentData().toString().toStdString();
-        dpa::treeMng.concurrency = form->concurrencySpinBox->value();
+        dpa::treeMng.setEngine(form->engineComboBox->currentData().toString().toStdString(),
+                               form->concurrencySpinBox->value());
         // A start without an engine would evaluate nothing for ever: refused,
         // the tree stays ready.
         const QString refusal = tree->isComputing() ? QString() : startRefusal();
@@ -488,7 +490,7 @@ bool DPAWidget::openVerifyDialog(QWidget* parent)
     TreeToolJobs* jobs = toolJobsFor(parent);
     dpa::Tree* tree = dpa::treeMng.getActiveTree();
     if (!jobs || !tree) return false;
-    const std::map<dpa::TreeError, uint64_t> found = tree->errors;
+    const std::map<dpa::TreeError, uint64_t> found = tree->verificationErrors();
     DPAVerifyDlg dlg(*jobs, &found, parent);
     prompts::runDialog(&dlg);
     return true;
@@ -509,7 +511,7 @@ void DPAWidget::treeLoaded()
     if (dpa::Tree* tree = dpa::treeMng.getActiveTree()) {
         if (tree->loadError) {
             prompts::warning(this, tr("Cannot read or parse JSON data file"), tr("Error: JSON data file is broken"));
-        } else if (!tree->errors.empty()) {
+        } else if (!tree->verificationErrors().empty()) {
             QTimer::singleShot(10, this, [this] { openVerifyDialog(this); });
         }
     }

@@ -384,7 +384,7 @@ void DPAProjectWidget::startExpandingByFile(const QStringList& paths, int fromPl
 {
     if (expandThread || !dpa::treeMng.getActiveTree()) return;
     expandThread = new DPAThread(paths, fromPly, toPly);
-    connect(expandThread, &QThread::finished, this, &DPAProjectWidget::expansionFinished, Qt::QueuedConnection);
+    connect(expandThread, &DPAThread::finished, this, &DPAProjectWidget::expansionFinished, Qt::QueuedConnection);
     connect(
         expandThread, &DPAThread::report, this,
         [this](const QString& file, int games, int moves, int nodes) {

@@ -83,6 +83,8 @@ Tree::~Tree()
         // Idle engines stay in the pool for the next tree: they forget this one.
         std::lock_guard<std::mutex> h(handoutMutex);
         for (VkaAnalyser* a : ownAnalysers()) {
+            // Not while its engine thread is inside a call through it.
+            std::lock_guard<std::mutex> use(a->treeUse);
             if (a->tree == this) {
                 a->tree = nullptr;
                 a->node = nullptr;
@@ -107,7 +109,8 @@ void Tree::forwardLog(int index, const quorvel::EngineLog& log)
 std::vector<std::pair<std::string, int>> Tree::engineSet()
 {
     std::vector<std::pair<std::string, int>> set;
-    if (!treeMng.engineName.empty()) set.emplace_back(treeMng.engineName, std::max(1, treeMng.concurrency));
+    const auto chosen = treeMng.engine();
+    if (!chosen.first.empty()) set.emplace_back(chosen.first, std::max(1, chosen.second));
     for (const auto& e : dpaRemotePlayerList.get()) {
         if (!e.first.empty() && e.second > 0) set.push_back(e);
     }
@@ -153,7 +156,7 @@ void Tree::load()
         if (state != 1) return;
         if (!workBoard) workBoard = quorvel::createBoard(record->variant);
         _deleteAll();
-        errors.clear();
+        _setErrors({});
         loadError = 0;
         const std::string path = getJsonPath();
         if (quorvel::getFileSize(path) > 0 && !readTreeFile(path)) loadError = loadError | 1;
@@ -216,9 +219,12 @@ void Tree::stop()
         std::lock_guard<std::mutex> h(handoutMutex);
         {
             // Nodes under way are not engines lost: they are handed out again
-            // after a resume.
+            // after a resume.  The pool's list is read before treeMutex: an
+            // engine's reader holds its game's lock while it takes treeMutex,
+            // and the pool takes games' locks under its own.
+            const std::vector<VkaAnalyser*> own = ownAnalysers();
             std::lock_guard<std::mutex> guard(treeMutex);
-            for (VkaAnalyser* a : ownAnalysers()) a->node = nullptr;
+            for (VkaAnalyser* a : own) a->node = nullptr;
         }
         quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
     }

@@ -175,7 +175,7 @@ public:
 
     TreeRecord* record;
     std::atomic<int> state{0};
-    int elapsedSeconds = 0;
+    std::atomic<int> elapsedSeconds{0};   // the tick loads it, the GUI shows it
     bool hasWdlData = false;
     quorvel::BoardCore* workBoard = nullptr;
     quorvel::BoardCore* showBoard = nullptr;
@@ -193,7 +193,11 @@ public:
              engineCrashes = 0;
     Node* root = nullptr;
     std::atomic<uint8_t> loadError{0};
+    // The last verification's counts: written under treeMutex and
+    // errorsMutex, read by the GUI under errorsMutex alone (a verification
+    // may hold treeMutex for a second).
     std::map<TreeError, uint64_t> errors;
+    std::map<TreeError, uint64_t> verificationErrors() const;
     std::atomic<bool> running{true};
     quorvel::BackupMng backupMng;
     std::atomic<int> saveCountdown{-1};
@@ -232,6 +236,8 @@ protected:
 
     std::mutex eventMutex;
     std::mutex saveMutex;
+    mutable std::mutex errorsMutex;
+    void _setErrors(std::map<TreeError, uint64_t> found);
     // Set by a failed load: the next save first keeps the file as ".broken".
     bool keepBrokenFile = false;
 };

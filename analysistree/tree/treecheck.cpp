@@ -225,8 +225,7 @@ void TreeBasic::process_verify()
         std::lock_guard<std::mutex> guard(treeMutex);
         if (state != 2 || !running) return;
         start = std::time(nullptr);
-        errors.clear();
-        errors = _verifyWalk(nullptr, nullptr);
+        _setErrors(_verifyWalk(nullptr, nullptr));
         state = 4;
     }
     // A progress line of the console; the window keeps it in the error list.
@@ -234,6 +233,18 @@ void TreeBasic::process_verify()
                     "TreeBasic::process_verify, elapse: " + std::to_string(static_cast<long>(std::time(nullptr) - start)));
     logHappend(Event::dataLoaded);
     logHappend(Event::stateChanged);
+}
+
+std::map<TreeError, uint64_t> TreeBasic::verificationErrors() const
+{
+    std::lock_guard<std::mutex> guard(errorsMutex);
+    return errors;
+}
+
+void TreeBasic::_setErrors(std::map<TreeError, uint64_t> found)
+{
+    std::lock_guard<std::mutex> guard(errorsMutex);
+    errors = std::move(found);
 }
 
 std::map<TreeError, uint64_t> TreeBasic::verify(const std::function<void(Node*)>& callback)

@@ -73,12 +73,26 @@ void TreeMng::init()
     for (TreeRecord* r : records) r->active = false;
 }
 
+void TreeMng::setEngine(const std::string& name, int count)
+{
+    std::lock_guard<std::mutex> guard(engineMutex);
+    engineName = name;
+    concurrency = count;
+}
+
+std::pair<std::string, int> TreeMng::engine() const
+{
+    std::lock_guard<std::mutex> guard(engineMutex);
+    return {engineName, concurrency};
+}
+
 Json::Value TreeMng::createJsonForSaving()
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     Json::Value json;
-    json["base"]["concurrency"] = concurrency;
-    json["base"]["engineName"] = engineName;
+    const auto chosen = engine();
+    json["base"]["concurrency"] = chosen.second;
+    json["base"]["engineName"] = chosen.first;
     Json::Value list(Json::arrayValue);
     for (const TreeRecord* r : records) list.append(r->saveToJson());
     json["project"] = list;
@@ -90,6 +104,7 @@ bool TreeMng::parseJsonAfterLoading(Json::Value& json)
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];
+        std::lock_guard<std::mutex> engineGuard(engineMutex);
         if (base.isMember("engineName") && base["engineName"].isString()) engineName = base["engineName"].asString();
         if (base.isMember("concurrency") && base["concurrency"].isConvertibleTo(Json::intValue))
             concurrency = std::max(1, base["concurrency"].asInt());

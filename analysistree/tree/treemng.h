@@ -89,8 +89,12 @@ public:
     static void unpin(Tree* tree);
     bool isActiveTree(const Tree* tree) const;
 
-    std::string engineName;
-    int concurrency = 1;
+    // The engine the trees evaluate with: the GUI sets it while the tick and
+    // the savers read it, so once ticking it goes through these two.
+    void setEngine(const std::string& name, int count);
+    std::pair<std::string, int> engine() const;
+    std::string engineName;   // under engineMutex
+    int concurrency = 1;      // under engineMutex
     Tree* activeTree = nullptr;
     std::map<int, TreeRecord*> recordsByIdx;
     std::vector<TreeRecord*> records;
@@ -107,6 +111,7 @@ private:
 
     std::vector<TreeRecord*> removedRecords;   // records no longer listed a leaving tree still points at
 
+    mutable std::mutex engineMutex;
     mutable std::recursive_mutex recordMutex;
     mutable std::mutex slotMutex;   // activeTree and pendingTrees against the tick
 };

@@ -18,6 +18,7 @@ VkaAnalyser::VkaAnalyser(const std::string& engineName_, LogFunc log)
     // Directly on the engine's thread: the hand-out worker gives the first
     // and the next node without waiting for the tick.
     auto idle = [this]() {
+        std::lock_guard<std::mutex> use(treeUse);
         if (Tree* t = tree.load()) t->analyserIdle(this);
     };
     connect(this, &Analyser::signalCompleteComputing, this, idle, Qt::DirectConnection);
@@ -27,6 +28,7 @@ VkaAnalyser::VkaAnalyser(const std::string& engineName_, LogFunc log)
 VkaAnalyser::~VkaAnalyser()
 {
     prepare2Delete();
+    std::lock_guard<std::mutex> use(treeUse);
     Tree* t = tree.load();
     Node* n = node.load();
     if (t && n) t->lostEngine(n, nodeKey, getEngineName());
@@ -53,15 +55,22 @@ void VkaAnalyser::kickStart(quorvel::ChessVariant variant_)
 
 bool VkaAnalyser::applyStopRule()
 {
-    Tree* t = tree.load();
-    if (!t || !getGame() || stopSent || !computing) return false;
-    const int mode = t->record->timerMode;
+    int mode, wantDepth;
+    int64_t wantSeconds;
+    {
+        // The limits only: "stop" goes out without the lock.
+        std::lock_guard<std::mutex> use(treeUse);
+        Tree* t = tree.load();
+        if (!t) return false;
+        mode = t->record->timerMode;
+        wantDepth = t->record->depth;
+        wantSeconds = t->record->moveTime;
+    }
+    if (!getGame() || stopSent || !computing) return false;
     if (mode != 2 && mode != 3) return false;
     quorvel::CompPlayer* player = getAnalysingPlayer();
     if (!player) return false;
     const quorvel::EngineScore line = player->getEngineScore(0, -1);
-    const int wantDepth = t->record->depth;
-    const int64_t wantSeconds = t->record->moveTime;
     // The engine's own time, or our clock when it says nothing.
     const int64_t seconds = line.id >= 0 || line.time > 0 ? line.time / 1000 : searchMs() / 1000;
     const int64_t clockSeconds = searchMs() / 1000;
@@ -119,6 +128,7 @@ bool VkaAnalyser::compute(const quorvel::BoardCore* board, Tree* t, Node* n)
 
 void VkaAnalyser::extractComputingScore()
 {
+    std::lock_guard<std::mutex> use(treeUse);
     Tree* t = tree.load();
     Node* n = node.load();
     if (!t || !n) {

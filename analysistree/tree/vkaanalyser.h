@@ -3,6 +3,7 @@
 // at a time.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "engine/analysers/analyser.h"
@@ -40,6 +41,10 @@ public:
 
     std::atomic<Node*> node{nullptr};
     std::atomic<Tree*> tree{nullptr};
+    // Held while an engine thread works through `tree`; the tree takes it
+    // to let go of the analyser, so it is not deleted under such a call.
+    // Order: the tree's handoutMutex, then this, then treeMutex.
+    std::mutex treeUse;
     uint64_t evaluationCount = 0;
     uint64_t idleMs = 0;
     uint64_t crashCount = 0;

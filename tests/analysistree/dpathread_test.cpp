@@ -129,6 +129,24 @@ TEST_F(DpaThreadTest, PolyglotBookWithinFromTo)
     EXPECT_TRUE(t->verify(nullptr).empty());
 }
 
+TEST_F(DpaThreadTest, AStopAsTheJobStartsIsNotLost)
+{
+    // Two files of 12,000 games: a stop given as the job starts ends it
+    // within the first file (the job's start undid it: all 24,000 read).
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += threeGames;
+    const std::string pgn = folder.dir.file("stopped.pgn");
+    writeFile(pgn, text);
+    activate(0);
+    for (int round = 0; round < 3; ++round) {
+        DPAThread job({QString::fromStdString(pgn), QString::fromStdString(pgn)}, 0, 100);
+        job.start();
+        job.stop();
+        ASSERT_TRUE(job.wait(60000));
+        EXPECT_LT(job.gameCount, 12000);
+    }
+}
+
 TEST_F(DpaThreadTest, StopEndsTheRunAndASwitchLeavesTheJobItsTree)
 {
     // Many games: the run is still going when it is stopped.

@@ -88,8 +88,7 @@ protected:
         record->fen = fen;
         record->expandingMode = 0;
         quorvel::removeFile(record->getDataPath());
-        dpa::treeMng.engineName = engine;
-        dpa::treeMng.concurrency = count;
+        dpa::treeMng.setEngine(engine, count);
         tree = std::make_unique<dpa::Tree>(record.get());
         loadTree(*tree);
         if (ply > 0) tree->expandToPly(ply);
@@ -432,6 +431,22 @@ TEST_F(TreeEngineTest, StockfishAutomaticExpansionKeepsTheTopTen)
     for (size_t i = 0; i < 20; ++i) {
         EXPECT_NE(tree->root->children[i].node->oScore, dpa::ScoreNull) << i;
         EXPECT_EQ(tree->root->children[i].node->children.empty(), i >= 10) << i;
+    }
+}
+
+TEST_F(TreeEngineTest, ATreeDeletedAsItsLastResultsArriveLeavesItsEnginesAlone)
+{
+    // The evaluation ends with its last result while the engines still
+    // report themselves idle on their own threads; the tree goes at once,
+    // its engines stay in the pool for the next one.
+    ASSERT_TRUE(registerFake("qvgtree-quick", table("position *\ninfo depth 5 score cp 10 wdl 400 400 200\n"
+                                                    "bestmove a7a6\nend\n")));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        grow("", 1, "qvgtree-quick", 8);
+        ASSERT_TRUE(evaluate(60000));
+        EXPECT_EQ(scoredChildren(), 20);
+        tree.reset();
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(TreeFileTest, AnyValidJsonIsRead)
     EXPECT_EQ(tree.root->children[0].node->hashKey, 2000u);
     EXPECT_TRUE(tree.nodeList[1]->isClosed());
     EXPECT_EQ(tree.engineName, "sf x");
-    EXPECT_EQ(tree.elapsedSeconds, 7);
+    EXPECT_EQ(tree.elapsedSeconds.load(), 7);
 }
 
 TEST_F(TreeFileTest, LoadFaults)

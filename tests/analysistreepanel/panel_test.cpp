@@ -2,6 +2,7 @@
 // preview places and the big board, the engine log tab, and the remote
 // engine selector.
 #include <fstream>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,41 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTest>
 
+#include "analysistree/node/dpanodetablemodel.h"
+#include "analysistree/node/dpanodewidget.h"
 #include "analysistree/panel/dpawidget.h"
 #include "analysistree/project/dpaprojectwidget.h"
 #include "analysistree/project/dpaprojecttablemodel.h"
 #include "analysistree/remote/dparemoteselectordlg.h"
 #include "app/dialogs/nullwindowservices.h"
+#include "board/scene/scene.h"
 #include "common/testdata.h"
+#include "engine/analysers/analyser.h"
+#include "game/mng/analysisgamemng.h"
 #include "panelfixture.h"
 #include "panels/enginelog/dpaenginelogwidget.h"
+#include "uikit/widgets/treenodetableview.h"
+#include "window/childprocesses.h"
 #include "uikit/events/customeventmng.h"
 
 using namespace qvgpanel;
 
 namespace {
+
+// The managers end as the program ends them before it quits: engines left
+// searching by a test stop here, not under the static destructors.
+class ProgramExit : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        dpa::treeMng.shutdown();
+        quorvel::analyserMng.shutdown();
+        gameMng.shutdown();
+    }
+};
+const ::testing::Environment* const programExit = ::testing::AddGlobalTestEnvironment(new ProgramExit);
 
 class PanelTest : public PanelFixture {
 protected:
@@ -48,6 +70,24 @@ protected:
         return tree;
     }
     QPushButton* start(DPAWidget& p) { return p.findChild<QPushButton*>("startBtn"); }
+    // A new project, activated, grown to two plies and started.
+    dpa::Tree* startOnTwoPlies(DPAWidget& panel, const std::string& name, int depth)
+    {
+        if (!addProject(name)) return nullptr;
+        panel.onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
+        dpa::Tree* tree = activateThroughList(panel);
+        if (!tree) return nullptr;
+        tree->record->depth = depth;
+        tree->expandToPly(2);
+        start(panel)->click();
+        return tree;
+    }
+    // Results stored so far (the engines' threads count them).
+    static uint64_t hitsOf(dpa::Tree* tree)
+    {
+        std::lock_guard<std::mutex> guard(tree->statsMutex);
+        return tree->engineHits;
+    }
     QString status(DPAWidget& p) { return p.findChild<QLabel*>("infoLabel")->text(); }
 };
 
@@ -105,22 +145,17 @@ TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     addEngine("sf", stockfish);
-    dpa::treeMng.engineName = "sf";
+    dpa::treeMng.setEngine("sf", 1);
     auto panel = makePanel();
-    ASSERT_TRUE(addProject("run"));
-    panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
-    dpa::Tree* tree = activateThroughList(*panel);
-    ASSERT_TRUE(tree);
     // 420 positions at depth 14: the run is still going when stopped.
-    tree->record->depth = 14;
-    tree->expandToPly(2);
-    start(*panel)->click();
+    dpa::Tree* tree = startOnTwoPlies(*panel, "run", 14);
+    ASSERT_TRUE(tree);
     EXPECT_EQ(start(*panel)->text(), "Stop") << status(*panel).toStdString();
     EXPECT_EQ(tree->state, 6);
     panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(true);
     EXPECT_TRUE(panel->engineLog());
     // Lines come and the tab may go meanwhile.
-    ASSERT_TRUE(waitFor([tree] { return tree->engineHits > 0; }, 60000));
+    ASSERT_TRUE(waitFor([tree] { return hitsOf(tree) > 0; }, 60000));
     panel->findChild<QCheckBox*>("logViewCheckBox")->setChecked(false);
     EXPECT_FALSE(panel->engineLog());
     settle(300);
@@ -128,6 +163,71 @@ TEST_F(PanelTest, StockfishStartsAndStopsAtOnce)
     start(*panel)->click();
     EXPECT_EQ(start(*panel)->text(), "Start");
     EXPECT_EQ(tree->state, 4);
+}
+
+// The user walks the tree, previews, adds the main game and toggles the
+// engine log while four engines evaluate, then closes the window as the
+// program does (the panel goes, the manager shuts down): no engine is left
+// and the file holds every score stored before the close and the game.
+TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    addEngine("sf", stockfish);
+    dpa::treeMng.setEngine("sf", 4);
+    struct MainGameWindow : NullWindowServices {
+        quorvel::Game* game = nullptr;
+        quorvel::Game* mainGame() override { return game; }
+    } window;
+    Scene scene(boardPurposeMain);
+    scene.createGame(quorvel::ChessVariant::standard, SceneBasic::createFromPgnText,
+                     QStringLiteral("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *"), quorvel::GameType::normal, -1);
+    window.game = scene.getGame();
+    ASSERT_TRUE(window.game);
+    WindowServices::instance = &window;
+    auto panel = makePanel();
+    dpa::Tree* tree = startOnTwoPlies(*panel, "closing", 12);
+    ASSERT_TRUE(tree);
+    dpa::TreeRecord* record = tree->record;
+    ASSERT_EQ(tree->state, 6) << status(*panel).toStdString();
+
+    panel->findChild<QComboBox*>("boardModeComboBox")->setCurrentIndex(1);
+    DPANodeWidget* nodes = panel->nodeTab();
+    auto* view = nodes->findChild<TreeNodeTableView*>("tableView");
+    auto* log = panel->findChild<QCheckBox*>("logViewCheckBox");
+    auto* addGame = panel->projectTab()->findChild<QPushButton*>("addCurrentGameBtn");
+    panel->projectTab()->findChild<QTableView*>("tableView")->selectRow(0);
+    settle(50);
+    ASSERT_TRUE(addGame && addGame->isEnabled());
+    for (int i = 0; i < 24; ++i) {
+        nodes->updateDisplayingData();
+        if (nodes->tableModel()->rowCount() > 0) {
+            nodes->enterRow(0, i % 2 == 0 ? 0 : 2);   // a step in, or a preview
+            QTest::keyClick(view, Qt::Key_Left);
+        }
+        log->setChecked(i % 3 != 2);
+        if (i == 8) addGame->click();
+        settle(40);
+    }
+    ASSERT_TRUE(waitFor([tree] { return hitsOf(tree) >= 8; }, 120000));
+    ASSERT_EQ(tree->state, 6) << "the evaluation ended before the close";
+    const uint64_t scoredBeforeClose = hitsOf(tree);
+    const std::string path = record->getDataPath();
+
+    panel.reset();
+    dpa::treeMng.shutdown();
+    WindowServices::instance = nullptr;
+    EXPECT_TRUE(waitFor([] { return windowtest::childProcesses().empty(); }, 20000))
+        << windowtest::childProcesses().size() << " engine processes left";
+
+    dpa::TreeRecord copy = *record;
+    dpa::Tree saved(&copy);
+    ASSERT_TRUE(saved.readTreeFile(path));
+    std::lock_guard<std::mutex> guard(saved.treeMutex);
+    uint64_t scored = 0;
+    for (const dpa::Node* n : saved.nodeList) scored += n->oScore != dpa::ScoreNull;
+    EXPECT_GE(scored, scoredBeforeClose);
+    auto game = line({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"});
+    EXPECT_TRUE(saved.findNode(game->key())) << "the added game's last position is not in the file";
 }
 
 TEST_F(PanelTest, ABrokenTreeFileWarnsAndThePanelWorksOn)

@@ -34,8 +34,7 @@ protected:
         quorvel::createFolder(dir.path() + "/vka");
         clearProjects();
         dpa::treeMng.init();
-        dpa::treeMng.engineName.clear();
-        dpa::treeMng.concurrency = 1;
+        dpa::treeMng.setEngine(std::string(), 1);
     }
     void TearDown() override
     {

@@ -210,8 +210,7 @@ TEST_F(NetProcesses, AnalysisTreeEvaluatesWithALentStockfishAndEndsWhenItsOwnerQ
     record->expandingMode = 0;
     record->timerMode = 1;
     record->moveTime = 1;
-    dpa::treeMng.engineName = local;
-    dpa::treeMng.concurrency = 1;
+    dpa::treeMng.setEngine(local, 1);
     dpa::Tree::stopAnswerMs = 2000;
     auto tree = std::make_unique<dpa::Tree>(record.get());
     qvgtree::loadTree(*tree);
