@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -154,13 +156,18 @@ void BaseWindow::initData()
 {
     updateToolbarButtons();
     setupDockingStyle();
-    const bool firstLayout = recoverMode || !QFile::exists(layoutPath(-1));
+    const bool firstLayout = isFirstLayout();
     if (!recoverMode) loadLayout(-1);
     if (firstLayout) giveTheBoardRoom();
     keepDockSizes();
     updateShowingClock(false);
     reloadData(StartupData::loadBooks | StartupData::loadSyzygy);
     recoverMode = false;
+}
+
+bool BaseWindow::isFirstLayout() const
+{
+    return recoverMode || !QFile::exists(layoutPath(-1));
 }
 
 void BaseWindow::keepDockSizes()
@@ -182,11 +189,15 @@ void BaseWindow::giveTheBoardRoom()
         dockWidgetArea(evalDockWidget) != Qt::BottomDockWidgetArea) {
         return;
     }
-    // The squares fill the view but for the frame around them.
+    // The squares fill the view but for the frame around them and the two
+    // pixels the view keeps on each side of what it fits.
     const QRectF drawn = view->sceneRect();
     const double squares = 8.0 * board->getCellWidth();
     if (drawn.height() <= 0 || squares <= 0) return;
-    const int wanted = static_cast<int>(std::ceil(ClockAndBoard::roomyBoardEdge * drawn.height() / squares));
+    int wanted = static_cast<int>(std::ceil(ClockAndBoard::roomyBoardEdge * drawn.height() / squares)) + 4;
+    // A game opens in a tab of its own by default: the tab bar then shows
+    // above the board.
+    if (const QTabBar* tabs = ui->tabWidget->tabBar(); tabs->isHidden()) wanted += tabs->sizeHint().height();
     const int lack = wanted - view->height();
     if (lack <= 0) return;
     const int least = evalDockWidget->minimumSizeHint().height();
@@ -290,7 +301,17 @@ void BaseWindow::paintEvent(QPaintEvent* event)
 
 void BaseWindow::showEvent(QShowEvent* event)
 {
+    // A first start on a screen smaller than the window: all of its usable
+    // area, as a program started maximised would have, frame and all.
+    const QRect room = UiLib::usableRoom(this);
+    const bool fill = !shownOnce && isFirstLayout() && !room.isEmpty() &&
+                      (width() > room.width() || height() > room.height());
+    shownOnce = true;
     UiLib::fitOnScreen(this);
+    if (fill) {
+        resize(room.size());
+        move(screen()->availableGeometry().topLeft());
+    }
     QMainWindow::showEvent(event);
 }
 
