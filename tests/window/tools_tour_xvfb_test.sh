@@ -179,9 +179,11 @@ xdotool key --clearmodifiers ctrl+comma
 settings_shown() { xdotool search --onlyvisible --name '^Settings$' >/dev/null 2>&1; }
 wait_for 20 settings_shown || fail "Ctrl+, opened no settings"
 sleep 2
-click 169 459                             # Graphics
+settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+read -r settings_x settings_y < <(origin "$settings")
+click $((settings_x + 76)) $((settings_y + 350))    # Graphics
 sleep 2
-click 560 222                             # the piece style list, opened
+click $((settings_x + 408)) $((settings_y + 112))   # the piece style list, opened
 sleep 2
 shot pieceset-list
 xdotool key --clearmodifiers Escape
