@@ -20,6 +20,7 @@
 #include "board/view/clockandboard.h"
 #include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
+#include "panels/eval/evalwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/material/material.h"
@@ -200,7 +201,10 @@ void BaseWindow::giveTheBoardRoom()
     if (const QTabBar* tabs = ui->tabWidget->tabBar(); tabs->isHidden()) wanted += tabs->sizeHint().height();
     const int lack = wanted - view->height();
     if (lack <= 0) return;
-    const int least = evalDockWidget->minimumSizeHint().height();
+    // The dock as tall as its tables will need once a game runs.
+    const auto tables = qobject_cast<const EvalWidget*>(evalDockWidget->widget());
+    const int least = evalDockWidget->minimumSizeHint().height() +
+                      (tables ? tables->leastHeightInPlay() - tables->minimumSizeHint().height() : 0);
     resizeDocks({evalDockWidget}, {std::max(least, evalDockWidget->height() - lack)}, Qt::Vertical);
 }
 

@@ -761,12 +761,12 @@ void EvalTableWidget::setupTableViewFontSize()
     refresh_resizeToFitTableView();
 }
 
-QSize EvalTableWidget::minimumSizeHint() const
+int EvalTableWidget::hiddenStatusHeight() const
 {
-    QSize least = BasicWidget::minimumSizeHint();
-    if (ui.textBrowser->isHidden()) least.rheight() += ui.textBrowser->minimumHeight();
-    if (ui.textLine->isHidden()) least.rheight() += ui.textLine->sizeHint().height();
-    return least;
+    int height = 0;
+    if (ui.textBrowser->isHidden()) height += ui.textBrowser->minimumHeight();
+    if (ui.textLine->isHidden()) height += ui.textLine->sizeHint().height();
+    return height;
 }
 
 void EvalTableWidget::setupBriefTooltips()

@@ -51,9 +51,9 @@ public:
     void copyPGNToClipboard() const;
     static QString speedToString(int nodesPerSecond);
     QString getPlainText() const;
-    // With the room of the status line a running engine shows, hidden or
-    // not, so the dock's least height does not rise once a game runs.
-    QSize minimumSizeHint() const override;
+    // The height the status line a running engine shows adds to the table
+    // while it is hidden; 0 while it shows.
+    int hiddenStatusHeight() const;
 
     void updateUI();
     void setupByEngineName();

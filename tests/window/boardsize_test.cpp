@@ -84,7 +84,7 @@ TEST_F(BoardSizeTest, DocksGiveWayAndTheBoardDoesNotJump)
 // 1358 x 732 is what a first start takes of a 1366 x 768 screen. A game in
 // a tab of its own brings the tab bar; its two engines' tables stand side by
 // side and show their status lines: the squares keep 400 pixels, the tables
-// give way, and their least height does not rise as the status lines show.
+// give way, and the dock was given the room the status lines take.
 TEST_F(BoardSizeTest, AFirstLayoutAt1366x768KeepsThe400PixelSquaresInATwoEngineGame)
 {
     window->resize(1358, 732);
@@ -108,7 +108,7 @@ TEST_F(BoardSizeTest, AFirstLayoutAt1366x768KeepsThe400PixelSquaresInATwoEngineG
     ASSERT_NE(group, nullptr);
     auto tables = window->evalDockWidget->findChild<EvalWidget*>();
     ASSERT_NE(tables, nullptr);
-    const int least = window->evalDockWidget->minimumSizeHint().height();
+    const int dockHeight = window->evalDockWidget->height();
     tables->addEngine(nullptr, group, quorvel::Side::white);
     // Past the tables' second font pass.
     windowtest::waitFor([] { return false; }, 300);
@@ -119,7 +119,8 @@ TEST_F(BoardSizeTest, AFirstLayoutAt1366x768KeepsThe400PixelSquaresInATwoEngineG
     windowtest::waitFor([] { return false; }, 100);
 
     EXPECT_EQ(tables->findChild<QSplitter*>("splitter")->orientation(), Qt::Horizontal);
-    EXPECT_LE(window->evalDockWidget->minimumSizeHint().height(), least);
+    EXPECT_LE(window->evalDockWidget->minimumSizeHint().height(), dockHeight);
+    EXPECT_EQ(window->evalDockWidget->height(), dockHeight);
     for (auto status : window->evalDockWidget->findChildren<QTextBrowser*>("textBrowser")) {
         EXPECT_FALSE(status->verticalScrollBar()->isVisible()) << "a status line of one line scrolls";
     }
