@@ -20,7 +20,6 @@ work=$(mktemp -d "$out/toolstour.XXXXXX")
 config=$work/config/
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 
-read -r screen_w screen_h < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
 shot() { import -window root "$out/toolstour-$1.png"; }
 fail() {
   echo "toolstour: $*" >&2
@@ -68,11 +67,7 @@ origin() { xwininfo -id "$1" | sed -n 's/.*Absolute upper-left [XY]: *\(-\?[0-9]
 read -r _ main_y < <(origin "$wid")
 bar=$((main_y + 10))
 inside() {
-  local id=$1 name
-  name=$(xdotool getwindowname "$id")
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
-    fail "$name ($WIDTH x $HEIGHT at $X,$Y) is not inside the screen"
+  on_screen "$1" || fail "$(xdotool getwindowname "$1") ($(frame_geometry "$1")) is not inside the screen"
 }
 
 # ---- the database window: SQL counts, the tree, the games after it ----
