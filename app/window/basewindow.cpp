@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "board/view/clockandboard.h"
 #include "board/view/graphicsview.h"
 #include "board/view/tabboard.h"
+#include "panels/eval/evalwidget.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/material/material.h"
@@ -154,13 +157,18 @@ void BaseWindow::initData()
 {
     updateToolbarButtons();
     setupDockingStyle();
-    const bool firstLayout = recoverMode || !QFile::exists(layoutPath(-1));
+    const bool firstLayout = isFirstLayout();
     if (!recoverMode) loadLayout(-1);
     if (firstLayout) giveTheBoardRoom();
     keepDockSizes();
     updateShowingClock(false);
     reloadData(StartupData::loadBooks | StartupData::loadSyzygy);
     recoverMode = false;
+}
+
+bool BaseWindow::isFirstLayout() const
+{
+    return recoverMode || !QFile::exists(layoutPath(-1));
 }
 
 void BaseWindow::keepDockSizes()
@@ -182,14 +190,21 @@ void BaseWindow::giveTheBoardRoom()
         dockWidgetArea(evalDockWidget) != Qt::BottomDockWidgetArea) {
         return;
     }
-    // The squares fill the view but for the frame around them.
+    // The squares fill the view but for the frame around them and the two
+    // pixels the view keeps on each side of what it fits.
     const QRectF drawn = view->sceneRect();
     const double squares = 8.0 * board->getCellWidth();
     if (drawn.height() <= 0 || squares <= 0) return;
-    const int wanted = static_cast<int>(std::ceil(ClockAndBoard::roomyBoardEdge * drawn.height() / squares));
+    int wanted = static_cast<int>(std::ceil(ClockAndBoard::roomyBoardEdge * drawn.height() / squares)) + 4;
+    // A game opens in a tab of its own by default: the tab bar then shows
+    // above the board.
+    if (const QTabBar* tabs = ui->tabWidget->tabBar(); tabs->isHidden()) wanted += tabs->sizeHint().height();
     const int lack = wanted - view->height();
     if (lack <= 0) return;
-    const int least = evalDockWidget->minimumSizeHint().height();
+    // The dock as tall as its tables will need once a game runs.
+    const auto tables = qobject_cast<const EvalWidget*>(evalDockWidget->widget());
+    const int least = evalDockWidget->minimumSizeHint().height() +
+                      (tables ? tables->leastHeightInPlay() - tables->minimumSizeHint().height() : 0);
     resizeDocks({evalDockWidget}, {std::max(least, evalDockWidget->height() - lack)}, Qt::Vertical);
 }
 
@@ -290,7 +305,17 @@ void BaseWindow::paintEvent(QPaintEvent* event)
 
 void BaseWindow::showEvent(QShowEvent* event)
 {
+    // A first start on a screen smaller than the window: all of its usable
+    // area, as a program started maximised would have, frame and all.
+    const QRect room = UiLib::usableRoom(this);
+    const bool fill = !shownOnce && isFirstLayout() && !room.isEmpty() &&
+                      (width() > room.width() || height() > room.height());
+    shownOnce = true;
     UiLib::fitOnScreen(this);
+    if (fill) {
+        resize(room.size());
+        move(screen()->availableGeometry().topLeft());
+    }
     QMainWindow::showEvent(event);
 }
 

@@ -126,8 +126,11 @@ public:
     void loadLayout(int slot);
     // The dock areas keep the sizes they have now, whatever their panels ask for later.
     void keepDockSizes();
+    // No layout kept from an earlier run, or a start that reads none.
+    bool isFirstLayout() const;
     // A first layout on a small screen: the bottom docks give up height
-    // until the main board's squares have ClockAndBoard::roomyBoardEdge.
+    // until the main board's squares have ClockAndBoard::roomyBoardEdge,
+    // with the tab bar a game's own tab brings shown.
     void giveTheBoardRoom();
     void removeLayout(int slot);
     QList<int> availableLayoutList() const;
@@ -360,6 +363,7 @@ protected:
     bool windowNotMinimized = true;
     QSystemTrayIcon* trayIcon = nullptr;
     bool shutdownCountdownOpen = false;
+    bool shownOnce = false;
 
 private:
     void connectGameCommands();

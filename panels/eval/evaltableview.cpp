@@ -31,12 +31,15 @@ EvalTableModel* evalModel(const QAbstractItemModel* model)
     return qobject_cast<EvalTableModel*>(const_cast<QAbstractItemModel*>(model));
 }
 
+// The horizontal scroll bar counts while it shows (one line per line of
+// play keeps it there): wrapped or cut lines need none.
 int heightForRows(const QTableView* view, int rows)
 {
     const QHeaderView* header = view->horizontalHeader();
     const int headerHeight = header->isHidden() ? 0 : header->sizeHint().height();
+    const QScrollBar* bar = view->horizontalScrollBar();
     return 2 * view->frameWidth() + headerHeight + rows * view->verticalHeader()->defaultSectionSize() +
-           view->horizontalScrollBar()->sizeHint().height();
+           (bar->isVisibleTo(view) ? bar->sizeHint().height() : 0);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -160,6 +162,9 @@ EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
     removePlayer();
     updateUI();
     CustomEventMng::doConnect(this);
+    // At once, so a table made during a game asks its dock for no more
+    // height than it keeps; again once the style sheets are applied.
+    setupTableViewFontSize();
     QTimer::singleShot(10, this, [this]() { setupTableViewFontSize(); });
 }
 
@@ -258,6 +263,9 @@ void EvalTableWidget::buildForm()
     ui.textBrowser = new QTextBrowser(ui.frame);
     ui.textBrowser->setObjectName("textBrowser");
     ui.textBrowser->setFixedHeight(28);
+    ui.textBrowser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.textBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.textBrowser->document()->setDocumentMargin(2);
     ui.textBrowser->setStyleSheet(UiLib::transparentStyleSheet);
     layout->addWidget(ui.textBrowser);
     ui.moveStatsLine = line(ui.frame, "moveStatsLine");
@@ -743,10 +751,22 @@ void EvalTableWidget::setupTableViewFontSize()
     if (size > 0) font.setPointSize(size);
     ui.tableView->horizontalHeader()->setFont(font);
     ui.textBrowser->setFont(font);
+    // One line of the status in its font.
+    ui.textBrowser->setFixedHeight(QFontMetrics(font).lineSpacing() +
+                                   2 * static_cast<int>(ui.textBrowser->document()->documentMargin()) +
+                                   2 * ui.textBrowser->frameWidth());
     if (Settings::instance && Settings::instance->graphicNotation) font.setFamily(UiLib::getFontName(type, true));
     ui.tableView->setFont(font);
     delegate->font = font;
     refresh_resizeToFitTableView();
+}
+
+int EvalTableWidget::hiddenStatusHeight() const
+{
+    int height = 0;
+    if (ui.textBrowser->isHidden()) height += ui.textBrowser->minimumHeight();
+    if (ui.textLine->isHidden()) height += ui.textLine->sizeHint().height();
+    return height;
 }
 
 void EvalTableWidget::setupBriefTooltips()

@@ -51,6 +51,9 @@ public:
     void copyPGNToClipboard() const;
     static QString speedToString(int nodesPerSecond);
     QString getPlainText() const;
+    // The height the status line a running engine shows adds to the table
+    // while it is hidden; 0 while it shows.
+    int hiddenStatusHeight() const;
 
     void updateUI();
     void setupByEngineName();

@@ -159,6 +159,19 @@ void EvalWidget::arrangeTables()
     ui.splitter->setMinimumWidth(sideBySide ? widest : 0);
 }
 
+int EvalWidget::leastHeightInPlay() const
+{
+    const bool sideBySide = ui.splitter->orientation() == Qt::Horizontal;
+    int added = 0;
+    for (int i = 0; i < ui.splitter->count(); i++) {
+        auto table = qobject_cast<const EvalTableWidget*>(ui.splitter->widget(i));
+        if (!table || table->isHidden()) continue;
+        const int height = table->hiddenStatusHeight();
+        added = sideBySide ? std::max(added, height) : added + height;
+    }
+    return minimumSizeHint().height() + added;
+}
+
 void EvalWidget::removePlayers()
 {
     QMutexLocker lock(&widgetMutex);

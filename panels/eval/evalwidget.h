@@ -35,6 +35,9 @@ public:
     void _removePlayers(bool detach);
     void clear();
     void languageChange() override;
+    // The least height once every table shows the status line of a running
+    // engine: a dock kept this tall does not grow as a game starts.
+    int leastHeightInPlay() const;
 
     const bool boundToGame;
     std::map<quorvel::CompPlayer*, quorvel::Side> playerSides;

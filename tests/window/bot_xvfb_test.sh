@@ -38,7 +38,8 @@ wait_for 90 grep -q '"Stockfish' "$config/quorvelengines.json" 2>/dev/null || fa
 focus_main
 
 # The places below are those of the main window on a 1366x768 screen (the
-# first layout gives the board room, so the dock starts at 495).
+# first start takes the screen and the first layout gives the board room,
+# so the dock starts at 535).
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep "${3:-0.7}"; }
 cell() { xdotool mousemove --sync "$1" "$2" click --repeat 2 --delay 100 1; sleep 0.8; }
 
@@ -48,24 +49,24 @@ click 312 84 1.5
 import -window root "$out/bot-dock.png"
 
 # The add button, "Show", then the new row's name, token and engine.
-click 42 540
-click 265 540 0.5
-cell 140 590
+click 42 581
+click 265 581 0.5
+cell 140 631
 xdotool type --delay 40 "QuorvelBot"
 xdotool key Return
 sleep 0.5
-cell 200 590
+cell 200 631
 xdotool type --delay 40 "tok-xvfb"
 xdotool key Return
 sleep 0.5
-cell 285 590
+cell 285 631
 import -window root "$out/bot-engine.png"
 xdotool key Return
 sleep 0.5
 grep -q '"engineName" : "Stockfish' "$config/quorvelbots.json" 2>/dev/null || fail "the bot was not saved with Stockfish"
 
 # Go online; the event stream opens.
-click 80 594 3
+click 80 635 3
 logged_in() { curl -sf -XPOST "$api/log" -d '{}' | grep -q '/api/stream/event'; }
 wait_for 20 logged_in || fail "the bot did not open its event stream"
 
@@ -80,9 +81,9 @@ played() { set -- $(moves); [ "$1" -ge 6 ] && [ "$2" -eq 0 ]; }
 wait_for 90 played || fail "the game was not played: $(moves)"
 
 # Unselect the row so that the state shows its colours.
-click 595 594 1
+click 595 635 1
 import -window root "$out/bot-playing-status.png"
-click 112 510 1
+click 112 551 1
 import -window root "$out/bot-playing-tab.png"
 
 # The dialogs of the dock, each opened from its button as a person would,
@@ -100,21 +101,21 @@ close_dialog() {
   wait_for 10 no_dialog || fail "the dialog stays"
   focus_main
 }
-click 50 510 1
-open_dialog 1179 540
+click 50 551 1
+open_dialog 1179 581
 import -window root "$out/bot-settings.png"
 close_dialog
-open_dialog 1276 540
+open_dialog 1276 581
 # "Add built-in", bottom right, fills the three lists.
 xdotool mousemove --sync $((dx + dw - 45)) $((dy + dh - 24)) click 1
 sleep 1
 import -window root "$out/bot-chat.png"
 close_dialog
 grep -q '"start"' "$config/quorvelbots.json" || fail "the chat templates were not written"
-open_dialog 397 594
+open_dialog 397 635
 import -window root "$out/bot-timer.png"
 close_dialog
-open_dialog 475 594
+open_dialog 475 635
 import -window root "$out/bot-challenge.png"
 statuses() { curl -sf -XPOST "$api/log" -d '{}' | grep -q '/api/users/status'; }
 wait_for 20 statuses || fail "the challenge button did not ask who is online"

@@ -51,9 +51,7 @@ focus_main
 
 # ---- the first window fits the screen ----
 sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
-  fail "the main window ($WIDTH x $HEIGHT at $X,$Y) does not fit the screen"
+on_screen "$wid" || fail "the main window ($(frame_geometry "$wid")) does not fit the screen"
 shot start
 
 # The dialog the keys open over the main window: the program's window that
@@ -154,9 +152,7 @@ wait_for 90 grep -q '"Stockfish' "$engines" 2>/dev/null || fail "Stockfish not c
 while [ $((SECONDS - started)) -lt 30 ]; do sleep 1; done
 dlg=$(open_dialog ctrl+slash)
 shot game-setup
-eval "$(xdotool getwindowgeometry --shell "$dlg")"
-[ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
-  fail "Game setup ($WIDTH x $HEIGHT at $X,$Y) does not fit the screen"
+on_screen "$dlg" || fail "Game setup ($(frame_geometry "$dlg")) does not fit the screen"
 # Stockfish plays White: its first move is its own thinking only.
 xdotool key --clearmodifiers Down
 sleep 0.3
@@ -205,9 +201,7 @@ dialog_shown || fail "the Tournaments menu opened no New tournament dialog"
 sleep 1
 shot new-tournament
 tour=$(xdotool search --onlyvisible --name '^New tournament - ' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$tour")"
-[ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
-  fail "New tournament ($WIDTH x $HEIGHT at $X,$Y) does not fit the screen"
+on_screen "$tour" || fail "New tournament ($(frame_geometry "$tour")) does not fit the screen"
 xdotool windowactivate --sync "$tour" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '^New tournament - ' >/dev/null 2>&1" ||

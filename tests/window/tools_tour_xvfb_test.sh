@@ -6,8 +6,10 @@
 # built and the Games table after it, the puzzle generator over a game with
 # a quiet mate in three (a puzzle is written), every tool window of the
 # Tools menu and Analyse Current Game opened inside the screen, and the
-# piece page's list of sets. Screenshots go to the build folder
-# and are looked at (the tables' texts are in the pictures only).
+# piece page's list of sets, and a game of Stockfish against Stockfish whose
+# two engine tables leave the board's squares 400 pixels. Screenshots go to
+# the build folder and are looked at (the tables' texts are in the pictures
+# only).
 #   tools_tour_xvfb_test.sh PROGRAM BUILD_FOLDER
 set -euo pipefail
 
@@ -18,7 +20,6 @@ work=$(mktemp -d "$out/toolstour.XXXXXX")
 config=$work/config/
 trap 'if [ -n "${pid:-}" ]; then kill -9 -"$pid" 2>/dev/null || true; fi; [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
 
-read -r screen_w screen_h < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
 shot() { import -window root "$out/toolstour-$1.png"; }
 fail() {
   echo "toolstour: $*" >&2
@@ -59,12 +60,14 @@ xdotool key --clearmodifiers Return
 wait_for 10 no_dialog || fail "the start-up message stays"
 focus_main
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# The top left corner of a window's content on the screen (xdotool's own
+# position counts the window manager's frame twice).
+origin() { xwininfo -id "$1" | sed -n 's/.*Absolute upper-left [XY]: *\(-\?[0-9]*\).*/\1/p' | paste -sd' '; }
+# The menu bar's row, at the top of the main window's content.
+read -r _ main_y < <(origin "$wid")
+bar=$((main_y + 10))
 inside() {
-  local id=$1 name
-  name=$(xdotool getwindowname "$id")
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] && [ $((Y + HEIGHT)) -le "$screen_h" ] ||
-    fail "$name ($WIDTH x $HEIGHT at $X,$Y) is not inside the screen"
+  on_screen "$1" || fail "$(xdotool getwindowname "$1") ($(frame_geometry "$1")) is not inside the screen"
 }
 
 # ---- the database window: SQL counts, the tree, the games after it ----
@@ -98,9 +101,9 @@ menu_item() {
   local y=$1 before new
   focus_main
   before=$(visible_ids)
-  click 340 56
+  click 340 "$bar"
   sleep 1.2
-  click 400 "$y"
+  click 400 $((bar + y))
   for _ in $(seq 50); do
     new=$(comm -13 <(echo "$before") <(visible_ids) | head -n1)
     [ -n "$new" ] && break
@@ -110,7 +113,8 @@ menu_item() {
   sleep 1.5
   echo "$new"
 }
-for entry in "105 createdb" "184 booktools" "209 computebook" "313 testpositions" "363 benchmark" "388 perft"; do
+# Each entry by its place below the menu bar.
+for entry in "49 createdb" "128 booktools" "153 computebook" "257 testpositions" "307 benchmark" "332 perft"; do
   set -- $entry
   tool=$(menu_item "$1")
   inside "$tool"
@@ -128,9 +132,9 @@ done
 # ---- Analysis > Analyse Current Game (modal) opens inside the screen ----
 focus_main
 before=$(visible_ids)
-click 214 56
+click 214 "$bar"
 sleep 1.2
-click 299 80
+click 299 $((bar + 24))
 analyse=
 for _ in $(seq 50); do
   analyse=$(comm -13 <(echo "$before") <(visible_ids) | head -n1)
@@ -146,7 +150,7 @@ xdotool key --clearmodifiers Escape
 sleep 1
 
 # ---- the puzzle generator finds the mate of the game ----
-tool=$(menu_item 438)
+tool=$(menu_item 382)
 inside "$tool"
 click 695 232                             # input
 xdotool type --delay 5 "$work/tactic.pgn"
@@ -170,9 +174,11 @@ xdotool key --clearmodifiers ctrl+comma
 settings_shown() { xdotool search --onlyvisible --name '^Settings$' >/dev/null 2>&1; }
 wait_for 20 settings_shown || fail "Ctrl+, opened no settings"
 sleep 2
-click 169 459                             # Graphics
+settings=$(xdotool search --onlyvisible --name '^Settings$' | head -n1)
+read -r settings_x settings_y < <(origin "$settings")
+click $((settings_x + 76)) $((settings_y + 350))    # Graphics
 sleep 2
-click 560 222                             # the piece style list, opened
+click $((settings_x + 408)) $((settings_y + 112))   # the piece style list, opened
 sleep 2
 shot pieceset-list
 xdotool key --clearmodifiers Escape
@@ -181,8 +187,45 @@ xdotool key --clearmodifiers Escape
 settings_gone() { ! settings_shown; }
 wait_for 10 settings_gone || fail "the settings stay"
 
+# ---- Stockfish against Stockfish: two engine tables, squares of 400 px ----
+wait_for 90 grep -q '"Stockfish' "$config/quorvelengines.json" 2>/dev/null || fail "Stockfish not configured"
+focus_main
+xdotool key --clearmodifiers ctrl+slash
+setup_shown() { xdotool search --onlyvisible --name '^Game setup$' >/dev/null 2>&1; }
+wait_for 20 setup_shown || fail "Ctrl+/ opened no Game setup"
+sleep 1
+setup=$(xdotool search --onlyvisible --name '^Game setup$' | head -n1)
+xdotool windowactivate --sync "$setup" 2>/dev/null || true
+xdotool key --clearmodifiers Down         # White: Stockfish
+sleep 1
+read -r setup_x setup_y < <(origin "$setup")
+click $((setup_x + 263)) $((setup_y + 115))   # Black's list, opened
+sleep 1.5
+xdotool key --clearmodifiers Down
+sleep 0.3
+xdotool key --clearmodifiers Return       # Black: Stockfish
+sleep 1
+shot game-setup
+xdotool key --clearmodifiers Return       # OK
+setup_gone() { ! setup_shown; }
+wait_for 20 setup_gone || fail "Return did not start the game"
+two_engines() { [ "$(pgrep -P "$pid" -f stockfish | wc -l)" -ge 2 ]; }
+wait_for 30 two_engines || fail "not two Stockfish processes for the game"
+moved() { grep -Eq '(^|[ ])1\. ?[a-hNBRQKO]' "$config/quorvelautogame.pgn" 2>/dev/null; }
+wait_for 90 moved || fail "Stockfish made no move"
+# Both tables under way, with their status lines.
+sleep 8
+shot game
+import -window root -depth 8 "$work/game.ppm"
+read -r _ e2y _ e4y < <(python3 "$here/find_board.py" "$work/game.ppm") || fail "no board in the game's screenshot"
+edge=$(( (e2y - e4y) * 4 ))
+# Within the two-pixel grain of the board finder.
+[ "$edge" -ge 396 ] || fail "the board's squares are $edge pixels in the game"
+echo "toolstour: the squares are $edge pixels during the game"
+
 focus_main
 xdotool key --clearmodifiers ctrl+q
+discard_if_asked
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end"
 pid=
 echo "toolstour: done, screenshots in $out"

@@ -45,6 +45,21 @@ dialog_id() {
   done
   return 1
 }
+# A window's place on the screen with the window manager's frame, as
+# "X Y WIDTH HEIGHT" (xdotool's own position counts the frame's offset
+# twice); the bottom border is taken as wide as the side ones.
+frame_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {ax = $NF} /Absolute upper-left Y/ {ay = $NF}
+    /Relative upper-left X/ {rx = $NF} /Relative upper-left Y/ {ry = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF}
+    END {print ax - rx, ay - ry, w + 2 * rx, h + ry + rx}'
+}
+# Whether a window lies inside the screen, frame and all.
+on_screen() {
+  local x y w h sw sh
+  read -r x y w h < <(frame_geometry "$1")
+  read -r sw sh < <(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p')
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
+}
 has_window() { [ -n "$(window_id)" ]; }
 has_dialog() { dialog_id >/dev/null; }
 no_dialog() { ! dialog_id >/dev/null; }

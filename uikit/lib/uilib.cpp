@@ -336,14 +336,10 @@ void UiLib::placeFirstShow(QWidget* widget, const QString& key)
     widget->move(box.topLeft());
 }
 
-void UiLib::fitOnScreen(QWidget* widget)
+QRect UiLib::usableRoom(const QWidget* widget)
 {
-    if (!widget || !widget->isWindow() || (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        return;
-    }
-    QScreen* screen = widget->screen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
+    QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen) return {};
     // The window manager's frame, once known; before the first show a title
     // bar and thin borders are assumed.
     QMargins frame(widget->geometry().left() - widget->frameGeometry().left(),
@@ -351,8 +347,17 @@ void UiLib::fitOnScreen(QWidget* widget)
                    widget->frameGeometry().right() - widget->geometry().right(),
                    widget->frameGeometry().bottom() - widget->geometry().bottom());
     if (frame.isNull() && !(widget->windowFlags() & Qt::FramelessWindowHint)) frame = QMargins(4, 32, 4, 4);
-    const QRect room = area.marginsRemoved(frame);
+    return screen->availableGeometry().marginsRemoved(frame);
+}
+
+void UiLib::fitOnScreen(QWidget* widget)
+{
+    if (!widget || !widget->isWindow() || (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        return;
+    }
+    const QRect room = usableRoom(widget);
     if (room.width() < 100 || room.height() < 100) return;
+    const QRect area = widget->screen()->availableGeometry();
 
     const QSize least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
     QLayout* layout = widget->layout();

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -107,6 +108,9 @@ public:
     // shrinks to it and one partly outside moves in. A window whose layout
     // cannot shrink that far gets its content in a scroll area first.
     static void fitOnScreen(QWidget* widget);
+    // The usable area of a top-level window's screen less its frame: the
+    // most its own geometry can take.
+    static QRect usableRoom(const QWidget* widget);
     // At a window's first show: unless `key` holds a saved position on a
     // screen now, the window is centred on its owner (the parent's window,
     // else the active or main window), inside that screen's usable area.
