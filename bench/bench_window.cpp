@@ -66,13 +66,11 @@ double residentMb()
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The window runs the program for the seconds given, then Stop ends it.
+// The window runs the program for the seconds given, then Stop ends it; in
+// the caller's application, with its settings and scratch folder.
 int runForSeconds(const std::string& program, const std::string& commandLine, quorvel::Protocol protocol,
-                  int seconds)
+                  int seconds, const QTemporaryDir& scratch)
 {
-    qvgbench::OffscreenApp app;
-    QTemporaryDir scratch;
-    Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
     auto config = new quorvel::Config;
     config->name = config->fullName = "Bench";
     config->command = program;
@@ -145,7 +143,7 @@ int runBenchWindow(const std::vector<std::string>& args)
     QTemporaryDir scratch;
     Settings settings(scratch.filePath("QuorvelGUI.ini"), std::make_unique<MemorySecretStore>());
 
-    if (runSeconds > 0) return runForSeconds(words[0], commandLine, protocol, int(runSeconds));
+    if (runSeconds > 0) return runForSeconds(words[0], commandLine, protocol, int(runSeconds), scratch);
 
     // Direct: the program's output read whole, both streams.
     QStringList arguments;

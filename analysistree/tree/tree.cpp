@@ -379,7 +379,7 @@ void Tree::process_evaluate()
         a->tree = this;
         if (!a->isComputing()) continue;
         a->applyStopRule();
-        if (a->watchdog(silenceLimitMs, stopAnswerMs)) quorvel::analyserMng.remove(a);
+        if (a->watchdog(silenceLimitMs, stopAnswerMs)) quorvel::analyserMng.giveUp(a);
     }
     auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, engineSet(),
                                                 &Tree::makeAnalyser);

@@ -56,6 +56,7 @@ void DbMainWidget::closeBases()
 
 void DbMainWidget::post(const QString& text, MsgType type)
 {
+    if (type == MsgType::error) failureSaid = true;
     postToGui(this, [this, text, type] { emit signalMessage(text, type); });
 }
 
@@ -85,6 +86,7 @@ void DbMainWidget::openGameDb(const QString& path)
         closeBases();
         ++loadGen;
         dataState = 3;
+        failureSaid = true;
         emit signalMessage(tr("Error: File not found: %1").arg(path), MsgType::error);
         emit signalAfterLoadingDb(false);
         return;
@@ -102,6 +104,7 @@ void DbMainWidget::startOpen(const QString& path, const QString& key, bool store
     openKey = key;
     storeOpenKey = storeKey;
     wrongKey = false;
+    failureSaid = false;
     const QString lower = path.toLower();
     const quorvel::ChessVariant variant = quorvel::chessVariant;
     const QString optionPgn = Settings::instance ? Settings::instance->db_optionPgn : QString();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include "dbui/main/sqlmainwidget.h"
 #include "gamedb/builder.h"
 #include "gamedb/exporter.h"
@@ -37,6 +39,8 @@ public:
     // Whether the open database needed a key.
     bool isEncryptedDb() const { return needsKey; }
     bool isJobRunning() const { return job.isRunning(); }
+    // Whether the last open that failed said why.
+    bool saidWhyOpenFailed() const { return failureSaid; }
 
     void printStats(bool done) override;
     void showProgress(long long done, long long total, bool finished) override;
@@ -65,6 +69,7 @@ private:
     // locked); empty for the rest.
     static QString openFailureText(const QString& sqliteError);
     bool wrongKey = false;
+    std::atomic<bool> failureSaid{false};
     quint64 loadGen = 0;
     QStringList tableNames;
     QMetaObject::Connection selectorConnection;

@@ -331,7 +331,8 @@ void DbWidget::updateInfoBar()
     const bool running = ui.sqlMainWidget->isRunning || ui.sqlQueryWidget->isRunning || ui.kelboPQLWidget->isRunning;
     ui.infoBarWidget->showProgress(running, 0);
     ui.infoBarWidget->showStopBtn(running);
-    if (!running && ui.sqlMainWidget->dataState == 3) {
+    // An open that said why it failed keeps its reason in view.
+    if (!running && ui.sqlMainWidget->dataState == 3 && !ui.sqlMainWidget->saidWhyOpenFailed()) {
         ui.infoBarWidget->showMsg(tr("Error: Data is not ready"), MsgType::error);
     }
 }

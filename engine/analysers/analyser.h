@@ -176,6 +176,10 @@ public:
 
     // Tools give analysers up only through these, never by deleting them.
     void remove(Analyser* analyser);
+    // For an engine a tool's own watch found not answering: removed as by
+    // remove(), its engine ended first (as checkEngines ends a failed one),
+    // so that neither the process nor its analysis game waits for an answer.
+    void giveUp(Analyser* analyser);
     void removeAllAnalysers(Analyser::AnalyserType type);
     void removeAllAnalysers();
     // Removes every analyser of the type, and the idle ones of every other
@@ -190,6 +194,10 @@ public:
 
 private:
     void stopWhere(const std::function<bool(const Analyser*)>& pred);
+    // Abandons it, stops its search and takes it out of the pool.
+    void takeOut(Analyser* analyser);
+    // Kills the engine of an analyser out of the pool, then deletes it.
+    static void endFailed(Analyser* analyser);
 
     mutable std::mutex poolMutex;
     std::atomic<int32_t> engineCount{1};                    // per engine name, of the last setupEngine

@@ -117,14 +117,21 @@ std::vector<EngineFailure> AnalyserMng::checkEngines(Analyser::AnalyserType type
             }
         }
     }
-    // A failed engine is not one the player pool may hand out again: it is
-    // killed (its group, then SIGKILL by the launcher) before its game goes back.
     for (Analyser* a : dropped) {
         if (forget) forget(a);
-        if (Engine* engine = a->getAnalysingEngine()) engine->kill();
-        delete a;
+        endFailed(a);
     }
     return failures;
+}
+
+void AnalyserMng::endFailed(Analyser* analyser)
+{
+    // A failed engine is not one the player pool may hand out again: it is
+    // killed (its group, then SIGKILL by the launcher) before its game goes
+    // back, which then waits for no answer.  Abandoned first, its analyser
+    // hears nothing of the kill.
+    if (Engine* engine = analyser->getAnalysingEngine()) engine->kill();
+    delete analyser;
 }
 
 std::vector<Analyser*> AnalyserMng::setupEngine(Analyser::AnalyserType type, ChessVariant variant,
@@ -193,6 +200,19 @@ bool AnalyserMng::isThereAnalyserWorking(Analyser::AnalyserType type) const
 void AnalyserMng::remove(Analyser* analyser)
 {
     if (!analyser) return;
+    takeOut(analyser);
+    delete analyser;
+}
+
+void AnalyserMng::giveUp(Analyser* analyser)
+{
+    if (!analyser) return;
+    takeOut(analyser);
+    endFailed(analyser);
+}
+
+void AnalyserMng::takeOut(Analyser* analyser)
+{
     analyser->setAbandom(true);
     analyser->stopComputing();
     {
@@ -206,7 +226,6 @@ void AnalyserMng::remove(Analyser* analyser)
             list.erase(std::remove(list.begin(), list.end(), analyser), list.end());
         }
     }
-    delete analyser;
 }
 
 void AnalyserMng::removeAllAnalysers(Analyser::AnalyserType type)

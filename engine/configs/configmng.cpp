@@ -15,10 +15,7 @@ const char* const ConfigMng::defaultFileName = "quorvelengines.json";
 
 ConfigMng::~ConfigMng()
 {
-    for (auto& entry : configMap) {
-        delete entry.second;
-    }
-    configMap.clear();
+    clear();
 }
 
 std::string ConfigMng::toKey(const std::string& name)
@@ -256,8 +253,12 @@ bool ConfigMng::empty() const
 
 void ConfigMng::clear()
 {
-    std::lock_guard<std::mutex> guard(mutex);
-    configMap.clear();
+    std::map<std::string, Config*> taken;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        taken.swap(configMap);
+    }
+    for (auto& entry : taken) delete entry.second;
 }
 
 bool ConfigMng::unlinkIf(const std::function<bool(const std::string&, const Config*)>& pick)

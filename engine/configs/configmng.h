@@ -4,9 +4,10 @@
 // "quorvelengines.json".  It also holds the configurations that peers on the
 // local network share (net engines), always under their remote names.
 //
-// Entries taken out of the list are unlinked, not destroyed: a pointer a
-// caller still holds stays usable.  Every operation is serialised by one
-// lock, never held while a callback runs.
+// Entries taken out of the list one by one are unlinked, not destroyed: a
+// pointer a caller still holds stays usable, and the object is the caller's
+// again.  clear() and the list's end destroy what the list holds.  Every
+// operation is serialised by one lock, never held while a callback runs.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,8 @@ public:
     bool isPathExistent(const std::string& path) const;
     size_t size() const;
     bool empty() const;
+    // Destroys every entry, as the destructor does: for tests and benches
+    // that start afresh, with no pointer into the list kept.
     void clear();
     int removeNotExistentInFolder(const std::string& folder);
 

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "common/faultengine.h"
 #include "engine/analysers/analyser.h"
 #include "engine/toolengines/enginewatch.h"
+#include "game/mng/analysisgamemng.h"
 #include "window/childprocesses.h"
 
 using namespace quorvel;
@@ -113,6 +115,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"garbage", EngineFailure::Kind::noHandshake, "sent no"},
                       FaultCase{"noready", EngineFailure::Kind::noHandshake, "sent no \"uciok\"/\"readyok\""}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.mode); });
+
+// An engine a tool gives up on (its own watch saw no answer to "stop") is
+// ended with its analyser: neither its process nor its analysis game waits
+// for the answer that does not come.
+TEST_F(EngineWatchTest, AnEngineGivenUpEndsAtOnceWithItsGame)
+{
+    qvgtest::FaultEngine fault("hang", 1);
+    const AnalyserMng::Factory factory = [](const std::string& n) { return new WatchAnalyser(n); };
+    TimeControllerRecord control;
+    control.timeController.setup(TimeControlMode::movetime, 0, 0.2, 0, 0.5);
+    const int gamesBefore = gameMng.gameList_size();
+    Analyser* analyser = nullptr;
+    ASSERT_TRUE(watchWaitFor([&] {
+        const auto idle = analyserMng.getAvaiList(Analyser::testSuite, ChessVariant::standard, fault.name, 1, factory);
+        if (!idle.empty()) analyser = idle.front();
+        return analyser != nullptr;
+    }, 60000));
+    const std::string fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    analyser->setTimer(control);
+    ASSERT_TRUE(analyser->compute(fen));
+    ASSERT_TRUE(watchWaitFor([&] { return analyser->completed.load() == 1; }, 60000));
+    ASSERT_TRUE(analyser->compute(fen));   // the engine hangs from here
+    QTest::qWait(500);
+    ASSERT_EQ(windowtest::childProcesses().size(), 1u);
+
+    analyserMng.giveUp(analyser);
+    // Without the kill the game waits out the engine's detach countdown (20 s)
+    // before it ends and goes to the manager's deletion list.
+    EXPECT_TRUE(watchWaitFor([] { return windowtest::childProcesses().empty(); }, 10000))
+        << windowtest::childProcesses().size() << " engine processes left";
+    EXPECT_TRUE(watchWaitFor([&] { return gameMng.gameList_size() == gamesBefore; }, 10000))
+        << gameMng.gameList_size() << " games";
+}
 
 TEST(EngineFailureText, SaysWhatTheEngineDid)
 {

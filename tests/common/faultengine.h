@@ -4,6 +4,7 @@
 // searches), removed again with the object.
 #include <string>
 
+#include "common/enginelist.h"
 #include "common/testdata.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
@@ -23,7 +24,7 @@ public:
         config->detailsPending = false;
         quorvel::configMng.insert(config, true);
     }
-    ~FaultEngine() { quorvel::configMng.remove(name); }
+    ~FaultEngine() { removeEngine(name); }
     FaultEngine(const FaultEngine&) = delete;
     FaultEngine& operator=(const FaultEngine&) = delete;
 

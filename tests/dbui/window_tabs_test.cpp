@@ -300,6 +300,39 @@ TEST_F(WindowTabs, TheInfoBarsStopEndsARunawayStatement)
     EXPECT_TRUE(winWaitFor([stop]() { return !stop->isVisibleTo(stop->window()); }, 10000));
 }
 
+// The info bar keeps why an open failed: the window's own "not ready" does
+// not cover it.
+TEST_F(WindowTabs, AFailedOpenLeavesItsReasonInTheInfoBar)
+{
+    const std::string good = path("good.kelbo.db3"), cut = path("cut.kelbo.db3"), empty = path("empty.kelbo.db3");
+    ASSERT_TRUE(wintest::winBuildGameDb(good, 300));
+    {
+        QFile in(QString::fromStdString(good));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray all = in.readAll();
+        QFile out(QString::fromStdString(cut));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(all.left(all.size() / 2));
+    }
+    QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
+    struct Case {
+        std::string file;
+        QString shown;
+    } cases[] = {
+        {cut, "Error: damaged file (SQLite: database disk image is malformed)"},
+        {empty, "Error: empty file"},
+    };
+    auto viewer = newViewer();
+    DbViewer& v = *viewer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(openIn(v, good));
+        EXPECT_FALSE(openIn(v, c.file));
+        QTest::qWait(100);
+        EXPECT_EQ(infoText(v).toStdString(), c.shown.toStdString());
+    }
+}
+
 TEST_F(WindowTabs, ANewOpenStopsARunningSearchFirst)
 {
     const std::string big = path("big.kelbo.db3"), small = path("small.kelbo.db3");

@@ -205,13 +205,52 @@ TEST(ConfigMng, RemovedEntriesStayUsable)
 
     list.insert(engineConfig("A"), true);
     list.insert(engineConfig("b"), true);
-    std::unique_ptr<Config> a(list.getAt(0));
-    std::unique_ptr<Config> b(list.getAt(1));
+    EXPECT_EQ(list.getAt(0)->name, "A");
+    EXPECT_EQ(list.getAt(1)->name, "b");
     EXPECT_EQ(list.getAt(2), nullptr);
     EXPECT_EQ(list.getAt(-1), nullptr);
-    EXPECT_EQ(a->name, "A");
     list.clear();
     EXPECT_TRUE(list.empty());
+}
+
+// What the list holds is destroyed once, by clear or by the list's end;
+// what was removed is the caller's and outlives both.
+TEST(ConfigMng, ClearAndTheListsEndDestroyWhatItHolds)
+{
+    struct Counted : Config {
+        explicit Counted(int& count_) : count(count_) {}
+        ~Counted() override { ++count; }
+        int& count;
+    };
+    auto counted = [](const std::string& name, int& count) {
+        auto* config = new Counted(count);
+        config->name = config->fullName = name;
+        config->protocol = Protocol::uci;
+        config->command = "/usr/games/stockfish";
+        config->detailsPending = false;
+        return config;
+    };
+    int cleared = 0, ended = 0, removedCount = 0;
+    std::unique_ptr<Config> removed;
+    {
+        ConfigMng list;
+        ASSERT_TRUE(list.insert(counted("one", cleared), true));
+        ASSERT_TRUE(list.insert(counted("two", cleared), true));
+        Config* back = counted("back", removedCount);
+        ASSERT_TRUE(list.insert(back, true));
+        ASSERT_TRUE(list.remove("back"));
+        removed.reset(back);
+        list.clear();
+        EXPECT_EQ(cleared, 2);
+        EXPECT_TRUE(list.empty());
+
+        ASSERT_TRUE(list.insert(counted("three", ended), true));
+        EXPECT_EQ(ended, 0);
+    }
+    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(removedCount, 0);
+    EXPECT_EQ(removed->name, "back");
 }
 
 TEST(ConfigMng, NetEngineNeverReplacesALocalEngine)

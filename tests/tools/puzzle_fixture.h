@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/enginelist.h"
 #include "common/guiapp.h"
 #include "common/testdata.h"
 #include "core/board/boardcore.h"
@@ -80,7 +81,7 @@ public:
         config->detailsPending = false;
         quorvel::configMng.insert(config, true);
     }
-    ~TableEngine() { quorvel::configMng.remove(engineName); }
+    ~TableEngine() { qvgtest::removeEngine(engineName); }
 
     // Blocks of "position" keys and answer lines (the table file's format).
     void write(const std::string& table)

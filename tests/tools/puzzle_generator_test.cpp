@@ -439,7 +439,7 @@ TEST_F(PuzzleGeneratorTest, ACoachSearchUnderWayWhenARunStartsStillEnds)
     QObject::disconnect(counting);
     generator->stopWorking();
     quorvel::analyserMng.remove(busy);
-    quorvel::configMng.remove("puzzle-gen-coach-stockfish");
+    qvgtest::removeEngine("puzzle-gen-coach-stockfish");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ bool runStockfishPuzzles(const std::string& stockfish, const std::string& name, 
         FinishCounter<PuzzleGenerator> finished(&generator);
         ended = generator.start(p) && waitUntil([&] { return finished.value() > 0; }, 120000);
     }
-    quorvel::configMng.remove(name);
+    qvgtest::removeEngine(name);
     std::ifstream in(dir.file(name + ".epd"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return ended;
@@ -209,7 +209,7 @@ TEST(PuzzleStockfish, TheSearchLogNamesWhatTheEngineGot)
         ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
         ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
     }
-    quorvel::configMng.remove("puzzle-stockfish-tee");
+    qvgtest::removeEngine("puzzle-stockfish-tee");
 
     // Each "position" line read, and whether the hash was cleared since the
     // one before.
