@@ -17,6 +17,7 @@
 #include "app/window/mainwindow.h"
 #include "app/windowdialogs/bookchoicedlg.h"
 #include "board/pieces/piecesets.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/paths/patheditwidget.h"
@@ -138,7 +139,7 @@ TEST_F(DropsTest, BooksAskFirstAndOpenOnlyForViewing)
         shownDb.clear();
         const QUrl url = file(c.name);
         auto seen = watch<BookChoiceDlg>([c](BookChoiceDlg* dialog) {
-            dialog->ui.viewCheckBox->setChecked(c.view);
+            qvgtest::formChild<QCheckBox>(*dialog, "viewCheckBox")->setChecked(c.view);
             if (c.accept) {
                 dialog->accept();
             } else {

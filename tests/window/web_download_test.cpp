@@ -22,6 +22,7 @@
 #include "core/board/boardcore.h"
 #include "game/errors/errormanager.h"
 #include "game/model/game.h"
+#include "common/formchild.h"
 #include "windowfixture.h"
 
 namespace {
@@ -382,4 +383,3 @@ TEST_F(WebTest, AFailedOneTimeEntryTurnsRedReportsAndLeaves)
 
 #include "web_download_test.moc"
 #include "common/testdata.h"
-#include "common/formchild.h"
