@@ -170,7 +170,7 @@ TEST_F(DropsTest, FolderAnsweredYesOpensTheAddEngineDialogOnIt)
     QString seenFolder;
     auto box = qvgtest::answerMessageBox(QMessageBox::Yes, [&seenFolder] {
         qvgtest::whenShown<AddEngineDialog>([&seenFolder](AddEngineDialog* dialog) {
-            seenFolder = dialog->ui.engineFolderPathEditWidget->getPath();
+            seenFolder = qvgtest::formChild<PathEditWidget>(*dialog, "engineFolderPathEditWidget")->getPath();
             dialog->reject();
         });
     });
@@ -209,7 +209,7 @@ TEST_F(DropsTest, ProgramsOpenTheAddEngineDialogOnThem)
     const QUrl program = file("engine-build", "#!/bin/sh\nexit 0\n", true);
     QString seenPath;
     auto seen = watch<AddEngineDialog>([&seenPath](AddEngineDialog* dialog) {
-        seenPath = dialog->ui.enginePathEditWidget->getPath();
+        seenPath = qvgtest::formChild<PathEditWidget>(*dialog, "enginePathEditWidget")->getPath();
         dialog->reject();
     });
     main->slot_dropUrls({program});
