@@ -18,12 +18,6 @@ public:
     void showIdx(bool show);
     void setupUI();
 
-    struct Ui {
-        PlainTextLog* plainTextEdit = nullptr;
-        QToolButton* sideBtn = nullptr;
-        QLineEdit* lineEdit = nullptr;
-    } ui;
-
     // Off in logs of engines the user does not drive.
     bool allowEngineInput = true;
     // The side (1 white, 0 black) whose engine receives typed text.
@@ -37,5 +31,11 @@ public slots:
     void onCustomEvent(CustomEvent event);
 
 private:
+    struct Form {
+        PlainTextLog* plainTextEdit = nullptr;
+        QToolButton* sideBtn = nullptr;
+        QLineEdit* lineEdit = nullptr;
+    } ui;
+
     void sendTypedLine();
 };

@@ -39,6 +39,14 @@ public:
     void setTagText(const QString& text);
     QString getTagText() const;
 
+signals:
+    void signalTextChanged();
+
+public slots:
+    void on_defaultFieldBtn_clicked(bool checked);
+    void on_selectTagBtn_clicked(bool checked);
+
+private:
     struct Form {
         QLabel* coreLabel = nullptr;
         QSpinBox* cpuSpinBox = nullptr;
@@ -66,14 +74,6 @@ public:
         QSpacerItem* row4Spacer = nullptr;
     } ui;
 
-signals:
-    void signalTextChanged();
-
-public slots:
-    void on_defaultFieldBtn_clicked(bool checked);
-    void on_selectTagBtn_clicked(bool checked);
-
-private:
     QString* settingsString = nullptr;
     DbOptionMode mode;
 };

@@ -24,6 +24,7 @@ public:
     // Shows the column list of the chosen set; only "Custom" is editable.
     void setupFieldTextEdit();
 
+private:
     struct Form {
         QLabel* label_7 = nullptr;
         QRadioButton* showDialogRB = nullptr;
@@ -33,7 +34,6 @@ public:
         SimpleDbOptionWidget* simpleDbOptionWidget = nullptr;
     } ui;
 
-private:
     void modeChanged(int index);
     void columnTextChanged();
 };
@@ -43,6 +43,7 @@ class SetupDbTabCreateWidget : public BasicWidget {
 public:
     explicit SetupDbTabCreateWidget(QWidget* parent);
 
+private:
     struct Form {
         QLabel* createDbLabel = nullptr;
         DbOptionWidget* dbOptionWidget = nullptr;
@@ -55,6 +56,10 @@ public:
     explicit SetupDbTabSaveWidget(QWidget* parent);
     ~SetupDbTabSaveWidget() override;
 
+signals:
+    void signalRequestClose();
+
+private:
     struct Form {
         QLabel* label_3 = nullptr;
         QLabel* label = nullptr;
@@ -65,10 +70,6 @@ public:
         QLineEdit* siteLineEdit = nullptr;
     } ui;
 
-signals:
-    void signalRequestClose();
-
-private:
     void viewDb();
 };
 
@@ -77,13 +78,14 @@ class SetupDbWidget : public QWidget {
 public:
     explicit SetupDbWidget(QWidget* parent);
 
+signals:
+    void signalRequestClose();
+
+private:
     struct Form {
         QTabWidget* tabWidget = nullptr;
         SetupDbTabShowWidget* showTab = nullptr;
         SetupDbTabCreateWidget* createTab = nullptr;
         SetupDbTabSaveWidget* saveTab = nullptr;
     } ui;
-
-signals:
-    void signalRequestClose();
 };
