@@ -17,6 +17,7 @@ public:
 
     void showIdx(bool show);
     void setupUI();
+    void languageChange() override;
 
     // Off in logs of engines the user does not drive.
     bool allowEngineInput = true;
