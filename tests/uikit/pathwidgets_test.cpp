@@ -240,8 +240,8 @@ TEST_F(PathWidgetsTest, PathLineEditShowsPathsRelativeToItsFolder)
     edit.show();
     edit.resize(200, 24);
     QApplication::processEvents();
-    EXPECT_EQ(edit.button->geometry(), QRect(176, 0, 24, 24));
-    EXPECT_EQ(edit.button->text(), "...");
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(edit, "button")->geometry(), QRect(176, 0, 24, 24));
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(edit, "button")->text(), "...");
     EXPECT_EQ(edit.textMargins().right(), 24);
 }
 
