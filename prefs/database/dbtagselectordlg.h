@@ -20,18 +20,20 @@ public:
     QStringList getSelectedList() const;
     TagSelectorModel* model() const { return tagModel; }
 
-    QLabel* label = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-    QTableView* tableView = nullptr;
-    QPushButton* clearBtn = nullptr;
-    QPushButton* selectAllBtn = nullptr;
-    QPushButton* defaultBtn = nullptr;
-
 public slots:
     void on_clearBtn_clicked(bool checked);
     void on_selectAllBtn_clicked(bool checked);
     void on_defaultBtn_clicked(bool checked);
 
 private:
+    struct Form {
+        QLabel* label = nullptr;
+        QDialogButtonBox* buttonBox = nullptr;
+        QTableView* tableView = nullptr;
+        QPushButton* clearBtn = nullptr;
+        QPushButton* selectAllBtn = nullptr;
+        QPushButton* defaultBtn = nullptr;
+    } ui;
+
     TagSelectorModel* tagModel = nullptr;
 };

@@ -281,9 +281,9 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
         Game* own = view->scene() ? view->scene()->getGame() : nullptr;
         return own && own->getBoard() ? plies(own->getBoard()) : 0;
     };
-    EXPECT_TRUE(panels->pvBoard->pvBoardViewWidget1->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return pvPlies(panels->pvBoard->pvBoardViewWidget0) > 0; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return pvPlies(panels->pvBoard->pvBoardViewWidget1) > 0; }, 5000));
+    EXPECT_TRUE(qvgtest::formChild<PvBoardViewWidget>(*panels->pvBoard, "pvBoardViewWidget1")->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return pvPlies(qvgtest::formChild<PvBoardViewWidget>(*panels->pvBoard, "pvBoardViewWidget0")) > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return pvPlies(qvgtest::formChild<PvBoardViewWidget>(*panels->pvBoard, "pvBoardViewWidget1")) > 0; }, 5000));
 
     // The preview follows the game to its last move.
     ASSERT_TRUE(waitUntil([&] {

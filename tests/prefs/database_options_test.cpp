@@ -152,7 +152,7 @@ TEST_F(DbOptionsTest, TheTagPickerReplacesTheTextInRowOrder)
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     w.setTagText("Date event Event, Source FEN");
     qvgtest::whenShown<DbTagSelectorDlg>(
-        [](DbTagSelectorDlg* dlg) { dlg->buttonBox->button(QDialogButtonBox::Close)->click(); });
+        [](DbTagSelectorDlg* dlg) { qvgtest::formChild<QDialogButtonBox>(*dlg, "buttonBox")->button(QDialogButtonBox::Close)->click(); });
     qvgtest::formChild<QPushButton>(w, "selectTagBtn")->click();
     EXPECT_EQ(w.getTagText(), "Event, Date");
 }
@@ -191,11 +191,11 @@ TEST_F(TagPickerTest, TicksFollowTheTextCaseAndSeparators)
 {
     DbTagSelectorDlg dlg("Event White,Black  Result event ID FEN Source", nullptr);
     EXPECT_EQ(dlg.getSelectedList(), (QStringList{"Event", "White", "Black", "Result"}));
-    dlg.clearBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "clearBtn")->click();
     EXPECT_TRUE(dlg.getSelectedList().isEmpty());
-    dlg.selectAllBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "selectAllBtn")->click();
     EXPECT_EQ(dlg.getSelectedList().size(), 27);
-    dlg.defaultBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "defaultBtn")->click();
     EXPECT_EQ(dlg.getSelectedList(), (QStringList{"Event", "Site", "Round", "White", "WhiteElo", "Black", "BlackElo",
                                                   "Result", "ECO", "Date", "TimeControl", "PlyCount"}));
     TagSelectorModel* model = dlg.model();
