@@ -13,16 +13,29 @@
 
 DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) : MyDialog(parent, QString())
 {
-    setWindowTitle(tr("PGN tags/fields"));
+    buildForm();
+    tagModel = new TagSelectorModel(nullptr);
+    tagModel->selectByList(kelbo::ParaRecord::fields2List(fieldsText));
+    ui.tableView->setModel(tagModel);
+    ui.tableView->resizeColumnToContents(0);
+    ui.tableView->resizeColumnToContents(1);
+    languageChange();
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui.clearBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_clearBtn_clicked);
+    connect(ui.selectAllBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_selectAllBtn_clicked);
+    connect(ui.defaultBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_defaultBtn_clicked);
+}
+
+void DbTagSelectorDlg::buildForm()
+{
     resize(650, 507);
     auto verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName("verticalLayout");
 
     auto top = new QHBoxLayout;
     top->setObjectName("horizontalLayout_2");
-    ui.label = new QLabel(tr("PGN tags/fields:\n- Case sensitive\n- FEN will be auto added\n- Contents of red fields "
-                          "can't be filled (let empty) by the program"),
-                       this);
+    ui.label = new QLabel(this);
     ui.label->setObjectName("label");
     QFont italic = ui.label->font();
     italic.setItalic(true);
@@ -45,11 +58,11 @@ DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) :
 
     auto bottom = new QHBoxLayout;
     bottom->setObjectName("horizontalLayout");
-    ui.clearBtn = new QPushButton(tr("Clear"), this);
+    ui.clearBtn = new QPushButton(this);
     ui.clearBtn->setObjectName("clearBtn");
-    ui.selectAllBtn = new QPushButton(tr("Select all"), this);
+    ui.selectAllBtn = new QPushButton(this);
     ui.selectAllBtn->setObjectName("selectAllBtn");
-    ui.defaultBtn = new QPushButton(tr("Default"), this);
+    ui.defaultBtn = new QPushButton(this);
     ui.defaultBtn->setObjectName("defaultBtn");
     for (QPushButton* b : {ui.clearBtn, ui.selectAllBtn, ui.defaultBtn}) {
         b->setAutoDefault(false);
@@ -57,17 +70,17 @@ DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) :
     }
     bottom->addStretch();
     verticalLayout->addLayout(bottom);
+}
 
-    tagModel = new TagSelectorModel(nullptr);
-    tagModel->selectByList(kelbo::ParaRecord::fields2List(fieldsText));
-    ui.tableView->setModel(tagModel);
-    ui.tableView->resizeColumnToContents(0);
-    ui.tableView->resizeColumnToContents(1);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ui.clearBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_clearBtn_clicked);
-    connect(ui.selectAllBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_selectAllBtn_clicked);
-    connect(ui.defaultBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_defaultBtn_clicked);
+void DbTagSelectorDlg::languageChange()
+{
+    setWindowTitle(tr("PGN tags/fields"));
+    ui.label->setText(tr("PGN tags/fields:\n- Case sensitive\n- FEN will be auto added\n- Contents of red fields "
+                         "can't be filled (let empty) by the program"));
+    ui.clearBtn->setText(tr("Clear"));
+    ui.selectAllBtn->setText(tr("Select all"));
+    ui.defaultBtn->setText(tr("Default"));
+    if (tagModel) emit tagModel->headerDataChanged(Qt::Horizontal, 0, tagModel->columnCount() - 1);
 }
 
 DbTagSelectorDlg::~DbTagSelectorDlg()

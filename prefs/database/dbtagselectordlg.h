@@ -20,6 +20,8 @@ public:
     QStringList getSelectedList() const;
     TagSelectorModel* model() const { return tagModel; }
 
+    void languageChange() override;
+
 public slots:
     void on_clearBtn_clicked(bool checked);
     void on_selectAllBtn_clicked(bool checked);
@@ -34,6 +36,8 @@ private:
         QPushButton* selectAllBtn = nullptr;
         QPushButton* defaultBtn = nullptr;
     } ui;
+
+    void buildForm();
 
     TagSelectorModel* tagModel = nullptr;
 };
