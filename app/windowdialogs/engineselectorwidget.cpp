@@ -1,5 +1,6 @@
 #include "app/windowdialogs/engineselectorwidget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -89,6 +90,15 @@ void EngineSelectorWidget::languageChange()
     ui.allBtn->setText(tr("all"));
     ui.clearBtn->setText(tr("clear"));
     ui.tableView->setToolTip(tr("Several engines can be selected"));
+}
+
+void EngineSelectorWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    languageChange();
+    // The count is a text too.
+    updateInfo();
 }
 
 void EngineSelectorWidget::updatePlayerList(const std::set<quorvel::ConfigSelection>& selections)

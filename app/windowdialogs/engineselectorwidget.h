@@ -47,6 +47,9 @@ public slots:
     void on_allBtn_clicked(bool checked = false);
     virtual void onCustomEvent(CustomEvent event);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Form {
         QLabel* infoLabel = nullptr;
