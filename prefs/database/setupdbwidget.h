@@ -23,6 +23,7 @@ public:
 
     // Shows the column list of the chosen set; only "Custom" is editable.
     void setupFieldTextEdit();
+    void languageChange() override;
 
 private:
     struct Form {
@@ -43,6 +44,8 @@ class SetupDbTabCreateWidget : public BasicWidget {
 public:
     explicit SetupDbTabCreateWidget(QWidget* parent);
 
+    void languageChange() override;
+
 private:
     struct Form {
         QLabel* createDbLabel = nullptr;
@@ -55,6 +58,8 @@ class SetupDbTabSaveWidget : public BasicWidget {
 public:
     explicit SetupDbTabSaveWidget(QWidget* parent);
     ~SetupDbTabSaveWidget() override;
+
+    void languageChange() override;
 
 signals:
     void signalRequestClose();
@@ -78,6 +83,8 @@ class SetupDbWidget : public QWidget {
 public:
     explicit SetupDbWidget(QWidget* parent);
 
+    void languageChange();
+
 signals:
     void signalRequestClose();
 
@@ -88,4 +95,6 @@ private:
         SetupDbTabCreateWidget* createTab = nullptr;
         SetupDbTabSaveWidget* saveTab = nullptr;
     } ui;
+
+    void changeEvent(QEvent* event) override;
 };
