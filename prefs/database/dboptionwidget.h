@@ -38,6 +38,7 @@ public:
     void enableForSimpleMode(bool enable);
     void setTagText(const QString& text);
     QString getTagText() const;
+    void languageChange();
 
 signals:
     void signalTextChanged();
@@ -45,6 +46,9 @@ signals:
 public slots:
     void on_defaultFieldBtn_clicked(bool checked);
     void on_selectTagBtn_clicked(bool checked);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Form {

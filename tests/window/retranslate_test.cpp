@@ -23,6 +23,7 @@
 #include "common/testdata.h"
 #include "panels/enginelog/enginelogwidget.h"
 #include "prefs/database/dbtagselectordlg.h"
+#include "prefs/database/setupdbwidget.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "setup/engines/updateallenginedlg.h"
 #include "setup/game/gamesetupdialog.h"
@@ -141,6 +142,7 @@ TEST_F(RetranslateTest, SwitchingToFrenchSetsEveryTextOfTheOpenDialogsAgain)
         {"Engine selector", [] { return new EngineSelectorWidget(nullptr); }},
         {"URL games", [this] { return new OpenUrlGameDlg(&liveGames, nullptr); }},
         {"Engine log", [] { return new EngineLogWidget(nullptr); }},
+        {"Databases page", [] { return new SetupDbWidget(nullptr); }},
     };
     std::vector<std::unique_ptr<QWidget>> open;
     std::vector<QMap<QString, QString>> before;
