@@ -242,8 +242,8 @@ int runPanelsFlood(const std::vector<std::string>& args)
             std::array<int, 5> statsRebuildsMax{};
             QTimer sample;
             QObject::connect(&sample, &QTimer::timeout, [&] {
-                for (int i = 0; i < window->eval->ui.splitter->count(); i++) {
-                    auto table = qobject_cast<EvalTableWidget*>(window->eval->ui.splitter->widget(i));
+                for (int i = 0; i < window->eval->findChild<QSplitter*>("splitter")->count(); i++) {
+                    auto table = qobject_cast<EvalTableWidget*>(window->eval->findChild<QSplitter*>("splitter")->widget(i));
                     if (!table) continue;
                     auto& before = last[table];
                     for (size_t k = 0; k < 5; k++) {
@@ -283,8 +283,8 @@ int runPanelsFlood(const std::vector<std::string>& args)
             // The first second (engine start, first tables) is not counted.
             waitUntil([] { return false; }, 1000);
             const long long paintsBefore = chartPaints.paints;
-            for (int i = 0; i < window->eval->ui.splitter->count(); i++) {
-                if (auto table = qobject_cast<EvalTableWidget*>(window->eval->ui.splitter->widget(i)))
+            for (int i = 0; i < window->eval->findChild<QSplitter*>("splitter")->count(); i++) {
+                if (auto table = qobject_cast<EvalTableWidget*>(window->eval->findChild<QSplitter*>("splitter")->widget(i)))
                     last[table] = table->refreshesByType;
             }
             statsLast = statsSignals;

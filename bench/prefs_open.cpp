@@ -51,9 +51,9 @@ int run(const std::vector<std::string>& args)
             open.push_back(elapsedMs(clock));
 
             // The first letter does not filter yet; the second does.
-            QTest::keyClick(dlg->ui.filterLineEdit, Qt::Key_T);
+            QTest::keyClick(dlg->findChild<QLineEdit*>("filterLineEdit"), Qt::Key_T);
             clock.restart();
-            QTest::keyClick(dlg->ui.filterLineEdit, Qt::Key_O);
+            QTest::keyClick(dlg->findChild<QLineEdit*>("filterLineEdit"), Qt::Key_O);
             filter.push_back(elapsedMs(clock));
             dlg.reset();
 

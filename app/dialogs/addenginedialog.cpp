@@ -46,9 +46,9 @@ QSettings* settingsStore()
     return Settings::instance ? Settings::instance->settings : nullptr;
 }
 
-QLabel* caption(const QString& text, QWidget* parent)
+QLabel* caption(const char* name, QWidget* parent)
 {
-    auto label = new QLabel(text, parent);
+    auto label = named<QLabel>(parent, name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(100);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -65,12 +65,11 @@ QWidget* row(QWidget* parent, const QList<QWidget*>& widgets, bool stretch)
     return holder;
 }
 
-PathEditWidget* pathBox(QWidget* parent, int browseMode, const QString& placeholder)
+PathEditWidget* pathBox(QWidget* parent, const char* name, int browseMode)
 {
-    auto box = new PathEditWidget(parent);
+    auto box = named<PathEditWidget>(parent, name);
     box->showCheckBox(false);
     box->browseMode = browseMode;
-    box->setPlaceholderText(placeholder);
     return box;
 }
 
@@ -106,7 +105,7 @@ AddEngineDialog::AddEngineDialog(QWidget* parent, quorvel::Config* config_, QStr
         ui.engineFolderPathEditWidget->setPath(store->value(engineFolderKey).toString());
     }
 
-    ui.protocolComboBox->addItem(tr("Auto detect"));
+    ui.protocolComboBox->addItem(QString());
     for (const std::string& name : quorvel::protocolList()) {
         ui.protocolComboBox->addItem(QString::fromStdString(name));
     }
@@ -115,7 +114,6 @@ AddEngineDialog::AddEngineDialog(QWidget* parent, quorvel::Config* config_, QStr
     }
 
     if (config_ && config_->isValid()) {
-        setWindowTitle(tr("Modify Engine"));
         modifiedConfig = config_;
         // The form edits a copy: the list's own entry changes only when
         // the probe answers.
@@ -133,7 +131,6 @@ AddEngineDialog::AddEngineDialog(QWidget* parent, quorvel::Config* config_, QStr
     } else {
         ui.enginePathEditWidget->setSavingKey(enginePathKey);
         config = new quorvel::Config();
-        setWindowTitle(tr("Add Engine"));
     }
 
     if (!path.isEmpty() && QFileInfo(path).isDir()) ui.engineFolderPathEditWidget->setPath(path);
@@ -170,6 +167,7 @@ AddEngineDialog::AddEngineDialog(QWidget* parent, quorvel::Config* config_, QStr
     if (modifiedConfig) ui.choiceRow->hide();
 
     jsonMaker.completionFunc = [this](const std::vector<quorvel::Config>& results) { detectionCompleted(results); };
+    languageChange();
     updateUI();
     secondTimerId = startTimer(1000, Qt::CoarseTimer);
 
@@ -192,88 +190,113 @@ AddEngineDialog::~AddEngineDialog()
 
 void AddEngineDialog::buildForm()
 {
-    setWindowTitle(tr("Add/Edit Engine"));
-    setToolTip(tr("Drag and drop file, folder here"));
     setAcceptDrops(true);
     auto main = new QVBoxLayout(this);
 
-    ui.detectLabel = caption(tr("Detect:"), this);
-    ui.oneRadioButton = new QRadioButton(tr("One"), this);
-    ui.allRadioButton = new QRadioButton(tr("All engines in a main folder"), this);
-    ui.allRadioButton->setToolTip(tr("Engines can be in their own sub folders"));
+    ui.detectLabel = caption("detectLabel", this);
+    ui.oneRadioButton = named<QRadioButton>(this, "oneRadioButton");
+    ui.allRadioButton = named<QRadioButton>(this, "allRadioButton");
     ui.allRadioButton->setChecked(true);
     ui.choiceRow = row(this, {ui.detectLabel, ui.oneRadioButton, ui.allRadioButton}, true);
+    ui.choiceRow->setObjectName("choiceRow");
     main->addWidget(ui.choiceRow);
 
-    ui.folderGroup = new QWidget(this);
+    ui.folderGroup = named<QWidget>(this, "folderGroup");
     auto folderLayout = new QVBoxLayout(ui.folderGroup);
     folderLayout->setContentsMargins(0, 0, 0, 0);
-    ui.engineFolderLabel = caption(tr("Main folder:"), ui.folderGroup);
-    ui.engineFolderPathEditWidget = pathBox(ui.folderGroup, 2, tr("Includes subfolders"));
+    ui.engineFolderLabel = caption("engineFolderLabel", ui.folderGroup);
+    ui.engineFolderPathEditWidget = pathBox(ui.folderGroup, "engineFolderPathEditWidget", 2);
     folderLayout->addWidget(row(ui.folderGroup, {ui.engineFolderLabel, ui.engineFolderPathEditWidget}, false));
-    ui.concurrencyLabel = caption(tr("Concurrency:"), ui.folderGroup);
-    ui.concurrencySpinBox = new QSpinBox(ui.folderGroup);
+    ui.concurrencyLabel = caption("concurrencyLabel", ui.folderGroup);
+    ui.concurrencySpinBox = named<QSpinBox>(ui.folderGroup, "concurrencySpinBox");
     ui.concurrencySpinBox->setRange(1, 1000);
     ui.concurrencySpinBox->setValue(4);
     ui.concurrencySpinBox->setMinimumWidth(60);
-    ui.concurrencySpinBox->setToolTip(tr("Could be more than total of cores"));
-    ui.concurrencyHelpLabel = new QLabel(tr("(detect multi engines at once)"), ui.folderGroup);
+    ui.concurrencyHelpLabel = named<QLabel>(ui.folderGroup, "concurrencyHelpLabel");
     ui.concurrencyHelpLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folderLayout->addWidget(
         row(ui.folderGroup, {ui.concurrencyLabel, ui.concurrencySpinBox, ui.concurrencyHelpLabel}, true));
     main->addWidget(ui.folderGroup);
 
-    ui.oneGroup = new QWidget(this);
+    ui.oneGroup = named<QWidget>(this, "oneGroup");
     auto oneLayout = new QVBoxLayout(ui.oneGroup);
     oneLayout->setContentsMargins(0, 0, 0, 0);
-    ui.protocolLabel = caption(tr("Protocol:"), ui.oneGroup);
-    ui.protocolComboBox = new QComboBox(ui.oneGroup);
+    ui.protocolLabel = caption("protocolLabel", ui.oneGroup);
+    ui.protocolComboBox = named<QComboBox>(ui.oneGroup, "protocolComboBox");
     ui.protocolComboBox->setMinimumWidth(100);
     oneLayout->addWidget(row(ui.oneGroup, {ui.protocolLabel, ui.protocolComboBox}, true));
-    ui.pathLabel = caption(tr("Engine file:"), ui.oneGroup);
-    ui.enginePathEditWidget = pathBox(ui.oneGroup, 1, tr("Must fill"));
+    ui.pathLabel = caption("pathLabel", ui.oneGroup);
+    ui.enginePathEditWidget = pathBox(ui.oneGroup, "enginePathEditWidget", 1);
     oneLayout->addWidget(row(ui.oneGroup, {ui.pathLabel, ui.enginePathEditWidget}, false));
-    ui.nameLabel = caption(tr("Name:"), ui.oneGroup);
-    ui.nameLineEdit = new QLineEdit(ui.oneGroup);
-    ui.nameLineEdit->setToolTip(tr("Name of the engine, let empty for auto detecting"));
-    ui.nameLineEdit->setPlaceholderText(tr("Let empty for auto detecting"));
+    ui.nameLabel = caption("nameLabel", ui.oneGroup);
+    ui.nameLineEdit = named<QLineEdit>(ui.oneGroup, "nameLineEdit");
     oneLayout->addWidget(row(ui.oneGroup, {ui.nameLabel, ui.nameLineEdit}, false));
-    ui.folderLabel = caption(tr("Working folder:"), ui.oneGroup);
-    ui.workingFolderPathEditWidget = pathBox(ui.oneGroup, 2, tr("Let empty for auto filling"));
+    ui.folderLabel = caption("folderLabel", ui.oneGroup);
+    ui.workingFolderPathEditWidget = pathBox(ui.oneGroup, "workingFolderPathEditWidget", 2);
     oneLayout->addWidget(row(ui.oneGroup, {ui.folderLabel, ui.workingFolderPathEditWidget}, false));
-    ui.logoLabel = caption(tr("Logo:"), ui.oneGroup);
-    ui.logoPathEditWidget = pathBox(ui.oneGroup, 1, tr("Let empty for auto detecting"));
+    ui.logoLabel = caption("logoLabel", ui.oneGroup);
+    ui.logoPathEditWidget = pathBox(ui.oneGroup, "logoPathEditWidget", 1);
     ui.logoPathEditWidget->setImageFilter();
     oneLayout->addWidget(row(ui.oneGroup, {ui.logoLabel, ui.logoPathEditWidget}, false));
-    ui.colorLbl = caption(tr("Color:"), ui.oneGroup);
-    ui.colorLabel = new ClickableLabel(ui.oneGroup);
+    ui.colorLbl = caption("colorLbl", ui.oneGroup);
+    ui.colorLabel = named<ClickableLabel>(ui.oneGroup, "colorLabel");
     ui.colorLabel->setMinimumWidth(30);
     ui.colorLabel->setMaximumWidth(50);
-    ui.countryLabel = new QLabel(tr("Country:"), ui.oneGroup);
+    ui.countryLabel = named<QLabel>(ui.oneGroup, "countryLabel");
     ui.countryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    ui.countryComboBox = new QComboBox(ui.oneGroup);
+    ui.countryComboBox = named<QComboBox>(ui.oneGroup, "countryComboBox");
     ui.countryComboBox->setMinimumWidth(80);
     ui.countryComboBox->setMaximumWidth(180);
     oneLayout->addWidget(row(ui.oneGroup, {ui.colorLbl, ui.colorLabel, ui.countryLabel, ui.countryComboBox}, true));
-    ui.initLabel = caption(tr("Init strings:"), ui.oneGroup);
+    ui.initLabel = caption("initLabel", ui.oneGroup);
     ui.initLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    ui.initStringTextEdit = new QPlainTextEdit(ui.oneGroup);
+    ui.initStringTextEdit = named<QPlainTextEdit>(ui.oneGroup, "initStringTextEdit");
     ui.initStringTextEdit->setMaximumHeight(120);
     oneLayout->addWidget(row(ui.oneGroup, {ui.initLabel, ui.initStringTextEdit}, false));
     main->addWidget(ui.oneGroup);
 
-    ui.workingLabel = new QLabel(tr("Detecting..."), this);
-    ui.progressBar = new QProgressBar(this);
+    ui.workingLabel = named<QLabel>(this, "workingLabel");
+    ui.progressBar = named<QProgressBar>(this, "progressBar");
     main->addWidget(row(this, {ui.workingLabel, ui.progressBar}, false));
-    ui.errorLabel = new QLabel(this);
+    ui.errorLabel = named<QLabel>(this, "errorLabel");
     ui.errorLabel->setAlignment(Qt::AlignCenter);
     ui.errorLabel->setStyleSheet("color: red");
     ui.errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     main->addWidget(ui.errorLabel);
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &AddEngineDialog::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &AddEngineDialog::reject);
     main->addWidget(ui.buttonBox);
+}
+
+void AddEngineDialog::languageChange()
+{
+    setWindowTitle(modifiedConfig ? tr("Modify Engine") : tr("Add Engine"));
+    setToolTip(tr("Drag and drop file, folder here"));
+    ui.detectLabel->setText(tr("Detect:"));
+    ui.oneRadioButton->setText(tr("One"));
+    ui.allRadioButton->setText(tr("All engines in a main folder"));
+    ui.allRadioButton->setToolTip(tr("Engines can be in their own sub folders"));
+    ui.engineFolderLabel->setText(tr("Main folder:"));
+    ui.engineFolderPathEditWidget->setPlaceholderText(tr("Includes subfolders"));
+    ui.concurrencyLabel->setText(tr("Concurrency:"));
+    ui.concurrencySpinBox->setToolTip(tr("Could be more than total of cores"));
+    ui.concurrencyHelpLabel->setText(tr("(detect multi engines at once)"));
+    ui.protocolLabel->setText(tr("Protocol:"));
+    ui.protocolComboBox->setItemText(0, tr("Auto detect"));
+    ui.pathLabel->setText(tr("Engine file:"));
+    ui.enginePathEditWidget->setPlaceholderText(tr("Must fill"));
+    ui.nameLabel->setText(tr("Name:"));
+    ui.nameLineEdit->setToolTip(tr("Name of the engine, let empty for auto detecting"));
+    ui.nameLineEdit->setPlaceholderText(tr("Let empty for auto detecting"));
+    ui.folderLabel->setText(tr("Working folder:"));
+    ui.workingFolderPathEditWidget->setPlaceholderText(tr("Let empty for auto filling"));
+    ui.logoLabel->setText(tr("Logo:"));
+    ui.logoPathEditWidget->setPlaceholderText(tr("Let empty for auto detecting"));
+    ui.colorLbl->setText(tr("Color:"));
+    ui.countryLabel->setText(tr("Country:"));
+    ui.initLabel->setText(tr("Init strings:"));
+    if (!detecting) ui.workingLabel->setText(tr("Detecting..."));
 }
 
 void AddEngineDialog::setExecutable(QString path)

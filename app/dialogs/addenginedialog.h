@@ -46,9 +46,32 @@ public:
     // The configuration the form edits (a copy of the modified one).
     const quorvel::Config* workingConfig() const { return config; }
 
+    void languageChange() override;
+
     QString initialPath;
     quorvel::Config* modifiedConfig = nullptr;
 
+signals:
+    void signalEngineAdded();
+    void signalShowErrorMsg(QString msg);
+    void requestClose();
+    void requestUpdateUI();
+    void requestUpdateProgress();
+    void requestShowStage(int protocol);
+
+public slots:
+    void setExecutable(QString path);
+    void updateUI();
+    void doClose();
+    void accept() override;
+    void showErrorMsg(QString msg);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
     struct Form {
         QLabel* detectLabel = nullptr;
         QRadioButton* oneRadioButton = nullptr;
@@ -84,27 +107,6 @@ public:
         QWidget* oneGroup = nullptr;
     } ui;
 
-signals:
-    void signalEngineAdded();
-    void signalShowErrorMsg(QString msg);
-    void requestClose();
-    void requestUpdateUI();
-    void requestUpdateProgress();
-    void requestShowStage(int protocol);
-
-public slots:
-    void setExecutable(QString path);
-    void updateUI();
-    void doClose();
-    void accept() override;
-    void showErrorMsg(QString msg);
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
     void buildForm();
     void acceptForOne();
     void acceptForAll();

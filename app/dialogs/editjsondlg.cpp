@@ -29,54 +29,47 @@ EditJsonDlg::EditJsonDlg(const QString& text, StringType type, QWidget* parent)
     }
     init();
     showPathRow(false);
-    ui.buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Update"));
     restoreWinGeo();
 }
 
 EditJsonDlg::EditJsonDlg(quorvel::JsonSavable* object_, QWidget* parent)
-    : MyDialog(parent, QString()), stringType(jsonString), object(object_)
+    : MyDialog(parent, QString()), stringType(jsonString), object(object_), savesObject(true)
 {
     if (object) path = QString::fromStdString(object->getJsonPath());
     init();
     ui.pathLineEdit->setText(path);
-    ui.buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Save"));
 }
 
 void EditJsonDlg::buildForm()
 {
-    setWindowTitle(tr("JSON editor"));
     resize(450, 450);
     auto layout = new QVBoxLayout(this);
     layout->setSpacing(4);
     layout->setContentsMargins(8, 8, 8, 8);
 
     auto pathRow = new QHBoxLayout;
-    ui.pathLabel = new QLabel(tr("Path:"), this);
+    ui.pathLabel = new QLabel(this);
     ui.pathLabel->setObjectName("pathLabel");
     ui.pathLineEdit = new QLineEdit(this);
     ui.pathLineEdit->setObjectName("pathLineEdit");
     ui.pathLineEdit->setReadOnly(true);
     ui.copyPathBtn = new QToolButton(this);
     ui.copyPathBtn->setObjectName("copyPathBtn");
-    ui.copyPathBtn->setText(tr("Copy"));
     pathRow->addWidget(ui.pathLabel);
     pathRow->addWidget(ui.pathLineEdit);
     pathRow->addWidget(ui.copyPathBtn);
     layout->addLayout(pathRow);
 
     auto jsonRow = new QHBoxLayout;
-    ui.jsonLabel = new QLabel(tr("JSON:"), this);
+    ui.jsonLabel = new QLabel(this);
     ui.jsonLabel->setObjectName("jsonLabel");
     ui.jsonLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.copyBtn = new QToolButton(this);
     ui.copyBtn->setObjectName("copyBtn");
-    ui.copyBtn->setText(tr("Copy"));
     ui.clearBtn = new QToolButton(this);
     ui.clearBtn->setObjectName("clearBtn");
-    ui.clearBtn->setText(tr("Clear"));
     ui.resetBtn = new QToolButton(this);
     ui.resetBtn->setObjectName("resetBtn");
-    ui.resetBtn->setText(tr("Reload"));
     jsonRow->addWidget(ui.jsonLabel);
     jsonRow->addWidget(ui.copyBtn);
     jsonRow->addWidget(ui.clearBtn);
@@ -89,7 +82,7 @@ void EditJsonDlg::buildForm()
     ui.plainTextEdit->setTabStopDistance(0);
     layout->addWidget(ui.plainTextEdit);
 
-    ui.errorLabel = new QLabel(tr("Error"), this);
+    ui.errorLabel = new QLabel(this);
     ui.errorLabel->setObjectName("errorLabel");
     ui.errorLabel->setStyleSheet("QLabel {color: red}");
     ui.errorLabel->setWordWrap(true);
@@ -97,16 +90,30 @@ void EditJsonDlg::buildForm()
 
     ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ui.buttonBox->setObjectName("buttonBox");
-    ui.buttonBox->setToolTip(tr("Click OK to update"));
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &EditJsonDlg::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &EditJsonDlg::reject);
     layout->addWidget(ui.buttonBox);
+}
+
+void EditJsonDlg::languageChange()
+{
+    setWindowTitle(tr("JSON editor"));
+    ui.pathLabel->setText(tr("Path:"));
+    ui.copyPathBtn->setText(tr("Copy"));
+    ui.jsonLabel->setText(tr("JSON:"));
+    ui.copyBtn->setText(tr("Copy"));
+    ui.clearBtn->setText(tr("Clear"));
+    ui.resetBtn->setText(tr("Reload"));
+    ui.buttonBox->setToolTip(tr("Click OK to update"));
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setText(savesObject ? tr("Save") : tr("Update"));
+    checkError();
 }
 
 void EditJsonDlg::init()
 {
     buildForm();
     reload();
+    languageChange();
     connect(ui.clearBtn, &QToolButton::clicked, this, [this] {
         ui.plainTextEdit->clear();
         checkError();

@@ -33,12 +33,16 @@ public:
     // Writes the file (path modes) and reloads the object (object mode);
     // a failed write keeps the dialog open with the reason.
     void accept() override;
+    void languageChange() override;
 
     StringType stringType = jsonString;
     QString jsonText;
     QString path;
     quorvel::JsonSavable* object = nullptr;
+    // Made for an object: OK saves it rather than hands the text back.
+    bool savesObject = false;
 
+private:
     struct Form {
         QLabel* pathLabel = nullptr;
         QLineEdit* pathLineEdit = nullptr;
@@ -52,7 +56,6 @@ public:
         QDialogButtonBox* buttonBox = nullptr;
     } ui;
 
-private:
     void init();
     void buildForm();
     void showPathRow(bool show);

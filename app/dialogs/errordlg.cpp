@@ -1,5 +1,6 @@
 #include "app/dialogs/errordlg.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -61,7 +62,18 @@ ErrorDlg::ErrorDlg(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName("ErrorDlg");
-    setWindowTitle(tr("Errors & important messages"));
+    buildForm();
+
+    model = new ErrorTableModel(nullptr);
+    ui.tableView->setModel(model);
+    ui.tableView->resizeColumnToContents(0);
+    ui.tableView->resizeColumnToContents(1);
+    ui.label->setText(QString("#Messages: %1").arg(quorvel::errorMng.size()));
+    languageChange();
+}
+
+void ErrorDlg::buildForm()
+{
     resize(400, 300);
     auto layout = new QVBoxLayout(this);
     ui.tableView = new QTableView(this);
@@ -76,12 +88,18 @@ ErrorDlg::ErrorDlg(QWidget* parent)
     ui.label->setObjectName("label");
     ui.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(ui.label);
+}
 
-    model = new ErrorTableModel(nullptr);
-    ui.tableView->setModel(model);
-    ui.tableView->resizeColumnToContents(0);
-    ui.tableView->resizeColumnToContents(1);
-    ui.label->setText(QString("#Messages: %1").arg(quorvel::errorMng.size()));
+void ErrorDlg::languageChange()
+{
+    setWindowTitle(tr("Errors & important messages"));
+    if (model) emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+}
+
+void ErrorDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QDialog::changeEvent(event);
 }
 
 ErrorDlg::~ErrorDlg()

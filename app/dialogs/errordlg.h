@@ -26,10 +26,16 @@ public:
     explicit ErrorDlg(QWidget* parent = nullptr);
     ~ErrorDlg() override;
 
+    void languageChange();
+
     ErrorTableModel* model = nullptr;
 
+private:
     struct Form {
         QTableView* tableView = nullptr;
         QLabel* label = nullptr;
     } ui;
+
+    void buildForm();
+    void changeEvent(QEvent* event) override;
 };

@@ -11,7 +11,14 @@ TextDlg::TextDlg(const QString& text, QWidget* parent)
     : MyDialog(parent, QString())
 {
     setObjectName("TextDlg");
-    setWindowTitle(tr("Dialog"));
+    buildForm();
+    ui.plainTextEdit->setPlainText(text);
+    languageChange();
+    connect(ui.copyBtn, &QToolButton::clicked, this, &TextDlg::copyAll);
+}
+
+void TextDlg::buildForm()
+{
     resize(691, 384);
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -19,7 +26,6 @@ TextDlg::TextDlg(const QString& text, QWidget* parent)
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     ui.copyBtn = new QToolButton(this);
     ui.copyBtn->setObjectName("copyBtn");
-    ui.copyBtn->setText(tr("copy"));
     ui.copyBtn->setFont(QFont(".SF NS Mono"));
     row->addWidget(ui.copyBtn);
     layout->addLayout(row);
@@ -27,9 +33,12 @@ TextDlg::TextDlg(const QString& text, QWidget* parent)
     ui.plainTextEdit->setObjectName("plainTextEdit");
     ui.plainTextEdit->setFont(QFont("Courier New"));
     layout->addWidget(ui.plainTextEdit);
+}
 
-    ui.plainTextEdit->setPlainText(text);
-    connect(ui.copyBtn, &QToolButton::clicked, this, &TextDlg::copyAll);
+void TextDlg::languageChange()
+{
+    setWindowTitle(tr("Dialog"));
+    ui.copyBtn->setText(tr("copy"));
 }
 
 void TextDlg::copyAll()

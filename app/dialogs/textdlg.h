@@ -10,11 +10,14 @@ class TextDlg : public MyDialog {
 public:
     explicit TextDlg(const QString& text, QWidget* parent = nullptr);
 
+    void languageChange() override;
+
+private:
     struct Form {
         QToolButton* copyBtn = nullptr;
         QPlainTextEdit* plainTextEdit = nullptr;
     } ui;
 
-private:
+    void buildForm();
     void copyAll();
 };

@@ -28,38 +28,36 @@ AboutQuorvelDlg::AboutQuorvelDlg(QWidget* parent)
 {
     initAboutResources();
     buildForm();
-    languageChange();
 
     const struct {
         ClickableLabel* label;
         const char* key;
-    } links[] = {{homeLabel, "home"},         {forumLabel, "forum"},      {emailLabel, "email"},
-                 {channelLabel, "channel"}, {ggGroupLabel, "download"}, {quorvelGithubLabel, "source"}};
+    } links[] = {{ui.homeLabel, "home"},         {ui.forumLabel, "forum"},      {ui.emailLabel, "email"},
+                 {ui.channelLabel, "channel"}, {ui.ggGroupLabel, "download"}, {ui.quorvelGithubLabel, "source"}};
     for (const auto& link : links) {
         const QString address = ProductLinks::link(link.key);
         link.label->setText(address);
         if (!address.isEmpty()) link.label->setAsUrlLink(true);
     }
 
-    versionLabel->setText(QString("ver %1").arg(QCoreApplication::applicationVersion()));
+    ui.versionLabel->setText(QString("ver %1").arg(QCoreApplication::applicationVersion()));
     const Settings* s = Settings::instance;
-    autoCheckVersionCheckBox->setChecked(s->check_version_mode);
-    if (s->check_version_number > thisBuildNumber && !s->check_version_string.isEmpty()) {
-        latestVersionLabel->setText(tr("The latest:\n%1").arg(s->check_version_string));
-    }
-    sponsorPlainTextEdit->appendHtml(s->check_version_sponsor_text);
+    ui.autoCheckVersionCheckBox->setChecked(s->check_version_mode);
+    if (s->check_version_number > thisBuildNumber) latestVersion = s->check_version_string;
+    ui.sponsorPlainTextEdit->appendHtml(s->check_version_sponsor_text);
 
     QFile credits(":/credit.html");
     if (credits.open(QIODevice::ReadOnly)) {
-        creditPlainTextEdit->appendHtml(QString::fromUtf8(credits.readAll()));
+        ui.creditPlainTextEdit->appendHtml(QString::fromUtf8(credits.readAll()));
     }
+    languageChange();
 }
 
 AboutQuorvelDlg::~AboutQuorvelDlg()
 {
     Settings* s = Settings::instance;
-    if (s && autoCheckVersionCheckBox->isChecked() != s->check_version_mode) {
-        s->check_version_mode = autoCheckVersionCheckBox->isChecked();
+    if (s && ui.autoCheckVersionCheckBox->isChecked() != s->check_version_mode) {
+        s->check_version_mode = ui.autoCheckVersionCheckBox->isChecked();
         s->save();
     }
 }
@@ -74,19 +72,19 @@ void AboutQuorvelDlg::buildForm()
 
     auto left = new QVBoxLayout();
     left->setObjectName("verticalLayout_4");
-    iconLabel = new QLabel(this);
-    iconLabel->setObjectName("iconLabel");
-    iconLabel->setPixmap(QPixmap(":/iconquorvel/qv256@2x.png").scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    versionLabel = new QLabel(this);
-    versionLabel->setObjectName("versionLabel");
-    versionLabel->setAlignment(Qt::AlignCenter);
-    latestVersionLabel = new QLabel(this);
-    latestVersionLabel->setObjectName("latestVersionLabel");
-    latestVersionLabel->setAlignment(Qt::AlignCenter);
-    left->addWidget(iconLabel);
-    left->addWidget(versionLabel);
+    ui.iconLabel = new QLabel(this);
+    ui.iconLabel->setObjectName("iconLabel");
+    ui.iconLabel->setPixmap(QPixmap(":/iconquorvel/qv256@2x.png").scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui.versionLabel = new QLabel(this);
+    ui.versionLabel->setObjectName("versionLabel");
+    ui.versionLabel->setAlignment(Qt::AlignCenter);
+    ui.latestVersionLabel = new QLabel(this);
+    ui.latestVersionLabel->setObjectName("latestVersionLabel");
+    ui.latestVersionLabel->setAlignment(Qt::AlignCenter);
+    left->addWidget(ui.iconLabel);
+    left->addWidget(ui.versionLabel);
     left->addStretch();
-    left->addWidget(latestVersionLabel);
+    left->addWidget(ui.latestVersionLabel);
     top->addLayout(left);
 
     auto right = new QVBoxLayout();
@@ -104,33 +102,33 @@ void AboutQuorvelDlg::buildForm()
     };
     auto nameRow = new QHBoxLayout();
     nameRow->setObjectName("horizontalLayout_2");
-    label_2 = new QLabel(this);
-    label_2->setObjectName("label_2");
-    bold(label_2, 18);
-    nameRow->addWidget(label_2);
+    ui.label_2 = new QLabel(this);
+    ui.label_2->setObjectName("label_2");
+    bold(ui.label_2, 18);
+    nameRow->addWidget(ui.label_2);
     nameRow->addStretch();
     about->addLayout(nameRow);
-    label_3 = new QLabel(this);
-    label_3->setObjectName("label_3");
-    about->addWidget(label_3);
+    ui.label_3 = new QLabel(this);
+    ui.label_3->setObjectName("label_3");
+    about->addWidget(ui.label_3);
     auto checkRow = new QHBoxLayout();
     checkRow->setObjectName("horizontalLayout_6");
-    autoCheckVersionCheckBox = new QCheckBox(this);
-    autoCheckVersionCheckBox->setObjectName("autoCheckVersionCheckBox");
-    checkRow->addWidget(autoCheckVersionCheckBox);
+    ui.autoCheckVersionCheckBox = new QCheckBox(this);
+    ui.autoCheckVersionCheckBox->setObjectName("autoCheckVersionCheckBox");
+    checkRow->addWidget(ui.autoCheckVersionCheckBox);
     about->addLayout(checkRow);
-    label_10 = new QLabel(this);
-    label_10->setObjectName("label_10");
-    bold(label_10, 0);
-    about->addWidget(label_10);
-    sponsorPlainTextEdit = new QPlainTextEdit(this);
-    sponsorPlainTextEdit->setObjectName("sponsorPlainTextEdit");
-    sponsorPlainTextEdit->setReadOnly(true);
-    about->addWidget(sponsorPlainTextEdit);
-    label_6 = new QLabel(this);
-    label_6->setObjectName("label_6");
-    bold(label_6, 0);
-    about->addWidget(label_6);
+    ui.label_10 = new QLabel(this);
+    ui.label_10->setObjectName("label_10");
+    bold(ui.label_10, 0);
+    about->addWidget(ui.label_10);
+    ui.sponsorPlainTextEdit = new QPlainTextEdit(this);
+    ui.sponsorPlainTextEdit->setObjectName("sponsorPlainTextEdit");
+    ui.sponsorPlainTextEdit->setReadOnly(true);
+    about->addWidget(ui.sponsorPlainTextEdit);
+    ui.label_6 = new QLabel(this);
+    ui.label_6->setObjectName("label_6");
+    bold(ui.label_6, 0);
+    about->addWidget(ui.label_6);
 
     auto form = new QFormLayout();
     form->setObjectName("formLayout");
@@ -140,52 +138,53 @@ void AboutQuorvelDlg::buildForm()
         link->setObjectName(name);
         form->addRow(caption, link);
     };
-    linkRow(homeCaption, homeLabel, "homeLabel");
-    linkRow(forumCaption, forumLabel, "forumLabel");
-    linkRow(emailCaption, emailLabel, "emailLabel");
-    linkRow(channelCaption, channelLabel, "channelLabel");
-    linkRow(donateCaption, ggGroupLabel, "ggGroupLabel");
+    linkRow(ui.homeCaption, ui.homeLabel, "homeLabel");
+    linkRow(ui.forumCaption, ui.forumLabel, "forumLabel");
+    linkRow(ui.emailCaption, ui.emailLabel, "emailLabel");
+    linkRow(ui.channelCaption, ui.channelLabel, "channelLabel");
+    linkRow(ui.donateCaption, ui.ggGroupLabel, "ggGroupLabel");
     about->addLayout(form);
     upper->addLayout(about);
 
     auto source = new QVBoxLayout();
     source->setObjectName("verticalLayout_6");
-    label_4 = new QLabel(this);
-    label_4->setObjectName("label_4");
-    quorvelGithubLabel = new ClickableLabel(this);
-    quorvelGithubLabel->setObjectName("quorvelGithubLabel");
-    source->addWidget(label_4);
-    source->addWidget(quorvelGithubLabel);
+    ui.label_4 = new QLabel(this);
+    ui.label_4->setObjectName("label_4");
+    ui.quorvelGithubLabel = new ClickableLabel(this);
+    ui.quorvelGithubLabel->setObjectName("quorvelGithubLabel");
+    source->addWidget(ui.label_4);
+    source->addWidget(ui.quorvelGithubLabel);
     upper->addLayout(source);
     right->addLayout(upper);
 
-    label = new QLabel(this);
-    label->setObjectName("label");
-    bold(label, 0);
-    right->addWidget(label);
-    creditPlainTextEdit = new QPlainTextEdit(this);
-    creditPlainTextEdit->setObjectName("creditPlainTextEdit");
-    creditPlainTextEdit->setReadOnly(true);
-    creditPlainTextEdit->setFrameShape(QFrame::StyledPanel);
-    creditPlainTextEdit->setAcceptDrops(false);
-    creditPlainTextEdit->setMaximumHeight(200);
-    right->addWidget(creditPlainTextEdit);
+    ui.label = new QLabel(this);
+    ui.label->setObjectName("label");
+    bold(ui.label, 0);
+    right->addWidget(ui.label);
+    ui.creditPlainTextEdit = new QPlainTextEdit(this);
+    ui.creditPlainTextEdit->setObjectName("creditPlainTextEdit");
+    ui.creditPlainTextEdit->setReadOnly(true);
+    ui.creditPlainTextEdit->setFrameShape(QFrame::StyledPanel);
+    ui.creditPlainTextEdit->setAcceptDrops(false);
+    ui.creditPlainTextEdit->setMaximumHeight(200);
+    right->addWidget(ui.creditPlainTextEdit);
     top->addLayout(right);
 }
 
 void AboutQuorvelDlg::languageChange()
 {
     setWindowTitle(tr("About"));
-    label_2->setText("Quorvel GUI");
-    label_3->setText(tr("A chess program for playing, analysing and engine tournaments"));
-    autoCheckVersionCheckBox->setText(tr("Auto check for newer versions"));
-    label_10->setText(tr("Sponsors (thank all):"));
-    label_6->setText(tr("Support:"));
-    homeCaption->setText(tr("Home:"));
-    forumCaption->setText(tr("Forums:"));
-    emailCaption->setText(tr("Email:"));
-    channelCaption->setText(tr("Channel:"));
-    donateCaption->setText(tr("Donate:"));
-    label_4->setText(tr("It is a freeware, based on our open source:"));
-    label->setText(tr("Credits:"));
+    ui.label_2->setText("Quorvel GUI");
+    ui.label_3->setText(tr("A chess program for playing, analysing and engine tournaments"));
+    ui.autoCheckVersionCheckBox->setText(tr("Auto check for newer versions"));
+    ui.label_10->setText(tr("Sponsors (thank all):"));
+    ui.label_6->setText(tr("Support:"));
+    ui.homeCaption->setText(tr("Home:"));
+    ui.forumCaption->setText(tr("Forums:"));
+    ui.emailCaption->setText(tr("Email:"));
+    ui.channelCaption->setText(tr("Channel:"));
+    ui.donateCaption->setText(tr("Donate:"));
+    ui.label_4->setText(tr("It is a freeware, based on our open source:"));
+    ui.label->setText(tr("Credits:"));
+    ui.latestVersionLabel->setText(latestVersion.isEmpty() ? QString() : tr("The latest:\n%1").arg(latestVersion));
 }

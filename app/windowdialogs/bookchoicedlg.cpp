@@ -12,6 +12,7 @@
 #include "game/tourmng/tourmng.h"
 #include "gamedb/dbcore.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 namespace {
@@ -36,14 +37,10 @@ BookChoiceDlg::BookChoiceDlg(const QString& path, QWidget* parent)
     ui.pathLabel->setText(path);
 
     const std::string file = path.toStdString();
-    if (gameMng.bookMng.hasBook(file)) {
-        ui.normalInstallCheckBox->setEnabled(false);
-        ui.normalInstallCheckBox->setText(ui.normalInstallCheckBox->text() + tr(" (installed)"));
-    }
-    if (tourMng.bookMng.hasBook(file)) {
-        ui.tourInstallCheckBox->setEnabled(false);
-        ui.tourInstallCheckBox->setText(ui.tourInstallCheckBox->text() + tr(" (installed)"));
-    }
+    normalInstalled = gameMng.bookMng.hasBook(file);
+    tourInstalled = tourMng.bookMng.hasBook(file);
+    ui.normalInstallCheckBox->setEnabled(!normalInstalled);
+    ui.tourInstallCheckBox->setEnabled(!tourInstalled);
     if (path.toLower().endsWith(".db3")) {
         encrypted = !quorvel::isSqlite3File(file);
         if (Settings::instance) ui.encryptTextEdit->setText(Settings::instance->getEncryptKey(path));
@@ -52,6 +49,7 @@ BookChoiceDlg::BookChoiceDlg(const QString& path, QWidget* parent)
         ui.encryptLabel->hide();
         ui.encryptTextEdit->hide();
     }
+    languageChange();
 }
 
 BookChoiceDlg::~BookChoiceDlg() = default;
@@ -59,26 +57,25 @@ BookChoiceDlg::~BookChoiceDlg() = default;
 void BookChoiceDlg::buildForm()
 {
     setObjectName("BookChoiceDlg");
-    setWindowTitle(tr("Opening Book tasks"));
     resize(514, 299);
     auto layout = new QVBoxLayout(this);
-    auto selectable = [this](const QString& text) {
-        auto label = new QLabel(text, this);
+    auto selectable = [this](const char* name) {
+        auto label = named<QLabel>(this, name);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
     };
-    ui.label = selectable(tr("Detected a dropped opening book path"));
-    ui.pathLabel = selectable(QString());
+    ui.label = selectable("label");
+    ui.pathLabel = selectable("pathLabel");
     ui.pathLabel->setStyleSheet("QLabel{color:blue}");
-    ui.pathLabel_2 = selectable(tr("What would you like to do:"));
-    ui.viewCheckBox = new QCheckBox(tr("View"), this);
+    ui.pathLabel_2 = selectable("pathLabel_2");
+    ui.viewCheckBox = named<QCheckBox>(this, "viewCheckBox");
     ui.viewCheckBox->setChecked(true);
-    ui.normalInstallCheckBox = new QCheckBox(tr("Install for normal games"), this);
-    ui.tourInstallCheckBox = new QCheckBox(tr("Install for tournament"), this);
-    ui.encryptLabel = selectable(tr("Encryption key:"));
-    ui.encryptTextEdit = new QLineEdit(this);
+    ui.normalInstallCheckBox = named<QCheckBox>(this, "normalInstallCheckBox");
+    ui.tourInstallCheckBox = named<QCheckBox>(this, "tourInstallCheckBox");
+    ui.encryptLabel = selectable("encryptLabel");
+    ui.encryptTextEdit = named<QLineEdit>(this, "encryptTextEdit");
     ui.encryptTextEdit->setEchoMode(QLineEdit::Password);
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &BookChoiceDlg::accept);
     connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &BookChoiceDlg::reject);
@@ -87,6 +84,18 @@ void BookChoiceDlg::buildForm()
                                       ui.encryptTextEdit, ui.buttonBox}) {
         layout->addWidget(w);
     }
+}
+
+void BookChoiceDlg::languageChange()
+{
+    setWindowTitle(tr("Opening Book tasks"));
+    ui.label->setText(tr("Detected a dropped opening book path"));
+    ui.pathLabel_2->setText(tr("What would you like to do:"));
+    ui.viewCheckBox->setText(tr("View"));
+    const QString installed = tr(" (installed)");
+    ui.normalInstallCheckBox->setText(tr("Install for normal games") + (normalInstalled ? installed : QString()));
+    ui.tourInstallCheckBox->setText(tr("Install for tournament") + (tourInstalled ? installed : QString()));
+    ui.encryptLabel->setText(tr("Encryption key:"));
 }
 
 bool BookChoiceDlg::forViewing() const

@@ -18,6 +18,12 @@ public:
     bool forViewing() const;
     bool isEncrypted() const { return encrypted; }
 
+    void languageChange() override;
+
+public slots:
+    void accept() override;
+
+private:
     struct Form {
         QLabel* label = nullptr;
         QLabel* pathLabel = nullptr;
@@ -30,11 +36,8 @@ public:
         QDialogButtonBox* buttonBox = nullptr;
     } ui;
 
-public slots:
-    void accept() override;
-
-private:
     void buildForm();
 
     bool encrypted = false;
+    bool normalInstalled = false, tourInstalled = false;
 };

@@ -13,6 +13,14 @@ public:
     explicit CrashDlg(QWidget* parent = nullptr);
     ~CrashDlg() override;
 
+    void languageChange();
+
+public slots:
+    void on_visitCfgFolderBtn_clicked(bool checked = false);
+    void on_restartBtn_clicked(bool checked = false);
+    void on_closeBtn_clicked(bool checked = false);
+
+private:
     struct Form {
         QLabel* label = nullptr;
         QLabel* label_2 = nullptr;
@@ -25,8 +33,6 @@ public:
         QLabel* label_5 = nullptr;
     } ui;
 
-public slots:
-    void on_visitCfgFolderBtn_clicked(bool checked = false);
-    void on_restartBtn_clicked(bool checked = false);
-    void on_closeBtn_clicked(bool checked = false);
+    void buildForm();
+    void changeEvent(QEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "app/windowdialogs/engineselectorwidget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +13,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "setup/engines/engineoptionwidget.h"
 #include "setup/engines/engineoveraloptionwidget.h"
+#include "uikit/lib/uilib.h"
 
 EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
     : QWidget(parent), model(new EngineSelectorModel())
@@ -21,34 +23,35 @@ EngineSelectorWidget::EngineSelectorWidget(QWidget* parent)
     auto main = new QVBoxLayout(this);
     main->setContentsMargins(0, 0, 0, 0);
     auto top = new QHBoxLayout();
-    ui.infoLabel = new QLabel(this);
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
     ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // The selector is often a narrow column: the count wraps, not cut.
     ui.infoLabel->setWordWrap(true);
-    ui.allBtn = new QToolButton(this);
-    ui.clearBtn = new QToolButton(this);
+    ui.allBtn = named<QToolButton>(this, "allBtn");
+    ui.clearBtn = named<QToolButton>(this, "clearBtn");
     top->addWidget(ui.infoLabel);
     top->addWidget(ui.allBtn);
     top->addWidget(ui.clearBtn);
     main->addLayout(top);
 
-    ui.splitter = new QSplitter(Qt::Vertical, this);
-    ui.tableView = new QTableView(ui.splitter);
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
+    ui.tableView = named<QTableView>(ui.splitter, "tableView");
     ui.tableView->setAlternatingRowColors(true);
     ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
     ui.tableView->horizontalHeader()->setSectionsClickable(true);
     ui.tableView->horizontalHeader()->setStretchLastSection(true);
-    ui.layoutWidget = new QWidget(ui.splitter);
+    ui.layoutWidget = named<QWidget>(ui.splitter, "layoutWidget");
     auto lower = new QVBoxLayout(ui.layoutWidget);
     lower->setContentsMargins(0, 0, 0, 0);
-    ui.engineOptionWidget = new EngineOptionWidget(ui.layoutWidget);
+    ui.engineOptionWidget = named<EngineOptionWidget>(ui.layoutWidget, "engineOptionWidget");
     ui.engineOptionWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // Its width follows its title row, so the title is never cut.
     ui.engineOptionWidget->setMinimumHeight(100);
     auto overall = new EngineOveralOptionWidget(ui.layoutWidget);
     overall->setup(&gameMng);
+    overall->setObjectName("engineOveralOptionWidget");
     ui.engineOveralOptionWidget = overall;
     ui.engineOveralOptionWidget->setMinimumHeight(100);
     lower->addWidget(ui.engineOptionWidget);
@@ -87,6 +90,15 @@ void EngineSelectorWidget::languageChange()
     ui.allBtn->setText(tr("all"));
     ui.clearBtn->setText(tr("clear"));
     ui.tableView->setToolTip(tr("Several engines can be selected"));
+}
+
+void EngineSelectorWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange) return;
+    languageChange();
+    // The count is a text too.
+    updateInfo();
 }
 
 void EngineSelectorWidget::updatePlayerList(const std::set<quorvel::ConfigSelection>& selections)

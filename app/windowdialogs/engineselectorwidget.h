@@ -39,6 +39,18 @@ public:
     // The engine of the selected row, whose options the option panel shows.
     quorvel::Config* optionConfig = nullptr;
 
+signals:
+    void dataChanged();
+
+public slots:
+    void on_clearBtn_clicked(bool checked = false);
+    void on_allBtn_clicked(bool checked = false);
+    virtual void onCustomEvent(CustomEvent event);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
     struct Form {
         QLabel* infoLabel = nullptr;
         QToolButton* allBtn = nullptr;
@@ -50,12 +62,4 @@ public:
         EngineOptionWidget* engineOptionWidget = nullptr;
         QWidget* engineOveralOptionWidget = nullptr;
     } ui;
-
-signals:
-    void dataChanged();
-
-public slots:
-    void on_clearBtn_clicked(bool checked = false);
-    void on_allBtn_clicked(bool checked = false);
-    virtual void onCustomEvent(CustomEvent event);
 };

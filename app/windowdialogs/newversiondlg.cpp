@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/windowdialogs/productlinks.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
@@ -11,42 +12,46 @@ NewVersionDlg::NewVersionDlg(QWidget* parent)
     : MyDialog(parent)
 {
     setObjectName("NewVersionDlg");
+    buildForm();
+
+    const QString download = ProductLinks::link("download");
+    ui.downloadLabel->setText(download);
+    if (!download.isEmpty()) ui.downloadLabel->setAsUrlLink(true);
+    ui.versionLabel->setText(Settings::instance->check_version_string);
+    languageChange();
+}
+
+void NewVersionDlg::buildForm()
+{
     resize(332, 123);
     auto layout = new QVBoxLayout(this);
     layout->setObjectName("verticalLayout");
     layout->setSpacing(6);
 
-    auto makeLabel = [this, layout](QLabel* l, const char* name) {
-        l->setObjectName(name);
+    auto makeLabel = [this, layout](const char* name) {
+        auto l = named<QLabel>(this, name);
         l->setAlignment(Qt::AlignCenter);
         l->setTextInteractionFlags(Qt::TextBrowserInteraction);
         layout->addWidget(l);
         return l;
     };
-    label = makeLabel(new QLabel(this), "label");
-    versionLabel = makeLabel(new QLabel(this), "versionLabel");
-    QFont font = versionLabel->font();
+    ui.label = makeLabel("label");
+    ui.versionLabel = makeLabel("versionLabel");
+    QFont font = ui.versionLabel->font();
     font.setPointSize(20);
     font.setBold(true);
-    versionLabel->setFont(font);
-    label_2 = makeLabel(new QLabel(this), "label_2");
+    ui.versionLabel->setFont(font);
+    ui.label_2 = makeLabel("label_2");
 
-    downloadLabel = new ClickableLabel(this);
-    downloadLabel->setObjectName("downloadLabel");
-    downloadLabel->setAlignment(Qt::AlignCenter);
-    layout->addWidget(downloadLabel);
+    ui.downloadLabel = named<ClickableLabel>(this, "downloadLabel");
+    ui.downloadLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ui.downloadLabel);
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    const QString download = ProductLinks::link("download");
-    downloadLabel->setText(download);
-    if (!download.isEmpty()) downloadLabel->setAsUrlLink(true);
-    versionLabel->setText(Settings::instance->check_version_string);
-    languageChange();
 }
 
 void NewVersionDlg::languageChange()
 {
     setWindowTitle(tr("New version"));
-    label->setText(tr("A newer version has been released"));
-    label_2->setText(tr("Download at:"));
+    ui.label->setText(tr("A newer version has been released"));
+    ui.label_2->setText(tr("Download at:"));
 }

@@ -12,8 +12,13 @@ public:
 
     void languageChange() override;
 
-    QLabel* label = nullptr;
-    QLabel* versionLabel = nullptr;
-    QLabel* label_2 = nullptr;
-    ClickableLabel* downloadLabel = nullptr;
+private:
+    struct Form {
+        QLabel* label = nullptr;
+        QLabel* versionLabel = nullptr;
+        QLabel* label_2 = nullptr;
+        ClickableLabel* downloadLabel = nullptr;
+    } ui;
+
+    void buildForm();
 };

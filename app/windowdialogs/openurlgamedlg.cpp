@@ -29,20 +29,20 @@ OpenUrlGameDlg::OpenUrlGameDlg(LiveGameMng* mng, QWidget* parent)
     buildForm();
     retranslate();
     mng->removeAllItemWidgets();
-    setupAlwaysOnTop(alwaysOnTopCheckBox, "openUrl/aot");
+    setupAlwaysOnTop(ui.alwaysOnTopCheckBox, "openUrl/aot");
     model = new OpenUrlTableModel(mng, this);
-    tableView->setModel(model);
+    ui.tableView->setModel(model);
 
-    comboBox->addItem(QString());
+    ui.comboBox->addItem(QString());
     int shown = 0;
     for (const QString& url : Settings::instance->gameUrlList) {
         if (!isURL(url)) continue;
         if (shown++ == 10) break;
-        comboBox->addItem(url);
+        ui.comboBox->addItem(url);
     }
-    if (comboBox->count() == 1) comboBox->clear();
+    if (ui.comboBox->count() == 1) ui.comboBox->clear();
 
-    connect(comboBox, &QComboBox::currentTextChanged, this, &OpenUrlGameDlg::updateUI);
+    connect(ui.comboBox, &QComboBox::currentTextChanged, this, &OpenUrlGameDlg::updateUI);
     connect(mng, &LiveGameMng::signalListChanged, this, &OpenUrlGameDlg::sortAndResizeTable);
 
     updateUI();
@@ -67,66 +67,66 @@ void OpenUrlGameDlg::buildForm()
     auto rows = new QVBoxLayout(frame);
 
     auto addressRow = new QHBoxLayout();
-    label = new QLabel(frame);
-    label->setObjectName("label");
-    comboBox = new QComboBox(frame);
-    comboBox->setObjectName("comboBox");
-    comboBox->setEditable(true);
-    comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    openBtn = new QPushButton(frame);
-    openBtn->setObjectName("openBtn");
-    cleanBtn = new QToolButton(frame);
-    cleanBtn->setObjectName("cleanBtn");
-    cleanBtn->setIcon(IconLookup::icon(":/bin@2x.png"));
-    addressRow->addWidget(label);
-    addressRow->addWidget(comboBox);
-    addressRow->addWidget(openBtn);
-    addressRow->addWidget(cleanBtn);
+    ui.label = new QLabel(frame);
+    ui.label->setObjectName("label");
+    ui.comboBox = new QComboBox(frame);
+    ui.comboBox->setObjectName("comboBox");
+    ui.comboBox->setEditable(true);
+    ui.comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ui.openBtn = new QPushButton(frame);
+    ui.openBtn->setObjectName("openBtn");
+    ui.cleanBtn = new QToolButton(frame);
+    ui.cleanBtn->setObjectName("cleanBtn");
+    ui.cleanBtn->setIcon(IconLookup::icon(":/bin@2x.png"));
+    addressRow->addWidget(ui.label);
+    addressRow->addWidget(ui.comboBox);
+    addressRow->addWidget(ui.openBtn);
+    addressRow->addWidget(ui.cleanBtn);
     rows->addLayout(addressRow);
 
     auto liveRow = new QHBoxLayout();
-    liveCheckBox = new QCheckBox(frame);
-    liveCheckBox->setObjectName("liveCheckBox");
-    intervalSpinBox = new QSpinBox(frame);
-    intervalSpinBox->setObjectName("intervalSpinBox");
-    intervalSpinBox->setRange(1, 999);
-    intervalSpinBox->setValue(60);
-    intervalSpinBox->setMinimumWidth(80);
-    alwaysOnTopCheckBox = new QCheckBox(frame);
-    alwaysOnTopCheckBox->setObjectName("alwaysOnTopCheckBox");
-    liveRow->addWidget(liveCheckBox);
-    liveRow->addWidget(intervalSpinBox);
+    ui.liveCheckBox = new QCheckBox(frame);
+    ui.liveCheckBox->setObjectName("liveCheckBox");
+    ui.intervalSpinBox = new QSpinBox(frame);
+    ui.intervalSpinBox->setObjectName("intervalSpinBox");
+    ui.intervalSpinBox->setRange(1, 999);
+    ui.intervalSpinBox->setValue(60);
+    ui.intervalSpinBox->setMinimumWidth(80);
+    ui.alwaysOnTopCheckBox = new QCheckBox(frame);
+    ui.alwaysOnTopCheckBox->setObjectName("alwaysOnTopCheckBox");
+    liveRow->addWidget(ui.liveCheckBox);
+    liveRow->addWidget(ui.intervalSpinBox);
     liveRow->addStretch();
-    liveRow->addWidget(alwaysOnTopCheckBox);
+    liveRow->addWidget(ui.alwaysOnTopCheckBox);
     rows->addLayout(liveRow);
 
-    infoLabel = new QLabel(frame);
-    infoLabel->setObjectName("infoLabel");
-    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    rows->addWidget(infoLabel);
+    ui.infoLabel = new QLabel(frame);
+    ui.infoLabel->setObjectName("infoLabel");
+    ui.infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rows->addWidget(ui.infoLabel);
     top->addWidget(frame);
 
-    tableView = new QTableView(this);
-    tableView->setObjectName("tableView");
-    tableView->horizontalHeader()->hide();
-    tableView->verticalHeader()->hide();
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    top->addWidget(tableView);
+    ui.tableView = new QTableView(this);
+    ui.tableView->setObjectName("tableView");
+    ui.tableView->horizontalHeader()->hide();
+    ui.tableView->verticalHeader()->hide();
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    top->addWidget(ui.tableView);
 
-    connect(openBtn, &QPushButton::clicked, this, &OpenUrlGameDlg::on_openBtn_clicked);
-    connect(cleanBtn, &QToolButton::clicked, this, &OpenUrlGameDlg::on_cleanBtn_clicked);
+    connect(ui.openBtn, &QPushButton::clicked, this, &OpenUrlGameDlg::on_openBtn_clicked);
+    connect(ui.cleanBtn, &QToolButton::clicked, this, &OpenUrlGameDlg::on_cleanBtn_clicked);
 }
 
 void OpenUrlGameDlg::retranslate()
 {
     setWindowTitle(tr("Open PGN games from URLs"));
-    label->setText(tr("URL:"));
-    openBtn->setText(tr("Open"));
-    openBtn->setToolTip(tr("start downloading"));
-    cleanBtn->setToolTip(tr("clear the list"));
-    liveCheckBox->setText(tr("live PGN, auto update period:"));
-    intervalSpinBox->setSuffix(tr(" s"));
-    alwaysOnTopCheckBox->setText(tr("Always on top"));
+    ui.label->setText(tr("URL:"));
+    ui.openBtn->setText(tr("Open"));
+    ui.openBtn->setToolTip(tr("start downloading"));
+    ui.cleanBtn->setToolTip(tr("clear the list"));
+    ui.liveCheckBox->setText(tr("live PGN, auto update period:"));
+    ui.intervalSpinBox->setSuffix(tr(" s"));
+    ui.alwaysOnTopCheckBox->setText(tr("Always on top"));
 }
 
 void OpenUrlGameDlg::languageChange()
@@ -143,30 +143,30 @@ bool OpenUrlGameDlg::isURL(const QString& text)
 
 void OpenUrlGameDlg::showMessage(const QString& text, MsgType type)
 {
-    UiLib::showMsg(infoLabel, text, type);
+    UiLib::showMsg(ui.infoLabel, text, type);
 }
 
 void OpenUrlGameDlg::updateUI()
 {
-    const QString text = comboBox->currentText();
+    const QString text = ui.comboBox->currentText();
     const bool error = !text.isEmpty() && !isURL(text);
     if (error) {
-        UiLib::showMsg(infoLabel, tr("Error: string is not an URL"), MsgType::error);
+        UiLib::showMsg(ui.infoLabel, tr("Error: string is not an URL"), MsgType::error);
     } else {
-        infoLabel->hide();
+        ui.infoLabel->hide();
     }
-    openBtn->setEnabled(!text.isEmpty() && !error);
+    ui.openBtn->setEnabled(!text.isEmpty() && !error);
 }
 
 void OpenUrlGameDlg::sortAndResizeTable()
 {
     model->resetAll();
-    mng->createRowWidgets(tableView);
+    mng->createRowWidgets(ui.tableView);
 }
 
 void OpenUrlGameDlg::on_openBtn_clicked(bool)
 {
-    const QString text = comboBox->currentText();
+    const QString text = ui.comboBox->currentText();
     if (text.isEmpty()) return;
 
     Settings* s = Settings::instance;
@@ -176,15 +176,15 @@ void OpenUrlGameDlg::on_openBtn_clicked(bool)
         s->save();
     }
 
-    if (!mng->add(text, liveCheckBox->isChecked(), intervalSpinBox->value())) {
-        UiLib::showMsg(infoLabel, tr("Error: this url is opening"), MsgType::error);
+    if (!mng->add(text, ui.liveCheckBox->isChecked(), ui.intervalSpinBox->value())) {
+        UiLib::showMsg(ui.infoLabel, tr("Error: this url is opening"), MsgType::error);
         return;
     }
     {
-        const QSignalBlocker blocker(comboBox);
-        if (comboBox->findText(text) < 0) comboBox->addItem(text);
-        comboBox->setCurrentIndex(-1);
-        comboBox->setEditText(QString());
+        const QSignalBlocker blocker(ui.comboBox);
+        if (ui.comboBox->findText(text) < 0) ui.comboBox->addItem(text);
+        ui.comboBox->setCurrentIndex(-1);
+        ui.comboBox->setEditText(QString());
     }
     updateUI();
     sortAndResizeTable();
@@ -196,9 +196,9 @@ void OpenUrlGameDlg::on_cleanBtn_clicked(bool)
         return;
     }
     {
-        const QSignalBlocker blocker(comboBox);
-        comboBox->clear();
-        comboBox->setEditText(QString());
+        const QSignalBlocker blocker(ui.comboBox);
+        ui.comboBox->clear();
+        ui.comboBox->setEditText(QString());
     }
     Settings::instance->gameUrlList.clear();
     Settings::instance->save();

@@ -26,16 +26,6 @@ public:
     // A line in the message label (for download reports of the main window).
     void showMessage(const QString& text, MsgType type);
 
-    QLabel* label = nullptr;
-    QComboBox* comboBox = nullptr;
-    QPushButton* openBtn = nullptr;
-    QToolButton* cleanBtn = nullptr;
-    QCheckBox* liveCheckBox = nullptr;
-    QSpinBox* intervalSpinBox = nullptr;
-    QCheckBox* alwaysOnTopCheckBox = nullptr;
-    QLabel* infoLabel = nullptr;
-    QTableView* tableView = nullptr;
-
 public slots:
     void on_cleanBtn_clicked(bool);
     void on_openBtn_clicked(bool);
@@ -43,6 +33,18 @@ public slots:
     void sortAndResizeTable();
 
 private:
+    struct Form {
+        QLabel* label = nullptr;
+        QComboBox* comboBox = nullptr;
+        QPushButton* openBtn = nullptr;
+        QToolButton* cleanBtn = nullptr;
+        QCheckBox* liveCheckBox = nullptr;
+        QSpinBox* intervalSpinBox = nullptr;
+        QCheckBox* alwaysOnTopCheckBox = nullptr;
+        QLabel* infoLabel = nullptr;
+        QTableView* tableView = nullptr;
+    } ui;
+
     void buildForm();
     void retranslate();
 

@@ -1,5 +1,6 @@
 #include "app/windowdialogs/openurlitem.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -17,51 +18,57 @@ OpenUrlItem::OpenUrlItem(LiveGameMng* mng, QWidget* parent)
     auto layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
 
-    removeBtn = new QToolButton(this);
-    removeBtn->setObjectName("removeBtn");
-    removeBtn->setIcon(IconLookup::icon(":/stop@2x.png"));
-    label = new QLabel(this);
-    label->setObjectName("label");
-    infoLabel = new QLabel(this);
-    infoLabel->setObjectName("infoLabel");
-    infoLabel->setMinimumWidth(40);
-    timeLeftLabel = new QLabel(this);
-    timeLeftLabel->setObjectName("timeLeftLabel");
-    timeLeftLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    timeLeftLabel->setMinimumWidth(30);
-    spinBox = new QSpinBox(this);
-    spinBox->setObjectName("spinBox");
-    spinBox->setRange(1, 999);
-    nowBtn = new QToolButton(this);
-    nowBtn->setObjectName("nowBtn");
-    nowBtn->setStyleSheet("color:white;background-color:darkgreen");
-    urlLabel = new QLabel(this);
-    urlLabel->setObjectName("urlLabel");
-    urlLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    urlLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ui.removeBtn = new QToolButton(this);
+    ui.removeBtn->setObjectName("removeBtn");
+    ui.removeBtn->setIcon(IconLookup::icon(":/stop@2x.png"));
+    ui.label = new QLabel(this);
+    ui.label->setObjectName("label");
+    ui.infoLabel = new QLabel(this);
+    ui.infoLabel->setObjectName("infoLabel");
+    ui.infoLabel->setMinimumWidth(40);
+    ui.timeLeftLabel = new QLabel(this);
+    ui.timeLeftLabel->setObjectName("timeLeftLabel");
+    ui.timeLeftLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.timeLeftLabel->setMinimumWidth(30);
+    ui.spinBox = new QSpinBox(this);
+    ui.spinBox->setObjectName("spinBox");
+    ui.spinBox->setRange(1, 999);
+    ui.nowBtn = new QToolButton(this);
+    ui.nowBtn->setObjectName("nowBtn");
+    ui.nowBtn->setStyleSheet("color:white;background-color:darkgreen");
+    ui.urlLabel = new QLabel(this);
+    ui.urlLabel->setObjectName("urlLabel");
+    ui.urlLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.urlLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    for (QWidget* w : {static_cast<QWidget*>(removeBtn), static_cast<QWidget*>(label), static_cast<QWidget*>(infoLabel),
-                       static_cast<QWidget*>(timeLeftLabel), static_cast<QWidget*>(spinBox), static_cast<QWidget*>(nowBtn),
-                       static_cast<QWidget*>(urlLabel)}) {
+    for (QWidget* w : {static_cast<QWidget*>(ui.removeBtn), static_cast<QWidget*>(ui.label), static_cast<QWidget*>(ui.infoLabel),
+                       static_cast<QWidget*>(ui.timeLeftLabel), static_cast<QWidget*>(ui.spinBox), static_cast<QWidget*>(ui.nowBtn),
+                       static_cast<QWidget*>(ui.urlLabel)}) {
         layout->addWidget(w);
     }
-    retranslate();
+    languageChange();
 
-    connect(removeBtn, &QToolButton::clicked, this, &OpenUrlItem::on_removeBtn_clicked);
-    connect(nowBtn, &QToolButton::clicked, this, &OpenUrlItem::on_nowBtn_clicked);
-    connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+    connect(ui.removeBtn, &QToolButton::clicked, this, &OpenUrlItem::on_removeBtn_clicked);
+    connect(ui.nowBtn, &QToolButton::clicked, this, &OpenUrlItem::on_nowBtn_clicked);
+    connect(ui.spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this](int seconds) { this->mng->updateInterval(url, seconds); });
 }
 
-void OpenUrlItem::retranslate()
+void OpenUrlItem::languageChange()
 {
-    removeBtn->setToolTip(tr("stop and remove"));
-    label->setText(tr("Updated:"));
-    timeLeftLabel->setToolTip(tr("time left"));
-    spinBox->setSuffix(tr(" s"));
-    spinBox->setToolTip(tr("update period"));
-    nowBtn->setText(tr("now"));
-    nowBtn->setToolTip(tr("download now"));
+    ui.removeBtn->setToolTip(tr("stop and remove"));
+    ui.label->setText(tr("Updated:"));
+    ui.timeLeftLabel->setToolTip(tr("time left"));
+    ui.spinBox->setSuffix(tr(" s"));
+    ui.spinBox->setToolTip(tr("update period"));
+    ui.nowBtn->setText(tr("now"));
+    ui.nowBtn->setToolTip(tr("download now"));
+}
+
+void OpenUrlItem::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) languageChange();
 }
 
 void OpenUrlItem::setup(const QString& address)
@@ -75,23 +82,23 @@ void OpenUrlItem::updateUi()
     const LiveGameRecord record = mng->_get(url);
     if (record.url.isEmpty()) return;
 
-    urlLabel->setText(record.url);
+    ui.urlLabel->setText(record.url);
     static const char* const colours[] = {nullptr, "blue", "darkGreen", "red"};
     if (record.status >= liveGameDownloading && record.status <= liveGameFailed) {
-        urlLabel->setStyleSheet(QString("QLabel{color: %1}").arg(colours[record.status]));
+        ui.urlLabel->setStyleSheet(QString("QLabel{color: %1}").arg(colours[record.status]));
     }
 
-    for (QWidget* w : {static_cast<QWidget*>(removeBtn), static_cast<QWidget*>(nowBtn), static_cast<QWidget*>(spinBox),
-                       static_cast<QWidget*>(timeLeftLabel), static_cast<QWidget*>(infoLabel)}) {
+    for (QWidget* w : {static_cast<QWidget*>(ui.removeBtn), static_cast<QWidget*>(ui.nowBtn), static_cast<QWidget*>(ui.spinBox),
+                       static_cast<QWidget*>(ui.timeLeftLabel), static_cast<QWidget*>(ui.infoLabel)}) {
         w->setVisible(record.live);
     }
     if (!record.live) return;
     {
-        const QSignalBlocker blocker(spinBox);
-        spinBox->setValue(record.interval);
+        const QSignalBlocker blocker(ui.spinBox);
+        ui.spinBox->setValue(record.interval);
     }
-    infoLabel->setText(QString("%1").arg(record.updateCount));
-    timeLeftLabel->setText(QString("%1 /").arg(qMax(0, record.timeLeft)));
+    ui.infoLabel->setText(QString("%1").arg(record.updateCount));
+    ui.timeLeftLabel->setText(QString("%1 /").arg(qMax(0, record.timeLeft)));
 }
 
 void OpenUrlItem::on_removeBtn_clicked(bool)

@@ -18,23 +18,26 @@ public:
     // Reads the list without its mutex: it runs while the list holds it.
     void updateUi();
     void timerEvent_1_0() { updateUi(); }
+    void languageChange();
 
     QString url;
-
-    QToolButton* removeBtn = nullptr;
-    QLabel* label = nullptr;
-    QLabel* infoLabel = nullptr;
-    QLabel* timeLeftLabel = nullptr;
-    QSpinBox* spinBox = nullptr;
-    QToolButton* nowBtn = nullptr;
-    QLabel* urlLabel = nullptr;
 
 public slots:
     void on_removeBtn_clicked(bool);
     void on_nowBtn_clicked(bool);
 
 private:
-    void retranslate();
+    struct Form {
+        QToolButton* removeBtn = nullptr;
+        QLabel* label = nullptr;
+        QLabel* infoLabel = nullptr;
+        QLabel* timeLeftLabel = nullptr;
+        QSpinBox* spinBox = nullptr;
+        QToolButton* nowBtn = nullptr;
+        QLabel* urlLabel = nullptr;
+    } ui;
+
+    void changeEvent(QEvent* event) override;
 
     LiveGameMng* mng;
 };

@@ -6,11 +6,12 @@
 #include "app/dialogs/mydialog.h"
 #include "app/windowdialogs/themelayoutslots.h"
 
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QSpinBox;
 class QToolButton;
-
-namespace Ui {
-class SavaeThemeLayoutDlg;
-}
 
 class SavaeThemeLayoutDlg : public MyDialog {
     Q_OBJECT
@@ -24,11 +25,23 @@ public:
     const QList<QToolButton*>& removeButtons() const { return buttons; }
 
 private:
+    struct Form {
+        QCheckBox* layoutCheckBox = nullptr;
+        QLabel* label = nullptr;
+        QSpinBox* layoutSpinBox = nullptr;
+        QCheckBox* themeCheckBox = nullptr;
+        QLabel* label_2 = nullptr;
+        QSpinBox* themeSpinBox = nullptr;
+        QPushButton* saveBtn = nullptr;
+        // The remove buttons, a column for layouts and one for themes.
+        QGridLayout* gridLayout = nullptr;
+    } ui;
+
+    void buildForm();
     void save();
     void addRemoveButtons();
     QToolButton* addRemoveButton(int slot, int row, int column);
 
-    Ui::SavaeThemeLayoutDlg* ui;
     ThemeLayoutSlots* slotStore;
     QList<QToolButton*> buttons;
 };

@@ -50,17 +50,17 @@ ActiveGameWidget::ActiveGameWidget(QWidget* parent) : QWidget(parent)
 {
     flowLayout = new FlowLayout(0, 0, 0);
     buildForm();
-    scrollAreaWidgetContents->setLayout(flowLayout);
+    ui.scrollAreaWidgetContents->setLayout(flowLayout);
 
     Settings* s = Settings::instance;
     if (s) {
-        gameTypeComboBox->setCurrentIndex(std::max(0, std::min(2, s->show_active_games_type)));
-        limitCheckBox->setChecked(s->show_active_games_limitMode);
-        limitSpinBox->setValue(s->show_active_games_limitGameMax);
-        gamePerRowSpinBox->setValue(s->show_active_games_gameRow);
-        highLightCheckBox->setChecked(s->show_active_games_highlightMode);
-        highLightScoreSpinBox->setValue(s->show_active_games_highlightScore);
-        highLightColorLabel->setColor(s->show_active_games_highlightColor, true);
+        ui.gameTypeComboBox->setCurrentIndex(std::max(0, std::min(2, s->show_active_games_type)));
+        ui.limitCheckBox->setChecked(s->show_active_games_limitMode);
+        ui.limitSpinBox->setValue(s->show_active_games_limitGameMax);
+        ui.gamePerRowSpinBox->setValue(s->show_active_games_gameRow);
+        ui.highLightCheckBox->setChecked(s->show_active_games_highlightMode);
+        ui.highLightScoreSpinBox->setValue(s->show_active_games_highlightScore);
+        ui.highLightColorLabel->setColor(s->show_active_games_highlightColor, true);
     }
     connectWidgets();
     connect(this, &ActiveGameWidget::signalUpdateActiveGames, this, &ActiveGameWidget::updateActiveGames);
@@ -91,74 +91,74 @@ void ActiveGameWidget::buildForm()
     setObjectName("ActiveGameWidget");
     resize(387, 105);
     setWindowIcon(IconLookup::icon(":/active@2x.png"));
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName("verticalLayout");
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    ui.verticalLayout = new QVBoxLayout(this);
+    ui.verticalLayout->setObjectName("verticalLayout");
+    ui.verticalLayout->setSpacing(0);
+    ui.verticalLayout->setContentsMargins(0, 0, 0, 0);
 
-    horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName("horizontalLayout");
-    horizontalLayout->setSpacing(2);
-    gameTypeComboBox = new QComboBox(this);
-    gameTypeComboBox->setObjectName("gameTypeComboBox");
-    gameTypeComboBox->addItems({QString(), QString(), QString()});
-    limitCheckBox = new QCheckBox(this);
-    limitCheckBox->setObjectName("limitCheckBox");
-    limitSpinBox = new QSpinBox(this);
-    limitSpinBox->setObjectName("limitSpinBox");
-    limitSpinBox->setMinimumWidth(40);
-    limitSpinBox->setMinimum(1);
-    label = UiLib::createAccessibilyLabel(QString(), this);
-    label->setObjectName("label");
-    gamePerRowSpinBox = new QSpinBox(this);
-    gamePerRowSpinBox->setObjectName("gamePerRowSpinBox");
-    gamePerRowSpinBox->setMinimumWidth(40);
-    gamePerRowSpinBox->setRange(1, 8);
-    highLightCheckBox = new QCheckBox(this);
-    highLightCheckBox->setObjectName("highLightCheckBox");
-    highLightScoreSpinBox = new QSpinBox(this);
-    highLightScoreSpinBox->setObjectName("highLightScoreSpinBox");
-    highLightScoreSpinBox->setMinimum(1);
-    highLightColorLabel = new ClickableLabel(this);
-    highLightColorLabel->setObjectName("highLightColorLabel");
-    highLightColorLabel->setFixedSize(18, 18);
-    highLightColorLabel->setFrameShape(QFrame::Box);
-    for (QWidget* widget : std::initializer_list<QWidget*>{gameTypeComboBox, limitCheckBox, limitSpinBox, label,
-                                                           gamePerRowSpinBox, highLightCheckBox,
-                                                           highLightScoreSpinBox, highLightColorLabel}) {
-        horizontalLayout->addWidget(widget);
+    ui.horizontalLayout = new QHBoxLayout;
+    ui.horizontalLayout->setObjectName("horizontalLayout");
+    ui.horizontalLayout->setSpacing(2);
+    ui.gameTypeComboBox = new QComboBox(this);
+    ui.gameTypeComboBox->setObjectName("gameTypeComboBox");
+    ui.gameTypeComboBox->addItems({QString(), QString(), QString()});
+    ui.limitCheckBox = new QCheckBox(this);
+    ui.limitCheckBox->setObjectName("limitCheckBox");
+    ui.limitSpinBox = new QSpinBox(this);
+    ui.limitSpinBox->setObjectName("limitSpinBox");
+    ui.limitSpinBox->setMinimumWidth(40);
+    ui.limitSpinBox->setMinimum(1);
+    ui.label = UiLib::createAccessibilyLabel(QString(), this);
+    ui.label->setObjectName("label");
+    ui.gamePerRowSpinBox = new QSpinBox(this);
+    ui.gamePerRowSpinBox->setObjectName("gamePerRowSpinBox");
+    ui.gamePerRowSpinBox->setMinimumWidth(40);
+    ui.gamePerRowSpinBox->setRange(1, 8);
+    ui.highLightCheckBox = new QCheckBox(this);
+    ui.highLightCheckBox->setObjectName("highLightCheckBox");
+    ui.highLightScoreSpinBox = new QSpinBox(this);
+    ui.highLightScoreSpinBox->setObjectName("highLightScoreSpinBox");
+    ui.highLightScoreSpinBox->setMinimum(1);
+    ui.highLightColorLabel = new ClickableLabel(this);
+    ui.highLightColorLabel->setObjectName("highLightColorLabel");
+    ui.highLightColorLabel->setFixedSize(18, 18);
+    ui.highLightColorLabel->setFrameShape(QFrame::Box);
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui.gameTypeComboBox, ui.limitCheckBox, ui.limitSpinBox, ui.label,
+                                                           ui.gamePerRowSpinBox, ui.highLightCheckBox,
+                                                           ui.highLightScoreSpinBox, ui.highLightColorLabel}) {
+        ui.horizontalLayout->addWidget(widget);
     }
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout->addLayout(horizontalLayout);
+    ui.horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    ui.verticalLayout->addLayout(ui.horizontalLayout);
 
-    scrollArea = new QScrollArea(this);
-    scrollArea->setObjectName("scrollArea");
-    scrollArea->setFrameShape(QFrame::NoFrame);
-    scrollArea->setWidgetResizable(true);
-    scrollAreaWidgetContents = new QWidget;
-    scrollAreaWidgetContents->setObjectName("scrollAreaWidgetContents");
-    scrollAreaWidgetContents->setGeometry(0, 0, 386, 80);
-    scrollArea->setWidget(scrollAreaWidgetContents);
-    scrollArea->setStyleSheet(UiLib::transparentStyleSheet);
-    scrollAreaWidgetContents->setStyleSheet(UiLib::transparentStyleSheet);
-    verticalLayout->addWidget(scrollArea);
+    ui.scrollArea = new QScrollArea(this);
+    ui.scrollArea->setObjectName("scrollArea");
+    ui.scrollArea->setFrameShape(QFrame::NoFrame);
+    ui.scrollArea->setWidgetResizable(true);
+    ui.scrollAreaWidgetContents = new QWidget;
+    ui.scrollAreaWidgetContents->setObjectName("scrollAreaWidgetContents");
+    ui.scrollAreaWidgetContents->setGeometry(0, 0, 386, 80);
+    ui.scrollArea->setWidget(ui.scrollAreaWidgetContents);
+    ui.scrollArea->setStyleSheet(UiLib::transparentStyleSheet);
+    ui.scrollAreaWidgetContents->setStyleSheet(UiLib::transparentStyleSheet);
+    ui.verticalLayout->addWidget(ui.scrollArea);
     languageChange();
 }
 
 void ActiveGameWidget::languageChange()
 {
     setWindowTitle(tr("Playing games"));
-    gameTypeComboBox->setItemText(0, tr("Normal games"));
-    gameTypeComboBox->setItemText(1, tr("Tournament"));
-    gameTypeComboBox->setItemText(2, tr("All games"));
-    limitCheckBox->setText(tr("max"));
-    limitCheckBox->setToolTip(tr("Limit number of games to show"));
-    label->setText(tr("Col:"));
-    gamePerRowSpinBox->setToolTip(tr("Column"));
-    highLightCheckBox->setText(tr("Highlight:"));
-    highLightCheckBox->setToolTip(tr("Highlight when score over this value, unit Pawns"));
-    highLightScoreSpinBox->setToolTip(tr("Highlight when score over this value, unit Pawns"));
-    scrollArea->setToolTip(tr("Double click to open a game"));
+    ui.gameTypeComboBox->setItemText(0, tr("Normal games"));
+    ui.gameTypeComboBox->setItemText(1, tr("Tournament"));
+    ui.gameTypeComboBox->setItemText(2, tr("All games"));
+    ui.limitCheckBox->setText(tr("max"));
+    ui.limitCheckBox->setToolTip(tr("Limit number of games to show"));
+    ui.label->setText(tr("Col:"));
+    ui.gamePerRowSpinBox->setToolTip(tr("Column"));
+    ui.highLightCheckBox->setText(tr("Highlight:"));
+    ui.highLightCheckBox->setToolTip(tr("Highlight when score over this value, unit Pawns"));
+    ui.highLightScoreSpinBox->setToolTip(tr("Highlight when score over this value, unit Pawns"));
+    ui.scrollArea->setToolTip(tr("Double click to open a game"));
 }
 
 void ActiveGameWidget::changeEvent(QEvent* event)
@@ -172,49 +172,49 @@ void ActiveGameWidget::connectWidgets()
     auto save = [] {
         Settings::saveInstance();
     };
-    connect(gameTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, save](int index) {
+    connect(ui.gameTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, save](int index) {
         if (Settings::instance) Settings::instance->show_active_games_type = index;
         save();
         setupUI();
         emit signalUpdateActiveGames();
     });
-    connect(limitCheckBox, &QCheckBox::toggled, this, [this, save](bool on) {
+    connect(ui.limitCheckBox, &QCheckBox::toggled, this, [this, save](bool on) {
         if (Settings::instance) Settings::instance->show_active_games_limitMode = on;
         save();
         setupUI();
         emit signalUpdateActiveGames();
     });
-    connect(limitSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, save](int value) {
+    connect(ui.limitSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, save](int value) {
         if (Settings::instance) Settings::instance->show_active_games_limitGameMax = value;
         save();
         emit signalUpdateActiveGames();
     });
-    connect(gamePerRowSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, save](int value) {
+    connect(ui.gamePerRowSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, save](int value) {
         if (Settings::instance) Settings::instance->show_active_games_gameRow = value;
         save();
         emit signalUpdateActiveGames();
     });
-    connect(highLightCheckBox, &QCheckBox::toggled, this, [this, save](bool on) {
+    connect(ui.highLightCheckBox, &QCheckBox::toggled, this, [this, save](bool on) {
         if (Settings::instance) Settings::instance->show_active_games_highlightMode = on;
         save();
         updateHighLightThresholdForAllBoards();
     });
-    connect(highLightScoreSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, save](int value) {
+    connect(ui.highLightScoreSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, save](int value) {
         if (Settings::instance) Settings::instance->show_active_games_highlightScore = value;
         save();
         updateHighLightThresholdForAllBoards();
     });
-    connect(highLightColorLabel, &ClickableLabel::clicked, this, [this] {
+    connect(ui.highLightColorLabel, &ClickableLabel::clicked, this, [this] {
         // The picker saves the settings when a colour was chosen.
         if (Settings::instance) {
-            UiLib::colorPickup(this, highLightColorLabel, Settings::instance->show_active_games_highlightColor);
+            UiLib::colorPickup(this, ui.highLightColorLabel, Settings::instance->show_active_games_highlightColor);
         }
     });
 }
 
 void ActiveGameWidget::setupUI()
 {
-    limitSpinBox->setVisible(limitCheckBox->isChecked());
+    ui.limitSpinBox->setVisible(ui.limitCheckBox->isChecked());
 }
 
 int ActiveGameWidget::boardCount() const
@@ -230,8 +230,8 @@ PreviewBoardViewWidget* ActiveGameWidget::boardAt(int index) const
 
 QSize ActiveGameWidget::size4Board() const
 {
-    return activegames::previewSize(scrollArea->width(), scrollArea->height(), flowLayout->margin(),
-                                    flowLayout->spacing(), flowLayout->count(), gamePerRowSpinBox->value());
+    return activegames::previewSize(ui.scrollArea->width(), ui.scrollArea->height(), flowLayout->margin(),
+                                    flowLayout->spacing(), flowLayout->count(), ui.gamePerRowSpinBox->value());
 }
 
 void ActiveGameWidget::setupAllBoardSizes()
@@ -401,7 +401,7 @@ void ActiveGameWidget::_add(PreviewBoardViewWidget* preview)
 
 int ActiveGameWidget::threshold() const
 {
-    return highLightScoreSpinBox->value() * 100;
+    return ui.highLightScoreSpinBox->value() * 100;
 }
 
 bool ActiveGameWidget::highLightThreshold(const std::vector<quorvel::Hist>& history, int limit) const
@@ -417,14 +417,14 @@ void ActiveGameWidget::updateHighLightThresholdForAllBoards()
         Game* game = scene ? scene->getGame() : nullptr;
         if (!game || !game->getBoard()) continue;
         BoardG* item = scene->getBoardG();
-        item->highlighted = highLightCheckBox->isChecked() && highLightThreshold(quorvel::historyCopy(game->getBoard()), threshold());
+        item->highlighted = ui.highLightCheckBox->isChecked() && highLightThreshold(quorvel::historyCopy(game->getBoard()), threshold());
         item->update();
     }
 }
 
 void ActiveGameWidget::onMoveMade(PreviewBoardViewWidget* preview, int idNumber, const quorvel::MoveFull&)
 {
-    if (!highLightCheckBox->isChecked() || idNumber != preview->gameIdNumber) return;
+    if (!ui.highLightCheckBox->isChecked() || idNumber != preview->gameIdNumber) return;
     Scene* scene = preview->scene();
     Game* game = scene ? scene->getGame() : nullptr;
     if (!game || !game->getBoard()) return;

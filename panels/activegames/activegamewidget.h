@@ -45,18 +45,6 @@ public:
     void languageChange();
 
     // The form, by object name.
-    QVBoxLayout* verticalLayout = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
-    QComboBox* gameTypeComboBox = nullptr;
-    QCheckBox* limitCheckBox = nullptr;
-    QSpinBox* limitSpinBox = nullptr;
-    QLabel* label = nullptr;
-    QSpinBox* gamePerRowSpinBox = nullptr;
-    QCheckBox* highLightCheckBox = nullptr;
-    QSpinBox* highLightScoreSpinBox = nullptr;
-    ClickableLabel* highLightColorLabel = nullptr;
-    QScrollArea* scrollArea = nullptr;
-    QWidget* scrollAreaWidgetContents = nullptr;
 
 signals:
     void signalUpdateActiveGames();
@@ -70,6 +58,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Form {
+        QVBoxLayout* verticalLayout = nullptr;
+        QHBoxLayout* horizontalLayout = nullptr;
+        QComboBox* gameTypeComboBox = nullptr;
+        QCheckBox* limitCheckBox = nullptr;
+        QSpinBox* limitSpinBox = nullptr;
+        QLabel* label = nullptr;
+        QSpinBox* gamePerRowSpinBox = nullptr;
+        QCheckBox* highLightCheckBox = nullptr;
+        QSpinBox* highLightScoreSpinBox = nullptr;
+        ClickableLabel* highLightColorLabel = nullptr;
+        QScrollArea* scrollArea = nullptr;
+        QWidget* scrollAreaWidgetContents = nullptr;
+    } ui;
+
     void buildForm();
     void connectWidgets();
     void _addNew(quorvel::Game* game);

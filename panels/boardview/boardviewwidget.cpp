@@ -63,32 +63,33 @@ BoardViewWidget::BoardViewWidget(QWidget* parent, BoardPurpose boardPurpose, boo
     board->setEnabled(purpose == boardPurposeEditor);
 
     buildForm();
-    movesCheckBox->setVisible(purpose == boardPurposeMoveList);
+    ui.movesCheckBox->setVisible(purpose == boardPurposeMoveList);
     Scene* boardScene = scene();
     if (purpose == boardPurposeMoveList) {
         moves = new MoveList;
         moves->attachScene(boardScene);
-        splitter = new QSplitter(Qt::Vertical);
-        splitter->addWidget(board);
-        splitter->addWidget(moves);
-        splitter->setSizes({1000, 800});
+        ui.splitter = new QSplitter(Qt::Vertical);
+        ui.splitter->setObjectName("splitter");
+        ui.splitter->addWidget(board);
+        ui.splitter->addWidget(moves);
+        ui.splitter->setSizes({1000, 800});
         connect(boardScene, &SceneBasic::signalMoveReviewMade, moves, &MoveListBasic::signalSetupMoveList);
-        verticalLayout->insertWidget(0, splitter);
+        ui.verticalLayout->insertWidget(0, ui.splitter);
     } else {
-        verticalLayout->insertWidget(0, board, 0, Qt::AlignTop | Qt::AlignHCenter);
+        ui.verticalLayout->insertWidget(0, board, 0, Qt::AlignTop | Qt::AlignHCenter);
     }
     boardScene->currentTab = true;
-    connect(movesCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    connect(ui.movesCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (moves) moves->setVisible(on);
     });
 
-    connect(goFirstBtn, &QToolButton::clicked, boardScene, &SceneBasic::goFirst);
-    connect(goPrevBtn, &QToolButton::clicked, boardScene, &SceneBasic::goPrev);
-    connect(goNextBtn, &QToolButton::clicked, boardScene, &SceneBasic::goNext);
-    connect(goLastBtn, &QToolButton::clicked, boardScene, &SceneBasic::goLast);
-    connect(autoPlayBtn, &QToolButton::clicked, boardScene, &SceneBasic::goAutoNext);
-    connect(copyBtn, &QToolButton::clicked, this, &BoardViewWidget::copyPgn);
-    connect(analysisBtn, &QToolButton::clicked, this, &BoardViewWidget::on_analysisBtn_clicked);
+    connect(ui.goFirstBtn, &QToolButton::clicked, boardScene, &SceneBasic::goFirst);
+    connect(ui.goPrevBtn, &QToolButton::clicked, boardScene, &SceneBasic::goPrev);
+    connect(ui.goNextBtn, &QToolButton::clicked, boardScene, &SceneBasic::goNext);
+    connect(ui.goLastBtn, &QToolButton::clicked, boardScene, &SceneBasic::goLast);
+    connect(ui.autoPlayBtn, &QToolButton::clicked, boardScene, &SceneBasic::goAutoNext);
+    connect(ui.copyBtn, &QToolButton::clicked, this, &BoardViewWidget::copyPgn);
+    connect(ui.analysisBtn, &QToolButton::clicked, this, &BoardViewWidget::on_analysisBtn_clicked);
     connect(this, &BoardViewWidget::signalupdateToolbarButtons, this, &BoardViewWidget::updateToolbarButtons);
     connect(boardScene, &SceneBasic::signalMoveReviewMade, this, &BoardViewWidget::updateToolbarButtons);
     connect(boardScene, &Scene::signalMoveMade, this, &BoardViewWidget::updateToolbarButtons);
@@ -106,13 +107,13 @@ BoardViewWidget::BoardViewWidget(QWidget* parent, BoardPurpose boardPurpose, boo
     connect(this, &BoardViewWidget::signalShowBoard, this,
             [this](void* source, int ply) { showBoard(static_cast<const BoardCore*>(source), ply); });
 
-    autoCheckBox->setChecked(Settings::instance ? Settings::instance->pv_auto : true);
-    connect(autoCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    ui.autoCheckBox->setChecked(Settings::instance ? Settings::instance->pv_auto : true);
+    connect(ui.autoCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (builtPurpose != boardPurposePv || !Settings::instance) return;
         Settings::instance->pv_auto = on;
         Settings::instance->save();
     });
-    analysisBtn->setVisible(purpose != boardPurposePv);
+    ui.analysisBtn->setVisible(purpose != boardPurposePv);
 
     updateCaptures();
     applyPurposeRules();
@@ -133,8 +134,8 @@ BoardViewWidget::~BoardViewWidget()
     board = nullptr;
     delete moves;
     moves = nullptr;
-    delete splitter;
-    splitter = nullptr;
+    delete ui.splitter;
+    ui.splitter = nullptr;
     for (QLayout* layout : captureLayouts) UiLib::removeLayout(layout);
 }
 
@@ -147,78 +148,78 @@ void BoardViewWidget::buildForm()
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setWindowTitle(QString());
 
-    verticalLayout = new QVBoxLayout(this);
-    verticalLayout->setObjectName("verticalLayout");
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(4, 4, 4, 4);
+    ui.verticalLayout = new QVBoxLayout(this);
+    ui.verticalLayout->setObjectName("verticalLayout");
+    ui.verticalLayout->setSpacing(0);
+    ui.verticalLayout->setContentsMargins(4, 4, 4, 4);
 
-    horizontalLayout = new QHBoxLayout;
-    horizontalLayout->setObjectName("horizontalLayout");
-    horizontalLayout->setSpacing(0);
+    ui.horizontalLayout = new QHBoxLayout;
+    ui.horizontalLayout->setObjectName("horizontalLayout");
+    ui.horizontalLayout->setSpacing(0);
     auto* boxes = new QHBoxLayout;
     boxes->setObjectName("horizontalLayout_3");
-    autoCheckBox = new QCheckBox(this);
-    autoCheckBox->setObjectName("autoCheckBox");
-    autoCheckBox->setChecked(true);
-    movesCheckBox = new QCheckBox(this);
-    movesCheckBox->setObjectName("movesCheckBox");
-    movesCheckBox->setChecked(true);
-    boxes->addWidget(autoCheckBox);
-    boxes->addWidget(movesCheckBox);
-    horizontalLayout->addLayout(boxes);
+    ui.autoCheckBox = new QCheckBox(this);
+    ui.autoCheckBox->setObjectName("autoCheckBox");
+    ui.autoCheckBox->setChecked(true);
+    ui.movesCheckBox = new QCheckBox(this);
+    ui.movesCheckBox->setObjectName("movesCheckBox");
+    ui.movesCheckBox->setChecked(true);
+    boxes->addWidget(ui.autoCheckBox);
+    boxes->addWidget(ui.movesCheckBox);
+    ui.horizontalLayout->addLayout(boxes);
 
-    indexLabel = selectableLabel(this, "indexLabel", QString());
-    horizontalLayout->addWidget(indexLabel);
+    ui.indexLabel = selectableLabel(this, "indexLabel", QString());
+    ui.horizontalLayout->addWidget(ui.indexLabel);
     leftSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(leftSpacer);
+    ui.horizontalLayout->addItem(leftSpacer);
 
-    goFirstBtn = toolButton(this, "goFirstBtn", ":/begin@2x.png");
-    goPrevBtn = toolButton(this, "goPrevBtn", ":/prev@2x.png");
-    goNextBtn = toolButton(this, "goNextBtn", ":/next@2x.png");
-    goLastBtn = toolButton(this, "goLastBtn", ":/end@2x.png");
-    autoPlayBtn = toolButton(this, "autoPlayBtn", nullptr);
-    autoPlayBtn->setCheckable(true);
+    ui.goFirstBtn = toolButton(this, "goFirstBtn", ":/begin@2x.png");
+    ui.goPrevBtn = toolButton(this, "goPrevBtn", ":/prev@2x.png");
+    ui.goNextBtn = toolButton(this, "goNextBtn", ":/next@2x.png");
+    ui.goLastBtn = toolButton(this, "goLastBtn", ":/end@2x.png");
+    ui.autoPlayBtn = toolButton(this, "autoPlayBtn", nullptr);
+    ui.autoPlayBtn->setCheckable(true);
     QIcon replay = IconLookup::icon(":/replay@2x.png");
     const QIcon replaying = IconLookup::icon(":/replayd@2x.png");
     for (const QSize& size : replaying.availableSizes()) {
         replay.addPixmap(replaying.pixmap(size), QIcon::Active, QIcon::On);
         replay.addPixmap(replaying.pixmap(size), QIcon::Normal, QIcon::On);
     }
-    autoPlayBtn->setIcon(replay);
-    for (QToolButton* button : {goFirstBtn, goPrevBtn, goNextBtn, goLastBtn, autoPlayBtn}) {
-        horizontalLayout->addWidget(button);
+    ui.autoPlayBtn->setIcon(replay);
+    for (QToolButton* button : {ui.goFirstBtn, ui.goPrevBtn, ui.goNextBtn, ui.goLastBtn, ui.autoPlayBtn}) {
+        ui.horizontalLayout->addWidget(button);
     }
-    moveInfoLabel = selectableLabel(this, "moveInfoLabel", "0/1");
-    horizontalLayout->addWidget(moveInfoLabel);
+    ui.moveInfoLabel = selectableLabel(this, "moveInfoLabel", "0/1");
+    ui.horizontalLayout->addWidget(ui.moveInfoLabel);
     rightSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(rightSpacer);
-    analysisBtn = toolButton(this, "analysisBtn", ":/analysis@2x.png");
-    copyBtn = toolButton(this, "copyBtn", ":/copy@2x.png");
-    copyBtn->setAutoRaise(true);
-    horizontalLayout->addWidget(analysisBtn);
-    horizontalLayout->addWidget(copyBtn);
-    verticalLayout->addLayout(horizontalLayout);
+    ui.horizontalLayout->addItem(rightSpacer);
+    ui.analysisBtn = toolButton(this, "analysisBtn", ":/analysis@2x.png");
+    ui.copyBtn = toolButton(this, "copyBtn", ":/copy@2x.png");
+    ui.copyBtn->setAutoRaise(true);
+    ui.horizontalLayout->addWidget(ui.analysisBtn);
+    ui.horizontalLayout->addWidget(ui.copyBtn);
+    ui.verticalLayout->addLayout(ui.horizontalLayout);
 
     languageChange();
 }
 
 void BoardViewWidget::languageChange()
 {
-    autoCheckBox->setText(tr("auto"));
-    autoCheckBox->setToolTip(tr("Auto update board"));
-    movesCheckBox->setText(tr("moves"));
-    movesCheckBox->setToolTip(tr("Show move list"));
-    goFirstBtn->setText("...");
-    goFirstBtn->setToolTip(tr("Go first"));
-    goPrevBtn->setText("...");
-    goPrevBtn->setToolTip(tr("Go previous move"));
-    goNextBtn->setText("...");
-    goNextBtn->setToolTip(tr("Go next move"));
-    goLastBtn->setText("...");
-    goLastBtn->setToolTip(tr("Go last move"));
-    autoPlayBtn->setToolTip(tr("Auto play moves"));
-    analysisBtn->setToolTip(tr("Analyse on the fly. Hold the shift key when clicking to setup"));
-    copyBtn->setToolTip(tr("Copy PGN into clipboard"));
+    ui.autoCheckBox->setText(tr("auto"));
+    ui.autoCheckBox->setToolTip(tr("Auto update board"));
+    ui.movesCheckBox->setText(tr("moves"));
+    ui.movesCheckBox->setToolTip(tr("Show move list"));
+    ui.goFirstBtn->setText("...");
+    ui.goFirstBtn->setToolTip(tr("Go first"));
+    ui.goPrevBtn->setText("...");
+    ui.goPrevBtn->setToolTip(tr("Go previous move"));
+    ui.goNextBtn->setText("...");
+    ui.goNextBtn->setToolTip(tr("Go next move"));
+    ui.goLastBtn->setText("...");
+    ui.goLastBtn->setToolTip(tr("Go last move"));
+    ui.autoPlayBtn->setToolTip(tr("Auto play moves"));
+    ui.analysisBtn->setToolTip(tr("Analyse on the fly. Hold the shift key when clicking to setup"));
+    ui.copyBtn->setToolTip(tr("Copy PGN into clipboard"));
 }
 
 Scene* BoardViewWidget::scene() const
@@ -236,10 +237,10 @@ void BoardViewWidget::setPurpose(BoardPurpose newPurpose)
 void BoardViewWidget::applyPurposeRules()
 {
     const bool flat = purpose == boardPurposePv || purpose == boardPurposeActiveGame;
-    for (QToolButton* button : {goFirstBtn, goPrevBtn, goNextBtn, goLastBtn, autoPlayBtn, copyBtn, analysisBtn}) {
+    for (QToolButton* button : {ui.goFirstBtn, ui.goPrevBtn, ui.goNextBtn, ui.goLastBtn, ui.autoPlayBtn, ui.copyBtn, ui.analysisBtn}) {
         button->setStyleSheet(flat ? "border:0px" : QString());
     }
-    autoCheckBox->setVisible(purpose == boardPurposePv);
+    ui.autoCheckBox->setVisible(purpose == boardPurposePv);
 }
 
 void BoardViewWidget::updateToolbarButtons()
@@ -248,15 +249,15 @@ void BoardViewWidget::updateToolbarButtons()
     if (!s || !s->getGame() || !s->getShowBoard() || !s->getBoard()) return;
     const bool back = s->canGoBack();
     const bool next = s->canGoNext();
-    goFirstBtn->setEnabled(back);
-    goPrevBtn->setEnabled(back);
-    goNextBtn->setEnabled(next);
-    goLastBtn->setEnabled(next);
+    ui.goFirstBtn->setEnabled(back);
+    ui.goPrevBtn->setEnabled(back);
+    ui.goNextBtn->setEnabled(next);
+    ui.goLastBtn->setEnabled(next);
     const int shown = int(s->getShowBoard()->histList.size());
     const int total = int(s->getBoard()->histList.size());
-    moveInfoLabel->setText(QString("%1/%2").arg((shown + 1) / 2).arg((total + 1) / 2));
-    autoPlayBtn->setEnabled(back || next);
-    autoPlayBtn->setChecked(s->autoMode != 0);
+    ui.moveInfoLabel->setText(QString("%1/%2").arg((shown + 1) / 2).arg((total + 1) / 2));
+    ui.autoPlayBtn->setEnabled(back || next);
+    ui.autoPlayBtn->setChecked(s->autoMode != 0);
     updateCaptures();
 }
 
@@ -269,7 +270,7 @@ void BoardViewWidget::afterBoardChanged()
 void BoardViewWidget::showBoard(const BoardCore* source, int ply)
 {
     if (!source) return;
-    indexLabel->hide();
+    ui.indexLabel->hide();
     Scene* s = scene();
     Game* game = s ? s->getGame() : nullptr;
     if (!game) return;
@@ -282,7 +283,7 @@ void BoardViewWidget::showBoard(const BoardCore* source, int ply)
 
 void BoardViewWidget::showBoard(const QString& fen, quorvel::ChessVariant variant)
 {
-    indexLabel->hide();
+    ui.indexLabel->hide();
     Scene* s = scene();
     Game* game = s ? s->getGame() : nullptr;
     if (!game) return;
@@ -344,28 +345,28 @@ void BoardViewWidget::clearMoveArrows()
 
 void BoardViewWidget::hideAllBtns()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{goFirstBtn, goPrevBtn, goNextBtn, goLastBtn, autoPlayBtn,
-                                                           copyBtn, moveInfoLabel}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{ui.goFirstBtn, ui.goPrevBtn, ui.goNextBtn, ui.goLastBtn, ui.autoPlayBtn,
+                                                           ui.copyBtn, ui.moveInfoLabel}) {
         widget->hide();
     }
     UiLib::showHorizontalSpacerItem(leftSpacer, false);
     UiLib::showHorizontalSpacerItem(rightSpacer, false);
-    horizontalLayout->invalidate();
+    ui.horizontalLayout->invalidate();
 }
 
 void BoardViewWidget::hideAutoCheckBox()
 {
-    autoCheckBox->hide();
+    ui.autoCheckBox->hide();
 }
 
 void BoardViewWidget::hidePlayBtn()
 {
-    autoPlayBtn->hide();
+    ui.autoPlayBtn->hide();
 }
 
 void BoardViewWidget::showAutoDisplayPv(bool show)
 {
-    autoCheckBox->setVisible(show);
+    ui.autoCheckBox->setVisible(show);
 }
 
 bool BoardViewWidget::isAutoDisplayPv() const
@@ -375,18 +376,18 @@ bool BoardViewWidget::isAutoDisplayPv() const
 
 void BoardViewWidget::setAutoDisplayPv(bool on)
 {
-    autoCheckBox->setChecked(on);
+    ui.autoCheckBox->setChecked(on);
 }
 
 bool BoardViewWidget::isAutoDisplayPvChecked() const
 {
-    return autoCheckBox->isChecked();
+    return ui.autoCheckBox->isChecked();
 }
 
 void BoardViewWidget::showBoardIndex(int index)
 {
-    indexLabel->setVisible(index >= 0);
-    indexLabel->setText(QString("%1) ").arg(index));
+    ui.indexLabel->setVisible(index >= 0);
+    ui.indexLabel->setText(QString("%1) ").arg(index));
 }
 
 void BoardViewWidget::setExactSize(const QSize& size)
@@ -421,11 +422,12 @@ void BoardViewWidget::on_analysisBtn_clicked(bool)
 {
     Scene* s = scene();
     if (!s) return;
-    if (!splitter) {
-        verticalLayout->removeWidget(board);
-        splitter = new QSplitter(Qt::Vertical);
-        splitter->addWidget(board);
-        verticalLayout->insertWidget(0, splitter);
+    if (!ui.splitter) {
+        ui.verticalLayout->removeWidget(board);
+        ui.splitter = new QSplitter(Qt::Vertical);
+        ui.splitter->setObjectName("splitter");
+        ui.splitter->addWidget(board);
+        ui.verticalLayout->insertWidget(0, ui.splitter);
     }
     analysing = !analysing;
     if (analysing) {
@@ -435,8 +437,8 @@ void BoardViewWidget::on_analysisBtn_clicked(bool)
         if (!evalPanel) {
             evalPanel = new EvalWidget(true);
             evalPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            splitter->addWidget(evalPanel);
-            splitter->setSizes({1000, 800, 600});
+            ui.splitter->addWidget(evalPanel);
+            ui.splitter->setSizes({1000, 800, 600});
             evalPanel->playersChanged(s->getGame(), true);
             connect(s, &Scene::signalEngineScore, evalPanel, &EvalWidget::onEval);
         }
@@ -449,7 +451,7 @@ void BoardViewWidget::on_analysisBtn_clicked(bool)
             evalPanel = nullptr;
         }
     }
-    if (!analysisIcons.isEmpty()) analysisBtn->setIcon(analysisIcons.at(analysing ? 1 : 0));
+    if (!analysisIcons.isEmpty()) ui.analysisBtn->setIcon(analysisIcons.at(analysing ? 1 : 0));
 }
 
 void BoardViewWidget::paintEvent(QPaintEvent* event)

@@ -72,20 +72,6 @@ public:
     void languageChange() override;
 
     // The form, by object name.
-    QVBoxLayout* verticalLayout = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
-    QCheckBox* autoCheckBox = nullptr;
-    QCheckBox* movesCheckBox = nullptr;
-    QLabel* indexLabel = nullptr;
-    QToolButton* goFirstBtn = nullptr;
-    QToolButton* goPrevBtn = nullptr;
-    QToolButton* goNextBtn = nullptr;
-    QToolButton* goLastBtn = nullptr;
-    QToolButton* autoPlayBtn = nullptr;
-    QLabel* moveInfoLabel = nullptr;
-    QToolButton* analysisBtn = nullptr;
-    QToolButton* copyBtn = nullptr;
-    QSplitter* splitter = nullptr;
 
 signals:
     void signalupdateToolbarButtons();
@@ -103,6 +89,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Form {
+        QVBoxLayout* verticalLayout = nullptr;
+        QHBoxLayout* horizontalLayout = nullptr;
+        QCheckBox* autoCheckBox = nullptr;
+        QCheckBox* movesCheckBox = nullptr;
+        QLabel* indexLabel = nullptr;
+        QToolButton* goFirstBtn = nullptr;
+        QToolButton* goPrevBtn = nullptr;
+        QToolButton* goNextBtn = nullptr;
+        QToolButton* goLastBtn = nullptr;
+        QToolButton* autoPlayBtn = nullptr;
+        QLabel* moveInfoLabel = nullptr;
+        QToolButton* analysisBtn = nullptr;
+        QToolButton* copyBtn = nullptr;
+        QSplitter* splitter = nullptr;
+    } ui;
+
     void buildForm();
     void applyPurposeRules();
     void afterBoardChanged();

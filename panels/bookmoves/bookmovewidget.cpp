@@ -48,28 +48,28 @@ BookMoveWidget::BookMoveWidget(QWidget* parent) : PanelWidget(parent)
     proxyModel = new QSortFilterProxyModel();
     proxyModel->setDynamicSortFilter(true);
     proxyModel->setSourceModel(bookModel);
-    bookMoveTableView->setModel(proxyModel);
-    bookMoveTableView->setStyleSheet(UiLib::transparentTableStyleSheet);
-    bookMoveTableView->setMinimumWidth(30);
-    bookMoveTableView->setColumnWidth(0, 60);
-    bookMoveTableView->setColumnWidth(1, 70);
-    bookMoveTableView->setColumnWidth(2, 40);
-    bookMoveTableView->horizontalHeader()->setSortIndicator(
+    ui.bookMoveTableView->setModel(proxyModel);
+    ui.bookMoveTableView->setStyleSheet(UiLib::transparentTableStyleSheet);
+    ui.bookMoveTableView->setMinimumWidth(30);
+    ui.bookMoveTableView->setColumnWidth(0, 60);
+    ui.bookMoveTableView->setColumnWidth(1, 70);
+    ui.bookMoveTableView->setColumnWidth(2, 40);
+    ui.bookMoveTableView->horizontalHeader()->setSortIndicator(
         sortColumn, sortOrder == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
-    bookMoveTableView->verticalHeader()->setVisible(true);
+    ui.bookMoveTableView->verticalHeader()->setVisible(true);
 
     connectWidgets();
     // The names were filled before the combo box was connected: the first
     // book's switches and moves are set up here, not only when it is touched.
-    bookMoveNameComboBox->setCurrentIndex(bookModel->bookIndex);
-    onBookIndexChanged(bookMoveNameComboBox->currentIndex());
+    ui.bookMoveNameComboBox->setCurrentIndex(bookModel->bookIndex);
+    onBookIndexChanged(ui.bookMoveNameComboBox->currentIndex());
     // PanelWidget registered the panel with the event bus.
 }
 
 BookMoveWidget::~BookMoveWidget()
 {
     CustomEventMng::removeConnect(this);
-    bookMoveTableView->setModel(nullptr);
+    ui.bookMoveTableView->setModel(nullptr);
     delete proxyModel;
     delete bookModel;
 }
@@ -86,96 +86,96 @@ void BookMoveWidget::buildForm()
     auto row1 = new QHBoxLayout();
     row1->setObjectName(QStringLiteral("horizontalLayout_2"));
     row1->setSpacing(2);
-    activeCheckBox = new QCheckBox(this);
-    activeCheckBox->setObjectName(QStringLiteral("activeCheckBox"));
-    bestMoveLabel = new ClickableLabel(this);
-    bestMoveLabel->setObjectName(QStringLiteral("bestMoveLabel"));
-    bestMoveLabel->setMinimumWidth(80);
-    bestMoveLabel->setAlignment(Qt::AlignCenter);
-    prevBookBtn = flatButton(this, "prevBookBtn", QStringLiteral(":/prev@2x.png"));
-    nextBookBtn = flatButton(this, "nextBookBtn", QStringLiteral(":/next@2x.png"));
-    addGameToolButton = flatButton(this, "addGameToolButton", QStringLiteral(":/add2book@2x.png"));
-    bookSetupToolButton = flatButton(this, "bookSetupToolButton", QStringLiteral(":/setting@2x.png"));
-    row1->addWidget(activeCheckBox);
-    row1->addWidget(bestMoveLabel);
+    ui.activeCheckBox = new QCheckBox(this);
+    ui.activeCheckBox->setObjectName(QStringLiteral("activeCheckBox"));
+    ui.bestMoveLabel = new ClickableLabel(this);
+    ui.bestMoveLabel->setObjectName(QStringLiteral("bestMoveLabel"));
+    ui.bestMoveLabel->setMinimumWidth(80);
+    ui.bestMoveLabel->setAlignment(Qt::AlignCenter);
+    ui.prevBookBtn = flatButton(this, "prevBookBtn", QStringLiteral(":/prev@2x.png"));
+    ui.nextBookBtn = flatButton(this, "nextBookBtn", QStringLiteral(":/next@2x.png"));
+    ui.addGameToolButton = flatButton(this, "addGameToolButton", QStringLiteral(":/add2book@2x.png"));
+    ui.bookSetupToolButton = flatButton(this, "bookSetupToolButton", QStringLiteral(":/setting@2x.png"));
+    row1->addWidget(ui.activeCheckBox);
+    row1->addWidget(ui.bestMoveLabel);
     row1->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row1->addWidget(prevBookBtn);
-    row1->addWidget(nextBookBtn);
-    row1->addWidget(addGameToolButton);
-    row1->addWidget(bookSetupToolButton);
+    row1->addWidget(ui.prevBookBtn);
+    row1->addWidget(ui.nextBookBtn);
+    row1->addWidget(ui.addGameToolButton);
+    row1->addWidget(ui.bookSetupToolButton);
     verticalLayout->addLayout(row1);
 
     auto row2 = new QHBoxLayout();
     row2->setObjectName(QStringLiteral("horizontalLayout"));
     row2->setSpacing(4);
-    bubbleCheckBox = new QCheckBox(this);
-    bubbleCheckBox->setObjectName(QStringLiteral("bubbleCheckBox"));
-    bookMoveNameComboBox = new QComboBox(this);
-    bookMoveNameComboBox->setObjectName(QStringLiteral("bookMoveNameComboBox"));
-    bookMoveNameComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    bookMoveNameComboBox->setMinimumWidth(120);
-    row2->addWidget(bubbleCheckBox);
-    row2->addWidget(bookMoveNameComboBox);
+    ui.bubbleCheckBox = new QCheckBox(this);
+    ui.bubbleCheckBox->setObjectName(QStringLiteral("bubbleCheckBox"));
+    ui.bookMoveNameComboBox = new QComboBox(this);
+    ui.bookMoveNameComboBox->setObjectName(QStringLiteral("bookMoveNameComboBox"));
+    ui.bookMoveNameComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ui.bookMoveNameComboBox->setMinimumWidth(120);
+    row2->addWidget(ui.bubbleCheckBox);
+    row2->addWidget(ui.bookMoveNameComboBox);
     verticalLayout->addLayout(row2);
 
-    bookMoveTableView = new QTableView(this);
-    bookMoveTableView->setObjectName(QStringLiteral("bookMoveTableView"));
-    bookMoveTableView->setAlternatingRowColors(true);
-    bookMoveTableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    bookMoveTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    bookMoveTableView->setSortingEnabled(true);
-    bookMoveTableView->setWordWrap(true);
-    bookMoveTableView->horizontalHeader()->setStretchLastSection(true);
-    bookMoveTableView->verticalHeader()->setHighlightSections(false);
-    bookMoveTableView->verticalHeader()->setSortIndicatorShown(false);
-    bookMoveTableView->verticalHeader()->setStretchLastSection(false);
-    verticalLayout->addWidget(bookMoveTableView);
+    ui.bookMoveTableView = new QTableView(this);
+    ui.bookMoveTableView->setObjectName(QStringLiteral("bookMoveTableView"));
+    ui.bookMoveTableView->setAlternatingRowColors(true);
+    ui.bookMoveTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.bookMoveTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.bookMoveTableView->setSortingEnabled(true);
+    ui.bookMoveTableView->setWordWrap(true);
+    ui.bookMoveTableView->horizontalHeader()->setStretchLastSection(true);
+    ui.bookMoveTableView->verticalHeader()->setHighlightSections(false);
+    ui.bookMoveTableView->verticalHeader()->setSortIndicatorShown(false);
+    ui.bookMoveTableView->verticalHeader()->setStretchLastSection(false);
+    verticalLayout->addWidget(ui.bookMoveTableView);
 
-    bookInfoLabel = new QLabel(this);
-    bookInfoLabel->setObjectName(QStringLiteral("bookInfoLabel"));
-    bookInfoLabel->setStyleSheet(QStringLiteral("QLabel{background-color:white}"));
-    verticalLayout->addWidget(bookInfoLabel);
+    ui.bookInfoLabel = new QLabel(this);
+    ui.bookInfoLabel->setObjectName(QStringLiteral("bookInfoLabel"));
+    ui.bookInfoLabel->setStyleSheet(QStringLiteral("QLabel{background-color:white}"));
+    verticalLayout->addWidget(ui.bookInfoLabel);
 
     languageChange();
 }
 
 void BookMoveWidget::languageChange()
 {
-    activeCheckBox->setText(tr("active"));
-    bestMoveLabel->setToolTip(tr("Best move, click to play"));
-    addGameToolButton->setToolTip(tr("Add current game to book"));
-    bookSetupToolButton->setToolTip(tr("Opening book settings"));
-    bubbleCheckBox->setText(tr("bubble"));
-    bookMoveTableView->setToolTip(tr("Double click to \"move\" column to play, green columns to edit"));
+    ui.activeCheckBox->setText(tr("active"));
+    ui.bestMoveLabel->setToolTip(tr("Best move, click to play"));
+    ui.addGameToolButton->setToolTip(tr("Add current game to book"));
+    ui.bookSetupToolButton->setToolTip(tr("Opening book settings"));
+    ui.bubbleCheckBox->setText(tr("bubble"));
+    ui.bookMoveTableView->setToolTip(tr("Double click to \"move\" column to play, green columns to edit"));
 }
 
 void BookMoveWidget::connectWidgets()
 {
-    connect(bookMoveNameComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(ui.bookMoveNameComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BookMoveWidget::onBookIndexChanged);
-    connect(nextBookBtn, &QToolButton::clicked, this, [this]() {
-        const int n = bookMoveNameComboBox->count();
+    connect(ui.nextBookBtn, &QToolButton::clicked, this, [this]() {
+        const int n = ui.bookMoveNameComboBox->count();
         if (n == 0) return;
-        const int i = bookMoveNameComboBox->currentIndex() + 1;
-        bookMoveNameComboBox->setCurrentIndex(i >= n ? 0 : i);
+        const int i = ui.bookMoveNameComboBox->currentIndex() + 1;
+        ui.bookMoveNameComboBox->setCurrentIndex(i >= n ? 0 : i);
     });
-    connect(prevBookBtn, &QToolButton::clicked, this, [this]() {
-        const int n = bookMoveNameComboBox->count();
+    connect(ui.prevBookBtn, &QToolButton::clicked, this, [this]() {
+        const int n = ui.bookMoveNameComboBox->count();
         if (n == 0) return;
-        const int i = bookMoveNameComboBox->currentIndex();
-        bookMoveNameComboBox->setCurrentIndex(i <= 0 ? n - 1 : i - 1);
+        const int i = ui.bookMoveNameComboBox->currentIndex();
+        ui.bookMoveNameComboBox->setCurrentIndex(i <= 0 ? n - 1 : i - 1);
     });
-    connect(activeCheckBox, &QCheckBox::toggled, this, [this](bool on) { setBookFlag(false, on); });
-    connect(bubbleCheckBox, &QCheckBox::toggled, this, [this](bool on) { setBookFlag(true, on); });
-    connect(addGameToolButton, &QToolButton::clicked, this,
+    connect(ui.activeCheckBox, &QCheckBox::toggled, this, [this](bool on) { setBookFlag(false, on); });
+    connect(ui.bubbleCheckBox, &QCheckBox::toggled, this, [this](bool on) { setBookFlag(true, on); });
+    connect(ui.addGameToolButton, &QToolButton::clicked, this,
             []() { CustomEventMng::doEmitCustomEvent(CustomEventType::addGameToBook, 0); });
-    connect(bookSetupToolButton, &QToolButton::clicked, this,
+    connect(ui.bookSetupToolButton, &QToolButton::clicked, this,
             []() { CustomEventMng::doEmitCustomEvent(CustomEventType::showSettingsDialog, 1); });
-    connect(bestMoveLabel, &ClickableLabel::clicked, this, [this]() {
+    connect(ui.bestMoveLabel, &ClickableLabel::clicked, this, [this]() {
         if (bestMove.isValid()) playMove(bestMove);
     });
-    connect(bookMoveTableView, &QTableView::doubleClicked, this, &BookMoveWidget::onDoubleClicked);
-    connect(bookMoveTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui.bookMoveTableView, &QTableView::doubleClicked, this, &BookMoveWidget::onDoubleClicked);
+    connect(ui.bookMoveTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BookMoveWidget::onSelectionChanged);
 }
 
@@ -189,7 +189,7 @@ void BookMoveWidget::onBookIndexChanged(int index)
 
 void BookMoveWidget::setBookFlag(bool bubble, bool on)
 {
-    quorvel::Book* book = gameMng.bookMng.bookAt(quorvel::chessVariant, bookMoveNameComboBox->currentIndex());
+    quorvel::Book* book = gameMng.bookMng.bookAt(quorvel::chessVariant, ui.bookMoveNameComboBox->currentIndex());
     if (!book) return;
     if (bubble) book->bubble = on;
     else book->mode = on;
@@ -199,9 +199,9 @@ void BookMoveWidget::setBookFlag(bool bubble, bool on)
 
 void BookMoveWidget::setupBookNames()
 {
-    bookMoveNameComboBox->clear();
+    ui.bookMoveNameComboBox->clear();
     for (quorvel::Book* book : gameMng.bookMng.books(quorvel::chessVariant))
-        bookMoveNameComboBox->addItem(QString::fromStdString(book->name));
+        ui.bookMoveNameComboBox->addItem(QString::fromStdString(book->name));
 }
 
 void BookMoveWidget::setupUI()
@@ -210,10 +210,10 @@ void BookMoveWidget::setupUI()
     bookModel->bookIndex = count == 0 ? 0 : std::max(0, std::min(bookModel->bookIndex, count - 1));
     quorvel::Book* book = bookModel->selectedBook();
     // The switches mirror the book; they must not write it back.
-    const QSignalBlocker a(activeCheckBox), b(bubbleCheckBox);
-    activeCheckBox->setChecked(book && book->mode);
-    bubbleCheckBox->setChecked(book && book->bubble);
-    addGameToolButton->setVisible(gameMng.bookMng.hasEditableBooks(quorvel::chessVariant));
+    const QSignalBlocker a(ui.activeCheckBox), b(ui.bubbleCheckBox);
+    ui.activeCheckBox->setChecked(book && book->mode);
+    ui.bubbleCheckBox->setChecked(book && book->bubble);
+    ui.addGameToolButton->setVisible(gameMng.bookMng.hasEditableBooks(quorvel::chessVariant));
 }
 
 void BookMoveWidget::showBookInfo()
@@ -239,12 +239,12 @@ void BookMoveWidget::showBookInfo()
 void BookMoveWidget::showInfo(const QString& text, bool isError)
 {
     if (text.isEmpty()) {
-        bookInfoLabel->hide();
+        ui.bookInfoLabel->hide();
         return;
     }
-    bookInfoLabel->setText(text);
-    bookInfoLabel->setStyleSheet(QStringLiteral("QLabel{color: %1}").arg(isError ? "red" : "blue"));
-    bookInfoLabel->show();
+    ui.bookInfoLabel->setText(text);
+    ui.bookInfoLabel->setStyleSheet(QStringLiteral("QLabel{color: %1}").arg(isError ? "red" : "blue"));
+    ui.bookInfoLabel->show();
 }
 
 void BookMoveWidget::updateModel()
@@ -257,8 +257,8 @@ void BookMoveWidget::updateModel()
 
 void BookMoveWidget::resizeColumns()
 {
-    bookMoveTableView->resizeColumnsToContents();
-    bookMoveTableView->resizeRowsToContents();
+    ui.bookMoveTableView->resizeColumnsToContents();
+    ui.bookMoveTableView->resizeRowsToContents();
 }
 
 void BookMoveWidget::playMove(const quorvel::Move& move)
@@ -284,7 +284,7 @@ void BookMoveWidget::onDoubleClicked(const QModelIndex& index)
 
 void BookMoveWidget::onSelectionChanged()
 {
-    const QModelIndexList selected = bookMoveTableView->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = ui.bookMoveTableView->selectionModel()->selectedIndexes();
     if (selected.isEmpty() || !WindowServices::instance) return;
     const int row = proxyModel->mapToSource(selected.first()).row();
     if (!bookModel->selectedBook() || !BookMoveTableModel::mainGame()) return;

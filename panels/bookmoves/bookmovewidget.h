@@ -35,21 +35,24 @@ public:
     QSortFilterProxyModel* proxy() const { return proxyModel; }
 
     // The form's widgets.
-    QCheckBox* activeCheckBox = nullptr;
-    ClickableLabel* bestMoveLabel = nullptr;
-    QToolButton* prevBookBtn = nullptr;
-    QToolButton* nextBookBtn = nullptr;
-    QToolButton* addGameToolButton = nullptr;
-    QToolButton* bookSetupToolButton = nullptr;
-    QCheckBox* bubbleCheckBox = nullptr;
-    QComboBox* bookMoveNameComboBox = nullptr;
-    QTableView* bookMoveTableView = nullptr;
-    QLabel* bookInfoLabel = nullptr;
 
 public slots:
     void onCustomEvent(CustomEvent event) override;
 
 private:
+    struct Form {
+        QCheckBox* activeCheckBox = nullptr;
+        ClickableLabel* bestMoveLabel = nullptr;
+        QToolButton* prevBookBtn = nullptr;
+        QToolButton* nextBookBtn = nullptr;
+        QToolButton* addGameToolButton = nullptr;
+        QToolButton* bookSetupToolButton = nullptr;
+        QCheckBox* bubbleCheckBox = nullptr;
+        QComboBox* bookMoveNameComboBox = nullptr;
+        QTableView* bookMoveTableView = nullptr;
+        QLabel* bookInfoLabel = nullptr;
+    } ui;
+
     void buildForm();
     void connectWidgets();
     void onBookIndexChanged(int index);

@@ -33,12 +33,10 @@ EngineLogWidget::EngineLogWidget(QWidget* parent)
     row->setSpacing(2);
     ui.sideBtn = new QToolButton(this);
     ui.sideBtn->setObjectName("sideBtn");
-    ui.sideBtn->setToolTip(tr("Engine's side"));
     row->addWidget(ui.sideBtn);
     ui.lineEdit = new QLineEdit(this);
     ui.lineEdit->setObjectName("lineEdit");
     ui.lineEdit->setClearButtonEnabled(true);
-    ui.lineEdit->setPlaceholderText(tr("Send strings directly to engines (enter to send)"));
     ui.lineEdit->setStyleSheet(lineEditStyle);
     row->addWidget(ui.lineEdit);
     layout->addLayout(row);
@@ -50,6 +48,13 @@ EngineLogWidget::EngineLogWidget(QWidget* parent)
     });
     connect(ui.lineEdit, &QLineEdit::returnPressed, this, &EngineLogWidget::sendTypedLine);
     CustomEventMng::doConnect(this);
+    languageChange();
+}
+
+void EngineLogWidget::languageChange()
+{
+    ui.sideBtn->setToolTip(tr("Engine's side"));
+    ui.lineEdit->setPlaceholderText(tr("Send strings directly to engines (enter to send)"));
     setupUI();
 }
 

@@ -17,12 +17,7 @@ public:
 
     void showIdx(bool show);
     void setupUI();
-
-    struct Ui {
-        PlainTextLog* plainTextEdit = nullptr;
-        QToolButton* sideBtn = nullptr;
-        QLineEdit* lineEdit = nullptr;
-    } ui;
+    void languageChange() override;
 
     // Off in logs of engines the user does not drive.
     bool allowEngineInput = true;
@@ -37,5 +32,11 @@ public slots:
     void onCustomEvent(CustomEvent event);
 
 private:
+    struct Form {
+        PlainTextLog* plainTextEdit = nullptr;
+        QToolButton* sideBtn = nullptr;
+        QLineEdit* lineEdit = nullptr;
+    } ui;
+
     void sendTypedLine();
 };

@@ -107,6 +107,7 @@ EvalTableWidget::EvalTableWidget(bool anyGame, QWidget* parent)
     buildForm();
     ui.tableView->setModel(model);
     ui.tableView->setItemDelegate(delegate);
+    languageChange();
     for (int c = 0; c < EvalTableModel::columnTotal; c++) ui.tableView->setColumnWidth(c, 40);
 
     connect(model, &MyAbstractTableModel::signalRefresh, model, qOverload<>(&MyAbstractTableModel::refresh));
@@ -197,17 +198,14 @@ void EvalTableWidget::buildForm()
     ui.colorLabel->setObjectName("colorLabel");
     ui.colorLabel->setFixedSize(14, 14);
     ui.colorLabel->setFrameShape(QFrame::Box);
-    ui.colorLabel->setToolTip(tr("click to pickup temporally color"));
     top->addWidget(ui.colorLabel);
     ui.sideLabel = new QLabel(ui.frame);
     ui.sideLabel->setObjectName("sideLabel");
     ui.sideLabel->setFixedSize(20, 20);
     ui.sideLabel->setScaledContents(true);
-    ui.sideLabel->setToolTip(tr("side"));
     top->addWidget(ui.sideLabel);
     ui.activeCheckBox = new QCheckBox(ui.frame);
     ui.activeCheckBox->setObjectName("activeCheckBox");
-    ui.activeCheckBox->setToolTip(tr("active"));
     ui.activeCheckBox->hide();
     top->addWidget(ui.activeCheckBox);
     ui.engineComboBox = new QComboBox(ui.frame);
@@ -215,14 +213,12 @@ void EvalTableWidget::buildForm()
     ui.engineComboBox->setMinimumWidth(80);
     ui.engineComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui.engineComboBox->setMinimumContentsLength(16);
-    ui.engineComboBox->setToolTip(tr("engine list"));
     top->addWidget(ui.engineComboBox);
     ui.coreSpinBox = new QSpinBox(ui.frame);
     ui.coreSpinBox->setObjectName("coreSpinBox");
     ui.coreSpinBox->setMinimumWidth(50);
     ui.coreSpinBox->setRange(1, 300);
     ui.coreSpinBox->setSuffix(" u");
-    ui.coreSpinBox->setToolTip(tr("cores/threads"));
     top->addWidget(ui.coreSpinBox);
     ui.hashSizeSpinBox = new QSpinBox(ui.frame);
     ui.hashSizeSpinBox->setObjectName("hashSizeSpinBox");
@@ -230,7 +226,6 @@ void EvalTableWidget::buildForm()
     ui.hashSizeSpinBox->setRange(1, 64000);
     ui.hashSizeSpinBox->setSingleStep(32);
     ui.hashSizeSpinBox->setSuffix(" MB");
-    ui.hashSizeSpinBox->setToolTip(tr("hash size"));
     top->addWidget(ui.hashSizeSpinBox);
     ui.infoLabel = new QLabel(ui.frame);
     ui.infoLabel->setObjectName("infoLabel");
@@ -241,7 +236,7 @@ void EvalTableWidget::buildForm()
     ui.funcComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     ui.funcComboBox->hide();
     top->addWidget(ui.funcComboBox);
-    ui.statsCheckBox = new QCheckBox(tr("stats"), ui.frame);
+    ui.statsCheckBox = new QCheckBox(ui.frame);
     ui.statsCheckBox->setObjectName("statsCheckBox");
     ui.statsCheckBox->hide();
     top->addWidget(ui.statsCheckBox);
@@ -302,7 +297,14 @@ void EvalTableWidget::buildForm()
 
 void EvalTableWidget::languageChange()
 {
+    ui.colorLabel->setToolTip(tr("click to pickup temporally color"));
+    ui.sideLabel->setToolTip(tr("side"));
+    ui.activeCheckBox->setToolTip(tr("active"));
+    ui.engineComboBox->setToolTip(tr("engine list"));
+    ui.coreSpinBox->setToolTip(tr("cores/threads"));
+    ui.hashSizeSpinBox->setToolTip(tr("hash size"));
     ui.statsCheckBox->setText(tr("stats"));
+    if (ui.funcComboBox->count() > 0) ui.funcComboBox->setItemText(0, tr("--none--"));
     // The headers are the model's, asked for again.
     if (QAbstractItemModel* m = ui.tableView->model()) emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
 }

@@ -86,7 +86,23 @@ public:
     int refreshCount = 0;
     std::array<int, 5> refreshesByType{};
 
-    struct Ui {
+signals:
+    void signalClose(EvalTableWidget* widget);
+    void signalAddEvalWidget();
+    void signalEval(int playerIdNumber, quorvel::EngineScoreType est, int value);
+
+public slots:
+    void onEval(int playerIdNumber, quorvel::EngineScoreType est, int value);
+    void clear();
+    void colorPickup();
+    void onCustomEvent(CustomEvent event);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void languageChange() override;
+
+private:
+    struct Form {
         QFrame* frame = nullptr;
         ClickableLabel* colorLabel = nullptr;
         QLabel* sideLabel = nullptr;
@@ -111,22 +127,6 @@ public:
         EvalTableView* tableView = nullptr;
     } ui;
 
-signals:
-    void signalClose(EvalTableWidget* widget);
-    void signalAddEvalWidget();
-    void signalEval(int playerIdNumber, quorvel::EngineScoreType est, int value);
-
-public slots:
-    void onEval(int playerIdNumber, quorvel::EngineScoreType est, int value);
-    void clear();
-    void colorPickup();
-    void onCustomEvent(CustomEvent event);
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void languageChange() override;
-
-private:
     void buildForm();
     void coalesceEval(int id, quorvel::EngineScoreType type, int value);
     QString threadsOptionName;

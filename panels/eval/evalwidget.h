@@ -44,11 +44,6 @@ public:
     QMap<int, EvalTableWidget*> tables;
     QList<EvalTableWidget*> widgetsToDelete;
 
-    struct Ui {
-        QSplitter* splitter = nullptr;
-        EvalTableWidget* mainEvalWidget = nullptr;
-    } ui;
-
 public slots:
     void onEval(int idNumber, quorvel::EngineScoreType type, int value);
     void onCustomEvent(CustomEvent event) override;
@@ -57,6 +52,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Form {
+        QSplitter* splitter = nullptr;
+        EvalTableWidget* mainEvalWidget = nullptr;
+    } ui;
+
     void arrangeTables();
     void onTableClosed(EvalTableWidget* table);
     void deleteDetachedLater();

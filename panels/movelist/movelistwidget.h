@@ -12,18 +12,6 @@ class MoveListWidget : public QWidget {
 public:
     explicit MoveListWidget(QWidget* parent = nullptr);
 
-    struct Ui {
-        MoveList* moveList = nullptr;
-        QToolButton* goFirstBtn = nullptr;
-        QToolButton* goPrevBtn = nullptr;
-        QToolButton* goNextBtn = nullptr;
-        QToolButton* goLastBtn = nullptr;
-        QToolButton* autoNextBtn = nullptr;
-        QToolButton* moveCommentBtn = nullptr;
-        QToolButton* showCommentBtn = nullptr;
-        QToolButton* statsBtn = nullptr;
-    } ui;
-
 signals:
     void signalSetupMoveList();
     void signalReqestUpdateToolbarButtons();
@@ -38,4 +26,17 @@ public slots:
     void on_showCommentBtn_clicked(bool);
     void on_statsBtn_clicked(bool);
     void updateToolbarButtons();
+
+private:
+    struct Form {
+        MoveList* moveList = nullptr;
+        QToolButton* goFirstBtn = nullptr;
+        QToolButton* goPrevBtn = nullptr;
+        QToolButton* goNextBtn = nullptr;
+        QToolButton* goLastBtn = nullptr;
+        QToolButton* autoNextBtn = nullptr;
+        QToolButton* moveCommentBtn = nullptr;
+        QToolButton* showCommentBtn = nullptr;
+        QToolButton* statsBtn = nullptr;
+    } ui;
 };

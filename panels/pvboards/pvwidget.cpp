@@ -35,31 +35,31 @@ PvWidget::PvWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::white)
     setObjectName("PvWidget");
     resize(154, 156);
     setWindowTitle(QString());
-    horizontalLayout = new QHBoxLayout(this);
-    horizontalLayout->setObjectName("horizontalLayout");
-    horizontalLayout->setSpacing(6);
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    ui.horizontalLayout = new QHBoxLayout(this);
+    ui.horizontalLayout->setObjectName("horizontalLayout");
+    ui.horizontalLayout->setSpacing(6);
+    ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
 
-    verticalLayout = new QVBoxLayout;
-    verticalLayout->setObjectName("verticalLayout");
-    pvBoardViewWidget0 = boardView(this, "pvBoardViewWidget0");
-    nameLabel0 = nameLabel(this, "nameLabel0", tr("white"));
-    verticalLayout->addWidget(pvBoardViewWidget0);
-    verticalLayout->addWidget(nameLabel0);
-    horizontalLayout->addLayout(verticalLayout);
+    ui.verticalLayout = new QVBoxLayout;
+    ui.verticalLayout->setObjectName("verticalLayout");
+    ui.pvBoardViewWidget0 = boardView(this, "pvBoardViewWidget0");
+    ui.nameLabel0 = nameLabel(this, "nameLabel0", tr("white"));
+    ui.verticalLayout->addWidget(ui.pvBoardViewWidget0);
+    ui.verticalLayout->addWidget(ui.nameLabel0);
+    ui.horizontalLayout->addLayout(ui.verticalLayout);
 
-    verticalLayout_2 = new QVBoxLayout;
-    verticalLayout_2->setObjectName("verticalLayout_2");
-    pvBoardViewWidget1 = boardView(this, "pvBoardViewWidget1");
-    nameLabel1 = nameLabel(this, "nameLabel1", tr("black"));
-    verticalLayout_2->addWidget(pvBoardViewWidget1);
-    verticalLayout_2->addWidget(nameLabel1);
-    horizontalLayout->addLayout(verticalLayout_2);
+    ui.verticalLayout_2 = new QVBoxLayout;
+    ui.verticalLayout_2->setObjectName("verticalLayout_2");
+    ui.pvBoardViewWidget1 = boardView(this, "pvBoardViewWidget1");
+    ui.nameLabel1 = nameLabel(this, "nameLabel1", tr("black"));
+    ui.verticalLayout_2->addWidget(ui.pvBoardViewWidget1);
+    ui.verticalLayout_2->addWidget(ui.nameLabel1);
+    ui.horizontalLayout->addLayout(ui.verticalLayout_2);
 
-    nameLabel0->hide();
-    nameLabel1->hide();
-    pvBoardViewWidget1->hide();
-    pvBoardViewWidget1->showAutoDisplayPv(false);
+    ui.nameLabel0->hide();
+    ui.nameLabel1->hide();
+    ui.pvBoardViewWidget1->hide();
+    ui.pvBoardViewWidget1->showAutoDisplayPv(false);
     connect(this, &PvWidget::signalShowBoard, this, &PvWidget::onShowBoard);
 }
 
@@ -74,29 +74,29 @@ void PvWidget::onShowBoard(void* source, bool two, int ply)
 {
     const auto* board = static_cast<const quorvel::BoardCore*>(source);
     if (!board) return;
-    nameLabel0->setVisible(two);
-    nameLabel1->setVisible(two);
-    pvBoardViewWidget1->setVisible(two);
-    PvBoardViewWidget* target = two && !isWhitesLine(board) ? pvBoardViewWidget1 : pvBoardViewWidget0;
+    ui.nameLabel0->setVisible(two);
+    ui.nameLabel1->setVisible(two);
+    ui.pvBoardViewWidget1->setVisible(two);
+    PvBoardViewWidget* target = two && !isWhitesLine(board) ? ui.pvBoardViewWidget1 : ui.pvBoardViewWidget0;
     target->showBoard(board, ply);
 }
 
 bool PvWidget::isAutoDisplayPv() const
 {
-    return pvBoardViewWidget0->isAutoDisplayPv();
+    return ui.pvBoardViewWidget0->isAutoDisplayPv();
 }
 
 void PvWidget::setAutoDisplayPv(bool on)
 {
-    pvBoardViewWidget0->setAutoDisplayPv(on);
+    ui.pvBoardViewWidget0->setAutoDisplayPv(on);
 }
 
 void PvWidget::showAutoDisplayPv(bool show)
 {
-    pvBoardViewWidget0->showAutoDisplayPv(show);
+    ui.pvBoardViewWidget0->showAutoDisplayPv(show);
 }
 
 QSize PvWidget::sizeHint() const
 {
-    return pvBoardViewWidget0->sizeHint();
+    return ui.pvBoardViewWidget0->sizeHint();
 }

@@ -27,13 +27,6 @@ public:
     static bool isWhitesLine(const quorvel::BoardCore* board);
 
     // The form, by object name.
-    QHBoxLayout* horizontalLayout = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    PvBoardViewWidget* pvBoardViewWidget0 = nullptr;
-    QLabel* nameLabel0 = nullptr;
-    QVBoxLayout* verticalLayout_2 = nullptr;
-    PvBoardViewWidget* pvBoardViewWidget1 = nullptr;
-    QLabel* nameLabel1 = nullptr;
 
 signals:
     // The board stays the sender's; connect directly and emit on the GUI
@@ -41,5 +34,15 @@ signals:
     void signalShowBoard(void* board, bool two = false, int ply = -1);
 
 private:
+    struct Form {
+        QHBoxLayout* horizontalLayout = nullptr;
+        QVBoxLayout* verticalLayout = nullptr;
+        PvBoardViewWidget* pvBoardViewWidget0 = nullptr;
+        QLabel* nameLabel0 = nullptr;
+        QVBoxLayout* verticalLayout_2 = nullptr;
+        PvBoardViewWidget* pvBoardViewWidget1 = nullptr;
+        QLabel* nameLabel1 = nullptr;
+    } ui;
+
     void onShowBoard(void* board, bool two, int ply);
 };

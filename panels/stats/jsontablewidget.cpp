@@ -16,33 +16,33 @@ JsonTableWidget::JsonTableWidget(QWidget* parent) : QWidget(parent)
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     verticalLayout->setSpacing(0);
     verticalLayout->setContentsMargins(0, 0, 0, 0);
-    tableView = new QTableView(this);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    tableView->verticalHeader()->setVisible(false);
-    tableView->setStyleSheet(UiLib::transparentTableStyleSheet);
-    verticalLayout->addWidget(tableView);
+    ui.tableView = new QTableView(this);
+    ui.tableView->setObjectName(QStringLiteral("tableView"));
+    ui.tableView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.tableView->verticalHeader()->setVisible(false);
+    ui.tableView->setStyleSheet(UiLib::transparentTableStyleSheet);
+    verticalLayout->addWidget(ui.tableView);
 
     model = new JsonTableModel(this);
-    tableView->setModel(model);
-    tableView->setSortingEnabled(true);
-    connect(tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+    ui.tableView->setModel(model);
+    ui.tableView->setSortingEnabled(true);
+    connect(ui.tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { model->sort(column, order == Qt::AscendingOrder); });
 }
 
 void JsonTableWidget::setJsonData(const quorvel::ExtJsonTable& table)
 {
     model->setJsonData(table);
-    tableView->resizeColumnsToContents();
-    tableView->resizeRowsToContents();
-    UiLib::verticalResizeTableViewToContents(tableView);
-    setFixedHeight(tableView->minimumHeight());
+    ui.tableView->resizeColumnsToContents();
+    ui.tableView->resizeRowsToContents();
+    UiLib::verticalResizeTableViewToContents(ui.tableView);
+    setFixedHeight(ui.tableView->minimumHeight());
     sortAndResizeTable();
 }
 
 void JsonTableWidget::sortAndResizeTable()
 {
-    const QHeaderView* header = tableView->horizontalHeader();
+    const QHeaderView* header = ui.tableView->horizontalHeader();
     model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::AscendingOrder);
 }

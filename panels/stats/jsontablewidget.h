@@ -17,9 +17,12 @@ public:
     void setJsonData(const quorvel::ExtJsonTable& table);
     void sortAndResizeTable();
 
-    QTableView* tableView = nullptr;
     JsonTableModel* model = nullptr;
 
 private:
+    struct Form {
+        QTableView* tableView = nullptr;
+    } ui;
+
     QVBoxLayout* verticalLayout = nullptr;
 };

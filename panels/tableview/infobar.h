@@ -20,13 +20,13 @@ public:
     void showJobProgress(long long done, long long total, bool finished);
     void showStopBtn(bool show);
 
-    struct Ui {
+private:
+    struct Form {
         QToolButton* stopBtn = nullptr;
         QProgressBar* progressBar = nullptr;
         QLabel* label = nullptr;
     } ui;
 
-private:
     QTimer* hideTimer = nullptr;
 
 signals:

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +49,8 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     outer->addLayout(form);
     outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    auto makeLabel = [this](const char* name, const QString& text, bool inRow) {
-        auto l = new QLabel(text, this);
+    auto makeLabel = [this](const char* name, bool inRow) {
+        auto l = new QLabel(this);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (inRow) l->setMinimumWidth(100);
@@ -75,11 +76,11 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     };
 
     // Row 0: job numbers.
-    ui.coreLabel = makeLabel("coreLabel", tr("Cores:"), false);
+    ui.coreLabel = makeLabel("coreLabel", false);
     ui.cpuSpinBox = makeSpin("cpuSpinBox", 1000, QString());
-    ui.maxGameLabel = makeLabel("maxGameLabel", tr("Max games:"), true);
+    ui.maxGameLabel = makeLabel("maxGameLabel", true);
     ui.gameLimitSpinBox = makeSpin("gameLimitSpinBox", 1000000000, QString());
-    ui.minEloLabel = makeLabel("minEloLabel", tr("Min ELO:"), true);
+    ui.minEloLabel = makeLabel("minEloLabel", true);
     ui.eloLimitSpinBox = makeSpin("eloLimitSpinBox", 10000, QString());
     auto row0 = makeRow();
     row0->addWidget(ui.cpuSpinBox);
@@ -91,10 +92,10 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     form->addRow(ui.coreLabel, row0);
 
     // Row 1: game length and input size.
-    ui.minLenLabel = makeLabel("minLenLabel", tr("Min length:"), false);
-    ui.gameLengthLimitSpinBox = makeSpin("gameLengthLimitSpinBox", 10000, tr(" plies"));
-    ui.maxInoutSizeLabel = makeLabel("maxInoutSizeLabel", tr("Max input size:"), true);
-    ui.inputSizeSpinBox = makeSpin("inputSizeSpinBox", 10000, tr(" MB"));
+    ui.minLenLabel = makeLabel("minLenLabel", false);
+    ui.gameLengthLimitSpinBox = makeSpin("gameLengthLimitSpinBox", 10000, QString());
+    ui.maxInoutSizeLabel = makeLabel("maxInoutSizeLabel", true);
+    ui.inputSizeSpinBox = makeSpin("inputSizeSpinBox", 10000, QString());
     auto row1 = makeRow();
     row1->addWidget(ui.gameLengthLimitSpinBox);
     row1->addWidget(ui.maxInoutSizeLabel);
@@ -103,15 +104,14 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     form->addRow(ui.minLenLabel, row1);
 
     // Row 2: the tag fields.
-    ui.pgnLabel = makeLabel("pgnLabel", tr("PGN tags/\nfields:"), false);
+    ui.pgnLabel = makeLabel("pgnLabel", false);
     ui.customPlainTextEdit = new QPlainTextEdit(this);
     ui.customPlainTextEdit->setObjectName("customPlainTextEdit");
     ui.customPlainTextEdit->setFixedHeight(60);
-    ui.customPlainTextEdit->setPlaceholderText(tr("PGN tag names, separated by spaces"));
-    ui.defaultFieldBtn = new QPushButton(tr("Reset to default fields"), this);
+    ui.defaultFieldBtn = new QPushButton(this);
     ui.defaultFieldBtn->setObjectName("defaultFieldBtn");
     ui.defaultFieldBtn->setFocusPolicy(Qt::NoFocus);
-    ui.selectTagBtn = new QPushButton(tr("Select tags"), this);
+    ui.selectTagBtn = new QPushButton(this);
     ui.selectTagBtn->setObjectName("selectTagBtn");
     ui.selectTagBtn->setFocusPolicy(Qt::NoFocus);
     auto buttons = new QVBoxLayout;
@@ -123,25 +123,24 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     form->addRow(ui.pgnLabel, row2);
 
     // Row 3: move fields.
-    ui.moveLabel = makeLabel("moveLabel", tr("Move fields:"), false);
+    ui.moveLabel = makeLabel("moveLabel", false);
     ui.moveModeComboBox = new QComboBox(this);
     ui.moveModeComboBox->setObjectName("moveModeComboBox");
-    ui.moveModeComboBox->addItems({tr("-none-"), tr("Moves (text)"), tr("Moves2 (2 bytes encoded), recommended"),
-                                   tr("Moves + Moves2"), tr("Moves1 (1 byte encoded)"), tr("Moves + Moves1")});
+    for (int i = 0; i < 6; ++i) ui.moveModeComboBox->addItem(QString());
     auto row3 = makeRow();
     row3->addWidget(ui.moveModeComboBox);
     ui.row3Spacer = endRow(row3);
     form->addRow(ui.moveLabel, row3);
 
     // Row 4: comments and filters.
-    ui.commentLabel = makeLabel("commentLabel", tr("Comments:"), false);
+    ui.commentLabel = makeLabel("commentLabel", false);
     ui.commentComboBox = new QComboBox(this);
     ui.commentComboBox->setObjectName("commentComboBox");
     ui.commentComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    ui.commentComboBox->addItems({tr("Keep all"), tr("Discard all"), tr("Smart")});
-    ui.discardErrorGameCheckBox = new QCheckBox(tr("Discard error games"), this);
+    for (int i = 0; i < 3; ++i) ui.commentComboBox->addItem(QString());
+    ui.discardErrorGameCheckBox = new QCheckBox(this);
     ui.discardErrorGameCheckBox->setObjectName("discardErrorGameCheckBox");
-    ui.keepLCSitecheckBox = new QCheckBox(tr("Keep Lichess's Site"), this);
+    ui.keepLCSitecheckBox = new QCheckBox(this);
     ui.keepLCSitecheckBox->setObjectName("keepLCSitecheckBox");
     auto row4 = makeRow();
     row4->addWidget(ui.commentComboBox);
@@ -149,28 +148,6 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     row4->addWidget(ui.keepLCSitecheckBox);
     ui.row4Spacer = endRow(row4);
     form->addRow(ui.commentLabel, row4);
-
-    ui.cpuSpinBox->setToolTip(
-        tr("Number of CPU/cores. Should be equal or less than the number of physic cores; 0 to "
-           "use all cores (include virtual ones)"));
-    ui.gameLimitSpinBox->setToolTip(tr("Stop when the number of games is over; set 0 to ignore"));
-    ui.eloLimitSpinBox->setToolTip(tr("Ignore games when players' ELOs smaller"));
-    ui.gameLengthLimitSpinBox->setToolTip(tr("Min game length in plies, ignored if shorter"));
-    ui.inputSizeSpinBox->setToolTip(tr("Input size to process, ignore the rest. Set 0 to ignore this parameter"));
-    ui.customPlainTextEdit->setToolTip(tr(
-        "PGN tags separated by commas\nTags are case sensitive (when parsing PGN files)\nTournaments: suggest to add "
-        "Time, Termination\nDon't add FEN, it will be auto added"));
-    ui.moveModeComboBox->setToolTip(
-        tr("Fields to store moves\nMoves2 (2 bytes/move) recommended\nMoves1 (1-2 bytes/move) is deeply dependent on "
-           "our library code, not recommended.\nMoves (text) may take much more space, fast when creating but much "
-           "slow to process later"));
-    ui.commentComboBox->setToolTip(
-        tr("Smart: discard some comments such as [%clk...] from Lichess games, keep the "
-           "others\nToo many comments may reduce speed significantly"));
-    ui.discardErrorGameCheckBox->setToolTip(tr("Discard games with any error on moves/can't parse them"));
-    ui.keepLCSitecheckBox->setToolTip(
-        tr("The app could auto detect tags Site if they are from Lichess games.\nThose tags may cause being seriously "
-           "slow. Suggest to not keep them.\nIf keep, they will be stored in column \"Source\""));
 
     if (mode != DbOptionMode::creating) {
         for (QWidget* w : std::initializer_list<QWidget*>{
@@ -192,6 +169,58 @@ DbOptionWidget::DbOptionWidget(QWidget* parent, DbOptionMode mode_) : QWidget(pa
     connect(ui.defaultFieldBtn, &QPushButton::clicked, this, &DbOptionWidget::on_defaultFieldBtn_clicked);
     connect(ui.selectTagBtn, &QPushButton::clicked, this, &DbOptionWidget::on_selectTagBtn_clicked);
     ui.customPlainTextEdit->setFocus(Qt::OtherFocusReason);
+    languageChange();
+}
+
+void DbOptionWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) languageChange();
+}
+
+void DbOptionWidget::languageChange()
+{
+    ui.coreLabel->setText(tr("Cores:"));
+    ui.maxGameLabel->setText(tr("Max games:"));
+    ui.minEloLabel->setText(tr("Min ELO:"));
+    ui.minLenLabel->setText(tr("Min length:"));
+    ui.maxInoutSizeLabel->setText(tr("Max input size:"));
+    ui.pgnLabel->setText(tr("PGN tags/\nfields:"));
+    ui.moveLabel->setText(tr("Move fields:"));
+    ui.commentLabel->setText(tr("Comments:"));
+    ui.gameLengthLimitSpinBox->setSuffix(tr(" plies"));
+    ui.inputSizeSpinBox->setSuffix(tr(" MB"));
+    ui.customPlainTextEdit->setPlaceholderText(tr("PGN tag names, separated by spaces"));
+    ui.defaultFieldBtn->setText(tr("Reset to default fields"));
+    ui.selectTagBtn->setText(tr("Select tags"));
+    ui.discardErrorGameCheckBox->setText(tr("Discard error games"));
+    ui.keepLCSitecheckBox->setText(tr("Keep Lichess's Site"));
+    const QString moveModes[] = {tr("-none-"), tr("Moves (text)"), tr("Moves2 (2 bytes encoded), recommended"),
+                                 tr("Moves + Moves2"), tr("Moves1 (1 byte encoded)"), tr("Moves + Moves1")};
+    for (int i = 0; i < 6; ++i) ui.moveModeComboBox->setItemText(i, moveModes[i]);
+    const QString comments[] = {tr("Keep all"), tr("Discard all"), tr("Smart")};
+    for (int i = 0; i < 3; ++i) ui.commentComboBox->setItemText(i, comments[i]);
+    ui.cpuSpinBox->setToolTip(
+        tr("Number of CPU/cores. Should be equal or less than the number of physic cores; 0 to "
+           "use all cores (include virtual ones)"));
+    ui.gameLimitSpinBox->setToolTip(tr("Stop when the number of games is over; set 0 to ignore"));
+    ui.eloLimitSpinBox->setToolTip(tr("Ignore games when players' ELOs smaller"));
+    ui.gameLengthLimitSpinBox->setToolTip(tr("Min game length in plies, ignored if shorter"));
+    ui.inputSizeSpinBox->setToolTip(tr("Input size to process, ignore the rest. Set 0 to ignore this parameter"));
+    ui.customPlainTextEdit->setToolTip(tr(
+        "PGN tags separated by commas\nTags are case sensitive (when parsing PGN files)\nTournaments: suggest to add "
+        "Time, Termination\nDon't add FEN, it will be auto added"));
+    ui.moveModeComboBox->setToolTip(
+        tr("Fields to store moves\nMoves2 (2 bytes/move) recommended\nMoves1 (1-2 bytes/move) is deeply dependent on "
+           "our library code, not recommended.\nMoves (text) may take much more space, fast when creating but much "
+           "slow to process later"));
+    ui.commentComboBox->setToolTip(
+        tr("Smart: discard some comments such as [%clk...] from Lichess games, keep the "
+           "others\nToo many comments may reduce speed significantly"));
+    ui.discardErrorGameCheckBox->setToolTip(tr("Discard games with any error on moves/can't parse them"));
+    ui.keepLCSitecheckBox->setToolTip(
+        tr("The app could auto detect tags Site if they are from Lichess games.\nThose tags may cause being seriously "
+           "slow. Suggest to not keep them.\nIf keep, they will be stored in column \"Source\""));
 }
 
 DbOptionWidget::~DbOptionWidget()

@@ -38,7 +38,19 @@ public:
     void enableForSimpleMode(bool enable);
     void setTagText(const QString& text);
     QString getTagText() const;
+    void languageChange();
 
+signals:
+    void signalTextChanged();
+
+public slots:
+    void on_defaultFieldBtn_clicked(bool checked);
+    void on_selectTagBtn_clicked(bool checked);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
     struct Form {
         QLabel* coreLabel = nullptr;
         QSpinBox* cpuSpinBox = nullptr;
@@ -66,14 +78,6 @@ public:
         QSpacerItem* row4Spacer = nullptr;
     } ui;
 
-signals:
-    void signalTextChanged();
-
-public slots:
-    void on_defaultFieldBtn_clicked(bool checked);
-    void on_selectTagBtn_clicked(bool checked);
-
-private:
     QString* settingsString = nullptr;
     DbOptionMode mode;
 };

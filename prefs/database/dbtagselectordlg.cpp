@@ -13,66 +13,79 @@
 
 DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) : MyDialog(parent, QString())
 {
-    setWindowTitle(tr("PGN tags/fields"));
+    buildForm();
+    tagModel = new TagSelectorModel(nullptr);
+    tagModel->selectByList(kelbo::ParaRecord::fields2List(fieldsText));
+    ui.tableView->setModel(tagModel);
+    ui.tableView->resizeColumnToContents(0);
+    ui.tableView->resizeColumnToContents(1);
+    languageChange();
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui.clearBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_clearBtn_clicked);
+    connect(ui.selectAllBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_selectAllBtn_clicked);
+    connect(ui.defaultBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_defaultBtn_clicked);
+}
+
+void DbTagSelectorDlg::buildForm()
+{
     resize(650, 507);
     auto verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName("verticalLayout");
 
     auto top = new QHBoxLayout;
     top->setObjectName("horizontalLayout_2");
-    label = new QLabel(tr("PGN tags/fields:\n- Case sensitive\n- FEN will be auto added\n- Contents of red fields "
-                          "can't be filled (let empty) by the program"),
-                       this);
-    label->setObjectName("label");
-    QFont italic = label->font();
+    ui.label = new QLabel(this);
+    ui.label->setObjectName("label");
+    QFont italic = ui.label->font();
     italic.setItalic(true);
-    label->setFont(italic);
-    label->setMargin(0);
-    label->setIndent(12);
-    top->addWidget(label);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttonBox->setObjectName("buttonBox");
-    top->addWidget(buttonBox);
+    ui.label->setFont(italic);
+    ui.label->setMargin(0);
+    ui.label->setIndent(12);
+    top->addWidget(ui.label);
+    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    ui.buttonBox->setObjectName("buttonBox");
+    top->addWidget(ui.buttonBox);
     verticalLayout->addLayout(top);
 
-    tableView = new QTableView(this);
-    tableView->setObjectName("tableView");
-    tableView->setAlternatingRowColors(true);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    verticalLayout->addWidget(tableView);
+    ui.tableView = new QTableView(this);
+    ui.tableView->setObjectName("tableView");
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    verticalLayout->addWidget(ui.tableView);
 
     auto bottom = new QHBoxLayout;
     bottom->setObjectName("horizontalLayout");
-    clearBtn = new QPushButton(tr("Clear"), this);
-    clearBtn->setObjectName("clearBtn");
-    selectAllBtn = new QPushButton(tr("Select all"), this);
-    selectAllBtn->setObjectName("selectAllBtn");
-    defaultBtn = new QPushButton(tr("Default"), this);
-    defaultBtn->setObjectName("defaultBtn");
-    for (QPushButton* b : {clearBtn, selectAllBtn, defaultBtn}) {
+    ui.clearBtn = new QPushButton(this);
+    ui.clearBtn->setObjectName("clearBtn");
+    ui.selectAllBtn = new QPushButton(this);
+    ui.selectAllBtn->setObjectName("selectAllBtn");
+    ui.defaultBtn = new QPushButton(this);
+    ui.defaultBtn->setObjectName("defaultBtn");
+    for (QPushButton* b : {ui.clearBtn, ui.selectAllBtn, ui.defaultBtn}) {
         b->setAutoDefault(false);
         bottom->addWidget(b);
     }
     bottom->addStretch();
     verticalLayout->addLayout(bottom);
+}
 
-    tagModel = new TagSelectorModel(nullptr);
-    tagModel->selectByList(kelbo::ParaRecord::fields2List(fieldsText));
-    tableView->setModel(tagModel);
-    tableView->resizeColumnToContents(0);
-    tableView->resizeColumnToContents(1);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(clearBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_clearBtn_clicked);
-    connect(selectAllBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_selectAllBtn_clicked);
-    connect(defaultBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_defaultBtn_clicked);
+void DbTagSelectorDlg::languageChange()
+{
+    setWindowTitle(tr("PGN tags/fields"));
+    ui.label->setText(tr("PGN tags/fields:\n- Case sensitive\n- FEN will be auto added\n- Contents of red fields "
+                         "can't be filled (let empty) by the program"));
+    ui.clearBtn->setText(tr("Clear"));
+    ui.selectAllBtn->setText(tr("Select all"));
+    ui.defaultBtn->setText(tr("Default"));
+    if (tagModel) emit tagModel->headerDataChanged(Qt::Horizontal, 0, tagModel->columnCount() - 1);
 }
 
 DbTagSelectorDlg::~DbTagSelectorDlg()
 {
-    tableView->setModel(nullptr);
+    ui.tableView->setModel(nullptr);
     delete tagModel;
 }
 

@@ -20,12 +20,7 @@ public:
     QStringList getSelectedList() const;
     TagSelectorModel* model() const { return tagModel; }
 
-    QLabel* label = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-    QTableView* tableView = nullptr;
-    QPushButton* clearBtn = nullptr;
-    QPushButton* selectAllBtn = nullptr;
-    QPushButton* defaultBtn = nullptr;
+    void languageChange() override;
 
 public slots:
     void on_clearBtn_clicked(bool checked);
@@ -33,5 +28,16 @@ public slots:
     void on_defaultBtn_clicked(bool checked);
 
 private:
+    struct Form {
+        QLabel* label = nullptr;
+        QDialogButtonBox* buttonBox = nullptr;
+        QTableView* tableView = nullptr;
+        QPushButton* clearBtn = nullptr;
+        QPushButton* selectAllBtn = nullptr;
+        QPushButton* defaultBtn = nullptr;
+    } ui;
+
+    void buildForm();
+
     TagSelectorModel* tagModel = nullptr;
 };

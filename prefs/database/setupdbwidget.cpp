@@ -1,6 +1,7 @@
 #include "prefs/database/setupdbwidget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "prefs/database/dboptionwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
 
@@ -35,11 +37,9 @@ QSpacerItem* bottomSpacer(int height)
     return new QSpacerItem(20, height, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
-QLabel* namedLabel(QWidget* parent, const char* name, const QString& text)
+QLabel* namedLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
+    return named<QLabel>(parent, name);
 }
 
 }  // namespace
@@ -52,22 +52,19 @@ SetupDbTabShowWidget::SetupDbTabShowWidget(QWidget* parent) : BasicWidget(parent
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-    ui.label_7 = namedLabel(this, "label_7", tr("Database viewer:"));
-    ui.showDialogRB = new QRadioButton(tr("dialog"), this);
-    ui.showDialogRB->setObjectName("showDialogRB");
-    ui.showPanelRB = new QRadioButton(tr("panel"), this);
-    ui.showPanelRB->setObjectName("showPanelRB");
+    ui.label_7 = namedLabel(this, "label_7");
+    ui.showDialogRB = named<QRadioButton>(this, "showDialogRB");
+    ui.showPanelRB = named<QRadioButton>(this, "showPanelRB");
     auto* row0 = new QHBoxLayout();
     row0->addWidget(ui.showDialogRB);
     row0->addWidget(ui.showPanelRB);
     row0->addItem(rowSpacer());
     form->addRow(ui.label_7, row0);
 
-    ui.label_2 = namedLabel(this, "label_2", tr("Games table with columns:"));
+    ui.label_2 = namedLabel(this, "label_2");
     ui.modeComboBox = new QComboBox(this);
     ui.modeComboBox->setObjectName("modeComboBox");
-    ui.modeComboBox->addItems({tr("Standard"), tr("Standard with GID, FEN, Moves*"), tr("Very basic"), tr("Custom"),
-                               tr("All")});
+    for (int i = 0; i < 5; ++i) ui.modeComboBox->addItem(QString());
     auto* row1 = new QHBoxLayout();
     row1->addWidget(ui.modeComboBox);
     row1->addItem(rowSpacer());
@@ -90,6 +87,18 @@ SetupDbTabShowWidget::SetupDbTabShowWidget(QWidget* parent) : BasicWidget(parent
     const bool dialog = !Settings::instance || Settings::instance->db_dlgmode;
     (dialog ? ui.showDialogRB : ui.showPanelRB)->setChecked(true);
     setupFieldTextEdit();
+    languageChange();
+}
+
+void SetupDbTabShowWidget::languageChange()
+{
+    ui.label_7->setText(tr("Database viewer:"));
+    ui.showDialogRB->setText(tr("dialog"));
+    ui.showPanelRB->setText(tr("panel"));
+    ui.label_2->setText(tr("Games table with columns:"));
+    const QString modes[] = {tr("Standard"), tr("Standard with GID, FEN, Moves*"), tr("Very basic"), tr("Custom"),
+                             tr("All")};
+    for (int i = 0; i < 5; ++i) ui.modeComboBox->setItemText(i, modes[i]);
 }
 
 SetupDbTabShowWidget::~SetupDbTabShowWidget()
@@ -134,8 +143,7 @@ SetupDbTabCreateWidget::SetupDbTabCreateWidget(QWidget* parent) : BasicWidget(pa
     paintBackground = false;
     resize(496, 191);
     auto* layout = new QVBoxLayout(this);
-    ui.createDbLabel = namedLabel(this, "createDbLabel", tr("Default new database structure and creating parameters:"));
-    ui.createDbLabel->setToolTip(tr("For reading a PGN file into an internal database, save games, save tournament games"));
+    ui.createDbLabel = namedLabel(this, "createDbLabel");
     layout->addWidget(ui.createDbLabel);
     ui.dbOptionWidget = new DbOptionWidget(this, DbOptionMode::creating);
     ui.dbOptionWidget->setObjectName("dbOptionWidget");
@@ -143,6 +151,13 @@ SetupDbTabCreateWidget::SetupDbTabCreateWidget(QWidget* parent) : BasicWidget(pa
     layout->addItem(bottomSpacer(120));
     // The panel writes the string back, and saves, when it goes.
     if (Settings::instance) ui.dbOptionWidget->setDbOptionFromStringPtr(&Settings::instance->db_optionPgn);
+    languageChange();
+}
+
+void SetupDbTabCreateWidget::languageChange()
+{
+    ui.createDbLabel->setText(tr("Default new database structure and creating parameters:"));
+    ui.createDbLabel->setToolTip(tr("For reading a PGN file into an internal database, save games, save tournament games"));
 }
 
 SetupDbTabSaveWidget::SetupDbTabSaveWidget(QWidget* parent) : BasicWidget(parent, 255, Qt::white)
@@ -150,24 +165,23 @@ SetupDbTabSaveWidget::SetupDbTabSaveWidget(QWidget* parent) : BasicWidget(parent
     paintBackground = false;
     resize(534, 189);
     auto* layout = new QVBoxLayout(this);
-    ui.label_3 = namedLabel(this, "label_3", tr("Default database for saving games:"));
-    ui.label_3->setToolTip(tr("Save games from menu File"));
+    ui.label_3 = namedLabel(this, "label_3");
     layout->addWidget(ui.label_3);
 
     auto* form = new QFormLayout();
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    ui.label = namedLabel(this, "label", tr("Path:"));
+    ui.label = namedLabel(this, "label");
     ui.dbPathEditWidget = new PathEditWidget(this);
     ui.dbPathEditWidget->setObjectName("dbPathEditWidget");
     ui.dbPathEditWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.dbPathEditWidget->setMinimumWidth(100);
     form->addRow(ui.label, ui.dbPathEditWidget);
-    ui.label_4 = namedLabel(this, "label_4", tr("Event:"));
+    ui.label_4 = namedLabel(this, "label_4");
     ui.eventLineEdit = new QLineEdit(this);
     ui.eventLineEdit->setObjectName("eventLineEdit");
     ui.eventLineEdit->setClearButtonEnabled(true);
     form->addRow(ui.label_4, ui.eventLineEdit);
-    ui.label_5 = namedLabel(this, "label_5", tr("Site:"));
+    ui.label_5 = namedLabel(this, "label_5");
     ui.siteLineEdit = new QLineEdit(this);
     ui.siteLineEdit->setObjectName("siteLineEdit");
     ui.siteLineEdit->setClearButtonEnabled(true);
@@ -175,16 +189,26 @@ SetupDbTabSaveWidget::SetupDbTabSaveWidget(QWidget* parent) : BasicWidget(parent
     layout->addLayout(form);
     layout->addItem(bottomSpacer(48));
 
-    ui.dbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
     ui.dbPathEditWidget->showCheckBox(false);
     ui.dbPathEditWidget->showDeleteBtn(true);
-    ui.dbPathEditWidget->filter = tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)");
     ui.dbPathEditWidget->showViewBtn(true, [this]() { viewDb(); });
     if (Settings::instance) {
         ui.dbPathEditWidget->setPath(Settings::instance->db_pathSaving);
         ui.eventLineEdit->setText(Settings::instance->db_event);
         ui.siteLineEdit->setText(Settings::instance->db_site);
     }
+    languageChange();
+}
+
+void SetupDbTabSaveWidget::languageChange()
+{
+    ui.label_3->setText(tr("Default database for saving games:"));
+    ui.label_3->setToolTip(tr("Save games from menu File"));
+    ui.label->setText(tr("Path:"));
+    ui.label_4->setText(tr("Event:"));
+    ui.label_5->setText(tr("Site:"));
+    ui.dbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
+    ui.dbPathEditWidget->filter = tr("All Known Files (*db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)");
 }
 
 SetupDbTabSaveWidget::~SetupDbTabSaveWidget()
@@ -208,7 +232,6 @@ void SetupDbTabSaveWidget::viewDb()
 SetupDbWidget::SetupDbWidget(QWidget* parent) : QWidget(parent)
 {
     resize(580, 415);
-    setWindowTitle(tr("Database"));
     setWindowIcon(IconLookup::icon(":/dbviewer.png"));
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName("verticalLayout");
@@ -220,9 +243,25 @@ SetupDbWidget::SetupDbWidget(QWidget* parent) : QWidget(parent)
     ui.createTab->setObjectName("createTab");
     ui.saveTab = new SetupDbTabSaveWidget(nullptr);
     ui.saveTab->setObjectName("saveTab");
-    ui.tabWidget->addTab(ui.showTab, tr("Show"));
-    ui.tabWidget->addTab(ui.createTab, tr("Create"));
-    ui.tabWidget->addTab(ui.saveTab, tr("Save"));
+    for (QWidget* tab : {static_cast<QWidget*>(ui.showTab), static_cast<QWidget*>(ui.createTab),
+                         static_cast<QWidget*>(ui.saveTab)}) {
+        ui.tabWidget->addTab(tab, QString());
+    }
     layout->addWidget(ui.tabWidget);
     connect(ui.saveTab, &SetupDbTabSaveWidget::signalRequestClose, this, &SetupDbWidget::signalRequestClose);
+    languageChange();
+}
+
+void SetupDbWidget::languageChange()
+{
+    setWindowTitle(tr("Database"));
+    ui.tabWidget->setTabText(0, tr("Show"));
+    ui.tabWidget->setTabText(1, tr("Create"));
+    ui.tabWidget->setTabText(2, tr("Save"));
+}
+
+void SetupDbWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) languageChange();
 }

@@ -23,7 +23,9 @@ public:
 
     // Shows the column list of the chosen set; only "Custom" is editable.
     void setupFieldTextEdit();
+    void languageChange() override;
 
+private:
     struct Form {
         QLabel* label_7 = nullptr;
         QRadioButton* showDialogRB = nullptr;
@@ -33,7 +35,6 @@ public:
         SimpleDbOptionWidget* simpleDbOptionWidget = nullptr;
     } ui;
 
-private:
     void modeChanged(int index);
     void columnTextChanged();
 };
@@ -43,6 +44,9 @@ class SetupDbTabCreateWidget : public BasicWidget {
 public:
     explicit SetupDbTabCreateWidget(QWidget* parent);
 
+    void languageChange() override;
+
+private:
     struct Form {
         QLabel* createDbLabel = nullptr;
         DbOptionWidget* dbOptionWidget = nullptr;
@@ -55,6 +59,12 @@ public:
     explicit SetupDbTabSaveWidget(QWidget* parent);
     ~SetupDbTabSaveWidget() override;
 
+    void languageChange() override;
+
+signals:
+    void signalRequestClose();
+
+private:
     struct Form {
         QLabel* label_3 = nullptr;
         QLabel* label = nullptr;
@@ -65,10 +75,6 @@ public:
         QLineEdit* siteLineEdit = nullptr;
     } ui;
 
-signals:
-    void signalRequestClose();
-
-private:
     void viewDb();
 };
 
@@ -77,6 +83,12 @@ class SetupDbWidget : public QWidget {
 public:
     explicit SetupDbWidget(QWidget* parent);
 
+    void languageChange();
+
+signals:
+    void signalRequestClose();
+
+private:
     struct Form {
         QTabWidget* tabWidget = nullptr;
         SetupDbTabShowWidget* showTab = nullptr;
@@ -84,6 +96,5 @@ public:
         SetupDbTabSaveWidget* saveTab = nullptr;
     } ui;
 
-signals:
-    void signalRequestClose();
+    void changeEvent(QEvent* event) override;
 };

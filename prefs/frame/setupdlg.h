@@ -44,6 +44,7 @@ public:
     QSet<int> allItemSet;
     QString filterString;
 
+private:
     struct Form {
         QLineEdit* filterLineEdit = nullptr;
         QListWidget* listWidget = nullptr;
@@ -51,6 +52,5 @@ public:
         QStackedWidget* stackedWidget = nullptr;
     } ui;
 
-private:
     void onFilterTextChanged();
 };

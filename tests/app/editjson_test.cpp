@@ -18,12 +18,13 @@
 #include "app/dialogs/editjsondlg.h"
 #include "common/settingsfixture.h"
 #include "core/base/jsonsavable.h"
+#include "common/formchild.h"
 
 namespace {
 
 class EditJsonTest : public qvgtest::SettingsFixture {
 protected:
-    static QPushButton* ok(EditJsonDlg& d) { return d.ui.buttonBox->button(QDialogButtonBox::Ok); }
+    static QPushButton* ok(EditJsonDlg& d) { return qvgtest::formChild<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok); }
     QString writeFile(const char* name, const QByteArray& content)
     {
         const QString path = QString::fromStdString(dir.file(name));
@@ -44,31 +45,31 @@ TEST_F(EditJsonTest, OkOnlyForValidJson)
     EditJsonDlg dialog("{\"a\": 1}", EditJsonDlg::jsonString);
     EXPECT_EQ(dialog.windowTitle(), "JSON editor");
     EXPECT_EQ(ok(dialog)->text(), "Update");
-    EXPECT_TRUE(dialog.ui.pathLineEdit->isHidden());
-    EXPECT_EQ(dialog.ui.errorLabel->text(), "Good JSON string");
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(dialog, "pathLineEdit")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), "Good JSON string");
     EXPECT_TRUE(ok(dialog)->isEnabled());
 
-    dialog.ui.plainTextEdit->setPlainText("");
-    EXPECT_EQ(dialog.ui.errorLabel->text(), "Error: empty string");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), "Error: empty string");
     EXPECT_FALSE(ok(dialog)->isEnabled());
 
     for (const char* bad : {"   \n\t", "{\"a\": }", "[1, 2", "nope"}) {
-        dialog.ui.plainTextEdit->setPlainText(bad);
+        qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText(bad);
         Json::Value value;
         std::string error;
         ASSERT_FALSE(quorvel::JsonSavable::loadFromJsonString(bad, value, error));
-        EXPECT_EQ(dialog.ui.errorLabel->text(), "Error: " + QString::fromStdString(error).trimmed()) << bad;
-        EXPECT_EQ(dialog.ui.errorLabel->styleSheet(), "QLabel{color:red;}");
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), "Error: " + QString::fromStdString(error).trimmed()) << bad;
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->styleSheet(), "QLabel{color:red;}");
         EXPECT_FALSE(ok(dialog)->isEnabled()) << bad;
     }
-    dialog.ui.plainTextEdit->setPlainText("[1, 2]");
-    EXPECT_EQ(dialog.ui.errorLabel->styleSheet(), "QLabel{color:green;}");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("[1, 2]");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->styleSheet(), "QLabel{color:green;}");
     EXPECT_TRUE(ok(dialog)->isEnabled());
 
-    dialog.ui.clearBtn->click();
+    qvgtest::formChild<QToolButton>(dialog, "clearBtn")->click();
     EXPECT_TRUE(dialog.getEditedJSonString().isEmpty());
     EXPECT_FALSE(ok(dialog)->isEnabled());
-    dialog.ui.resetBtn->click();
+    qvgtest::formChild<QToolButton>(dialog, "resetBtn")->click();
     EXPECT_EQ(dialog.getEditedJSonString(), "{\"a\": 1}") << "Reload puts back the text given";
 }
 
@@ -76,7 +77,7 @@ TEST_F(EditJsonTest, CopyPutsTheTextOnTheClipboard)
 {
     EditJsonDlg dialog("{\"copy\": true}", EditJsonDlg::jsonString);
     QApplication::clipboard()->setText("before");
-    dialog.ui.copyBtn->click();
+    qvgtest::formChild<QToolButton>(dialog, "copyBtn")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "{\"copy\": true}");
 }
 
@@ -84,9 +85,9 @@ TEST_F(EditJsonTest, FileModeLoadsAndSavesWithABackup)
 {
     const QString path = writeFile("conf.json", "{\"old\": 1}");
     EditJsonDlg dialog(path, EditJsonDlg::jsonPath);
-    EXPECT_TRUE(dialog.ui.pathLabel->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "pathLabel")->isHidden());
     EXPECT_EQ(dialog.getEditedJSonString(), "{\"old\": 1}");
-    dialog.ui.plainTextEdit->setPlainText("{\"new\": 2}");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("{\"new\": 2}");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(read(path), "{\"new\": 2}");
@@ -106,7 +107,7 @@ TEST_F(EditJsonTest, AFailedWriteKeepsTheFileAndTheDialog)
     const QByteArray before = read(path);
     EditJsonDlg dialog(path, EditJsonDlg::jsonPath);
     dialog.show();
-    dialog.ui.plainTextEdit->setPlainText("{\"lost\": true}");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("{\"lost\": true}");
 
     // The folder is moved away and a plain file takes its name: the target
     // now lies below a regular file (a failure even for root).
@@ -118,8 +119,8 @@ TEST_F(EditJsonTest, AFailedWriteKeepsTheFileAndTheDialog)
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(dialog.ui.errorLabel->text().startsWith("Error: ")) << dialog.ui.errorLabel->text().toStdString();
-    EXPECT_GT(dialog.ui.errorLabel->text().size(), 7) << "with the reason";
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().startsWith("Error: ")) << qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().toStdString();
+    EXPECT_GT(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().size(), 7) << "with the reason";
     EXPECT_EQ(read(base.absoluteFilePath("conf-moved/tour.json")), before) << "byte for byte";
     EXPECT_EQ(dialog.getEditedJSonString(), "{\"lost\": true}") << "the edits stay";
 }
@@ -133,7 +134,7 @@ TEST_F(EditJsonTest, ATargetThatIsNoRegularFileIsLeftAlone)
     dialog.show();
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ui.errorLabel->text().startsWith("Error: "));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().startsWith("Error: "));
     struct stat st {};
     ASSERT_EQ(lstat(fifo.toLocal8Bit().constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "not replaced by a regular file";
@@ -146,7 +147,7 @@ TEST_F(EditJsonTest, ALinkIsWrittenThrough)
     const QString link = QString::fromStdString(dir.file("link.json"));
     ASSERT_TRUE(QFile::link(real, link));
     EditJsonDlg dialog(link, EditJsonDlg::jsonPath);
-    dialog.ui.plainTextEdit->setPlainText("{\"v\": 2}");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("{\"v\": 2}");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -173,12 +174,12 @@ TEST_F(EditJsonTest, ObjectModeSavesAndReloadsTheObject)
     const QString path = writeFile("obj.json", "{\"level\": 3}");
     ASSERT_TRUE(object.loadFromJsonFile(path.toStdString(), false));
     EditJsonDlg dialog(&object);
-    EXPECT_EQ(dialog.ui.pathLineEdit->text(), path);
-    EXPECT_FALSE(dialog.ui.pathLineEdit->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dialog, "pathLineEdit")->text(), path);
+    EXPECT_FALSE(qvgtest::formChild<QLineEdit>(dialog, "pathLineEdit")->isHidden());
     EXPECT_EQ(ok(dialog)->text(), "Save");
     EXPECT_EQ(dialog.getEditedJSonString(), "{\"level\": 3}");
 
-    dialog.ui.plainTextEdit->setPlainText("{\"level\": 9}");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("{\"level\": 9}");
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(object.level, 9);
@@ -193,7 +194,7 @@ TEST_F(EditJsonTest, ObjectModeCancelAndARefusedFile)
     ASSERT_TRUE(object.loadFromJsonFile(path.toStdString(), false));
     {
         EditJsonDlg dialog(&object);
-        dialog.ui.plainTextEdit->setPlainText("{\"level\": 5}");
+        qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("{\"level\": 5}");
         dialog.reject();
     }
     EXPECT_EQ(read(path), "{\"level\": 4}");
@@ -201,11 +202,11 @@ TEST_F(EditJsonTest, ObjectModeCancelAndARefusedFile)
 
     EditJsonDlg dialog(&object);
     dialog.show();
-    dialog.ui.plainTextEdit->setPlainText("{\"other\": 1}");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->setPlainText("{\"other\": 1}");
     dialog.accept();
     EXPECT_EQ(object.level, 4) << "the object keeps its values";
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.ui.errorLabel->text().contains("not accepted"));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().contains("not accepted"));
 }
 
 TEST_F(EditJsonTest, GeometryNameOnlyOutsideObjectMode)

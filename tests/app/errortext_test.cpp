@@ -10,6 +10,7 @@
 #include "app/dialogs/textdlg.h"
 #include "common/settingsfixture.h"
 #include "game/errors/errormanager.h"
+#include "common/formchild.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(ErrorListTest, ColumnsColoursAndCount)
 
     ErrorDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Errors & important messages");
-    EXPECT_EQ(dialog.ui.label->text(), QString("#Messages: %1").arg(start + 3));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "label")->text(), QString("#Messages: %1").arg(start + 3));
     ErrorTableModel* model = dialog.model;
     ASSERT_EQ(model->rowCount(), start + 3);
     EXPECT_EQ(model->columnCount(), 3);
@@ -76,15 +77,15 @@ TEST(TextDialog, CopyAndEmptyText)
     TextDlg dialog("first line\nsecond line");
     EXPECT_TRUE(dialog.name.isEmpty());
     EXPECT_EQ(dialog.windowTitle(), "Dialog");
-    dialog.ui.plainTextEdit->appendPlainText("edited");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->appendPlainText("edited");
     QApplication::clipboard()->setText("before");
-    dialog.ui.copyBtn->click();
+    qvgtest::formChild<QToolButton>(dialog, "copyBtn")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "first line\nsecond line\nedited");
-    EXPECT_FALSE(dialog.ui.plainTextEdit->textCursor().hasSelection());
+    EXPECT_FALSE(qvgtest::formChild<QPlainTextEdit>(dialog, "plainTextEdit")->textCursor().hasSelection());
 
     TextDlg empty("");
     QApplication::clipboard()->setText("kept");
-    empty.ui.copyBtn->click();
+    qvgtest::formChild<QToolButton>(empty, "copyBtn")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
 }
 

@@ -32,7 +32,7 @@ namespace {
 QString makerPanelInfoText(QWidget* panel)
 {
     auto* bar = panel->findChild<InfoBar*>("infoBarWidget");
-    return bar ? bar->ui.label->text() : QString();
+    return bar ? qvgtest::formChild<QLabel>(*bar, "label")->text() : QString();
 }
 
 // A panel whose reading holds at its first report until the test opens the
@@ -129,17 +129,17 @@ TEST_F(MakerPanelTest, EmptyPathsTurnRedOnlyAfterAPathBoxWasUsed)
     auto* bar = panel.findChild<InfoBar*>("infoBarWidget");
     auto* input = child<PathEditWidget>(&panel, "inputPathEditWidget");
     auto* output = child<PathEditWidget>(&panel, "outputPathEditWidget");
-    EXPECT_FALSE(bar->ui.label->styleSheet().contains("red")) << bar->ui.label->styleSheet().toStdString();
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(*bar, "label")->styleSheet().contains("red")) << qvgtest::formChild<QLabel>(*bar, "label")->styleSheet().toStdString();
     EXPECT_TRUE(input->styleSheet().isEmpty());
     EXPECT_TRUE(output->styleSheet().isEmpty());
     // Another fault is red at once, the paths with it.
     child<QSpinBox>(&panel, "gameLenSpinBox")->setValue(0);
-    EXPECT_TRUE(bar->ui.label->styleSheet().contains("red"));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(*bar, "label")->styleSheet().contains("red"));
     child<QSpinBox>(&panel, "gameLenSpinBox")->setValue(30);
 
     emit input->signalEditingFinished();
     EXPECT_EQ(makerPanelInfoText(&panel), "Missing opening book file; Missing PGN/database file; ");
-    EXPECT_TRUE(bar->ui.label->styleSheet().contains("red"));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(*bar, "label")->styleSheet().contains("red"));
     EXPECT_TRUE(output->styleSheet().contains("red"));
 }
 

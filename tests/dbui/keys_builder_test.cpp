@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "common/filesizelimit.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "dbui/main/dbbuilderdlg.h"
@@ -91,10 +92,10 @@ protected:
     QPushButton* processBtn() const { return dlg->findChild<QPushButton*>("processBtn"); }
     QString barText() const
     {
-        QLabel* label = dlg->findChild<InfoBar*>("infoBarWidget")->ui.label;
+        QLabel* label = qvgtest::formChild<QLabel>(*dlg->findChild<InfoBar*>("infoBarWidget"), "label");
         return label->isHidden() ? QString() : label->text();
     }
-    QString barStyle() const { return dlg->findChild<InfoBar*>("infoBarWidget")->ui.label->styleSheet(); }
+    QString barStyle() const { return qvgtest::formChild<QLabel>(*dlg->findChild<InfoBar*>("infoBarWidget"), "label")->styleSheet(); }
     // Presses Process and waits (bounded) for the build to end.
     bool build()
     {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/formchild.h"
 #include "dbui/stats/dbstatswidget.h"
 #include "statsfixture.h"
 #include "windowfixture.h"
@@ -61,7 +62,7 @@ TEST_F(StatsInWindow, OneTabFollowsTheGameDatabasesAndGoesForAnEpdOne)
 
     // Its messages reach the window's info bar.
     emit tab->signalMessage("Error: can't read the database", MsgType::error);
-    EXPECT_EQ(v.dbWidget()->infoBar()->ui.label->text(), "Error: can't read the database");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*v.dbWidget()->infoBar(), "label")->text(), "Error: can't read the database");
 
     ASSERT_TRUE(wintest::winOpenIn(v, more));
     EXPECT_EQ(statsOf(v), tab.data());

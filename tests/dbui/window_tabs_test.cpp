@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "core/board/boardcore.h"
 #include "dbui/main/dbmainwidget.h"
 #include "dbui/query/sqlpqlwidget.h"
@@ -123,7 +124,7 @@ protected:
     std::unique_ptr<DbViewer> newViewer() { return wintest::winNewViewer(); }
 
     QTableView* mainTable(DbViewer& v) { return v.dbWidget()->mainTab()->findChild<QTableView*>("tableView"); }
-    static QString infoText(DbViewer& v) { return v.dbWidget()->infoBar()->ui.label->text(); }
+    static QString infoText(DbViewer& v) { return qvgtest::formChild<QLabel>(*v.dbWidget()->infoBar(), "label")->text(); }
 
     WinTabCounts tree, stats, zlv;
 };
@@ -346,7 +347,7 @@ TEST_F(WindowTabs, ANewOpenStopsARunningSearchFirst)
     pql->findChild<QTextEdit*>("pqlTextEdit")->setPlainText("q = 3");
     pql->findChild<QPushButton*>("execPQLBtn")->click();
     ASSERT_TRUE(winWaitFor([pql]() { return pql->isRunning.load(); }, 20000))
-        << v.dbWidget()->infoBar()->ui.label->text().toStdString();
+        << qvgtest::formChild<QLabel>(*v.dbWidget()->infoBar(), "label")->text().toStdString();
 
     ASSERT_TRUE(openIn(v, small));
     EXPECT_FALSE(pql->isRunning.load());

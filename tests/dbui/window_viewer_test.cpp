@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "core/board/boardcore.h"
 #include "dbui/window/dbtabhooks.h"
 #include "dbui/window/dbviewer.h"
@@ -32,7 +33,7 @@ protected:
         v->setAttribute(Qt::WA_DeleteOnClose, false);
         return v;
     }
-    static QString infoText(DbViewer& v) { return v.dbWidget()->infoBar()->ui.label->text(); }
+    static QString infoText(DbViewer& v) { return qvgtest::formChild<QLabel>(*v.dbWidget()->infoBar(), "label")->text(); }
 };
 
 QSqlRecord winRecord(const std::vector<std::pair<QString, QVariant>>& fields)

@@ -17,6 +17,7 @@
 #include <QtTest/QTest>
 
 #include "app/dialogs/nullwindowservices.h"
+#include "common/formchild.h"
 #include "dbui/main/dbmainwidget.h"
 #include "dbui/window/dbviewer.h"
 #include "dbui/window/dbwidget.h"
@@ -180,7 +181,7 @@ inline std::unique_ptr<DbViewer> winNewViewer()
     auto v = std::make_unique<DbViewer>(QString(), true, nullptr);
     v->setAttribute(Qt::WA_DeleteOnClose, false);
     QTest::qWait(300);
-    EXPECT_TRUE(v->dbWidget()->infoBar()->ui.label->text().isEmpty());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(*v->dbWidget()->infoBar(), "label")->text().isEmpty());
     return v;
 }
 

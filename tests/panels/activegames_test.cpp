@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include "board/scenetesthelper.h"
+#include "common/formchild.h"
 #include "core/score/enginescore.h"
 #include "panels/activegames/activegamerules.h"
 #include "panels/activegames/activegamewidget.h"
@@ -74,23 +75,23 @@ TEST_F(ActiveGamesTest, TheFormFollowsTheSettings)
     settings->show_active_games_highlightScore = 5;
     ActiveGameWidget* widget = makePanel();
     EXPECT_EQ(widget->windowTitle(), "Playing games");
-    EXPECT_EQ(widget->gameTypeComboBox->count(), 3);
-    EXPECT_EQ(widget->gameTypeComboBox->itemText(2), "All games");
-    EXPECT_TRUE(widget->limitCheckBox->isChecked());
-    EXPECT_TRUE(widget->limitSpinBox->isVisible());
-    EXPECT_EQ(widget->limitSpinBox->value(), 7);
-    EXPECT_EQ(widget->gamePerRowSpinBox->value(), 3);
-    EXPECT_EQ(widget->gamePerRowSpinBox->maximum(), 8);
-    EXPECT_TRUE(widget->highLightCheckBox->isChecked());
-    EXPECT_EQ(widget->highLightScoreSpinBox->value(), 5);
-    EXPECT_EQ(widget->scrollArea->toolTip(), "Double click to open a game");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(*widget, "gameTypeComboBox")->count(), 3);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(*widget, "gameTypeComboBox")->itemText(2), "All games");
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(*widget, "limitCheckBox")->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QSpinBox>(*widget, "limitSpinBox")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(*widget, "limitSpinBox")->value(), 7);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(*widget, "gamePerRowSpinBox")->value(), 3);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(*widget, "gamePerRowSpinBox")->maximum(), 8);
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(*widget, "highLightCheckBox")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(*widget, "highLightScoreSpinBox")->value(), 5);
+    EXPECT_EQ(qvgtest::formChild<QScrollArea>(*widget, "scrollArea")->toolTip(), "Double click to open a game");
 
     // Every change is written at once.
-    widget->limitCheckBox->setChecked(false);
-    EXPECT_FALSE(widget->limitSpinBox->isVisible());
-    widget->gamePerRowSpinBox->setValue(4);
-    widget->gameTypeComboBox->setCurrentIndex(2);
-    widget->highLightScoreSpinBox->setValue(2);
+    qvgtest::formChild<QCheckBox>(*widget, "limitCheckBox")->setChecked(false);
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(*widget, "limitSpinBox")->isVisible());
+    qvgtest::formChild<QSpinBox>(*widget, "gamePerRowSpinBox")->setValue(4);
+    qvgtest::formChild<QComboBox>(*widget, "gameTypeComboBox")->setCurrentIndex(2);
+    qvgtest::formChild<QSpinBox>(*widget, "highLightScoreSpinBox")->setValue(2);
     settings->load();
     EXPECT_FALSE(settings->show_active_games_limitMode);
     EXPECT_EQ(settings->show_active_games_gameRow, 4);
@@ -157,7 +158,7 @@ TEST_F(ActiveGamesTest, PreviewsTakeTheComputedSize)
     settings->show_active_games_gameRow = 2;
     ActiveGameWidget* widget = makePanel();
     ASSERT_EQ(widget->boardCount(), 5);
-    const QSize area = widget->scrollArea->size();
+    const QSize area = qvgtest::formChild<QScrollArea>(*widget, "scrollArea")->size();
     widget->setupAllBoardSizes();
     const QSize expected = activegames::previewSize(area.width(), area.height(), 0, 0, 5, 2);
     EXPECT_EQ(widget->size4Board(), expected);
@@ -192,11 +193,11 @@ TEST_F(ActiveGamesTest, HighScoresFrameThePreview)
     }
     widget->updateHighLightThresholdForAllBoards();
     EXPECT_TRUE(item->highlighted);
-    widget->highLightCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(*widget, "highLightCheckBox")->setChecked(false);
     EXPECT_FALSE(item->highlighted);
-    widget->highLightCheckBox->setChecked(true);
+    qvgtest::formChild<QCheckBox>(*widget, "highLightCheckBox")->setChecked(true);
     EXPECT_TRUE(item->highlighted);
-    widget->highLightScoreSpinBox->setValue(4);
+    qvgtest::formChild<QSpinBox>(*widget, "highLightScoreSpinBox")->setValue(4);
     EXPECT_FALSE(item->highlighted) << "+350 and -400 against 4 pawns: one hit";
 }
 

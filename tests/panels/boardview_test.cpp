@@ -8,6 +8,7 @@
 
 #include "board/scene/scene.h"
 #include "board/scenetesthelper.h"
+#include "common/formchild.h"
 #include "core/board/boardfactory.h"
 #include "panels/boardview/boardviewpicturesource.h"
 #include "panels/boardview/boardviews.h"
@@ -69,25 +70,25 @@ TEST_F(BoardViewTest, ALineStopsAtItsFirstIllegalMove)
     view->showLine(startFen, {mv(e2, e4), mv(e7, e5), mv(e2, e4), mv(g1, f3)}, quorvel::ChessVariant::standard);
     EXPECT_EQ(plies(view->scene()->getBoard()), 2);
     EXPECT_EQ(plies(view->scene()->getShowBoard()), 2);
-    EXPECT_EQ(view->moveInfoLabel->text(), "1/1");
-    EXPECT_TRUE(view->goPrevBtn->isEnabled());
-    EXPECT_FALSE(view->goNextBtn->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*view, "moveInfoLabel")->text(), "1/1");
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*view, "goPrevBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*view, "goNextBtn")->isEnabled());
 }
 
 TEST_F(BoardViewTest, TheCounterNamesShownAndLastFullMoves)
 {
     auto* view = make<EmbededBoardViewWidget>();
     view->showLine(startFen, {mv(e2, e4), mv(e7, e5), mv(g1, f3), mv(b8, c6)}, quorvel::ChessVariant::standard);
-    EXPECT_EQ(view->moveInfoLabel->text(), "2/2");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*view, "moveInfoLabel")->text(), "2/2");
     view->scene()->goMoveAtPly(2);
     EXPECT_EQ(plies(view->scene()->getShowBoard()), 2);
-    EXPECT_EQ(view->moveInfoLabel->text(), "1/2");
-    EXPECT_TRUE(view->goNextBtn->isEnabled());
-    EXPECT_TRUE(view->goLastBtn->isEnabled());
-    EXPECT_TRUE(view->autoPlayBtn->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*view, "moveInfoLabel")->text(), "1/2");
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*view, "goNextBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*view, "goLastBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*view, "autoPlayBtn")->isEnabled());
     view->scene()->goMoveAtPly(0);
-    EXPECT_EQ(view->moveInfoLabel->text(), "0/2");
-    EXPECT_FALSE(view->goFirstBtn->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*view, "moveInfoLabel")->text(), "0/2");
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*view, "goFirstBtn")->isEnabled());
 }
 
 TEST_F(BoardViewTest, ALineReplaysWhenAutoPlayWasOn)
@@ -136,7 +137,7 @@ TEST_F(BoardViewTest, BoardsAreCopiedAndOtherVariantsReplaceTheBoard)
     view->showBoard(startFen, quorvel::ChessVariant::standard);
     EXPECT_EQ(game->getBoard()->variant, quorvel::ChessVariant::standard);
     EXPECT_EQ(plies(game->getBoard()), 0);
-    EXPECT_FALSE(view->indexLabel->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(*view, "indexLabel")->isVisible());
 }
 
 TEST_F(BoardViewTest, PurposesDecideInputButtonsAndTheAutoBox)
@@ -146,19 +147,19 @@ TEST_F(BoardViewTest, PurposesDecideInputButtonsAndTheAutoBox)
     auto* pv = make<PvBoardViewWidget>();
     EXPECT_FALSE(embedded->clockAndBoard()->isEnabled());
     EXPECT_TRUE(editor->clockAndBoard()->isEnabled());
-    EXPECT_FALSE(embedded->autoCheckBox->isVisible());
-    EXPECT_TRUE(pv->autoCheckBox->isVisible());
-    EXPECT_FALSE(pv->analysisBtn->isVisible());
-    EXPECT_TRUE(embedded->analysisBtn->isVisible());
-    EXPECT_EQ(pv->goNextBtn->styleSheet(), "border:0px");
-    EXPECT_TRUE(embedded->goNextBtn->styleSheet().isEmpty());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(*embedded, "autoCheckBox")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(*pv, "autoCheckBox")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*pv, "analysisBtn")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*embedded, "analysisBtn")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(*pv, "goNextBtn")->styleSheet(), "border:0px");
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*embedded, "goNextBtn")->styleSheet().isEmpty());
     EXPECT_EQ(embedded->sizeHint(), QSize(100, 120));
-    EXPECT_EQ(embedded->moveInfoLabel->objectName(), "moveInfoLabel");
-    EXPECT_EQ(embedded->copyBtn->toolTip(), "Copy PGN into clipboard");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*embedded, "moveInfoLabel")->objectName(), "moveInfoLabel");
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(*embedded, "copyBtn")->toolTip(), "Copy PGN into clipboard");
 
     // The PV board's box writes the setting; another purpose's writes nothing.
     ASSERT_TRUE(settings->pv_auto);
-    pv->autoCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(*pv, "autoCheckBox")->setChecked(false);
     EXPECT_FALSE(settings->pv_auto);
     EXPECT_FALSE(pv->isAutoDisplayPv());
     settings->load();
@@ -166,35 +167,35 @@ TEST_F(BoardViewTest, PurposesDecideInputButtonsAndTheAutoBox)
     pv->setAutoDisplayPv(true);
     EXPECT_TRUE(settings->pv_auto);
     EXPECT_TRUE(pv->isAutoDisplayPv());
-    embedded->autoCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(*embedded, "autoCheckBox")->setChecked(false);
     EXPECT_TRUE(settings->pv_auto);
     EXPECT_FALSE(embedded->isAutoDisplayPv());
 
     embedded->showBoardIndex(3);
-    EXPECT_TRUE(embedded->indexLabel->isVisible());
-    EXPECT_EQ(embedded->indexLabel->text(), "3) ");
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(*embedded, "indexLabel")->isVisible());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*embedded, "indexLabel")->text(), "3) ");
     embedded->showBoardIndex(-1);
-    EXPECT_FALSE(embedded->indexLabel->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(*embedded, "indexLabel")->isVisible());
 
     embedded->hideAllBtns();
-    EXPECT_FALSE(embedded->goFirstBtn->isVisible());
-    EXPECT_FALSE(embedded->moveInfoLabel->isVisible());
-    EXPECT_TRUE(embedded->analysisBtn->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*embedded, "goFirstBtn")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(*embedded, "moveInfoLabel")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*embedded, "analysisBtn")->isVisible());
 }
 
 TEST_F(BoardViewTest, TheAnalysisButtonTwiceLeavesTheBoardInItsSplitter)
 {
     settings->analysis_analysers.clear();
     auto* view = make<EmbededBoardViewWidget>();
-    view->analysisBtn->click();
-    ASSERT_NE(view->splitter, nullptr);
+    qvgtest::formChild<QToolButton>(*view, "analysisBtn")->click();
+    ASSERT_NE(qvgtest::formChild<QSplitter>(*view, "splitter"), nullptr);
     EXPECT_TRUE(view->isAnalysing());
-    view->analysisBtn->click();
+    qvgtest::formChild<QToolButton>(*view, "analysisBtn")->click();
     EXPECT_FALSE(view->isAnalysing());
-    ASSERT_NE(view->splitter, nullptr);
-    EXPECT_EQ(view->splitter->count(), 1);
-    EXPECT_EQ(view->splitter->widget(0), view->clockAndBoard());
-    EXPECT_FALSE(view->analysisBtn->icon().isNull());
+    ASSERT_NE(qvgtest::formChild<QSplitter>(*view, "splitter"), nullptr);
+    EXPECT_EQ(qvgtest::formChild<QSplitter>(*view, "splitter")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QSplitter>(*view, "splitter")->widget(0), view->clockAndBoard());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*view, "analysisBtn")->icon().isNull());
 }
 
 TEST_F(BoardViewTest, MoveArrowsReplaceEachOther)
@@ -260,46 +261,46 @@ TEST_F(BoardViewTest, PvRoutingAndLabels)
     for (const Case& c : cases) {
         auto board = boardAfter(quorvel::ChessVariant::standard, startFen.toStdString(), c.moves);
         emit panel.signalShowBoard(board.get(), c.two, -1);
-        PvBoardViewWidget* target = c.board ? panel.pvBoardViewWidget1 : panel.pvBoardViewWidget0;
+        PvBoardViewWidget* target = c.board ? qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1") : qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget0");
         EXPECT_EQ(plies(target->scene()->getBoard()), int(c.moves.size())) << c.name;
-        EXPECT_EQ(panel.pvBoardViewWidget1->isVisible(), c.two) << c.name;
-        EXPECT_EQ(panel.nameLabel0->isVisible(), c.two) << c.name;
-        EXPECT_EQ(panel.nameLabel1->isVisible(), c.two) << c.name;
+        EXPECT_EQ(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1")->isVisible(), c.two) << c.name;
+        EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "nameLabel0")->isVisible(), c.two) << c.name;
+        EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "nameLabel1")->isVisible(), c.two) << c.name;
     }
-    EXPECT_EQ(panel.nameLabel0->text(), "white");
-    EXPECT_EQ(panel.nameLabel1->text(), "black");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "nameLabel0")->text(), "white");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "nameLabel1")->text(), "black");
 
     // Black to move with no plies: black's line, on board 1.
     auto black = boardAfter(quorvel::ChessVariant::standard,
                             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", {});
     emit panel.signalShowBoard(black.get(), true, -1);
-    EXPECT_EQ(panel.pvBoardViewWidget1->scene()->getBoard()->getFen(false, false), black->getFen(false, false));
+    EXPECT_EQ(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1")->scene()->getBoard()->getFen(false, false), black->getFen(false, false));
     auto blackLine = boardAfter(quorvel::ChessVariant::standard,
                                 "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", {mv(e7, e5)});
     emit panel.signalShowBoard(blackLine.get(), true, 0);
-    EXPECT_EQ(plies(panel.pvBoardViewWidget1->scene()->getBoard()), 1);
-    EXPECT_EQ(plies(panel.pvBoardViewWidget1->scene()->getShowBoard()), 0);
+    EXPECT_EQ(plies(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1")->scene()->getBoard()), 1);
+    EXPECT_EQ(plies(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1")->scene()->getShowBoard()), 0);
 
     // A one-board request afterwards hides board 1 and the labels again.
     auto single = boardAfter(quorvel::ChessVariant::standard, startFen.toStdString(), {mv(e2, e4), mv(e7, e5), mv(g1, f3)});
     emit panel.signalShowBoard(single.get(), false, -1);
-    EXPECT_FALSE(panel.pvBoardViewWidget1->isVisible());
-    EXPECT_FALSE(panel.nameLabel0->isVisible());
-    EXPECT_EQ(plies(panel.pvBoardViewWidget0->scene()->getBoard()), 3);
+    EXPECT_FALSE(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(panel, "nameLabel0")->isVisible());
+    EXPECT_EQ(plies(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget0")->scene()->getBoard()), 3);
     emit panel.signalShowBoard(nullptr, true, -1);
-    EXPECT_FALSE(panel.pvBoardViewWidget1->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1")->isVisible());
 
     EXPECT_TRUE(PvWidget::isWhitesLine(single.get()));
     EXPECT_FALSE(PvWidget::isWhitesLine(black.get()));
-    EXPECT_FALSE(panel.pvBoardViewWidget1->autoCheckBox->isVisible());
-    EXPECT_TRUE(panel.pvBoardViewWidget0->autoCheckBox->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(*qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget1"), "autoCheckBox")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(*qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget0"), "autoCheckBox")->isVisible());
     panel.setAutoDisplayPv(false);
     EXPECT_FALSE(panel.isAutoDisplayPv());
     EXPECT_FALSE(settings->pv_auto);
     panel.setAutoDisplayPv(true);
     EXPECT_TRUE(panel.isAutoDisplayPv());
     panel.showAutoDisplayPv(false);
-    EXPECT_FALSE(panel.pvBoardViewWidget0->autoCheckBox->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(*qvgtest::formChild<PvBoardViewWidget>(panel, "pvBoardViewWidget0"), "autoCheckBox")->isVisible());
     EXPECT_EQ(panel.sizeHint(), QSize(100, 120));
 }
 
@@ -347,19 +348,19 @@ TEST_F(BoardViewTest, AViewWithAMoveListRendersTheLine)
 {
     auto* view = make<EmbededBoardMoveListViewWidget>();
     ASSERT_NE(view->moveList(), nullptr);
-    ASSERT_NE(view->splitter, nullptr);
-    EXPECT_EQ(view->splitter->count(), 2);
-    EXPECT_TRUE(view->movesCheckBox->isVisible());
+    ASSERT_NE(qvgtest::formChild<QSplitter>(*view, "splitter"), nullptr);
+    EXPECT_EQ(qvgtest::formChild<QSplitter>(*view, "splitter")->count(), 2);
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(*view, "movesCheckBox")->isVisible());
     EXPECT_EQ(view->moveList()->scene(), view->scene());
     view->showLine(startFen, {mv(e2, e4), mv(e7, e5), mv(g1, f3)}, quorvel::ChessVariant::standard);
     ASSERT_TRUE(waitUntil([&] { return view->moveList()->toPlainText().contains("Nf3"); }, 3000))
         << view->moveList()->toPlainText().toStdString();
-    view->movesCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(*view, "movesCheckBox")->setChecked(false);
     EXPECT_FALSE(view->moveList()->isVisible());
 
     auto* plain = make<EmbededBoardViewWidget>();
     EXPECT_EQ(plain->moveList(), nullptr);
-    EXPECT_FALSE(plain->movesCheckBox->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(*plain, "movesCheckBox")->isVisible());
 }
 
 }  // namespace

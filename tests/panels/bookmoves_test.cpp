@@ -18,6 +18,7 @@
 
 #include "book/manager/bookmng.h"
 #include "book/polyglot/bookpolyglot.h"
+#include "common/formchild.h"
 #include "game/mng/gamemng.h"
 #include "panelhost.h"
 #include "panels/bookmoves/bookmovetablemodel.h"
@@ -134,8 +135,8 @@ TEST_F(BookPanelTest, PolyglotColumnsAndMoveTexts)
     probe();
     BookMoveWidget panel;
     BookMoveTableModel* model = panel.model();
-    EXPECT_EQ(panel.bookMoveNameComboBox->count(), 1);
-    EXPECT_EQ(panel.bookMoveNameComboBox->itemText(0), "made");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "bookMoveNameComboBox")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "bookMoveNameComboBox")->itemText(0), "made");
     ASSERT_EQ(model->columnCount(), 3);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "move");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "score");
@@ -157,9 +158,9 @@ TEST_F(BookPanelTest, PolyglotColumnsAndMoveTexts)
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(180, 255, 180, 150));
     EXPECT_EQ(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(220, 220, 220, 180));
-    EXPECT_TRUE(panel.bookInfoLabel->isHidden());
-    EXPECT_FALSE(panel.addGameToolButton->icon().pixmap(16).isNull());
-    EXPECT_FALSE(panel.bookSetupToolButton->icon().pixmap(16).isNull());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(panel, "addGameToolButton")->icon().pixmap(16).isNull());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(panel, "bookSetupToolButton")->icon().pixmap(16).isNull());
 
     // Texts come from the position probed even while the board shows an earlier one.
     // (make-book leaves out moves of lost games: after 1. e4 nothing.)
@@ -230,17 +231,17 @@ TEST_F(BookPanelTest, DoubleClickAfterSortingPlaysThatRow)
     ASSERT_TRUE(qvgtest::waitFor([&] { return game->getState() == quorvel::GameState::pausing; }, 10000));
     probe();
     BookMoveWidget panel;
-    panel.bookMoveTableView->sortByColumn(1, Qt::AscendingOrder);
+    qvgtest::formChild<QTableView>(panel, "bookMoveTableView")->sortByColumn(1, Qt::AscendingOrder);
     QSortFilterProxyModel* proxy = panel.proxy();
     // Ascending by weight: d4 (2) first, though it is not first in the model.
     const QModelIndex first = proxy->index(0, 0);
     EXPECT_EQ(first.data().toString(), "d4");
     ASSERT_NE(proxy->mapToSource(first).row(), 0);
     // A double click outside the move column plays nothing.
-    emit panel.bookMoveTableView->doubleClicked(proxy->index(0, 1));
+    emit qvgtest::formChild<QTableView>(panel, "bookMoveTableView")->doubleClicked(proxy->index(0, 1));
     qvgtest::spin(100);
     EXPECT_TRUE(game->getBoard()->histList.empty());
-    emit panel.bookMoveTableView->doubleClicked(first);
+    emit qvgtest::formChild<QTableView>(panel, "bookMoveTableView")->doubleClicked(first);
     ASSERT_TRUE(qvgtest::waitFor(
         [&] {
             std::lock_guard<std::mutex> lock(game->getBoard()->dataMutex);
@@ -258,23 +259,23 @@ TEST_F(BookPanelTest, BookSwitchingAndInformation)
     broken->loadState = 0;
     addBook("third", dir.file("book.bin.copy"), quorvel::ChessVariant::standard, false);
     BookMoveWidget panel;
-    QComboBox* combo = panel.bookMoveNameComboBox;
+    QComboBox* combo = qvgtest::formChild<QComboBox>(panel, "bookMoveNameComboBox");
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentIndex(), 0);
-    panel.prevBookBtn->click();
+    qvgtest::formChild<QToolButton>(panel, "prevBookBtn")->click();
     EXPECT_EQ(combo->currentIndex(), 2);
-    panel.nextBookBtn->click();
+    qvgtest::formChild<QToolButton>(panel, "nextBookBtn")->click();
     EXPECT_EQ(combo->currentIndex(), 0);
-    panel.nextBookBtn->click();
+    qvgtest::formChild<QToolButton>(panel, "nextBookBtn")->click();
     EXPECT_EQ(combo->currentIndex(), 1);
-    EXPECT_FALSE(panel.bookInfoLabel->isHidden());
-    EXPECT_EQ(panel.bookInfoLabel->text(), "Book error");
-    EXPECT_TRUE(panel.bookInfoLabel->styleSheet().contains("red"));
-    EXPECT_EQ(panel.activeCheckBox->isChecked(), broken->mode.load());
-    panel.nextBookBtn->click();
-    EXPECT_EQ(panel.bookInfoLabel->text(), "Book error");   // never loaded
-    panel.nextBookBtn->click();
-    EXPECT_TRUE(panel.bookInfoLabel->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->text(), "Book error");
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->styleSheet().contains("red"));
+    EXPECT_EQ(qvgtest::formChild<QCheckBox>(panel, "activeCheckBox")->isChecked(), broken->mode.load());
+    qvgtest::formChild<QToolButton>(panel, "nextBookBtn")->click();
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->text(), "Book error");   // never loaded
+    qvgtest::formChild<QToolButton>(panel, "nextBookBtn")->click();
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->isHidden());
 
     // Each switch writes its book's flag and tells the board once.
     int bubbleEvents = 0;
@@ -282,16 +283,16 @@ TEST_F(BookPanelTest, BookSwitchingAndInformation)
     QObject::connect(CustomEventMng::instance, &CustomEventMng::signalCustomEvent, &receiver,
                      [&](CustomEvent e) { bubbleEvents += e.type == CustomEventType::bubbleChanged; });
     const bool bubble = book->bubble, mode = book->mode;
-    panel.bubbleCheckBox->setChecked(!bubble);
+    qvgtest::formChild<QCheckBox>(panel, "bubbleCheckBox")->setChecked(!bubble);
     QCoreApplication::processEvents();
     EXPECT_EQ(book->bubble.load(), !bubble);
     EXPECT_EQ(bubbleEvents, 1);
-    panel.activeCheckBox->setChecked(!mode);
+    qvgtest::formChild<QCheckBox>(panel, "activeCheckBox")->setChecked(!mode);
     QCoreApplication::processEvents();
     EXPECT_EQ(book->mode.load(), !mode);
     EXPECT_EQ(bubbleEvents, 2);
     // Selecting a book only shows its flags.
-    panel.prevBookBtn->click();
+    qvgtest::formChild<QToolButton>(panel, "prevBookBtn")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(bubbleEvents, 2);
 }
@@ -304,11 +305,11 @@ TEST_F(BookPanelTest, AFreshPanelShowsTheFirstBooksMovesAndSwitches)
     book->bubble = true;
     probe();
     BookMoveWidget panel;
-    EXPECT_TRUE(panel.activeCheckBox->isChecked());
-    EXPECT_TRUE(panel.bubbleCheckBox->isChecked());
-    EXPECT_EQ(panel.bookMoveTableView->model()->rowCount(), 3);
-    EXPECT_EQ(panel.bookMoveTableView->model()->columnCount(), 3);
-    EXPECT_TRUE(panel.bookInfoLabel->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(panel, "activeCheckBox")->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(panel, "bubbleCheckBox")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<QTableView>(panel, "bookMoveTableView")->model()->rowCount(), 3);
+    EXPECT_EQ(qvgtest::formChild<QTableView>(panel, "bookMoveTableView")->model()->columnCount(), 3);
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->isHidden());
 }
 
 TEST_F(BookPanelTest, BookOfAnotherVariant)
@@ -318,19 +319,19 @@ TEST_F(BookPanelTest, BookOfAnotherVariant)
     ASSERT_NE(other, nullptr);
     other->loadState = 1;
     BookMoveWidget panel;
-    EXPECT_EQ(panel.bookMoveNameComboBox->count(), 1);
-    EXPECT_EQ(panel.bookInfoLabel->text(), "Different chess variant");
-    EXPECT_TRUE(panel.bookInfoLabel->styleSheet().contains("blue"));
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "bookMoveNameComboBox")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->text(), "Different chess variant");
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "bookInfoLabel")->styleSheet().contains("blue"));
 
     // A variant without books: nothing to select, no columns.
     quorvel::chessVariant = quorvel::ChessVariant::xiangqi;
     CustomEventMng::doEmitCustomEvent(CustomEventType::bookListChanged, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel.bookMoveNameComboBox->count(), 0);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "bookMoveNameComboBox")->count(), 0);
     EXPECT_EQ(panel.model()->columnCount(), 0);
-    EXPECT_FALSE(panel.activeCheckBox->isChecked());
-    panel.nextBookBtn->click();
-    EXPECT_EQ(panel.bookMoveNameComboBox->currentIndex(), -1);
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(panel, "activeCheckBox")->isChecked());
+    qvgtest::formChild<QToolButton>(panel, "nextBookBtn")->click();
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "bookMoveNameComboBox")->currentIndex(), -1);
 }
 
 }  // namespace

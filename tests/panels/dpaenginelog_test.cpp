@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "panels/enginelog/dpaenginelogwidget.h"
@@ -59,8 +60,8 @@ TEST_F(DpaEngineLogTest, TheMainGameNeverShowsTheEngineControls)
          {CustomEventType::gameOpened, CustomEventType::playersChanged, CustomEventType::mainTabChanged}) {
         CustomEventMng::doEmitCustomEvent(type, 0);
         qvgtest::spin(20);
-        EXPECT_FALSE(inner->ui.sideBtn->isVisibleTo(panel.get()));
-        EXPECT_FALSE(inner->ui.lineEdit->isVisibleTo(panel.get()));
+        EXPECT_FALSE(qvgtest::formChild<QToolButton>(*inner, "sideBtn")->isVisibleTo(panel.get()));
+        EXPECT_FALSE(qvgtest::formChild<QLineEdit>(*inner, "lineEdit")->isVisibleTo(panel.get()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include "common/formchild.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/group/groupengine.h"
@@ -56,26 +57,26 @@ TEST_F(EvalDockGroups, AGroupOfThreeEnginesShowsThreeTablesWithTheGroupsSide)
     {
         EvalWidget dock(false);
         dock.addEngine(nullptr, group, Side::black);
-        ASSERT_EQ(dock.ui.splitter->count(), 3);
+        ASSERT_EQ(qvgtest::formChild<QSplitter>(dock, "splitter")->count(), 3);
         ASSERT_EQ(dock.tables.size(), 3);
         EXPECT_EQ(dock.playerSides.size(), 1u);
         EXPECT_EQ(dock.playerSides[group], Side::black);
         for (int i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
-            auto table = qobject_cast<EvalTableWidget*>(dock.ui.splitter->widget(i));
+            auto table = qobject_cast<EvalTableWidget*>(qvgtest::formChild<QSplitter>(dock, "splitter")->widget(i));
             ASSERT_NE(table, nullptr);
             const int id = group->getEngineAt(i)->getIdNumber();
             EXPECT_EQ(table->playerIdNumber, id);
             EXPECT_EQ(dock.tables.value(id), table);
             EXPECT_EQ(table->getPlayer(), group->getEngineAt(i));
         }
-        EXPECT_EQ(dock.ui.splitter->widget(0), dock.ui.mainEvalWidget);
+        EXPECT_EQ(qvgtest::formChild<QSplitter>(dock, "splitter")->widget(0), qvgtest::formChild<EvalTableWidget>(dock, "mainEvalWidget"));
 
         // Letting the players go keeps the first table, unbound.
         dock.removePlayers();
-        EXPECT_EQ(dock.ui.splitter->count(), 1);
+        EXPECT_EQ(qvgtest::formChild<QSplitter>(dock, "splitter")->count(), 1);
         EXPECT_TRUE(dock.tables.isEmpty());
-        EXPECT_EQ(dock.ui.mainEvalWidget->getPlayer(), nullptr);
+        EXPECT_EQ(qvgtest::formChild<EvalTableWidget>(dock, "mainEvalWidget")->getPlayer(), nullptr);
     }
     // Never started, the engines go with the pool's later clean-up.
     playerMng.returnPlayer(group);
@@ -95,24 +96,24 @@ TEST_F(EvalDockGroups, TwoTablesStandSideBySideWhereTheDockIsWide)
         QCoreApplication::processEvents();
         dock.addEngine(nullptr, group, Side::white);
         QCoreApplication::processEvents();
-        ASSERT_EQ(dock.ui.splitter->count(), 2);
-        EXPECT_EQ(dock.ui.splitter->orientation(), Qt::Horizontal);
+        ASSERT_EQ(qvgtest::formChild<QSplitter>(dock, "splitter")->count(), 2);
+        EXPECT_EQ(qvgtest::formChild<QSplitter>(dock, "splitter")->orientation(), Qt::Horizontal);
         // The taller of the two, not both stacked.
-        const int first = dock.ui.splitter->widget(0)->minimumSizeHint().height();
-        const int second = dock.ui.splitter->widget(1)->minimumSizeHint().height();
+        const int first = qvgtest::formChild<QSplitter>(dock, "splitter")->widget(0)->minimumSizeHint().height();
+        const int second = qvgtest::formChild<QSplitter>(dock, "splitter")->widget(1)->minimumSizeHint().height();
         EXPECT_LE(dock.minimumSizeHint().height(), std::max(first, second) + 2);
 
-        auto table = dock.ui.mainEvalWidget->findChild<QTableView*>("tableView");
+        auto table = qvgtest::formChild<EvalTableWidget>(dock, "mainEvalWidget")->findChild<QTableView*>("tableView");
         ASSERT_NE(table, nullptr);
         const int row = table->verticalHeader()->defaultSectionSize();
         EXPECT_LT(table->minimumSizeHint().height(), table->horizontalHeader()->sizeHint().height() + 2 * row + 20);
         EXPECT_GE(table->minimumSizeHint().height(), table->horizontalHeader()->sizeHint().height() + row);
 
         // Narrower than two tables side by side.
-        dock.resize(dock.ui.mainEvalWidget->minimumSizeHint().width() + 20, 400);
+        dock.resize(qvgtest::formChild<EvalTableWidget>(dock, "mainEvalWidget")->minimumSizeHint().width() + 20, 400);
         QCoreApplication::processEvents();
-        EXPECT_EQ(dock.ui.splitter->orientation(), Qt::Vertical);
-        EXPECT_LT(dock.width(), 2 * dock.ui.mainEvalWidget->minimumSizeHint().width());
+        EXPECT_EQ(qvgtest::formChild<QSplitter>(dock, "splitter")->orientation(), Qt::Vertical);
+        EXPECT_LT(dock.width(), 2 * qvgtest::formChild<EvalTableWidget>(dock, "mainEvalWidget")->minimumSizeHint().width());
         dock.removePlayers();
     }
     playerMng.returnPlayer(group);

@@ -2,6 +2,7 @@
 // lookup gives our drawing for them, and the buttons that use them show it.
 #include <QToolButton>
 
+#include "common/formchild.h"
 #include "common/settingsfixture.h"
 #include "panels/eval/evaltablewidget.h"
 #include "uikit/icons/iconlookup.h"
@@ -36,9 +37,9 @@ TEST_F(PanelIcons, OwnDrawingsForNamesTheThemeLacks)
 TEST_F(PanelIcons, PvBoardButtonShowsTheBoardDrawing)
 {
     EvalTableWidget table(false);
-    ASSERT_NE(table.ui.pvBoardBtn, nullptr);
-    EXPECT_FALSE(table.ui.pvBoardBtn->icon().isNull());
-    EXPECT_EQ(table.ui.pvBoardBtn->icon().pixmap(16).toImage(),
+    ASSERT_NE(qvgtest::formChild<QToolButton>(table, "pvBoardBtn"), nullptr);
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(table, "pvBoardBtn")->icon().isNull());
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(table, "pvBoardBtn")->icon().pixmap(16).toImage(),
               QIcon(IconLookup::ownIconPath("qvg-board")).pixmap(16).toImage());
 }
 

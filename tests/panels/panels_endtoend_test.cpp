@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "board/scenetesthelper.h"
+#include "common/formchild.h"
 #include "core/board/lockedreads.h"
 #include "engine/config/option.h"
 #include "engine/player/compplayer.h"
@@ -115,10 +116,10 @@ protected:
         // rebuilds its threads after a change may answer late on a busy machine.
         gameMng.timeControllerRecord.timeController.margin = 5.0;
     }
-    QString logText() const { return panels->engineLog->ui.plainTextEdit->toPlainText(); }
+    QString logText() const { return qvgtest::formChild<PlainTextLog>(*panels->engineLog, "plainTextEdit")->toPlainText(); }
     EvalTableWidget* tableAt(int index) const
     {
-        return qobject_cast<EvalTableWidget*>(panels->evalDock->ui.splitter->widget(index));
+        return qobject_cast<EvalTableWidget*>(qvgtest::formChild<QSplitter>(*panels->evalDock, "splitter")->widget(index));
     }
     // Lines of the log from the player, in order.
     QStringList linesOf(const QString& name) const
@@ -183,11 +184,11 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
 
     // A typed command goes to White's engine.
     panels->engineLog->setupUI();
-    ASSERT_TRUE(panels->engineLog->ui.lineEdit->isVisibleTo(&panels->widget));
-    EXPECT_TRUE(panels->engineLog->ui.sideBtn->isVisibleTo(&panels->widget));
-    panels->engineLog->ui.lineEdit->setText("isready");
-    emit panels->engineLog->ui.lineEdit->returnPressed();
-    EXPECT_TRUE(panels->engineLog->ui.lineEdit->text().isEmpty());
+    ASSERT_TRUE(qvgtest::formChild<QLineEdit>(*panels->engineLog, "lineEdit")->isVisibleTo(&panels->widget));
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*panels->engineLog, "sideBtn")->isVisibleTo(&panels->widget));
+    qvgtest::formChild<QLineEdit>(*panels->engineLog, "lineEdit")->setText("isready");
+    emit qvgtest::formChild<QLineEdit>(*panels->engineLog, "lineEdit")->returnPressed();
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(*panels->engineLog, "lineEdit")->text().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("> readyok"); }, 10000))
         << logText().toStdString();
 
@@ -196,7 +197,7 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     g->flipPause();
     ASSERT_TRUE(waitUntil([&] { return plies(g->getBoard()) >= 6; }, 30000));
     // "Clear Hash" from the option box; the box returns to its first entry.
-    QComboBox* funcs = whiteTable->ui.funcComboBox;
+    QComboBox* funcs = qvgtest::formChild<QComboBox>(*whiteTable, "funcComboBox");
     const int clearHash = funcs->findText("Clear Hash");
     ASSERT_GT(clearHash, 0) << "Stockfish lists Clear Hash";
     funcs->setCurrentIndex(clearHash);
@@ -207,7 +208,7 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     EXPECT_EQ(funcs->currentText(), "--none--");
 
     // A threads change reaches White's engine and the game goes on.
-    whiteTable->ui.coreSpinBox->setValue(2);
+    qvgtest::formChild<QSpinBox>(*whiteTable, "coreSpinBox")->setValue(2);
     ASSERT_TRUE(waitUntil([&] { return linesOf("pe2e-white").join('\n').contains("setoption name Threads value 2"); }, 10000));
     const int atChange = plies(g->getBoard());
     // The game goes on after the option (it may also end, by adjudication).
@@ -219,10 +220,10 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     // leaves that engine's table empty.
     bool sawMultipv = false, sawWdl = false, sawWhiteRows = false, sawBlackRows = false;
     auto columnsSeen = [&] {
-        sawMultipv = sawMultipv || !whiteTable->ui.tableView->isColumnHidden(EvalTableModel::multipvColumn);
-        sawWdl = sawWdl || !whiteTable->ui.tableView->isColumnHidden(EvalTableModel::wdlColumn);
-        sawWhiteRows = sawWhiteRows || whiteTable->ui.tableView->model()->rowCount() > 0;
-        sawBlackRows = sawBlackRows || blackTable->ui.tableView->model()->rowCount() > 0;
+        sawMultipv = sawMultipv || !qvgtest::formChild<EvalTableView>(*whiteTable, "tableView")->isColumnHidden(EvalTableModel::multipvColumn);
+        sawWdl = sawWdl || !qvgtest::formChild<EvalTableView>(*whiteTable, "tableView")->isColumnHidden(EvalTableModel::wdlColumn);
+        sawWhiteRows = sawWhiteRows || qvgtest::formChild<EvalTableView>(*whiteTable, "tableView")->model()->rowCount() > 0;
+        sawBlackRows = sawBlackRows || qvgtest::formChild<EvalTableView>(*blackTable, "tableView")->model()->rowCount() > 0;
     };
     ASSERT_TRUE(waitUntil([&] {
         columnsSeen();
@@ -247,9 +248,9 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
 
     // Every move listed; both engines' colours; multipv and wdl columns.
     const int made = plies(g->getBoard());
-    ASSERT_TRUE(waitUntil([&] { return panels->moveList->ui.moveList->toHtml().count("href=\"") == made; }, 5000))
-        << panels->moveList->ui.moveList->toHtml().count("href=\"") << " of " << made;
-    const QString logHtml = panels->engineLog->ui.plainTextEdit->document()->toHtml();
+    ASSERT_TRUE(waitUntil([&] { return qvgtest::formChild<MoveList>(*panels->moveList, "moveList")->toHtml().count("href=\"") == made; }, 5000))
+        << qvgtest::formChild<MoveList>(*panels->moveList, "moveList")->toHtml().count("href=\"") << " of " << made;
+    const QString logHtml = qvgtest::formChild<PlainTextLog>(*panels->engineLog, "plainTextEdit")->document()->toHtml();
     for (const char* colour : {"#cd5c5c", "#8b0000", "#2e8b57", "#006400"}) {
         EXPECT_TRUE(logHtml.contains(colour, Qt::CaseInsensitive)) << colour;
     }
@@ -280,9 +281,9 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
         Game* own = view->scene() ? view->scene()->getGame() : nullptr;
         return own && own->getBoard() ? plies(own->getBoard()) : 0;
     };
-    EXPECT_TRUE(panels->pvBoard->pvBoardViewWidget1->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return pvPlies(panels->pvBoard->pvBoardViewWidget0) > 0; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return pvPlies(panels->pvBoard->pvBoardViewWidget1) > 0; }, 5000));
+    EXPECT_TRUE(qvgtest::formChild<PvBoardViewWidget>(*panels->pvBoard, "pvBoardViewWidget1")->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return pvPlies(qvgtest::formChild<PvBoardViewWidget>(*panels->pvBoard, "pvBoardViewWidget0")) > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return pvPlies(qvgtest::formChild<PvBoardViewWidget>(*panels->pvBoard, "pvBoardViewWidget1")) > 0; }, 5000));
 
     // The preview follows the game to its last move.
     ASSERT_TRUE(waitUntil([&] {
@@ -296,12 +297,12 @@ TEST_F(PanelsEndToEnd, StockfishAgainstStockfish)
     std::cout << "panels picture: " << picture.toStdString() << std::endl;
 
     // At the end the panels keep what they show and no engine is left.
-    const QString listed = panels->moveList->ui.moveList->toPlainText();
+    const QString listed = qvgtest::formChild<MoveList>(*panels->moveList, "moveList")->toPlainText();
     panels->tab->scene()->deleteGame();
     EXPECT_TRUE(waitUntil([] { return childProcesses("stockfish") == 0; }, 15000));
     // A refresh that comes after the deletion finds no game and empties the
     // list; until then it keeps the game's moves.
-    const QString after = panels->moveList->ui.moveList->toPlainText();
+    const QString after = qvgtest::formChild<MoveList>(*panels->moveList, "moveList")->toPlainText();
     EXPECT_TRUE(after == listed || after.isEmpty()) << after.toStdString();
     EXPECT_FALSE(logText().isEmpty());
 }
@@ -325,11 +326,11 @@ TEST_F(PanelsEndToEnd, ThreadsChangedDuringAnAnalysis)
     auto uci = dynamic_cast<UciEngine*>(g->getAnalyser());
     ASSERT_NE(uci, nullptr);
     const QString name = QString::fromStdString(uci->getName());
-    ASSERT_TRUE(waitUntil([&] { return table->ui.tableView->model()->rowCount() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return qvgtest::formChild<EvalTableView>(*table, "tableView")->model()->rowCount() > 0; }, 20000));
 
     // The engine is stopped before the option and answers; then the
     // analysis goes on.
-    table->ui.coreSpinBox->setValue(2);
+    qvgtest::formChild<QSpinBox>(*table, "coreSpinBox")->setValue(2);
     ASSERT_TRUE(waitUntil([&] { return linesOf(name).join('\n').contains("setoption name Threads value 2"); }, 10000));
     QStringList lines = linesOf(name);
     int at = -1;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "engine/uci/uciengine.h"
 #include "game/base/timecontroller.h"
 #include "game/model/gameconfig.h"
@@ -65,10 +66,10 @@ TEST(StatsJsonTable, CellsAndHeadersOfAHeaderlessTable)
     JsonTableWidget widget;
     widget.setJsonData(named);
     EXPECT_EQ(widget.model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "n");
-    EXPECT_EQ(widget.height(), widget.tableView->minimumHeight());
-    widget.tableView->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    EXPECT_EQ(widget.height(), qvgtest::formChild<QTableView>(widget, "tableView")->minimumHeight());
+    qvgtest::formChild<QTableView>(widget, "tableView")->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
     EXPECT_EQ(widget.model->data(widget.model->index(0, 0), Qt::DisplayRole).toString(), "e4");
-    widget.tableView->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    qvgtest::formChild<QTableView>(widget, "tableView")->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     EXPECT_EQ(widget.model->data(widget.model->index(0, 0), Qt::DisplayRole).toString(), "d4");
     // A new table is sorted by the view's indicator at once.
     widget.setJsonData(named);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "panels/tableview/customtoolbar.h"
@@ -212,36 +213,36 @@ TEST_F(TableViewTest, InfoBar)
     // An empty message hides the label and leaves the bar hidden.
     bar.showMsg("");
     EXPECT_FALSE(bar.isVisible());
-    EXPECT_FALSE(bar.ui.label->isVisibleTo(&bar));
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(bar, "label")->isVisibleTo(&bar));
     bar.showMsg("Working", MsgType::info);
     EXPECT_TRUE(bar.isVisible());
-    EXPECT_EQ(bar.ui.label->text(), "Working");
-    EXPECT_TRUE(bar.ui.label->styleSheet().contains("blue"));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(bar, "label")->text(), "Working");
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(bar, "label")->styleSheet().contains("blue"));
     bar.showMsg("");
     EXPECT_TRUE(bar.isVisible());
-    EXPECT_FALSE(bar.ui.label->isVisibleTo(&bar));
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(bar, "label")->isVisibleTo(&bar));
 
     bar.showProgress(true, 40);
-    EXPECT_EQ(bar.ui.progressBar->value(), 40);
-    EXPECT_TRUE(bar.ui.progressBar->isVisibleTo(&bar));
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(bar, "progressBar")->value(), 40);
+    EXPECT_TRUE(qvgtest::formChild<QProgressBar>(bar, "progressBar")->isVisibleTo(&bar));
     emit bar.signalShowProgressBar(false);
-    EXPECT_FALSE(bar.ui.progressBar->isVisibleTo(&bar));
+    EXPECT_FALSE(qvgtest::formChild<QProgressBar>(bar, "progressBar")->isVisibleTo(&bar));
 
     QSignalSpy stops(&bar, &InfoBar::signalStopBtnClicked);
     bar.showStopBtn(true);
-    bar.ui.stopBtn->click();
+    qvgtest::formChild<QToolButton>(bar, "stopBtn")->click();
     EXPECT_EQ(stops.count(), 1);
-    EXPECT_FALSE(bar.ui.stopBtn->isEnabled());
-    bar.ui.stopBtn->click();
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(bar, "stopBtn")->isEnabled());
+    qvgtest::formChild<QToolButton>(bar, "stopBtn")->click();
     EXPECT_EQ(stops.count(), 1);
     bar.showStopBtn(false);
-    EXPECT_TRUE(bar.ui.stopBtn->isEnabled());
-    EXPECT_FALSE(bar.ui.stopBtn->isVisibleTo(&bar));
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(bar, "stopBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(bar, "stopBtn")->isVisibleTo(&bar));
 
     // The hide signal works from another thread too (queued).
     std::thread([&bar] { emit bar.signalHideAll(); }).join();
     EXPECT_TRUE(qvgtest::waitFor([&] { return !bar.isVisible(); }));
-    EXPECT_FALSE(bar.ui.stopBtn->icon().isNull());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(bar, "stopBtn")->icon().isNull());
 }
 
 TEST_F(TableViewTest, ToolBarFollowsTheSettings)

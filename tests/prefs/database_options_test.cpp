@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "prefs/database/dboptionwidget.h"
@@ -34,10 +35,10 @@ TEST_F(DbOptionsTest, AnEmptyOrBareStringLoadsTheDefaultAndIsWrittenInKeyForm)
         {
             DbOptionWidget w(nullptr, DbOptionMode::creating);
             w.setDbOptionFromStringPtr(&text);
-            EXPECT_EQ(w.ui.cpuSpinBox->value(), 0);
-            EXPECT_EQ(w.ui.gameLimitSpinBox->value(), 0);
-            EXPECT_EQ(w.ui.moveModeComboBox->currentIndex(), 2);
-            EXPECT_EQ(w.ui.commentComboBox->currentIndex(), 0);
+            EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "cpuSpinBox")->value(), 0);
+            EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "gameLimitSpinBox")->value(), 0);
+            EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "moveModeComboBox")->currentIndex(), 2);
+            EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "commentComboBox")->currentIndex(), 0);
             EXPECT_EQ(w.getTagText(), kelbo::ParaRecord::defaultFields());
         }
         EXPECT_EQ(text.toStdString(), defaultString) << stored.toStdString();
@@ -65,16 +66,16 @@ TEST_F(DbOptionsTest, ControlsRoundTripThroughTheString)
     {
         DbOptionWidget w(nullptr, DbOptionMode::creating);
         w.setDbOptionFromStringPtr(&text);
-        EXPECT_EQ(w.ui.cpuSpinBox->value(), 0);
-        EXPECT_EQ(w.ui.eloLimitSpinBox->value(), 2200);
-        EXPECT_EQ(w.ui.gameLengthLimitSpinBox->value(), 20);
-        EXPECT_EQ(w.ui.gameLimitSpinBox->value(), 0);  // read as a 32-bit number: not one
-        EXPECT_EQ(w.ui.inputSizeSpinBox->value(), 50);
-        EXPECT_EQ(w.ui.moveModeComboBox->currentIndex(), 5);
-        EXPECT_EQ(w.ui.commentComboBox->currentIndex(), 2);
-        EXPECT_TRUE(w.ui.keepLCSitecheckBox->isChecked());
-        EXPECT_TRUE(w.ui.discardErrorGameCheckBox->isChecked());
-        w.ui.gameLimitSpinBox->setValue(1500);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "cpuSpinBox")->value(), 0);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "eloLimitSpinBox")->value(), 2200);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "gameLengthLimitSpinBox")->value(), 20);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "gameLimitSpinBox")->value(), 0);  // read as a 32-bit number: not one
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "inputSizeSpinBox")->value(), 50);
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "moveModeComboBox")->currentIndex(), 5);
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "commentComboBox")->currentIndex(), 2);
+        EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "keepLCSitecheckBox")->isChecked());
+        EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "discardErrorGameCheckBox")->isChecked());
+        qvgtest::formChild<QSpinBox>(w, "gameLimitSpinBox")->setValue(1500);
     }
     kelbo::ParaRecord r;
     r.setupFromSettingsString(text);
@@ -98,12 +99,12 @@ TEST_F(DbOptionsTest, MoveChoicesMapToTheirFlags)
                              kelbo::opt_moves | kelbo::opt_moves1};
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     for (int i = 0; i < 6; ++i) {
-        w.ui.moveModeComboBox->setCurrentIndex(i);
+        qvgtest::formChild<QComboBox>(w, "moveModeComboBox")->setCurrentIndex(i);
         EXPECT_EQ(w.getDbOption().optionFlag, flags[i]) << i;
         kelbo::ParaRecord r;
         r.optionFlag = flags[i];
         w.setDbOption(r);
-        EXPECT_EQ(w.ui.moveModeComboBox->currentIndex(), i);
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(w, "moveModeComboBox")->currentIndex(), i);
     }
 }
 
@@ -111,10 +112,10 @@ TEST_F(DbOptionsTest, SimpleModeShowsOnlyTheTagsAndReadsNoNumbers)
 {
     DbOptionWidget w(nullptr, DbOptionMode::simple);
     w.show();
-    EXPECT_TRUE(w.ui.customPlainTextEdit->isVisible());
-    EXPECT_FALSE(w.ui.moveModeComboBox->isVisible());
-    EXPECT_FALSE(w.ui.cpuSpinBox->isVisible());
-    w.ui.cpuSpinBox->setValue(9);
+    EXPECT_TRUE(qvgtest::formChild<QPlainTextEdit>(w, "customPlainTextEdit")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(w, "moveModeComboBox")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(w, "cpuSpinBox")->isVisible());
+    qvgtest::formChild<QSpinBox>(w, "cpuSpinBox")->setValue(9);
     w.setTagText("Event");
     const kelbo::ParaRecord r = w.getDbOption();
     EXPECT_EQ(r.cpu, -1);
@@ -127,12 +128,12 @@ TEST_F(DbOptionsTest, HidingCreationOptionsKeepsTagsMovesAndChecks)
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     w.show();
     w.showCreatingOptions(false);
-    EXPECT_FALSE(w.ui.cpuSpinBox->isVisible());
-    EXPECT_FALSE(w.ui.commentComboBox->isVisible());
-    EXPECT_TRUE(w.ui.moveModeComboBox->isVisible());
-    EXPECT_TRUE(w.ui.keepLCSitecheckBox->isVisible());
-    EXPECT_TRUE(w.ui.discardErrorGameCheckBox->isVisible());
-    EXPECT_TRUE(w.ui.customPlainTextEdit->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(w, "cpuSpinBox")->isVisible());
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(w, "commentComboBox")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(w, "moveModeComboBox")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "keepLCSitecheckBox")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "discardErrorGameCheckBox")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QPlainTextEdit>(w, "customPlainTextEdit")->isVisible());
 }
 
 TEST_F(DbOptionsTest, DefaultFieldsButtonAndTextSignal)
@@ -140,7 +141,7 @@ TEST_F(DbOptionsTest, DefaultFieldsButtonAndTextSignal)
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     int changes = 0;
     QObject::connect(&w, &DbOptionWidget::signalTextChanged, [&] { ++changes; });
-    w.ui.defaultFieldBtn->click();
+    qvgtest::formChild<QPushButton>(w, "defaultFieldBtn")->click();
     EXPECT_EQ(w.getTagText(),
               "Event, Site, Date, Round, White, WhiteElo, Black, BlackElo, Result, TimeControl, ECO, PlyCount");
     EXPECT_GE(changes, 1);
@@ -151,8 +152,8 @@ TEST_F(DbOptionsTest, TheTagPickerReplacesTheTextInRowOrder)
     DbOptionWidget w(nullptr, DbOptionMode::creating);
     w.setTagText("Date event Event, Source FEN");
     qvgtest::whenShown<DbTagSelectorDlg>(
-        [](DbTagSelectorDlg* dlg) { dlg->buttonBox->button(QDialogButtonBox::Close)->click(); });
-    w.ui.selectTagBtn->click();
+        [](DbTagSelectorDlg* dlg) { qvgtest::formChild<QDialogButtonBox>(*dlg, "buttonBox")->button(QDialogButtonBox::Close)->click(); });
+    qvgtest::formChild<QPushButton>(w, "selectTagBtn")->click();
     EXPECT_EQ(w.getTagText(), "Event, Date");
 }
 
@@ -190,11 +191,11 @@ TEST_F(TagPickerTest, TicksFollowTheTextCaseAndSeparators)
 {
     DbTagSelectorDlg dlg("Event White,Black  Result event ID FEN Source", nullptr);
     EXPECT_EQ(dlg.getSelectedList(), (QStringList{"Event", "White", "Black", "Result"}));
-    dlg.clearBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "clearBtn")->click();
     EXPECT_TRUE(dlg.getSelectedList().isEmpty());
-    dlg.selectAllBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "selectAllBtn")->click();
     EXPECT_EQ(dlg.getSelectedList().size(), 27);
-    dlg.defaultBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "defaultBtn")->click();
     EXPECT_EQ(dlg.getSelectedList(), (QStringList{"Event", "Site", "Round", "White", "WhiteElo", "Black", "BlackElo",
                                                   "Result", "ECO", "Date", "TimeControl", "PlyCount"}));
     TagSelectorModel* model = dlg.model();

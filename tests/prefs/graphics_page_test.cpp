@@ -21,6 +21,7 @@
 #include "board/item/boardg.h"
 #include "board/item/boardresources.h"
 #include "board/pieces/pieceg.h"
+#include "common/formchild.h"
 #include "common/settingsfixture.h"
 #include "core/base/enums.h"
 #include "graphics_helpers.h"
@@ -403,13 +404,13 @@ TEST_F(GraphicsPageTest, TheFrameListsTheGraphicsPage)
     SetupDlg dlg;
     auto page = dlg.findChild<SetupGraphicsWidget*>("graphicsPage");
     ASSERT_NE(page, nullptr);
-    dlg.ui.filterLineEdit->setText("GRAPHICS");
-    ASSERT_EQ(dlg.ui.listWidget->count(), 1);
-    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Graphics");
-    EXPECT_EQ(dlg.ui.titleLabel->text(), "Graphics");
-    dlg.ui.filterLineEdit->setText("auto resize board");
-    ASSERT_EQ(dlg.ui.listWidget->count(), 1);
-    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Graphics");
+    qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->setText("GRAPHICS");
+    ASSERT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->item(0)->text(), "Graphics");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), "Graphics");
+    qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->setText("auto resize board");
+    ASSERT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->item(0)->text(), "Graphics");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 
 #include "common/filehooks.h"
+#include "common/formchild.h"
 #include "engine/configs/configmng.h"
 #include "look_fixture.h"
 #include "prefs/frame/setupdlg.h"
@@ -55,11 +56,11 @@ TEST_F(LookFrame, ThePagesAreInTheStackWithTheirTitlesAndIcons)
     for (const auto& p : pages) {
         QWidget* page = dlg.findChild<QWidget*>(p.object);
         ASSERT_NE(page, nullptr) << p.object;
-        EXPECT_EQ(page->parentWidget(), dlg.ui.stackedWidget);
+        EXPECT_EQ(page->parentWidget(), qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget"));
         const SetupItem* record = item(dlg, p.title);
         ASSERT_NE(record, nullptr) << p.title;
         EXPECT_EQ(record->index, p.index) << p.title;
-        EXPECT_EQ(dlg.ui.stackedWidget->widget(p.index), page);
+        EXPECT_EQ(qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->widget(p.index), page);
         EXPECT_FALSE(record->icon.isNull()) << p.title;
         EXPECT_TRUE(record->searchString.contains(p.text)) << p.title;
     }
@@ -69,12 +70,12 @@ TEST_F(LookFrame, ThePagesAreInTheStackWithTheirTitlesAndIcons)
     EXPECT_NE(qobject_cast<SetupMoveWidget*>(dlg.findChild<QWidget*>("movePage")), nullptr);
     EXPECT_NE(qobject_cast<SetupSoundWidget*>(dlg.findChild<QWidget*>("soundPage")), nullptr);
     // Words of the move-mark editors and the voice panel lead to their pages.
-    dlg.ui.filterLineEdit->setText("gradient");
-    ASSERT_EQ(dlg.ui.listWidget->count(), 1);
-    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Move & Move Panel");
-    dlg.ui.filterLineEdit->setText("Pitch:");
-    ASSERT_EQ(dlg.ui.listWidget->count(), 1);
-    EXPECT_EQ(dlg.ui.listWidget->item(0)->text(), "Sound & Accessibility");
+    qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->setText("gradient");
+    ASSERT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->item(0)->text(), "Move & Move Panel");
+    qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->setText("Pitch:");
+    ASSERT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(), 1);
+    EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->item(0)->text(), "Sound & Accessibility");
 }
 
 }  // namespace

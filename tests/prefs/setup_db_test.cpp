@@ -62,7 +62,7 @@ protected:
 
     static QPlainTextEdit* text(SetupDbTabShowWidget& tab)
     {
-        return tab.ui.simpleDbOptionWidget->ui.customPlainTextEdit;
+        return qvgtest::formChild<QPlainTextEdit>(*qvgtest::formChild<SimpleDbOptionWidget>(tab, "simpleDbOptionWidget"), "customPlainTextEdit");
     }
 
     std::unique_ptr<CustomEventMng> ownBus;
@@ -76,12 +76,12 @@ TEST_F(SetupDbTest, TheColumnEditorIsTheTagRowAlone)
     EXPECT_STREQ(w.metaObject()->className(), "SimpleDbOptionWidget");
     EXPECT_NE(qobject_cast<DbOptionWidget*>(&w), nullptr);
     w.show();
-    EXPECT_TRUE(w.ui.customPlainTextEdit->isVisible());
-    EXPECT_TRUE(w.ui.defaultFieldBtn->isVisible() && w.ui.selectTagBtn->isVisible());
-    for (QWidget* hidden : std::initializer_list<QWidget*>{w.ui.cpuSpinBox, w.ui.gameLimitSpinBox,
-                                                           w.ui.moveModeComboBox, w.ui.commentComboBox})
+    EXPECT_TRUE(qvgtest::formChild<QPlainTextEdit>(w, "customPlainTextEdit")->isVisible());
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(w, "defaultFieldBtn")->isVisible() && qvgtest::formChild<QPushButton>(w, "selectTagBtn")->isVisible());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{qvgtest::formChild<QSpinBox>(w, "cpuSpinBox"), qvgtest::formChild<QSpinBox>(w, "gameLimitSpinBox"),
+                                                           qvgtest::formChild<QComboBox>(w, "moveModeComboBox"), qvgtest::formChild<QComboBox>(w, "commentComboBox")})
         EXPECT_FALSE(hidden->isVisible());
-    EXPECT_EQ(w.ui.pgnLabel->text(), "PGN tags/\nfields:");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(w, "pgnLabel")->text(), "PGN tags/\nfields:");
 }
 
 TEST_F(SetupDbTest, OpeningShowsTheChosenSetAndSavesNothing)
@@ -102,12 +102,12 @@ TEST_F(SetupDbTest, OpeningShowsTheChosenSetAndSavesNothing)
         ini()->sync();   // what an earlier page wrote is on disk now
         QFile::remove(iniPath);
         SetupDbWidget page(nullptr);
-        EXPECT_EQ(page.ui.tabWidget->count(), 3);
-        SetupDbTabShowWidget& tab = *page.ui.showTab;
-        EXPECT_EQ(tab.ui.modeComboBox->currentIndex(), c.mode);
+        EXPECT_EQ(qvgtest::formChild<QTabWidget>(page, "tabWidget")->count(), 3);
+        SetupDbTabShowWidget& tab = *qvgtest::formChild<SetupDbTabShowWidget>(page, "showTab");
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(tab, "modeComboBox")->currentIndex(), c.mode);
         EXPECT_EQ(text(tab)->toPlainText(), c.shown) << c.mode;
         EXPECT_EQ(text(tab)->isEnabled(), c.editable) << c.mode;
-        EXPECT_EQ(tab.ui.simpleDbOptionWidget->ui.defaultFieldBtn->isEnabled(), c.editable);
+        EXPECT_EQ(qvgtest::formChild<QPushButton>(*qvgtest::formChild<SimpleDbOptionWidget>(tab, "simpleDbOptionWidget"), "defaultFieldBtn")->isEnabled(), c.editable);
         EXPECT_EQ(columnEvents(), 0) << c.mode;
         EXPECT_FALSE(QFileInfo::exists(iniPath)) << c.mode;
     }
@@ -116,7 +116,7 @@ TEST_F(SetupDbTest, OpeningShowsTheChosenSetAndSavesNothing)
 TEST_F(SetupDbTest, CustomColumnsAreStoredAndAnnounced)
 {
     SetupDbWidget page(nullptr);
-    SetupDbTabShowWidget& tab = *page.ui.showTab;
+    SetupDbTabShowWidget& tab = *qvgtest::formChild<SetupDbTabShowWidget>(page, "showTab");
 
     // In a fixed set the text is not the user's: typing stores nothing.
     text(tab)->setEnabled(true);
@@ -124,7 +124,7 @@ TEST_F(SetupDbTest, CustomColumnsAreStoredAndAnnounced)
     EXPECT_EQ(columnEvents(), 0);
     EXPECT_EQ(settings->db_showingCustom, Settings::db_showing_standardList2);
 
-    tab.ui.modeComboBox->setCurrentIndex(dbShowingCustom);
+    qvgtest::formChild<QComboBox>(tab, "modeComboBox")->setCurrentIndex(dbShowingCustom);
     EXPECT_EQ(settings->db_showingMode, dbShowingCustom);
     EXPECT_EQ(text(tab)->toPlainText().split(", ").size(), 17);
     EXPECT_TRUE(text(tab)->isEnabled());
@@ -146,13 +146,13 @@ TEST_F(SetupDbTest, CustomColumnsAreStoredAndAnnounced)
         EXPECT_EQ(columnEvents(), 1);
     }
 
-    tab.ui.simpleDbOptionWidget->ui.defaultFieldBtn->click();
+    qvgtest::formChild<QPushButton>(*qvgtest::formChild<SimpleDbOptionWidget>(tab, "simpleDbOptionWidget"), "defaultFieldBtn")->click();
     EXPECT_EQ(settings->db_showingCustom,
               QStringList({"Event", "Site", "Date", "Round", "White", "WhiteElo", "Black", "BlackElo", "Result",
                            "TimeControl", "ECO", "PlyCount"}));
     EXPECT_EQ(columnEvents(), 1);
 
-    tab.ui.modeComboBox->setCurrentIndex(dbShowingAll);
+    qvgtest::formChild<QComboBox>(tab, "modeComboBox")->setCurrentIndex(dbShowingAll);
     EXPECT_TRUE(text(tab)->toPlainText().isEmpty());
     EXPECT_FALSE(text(tab)->isEnabled());
     EXPECT_EQ(columnEvents(), 1);
@@ -164,15 +164,15 @@ TEST_F(SetupDbTest, ClosingStoresTheViewerModeTheSavingDatabaseAndTheStructure)
     settings->db_optionPgn = QString();
     {
         SetupDbWidget page(nullptr);
-        EXPECT_TRUE(page.ui.showTab->ui.showDialogRB->isChecked());
-        page.ui.showTab->ui.showPanelRB->setChecked(true);
-        SetupDbTabSaveWidget& save = *page.ui.saveTab;
-        EXPECT_EQ(save.ui.eventLineEdit->text(), "QuorvelEvent");
-        EXPECT_EQ(save.ui.siteLineEdit->text(), "QuorvelSite");
-        save.ui.dbPathEditWidget->setPath("/data/games.kelbo.db3");
-        save.ui.eventLineEdit->setText("Club");
-        save.ui.siteLineEdit->setText("Home");
-        page.ui.createTab->ui.dbOptionWidget->ui.eloLimitSpinBox->setValue(2200);
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(*qvgtest::formChild<SetupDbTabShowWidget>(page, "showTab"), "showDialogRB")->isChecked());
+        qvgtest::formChild<QRadioButton>(*qvgtest::formChild<SetupDbTabShowWidget>(page, "showTab"), "showPanelRB")->setChecked(true);
+        SetupDbTabSaveWidget& save = *qvgtest::formChild<SetupDbTabSaveWidget>(page, "saveTab");
+        EXPECT_EQ(qvgtest::formChild<QLineEdit>(save, "eventLineEdit")->text(), "QuorvelEvent");
+        EXPECT_EQ(qvgtest::formChild<QLineEdit>(save, "siteLineEdit")->text(), "QuorvelSite");
+        qvgtest::formChild<PathEditWidget>(save, "dbPathEditWidget")->setPath("/data/games.kelbo.db3");
+        qvgtest::formChild<QLineEdit>(save, "eventLineEdit")->setText("Club");
+        qvgtest::formChild<QLineEdit>(save, "siteLineEdit")->setText("Home");
+        qvgtest::formChild<QSpinBox>(*qvgtest::formChild<DbOptionWidget>(*qvgtest::formChild<SetupDbTabCreateWidget>(page, "createTab"), "dbOptionWidget"), "eloLimitSpinBox")->setValue(2200);
         // Nothing is stored while the page is open.
         EXPECT_TRUE(settings->db_dlgmode);
         EXPECT_EQ(settings->db_event, "QuorvelEvent");
@@ -195,8 +195,8 @@ TEST_F(SetupDbTest, ViewingTheSavingDatabaseClosesThePreferencesAndOpensIt)
     }
     SetupDbWidget page(nullptr);
     QSignalSpy close(&page, &SetupDbWidget::signalRequestClose);
-    page.ui.saveTab->ui.dbPathEditWidget->setPath(path);
-    qvgtest::formChild<QToolButton>(*page.ui.saveTab->ui.dbPathEditWidget, "viewBtn")->click();
+    qvgtest::formChild<PathEditWidget>(*qvgtest::formChild<SetupDbTabSaveWidget>(page, "saveTab"), "dbPathEditWidget")->setPath(path);
+    qvgtest::formChild<QToolButton>(*qvgtest::formChild<PathEditWidget>(*qvgtest::formChild<SetupDbTabSaveWidget>(page, "saveTab"), "dbPathEditWidget"), "viewBtn")->click();
     WindowServices::instance = nullptr;
     EXPECT_EQ(close.count(), 1);
     EXPECT_EQ(window.opened, QStringList({path}));

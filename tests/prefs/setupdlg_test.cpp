@@ -13,6 +13,7 @@
 
 #include <map>
 
+#include "common/formchild.h"
 #include "pages_fixture.h"
 #include "prefs/database/setupdbwidget.h"
 #include "prefs/frame/setupdlg.h"
@@ -36,7 +37,7 @@ protected:
     static QStringList listed(const SetupDlg& dlg)
     {
         QStringList titles;
-        for (int row = 0; row < dlg.ui.listWidget->count(); ++row) titles << dlg.ui.listWidget->item(row)->text();
+        for (int row = 0; row < qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(); ++row) titles << qvgtest::formChild<QListWidget>(dlg, "listWidget")->item(row)->text();
         return titles;
     }
 };
@@ -50,8 +51,8 @@ TEST_F(SetupDlgTest, PagesStandAtTheirIndexesAndListInTitleOrder)
 {
     SetupDlg dlg;
     EXPECT_EQ(dlg.windowTitle(), "Settings");
-    EXPECT_EQ(dlg.ui.filterLineEdit->placeholderText(), "Filter");
-    ASSERT_EQ(dlg.ui.stackedWidget->count(), 13);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->placeholderText(), "Filter");
+    ASSERT_EQ(qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->count(), 13);
     struct Page {
         int index;
         const char* name;
@@ -70,7 +71,7 @@ TEST_F(SetupDlgTest, PagesStandAtTheirIndexesAndListInTitleOrder)
         {12, "logPage", "Log & Configuration", [](QWidget* w) { return qobject_cast<SetupLogWidget*>(w) != nullptr; }},
     };
     for (const Page& p : pages) {
-        QWidget* page = dlg.ui.stackedWidget->widget(p.index);
+        QWidget* page = qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->widget(p.index);
         EXPECT_EQ(page->objectName(), p.name);
         EXPECT_EQ(page->windowTitle(), p.title);
         EXPECT_TRUE(p.isClass(page)) << p.name;
@@ -79,16 +80,16 @@ TEST_F(SetupDlgTest, PagesStandAtTheirIndexesAndListInTitleOrder)
     // The list holds the built pages in the title order, each with its index.
     QStringList expected;
     for (const QString& title : allPageTitles) {
-        for (int i = 0; i < dlg.ui.stackedWidget->count(); ++i) {
-            if (dlg.ui.stackedWidget->widget(i)->windowTitle() == title) expected << title;
+        for (int i = 0; i < qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->count(); ++i) {
+            if (qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->widget(i)->windowTitle() == title) expected << title;
         }
     }
     EXPECT_GE(expected.size(), 7);
     EXPECT_EQ(listed(dlg), expected);
-    for (int row = 0; row < dlg.ui.listWidget->count(); ++row) {
-        QListWidgetItem* item = dlg.ui.listWidget->item(row);
+    for (int row = 0; row < qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(); ++row) {
+        QListWidgetItem* item = qvgtest::formChild<QListWidget>(dlg, "listWidget")->item(row);
         const int index = item->data(100).toInt();
-        EXPECT_EQ(dlg.ui.stackedWidget->widget(index)->windowTitle(), item->text());
+        EXPECT_EQ(qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->widget(index)->windowTitle(), item->text());
         EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
     }
     // The page's label and button texts are searchable, its own title first.
@@ -101,16 +102,16 @@ TEST_F(SetupDlgTest, FirstOpeningShowsAppearanceLaterThePageShownLast)
 {
     {
         SetupDlg dlg;
-        EXPECT_EQ(dlg.ui.titleLabel->text(), "Appearance");
-        EXPECT_EQ(dlg.ui.listWidget->currentRow(), 0);
-        EXPECT_EQ(dlg.ui.stackedWidget->currentWidget()->objectName(), "appearancePage");
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), "Appearance");
+        EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->currentRow(), 0);
+        EXPECT_EQ(qvgtest::formChild<QStackedWidget>(dlg, "stackedWidget")->currentWidget()->objectName(), "appearancePage");
         EXPECT_EQ(SetupDlg::lastItemIndex, 4);
         dlg.showItemByUpdatingList(3);
     }
     SetupDlg dlg;
-    EXPECT_EQ(dlg.ui.titleLabel->text(), "General");
-    ASSERT_NE(dlg.ui.listWidget->currentItem(), nullptr);
-    EXPECT_EQ(dlg.ui.listWidget->currentItem()->text(), "General");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), "General");
+    ASSERT_NE(qvgtest::formChild<QListWidget>(dlg, "listWidget")->currentItem(), nullptr);
+    EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->currentItem()->text(), "General");
     dlg.showItem(13);   // no such page
     dlg.showItem(-1);
     EXPECT_EQ(SetupDlg::lastItemIndex, 3);
@@ -120,8 +121,8 @@ TEST_F(SetupDlgTest, FilterCases)
 {
     SetupDlg dlg;
     dlg.showItemByUpdatingList(0);
-    ASSERT_EQ(dlg.ui.titleLabel->text(), "Engines");
-    const int all = dlg.ui.listWidget->count();
+    ASSERT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), "Engines");
+    const int all = qvgtest::formChild<QListWidget>(dlg, "listWidget")->count();
     struct Case {
         const char* typed;
         QStringList listed;   // empty: no page matches
@@ -140,22 +141,22 @@ TEST_F(SetupDlgTest, FilterCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        dlg.ui.filterLineEdit->setText(c.typed);
+        qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->setText(c.typed);
         if (QString(c.typed).trimmed().size() < 2 && dlg.filterString.isEmpty()) {
-            EXPECT_EQ(dlg.ui.listWidget->count(), all);
+            EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(), all);
         } else {
             EXPECT_EQ(listed(dlg), c.listed);
         }
-        EXPECT_EQ(dlg.ui.titleLabel->text(), c.shown);
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), c.shown);
     }
     // Deleting back to one letter filters by it; the page shown stays when it matches.
-    dlg.ui.filterLineEdit->setText("e");
+    qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->setText("e");
     EXPECT_EQ(dlg.filterString, "e");
     EXPECT_TRUE(listed(dlg).contains("Engine Info Panel"));
-    EXPECT_EQ(dlg.ui.titleLabel->text(), "Engine Info Panel");
-    dlg.ui.filterLineEdit->clear();
-    EXPECT_EQ(dlg.ui.listWidget->count(), all);
-    EXPECT_EQ(dlg.ui.titleLabel->text(), "Engine Info Panel");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), "Engine Info Panel");
+    qvgtest::formChild<QLineEdit>(dlg, "filterLineEdit")->clear();
+    EXPECT_EQ(qvgtest::formChild<QListWidget>(dlg, "listWidget")->count(), all);
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "titleLabel")->text(), "Engine Info Panel");
 }
 
 TEST_F(SetupDlgTest, TheDatabasesAndLogPagesCloseTheDialog)

@@ -31,6 +31,7 @@
 #include "game/tourmng/tourmng.h"
 #include "prefs/files/settingfileeditdlg.h"
 #include "uikit/config/configpath.h"
+#include "common/formchild.h"
 
 namespace {
 
@@ -235,9 +236,9 @@ TEST_F(ConfigFilesDialog, JsonEditRewritesAndReloads)
     prompts.onDialog = [](QDialog* dialog) {
         auto editor = qobject_cast<EditJsonDlg*>(dialog);
         if (!editor) return int(QDialog::Rejected);
-        QString text = editor->ui.plainTextEdit->toPlainText();
+        QString text = qvgtest::formChild<QPlainTextEdit>(*editor, "plainTextEdit")->toPlainText();
         text.replace(QRegularExpression("(\"computinginfomode\"\\s*:\\s*)\"[a-z]+\""), "\\1\"tcec\"");
-        editor->ui.plainTextEdit->setPlainText(text);
+        qvgtest::formChild<QPlainTextEdit>(*editor, "plainTextEdit")->setPlainText(text);
         editor->accept();
         return editor->result();
     };

@@ -239,7 +239,7 @@ TEST_F(EngineOptionsTest, JsonEditorRefusesBadTextAndNamesOfOtherEngines)
     // bound runs out before the next edit.
     auto editWith = [&widget](const QString& text, bool boxExpected) {
         qvgtest::whenShown<EditJsonDlg>([text](EditJsonDlg* dlg) {
-            dlg->ui.plainTextEdit->setPlainText(text);
+            qvgtest::formChild<QPlainTextEdit>(*dlg, "plainTextEdit")->setPlainText(text);
             dlg->done(QDialog::Accepted);
         });
         auto box = qvgtest::answerBox(QMessageBox::Ok, boxExpected ? 5000 : 300);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "common/formchild.h"
 #include "common/promptrecorder.h"
 #include "engine/analysers/analyser.h"
 #include "common/settingsfixture.h"
@@ -66,8 +67,8 @@ protected:
         window->updateUI();
     }
     QPushButton* button() const { return child<QPushButton>("ctrlBtn"); }
-    QString infoText() const { return child<InfoBar>("infoBarWidget")->ui.label->text(); }
-    bool infoShown() const { return child<InfoBar>("infoBarWidget")->ui.label->isVisibleTo(window.get()); }
+    QString infoText() const { return qvgtest::formChild<QLabel>(*child<InfoBar>("infoBarWidget"), "label")->text(); }
+    bool infoShown() const { return qvgtest::formChild<QLabel>(*child<InfoBar>("infoBarWidget"), "label")->isVisibleTo(window.get()); }
     void fastRun()
     {
         child<QSpinBox>("depthSpinBox")->setValue(3);

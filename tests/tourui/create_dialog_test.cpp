@@ -52,7 +52,7 @@ Json::Value readJson(const std::string& path)
 void qvgtest_acceptJsonEditor(const QString& text)
 {
     qvgtest::whenShown<EditJsonDlg>([text](EditJsonDlg* editor) {
-        editor->ui.plainTextEdit->setPlainText(text);
+        qvgtest::formChild<QPlainTextEdit>(*editor, "plainTextEdit")->setPlainText(text);
         editor->accept();
     });
 }

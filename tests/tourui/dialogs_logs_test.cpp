@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "common/formchild.h"
 #include "dialogsfixture.h"
 #include "prefs/database/dboptionwidget.h"
 #include "tourui/dialogs/tourlogdlg.h"
@@ -170,8 +171,8 @@ TEST_F(TourLogDlgTest, DatabaseDialogStoresItsBoxAndTheStructureOnClose)
     settings->db_optionPgn = "Event, White";
     {
         SetDbPathDlg dlg(nullptr);
-        EXPECT_TRUE(dlg.dbOptionWidget->ui.moveModeComboBox->isVisibleTo(&dlg));
-        EXPECT_FALSE(dlg.dbOptionWidget->ui.cpuSpinBox->isVisibleTo(&dlg));
+        EXPECT_TRUE(qvgtest::formChild<QComboBox>(*dlg.dbOptionWidget, "moveModeComboBox")->isVisibleTo(&dlg));
+        EXPECT_FALSE(qvgtest::formChild<QSpinBox>(*dlg.dbOptionWidget, "cpuSpinBox")->isVisibleTo(&dlg));
         dlg.dbPathEditWidget->setPath(dir.file("new.kelbo.db3").c_str());
         dlg.dbPathEditWidget->setCheckBox(true);
         dlg.dbOptionWidget->setTagText("Event, Site");

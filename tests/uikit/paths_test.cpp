@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "common/guiapp.h"
+#include "common/modalanswer.h"
 #include "common/testdata.h"
 #include "uikit/paths/dbnamelist.h"
 #include "uikit/paths/filedialogstart.h"
+#include "uikit/paths/patheditwidget.h"
 
 namespace {
 
@@ -262,12 +264,18 @@ TEST(FileDialogStart, RememberedPathThenLastChoiceThenHomeNeverTheWorkingFolder)
             << c.remembered.toStdString() << " after " << c.chosenBefore.toStdString();
     }
 
-    // A dialog object opens there and keeps what is chosen in it.
+    // A path field's chooser opens there and keeps what is chosen in it.
     rememberFileDialogChoice(QDir::rootPath() + "nonexistent-qvg-folder/x");
-    QFileDialog dialog;
-    startFileDialog(&dialog, QString());
-    EXPECT_EQ(QDir(dialog.directory()).absolutePath(), QDir(QDir::homePath()).absolutePath());
-    emit dialog.fileSelected(games + "/c.pgn");
+    PathEditWidget edit;
+    QString shownAt;
+    qvgtest::whenShown<QFileDialog>([&shownAt, games](QFileDialog* dialog) {
+        shownAt = QDir(dialog->directory()).absolutePath();
+        emit dialog->fileSelected(games + "/c.pgn");
+        dialog->reject();
+    });
+    edit.browse();
+    ASSERT_TRUE(qvgtest::waitFor([&] { return !shownAt.isEmpty(); }));
+    EXPECT_EQ(shownAt, QDir(QDir::homePath()).absolutePath());
     EXPECT_EQ(fileDialogStart(), games);
     QDir::setCurrent(before);
 }

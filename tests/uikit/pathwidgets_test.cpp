@@ -240,8 +240,8 @@ TEST_F(PathWidgetsTest, PathLineEditShowsPathsRelativeToItsFolder)
     edit.show();
     edit.resize(200, 24);
     QApplication::processEvents();
-    EXPECT_EQ(edit.button->geometry(), QRect(176, 0, 24, 24));
-    EXPECT_EQ(edit.button->text(), "...");
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(edit, "button")->geometry(), QRect(176, 0, 24, 24));
+    EXPECT_EQ(qvgtest::formChild<QToolButton>(edit, "button")->text(), "...");
     EXPECT_EQ(edit.textMargins().right(), 24);
 }
 
@@ -257,7 +257,7 @@ protected:
     QStringList comboItems() const
     {
         QStringList items;
-        for (int i = 0; i < selector->ui.pathComboBox->count(); ++i) items << selector->ui.pathComboBox->itemText(i);
+        for (int i = 0; i < qvgtest::formChild<QComboBox>(*selector, "pathComboBox")->count(); ++i) items << qvgtest::formChild<QComboBox>(*selector, "pathComboBox")->itemText(i);
         return items;
     }
     void TearDown() override
@@ -272,18 +272,18 @@ protected:
 TEST_F(SelectorTest, ChoosingAnEntryMovesItToTheTop)
 {
     EXPECT_EQ(selector->size(), QSize(480, 32));
-    EXPECT_FALSE(selector->ui.addBtn->icon().isNull());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*selector, "addBtn")->icon().isNull());
     EXPECT_EQ(comboItems(), (QStringList{"/d/A.kelbo.db3", "/d/B.kelbo.db3", "/d/C.kelbo.db3"}));
     EXPECT_EQ(selector->getCurrentString(), "/d/A.kelbo.db3");
     QSignalSpy changed(selector.get(), &FileListSelector::signalDataChanged);
 
-    selector->ui.pathComboBox->setCurrentIndex(0);
+    qvgtest::formChild<QComboBox>(*selector, "pathComboBox")->setCurrentIndex(0);
     EXPECT_TRUE(changed.isEmpty());
 
-    selector->ui.pathComboBox->setCurrentIndex(2);
+    qvgtest::formChild<QComboBox>(*selector, "pathComboBox")->setCurrentIndex(2);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(comboItems(), (QStringList{"/d/C.kelbo.db3", "/d/A.kelbo.db3", "/d/B.kelbo.db3"}));
-    EXPECT_EQ(selector->ui.pathComboBox->currentIndex(), 0);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(*selector, "pathComboBox")->currentIndex(), 0);
     EXPECT_EQ(ini()->value(list.key(0)).toString(), "C.kelbo.db3;;0;/d/C.kelbo.db3") << "saved";
 }
 
@@ -298,7 +298,7 @@ TEST_F(SelectorTest, AddingThroughTheFileDialog)
         emit dialog->fileSelected(file);
         dialog->close();
     });
-    selector->ui.addBtn->click();
+    qvgtest::formChild<QToolButton>(*selector, "addBtn")->click();
     ASSERT_TRUE(qvgtest::waitFor([&] { return !changed.isEmpty(); }));
     EXPECT_EQ(caption, "Game database");
     EXPECT_EQ(selector->getCurrentString(), file);
@@ -310,7 +310,7 @@ TEST_F(SelectorTest, AddingThroughTheFileDialog)
         emit dialog->fileSelected(file);
         dialog->close();
     });
-    selector->ui.addBtn->click();
+    qvgtest::formChild<QToolButton>(*selector, "addBtn")->click();
     qvgtest::spin(300);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(list.items.size(), 4);

@@ -179,6 +179,7 @@ TEST(PromptChoosers, AChooserThatBlocksNothingHandsOnOnlyWhatIsChosen)
         {prompts::Pick::openFile, QFileDialog::AcceptOpen, QFileDialog::ExistingFile},
         {prompts::Pick::saveFile, QFileDialog::AcceptSave, QFileDialog::AnyFile},
         {prompts::Pick::folder, QFileDialog::AcceptOpen, QFileDialog::Directory},
+        {prompts::Pick::anyFile, QFileDialog::AcceptOpen, QFileDialog::AnyFile},
     };
     for (const Case& c : cases) {
         QWidget window;

@@ -17,6 +17,7 @@
 #include "app/window/mainwindow.h"
 #include "app/windowdialogs/bookchoicedlg.h"
 #include "board/pieces/piecesets.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/paths/patheditwidget.h"
@@ -138,7 +139,7 @@ TEST_F(DropsTest, BooksAskFirstAndOpenOnlyForViewing)
         shownDb.clear();
         const QUrl url = file(c.name);
         auto seen = watch<BookChoiceDlg>([c](BookChoiceDlg* dialog) {
-            dialog->ui.viewCheckBox->setChecked(c.view);
+            qvgtest::formChild<QCheckBox>(*dialog, "viewCheckBox")->setChecked(c.view);
             if (c.accept) {
                 dialog->accept();
             } else {
@@ -169,7 +170,7 @@ TEST_F(DropsTest, FolderAnsweredYesOpensTheAddEngineDialogOnIt)
     QString seenFolder;
     auto box = qvgtest::answerMessageBox(QMessageBox::Yes, [&seenFolder] {
         qvgtest::whenShown<AddEngineDialog>([&seenFolder](AddEngineDialog* dialog) {
-            seenFolder = dialog->ui.engineFolderPathEditWidget->getPath();
+            seenFolder = qvgtest::formChild<PathEditWidget>(*dialog, "engineFolderPathEditWidget")->getPath();
             dialog->reject();
         });
     });
@@ -208,7 +209,7 @@ TEST_F(DropsTest, ProgramsOpenTheAddEngineDialogOnThem)
     const QUrl program = file("engine-build", "#!/bin/sh\nexit 0\n", true);
     QString seenPath;
     auto seen = watch<AddEngineDialog>([&seenPath](AddEngineDialog* dialog) {
-        seenPath = dialog->ui.enginePathEditWidget->getPath();
+        seenPath = qvgtest::formChild<PathEditWidget>(*dialog, "enginePathEditWidget")->getPath();
         dialog->reject();
     });
     main->slot_dropUrls({program});

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/window/mainwindow.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "prefs/frame/setupdlg.h"
 #include "uikit/events/customeventmng.h"
@@ -25,7 +26,7 @@ TEST_F(PrefsTest, SettingsActionAndEventSixOpenThePreferences)
 
     auto watch = [](QStringList& titles) {
         qvgtest::whenShown<SetupDlg>([&titles](SetupDlg* dlg) {
-            titles << dlg->windowTitle() << dlg->ui.titleLabel->text();
+            titles << dlg->windowTitle() << qvgtest::formChild<QLabel>(*dlg, "titleLabel")->text();
             dlg->reject();
         });
     };

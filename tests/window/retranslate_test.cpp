@@ -14,7 +14,16 @@
 #include <functional>
 #include <memory>
 
+#include "app/dialogs/editjsondlg.h"
+#include "app/dialogs/textdlg.h"
+#include "app/windowdialogs/crashdlg.h"
+#include "app/windowdialogs/engineselectorwidget.h"
+#include "app/windowdialogs/livegamemng.h"
+#include "app/windowdialogs/openurlgamedlg.h"
 #include "common/testdata.h"
+#include "panels/enginelog/enginelogwidget.h"
+#include "prefs/database/dbtagselectordlg.h"
+#include "prefs/database/setupdbwidget.h"
 #include "setup/engines/enginemanagementwidget.h"
 #include "setup/engines/updateallenginedlg.h"
 #include "setup/game/gamesetupdialog.h"
@@ -107,6 +116,7 @@ protected:
 
     StandInFrench standIn;
     std::unique_ptr<QTranslator> french;
+    LiveGameMng liveGames;
     std::string tourFolder = quorvel::tourFileMng.folder;
 };
 
@@ -125,6 +135,14 @@ TEST_F(RetranslateTest, SwitchingToFrenchSetsEveryTextOfTheOpenDialogsAgain)
         {"Logos", [] { return new SetupLogoDlg(nullptr); }},
         {"Path field", [] { return new PathEditWidget(nullptr); }},
         {"Xiangqi notation", [] { return new XqStandard(nullptr); }},
+        {"Crash", [] { return new CrashDlg(nullptr); }},
+        {"Text", [] { return new TextDlg("1. e4 e5", nullptr); }},
+        {"JSON editor", [] { return new EditJsonDlg("{}", EditJsonDlg::jsonString, nullptr); }},
+        {"PGN tags", [] { return new DbTagSelectorDlg(QString(), nullptr); }},
+        {"Engine selector", [] { return new EngineSelectorWidget(nullptr); }},
+        {"URL games", [this] { return new OpenUrlGameDlg(&liveGames, nullptr); }},
+        {"Engine log", [] { return new EngineLogWidget(nullptr); }},
+        {"Databases page", [] { return new SetupDbWidget(nullptr); }},
     };
     std::vector<std::unique_ptr<QWidget>> open;
     std::vector<QMap<QString, QString>> before;

@@ -11,6 +11,7 @@
 
 #include "book/polyglot/bookpolyglot.h"
 #include "booktools/addgame/bookaddcurrentgamedialog.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "common/testdata.h"
@@ -98,7 +99,7 @@ TEST_F(VerifyAddGameWindowTest, TheBookPanelsAddButtonRunsTheDialog)
     };
     // The main window listens to the bus; this tab window is told to.
     CustomEventMng::doConnect(window.get());
-    panel->addGameToolButton->click();
+    qvgtest::formChild<QToolButton>(*panel, "addGameToolButton")->click();
     // The click goes over the event bus to the window's action.
     const bool ran = qvgtest::waitFor([&] { return prompts.seen.size() >= 2; }, 10000);
     CustomEventMng::removeConnect(window.get());

@@ -22,6 +22,7 @@
 #include "core/board/boardcore.h"
 #include "game/errors/errormanager.h"
 #include "game/model/game.h"
+#include "common/formchild.h"
 #include "windowfixture.h"
 
 namespace {
@@ -362,18 +363,18 @@ TEST_F(WebTest, AFailedOneTimeEntryTurnsRedReportsAndLeaves)
     OpenUrlGameDlg* dlg = web->openUrlGameDlg;
     ASSERT_NE(dlg, nullptr);
     const QString url = base(false) + "/static/missing.pgn";
-    dlg->comboBox->setEditText(url);
-    dlg->openBtn->click();
+    qvgtest::formChild<QComboBox>(*dlg, "comboBox")->setEditText(url);
+    qvgtest::formChild<QPushButton>(*dlg, "openBtn")->click();
     ASSERT_TRUE(windowtest::waitFor([&] { return web->liveGameMng.get(url).status == liveGameFailed; }, 60000));
-    EXPECT_TRUE(dlg->infoLabel->text().startsWith("Cannot download PGN from given URL. Please try later!"));
-    EXPECT_GT(dlg->infoLabel->text().size(), QString("Cannot download PGN from given URL. Please try later!").size());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(*dlg, "infoLabel")->text().startsWith("Cannot download PGN from given URL. Please try later!"));
+    EXPECT_GT(qvgtest::formChild<QLabel>(*dlg, "infoLabel")->text().size(), QString("Cannot download PGN from given URL. Please try later!").size());
     windowtest::waitFor([&] {
-        auto item = qobject_cast<OpenUrlItem*>(dlg->tableView->indexWidget(dlg->tableView->model()->index(0, 0)));
-        return item && item->urlLabel->styleSheet().contains("red");
+        auto item = qobject_cast<OpenUrlItem*>(qvgtest::formChild<QTableView>(*dlg, "tableView")->indexWidget(qvgtest::formChild<QTableView>(*dlg, "tableView")->model()->index(0, 0)));
+        return item && qvgtest::formChild<QLabel>(*item, "urlLabel")->styleSheet().contains("red");
     }, 5000);
-    auto item = qobject_cast<OpenUrlItem*>(dlg->tableView->indexWidget(dlg->tableView->model()->index(0, 0)));
+    auto item = qobject_cast<OpenUrlItem*>(qvgtest::formChild<QTableView>(*dlg, "tableView")->indexWidget(qvgtest::formChild<QTableView>(*dlg, "tableView")->model()->index(0, 0)));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->urlLabel->styleSheet(), "QLabel{color: red}");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*item, "urlLabel")->styleSheet(), "QLabel{color: red}");
     EXPECT_TRUE(windowtest::waitFor([&] { return web->liveGameMng.get(url).url.isEmpty(); }, 30000));
     dlg->close();
 }

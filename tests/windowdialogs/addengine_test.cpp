@@ -33,6 +33,7 @@
 #include "uikit/country/countrymng.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/paths/patheditwidget.h"
+#include "common/formchild.h"
 
 using quorvel::Config;
 using quorvel::Protocol;
@@ -108,7 +109,7 @@ protected:
     static bool runEnds(AddEngineDialog& dialog, int boundMs = 90000)
     {
         return qvgtest::waitFor(
-            [&dialog] { return !dialog.isVisible() || (!dialog.isDetecting() && dialog.ui.errorLabel->isVisible()); },
+            [&dialog] { return !dialog.isVisible() || (!dialog.isDetecting() && qvgtest::formChild<QLabel>(dialog, "errorLabel")->isVisible()); },
             boundMs);
     }
 
@@ -122,11 +123,11 @@ TEST_F(AddEngineTest, OpensWithoutPathForOneEngineAndWaits)
     AddEngineDialog dialog(nullptr, nullptr, QString(), Protocol::none, 0);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Add Engine");
-    EXPECT_TRUE(dialog.ui.oneRadioButton->isChecked());
-    EXPECT_EQ(dialog.ui.enginePathEditWidget->getPath(), "/usr/games/remembered");
-    QPushButton* ok = dialog.ui.buttonBox->button(QDialogButtonBox::Ok);
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dialog, "oneRadioButton")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "enginePathEditWidget")->getPath(), "/usr/games/remembered");
+    QPushButton* ok = qvgtest::formChild<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
     EXPECT_TRUE(ok->isEnabled());
-    dialog.ui.enginePathEditWidget->setPath(QString());
+    qvgtest::formChild<PathEditWidget>(dialog, "enginePathEditWidget")->setPath(QString());
     dialog.updateUI();
     EXPECT_FALSE(ok->isEnabled());
     qvgtest::spin(150);
@@ -149,7 +150,7 @@ TEST_F(AddEngineTest, ProtocolAndEloPresets)
     };
     for (const Case& c : cases) {
         AddEngineDialog dialog(nullptr, nullptr, QString(), c.protocol, c.elo);
-        EXPECT_EQ(dialog.ui.protocolComboBox->currentText(), c.shown);
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(dialog, "protocolComboBox")->currentText(), c.shown);
         EXPECT_EQ(dialog.workingConfig()->elo, c.kept);
     }
     Config* rated = listed("Rated", "/usr/games/rated");
@@ -165,18 +166,18 @@ TEST_F(AddEngineTest, FolderPathOpensTheFolderChoiceUnlessOneIsPreferred)
     {
         AddEngineDialog dialog(nullptr, nullptr, folder, Protocol::none, 0);
         dialog.show();
-        EXPECT_TRUE(dialog.ui.allRadioButton->isChecked());
-        EXPECT_EQ(dialog.ui.engineFolderPathEditWidget->getPath(), folder);
-        EXPECT_EQ(dialog.ui.concurrencySpinBox->value(), 4);
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dialog, "allRadioButton")->isChecked());
+        EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "engineFolderPathEditWidget")->getPath(), folder);
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(dialog, "concurrencySpinBox")->value(), 4);
         // Nothing new there: the run ends at once with its message.
         ASSERT_TRUE(runEnds(dialog, 5000));
-        EXPECT_EQ(dialog.ui.errorLabel->text(), QString("No new engine found in the folder %1.").arg(folder));
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), QString("No new engine found in the folder %1.").arg(folder));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(ini()->value("engineFolderLineEdit").toString(), folder);
     }
     AddEngineDialog::preferOneEngine = true;
     AddEngineDialog dialog(nullptr, nullptr, folder, Protocol::none, 0);
-    EXPECT_TRUE(dialog.ui.oneRadioButton->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dialog, "oneRadioButton")->isChecked());
 }
 
 TEST_F(AddEngineTest, FolderOfKnownEnginesEndsAtOnce)
@@ -187,16 +188,16 @@ TEST_F(AddEngineTest, FolderOfKnownEnginesEndsAtOnce)
     listed("Known", engine);
     AddEngineDialog dialog(nullptr, nullptr, QString(), Protocol::none, 0);
     dialog.show();
-    dialog.ui.allRadioButton->setChecked(true);
-    dialog.ui.engineFolderPathEditWidget->setPath(QString::fromStdString(folder.path()));
+    qvgtest::formChild<QRadioButton>(dialog, "allRadioButton")->setChecked(true);
+    qvgtest::formChild<PathEditWidget>(dialog, "engineFolderPathEditWidget")->setPath(QString::fromStdString(folder.path()));
     dialog.accept();
     EXPECT_FALSE(dialog.isDetecting());
-    EXPECT_EQ(dialog.ui.errorLabel->text(),
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(),
               QString("No new engine found in the folder %1.").arg(QString::fromStdString(folder.path())));
 
-    dialog.ui.engineFolderPathEditWidget->setPath(QString());
+    qvgtest::formChild<PathEditWidget>(dialog, "engineFolderPathEditWidget")->setPath(QString());
     dialog.accept();
-    EXPECT_EQ(dialog.ui.errorLabel->text(), "Error: The folder is empty!");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), "Error: The folder is empty!");
 }
 
 TEST_F(AddEngineTest, LogoAndWorkingFolderComeFromTheEngineFile)
@@ -220,11 +221,11 @@ TEST_F(AddEngineTest, LogoAndWorkingFolderComeFromTheEngineFile)
         ::mkdir(folder.file("sub.png").c_str(), 0755);   // folders never count
 
         AddEngineDialog dialog(nullptr, nullptr, QString(), Protocol::none, 0);
-        dialog.ui.enginePathEditWidget->setPath(QString());
+        qvgtest::formChild<PathEditWidget>(dialog, "enginePathEditWidget")->setPath(QString());
         dialog.setExecutable(QString::fromStdString(folder.file(c.engine)));
         const QString expected = *c.logo ? QString::fromStdString(folder.file(c.logo)) : QString();
-        EXPECT_EQ(dialog.ui.logoPathEditWidget->getPath(), expected) << c.engine << " " << c.logo;
-        EXPECT_EQ(dialog.ui.workingFolderPathEditWidget->getPath(), QString::fromStdString(folder.path()));
+        EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "logoPathEditWidget")->getPath(), expected) << c.engine << " " << c.logo;
+        EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "workingFolderPathEditWidget")->getPath(), QString::fromStdString(folder.path()));
     }
 
     // What the user typed stays.
@@ -232,12 +233,12 @@ TEST_F(AddEngineTest, LogoAndWorkingFolderComeFromTheEngineFile)
     touch(folder.file("engine"), true);
     touch(folder.file("engine.png"));
     AddEngineDialog dialog(nullptr, nullptr, QString(), Protocol::none, 0);
-    dialog.ui.logoPathEditWidget->setPath("/mine.png");
-    dialog.ui.workingFolderPathEditWidget->setPath("/work");
+    qvgtest::formChild<PathEditWidget>(dialog, "logoPathEditWidget")->setPath("/mine.png");
+    qvgtest::formChild<PathEditWidget>(dialog, "workingFolderPathEditWidget")->setPath("/work");
     dialog.setExecutable(QString::fromStdString(folder.file("engine")));
-    EXPECT_EQ(dialog.ui.logoPathEditWidget->getPath(), "/mine.png");
-    EXPECT_EQ(dialog.ui.workingFolderPathEditWidget->getPath(), "/work");
-    EXPECT_TRUE(dialog.ui.nameLineEdit->text().isEmpty());
+    EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "logoPathEditWidget")->getPath(), "/mine.png");
+    EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "workingFolderPathEditWidget")->getPath(), "/work");
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(dialog, "nameLineEdit")->text().isEmpty());
 }
 
 TEST_F(AddEngineTest, ConfigurationFromTheForm)
@@ -245,10 +246,10 @@ TEST_F(AddEngineTest, ConfigurationFromTheForm)
     Config* engine = listed("Mine", "/usr/games/mine");
     AddEngineDialog dialog(nullptr, engine, QString(), Protocol::none, 0);
     EXPECT_EQ(dialog.windowTitle(), "Modify Engine");
-    EXPECT_TRUE(dialog.ui.choiceRow->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QWidget>(dialog, "choiceRow")->isHidden());
     EXPECT_TRUE(AddEngineDialog::preferOneEngine);
-    EXPECT_EQ(dialog.ui.countryComboBox->currentText(), "");   // unknown code
-    EXPECT_EQ(dialog.ui.initStringTextEdit->toPlainText(), "first");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(dialog, "countryComboBox")->currentText(), "");   // unknown code
+    EXPECT_EQ(qvgtest::formChild<QPlainTextEdit>(dialog, "initStringTextEdit")->toPlainText(), "first");
 
     struct Case {
         QString text;
@@ -259,11 +260,11 @@ TEST_F(AddEngineTest, ConfigurationFromTheForm)
         {"setoption name Hash value 16\n", {"setoption name Hash value 16", ""}},
     };
     for (const Case& c : cases) {
-        dialog.ui.initStringTextEdit->setPlainText(c.text);
+        qvgtest::formChild<QPlainTextEdit>(dialog, "initStringTextEdit")->setPlainText(c.text);
         dialog.createEngineConfiguration("Auto detect");
         EXPECT_EQ(dialog.workingConfig()->initStrings, c.lines) << c.text.toStdString();
     }
-    dialog.ui.nameLineEdit->setText(QString::fromUtf8("Mäne"));
+    qvgtest::formChild<QLineEdit>(dialog, "nameLineEdit")->setText(QString::fromUtf8("Mäne"));
     dialog.createEngineConfiguration("wb");
     const Config* form = dialog.workingConfig();
     EXPECT_EQ(form->name, "Mäne");
@@ -296,9 +297,9 @@ TEST_F(AddEngineTest, DuplicateNamesAreRefused)
     for (const Case& c : cases) {
         AddEngineDialog dialog(nullptr, c.modify ? engine : nullptr, QString(), Protocol::none, 0);
         dialog.show();
-        dialog.ui.oneRadioButton->setChecked(true);
-        dialog.ui.enginePathEditWidget->setPath("/bin/true");
-        dialog.ui.nameLineEdit->setText(c.name);
+        qvgtest::formChild<QRadioButton>(dialog, "oneRadioButton")->setChecked(true);
+        qvgtest::formChild<PathEditWidget>(dialog, "enginePathEditWidget")->setPath("/bin/true");
+        qvgtest::formChild<QLineEdit>(dialog, "nameLineEdit")->setText(c.name);
         auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
         dialog.accept();
         ASSERT_TRUE(qvgtest::waitFor([&] { return box->seen; })) << c.name.toStdString();
@@ -327,13 +328,13 @@ TEST_F(AddEngineTest, DropUsesTheFirstPathAndStartsNothing)
         dialog.dropEvent(&event);
     };
     drop({QUrl::fromLocalFile(QString::fromStdString(folder.path())), QUrl::fromLocalFile("/bin/true")});
-    EXPECT_TRUE(dialog.ui.allRadioButton->isChecked());
-    EXPECT_EQ(dialog.ui.engineFolderPathEditWidget->getPath(), QString::fromStdString(folder.path()));
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dialog, "allRadioButton")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "engineFolderPathEditWidget")->getPath(), QString::fromStdString(folder.path()));
 
     drop({QUrl::fromLocalFile(QString::fromStdString(folder.file("engine"))), QUrl::fromLocalFile("/tmp")});
-    EXPECT_TRUE(dialog.ui.oneRadioButton->isChecked());
-    EXPECT_EQ(dialog.ui.enginePathEditWidget->getPath(), QString::fromStdString(folder.file("engine")));
-    EXPECT_EQ(dialog.ui.workingFolderPathEditWidget->getPath(), QString::fromStdString(folder.path()));
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dialog, "oneRadioButton")->isChecked());
+    EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "enginePathEditWidget")->getPath(), QString::fromStdString(folder.file("engine")));
+    EXPECT_EQ(qvgtest::formChild<PathEditWidget>(dialog, "workingFolderPathEditWidget")->getPath(), QString::fromStdString(folder.path()));
     qvgtest::spin(100);
     EXPECT_FALSE(dialog.isDetecting());
 }
@@ -344,7 +345,7 @@ TEST_F(AddEngineTest, StockfishIsAddedWithItsOptions)
     AddEngineDialog dialog(nullptr, nullptr, QString::fromStdString(stockfish), Protocol::none, 0);
     dialog.show();
     ASSERT_TRUE(runEnds(dialog));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.ui.errorLabel->text().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().toStdString();
     ASSERT_EQ(quorvel::configMng.size(), 1u);
     const Config* added = quorvel::configMng.getAt(0);
     EXPECT_EQ(added->command, stockfish);
@@ -373,9 +374,9 @@ TEST_F(AddEngineTest, ProgramsThatAreNoEngineStayOpenWithTheReason)
         dialog.show();
         ASSERT_TRUE(runEnds(dialog)) << c.program;
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.ui.errorLabel->text(), c.message) << c.program;
-        EXPECT_TRUE(dialog.ui.buttonBox->button(QDialogButtonBox::Ok)->isEnabled());
-        EXPECT_TRUE(dialog.ui.progressBar->isHidden());
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), c.message) << c.program;
+        EXPECT_TRUE(qvgtest::formChild<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->isEnabled());
+        EXPECT_TRUE(qvgtest::formChild<QProgressBar>(dialog, "progressBar")->isHidden());
         EXPECT_EQ(quorvel::configMng.size(), 0u);
     }
     EXPECT_EQ(bus.engineListChanged, 0);
@@ -391,10 +392,10 @@ TEST_F(AddEngineTest, TheProbeShowsItsProtocolAndTime)
     QStringList seen;
     int busyBars = 0;
     ASSERT_TRUE(qvgtest::waitFor([&] {
-        const QString text = dialog.ui.workingLabel->text();
-        if (dialog.isDetecting() && !dialog.ui.workingLabel->isHidden() && (seen.isEmpty() || seen.last() != text)) {
+        const QString text = qvgtest::formChild<QLabel>(dialog, "workingLabel")->text();
+        if (dialog.isDetecting() && !qvgtest::formChild<QLabel>(dialog, "workingLabel")->isHidden() && (seen.isEmpty() || seen.last() != text)) {
             seen << text;
-            busyBars += dialog.ui.progressBar->maximum() == 0;
+            busyBars += qvgtest::formChild<QProgressBar>(dialog, "progressBar")->maximum() == 0;
         }
         return !dialog.isVisible() || (!dialog.isDetecting() && seen.size() > 1);
     }, 90000));
@@ -415,8 +416,8 @@ TEST_F(AddEngineTest, CancelledOrFailedModifyLeavesTheEnginesFile)
     {
         AddEngineDialog dialog(nullptr, engine, QString(), Protocol::none, 0);
         dialog.show();
-        dialog.ui.nameLineEdit->setText("Renamed");
-        dialog.ui.initStringTextEdit->setPlainText("changed");
+        qvgtest::formChild<QLineEdit>(dialog, "nameLineEdit")->setText("Renamed");
+        qvgtest::formChild<QPlainTextEdit>(dialog, "initStringTextEdit")->setPlainText("changed");
         dialog.reject();
     }
     EXPECT_EQ(readAll(enginesFile), before);
@@ -424,11 +425,11 @@ TEST_F(AddEngineTest, CancelledOrFailedModifyLeavesTheEnginesFile)
 
     AddEngineDialog dialog(nullptr, engine, QString(), Protocol::none, 0);
     dialog.show();
-    dialog.ui.nameLineEdit->setText("Renamed");
-    dialog.ui.initStringTextEdit->setPlainText("changed");
+    qvgtest::formChild<QLineEdit>(dialog, "nameLineEdit")->setText("Renamed");
+    qvgtest::formChild<QPlainTextEdit>(dialog, "initStringTextEdit")->setPlainText("changed");
     dialog.accept();
     ASSERT_TRUE(runEnds(dialog));
-    EXPECT_EQ(dialog.ui.errorLabel->text(), "Error: This engine doesn't support the selected protocol!");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), "Error: This engine doesn't support the selected protocol!");
     EXPECT_EQ(readAll(enginesFile), before);
     EXPECT_EQ(quorvel::configMng.get("Broken"), engine);
     EXPECT_EQ(quorvel::configMng.get("Renamed"), nullptr);
@@ -443,10 +444,10 @@ TEST_F(AddEngineTest, RenamedEngineIsListedOnce)
     ASSERT_TRUE(quorvel::configMng.save());
     AddEngineDialog dialog(nullptr, engine, QString(), Protocol::none, 0);
     dialog.show();
-    dialog.ui.nameLineEdit->setText("NewFish");
+    qvgtest::formChild<QLineEdit>(dialog, "nameLineEdit")->setText("NewFish");
     dialog.accept();
     ASSERT_TRUE(runEnds(dialog));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.ui.errorLabel->text().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().toStdString();
     EXPECT_EQ(quorvel::configMng.size(), 1u);
     EXPECT_EQ(quorvel::configMng.get("OldFish"), nullptr);
     ASSERT_NE(quorvel::configMng.get("NewFish"), nullptr);
@@ -465,11 +466,11 @@ TEST_F(AddEngineTest, FolderRunFindsTheNewEngine)
     AddEngineDialog dialog(nullptr, nullptr, QString::fromStdString(folder.path()), Protocol::none, 0);
     dialog.show();
     ASSERT_TRUE(runEnds(dialog));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.ui.errorLabel->text().toStdString();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().toStdString();
     ASSERT_EQ(quorvel::configMng.size(), 1u);
     EXPECT_EQ(quorvel::configMng.getAt(0)->command, folder.file("sub/stockfish"));
-    EXPECT_EQ(dialog.ui.progressBar->maximum(), 1);
-    EXPECT_EQ(dialog.ui.progressBar->value(), 1);
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(dialog, "progressBar")->maximum(), 1);
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(dialog, "progressBar")->value(), 1);
 }
 
 }  // namespace

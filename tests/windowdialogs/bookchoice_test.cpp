@@ -17,6 +17,7 @@
 #include "core/base/enums.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
+#include "common/formchild.h"
 
 namespace {
 
@@ -78,12 +79,12 @@ TEST_F(BookChoiceTest, PolyglotBookInstallsForBothManagersAsStandardChess)
     const QString path = polyglotBook("LASKER.BIN");
     if (path.isEmpty()) GTEST_SKIP() << "reference data missing";
     BookChoiceDlg dialog(path);
-    EXPECT_TRUE(dialog.ui.encryptTextEdit->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->isHidden());
     EXPECT_TRUE(dialog.forViewing());
-    dialog.ui.viewCheckBox->setChecked(false);
-    dialog.ui.normalInstallCheckBox->setChecked(true);
-    dialog.ui.tourInstallCheckBox->setChecked(true);
-    dialog.ui.buttonBox->button(QDialogButtonBox::Ok)->click();
+    qvgtest::formChild<QCheckBox>(dialog, "viewCheckBox")->setChecked(false);
+    qvgtest::formChild<QCheckBox>(dialog, "normalInstallCheckBox")->setChecked(true);
+    qvgtest::formChild<QCheckBox>(dialog, "tourInstallCheckBox")->setChecked(true);
+    qvgtest::formChild<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.forViewing());
@@ -94,10 +95,10 @@ TEST_F(BookChoiceTest, PolyglotBookInstallsForBothManagersAsStandardChess)
 
     // Installed for both: both boxes disabled and marked.
     BookChoiceDlg again(path);
-    EXPECT_FALSE(again.ui.normalInstallCheckBox->isEnabled());
-    EXPECT_FALSE(again.ui.tourInstallCheckBox->isEnabled());
-    EXPECT_EQ(again.ui.normalInstallCheckBox->text(), "Install for normal games (installed)");
-    EXPECT_EQ(again.ui.tourInstallCheckBox->text(), "Install for tournament (installed)");
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(again, "normalInstallCheckBox")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(again, "tourInstallCheckBox")->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QCheckBox>(again, "normalInstallCheckBox")->text(), "Install for normal games (installed)");
+    EXPECT_EQ(qvgtest::formChild<QCheckBox>(again, "tourInstallCheckBox")->text(), "Install for tournament (installed)");
 }
 
 TEST_F(BookChoiceTest, CancelStoresAndInstallsNothing)
@@ -105,8 +106,8 @@ TEST_F(BookChoiceTest, CancelStoresAndInstallsNothing)
     const QString path = polyglotBook("cancel.bin");
     if (path.isEmpty()) GTEST_SKIP() << "reference data missing";
     BookChoiceDlg dialog(path);
-    dialog.ui.normalInstallCheckBox->setChecked(true);
-    dialog.ui.buttonBox->button(QDialogButtonBox::Cancel)->click();
+    qvgtest::formChild<QCheckBox>(dialog, "normalInstallCheckBox")->setChecked(true);
+    qvgtest::formChild<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(gameMng.bookMng.hasBook(path.toStdString()));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("quorvelmain.json"))));
@@ -118,8 +119,8 @@ TEST_F(BookChoiceTest, PlainDatabaseBookHidesTheKey)
     if (path.isEmpty()) GTEST_SKIP() << "sqlcipher not installed";
     BookChoiceDlg dialog(path);
     EXPECT_FALSE(dialog.isEncrypted());
-    EXPECT_TRUE(dialog.ui.encryptLabel->isHidden());
-    EXPECT_TRUE(dialog.ui.encryptTextEdit->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "encryptLabel")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->isHidden());
 }
 
 TEST_F(BookChoiceTest, EncryptedBookShowsItsStoredKeyMasked)
@@ -129,9 +130,9 @@ TEST_F(BookChoiceTest, EncryptedBookShowsItsStoredKeyMasked)
     settings->storeEncryptKey(path, "stored");
     BookChoiceDlg dialog(path);
     EXPECT_TRUE(dialog.isEncrypted());
-    EXPECT_FALSE(dialog.ui.encryptTextEdit->isHidden());
-    EXPECT_EQ(dialog.ui.encryptTextEdit->text(), "stored");
-    EXPECT_EQ(dialog.ui.encryptTextEdit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->text(), "stored");
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(BookChoiceTest, KeysKeptOnlyWhenTypedAndNotForAFailedInstall)
@@ -159,8 +160,8 @@ TEST_F(BookChoiceTest, KeysKeptOnlyWhenTypedAndNotForAFailedInstall)
             settings->storeEncryptKey(path, c.before);
         }
         BookChoiceDlg dialog(path);
-        dialog.ui.encryptTextEdit->setText(c.typed);
-        dialog.ui.normalInstallCheckBox->setChecked(c.install);
+        qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->setText(c.typed);
+        qvgtest::formChild<QCheckBox>(dialog, "normalInstallCheckBox")->setChecked(c.install);
         // A short watch, over before the next case, so no case sees another's box.
         auto box = std::make_shared<qvgtest::MessageBoxRecord>();
         // The warning comes inside accept(); its watcher ends with it.

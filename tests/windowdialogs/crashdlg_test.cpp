@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/windowdialogs/crashdlg.h"
+#include "common/formchild.h"
 #include "common/guiapp.h"
 #include "common/modalanswer.h"
 #include "uikit/config/configpath.h"
@@ -47,8 +48,8 @@ TEST_F(CrashDlgTest, ListsTheFilesToCheck)
 {
     CrashDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Crash detected");
-    EXPECT_TRUE(dialog.ui.helpLabel->text().startsWith("- QuorvelGUI.ini: general setup info\n"));
-    EXPECT_TRUE(dialog.ui.helpLabel->text().contains("- quorvelplaying.json: current tournament records\n"));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "helpLabel")->text().startsWith("- QuorvelGUI.ini: general setup info\n"));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "helpLabel")->text().contains("- quorvelplaying.json: current tournament records\n"));
 }
 
 TEST_F(CrashDlgTest, FolderButtonOpensTheConfigurationFolderOnly)
@@ -59,13 +60,13 @@ TEST_F(CrashDlgTest, FolderButtonOpensTheConfigurationFolderOnly)
     dialog.show();
 
     mainConfigPath = "/tmp/qvg-crash-config/";
-    dialog.ui.visitCfgFolderBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "visitCfgFolderBtn")->click();
     ASSERT_EQ(recorder.urls.size(), 1);
     EXPECT_EQ(recorder.urls.first(), QUrl::fromLocalFile("/tmp/qvg-crash-config/"));
     EXPECT_TRUE(dialog.isVisible());
 
     mainConfigPath.clear();
-    dialog.ui.visitCfgFolderBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "visitCfgFolderBtn")->click();
     EXPECT_EQ(recorder.urls.size(), 1);
     QDesktopServices::unsetUrlHandler("file");
 }
@@ -77,13 +78,13 @@ TEST_F(CrashDlgTest, RestartAsksToQuitAndStaysOpenCloseOnlyCloses)
     CrashDlg dialog;
     dialog.show();
 
-    dialog.ui.restartBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "restartBtn")->click();
     ASSERT_TRUE(qvgtest::waitFor([&] { return !recorder.events.isEmpty(); }));
     EXPECT_EQ(recorder.events.first().type, CustomEventType::quitApplication);
     EXPECT_EQ(recorder.events.first().value, 0);
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.ui.closeBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "closeBtn")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     qvgtest::spin(50);

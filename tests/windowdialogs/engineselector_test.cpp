@@ -14,6 +14,7 @@
 #include "common/guiapp.h"
 #include "core/base/enums.h"
 #include "engine/configs/configmng.h"
+#include "common/formchild.h"
 
 using quorvel::Config;
 using quorvel::ConfigSelection;
@@ -116,14 +117,14 @@ TEST_F(EngineSelectorTest, AllAndClearCountEveryEngineAndTellOnce)
     widget.updatePlayerList(engines);
     QSignalSpy changed(&widget, &EngineSelectorWidget::dataChanged);
 
-    widget.ui.allBtn->click();
+    qvgtest::formChild<QToolButton>(widget, "allBtn")->click();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(widget.ui.infoLabel->text(), "selected 5 of 5 engines");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "infoLabel")->text(), "selected 5 of 5 engines");
     EXPECT_EQ(widget.getSelectedCount(), 5);
 
-    widget.ui.clearBtn->click();
+    qvgtest::formChild<QToolButton>(widget, "clearBtn")->click();
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(widget.ui.infoLabel->text(), "selected 0 of 5 engines");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(widget, "infoLabel")->text(), "selected 0 of 5 engines");
     EXPECT_TRUE(widget.getSelectedList().empty());
 }
 
@@ -146,7 +147,7 @@ TEST_F(EngineSelectorTest, HeaderClicksResortTheTable)
 {
     EngineSelectorWidget widget;
     widget.updatePlayerList(engines);
-    QHeaderView* header = widget.ui.tableView->horizontalHeader();
+    QHeaderView* header = qvgtest::formChild<QTableView>(widget, "tableView")->horizontalHeader();
     header->setSortIndicator(1, Qt::DescendingOrder);
     EXPECT_EQ(names(*widget.model), QStringList({"gamma", "Beta", "alpha"}));
     header->setSortIndicator(1, Qt::AscendingOrder);
@@ -165,9 +166,9 @@ TEST_F(EngineSelectorTest, OptionViewFollowsTheSelectedRowOnly)
     EngineSelectorWidget widget;
     widget.updatePlayerList(engines);
     EXPECT_EQ(widget.optionConfig, nullptr);
-    widget.ui.tableView->selectRow(1);
+    qvgtest::formChild<QTableView>(widget, "tableView")->selectRow(1);
     EXPECT_EQ(widget.optionConfig, quorvel::configMng.get("Beta"));
-    widget.ui.tableView->clearSelection();
+    qvgtest::formChild<QTableView>(widget, "tableView")->clearSelection();
     EXPECT_EQ(widget.optionConfig, quorvel::configMng.get("Beta"));
 }
 

@@ -11,6 +11,7 @@
 #include "app/windowdialogs/newversiondlg.h"
 #include "common/settingsfixture.h"
 #include "uikit/widgets/clickablelabel.h"
+#include "common/formchild.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST_F(AboutTest, LatestLineOnlyForANewerBuildWithAText)
         settings->check_version_number = c.number;
         settings->check_version_string = c.text;
         AboutQuorvelDlg dlg;
-        EXPECT_EQ(dlg.latestVersionLabel->text(), c.line) << c.number << " " << c.text;
-        EXPECT_EQ(dlg.versionLabel->text(), "ver 0.58 beta\n(rc1)");
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "latestVersionLabel")->text(), c.line) << c.number << " " << c.text;
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "versionLabel")->text(), "ver 0.58 beta\n(rc1)");
     }
 }
 
@@ -52,8 +53,8 @@ TEST_F(AboutTest, UntouchedWritesNothingAndUntickedStoresModeFalse)
     EXPECT_FALSE(ini()->contains("check-version/mode"));
     {
         AboutQuorvelDlg dlg;
-        EXPECT_TRUE(dlg.autoCheckVersionCheckBox->isChecked());
-        dlg.autoCheckVersionCheckBox->setChecked(false);
+        EXPECT_TRUE(qvgtest::formChild<QCheckBox>(dlg, "autoCheckVersionCheckBox")->isChecked());
+        qvgtest::formChild<QCheckBox>(dlg, "autoCheckVersionCheckBox")->setChecked(false);
     }
     EXPECT_FALSE(settings->check_version_mode);
     EXPECT_EQ(settings->count, saves + 1);
@@ -65,14 +66,14 @@ TEST_F(AboutTest, SponsorsCreditsAndLinksComeFromSettingsAndResources)
     settings->check_version_sponsor_text = "<b>Alice</b>";
     ini()->setValue("links/home", "https://home.example.org/");
     AboutQuorvelDlg dlg;
-    EXPECT_EQ(dlg.sponsorPlainTextEdit->toPlainText(), "Alice");
-    EXPECT_TRUE(dlg.creditPlainTextEdit->toPlainText().contains("volunteers"));
-    EXPECT_EQ(dlg.homeLabel->text(), "https://home.example.org/");
-    EXPECT_TRUE(dlg.homeLabel->urlLink);
+    EXPECT_EQ(qvgtest::formChild<QPlainTextEdit>(dlg, "sponsorPlainTextEdit")->toPlainText(), "Alice");
+    EXPECT_TRUE(qvgtest::formChild<QPlainTextEdit>(dlg, "creditPlainTextEdit")->toPlainText().contains("volunteers"));
+    EXPECT_EQ(qvgtest::formChild<ClickableLabel>(dlg, "homeLabel")->text(), "https://home.example.org/");
+    EXPECT_TRUE(qvgtest::formChild<ClickableLabel>(dlg, "homeLabel")->urlLink);
     // No address configured: nothing shown, nothing to open.
-    EXPECT_TRUE(dlg.forumLabel->text().isEmpty());
-    EXPECT_FALSE(dlg.forumLabel->urlLink);
-    EXPECT_FALSE(dlg.label_3->text().isEmpty());
+    EXPECT_TRUE(qvgtest::formChild<ClickableLabel>(dlg, "forumLabel")->text().isEmpty());
+    EXPECT_FALSE(qvgtest::formChild<ClickableLabel>(dlg, "forumLabel")->urlLink);
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(dlg, "label_3")->text().isEmpty());
 }
 
 TEST_F(AboutTest, NewVersionDialogShowsTheStoredTextAsItStands)
@@ -80,9 +81,9 @@ TEST_F(AboutTest, NewVersionDialogShowsTheStoredTextAsItStands)
     for (const char* text : {"0.60 beta", ""}) {
         settings->check_version_string = text;
         NewVersionDlg dlg;
-        EXPECT_EQ(dlg.versionLabel->text(), text);
+        EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "versionLabel")->text(), text);
         EXPECT_EQ(dlg.windowTitle(), "New version");
-        EXPECT_TRUE(dlg.downloadLabel->text().isEmpty());
+        EXPECT_TRUE(qvgtest::formChild<ClickableLabel>(dlg, "downloadLabel")->text().isEmpty());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/windowdialogs/openurlgamedlg.h"
 #include "app/windowdialogs/openurlitem.h"
 #include "common/settingsfixture.h"
+#include "common/formchild.h"
 
 namespace {
 
@@ -139,38 +140,38 @@ TEST_F(LiveGameTest, RowWidgetsFollowTheEntriesAndARowRemovesItselfSafely)
     mng.add("http://a.b/1", true, 30);
     mng.add("http://a.b/2", false, 0);
     dlg->sortAndResizeTable();
-    auto live = qobject_cast<OpenUrlItem*>(dlg->tableView->indexWidget(dlg->tableView->model()->index(0, 0)));
-    auto once = qobject_cast<OpenUrlItem*>(dlg->tableView->indexWidget(dlg->tableView->model()->index(1, 0)));
+    auto live = qobject_cast<OpenUrlItem*>(qvgtest::formChild<QTableView>(*dlg, "tableView")->indexWidget(qvgtest::formChild<QTableView>(*dlg, "tableView")->model()->index(0, 0)));
+    auto once = qobject_cast<OpenUrlItem*>(qvgtest::formChild<QTableView>(*dlg, "tableView")->indexWidget(qvgtest::formChild<QTableView>(*dlg, "tableView")->model()->index(1, 0)));
     ASSERT_NE(live, nullptr);
     ASSERT_NE(once, nullptr);
     EXPECT_EQ(live->url, "http://a.b/1");
-    EXPECT_FALSE(live->nowBtn->isHidden());
-    EXPECT_EQ(live->spinBox->value(), 30);
-    EXPECT_TRUE(once->nowBtn->isHidden());
-    EXPECT_TRUE(once->removeBtn->isHidden());
-    EXPECT_FALSE(once->label->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QToolButton>(*live, "nowBtn")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(*live, "spinBox")->value(), 30);
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*once, "nowBtn")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QToolButton>(*once, "removeBtn")->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(*once, "label")->isHidden());
 
     // The tick refreshes the row before it changes the status: blue next time.
     mng.timerEvent_1_0();
     mng.timerEvent_1_0();
-    EXPECT_EQ(live->urlLabel->styleSheet(), "QLabel{color: blue}");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*live, "urlLabel")->styleSheet(), "QLabel{color: blue}");
     mng.updateDownloadStatus("http://a.b/1", false);
     live->updateUi();
-    EXPECT_EQ(live->urlLabel->styleSheet(), "QLabel{color: red}");
-    EXPECT_EQ(live->infoLabel->text(), "1");
-    EXPECT_EQ(live->timeLeftLabel->text(), "30 /");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*live, "urlLabel")->styleSheet(), "QLabel{color: red}");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*live, "infoLabel")->text(), "1");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*live, "timeLeftLabel")->text(), "30 /");
 
     // The period spin box writes the entry.
-    live->spinBox->setValue(45);
+    qvgtest::formChild<QSpinBox>(*live, "spinBox")->setValue(45);
     EXPECT_EQ(mng.get("http://a.b/1").interval, 45);
 
     QPointer<OpenUrlItem> guard(live);
-    live->removeBtn->click();
+    qvgtest::formChild<QToolButton>(*live, "removeBtn")->click();
     EXPECT_TRUE(mng.get("http://a.b/1").url.isEmpty());
     flushDeferredDeletes();
     EXPECT_TRUE(guard.isNull());
-    EXPECT_EQ(dlg->tableView->model()->rowCount(), 1);
-    auto rebuilt = qobject_cast<OpenUrlItem*>(dlg->tableView->indexWidget(dlg->tableView->model()->index(0, 0)));
+    EXPECT_EQ(qvgtest::formChild<QTableView>(*dlg, "tableView")->model()->rowCount(), 1);
+    auto rebuilt = qobject_cast<OpenUrlItem*>(qvgtest::formChild<QTableView>(*dlg, "tableView")->indexWidget(qvgtest::formChild<QTableView>(*dlg, "tableView")->model()->index(0, 0)));
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->url, "http://a.b/2");
     EXPECT_FALSE(mng.remove("http://a.b/1"));
@@ -187,37 +188,37 @@ TEST_F(LiveGameTest, TheComboShowsTheEmptyItemAndTheFirstTenAddresses)
     for (int i = 0; i < 12; i++) list << QString("http://site%1.org/game.pgn").arg(i);
     settings->gameUrlList = list;
     OpenUrlGameDlg dlg(&mng);
-    ASSERT_EQ(dlg.comboBox->count(), 11);
-    EXPECT_EQ(dlg.comboBox->itemText(0), "");
-    EXPECT_EQ(dlg.comboBox->itemText(1), "http://site0.org/game.pgn");
-    EXPECT_EQ(dlg.comboBox->itemText(10), "http://site9.org/game.pgn");
+    ASSERT_EQ(qvgtest::formChild<QComboBox>(dlg, "comboBox")->count(), 11);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(dlg, "comboBox")->itemText(0), "");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(dlg, "comboBox")->itemText(1), "http://site0.org/game.pgn");
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(dlg, "comboBox")->itemText(10), "http://site9.org/game.pgn");
 }
 
 TEST_F(LiveGameTest, OpenAddsTheAddressOnceAndRefusesItWhileListed)
 {
     OpenUrlGameDlg dlg(&mng);
-    dlg.comboBox->setEditText("nonsense");
-    EXPECT_FALSE(dlg.openBtn->isEnabled());
-    EXPECT_EQ(dlg.infoLabel->text(), "Error: string is not an URL");
-    EXPECT_FALSE(dlg.infoLabel->isHidden());
+    qvgtest::formChild<QComboBox>(dlg, "comboBox")->setEditText("nonsense");
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dlg, "openBtn")->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(), "Error: string is not an URL");
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(dlg, "infoLabel")->isHidden());
 
     const QString url = "https://games.example.org/live.pgn";
-    dlg.comboBox->setEditText(url);
-    EXPECT_TRUE(dlg.openBtn->isEnabled());
-    EXPECT_TRUE(dlg.infoLabel->isHidden());
-    dlg.liveCheckBox->setChecked(true);
-    dlg.intervalSpinBox->setValue(20);
-    dlg.openBtn->click();
+    qvgtest::formChild<QComboBox>(dlg, "comboBox")->setEditText(url);
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dlg, "openBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dlg, "infoLabel")->isHidden());
+    qvgtest::formChild<QCheckBox>(dlg, "liveCheckBox")->setChecked(true);
+    qvgtest::formChild<QSpinBox>(dlg, "intervalSpinBox")->setValue(20);
+    qvgtest::formChild<QPushButton>(dlg, "openBtn")->click();
     EXPECT_EQ(mng.get(url).interval, 20);
     EXPECT_TRUE(mng.get(url).live);
     EXPECT_EQ(settings->gameUrlList, QStringList{url});
     EXPECT_EQ(ini()->value("gameUrlList").toStringList(), QStringList{url});
-    EXPECT_TRUE(dlg.comboBox->currentText().isEmpty());
-    EXPECT_EQ(dlg.tableView->model()->rowCount(), 1);
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(dlg, "comboBox")->currentText().isEmpty());
+    EXPECT_EQ(qvgtest::formChild<QTableView>(dlg, "tableView")->model()->rowCount(), 1);
 
-    dlg.comboBox->setEditText(url);
-    dlg.openBtn->click();
-    EXPECT_EQ(dlg.infoLabel->text(), "Error: this url is opening");
+    qvgtest::formChild<QComboBox>(dlg, "comboBox")->setEditText(url);
+    qvgtest::formChild<QPushButton>(dlg, "openBtn")->click();
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(), "Error: this url is opening");
     EXPECT_EQ(settings->gameUrlList, QStringList{url});
 }
 

@@ -14,6 +14,7 @@
 #include "common/filehooks.h"
 #include "common/settingsfixture.h"
 #include "game/mng/analysisgamemng.h"
+#include "common/formchild.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ protected:
     {
         added.push_back(path);
         BookChoiceDlg dialog(QString::fromStdString(path));
-        if (!typedKey.isEmpty()) dialog.ui.encryptTextEdit->setText(typedKey);
-        dialog.ui.viewCheckBox->setChecked(false);
-        dialog.ui.normalInstallCheckBox->setChecked(true);
-        dialog.ui.buttonBox->button(QDialogButtonBox::Ok)->click();
+        if (!typedKey.isEmpty()) qvgtest::formChild<QLineEdit>(dialog, "encryptTextEdit")->setText(typedKey);
+        qvgtest::formChild<QCheckBox>(dialog, "viewCheckBox")->setChecked(false);
+        qvgtest::formChild<QCheckBox>(dialog, "normalInstallCheckBox")->setChecked(true);
+        qvgtest::formChild<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     }
     std::string mainJson;
     std::vector<std::string> added;

@@ -173,9 +173,9 @@ void chooser(QWidget* parent, Pick pick, const QString& caption, const QString& 
              const std::function<void(const QString&)>& chosen, Qt::WindowModality modality)
 {
     if (handler()) {
-        const Kind kind = pick == Pick::openFile   ? Kind::openFile
-                          : pick == Pick::saveFile ? Kind::saveFile
-                                                   : Kind::folder;
+        const Kind kind = pick == Pick::saveFile ? Kind::saveFile
+                          : pick == Pick::folder ? Kind::folder
+                                                 : Kind::openFile;
         const QString path = chosenPath(kind, caption, start, filter);
         if (!path.isEmpty() && chosen) chosen(path);
         return;
@@ -195,6 +195,10 @@ void chooser(QWidget* parent, Pick pick, const QString& caption, const QString& 
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    case Pick::anyFile:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::AnyFile);
         break;
     }
     if (!start.isEmpty()) {

@@ -35,8 +35,9 @@ enum class Kind {
 enum class Default { yes, no };
 // The sign of a notice.
 enum class Sign { information, warning };
-// What a chooser that blocks nothing picks.
-enum class Pick { openFile, saveFile, folder };
+// What a chooser that blocks nothing picks: an existing file, a file to
+// save, a folder, or any file name to open (one that may not exist yet).
+enum class Pick { openFile, saveFile, folder, anyFile };
 // What a save chooser does with a file that exists: asks before it is
 // replaced, or takes it as it is (a file the program adds to).
 enum class Existing { ask, take };

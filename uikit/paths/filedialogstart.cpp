@@ -1,7 +1,6 @@
 #include "uikit/paths/filedialogstart.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -29,16 +28,4 @@ void rememberFileDialogChoice(const QString& path)
     const QFileInfo info(path);
     if (!info.isAbsolute()) return;
     lastFolder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-}
-
-void startFileDialog(QFileDialog* dialog, const QString& remembered)
-{
-    const QString start = fileDialogStart(remembered);
-    if (QFileInfo(start).isDir()) {
-        dialog->setDirectory(start);
-    } else {
-        dialog->setDirectory(QFileInfo(start).absolutePath());
-        dialog->selectFile(start);
-    }
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, &rememberFileDialogChoice);
 }

@@ -5,14 +5,8 @@
 // nothing of the user's.
 #include <QString>
 
-class QFileDialog;
-
 QString fileDialogStart(const QString& remembered = QString());
 
 // Keeps the folder of a chosen file (or the chosen folder) for the next
 // dialog; an empty path is no choice.
 void rememberFileDialogChoice(const QString& path);
-
-// For a dialog object: opens it at fileDialogStart(remembered) and keeps the
-// folder of what the user selects in it.
-void startFileDialog(QFileDialog* dialog, const QString& remembered = QString());

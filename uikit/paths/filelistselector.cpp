@@ -1,13 +1,13 @@
 #include "uikit/paths/filelistselector.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
 #include "uikit/icons/iconlookup.h"
 #include "uikit/paths/dbnamelist.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/paths/filedialogstart.h"
 
 FileListSelector::FileListSelector(QWidget* parent)
@@ -60,13 +60,11 @@ QString FileListSelector::getCurrentString() const
 
 void FileListSelector::browse()
 {
-    auto dialog = new QFileDialog(this, caption, QString(), filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    startFileDialog(dialog, getCurrentString());
-    connect(dialog, &QFileDialog::fileSelected, this, &FileListSelector::fileChosen);
-    dialog->open();
+    prompts::chooser(this, prompts::Pick::openFile, caption, fileDialogStart(getCurrentString()), filter,
+                     [this](const QString& path) {
+                         rememberFileDialogChoice(path);
+                         fileChosen(path);
+                     });
 }
 
 void FileListSelector::fileChosen(const QString& path)

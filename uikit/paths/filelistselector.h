@@ -23,6 +23,10 @@ public:
     QString filter;    // name filter of the file dialog
     DbNameList* list = nullptr;   // not owned
 
+signals:
+    void signalDataChanged();
+
+private:
     struct Form {
         QHBoxLayout* layout = nullptr;
         QLabel* label = nullptr;
@@ -30,10 +34,6 @@ public:
         QToolButton* addBtn = nullptr;
     } ui;
 
-signals:
-    void signalDataChanged();
-
-private:
     void browse();
     void fileChosen(const QString& path);
     void indexChosen(int index);

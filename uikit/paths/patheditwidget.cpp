@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -166,37 +165,18 @@ QString PathEditWidget::checkFile(const QString& notAFile) const
 
 void PathEditWidget::browse()
 {
-    auto dialog = new QFileDialog(this, caption, directory, filter);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!mimeTypeFilters.isEmpty()) dialog->setMimeTypeFilters(mimeTypeFilters);
-    if (browseMode == 2) {
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    } else if (browseMode == 0) {
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    }
+    const prompts::Pick pick = browseMode == 2   ? prompts::Pick::folder
+                               : browseMode == 0 ? prompts::Pick::saveFile
+                                                 : prompts::Pick::openFile;
     const QString text = getPath();
-    if (text.isEmpty()) {
-        if (defaultDirectory.isEmpty()) {
-            startFileDialog(dialog);
-        } else {
-            dialog->setDirectory(defaultDirectory);
-        }
-    } else if (QFileInfo(text).isDir()) {
-        dialog->setDirectory(text);
-    } else {
-        dialog->selectFile(text);
-    }
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    // Only a chooser started where the last one ended keeps its choice.
+    const bool fromLast = text.isEmpty() && defaultDirectory.isEmpty();
+    const QString start = !text.isEmpty() ? text : fromLast ? fileDialogStart() : defaultDirectory;
+    prompts::chooser(this, pick, caption, start, filter, [this, fromLast](const QString& path) {
+        if (fromLast) rememberFileDialogChoice(path);
         setPath(path);
         emit signalEditingFinished();
     });
-    dialog->open();
 }
 
 void PathEditWidget::deleteFile()

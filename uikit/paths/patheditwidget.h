@@ -35,11 +35,9 @@ public:
     bool isFileExist() const;
 
     QString caption;
-    QString directory;
     QString filter;
     QString defaultDirectory;
     int browseMode = 0;   // 0 save a file, 1 open an existing file, 2 choose a folder
-    QStringList mimeTypeFilters;
     QString savingKey;
     std::function<void()> viewFunc;
 

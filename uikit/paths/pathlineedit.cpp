@@ -1,18 +1,20 @@
 #include "uikit/paths/pathlineedit.h"
-#include "uikit/paths/filedialogstart.h"
 
-#include <QFileDialog>
 #include <QResizeEvent>
 #include <QToolButton>
+
+#include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
+#include "uikit/paths/filedialogstart.h"
 
 PathLineEdit::PathLineEdit(PathType type, QWidget* parent)
     : QLineEdit(parent), pathType(type), defaultDirectory(QString())
 {
-    button = new QToolButton(this);
-    button->setText("...");
-    button->setCursor(Qt::ArrowCursor);
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, &PathLineEdit::browse);
+    ui.button = named<QToolButton>(this, "button");
+    ui.button->setText("...");
+    ui.button->setCursor(Qt::ArrowCursor);
+    ui.button->setFocusPolicy(Qt::NoFocus);
+    connect(ui.button, &QToolButton::clicked, this, &PathLineEdit::browse);
 }
 
 void PathLineEdit::setDefaultDirectory(const QString& dir)
@@ -32,21 +34,13 @@ void PathLineEdit::setPath(const QString& path)
 
 void PathLineEdit::browse()
 {
-    auto dialog = new QFileDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    if (pathType != file) {
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly, true);
-    } else {
-        dialog->setFileMode(QFileDialog::AnyFile);
-    }
-    startFileDialog(dialog, text());
-    if (text().isEmpty() && !defaultDirectory.path().isEmpty() && defaultDirectory.exists()) {
-        dialog->setDirectory(defaultDirectory.absolutePath());
-    }
-    connect(dialog, &QFileDialog::fileSelected, this, &PathLineEdit::setPath);
-    dialog->open();
+    const bool inFolder = text().isEmpty() && !defaultDirectory.path().isEmpty() && defaultDirectory.exists();
+    const QString start = inFolder ? defaultDirectory.absolutePath() : fileDialogStart(text());
+    prompts::chooser(this, pathType != file ? prompts::Pick::folder : prompts::Pick::anyFile, QString(), start,
+                     QString(), [this](const QString& path) {
+                         rememberFileDialogChoice(path);
+                         setPath(path);
+                     });
 }
 
 void PathLineEdit::resizeEvent(QResizeEvent* event)
@@ -54,6 +48,6 @@ void PathLineEdit::resizeEvent(QResizeEvent* event)
     QLineEdit::resizeEvent(event);
     const int h = event->size().height();
     setTextMargins(0, 0, h, 0);
-    button->resize(h, h);
-    button->move(rect().width() - h, 0);
+    ui.button->resize(h, h);
+    ui.button->move(rect().width() - h, 0);
 }

@@ -20,7 +20,6 @@ public:
 
     PathType pathType;
     QDir defaultDirectory;
-    QToolButton* button = nullptr;
 
 public slots:
     void browse();
@@ -28,4 +27,9 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Form {
+        QToolButton* button = nullptr;   // "...", inside the right edge
+    } ui;
 };
