@@ -117,7 +117,7 @@ sleep 0.5
 for _ in 1 2 3 4 5 6; do xdotool key --clearmodifiers Down; sleep 0.2; done
 xdotool key --clearmodifiers Return
 sleep 1
-# The dock comes as a tab beside Moves: its tab, below the move list.
+# The dock comes to the front as a tab beside Moves; its tab clicked too.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 echo "main window at $X,$Y ${WIDTH}x$HEIGHT" >>"$work/geometry.txt"
 xdotool mousemove --sync 1270 552
@@ -126,7 +126,7 @@ xdotool click 1
 sleep 1
 # Floated (its title bar's float button) and widened, so that the W/D/L
 # columns show.
-xdotool mousemove --sync 1387 408
+xdotool mousemove --sync 1387 418
 sleep 0.3
 xdotool click 1
 panel_window() { xwininfo -root -tree 2>/dev/null | awk '/ "Books\/Egtb": / { print $1; exit }'; }
