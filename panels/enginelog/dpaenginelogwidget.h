@@ -2,7 +2,8 @@
 // The log of a pool of analysis engines working outside any game (analysis
 // trees, puzzle generation, test suites): lines may be posted from any
 // thread with the engine's index, which is shown after the engine's name so
-// two engines of one name stay apart. It does not follow the main game.
+// two engines of one name stay apart. It keeps the lines that come while it
+// is hidden behind another tab. It does not follow the main game.
 #include "game/base/gamecallback.h"
 #include "uikit/widgets/basicwidget.h"
 

@@ -97,7 +97,7 @@ QString PlainTextLog::formatLine(const quorvel::EngineLog& record, bool side, in
 void PlainTextLog::log(const quorvel::EngineLog& record, bool side, int index, const QString& name)
 {
     handled++;
-    if (!isVisible()) return;
+    if (!isVisible() && !keepWhileHidden) return;
     const QString line = formatLine(record, side, index, name);
     if (!line.isEmpty()) appendLines({line});
 }
@@ -135,7 +135,7 @@ void PlainTextLog::flushPending()
     // Timers and input run between two flushes.
     if (more) postToGui(this, [this] { flushPending(); });
     handled += dropped + batch.size();
-    if (!isVisible()) return;
+    if (!isVisible() && !keepWhileHidden) return;
     QStringList lines;
     lines.reserve(batch.size());
     for (const Pending& p : batch) {

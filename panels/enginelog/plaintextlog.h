@@ -26,6 +26,9 @@ public:
     // as markup by turning this off.
     bool escapeHtml = true;
     bool showEngineIndex = false;
+    // A hidden log drops what arrives; a log in a tool's tab keeps it, so the
+    // user finds a run's lines when turning to the tab.
+    bool keepWhileHidden = false;
     QMutex logMutex;
 
     static const QSet<QString> loggingKeywords;

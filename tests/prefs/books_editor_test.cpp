@@ -4,6 +4,7 @@
 #include <QDataStream>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -147,8 +148,16 @@ TEST_F(BookEditorTest, TournamentPurposeHidesTheSideColumnsAndOnlineChoices)
     EXPECT_FALSE(qvgtest::formChild<QDoubleSpinBox>(w, "onlineBookTimeoutDoubleSpinBox")->isVisibleTo(&w));
     EXPECT_EQ(qvgtest::formChild<QLabel>(w, "noteLabel")->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
     // The add and remove buttons show what they do.
-    for (QToolButton* b : {qvgtest::formChild<QToolButton>(w, "addBtn"), qvgtest::formChild<QToolButton>(w, "removeBtn")})
-        EXPECT_FALSE(b->icon().isNull() && b->text().isEmpty()) << b->objectName().toStdString();
+    for (QToolButton* b : {qvgtest::formChild<QToolButton>(w, "addBtn"), qvgtest::formChild<QToolButton>(w, "removeBtn")}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        // An icon of a missing file is not null yet draws nothing.
+        const QImage picture = b->icon().pixmap(16).toImage();
+        bool ink = false;
+        for (int y = 0; y < picture.height() && !ink; ++y)
+            for (int x = 0; x < picture.width() && !ink; ++x) ink = qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_TRUE(ink || !b->text().isEmpty());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
     ASSERT_TRUE(w.addBookFile(QString::fromStdString(bookPath)));
     EXPECT_EQ(tourMng.bookMng.bookCnt(quorvel::chessVariant), 1);
     EXPECT_EQ(gameMng.bookMng.bookCnt(quorvel::chessVariant), 0);

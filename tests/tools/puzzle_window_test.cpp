@@ -299,6 +299,31 @@ TEST_F(PuzzleWindowTest, TheLogTabTellsTwoEnginesOfOneNameApart)
     EXPECT_TRUE(fresh->toPlainText().isEmpty());
 }
 
+// The user starts the run from the first tab with Show Log on and looks at
+// the log afterwards: the lines that came meanwhile are there.
+TEST_F(PuzzleWindowTest, TheLogTabKeepsTheLinesOfARunWatchedFromTheFirstTab)
+{
+    ini()->setValue("DbTask/engineName", "puzzle-window-engine");
+    open();
+    auto tabs = child<QTabWidget>("tabWidget");
+    child<QCheckBox>("logViewCheckBox")->setChecked(true);
+    ASSERT_NE(window->logPanel(), nullptr);
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    auto view = window->logPanel()->findChild<PlainTextLog*>("plainTextEdit");
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->isVisible());
+
+    fastRun();
+    setPaths(input, dir.file("out.epd"));
+    button()->click();
+    ASSERT_TRUE(waitUntil([&] { return window->runState() == PuzzleGeneratorWidget::done; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return view->handledCount() > 0; }, 10000));
+    tabs->setCurrentIndex(1);
+    const QString text = view->toPlainText();
+    EXPECT_TRUE(text.contains("puzzle-window-engine-0 ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("bestmove a1b1")) << text.toStdString();
+}
+
 }  // namespace
 
 namespace {
