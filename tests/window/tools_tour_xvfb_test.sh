@@ -196,6 +196,10 @@ wait_for 20 setup_shown || fail "Ctrl+/ opened no Game setup"
 sleep 1
 setup=$(xdotool search --onlyvisible --name '^Game setup$' | head -n1)
 xdotool windowactivate --sync "$setup" 2>/dev/null || true
+# Keys go to the dialog only once it has the focus (a busy machine is slow
+# to give it).
+setup_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$setup" ]; }
+wait_for 20 setup_active || fail "the Game setup window did not take the focus"
 xdotool key --clearmodifiers Down         # White: Stockfish
 sleep 1
 read -r setup_x setup_y < <(origin "$setup")
