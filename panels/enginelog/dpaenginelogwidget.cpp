@@ -19,7 +19,7 @@ DPAEngineLogWidget::DPAEngineLogWidget(QWidget* parent)
     form->engineLogWidget->allowEngineInput = false;
     form->engineLogWidget->setupUI();
     form->engineLogWidget->showIdx(true);
-    form->engineLogWidget->ui.plainTextEdit->keepWhileHidden = true;
+    form->engineLogWidget->keepLinesWhileHidden();
     form->infoLabel->hide();
     // Direct, so the emitting thread only touches the inner log's signal,
     // which queues the line for the GUI thread itself.

@@ -73,6 +73,11 @@ void EngineLogWidget::showIdx(bool show)
     ui.plainTextEdit->showEngineIndex = show;
 }
 
+void EngineLogWidget::keepLinesWhileHidden()
+{
+    ui.plainTextEdit->keepWhileHidden = true;
+}
+
 void EngineLogWidget::onCustomEvent(CustomEvent event)
 {
     switch (event.type) {

@@ -17,6 +17,8 @@ public:
 
     void showIdx(bool show);
     void setupUI();
+    // A log behind another tab keeps its lines (after setupUI).
+    void keepLinesWhileHidden();
     void languageChange() override;
 
     // Off in logs of engines the user does not drive.
