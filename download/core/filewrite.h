@@ -17,6 +17,9 @@ inline bool writeWhole(QFile& file, const char* data, qint64 size, QString& erro
         size -= n;
     }
     if (!file.flush()) {
+        // A buffered piece cut short by the system leaves its rest in the
+        // buffer with no reason given; writing the rest again gives it.
+        if (file.flush()) return true;
         error = file.errorString();
         return false;
     }

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "dlmock.h"
 #include "download/core/downloadinstaller.h"
 #include "download/core/downloadmng.h"
+#include "download/core/filewrite.h"
 #include "uikit/config/configpath.h"
 #include "uikit/events/customeventmng.h"
 
@@ -338,6 +340,26 @@ TEST_F(DownloadItemWebTest, StopUnwritableFolderAndFullDisk)
     EXPECT_EQ(noFolder->status, DownloadStatus::none);
     ASSERT_EQ(prompts.seen.size(), 1u);
     EXPECT_EQ(prompts.seen.front().text, "Path of saving folder is empty");
+}
+
+// A piece the system writes only in part: the rest fails with the system's
+// reason, whether the piece went through the file's buffer or past it.
+TEST(WriteWhole, APieceCutShortByAFullDiskSaysWhy)
+{
+    for (const qint64 piece : {8000, 40000}) {
+        QTemporaryDir folder;
+        QFile file(folder.filePath("piece.part"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray data(int(piece), 'x');
+        QString error;
+        bool written = true;
+        {
+            qvgtest::FileSizeLimit limit(5000);
+            written = writeWhole(file, data.constData(), data.size(), error);
+        }
+        EXPECT_FALSE(written) << piece;
+        EXPECT_TRUE(error.contains("File too large")) << piece << ": " << error.toStdString();
+    }
 }
 
 }  // namespace
