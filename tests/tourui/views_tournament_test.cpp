@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/filehooks.h"
+#include "common/formchild.h"
 #include "common/testdata.h"
 #include "engine/configs/configmng.h"
 #include "game/tourmng/tourfilemng.h"
@@ -198,8 +199,8 @@ TEST_F(ViewsTournament, DocksFollowAPlayingTournamentAndANewListWithoutARace)
                     bool inPlay = false;
                     if (!tourMng.getRecordGameState(i, title, inPlay) || !inPlay) continue;
                     ManuallyAdjudicateDlg dlg(i, nullptr);
-                    dlg.drawRadioButton->setChecked(true);
-                    dlg.okBtn->click();
+                    qvgtest::formChild<QRadioButton>(dlg, "drawRadioButton")->setChecked(true);
+                    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
                     adjudicated = i;
                     break;
                 }
