@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/windowdialogs/engineselectorwidget.h"
+#include "common/formchild.h"
 #include "createfixture.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
@@ -56,32 +57,32 @@ TEST_F(DemoDialogTest, TicksFollowTheLastDemoAndTheButtonFollowsTheTicks)
     TourDemoDlg dialog(nullptr);
     EXPECT_EQ(dialog.windowTitle(), QString("Demo tournament"));
     EXPECT_EQ(dialog.selectionToList(true), std::vector<std::string>{ "gamma" });
-    EXPECT_EQ(dialog.startBtn->text(), QString("Start demo"));
-    EXPECT_FALSE(dialog.startBtn->property("playing").toBool());
-    EXPECT_TRUE(dialog.startBtn->isEnabled());
-    EXPECT_TRUE(dialog.errorLabel->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(dialog, "startBtn")->text(), QString("Start demo"));
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dialog, "startBtn")->property("playing").toBool());
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dialog, "startBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->isHidden());
 
-    dialog.engineSelectorWidget->on_clearBtn_clicked();
-    EXPECT_FALSE(dialog.startBtn->isEnabled());
-    EXPECT_FALSE(dialog.errorLabel->isHidden());
-    EXPECT_EQ(dialog.errorLabel->text(), QString("At least one engine should be selected"));
+    qvgtest::formChild<EngineSelectorWidget>(dialog, "engineSelectorWidget")->on_clearBtn_clicked();
+    EXPECT_FALSE(qvgtest::formChild<QPushButton>(dialog, "startBtn")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dialog, "errorLabel")->text(), QString("At least one engine should be selected"));
 
-    dialog.engineSelectorWidget->on_allBtn_clicked();
-    EXPECT_TRUE(dialog.startBtn->isEnabled());
-    EXPECT_TRUE(dialog.errorLabel->isHidden());
+    qvgtest::formChild<EngineSelectorWidget>(dialog, "engineSelectorWidget")->on_allBtn_clicked();
+    EXPECT_TRUE(qvgtest::formChild<QPushButton>(dialog, "startBtn")->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->isHidden());
     EXPECT_EQ(dialog.selectionToList(true).size(), 3u);
 }
 
 TEST_F(DemoDialogTest, StartHandsOverNamesAndTheEditedControl)
 {
     TourDemoDlg dialog(nullptr);
-    dialog.engineSelectorWidget->setSelections({ "alpha", "Beta" });
+    qvgtest::formChild<EngineSelectorWidget>(dialog, "engineSelectorWidget")->setSelections({ "alpha", "Beta" });
     ASSERT_EQ(dialog.selectionToList(true).size(), 2u);
     // Edited in the dialog: the manager's copy stays until Start.
-    ASSERT_NE(dialog.timeControlWidget->getCurrentTimeController(), nullptr);
-    dialog.timeControlWidget->getCurrentTimeController()->time = 2.5;
+    ASSERT_NE(qvgtest::formChild<TimeControlWidget>(dialog, "timeControlWidget")->getCurrentTimeController(), nullptr);
+    qvgtest::formChild<TimeControlWidget>(dialog, "timeControlWidget")->getCurrentTimeController()->time = 2.5;
     EXPECT_DOUBLE_EQ(gameMng.demoTourTimeControllerRecord.timeController.time, 1.5);
-    dialog.startBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "startBtn")->click();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     std::vector<std::string> players = gameMng.demoTourPlayers;
     std::sort(players.begin(), players.end());
@@ -94,7 +95,7 @@ TEST_F(DemoDialogTest, StartHandsOverNamesAndTheEditedControl)
 TEST_F(DemoDialogTest, SingleEngineStarts)
 {
     TourDemoDlg dialog(nullptr);
-    dialog.startBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "startBtn")->click();
     EXPECT_EQ(gameMng.demoTourPlayers, std::vector<std::string>{ "gamma" });
     EXPECT_EQ(eventTypes(), std::vector<int>{ CustomEventType::demoTourNextGame });
 }
@@ -110,13 +111,13 @@ TEST_F(DemoDialogTest, WhileADemoPlaysOnlyStopIsOffered)
     ASSERT_TRUE(gameMng.demoTour_isPlaying());
     {
         TourDemoDlg dialog(nullptr);
-        dialog.engineSelectorWidget->on_clearBtn_clicked();
-        EXPECT_EQ(dialog.startBtn->text(), QString("Stop current demo"));
-        EXPECT_TRUE(dialog.startBtn->property("playing").toBool());
-        EXPECT_FALSE(dialog.frame->isEnabled());
-        EXPECT_TRUE(dialog.startBtn->isEnabled());
-        EXPECT_TRUE(dialog.errorLabel->isHidden());
-        dialog.startBtn->click();
+        qvgtest::formChild<EngineSelectorWidget>(dialog, "engineSelectorWidget")->on_clearBtn_clicked();
+        EXPECT_EQ(qvgtest::formChild<QPushButton>(dialog, "startBtn")->text(), QString("Stop current demo"));
+        EXPECT_TRUE(qvgtest::formChild<QPushButton>(dialog, "startBtn")->property("playing").toBool());
+        EXPECT_FALSE(qvgtest::formChild<QFrame>(dialog, "frame")->isEnabled());
+        EXPECT_TRUE(qvgtest::formChild<QPushButton>(dialog, "startBtn")->isEnabled());
+        EXPECT_TRUE(qvgtest::formChild<QLabel>(dialog, "errorLabel")->isHidden());
+        qvgtest::formChild<QPushButton>(dialog, "startBtn")->click();
         EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     }
     EXPECT_TRUE(gameMng.demoTourPairs.empty());
@@ -128,7 +129,7 @@ TEST_F(DemoDialogTest, ClosingWithoutTheButtonChangesNothing)
 {
     {
         TourDemoDlg dialog(nullptr);
-        dialog.engineSelectorWidget->on_allBtn_clicked();
+        qvgtest::formChild<EngineSelectorWidget>(dialog, "engineSelectorWidget")->on_allBtn_clicked();
         dialog.reject();
     }
     EXPECT_EQ(gameMng.demoTourPlayers, std::vector<std::string>{ "gamma" });

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "common/formchild.h"
 #include "dialogsfixture.h"
 #include "tourui/dialogs/adjudicationdlg.h"
 #include "uikit/paths/patheditwidget.h"
@@ -31,11 +32,11 @@ TEST_F(AdjudicationDlgTest, OpeningAndClosingWritesNothing)
     QFile::remove(iniPath);
     {
         AdjudicationDlg dlg(nullptr);
-        EXPECT_EQ(dlg.adjudicationMaxGameLengthSpinBox->value(), 123);
-        EXPECT_TRUE(dlg.twoSideRadioButton->isChecked());
-        EXPECT_EQ(dlg.resignMaterialComboBox->currentIndex(), 2);
-        EXPECT_DOUBLE_EQ(dlg.timeoutDoubleSpinBox->value(), 3.5);
-        EXPECT_TRUE(dlg.chessdbRB->isChecked());
+        EXPECT_EQ(qvgtest::formChild<QSpinBox>(dlg, "adjudicationMaxGameLengthSpinBox")->value(), 123);
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dlg, "twoSideRadioButton")->isChecked());
+        EXPECT_EQ(qvgtest::formChild<QComboBox>(dlg, "resignMaterialComboBox")->currentIndex(), 2);
+        EXPECT_DOUBLE_EQ(qvgtest::formChild<QDoubleSpinBox>(dlg, "timeoutDoubleSpinBox")->value(), 3.5);
+        EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dlg, "chessdbRB")->isChecked());
         dlg.show();
         dlg.close();
     }
@@ -47,7 +48,7 @@ TEST_F(AdjudicationDlgTest, TimeoutInSecondsIsStoredInMilliseconds)
 {
     AdjudicationDlg dlg(nullptr);
     for (const auto& c : {std::make_pair(0.2, 200), std::make_pair(2.0, 2000), std::make_pair(0.7, 700)}) {
-        dlg.timeoutDoubleSpinBox->setValue(c.first);
+        qvgtest::formChild<QDoubleSpinBox>(dlg, "timeoutDoubleSpinBox")->setValue(c.first);
         EXPECT_EQ(settings->tour_adjudicationTimeout, c.second) << c.first;
     }
     EXPECT_TRUE(QFileInfo::exists(iniPath));
@@ -56,17 +57,17 @@ TEST_F(AdjudicationDlgTest, TimeoutInSecondsIsStoredInMilliseconds)
 TEST_F(AdjudicationDlgTest, EachControlStoresItsFieldAndSaves)
 {
     AdjudicationDlg dlg(nullptr);
-    dlg.adjudicationMaxGameLengthSpinBox->setValue(0);
-    dlg.drawStartPlySpinBox->setValue(40);
-    dlg.drawRangePlySpinBox->setValue(8);
-    dlg.drawScoreSpinBox->setValue(15);
-    dlg.resignRangePlySpinBox->setValue(6);
-    dlg.resignScoreSpinBox->setValue(-700);
-    dlg.resignMaterialSpinBox->setValue(3);
-    dlg.resignMaterialComboBox->setCurrentIndex(1);
-    dlg.drawModeCheckBox->click();
-    dlg.resignModeCheckBox->click();
-    dlg.twoSideRadioButton->click();
+    qvgtest::formChild<QSpinBox>(dlg, "adjudicationMaxGameLengthSpinBox")->setValue(0);
+    qvgtest::formChild<QSpinBox>(dlg, "drawStartPlySpinBox")->setValue(40);
+    qvgtest::formChild<QSpinBox>(dlg, "drawRangePlySpinBox")->setValue(8);
+    qvgtest::formChild<QSpinBox>(dlg, "drawScoreSpinBox")->setValue(15);
+    qvgtest::formChild<QSpinBox>(dlg, "resignRangePlySpinBox")->setValue(6);
+    qvgtest::formChild<QSpinBox>(dlg, "resignScoreSpinBox")->setValue(-700);
+    qvgtest::formChild<QSpinBox>(dlg, "resignMaterialSpinBox")->setValue(3);
+    qvgtest::formChild<QComboBox>(dlg, "resignMaterialComboBox")->setCurrentIndex(1);
+    qvgtest::formChild<QCheckBox>(dlg, "drawModeCheckBox")->click();
+    qvgtest::formChild<QCheckBox>(dlg, "resignModeCheckBox")->click();
+    qvgtest::formChild<QRadioButton>(dlg, "twoSideRadioButton")->click();
 
     const quorvel::GameConfig c = tourMng.getGameConfig();
     EXPECT_EQ(c.drawIfGameLengthOver, 0);
@@ -80,7 +81,7 @@ TEST_F(AdjudicationDlgTest, EachControlStoresItsFieldAndSaves)
     EXPECT_FALSE(c.scoreDrawMode);
     EXPECT_TRUE(c.scoreResignMode);
     EXPECT_FALSE(c.scoreResignOneSide);
-    dlg.oneSideRadioButton->click();
+    qvgtest::formChild<QRadioButton>(dlg, "oneSideRadioButton")->click();
     EXPECT_TRUE(tourMng.getGameConfig().scoreResignOneSide);
 
     ASSERT_TRUE(tourFileWritten());
@@ -101,26 +102,26 @@ TEST_F(AdjudicationDlgTest, ResetGivesEveryDefaultAlsoThoseWithoutControls)
     config.scoreDrawFromPly = 11;
     tourMng.setGameConfig(config);
     AdjudicationDlg dlg(nullptr);
-    dlg.resetBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "resetBtn")->click();
 
     const quorvel::GameConfig c = tourMng.getGameConfig();
     EXPECT_FALSE(c.mode);
     EXPECT_TRUE(c.tablebase);
     EXPECT_EQ(c.tablebaseMaxPieces, 10);
     EXPECT_EQ(c.scoreDrawFromPly, 300);
-    EXPECT_EQ(dlg.drawStartPlySpinBox->value(), 300);
-    EXPECT_EQ(dlg.resignScoreSpinBox->value(), -1000);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(dlg, "drawStartPlySpinBox")->value(), 300);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(dlg, "resignScoreSpinBox")->value(), -1000);
     EXPECT_TRUE(tourFileWritten());
 }
 
 TEST_F(AdjudicationDlgTest, AServerButtonStoresItsNumber)
 {
     AdjudicationDlg dlg(nullptr);
-    dlg.lichessRB->click();
+    qvgtest::formChild<QRadioButton>(dlg, "lichessRB")->click();
     EXPECT_EQ(settings->tour_adjudicationServer, 2);
-    dlg.chessdbRB->click();
+    qvgtest::formChild<QRadioButton>(dlg, "chessdbRB")->click();
     EXPECT_EQ(settings->tour_adjudicationServer, 1);
-    dlg.noServerRB->click();
+    qvgtest::formChild<QRadioButton>(dlg, "noServerRB")->click();
     EXPECT_EQ(settings->tour_adjudicationServer, 0);
 }
 
@@ -129,7 +130,7 @@ TEST_F(AdjudicationDlgTest, AServerButtonStoresItsNumber)
 TEST_F(AdjudicationDlgTest, EditsReachTheConfigurationNewGamesCopy)
 {
     AdjudicationDlg dlg(nullptr);
-    dlg.adjudicationMaxGameLengthSpinBox->setValue(250);
+    qvgtest::formChild<QSpinBox>(dlg, "adjudicationMaxGameLengthSpinBox")->setValue(250);
     std::lock_guard<std::mutex> lock(tourMng.matchRecordMutex);
     EXPECT_EQ(tourMng.gameConfig.drawIfGameLengthOver, 250);
 }

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "app/entry/dbhooks.h"
+#include "common/formchild.h"
 #include "common/testdata.h"
 #include "dialogsfixture.h"
 #include "engine/config/config.h"
@@ -54,12 +55,12 @@ TEST_P(ManualAdjudicationCase, WritesTheRecordUnderTheLock)
         record->result.comment = "old comment";
     }
     ManuallyAdjudicateDlg dlg(0, nullptr);
-    EXPECT_EQ(dlg.gameTitleLabel->text(), "rm:host:engineA vs beta");
-    EXPECT_EQ(dlg.infoLabel->text(), c.message);
-    EXPECT_TRUE(dlg.drawRadioButton->isChecked());
-    if (c.button == 0) dlg.winRadioButton->setChecked(true);
-    if (c.button == 2) dlg.loseRadioButton->setChecked(true);
-    dlg.okBtn->click();
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "gameTitleLabel")->text(), "rm:host:engineA vs beta");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(), c.message);
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dlg, "drawRadioButton")->isChecked());
+    if (c.button == 0) qvgtest::formChild<QRadioButton>(dlg, "winRadioButton")->setChecked(true);
+    if (c.button == 2) qvgtest::formChild<QRadioButton>(dlg, "loseRadioButton")->setChecked(true);
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
 
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     quorvel::MatchRecordRow row;
@@ -86,8 +87,8 @@ TEST_F(ManualAdjudicationTest, ARowOutsideTheListChangesNothing)
 {
     add("alpha", "beta");
     ManuallyAdjudicateDlg dlg(5, nullptr);
-    EXPECT_TRUE(dlg.gameTitleLabel->text().isEmpty());
-    dlg.okBtn->click();
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dlg, "gameTitleLabel")->text().isEmpty());
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
     quorvel::MatchRecordRow row;
     ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
     EXPECT_EQ(row.state, MatchRecord::unplayed);
@@ -138,8 +139,8 @@ protected:
         ASSERT_TRUE(game->setGameOver(quorvel::Result(ResultType::draw, ReasonType::adjudication_length)));
         {
             ManuallyAdjudicateDlg dlg(0, nullptr);
-            dlg.loseRadioButton->setChecked(true);
-            dlg.okBtn->click();
+            qvgtest::formChild<QRadioButton>(dlg, "loseRadioButton")->setChecked(true);
+            qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
         }
         quorvel::MatchRecordRow row;
         ASSERT_TRUE(tourMng.getMatchRecordRow(0, row));
@@ -196,11 +197,11 @@ TEST_F(DialogsEngines, AGameInPlayEndsThroughTheGame)
     ASSERT_NO_FATAL_FAILURE(startOneGame());
 
     ManuallyAdjudicateDlg dlg(0, nullptr);
-    EXPECT_EQ(dlg.infoLabel->text(),
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(),
               "Warning: The game is playing. If adjudicate now, it will be terminated immediately.");
-    EXPECT_FALSE(dlg.gameTitleLabel->text().isEmpty());
-    dlg.winRadioButton->setChecked(true);
-    dlg.okBtn->click();
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(dlg, "gameTitleLabel")->text().isEmpty());
+    qvgtest::formChild<QRadioButton>(dlg, "winRadioButton")->setChecked(true);
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
 
     quorvel::MatchRecordRow row;
     ASSERT_TRUE(qvgtest::waitFor(

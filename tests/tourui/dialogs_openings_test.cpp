@@ -36,11 +36,11 @@ TEST_P(TourBookDlgRefusal, KeepsTheDialogOpenAndWritesNoOpening)
     const Refusal& c = GetParam();
     TourBookDlg dlg(nullptr);
     dlg.show();
-    dlg.openingSelectTypeComboBox->setCurrentIndex(1);
-    dlg.alloneFenLineEdit->setText(c.fen);
-    dlg.alloneSanMoveLineEdit->setText(c.moves);
+    qvgtest::formChild<QComboBox>(dlg, "openingSelectTypeComboBox")->setCurrentIndex(1);
+    qvgtest::formChild<QLineEdit>(dlg, "alloneFenLineEdit")->setText(c.fen);
+    qvgtest::formChild<QLineEdit>(dlg, "alloneSanMoveLineEdit")->setText(c.moves);
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
-    dlg.okBtn->click();
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
     ASSERT_TRUE(qvgtest::waitFor([&] { return box->seen; }));
 
     EXPECT_EQ(box->title, "Error");
@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TourBookDlgTest, MovesAloneAreReadFromTheStartPositionAndStoredWithoutFen)
 {
     TourBookDlg dlg(nullptr);
-    dlg.alloneSanMoveLineEdit->setText("  e4 e5 Nf3  ");
-    dlg.okBtn->click();
+    qvgtest::formChild<QLineEdit>(dlg, "alloneSanMoveLineEdit")->setText("  e4 e5 Nf3  ");
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
 
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     auto it = tourMng.bookMng.fenMovesMap.find(quorvel::ChessVariant::standard);
@@ -83,8 +83,8 @@ TEST_F(TourBookDlgTest, FenAloneIsStoredWithNoMoves)
 {
     const char* fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
     TourBookDlg dlg(nullptr);
-    dlg.alloneFenLineEdit->setText(fen);
-    dlg.okBtn->click();
+    qvgtest::formChild<QLineEdit>(dlg, "alloneFenLineEdit")->setText(fen);
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
 
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
     const auto& opening = tourMng.bookMng.fenMovesMap.at(quorvel::ChessVariant::standard);
@@ -100,9 +100,9 @@ TEST_F(TourBookDlgTest, BothEmptyRemovesTheOpeningAndSaves)
     tourMng.setFixedOpening(quorvel::ChessVariant::standard, &old);
 
     TourBookDlg dlg(nullptr);
-    EXPECT_EQ(dlg.alloneSanMoveLineEdit->text(), "d4 d5");
-    dlg.alloneSanMoveLineEdit->setText("   ");
-    dlg.okBtn->click();
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(dlg, "alloneSanMoveLineEdit")->text(), "d4 d5");
+    qvgtest::formChild<QLineEdit>(dlg, "alloneSanMoveLineEdit")->setText("   ");
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
 
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(tourMng.bookMng.fenMovesMap.count(quorvel::ChessVariant::standard), 0u);
@@ -117,13 +117,13 @@ TEST_F(TourBookDlgTest, OneOpeningForAllGamesDisablesThePairChoiceAndHidesTheHin
 {
     TourBookDlg dlg(nullptr);
     dlg.show();
-    EXPECT_EQ(dlg.infoLabel->text(), "(A new opening for a new game)");
-    EXPECT_TRUE(dlg.infoLabel->isVisible());
-    dlg.openingSelectTypeComboBox->setCurrentIndex(2);
-    EXPECT_FALSE(dlg.bookForPairComboBox->isEnabled());
-    EXPECT_FALSE(dlg.infoLabel->isVisible());
-    dlg.bookForPairComboBox->setCurrentIndex(2);
-    dlg.okBtn->click();
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "infoLabel")->text(), "(A new opening for a new game)");
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(dlg, "infoLabel")->isVisible());
+    qvgtest::formChild<QComboBox>(dlg, "openingSelectTypeComboBox")->setCurrentIndex(2);
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(dlg, "bookForPairComboBox")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(dlg, "infoLabel")->isVisible());
+    qvgtest::formChild<QComboBox>(dlg, "bookForPairComboBox")->setCurrentIndex(2);
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
     EXPECT_EQ(tourMng.bookMng.selectType, quorvel::BookSelectType::allone);
     EXPECT_EQ(tourMng.bookMng.pairSelectType, quorvel::BookPairSelectType::one2games);
 }
@@ -132,15 +132,16 @@ TEST_F(TourBookDlgTest, StoredTypeNoneShowsNoItemAndOkKeepsIt)
 {
     tourMng.setOpeningSelectTypes(quorvel::BookSelectType::none, quorvel::BookPairSelectType::one);
     TourBookDlg dlg(nullptr);
-    EXPECT_EQ(dlg.openingSelectTypeComboBox->currentIndex(), -1);
-    EXPECT_EQ(dlg.bookForPairComboBox->currentIndex(), 1);
-    dlg.okBtn->click();
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(dlg, "openingSelectTypeComboBox")->currentIndex(), -1);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(dlg, "bookForPairComboBox")->currentIndex(), 1);
+    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
     EXPECT_EQ(tourMng.bookMng.selectType, quorvel::BookSelectType::none);
 }
 
 TEST_F(TourBookDlgTest, TheBookEditorWorksOnTheTournamentBooks)
 {
     TourBookDlg dlg(nullptr);
-    EXPECT_EQ(dlg.bookMngWidget->manager(), static_cast<quorvel::GameMng*>(&tourMng));
-    EXPECT_EQ(qvgtest::formChild<QLabel>(*dlg.bookMngWidget, "noteLabel")->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
+    BookMngWidget* books = qvgtest::formChild<BookMngWidget>(dlg, "bookMngWidget");
+    EXPECT_EQ(books->manager(), static_cast<quorvel::GameMng*>(&tourMng));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*books, "noteLabel")->text(), "Accept: Polyglot, ZLV, PGN, EPD books");
 }

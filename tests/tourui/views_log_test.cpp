@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "common/formchild.h"
 #include "tourui/log/logviewerwidget.h"
 #include "tourviewsfixture.h"
 
@@ -135,28 +136,28 @@ TEST_F(ViewsLog, SectionsFiltersAndBoardsOfASharedLog)
     LogViewerWidget v(nullptr);
     v.setAttribute(Qt::WA_DeleteOnClose, false);
     ASSERT_TRUE(loadRow(v, 0));
-    EXPECT_EQ(v.pathLineEdit->text().toStdString(), tourMng.engineLogPath);
+    EXPECT_EQ(qvgtest::formChild<QLineEdit>(v, "pathLineEdit")->text().toStdString(), tourMng.engineLogPath);
     ASSERT_EQ(v.sections.size(), 3);
     EXPECT_EQ(v.records.size(), 3 * 7);
-    EXPECT_FALSE(v.comboBox->isHidden());
-    EXPECT_EQ(v.comboBox->count(), 4);
-    EXPECT_EQ(v.comboBox->itemText(3), "log 3");
+    EXPECT_FALSE(qvgtest::formChild<QComboBox>(v, "comboBox")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(v, "comboBox")->count(), 4);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(v, "comboBox")->itemText(3), "log 3");
     // The board after "bestmove" is the core's replay of the same moves.
     EXPECT_EQ(boardFen(v.sections[1].board), fenAfter({"e2e4", "e7e5"}));
     EXPECT_EQ(v.windowTitle(), "Log viewer for game 1");
-    EXPECT_TRUE(v.infoLabel->text().contains("found: 21, logs: 3")) << v.infoLabel->text().toStdString();
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(v, "infoLabel")->text().contains("found: 21, logs: 3")) << qvgtest::formChild<QLabel>(v, "infoLabel")->text().toStdString();
 
-    v.outCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(v, "outCheckBox")->setChecked(false);
     EXPECT_EQ(v.shownLineCount, 3 * 5);   // headings stay
-    v.whiteCheckBox->setChecked(false);
-    v.blackCheckBox->setChecked(false);
+    qvgtest::formChild<QCheckBox>(v, "whiteCheckBox")->setChecked(false);
+    qvgtest::formChild<QCheckBox>(v, "blackCheckBox")->setChecked(false);
     EXPECT_EQ(v.shownLineCount, 3 * 2);
-    v.whiteCheckBox->setChecked(true);
-    v.blackCheckBox->setChecked(true);
-    v.outCheckBox->setChecked(true);
-    v.comboBox->setCurrentIndex(2);
+    qvgtest::formChild<QCheckBox>(v, "whiteCheckBox")->setChecked(true);
+    qvgtest::formChild<QCheckBox>(v, "blackCheckBox")->setChecked(true);
+    qvgtest::formChild<QCheckBox>(v, "outCheckBox")->setChecked(true);
+    qvgtest::formChild<QComboBox>(v, "comboBox")->setCurrentIndex(2);
     EXPECT_EQ(v.shownLineCount, 7);
-    EXPECT_TRUE(v.briefLabel->text().startsWith("Log 2, total lines: 7 of 7"));
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(v, "briefLabel")->text().startsWith("Log 2, total lines: 7 of 7"));
 
     // A clicked line shows its board only while the board is shown.
     EXPECT_EQ(v.getLogRecordWithScreenIdx(1).ply, 0);
@@ -184,11 +185,11 @@ TEST_F(ViewsLog, PerGameLogOpensASectionAndFailuresAreShown)
     ASSERT_TRUE(loadRow(v, 0));
     ASSERT_EQ(v.sections.size(), 1);
     EXPECT_EQ(v.records.size(), 2);
-    EXPECT_TRUE(v.comboBox->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QComboBox>(v, "comboBox")->isHidden());
     EXPECT_EQ(boardFen(v.sections[0].board), fenAfter({"d2d4"}));
 
     ASSERT_TRUE(loadRow(v, 5));   // no such record
-    EXPECT_EQ(v.infoLabel->text(), "Error: cannot get engine log");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(v, "infoLabel")->text(), "Error: cannot get engine log");
 }
 
 TEST_F(ViewsLog, ClosedWhileLoading)

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "common/formchild.h"
 #include "common/promptrecorder.h"
 #include "panels/boardview/boardviewwidget.h"
 #include "tourui/views/tourtablemodel.h"
@@ -47,43 +48,44 @@ protected:
 TEST_F(ViewsPanel, BriefAndControlButton)
 {
     TourViewWidget panel;
-    EXPECT_TRUE(panel.titleLabel->isHidden());
-    EXPECT_EQ(panel.infoLabel->text(), "No tournament");
-    EXPECT_EQ(panel.ctrlBtn->text(), "New");
-    panel.ctrlBtn->click();
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "titleLabel")->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "infoLabel")->text(), "No tournament");
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(panel, "ctrlBtn")->text(), "New");
+    qvgtest::formChild<QPushButton>(panel, "ctrlBtn")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(emitted(CustomEventType::showCreateTourDialog), std::vector<int>{0});
 
     add("A", "B", MatchRecord::completed, ResultType::win);
     add("B", "A");
     panel.setupUI();
-    EXPECT_EQ(panel.ctrlBtn->text(), "Resume");
-    EXPECT_EQ(panel.titleLabel->text(), "roundrobin");
-    EXPECT_FALSE(panel.titleLabel->isHidden());
-    EXPECT_TRUE(panel.infoLabel->text().startsWith("games: 1/2; timer: ")) << panel.infoLabel->text().toStdString();
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(panel, "ctrlBtn")->text(), "Resume");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "titleLabel")->text(), "roundrobin");
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(panel, "titleLabel")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "infoLabel")->text().startsWith("games: 1/2; timer: "))
+        << qvgtest::formChild<QLabel>(panel, "infoLabel")->text().toStdString();
 
     tourMng.tourState = 1;
     panel.setupUI();
-    EXPECT_EQ(panel.ctrlBtn->text(), "Stop");
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(panel, "ctrlBtn")->text(), "Stop");
 
     tourMng.tourState = 2;
     tourMng.type = TourType::swiss;
     tourMng.variant = ChessVariant::chess960;
     panel.setupUI();
-    EXPECT_EQ(panel.infoLabel->text(), " Tournament completed!");
-    EXPECT_EQ(panel.titleLabel->text(), "swiss - chess960");
-    EXPECT_EQ(panel.ctrlBtn->text(), "Resume");   // one record still waits
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "infoLabel")->text(), " Tournament completed!");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "titleLabel")->text(), "swiss - chess960");
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(panel, "ctrlBtn")->text(), "Resume");   // one record still waits
 }
 
 TEST_F(ViewsPanel, ConcurrencyZeroIsMarkedAndStored)
 {
     TourViewWidget panel;
-    panel.concurrencySpinBox->setValue(0);
+    qvgtest::formChild<QSpinBox>(panel, "concurrencySpinBox")->setValue(0);
     EXPECT_EQ(tourMng.getConcurrency(), 0);
-    EXPECT_FALSE(panel.concurrencySpinBox->styleSheet().isEmpty());
-    panel.concurrencySpinBox->setValue(3);
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(panel, "concurrencySpinBox")->styleSheet().isEmpty());
+    qvgtest::formChild<QSpinBox>(panel, "concurrencySpinBox")->setValue(3);
     EXPECT_EQ(tourMng.getConcurrency(), 3);
-    EXPECT_TRUE(panel.concurrencySpinBox->styleSheet().isEmpty());
+    EXPECT_TRUE(qvgtest::formChild<QSpinBox>(panel, "concurrencySpinBox")->styleSheet().isEmpty());
     tourMng.setConcurrency(1, false);
 }
 
@@ -138,7 +140,7 @@ TEST_F(ViewsPanel, DoubleClickShowsThePreviewOrTheGameInPlay)
     EXPECT_FALSE(panel.previewShown);
     panel.showRecordAt(0);
     EXPECT_TRUE(panel.previewShown);
-    EXPECT_FALSE(panel.boardViewWidget->isHidden());
+    EXPECT_FALSE(qvgtest::formChild<BoardViewWidget>(panel, "BoardViewWidget")->isHidden());
     panel.showRecordAt(9);   // no such record: nothing
     EXPECT_TRUE(panel.previewShown);
 }
@@ -178,14 +180,15 @@ TEST_F(ViewsPanel, MoveAndDeleteTakeTheSelectionSorted)
     for (const char* n : {"A", "B", "C", "D", "E"}) add(n, "X");
     TourViewWidget panel;
     panel.resize(400, 600);
-    panel.tableView->selectRow(3);
-    panel.tableView->selectRow(1);   // selection order: 3, then 1
+    qvgtest::formChild<TourViewTableView>(panel, "tableView")->selectRow(3);
+    qvgtest::formChild<TourViewTableView>(panel, "tableView")->selectRow(1);   // selection order: 3, then 1
     panel.moveSelection(true);
     EXPECT_EQ(order(), (std::vector<std::string>{"B-X", "A-X", "D-X", "C-X", "E-X"}));
-    const QList<int> selected = TourTableModel::sortedRows(panel.tableView->selectionModel()->selectedRows(0));
+    const QList<int> selected = TourTableModel::sortedRows(
+        qvgtest::formChild<TourViewTableView>(panel, "tableView")->selectionModel()->selectedRows(0));
     EXPECT_EQ(selected, (QList<int>{0, 2}));
 
-    panel.delBtn->click();
+    qvgtest::formChild<QToolButton>(panel, "delBtn")->click();
     EXPECT_EQ(order(), (std::vector<std::string>{"A-X", "C-X", "E-X"}));
 }
 
@@ -200,7 +203,7 @@ TEST_F(ViewsPanel, ResignAsksOnlyForAHumanGame)
 TEST_F(ViewsPanel, AViewOfMoreThanTheMainGameAsksTheWindowForEveryGame)
 {
     TourViewWidget panel;
-    QComboBox* views = panel.viewComboBox;
+    QComboBox* views = qvgtest::formChild<QComboBox>(panel, "viewComboBox");
     views->setCurrentIndex(0);   // the main game only
     window->allGamesShown = 0;
     views->setCurrentIndex(1);
@@ -216,10 +219,10 @@ TEST_F(ViewsPanel, CorruptedWarningAndEventFiftySix)
     MatchRecord* r = add("A", "B", MatchRecord::completed, ResultType::win);
     r->gameLen = 12;
     TourViewWidget panel;
-    EXPECT_EQ(panel.warningLabel->text(), "#Corrupted games: 1");
-    EXPECT_FALSE(panel.warningLabel->isHidden());
-    panel.warningCloseBtn->click();
-    EXPECT_TRUE(panel.warningLabel->isHidden());
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "warningLabel")->text(), "#Corrupted games: 1");
+    EXPECT_FALSE(qvgtest::formChild<QLabel>(panel, "warningLabel")->isHidden());
+    qvgtest::formChild<QToolButton>(panel, "warningCloseBtn")->click();
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "warningLabel")->isHidden());
     panel.onCustomEvent({CustomEventType::tourSelectMainGame, 0, QString()});   // no main game: nothing
     panel.onCustomEvent({47, 0, QString()});                                     // outside 48..56
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/formchild.h"
 #include "common/promptrecorder.h"
 #include "tourui/results/tourresultmodels.h"
 #include "tourui/results/tourresultviews.h"
@@ -187,9 +188,10 @@ TEST_F(ViewsResults, MainPanelCountsAndParticipantsWithoutGames)
     tourMng.participantList = {"A", "B", "C"};
     {
         TourResultWidget panel(nullptr, nullptr, nullptr, true);
-        EXPECT_EQ(panel.infoLabel->text(), "No tournament");
-        EXPECT_EQ(panel.tabWidget->count(), 4);
-        EXPECT_FALSE(panel.rateCheckBox->isHidden() && panel.infoLabel->isHidden());
+        EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "infoLabel")->text(), "No tournament");
+        EXPECT_EQ(qvgtest::formChild<QTabWidget>(panel, "tabWidget")->count(), 4);
+        EXPECT_FALSE(qvgtest::formChild<QCheckBox>(panel, "rateCheckBox")->isHidden() &&
+                     qvgtest::formChild<QLabel>(panel, "infoLabel")->isHidden());
     }
     for (int i = 0; i < 7; ++i) add(i % 2 ? "A" : "B", i % 2 ? "B" : "A", MatchRecord::completed, ResultType::win);
     for (int i = 0; i < 3; ++i) add("A", "C");
@@ -198,9 +200,9 @@ TEST_F(ViewsResults, MainPanelCountsAndParticipantsWithoutGames)
     QSignalSpy updated(&panel, &TourResultWidget::signalUpdated);
     panel.updateResult(true, false, nullptr);
     ASSERT_TRUE(tourviews::waitUntil([&] { return updated.count() >= 1; }, 10000));
-    EXPECT_EQ(panel.infoLabel->text(), "#games: 7/10");
-    EXPECT_EQ(panel.progressBar->maximum(), 10);
-    EXPECT_EQ(panel.progressBar->value(), 7);
+    EXPECT_EQ(qvgtest::formChild<QLabel>(panel, "infoLabel")->text(), "#games: 7/10");
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(panel, "progressBar")->maximum(), 10);
+    EXPECT_EQ(qvgtest::formChild<QProgressBar>(panel, "progressBar")->value(), 7);
     EXPECT_EQ(panel.resultModel->rowCount(), 2);
     ASSERT_EQ(panel.crossModel->rowCount(), 3);
     bool foundC = false;
@@ -212,7 +214,7 @@ TEST_F(ViewsResults, MainPanelCountsAndParticipantsWithoutGames)
         }
     }
     EXPECT_TRUE(foundC);
-    EXPECT_EQ(panel.eloOfsToEngineComboBox->count(), 4);
+    EXPECT_EQ(qvgtest::formChild<QComboBox>(panel, "eloOfsToEngineComboBox")->count(), 4);
 }
 
 TEST_F(ViewsResults, RequestDuringAComputationRunsOnceMore)
@@ -273,9 +275,10 @@ TEST_F(ViewsResults, CachedCellSizesEqualTheMeasuredOnes)
         for (int mode : {0, 1, 2}) {
             SCOPED_TRACE(std::to_string(mode) + (shown ? " shown" : " hidden"));
             tourMng.crosstableScore = mode;
-            for (QTableView* view : {static_cast<QTableView*>(panel.resultTableView),
-                                     static_cast<QTableView*>(panel.crossTableView),
-                                     static_cast<QTableView*>(panel.techTableView)}) {
+            const auto table = [&panel](const char* name) -> QTableView* {
+                return qvgtest::formChild<TourResultTableView>(panel, name);
+            };
+            for (QTableView* view : {table("resultTableView"), table("crossTableView"), table("techTableView")}) {
                 QAbstractItemDelegate* cached = view->itemDelegate();
                 ASSERT_NE(qobject_cast<CachedSizeDelegate*>(cached), nullptr);
                 view->setColumnWidth(0, 3);   // the second pass must size anew
@@ -297,12 +300,12 @@ TEST_F(ViewsResults, DatabasePanelIgnoresTournamentEvents)
     stats.playerMap["X"] = player("X", 1, 0, 0);
     stats.playerNames.insert("X");
     TourResultWidget panel(nullptr, &stats, nullptr, true);
-    EXPECT_TRUE(panel.infoLabel->isHidden());
-    EXPECT_TRUE(panel.progressBar->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(panel, "infoLabel")->isHidden());
+    EXPECT_TRUE(qvgtest::formChild<QProgressBar>(panel, "progressBar")->isHidden());
     panel.updateResult(true, false, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel.resultModel->rowCount(), 1);
-    panel.scoreComboBox->setCurrentIndex(1);
+    qvgtest::formChild<QComboBox>(panel, "scoreComboBox")->setCurrentIndex(1);
     EXPECT_EQ(stats.scoreType, ScoreResultType::percent);
 }
 

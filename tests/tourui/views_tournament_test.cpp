@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/filehooks.h"
+#include "common/formchild.h"
 #include "common/testdata.h"
 #include "engine/configs/configmng.h"
 #include "game/tourmng/tourfilemng.h"
@@ -133,13 +134,14 @@ protected:
         view.grab();
         results.grab();
         const int rows = view.model->rowCount();
+        TourViewTableView* table = qvgtest::formChild<TourViewTableView>(view, "tableView");
         for (int row = 0; row < rows; ++row) {
-            const QRect cell = view.tableView->visualRect(view.model->index(row, 0));
+            const QRect cell = table->visualRect(view.model->index(row, 0));
             if (cell.isValid()) {
-                QWidget* port = view.tableView->viewport();
+                QWidget* port = table->viewport();
                 QCursor::setPos(port->mapToGlobal(cell.center()));
                 QHelpEvent tip(QEvent::ToolTip, cell.center(), port->mapToGlobal(cell.center()));
-                QApplication::sendEvent(view.tableView, &tip);
+                QApplication::sendEvent(table, &tip);
             }
             if (round % 3 == row % 3) view.showRecordAt(row);
             view.model->data(view.model->index(row, 1), Qt::DisplayRole);
@@ -198,8 +200,8 @@ TEST_F(ViewsTournament, DocksFollowAPlayingTournamentAndANewListWithoutARace)
                     bool inPlay = false;
                     if (!tourMng.getRecordGameState(i, title, inPlay) || !inPlay) continue;
                     ManuallyAdjudicateDlg dlg(i, nullptr);
-                    dlg.drawRadioButton->setChecked(true);
-                    dlg.okBtn->click();
+                    qvgtest::formChild<QRadioButton>(dlg, "drawRadioButton")->setChecked(true);
+                    qvgtest::formChild<QPushButton>(dlg, "okBtn")->click();
                     adjudicated = i;
                     break;
                 }

@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include "app/windowdialogs/savaethemelayoutdlg.h"
+#include "common/formchild.h"
 #include "panels/eval/evaltablewidget.h"
 #include "tourui/views/tourviewtableview.h"
 #include "tourui/views/tourviewwidget.h"
@@ -216,7 +217,9 @@ TEST_F(LanguageTest, DocksPanelsAndTableHeadersFollowTheLanguage)
         auto view = eval->findChild<QTableView*>("tableView");
         return view && view->model() ? view->model()->headerData(0, Qt::Horizontal).toString() : QString();
     };
-    auto tourHeader = [tour]() { return tour->tableView->model()->headerData(0, Qt::Horizontal).toString(); };
+    auto tourHeader = [tour]() {
+        return qvgtest::formChild<TourViewTableView>(*tour, "tableView")->model()->headerData(0, Qt::Horizontal).toString();
+    };
     EXPECT_EQ(evalHeader(), "depth");
     EXPECT_EQ(tourHeader(), "status");
 
@@ -227,8 +230,8 @@ TEST_F(LanguageTest, DocksPanelsAndTableHeadersFollowTheLanguage)
     }
     EXPECT_EQ(window->dockWidgetMap.value(DockWidgetType::engineInfo)->windowTitle(), "Infos du moteur");
     EXPECT_EQ(window->dockWidgetMap.value(DockWidgetType::chartFirst)->windowTitle(), "Graphique des scores");
-    EXPECT_EQ(tour->infoLabel->text(), "Aucun tournoi");
-    EXPECT_EQ(tour->ctrlBtn->text(), "Nouveau");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*tour, "infoLabel")->text(), "Aucun tournoi");
+    EXPECT_EQ(qvgtest::formChild<QPushButton>(*tour, "ctrlBtn")->text(), "Nouveau");
     EXPECT_EQ(tourHeader(), QString::fromUtf8("\xc3\xa9tat"));
     EXPECT_EQ(evalHeader(), "profondeur");
     EXPECT_EQ(QCoreApplication::translate("TourViewWidget", " Tournament completed!"),
@@ -239,7 +242,7 @@ TEST_F(LanguageTest, DocksPanelsAndTableHeadersFollowTheLanguage)
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
         EXPECT_EQ(window->dockWidgetMap.value(it.key())->windowTitle(), it.value()) << it.key();
     }
-    EXPECT_EQ(tour->infoLabel->text(), "No tournament");
+    EXPECT_EQ(qvgtest::formChild<QLabel>(*tour, "infoLabel")->text(), "No tournament");
     EXPECT_EQ(evalHeader(), "depth");
 }
 

@@ -1,8 +1,9 @@
 // A language switch to French while the dialogs are open: every text of the
-// tournament editors, the engine pages and dialogs, the game setup and the
-// path and logo fields is set again, so none keeps its English. The program's
-// French file translates few of these texts yet; what it lacks a stand-in
-// translator of the test answers, marked, so a text the switch missed shows.
+// tournament editors, dialogs and panels, the engine pages and dialogs, the
+// game setup and the path and logo fields is set again, so none keeps its
+// English. The program's French file translates few of these texts yet; what
+// it lacks a stand-in translator of the test answers, marked, so a text the
+// switch missed shows.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,9 +32,15 @@
 #include "setup/mix/mixenginedlg.h"
 #include "setup/xiangqi/xqstandard.h"
 #include "game/tourmng/tourfilemng.h"
+#include "tourui/create/tourdemodlg.h"
+#include "tourui/dialogs/adjudicationdlg.h"
+#include "tourui/dialogs/manuallyadjudicatedlg.h"
+#include "tourui/dialogs/tourbookdlg.h"
 #include "tourui/editor/tourbkmngdlg.h"
 #include "tourui/editor/toureditdlg.h"
 #include "tourui/editor/tourneymngdlg.h"
+#include "tourui/log/logviewerwidget.h"
+#include "tourui/results/tourresultwidget.h"
 #include "uikit/paths/patheditwidget.h"
 #include "windowfixture.h"
 
@@ -143,6 +150,12 @@ TEST_F(RetranslateTest, SwitchingToFrenchSetsEveryTextOfTheOpenDialogsAgain)
         {"URL games", [this] { return new OpenUrlGameDlg(&liveGames, nullptr); }},
         {"Engine log", [] { return new EngineLogWidget(nullptr); }},
         {"Databases page", [] { return new SetupDbWidget(nullptr); }},
+        {"Demo tournament", [] { return new TourDemoDlg(nullptr); }},
+        {"Adjudication", [] { return new AdjudicationDlg(nullptr); }},
+        {"Manual adjudication", [] { return new ManuallyAdjudicateDlg(0, nullptr); }},
+        {"Tournament books", [] { return new TourBookDlg(nullptr); }},
+        {"Tournament engine log", [] { return new LogViewerWidget(nullptr); }},
+        {"Tournament result", [] { return new TourResultWidget(nullptr, nullptr, nullptr, true); }},
     };
     std::vector<std::unique_ptr<QWidget>> open;
     std::vector<QMap<QString, QString>> before;

@@ -228,8 +228,9 @@ TEST_F(TourEndToEnd, RoundRobinMadeByClicksPlaysToTheEndAndIsKept)
 
     auto* view = main->findChild<TourViewWidget*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(waitFor([view] { return view->infoLabel->text().contains(" Tournament completed!"); }, 20000))
-        << view->infoLabel->text().toStdString();
+    QLabel* info = qvgtest::formChild<QLabel>(*view, "infoLabel");
+    EXPECT_TRUE(waitFor([info] { return info->text().contains(" Tournament completed!"); }, 20000))
+        << info->text().toStdString();
 
     // The result dock, the report and the PGN log tell the same story.
     auto* results = main->findChild<TourResultWidget*>();

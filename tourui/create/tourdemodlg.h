@@ -19,22 +19,22 @@ public:
     explicit TourDemoDlg(QWidget* parent);
 
     void setupUI() override;
+    void languageChange() override;
     // The ticked engines' names (UTF-8), in the selector's order.
     std::vector<std::string> selectionToList(bool names) const;
 
-    // The form, by object name.
-    QPushButton* startBtn = nullptr;
-    QLabel* label = nullptr;
-    QFrame* frame = nullptr;
-    TimeControlWidget* timeControlWidget = nullptr;
-    EngineSelectorWidget* engineSelectorWidget = nullptr;
-    QLabel* errorLabel = nullptr;
-
-public slots:
-    void on_startBtn_clicked(bool checked = false);
-
 private:
+    struct Form {
+        QPushButton* startBtn = nullptr;
+        QLabel* label = nullptr;
+        QFrame* frame = nullptr;
+        TimeControlWidget* timeControlWidget = nullptr;
+        EngineSelectorWidget* engineSelectorWidget = nullptr;
+        QLabel* errorLabel = nullptr;
+    } ui;
+
     void buildForm();
+    void onStartClicked();
 
     quorvel::TimeControllerRecord timeControllerRecord;
 };

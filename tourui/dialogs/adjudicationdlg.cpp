@@ -23,18 +23,17 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/model/gameconfig.h"
 #include "game/tourmng/tourmng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
 
 namespace {
 
-QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum, int step, const QString& suffix)
+QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum, int step)
 {
-    auto box = new QSpinBox(parent);
-    box->setObjectName(name);
+    auto box = named<QSpinBox>(parent, name);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
-    box->setSuffix(suffix);
     return box;
 }
 
@@ -52,43 +51,43 @@ AdjudicationDlg::AdjudicationDlg(QWidget* parent) : MyDialog(parent, QString())
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 [this, field](int value) { store([field, value](quorvel::GameConfig& c) { c.*field = value; }); });
     };
-    bindSpin(adjudicationMaxGameLengthSpinBox, &quorvel::GameConfig::drawIfGameLengthOver);
-    bindSpin(drawStartPlySpinBox, &quorvel::GameConfig::scoreDrawFromPly);
-    bindSpin(drawRangePlySpinBox, &quorvel::GameConfig::scoreDrawPlyRange);
-    bindSpin(drawScoreSpinBox, &quorvel::GameConfig::scoreDrawScoreRange);
-    bindSpin(resignRangePlySpinBox, &quorvel::GameConfig::scoreResignPlyRange);
-    bindSpin(resignScoreSpinBox, &quorvel::GameConfig::scoreResignScore);
-    bindSpin(resignMaterialSpinBox, &quorvel::GameConfig::scoreResignMaterial);
-    connect(resignMaterialComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    bindSpin(ui.adjudicationMaxGameLengthSpinBox, &quorvel::GameConfig::drawIfGameLengthOver);
+    bindSpin(ui.drawStartPlySpinBox, &quorvel::GameConfig::scoreDrawFromPly);
+    bindSpin(ui.drawRangePlySpinBox, &quorvel::GameConfig::scoreDrawPlyRange);
+    bindSpin(ui.drawScoreSpinBox, &quorvel::GameConfig::scoreDrawScoreRange);
+    bindSpin(ui.resignRangePlySpinBox, &quorvel::GameConfig::scoreResignPlyRange);
+    bindSpin(ui.resignScoreSpinBox, &quorvel::GameConfig::scoreResignScore);
+    bindSpin(ui.resignMaterialSpinBox, &quorvel::GameConfig::scoreResignMaterial);
+    connect(ui.resignMaterialComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) { store([index](quorvel::GameConfig& c) { c.scoreResignMaterialMode = index; }); });
-    connect(drawModeCheckBox, &QCheckBox::clicked, this,
+    connect(ui.drawModeCheckBox, &QCheckBox::clicked, this,
             [this](bool on) { store([on](quorvel::GameConfig& c) { c.scoreDrawMode = on; }); });
-    connect(resignModeCheckBox, &QCheckBox::clicked, this,
+    connect(ui.resignModeCheckBox, &QCheckBox::clicked, this,
             [this](bool on) { store([on](quorvel::GameConfig& c) { c.scoreResignMode = on; }); });
-    for (QRadioButton* button : {oneSideRadioButton, twoSideRadioButton}) {
+    for (QRadioButton* button : {ui.oneSideRadioButton, ui.twoSideRadioButton}) {
         connect(button, &QRadioButton::clicked, this, [this] {
-            const bool oneSide = oneSideRadioButton->isChecked();
+            const bool oneSide = ui.oneSideRadioButton->isChecked();
             store([oneSide](quorvel::GameConfig& c) { c.scoreResignOneSide = oneSide; });
         });
     }
 
-    connect(resetBtn, &QPushButton::clicked, this, [this] {
+    connect(ui.resetBtn, &QPushButton::clicked, this, [this] {
         const quorvel::GameConfig defaults;
         tourMng.setGameConfig(defaults);
         reset(defaults);
         tourMng.save();
     });
 
-    egtbPathEditWidget->setCheckBox(quorvel::GameMng::egtbdjudicationMode);
-    egtbPathEditWidget->setPath(QString::fromStdString(quorvel::GameMng::getSyzygyPathForAdjudication()));
-    egtbPathEditWidget->setPathEditable(false);
-    egtbPathEditWidget->browseMode = 2;
-    connect(egtbPathEditWidget, &PathEditWidget::signalEditingFinished, this, &AdjudicationDlg::tablebaseSwitched);
+    ui.egtbPathEditWidget->setCheckBox(quorvel::GameMng::egtbdjudicationMode);
+    ui.egtbPathEditWidget->setPath(QString::fromStdString(quorvel::GameMng::getSyzygyPathForAdjudication()));
+    ui.egtbPathEditWidget->setPathEditable(false);
+    ui.egtbPathEditWidget->browseMode = 2;
+    connect(ui.egtbPathEditWidget, &PathEditWidget::signalEditingFinished, this, &AdjudicationDlg::tablebaseSwitched);
 
     Settings* settings = Settings::instance;
     const int server = settings ? settings->tour_adjudicationServer : 0;
-    (server <= 0 ? noServerRB : server == 1 ? chessdbRB : lichessRB)->setChecked(true);
-    const QList<QRadioButton*> servers{noServerRB, chessdbRB, lichessRB};
+    (server <= 0 ? ui.noServerRB : server == 1 ? ui.chessdbRB : ui.lichessRB)->setChecked(true);
+    const QList<QRadioButton*> servers{ui.noServerRB, ui.chessdbRB, ui.lichessRB};
     for (int i = 0; i < servers.size(); ++i) {
         connect(servers[i], &QRadioButton::toggled, this, [i](bool checked) {
             if (!checked || !Settings::instance) return;
@@ -96,22 +95,15 @@ AdjudicationDlg::AdjudicationDlg(QWidget* parent) : MyDialog(parent, QString())
             Settings::instance->save();
         });
     }
-    timeoutDoubleSpinBox->setValue((settings ? settings->tour_adjudicationTimeout : 2000) / 1000.0);
-    connect(timeoutDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [](double seconds) {
+    ui.timeoutDoubleSpinBox->setValue((settings ? settings->tour_adjudicationTimeout : 2000) / 1000.0);
+    connect(ui.timeoutDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [](double seconds) {
         if (!Settings::instance) return;
         // Rounded: 0.2 s is 199.99... ms in binary.
         Settings::instance->tour_adjudicationTimeout = static_cast<int>(std::lround(seconds * 1000.0));
         Settings::instance->save();
     });
 
-    connect(okBtn, &QPushButton::clicked, this, &QDialog::accept);
-    size_t tables = 0;
-    {
-        std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
-        tables = Tablebase::syzygyInfoVec.size();
-    }
-    syzygyInfoLabel->setText(
-        tr("(%1 men, %2 endgames)").arg(Tablebase::SyzygyTablebase::TB_LARGEST.load()).arg(static_cast<int>(tables)));
+    connect(ui.okBtn, &QPushButton::clicked, this, &QDialog::accept);
     languageChange();
 }
 
@@ -126,7 +118,7 @@ void AdjudicationDlg::store(F change)
 
 void AdjudicationDlg::tablebaseSwitched()
 {
-    const bool on = egtbPathEditWidget->isCheckedCheckBox();
+    const bool on = ui.egtbPathEditWidget->isCheckedCheckBox();
     quorvel::GameMng::egtbdjudicationMode = on;
     quorvel::GameConfig::egtbAdjudicationMode = on;
     if (on && !tourMng.bookMng.existPath(quorvel::chessVariant, quorvel::GameMng::getSyzygyAdjudicationPath())) {
@@ -138,93 +130,82 @@ void AdjudicationDlg::tablebaseSwitched()
 
 void AdjudicationDlg::reset(const quorvel::GameConfig& c)
 {
-    adjudicationMaxGameLengthSpinBox->setValue(c.drawIfGameLengthOver);
-    drawModeCheckBox->setChecked(c.scoreDrawMode);
-    drawStartPlySpinBox->setValue(c.scoreDrawFromPly);
-    drawRangePlySpinBox->setValue(c.scoreDrawPlyRange);
-    drawScoreSpinBox->setValue(c.scoreDrawScoreRange);
-    resignModeCheckBox->setChecked(c.scoreResignMode);
-    (c.scoreResignOneSide ? oneSideRadioButton : twoSideRadioButton)->setChecked(true);
-    resignRangePlySpinBox->setValue(c.scoreResignPlyRange);
-    resignScoreSpinBox->setValue(c.scoreResignScore);
-    resignMaterialComboBox->setCurrentIndex(c.scoreResignMaterialMode);
-    resignMaterialSpinBox->setValue(c.scoreResignMaterial);
+    ui.adjudicationMaxGameLengthSpinBox->setValue(c.drawIfGameLengthOver);
+    ui.drawModeCheckBox->setChecked(c.scoreDrawMode);
+    ui.drawStartPlySpinBox->setValue(c.scoreDrawFromPly);
+    ui.drawRangePlySpinBox->setValue(c.scoreDrawPlyRange);
+    ui.drawScoreSpinBox->setValue(c.scoreDrawScoreRange);
+    ui.resignModeCheckBox->setChecked(c.scoreResignMode);
+    (c.scoreResignOneSide ? ui.oneSideRadioButton : ui.twoSideRadioButton)->setChecked(true);
+    ui.resignRangePlySpinBox->setValue(c.scoreResignPlyRange);
+    ui.resignScoreSpinBox->setValue(c.scoreResignScore);
+    ui.resignMaterialComboBox->setCurrentIndex(c.scoreResignMaterialMode);
+    ui.resignMaterialSpinBox->setValue(c.scoreResignMaterial);
 }
 
 void AdjudicationDlg::buildForm()
 {
     auto layout = new QVBoxLayout(this);
-    auto addText = [this](QWidget* w, const char* text) {
+    auto texted = [this](auto* w, const char* text) {
         texts.emplace_back(w, text);
         return w;
     };
-    auto newLabel = [this, &addText](const char* text) {
-        return static_cast<QLabel*>(addText(new QLabel(this), text));
+    auto newLabel = [this, &texted](const char* text, const char* name = "") {
+        return texted(named<QLabel>(this, name), text);
     };
 
     auto lengthRow = new QHBoxLayout;
-    QLabel* lengthLabel = newLabel(QT_TR_NOOP("Draw if game length exceeds:"));
-    adjudicationMaxGameLengthSpinBox = spinBox(this, "adjudicationMaxGameLengthSpinBox", 0, 99999, 10, tr(" plies"));
-    const QString lengthTip = tr("set 0 to ignore, draw when game lengths exceed");
-    lengthLabel->setToolTip(lengthTip);
-    adjudicationMaxGameLengthSpinBox->setToolTip(lengthTip);
-    lengthRow->addWidget(lengthLabel);
-    lengthRow->addWidget(adjudicationMaxGameLengthSpinBox);
+    ui.lengthLabel = newLabel(QT_TR_NOOP("Draw if game length exceeds:"), "lengthLabel");
+    ui.adjudicationMaxGameLengthSpinBox = spinBox(this, "adjudicationMaxGameLengthSpinBox", 0, 99999, 10);
+    lengthRow->addWidget(ui.lengthLabel);
+    lengthRow->addWidget(ui.adjudicationMaxGameLengthSpinBox);
     lengthRow->addStretch();
     layout->addLayout(lengthRow);
 
     // By endgame tablebases.
     auto egtbGroup = new QGroupBox(this);
-    addText(egtbGroup, QT_TR_NOOP("By endgame tablebases:"));
+    texted(egtbGroup, QT_TR_NOOP("By endgame tablebases:"));
     auto egtbLayout = new QFormLayout(egtbGroup);
-    syzygyLabel = newLabel(QT_TR_NOOP("Syzygy Folders:"));
-    egtbPathEditWidget = new PathEditWidget(egtbGroup);
-    egtbPathEditWidget->setObjectName("egtbPathEditWidget");
-    egtbLayout->addRow(syzygyLabel, egtbPathEditWidget);
+    ui.syzygyLabel = newLabel(QT_TR_NOOP("Syzygy Folders:"), "syzygyLabel");
+    ui.egtbPathEditWidget = named<PathEditWidget>(egtbGroup, "egtbPathEditWidget");
+    egtbLayout->addRow(ui.syzygyLabel, ui.egtbPathEditWidget);
     auto serverRow = new QHBoxLayout;
-    noServerRB = static_cast<QRadioButton*>(addText(new QRadioButton(egtbGroup), QT_TR_NOOP("none")));
-    chessdbRB = static_cast<QRadioButton*>(addText(new QRadioButton(egtbGroup), QT_TR_NOOP("Chessdb")));
-    lichessRB = static_cast<QRadioButton*>(addText(new QRadioButton(egtbGroup), QT_TR_NOOP("Lichess")));
+    ui.noServerRB = texted(named<QRadioButton>(egtbGroup, "noServerRB"), QT_TR_NOOP("none"));
+    ui.chessdbRB = texted(named<QRadioButton>(egtbGroup, "chessdbRB"), QT_TR_NOOP("Chessdb"));
+    ui.lichessRB = texted(named<QRadioButton>(egtbGroup, "lichessRB"), QT_TR_NOOP("Lichess"));
     auto serverGroup = new QButtonGroup(this);
-    for (QRadioButton* b : {noServerRB, chessdbRB, lichessRB}) {
+    for (QRadioButton* b : {ui.noServerRB, ui.chessdbRB, ui.lichessRB}) {
         serverGroup->addButton(b);
         serverRow->addWidget(b);
     }
     serverRow->addWidget(newLabel(QT_TR_NOOP("timeout:")));
-    timeoutDoubleSpinBox = new QDoubleSpinBox(egtbGroup);
-    timeoutDoubleSpinBox->setObjectName("timeoutDoubleSpinBox");
-    timeoutDoubleSpinBox->setDecimals(1);
-    timeoutDoubleSpinBox->setMinimum(0.2);
-    timeoutDoubleSpinBox->setMaximum(600.0);
-    timeoutDoubleSpinBox->setSuffix("s");
-    serverRow->addWidget(timeoutDoubleSpinBox);
+    ui.timeoutDoubleSpinBox = named<QDoubleSpinBox>(egtbGroup, "timeoutDoubleSpinBox");
+    ui.timeoutDoubleSpinBox->setDecimals(1);
+    ui.timeoutDoubleSpinBox->setMinimum(0.2);
+    ui.timeoutDoubleSpinBox->setMaximum(600.0);
+    ui.timeoutDoubleSpinBox->setSuffix("s");
+    serverRow->addWidget(ui.timeoutDoubleSpinBox);
     serverRow->addStretch();
     egtbLayout->addRow(newLabel(QT_TR_NOOP("Online severs:")), serverRow);
-    syzygyInfoLabel = new QLabel(egtbGroup);
-    syzygyInfoLabel->setObjectName("syzygyInfoLabel");
-    egtbLayout->addRow(QString(), syzygyInfoLabel);
+    ui.syzygyInfoLabel = named<QLabel>(egtbGroup, "syzygyInfoLabel");
+    egtbLayout->addRow(QString(), ui.syzygyInfoLabel);
     layout->addWidget(egtbGroup);
 
     // Draw by engine scores.
     auto drawGroup = new QGroupBox(this);
-    addText(drawGroup, QT_TR_NOOP("Draw by engine scores:"));
+    texted(drawGroup, QT_TR_NOOP("Draw by engine scores:"));
     auto drawLayout = new QFormLayout(drawGroup);
-    drawModeCheckBox = static_cast<QCheckBox*>(addText(new QCheckBox(drawGroup), QT_TR_NOOP("mode")));
-    drawModeCheckBox->setObjectName("drawModeCheckBox");
-    drawLayout->addRow(drawModeCheckBox);
-    QLabel* startLabel = newLabel(QT_TR_NOOP("Work from ply:"));
-    drawStartPlySpinBox = spinBox(drawGroup, "drawStartPlySpinBox", 0, 99999, 1, QString());
-    startLabel->setToolTip(tr("Start checking from this ply"));
-    drawStartPlySpinBox->setToolTip(startLabel->toolTip());
-    drawLayout->addRow(startLabel, drawStartPlySpinBox);
-    QLabel* drawRangeLabel = newLabel(QT_TR_NOOP("Ply range:"));
-    drawRangeLabel->setToolTip(tr("Check in ply range"));
-    drawRangePlySpinBox = spinBox(drawGroup, "drawRangePlySpinBox", 1, 99999, 1, QString());
-    drawRangePlySpinBox->setToolTip(tr("Check draw in the range"));
-    drawLayout->addRow(drawRangeLabel, drawRangePlySpinBox);
-    drawScoreSpinBox = spinBox(drawGroup, "drawScoreSpinBox", 0, 1000000, 1, tr(" centipawn"));
+    ui.drawModeCheckBox = texted(named<QCheckBox>(drawGroup, "drawModeCheckBox"), QT_TR_NOOP("mode"));
+    drawLayout->addRow(ui.drawModeCheckBox);
+    ui.startLabel = newLabel(QT_TR_NOOP("Work from ply:"), "startLabel");
+    ui.drawStartPlySpinBox = spinBox(drawGroup, "drawStartPlySpinBox", 0, 99999, 1);
+    drawLayout->addRow(ui.startLabel, ui.drawStartPlySpinBox);
+    ui.drawRangeLabel = newLabel(QT_TR_NOOP("Ply range:"), "drawRangeLabel");
+    ui.drawRangePlySpinBox = spinBox(drawGroup, "drawRangePlySpinBox", 1, 99999, 1);
+    drawLayout->addRow(ui.drawRangeLabel, ui.drawRangePlySpinBox);
+    ui.drawScoreSpinBox = spinBox(drawGroup, "drawScoreSpinBox", 0, 1000000, 1);
     auto scoreRow = new QHBoxLayout;
-    scoreRow->addWidget(drawScoreSpinBox);
+    scoreRow->addWidget(ui.drawScoreSpinBox);
     scoreRow->addWidget(newLabel(QT_TR_NOOP("check as [-range, range]")));
     scoreRow->addStretch();
     drawLayout->addRow(newLabel(QT_TR_NOOP("Score range:")), scoreRow);
@@ -232,55 +213,46 @@ void AdjudicationDlg::buildForm()
 
     // Resign by engine scores.
     auto resignGroup = new QGroupBox(this);
-    addText(resignGroup, QT_TR_NOOP("Resign by engine scores:"));
+    texted(resignGroup, QT_TR_NOOP("Resign by engine scores:"));
     auto resignLayout = new QFormLayout(resignGroup);
-    resignModeCheckBox = static_cast<QCheckBox*>(addText(new QCheckBox(resignGroup), QT_TR_NOOP("mode")));
-    resignModeCheckBox->setObjectName("resignModeCheckBox");
-    resignLayout->addRow(resignModeCheckBox);
-    resignScoreSpinBox = spinBox(resignGroup, "resignScoreSpinBox", -1000000, -1, 10, tr(" centipawn"));
+    ui.resignModeCheckBox = texted(named<QCheckBox>(resignGroup, "resignModeCheckBox"), QT_TR_NOOP("mode"));
+    resignLayout->addRow(ui.resignModeCheckBox);
+    ui.resignScoreSpinBox = spinBox(resignGroup, "resignScoreSpinBox", -1000000, -1, 10);
     auto thresholdRow = new QHBoxLayout;
-    thresholdRow->addWidget(resignScoreSpinBox);
+    thresholdRow->addWidget(ui.resignScoreSpinBox);
     thresholdRow->addWidget(newLabel(QT_TR_NOOP("score must be negative, check as < score")));
     thresholdRow->addStretch();
     resignLayout->addRow(newLabel(QT_TR_NOOP("Score threshold:")), thresholdRow);
-    resignRangePlySpinBox = spinBox(resignGroup, "resignRangePlySpinBox", 1, 99999, 1, QString());
-    resignRangePlySpinBox->setToolTip(tr("Check resign in the range"));
-    resignLayout->addRow(newLabel(QT_TR_NOOP("Ply range:")), resignRangePlySpinBox);
+    ui.resignRangePlySpinBox = spinBox(resignGroup, "resignRangePlySpinBox", 1, 99999, 1);
+    resignLayout->addRow(newLabel(QT_TR_NOOP("Ply range:")), ui.resignRangePlySpinBox);
     auto sideRow = new QHBoxLayout;
-    oneSideRadioButton = static_cast<QRadioButton*>(addText(new QRadioButton(resignGroup), QT_TR_NOOP("Last side")));
-    oneSideRadioButton->setObjectName("oneSideRadioButton");
-    twoSideRadioButton = static_cast<QRadioButton*>(addText(new QRadioButton(resignGroup), QT_TR_NOOP("Two sides")));
-    twoSideRadioButton->setObjectName("twoSideRadioButton");
+    ui.oneSideRadioButton = texted(named<QRadioButton>(resignGroup, "oneSideRadioButton"), QT_TR_NOOP("Last side"));
+    ui.twoSideRadioButton = texted(named<QRadioButton>(resignGroup, "twoSideRadioButton"), QT_TR_NOOP("Two sides"));
     auto sideGroup = new QButtonGroup(this);
-    sideGroup->addButton(oneSideRadioButton);
-    sideGroup->addButton(twoSideRadioButton);
-    sideRow->addWidget(oneSideRadioButton);
-    sideRow->addWidget(twoSideRadioButton);
+    sideGroup->addButton(ui.oneSideRadioButton);
+    sideGroup->addButton(ui.twoSideRadioButton);
+    sideRow->addWidget(ui.oneSideRadioButton);
+    sideRow->addWidget(ui.twoSideRadioButton);
     sideRow->addStretch();
     resignLayout->addRow(newLabel(QT_TR_NOOP("Side:")), sideRow);
-    resignMaterialComboBox = new QComboBox(resignGroup);
-    resignMaterialComboBox->setObjectName("resignMaterialComboBox");
-    resignMaterialComboBox->addItems({QString(), QString(), QString()});
-    resignMaterialComboBox->setToolTip(tr("Use combine with score threshold"));
-    resignMaterialSpinBox = spinBox(resignGroup, "resignMaterialSpinBox", 1, 99, 1, tr(" pawn"));
+    ui.resignMaterialComboBox = named<QComboBox>(resignGroup, "resignMaterialComboBox");
+    ui.resignMaterialComboBox->addItems({QString(), QString(), QString()});
+    ui.resignMaterialSpinBox = spinBox(resignGroup, "resignMaterialSpinBox", 1, 99, 1);
     auto materialRow = new QHBoxLayout;
-    materialRow->addWidget(resignMaterialComboBox);
-    materialRow->addWidget(resignMaterialSpinBox);
-    QLabel* matValLabel = newLabel(QT_TR_NOOP("(Ref: Q: 9, R: 5, B: 3, N: 3, P: 1)"));
-    matValLabel->setObjectName("matValLabel");
+    materialRow->addWidget(ui.resignMaterialComboBox);
+    materialRow->addWidget(ui.resignMaterialSpinBox);
+    QLabel* matValLabel = newLabel(QT_TR_NOOP("(Ref: Q: 9, R: 5, B: 3, N: 3, P: 1)"), "matValLabel");
     materialRow->addWidget(matValLabel);
     materialRow->addStretch();
     resignLayout->addRow(newLabel(QT_TR_NOOP("Lost material:")), materialRow);
     layout->addWidget(resignGroup);
 
     auto buttons = new QHBoxLayout;
-    resetBtn = static_cast<QPushButton*>(addText(new QPushButton(this), QT_TR_NOOP("Reset to defaults")));
-    resetBtn->setObjectName("resetBtn");
-    okBtn = static_cast<QPushButton*>(addText(new QPushButton(this), QT_TR_NOOP("OK")));
-    okBtn->setObjectName("okBtn");
+    ui.resetBtn = texted(named<QPushButton>(this, "resetBtn"), QT_TR_NOOP("Reset to defaults"));
+    ui.okBtn = texted(named<QPushButton>(this, "okBtn"), QT_TR_NOOP("OK"));
     buttons->addStretch();
-    buttons->addWidget(resetBtn);
-    buttons->addWidget(okBtn);
+    buttons->addWidget(ui.resetBtn);
+    buttons->addWidget(ui.okBtn);
     layout->addLayout(buttons);
 }
 
@@ -293,10 +265,30 @@ void AdjudicationDlg::languageChange()
         else if (auto button = qobject_cast<QAbstractButton*>(entry.first)) button->setText(text);
         else if (auto group = qobject_cast<QGroupBox*>(entry.first)) group->setTitle(text);
     }
-    const int material = resignMaterialComboBox->currentIndex();
-    resignMaterialComboBox->setItemText(0, tr("Ignored"));
-    resignMaterialComboBox->setItemText(1, tr("And"));
-    resignMaterialComboBox->setItemText(2, tr("Or"));
-    resignMaterialComboBox->setCurrentIndex(material);
+    const int material = ui.resignMaterialComboBox->currentIndex();
+    ui.resignMaterialComboBox->setItemText(0, tr("Ignored"));
+    ui.resignMaterialComboBox->setItemText(1, tr("And"));
+    ui.resignMaterialComboBox->setItemText(2, tr("Or"));
+    ui.resignMaterialComboBox->setCurrentIndex(material);
+    const QString lengthTip = tr("set 0 to ignore, draw when game lengths exceed");
+    ui.lengthLabel->setToolTip(lengthTip);
+    ui.adjudicationMaxGameLengthSpinBox->setToolTip(lengthTip);
+    ui.adjudicationMaxGameLengthSpinBox->setSuffix(tr(" plies"));
+    ui.startLabel->setToolTip(tr("Start checking from this ply"));
+    ui.drawStartPlySpinBox->setToolTip(ui.startLabel->toolTip());
+    ui.drawRangeLabel->setToolTip(tr("Check in ply range"));
+    ui.drawRangePlySpinBox->setToolTip(tr("Check draw in the range"));
+    ui.drawScoreSpinBox->setSuffix(tr(" centipawn"));
+    ui.resignScoreSpinBox->setSuffix(tr(" centipawn"));
+    ui.resignRangePlySpinBox->setToolTip(tr("Check resign in the range"));
+    ui.resignMaterialComboBox->setToolTip(tr("Use combine with score threshold"));
+    ui.resignMaterialSpinBox->setSuffix(tr(" pawn"));
+    size_t tables = 0;
+    {
+        std::shared_lock<std::shared_mutex> lock(Tablebase::syzygyRegistryMutex());
+        tables = Tablebase::syzygyInfoVec.size();
+    }
+    ui.syzygyInfoLabel->setText(
+        tr("(%1 men, %2 endgames)").arg(Tablebase::SyzygyTablebase::TB_LARGEST.load()).arg(static_cast<int>(tables)));
     adjustSize();
 }

@@ -30,29 +30,34 @@ public:
     void reset(const quorvel::GameConfig& config);
     void languageChange() override;
 
-    QSpinBox* adjudicationMaxGameLengthSpinBox = nullptr;
-    QLabel* syzygyLabel = nullptr;
-    PathEditWidget* egtbPathEditWidget = nullptr;
-    QRadioButton* noServerRB = nullptr;
-    QRadioButton* chessdbRB = nullptr;
-    QRadioButton* lichessRB = nullptr;
-    QDoubleSpinBox* timeoutDoubleSpinBox = nullptr;
-    QLabel* syzygyInfoLabel = nullptr;
-    QCheckBox* drawModeCheckBox = nullptr;
-    QSpinBox* drawStartPlySpinBox = nullptr;
-    QSpinBox* drawRangePlySpinBox = nullptr;
-    QSpinBox* drawScoreSpinBox = nullptr;
-    QCheckBox* resignModeCheckBox = nullptr;
-    QSpinBox* resignScoreSpinBox = nullptr;
-    QSpinBox* resignRangePlySpinBox = nullptr;
-    QRadioButton* oneSideRadioButton = nullptr;
-    QRadioButton* twoSideRadioButton = nullptr;
-    QComboBox* resignMaterialComboBox = nullptr;
-    QSpinBox* resignMaterialSpinBox = nullptr;
-    QPushButton* resetBtn = nullptr;
-    QPushButton* okBtn = nullptr;
-
 private:
+    struct Form {
+        QSpinBox* adjudicationMaxGameLengthSpinBox = nullptr;
+        QLabel* syzygyLabel = nullptr;
+        PathEditWidget* egtbPathEditWidget = nullptr;
+        QRadioButton* noServerRB = nullptr;
+        QRadioButton* chessdbRB = nullptr;
+        QRadioButton* lichessRB = nullptr;
+        QDoubleSpinBox* timeoutDoubleSpinBox = nullptr;
+        QLabel* syzygyInfoLabel = nullptr;
+        QCheckBox* drawModeCheckBox = nullptr;
+        QSpinBox* drawStartPlySpinBox = nullptr;
+        QSpinBox* drawRangePlySpinBox = nullptr;
+        QSpinBox* drawScoreSpinBox = nullptr;
+        QCheckBox* resignModeCheckBox = nullptr;
+        QSpinBox* resignScoreSpinBox = nullptr;
+        QSpinBox* resignRangePlySpinBox = nullptr;
+        QRadioButton* oneSideRadioButton = nullptr;
+        QRadioButton* twoSideRadioButton = nullptr;
+        QComboBox* resignMaterialComboBox = nullptr;
+        QSpinBox* resignMaterialSpinBox = nullptr;
+        QPushButton* resetBtn = nullptr;
+        QPushButton* okBtn = nullptr;
+        QLabel* lengthLabel = nullptr;
+        QLabel* startLabel = nullptr;
+        QLabel* drawRangeLabel = nullptr;
+    } ui;
+
     void buildForm();
     // Changes one field of the tournament's configuration and saves.
     template <class F>

@@ -13,54 +13,62 @@
 ManuallyAdjudicateDlg::ManuallyAdjudicateDlg(int recordIndex_, QWidget* parent)
     : MyDialog(parent, QString()), recordIndex(recordIndex_)
 {
-    setWindowTitle(tr("Manual Adjudication"));
+    buildForm();
+    connect(ui.okBtn, &QPushButton::clicked, this, &ManuallyAdjudicateDlg::onOkClicked);
+    languageChange();
+}
+
+void ManuallyAdjudicateDlg::buildForm()
+{
     resize(425, 186);
     auto layout = new QVBoxLayout(this);
 
-    gameTitleLabel = new QLabel(this);
-    gameTitleLabel->setObjectName("gameTitleLabel");
-    QFont bold = gameTitleLabel->font();
+    ui.gameTitleLabel = named<QLabel>(this, "gameTitleLabel");
+    QFont bold = ui.gameTitleLabel->font();
     bold.setWeight(75);
-    gameTitleLabel->setFont(bold);
-    gameTitleLabel->setAlignment(Qt::AlignCenter);
-    gameTitleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(gameTitleLabel);
+    ui.gameTitleLabel->setFont(bold);
+    ui.gameTitleLabel->setAlignment(Qt::AlignCenter);
+    ui.gameTitleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(ui.gameTitleLabel);
 
-    infoLabel = new QLabel(this);
-    infoLabel->setObjectName("infoLabel");
-    infoLabel->setAlignment(Qt::AlignCenter);
-    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(infoLabel);
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.infoLabel->setAlignment(Qt::AlignCenter);
+    ui.infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(ui.infoLabel);
 
-    label = new QLabel(tr("Adjudicate to result:"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    ui.label = named<QLabel>(this, "label");
+    ui.label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(ui.label);
 
     auto radioRow = new QHBoxLayout;
     radioRow->addStretch();
-    winRadioButton = new QRadioButton(tr("1-0 (White wins)"), this);
-    winRadioButton->setObjectName("winRadioButton");
-    drawRadioButton = new QRadioButton(tr("Draw"), this);
-    drawRadioButton->setObjectName("drawRadioButton");
-    drawRadioButton->setChecked(true);
-    loseRadioButton = new QRadioButton(tr("0-1 (Black wins)"), this);
-    loseRadioButton->setObjectName("loseRadioButton");
-    radioRow->addWidget(winRadioButton);
-    radioRow->addWidget(drawRadioButton);
-    radioRow->addWidget(loseRadioButton);
+    ui.winRadioButton = named<QRadioButton>(this, "winRadioButton");
+    ui.drawRadioButton = named<QRadioButton>(this, "drawRadioButton");
+    ui.drawRadioButton->setChecked(true);
+    ui.loseRadioButton = named<QRadioButton>(this, "loseRadioButton");
+    radioRow->addWidget(ui.winRadioButton);
+    radioRow->addWidget(ui.drawRadioButton);
+    radioRow->addWidget(ui.loseRadioButton);
     radioRow->addStretch();
     layout->addLayout(radioRow);
 
     auto okRow = new QHBoxLayout;
     okRow->addStretch();
-    okBtn = new QPushButton(tr("OK"), this);
-    okBtn->setObjectName("okBtn");
-    okBtn->setDefault(true);
-    okRow->addWidget(okBtn);
+    ui.okBtn = named<QPushButton>(this, "okBtn");
+    ui.okBtn->setDefault(true);
+    okRow->addWidget(ui.okBtn);
     okRow->addStretch();
     layout->addLayout(okRow);
+}
 
-    connect(okBtn, &QPushButton::clicked, this, &ManuallyAdjudicateDlg::on_okBtn_clicked);
+void ManuallyAdjudicateDlg::languageChange()
+{
+    setWindowTitle(tr("Manual Adjudication"));
+    ui.label->setText(tr("Adjudicate to result:"));
+    ui.winRadioButton->setText(tr("1-0 (White wins)"));
+    ui.drawRadioButton->setText(tr("Draw"));
+    ui.loseRadioButton->setText(tr("0-1 (Black wins)"));
+    ui.okBtn->setText(tr("OK"));
     updateUI();
 }
 
@@ -84,17 +92,17 @@ void ManuallyAdjudicateDlg::updateUI()
                                           : tr("Info: The game has been played!");
         }
     }
-    gameTitleLabel->setText(title);
-    UiLib::showMsg(infoLabel, message, MsgType::error);
+    ui.gameTitleLabel->setText(title);
+    UiLib::showMsg(ui.infoLabel, message, MsgType::error);
     adjustSize();
 }
 
-void ManuallyAdjudicateDlg::on_okBtn_clicked(bool)
+void ManuallyAdjudicateDlg::onOkClicked()
 {
     using quorvel::ResultType;
-    const ResultType type = winRadioButton->isChecked()    ? ResultType::win
-                            : drawRadioButton->isChecked() ? ResultType::draw
-                                                           : ResultType::loss;
+    const ResultType type = ui.winRadioButton->isChecked()    ? ResultType::win
+                            : ui.drawRadioButton->isChecked() ? ResultType::draw
+                                                              : ResultType::loss;
     tourMng.adjudicateMatchRecord(recordIndex, quorvel::Result(type, quorvel::ReasonType::adjudication_human));
     accept();
 }

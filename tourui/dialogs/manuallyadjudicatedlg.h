@@ -15,18 +15,21 @@ public:
 
     // The title and the state message of the record as it is now.
     void updateUI();
-
-    QLabel* gameTitleLabel = nullptr;
-    QLabel* infoLabel = nullptr;
-    QLabel* label = nullptr;
-    QRadioButton* winRadioButton = nullptr;
-    QRadioButton* drawRadioButton = nullptr;
-    QRadioButton* loseRadioButton = nullptr;
-    QPushButton* okBtn = nullptr;
-
-public slots:
-    void on_okBtn_clicked(bool checked);
+    void languageChange() override;
 
 private:
+    struct Form {
+        QLabel* gameTitleLabel = nullptr;
+        QLabel* infoLabel = nullptr;
+        QLabel* label = nullptr;
+        QRadioButton* winRadioButton = nullptr;
+        QRadioButton* drawRadioButton = nullptr;
+        QRadioButton* loseRadioButton = nullptr;
+        QPushButton* okBtn = nullptr;
+    } ui;
+
+    void buildForm();
+    void onOkClicked();
+
     int recordIndex;
 };

@@ -18,8 +18,39 @@
 #include "game/tourmng/tourmng.h"
 #include "prefs/books/bookmngwidget.h"
 #include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 
 TourBookDlg::TourBookDlg(QWidget* parent) : MyDialog(parent, QString())
+{
+    buildForm();
+    languageChange();
+
+    connect(ui.openingSelectTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &TourBookDlg::setupUI);
+    connect(ui.okBtn, &QPushButton::clicked, this, &TourBookDlg::accept);
+
+    try {
+        const quorvel::BookMng& books = tourMng.bookMng;
+        // The type "none" is not offered: the box then shows no item, and OK
+        // keeps the type.
+        const int selectType = static_cast<int>(books.selectType);
+        QComboBox* types = ui.openingSelectTypeComboBox;
+        types->setCurrentIndex(selectType < types->count() ? selectType : -1);
+        ui.bookForPairComboBox->setCurrentIndex(static_cast<int>(books.pairSelectType));
+        auto it = books.fenMovesMap.find(quorvel::chessVariant);
+        if (it != books.fenMovesMap.end()) {
+            ui.alloneFenLineEdit->setText(QString::fromLatin1(it->second.fen.c_str()));
+            ui.alloneSanMoveLineEdit->setText(QString::fromLatin1(it->second.moves.c_str()));
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "Error: Exception when parsing json file - " << e.what() << std::endl;
+    }
+
+    ui.bookMngWidget->setPurpose(true);
+    setupUI();
+}
+
+void TourBookDlg::buildForm()
 {
     resize(439, 329);
     auto layout = new QVBoxLayout(this);
@@ -27,124 +58,93 @@ TourBookDlg::TourBookDlg(QWidget* parent) : MyDialog(parent, QString())
     auto typeFrame = new QFrame(this);
     typeFrame->setFrameShape(QFrame::StyledPanel);
     auto typeForm = new QFormLayout(typeFrame);
-    label_22 = new QLabel(typeFrame);
-    openingSelectTypeComboBox = new QComboBox(typeFrame);
-    openingSelectTypeComboBox->setObjectName("openingSelectTypeComboBox");
-    openingSelectTypeComboBox->setMinimumWidth(160);
-    openingSelectTypeComboBox->setMinimumContentsLength(8);
-    openingSelectTypeComboBox->addItems({QString(), QString(), QString()});
-    infoLabel = new QLabel(typeFrame);
-    infoLabel->setObjectName("infoLabel");
-    QFont italic = infoLabel->font();
+    ui.label_22 = named<QLabel>(typeFrame, "label_22");
+    ui.openingSelectTypeComboBox = named<QComboBox>(typeFrame, "openingSelectTypeComboBox");
+    ui.openingSelectTypeComboBox->setMinimumWidth(160);
+    ui.openingSelectTypeComboBox->setMinimumContentsLength(8);
+    ui.openingSelectTypeComboBox->addItems({QString(), QString(), QString()});
+    ui.infoLabel = named<QLabel>(typeFrame, "infoLabel");
+    QFont italic = ui.infoLabel->font();
     italic.setItalic(true);
-    infoLabel->setFont(italic);
-    infoLabel->setAlignment(Qt::AlignCenter);
-    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.infoLabel->setFont(italic);
+    ui.infoLabel->setAlignment(Qt::AlignCenter);
+    ui.infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto typeBox = new QVBoxLayout;
-    typeBox->addWidget(openingSelectTypeComboBox);
-    typeBox->addWidget(infoLabel);
-    typeForm->addRow(label_22, typeBox);
-    label_23 = new QLabel(typeFrame);
-    bookForPairComboBox = new QComboBox(typeFrame);
-    bookForPairComboBox->setObjectName("bookForPairComboBox");
-    bookForPairComboBox->addItems({QString(), QString(), QString()});
-    typeForm->addRow(label_23, bookForPairComboBox);
+    typeBox->addWidget(ui.openingSelectTypeComboBox);
+    typeBox->addWidget(ui.infoLabel);
+    typeForm->addRow(ui.label_22, typeBox);
+    ui.label_23 = named<QLabel>(typeFrame, "label_23");
+    ui.bookForPairComboBox = named<QComboBox>(typeFrame, "bookForPairComboBox");
+    ui.bookForPairComboBox->addItems({QString(), QString(), QString()});
+    typeForm->addRow(ui.label_23, ui.bookForPairComboBox);
     layout->addWidget(typeFrame);
 
     auto openingFrame = new QFrame(this);
     openingFrame->setFrameShape(QFrame::StyledPanel);
     auto openingForm = new QFormLayout(openingFrame);
-    alloneFenLabel = new QLabel(openingFrame);
-    alloneFenLineEdit = new QLineEdit(openingFrame);
-    alloneFenLineEdit->setObjectName("alloneFenLineEdit");
-    alloneFenLineEdit->setClearButtonEnabled(true);
-    alloneSanMoveLabel = new QLabel(openingFrame);
-    alloneSanMoveLineEdit = new QLineEdit(openingFrame);
-    alloneSanMoveLineEdit->setObjectName("alloneSanMoveLineEdit");
-    alloneSanMoveLineEdit->setClearButtonEnabled(true);
-    openingForm->addRow(alloneFenLabel, alloneFenLineEdit);
-    openingForm->addRow(alloneSanMoveLabel, alloneSanMoveLineEdit);
+    ui.alloneFenLabel = named<QLabel>(openingFrame, "alloneFenLabel");
+    ui.alloneFenLineEdit = named<QLineEdit>(openingFrame, "alloneFenLineEdit");
+    ui.alloneFenLineEdit->setClearButtonEnabled(true);
+    ui.alloneSanMoveLabel = named<QLabel>(openingFrame, "alloneSanMoveLabel");
+    ui.alloneSanMoveLineEdit = named<QLineEdit>(openingFrame, "alloneSanMoveLineEdit");
+    ui.alloneSanMoveLineEdit->setClearButtonEnabled(true);
+    openingForm->addRow(ui.alloneFenLabel, ui.alloneFenLineEdit);
+    openingForm->addRow(ui.alloneSanMoveLabel, ui.alloneSanMoveLineEdit);
     layout->addWidget(openingFrame);
 
     auto bookFrame = new QFrame(this);
     bookFrame->setFrameShape(QFrame::StyledPanel);
     auto bookLayout = new QVBoxLayout(bookFrame);
-    bookMngWidget = new BookMngWidget(bookFrame);
-    bookLayout->addWidget(bookMngWidget);
+    ui.bookMngWidget = named<BookMngWidget>(bookFrame, "bookMngWidget");
+    bookLayout->addWidget(ui.bookMngWidget);
     layout->addWidget(bookFrame, 1);
 
     auto okRow = new QHBoxLayout;
     okRow->addStretch();
-    okBtn = new QPushButton(this);
-    okBtn->setObjectName("okBtn");
-    okRow->addWidget(okBtn);
+    ui.okBtn = named<QPushButton>(this, "okBtn");
+    okRow->addWidget(ui.okBtn);
     okRow->addStretch();
     layout->addLayout(okRow);
-
-    languageChange();
-
-    connect(openingSelectTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &TourBookDlg::setupUI);
-    connect(okBtn, &QPushButton::clicked, this, &TourBookDlg::accept);
-
-    try {
-        const quorvel::BookMng& books = tourMng.bookMng;
-        // The type "none" is not offered: the box then shows no item, and OK
-        // keeps the type.
-        const int selectType = static_cast<int>(books.selectType);
-        openingSelectTypeComboBox->setCurrentIndex(selectType < openingSelectTypeComboBox->count() ? selectType : -1);
-        bookForPairComboBox->setCurrentIndex(static_cast<int>(books.pairSelectType));
-        auto it = books.fenMovesMap.find(quorvel::chessVariant);
-        if (it != books.fenMovesMap.end()) {
-            alloneFenLineEdit->setText(QString::fromLatin1(it->second.fen.c_str()));
-            alloneSanMoveLineEdit->setText(QString::fromLatin1(it->second.moves.c_str()));
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "Error: Exception when parsing json file - " << e.what() << std::endl;
-    }
-
-    bookMngWidget->setPurpose(true);
-    setupUI();
 }
 
 void TourBookDlg::languageChange()
 {
     setWindowTitle(tr("Tournament Opening Books"));
-    label_22->setText(tr("Select type:"));
-    const int selectType = openingSelectTypeComboBox->currentIndex();
-    openingSelectTypeComboBox->setItemText(0, tr("All new"));
-    openingSelectTypeComboBox->setItemText(1, tr("All new in sequence"));
-    openingSelectTypeComboBox->setItemText(2, tr("One opening for all games"));
-    openingSelectTypeComboBox->setCurrentIndex(selectType);
-    openingSelectTypeComboBox->setToolTip(
+    ui.label_22->setText(tr("Select type:"));
+    const int selectType = ui.openingSelectTypeComboBox->currentIndex();
+    ui.openingSelectTypeComboBox->setItemText(0, tr("All new"));
+    ui.openingSelectTypeComboBox->setItemText(1, tr("All new in sequence"));
+    ui.openingSelectTypeComboBox->setItemText(2, tr("One opening for all games"));
+    ui.openingSelectTypeComboBox->setCurrentIndex(selectType);
+    ui.openingSelectTypeComboBox->setToolTip(
         tr("all new: a new opening for a new game; all new in sequence: an opening in sequence (for PGN, EPD books) "
            "for a new game; one for all: one opening for all games; one for each pair: a player pair uses one "
            "opening"));
-    label_23->setText(tr("For a pair:"));
-    bookForPairComboBox->setItemText(0, tr("No special"));
-    bookForPairComboBox->setItemText(1, tr("One for all games"));
-    bookForPairComboBox->setItemText(2, tr("One for 2 games"));
-    alloneFenLabel->setText(tr("FEN:"));
-    alloneFenLabel->setToolTip(tr("Use FEN for all matches"));
-    alloneFenLineEdit->setPlaceholderText(tr("FEN used as opening for all games"));
-    alloneSanMoveLabel->setText(tr("SAN moves:"));
-    alloneSanMoveLabel->setToolTip(tr("Use SAN moves for all matches"));
-    alloneSanMoveLineEdit->setPlaceholderText(tr("SAN moves used as opening for all games"));
-    alloneFenLineEdit->setToolTip(alloneFenLabel->toolTip());
-    alloneSanMoveLineEdit->setToolTip(alloneSanMoveLabel->toolTip());
-    okBtn->setText(tr("OK"));
+    ui.label_23->setText(tr("For a pair:"));
+    ui.bookForPairComboBox->setItemText(0, tr("No special"));
+    ui.bookForPairComboBox->setItemText(1, tr("One for all games"));
+    ui.bookForPairComboBox->setItemText(2, tr("One for 2 games"));
+    ui.alloneFenLabel->setText(tr("FEN:"));
+    ui.alloneFenLabel->setToolTip(tr("Use FEN for all matches"));
+    ui.alloneFenLineEdit->setPlaceholderText(tr("FEN used as opening for all games"));
+    ui.alloneSanMoveLabel->setText(tr("SAN moves:"));
+    ui.alloneSanMoveLabel->setToolTip(tr("Use SAN moves for all matches"));
+    ui.alloneSanMoveLineEdit->setPlaceholderText(tr("SAN moves used as opening for all games"));
+    ui.alloneFenLineEdit->setToolTip(ui.alloneFenLabel->toolTip());
+    ui.alloneSanMoveLineEdit->setToolTip(ui.alloneSanMoveLabel->toolTip());
+    ui.okBtn->setText(tr("OK"));
     setupUI();
 }
 
 void TourBookDlg::setupUI()
 {
-    const int index = std::min(openingSelectTypeComboBox->currentIndex(), 2);
-    bookForPairComboBox->setEnabled(index != 2);
+    const int index = std::min(ui.openingSelectTypeComboBox->currentIndex(), 2);
+    ui.bookForPairComboBox->setEnabled(index != 2);
     QString hint;
     if (index == 0) hint = tr("(A new opening for a new game)");
     else if (index == 1) hint = tr("(Sequently set opening, works well with PGN, EPD books only)");
-    infoLabel->setText(hint);
-    infoLabel->setVisible(!hint.isEmpty());
+    ui.infoLabel->setText(hint);
+    ui.infoLabel->setVisible(!hint.isEmpty());
 }
 
 QString TourBookDlg::checkOpening(const QString& fen, const QString& moves)
@@ -171,13 +171,13 @@ QString TourBookDlg::checkOpening(const QString& fen, const QString& moves)
 
 void TourBookDlg::accept()
 {
-    const int selectType = openingSelectTypeComboBox->currentIndex();
+    const int selectType = ui.openingSelectTypeComboBox->currentIndex();
     const auto storedSelectType = tourMng.bookMng.selectType;
     tourMng.setOpeningSelectTypes(selectType >= 0 ? static_cast<quorvel::BookSelectType>(selectType) : storedSelectType,
-                                  static_cast<quorvel::BookPairSelectType>(bookForPairComboBox->currentIndex()));
+                                  static_cast<quorvel::BookPairSelectType>(ui.bookForPairComboBox->currentIndex()));
 
-    const QString fen = alloneFenLineEdit->text().trimmed();
-    const QString moves = alloneSanMoveLineEdit->text().trimmed();
+    const QString fen = ui.alloneFenLineEdit->text().trimmed();
+    const QString moves = ui.alloneSanMoveLineEdit->text().trimmed();
     const QString refusal = checkOpening(fen, moves);
     if (!refusal.isEmpty()) {
         prompts::critical(this, tr("Error"), refusal);

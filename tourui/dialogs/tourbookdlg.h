@@ -24,15 +24,20 @@ public:
     // Why the opening texts are refused, empty when they are fine.
     static QString checkOpening(const QString& fen, const QString& moves);
 
-    QLabel* label_22 = nullptr;
-    QComboBox* openingSelectTypeComboBox = nullptr;
-    QLabel* infoLabel = nullptr;
-    QLabel* label_23 = nullptr;
-    QComboBox* bookForPairComboBox = nullptr;
-    QLabel* alloneFenLabel = nullptr;
-    QLineEdit* alloneFenLineEdit = nullptr;
-    QLabel* alloneSanMoveLabel = nullptr;
-    QLineEdit* alloneSanMoveLineEdit = nullptr;
-    BookMngWidget* bookMngWidget = nullptr;
-    QPushButton* okBtn = nullptr;
+private:
+    struct Form {
+        QLabel* label_22 = nullptr;
+        QComboBox* openingSelectTypeComboBox = nullptr;
+        QLabel* infoLabel = nullptr;
+        QLabel* label_23 = nullptr;
+        QComboBox* bookForPairComboBox = nullptr;
+        QLabel* alloneFenLabel = nullptr;
+        QLineEdit* alloneFenLineEdit = nullptr;
+        QLabel* alloneSanMoveLabel = nullptr;
+        QLineEdit* alloneSanMoveLineEdit = nullptr;
+        BookMngWidget* bookMngWidget = nullptr;
+        QPushButton* okBtn = nullptr;
+    } ui;
+
+    void buildForm();
 };

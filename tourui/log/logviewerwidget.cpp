@@ -30,9 +30,9 @@ using namespace quorvel;
 
 namespace {
 
-QToolButton* iconButton(const char* icon, QWidget* parent)
+QToolButton* iconButton(const char* icon, QWidget* parent, const char* name)
 {
-    auto* btn = new QToolButton(parent);
+    auto* btn = named<QToolButton>(parent, name);
     btn->setIcon(IconLookup::icon(QString::fromLatin1(icon)));
     return btn;
 }
@@ -41,47 +41,48 @@ QToolButton* iconButton(const char* icon, QWidget* parent)
 
 LogViewerWidget::LogViewerWidget(QWidget* parent) : TheWidgetDialog(true, parent, "logViewer")
 {
-    setupForm();
-    connect(copyPathBtn, &QPushButton::clicked, this, [this]() {
-        pathLineEdit->selectAll();
-        QApplication::clipboard()->setText(pathLineEdit->text());
+    buildForm();
+    languageChange();
+    connect(ui.copyPathBtn, &QPushButton::clicked, this, [this]() {
+        ui.pathLineEdit->selectAll();
+        QApplication::clipboard()->setText(ui.pathLineEdit->text());
     });
-    connect(openBtn, &QPushButton::clicked, this, [this]() {
-        if (!pathLineEdit->text().isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(pathLineEdit->text()));
+    connect(ui.openBtn, &QPushButton::clicked, this, [this]() {
+        if (!ui.pathLineEdit->text().isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(ui.pathLineEdit->text()));
     });
-    connect(spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+    connect(ui.spinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
             [this](int value) { showLogWithGameRow(value - 1); });
-    connect(reloadBtn, &QPushButton::clicked, this, [this]() {
+    connect(ui.reloadBtn, &QPushButton::clicked, this, [this]() {
         if (gameRow >= 0) showLogWithGameRow(gameRow);
     });
     auto refilter = [this]() {
-        showLog(comboBox->currentIndex() - 1);
+        showLog(ui.comboBox->currentIndex() - 1);
         showBrief();
     };
-    connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, refilter);
-    for (QCheckBox* box : {whiteCheckBox, blackCheckBox, outCheckBox, inCheckBox})
+    connect(ui.comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, refilter);
+    for (QCheckBox* box : {ui.whiteCheckBox, ui.blackCheckBox, ui.outCheckBox, ui.inCheckBox})
         connect(box, &QCheckBox::toggled, this, refilter);
-    connect(beginBtn, &QToolButton::clicked, this, [this]() {
-        plainTextEdit->moveCursor(QTextCursor::Start);
-        plainTextEdit->ensureCursorVisible();
+    connect(ui.beginBtn, &QToolButton::clicked, this, [this]() {
+        ui.plainTextEdit->moveCursor(QTextCursor::Start);
+        ui.plainTextEdit->ensureCursorVisible();
     });
-    connect(endBtn, &QToolButton::clicked, this, [this]() {
-        plainTextEdit->moveCursor(QTextCursor::End);
-        plainTextEdit->ensureCursorVisible();
+    connect(ui.endBtn, &QToolButton::clicked, this, [this]() {
+        ui.plainTextEdit->moveCursor(QTextCursor::End);
+        ui.plainTextEdit->ensureCursorVisible();
     });
-    connect(copyLogBtn, &QToolButton::clicked, this, [this]() {
-        plainTextEdit->selectAll();
-        plainTextEdit->copy();
+    connect(ui.copyLogBtn, &QToolButton::clicked, this, [this]() {
+        ui.plainTextEdit->selectAll();
+        ui.plainTextEdit->copy();
     });
-    connect(boardBtn, &QToolButton::clicked, this, [this]() {
+    connect(ui.boardBtn, &QToolButton::clicked, this, [this]() {
         boardShown = !boardShown;
-        splitter->setSizes({500, boardShown ? 200 : 0});
-        boardViewWidget->parentWidget()->setVisible(boardShown);
-        boardViewWidget->setVisible(boardShown);
+        ui.splitter->setSizes({500, boardShown ? 200 : 0});
+        ui.boardViewWidget->parentWidget()->setVisible(boardShown);
+        ui.boardViewWidget->setVisible(boardShown);
     });
-    connect(plainTextEdit, &QPlainTextEdit::selectionChanged, this,
-            [this]() { showBoardAt(plainTextEdit->textCursor().blockNumber()); });
-    setupAlwaysOnTop(alwaysOnTopCheckBox, "logViewer/aot");
+    connect(ui.plainTextEdit, &QPlainTextEdit::selectionChanged, this,
+            [this]() { showBoardAt(ui.plainTextEdit->textCursor().blockNumber()); });
+    setupAlwaysOnTop(ui.alwaysOnTopCheckBox, "logViewer/aot");
     setLoadControlsEnabled(true);
     restoreWinGeo();
 }
@@ -94,92 +95,112 @@ LogViewerWidget::~LogViewerWidget()
     for (LogSection& section : sections) delete section.board;
 }
 
-void LogViewerWidget::setupForm()
+void LogViewerWidget::buildForm()
 {
     auto* layout = new QVBoxLayout(this);
 
     auto* row1 = new QHBoxLayout();
-    row1->addWidget(new QLabel(tr("Log path:"), this));
-    pathLineEdit = new QLineEdit(this);
-    pathLineEdit->setReadOnly(true);
-    copyPathBtn = new QPushButton(tr("Copy path"), this);
-    openBtn = new QPushButton(tr("Open"), this);
-    openBtn->setToolTip(tr("Open in a text editor"));
-    row1->addWidget(pathLineEdit, 1);
-    row1->addWidget(copyPathBtn);
-    row1->addWidget(openBtn);
+    ui.pathLabel = named<QLabel>(this, "pathLabel");
+    row1->addWidget(ui.pathLabel);
+    ui.pathLineEdit = named<QLineEdit>(this, "pathLineEdit");
+    ui.pathLineEdit->setReadOnly(true);
+    ui.copyPathBtn = named<QPushButton>(this, "copyPathBtn");
+    ui.openBtn = named<QPushButton>(this, "openBtn");
+    row1->addWidget(ui.pathLineEdit, 1);
+    row1->addWidget(ui.copyPathBtn);
+    row1->addWidget(ui.openBtn);
     layout->addLayout(row1);
 
     auto* row2 = new QHBoxLayout();
-    row2->addWidget(new QLabel(tr("Game:"), this));
-    spinBox = new QSpinBox(this);
-    spinBox->setRange(1, 10000);
-    spinBox->setMinimumWidth(50);
-    reloadBtn = new QPushButton(tr("Reload"), this);
-    reloadBtn->setToolTip(tr("Reload current game log"));
-    infoLabel = new QLabel(this);
-    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    boardBtn = iconButton(":/board@2x.png", this);
-    alwaysOnTopCheckBox = new QCheckBox(tr("Always on top"), this);
-    row2->addWidget(spinBox);
-    row2->addWidget(reloadBtn);
-    row2->addWidget(infoLabel, 1);
-    row2->addWidget(boardBtn);
-    row2->addWidget(alwaysOnTopCheckBox);
+    ui.gameLabel = named<QLabel>(this, "gameLabel");
+    row2->addWidget(ui.gameLabel);
+    ui.spinBox = named<QSpinBox>(this, "spinBox");
+    ui.spinBox->setRange(1, 10000);
+    ui.spinBox->setMinimumWidth(50);
+    ui.reloadBtn = named<QPushButton>(this, "reloadBtn");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.boardBtn = iconButton(":/board@2x.png", this, "boardBtn");
+    ui.alwaysOnTopCheckBox = named<QCheckBox>(this, "alwaysOnTopCheckBox");
+    row2->addWidget(ui.spinBox);
+    row2->addWidget(ui.reloadBtn);
+    row2->addWidget(ui.infoLabel, 1);
+    row2->addWidget(ui.boardBtn);
+    row2->addWidget(ui.alwaysOnTopCheckBox);
     layout->addLayout(row2);
 
     auto* row3 = new QHBoxLayout();
-    comboBox = new QComboBox(this);
-    comboBox->addItem(tr("All logs"));
-    comboBox->setMinimumWidth(100);
-    comboBox->hide();
-    whiteCheckBox = new QCheckBox(tr("white"), this);
-    blackCheckBox = new QCheckBox(tr("black"), this);
-    outCheckBox = new QCheckBox(tr("out"), this);
-    inCheckBox = new QCheckBox(tr("in"), this);
-    briefLabel = new QLabel(this);
-    briefLabel->setIndent(10);
-    briefLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    beginBtn = iconButton(":/moveleft@2x.png", this);
-    beginBtn->setToolTip(tr("Scroll to top"));
-    endBtn = iconButton(":/moveright@2x.png", this);
-    endBtn->setToolTip(tr("Scroll to end"));
-    copyLogBtn = iconButton(":/copy@2x.png", this);
-    copyLogBtn->setToolTip(tr("Copy text log to clipboard"));
-    row3->addWidget(comboBox);
-    for (QCheckBox* box : {whiteCheckBox, blackCheckBox, outCheckBox, inCheckBox}) {
+    ui.comboBox = named<QComboBox>(this, "comboBox");
+    ui.comboBox->addItem(QString());
+    ui.comboBox->setMinimumWidth(100);
+    ui.comboBox->hide();
+    ui.whiteCheckBox = named<QCheckBox>(this, "whiteCheckBox");
+    ui.blackCheckBox = named<QCheckBox>(this, "blackCheckBox");
+    ui.outCheckBox = named<QCheckBox>(this, "outCheckBox");
+    ui.inCheckBox = named<QCheckBox>(this, "inCheckBox");
+    ui.briefLabel = named<QLabel>(this, "briefLabel");
+    ui.briefLabel->setIndent(10);
+    ui.briefLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.beginBtn = iconButton(":/moveleft@2x.png", this, "beginBtn");
+    ui.endBtn = iconButton(":/moveright@2x.png", this, "endBtn");
+    ui.copyLogBtn = iconButton(":/copy@2x.png", this, "copyLogBtn");
+    row3->addWidget(ui.comboBox);
+    for (QCheckBox* box : {ui.whiteCheckBox, ui.blackCheckBox, ui.outCheckBox, ui.inCheckBox}) {
         box->setChecked(true);
         row3->addWidget(box);
     }
-    row3->addWidget(briefLabel, 1);
-    row3->addWidget(beginBtn);
-    row3->addWidget(endBtn);
-    row3->addWidget(copyLogBtn);
+    row3->addWidget(ui.briefLabel, 1);
+    row3->addWidget(ui.beginBtn);
+    row3->addWidget(ui.endBtn);
+    row3->addWidget(ui.copyLogBtn);
     layout->addLayout(row3);
 
-    splitter = new QSplitter(Qt::Horizontal, this);
-    plainTextEdit = new QPlainTextEdit(splitter);
-    plainTextEdit->setReadOnly(true);
-    plainTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* right = new QWidget(splitter);
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Horizontal);
+    ui.plainTextEdit = named<QPlainTextEdit>(ui.splitter, "plainTextEdit");
+    ui.plainTextEdit->setReadOnly(true);
+    ui.plainTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* right = new QWidget(ui.splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    boardViewWidget = new BoardViewWidget(right, boardPurposePv, false);
-    boardViewWidget->showAutoDisplayPv(false);
-    boardViewWidget->hide();
-    helpLabel = new QLabel(tr("<- Click text to show\ncorrespondent board"), right);
-    rightLayout->addWidget(boardViewWidget, 1);
-    rightLayout->addWidget(helpLabel);
+    ui.boardViewWidget = new BoardViewWidget(right, boardPurposePv, false);
+    ui.boardViewWidget->showAutoDisplayPv(false);
+    ui.boardViewWidget->hide();
+    ui.helpLabel = named<QLabel>(right, "helpLabel");
+    rightLayout->addWidget(ui.boardViewWidget, 1);
+    rightLayout->addWidget(ui.helpLabel);
     right->hide();
-    splitter->setSizes({500, 0});
-    layout->addWidget(splitter, 1);
+    ui.splitter->setSizes({500, 0});
+    layout->addWidget(ui.splitter, 1);
+}
+
+void LogViewerWidget::languageChange()
+{
+    if (gameRow >= 0) setWindowTitle(tr("Log viewer for game %1").arg(gameRow + 1));
+    ui.pathLabel->setText(tr("Log path:"));
+    ui.copyPathBtn->setText(tr("Copy path"));
+    ui.openBtn->setText(tr("Open"));
+    ui.openBtn->setToolTip(tr("Open in a text editor"));
+    ui.gameLabel->setText(tr("Game:"));
+    ui.reloadBtn->setText(tr("Reload"));
+    ui.reloadBtn->setToolTip(tr("Reload current game log"));
+    ui.alwaysOnTopCheckBox->setText(tr("Always on top"));
+    ui.comboBox->setItemText(0, tr("All logs"));
+    ui.whiteCheckBox->setText(tr("white"));
+    ui.blackCheckBox->setText(tr("black"));
+    ui.outCheckBox->setText(tr("out"));
+    ui.inCheckBox->setText(tr("in"));
+    ui.beginBtn->setToolTip(tr("Scroll to top"));
+    ui.endBtn->setToolTip(tr("Scroll to end"));
+    ui.copyLogBtn->setToolTip(tr("Copy text log to clipboard"));
+    ui.helpLabel->setText(tr("<- Click text to show\ncorrespondent board"));
+    if (!ui.briefLabel->text().isEmpty()) showBrief();
 }
 
 void LogViewerWidget::setLoadControlsEnabled(bool enabled)
 {
-    reloadBtn->setEnabled(enabled);
-    spinBox->setEnabled(enabled);
-    comboBox->setEnabled(enabled);
+    ui.reloadBtn->setEnabled(enabled);
+    ui.spinBox->setEnabled(enabled);
+    ui.comboBox->setEnabled(enabled);
 }
 
 void LogViewerWidget::resetLog()
@@ -192,7 +213,7 @@ void LogViewerWidget::resetLog()
     blackName.clear();
     fileLineCount = shownLineCount = 0;
     boardReady = false;
-    plainTextEdit->clear();
+    ui.plainTextEdit->clear();
 }
 
 void LogViewerWidget::showLogWithGameRow(int row)
@@ -201,15 +222,15 @@ void LogViewerWidget::showLogWithGameRow(int row)
     resetLog();
     gameRow = row;
     {
-        QSignalBlocker blocker(spinBox);
-        spinBox->setValue(row + 1);
+        QSignalBlocker blocker(ui.spinBox);
+        ui.spinBox->setValue(row + 1);
     }
     setWindowTitle(tr("Log viewer for game %1").arg(row + 1));
-    briefLabel->clear();
+    ui.briefLabel->clear();
 
     loadRunning = true;
     keepLoading = true;
-    comboBox->hide();
+    ui.comboBox->hide();
     setLoadControlsEnabled(false);
     loadJob.start(
         [this, row] {
@@ -229,15 +250,15 @@ void LogViewerWidget::loadFinished()
     loadJob.wait();
     loadRunning = false;
     const bool several = sections.size() > 1;
-    comboBox->setVisible(several);
+    ui.comboBox->setVisible(several);
     {
-        QSignalBlocker blocker(comboBox);
-        comboBox->clear();
-        comboBox->addItem(tr("All logs"));
+        QSignalBlocker blocker(ui.comboBox);
+        ui.comboBox->clear();
+        ui.comboBox->addItem(tr("All logs"));
         if (several) {
-            for (int i = 0; i < sections.size(); ++i) comboBox->addItem(QString("log %1").arg(i + 1));
+            for (int i = 0; i < sections.size(); ++i) ui.comboBox->addItem(QString("log %1").arg(i + 1));
         }
-        comboBox->setCurrentIndex(0);
+        ui.comboBox->setCurrentIndex(0);
     }
     setLoadControlsEnabled(true);
     emit signalLoadFinished();
@@ -259,7 +280,7 @@ void LogViewerWidget::appendRecord(LogRecord record)
     record.index = records.size();
     records.append(record);
     if (isVisible(record)) {
-        plainTextEdit->appendHtml(record.line);
+        ui.plainTextEdit->appendHtml(record.line);
         ++shownLineCount;
     }
 }
@@ -276,7 +297,7 @@ void LogViewerWidget::handleReport(const QString& text, int value, LoadLogReport
         showInfo();
         showBrief();
         break;
-    case LoadLogReport::path: pathLineEdit->setText(text); break;
+    case LoadLogReport::path: ui.pathLineEdit->setText(text); break;
     case LoadLogReport::whiteName: whiteName = text; break;
     case LoadLogReport::blackName: blackName = text; break;
     case LoadLogReport::firstLine:
@@ -301,7 +322,7 @@ void LogViewerWidget::handleReport(const QString& text, int value, LoadLogReport
         break;
     case LoadLogReport::noLog:
         loading = false;
-        UiLib::showMsg(infoLabel, tr("Error: cannot get engine log"), MsgType::error);
+        UiLib::showMsg(ui.infoLabel, tr("Error: cannot get engine log"), MsgType::error);
         break;
     }
 }
@@ -309,10 +330,10 @@ void LogViewerWidget::handleReport(const QString& text, int value, LoadLogReport
 int LogViewerWidget::choice() const
 {
     int c = 0;
-    if (whiteCheckBox->isChecked()) c |= white;
-    if (blackCheckBox->isChecked()) c |= black;
-    if (inCheckBox->isChecked()) c |= in;
-    if (outCheckBox->isChecked()) c |= out;
+    if (ui.whiteCheckBox->isChecked()) c |= white;
+    if (ui.blackCheckBox->isChecked()) c |= black;
+    if (ui.inCheckBox->isChecked()) c |= in;
+    if (ui.outCheckBox->isChecked()) c |= out;
     return c;
 }
 
@@ -410,27 +431,27 @@ void LogViewerWidget::showLog(int index)
     int from, to;
     rangeOf(index, from, to);
     shownLineCount = 0;
-    plainTextEdit->clear();
+    ui.plainTextEdit->clear();
     for (int i = from; i < to; ++i) {
         if (!isVisible(records[i])) continue;
-        plainTextEdit->appendHtml(records[i].line);
+        ui.plainTextEdit->appendHtml(records[i].line);
         ++shownLineCount;
     }
-    if (index >= 0 && index < sections.size()) boardViewWidget->showBoard(sections[index].board, -1);
+    if (index >= 0 && index < sections.size()) ui.boardViewWidget->showBoard(sections[index].board, -1);
 }
 
 void LogViewerWidget::showBrief()
 {
-    const int item = comboBox->currentIndex();
+    const int item = ui.comboBox->currentIndex();
     int from, to;
     rangeOf(item - 1, from, to);
     const QString name = item <= 0 ? tr("All logs") : tr("Log %1").arg(item);
-    briefLabel->setText(QString("%1, total lines: %2 of %3").arg(name).arg(shownLineCount).arg(to - from));
+    ui.briefLabel->setText(QString("%1, total lines: %2 of %3").arg(name).arg(shownLineCount).arg(to - from));
 }
 
 void LogViewerWidget::showInfo()
 {
-    UiLib::showMsg(infoLabel,
+    UiLib::showMsg(ui.infoLabel,
                    QString("%1All file lines: %2, found: %3, log%4: %5")
                        .arg(loading ? "Searching... " : "")
                        .arg(fileLineCount)
@@ -443,7 +464,7 @@ void LogViewerWidget::showInfo()
 LogRecord LogViewerWidget::getLogRecordWithScreenIdx(int screenIdx) const
 {
     int from, to;
-    rangeOf(comboBox->currentIndex() - 1, from, to);
+    rangeOf(ui.comboBox->currentIndex() - 1, from, to);
     int seen = 0;
     for (int i = from; i < to; ++i) {
         if (!isVisible(records[i])) continue;
@@ -457,5 +478,5 @@ void LogViewerWidget::showBoardAt(int screenIdx)
 {
     if (!boardShown || screenIdx < 0 || screenIdx >= records.size()) return;
     const LogRecord record = getLogRecordWithScreenIdx(screenIdx);
-    if (record.board) boardViewWidget->showBoard(record.board, record.ply);
+    if (record.board) ui.boardViewWidget->showBoard(record.board, record.ply);
 }

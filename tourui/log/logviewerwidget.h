@@ -72,35 +72,40 @@ public:
     std::atomic<bool> keepLoading{true};
     bool loadRunning = false;
 
-    // The form.
-    QLineEdit* pathLineEdit = nullptr;
-    QPushButton* copyPathBtn = nullptr;
-    QPushButton* openBtn = nullptr;
-    QSpinBox* spinBox = nullptr;
-    QPushButton* reloadBtn = nullptr;
-    QLabel* infoLabel = nullptr;
-    QToolButton* boardBtn = nullptr;
-    QCheckBox* alwaysOnTopCheckBox = nullptr;
-    QComboBox* comboBox = nullptr;
-    QCheckBox* whiteCheckBox = nullptr;
-    QCheckBox* blackCheckBox = nullptr;
-    QCheckBox* outCheckBox = nullptr;
-    QCheckBox* inCheckBox = nullptr;
-    QLabel* briefLabel = nullptr;
-    QToolButton* beginBtn = nullptr;
-    QToolButton* endBtn = nullptr;
-    QToolButton* copyLogBtn = nullptr;
-    QSplitter* splitter = nullptr;
-    QPlainTextEdit* plainTextEdit = nullptr;
-    BoardViewWidget* boardViewWidget = nullptr;
-    QLabel* helpLabel = nullptr;
+    void languageChange() override;
 
 signals:
     // After the load thread finished and the controls are enabled again.
     void signalLoadFinished();
 
 private:
-    void setupForm();
+    struct Form {
+        QLabel* pathLabel = nullptr;
+        QLineEdit* pathLineEdit = nullptr;
+        QPushButton* copyPathBtn = nullptr;
+        QPushButton* openBtn = nullptr;
+        QLabel* gameLabel = nullptr;
+        QSpinBox* spinBox = nullptr;
+        QPushButton* reloadBtn = nullptr;
+        QLabel* infoLabel = nullptr;
+        QToolButton* boardBtn = nullptr;
+        QCheckBox* alwaysOnTopCheckBox = nullptr;
+        QComboBox* comboBox = nullptr;
+        QCheckBox* whiteCheckBox = nullptr;
+        QCheckBox* blackCheckBox = nullptr;
+        QCheckBox* outCheckBox = nullptr;
+        QCheckBox* inCheckBox = nullptr;
+        QLabel* briefLabel = nullptr;
+        QToolButton* beginBtn = nullptr;
+        QToolButton* endBtn = nullptr;
+        QToolButton* copyLogBtn = nullptr;
+        QSplitter* splitter = nullptr;
+        QPlainTextEdit* plainTextEdit = nullptr;
+        BoardViewWidget* boardViewWidget = nullptr;
+        QLabel* helpLabel = nullptr;
+    } ui;
+
+    void buildForm();
     void resetLog();
     void appendRecord(LogRecord record);
     void loadFinished();

@@ -34,9 +34,9 @@ Qt::SortOrder TourResultWidget::crossSortOrder = Qt::DescendingOrder;
 
 namespace {
 
-TourResultTableView* tableView(QWidget* parent)
+TourResultTableView* tableView(QWidget* parent, const char* name)
 {
-    auto* view = new TourResultTableView(parent);
+    auto* view = named<TourResultTableView>(parent, name);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->horizontalHeader()->setMinimumSectionSize(16);
@@ -64,61 +64,62 @@ QWidget* page(QWidget* content)
 TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressFunc progress_, bool noInitialUpdate)
     : BasicWidget(parent, 0, Qt::white), stats(stats_), progress(std::move(progress_))
 {
-    setupForm();
+    buildForm();
+    languageChange();
     resultModel = new TourResultTableModel(nullptr);
     techModel = new TourTechResultTableModel(nullptr);
     crossModel = new TourCrossTableModel(nullptr);
-    resultTableView->setModel(resultModel);
-    techTableView->setModel(techModel);
-    crossTableView->setModel(crossModel);
+    ui.resultTableView->setModel(resultModel);
+    ui.techTableView->setModel(techModel);
+    ui.crossTableView->setModel(crossModel);
 
     if (followsTourMng()) {
-        for (QTableView* v : {static_cast<QTableView*>(resultTableView), static_cast<QTableView*>(crossTableView),
-                              static_cast<QTableView*>(techTableView)})
+        for (QTableView* v : {static_cast<QTableView*>(ui.resultTableView), static_cast<QTableView*>(ui.crossTableView),
+                              static_cast<QTableView*>(ui.techTableView)})
             v->setStyleSheet(UiLib::transparentTableStyleSheet);
-        plainTextEdit->setStyleSheet(UiLib::transparentPlainTextEditStyleSheet);
+        ui.plainTextEdit->setStyleSheet(UiLib::transparentPlainTextEditStyleSheet);
     }
-    tabWidget->setStyleSheet(UiLib::transparentTabStyleSheet);
-    for (int i = 0; i < tabWidget->count(); ++i) tabWidget->widget(i)->setStyleSheet(UiLib::transparentTabStyleSheet);
+    ui.tabWidget->setStyleSheet(UiLib::transparentTabStyleSheet);
+    for (int i = 0; i < ui.tabWidget->count(); ++i) ui.tabWidget->widget(i)->setStyleSheet(UiLib::transparentTabStyleSheet);
 
-    connect(copyBtn, &QToolButton::clicked, this, [this]() {
-        plainTextEdit->selectAll();
-        plainTextEdit->copy();
-        QTextCursor cursor = plainTextEdit->textCursor();
+    connect(ui.copyBtn, &QToolButton::clicked, this, [this]() {
+        ui.plainTextEdit->selectAll();
+        ui.plainTextEdit->copy();
+        QTextCursor cursor = ui.plainTextEdit->textCursor();
         cursor.clearSelection();
-        plainTextEdit->setTextCursor(cursor);
+        ui.plainTextEdit->setTextCursor(cursor);
     });
 
     TourStats* s = theStats();
-    crossComboBox->setCurrentIndex(std::max(0, std::min(2, s->crosstableScore)));
-    wdlComboBox->setCurrentIndex(static_cast<int>(s->wdlType));
-    scoreComboBox->setCurrentIndex(static_cast<int>(s->scoreType));
-    connect(crossComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    ui.crossComboBox->setCurrentIndex(std::max(0, std::min(2, s->crosstableScore)));
+    ui.wdlComboBox->setCurrentIndex(static_cast<int>(s->wdlType));
+    ui.scoreComboBox->setCurrentIndex(static_cast<int>(s->scoreType));
+    connect(ui.crossComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this]() { updateCrosstableDetailMode(); });
-    connect(wdlComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+    connect(ui.wdlComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
         changeSetting([this, i]() { theStats()->wdlType = static_cast<ScoreResultType>(i >= 0 && i < 3 ? i : 0); });
         resizeResultTable();
         updateResult(false, true, nullptr);
     });
-    connect(scoreComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+    connect(ui.scoreComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
         changeSetting([this, i]() { theStats()->scoreType = static_cast<ScoreResultType>(i >= 0 && i < 3 ? i : 0); });
         resizeResultTable();
         crossModel->refresh();
-        resizeToContents(crossTableView, crossModel->columnCount());
+        resizeToContents(ui.crossTableView, crossModel->columnCount());
         updateResult(false, true, nullptr);
     });
 
-    resultTableView->horizontalHeader()->setSortIndicator(5, Qt::DescendingOrder);
-    techTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-    crossTableView->horizontalHeader()->setSortIndicator(crossSortColumn, crossSortOrder);
-    connect(resultTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+    ui.resultTableView->horizontalHeader()->setSortIndicator(5, Qt::DescendingOrder);
+    ui.techTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    ui.crossTableView->horizontalHeader()->setSortIndicator(crossSortColumn, crossSortOrder);
+    connect(ui.resultTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
                 resultModel->sortTourPlayers(section, order == Qt::AscendingOrder);
                 resizeResultTable();
             });
-    connect(techTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+    connect(ui.techTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this]() { sortAndResizeTechTable(); });
-    connect(crossTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+    connect(ui.crossTableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
                 if (section < 6) {
                     crossSortColumn = section;
@@ -126,65 +127,56 @@ TourResultWidget::TourResultWidget(QWidget* parent, TourStats* stats_, ProgressF
                     sortAndResizeCrossTable();
                     return;
                 }
-                QSignalBlocker blocker(crossTableView->horizontalHeader());
-                crossTableView->horizontalHeader()->setSortIndicator(crossSortColumn, crossSortOrder);
+                QSignalBlocker blocker(ui.crossTableView->horizontalHeader());
+                ui.crossTableView->horizontalHeader()->setSortIndicator(crossSortColumn, crossSortOrder);
             });
 
-    techTableView->setToolTip(tr("Stats based on computing moves only, ignored moves with zero node"));
     connect(this, &TourResultWidget::signalRequestUpdate, this, &TourResultWidget::updateResultSlot);
 
-    eloOffsetSpinBox->setValue(s->eloOffset);
-    connect(eloOffsetSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
+    ui.eloOffsetSpinBox->setValue(s->eloOffset);
+    connect(ui.eloOffsetSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
         if (v == theStats()->eloOffset) return;
         changeSetting([this, v]() { theStats()->eloOffset = v; });
         updateResult(true, true, nullptr);
     });
-    connect(eloOfsToEngineComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+    connect(ui.eloOfsToEngineComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
         TourStats* st = theStats();
-        const std::string name = i != 0 ? eloOfsToEngineComboBox->currentText().toStdString() : std::string();
+        const std::string name = i != 0 ? ui.eloOfsToEngineComboBox->currentText().toStdString() : std::string();
         if (st->eloOffsetName == name) return;
         changeSetting([st, name]() { st->eloOffsetName = name; });
         updateResult(true, true, nullptr);
     });
 
-    rateCheckBox->setChecked(Settings::instance && Settings::instance->tour_rated);
-    diffNetCheckBox->setChecked(Settings::instance && Settings::instance->tour_distinguiRemotes);
-    connect(rateCheckBox, &QCheckBox::toggled, this, [](bool on) {
+    ui.rateCheckBox->setChecked(Settings::instance && Settings::instance->tour_rated);
+    ui.diffNetCheckBox->setChecked(Settings::instance && Settings::instance->tour_distinguiRemotes);
+    connect(ui.rateCheckBox, &QCheckBox::toggled, this, [](bool on) {
         if (Settings::instance) Settings::instance->tour_rated = on;
         Settings::saveInstance();
     });
-    connect(diffNetCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    connect(ui.diffNetCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (Settings::instance) Settings::instance->tour_distinguiRemotes = on;
         Settings::saveInstance();
         updateResult(true, true, nullptr);
     });
 
     // The diagram is built and kept up to date, but this panel never shows it.
-    tabWidget->removeTab(4);
-    tabWidget->setCurrentIndex(Settings::instance ? Settings::instance->tourResultTabIdx : 0);
-    connect(tabWidget, &QTabWidget::currentChanged, this, [](int i) {
+    ui.tabWidget->removeTab(4);
+    ui.tabWidget->setCurrentIndex(Settings::instance ? Settings::instance->tourResultTabIdx : 0);
+    connect(ui.tabWidget, &QTabWidget::currentChanged, this, [](int i) {
         if (Settings::instance) Settings::instance->tourResultTabIdx = i;
         Settings::saveInstance();
     });
 
-    crossTableView->crossTable = true;
-    crossTableView->title = tr("Cross Table");
-    resultTableView->title = tr("Result Table");
-    techTableView->title = tr("Tech Table");
-    const QList<ExportTableView*> all = {resultTableView, crossTableView, techTableView};
+    ui.crossTableView->crossTable = true;
+    const QList<ExportTableView*> all = {ui.resultTableView, ui.crossTableView, ui.techTableView};
     for (ExportTableView* v : all) v->exportSiblings = all;
 
-    connect(this, &TourResultWidget::signalUpdatePlainText, plainTextEdit, &QPlainTextEdit::setPlainText);
-    QFont f = plainTextEdit->font();
+    connect(this, &TourResultWidget::signalUpdatePlainText, ui.plainTextEdit, &QPlainTextEdit::setPlainText);
+    QFont f = ui.plainTextEdit->font();
     f.setPointSize(Settings::instance ? Settings::instance->tour_plainTextFontSize : 12);
-    plainTextEdit->setFont(f);
+    ui.plainTextEdit->setFont(f);
 
     setupUI();
-    scoreLabel->setToolTip(scoreComboBox->toolTip());
-    wdlLabel->setToolTip(wdlComboBox->toolTip());
-    crossLabel->setToolTip(crossComboBox->toolTip());
-    eloOffsetLabel->setToolTip(eloOffsetSpinBox->toolTip());
-    eloOffsetToEngineLabel->setToolTip(eloOfsToEngineComboBox->toolTip());
 
     if (!noInitialUpdate) updateResult(true, true, nullptr);
     if (followsTourMng()) CustomEventMng::doConnect(this);
@@ -195,9 +187,9 @@ TourResultWidget::~TourResultWidget()
     CustomEventMng::removeConnect(this);
     running = false;
     job.wait();
-    resultTableView->setModel(nullptr);
-    techTableView->setModel(nullptr);
-    crossTableView->setModel(nullptr);
+    ui.resultTableView->setModel(nullptr);
+    ui.techTableView->setModel(nullptr);
+    ui.crossTableView->setModel(nullptr);
     delete resultModel;
     delete techModel;
     delete crossModel;
@@ -208,108 +200,118 @@ TourStats* TourResultWidget::theStats() const
     return stats ? stats : static_cast<TourStats*>(&tourMng);
 }
 
-void TourResultWidget::setupForm()
+void TourResultWidget::buildForm()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
 
-    auto label = [this](QWidget* buddy) {
-        auto* l = new QLabel(this);
+    auto label = [this](QWidget* buddy, const char* name) {
+        auto* l = named<QLabel>(this, name);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->setBuddy(buddy);
         return l;
     };
 
     auto* row1 = new QHBoxLayout();
-    scoreComboBox = new QComboBox(this);
-    scoreComboBox->addItems({QString(), QString(), QString()});
-    scoreLabel = label(scoreComboBox);
-    wdlComboBox = new QComboBox(this);
-    wdlComboBox->addItems({QString(), QString(), QString()});
-    wdlLabel = label(wdlComboBox);
-    crossComboBox = new QComboBox(this);
-    crossComboBox->addItems({QString(), QString(), QString()});
-    crossLabel = label(crossComboBox);
-    diffNetCheckBox = new QCheckBox(this);
-    copyBtn = new QToolButton(this);
-    copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
-    copyBtn->setStyleSheet("QToolButton{border: 0px}");
-    for (QWidget* w : std::initializer_list<QWidget*>{scoreLabel, scoreComboBox, wdlLabel, wdlComboBox, crossLabel,
-                                                      crossComboBox, diffNetCheckBox})
+    ui.scoreComboBox = named<QComboBox>(this, "scoreComboBox");
+    ui.scoreComboBox->addItems({QString(), QString(), QString()});
+    ui.scoreLabel = label(ui.scoreComboBox, "scoreLabel");
+    ui.wdlComboBox = named<QComboBox>(this, "wdlComboBox");
+    ui.wdlComboBox->addItems({QString(), QString(), QString()});
+    ui.wdlLabel = label(ui.wdlComboBox, "wdlLabel");
+    ui.crossComboBox = named<QComboBox>(this, "crossComboBox");
+    ui.crossComboBox->addItems({QString(), QString(), QString()});
+    ui.crossLabel = label(ui.crossComboBox, "crossLabel");
+    ui.diffNetCheckBox = named<QCheckBox>(this, "diffNetCheckBox");
+    ui.copyBtn = named<QToolButton>(this, "copyBtn");
+    ui.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
+    ui.copyBtn->setStyleSheet("QToolButton{border: 0px}");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.scoreLabel, ui.scoreComboBox, ui.wdlLabel, ui.wdlComboBox, ui.crossLabel,
+                                                      ui.crossComboBox, ui.diffNetCheckBox})
         row1->addWidget(w);
     row1->addStretch();
-    row1->addWidget(copyBtn);
+    row1->addWidget(ui.copyBtn);
     layout->addLayout(row1);
 
     auto* row2 = new QHBoxLayout();
-    eloOffsetSpinBox = new QSpinBox(this);
-    eloOffsetSpinBox->setRange(-50000, 50000);
-    eloOffsetSpinBox->setSingleStep(100);
-    eloOffsetLabel = label(eloOffsetSpinBox);
-    eloOfsToEngineComboBox = new QComboBox(this);
-    eloOffsetToEngineLabel = label(eloOfsToEngineComboBox);
-    rateCheckBox = new QCheckBox(this);
-    infoLabel = new QLabel(this);
-    infoLabel->setMinimumWidth(50);
-    progressBar = new QProgressBar(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{eloOffsetLabel, eloOffsetSpinBox, eloOffsetToEngineLabel,
-                                                      eloOfsToEngineComboBox, rateCheckBox, infoLabel, progressBar})
+    ui.eloOffsetSpinBox = named<QSpinBox>(this, "eloOffsetSpinBox");
+    ui.eloOffsetSpinBox->setRange(-50000, 50000);
+    ui.eloOffsetSpinBox->setSingleStep(100);
+    ui.eloOffsetLabel = label(ui.eloOffsetSpinBox, "eloOffsetLabel");
+    ui.eloOfsToEngineComboBox = named<QComboBox>(this, "eloOfsToEngineComboBox");
+    ui.eloOffsetToEngineLabel = label(ui.eloOfsToEngineComboBox, "eloOffsetToEngineLabel");
+    ui.rateCheckBox = named<QCheckBox>(this, "rateCheckBox");
+    ui.infoLabel = named<QLabel>(this, "infoLabel");
+    ui.infoLabel->setMinimumWidth(50);
+    ui.progressBar = named<QProgressBar>(this, "progressBar");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.eloOffsetLabel, ui.eloOffsetSpinBox, ui.eloOffsetToEngineLabel,
+                                                      ui.eloOfsToEngineComboBox, ui.rateCheckBox, ui.infoLabel, ui.progressBar})
         row2->addWidget(w);
-    progressSpacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    row2->addItem(progressSpacer);
+    ui.progressSpacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    row2->addItem(ui.progressSpacer);
     layout->addLayout(row2);
 
-    tabWidget = new QTabWidget(this);
-    resultTableView = tableView(this);
-    crossTableView = tableView(this);
-    techTableView = tableView(this);
-    plainTextEdit = new TourResultPlainText(this);
-    plainTextEdit->setReadOnly(true);
+    ui.tabWidget = named<QTabWidget>(this, "tabWidget");
+    ui.resultTableView = tableView(this, "resultTableView");
+    ui.crossTableView = tableView(this, "crossTableView");
+    ui.techTableView = tableView(this, "techTableView");
+    ui.plainTextEdit = named<TourResultPlainText>(this, "plainTextEdit");
+    ui.plainTextEdit->setReadOnly(true);
     QFont mono("Courier New");
     mono.setStyleHint(QFont::TypeWriter);
     mono.setFixedPitch(true);
-    plainTextEdit->setFont(mono);
-    graphTab = new GraphCtrlWidget(this);
-    tabWidget->addTab(page(resultTableView), QString());
-    tabWidget->addTab(page(crossTableView), QString());
-    tabWidget->addTab(page(techTableView), QString());
-    tabWidget->addTab(page(plainTextEdit), QString());
-    tabWidget->addTab(graphTab, QString());
-    layout->addWidget(tabWidget, 1);
-    languageChange();
+    ui.plainTextEdit->setFont(mono);
+    ui.graphTab = named<GraphCtrlWidget>(this, "graphTab");
+    ui.tabWidget->addTab(page(ui.resultTableView), QString());
+    ui.tabWidget->addTab(page(ui.crossTableView), QString());
+    ui.tabWidget->addTab(page(ui.techTableView), QString());
+    ui.tabWidget->addTab(page(ui.plainTextEdit), QString());
+    ui.tabWidget->addTab(ui.graphTab, QString());
+    layout->addWidget(ui.tabWidget, 1);
 }
 
 void TourResultWidget::languageChange()
 {
     setWindowTitle(tr("Tournament result"));
-    scoreLabel->setText(tr("Score:"));
-    scoreComboBox->setItemText(0, tr("number"));
-    scoreComboBox->setItemText(1, tr("performance"));
-    scoreComboBox->setItemText(2, tr("both"));
-    scoreComboBox->setToolTip(
+    ui.scoreLabel->setText(tr("Score:"));
+    ui.scoreComboBox->setItemText(0, tr("number"));
+    ui.scoreComboBox->setItemText(1, tr("performance"));
+    ui.scoreComboBox->setItemText(2, tr("both"));
+    ui.scoreComboBox->setToolTip(
         tr("- number: point\n- performance: percentage of the maximum score (when all games are win)"));
-    wdlLabel->setText(tr("WDL:"));
-    wdlComboBox->setItemText(0, tr("number"));
-    wdlComboBox->setItemText(1, tr("percent"));
-    wdlComboBox->setItemText(2, tr("both"));
-    wdlComboBox->setToolTip(tr("Win-Draw-Loss"));
-    crossLabel->setText(tr("Crosstable:"));
-    crossComboBox->setItemText(0, tr("number"));
-    crossComboBox->setItemText(1, tr("details"));
-    crossComboBox->setItemText(2, tr("full"));
-    crossComboBox->setToolTip(tr("Crosstable:\n- number: score\n- details: all game results win(1), draw(=), "
+    ui.wdlLabel->setText(tr("WDL:"));
+    ui.wdlComboBox->setItemText(0, tr("number"));
+    ui.wdlComboBox->setItemText(1, tr("percent"));
+    ui.wdlComboBox->setItemText(2, tr("both"));
+    ui.wdlComboBox->setToolTip(tr("Win-Draw-Loss"));
+    ui.crossLabel->setText(tr("Crosstable:"));
+    ui.crossComboBox->setItemText(0, tr("number"));
+    ui.crossComboBox->setItemText(1, tr("details"));
+    ui.crossComboBox->setItemText(2, tr("full"));
+    ui.crossComboBox->setToolTip(tr("Crosstable:\n- number: score\n- details: all game results win(1), draw(=), "
                                  "loss(0)\n- full: details including not-played games (-)"));
-    diffNetCheckBox->setText(tr("Remote names"));
-    diffNetCheckBox->setToolTip(tr("Keep remote names, distinguish engines from other computers"));
-    copyBtn->setToolTip(tr("Copy the plain text into clipboard"));
-    eloOffsetLabel->setText(tr("Elo offset:"));
-    eloOffsetSpinBox->setToolTip(tr("Add a same number to all Elos"));
-    eloOffsetToEngineLabel->setText(tr("anchor to:"));
-    eloOfsToEngineComboBox->setToolTip(tr("Use an engine as an anchor to add Elo"));
-    rateCheckBox->setText(tr("Rated"));
-    rateCheckBox->setToolTip(tr("Auto update Elo to engines"));
+    ui.diffNetCheckBox->setText(tr("Remote names"));
+    ui.diffNetCheckBox->setToolTip(tr("Keep remote names, distinguish engines from other computers"));
+    ui.copyBtn->setToolTip(tr("Copy the plain text into clipboard"));
+    ui.eloOffsetLabel->setText(tr("Elo offset:"));
+    ui.eloOffsetSpinBox->setToolTip(tr("Add a same number to all Elos"));
+    ui.eloOffsetToEngineLabel->setText(tr("anchor to:"));
+    ui.eloOfsToEngineComboBox->setToolTip(tr("Use an engine as an anchor to add Elo"));
+    ui.rateCheckBox->setText(tr("Rated"));
+    ui.rateCheckBox->setToolTip(tr("Auto update Elo to engines"));
     const QStringList tabs = {tr("Result"), tr("Cross"), tr("Tech"), tr("Plain text"), tr("Graph")};
-    for (int i = 0; i < tabWidget->count() && i < tabs.size(); ++i) tabWidget->setTabText(i, tabs[i]);
+    for (int i = 0; i < ui.tabWidget->count() && i < tabs.size(); ++i) ui.tabWidget->setTabText(i, tabs[i]);
+    ui.techTableView->setToolTip(tr("Stats based on computing moves only, ignored moves with zero node"));
+    ui.crossTableView->title = tr("Cross Table");
+    ui.resultTableView->title = tr("Result Table");
+    ui.techTableView->title = tr("Tech Table");
+    ui.scoreLabel->setToolTip(ui.scoreComboBox->toolTip());
+    ui.wdlLabel->setToolTip(ui.wdlComboBox->toolTip());
+    ui.crossLabel->setToolTip(ui.crossComboBox->toolTip());
+    ui.eloOffsetLabel->setToolTip(ui.eloOffsetSpinBox->toolTip());
+    ui.eloOffsetToEngineLabel->setToolTip(ui.eloOfsToEngineComboBox->toolTip());
+    // The anchor list's first item and the games line; none before the models exist.
+    if (resultModel) setupUI();
 }
 
 void TourResultWidget::saveTour()
@@ -435,7 +437,7 @@ void TourResultWidget::updateResultSlot()
     }
 
     resultModel->setupTourStats(s, players);
-    QHeaderView* header = resultTableView->horizontalHeader();
+    QHeaderView* header = ui.resultTableView->horizontalHeader();
     resultModel->sortTourPlayers(header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::AscendingOrder);
     resizeResultTable();
     resultModel->refresh();
@@ -467,7 +469,7 @@ void TourResultWidget::updateResultSlot()
         techModel->refresh();
         crossModel->refresh();
     }
-    emit graphTab->signalDataChanged();
+    emit ui.graphTab->signalDataChanged();
     setupUI();
     emit signalUpdated();
 }
@@ -475,10 +477,10 @@ void TourResultWidget::updateResultSlot()
 void TourResultWidget::setupUI()
 {
     const bool mine = followsTourMng();
-    infoLabel->setVisible(mine);
-    progressBar->setVisible(mine);
-    rateCheckBox->setVisible(mine);
-    UiLib::showHorizontalSpacerItem(progressSpacer, !mine);
+    ui.infoLabel->setVisible(mine);
+    ui.progressBar->setVisible(mine);
+    ui.rateCheckBox->setVisible(mine);
+    UiLib::showHorizontalSpacerItem(ui.progressSpacer, !mine);
 
     TourStats* s = theStats();
     std::vector<std::string> names;
@@ -488,18 +490,18 @@ void TourResultWidget::setupUI()
         for (const std::string& name : s->playerNames) names.push_back(name);
     }
     {
-        QSignalBlocker blocker(eloOfsToEngineComboBox);
-        eloOfsToEngineComboBox->clear();
-        eloOfsToEngineComboBox->addItem(tr("-add offset to all-"));
+        QSignalBlocker blocker(ui.eloOfsToEngineComboBox);
+        ui.eloOfsToEngineComboBox->clear();
+        ui.eloOfsToEngineComboBox->addItem(tr("-add offset to all-"));
         int current = 0;
         for (const std::string& name : names) {
-            eloOfsToEngineComboBox->addItem(QString::fromStdString(name));
+            ui.eloOfsToEngineComboBox->addItem(QString::fromStdString(name));
             if (current == 0 && !s->eloOffsetName.empty() && name == s->eloOffsetName)
-                current = eloOfsToEngineComboBox->count() - 1;
+                current = ui.eloOfsToEngineComboBox->count() - 1;
         }
-        eloOfsToEngineComboBox->setCurrentIndex(current);
+        ui.eloOfsToEngineComboBox->setCurrentIndex(current);
     }
-    diffNetCheckBox->setVisible(std::any_of(names.begin(), names.end(), RemotePlayer::isRemoteName));
+    ui.diffNetCheckBox->setVisible(std::any_of(names.begin(), names.end(), RemotePlayer::isRemoteName));
 
     if (!mine) return;
     const int n = tourMng.getMatchRecordListSize();
@@ -513,17 +515,17 @@ void TourResultWidget::setupUI()
         for (const TourPlayer& p : resultModel->rows) fails += p.faultLossCount;
         if (fails > 0) text += tr(", #fails: %1").arg(fails);
     }
-    UiLib::showMsg(infoLabel, text, MsgType::success);
-    progressBar->setRange(0, n);
-    progressBar->setValue(n - u);
+    UiLib::showMsg(ui.infoLabel, text, MsgType::success);
+    ui.progressBar->setRange(0, n);
+    ui.progressBar->setValue(n - u);
 }
 
 void TourResultWidget::updateCrosstableDetailMode()
 {
-    const int mode = std::max(0, std::min(2, crossComboBox->currentIndex()));
+    const int mode = std::max(0, std::min(2, ui.crossComboBox->currentIndex()));
     changeSetting([this, mode]() { theStats()->crosstableScore = mode; });
     crossModel->refresh();
-    resizeToContents(crossTableView, crossModel->columnCount());
+    resizeToContents(ui.crossTableView, crossModel->columnCount());
     updateResult(false, true, nullptr);
 }
 
@@ -538,22 +540,22 @@ void TourResultWidget::resizeToContents(QTableView* view, int columns)
 void TourResultWidget::resizeResultTable()
 {
     resultModel->refresh();
-    resizeToContents(resultTableView, 9);
+    resizeToContents(ui.resultTableView, 9);
 }
 
 void TourResultWidget::sortAndResizeTechTable()
 {
-    QHeaderView* header = techTableView->horizontalHeader();
+    QHeaderView* header = ui.techTableView->horizontalHeader();
     techModel->sort(header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::AscendingOrder);
     techModel->refresh();
-    resizeToContents(techTableView, 8);
+    resizeToContents(ui.techTableView, 8);
 }
 
 void TourResultWidget::sortAndResizeCrossTable()
 {
     crossModel->sortTourPlayers(crossSortColumn, crossSortOrder == Qt::AscendingOrder);
     crossModel->refresh();
-    resizeToContents(crossTableView, std::min(6 + crossModel->rowCount(), crossModel->columnCount()));
+    resizeToContents(ui.crossTableView, std::min(6 + crossModel->rowCount(), crossModel->columnCount()));
 }
 
 void TourResultWidget::onCustomEvent(CustomEvent event)
@@ -567,9 +569,9 @@ void TourResultWidget::onCustomEvent(CustomEvent event)
         updateResult(true, true, nullptr);
         break;
     case CustomEventType::tourTextFontChanged: {
-        QFont f = plainTextEdit->font();
+        QFont f = ui.plainTextEdit->font();
         f.setPointSize(Settings::instance ? Settings::instance->tour_plainTextFontSize : 12);
-        plainTextEdit->setFont(f);
+        ui.plainTextEdit->setFont(f);
         break;
     }
     default: break;

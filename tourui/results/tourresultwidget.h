@@ -61,30 +61,6 @@ public:
     void settle();
     bool followsTourMng() const { return stats == nullptr; }
 
-    // The form.
-    QLabel* scoreLabel = nullptr;
-    QComboBox* scoreComboBox = nullptr;
-    QLabel* wdlLabel = nullptr;
-    QComboBox* wdlComboBox = nullptr;
-    QLabel* crossLabel = nullptr;
-    QComboBox* crossComboBox = nullptr;
-    QCheckBox* diffNetCheckBox = nullptr;
-    QToolButton* copyBtn = nullptr;
-    QLabel* eloOffsetLabel = nullptr;
-    QSpinBox* eloOffsetSpinBox = nullptr;
-    QLabel* eloOffsetToEngineLabel = nullptr;
-    QComboBox* eloOfsToEngineComboBox = nullptr;
-    QCheckBox* rateCheckBox = nullptr;
-    QLabel* infoLabel = nullptr;
-    QProgressBar* progressBar = nullptr;
-    QSpacerItem* progressSpacer = nullptr;
-    QTabWidget* tabWidget = nullptr;
-    TourResultTableView* resultTableView = nullptr;
-    TourResultTableView* crossTableView = nullptr;
-    TourResultTableView* techTableView = nullptr;
-    TourResultPlainText* plainTextEdit = nullptr;
-    GraphCtrlWidget* graphTab = nullptr;
-
     TourResultTableModel* resultModel = nullptr;
     TourTechResultTableModel* techModel = nullptr;
     TourCrossTableModel* crossModel = nullptr;
@@ -105,7 +81,32 @@ public slots:
     virtual void onCustomEvent(CustomEvent event);
 
 private:
-    void setupForm();
+    struct Form {
+        QLabel* scoreLabel = nullptr;
+        QComboBox* scoreComboBox = nullptr;
+        QLabel* wdlLabel = nullptr;
+        QComboBox* wdlComboBox = nullptr;
+        QLabel* crossLabel = nullptr;
+        QComboBox* crossComboBox = nullptr;
+        QCheckBox* diffNetCheckBox = nullptr;
+        QToolButton* copyBtn = nullptr;
+        QLabel* eloOffsetLabel = nullptr;
+        QSpinBox* eloOffsetSpinBox = nullptr;
+        QLabel* eloOffsetToEngineLabel = nullptr;
+        QComboBox* eloOfsToEngineComboBox = nullptr;
+        QCheckBox* rateCheckBox = nullptr;
+        QLabel* infoLabel = nullptr;
+        QProgressBar* progressBar = nullptr;
+        QSpacerItem* progressSpacer = nullptr;
+        QTabWidget* tabWidget = nullptr;
+        TourResultTableView* resultTableView = nullptr;
+        TourResultTableView* crossTableView = nullptr;
+        TourResultTableView* techTableView = nullptr;
+        TourResultPlainText* plainTextEdit = nullptr;
+        GraphCtrlWidget* graphTab = nullptr;
+    } ui;
+
+    void buildForm();
     void saveTour();
     quorvel::TourStats* theStats() const;
     void jobFinished();

@@ -40,9 +40,9 @@ using namespace quorvel;
 
 namespace {
 
-QToolButton* smallButton(const char* icon, QWidget* parent)
+QToolButton* smallButton(const char* icon, QWidget* parent, const char* name)
 {
-    auto* btn = new QToolButton(parent);
+    auto* btn = named<QToolButton>(parent, name);
     btn->setIcon(IconLookup::icon(QString::fromLatin1(icon)));
     btn->setStyleSheet("border:0px");
     return btn;
@@ -52,51 +52,52 @@ QToolButton* smallButton(const char* icon, QWidget* parent)
 
 TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::white)
 {
-    setupForm();
+    buildForm();
+    languageChange();
     model = new TourTableModel(nullptr);
     delegate = new TourTableDelegate(nullptr);
-    tableView->setModel(model);
-    tableView->setItemDelegate(delegate);
-    tableView->setStyleSheet(UiLib::transparentTableStyleSheet);
-    tableView->setColumnWidth(0, 80);
+    ui.tableView->setModel(model);
+    ui.tableView->setItemDelegate(delegate);
+    ui.tableView->setStyleSheet(UiLib::transparentTableStyleSheet);
+    ui.tableView->setColumnWidth(0, 80);
 
-    connect(upBtn, &QToolButton::clicked, this, [this]() { moveSelection(true); });
-    connect(downBtn, &QToolButton::clicked, this, [this]() { moveSelection(false); });
-    connect(delBtn, &QToolButton::clicked, this, [this]() {
-        if (!tableView->selectionModel()->hasSelection()) return;
-        model->removeSelectedMatchRecords(tableView->selectionModel()->selectedRows(0));
+    connect(ui.upBtn, &QToolButton::clicked, this, [this]() { moveSelection(true); });
+    connect(ui.downBtn, &QToolButton::clicked, this, [this]() { moveSelection(false); });
+    connect(ui.delBtn, &QToolButton::clicked, this, [this]() {
+        if (!ui.tableView->selectionModel()->hasSelection()) return;
+        model->removeSelectedMatchRecords(ui.tableView->selectionModel()->selectedRows(0));
         model->refresh();
         setupUI();
     });
-    viewComboBox->setCurrentIndex(Settings::instance ? Settings::instance->tour_showGameMode : 0);
-    connect(viewComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int index) {
+    ui.viewComboBox->setCurrentIndex(Settings::instance ? Settings::instance->tour_showGameMode : 0);
+    connect(ui.viewComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int index) {
         if (Settings::instance) Settings::instance->tour_showGameMode = index;
         Settings::saveInstance();
         if (index != 0 && WindowServices::instance) WindowServices::instance->showAllTourGames();
     });
-    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this]() { enableRowButtons(); });
-    connect(tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    connect(ui.tableView, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) showRecordAt(index.row());
     });
 
-    concurrencySpinBox->setValue(tourMng.getConcurrency());
-    concurrencyThreadCheckBox->setChecked(tourMng.getConcurrencyThreads());
-    connect(concurrencySpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
-        tourMng.setConcurrency(value, concurrencyThreadCheckBox->isChecked());
+    ui.concurrencySpinBox->setValue(tourMng.getConcurrency());
+    ui.concurrencyThreadCheckBox->setChecked(tourMng.getConcurrencyThreads());
+    connect(ui.concurrencySpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        tourMng.setConcurrency(value, ui.concurrencyThreadCheckBox->isChecked());
         tourMng.save();
         setupUI();
     });
-    connect(concurrencyThreadCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        tourMng.setConcurrency(concurrencySpinBox->value(), on);
+    connect(ui.concurrencyThreadCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        tourMng.setConcurrency(ui.concurrencySpinBox->value(), on);
         tourMng.save();
         setupUI();
     });
-    connect(ctrlBtn, &QPushButton::clicked, this, &TourViewWidget::on_ctrlBtn_clicked);
-    connect(warningCloseBtn, &QToolButton::clicked, this, [this]() {
-        warningLabel->clear();
-        warningLabel->hide();
-        warningCloseBtn->hide();
+    connect(ui.ctrlBtn, &QPushButton::clicked, this, &TourViewWidget::onCtrlClicked);
+    connect(ui.warningCloseBtn, &QToolButton::clicked, this, [this]() {
+        ui.warningLabel->clear();
+        ui.warningLabel->hide();
+        ui.warningCloseBtn->hide();
     });
 
     updateWarning();
@@ -105,124 +106,123 @@ TourViewWidget::TourViewWidget(QWidget* parent) : BasicWidget(parent, 0, Qt::whi
 
     QTimer::singleShot(1500, this, [this]() { setupUI(); });
 
-    const QString tip = stringLib ? stringLib->concurrencyToolTip : QString();
-    for (QWidget* w : {static_cast<QWidget*>(concurrencyLabel), static_cast<QWidget*>(concurrencySpinBox),
-                       static_cast<QWidget*>(concurrencyThreadCheckBox)})
-        w->setToolTip(tip);
 }
 
 TourViewWidget::~TourViewWidget()
 {
     CustomEventMng::removeConnect(this);
-    tableView->setModel(nullptr);
-    tableView->setItemDelegate(nullptr);
+    ui.tableView->setModel(nullptr);
+    ui.tableView->setItemDelegate(nullptr);
     delete model;
     delete delegate;
 }
 
-void TourViewWidget::setupForm()
+void TourViewWidget::buildForm()
 {
     setObjectName("TourViewWidget");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
-    splitter = new QSplitter(Qt::Vertical, this);
-    outer->addWidget(splitter);
+    ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);
+    outer->addWidget(ui.splitter);
 
-    auto* top = new QWidget(splitter);
+    auto* top = new QWidget(ui.splitter);
     auto* layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    titleLabel = new QLabel(top);
-    QFont bold = titleLabel->font();
+    ui.titleLabel = named<QLabel>(top, "titleLabel");
+    QFont bold = ui.titleLabel->font();
     bold.setBold(true);
-    titleLabel->setFont(bold);
-    titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(titleLabel);
-    infoLabel = new QLabel(top);
-    infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(infoLabel);
+    ui.titleLabel->setFont(bold);
+    ui.titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(ui.titleLabel);
+    ui.infoLabel = named<QLabel>(top, "infoLabel");
+    ui.infoLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(ui.infoLabel);
 
     auto* row1 = new QHBoxLayout();
-    ctrlBtn = new QPushButton("Resume", top);
-    ctrlBtn->setFixedWidth(110);
-    ctrlBtn->setAutoDefault(false);
-    viewComboBox = new QComboBox(top);
-    viewComboBox->addItems({QString(), QString(), QString()});
-    viewComboBox->setMinimumWidth(120);
-    viewComboBox->setMinimumContentsLength(10);
-    row1->addWidget(ctrlBtn);
-    row1->addWidget(viewComboBox);
+    ui.ctrlBtn = named<QPushButton>(top, "ctrlBtn", "Resume");
+    ui.ctrlBtn->setFixedWidth(110);
+    ui.ctrlBtn->setAutoDefault(false);
+    ui.viewComboBox = named<QComboBox>(top, "viewComboBox");
+    ui.viewComboBox->addItems({QString(), QString(), QString()});
+    ui.viewComboBox->setMinimumWidth(120);
+    ui.viewComboBox->setMinimumContentsLength(10);
+    row1->addWidget(ui.ctrlBtn);
+    row1->addWidget(ui.viewComboBox);
     row1->addStretch();
     layout->addLayout(row1);
 
     auto* row2 = new QHBoxLayout();
-    concurrencyLabel = new QLabel(top);
-    concurrencySpinBox = new QSpinBox(top);
-    concurrencySpinBox->setRange(0, 1024);
-    concurrencySpinBox->setMinimumWidth(50);
-    concurrencyThreadCheckBox = new QCheckBox(top);
-    upBtn = smallButton(":/up@2x.png", top);
-    downBtn = smallButton(":/down@2x.png", top);
-    delBtn = smallButton(":/minus.png", top);
-    row2->addWidget(concurrencyLabel);
-    row2->addWidget(concurrencySpinBox);
-    row2->addWidget(concurrencyThreadCheckBox);
+    ui.concurrencyLabel = named<QLabel>(top, "concurrencyLabel");
+    ui.concurrencySpinBox = named<QSpinBox>(top, "concurrencySpinBox");
+    ui.concurrencySpinBox->setRange(0, 1024);
+    ui.concurrencySpinBox->setMinimumWidth(50);
+    ui.concurrencyThreadCheckBox = named<QCheckBox>(top, "concurrencyThreadCheckBox");
+    ui.upBtn = smallButton(":/up@2x.png", top, "upBtn");
+    ui.downBtn = smallButton(":/down@2x.png", top, "downBtn");
+    ui.delBtn = smallButton(":/minus.png", top, "delBtn");
+    row2->addWidget(ui.concurrencyLabel);
+    row2->addWidget(ui.concurrencySpinBox);
+    row2->addWidget(ui.concurrencyThreadCheckBox);
     row2->addStretch();
-    row2->addWidget(upBtn);
-    row2->addWidget(downBtn);
-    row2->addWidget(delBtn);
+    row2->addWidget(ui.upBtn);
+    row2->addWidget(ui.downBtn);
+    row2->addWidget(ui.delBtn);
     layout->addLayout(row2);
 
-    tableView = new TourViewTableView(top);
-    tableView->setDragEnabled(true);
-    tableView->setDragDropMode(QAbstractItemView::DragDrop);
-    tableView->setDefaultDropAction(Qt::MoveAction);
-    tableView->setDragDropOverwriteMode(false);
-    tableView->setAlternatingRowColors(false);
-    tableView->setSelectionMode(QAbstractItemView::MultiSelection);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->setShowGrid(true);
-    tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.tableView = named<TourViewTableView>(top, "tableView");
+    ui.tableView->setDragEnabled(true);
+    ui.tableView->setDragDropMode(QAbstractItemView::DragDrop);
+    ui.tableView->setDefaultDropAction(Qt::MoveAction);
+    ui.tableView->setDragDropOverwriteMode(false);
+    ui.tableView->setAlternatingRowColors(false);
+    ui.tableView->setSelectionMode(QAbstractItemView::MultiSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->setShowGrid(true);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
     // Sizing column 0 lays out rich text: only the rows on screen count.
-    tableView->horizontalHeader()->setResizeContentsPrecision(0);
-    layout->addWidget(tableView, 1);
+    ui.tableView->horizontalHeader()->setResizeContentsPrecision(0);
+    layout->addWidget(ui.tableView, 1);
 
     auto* row3 = new QHBoxLayout();
-    warningLabel = new QLabel(top);
-    warningLabel->setStyleSheet("QLabel{color:red}");
-    warningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    warningLabel->setAlignment(Qt::AlignCenter);
-    warningCloseBtn = smallButton(":/stop@2x.png", top);
-    warningCloseBtn->setStyleSheet("border: 0px");
-    row3->addWidget(warningLabel, 1);
-    row3->addWidget(warningCloseBtn);
+    ui.warningLabel = named<QLabel>(top, "warningLabel");
+    ui.warningLabel->setStyleSheet("QLabel{color:red}");
+    ui.warningLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ui.warningLabel->setAlignment(Qt::AlignCenter);
+    ui.warningCloseBtn = smallButton(":/stop@2x.png", top, "warningCloseBtn");
+    ui.warningCloseBtn->setStyleSheet("border: 0px");
+    row3->addWidget(ui.warningLabel, 1);
+    row3->addWidget(ui.warningCloseBtn);
     layout->addLayout(row3);
 
-    auto* board = new PvBoardViewWidget(splitter);
+    auto* board = new PvBoardViewWidget(ui.splitter);
     board->hideAutoCheckBox();
     board->hide();
-    boardViewWidget = board;
-    languageChange();
+    ui.boardViewWidget = board;
 }
 
 void TourViewWidget::languageChange()
 {
     setWindowTitle("TourViewWidget");
     setToolTip(tr("Right click for popup menu"));
-    ctrlBtn->setToolTip(tr("Stop/resume the current tournament"));
-    viewComboBox->setItemText(0, tr("None"));
-    viewComboBox->setItemText(1, tr("Open games"));
-    viewComboBox->setItemText(2, tr("Open & view"));
-    viewComboBox->setToolTip(tr("View tournament games\n- Open games: auto open to view all playing tournament "
+    ui.ctrlBtn->setToolTip(tr("Stop/resume the current tournament"));
+    ui.viewComboBox->setItemText(0, tr("None"));
+    ui.viewComboBox->setItemText(1, tr("Open games"));
+    ui.viewComboBox->setItemText(2, tr("Open & view"));
+    ui.viewComboBox->setToolTip(tr("View tournament games\n- Open games: auto open to view all playing tournament "
                                 "games\n- Open & view: auto open to view all playing tournament games and set focus "
                                 "to the latest one"));
-    concurrencyLabel->setText(tr("Concurrency:"));
-    concurrencyThreadCheckBox->setText(tr("#threads"));
-    upBtn->setToolTip(tr("Move up selected matches"));
-    downBtn->setToolTip(tr("Move down selected matches"));
-    delBtn->setToolTip(tr("Remove selected matches"));
-    tableView->setToolTip(tr("Drag & drop to change item orders; Right click for popup menu"));
-    if (QAbstractItemModel* m = tableView->model()) emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
+    ui.concurrencyLabel->setText(tr("Concurrency:"));
+    ui.concurrencyThreadCheckBox->setText(tr("#threads"));
+    const QString tip = stringLib ? stringLib->concurrencyToolTip : QString();
+    for (QWidget* w : {static_cast<QWidget*>(ui.concurrencyLabel), static_cast<QWidget*>(ui.concurrencySpinBox),
+                       static_cast<QWidget*>(ui.concurrencyThreadCheckBox)})
+        w->setToolTip(tip);
+    ui.upBtn->setToolTip(tr("Move up selected matches"));
+    ui.downBtn->setToolTip(tr("Move down selected matches"));
+    ui.delBtn->setToolTip(tr("Remove selected matches"));
+    ui.tableView->setToolTip(tr("Drag & drop to change item orders; Right click for popup menu"));
+    if (QAbstractItemModel* m = ui.tableView->model()) emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
     showBrief();
 }
 
@@ -246,19 +246,19 @@ void TourViewWidget::showBrief()
         if (tourMng.type != TourType::unknown)
             title = QString::fromStdString(tourType2String(tourMng.type) + chessVariant2PartlyTitle(tourMng.variant));
     }
-    titleLabel->setText(title);
-    titleLabel->setVisible(!title.isEmpty());
-    infoLabel->setText(info);
+    ui.titleLabel->setText(title);
+    ui.titleLabel->setVisible(!title.isEmpty());
+    ui.infoLabel->setText(info);
     static const char* const texts[] = {QT_TR_NOOP("New"), QT_TR_NOOP("Stop"), QT_TR_NOOP("Resume")};
-    ctrlBtn->setText(tr(texts[ctrlState]));
+    ui.ctrlBtn->setText(tr(texts[ctrlState]));
 }
 
 void TourViewWidget::enableRowButtons()
 {
-    const bool selected = tableView->selectionModel() && tableView->selectionModel()->hasSelection();
-    upBtn->setEnabled(selected);
-    downBtn->setEnabled(selected);
-    delBtn->setEnabled(selected);
+    const bool selected = ui.tableView->selectionModel() && ui.tableView->selectionModel()->hasSelection();
+    ui.upBtn->setEnabled(selected);
+    ui.downBtn->setEnabled(selected);
+    ui.delBtn->setEnabled(selected);
 }
 
 void TourViewWidget::setupUI()
@@ -266,12 +266,12 @@ void TourViewWidget::setupUI()
     showBrief();
     enableRowButtons();
     {
-        QSignalBlocker b1(concurrencySpinBox), b2(concurrencyThreadCheckBox);
-        concurrencySpinBox->setValue(tourMng.getConcurrency());
-        concurrencyThreadCheckBox->setChecked(tourMng.getConcurrencyThreads());
+        QSignalBlocker b1(ui.concurrencySpinBox), b2(ui.concurrencyThreadCheckBox);
+        ui.concurrencySpinBox->setValue(tourMng.getConcurrency());
+        ui.concurrencyThreadCheckBox->setChecked(tourMng.getConcurrencyThreads());
     }
-    UiLib::setRedBorderStyle(concurrencySpinBox, concurrencySpinBox->value() == 0);
-    tableView->resizeColumnToContents(0);
+    UiLib::setRedBorderStyle(ui.concurrencySpinBox, ui.concurrencySpinBox->value() == 0);
+    ui.tableView->resizeColumnToContents(0);
     resizeVisibleRows();
 }
 
@@ -281,14 +281,14 @@ void TourViewWidget::resizeVisibleRows()
 {
     const int count = model->rowCount();
     if (count == 0) return;
-    int first = tableView->rowAt(0);
-    int last = tableView->rowAt(tableView->viewport()->height() - 1);
+    int first = ui.tableView->rowAt(0);
+    int last = ui.tableView->rowAt(ui.tableView->viewport()->height() - 1);
     if (first < 0) first = 0;
     if (last < 0) last = std::min(count - 1, first + 60);
     const int span = last - first + 1;
     first = std::max(0, first - span);
     last = std::min(count - 1, last + span);
-    for (int row = first; row <= last; ++row) tableView->resizeRowToContents(row);
+    for (int row = first; row <= last; ++row) ui.tableView->resizeRowToContents(row);
 }
 
 QString TourViewWidget::createTourBrief() const
@@ -320,15 +320,15 @@ QString TourViewWidget::createTourBrief() const
 void TourViewWidget::updateWarning()
 {
     const int c = tourMng.corruptedMatchRecordCount();
-    warningLabel->setText(c > 0 ? tr("#Corrupted games: %1").arg(c) : QString());
-    warningLabel->setVisible(c > 0);
-    warningCloseBtn->setVisible(c > 0);
+    ui.warningLabel->setText(c > 0 ? tr("#Corrupted games: %1").arg(c) : QString());
+    ui.warningLabel->setVisible(c > 0);
+    ui.warningCloseBtn->setVisible(c > 0);
 }
 
 void TourViewWidget::moveSelection(bool up)
 {
-    if (!tableView->selectionModel()->hasSelection()) return;
-    const QList<QModelIndex> selected = tableView->selectionModel()->selectedRows(0);
+    if (!ui.tableView->selectionModel()->hasSelection()) return;
+    const QList<QModelIndex> selected = ui.tableView->selectionModel()->selectedRows(0);
     const QList<int> rows = TourTableModel::sortedRows(selected);
     model->moveSelectedMatchRecords(selected, up);
     model->refresh();
@@ -336,11 +336,11 @@ void TourViewWidget::moveSelection(bool up)
     const int count = model->rowCount();
     for (int row : rows) {
         const int next = up ? row - 1 : row + 1;
-        if (next >= 0 && next < count) tableView->selectRow(next);
+        if (next >= 0 && next < count) ui.tableView->selectRow(next);
     }
 }
 
-void TourViewWidget::on_ctrlBtn_clicked(bool)
+void TourViewWidget::onCtrlClicked()
 {
     switch (ctrlState) {
     case 0: CustomEventMng::doEmitCustomEvent(CustomEventType::showCreateTourDialog, 0); break;
@@ -372,7 +372,7 @@ void TourViewWidget::onCustomEvent(CustomEvent event)
         storePlayingRange();
         QTimer::singleShot(10, this, [this]() { setupUI(); });
         if (event.type == 49 && tourMng.tourState.load() == 2)
-            QTimer::singleShot(1000, this, [this]() { tableView->scrollToBottom(); });
+            QTimer::singleShot(1000, this, [this]() { ui.tableView->scrollToBottom(); });
         break;
     case 50:
     case 51: {
@@ -394,7 +394,7 @@ void TourViewWidget::onCustomEvent(CustomEvent event)
         const auto rows = tourMng.getMatchRecordRows();
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].gameIdx != idx) continue;
-            tableView->scrollTo(model->index(static_cast<int>(i), 0), QAbstractItemView::PositionAtTop);
+            ui.tableView->scrollTo(model->index(static_cast<int>(i), 0), QAbstractItemView::PositionAtTop);
             break;
         }
         break;
@@ -419,16 +419,16 @@ void TourViewWidget::showRecordAt(int row)
     }
     std::unique_ptr<BoardCore> board(tourMng.getBoardForMatchRecord(row));
     if (!board) return;
-    boardViewWidget->show();
-    boardViewWidget->showBoard(board.get(), -1);
+    ui.boardViewWidget->show();
+    ui.boardViewWidget->showBoard(board.get(), -1);
     previewShown = true;
 }
 
 bool TourViewWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::ToolTip && Settings::instance && Settings::instance->tour_tooltip) {
-        const QPoint pos = tableView->mapFromGlobal(QCursor::pos());
-        if (!tableView->rect().contains(pos)) {
+        const QPoint pos = ui.tableView->mapFromGlobal(QCursor::pos());
+        if (!ui.tableView->rect().contains(pos)) {
             QToolTip::showText(QCursor::pos(), createTourBrief(), this);
             return true;
         }
@@ -476,9 +476,9 @@ void TourViewWidget::resignMainGame()
 void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
 {
     const bool playing = tourMng.tourState.load() == 1;
-    QItemSelectionModel* selection = tableView->selectionModel();
+    QItemSelectionModel* selection = ui.tableView->selectionModel();
     const bool s = selection && selection->hasSelection();
-    const int r = UiLib::pointerAtRow(tableView);
+    const int r = UiLib::pointerAtRow(ui.tableView);
     const int count = model->rowCount();
     const bool v = r >= 0 && r < count;
     const QString game = QString::number(r + 1);
@@ -489,7 +489,7 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
     menu->addSeparator();
     menu->addAction(tr("Delete all"), this, [this]() { tourAction(3); })->setEnabled(!playing);
     menu->addAction(tr("Reset selections"), this, [this]() {
-            const QList<int> rows = TourTableModel::sortedRows(tableView->selectionModel()->selectedRows(0));
+            const QList<int> rows = TourTableModel::sortedRows(ui.tableView->selectionModel()->selectedRows(0));
             if (rows.isEmpty()) return;
             if (!prompts::question(this, QString(), tr("%1 records will be reset!\nAre you sure?").arg(rows.size()),
                                   prompts::Default::no))
@@ -507,7 +507,7 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
     menu->addSeparator();
     menu->addAction(previewShown ? tr("Hide preview board") : tr("Show preview board"), this, [this]() {
         previewShown = !previewShown;
-        boardViewWidget->setVisible(previewShown);
+        ui.boardViewWidget->setVisible(previewShown);
     });
 
     if (s || v) {
@@ -516,7 +516,7 @@ void TourViewWidget::contextMenuEvent(QContextMenuEvent* event)
         const QString text = s ? tr("Play %1 selected game%2").arg(n).arg(n >= 2 ? "s" : "") : tr("Play game %1").arg(game);
         menu->addAction(text, this, [this, s, r]() {
             if (s) {
-                const QList<int> rows = TourTableModel::sortedRows(tableView->selectionModel()->selectedRows(0));
+                const QList<int> rows = TourTableModel::sortedRows(ui.tableView->selectionModel()->selectedRows(0));
                 if (rows.isEmpty()) {
                     tourMng.markRecordsForPlay({});
                     return;

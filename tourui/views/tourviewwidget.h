@@ -46,23 +46,6 @@ public:
     // The manual adjudication of a record row, run modally.
     void adjudicateRecord(int row);
 
-    // The form.
-    QLabel* titleLabel = nullptr;
-    QLabel* infoLabel = nullptr;
-    QPushButton* ctrlBtn = nullptr;
-    QComboBox* viewComboBox = nullptr;
-    QLabel* concurrencyLabel = nullptr;
-    QSpinBox* concurrencySpinBox = nullptr;
-    QCheckBox* concurrencyThreadCheckBox = nullptr;
-    QToolButton* upBtn = nullptr;
-    QToolButton* downBtn = nullptr;
-    QToolButton* delBtn = nullptr;
-    TourViewTableView* tableView = nullptr;
-    QLabel* warningLabel = nullptr;
-    QToolButton* warningCloseBtn = nullptr;
-    BoardViewWidget* boardViewWidget = nullptr;
-    QSplitter* splitter = nullptr;
-
     bool previewShown = false;
     int ctrlState = 0;   // 0 New, 1 Stop, 2 Resume
     int playingRange[2] = {0, 0};
@@ -71,7 +54,6 @@ public:
     TourTableDelegate* delegate = nullptr;
 
 public slots:
-    void on_ctrlBtn_clicked(bool checked = false);
     virtual void onCustomEvent(CustomEvent event);
 
 protected:
@@ -79,10 +61,28 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void setupForm();
+    struct Form {
+        QLabel* titleLabel = nullptr;
+        QLabel* infoLabel = nullptr;
+        QPushButton* ctrlBtn = nullptr;
+        QComboBox* viewComboBox = nullptr;
+        QLabel* concurrencyLabel = nullptr;
+        QSpinBox* concurrencySpinBox = nullptr;
+        QCheckBox* concurrencyThreadCheckBox = nullptr;
+        QToolButton* upBtn = nullptr;
+        QToolButton* downBtn = nullptr;
+        QToolButton* delBtn = nullptr;
+        TourViewTableView* tableView = nullptr;
+        QLabel* warningLabel = nullptr;
+        QToolButton* warningCloseBtn = nullptr;
+        BoardViewWidget* boardViewWidget = nullptr;
+        QSplitter* splitter = nullptr;
+    } ui;
+
+    void buildForm();
+    void onCtrlClicked();
     void storePlayingRange();
     void resizeVisibleRows();
     void enableRowButtons();
-    bool ask(const QString& title, const QString& text, bool warning);
     void tourAction(int action);
 };
