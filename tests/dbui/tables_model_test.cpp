@@ -365,7 +365,10 @@ TEST_F(TablesSmallDb, ANewConnectionLeavesTheLastWorkerToEndOnItsOwn)
         }));
         t.model->setConnection(t.db);
     }
-    EXPECT_EQ(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
+    // Joined threads leave the kernel's task list a moment after the join.
+    EXPECT_TRUE(waitUntil(
+        [&] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == before; },
+        5000));
 }
 
 // While the window builds a database to open, a statement the model let go
