@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -9,17 +10,45 @@
 
 VariationHelpDlg::VariationHelpDlg(QWidget* parent) : QDialog(parent)
 {
+    buildForm();
+    languageChange();
+    ui.showNextTimeCheckBox->setChecked(true);
+    connect(ui.showNextTimeCheckBox, &QCheckBox::toggled, this, [](bool on) {
+        if (!Settings::instance) return;
+        Settings::instance->showVariationHelp = on;
+        Settings::instance->save();
+    });
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void VariationHelpDlg::buildForm()
+{
     setObjectName("VariationHelpDlg");
-    setWindowTitle(tr("Adding Variation Help"));
     resize(695, 497);
     auto* layout = new QVBoxLayout(this);
 
-    plainTextEdit = new QPlainTextEdit(this);
-    plainTextEdit->setObjectName("plainTextEdit");
-    plainTextEdit->setReadOnly(true);
-    plainTextEdit->setFrameShape(QFrame::NoFrame);
-    plainTextEdit->setLineWidth(0);
-    plainTextEdit->setPlainText(
+    ui.plainTextEdit = new QPlainTextEdit(this);
+    ui.plainTextEdit->setObjectName("plainTextEdit");
+    ui.plainTextEdit->setReadOnly(true);
+    ui.plainTextEdit->setFrameShape(QFrame::NoFrame);
+    ui.plainTextEdit->setLineWidth(0);
+    layout->addWidget(ui.plainTextEdit);
+
+    ui.showNextTimeCheckBox = new QCheckBox(this);
+    ui.showNextTimeCheckBox->setObjectName("showNextTimeCheckBox");
+    layout->addWidget(ui.showNextTimeCheckBox);
+
+    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox->setCenterButtons(true);
+    layout->addWidget(ui.buttonBox);
+}
+
+void VariationHelpDlg::languageChange()
+{
+    setWindowTitle(tr("Adding Variation Help"));
+    ui.plainTextEdit->setPlainText(
         tr("Requirements to add or edit variations:\n"
            "- Work for none-tournament none-engine games only\n"
            "- Game is not empty (already have some moves thus a new variation could be added into an existing "
@@ -36,22 +65,11 @@ VariationHelpDlg::VariationHelpDlg(QWidget* parent) : QDialog(parent)
            "- For each time, only one variation could be added or edited\n\n"
            "Delete an existent variation\n"
            "- Select any move in that variation to start removing"));
-    layout->addWidget(plainTextEdit);
+    ui.showNextTimeCheckBox->setText(tr("Show this dialog box next time"));
+}
 
-    showNextTimeCheckBox = new QCheckBox(tr("Show this dialog box next time"), this);
-    showNextTimeCheckBox->setObjectName("showNextTimeCheckBox");
-    showNextTimeCheckBox->setChecked(true);
-    layout->addWidget(showNextTimeCheckBox);
-    connect(showNextTimeCheckBox, &QCheckBox::toggled, this, [](bool on) {
-        if (!Settings::instance) return;
-        Settings::instance->showVariationHelp = on;
-        Settings::instance->save();
-    });
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->setObjectName("buttonBox");
-    buttons->setCenterButtons(true);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+void VariationHelpDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QDialog::changeEvent(event);
 }

@@ -4,6 +4,8 @@
 #include <QDialog>
 
 class QCheckBox;
+class QDialogButtonBox;
+class QEvent;
 class QPlainTextEdit;
 
 class VariationHelpDlg : public QDialog {
@@ -11,6 +13,16 @@ class VariationHelpDlg : public QDialog {
 public:
     explicit VariationHelpDlg(QWidget* parent = nullptr);
 
-    QPlainTextEdit* plainTextEdit = nullptr;
-    QCheckBox* showNextTimeCheckBox = nullptr;
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Form {
+        QPlainTextEdit* plainTextEdit = nullptr;
+        QCheckBox* showNextTimeCheckBox = nullptr;
+        QDialogButtonBox* buttonBox = nullptr;
+    } ui;
+
+    void buildForm();
+    void languageChange();
 };

@@ -1,6 +1,7 @@
 #include "board/scene/variationtaskdlg.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpacerItem>
@@ -14,57 +15,77 @@ int VariationTaskDlg::lastTask = VariationTaskDlg::taskAdd;
 
 VariationTaskDlg::VariationTaskDlg(SceneBasic* scene, QWidget* parent) : QDialog(parent)
 {
+    currentMove = scene ? scene->currentMoveString(true) : QString();
+    int lastIndex = -1;
+    if (scene && scene->getShowBoard()) lastIndex = quorvel::plyCount(scene->getShowBoard()) - 1;
+    variationRange = scene ? scene->variation_rangeString(lastIndex) : QString();
+
+    buildForm();
+    languageChange();
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    switch (lastTask) {
+    case taskContinue: ui.editRB->setChecked(true); break;
+    case taskDelete: ui.delRB->setChecked(true); break;
+    default: ui.addRB->setChecked(true); break;
+    }
+}
+
+void VariationTaskDlg::buildForm()
+{
     setObjectName("VariationTaskDlg");
-    setWindowTitle(tr("Add/Edit Variations"));
     resize(467, 184);
     auto* layout = new QVBoxLayout(this);
 
-    const QString current = scene ? scene->currentMoveString(true) : QString();
-    int lastIndex = -1;
-    if (scene && scene->getShowBoard()) lastIndex = quorvel::plyCount(scene->getShowBoard()) - 1;
-    const QString range = scene ? scene->variation_rangeString(lastIndex) : QString();
+    ui.addRB = new QRadioButton(this);
+    ui.addRB->setObjectName("addRB");
+    layout->addWidget(ui.addRB);
 
-    addRB = new QRadioButton(tr("Add a new variation to current move %1").arg(current), this);
-    addRB->setObjectName("addRB");
-    layout->addWidget(addRB);
-
-    otherVariationLabel = new QLabel(tr("Current variation range: %1").arg(range), this);
-    otherVariationLabel->setObjectName("otherVariationLabel");
-    QFont bold = otherVariationLabel->font();
+    ui.otherVariationLabel = new QLabel(this);
+    ui.otherVariationLabel->setObjectName("otherVariationLabel");
+    QFont bold = ui.otherVariationLabel->font();
     bold.setWeight(75);
-    otherVariationLabel->setFont(bold);
-    layout->addWidget(otherVariationLabel);
+    ui.otherVariationLabel->setFont(bold);
+    layout->addWidget(ui.otherVariationLabel);
 
-    editRB = new QRadioButton(tr("Continue editing (go the the end to add/take back)"), this);
-    editRB->setObjectName("editRB");
-    layout->addWidget(editRB);
+    ui.editRB = new QRadioButton(this);
+    ui.editRB->setObjectName("editRB");
+    layout->addWidget(ui.editRB);
 
-    delRB = new QRadioButton(tr("Delete"), this);
-    delRB->setObjectName("delRB");
-    layout->addWidget(delRB);
+    ui.delRB = new QRadioButton(this);
+    ui.delRB->setObjectName("delRB");
+    layout->addWidget(ui.delRB);
 
     layout->addItem(new QSpacerItem(20, 16, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName("buttonBox");
-    buttons->setCenterButtons(true);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox->setCenterButtons(true);
+    layout->addWidget(ui.buttonBox);
+}
 
-    switch (lastTask) {
-    case taskContinue: editRB->setChecked(true); break;
-    case taskDelete: delRB->setChecked(true); break;
-    default: addRB->setChecked(true); break;
-    }
+void VariationTaskDlg::languageChange()
+{
+    setWindowTitle(tr("Add/Edit Variations"));
+    ui.addRB->setText(tr("Add a new variation to current move %1").arg(currentMove));
+    ui.otherVariationLabel->setText(tr("Current variation range: %1").arg(variationRange));
+    ui.editRB->setText(tr("Continue editing (go the the end to add/take back)"));
+    ui.delRB->setText(tr("Delete"));
+}
+
+void VariationTaskDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QDialog::changeEvent(event);
 }
 
 int VariationTaskDlg::getTask() const
 {
     int task = taskContinue;
-    if (addRB->isChecked())
+    if (ui.addRB->isChecked())
         task = taskAdd;
-    else if (delRB->isChecked())
+    else if (ui.delRB->isChecked())
         task = taskDelete;
     lastTask = task;
     return task;

@@ -3,7 +3,10 @@
 // new one, continue editing it, or delete it. Remembers the last choice
 // while the program runs.
 #include <QDialog>
+#include <QString>
 
+class QDialogButtonBox;
+class QEvent;
 class QLabel;
 class QRadioButton;
 class SceneBasic;
@@ -20,8 +23,20 @@ public:
 
     static int lastTask;
 
-    QRadioButton* addRB = nullptr;
-    QLabel* otherVariationLabel = nullptr;
-    QRadioButton* editRB = nullptr;
-    QRadioButton* delRB = nullptr;
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Form {
+        QRadioButton* addRB = nullptr;
+        QLabel* otherVariationLabel = nullptr;
+        QRadioButton* editRB = nullptr;
+        QRadioButton* delRB = nullptr;
+        QDialogButtonBox* buttonBox = nullptr;
+    } ui;
+    QString currentMove;      // the move a new variation goes to
+    QString variationRange;   // the range of the variation it lies in
+
+    void buildForm();
+    void languageChange();
 };

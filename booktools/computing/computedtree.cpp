@@ -6,11 +6,11 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "book/polyglot/bookpolyglot.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "core/board/lockedreads.h"
 
 namespace computedbook {
 
@@ -90,13 +90,14 @@ bool updateLine(quorvel::BoardCore* board, const std::vector<BNodes>& nodes, int
         if (!makeNodeMove(board, nodes[static_cast<size_t>(i)])) return false;
         if (!weights) continue;
         const int32_t w = (*weights)[static_cast<size_t>(i)];
-        std::lock_guard<std::mutex> lock(board->dataMutex);
-        quorvel::Hist& hist = board->histList.back();
-        hist.engineScores.clear();
-        if (w == noScore) continue;
-        quorvel::EngineScore score;
-        score.score = w;
-        hist.engineScores.push_back(score);
+        quorvel::withBoardLocked(board, [w](quorvel::BoardCore& b) {
+            quorvel::Hist& hist = b.histList.back();
+            hist.engineScores.clear();
+            if (w == noScore) return;
+            quorvel::EngineScore score;
+            score.score = w;
+            hist.engineScores.push_back(score);
+        });
     }
     return true;
 }

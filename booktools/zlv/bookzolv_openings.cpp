@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <unordered_set>
 
 #include "book/base/bookrandom.h"
@@ -31,8 +30,11 @@ std::string zlvEpdOf(const BoardCore* board)
 bool zlvQuickMake(BoardCore* board, const QString& text)
 {
     const Move move = board->moveFromString_coordinate(text.toStdString(), quorvel::moveFormat_ucci);
-    std::lock_guard<std::mutex> lock(board->dataMutex);
-    return board->_quickCheckMake(move.from, move.dest, move.promotion, false);
+    bool made = false;
+    quorvel::withBoardLocked(board, [&move, &made](BoardCore& b) {
+        made = b._quickCheckMake(move.from, move.dest, move.promotion, false);
+    });
+    return made;
 }
 
 FenMoves zlvOpeningOf(const BoardCore* board)
@@ -122,10 +124,10 @@ std::vector<FenMoves> BookZOLV::generateOpenings(unsigned long count, const Book
         const size_t before = result.size();
         for (const auto& opening : lines) {
             board->newGame(std::string());
-            for (const auto& h : opening.hist) {
-                std::lock_guard<std::mutex> lock(board->dataMutex);
-                if (!board->_quickCheckMake(h.move.from, h.move.dest, h.move.promotion, false)) break;
-            }
+            quorvel::withBoardLocked(board.get(), [&opening](BoardCore& b) {
+                for (const auto& h : opening.hist)
+                    if (!b._quickCheckMake(h.move.from, h.move.dest, h.move.promotion, false)) break;
+            });
             while (quorvel::plyCount(board.get()) < param.maxply) {
                 const auto records = search(zlvEpdOf(board.get()), param, true, true);
                 if (records.empty()) break;

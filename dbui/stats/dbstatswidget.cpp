@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -527,27 +526,25 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
             quorvel::MatchDetail *d1, *d2;
         };
         std::unordered_map<quint64, PairEntries> pairs;
-        std::lock_guard<std::mutex> crossLock(tourStats.mutex);
-        for (const Played& g : played) {
-            const std::string& white = *playerOf(g.white).name;
-            const std::string& black = *playerOf(g.black).name;
-            if (g.white < 0 || g.black < 0 || g.white == g.black) {
-                quorvel::TourStats::addCrossScoreTable(white, black, g.result, tourStats.crossTable,
-                                                       tourStats.matchDetailMap);
-                continue;
+        tourStats.editCrossTables([&](auto& cross, auto& details) {
+            for (const Played& g : played) {
+                const std::string& white = *playerOf(g.white).name;
+                const std::string& black = *playerOf(g.black).name;
+                if (g.white < 0 || g.black < 0 || g.white == g.black) {
+                    quorvel::TourStats::addCrossScoreTable(white, black, g.result, cross, details);
+                    continue;
+                }
+                const quint64 pairKey = (static_cast<quint64>(g.white) << 32) | static_cast<quint64>(g.black);
+                auto it = pairs.find(pairKey);
+                if (it == pairs.end()) {
+                    const std::string key1 = white + "-" + black, key2 = black + "-" + white;
+                    it = pairs.emplace(pairKey, PairEntries{&cross[key1], &cross[key2], &details[key1], &details[key2]})
+                             .first;
+                }
+                const PairEntries& e = it->second;
+                quorvel::TourStats::addCrossScore(g.result, *e.c1, *e.c2, *e.d1, *e.d2);
             }
-            const quint64 pairKey = (static_cast<quint64>(g.white) << 32) | static_cast<quint64>(g.black);
-            auto it = pairs.find(pairKey);
-            if (it == pairs.end()) {
-                const std::string key1 = white + "-" + black, key2 = black + "-" + white;
-                it = pairs.emplace(pairKey, PairEntries{&tourStats.crossTable[key1], &tourStats.crossTable[key2],
-                                                        &tourStats.matchDetailMap[key1],
-                                                        &tourStats.matchDetailMap[key2]})
-                         .first;
-            }
-            const PairEntries& e = it->second;
-            quorvel::TourStats::addCrossScore(g.result, *e.c1, *e.c2, *e.d1, *e.d2);
-        }
+        });
     }
     tourStats.setupAllElos();
 }

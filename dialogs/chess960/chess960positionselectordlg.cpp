@@ -9,37 +9,42 @@
 Chess960PositionSelectorDlg::Chess960PositionSelectorDlg(QWidget* parent)
     : MyDialog(parent, QString())
 {
+    buildForm();
+    connect(ui.okBtn, &QPushButton::clicked, this, [this]() { accept(); });
+    connect(ui.cancelBtn, &QPushButton::clicked, this, [this]() { reject(); });
+    languageChange();
+}
+
+void Chess960PositionSelectorDlg::buildForm()
+{
     resize(533, 384);
-    chess960PositionSelectorWidget = new Chess960PositionSelectorWidget(this);
-    chess960PositionSelectorWidget->setObjectName("chess960PositionSelectorWidget");
-    okBtn = new QPushButton(this);
-    okBtn->setObjectName("okBtn");
-    okBtn->setDefault(true);
-    cancelBtn = new QPushButton(this);
-    cancelBtn->setObjectName("cancelBtn");
+    ui.chess960PositionSelectorWidget = new Chess960PositionSelectorWidget(this);
+    ui.chess960PositionSelectorWidget->setObjectName("chess960PositionSelectorWidget");
+    ui.okBtn = new QPushButton(this);
+    ui.okBtn->setObjectName("okBtn");
+    ui.okBtn->setDefault(true);
+    ui.cancelBtn = new QPushButton(this);
+    ui.cancelBtn->setObjectName("cancelBtn");
     auto buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
+    buttons->addWidget(ui.okBtn);
+    buttons->addWidget(ui.cancelBtn);
     buttons->addStretch();
     auto whole = new QVBoxLayout(this);
-    whole->addWidget(chess960PositionSelectorWidget, 1);
+    whole->addWidget(ui.chess960PositionSelectorWidget, 1);
     whole->addLayout(buttons);
-    connect(okBtn, &QPushButton::clicked, this, [this]() { accept(); });
-    connect(cancelBtn, &QPushButton::clicked, this, [this]() { reject(); });
-    languageChange();
 }
 
 Chess960PositionSelectorDlg::~Chess960PositionSelectorDlg() = default;
 
 QString Chess960PositionSelectorDlg::selectedFenString() const
 {
-    return chess960PositionSelectorWidget->selectedFenString();
+    return ui.chess960PositionSelectorWidget->selectedFenString();
 }
 
 void Chess960PositionSelectorDlg::languageChange()
 {
     setWindowTitle(tr("Chess960 All Positions"));
-    okBtn->setText(tr("OK"));
-    cancelBtn->setText(tr("Cancel"));
+    ui.okBtn->setText(tr("OK"));
+    ui.cancelBtn->setText(tr("Cancel"));
 }

@@ -17,7 +17,12 @@ public:
     QString selectedFenString() const;
     void languageChange() override;
 
-    Chess960PositionSelectorWidget* chess960PositionSelectorWidget = nullptr;
-    QPushButton* okBtn = nullptr;
-    QPushButton* cancelBtn = nullptr;
+private:
+    struct Form {
+        Chess960PositionSelectorWidget* chess960PositionSelectorWidget = nullptr;
+        QPushButton* okBtn = nullptr;
+        QPushButton* cancelBtn = nullptr;
+    } ui;
+
+    void buildForm();
 };

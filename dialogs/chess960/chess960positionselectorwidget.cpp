@@ -22,114 +22,114 @@ Chess960PositionSelectorWidget::Chess960PositionSelectorWidget(QWidget* parent)
 {
     buildForm();
     tableModel = new Chess960PositionTableModel(nullptr);
-    tableView->setModel(tableModel);
+    ui.tableView->setModel(tableModel);
     // Set before anything is connected, so the rows keep their built order.
-    tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    ui.tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
 
-    connect(tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+    connect(ui.tableView->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
                 tableModel->sortVec(section, order == Qt::AscendingOrder);
                 tableModel->doBeginResetModel();
                 tableModel->doEndResetModel();
             });
-    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { selectionChanged(selected); });
-    connect(idxSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
-        if (v >= 0 && v < 960) tableView->setCurrentIndex(tableModel->index(v, 1));
+    connect(ui.idxSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
+        if (v >= 0 && v < 960) ui.tableView->setCurrentIndex(tableModel->index(v, 1));
     });
-    connect(randomCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+    connect(ui.randomCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (Settings::instance) Settings::instance->chess960_randomSelect = on;
         if (on) pickRandom();
-        tableView->setEnabled(!on);
-        idxSpinBox->setEnabled(!on);
+        ui.tableView->setEnabled(!on);
+        ui.idxSpinBox->setEnabled(!on);
     });
 
     const bool random = Settings::instance ? Settings::instance->chess960_randomSelect : true;
     {
-        const QSignalBlocker blocker(randomCheckBox);
-        randomCheckBox->setChecked(random);
+        const QSignalBlocker blocker(ui.randomCheckBox);
+        ui.randomCheckBox->setChecked(random);
     }
     tableModel->doBeginResetModel();
     tableModel->doEndResetModel();
-    for (int c = 0; c < 5; c++) tableView->resizeColumnToContents(c);
-    tableView->resizeRowsToContents();
-    splitter->setSizes({300, 100});
+    for (int c = 0; c < 5; c++) ui.tableView->resizeColumnToContents(c);
+    ui.tableView->resizeRowsToContents();
+    ui.splitter->setSizes({300, 100});
 
     const int first = random ? std::rand() % 960 : (Settings::instance ? Settings::instance->chess960_lastSid : 0);
-    if (first >= 0 && first < 960) tableView->setCurrentIndex(tableModel->index(first, 1));
-    tableView->setEnabled(!random);
-    idxSpinBox->setEnabled(!random);
-    boardViewWidget->hideAllBtns();
+    if (first >= 0 && first < 960) ui.tableView->setCurrentIndex(tableModel->index(first, 1));
+    ui.tableView->setEnabled(!random);
+    ui.idxSpinBox->setEnabled(!random);
+    ui.boardViewWidget->hideAllBtns();
 }
 
 Chess960PositionSelectorWidget::~Chess960PositionSelectorWidget()
 {
-    tableView->setModel(nullptr);
+    ui.tableView->setModel(nullptr);
     delete tableModel;
 }
 
 void Chess960PositionSelectorWidget::buildForm()
 {
     resize(554, 326);
-    splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName("splitter");
+    ui.splitter = new QSplitter(Qt::Horizontal, this);
+    ui.splitter->setObjectName("splitter");
 
-    auto left = new QWidget(splitter);
+    auto left = new QWidget(ui.splitter);
     left->setObjectName("layoutWidget");
-    tableView = new QTableView(left);
-    tableView->setObjectName("tableView");
-    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableView->setAlternatingRowColors(true);
-    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableView->setSortingEnabled(false);
-    tableView->horizontalHeader()->setSortIndicatorShown(true);
-    tableView->horizontalHeader()->setSectionsClickable(true);
-    tableView->horizontalHeader()->setStretchLastSection(true);
-    label = new QLabel(left);
-    label->setObjectName("label");
-    idxSpinBox = new QSpinBox(left);
-    idxSpinBox->setObjectName("idxSpinBox");
-    idxSpinBox->setRange(0, 959);
-    idxSpinBox->setMinimumWidth(60);
-    randomCheckBox = new QCheckBox(left);
-    randomCheckBox->setObjectName("randomCheckBox");
+    ui.tableView = new QTableView(left);
+    ui.tableView->setObjectName("tableView");
+    ui.tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.tableView->setAlternatingRowColors(true);
+    ui.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui.tableView->setSortingEnabled(false);
+    ui.tableView->horizontalHeader()->setSortIndicatorShown(true);
+    ui.tableView->horizontalHeader()->setSectionsClickable(true);
+    ui.tableView->horizontalHeader()->setStretchLastSection(true);
+    ui.label = new QLabel(left);
+    ui.label->setObjectName("label");
+    ui.idxSpinBox = new QSpinBox(left);
+    ui.idxSpinBox->setObjectName("idxSpinBox");
+    ui.idxSpinBox->setRange(0, 959);
+    ui.idxSpinBox->setMinimumWidth(60);
+    ui.randomCheckBox = new QCheckBox(left);
+    ui.randomCheckBox->setObjectName("randomCheckBox");
     auto row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(idxSpinBox);
-    row->addWidget(randomCheckBox);
+    row->addWidget(ui.label);
+    row->addWidget(ui.idxSpinBox);
+    row->addWidget(ui.randomCheckBox);
     row->addStretch();
     auto leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(tableView);
+    leftLayout->addWidget(ui.tableView);
     leftLayout->addLayout(row);
 
-    auto right = new QWidget(splitter);
+    auto right = new QWidget(ui.splitter);
     right->setObjectName("layoutWidget_2");
-    boardViewWidget = new EmbededBoardViewWidget(right);
-    boardViewWidget->setObjectName("boardViewWidget");
-    boardViewWidget->setMinimumSize(200, 200);
+    ui.boardViewWidget = new EmbededBoardViewWidget(right);
+    ui.boardViewWidget->setObjectName("boardViewWidget");
+    ui.boardViewWidget->setMinimumSize(200, 200);
     auto rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(boardViewWidget);
+    rightLayout->addWidget(ui.boardViewWidget);
 
     auto whole = new QVBoxLayout(this);
     whole->setSpacing(0);
     whole->setContentsMargins(0, 0, 0, 0);
-    whole->addWidget(splitter);
+    whole->addWidget(ui.splitter);
     languageChange();
     setWindowTitle(QString());
 }
 
 void Chess960PositionSelectorWidget::languageChange()
 {
-    label->setText(tr("SID:"));
-    randomCheckBox->setText(tr("Random"));
+    ui.label->setText(tr("SID:"));
+    ui.randomCheckBox->setText(tr("Random"));
 }
 
 void Chess960PositionSelectorWidget::pickRandom()
 {
-    tableView->setCurrentIndex(tableModel->index(std::rand() % 960, 1));
+    ui.tableView->setCurrentIndex(tableModel->index(std::rand() % 960, 1));
 }
 
 void Chess960PositionSelectorWidget::selectionChanged(const QItemSelection& selected)
@@ -140,11 +140,11 @@ void Chess960PositionSelectorWidget::selectionChanged(const QItemSelection& sele
     if (r < 0 || r > 959 || r >= tableModel->rowCount()) return;
     const auto& record = tableModel->rows[size_t(r)];
     previewBoard.newGame(record.fen);
-    boardViewWidget->showBoard(&previewBoard, 0);
+    ui.boardViewWidget->showBoard(&previewBoard, 0);
     chosenFen = QString::fromStdString(record.fen);
     {
-        const QSignalBlocker blocker(idxSpinBox);
-        idxSpinBox->setValue(record.number);
+        const QSignalBlocker blocker(ui.idxSpinBox);
+        ui.idxSpinBox->setValue(record.number);
     }
     emit signalDataChanged();
 }
@@ -152,7 +152,7 @@ void Chess960PositionSelectorWidget::selectionChanged(const QItemSelection& sele
 QString Chess960PositionSelectorWidget::selectedFenString()
 {
     if (Settings::instance) {
-        Settings::instance->chess960_lastSid = idxSpinBox->value();
+        Settings::instance->chess960_lastSid = ui.idxSpinBox->value();
         Settings::instance->save();
     }
     return chosenFen;
@@ -160,19 +160,19 @@ QString Chess960PositionSelectorWidget::selectedFenString()
 
 void Chess960PositionSelectorWidget::selectPosIdx(int i)
 {
-    if (i >= 0 && i <= 959) tableView->setCurrentIndex(tableModel->index(i, 1));
+    if (i >= 0 && i <= 959) ui.tableView->setCurrentIndex(tableModel->index(i, 1));
 }
 
 void Chess960PositionSelectorWidget::updateUI()
 {
     const bool random = Settings::instance ? Settings::instance->chess960_randomSelect : true;
-    tableView->setEnabled(!random);
-    idxSpinBox->setEnabled(!random);
+    ui.tableView->setEnabled(!random);
+    ui.idxSpinBox->setEnabled(!random);
 }
 
 void Chess960PositionSelectorWidget::sortAndResizeResultTable()
 {
-    const QHeaderView* header = tableView->horizontalHeader();
+    const QHeaderView* header = ui.tableView->horizontalHeader();
     tableModel->sortVec(header->sortIndicatorSection(), header->sortIndicatorOrder() == Qt::AscendingOrder);
     tableModel->doBeginResetModel();
     tableModel->doEndResetModel();

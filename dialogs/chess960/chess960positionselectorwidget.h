@@ -31,18 +31,19 @@ public:
 
     Chess960PositionTableModel* model() const { return tableModel; }
 
-    // The form, by object name.
-    QSplitter* splitter = nullptr;
-    QTableView* tableView = nullptr;
-    QLabel* label = nullptr;
-    QSpinBox* idxSpinBox = nullptr;
-    QCheckBox* randomCheckBox = nullptr;
-    EmbededBoardViewWidget* boardViewWidget = nullptr;
-
 signals:
     void signalDataChanged();
 
 private:
+    struct Form {
+        QSplitter* splitter = nullptr;
+        QTableView* tableView = nullptr;
+        QLabel* label = nullptr;
+        QSpinBox* idxSpinBox = nullptr;
+        QCheckBox* randomCheckBox = nullptr;
+        EmbededBoardViewWidget* boardViewWidget = nullptr;
+    } ui;
+
     void buildForm();
     void selectionChanged(const QItemSelection& selected);
     void pickRandom();

@@ -58,37 +58,37 @@ EditWidget::EditWidget(QWidget* parent)
     languageChange();
     createPieceBtns(quorvel::chessVariant);
     if (!quorvel::isChessFamily(quorvel::chessVariant)) {
-        for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) box->hide();
+        for (QCheckBox* box : {ui.whiteOOCheckBox, ui.whiteOOOCheckBox, ui.blackOOCheckBox, ui.blackOOOCheckBox}) box->hide();
     }
 
     Scene* s = scene();
-    connect(fullBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(2, -1, Side::none, -1); });
-    connect(clearBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(1, -1, Side::none, -1); });
-    connect(rotateBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(6, -1, Side::none, -1); });
-    connect(flipColorBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(7, -1, Side::none, -1); });
-    connect(rotateBoardBtn, &QToolButton::clicked, s, [s]() { s->flip(); });
-    connect(whiteRadioButton, &QRadioButton::clicked, s, [s]() { s->editingDuty(5, -1, Side::white, -1); });
-    connect(blackRadioButton, &QRadioButton::clicked, s, [s]() { s->editingDuty(5, -1, Side::black, -1); });
-    connect(whiteOOCheckBox, &QCheckBox::toggled, this,
+    connect(ui.fullBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(2, -1, Side::none, -1); });
+    connect(ui.clearBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(1, -1, Side::none, -1); });
+    connect(ui.rotateBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(6, -1, Side::none, -1); });
+    connect(ui.flipColorBtn, &QPushButton::clicked, s, [s]() { s->editingDuty(7, -1, Side::none, -1); });
+    connect(ui.rotateBoardBtn, &QToolButton::clicked, s, [s]() { s->flip(); });
+    connect(ui.whiteRadioButton, &QRadioButton::clicked, s, [s]() { s->editingDuty(5, -1, Side::white, -1); });
+    connect(ui.blackRadioButton, &QRadioButton::clicked, s, [s]() { s->editingDuty(5, -1, Side::black, -1); });
+    connect(ui.whiteOOCheckBox, &QCheckBox::toggled, this,
             [this](bool on) { setCastleRight(Side::white, quorvel::ChessBoard::CastleKingSide, on); });
-    connect(whiteOOOCheckBox, &QCheckBox::toggled, this,
+    connect(ui.whiteOOOCheckBox, &QCheckBox::toggled, this,
             [this](bool on) { setCastleRight(Side::white, quorvel::ChessBoard::CastleQueenSide, on); });
-    connect(blackOOCheckBox, &QCheckBox::toggled, this,
+    connect(ui.blackOOCheckBox, &QCheckBox::toggled, this,
             [this](bool on) { setCastleRight(Side::black, quorvel::ChessBoard::CastleKingSide, on); });
-    connect(blackOOOCheckBox, &QCheckBox::toggled, this,
+    connect(ui.blackOOOCheckBox, &QCheckBox::toggled, this,
             [this](bool on) { setCastleRight(Side::black, quorvel::ChessBoard::CastleQueenSide, on); });
-    connect(halfMoveSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+    connect(ui.halfMoveSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         // The board keeps the FEN's fifth field as it stands.
         quorvel::withBoardLocked(showBoard(), [value](quorvel::BoardCore& board) { board.quietCnt = value; });
         emit scene()->signalEditModified();
     });
-    connect(moveCountSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+    connect(ui.moveCountSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         quorvel::withBoardLocked(showBoard(), [value](quorvel::BoardCore& board) { board.startFullMove = value; });
         emit scene()->signalEditModified();
     });
 
-    boardViewWidget->hideAllBtns();
-    boardViewWidget->setPurpose(boardPurposeEditor);
+    ui.boardViewWidget->hideAllBtns();
+    ui.boardViewWidget->setPurpose(boardPurposeEditor);
     connect(s, &Scene::signalEditModified, this, [this]() {
         updateUi();
         emit signalDataChanged();
@@ -104,74 +104,74 @@ EditWidget::~EditWidget()
 void EditWidget::buildForm()
 {
     resize(433, 321);
-    buttonGridLayout = new QGridLayout;
-    buttonGridLayout->setObjectName("buttonGridLayout");
+    ui.buttonGridLayout = new QGridLayout;
+    ui.buttonGridLayout->setObjectName("buttonGridLayout");
     auto bar = new QVBoxLayout;
-    bar->addLayout(buttonGridLayout);
+    bar->addLayout(ui.buttonGridLayout);
     bar->addItem(new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    boardViewWidget = new EditBoardViewWidget(this);
-    boardViewWidget->setObjectName("boardViewWidget");
-    boardViewWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui.boardViewWidget = new EditBoardViewWidget(this);
+    ui.boardViewWidget->setObjectName("boardViewWidget");
+    ui.boardViewWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto top = new QHBoxLayout;
     top->addLayout(bar);
-    top->addWidget(boardViewWidget, 1);
+    top->addWidget(ui.boardViewWidget, 1);
 
-    whiteRadioButton = new QRadioButton(this);
-    whiteRadioButton->setObjectName("whiteRadioButton");
-    whiteRadioButton->setChecked(true);
-    blackRadioButton = new QRadioButton(this);
-    blackRadioButton->setObjectName("blackRadioButton");
-    halfMoveSpinBox = new QSpinBox(this);
-    halfMoveSpinBox->setObjectName("halfMoveSpinBox");
-    halfMoveSpinBox->setRange(0, 50);
-    halfMoveSpinBox->setMinimumWidth(40);
-    moveCountSpinBox = new QSpinBox(this);
-    moveCountSpinBox->setObjectName("moveCountSpinBox");
-    moveCountSpinBox->setRange(1, 2000);
-    moveCountSpinBox->setMinimumWidth(50);
-    rotateBoardBtn = new QToolButton(this);
-    rotateBoardBtn->setObjectName("rotateBoardBtn");
-    rotateBoardBtn->setIcon(IconLookup::icon(":/flip@2x.png"));
+    ui.whiteRadioButton = new QRadioButton(this);
+    ui.whiteRadioButton->setObjectName("whiteRadioButton");
+    ui.whiteRadioButton->setChecked(true);
+    ui.blackRadioButton = new QRadioButton(this);
+    ui.blackRadioButton->setObjectName("blackRadioButton");
+    ui.halfMoveSpinBox = new QSpinBox(this);
+    ui.halfMoveSpinBox->setObjectName("halfMoveSpinBox");
+    ui.halfMoveSpinBox->setRange(0, 50);
+    ui.halfMoveSpinBox->setMinimumWidth(40);
+    ui.moveCountSpinBox = new QSpinBox(this);
+    ui.moveCountSpinBox->setObjectName("moveCountSpinBox");
+    ui.moveCountSpinBox->setRange(1, 2000);
+    ui.moveCountSpinBox->setMinimumWidth(50);
+    ui.rotateBoardBtn = new QToolButton(this);
+    ui.rotateBoardBtn->setObjectName("rotateBoardBtn");
+    ui.rotateBoardBtn->setIcon(IconLookup::icon(":/flip@2x.png"));
     auto sideRow = new QHBoxLayout;
-    sideRow->addWidget(whiteRadioButton);
-    sideRow->addWidget(blackRadioButton);
-    halfMoveLabel = new QLabel(this);
-    halfMoveLabel->setObjectName("halfMoveLabel");
-    sideRow->addWidget(halfMoveLabel);
-    sideRow->addWidget(halfMoveSpinBox);
-    moveCountLabel = new QLabel(this);
-    moveCountLabel->setObjectName("moveCountLabel");
-    sideRow->addWidget(moveCountLabel);
-    sideRow->addWidget(moveCountSpinBox);
-    sideRow->addWidget(rotateBoardBtn);
+    sideRow->addWidget(ui.whiteRadioButton);
+    sideRow->addWidget(ui.blackRadioButton);
+    ui.halfMoveLabel = new QLabel(this);
+    ui.halfMoveLabel->setObjectName("halfMoveLabel");
+    sideRow->addWidget(ui.halfMoveLabel);
+    sideRow->addWidget(ui.halfMoveSpinBox);
+    ui.moveCountLabel = new QLabel(this);
+    ui.moveCountLabel->setObjectName("moveCountLabel");
+    sideRow->addWidget(ui.moveCountLabel);
+    sideRow->addWidget(ui.moveCountSpinBox);
+    sideRow->addWidget(ui.rotateBoardBtn);
     sideRow->addStretch();
 
-    whiteOOCheckBox = new QCheckBox(this);
-    whiteOOCheckBox->setObjectName("whiteOOCheckBox");
-    whiteOOOCheckBox = new QCheckBox(this);
-    whiteOOOCheckBox->setObjectName("whiteOOOCheckBox");
-    blackOOCheckBox = new QCheckBox(this);
-    blackOOCheckBox->setObjectName("blackOOCheckBox");
-    blackOOOCheckBox = new QCheckBox(this);
-    blackOOOCheckBox->setObjectName("blackOOOCheckBox");
+    ui.whiteOOCheckBox = new QCheckBox(this);
+    ui.whiteOOCheckBox->setObjectName("whiteOOCheckBox");
+    ui.whiteOOOCheckBox = new QCheckBox(this);
+    ui.whiteOOOCheckBox->setObjectName("whiteOOOCheckBox");
+    ui.blackOOCheckBox = new QCheckBox(this);
+    ui.blackOOCheckBox->setObjectName("blackOOCheckBox");
+    ui.blackOOOCheckBox = new QCheckBox(this);
+    ui.blackOOOCheckBox->setObjectName("blackOOOCheckBox");
     auto castleRow = new QHBoxLayout;
-    for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) {
+    for (QCheckBox* box : {ui.whiteOOCheckBox, ui.whiteOOOCheckBox, ui.blackOOCheckBox, ui.blackOOOCheckBox}) {
         castleRow->addWidget(box);
     }
     castleRow->addStretch();
 
-    rotateBtn = new QPushButton(this);
-    rotateBtn->setObjectName("rotateBtn");
-    flipColorBtn = new QPushButton(this);
-    flipColorBtn->setObjectName("flipColorBtn");
-    fullBtn = new QPushButton(this);
-    fullBtn->setObjectName("fullBtn");
-    clearBtn = new QPushButton(this);
-    clearBtn->setObjectName("clearBtn");
+    ui.rotateBtn = new QPushButton(this);
+    ui.rotateBtn->setObjectName("rotateBtn");
+    ui.flipColorBtn = new QPushButton(this);
+    ui.flipColorBtn->setObjectName("flipColorBtn");
+    ui.fullBtn = new QPushButton(this);
+    ui.fullBtn->setObjectName("fullBtn");
+    ui.clearBtn = new QPushButton(this);
+    ui.clearBtn->setObjectName("clearBtn");
     auto buttonRow = new QHBoxLayout;
-    for (QPushButton* b : {rotateBtn, flipColorBtn, fullBtn, clearBtn}) buttonRow->addWidget(b);
+    for (QPushButton* b : {ui.rotateBtn, ui.flipColorBtn, ui.fullBtn, ui.clearBtn}) buttonRow->addWidget(b);
 
     auto whole = new QVBoxLayout(this);
     whole->addLayout(top, 1);
@@ -182,18 +182,18 @@ void EditWidget::buildForm()
 
 void EditWidget::languageChange()
 {
-    whiteRadioButton->setText(tr("white"));
-    blackRadioButton->setText(tr("black"));
-    halfMoveLabel->setText(tr("half moves:"));
-    moveCountLabel->setText(tr("#moves:"));
-    whiteOOCheckBox->setText(tr("white O-O"));
-    whiteOOOCheckBox->setText(tr("white O-O-O"));
-    blackOOCheckBox->setText(tr("black O-O"));
-    blackOOOCheckBox->setText(tr("black O-O-O"));
-    rotateBtn->setText(tr("Flip vertically"));
-    flipColorBtn->setText(tr("Flip colours"));
-    fullBtn->setText(tr("Origin"));
-    clearBtn->setText(tr("Clear all"));
+    ui.whiteRadioButton->setText(tr("white"));
+    ui.blackRadioButton->setText(tr("black"));
+    ui.halfMoveLabel->setText(tr("half moves:"));
+    ui.moveCountLabel->setText(tr("#moves:"));
+    ui.whiteOOCheckBox->setText(tr("white O-O"));
+    ui.whiteOOOCheckBox->setText(tr("white O-O-O"));
+    ui.blackOOCheckBox->setText(tr("black O-O"));
+    ui.blackOOOCheckBox->setText(tr("black O-O-O"));
+    ui.rotateBtn->setText(tr("Flip vertically"));
+    ui.flipColorBtn->setText(tr("Flip colours"));
+    ui.fullBtn->setText(tr("Origin"));
+    ui.clearBtn->setText(tr("Clear all"));
 }
 
 void EditWidget::changeEvent(QEvent* event)
@@ -204,7 +204,7 @@ void EditWidget::changeEvent(QEvent* event)
 
 Scene* EditWidget::scene() const
 {
-    return boardViewWidget->scene();
+    return ui.boardViewWidget->scene();
 }
 
 quorvel::BoardCore* EditWidget::showBoard() const
@@ -220,7 +220,7 @@ void EditWidget::createPieceBtns(quorvel::ChessVariant variant)
     for (int type = 1; type <= count; type++) {
         for (Side side : {Side::white, Side::black}) {
             auto label = new PieceImgLabel(scene(), type, side);
-            buttonGridLayout->addWidget(label, type, side == Side::white ? 0 : 1);
+            ui.buttonGridLayout->addWidget(label, type, side == Side::white ? 0 : 1);
             connect(label, &PieceImgLabel::signalAddNewPiece, this, [this](int pieceType, Side pieceSide, int square) {
                 scene()->editingDuty(3, pieceType, pieceSide, square);
                 updateUi();
@@ -244,7 +244,7 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
 {
     auto board = chessBoard(core);
     if (!board) return;
-    for (QCheckBox* box : {whiteOOCheckBox, whiteOOOCheckBox, blackOOCheckBox, blackOOOCheckBox}) {
+    for (QCheckBox* box : {ui.whiteOOCheckBox, ui.whiteOOOCheckBox, ui.blackOOCheckBox, ui.blackOOOCheckBox}) {
         box->setEnabled(false);
     }
     int8_t rights[2];
@@ -258,8 +258,8 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
         QCheckBox* ooo;
         QCheckBox* oo;
     };
-    const Home homes[2] = {{Side::white, 60, 56, 63, whiteOOOCheckBox, whiteOOCheckBox},
-                           {Side::black, 4, 0, 7, blackOOOCheckBox, blackOOCheckBox}};
+    const Home homes[2] = {{Side::white, 60, 56, 63, ui.whiteOOOCheckBox, ui.whiteOOCheckBox},
+                           {Side::black, 4, 0, 7, ui.blackOOOCheckBox, ui.blackOOCheckBox}};
     for (const Home& home : homes) {
         auto& r = rights[home.side == Side::white ? 1 : 0];
         if (!holds(board, home.king, quorvel::KING, home.side)) {
@@ -283,10 +283,10 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
     });
     // A box ticked here writes the same right back and refreshes once more,
     // which then finds nothing to change.
-    whiteOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleKingSide);
-    whiteOOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleQueenSide);
-    blackOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleKingSide);
-    blackOOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleQueenSide);
+    ui.whiteOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleKingSide);
+    ui.whiteOOOCheckBox->setChecked(rights[1] & quorvel::ChessBoard::CastleQueenSide);
+    ui.blackOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleKingSide);
+    ui.blackOOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleQueenSide);
 }
 
 void EditWidget::updateUi()
@@ -294,15 +294,15 @@ void EditWidget::updateUi()
     quorvel::BoardCore* board = showBoard();
     if (!board) return;
     checkAndFixCastleRights(board);
-    whiteRadioButton->setChecked(board->side == Side::white);
-    blackRadioButton->setChecked(board->side == Side::black);
+    ui.whiteRadioButton->setChecked(board->side == Side::white);
+    ui.blackRadioButton->setChecked(board->side == Side::black);
     {
-        const QSignalBlocker blocker(halfMoveSpinBox);
-        halfMoveSpinBox->setValue(board->quietCnt);
+        const QSignalBlocker blocker(ui.halfMoveSpinBox);
+        ui.halfMoveSpinBox->setValue(board->quietCnt);
     }
     {
-        const QSignalBlocker blocker(moveCountSpinBox);
-        moveCountSpinBox->setValue(board->startFullMove);
+        const QSignalBlocker blocker(ui.moveCountSpinBox);
+        ui.moveCountSpinBox->setValue(board->startFullMove);
     }
 }
 
@@ -325,7 +325,7 @@ void EditWidget::setupStartingFen(const QString& fen)
     std::unique_ptr<quorvel::BoardCore> board(quorvel::Game::createBoard(quorvel::chessVariant));
     if (board) {
         board->newGame(fen.toStdString());
-        boardViewWidget->showBoard(board.get(), -1);
+        ui.boardViewWidget->showBoard(board.get(), -1);
     }
     updateUi();
     emit signalDataChanged();

@@ -37,25 +37,6 @@ public:
 
     Scene* scene() const;
 
-    // The form, by object name.
-    QGridLayout* buttonGridLayout = nullptr;
-    EditBoardViewWidget* boardViewWidget = nullptr;
-    QRadioButton* whiteRadioButton = nullptr;
-    QRadioButton* blackRadioButton = nullptr;
-    QLabel* halfMoveLabel = nullptr;
-    QLabel* moveCountLabel = nullptr;
-    QSpinBox* halfMoveSpinBox = nullptr;
-    QSpinBox* moveCountSpinBox = nullptr;
-    QToolButton* rotateBoardBtn = nullptr;
-    QCheckBox* whiteOOCheckBox = nullptr;
-    QCheckBox* whiteOOOCheckBox = nullptr;
-    QCheckBox* blackOOCheckBox = nullptr;
-    QCheckBox* blackOOOCheckBox = nullptr;
-    QPushButton* rotateBtn = nullptr;
-    QPushButton* flipColorBtn = nullptr;
-    QPushButton* fullBtn = nullptr;
-    QPushButton* clearBtn = nullptr;
-
 signals:
     void signalDataChanged();
 
@@ -63,6 +44,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Form {
+        QGridLayout* buttonGridLayout = nullptr;
+        EditBoardViewWidget* boardViewWidget = nullptr;
+        QRadioButton* whiteRadioButton = nullptr;
+        QRadioButton* blackRadioButton = nullptr;
+        QLabel* halfMoveLabel = nullptr;
+        QLabel* moveCountLabel = nullptr;
+        QSpinBox* halfMoveSpinBox = nullptr;
+        QSpinBox* moveCountSpinBox = nullptr;
+        QToolButton* rotateBoardBtn = nullptr;
+        QCheckBox* whiteOOCheckBox = nullptr;
+        QCheckBox* whiteOOOCheckBox = nullptr;
+        QCheckBox* blackOOCheckBox = nullptr;
+        QCheckBox* blackOOOCheckBox = nullptr;
+        QPushButton* rotateBtn = nullptr;
+        QPushButton* flipColorBtn = nullptr;
+        QPushButton* fullBtn = nullptr;
+        QPushButton* clearBtn = nullptr;
+    } ui;
+
     void buildForm();
     void languageChange();
     void createPieceBtns(quorvel::ChessVariant variant);

@@ -77,6 +77,15 @@ public:
     EngineTechStats* getStats(const std::string& engineName);
     void setupAllElos();
 
+    // Runs `edit` on the crosstable and its match details under the lock the
+    // report takes, so that callers hold no lock of their own.
+    template <class Edit>
+    void editCrossTables(Edit edit)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        edit(crossTable, matchDetailMap);
+    }
+
     std::unordered_map<std::string, EngineTechStats> engineStatsMap;
     std::unordered_map<std::string, TourPlayer> playerMap;
     std::set<std::string> playerNames;

@@ -130,7 +130,7 @@ void NetCommands::sendMessage(const std::string& user, const Json::Value& messag
         first = outQueue.empty();
         outQueue.emplace_back(text, to);
     }
-    if (first) QMetaObject::invokeMethod(this, &NetCommands::deliverQueued, Qt::QueuedConnection);
+    if (first) postToGui(this, [this] { deliverQueued(); });
 }
 
 void NetCommands::deliverQueued()

@@ -22,6 +22,7 @@
 #include "uikit/icons/iconlookup.h"
 #include "prefs/books/bookinstaller.h"
 #include "prefs/books/booktablemodel.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
@@ -54,11 +55,7 @@ BookMngWidget::BookMngWidget(QWidget* parent) : QWidget(parent)
 
     if (Settings::instance) ui.onlineBookTimeoutDoubleSpinBox->setValue(Settings::instance->book_onlineTimeOut);
     connect(ui.onlineBookTimeoutDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [](double value) {
-                if (!Settings::instance) return;
-                Settings::instance->book_onlineTimeOut = value;
-                Settings::instance->save();
-            });
+            [](double value) { pagestore::store(&Settings::book_onlineTimeOut, value); });
     connect(ui.addOnlineComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index <= 0) return;
         addOnlineBook(index - 1);

@@ -18,6 +18,7 @@
 #include "prefs/graphics/colorswatch.h"
 #include "prefs/graphics/fontwidget.h"
 #include "prefs/graphics/matselector.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -181,17 +182,10 @@ void SetupGraphicsWidget_Board::connectBoardControls()
         });
     }
     connect(ui.boardOpacitySlider, &QSlider::valueChanged, this, [this](int value) {
-        Settings* s = Settings::instance;
-        if (!s) return;
-        s->board_opacity = value;
-        s->save();
-        graphicsBoardChanged();
+        if (pagestore::store(&Settings::board_opacity, value)) graphicsBoardChanged();
     });
     connect(ui.showBoardBaseCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        Settings* s = Settings::instance;
-        if (!s) return;
-        s->showBoardBase = on;
-        s->save();
+        if (!pagestore::store(&Settings::showBoardBase, on)) return;
         graphicsBoardChanged();
         boardSizeChanged();
     });
@@ -206,11 +200,7 @@ void SetupGraphicsWidget_Board::connectBoardControls()
     });
     ui.coordinateComboBox->setCurrentIndex(s->coordinate_mode);
     connect(ui.coordinateComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int row) {
-        Settings* s = Settings::instance;
-        if (!s || row < 0) return;
-        s->coordinate_mode = row;
-        s->save();
-        graphicsBoardChanged();
+        if (row >= 0 && pagestore::store(&Settings::coordinate_mode, row)) graphicsBoardChanged();
     });
 }
 
@@ -224,11 +214,7 @@ void SetupGraphicsWidget_Board::setupCentralText()
     connect(ui.fontWidget, &FontWidget::signalDataChanged, this, [this] { centerTextChanged(); });
     ui.centralTextLineEdit->setText(s->board_centralText_text);
     connect(ui.centralTextLineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        Settings* s = Settings::instance;
-        if (!s) return;
-        s->board_centralText_text = text;
-        s->save();
-        centerTextChanged();
+        if (pagestore::store(&Settings::board_centralText_text, text)) centerTextChanged();
     });
     ui.centralTextColorLabel->setColor(s->board_centralText_color, true);
     connect(ui.centralTextColorLabel, &ClickableLabel::clicked, this, [this] {
@@ -239,11 +225,7 @@ void SetupGraphicsWidget_Board::setupCentralText()
     });
     ui.shadowCheckBox->setChecked(s->board_centralText_shadow);
     connect(ui.shadowCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        Settings* s = Settings::instance;
-        if (!s) return;
-        s->board_centralText_shadow = on;
-        s->save();
-        centerTextChanged();
+        if (pagestore::store(&Settings::board_centralText_shadow, on)) centerTextChanged();
     });
 }
 

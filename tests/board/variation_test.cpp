@@ -12,6 +12,7 @@
 
 #include "board/scene/variationhelpdlg.h"
 #include "board/scene/variationtaskdlg.h"
+#include "common/formchild.h"
 #include "scenebasictesthelper.h"
 
 using namespace basictest;
@@ -62,7 +63,7 @@ protected:
     void answerTask(int task, bool accept = true)
     {
         qvgtest::whenShown<VariationTaskDlg>([task, accept](VariationTaskDlg* dlg) {
-            QRadioButton* b = task == 0 ? dlg->addRB : task == 1 ? dlg->editRB : dlg->delRB;
+            QRadioButton* b = qvgtest::formChild<QRadioButton>(*dlg, task == 0 ? "addRB" : task == 1 ? "editRB" : "delRB");
             b->setChecked(true);
             if (accept)
                 dlg->accept();
@@ -243,11 +244,11 @@ TEST_F(VariationTest, TheTaskDialogPreselectsTheLastTask)
     scene->goMoveAtPly(3);
     VariationTaskDlg::lastTask = VariationTaskDlg::taskDelete;
     VariationTaskDlg dlg(scene.get());
-    EXPECT_TRUE(dlg.delRB->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dlg, "delRB")->isChecked());
     EXPECT_EQ(dlg.windowTitle(), "Add/Edit Variations");
-    EXPECT_TRUE(dlg.addRB->text().endsWith("1. ... c5"));
-    EXPECT_EQ(dlg.otherVariationLabel->text(), "Current variation range: [1. ... c5, 1. ... c5]");
-    dlg.editRB->setChecked(true);
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(dlg, "addRB")->text().endsWith("1. ... c5"));
+    EXPECT_EQ(qvgtest::formChild<QLabel>(dlg, "otherVariationLabel")->text(), "Current variation range: [1. ... c5, 1. ... c5]");
+    qvgtest::formChild<QRadioButton>(dlg, "editRB")->setChecked(true);
     EXPECT_EQ(dlg.getTask(), VariationTaskDlg::taskContinue);
     EXPECT_EQ(VariationTaskDlg::lastTask, VariationTaskDlg::taskContinue);
 }
@@ -260,7 +261,7 @@ TEST_F(VariationTest, TheHelpOpensOnlyWhileTheSettingIsOn)
     qvgtest::whenShown<VariationHelpDlg>([&shown](VariationHelpDlg* dlg) {
         shown = true;
         // Unticking turns the setting off at once.
-        dlg->showNextTimeCheckBox->setChecked(false);
+        qvgtest::formChild<QCheckBox>(*dlg, "showNextTimeCheckBox")->setChecked(false);
         dlg->accept();
     });
     scene->variation_edit(true);

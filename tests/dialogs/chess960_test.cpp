@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "board/scene/metatypes.h"
+#include "common/formchild.h"
 #include "common/settingsfixture.h"
 #include "core/board/chessboard.h"
 #include "dialogs/chess960/chess960positionselectordlg.h"
@@ -69,18 +70,18 @@ TEST_F(Chess960Test, LastNumberWithRandomOffGivesItsPosition)
     settings->chess960_randomSelect = false;
     settings->chess960_lastSid = 518;
     Chess960PositionSelectorWidget w;
-    EXPECT_EQ(w.idxSpinBox->value(), 518);
-    EXPECT_TRUE(w.tableView->isEnabled());
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 518);
+    EXPECT_TRUE(qvgtest::formChild<QTableView>(w, "tableView")->isEnabled());
     EXPECT_EQ(w.selectedFenString(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     settings->load();
     EXPECT_EQ(settings->chess960_lastSid, 518);
 
     // The number box picks the row of the current order.
     QSignalSpy changed(&w, &Chess960PositionSelectorWidget::signalDataChanged);
-    w.tableView->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
-    w.idxSpinBox->setValue(0);
+    qvgtest::formChild<QTableView>(w, "tableView")->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->setValue(0);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(w.idxSpinBox->value(), 959);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 959);
     EXPECT_TRUE(w.selectedFenString().endsWith("RKRNNQBB w KQkq - 0 1"));
     EXPECT_EQ(settings->chess960_lastSid, 959);
 }
@@ -89,20 +90,20 @@ TEST_F(Chess960Test, RandomChoiceDisablesTheTable)
 {
     settings->chess960_randomSelect = true;
     Chess960PositionSelectorWidget w;
-    EXPECT_FALSE(w.tableView->isEnabled());
-    EXPECT_FALSE(w.idxSpinBox->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QTableView>(w, "tableView")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->isEnabled());
     const QString fen = w.selectedFenString();
     ASSERT_FALSE(fen.isEmpty());
-    EXPECT_EQ(settings->chess960_lastSid, w.idxSpinBox->value());
-    EXPECT_EQ(QString::fromStdString(quorvel::ChessBoard960::index2Fen(w.idxSpinBox->value())), fen);
+    EXPECT_EQ(settings->chess960_lastSid, qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value());
+    EXPECT_EQ(QString::fromStdString(quorvel::ChessBoard960::index2Fen(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value())), fen);
 
-    w.randomCheckBox->click();   // off: the row stays
+    qvgtest::formChild<QCheckBox>(w, "randomCheckBox")->click();   // off: the row stays
     EXPECT_FALSE(settings->chess960_randomSelect);
-    EXPECT_TRUE(w.tableView->isEnabled());
+    EXPECT_TRUE(qvgtest::formChild<QTableView>(w, "tableView")->isEnabled());
     EXPECT_EQ(w.selectedFenString(), fen);
-    w.randomCheckBox->click();
+    qvgtest::formChild<QCheckBox>(w, "randomCheckBox")->click();
     EXPECT_TRUE(settings->chess960_randomSelect);
-    EXPECT_FALSE(w.idxSpinBox->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->isEnabled());
 
     // A number outside the table chooses nothing.
     settings->chess960_randomSelect = false;
@@ -118,11 +119,11 @@ TEST_F(Chess960Test, CancelKeepsTheStoredNumber)
     settings->chess960_lastSid = 7;
     Chess960PositionSelectorDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Chess960 All Positions");
-    dialog.chess960PositionSelectorWidget->idxSpinBox->setValue(100);
-    dialog.cancelBtn->click();
+    qvgtest::formChild<QSpinBox>(dialog, "idxSpinBox")->setValue(100);
+    qvgtest::formChild<QPushButton>(dialog, "cancelBtn")->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(settings->chess960_lastSid, 7);
-    dialog.okBtn->click();
+    qvgtest::formChild<QPushButton>(dialog, "okBtn")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.selectedFenString(),
               QString::fromStdString(quorvel::ChessBoard960::index2Fen(100)));

@@ -9,6 +9,7 @@
 
 #include "board/scene/metatypes.h"
 #include "board/scene/scene.h"
+#include "common/formchild.h"
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
@@ -38,11 +39,12 @@ TEST_F(EditWidgetTest, ClearAllLeavesAnInvalidEmptyBoard)
 {
     EditWidget w;
     QSignalSpy changed(&w, &EditWidget::signalDataChanged);
-    w.clearBtn->click();
+    qvgtest::formChild<QPushButton>(w, "clearBtn")->click();
     EXPECT_GE(changed.count(), 1);
     EXPECT_FALSE(w.isBoardValid());
     EXPECT_TRUE(w.getFenString().startsWith("8/8/8/8/8/8/8/8 ")) << w.getFenString().toStdString();
-    for (QCheckBox* box : {w.whiteOOCheckBox, w.whiteOOOCheckBox, w.blackOOCheckBox, w.blackOOOCheckBox}) {
+    for (const char* name : {"whiteOOCheckBox", "whiteOOOCheckBox", "blackOOCheckBox", "blackOOOCheckBox"}) {
+        QCheckBox* box = qvgtest::formChild<QCheckBox>(w, name);
         EXPECT_FALSE(box->isEnabled());
         EXPECT_FALSE(box->isChecked());
     }
@@ -51,11 +53,12 @@ TEST_F(EditWidgetTest, ClearAllLeavesAnInvalidEmptyBoard)
 TEST_F(EditWidgetTest, OriginGivesTheStartPositionWithAllRights)
 {
     EditWidget w;
-    w.clearBtn->click();
-    w.fullBtn->click();
+    qvgtest::formChild<QPushButton>(w, "clearBtn")->click();
+    qvgtest::formChild<QPushButton>(w, "fullBtn")->click();
     EXPECT_EQ(w.getFenString(), startFen);
     EXPECT_TRUE(w.isBoardValid());
-    for (QCheckBox* box : {w.whiteOOCheckBox, w.whiteOOOCheckBox, w.blackOOCheckBox, w.blackOOOCheckBox}) {
+    for (const char* name : {"whiteOOCheckBox", "whiteOOOCheckBox", "blackOOCheckBox", "blackOOOCheckBox"}) {
+        QCheckBox* box = qvgtest::formChild<QCheckBox>(w, name);
         EXPECT_TRUE(box->isEnabled());
         EXPECT_TRUE(box->isChecked());
     }
@@ -67,15 +70,15 @@ TEST_F(EditWidgetTest, TheH1RookGovernsWhiteKingSideCastling)
     w.setupStartingFen(startFen);
     // The rook leaves h1: the K of the castle field goes and the box greys out.
     w.setupStartingFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1");
-    EXPECT_FALSE(w.whiteOOCheckBox->isEnabled());
-    EXPECT_FALSE(w.whiteOOCheckBox->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->isChecked());
     EXPECT_EQ(w.getFenString().section(' ', 2, 2), "Qkq");
     // A white rook dropped on h1 enables the box again, unticked.
     w.scene()->editingDuty(3, quorvel::ROOK, quorvel::Side::white, 63);
-    EXPECT_TRUE(w.whiteOOCheckBox->isEnabled());
-    EXPECT_FALSE(w.whiteOOCheckBox->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->isEnabled());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->isChecked());
     EXPECT_EQ(w.getFenString().section(' ', 2, 2), "Qkq");
-    w.whiteOOCheckBox->click();
+    qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->click();
     EXPECT_EQ(w.getFenString().section(' ', 2, 2), "KQkq");
 }
 
@@ -87,8 +90,8 @@ TEST_F(EditWidgetTest, SideNotToMoveInCheckIsInvalid)
     EXPECT_FALSE(w.isBoardValid());
     w.setupStartingFen("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
     EXPECT_TRUE(w.isBoardValid());
-    EXPECT_TRUE(w.whiteRadioButton->isChecked());
-    w.blackRadioButton->click();
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "whiteRadioButton")->isChecked());
+    qvgtest::formChild<QRadioButton>(w, "blackRadioButton")->click();
     EXPECT_FALSE(w.isBoardValid());
     EXPECT_EQ(w.getFenString().section(' ', 1, 1), "b");
 }
@@ -97,17 +100,17 @@ TEST_F(EditWidgetTest, CountersAndFlips)
 {
     EditWidget w;
     w.setupStartingFen(startFen);
-    w.halfMoveSpinBox->setValue(50);
+    qvgtest::formChild<QSpinBox>(w, "halfMoveSpinBox")->setValue(50);
     EXPECT_EQ(w.getFenString().section(' ', 4, 4), "50");
-    w.halfMoveSpinBox->setValue(60);
-    EXPECT_EQ(w.halfMoveSpinBox->value(), 50);
-    w.moveCountSpinBox->setValue(12);
+    qvgtest::formChild<QSpinBox>(w, "halfMoveSpinBox")->setValue(60);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "halfMoveSpinBox")->value(), 50);
+    qvgtest::formChild<QSpinBox>(w, "moveCountSpinBox")->setValue(12);
     EXPECT_EQ(w.getFenString().section(' ', 5, 5), "12");
 
     w.setupStartingFen(startFen);
-    w.rotateBtn->click();
+    qvgtest::formChild<QPushButton>(w, "rotateBtn")->click();
     EXPECT_EQ(w.getFenString().section(' ', 0, 1), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b");
-    EXPECT_TRUE(w.blackRadioButton->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QRadioButton>(w, "blackRadioButton")->isChecked());
     // A pawn is refused on the last rank.
     const QString before = w.getFenString();
     w.scene()->editingDuty(3, quorvel::PAWN, quorvel::Side::white, 3);
@@ -118,10 +121,12 @@ TEST_F(EditWidgetTest, PieceBarHasTwoColumnsPerType)
 {
     EditWidget w;
     // Six chess piece types, white on the left and black on the right.
-    EXPECT_EQ(w.buttonGridLayout->count(), 12);
-    EXPECT_NE(w.buttonGridLayout->itemAtPosition(1, 0), nullptr);
-    EXPECT_NE(w.buttonGridLayout->itemAtPosition(6, 1), nullptr);
-    EXPECT_EQ(w.buttonGridLayout->itemAtPosition(0, 0), nullptr);
+    QGridLayout* bar = qvgtest::formChild<QGridLayout>(w, "buttonGridLayout");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->count(), 12);
+    EXPECT_NE(bar->itemAtPosition(1, 0), nullptr);
+    EXPECT_NE(bar->itemAtPosition(6, 1), nullptr);
+    EXPECT_EQ(bar->itemAtPosition(0, 0), nullptr);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "uikit/events/customeventmng.h"
@@ -275,7 +277,9 @@ TEST_F(BaseWidgetsTest, ColorButtonPicksAndSavesTheSetting)
     button.click();
     EXPECT_EQ(settings->arrow_custom_color, 0x280a141eu);
     EXPECT_EQ(settings->count, countBefore + 1) << "saved";
-    EXPECT_EQ(button.colorBox->palette().color(button.colorBox->backgroundRole()), QColor(10, 20, 30, 40));
+    QLabel* colorBox = qvgtest::formChild<QLabel>(button, "colorBox");
+    ASSERT_NE(colorBox, nullptr);
+    EXPECT_EQ(colorBox->palette().color(colorBox->backgroundRole()), QColor(10, 20, 30, 40));
 
     qvgtest::whenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
     button.click();

@@ -16,6 +16,7 @@
 
 #include "board/item/boardg.h"
 #include "board/scene/scene.h"
+#include "common/formchild.h"
 #include "common/modalanswer.h"
 #include "core/board/boardcore.h"
 #include "dialogs/chess960/chess960positionselectordlg.h"
@@ -118,13 +119,13 @@ TEST_F(CommandsGameTest, Chess960ResetStartsFromThePositionChosen)
         auto chosen = std::make_shared<QString>();
         qvgtest::whenShown<Chess960PositionSelectorDlg>([position, chosen](Chess960PositionSelectorDlg* dlg) {
             if (position < 0) {
-                dlg->cancelBtn->click();
+                qvgtest::formChild<QPushButton>(*dlg, "cancelBtn")->click();
                 return;
             }
-            dlg->chess960PositionSelectorWidget->idxSpinBox->setValue(position);
-            dlg->chess960PositionSelectorWidget->selectPosIdx(position);
+            qvgtest::formChild<QSpinBox>(*dlg, "idxSpinBox")->setValue(position);
+            qvgtest::formChild<Chess960PositionSelectorWidget>(*dlg, "chess960PositionSelectorWidget")->selectPosIdx(position);
             *chosen = dlg->selectedFenString();
-            dlg->okBtn->click();
+            qvgtest::formChild<QPushButton>(*dlg, "okBtn")->click();
         });
         return chosen;
     };

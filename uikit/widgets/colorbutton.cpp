@@ -1,5 +1,6 @@
 #include "uikit/widgets/colorbutton.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -10,22 +11,34 @@
 ColorButton::ColorButton(QWidget* parent)
     : QToolButton(parent)
 {
-    initData();
+    buildForm();
+    languageChange();
 }
 
-void ColorButton::initData()
+void ColorButton::buildForm()
 {
     setFixedSize(50, 22);
     setText(QString());
-    layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    colorBox = new QLabel(this);
-    colorBox->setFrameShape(QFrame::Box);
-    colorBox->setFrameShadow(QFrame::Plain);
-    colorBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    colorBox->setAccessibleName(tr("Color box"));
-    colorBox->setAutoFillBackground(true);
-    layout->addWidget(colorBox);
+    ui.layout = new QHBoxLayout(this);
+    ui.layout->setContentsMargins(0, 0, 0, 0);
+    ui.colorBox = new QLabel(this);
+    ui.colorBox->setObjectName("colorBox");
+    ui.colorBox->setFrameShape(QFrame::Box);
+    ui.colorBox->setFrameShadow(QFrame::Plain);
+    ui.colorBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ui.colorBox->setAutoFillBackground(true);
+    ui.layout->addWidget(ui.colorBox);
+}
+
+void ColorButton::languageChange()
+{
+    ui.colorBox->setAccessibleName(tr("Color box"));
+}
+
+void ColorButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) languageChange();
+    QToolButton::changeEvent(event);
 }
 
 void ColorButton::setSettingColorVariant(unsigned& color)
@@ -39,9 +52,9 @@ void ColorButton::setSettingColorVariant(unsigned& color)
 void ColorButton::setColor(unsigned color, bool withAlpha)
 {
     const QColor colour = withAlpha ? UiLib::colorWithAlpha(color) : QColor(QRgb(color | 0xff000000u));
-    QPalette pal = colorBox->palette();
-    pal.setBrush(QPalette::All, colorBox->backgroundRole(), QBrush(colour));
-    colorBox->setPalette(pal);
+    QPalette pal = ui.colorBox->palette();
+    pal.setBrush(QPalette::All, ui.colorBox->backgroundRole(), QBrush(colour));
+    ui.colorBox->setPalette(pal);
 }
 
 void ColorButton::pickColor()
