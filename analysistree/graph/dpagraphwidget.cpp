@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QLine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "analysistree/dialogs/treetooljobs.h"
 #include "analysistree/tree/tree.h"
@@ -89,8 +92,12 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
             painter.drawLine(60, y, int(g.maxX * scaleX + 60), y);
         }
     }
-    // A link is drawn only when its box meets the exposed rectangle.
+    // A link is drawn only when its box meets the exposed rectangle. A big
+    // tree puts many links on the same pixels, siblings one after another:
+    // such a repeat is skipped and the rest go to the painter in one call.
+    std::vector<QLine> lines;
     auto drawLinks = [&](bool upward) {
+        lines.clear();
         for (const auto& link : g.links) {
             const GraphLayout::Point& s = g.points[link.first];
             const GraphLayout::Point& t = g.points[link.second];
@@ -102,8 +109,10 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
                 std::max(y1, y2) < clip.top() || std::min(y1, y2) > clip.bottom()) {
                 continue;
             }
-            painter.drawLine(x1, y1, x2, y2);
+            const QLine line(x1, y1, x2, y2);
+            if (lines.empty() || lines.back() != line) lines.push_back(line);
         }
+        painter.drawLines(lines.data(), int(lines.size()));
     };
     painter.setPen(lineColor);
     drawLinks(false);
@@ -112,11 +121,22 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
         drawLinks(true);
     }
     if (showEvaluated) {
+        // Each mark's corner once: most of a big tree's marks share pixels.
+        std::vector<bool> marked(size_t(clip.width() + 2) * size_t(clip.height() + 2), false);
+        std::vector<QRect> marks;
         for (const GraphLayout::Point& p : g.points) {
             if (!p.evaluated || p.ply > maxDepth) continue;
             const QRect mark(int(px(p) - 1), int(py(p) - 1), 2, 2);
-            if (mark.intersects(clip)) painter.fillRect(mark, evaluatedColor);
+            if (!mark.intersects(clip)) continue;
+            const size_t at = size_t(mark.y() - clip.y() + 1) * size_t(clip.width() + 2) + size_t(mark.x() - clip.x() + 1);
+            if (marked[at]) continue;
+            marked[at] = true;
+            marks.push_back(mark);
         }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(evaluatedColor);
+        painter.drawRects(marks.data(), int(marks.size()));
+        painter.setBrush(Qt::NoBrush);
     }
     painter.setFont(QFont("Helvetica", 12));
     painter.setPen(lineColor);
