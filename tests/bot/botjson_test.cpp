@@ -37,6 +37,7 @@ TEST(BotJson, WellFormedTextsReadAsJsoncppReadsThem)
         R"({"n":[0,-1,2147483648,-9223372036854775808,18446744073709551615,1.5,-2.5e-3,1e300],"b":[true,false,null]})",
         R"({"nul":"a\u0000b","esc":"\"\\\/\b\f\n\r\t","nested":{"a":{"b":{"c":[[],{}]}}}})",
         R"({"dup":1,"dup":"last"})",
+        R"({"":"empty key","k":{"":[]}})",
         R"([{"name":"x","online":true},{"name":"y"}])",
         R"("just text")",
         "  {\"spaced\" : 1 }  \n",
