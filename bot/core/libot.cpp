@@ -708,7 +708,7 @@ bool LiBot::checkChallenge(const Json::Value& challenge)
     const Json::Value& rated = libotjson::member(challenge, "rated");
     const QString color = libotjson::text(challenge, "color");
     const QString speed = libotjson::text(challenge, "speed");
-    if (libotjson::member(challenge, "variant").isNull()) {
+    if (!challenge.isObject() || !challenge.isMember("variant")) {
         fail(QString());
     } else if (!((variant == "standard" && s->lichess_bot_challenge_chess)
                  || (variant == "chess960" && s->lichess_bot_challenge_chess960))) {
