@@ -10,8 +10,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <json/reader.h>
-
 #include "app/entry/onlineadjudication.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
@@ -509,7 +507,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
         bool found = false;
         for (const Json::Value& e : doc) {
             if (!e.isObject() || !e.isMember("name")) continue;
-            const bool isOnline = e.isMember("online") && e["online"].asBool();
+            const bool isOnline = libotjson::flag(e, "online");
             found = libotMng.challenge_setOnline(libotjson::text(e, "name"), isOnline) || found;
         }
         if (found) emit libotMng.signalChallengeStatusUpdated();
@@ -661,15 +659,15 @@ void LiBot::parseJson_streamEvent(Json::Value& value)
 {
     const QString type = libotjson::text(value, "type");
     if (type == "challenge") {
-        checkChallenge(value["challenge"]);
+        checkChallenge(libotjson::member(value, "challenge"));
     } else if (type == "challengeDeclined") {
-        const Json::Value& c = value["challenge"];
-        log_event(QString("%1 declined: %2").arg(escaped(libotjson::text(c["destUser"], "name")), escaped(libotjson::text(c, "declineReason"))),
+        const Json::Value& c = libotjson::member(value, "challenge");
+        log_event(QString("%1 declined: %2").arg(escaped(libotjson::text(libotjson::member(c, "destUser"), "name")), escaped(libotjson::text(c, "declineReason"))),
                   "");
         challengeWaitCnt = -1;
         challengeDelayCnt = 5;
     } else if (type == "gameStart") {
-        const QString id = libotjson::text(value["game"], "id");
+        const QString id = libotjson::text(libotjson::member(value, "game"), "id");
         if (!libotjson::safeId(id)) {
             log_event(tr("Error: a game id that is not plain was refused: %1").arg(escaped(id)), "", true);
             return;
@@ -682,11 +680,11 @@ void LiBot::parseJson_streamEvent(Json::Value& value)
 
 bool LiBot::checkChallenge(const Json::Value& challenge)
 {
-    const Json::Value& challenger = challenge["challenger"];
+    const Json::Value& challenger = libotjson::member(challenge, "challenger");
     const QString id = libotjson::text(challenge, "id");
     if (libotjson::text(challenger, "id") == userId && !userId.isEmpty()) {
         challengeId = id;
-        challengeDestName = libotjson::text(challenge["destUser"], "name");
+        challengeDestName = libotjson::text(libotjson::member(challenge, "destUser"), "name");
         return false;
     }
     const QString challengerText =
@@ -706,10 +704,11 @@ bool LiBot::checkChallenge(const Json::Value& challenge)
         pass = false;
         reason = why;
     };
-    const QString variant = libotjson::text(challenge["variant"], "key");
+    const QString variant = libotjson::text(libotjson::member(challenge, "variant"), "key");
+    const Json::Value& rated = libotjson::member(challenge, "rated");
     const QString color = libotjson::text(challenge, "color");
     const QString speed = libotjson::text(challenge, "speed");
-    if (!challenge.isMember("variant")) {
+    if (!challenge.isObject() || !challenge.isMember("variant")) {
         fail(QString());
     } else if (!((variant == "standard" && s->lichess_bot_challenge_chess)
                  || (variant == "chess960" && s->lichess_bot_challenge_chess960))) {
@@ -718,8 +717,7 @@ bool LiBot::checkChallenge(const Json::Value& challenge)
         fail(tr("reached the limit of concurrency of playing games"));
     } else if (libotjson::text(challenger, "title") == "BOT" && !s->lichess_bot_challenge_bot) {
         fail(tr("BOT is not accepted"));
-    } else if (challenge.isMember("rated")
-               && !(challenge["rated"].asBool() ? s->lichess_bot_challenge_rated : s->lichess_bot_challenge_casual)) {
+    } else if (rated.isBool() && !(rated.asBool() ? s->lichess_bot_challenge_rated : s->lichess_bot_challenge_casual)) {
         fail(tr("rated/casual is not matched"));
     } else if (!(s->lichess_bot_challenge_white && s->lichess_bot_challenge_black)
                && ((color == "white" && !s->lichess_bot_challenge_black)

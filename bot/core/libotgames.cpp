@@ -63,6 +63,13 @@ bool playOn(BoardCore* board, const std::string& moves, size_t offset)
     return true;
 }
 
+// A game's start FEN: empty for the start position.
+std::string startFen(const Json::Value& value)
+{
+    const std::string fen = libotjson::text(value, "initialFen").toStdString();
+    return fen == "startpos" ? std::string() : fen;
+}
+
 bool samePly(const Hist& a, const Hist& b)
 {
     return a.move.from == b.move.from && a.move.dest == b.move.dest && a.move.promotion == b.move.promotion;
@@ -119,8 +126,8 @@ bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdTe
     if (type == "gameFull") {
         // A game taken up again after its stream reopened goes on as it is.
         if (record->game && !record->ended) {
-            Json::Value state = value["state"];
-            record->initialFen = value["initialFen"].asString() == "startpos" ? "" : value.get("initialFen", "").asString();
+            Json::Value state = libotjson::member(value, "state");
+            record->initialFen = startFen(value);
             parseJson(state, 1, gameIdText);
             return true;
         }
@@ -130,16 +137,15 @@ bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdTe
             log_event(QString("Over the concurrency limit, aborted the game %1").arg(gameId), rival);
             return true;
         }
-        const Json::Value& state = value["state"];
+        const Json::Value& state = libotjson::member(value, "state");
         if (libotjson::text(state, "type") == "gameState") {
-            record->moves = state.get("moves", "").asString();
+            libotjson::readText(state, "moves", record->moves);
             record->wtime = std::max(1, libotjson::number(state, "wtime"));
             record->btime = std::max(1, libotjson::number(state, "btime"));
             record->winc = std::max(0, libotjson::number(state, "winc"));
             record->binc = std::max(0, libotjson::number(state, "binc"));
         }
-        const std::string fen = value.get("initialFen", "").isString() ? value.get("initialFen", "").asString() : "";
-        record->initialFen = fen == "startpos" ? "" : fen;
+        record->initialFen = startFen(value);
         parseJson_streamGame_gameFull(value, record);
         return true;
     }
@@ -160,8 +166,8 @@ bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdTe
 
 void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* record)
 {
-    const Json::Value& white = value["white"];
-    const Json::Value& black = value["black"];
+    const Json::Value& white = libotjson::member(value, "white");
+    const Json::Value& black = libotjson::member(value, "black");
     const QString whiteName = libotjson::text(white, "name");
     const QString blackName = libotjson::text(black, "name");
 
@@ -193,7 +199,7 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
     if (record->eventReply) record->eventReply->setProperty("rivalname", record->rivalName);
 
     const ChessVariant variant =
-        libotjson::text(value["variant"], "key") == "chess960" ? ChessVariant::chess960 : ChessVariant::standard;
+        libotjson::text(libotjson::member(value, "variant"), "key") == "chess960" ? ChessVariant::chess960 : ChessVariant::standard;
     if (!replayServerMoves(record, variant)) {
         log_event(tr("Error: the game's moves do not replay: %1").arg(QString::fromStdString(record->moves).toHtmlEscaped()),
                   record->rivalName.toHtmlEscaped(), true);
@@ -201,7 +207,9 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
     }
     record->speed = libotjson::text(value, "speed");
     record->timeControl =
-        QString("%1+%2").arg(libotjson::number(value["clock"], "initial") / 1000).arg(libotjson::number(value["clock"], "increment") / 1000);
+        QString("%1+%2")
+            .arg(libotjson::number(libotjson::member(value, "clock"), "initial") / 1000)
+            .arg(libotjson::number(libotjson::member(value, "clock"), "increment") / 1000);
 
     const std::vector<Hist> history = record->board->histList;
     copyRules();
@@ -346,8 +354,9 @@ void LiBot::gameEnded(LiBotGameRecord* record, const std::string& status, const 
 {
     autoChatSend(record, ChatMsgType::end);
     Result result;
-    const bool hasWinner = state.isMember("winner") && state["winner"].isString();
-    const std::string winner = hasWinner ? state["winner"].asString() : "";
+    const Json::Value& winnerValue = libotjson::member(state, "winner");
+    const bool hasWinner = winnerValue.isString();
+    const std::string winner = hasWinner ? winnerValue.asString() : "";
     if (status == "draw" || status == "stalemate" || status == "insufficientMaterialClaim"
         || ((status == "outoftime" || status == "timeout") && !hasWinner)) {
         result.result = ResultType::draw;

@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <limits>
 #include <string>
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include "uikit/settings/settings.h"
@@ -38,19 +37,38 @@ inline void readText(const Json::Value& v, const char* key, std::string& out)
     if (out.size() != size || out.compare(0, size, begin, size) != 0) out.assign(begin, size);
 }
 
+// A number member as an int, one out of range at the nearest end (jsoncpp
+// would throw); absent or not a number: 0.
 inline int number(const Json::Value& v, const char* key)
 {
-    return v.isObject() && v.isMember(key) && v[key].isNumeric() ? v[key].asInt() : 0;
+    const Json::Value* member = v.isObject() ? v.find(key, key + std::strlen(key)) : nullptr;
+    if (!member || !member->isNumeric()) return 0;
+    if (member->isInt()) return member->asInt();
+    const double d = member->asDouble();
+    return d <= std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+         : d >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                : static_cast<int>(d);
 }
 
-// One JSON text (a stream's line, a reply's body).
-inline bool parseLine(const QByteArray& line, Json::Value& value)
+// A boolean member; absent or of another type: false.
+inline bool flag(const Json::Value& v, const char* key)
 {
-    // One reader per thread: building one reads a dozen settings by name,
-    // which costs more than a stream's short lines.
-    thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    return reader->parse(line.constData(), line.constData() + line.size(), &value, nullptr);
+    const Json::Value* member = v.isObject() ? v.find(key, key + std::strlen(key)) : nullptr;
+    return member && member->isBool() && member->asBool();
 }
+
+// A member of v, or null when v is not an object (jsoncpp's own operator[]
+// throws on a text or a number).
+inline const Json::Value& member(const Json::Value& v, const char* key)
+{
+    static const Json::Value none;
+    const Json::Value* found = v.isObject() ? v.find(key, key + std::strlen(key)) : nullptr;
+    return found ? *found : none;
+}
+
+// One JSON text (a stream's line, a reply's body), strictly: false, and
+// value left alone, for anything but one well-formed UTF-8 JSON value.
+bool parseLine(const QByteArray& line, Json::Value& value);
 
 // An id or user name that may stand in a request's path.
 inline bool safeId(const QString& id)

@@ -418,10 +418,9 @@ void LibotChallengeDlg::replyFinished(QNetworkReply* reply)
         LibotChallengeRecord record;
         record.name = name;
         const std::string key = speed.toStdString();
-        if (user.isMember("perfs") && user["perfs"].isObject() && user["perfs"].isMember(key)
-            && user["perfs"][key].isObject() && user["perfs"][key].isMember("rating")
-            && user["perfs"][key]["rating"].isNumeric()) {
-            const int rating = user["perfs"][key]["rating"].asInt();
+        const Json::Value& perf = libotjson::member(libotjson::member(user, "perfs"), key.c_str());
+        if (libotjson::member(perf, "rating").isNumeric()) {
+            const int rating = libotjson::number(perf, "rating");
             if (rating < eloFrom || rating > eloTo) continue;
             record.elo = rating;
         }

@@ -65,6 +65,39 @@ TEST_F(BotStreams, GoodObjectsAreDispatchedOnceWhateverTheWritesAndTheRestGiveRe
     EXPECT_TRUE(bot->isLoggedIn());
 }
 
+TEST_F(BotStreams, MistypedMembersReadAsAbsentAndTheStreamsGoOn)
+{
+    LiBot* bot = addBot("alpha", "tok-a");
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+
+    // Texts where objects belong and numbers past an int: jsoncpp's own
+    // accessors throw on each of these.
+    mock->game({{"id", "g9"},
+                {"items", QJsonArray{QJsonObject{
+                              {"raw", R"({"type":"gameFull","id":"g9","white":"x","black":{"id":"bob","rating":1e12},)"
+                                      R"("variant":"standard","clock":5,"initialFen":{},"speed":"blitz",)"
+                                      R"("state":{"type":"gameState","moves":{"a":1},"wtime":99999999999,"btime":-1e20}})"
+                                      "\n"}}}}});
+    mock->eventRaw({R"({"type":"challenge","challenge":"c0"})" "\n",
+                    R"({"type":"challengeDeclined","challenge":{"destUser":"bob","declineReason":7}})" "\n",
+                    R"({"type":"gameStart","game":7})" "\n",
+                    R"({"type":"challenge","challenge":{"id":"c9","challenger":{"id":"bob","name":"bob","rating":1e12},)"
+                    R"("variant":{"key":"standard"},"rated":"yes","color":"random","speed":"blitz"}})" "\n",
+                    line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "g9"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/challenge/c9/accept") == 1 && posts("/api/bot/game/stream/g9") == 1; },
+                          20000));
+    EXPECT_TRUE(logged("not plain"));
+    mock->reply("/api/users/status", 200, R"([{"name":"bob","online":"yes"},{"name":7,"online":{}}])");
+    bot->sendRequest(LibotTask::usersStatus, "bob", "", "", 0);
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/users/status") == 1; }, 20000));
+
+    // The streams go on after all of it.
+    mock->eventRaw({challenge("c10")});
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/challenge/c10/") == 1; }, 20000));
+    EXPECT_TRUE(bot->isLoggedIn());
+}
+
 TEST_F(BotStreams, ASilentStreamCountsAsCutAndReopens)
 {
     LiBot::silenceMs = 1500;

@@ -65,6 +65,11 @@ def game_state(game, status="started", winner=None):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # As the service's front ends do: a reply's header and body, and each
+    # stream line, leave at once. With Nagle's rule a body or line written
+    # behind an unacknowledged segment waits for the client's delayed
+    # acknowledgement (20-40 ms on Linux), which no real server adds.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
