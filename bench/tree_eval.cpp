@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 
 #include "analysistree/tree/tree.h"
@@ -133,6 +135,14 @@ void reportPhases(const std::string& prefix, const Phases& p, int engines)
     qvgbench::report(prefix + "engine_knps", p.engineMs > 0 ? p.nodes / p.engineMs : 0);
 }
 
+double processCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
 double percentile(std::vector<int64_t> v, double p)
 {
     if (v.empty()) return 0;
@@ -217,6 +227,7 @@ int runTreeEval(const std::vector<std::string>& args)
         }
     });
 
+    const double cpuBefore = processCpuMs();
     t0 = EvalClock::now();
     tree.flipResume();
     // Ticks 200 ms apart, as the project manager's timer; the end is seen
@@ -231,6 +242,7 @@ int runTreeEval(const std::vector<std::string>& args)
     }
     const auto ended = EvalClock::now();
     const double treeWallMs = std::chrono::duration<double, std::milli>(ended - t0).count();
+    const double treeCpuMs = processCpuMs() - cpuBefore;
     tree.stop();
     dpa::Tree::setLogFunction(nullptr);
     const auto handout = tree.takeHandoutStats();
@@ -247,6 +259,9 @@ int runTreeEval(const std::vector<std::string>& args)
     qvgbench::report("evaluations", evaluations);
     qvgbench::report("engines", engines);
     qvgbench::report("tree_wall_ms", treeWallMs);
+    // The program's own processor time (the engines' not counted): what it
+    // takes from the cores the engines search on.
+    qvgbench::report("cpu_ms", treeCpuMs);
     // first_go_ms: engines starting and the first hand-out; finish_ms: the
     // last result to the tree leaving evaluation.
     reportPhases("", own, engines);
@@ -266,7 +281,7 @@ int runTreeEval(const std::vector<std::string>& args)
     const std::string script = folder + "/replay.py";
     {
         std::ofstream out(script);
-        out << "import subprocess,sys,threading,time\n"
+        out << "import resource,subprocess,sys,threading,time\n"
                "lines=open(sys.argv[1]).read().split('\\n')\n"
                "jobs=[(lines[i],lines[i+1]) for i in range(0,len(lines)-1,2)]\n"
                "n=int(sys.argv[2]); lock=threading.Lock(); spans=[]\n"
@@ -289,11 +304,12 @@ int runTreeEval(const std::vector<std::string>& args)
                "        num=lambda k: f[f.index(k)+1] if k in f else '0'\n"
                "        with lock: spans.append((e,t,b,num('nodes'),num('time')))\n"
                "    w('quit\\n'); p.wait()\n"
-               "start=time.time(); ts=[threading.Thread(target=worker,args=(i,)) for i in range(n)]\n"
+               "ru=lambda: (lambda r: (r.ru_utime+r.ru_stime)*1000)(resource.getrusage(resource.RUSAGE_SELF))\n"
+               "cpu=ru(); start=time.time(); ts=[threading.Thread(target=worker,args=(i,)) for i in range(n)]\n"
                "[t.start() for t in ts]; [t.join() for t in ts]; wall=time.time()-start\n"
                "with open(sys.argv[3],'w') as f:\n"
                "    for e,a,b,k,m in spans: f.write('%d %.3f %.3f %s %s\\n' % (e,(a-start)*1000,(b-start)*1000,k,m))\n"
-               "print('script_wall_ms: %.1f' % (wall*1000))\n";
+               "print('script_wall_ms: %.1f' % (wall*1000)); print('script_cpu_ms: %.1f' % (ru()-cpu))\n";
     }
     const std::string spansPath = folder + "/spans.txt";
     std::string out;
