@@ -72,6 +72,32 @@ bool registerStockfish(const std::string& name)
     return configMng.insert(config, true);
 }
 
+// What the panel does beside the engines: walks, counts, correlates with a
+// board, removes the root's last branch once and saves, until done.
+void workOnTree(dpa::Tree* t, const std::atomic<bool>& done)
+{
+    std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+    b->newGame("");
+    b->checkMake(52, 36, 0);
+    for (int i = 0; i < 60 && !done; ++i) {
+        t->moveFirst();
+        t->moveForward(0);
+        t->movePrev();
+        t->stats();
+        t->correlate(b.get());
+        if (i == 20) {
+            dpa::Node* victim = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(t->treeMutex);
+                victim = t->root->children.back().node;
+            }
+            t->removeBranch(victim);
+        }
+        if (i % 15 == 0) t->save();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 class TreeEngineTest : public ::testing::Test {
 protected:
     TreeFolder folder;
@@ -472,28 +498,7 @@ TEST_F(TreeEngineTest, BusyPoolWhileOtherThreadsWorkOnTheTree)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    std::thread viewer([&] {
-        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
-        b->newGame("");
-        b->checkMake(52, 36, 0);
-        for (int i = 0; i < 60 && !done; ++i) {
-            tree->moveFirst();
-            tree->moveForward(0);
-            tree->movePrev();
-            tree->stats();
-            tree->correlate(b.get());
-            if (i == 20) {
-                dpa::Node* victim = nullptr;
-                {
-                    std::lock_guard<std::mutex> guard(tree->treeMutex);
-                    victim = tree->root->children.back().node;
-                }
-                tree->removeBranch(victim);
-            }
-            if (i % 15 == 0) tree->save();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    std::thread viewer([&] { workOnTree(tree.get(), done); });
     const bool ended = evaluate(180000);
     done = true;
     games.join();
@@ -522,9 +527,7 @@ protected:
     }
     void TearDown() override
     {
-        mng.stopAndDestroyActiveTree();
-        for (int i = 0; i < 200 && mng.pendingCount(); ++i) mng.tickWork();
-        while (!mng.records.empty()) mng.removeByRow(0);
+        endProjects(mng);
         quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
     }
 
@@ -594,28 +597,7 @@ TEST_F(ActiveTreeEngineTest, BusyPoolWhileTheExpanderGrowsTheActiveTree)
     DPAThread job(paths, 0, 40);
     job.start();
     std::atomic<bool> done{false};
-    std::thread viewer([&] {
-        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
-        b->newGame("");
-        b->checkMake(52, 36, 0);
-        for (int i = 0; i < 60 && !done; ++i) {
-            t->moveFirst();
-            t->moveForward(0);
-            t->movePrev();
-            t->stats();
-            t->correlate(b.get());
-            if (i == 20) {
-                dpa::Node* victim = nullptr;
-                {
-                    std::lock_guard<std::mutex> guard(t->treeMutex);
-                    victim = t->root->children.back().node;
-                }
-                t->removeBranch(victim);
-            }
-            if (i % 15 == 0) t->save();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    std::thread viewer([&] { workOnTree(t, done); });
     // Ticks as the manager's timer does (faster); games that arrive after
     // the last result start the engines again.
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
