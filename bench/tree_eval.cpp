@@ -65,7 +65,7 @@ struct SearchLog {
 // "bestmove": engines x span = searching + gaps between an engine's
 // searches + the wait for an engine's first "go" + the wait after its last
 // "bestmove" for the others, so wall = start + span + finish splits into
-// these five parts, each given per engine.
+// six parts, the middle four given per engine.
 struct Phases {
     size_t searches = 0;
     double start = 0;          // the run's start to the first "go"
