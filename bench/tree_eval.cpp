@@ -132,6 +132,8 @@ void reportPhases(const std::string& prefix, const Phases& p, int engines)
     qvgbench::report(prefix + "finish_ms", p.finish);
     // The engines' own figures: the work done and the speed it was done at.
     qvgbench::report(prefix + "engine_nodes_mean", p.searches ? p.nodes / p.searches : 0);
+    // search_ms_mean less this: the way "go" and "bestmove" take through pipes and readers.
+    qvgbench::report(prefix + "engine_ms_mean", p.searches ? p.engineMs / p.searches : 0);
     qvgbench::report(prefix + "engine_knps", p.engineMs > 0 ? p.nodes / p.engineMs : 0);
 }
 
