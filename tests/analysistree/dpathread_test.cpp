@@ -46,9 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        mng.stopAndDestroyActiveTree();
-        for (int i = 0; i < 200 && mng.pendingCount(); ++i) mng.tickWork();
-        while (!mng.records.empty()) mng.removeByRow(0);
+        endProjects(mng);
     }
 
     dpa::Tree* activate(int row)

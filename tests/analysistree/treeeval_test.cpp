@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysistree/files/dpathread.h"
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
@@ -68,6 +70,32 @@ bool registerStockfish(const std::string& name)
     wdl.checkValue = true;
     config->optionList = {hash, wdl};
     return configMng.insert(config, true);
+}
+
+// What the panel does beside the engines: walks, counts, correlates with a
+// board, removes the root's last branch once and saves, until done.
+void workOnTree(dpa::Tree* t, const std::atomic<bool>& done)
+{
+    std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+    b->newGame("");
+    b->checkMake(52, 36, 0);
+    for (int i = 0; i < 60 && !done; ++i) {
+        t->moveFirst();
+        t->moveForward(0);
+        t->movePrev();
+        t->stats();
+        t->correlate(b.get());
+        if (i == 20) {
+            dpa::Node* victim = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(t->treeMutex);
+                victim = t->root->children.back().node;
+            }
+            t->removeBranch(victim);
+        }
+        if (i % 15 == 0) t->save();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 class TreeEngineTest : public ::testing::Test {
@@ -470,28 +498,7 @@ TEST_F(TreeEngineTest, BusyPoolWhileOtherThreadsWorkOnTheTree)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    std::thread viewer([&] {
-        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
-        b->newGame("");
-        b->checkMake(52, 36, 0);
-        for (int i = 0; i < 60 && !done; ++i) {
-            tree->moveFirst();
-            tree->moveForward(0);
-            tree->movePrev();
-            tree->stats();
-            tree->correlate(b.get());
-            if (i == 20) {
-                dpa::Node* victim = nullptr;
-                {
-                    std::lock_guard<std::mutex> guard(tree->treeMutex);
-                    victim = tree->root->children.back().node;
-                }
-                tree->removeBranch(victim);
-            }
-            if (i % 15 == 0) tree->save();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    std::thread viewer([&] { workOnTree(tree.get(), done); });
     const bool ended = evaluate(180000);
     done = true;
     games.join();
@@ -500,6 +507,138 @@ TEST_F(TreeEngineTest, BusyPoolWhileOtherThreadsWorkOnTheTree)
     EXPECT_FALSE(anyComputing());
     auto nodes = lockNodes();
     EXPECT_TRUE(tree->isValid());
+}
+
+// The busy pool as the program runs it: the manager's active tree evaluated
+// by eight engines while the file expander grows that tree from PGN files,
+// and another thread walks, counts, correlates, removes a branch and saves.
+class ActiveTreeEngineTest : public ::testing::Test {
+protected:
+    TreeFolder folder;
+    dpa::TreeMng& mng = dpa::treeMng;
+
+    void SetUp() override
+    {
+        mng.init();
+        auto r = makeRecord(0);
+        r->maxPly = 40;
+        r->expandingMode = 0;
+        ASSERT_TRUE(mng.add(r.release()));
+    }
+    void TearDown() override
+    {
+        endProjects(mng);
+        quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+    }
+
+    uint64_t hits(dpa::Tree* t)
+    {
+        std::lock_guard<std::mutex> guard(t->statsMutex);
+        return t->engineHits;
+    }
+
+    // distinct games of plies random legal moves (seeded), each copies
+    // times: the expander replays them all, the tree gets few new leaves.
+    static std::string repeatedGames(unsigned seed, int distinct, int copies, int plies)
+    {
+        std::mt19937 rng(seed);
+        std::unique_ptr<quorvel::BoardCore> b(quorvel::createBoard(quorvel::ChessVariant::standard));
+        std::vector<std::string> games;
+        for (int g = 0; g < distinct; ++g) {
+            b->newGame("");
+            for (int p = 0; p < plies; ++p) {
+                std::vector<quorvel::MoveFull> moves;
+                b->genLegalOnly(moves, b->side);
+                if (moves.empty()) break;
+                const quorvel::MoveFull& m = moves[rng() % moves.size()];
+                b->checkMake(m.from, m.dest, m.promotion);
+            }
+            games.push_back("[Event \"r" + std::to_string(g) + "\"]\n[Result \"*\"]\n\n" +
+                            b->toMoveListString(quorvel::Notation::san, 0, true,
+                                                quorvel::CommentComputerInfoType::none, false, 0) +
+                            " *\n\n");
+        }
+        std::string text;
+        for (int c = 0; c < copies; ++c)
+            for (const auto& g : games) text += g;
+        return text;
+    }
+};
+
+TEST_F(ActiveTreeEngineTest, BusyPoolWhileTheExpanderGrowsTheActiveTree)
+{
+    const std::string table = folder.dir.file("table.txt");
+    writeFile(table, "position *\n@delay 0.01\ninfo depth 5 score cp 20 wdl 400 400 200\nbestmove a7a6\nend\n");
+    ASSERT_TRUE(registerFake("qvgtree-busy", table));
+    QStringList paths;
+    constexpr int files = 3, distinct = 20, copies = 100;
+    for (int f = 0; f < files; ++f) {
+        const std::string pgn = folder.dir.file("games" + std::to_string(f) + ".pgn");
+        writeFile(pgn, repeatedGames(77 + f, distinct, copies, 16));
+        paths << QString::fromStdString(pgn);
+    }
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* t = mng.getActiveTree();
+    ASSERT_NE(t, nullptr);
+    t->kickStart();
+    for (int i = 0; i < 10 && t->state != 4; ++i) mng.tickWork();
+    ASSERT_EQ(t->state, 4);
+    t->expandToPly(2);
+    mng.setEngine("qvgtree-busy", 8);
+    t->flipResume();
+    ASSERT_EQ(t->state, 6);
+    // The files go in once the engines answer.
+    for (int i = 0; i < 3000 && hits(t) < 8; ++i) {
+        mng.tickWork();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(hits(t), 8u);
+
+    DPAThread job(paths, 0, 40);
+    job.start();
+    std::atomic<bool> done{false};
+    std::thread viewer([&] { workOnTree(t, done); });
+    // Ticks as the manager's timer does (faster); games that arrive after
+    // the last result start the engines again.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    bool timedOut = false;
+    while (t->state == 6 || job.isRunning()) {
+        if (std::chrono::steady_clock::now() > end) {
+            timedOut = true;
+            break;
+        }
+        if (t->state == 4 && job.isRunning()) t->flipResume();
+        mng.tickWork();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    done = true;
+    viewer.join();
+    ASSERT_TRUE(job.wait(60000));
+    EXPECT_FALSE(timedOut);
+    // The games that came after the last result.
+    if (t->state == 4) t->flipResume();
+    for (int i = 0; i < 3000 && t->state == 6; ++i) {
+        mng.tickWork();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(t->state, 4);
+    EXPECT_EQ(job.gameCount, files * distinct * copies);
+    // Each distinct game's links once (some share their first moves).
+    EXPECT_GT(job.linkCount, files * distinct * 8);
+    EXPECT_LT(job.linkCount, files * distinct * 16);
+
+    std::lock_guard<std::mutex> guard(t->treeMutex);
+    EXPECT_TRUE(t->isValid());
+    int computing = 0, unscored = 0;
+    for (const Node* n : t->nodeList) {
+        computing += n->has(Node::computing);
+        unscored += n->children.empty() && n->score == dpa::ScoreNull && !n->isClosed();
+    }
+    EXPECT_EQ(computing, 0);
+    EXPECT_EQ(unscored, 0);
+    EXPECT_GT(hits(t), 300u);
 }
 
 int main(int argc, char** argv)

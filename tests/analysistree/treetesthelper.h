@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysistree/tree/tree.h"
+#include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
@@ -58,6 +59,15 @@ inline void loadTree(dpa::Tree& tree)
     tree.kickStart();
     tree.tickWork();
     if (tree.state == 2) tree.tickWork();
+}
+
+// A test's projects go: the active tree leaves, its pending saves are
+// written, the records are removed.
+inline void endProjects(dpa::TreeMng& mng)
+{
+    mng.stopAndDestroyActiveTree();
+    for (int i = 0; i < 200 && mng.pendingCount(); ++i) mng.tickWork();
+    while (!mng.records.empty()) mng.removeByRow(0);
 }
 
 }  // namespace qvgtree
