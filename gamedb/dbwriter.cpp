@@ -14,9 +14,7 @@ namespace kelbo {
 
 struct PendingSource {
     std::string declaration;    // CREATE TABLE x(...)
-    const void* rows;
-    size_t (*count)(const void* rows);
-    void (*column)(const void* rows, size_t at, int column, sqlite3_context* context);
+    const void* rows;           // the writer's vector of the module's row type
 };
 
 namespace {
@@ -84,40 +82,14 @@ int pendingNext(sqlite3_vtab_cursor* cursor)
     return SQLITE_OK;
 }
 
-int pendingEof(sqlite3_vtab_cursor* cursor)
-{
-    const PendingSource& source = sourceOf(cursor);
-    return static_cast<PendingCursor*>(cursor)->at >= source.count(source.rows);
-}
-
-int pendingColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
-{
-    const PendingSource& source = sourceOf(cursor);
-    source.column(source.rows, static_cast<PendingCursor*>(cursor)->at, column, context);
-    return SQLITE_OK;
-}
-
 int pendingRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id)
 {
     *id = static_cast<sqlite3_int64>(static_cast<PendingCursor*>(cursor)->at);
     return SQLITE_OK;
 }
 
-// No xCreate: the table exists by its name alone and never in the file.
-const sqlite3_module kPendingModule = {
-    0, nullptr, pendingConnect, pendingBestIndex, pendingDisconnect, pendingDisconnect, pendingOpen,
-    pendingClose, pendingFilter, pendingNext, pendingEof, pendingColumn, pendingRowid, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-template <typename Row>
-size_t countOf(const void* rows)
+void commentColumn(const PendingComment& c, int column, sqlite3_context* context)
 {
-    return static_cast<const std::vector<Row>*>(rows)->size();
-}
-
-void commentColumn(const void* rows, size_t at, int column, sqlite3_context* context)
-{
-    const PendingComment& c = (*static_cast<const std::vector<PendingComment>*>(rows))[at];
     switch (column) {
     case 0: sqlite3_result_int64(context, c.gameId); break;
     case 1: sqlite3_result_int(context, c.ply); break;
@@ -127,9 +99,9 @@ void commentColumn(const void* rows, size_t at, int column, sqlite3_context* con
 
 // Column i of the table is the game's value i; a column added after the row
 // was made is NULL.
-void gameColumn(const void* rows, size_t at, int column, sqlite3_context* context)
+void gameColumn(const GameRow* const& game, int column, sqlite3_context* context)
 {
-    const GameRow& row = *(*static_cast<const std::vector<const GameRow*>*>(rows))[at];
+    const GameRow& row = *game;
     if (static_cast<size_t>(column) >= row.values.size()) {
         sqlite3_result_null(context);
         return;
@@ -146,6 +118,33 @@ void gameColumn(const void* rows, size_t at, int column, sqlite3_context* contex
         break;
     }
 }
+
+// A module over a vector of Row: the end and the values are read with no
+// call through a pointer, as they are asked for a row and a column at a time.
+template <typename Row, void (*ColumnOf)(const Row&, int, sqlite3_context*)>
+struct Pending {
+    static const std::vector<Row>& rowsOf(sqlite3_vtab_cursor* cursor)
+    {
+        return *static_cast<const std::vector<Row>*>(sourceOf(cursor).rows);
+    }
+    static int eof(sqlite3_vtab_cursor* cursor)
+    {
+        return static_cast<PendingCursor*>(cursor)->at >= rowsOf(cursor).size();
+    }
+    static int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+    {
+        ColumnOf(rowsOf(cursor)[static_cast<PendingCursor*>(cursor)->at], column, context);
+        return SQLITE_OK;
+    }
+    // No xCreate: the table exists by its name alone and never in the file.
+    static constexpr sqlite3_module module = {
+        0, nullptr, pendingConnect, pendingBestIndex, pendingDisconnect, pendingDisconnect, pendingOpen,
+        pendingClose, pendingFilter, pendingNext, eof, column, pendingRowid, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+using PendingComments = Pending<PendingComment, commentColumn>;
+using PendingGames = Pending<const GameRow*, gameColumn>;
 
 constexpr const char* kCommentSource = "qvg_pending_comments";
 
@@ -386,9 +385,9 @@ bool DbWriter::prepareGameInsert()
         picked << QString("c%1").arg(i);
     }
     const std::string declaration = ("CREATE TABLE x(" + picked.join(",") + ")").toStdString();
-    sources.push_back(std::make_unique<PendingSource>(
-        PendingSource{declaration, &pendingGames, countOf<const GameRow*>, gameColumn}));
-    if (!check(sqlite3_create_module(handle, module.toUtf8().constData(), &kPendingModule, sources.back().get()),
+    sources.push_back(std::make_unique<PendingSource>(PendingSource{declaration, &pendingGames}));
+    if (!check(sqlite3_create_module(handle, module.toUtf8().constData(), &PendingGames::module,
+                                     sources.back().get()),
                false))
         return false;
     const QByteArray sql =
@@ -412,10 +411,10 @@ void DbWriter::loop(QString path, QString key)
             pendingComments.reserve(kFlushComments + 512);
             const std::string sql = std::string("INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, "
                                                 "Comment FROM ") + kCommentSource;
-            sources.push_back(std::make_unique<PendingSource>(PendingSource{
-                "CREATE TABLE x(GameID INTEGER, Ply INTEGER, Comment TEXT)", &pendingComments,
-                countOf<PendingComment>, commentColumn}));
-            if (check(sqlite3_create_module(handle, kCommentSource, &kPendingModule, sources.back().get()), false))
+            sources.push_back(std::make_unique<PendingSource>(
+                PendingSource{"CREATE TABLE x(GameID INTEGER, Ply INTEGER, Comment TEXT)", &pendingComments}));
+            if (check(sqlite3_create_module(handle, kCommentSource, &PendingComments::module, sources.back().get()),
+                      false))
                 check(sqlite3_prepare_v2(handle, sql.c_str(), -1, &commentInsert, nullptr), false);
             const char* nameSql[3] = {"INSERT INTO Events (ID, Name) VALUES (?, ?)",
                                       "INSERT INTO Sites (ID, Name) VALUES (?, ?)",
