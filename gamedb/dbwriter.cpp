@@ -1,5 +1,7 @@
 #include "gamedb/dbwriter.h"
 
+#include <time.h>
+
 #include <future>
 
 #include <QFile>
@@ -165,6 +167,7 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     failure = false;
     error.clear();
     storedGames = storedComments = storedEpd = failedRows = 0;
+    cpuSeconds = 0;
     for (auto& n : nameCount) n = 1;
     for (auto& ids : nameIds) ids.clear();
     waiting.clear();
@@ -468,6 +471,8 @@ void DbWriter::loop(QString path, QString key)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
     sources.clear();
+    timespec used{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) cpuSeconds = used.tv_sec + used.tv_nsec / 1e9;
 }
 
 void DbWriter::writeName(NameTable table, int64_t id, const std::string& name, int elo)

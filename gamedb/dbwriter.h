@@ -120,6 +120,10 @@ public:
     std::atomic<int64_t> storedComments{0};
     std::atomic<int64_t> storedEpd{0};
     std::atomic<int64_t> failedRows{0};
+    // The CPU seconds of the writer's thread in its last run, known once
+    // finished: beside the build's seconds, how near the one writer is to
+    // being all of it.
+    std::atomic<double> cpuSeconds{0};
     // Rows of Events, Sites and Players, the empty name's included.
     std::atomic<int64_t> nameCount[3] = {{1}, {1}, {1}};
     QStringList epdColumns{"EPD"};
