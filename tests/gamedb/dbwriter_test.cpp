@@ -21,6 +21,26 @@
 
 using namespace gamedbtest;
 
+namespace {
+
+// A new game database with the columns ID and Moves, closed again.
+bool makeEmptyDatabase(const QString& path)
+{
+    bool made = false;
+    {
+        QSqlDatabase db;
+        made = kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(), {"ID", "Moves"},
+                                              QString());
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return made;
+}
+
+}  // namespace
+
 // Workers that find the queue full wait for room; whatever order they wake
 // in, the writer stays until it is stopped and stores every row.  The rows
 // are written, and numbered, in the order of their places in the input,
@@ -34,15 +54,7 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRowInInputOrder)
         SCOPED_TRACE(queued);
         const std::string file = dir.file("rows" + std::to_string(queued) + ".kelbo.db3");
         const QString path = QString::fromStdString(file);
-        {
-            QSqlDatabase db;
-            ASSERT_TRUE(kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(),
-                                                       {"ID", "Moves"}, QString()));
-            const QString name = db.connectionName();
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
+        ASSERT_TRUE(makeEmptyDatabase(path));
         kelbo::DbWriter writer;
         writer.maxQueued = queued;
         writer.start(path, QString(), {"ID", "Moves"}, 1000);
@@ -97,15 +109,7 @@ TEST(DbWriter, ARowTooLongForSqliteIsSkippedAloneWithItsComments)
     qvgtest::TempDir dir;
     const std::string file = dir.file("long.kelbo.db3");
     const QString path = QString::fromStdString(file);
-    {
-        QSqlDatabase db;
-        ASSERT_TRUE(kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(),
-                                                   {"ID", "Moves"}, QString()));
-        const QString name = db.connectionName();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-    }
+    ASSERT_TRUE(makeEmptyDatabase(path));
     kelbo::DbWriter writer;
     writer.start(path, QString(), {"ID", "Moves"}, 1000);
     // The length limit of the writer's own connection, lowered for the test.
