@@ -274,7 +274,7 @@ double timeSqliteLoop(const QString& built, const QString& fresh)
 }
 
 struct BuildRun {
-    double seconds = 0;
+    double seconds = 0, writerSeconds = 0;
     long rows = -1, plies = -1, comments = -1;
     int64_t games = 0, errors = 0;
     int threads = 0;
@@ -291,6 +291,7 @@ BuildRun buildOnce(const std::string& file, const std::string& out, int cpu)
     builder.createDb_KELBO();
     BuildRun run;
     run.seconds = since(start);
+    run.writerSeconds = builder.writerCpuSeconds();
     builder.isRunning = false;
     const QString db = QString::fromStdString(out);
     run.rows = countRows(db, "Games");
@@ -321,12 +322,13 @@ int build(const std::vector<std::string>& args)
     const bool ownOut = out.empty();
     if (ownOut) out = scratch.filePath("bench.kelbo.db3").toStdString();
     // Ours and the peers in turn, so that both meet the same load.
-    std::vector<double> ours, scid, loop;
+    std::vector<double> ours, scid, loop, writerShare;
     BuildRun last;
     long scidGames = -1;
     for (int r = 0; r < runs; ++r) {
         last = buildOnce(file, out, cpu);
         if (last.seconds > 0 && last.rows >= 0) ours.push_back(last.rows / last.seconds);
+        if (last.seconds > 0) writerShare.push_back(last.writerSeconds / last.seconds);
         if (compareSqlite && last.rows > 0) {
             const double s = timeSqliteLoop(QString::fromStdString(out), scratch.filePath("loop.kelbo.db3"));
             if (s > 0) loop.push_back(last.rows / s);
@@ -343,6 +345,8 @@ int build(const std::vector<std::string>& args)
     qvgbench::report("errors", last.errors);
     qvgbench::report("threads", last.threads);
     qvgbench::report("seconds", last.seconds);
+    qvgbench::report("writer_cpu_seconds", last.writerSeconds);
+    if (!writerShare.empty()) qvgbench::report("writer_share", qvgbench::median(writerShare));
     qvgbench::report("runs", runs);
     qvgbench::report("games_per_second", qvgbench::median(ours));
     if (runs > 1) {

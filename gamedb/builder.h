@@ -80,6 +80,8 @@ public:
     };
     static constexpr size_t kErrorGamesKept = 1000;
     std::vector<ErrorGame> errorGames() const;
+    // The CPU seconds of the last build's writer thread.
+    double writerCpuSeconds() const { return writer.cpuSeconds.load(); }
     // "errors: 3 (games 2, 5, 9)"; empty without errors.
     QString errorSummary() const;
     // The tags of the input the database has no column for, which it could

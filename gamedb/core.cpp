@@ -74,7 +74,7 @@ std::shared_ptr<thread_pool> Core::sharedPool()
 
 void Core::createPool()
 {
-    uint32_t wanted = paraRecord.cpu <= 0 ? thread_pool::hardwareThreads() : static_cast<uint32_t>(paraRecord.cpu);
+    uint32_t wanted = paraRecord.cpu <= 0 ? thread_pool::availableThreads() : static_cast<uint32_t>(paraRecord.cpu);
     std::shared_ptr<thread_pool> old;
     {
         std::lock_guard<std::mutex> lock(poolMutex);

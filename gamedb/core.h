@@ -40,7 +40,7 @@ public:
     static bool enforceFileExtension(QString& path, DbType type);
 
     // Makes this job's pool: the shared one when its thread count is the one
-    // asked for (cpu <= 0: the hardware count) or while another job uses it,
+    // asked for (cpu <= 0: the cores it may run on) or while another job uses it,
     // else a new shared pool.
     void createPool();
     // The shared pool, null before the first createPool.

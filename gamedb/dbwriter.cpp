@@ -1,5 +1,7 @@
 #include "gamedb/dbwriter.h"
 
+#include <time.h>
+
 #include <future>
 
 #include <QFile>
@@ -12,96 +14,139 @@
 
 namespace kelbo {
 
-namespace {
-
-// The writer's pending comments as an eponymous virtual table: the module's
-// data is the writer's vector, read only while the insert steps.
-struct CommentTable : sqlite3_vtab {
-    const std::vector<PendingComment>* rows = nullptr;
+struct PendingSource {
+    std::string declaration;    // CREATE TABLE x(...)
+    const void* rows;           // the writer's vector of the module's row type
 };
 
-struct CommentCursor : sqlite3_vtab_cursor {
+namespace {
+
+// Rows the writer holds as an eponymous virtual table, so that they go in
+// by the thousand in one INSERT ... SELECT with no parameter bound a row:
+// the module's source is read only while the insert steps.
+struct PendingTable : sqlite3_vtab {
+    const PendingSource* source = nullptr;
+};
+
+struct PendingCursor : sqlite3_vtab_cursor {
     size_t at = 0;
 };
 
-const std::vector<PendingComment>& rowsOf(sqlite3_vtab_cursor* cursor)
+const PendingSource& sourceOf(sqlite3_vtab_cursor* cursor)
 {
-    return *static_cast<CommentTable*>(cursor->pVtab)->rows;
+    return *static_cast<PendingTable*>(cursor->pVtab)->source;
 }
 
-int commentConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+int pendingConnect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
 {
-    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(GameID INTEGER, Ply INTEGER, Comment TEXT)");
+    const auto* source = static_cast<const PendingSource*>(aux);
+    const int rc = sqlite3_declare_vtab(db, source->declaration.c_str());
     if (rc != SQLITE_OK) return rc;
-    auto* table = new CommentTable;
-    table->rows = static_cast<const std::vector<PendingComment>*>(aux);
+    auto* table = new PendingTable;
+    table->source = source;
     *out = table;
     return SQLITE_OK;
 }
 
-int commentDisconnect(sqlite3_vtab* table)
+int pendingDisconnect(sqlite3_vtab* table)
 {
-    delete static_cast<CommentTable*>(table);
+    delete static_cast<PendingTable*>(table);
     return SQLITE_OK;
 }
 
-int commentBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+int pendingBestIndex(sqlite3_vtab*, sqlite3_index_info* info)
 {
     info->estimatedCost = 1e6;
     return SQLITE_OK;
 }
 
-int commentOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
+int pendingOpen(sqlite3_vtab*, sqlite3_vtab_cursor** out)
 {
-    *out = new CommentCursor;
+    *out = new PendingCursor;
     return SQLITE_OK;
 }
 
-int commentClose(sqlite3_vtab_cursor* cursor)
+int pendingClose(sqlite3_vtab_cursor* cursor)
 {
-    delete static_cast<CommentCursor*>(cursor);
+    delete static_cast<PendingCursor*>(cursor);
     return SQLITE_OK;
 }
 
-int commentFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
+int pendingFilter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**)
 {
-    static_cast<CommentCursor*>(cursor)->at = 0;
+    static_cast<PendingCursor*>(cursor)->at = 0;
     return SQLITE_OK;
 }
 
-int commentNext(sqlite3_vtab_cursor* cursor)
+int pendingNext(sqlite3_vtab_cursor* cursor)
 {
-    ++static_cast<CommentCursor*>(cursor)->at;
+    ++static_cast<PendingCursor*>(cursor)->at;
     return SQLITE_OK;
 }
 
-int commentEof(sqlite3_vtab_cursor* cursor)
+int pendingRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id)
 {
-    return static_cast<CommentCursor*>(cursor)->at >= rowsOf(cursor).size();
+    *id = static_cast<sqlite3_int64>(static_cast<PendingCursor*>(cursor)->at);
+    return SQLITE_OK;
 }
 
-int commentColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+void commentColumn(const PendingComment& c, int column, sqlite3_context* context)
 {
-    const PendingComment& c = rowsOf(cursor)[static_cast<CommentCursor*>(cursor)->at];
     switch (column) {
     case 0: sqlite3_result_int64(context, c.gameId); break;
     case 1: sqlite3_result_int(context, c.ply); break;
     default: sqlite3_result_text(context, c.text->data(), static_cast<int>(c.text->size()), SQLITE_STATIC); break;
     }
-    return SQLITE_OK;
 }
 
-int commentRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* id)
+// Column i of the table is the game's value i; a column added after the row
+// was made is NULL.
+void gameColumn(const GameRow* const& game, int column, sqlite3_context* context)
 {
-    *id = static_cast<sqlite3_int64>(static_cast<CommentCursor*>(cursor)->at);
-    return SQLITE_OK;
+    const GameRow& row = *game;
+    if (static_cast<size_t>(column) >= row.values.size()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const WriteValue& v = row.values[static_cast<size_t>(column)];
+    switch (v.kind) {
+    case WriteValue::null: sqlite3_result_null(context); break;
+    case WriteValue::integer: sqlite3_result_int64(context, v.number); break;
+    case WriteValue::text:
+        sqlite3_result_text(context, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+        break;
+    case WriteValue::blob:
+        sqlite3_result_blob(context, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+        break;
+    }
 }
 
-// No xCreate: the table exists by its name alone and never in the file.
-const sqlite3_module kCommentModule = {
-    0, nullptr, commentConnect, commentBestIndex, commentDisconnect, commentDisconnect, commentOpen,
-    commentClose, commentFilter, commentNext, commentEof, commentColumn, commentRowid, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// A module over a vector of Row: the end and the values are read with no
+// call through a pointer, as they are asked for a row and a column at a time.
+template <typename Row, void (*ColumnOf)(const Row&, int, sqlite3_context*)>
+struct Pending {
+    static const std::vector<Row>& rowsOf(sqlite3_vtab_cursor* cursor)
+    {
+        return *static_cast<const std::vector<Row>*>(sourceOf(cursor).rows);
+    }
+    static int eof(sqlite3_vtab_cursor* cursor)
+    {
+        return static_cast<PendingCursor*>(cursor)->at >= rowsOf(cursor).size();
+    }
+    static int column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column)
+    {
+        ColumnOf(rowsOf(cursor)[static_cast<PendingCursor*>(cursor)->at], column, context);
+        return SQLITE_OK;
+    }
+    // No xCreate: the table exists by its name alone and never in the file.
+    static constexpr sqlite3_module module = {
+        0, nullptr, pendingConnect, pendingBestIndex, pendingDisconnect, pendingDisconnect, pendingOpen,
+        pendingClose, pendingFilter, pendingNext, eof, column, pendingRowid, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+using PendingComments = Pending<PendingComment, commentColumn>;
+using PendingGames = Pending<const GameRow*, gameColumn>;
 
 constexpr const char* kCommentSource = "qvg_pending_comments";
 
@@ -122,6 +167,7 @@ void DbWriter::start(const QString& path, const QString& key, const QStringList&
     failure = false;
     error.clear();
     storedGames = storedComments = storedEpd = failedRows = 0;
+    cpuSeconds = 0;
     for (auto& n : nameCount) n = 1;
     for (auto& ids : nameIds) ids.clear();
     waiting.clear();
@@ -274,7 +320,7 @@ void DbWriter::addEpdRecords(std::vector<EPDRecord>&& records)
 void DbWriter::run(std::function<bool(QSqlDatabase&)> task)
 {
     push([this, task] {
-        if (failed() || !flushComments()) return;
+        if (failed() || !flushPending()) return;
         beginIfNeeded();
         if (!task(db)) fail(QString("a statement failed"));
     });
@@ -322,7 +368,7 @@ void DbWriter::beginIfNeeded()
 
 bool DbWriter::commit()
 {
-    flushComments();
+    flushPending();
     if (inTransaction == 0 || failed()) return !failed();
     inTransaction = 0;
     return exec("COMMIT");
@@ -333,12 +379,22 @@ bool DbWriter::prepareGameInsert()
     if (gameInsert) sqlite3_finalize(gameInsert);
     gameInsert = nullptr;
     if (columns.isEmpty()) return true;
-    QStringList quoted, marks;
-    for (const QString& c : columns) {
-        quoted << DbCore::quoteIdentifier(c);
-        marks << "?";
+    // A module for each width of the table: a virtual table's columns are
+    // declared once.
+    const QString module = QString("qvg_pending_games_%1").arg(columns.size());
+    QStringList quoted, picked;
+    for (int i = 0; i < columns.size(); ++i) {
+        quoted << DbCore::quoteIdentifier(columns[i]);
+        picked << QString("c%1").arg(i);
     }
-    const QByteArray sql = ("INSERT INTO Games (" + quoted.join(",") + ") VALUES (" + marks.join(",") + ")").toUtf8();
+    const std::string declaration = ("CREATE TABLE x(" + picked.join(",") + ")").toStdString();
+    sources.push_back(std::make_unique<PendingSource>(PendingSource{declaration, &pendingGames}));
+    if (!check(sqlite3_create_module(handle, module.toUtf8().constData(), &PendingGames::module,
+                                     sources.back().get()),
+               false))
+        return false;
+    const QByteArray sql =
+        ("INSERT INTO Games (" + quoted.join(",") + ") SELECT " + picked.join(",") + " FROM " + module).toUtf8();
     return check(sqlite3_prepare_v2(handle, sql.constData(), -1, &gameInsert, nullptr), false);
 }
 
@@ -354,10 +410,14 @@ void DbWriter::loop(QString path, QString key)
         exec("PRAGMA synchronous=OFF");
         if (!columns.isEmpty()) {
             prepareGameInsert();
+            pendingGames.reserve(kFlushGames);
             pendingComments.reserve(kFlushComments + 512);
             const std::string sql = std::string("INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, "
                                                 "Comment FROM ") + kCommentSource;
-            if (check(sqlite3_create_module(handle, kCommentSource, &kCommentModule, &pendingComments), false))
+            sources.push_back(std::make_unique<PendingSource>(
+                PendingSource{"CREATE TABLE x(GameID INTEGER, Ply INTEGER, Comment TEXT)", &pendingComments}));
+            if (check(sqlite3_create_module(handle, kCommentSource, &PendingComments::module, sources.back().get()),
+                      false))
                 check(sqlite3_prepare_v2(handle, sql.c_str(), -1, &commentInsert, nullptr), false);
             const char* nameSql[3] = {"INSERT INTO Events (ID, Name) VALUES (?, ?)",
                                       "INSERT INTO Sites (ID, Name) VALUES (?, ?)",
@@ -386,11 +446,12 @@ void DbWriter::loop(QString path, QString key)
             else place(op.order, std::move(op.game));
         }
         batch.clear();
-        flushComments();
+        flushPending();
         if (writeback) writeback->poke();
     }
     releaseWaiting();
     commit();
+    pendingGames.clear();
     pendingComments.clear();
     heldRows.clear();
     waiting.clear();
@@ -409,6 +470,9 @@ void DbWriter::loop(QString path, QString key)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
+    sources.clear();
+    timespec used{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) cpuSeconds = used.tv_sec + used.tv_nsec / 1e9;
 }
 
 void DbWriter::writeName(NameTable table, int64_t id, const std::string& name, int elo)
@@ -468,6 +532,14 @@ int64_t DbWriter::nameId(NameTable table, const GameName& name)
     return id;
 }
 
+bool DbWriter::tooBig(const GameRow& row) const
+{
+    const int64_t limit = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1);
+    int64_t bytes = 0;
+    for (const WriteValue& v : row.values) bytes += static_cast<int64_t>(v.bytes.size()) + 9;
+    return bytes > limit;
+}
+
 void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
 {
     if (failed() || !gameInsert) return;
@@ -481,52 +553,37 @@ void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
     }
     row.id = ++lastGameId;
     row.setInt(row.idColumn, row.id);
-    const int n = columns.size();
-    for (int i = 0; i < n; ++i) {
-        const int param = i + 1;
-        if (i >= static_cast<int>(row.values.size())) {
-            sqlite3_bind_null(gameInsert, param);
-            continue;
-        }
-        const WriteValue& v = row.values[static_cast<size_t>(i)];
-        switch (v.kind) {
-        case WriteValue::null: sqlite3_bind_null(gameInsert, param); break;
-        case WriteValue::integer: sqlite3_bind_int64(gameInsert, param, v.number); break;
-        case WriteValue::text:
-            sqlite3_bind_text(gameInsert, param, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
-            break;
-        case WriteValue::blob:
-            sqlite3_bind_blob(gameInsert, param, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
-            break;
-        }
-    }
-    const bool stored = check(sqlite3_step(gameInsert), true);
-    sqlite3_reset(gameInsert);
-    if (!stored) return;
-    ++storedGames;
-    inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
-    if (row.comments.empty()) {
-        // Only the queued operation still holds it.
+    // The one row SQLite would refuse, alone, rather than the batch with it.
+    if (tooBig(row)) {
+        ++failedRows;
         if (shared.use_count() == 1) recycle(shared);
         return;
     }
-    // The rows go in text order, game after game, so their IDs are those
-    // single inserts right after each game would get.
+    inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
+    pendingGames.push_back(&row);
+    // The comment rows go in text order, game after game, so their IDs are
+    // those single inserts right after each game would get.
     for (const auto& c : row.comments) pendingComments.push_back({row.id, c.first, &c.second});
     heldRows.push_back(shared);
-    if (pendingComments.size() >= kFlushComments) flushComments();
+    if (pendingComments.size() >= kFlushComments || pendingGames.size() >= kFlushGames) flushPending();
 }
 
-bool DbWriter::flushComments()
+bool DbWriter::flushPending()
 {
-    if (pendingComments.empty()) return !failed();
-    bool ok = !failed() && commentInsert;
-    if (ok) {
+    bool ok = !failed();
+    if (ok && !pendingGames.empty()) {
         beginIfNeeded();
-        ok = check(sqlite3_step(commentInsert), false);
+        ok = check(sqlite3_step(gameInsert), false);
+        sqlite3_reset(gameInsert);
+        if (ok) storedGames += static_cast<int64_t>(pendingGames.size());
+    }
+    if (ok && !pendingComments.empty()) {
+        beginIfNeeded();
+        ok = commentInsert && check(sqlite3_step(commentInsert), false);
         sqlite3_reset(commentInsert);
         if (ok) storedComments += static_cast<int64_t>(pendingComments.size());
     }
+    pendingGames.clear();
     pendingComments.clear();
     for (const auto& held : heldRows)
         if (held.use_count() == 1) recycle(held);

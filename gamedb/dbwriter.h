@@ -33,6 +33,8 @@ class EarlyWriteback;
 
 namespace kelbo {
 
+struct PendingSource;
+
 struct WriteValue {
     enum Kind : uint8_t { null = 0, integer, text, blob };
     Kind kind = null;
@@ -118,6 +120,10 @@ public:
     std::atomic<int64_t> storedComments{0};
     std::atomic<int64_t> storedEpd{0};
     std::atomic<int64_t> failedRows{0};
+    // The CPU seconds of the writer's thread in its last run, known once
+    // finished: beside the build's seconds, how near the one writer is to
+    // being all of it.
+    std::atomic<double> cpuSeconds{0};
     // Rows of Events, Sites and Players, the empty name's included.
     std::atomic<int64_t> nameCount[3] = {{1}, {1}, {1}};
     QStringList epdColumns{"EPD"};
@@ -160,8 +166,10 @@ private:
     // Empties a stored row and keeps it for takeRow.
     void recycle(const std::shared_ptr<GameRow>& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
-    // Stores the comments of the games written since the last flush.
-    bool flushComments();
+    // Stores the games and comments written since the last flush.
+    bool flushPending();
+    // More bytes than SQLite takes in a row.
+    bool tooBig(const GameRow& row) const;
 
     std::thread thread;
     std::mutex mutex;
@@ -180,13 +188,17 @@ private:
     // with the thread, none for a database in memory.
     std::unique_ptr<quorvel::EarlyWriteback> writeback;
     sqlite3* handle = nullptr;
+    // Games and their comments (engine games bring one a move) go in by the
+    // thousand, each table in one INSERT ... SELECT over a virtual table of
+    // the pending rows, with no parameter bound a row.
     sqlite3_stmt* gameInsert = nullptr;
-    // Engine games bring a comment a move: they go in by the thousand, in
-    // one INSERT ... SELECT over a virtual table of the pending ones, with
-    // no parameter bound a row.
     sqlite3_stmt* commentInsert = nullptr;
+    std::vector<const GameRow*> pendingGames;
     std::vector<PendingComment> pendingComments;
-    std::vector<std::shared_ptr<GameRow>> heldRows;     // where their texts live
+    std::vector<std::shared_ptr<GameRow>> heldRows;     // where their values live
+    // What the virtual tables read, until the connection is closed.
+    std::vector<std::unique_ptr<PendingSource>> sources;
+    static constexpr size_t kFlushGames = 1024;
     static constexpr size_t kFlushComments = 16384;
     std::mutex spareMutex;
     std::vector<std::shared_ptr<GameRow>> spareRows;

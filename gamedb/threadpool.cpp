@@ -1,16 +1,27 @@
 #include "gamedb/threadpool.h"
 
+#include <sched.h>
+
 #include <chrono>
 
 namespace kelbo {
 
-uint32_t thread_pool::hardwareThreads()
+uint32_t thread_pool::availableThreads()
 {
+    // A process held to some cores (taskset, a container's cpuset) gains
+    // nothing from more workers than those: they only take turns with the
+    // one thread they all feed.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) return static_cast<uint32_t>(count);
+    }
     unsigned n = std::thread::hardware_concurrency();
     return n ? n : 1;
 }
 
-thread_pool::thread_pool(uint32_t count) : threadCount(count ? count : hardwareThreads())
+thread_pool::thread_pool(uint32_t count) : threadCount(count ? count : availableThreads())
 {
     threads.reserve(threadCount);
     for (uint32_t i = 0; i < threadCount; ++i) threads.emplace_back(&thread_pool::worker, this);

@@ -15,7 +15,7 @@ namespace kelbo {
 
 class thread_pool {
 public:
-    // 0 threads means the hardware thread count.
+    // 0 threads means availableThreads().
     explicit thread_pool(uint32_t threadCount = 0);
     ~thread_pool();
     thread_pool(const thread_pool&) = delete;
@@ -47,7 +47,9 @@ public:
     void wait_for_tasks();
     uint32_t get_thread_count() const { return threadCount; }
 
-    static uint32_t hardwareThreads();
+    // The cores the calling thread may run on (its affinity mask), else
+    // the hardware thread count.
+    static uint32_t availableThreads();
 
     uint32_t sleepDuration = 1000;      // microseconds; 0 yields instead
     std::atomic<uint32_t> tasksTotal{0};

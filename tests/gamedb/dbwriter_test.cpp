@@ -13,10 +13,33 @@
 
 #include <QSqlDatabase>
 
+#include <sqlite3.h>
+
+#include "gamedb/dbcore.h"
 #include "gamedb/dbwriter.h"
 #include "gamedbtest.h"
 
 using namespace gamedbtest;
+
+namespace {
+
+// A new game database with the columns ID and Moves, closed again.
+bool makeEmptyDatabase(const QString& path)
+{
+    bool made = false;
+    {
+        QSqlDatabase db;
+        made = kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(), {"ID", "Moves"},
+                                              QString());
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    return made;
+}
+
+}  // namespace
 
 // Workers that find the queue full wait for room; whatever order they wake
 // in, the writer stays until it is stopped and stores every row.  The rows
@@ -31,15 +54,7 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRowInInputOrder)
         SCOPED_TRACE(queued);
         const std::string file = dir.file("rows" + std::to_string(queued) + ".kelbo.db3");
         const QString path = QString::fromStdString(file);
-        {
-            QSqlDatabase db;
-            ASSERT_TRUE(kelbo::Builder::createDb_KELBO(db, quorvel::ChessVariant::standard, path, QString(),
-                                                       {"ID", "Moves"}, QString()));
-            const QString name = db.connectionName();
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
+        ASSERT_TRUE(makeEmptyDatabase(path));
         kelbo::DbWriter writer;
         writer.maxQueued = queued;
         writer.start(path, QString(), {"ID", "Moves"}, 1000);
@@ -84,4 +99,39 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRowInInputOrder)
                                             "(ID - 1) / 9 * 10 + (ID - 1) % 9 + ((ID - 1) % 9 >= 3)"),
                   "0");
     }
+}
+
+// A row longer than SQLite takes is skipped alone, counted, its ID and its
+// comments going with it; the rows around it are stored as they are.
+TEST(DbWriter, ARowTooLongForSqliteIsSkippedAloneWithItsComments)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string file = dir.file("long.kelbo.db3");
+    const QString path = QString::fromStdString(file);
+    ASSERT_TRUE(makeEmptyDatabase(path));
+    kelbo::DbWriter writer;
+    writer.start(path, QString(), {"ID", "Moves"}, 1000);
+    // The length limit of the writer's own connection, lowered for the test.
+    writer.run([](QSqlDatabase& db) {
+        sqlite3* handle = kelbo::DbCore::getHandle(db);
+        return handle && sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1000) >= 0;
+    });
+    const size_t lengths[] = {10, 2000, 20};
+    for (uint64_t order = 0; order < 3; ++order) {
+        std::shared_ptr<kelbo::GameRow> row = writer.takeRow();
+        row->idColumn = 0;
+        row->values.resize(2);
+        row->values[1].kind = kelbo::WriteValue::text;
+        row->values[1].bytes.assign(lengths[order], 'a' + static_cast<char>(order));
+        row->comments.emplace_back(0, "note " + std::to_string(order));
+        writer.addGame(order, std::move(row));
+    }
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(writer.failedRows.load(), 1);
+    EXPECT_EQ(writer.storedGames.load(), 2);
+    EXPECT_EQ(writer.storedComments.load(), 2);
+    EXPECT_EQ(sqlite3Shell(shell, file, "SELECT group_concat(ID || ':' || length(Moves)) FROM Games"), "1:10,3:20");
+    EXPECT_EQ(sqlite3Shell(shell, file, "SELECT group_concat(GameID || ':' || Comment) FROM Comments"),
+              "1:note 0,3:note 2");
 }

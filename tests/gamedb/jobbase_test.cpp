@@ -1,6 +1,8 @@
 // The job base, the task pool and the job parameters.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -41,8 +43,39 @@ TEST(DbType, EnforceFileExtension)
 TEST(ThreadPool, ZeroThreadsIsHardwareCount)
 {
     thread_pool pool(0);
-    EXPECT_EQ(pool.get_thread_count(), thread_pool::hardwareThreads());
+    EXPECT_EQ(pool.get_thread_count(), thread_pool::availableThreads());
     pool.wait_for_tasks();   // idle: returns at once
+}
+
+// Pinned to one core (taskset, a cpuset), a build makes one worker, not one
+// for every core of the machine that would take turns with its writer.
+TEST(ThreadPool, AThreadHeldToOneCoreGetsOneWorker)
+{
+    uint32_t counted = 0, poolThreads = 0, jobThreads = 0;
+    bool pinned = false;
+    std::thread pinnedThread([&] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return;
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        pinned = sched_setaffinity(0, sizeof(one), &one) == 0;
+        counted = thread_pool::availableThreads();
+        thread_pool pool(0);
+        poolThreads = pool.get_thread_count();
+        struct Job : Core {} job;
+        job.paraRecord.cpu = -1;
+        job.createPool();
+        jobThreads = job.pool() ? job.pool()->get_thread_count() : 0;
+    });
+    pinnedThread.join();
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(counted, 1u);
+    EXPECT_EQ(poolThreads, 1u);
+    EXPECT_EQ(jobThreads, 1u);
 }
 
 TEST(ThreadPool, DestructorRunsEveryQueuedTask)
@@ -93,7 +126,7 @@ TEST(CorePool, SameCountKeepsPoolAndZeroMeansHardware)
     c.paraRecord.cpu = -1;
     c.createPool();
     EXPECT_EQ(b.pool(), c.pool());
-    EXPECT_EQ(c.pool()->get_thread_count(), thread_pool::hardwareThreads());
+    EXPECT_EQ(c.pool()->get_thread_count(), thread_pool::availableThreads());
 }
 
 TEST(CorePool, PoolInUseIsNotReplaced)
