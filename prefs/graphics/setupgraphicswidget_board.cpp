@@ -166,20 +166,14 @@ void SetupGraphicsWidget_Board::setTexts()
 
 void SetupGraphicsWidget_Board::connectBoardControls()
 {
-    connect(ui.m_boardAutoResizeCheck, &QCheckBox::toggled, this, [this](bool on) {
-        // Not saved: the next save from anywhere takes it to the file.
-        if (Settings::instance) Settings::instance->board_autoResize = on;
-        boardSizeChanged();
-    });
-    connect(ui.m_boardInCenterCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (Settings::instance) Settings::instance->board_inCenter = on;
-        boardSizeChanged();
-    });
+    // Not saved: the next save from anywhere takes them to the file.
+    connect(ui.m_boardAutoResizeCheck, &QCheckBox::toggled, this,
+            [](bool on) { pagestore::keep(&Settings::board_autoResize, on, CustomEventType::boardSizeChanged); });
+    connect(ui.m_boardInCenterCheckBox, &QCheckBox::toggled, this,
+            [](bool on) { pagestore::keep(&Settings::board_inCenter, on, CustomEventType::boardSizeChanged); });
     for (MatSelector* selector : {ui.whiteCellSelectorWidget, ui.blackCellSelectorWidget, ui.boardSelectorWidget}) {
-        connect(selector, &MatSelector::signalMatChanged, this, [this] {
-            saveSettings();
-            graphicsBoardChanged();
-        });
+        connect(selector, &MatSelector::signalMatChanged, this,
+                [this] { storeBoard(CustomEventType::graphicsBoardChanged); });
     }
     connect(ui.boardOpacitySlider, &QSlider::valueChanged, this, [this](int value) {
         if (pagestore::store(&Settings::board_opacity, value)) graphicsBoardChanged();
@@ -192,12 +186,7 @@ void SetupGraphicsWidget_Board::connectBoardControls()
 
     Settings* s = Settings::instance;
     if (!s) return;
-    ui.coordinateColorLabel->setColor(s->coordinate_color, true);
-    connect(ui.coordinateColorLabel, &ClickableLabel::clicked, this, [this] {
-        if (Settings::instance && UiLib::colorPickup(this, ui.coordinateColorLabel, Settings::instance->coordinate_color)) {
-            graphicsBoardChanged();
-        }
-    });
+    pagestore::bindSwatch(this, ui.coordinateColorLabel, s->coordinate_color, false, [this] { graphicsBoardChanged(); });
     ui.coordinateComboBox->setCurrentIndex(s->coordinate_mode);
     connect(ui.coordinateComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int row) {
         if (row >= 0 && pagestore::store(&Settings::coordinate_mode, row)) graphicsBoardChanged();
@@ -216,13 +205,8 @@ void SetupGraphicsWidget_Board::setupCentralText()
     connect(ui.centralTextLineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (pagestore::store(&Settings::board_centralText_text, text)) centerTextChanged();
     });
-    ui.centralTextColorLabel->setColor(s->board_centralText_color, true);
-    connect(ui.centralTextColorLabel, &ClickableLabel::clicked, this, [this] {
-        if (Settings::instance &&
-            UiLib::colorPickup(this, ui.centralTextColorLabel, Settings::instance->board_centralText_color)) {
-            centerTextChanged();
-        }
-    });
+    pagestore::bindSwatch(this, ui.centralTextColorLabel, s->board_centralText_color, false,
+                          [this] { centerTextChanged(); });
     ui.shadowCheckBox->setChecked(s->board_centralText_shadow);
     connect(ui.shadowCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (pagestore::store(&Settings::board_centralText_shadow, on)) centerTextChanged();
@@ -254,6 +238,11 @@ void SetupGraphicsWidget_Board::readSettings()
 
 void SetupGraphicsWidget_Board::saveSettings()
 {
+    storeBoard(pagestore::noEvent);
+}
+
+void SetupGraphicsWidget_Board::storeBoard(int event)
+{
     Settings* s = Settings::instance;
     if (!s) return;
     s->board_autoResize = ui.m_boardAutoResizeCheck->isChecked();
@@ -265,7 +254,7 @@ void SetupGraphicsWidget_Board::saveSettings()
     // The cells are never tiled by choice: their tile value is not kept.
     ui.whiteCellSelectorWidget->getValues(s->cell_white_mat, s->cell_white_color, s->cell_white_img_path, tile);
     ui.blackCellSelectorWidget->getValues(s->cell_black_mat, s->cell_black_color, s->cell_black_img_path, tile);
-    s->save();
+    pagestore::saveAndEmit(event);
 }
 
 void SetupGraphicsWidget_Board::updateUI()
