@@ -7,6 +7,7 @@
 #include "prefs/graphics/matselector.h"
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 SetupGraphicsWidget_Background::SetupGraphicsWidget_Background(QWidget* parent)
@@ -31,8 +32,7 @@ void SetupGraphicsWidget_Background::buildForm()
         auto box = new QVBoxLayout;
         label = new QLabel(this);
         box->addWidget(label);
-        selector = new MatSelector(this);
-        selector->setObjectName(QString::fromLatin1(name));
+        selector = named<MatSelector>(this, name);
         selector->setMinimumSize(80, 80);
         box->addWidget(selector);
         row->addLayout(box);

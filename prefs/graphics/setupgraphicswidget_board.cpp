@@ -20,6 +20,7 @@
 #include "prefs/graphics/matselector.h"
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -56,47 +57,27 @@ void SetupGraphicsWidget_Board::buildForm()
 {
     auto layout = new QVBoxLayout(this);
 
-    auto opacityRow = new QHBoxLayout;
-    opacityRow->setSpacing(6);
     ui.opacityLabel = new QLabel(this);
-    opacityRow->addWidget(ui.opacityLabel);
     ui.boardOpacitySlider = named<QSlider>(this, "boardOpacitySlider", Qt::Horizontal);
     ui.boardOpacitySlider->setRange(0, 100);
     ui.boardOpacitySlider->setPageStep(10);
     ui.boardOpacitySlider->setMinimumWidth(200);
-    opacityRow->addWidget(ui.boardOpacitySlider);
-    opacityRow->addStretch();
-    layout->addLayout(opacityRow);
+    layout->addLayout(formrows::row({ui.opacityLabel, ui.boardOpacitySlider}, 6));
 
-    auto coordinateRow = new QHBoxLayout;
-    coordinateRow->setSpacing(12);
     ui.coordinateLabel = new QLabel(this);
-    coordinateRow->addWidget(ui.coordinateLabel);
     ui.coordinateComboBox = named<QComboBox>(this, "coordinateComboBox");
     for (int i = 0; i < int(std::size(coordinateTexts)); ++i) ui.coordinateComboBox->addItem(QString());
-    coordinateRow->addWidget(ui.coordinateComboBox);
     ui.coordinateColorTextLabel = new QLabel(this);
-    coordinateRow->addWidget(ui.coordinateColorTextLabel);
     ui.coordinateColorLabel = makeColorSwatch(this, "coordinateColorLabel");
-    coordinateRow->addWidget(ui.coordinateColorLabel);
-    coordinateRow->addStretch();
-    layout->addLayout(coordinateRow);
+    layout->addLayout(formrows::row(
+        {ui.coordinateLabel, ui.coordinateComboBox, ui.coordinateColorTextLabel, ui.coordinateColorLabel}, 12));
 
-    auto baseRow = new QHBoxLayout;
-    baseRow->setSpacing(12);
     ui.showBoardBaseCheckBox = named<QCheckBox>(this, "showBoardBaseCheckBox");
-    baseRow->addWidget(ui.showBoardBaseCheckBox);
-    baseRow->addStretch();
-    layout->addLayout(baseRow);
+    layout->addLayout(formrows::row({ui.showBoardBaseCheckBox}, 12));
 
-    auto resizeRow = new QHBoxLayout;
-    resizeRow->setSpacing(12);
     ui.m_boardAutoResizeCheck = named<QCheckBox>(this, "m_boardAutoResizeCheck");
-    resizeRow->addWidget(ui.m_boardAutoResizeCheck);
     ui.m_boardInCenterCheckBox = named<QCheckBox>(this, "m_boardInCenterCheckBox");
-    resizeRow->addWidget(ui.m_boardInCenterCheckBox);
-    resizeRow->addStretch();
-    layout->addLayout(resizeRow);
+    layout->addLayout(formrows::row({ui.m_boardAutoResizeCheck, ui.m_boardInCenterCheckBox}, 12));
 
     auto selectorRow = new QHBoxLayout;
     selectorRow->setSpacing(6);
@@ -106,8 +87,7 @@ void SetupGraphicsWidget_Board::buildForm()
         box->setSpacing(1);
         label = new QLabel(this);
         box->addWidget(label);
-        selector = new MatSelector(this);
-        selector->setObjectName(QString::fromLatin1(name));
+        selector = named<MatSelector>(this, name);
         selector->setMinimumSize(least);
         box->addWidget(selector);
         selectorRow->addLayout(box);
@@ -131,13 +111,9 @@ void SetupGraphicsWidget_Board::buildForm()
     ui.fontWidget->setMinimumWidth(100);
     form->addRow(ui.fontLabel, ui.fontWidget);
     ui.colorLabel = new QLabel(this);
-    auto colorRow = new QHBoxLayout;
     ui.centralTextColorLabel = makeColorSwatch(this, "centralTextColorLabel");
-    colorRow->addWidget(ui.centralTextColorLabel);
     ui.shadowCheckBox = named<QCheckBox>(this, "shadowCheckBox");
-    colorRow->addWidget(ui.shadowCheckBox);
-    colorRow->addStretch();
-    form->addRow(ui.colorLabel, colorRow);
+    form->addRow(ui.colorLabel, formrows::row({ui.centralTextColorLabel, ui.shadowCheckBox}));
     layout->addLayout(form);
     layout->addSpacerItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }

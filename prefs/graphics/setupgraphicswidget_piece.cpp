@@ -21,6 +21,7 @@
 #include "prefs/graphics/custompieceselectordlg.h"
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -193,17 +194,11 @@ void SetupGraphicsWidget_Piece::buildForm()
     colours->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto colourRow = [this](QLabel*& fill, ClickableLabel*& fillSwatch, const char* fillName, QLabel*& stroke,
                             ClickableLabel*& strokeSwatch, const char* strokeName) {
-        auto row = new QHBoxLayout;
         fill = new QLabel(this);
-        row->addWidget(fill);
         fillSwatch = makeColorSwatch(this, fillName);
-        row->addWidget(fillSwatch);
         stroke = new QLabel(this);
-        row->addWidget(stroke);
         strokeSwatch = makeColorSwatch(this, strokeName);
-        row->addWidget(strokeSwatch);
-        row->addStretch();
-        return row;
+        return formrows::row({fill, fillSwatch, stroke, strokeSwatch});
     };
     ui.whiteLabel = new QLabel(this);
     colours->addRow(ui.whiteLabel, colourRow(ui.whiteFillLabel, ui.whitePieceColorLabel, "whitePieceColorLabel",

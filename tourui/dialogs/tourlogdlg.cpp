@@ -11,6 +11,7 @@
 #include "app/dialogs/windowservices.h"
 #include "game/tourmng/tourmng.h"
 #include "prefs/database/dboptionwidget.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -162,7 +163,7 @@ void SetDbPathDlg::buildForm()
     pathRow->addWidget(ui.pathLabel);
     ui.dbPathEditWidget = named<PathEditWidget>(this, "dbPathEditWidget");
     pathRow->addWidget(ui.dbPathEditWidget, 1);
-    auto buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Close);
+    auto buttonBox = formrows::buttons(this, QDialogButtonBox::Close);
     pathRow->addWidget(buttonBox);
     layout->addLayout(pathRow);
     ui.structureLabel = named<QLabel>(this, "structureLabel");
@@ -170,8 +171,6 @@ void SetDbPathDlg::buildForm()
     ui.dbOptionWidget = new DbOptionWidget(this, DbOptionMode::creating);
     ui.dbOptionWidget->setObjectName("dbOptionWidget");
     layout->addWidget(ui.dbOptionWidget, 1);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void SetDbPathDlg::languageChange()
