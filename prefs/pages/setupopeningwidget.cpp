@@ -260,7 +260,7 @@ void SetupOpeningWidget::setupUI()
 
 void SetupOpeningWidget::newFileSelected(QLineEdit* edit)
 {
-    if (edit && Settings::instance) Settings::instance->book_path = edit->text();
+    if (edit) pagestore::keep(&Settings::book_path, edit->text());
 }
 
 void SetupOpeningWidget::enginesFolderEdited()

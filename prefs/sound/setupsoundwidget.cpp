@@ -181,8 +181,7 @@ void SetupSoundWidget::loadAndConnect()
 
 void SetupSoundWidget::saveSoundMode()
 {
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->sound_move = ui.simpleSoundRadioButton->isChecked() ? 1 : ui.speechSoundRadioButton->isChecked() ? 2 : 0;
-    s->save();
+    pagestore::store(&Settings::sound_move, ui.simpleSoundRadioButton->isChecked()   ? 1
+                                            : ui.speechSoundRadioButton->isChecked() ? 2
+                                                                                     : 0);
 }
