@@ -18,6 +18,7 @@
 #include "analysistree/dialogs/treetooljobs.h"
 #include "analysistree/tree/tree.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -37,10 +38,7 @@ DPAExportDlg::DPAExportDlg(TreeToolJobs& jobs_, QWidget* parent) : MyDialog(pare
         lastPath = ui.pathEditWidget->getPath();
         updateUI();
     });
-    connect(ui.bookTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &DPAExportDlg::updateUI);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &DPAExportDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui.bookTypeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DPAExportDlg::updateUI);
     updateUI();
 }
 
@@ -102,8 +100,7 @@ void DPAExportDlg::buildForm()
     ui.infoLabel->hide();
     layout->addWidget(ui.infoLabel);
     layout->addStretch();
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox");
-    ui.buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

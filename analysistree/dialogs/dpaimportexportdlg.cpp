@@ -16,6 +16,7 @@
 #include "analysistree/dialogs/treetooljobs.h"
 #include "analysistree/tree/tree.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/settings/settings.h"
@@ -31,8 +32,6 @@ DPAImportExportDlg::DPAImportExportDlg(TreeToolJobs& jobs_, QWidget* parent) : M
     connect(ui.importRB, &QRadioButton::clicked, this, &DPAImportExportDlg::updateType);
     connect(ui.exportRB, &QRadioButton::clicked, this, &DPAImportExportDlg::updateType);
     connect(ui.pathEditWidget, &PathEditWidget::signalEditingFinished, this, &DPAImportExportDlg::updateUi);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &DPAImportExportDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showMsg(QString(), false);
     updateType();
 }
@@ -81,8 +80,7 @@ void DPAImportExportDlg::buildForm()
     ui.infoLabel->setWordWrap(true);
     layout->addWidget(ui.infoLabel);
     layout->addStretch();
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox");
-    ui.buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

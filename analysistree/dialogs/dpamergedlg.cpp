@@ -18,6 +18,7 @@
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 
@@ -122,8 +123,6 @@ DPAMergeDlg::DPAMergeDlg(TreeToolJobs& jobs_, Purpose purpose_, QWidget* parent)
     for (int i = 0; i < 4; ++i) ui.tableView->setColumnWidth(i, widths[i]);
     languageChange();
     connect(model, &DPAMergeTableModel::signalDataChanged, this, &DPAMergeDlg::updateUI);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &DPAMergeDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateUI();
 }
 
@@ -150,8 +149,7 @@ void DPAMergeDlg::buildForm()
     ui.progressLabel = named<QLabel>(this, "progressLabel");
     ui.progressLabel->hide();
     layout->addWidget(ui.progressLabel);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox");
-    ui.buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

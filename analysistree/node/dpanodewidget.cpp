@@ -24,6 +24,7 @@
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -155,10 +156,8 @@ void DPANodeWidget::buildForm()
     form->infoBtn->setIcon(IconLookup::icon(QStringLiteral(":/info@2x.png")));
     form->delBtn = named<QToolButton>(this, "delBtn");
     form->delBtn->setIcon(IconLookup::icon(QStringLiteral(":/bin@2x.png")));
-    for (QWidget* w : std::initializer_list<QWidget*>{form->beginBtn, form->prevBtn, form->infoLabel, form->label,
-                                                       form->evalViewComboBox, form->expandBtn, form->infoBtn,
-                                                       form->delBtn})
-        first->addWidget(w);
+    formrows::add(first, {form->beginBtn, form->prevBtn, form->infoLabel, form->label, form->evalViewComboBox,
+                          form->expandBtn, form->infoBtn, form->delBtn});
     outer->addLayout(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(6);

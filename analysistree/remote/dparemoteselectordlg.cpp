@@ -13,6 +13,7 @@
 
 #include "analysistree/tree/treemng.h"
 #include "engine/configs/configmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 DPARemoteSelectorModel::DPARemoteSelectorModel(QObject* parent) : QAbstractTableModel(parent)
@@ -177,10 +178,7 @@ void DPARemoteSelectorDlg::buildForm()
     ui.label->setFont(italic);
     ui.label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(ui.label);
-    auto* buttons = named<QDialogButtonBox>(this, "buttonBox");
-    buttons->setStandardButtons(QDialogButtonBox::Ok);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = formrows::buttons(this, QDialogButtonBox::Ok);
     layout->addWidget(buttons);
 }
 

@@ -28,6 +28,7 @@
 #include "engine/configs/configmng.h"
 #include "uikit/country/countrymng.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -263,9 +264,7 @@ void AddEngineDialog::buildForm()
     ui.errorLabel->setStyleSheet("color: red");
     ui.errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     main->addWidget(ui.errorLabel);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &AddEngineDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &AddEngineDialog::reject);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     main->addWidget(ui.buttonBox);
 }
 

@@ -18,6 +18,7 @@
 #include <json/json.h>
 
 #include "core/base/jsonsavable.h"
+#include "uikit/lib/formrows.h"
 
 EditJsonDlg::EditJsonDlg(const QString& text, StringType type, QWidget* parent)
     : MyDialog(parent, "jsoneditor"), stringType(type)
@@ -88,10 +89,7 @@ void EditJsonDlg::buildForm()
     ui.errorLabel->setWordWrap(true);
     layout->addWidget(ui.errorLabel);
 
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui.buttonBox->setObjectName("buttonBox");
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &EditJsonDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &EditJsonDlg::reject);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/helpers.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/settings/settings.h"
 
@@ -21,8 +22,6 @@ PassDlg::PassDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("PassDlg");
     buildForm();
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui.showCheckBox, &QCheckBox::toggled, this, [this](bool show) {
         ui.textEdit->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
     });
@@ -62,8 +61,7 @@ void PassDlg::buildForm()
     layout->addWidget(ui.storeCheckBox);
     ui.label_3 = label("label_3", false, true);
     ui.label_4 = label("label_4", false, true);
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

@@ -11,6 +11,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
 #include "gamedb/dbcore.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -75,15 +76,10 @@ void BookChoiceDlg::buildForm()
     ui.encryptLabel = selectable("encryptLabel");
     ui.encryptTextEdit = named<QLineEdit>(this, "encryptTextEdit");
     ui.encryptTextEdit->setEchoMode(QLineEdit::Password);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &BookChoiceDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &BookChoiceDlg::reject);
-    for (QWidget* w : QList<QWidget*>{ui.label, ui.pathLabel, ui.pathLabel_2, ui.viewCheckBox,
-                                      ui.normalInstallCheckBox, ui.tourInstallCheckBox, ui.encryptLabel,
-                                      ui.encryptTextEdit, ui.buttonBox}) {
-        layout->addWidget(w);
-    }
+    formrows::add(layout, {ui.label, ui.pathLabel, ui.pathLabel_2, ui.viewCheckBox, ui.normalInstallCheckBox,
+                           ui.tourInstallCheckBox, ui.encryptLabel, ui.encryptTextEdit, ui.buttonBox});
 }
 
 void BookChoiceDlg::languageChange()

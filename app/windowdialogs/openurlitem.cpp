@@ -9,6 +9,7 @@
 
 #include "app/windowdialogs/livegamemng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 
 OpenUrlItem::OpenUrlItem(LiveGameMng* mng, QWidget* parent)
     : QWidget(parent)
@@ -41,11 +42,7 @@ OpenUrlItem::OpenUrlItem(LiveGameMng* mng, QWidget* parent)
     ui.urlLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ui.urlLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    for (QWidget* w : {static_cast<QWidget*>(ui.removeBtn), static_cast<QWidget*>(ui.label), static_cast<QWidget*>(ui.infoLabel),
-                       static_cast<QWidget*>(ui.timeLeftLabel), static_cast<QWidget*>(ui.spinBox), static_cast<QWidget*>(ui.nowBtn),
-                       static_cast<QWidget*>(ui.urlLabel)}) {
-        layout->addWidget(w);
-    }
+    formrows::add(layout, {ui.removeBtn, ui.label, ui.infoLabel, ui.timeLeftLabel, ui.spinBox, ui.nowBtn, ui.urlLabel});
     languageChange();
 
     connect(ui.removeBtn, &QToolButton::clicked, this, &OpenUrlItem::on_removeBtn_clicked);

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "uikit/lib/formrows.h"
 #include "uikit/settings/settings.h"
 
 VariationHelpDlg::VariationHelpDlg(QWidget* parent) : QDialog(parent)
@@ -18,8 +19,6 @@ VariationHelpDlg::VariationHelpDlg(QWidget* parent) : QDialog(parent)
         Settings::instance->showVariationHelp = on;
         Settings::instance->save();
     });
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void VariationHelpDlg::buildForm()
@@ -39,8 +38,7 @@ void VariationHelpDlg::buildForm()
     ui.showNextTimeCheckBox->setObjectName("showNextTimeCheckBox");
     layout->addWidget(ui.showNextTimeCheckBox);
 
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

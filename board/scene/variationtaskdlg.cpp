@@ -10,6 +10,7 @@
 #include "board/scene/scenebasic.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
+#include "uikit/lib/formrows.h"
 
 int VariationTaskDlg::lastTask = VariationTaskDlg::taskAdd;
 
@@ -22,8 +23,6 @@ VariationTaskDlg::VariationTaskDlg(SceneBasic* scene, QWidget* parent) : QDialog
 
     buildForm();
     languageChange();
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     switch (lastTask) {
     case taskContinue: ui.editRB->setChecked(true); break;
@@ -59,8 +58,7 @@ void VariationTaskDlg::buildForm()
 
     layout->addItem(new QSpacerItem(20, 16, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

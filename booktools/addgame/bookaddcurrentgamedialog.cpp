@@ -17,6 +17,7 @@
 #include "core/board/lockedreads.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 
@@ -67,8 +68,6 @@ BookAddCurrentGameDialog::BookAddCurrentGameDialog(QWidget* parent)
         form->bookComboBox->addItem(QString::fromStdString(book->name));
     for (QSpinBox* box : {form->lengthSpinBox, form->winSpinBox, form->drawSpinBox, form->lossSpinBox})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int) { setupUI(); });
-    connect(form->buttonBox, &QDialogButtonBox::accepted, this, &BookAddCurrentGameDialog::accept);
-    connect(form->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     languageChange();
     setupUI();
 }
@@ -105,14 +104,12 @@ void BookAddCurrentGameDialog::buildForm()
     form->drawSpinBox = factorBox(this, "drawSpinBox", 1);
     form->label_6 = named<QLabel>(this, "label_6");
     form->lossSpinBox = factorBox(this, "lossSpinBox", 0);
-    for (QWidget* w : std::vector<QWidget*>{form->label_4, form->winSpinBox, form->label_5, form->drawSpinBox,
-                                            form->label_6, form->lossSpinBox})
-        factors->addWidget(w);
+    formrows::add(
+        factors, {form->label_4, form->winSpinBox, form->label_5, form->drawSpinBox, form->label_6, form->lossSpinBox});
     rows->addRow(form->label_3, factors);
     outer->addLayout(rows);
 
-    form->buttonBox =
-        named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
+    form->buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     outer->addWidget(form->buttonBox);
 }
 

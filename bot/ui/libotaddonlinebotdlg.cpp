@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 LibotAddOnlineBotDlg::LibotAddOnlineBotDlg(QWidget* parent) : MyDialog(parent, QString())
@@ -14,8 +15,6 @@ LibotAddOnlineBotDlg::LibotAddOnlineBotDlg(QWidget* parent) : MyDialog(parent, Q
     setObjectName("LibotAddOnlineBotDlg");
     buildForm();
     languageChange();
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void LibotAddOnlineBotDlg::buildForm()
@@ -41,12 +40,9 @@ void LibotAddOnlineBotDlg::buildForm()
     ui.toEloSpinBox = named<QSpinBox>(this, "toEloSpinBox");
     ui.toEloSpinBox->setRange(0, 10000);
     ui.toEloSpinBox->setValue(4000);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.label_6, ui.comboBox, ui.label_5, ui.fromEloSpinBox,
-                                                       ui.label_4, ui.toEloSpinBox}) {
-        row->addWidget(w);
-    }
+    formrows::add(row, {ui.label_6, ui.comboBox, ui.label_5, ui.fromEloSpinBox, ui.label_4, ui.toEloSpinBox});
     layout->addLayout(row);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

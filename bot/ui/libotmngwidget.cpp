@@ -20,6 +20,7 @@
 #include "bot/ui/libotrowbuttons.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -108,11 +109,8 @@ void LibotMngWidget::buildForm()
     f.chatBtn->setMinimumWidth(80);
     f.settingsBtn = tool("settingsBtn", ":/setting@2x.png");
     f.settingsBtn->setStyleSheet("QToolButton{border: 0px}");
-    for (QWidget* w : std::initializer_list<QWidget*>{f.addBtn, f.delBtn, f.label_3, f.concurrencySpinBox,
-                                                       f.showPlayingGameCheckBox, f.newGameNotifyCheckBox,
-                                                       f.logCheckBox}) {
-        row->addWidget(w);
-    }
+    formrows::add(row, {f.addBtn, f.delBtn, f.label_3, f.concurrencySpinBox, f.showPlayingGameCheckBox,
+                        f.newGameNotifyCheckBox, f.logCheckBox});
     row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(f.drawresignSetupBtn);
     row->addWidget(f.chatBtn);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "setup/game/timecontrolwidget.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 LibotTimerPickupDlg::LibotTimerPickupDlg(bool& autoTimer_, quorvel::TimeControllerRecord& timer_, QWidget* parent)
@@ -18,8 +19,6 @@ LibotTimerPickupDlg::LibotTimerPickupDlg(bool& autoTimer_, quorvel::TimeControll
     languageChange();
     (autoTimer ? ui.autoRadioButton : ui.manualRadioButton)->setChecked(true);
     ui.timeControlWidget->setupTimeController(TimeControlWidget::purposeTool, &working);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &LibotTimerPickupDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void LibotTimerPickupDlg::buildForm()
@@ -39,7 +38,7 @@ void LibotTimerPickupDlg::buildForm()
     ui.timeControlWidget = named<TimeControlWidget>(ui.frame, "timeControlWidget");
     inner->addWidget(ui.timeControlWidget);
     layout->addWidget(ui.frame, 1);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

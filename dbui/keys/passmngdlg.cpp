@@ -16,6 +16,7 @@
 #include <set>
 
 #include "dbui/keys/passmngtablemodel.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -55,8 +56,6 @@ PassMngDlg::PassMngDlg(QWidget* parent) : QDialog(parent), model(new PassMngTabl
     ui.tableView->setColumnWidth(0, 300);
     connect(ui.delBtn, &QToolButton::clicked, this, &PassMngDlg::on_delBtn_clicked);
     connect(ui.showKeysCheckBox, &QCheckBox::toggled, model, &PassMngTableModel::setShowKeys);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     languageChange();
 }
 
@@ -90,7 +89,7 @@ void PassMngDlg::buildForm()
     ui.tableView->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(ui.tableView, 1);
 
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Close);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Close);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gamedb/core.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 
@@ -42,8 +43,6 @@ DbExportDlg::DbExportDlg(kelbo::DbType dbType, bool inMemory, bool mainEmpty, bo
         pathUsed = true;
         updateUI();
     });
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateUI();
 }
 
@@ -88,7 +87,7 @@ void DbExportDlg::buildForm()
     ui.infoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     ui.infoLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     layout->addWidget(ui.infoLabel);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

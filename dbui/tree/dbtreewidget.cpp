@@ -22,6 +22,7 @@
 #include "dbui/tree/dbtreectrlwidget.h"
 #include "gamedb/tree/idblob.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 DbTreeWidget::DbTreeWidget(QWidget* parent) : DbTreeWidgetBase(parent)
@@ -95,8 +96,7 @@ void DbTreeWidget::buildForm()
     ui.cpuSpinBox = named<QSpinBox>(ui.startWidget, "cpuSpinBox");
     ui.cpuSpinBox->setRange(0, 99);
     ui.cpuSpinBox->setValue(0);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.label_2, ui.depthSpinBox, ui.label_3, ui.cpuSpinBox})
-        spinRow->addWidget(w);
+    formrows::add(spinRow, {ui.label_2, ui.depthSpinBox, ui.label_3, ui.cpuSpinBox});
     spinRow->addStretch();
     startLayout->addLayout(spinRow);
     startLayout->addSpacerItem(new QSpacerItem(20, 39, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -12,6 +12,7 @@
 #include "core/board/lockedreads.h"
 #include "game/model/game.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 RemoveComputerInfoDlg::RemoveComputerInfoDlg(QWidget* parent) : MyDialog(parent, QString())
@@ -20,8 +21,6 @@ RemoveComputerInfoDlg::RemoveComputerInfoDlg(QWidget* parent) : MyDialog(parent,
     languageChange();
     connect(ui.removeCompInfoCheckBox, &QCheckBox::toggled, this, &RemoveComputerInfoDlg::updateUI);
     connect(ui.removeCommentCheckBox, &QCheckBox::toggled, this, &RemoveComputerInfoDlg::updateUI);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &RemoveComputerInfoDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateUI();
 }
 
@@ -39,8 +38,7 @@ void RemoveComputerInfoDlg::buildForm()
     layout->addWidget(ui.removeCompInfoCheckBox);
     layout->addWidget(ui.removeCommentCheckBox);
     layout->addStretch();
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

@@ -13,6 +13,7 @@
 #include "app/dialogs/windowservices.h"
 #include "game/mng/gamemng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filelistselector.h"
 #include "uikit/settings/settings.h"
@@ -32,8 +33,6 @@ AddGame2DbDlg::AddGame2DbDlg(QWidget* parent) : MyDialog(parent, QString())
     ui.fileListSelector->filter = TheWidgetDialog::getDbFilterString();
     if (Settings::instance) ui.fileListSelector->setupList(&Settings::instance->dbNameList);
     connect(ui.fileListSelector, &FileListSelector::signalDataChanged, this, &AddGame2DbDlg::setupUI);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &AddGame2DbDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setupUI();
 }
 
@@ -54,8 +53,7 @@ void AddGame2DbDlg::buildForm()
     ui.infoLabel->setObjectName("infoLabel");
     ui.infoLabel->setWordWrap(true);
     layout->addWidget(ui.infoLabel);
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

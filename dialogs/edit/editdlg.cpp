@@ -17,6 +17,7 @@
 #include "dialogs/positioneditor/editwidget.h"
 #include "game/model/game.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 EditDlg::EditDlg(QWidget* parent) : MyDialog(parent, QString())
@@ -25,8 +26,6 @@ EditDlg::EditDlg(QWidget* parent) : MyDialog(parent, QString())
     connect(ui.editWidget, &EditWidget::signalDataChanged, this, &EditDlg::updateUi);
     connect(ui.fenCopyBtn, &QPushButton::clicked, this, &EditDlg::copyFen);
     connect(ui.fenLineEdit, &QLineEdit::textEdited, this, &EditDlg::fenTyped);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     // The main game's position when it is of the current variant, else the
     // variant's start position.
@@ -67,7 +66,7 @@ void EditDlg::buildForm()
     ui.label_3 = named<QLabel>(this, "label_3");
     layout->addWidget(ui.label_2);
     layout->addWidget(ui.label_3);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

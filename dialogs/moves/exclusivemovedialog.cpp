@@ -16,6 +16,7 @@
 #include "panels/boardview/boardviews.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 
@@ -25,8 +26,6 @@ ExclusiveMoveDialog::ExclusiveMoveDialog(quorvel::BoardCore* givenBoard, QSet<ui
     buildForm();
     connect(ui.tickAllBtn, &QPushButton::clicked, this, &ExclusiveMoveDialog::tickAll);
     connect(ui.clearBtn, &QPushButton::clicked, this, &ExclusiveMoveDialog::clearAll);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &ExclusiveMoveDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     languageChange();
 
     if (givenBoard) {
@@ -94,7 +93,7 @@ void ExclusiveMoveDialog::buildForm()
         l->setWordWrap(true);
         layout->addWidget(l);
     }
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

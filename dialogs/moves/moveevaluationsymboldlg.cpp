@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/types.h"
+#include "uikit/lib/formrows.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ MoveEvaluationSymbolDlg::MoveEvaluationSymbolDlg(const QString& moveText, quorve
     reset();
     connect(ui.resetBtn, &QToolButton::clicked, this, &MoveEvaluationSymbolDlg::reset);
     connect(ui.clearBtn, &QToolButton::clicked, ui.plainTextEdit, &QPlainTextEdit::clear);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &MoveEvaluationSymbolDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void MoveEvaluationSymbolDlg::buildForm()
@@ -73,8 +72,7 @@ void MoveEvaluationSymbolDlg::buildForm()
     ui.plainTextEdit = new QPlainTextEdit(this);
     ui.plainTextEdit->setObjectName("plainTextEdit");
     layout->addWidget(ui.plainTextEdit, 1);
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

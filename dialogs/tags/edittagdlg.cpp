@@ -13,6 +13,7 @@
 #include "app/dialogs/windowservices.h"
 #include "dialogs/tags/edittagmodel.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 EditTagDlg::EditTagDlg(QWidget* parent) : MyDialog(parent, QStringLiteral("EditTagDlg"))
@@ -34,8 +35,6 @@ EditTagDlg::EditTagDlg(QWidget* parent) : MyDialog(parent, QStringLiteral("EditT
     connect(model, &EditPgnTagTableModel::signalDataChanged, this, &EditTagDlg::checkError);
     connect(ui.addBtn, &QToolButton::clicked, this, &EditTagDlg::on_addBtn_clicked);
     connect(ui.delBtn, &QToolButton::clicked, this, &EditTagDlg::on_delBtn_clicked);
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &EditTagDlg::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     languageChange();
     checkError();
 }
@@ -80,7 +79,7 @@ void EditTagDlg::buildForm()
     ui.guideLabel->setFont(italic);
     ui.guideLabel->setWordWrap(true);
     layout->addWidget(ui.guideLabel);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ui.buttonBox->setCenterButtons(true);
     layout->addWidget(ui.buttonBox);
 }

@@ -8,6 +8,7 @@
 
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -280,11 +281,7 @@ void IcsBasicCtrlWidget::onActionResign()
     }
     quorvel::Game* game = gameMng.getGameWithIdNumber(idNumber);
     if (!game || !game->getBoard()) return;
-    size_t plies = 0;
-    {
-        std::lock_guard<std::mutex> guard(game->getBoard()->dataMutex);
-        plies = game->getBoard()->histList.size();
-    }
+    const int plies = quorvel::plyCount(game->getBoard());
     bool resign = plies > 1;
     if (plies == 1) {
         const quorvel::BoardCore* board = game->getBoard();

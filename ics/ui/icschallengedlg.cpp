@@ -14,6 +14,7 @@
 
 #include "ics/core/icsmng.h"
 #include "ics/ui/icsplayercombo.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -55,8 +56,6 @@ IcsChallengeDlg::IcsChallengeDlg(const QString& name, QWidget* parent) : MyDialo
     ui.autoSeekPeriodSpinBox->setValue(lastAutoSeekPeriod);
     connect(ui.autoSeekPeriodSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
             [](int value) { lastAutoSeekPeriod = value; });
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     updateUi();
 }
 
@@ -137,9 +136,7 @@ void IcsChallengeDlg::buildForm()
     ui.formulaLineEdit->setClearButtonEnabled(true);
     form->addRow(ui.formulaLabel, ui.formulaLineEdit);
 
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox");
-    ui.buttonBox->setOrientation(Qt::Horizontal);
-    ui.buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     outer->addWidget(ui.buttonBox);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/board/boardcore.h"
+#include "core/board/lockedreads.h"
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
@@ -65,14 +66,16 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
             if (game->onlineMode != 2) return;
             const BoardCore* board = game->getBoard();
             if (!board) return;
+            bool moved = false;
             Move move;
             Side moverSide;
-            {
-                std::lock_guard<std::mutex> guard(board->dataMutex);
-                if (board->histList.empty()) return;
-                move = board->histList.back().move;
-                moverSide = board->side == Side::white ? Side::black : Side::white;
-            }
+            withBoardLocked(board, [&](const BoardCore& b) {
+                if (b.histList.empty()) return;
+                moved = true;
+                move = b.histList.back().move;
+                moverSide = b.side == Side::white ? Side::black : Side::white;
+            });
+            if (!moved) return;
             const Player* mover = game->getPlayer(moverSide);
             // The server's own move coming back through humanMove.
             if (!mover || mover->getType() == PlayerType::remote) return;
@@ -252,12 +255,8 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
                               : copy->moveFromString_coordinate(text.toStdString(), moveFormat);
         if (move.isValid() && copy->checkMake(move.from, move.dest, move.promotion) &&
             positionKey(boardFen(copy.get())) == lineKey) {
-            Side toMove;
-            {
-                std::lock_guard<std::mutex> guard(game->getBoard()->dataMutex);
-                toMove = game->getBoard()->side;
-            }
-            if (Player* player = game->getPlayer(toMove)) player->humanMove(move, b.whiteMs, b.blackMs);
+            if (Player* player = game->getPlayer(sideToMove(game->getBoard())))
+                player->humanMove(move, b.whiteMs, b.blackMs);
             return true;
         }
     }
@@ -366,10 +365,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         r.incrementSeconds = int(clock.increment);
         r.endTime = QDateTime::currentDateTime();
         r.rated = creatingRated;
-        {
-            std::lock_guard<std::mutex> guard(game->getBoard()->dataMutex);
-            r.length = int(game->getBoard()->histList.size());
-        }
+        r.length = plyCount(game->getBoard());
         r.result = result;
         icsMng.gameResult_add(r);
         emit signalResultUpdated();

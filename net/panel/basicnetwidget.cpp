@@ -32,6 +32,7 @@
 #include "net/users/netuser.h"
 #include "net/users/netusertablemodel.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -116,10 +117,8 @@ void BasicNetWidget::buildForm()
     ui.moveIncrementDoubleSpinBox = new QDoubleSpinBox(this);
     ui.moveIncrementDoubleSpinBox->setObjectName(QStringLiteral("moveIncrementDoubleSpinBox"));
     ui.moveIncrementDoubleSpinBox->setDecimals(1);
-    for (QWidget* w : {static_cast<QWidget*>(ui.nameLineEdit), static_cast<QWidget*>(ui.autoConnectCheckBox),
-                       static_cast<QWidget*>(ui.connectBtn), static_cast<QWidget*>(ui.label_5),
-                       static_cast<QWidget*>(ui.moveIncrementDoubleSpinBox)})
-        row->addWidget(w);
+    formrows::add(row,
+                  {ui.nameLineEdit, ui.autoConnectCheckBox, ui.connectBtn, ui.label_5, ui.moveIncrementDoubleSpinBox});
     row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     form->addRow(ui.label, row);
     top->addLayout(form);

@@ -19,11 +19,12 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/mng/gamemng.h"
 #include "game/tourmng/tourmng.h"
-#include "uikit/icons/iconlookup.h"
 #include "prefs/books/bookinstaller.h"
 #include "prefs/books/booktablemodel.h"
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/filedialogstart.h"
@@ -70,7 +71,6 @@ void BookMngWidget::buildForm()
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto row1 = new QHBoxLayout;
     ui.scoreFactorLabel = label(this, "scoreFactorLabel");
     ui.winLabel = label(this, "winLabel");
     ui.winSpinBox = spinBox(this, "winSpinBox", -10000, 10000);
@@ -78,12 +78,8 @@ void BookMngWidget::buildForm()
     ui.drawSpinBox = spinBox(this, "drawSpinBox", -10000, 10000);
     ui.lossLabel = label(this, "lossLabel");
     ui.lossSpinBox = spinBox(this, "lossSpinBox", -10000, 10000);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.scoreFactorLabel, ui.winLabel, ui.winSpinBox, ui.drawLabel,
-                                                      ui.drawSpinBox, ui.lossLabel, ui.lossSpinBox}) {
-        row1->addWidget(w);
-    }
-    row1->addStretch();
-    layout->addLayout(row1);
+    layout->addLayout(formrows::row(
+        {ui.scoreFactorLabel, ui.winLabel, ui.winSpinBox, ui.drawLabel, ui.drawSpinBox, ui.lossLabel, ui.lossSpinBox}));
 
     auto row2 = new QHBoxLayout;
     ui.seedLabel = label(this, "seedLabel");
@@ -111,12 +107,9 @@ void BookMngWidget::buildForm()
     ui.addOnlineComboBox->setObjectName("addOnlineComboBox");
     ui.addOnlineComboBox->setMinimumWidth(110);
     ui.addOnlineComboBox->addItems({QString(), QString(), QString()});
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui.seedLabel, ui.seedSpinBox, ui.maxplyLabel, ui.maxPlySpinBox, ui.topLabel,
-                                         ui.topSpinBox, ui.onlineBookTimeoutLabel, ui.onlineBookTimeoutDoubleSpinBox,
-                                         ui.infoLabel, ui.addBtn, ui.removeBtn, ui.addOnlineComboBox}) {
-        row2->addWidget(w);
-    }
+    formrows::add(row2, {ui.seedLabel, ui.seedSpinBox, ui.maxplyLabel, ui.maxPlySpinBox, ui.topLabel, ui.topSpinBox,
+                         ui.onlineBookTimeoutLabel, ui.onlineBookTimeoutDoubleSpinBox, ui.infoLabel, ui.addBtn,
+                         ui.removeBtn, ui.addOnlineComboBox});
     layout->addLayout(row2);
 
     ui.tableView = new QTableView(this);

@@ -10,6 +10,7 @@
 
 #include "gamedb/pararecord.h"
 #include "prefs/database/tagselectormodel.h"
+#include "uikit/lib/formrows.h"
 
 DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) : MyDialog(parent, QString())
 {
@@ -20,8 +21,6 @@ DbTagSelectorDlg::DbTagSelectorDlg(const QString& fieldsText, QWidget* parent) :
     ui.tableView->resizeColumnToContents(0);
     ui.tableView->resizeColumnToContents(1);
     languageChange();
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ui.clearBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_clearBtn_clicked);
     connect(ui.selectAllBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_selectAllBtn_clicked);
     connect(ui.defaultBtn, &QPushButton::clicked, this, &DbTagSelectorDlg::on_defaultBtn_clicked);
@@ -43,8 +42,7 @@ void DbTagSelectorDlg::buildForm()
     ui.label->setMargin(0);
     ui.label->setIndent(12);
     top->addWidget(ui.label);
-    ui.buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    ui.buttonBox->setObjectName("buttonBox");
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Close);
     top->addWidget(ui.buttonBox);
     verticalLayout->addLayout(top);
 

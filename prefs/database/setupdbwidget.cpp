@@ -14,6 +14,7 @@
 
 #include "app/dialogs/windowservices.h"
 #include "prefs/database/dboptionwidget.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/lib/uilib.h"
@@ -21,11 +22,6 @@
 #include "uikit/settings/settings.h"
 
 namespace {
-
-void saveSettings()
-{
-    Settings::saveInstance();
-}
 
 QSpacerItem* rowSpacer()
 {
@@ -104,7 +100,7 @@ void SetupDbTabShowWidget::languageChange()
 SetupDbTabShowWidget::~SetupDbTabShowWidget()
 {
     // Stored for the dialog's closing save.
-    if (Settings::instance) Settings::instance->db_dlgmode = ui.showDialogRB->isChecked();
+    pagestore::keep(&Settings::db_dlgmode, ui.showDialogRB->isChecked());
 }
 
 void SetupDbTabShowWidget::setupFieldTextEdit()
@@ -119,9 +115,7 @@ void SetupDbTabShowWidget::setupFieldTextEdit()
 
 void SetupDbTabShowWidget::modeChanged(int index)
 {
-    if (!Settings::instance) return;
-    Settings::instance->db_showingMode = index;
-    saveSettings();
+    if (!pagestore::store(&Settings::db_showingMode, index)) return;
     setupFieldTextEdit();
     CustomEventMng::doEmitCustomEvent(CustomEventType::dbShowingFieldsChanged, 0);
 }
@@ -134,8 +128,7 @@ void SetupDbTabShowWidget::columnTextChanged()
     for (const QString& part : ui.simpleDbOptionWidget->getTagText().split(',', Qt::KeepEmptyParts))
         names.push_back(part.trimmed());
     Settings::instance->db_showing_setList(names);
-    saveSettings();
-    CustomEventMng::doEmitCustomEvent(CustomEventType::dbShowingFieldsChanged, 0);
+    pagestore::saveAndEmit(CustomEventType::dbShowingFieldsChanged);
 }
 
 SetupDbTabCreateWidget::SetupDbTabCreateWidget(QWidget* parent) : BasicWidget(parent, 255, Qt::white)
@@ -214,16 +207,15 @@ void SetupDbTabSaveWidget::languageChange()
 SetupDbTabSaveWidget::~SetupDbTabSaveWidget()
 {
     // Stored for the dialog's closing save.
-    if (!Settings::instance) return;
-    Settings::instance->db_pathSaving = ui.dbPathEditWidget->getPath();
-    Settings::instance->db_event = ui.eventLineEdit->text();
-    Settings::instance->db_site = ui.siteLineEdit->text();
+    pagestore::keep(&Settings::db_pathSaving, ui.dbPathEditWidget->getPath());
+    pagestore::keep(&Settings::db_event, ui.eventLineEdit->text());
+    pagestore::keep(&Settings::db_site, ui.siteLineEdit->text());
 }
 
 void SetupDbTabSaveWidget::viewDb()
 {
     const QString path = ui.dbPathEditWidget->getPath();
-    if (Settings::instance) Settings::instance->db_pathSaving = path;
+    pagestore::keep(&Settings::db_pathSaving, path);
     if (path.isEmpty()) return;
     emit signalRequestClose();
     if (WindowServices::instance) WindowServices::instance->openDatabase(path);

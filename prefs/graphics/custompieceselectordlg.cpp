@@ -13,6 +13,7 @@
 #include "board/pieces/piecesets.h"
 #include "core/board/chessboard.h"
 #include "prefs/graphics/custompieceselectorwidget.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -196,9 +197,5 @@ void CustomPieceSelectorDlg::onSvgPathChanged()
 
 void CustomPieceSelectorDlg::onModeChanged()
 {
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->piece_custom_svg_mode = ui.svgRadioButton->isChecked();
-    s->save();
-    announceIfCustomStyle();
+    if (pagestore::store(&Settings::piece_custom_svg_mode, ui.svgRadioButton->isChecked())) announceIfCustomStyle();
 }

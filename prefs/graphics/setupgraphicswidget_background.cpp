@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "prefs/graphics/matselector.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
 SetupGraphicsWidget_Background::SetupGraphicsWidget_Background(QWidget* parent)
@@ -15,9 +17,9 @@ SetupGraphicsWidget_Background::SetupGraphicsWidget_Background(QWidget* parent)
     setTexts();
     paintBackground = false;
     connect(ui.bkMatSelectorWidget, &MatSelector::signalMatChanged, this,
-            [this] { onMatChanged(CustomEventType::graphicsBgChanged); });
+            [this] { storeSelectors(CustomEventType::graphicsBgChanged); });
     connect(ui.panelMatSelectorWidget, &MatSelector::signalMatChanged, this,
-            [this] { onMatChanged(CustomEventType::panelBackgroundChanged); });
+            [this] { storeSelectors(CustomEventType::panelBackgroundChanged); });
     readSettings();
 }
 
@@ -30,8 +32,7 @@ void SetupGraphicsWidget_Background::buildForm()
         auto box = new QVBoxLayout;
         label = new QLabel(this);
         box->addWidget(label);
-        selector = new MatSelector(this);
-        selector->setObjectName(QString::fromLatin1(name));
+        selector = named<MatSelector>(this, name);
         selector->setMinimumSize(80, 80);
         box->addWidget(selector);
         row->addLayout(box);
@@ -62,15 +63,14 @@ void SetupGraphicsWidget_Background::readSettings()
 
 void SetupGraphicsWidget_Background::saveSettings()
 {
+    storeSelectors(pagestore::noEvent);
+}
+
+void SetupGraphicsWidget_Background::storeSelectors(int event)
+{
     Settings* s = Settings::instance;
     if (!s) return;
     ui.bkMatSelectorWidget->getValues(s->bgMat, s->bgColor, s->bgImgPath, s->bgImageTile);
     ui.panelMatSelectorWidget->getValues(s->panel_mat, s->panel_colour, s->panel_img_path, s->panel_tile);
-    s->save();
-}
-
-void SetupGraphicsWidget_Background::onMatChanged(int event)
-{
-    saveSettings();
-    CustomEventMng::doEmitCustomEvent(event, 0);
+    pagestore::saveAndEmit(event);
 }

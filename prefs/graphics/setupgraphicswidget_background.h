@@ -27,5 +27,6 @@ private:
 
     void buildForm();
     void setTexts();
-    void onMatChanged(int event);
+    // saveSettings(), then the bus event (none for pagestore::noEvent).
+    void storeSelectors(int event);
 };

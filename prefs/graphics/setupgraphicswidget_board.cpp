@@ -20,6 +20,7 @@
 #include "prefs/graphics/matselector.h"
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -56,47 +57,27 @@ void SetupGraphicsWidget_Board::buildForm()
 {
     auto layout = new QVBoxLayout(this);
 
-    auto opacityRow = new QHBoxLayout;
-    opacityRow->setSpacing(6);
     ui.opacityLabel = new QLabel(this);
-    opacityRow->addWidget(ui.opacityLabel);
     ui.boardOpacitySlider = named<QSlider>(this, "boardOpacitySlider", Qt::Horizontal);
     ui.boardOpacitySlider->setRange(0, 100);
     ui.boardOpacitySlider->setPageStep(10);
     ui.boardOpacitySlider->setMinimumWidth(200);
-    opacityRow->addWidget(ui.boardOpacitySlider);
-    opacityRow->addStretch();
-    layout->addLayout(opacityRow);
+    layout->addLayout(formrows::row({ui.opacityLabel, ui.boardOpacitySlider}, 6));
 
-    auto coordinateRow = new QHBoxLayout;
-    coordinateRow->setSpacing(12);
     ui.coordinateLabel = new QLabel(this);
-    coordinateRow->addWidget(ui.coordinateLabel);
     ui.coordinateComboBox = named<QComboBox>(this, "coordinateComboBox");
     for (int i = 0; i < int(std::size(coordinateTexts)); ++i) ui.coordinateComboBox->addItem(QString());
-    coordinateRow->addWidget(ui.coordinateComboBox);
     ui.coordinateColorTextLabel = new QLabel(this);
-    coordinateRow->addWidget(ui.coordinateColorTextLabel);
     ui.coordinateColorLabel = makeColorSwatch(this, "coordinateColorLabel");
-    coordinateRow->addWidget(ui.coordinateColorLabel);
-    coordinateRow->addStretch();
-    layout->addLayout(coordinateRow);
+    layout->addLayout(formrows::row(
+        {ui.coordinateLabel, ui.coordinateComboBox, ui.coordinateColorTextLabel, ui.coordinateColorLabel}, 12));
 
-    auto baseRow = new QHBoxLayout;
-    baseRow->setSpacing(12);
     ui.showBoardBaseCheckBox = named<QCheckBox>(this, "showBoardBaseCheckBox");
-    baseRow->addWidget(ui.showBoardBaseCheckBox);
-    baseRow->addStretch();
-    layout->addLayout(baseRow);
+    layout->addLayout(formrows::row({ui.showBoardBaseCheckBox}, 12));
 
-    auto resizeRow = new QHBoxLayout;
-    resizeRow->setSpacing(12);
     ui.m_boardAutoResizeCheck = named<QCheckBox>(this, "m_boardAutoResizeCheck");
-    resizeRow->addWidget(ui.m_boardAutoResizeCheck);
     ui.m_boardInCenterCheckBox = named<QCheckBox>(this, "m_boardInCenterCheckBox");
-    resizeRow->addWidget(ui.m_boardInCenterCheckBox);
-    resizeRow->addStretch();
-    layout->addLayout(resizeRow);
+    layout->addLayout(formrows::row({ui.m_boardAutoResizeCheck, ui.m_boardInCenterCheckBox}, 12));
 
     auto selectorRow = new QHBoxLayout;
     selectorRow->setSpacing(6);
@@ -106,8 +87,7 @@ void SetupGraphicsWidget_Board::buildForm()
         box->setSpacing(1);
         label = new QLabel(this);
         box->addWidget(label);
-        selector = new MatSelector(this);
-        selector->setObjectName(QString::fromLatin1(name));
+        selector = named<MatSelector>(this, name);
         selector->setMinimumSize(least);
         box->addWidget(selector);
         selectorRow->addLayout(box);
@@ -131,13 +111,9 @@ void SetupGraphicsWidget_Board::buildForm()
     ui.fontWidget->setMinimumWidth(100);
     form->addRow(ui.fontLabel, ui.fontWidget);
     ui.colorLabel = new QLabel(this);
-    auto colorRow = new QHBoxLayout;
     ui.centralTextColorLabel = makeColorSwatch(this, "centralTextColorLabel");
-    colorRow->addWidget(ui.centralTextColorLabel);
     ui.shadowCheckBox = named<QCheckBox>(this, "shadowCheckBox");
-    colorRow->addWidget(ui.shadowCheckBox);
-    colorRow->addStretch();
-    form->addRow(ui.colorLabel, colorRow);
+    form->addRow(ui.colorLabel, formrows::row({ui.centralTextColorLabel, ui.shadowCheckBox}));
     layout->addLayout(form);
     layout->addSpacerItem(new QSpacerItem(20, 6, QSizePolicy::Minimum, QSizePolicy::Expanding));
 }
@@ -166,20 +142,14 @@ void SetupGraphicsWidget_Board::setTexts()
 
 void SetupGraphicsWidget_Board::connectBoardControls()
 {
-    connect(ui.m_boardAutoResizeCheck, &QCheckBox::toggled, this, [this](bool on) {
-        // Not saved: the next save from anywhere takes it to the file.
-        if (Settings::instance) Settings::instance->board_autoResize = on;
-        boardSizeChanged();
-    });
-    connect(ui.m_boardInCenterCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (Settings::instance) Settings::instance->board_inCenter = on;
-        boardSizeChanged();
-    });
+    // Not saved: the next save from anywhere takes them to the file.
+    connect(ui.m_boardAutoResizeCheck, &QCheckBox::toggled, this,
+            [](bool on) { pagestore::keep(&Settings::board_autoResize, on, CustomEventType::boardSizeChanged); });
+    connect(ui.m_boardInCenterCheckBox, &QCheckBox::toggled, this,
+            [](bool on) { pagestore::keep(&Settings::board_inCenter, on, CustomEventType::boardSizeChanged); });
     for (MatSelector* selector : {ui.whiteCellSelectorWidget, ui.blackCellSelectorWidget, ui.boardSelectorWidget}) {
-        connect(selector, &MatSelector::signalMatChanged, this, [this] {
-            saveSettings();
-            graphicsBoardChanged();
-        });
+        connect(selector, &MatSelector::signalMatChanged, this,
+                [this] { storeBoard(CustomEventType::graphicsBoardChanged); });
     }
     connect(ui.boardOpacitySlider, &QSlider::valueChanged, this, [this](int value) {
         if (pagestore::store(&Settings::board_opacity, value)) graphicsBoardChanged();
@@ -192,12 +162,7 @@ void SetupGraphicsWidget_Board::connectBoardControls()
 
     Settings* s = Settings::instance;
     if (!s) return;
-    ui.coordinateColorLabel->setColor(s->coordinate_color, true);
-    connect(ui.coordinateColorLabel, &ClickableLabel::clicked, this, [this] {
-        if (Settings::instance && UiLib::colorPickup(this, ui.coordinateColorLabel, Settings::instance->coordinate_color)) {
-            graphicsBoardChanged();
-        }
-    });
+    pagestore::bindSwatch(this, ui.coordinateColorLabel, s->coordinate_color, false, [this] { graphicsBoardChanged(); });
     ui.coordinateComboBox->setCurrentIndex(s->coordinate_mode);
     connect(ui.coordinateComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int row) {
         if (row >= 0 && pagestore::store(&Settings::coordinate_mode, row)) graphicsBoardChanged();
@@ -216,13 +181,8 @@ void SetupGraphicsWidget_Board::setupCentralText()
     connect(ui.centralTextLineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (pagestore::store(&Settings::board_centralText_text, text)) centerTextChanged();
     });
-    ui.centralTextColorLabel->setColor(s->board_centralText_color, true);
-    connect(ui.centralTextColorLabel, &ClickableLabel::clicked, this, [this] {
-        if (Settings::instance &&
-            UiLib::colorPickup(this, ui.centralTextColorLabel, Settings::instance->board_centralText_color)) {
-            centerTextChanged();
-        }
-    });
+    pagestore::bindSwatch(this, ui.centralTextColorLabel, s->board_centralText_color, false,
+                          [this] { centerTextChanged(); });
     ui.shadowCheckBox->setChecked(s->board_centralText_shadow);
     connect(ui.shadowCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (pagestore::store(&Settings::board_centralText_shadow, on)) centerTextChanged();
@@ -254,6 +214,11 @@ void SetupGraphicsWidget_Board::readSettings()
 
 void SetupGraphicsWidget_Board::saveSettings()
 {
+    storeBoard(pagestore::noEvent);
+}
+
+void SetupGraphicsWidget_Board::storeBoard(int event)
+{
     Settings* s = Settings::instance;
     if (!s) return;
     s->board_autoResize = ui.m_boardAutoResizeCheck->isChecked();
@@ -265,7 +230,7 @@ void SetupGraphicsWidget_Board::saveSettings()
     // The cells are never tiled by choice: their tile value is not kept.
     ui.whiteCellSelectorWidget->getValues(s->cell_white_mat, s->cell_white_color, s->cell_white_img_path, tile);
     ui.blackCellSelectorWidget->getValues(s->cell_black_mat, s->cell_black_color, s->cell_black_img_path, tile);
-    s->save();
+    pagestore::saveAndEmit(event);
 }
 
 void SetupGraphicsWidget_Board::updateUI()

@@ -59,6 +59,8 @@ private:
     void connectBoardControls();
     void setupCentralText();
     void centerTextChanged();
+    // saveSettings(), then the bus event (none for pagestore::noEvent).
+    void storeBoard(int event);
 
     bool chessFamily = true;
 };

@@ -13,14 +13,15 @@
 #include <QVBoxLayout>
 
 #include <iterator>
-#include <utility>
 
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
 #include "board/pieces/piecesets.h"
 #include "prefs/graphics/colorswatch.h"
 #include "prefs/graphics/custompieceselectordlg.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -100,25 +101,21 @@ SetupGraphicsWidget_Piece::SetupGraphicsWidget_Piece(QWidget* parent) : BasicWid
 
     connect(ui.chessPieceStyleComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SetupGraphicsWidget_Piece::onStyleChanged);
-    const std::pair<ClickableLabel*, unsigned*> swatches[] = {
-        {ui.whitePieceColorLabel, s ? &s->piece_white_color : nullptr},
-        {ui.whitePieceStrokeColorLabel, s ? &s->piece_white_color_stroke : nullptr},
-        {ui.blackPieceColorLabel, s ? &s->piece_black_color : nullptr},
-        {ui.blackPieceStrokeColorLabel, s ? &s->piece_black_color_stroke : nullptr},
-    };
-    for (const auto& [swatch, member] : swatches) {
-        if (!member) continue;
-        swatch->setColor(*member, true);
-        connect(swatch, &ClickableLabel::clicked, this,
-                [this, swatch = swatch, member = member] { onColorClicked(swatch, *member); });
+    if (s) {
+        // The picker has saved; the tab saves once more, then draws and announces.
+        for (const PieceColour& colour : colours()) {
+            pagestore::bindSwatch(this, colour.swatch, s->*colour.member, true, [this] {
+                pieceSetup();
+                emitPieceStyleChanged();
+            });
+        }
     }
     connect(ui.defaultPieceStyleColorBtn, &QToolButton::clicked, this, [this] { onDefaultColors(); });
     connect(ui.customPieceBtn, &QToolButton::clicked, this, [this] { openCustomPieces(); });
     connect(ui.pieceScaleSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &SetupGraphicsWidget_Piece::onScaleChanged);
-    if (s) ui.shadowCheckBox->setChecked(s->piece_shadow);
-    connect(ui.shadowCheckBox, &QCheckBox::toggled, this, &SetupGraphicsWidget_Piece::onShadowToggled);
+            [](int value) { pagestore::store(&Settings::piece_scale, value, CustomEventType::pieceStyleChanged); });
     if (s) {
+        pagestore::bindCheck(this, ui.shadowCheckBox, s->piece_shadow, CustomEventType::pieceStyleChanged);
         const QSignalBlocker comboBlocker(ui.chessPieceStyleComboBox);
         const QSignalBlocker spinBlocker(ui.pieceScaleSpinBox);
         ui.chessPieceStyleComboBox->setCurrentIndex(
@@ -126,6 +123,16 @@ SetupGraphicsWidget_Piece::SetupGraphicsWidget_Piece(QWidget* parent) : BasicWid
         ui.pieceScaleSpinBox->setValue(s->piece_scale);
     }
     pieceSetup();
+}
+
+std::array<SetupGraphicsWidget_Piece::PieceColour, 4> SetupGraphicsWidget_Piece::colours() const
+{
+    return {{
+        {ui.whitePieceColorLabel, &Settings::piece_white_color, defaultWhitePieceColor},
+        {ui.whitePieceStrokeColorLabel, &Settings::piece_white_color_stroke, defaultWhitePieceStrokeColor},
+        {ui.blackPieceColorLabel, &Settings::piece_black_color, defaultBlackPieceColor},
+        {ui.blackPieceStrokeColorLabel, &Settings::piece_black_color_stroke, defaultBlackPieceStrokeColor},
+    }};
 }
 
 void SetupGraphicsWidget_Piece::buildForm()
@@ -187,17 +194,11 @@ void SetupGraphicsWidget_Piece::buildForm()
     colours->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto colourRow = [this](QLabel*& fill, ClickableLabel*& fillSwatch, const char* fillName, QLabel*& stroke,
                             ClickableLabel*& strokeSwatch, const char* strokeName) {
-        auto row = new QHBoxLayout;
         fill = new QLabel(this);
-        row->addWidget(fill);
         fillSwatch = makeColorSwatch(this, fillName);
-        row->addWidget(fillSwatch);
         stroke = new QLabel(this);
-        row->addWidget(stroke);
         strokeSwatch = makeColorSwatch(this, strokeName);
-        row->addWidget(strokeSwatch);
-        row->addStretch();
-        return row;
+        return formrows::row({fill, fillSwatch, stroke, strokeSwatch});
     };
     ui.whiteLabel = new QLabel(this);
     colours->addRow(ui.whiteLabel, colourRow(ui.whiteFillLabel, ui.whitePieceColorLabel, "whitePieceColorLabel",
@@ -242,18 +243,9 @@ void SetupGraphicsWidget_Piece::pieceSetup()
 
 void SetupGraphicsWidget_Piece::onStyleChanged(int row)
 {
-    Settings* s = Settings::instance;
-    if (!s || row < 0) return;
-    s->piece_style = ui.chessPieceStyleComboBox->itemData(row).toInt();
-    s->save();
-    pieceSetup();
-    emitPieceStyleChanged();
-}
-
-void SetupGraphicsWidget_Piece::onColorClicked(ClickableLabel* swatch, unsigned& member)
-{
-    if (!UiLib::colorPickup(this, swatch, member)) return;
-    Settings::saveInstance();
+    if (row < 0 || !pagestore::store(&Settings::piece_style, ui.chessPieceStyleComboBox->itemData(row).toInt())) {
+        return;
+    }
     pieceSetup();
     emitPieceStyleChanged();
 }
@@ -262,33 +254,12 @@ void SetupGraphicsWidget_Piece::onDefaultColors()
 {
     Settings* s = Settings::instance;
     if (!s) return;
-    s->piece_white_color = defaultWhitePieceColor;
-    s->piece_white_color_stroke = defaultWhitePieceStrokeColor;
-    s->piece_black_color = defaultBlackPieceColor;
-    s->piece_black_color_stroke = defaultBlackPieceStrokeColor;
-    ui.whitePieceColorLabel->setColor(s->piece_white_color, true);
-    ui.whitePieceStrokeColorLabel->setColor(s->piece_white_color_stroke, true);
-    ui.blackPieceColorLabel->setColor(s->piece_black_color, true);
-    ui.blackPieceStrokeColorLabel->setColor(s->piece_black_color_stroke, true);
+    // Not saved: the next save from anywhere takes the defaults to the file.
+    for (const PieceColour& colour : colours()) {
+        pagestore::keep(colour.member, colour.reset);
+        colour.swatch->setColor(s->*colour.member, true);
+    }
     pieceSetup();
-    emitPieceStyleChanged();
-}
-
-void SetupGraphicsWidget_Piece::onScaleChanged(int value)
-{
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->piece_scale = value;
-    s->save();
-    emitPieceStyleChanged();
-}
-
-void SetupGraphicsWidget_Piece::onShadowToggled(bool on)
-{
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->piece_shadow = on;
-    s->save();
     emitPieceStyleChanged();
 }
 

@@ -2,6 +2,8 @@
 // The "Piece" tab of the graphics page: the piece style of every board, its
 // scale, the shadow and the colours of the vector styles, with a preview of
 // both kings. Each change is stored, saved and sent as event 62.
+#include <array>
+
 #include "uikit/widgets/basicwidget.h"
 
 class ClickableLabel;
@@ -10,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 class QToolButton;
+class Settings;
 
 class SetupGraphicsWidget_Piece : public BasicWidget {
     Q_OBJECT
@@ -51,12 +54,18 @@ private:
         ClickableLabel* blackPieceStrokeColorLabel = nullptr;
     } ui;
 
+    // A colour swatch, the member it edits and what "default" puts back.
+    struct PieceColour {
+        ClickableLabel* swatch;
+        unsigned Settings::*member;
+        unsigned reset;
+    };
+
     void buildForm();
     void setTexts();
+    // White fill, white stroke, black fill, black stroke.
+    std::array<PieceColour, 4> colours() const;
     void onStyleChanged(int row);
-    void onColorClicked(ClickableLabel* swatch, unsigned& member);
     void onDefaultColors();
-    void onScaleChanged(int value);
-    void onShadowToggled(bool on);
     void openCustomPieces();
 };

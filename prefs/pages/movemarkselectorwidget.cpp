@@ -8,6 +8,7 @@
 
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/markstyle.h"
 #include "uikit/settings/settings.h"
@@ -35,10 +36,8 @@ void MoveMarkSelectorWidget::buildForm()
     ui.borderLabel = named<QLabel>(this, "borderLabel");
     ui.borderColorLabel = pagestore::swatch(this, "borderColorLabel");
     ui.checkBox = named<QCheckBox>(this, "checkBox");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.comboBox, ui.scaleLabel, ui.spinBox, ui.markLabel,
-                                                     ui.moveColorLabel, ui.borderLabel, ui.borderColorLabel,
-                                                     ui.checkBox})
-        row->addWidget(w);
+    formrows::add(row, {ui.comboBox, ui.scaleLabel, ui.spinBox, ui.markLabel, ui.moveColorLabel, ui.borderLabel,
+                        ui.borderColorLabel, ui.checkBox});
 }
 
 // Set once: the settings pages keep their first language.

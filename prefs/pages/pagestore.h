@@ -28,6 +28,19 @@ bool store(T Settings::*member, V value, int event = noEvent)
     return true;
 }
 
+// The member and the bus event, without a save: for the values that reach
+// the file only with the next save from anywhere. False when there are no
+// settings.
+template <class T, class V>
+bool keep(T Settings::*member, V value, int event = noEvent)
+{
+    Settings* s = Settings::instance;
+    if (!s) return false;
+    s->*member = static_cast<T>(value);
+    if (event != noEvent) CustomEventMng::doEmitCustomEvent(event, 0);
+    return true;
+}
+
 // The colour dialog on a swatch's member; nothing changes when it is cancelled.
 inline void pickColour(QWidget* parent, ClickableLabel* swatch, unsigned Settings::*member, int event = noEvent)
 {

@@ -12,29 +12,23 @@
 #include "app/dialogs/windowservices.h"
 #include "prefs/pages/pagestore.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/widgets/clickablelabel.h"
 
 const char* const SetupAppearanceWidget::bubbleKeys[10] = {"none", "N", "P", "WL", "D", "M", "Q", "U", "S", "V"};
 
 namespace {
 
-template <class T>
-T* appearanceNamed(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QSpinBox* appearanceSpinBox(QWidget* parent, const char* name, int lo, int hi)
 {
-    auto* box = appearanceNamed(new QSpinBox(parent), name);
+    auto* box = named<QSpinBox>(parent, name);
     box->setRange(lo, hi);
     return box;
 }
 
 ClickableLabel* appearanceSwatch(QWidget* parent, const char* name)
 {
-    auto* swatch = appearanceNamed(new ClickableLabel(parent), name);
+    auto* swatch = named<ClickableLabel>(parent, name);
     swatch->setFixedSize(48, 20);
     swatch->setFrameShape(QFrame::Box);
     return swatch;
@@ -66,9 +60,9 @@ void SetupAppearanceWidget::buildForm()
     setWindowIcon(IconLookup::icon(":/theme@2x.png"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
-    auto label = [this](const char* name) { return appearanceNamed(new QLabel(this), name); };
+    auto label = [this](const char* name) { return named<QLabel>(this, name); };
     auto combo = [this](const char* name, int items) {
-        auto* box = appearanceNamed(new QComboBox(this), name);
+        auto* box = named<QComboBox>(this, name);
         for (int i = 0; i < items; ++i) box->addItem(QString());
         return box;
     };
@@ -84,7 +78,7 @@ void SetupAppearanceWidget::buildForm()
                                              ui.tourTextResultFontSizeSpinBox, ui.label_13, ui.logFontSizeSpinBox}));
 
     ui.label_7 = label("label_7");
-    ui.toolbarTextCheckBox = appearanceNamed(new QCheckBox(this), "toolbarTextCheckBox");
+    ui.toolbarTextCheckBox = named<QCheckBox>(this, "toolbarTextCheckBox");
     ui.label_9 = label("label_9");
     ui.toolbarStyleComboBox = combo("toolbarStyleComboBox", 5);
     ui.toolbarStyleComboBox->setMinimumContentsLength(10);
@@ -101,12 +95,12 @@ void SetupAppearanceWidget::buildForm()
 
     // Children of one widget, so the four exclude each other.
     ui.label_4 = label("label_4");
-    auto* docks = appearanceNamed(new QWidget(this), "dockingWidget");
+    auto* docks = named<QWidget>(this, "dockingWidget");
     auto* dockRow = new QHBoxLayout(docks);
     dockRow->setContentsMargins(0, 0, 0, 0);
     for (int k = 0; k < 4; ++k) {
         const QByteArray name = "dockRadioButton" + QByteArray::number(k);
-        ui.dockRadioButton[k] = appearanceNamed(new QRadioButton(docks), name.constData());
+        ui.dockRadioButton[k] = named<QRadioButton>(docks, name.constData());
         ui.dockRadioButton[k]->setIcon(IconLookup::icon(QString(":/docking%1.png").arg(k)));
         ui.dockRadioButton[k]->setIconSize(QSize(32, 32));
         dockRow->addWidget(ui.dockRadioButton[k]);
@@ -114,7 +108,7 @@ void SetupAppearanceWidget::buildForm()
     form->addRow(ui.label_4, appearanceRow({docks}));
 
     ui.graphicNotationLabel = label("graphicNotationLabel");
-    ui.graphicNotationCheckBox = appearanceNamed(new QCheckBox(this), "graphicNotationCheckBox");
+    ui.graphicNotationCheckBox = named<QCheckBox>(this, "graphicNotationCheckBox");
     ui.graphicNotationGuideLabel = label("graphicNotationGuideLabel");
     QFont italic = ui.graphicNotationGuideLabel->font();
     italic.setItalic(true);
@@ -126,7 +120,7 @@ void SetupAppearanceWidget::buildForm()
     form->addRow(ui.label_22, appearanceRow({ui.boardTooltipHeightSpinBox}));
 
     ui.label = label("label");
-    ui.showMoveStatsBubbleCheckBox = appearanceNamed(new QCheckBox(this), "showMoveStatsBubbleCheckBox");
+    ui.showMoveStatsBubbleCheckBox = named<QCheckBox>(this, "showMoveStatsBubbleCheckBox");
     ui.label_2 = label("label_2");
     ui.label_2->setIndent(8);
     ui.statsColorLabel = appearanceSwatch(this, "statsColorLabel");

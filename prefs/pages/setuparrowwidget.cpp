@@ -151,10 +151,8 @@ void SetupArrowWidget::loadAndConnect()
     auto bind = [this](QCheckBox* box, bool& member, int type) { pagestore::bindCheck(this, box, member, type); };
 
     ui.thinkingArrowSpinBox->setValue(s->arrow_thinking_mode);
-    connect(ui.thinkingArrowSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [s](int v) {
-        s->arrow_thinking_mode = v;
-        pagestore::saveAndEmit();
-    });
+    connect(ui.thinkingArrowSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [](int v) { pagestore::store(&Settings::arrow_thinking_mode, v); });
     bind(ui.thinkingArrowOppSideCheckBox, s->arrow_thinking_oppSide, justSave);
     bind(ui.thinkingArrowWithScoreCheckBox, s->arrow_thinking_scores, justSave);
 

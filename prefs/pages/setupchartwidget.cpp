@@ -14,6 +14,7 @@
 #include "prefs/pages/pagestore.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -47,23 +48,16 @@ void SetupChartWidget::buildForm()
     auto* layout = new QVBoxLayout(this);
     auto* top = new QFormLayout();
     top->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto row = [](std::initializer_list<QWidget*> widgets, int spacing) {
-        auto* h = new QHBoxLayout();
-        if (spacing >= 0) h->setSpacing(spacing);
-        for (QWidget* w : widgets) h->addWidget(w);
-        h->addStretch();
-        return h;
-    };
 
     ui.allLabel = named<QLabel>(this, "allLabel");
     ui.graphAllInOnePanelCheckBox = named<QCheckBox>(this, "graphAllInOnePanelCheckBox");
     ui.graphAllInOneBoxCheckBox = named<QCheckBox>(this, "graphAllInOneBoxCheckBox");
-    top->addRow(ui.allLabel, row({ui.graphAllInOnePanelCheckBox, ui.graphAllInOneBoxCheckBox}, 8));
+    top->addRow(ui.allLabel, formrows::row({ui.graphAllInOnePanelCheckBox, ui.graphAllInOneBoxCheckBox}, 8));
 
     ui.generalLabel = named<QLabel>(this, "generalLabel");
     ui.graphTooltipCheckBox = named<QCheckBox>(this, "graphTooltipCheckBox");
     ui.areaCheckBox = named<QCheckBox>(this, "areaCheckBox");
-    top->addRow(ui.generalLabel, row({ui.graphTooltipCheckBox, ui.areaCheckBox}, -1));
+    top->addRow(ui.generalLabel, formrows::row({ui.graphTooltipCheckBox, ui.areaCheckBox}));
 
     ui.lineColorsLabel = named<QLabel>(this, "lineColorsLabel");
     ui.graphColorModeComboBox = named<QComboBox>(this, "graphColorModeComboBox");
@@ -72,15 +66,15 @@ void SetupChartWidget::buildForm()
     ui.whiteGraphColorLabel = pagestore::swatch(this, "whiteGraphColorLabel");
     ui.bColorLabel = named<QLabel>(this, "bColorLabel");
     ui.blackGraphColorLabel = pagestore::swatch(this, "blackGraphColorLabel");
-    top->addRow(ui.lineColorsLabel, row({ui.graphColorModeComboBox, ui.wColorLabel, ui.whiteGraphColorLabel,
-                                         ui.bColorLabel, ui.blackGraphColorLabel},
-                                        6));
+    top->addRow(ui.lineColorsLabel, formrows::row({ui.graphColorModeComboBox, ui.wColorLabel, ui.whiteGraphColorLabel,
+                                                   ui.bColorLabel, ui.blackGraphColorLabel},
+                                                  6));
 
     ui.textColorLabel = named<QLabel>(this, "textColorLabel");
     ui.textGraphColorLabel = pagestore::swatch(this, "textGraphColorLabel");
     ui.bgLabel = named<QLabel>(this, "bgLabel");
     ui.bgGraphColorLabel = pagestore::swatch(this, "bgGraphColorLabel");
-    top->addRow(ui.textColorLabel, row({ui.textGraphColorLabel, ui.bgLabel, ui.bgGraphColorLabel}, -1));
+    top->addRow(ui.textColorLabel, formrows::row({ui.textGraphColorLabel, ui.bgLabel, ui.bgGraphColorLabel}));
     layout->addLayout(top);
 
     ui.graphsLabel = named<QLabel>(this, "graphsLabel");
@@ -115,7 +109,7 @@ void SetupChartWidget::buildForm()
     ui.chartWDLComboBox = named<QComboBox>(this, "chartWDLComboBox");
     ui.chartWDLComboBox->addItems({QString(), QString(), QString()});
     ui.logarithmicScalingCheckBox = named<QCheckBox>(this, "logarithmicScalingCheckBox");
-    wdl->addRow(ui.wdlLabel, row({ui.chartWDLComboBox, ui.logarithmicScalingCheckBox}, -1));
+    wdl->addRow(ui.wdlLabel, formrows::row({ui.chartWDLComboBox, ui.logarithmicScalingCheckBox}));
     ui.wdlColorsLabel = named<QLabel>(this, "wdlColorsLabel");
     ui.winLabel = named<QLabel>(this, "winLabel");
     ui.chartWDLWinColorLabel = pagestore::swatch(this, "chartWDLWinColorLabel");
@@ -123,9 +117,9 @@ void SetupChartWidget::buildForm()
     ui.chartWDLDrawColorLabel = pagestore::swatch(this, "chartWDLDrawColorLabel");
     ui.lossLabel = named<QLabel>(this, "lossLabel");
     ui.chartWDLLossColorLabel = pagestore::swatch(this, "chartWDLLossColorLabel");
-    wdl->addRow(ui.wdlColorsLabel, row({ui.winLabel, ui.chartWDLWinColorLabel, ui.drawLabel, ui.chartWDLDrawColorLabel,
-                                        ui.lossLabel, ui.chartWDLLossColorLabel},
-                                       -1));
+    wdl->addRow(ui.wdlColorsLabel, formrows::row({ui.winLabel, ui.chartWDLWinColorLabel, ui.drawLabel,
+                                                  ui.chartWDLDrawColorLabel, ui.lossLabel, ui.chartWDLLossColorLabel},
+                                                 -1));
     auto* wdlRow = new QHBoxLayout();
     wdlRow->addLayout(wdl);
     wdlRow->addStretch();
@@ -182,10 +176,9 @@ void SetupChartWidget::setupGraphPanel()
     Settings* s = Settings::instance;
     if (!s) return;
     ui.graphAllInOnePanelCheckBox->setChecked(s->chart_onePanel);
-    connect(ui.graphAllInOnePanelCheckBox, &QCheckBox::toggled, this, [this, s](bool on) {
-        s->chart_onePanel = on;
-        chartChanged();
-        ui.graphAllInOneBoxCheckBox->setEnabled(s->chart_onePanel);
+    connect(ui.graphAllInOnePanelCheckBox, &QCheckBox::toggled, this, [this](bool on) {
+        pagestore::store(&Settings::chart_onePanel, on, CustomEventType::chartSettingsChanged);
+        ui.graphAllInOneBoxCheckBox->setEnabled(on);
     });
     const int e28 = CustomEventType::chartSettingsChanged;
     pagestore::bindCheck(this, ui.graphAllInOneBoxCheckBox, s->chart_oneBox, e28);
@@ -193,9 +186,8 @@ void SetupChartWidget::setupGraphPanel()
     pagestore::bindCheck(this, ui.graphTooltipCheckBox, s->chart_boardToolTipMode, e28);
 
     ui.graphColorModeComboBox->setCurrentIndex(s->chart_color_mode);
-    connect(ui.graphColorModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, s](int i) {
-        s->chart_color_mode = i;
-        chartChanged();
+    connect(ui.graphColorModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+        pagestore::store(&Settings::chart_color_mode, i, CustomEventType::chartSettingsChanged);
         setupUI();
     });
 
@@ -215,14 +207,11 @@ void SetupChartWidget::setupGraphPanel()
     pagestore::bindSwatch(this, ui.chartWDLDrawColorLabel, s->chart_wdl_color_draw, false, colourChosen);
     pagestore::bindSwatch(this, ui.chartWDLLossColorLabel, s->chart_wdl_color_loss, false, colourChosen);
     ui.chartWDLComboBox->setCurrentIndex(s->chart_wdl_type);
-    connect(ui.chartWDLComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
-        s->chart_wdl_type = i;
-        chartChanged();
-    });
+    connect(ui.chartWDLComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [](int i) { pagestore::store(&Settings::chart_wdl_type, i, CustomEventType::chartSettingsChanged); });
     ui.logarithmicScalingCheckBox->setChecked(s->score_graph_type != 0);
-    connect(ui.logarithmicScalingCheckBox, &QCheckBox::toggled, this, [s](bool on) {
-        s->score_graph_type = on ? 1 : 0;
-        chartChanged();
+    connect(ui.logarithmicScalingCheckBox, &QCheckBox::toggled, this, [](bool on) {
+        pagestore::store(&Settings::score_graph_type, on ? 1 : 0, CustomEventType::chartSettingsChanged);
     });
 
     ui.graphAllInOneBoxCheckBox->setEnabled(s->chart_onePanel);

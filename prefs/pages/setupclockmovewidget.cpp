@@ -17,6 +17,7 @@
 #include "setup/game/setuplogodlg.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
@@ -27,14 +28,6 @@ namespace {
 void clockChanged()
 {
     pagestore::saveAndEmit(CustomEventType::clockLayoutChanged);
-}
-
-QHBoxLayout* clockRow(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QHBoxLayout();
-    for (QWidget* w : widgets) row->addWidget(w);
-    row->addStretch();
-    return row;
 }
 
 }  // namespace
@@ -67,13 +60,13 @@ void SetupClockMoveWidget::buildForm()
     ui.clockComboBox->addItems(QStringList(QString()) << QString() << QString() << QString() << QString() << QString());
     ui.clockComboBox->setMinimumContentsLength(10);
     ui.clockBorderCheckBox = named<QCheckBox>(this, "clockBorderCheckBox");
-    form->addRow(ui.locateLabel, clockRow({ui.clockComboBox, ui.clockBorderCheckBox}));
+    form->addRow(ui.locateLabel, formrows::row({ui.clockComboBox, ui.clockBorderCheckBox}));
 
     ui.nameLabel = named<QLabel>(this, "nameLabel");
     ui.clockNamePositionComboBox = named<QComboBox>(this, "clockNamePositionComboBox");
     ui.clockNamePositionComboBox->addItems(QStringList(QString()) << QString() << QString() << QString() << QString()
                                                                   << QString());
-    form->addRow(ui.nameLabel, clockRow({ui.clockNamePositionComboBox}));
+    form->addRow(ui.nameLabel, formrows::row({ui.clockNamePositionComboBox}));
 
     ui.fontSizeLabel = named<QLabel>(this, "fontSizeLabel");
     ui.fontTextLabel = named<QLabel>(this, "fontTextLabel");
@@ -81,8 +74,8 @@ void SetupClockMoveWidget::buildForm()
     ui.fontDigitLabel = named<QLabel>(this, "fontDigitLabel");
     ui.clockFontSizeTimerSpinBox = spin("clockFontSizeTimerSpinBox", 8, 99);
     ui.digitFontCheckBox = named<QCheckBox>(this, "digitFontCheckBox");
-    form->addRow(ui.fontSizeLabel, clockRow({ui.fontTextLabel, ui.clockFontSizeSpinBox, ui.fontDigitLabel,
-                                             ui.clockFontSizeTimerSpinBox, ui.digitFontCheckBox}));
+    form->addRow(ui.fontSizeLabel, formrows::row({ui.fontTextLabel, ui.clockFontSizeSpinBox, ui.fontDigitLabel,
+                                                  ui.clockFontSizeTimerSpinBox, ui.digitFontCheckBox}));
 
     ui.normalLabel = named<QLabel>(this, "normalLabel");
     ui.normalTextLabel = named<QLabel>(this, "normalTextLabel");
@@ -91,8 +84,8 @@ void SetupClockMoveWidget::buildForm()
     ui.clockDigitColorLabel = pagestore::swatch(this, "clockDigitColorLabel");
     ui.normalBgLabel = named<QLabel>(this, "normalBgLabel");
     ui.clockBgColorLabel = pagestore::swatch(this, "clockBgColorLabel");
-    form->addRow(ui.normalLabel, clockRow({ui.normalTextLabel, ui.clockTextColorLabel, ui.normalDigitLabel,
-                                           ui.clockDigitColorLabel, ui.normalBgLabel, ui.clockBgColorLabel}));
+    form->addRow(ui.normalLabel, formrows::row({ui.normalTextLabel, ui.clockTextColorLabel, ui.normalDigitLabel,
+                                                ui.clockDigitColorLabel, ui.normalBgLabel, ui.clockBgColorLabel}));
 
     ui.highlightLabel = named<QLabel>(this, "highlightLabel");
     ui.highlightTextLabel = named<QLabel>(this, "highlightTextLabel");
@@ -102,8 +95,8 @@ void SetupClockMoveWidget::buildForm()
     ui.highlightBgLabel = named<QLabel>(this, "highlightBgLabel");
     ui.clockHighlightBgColorLabel = pagestore::swatch(this, "clockHighlightBgColorLabel");
     form->addRow(ui.highlightLabel,
-                 clockRow({ui.highlightTextLabel, ui.clockHighlighTextColorLabel, ui.highlightDigitLabel,
-                           ui.clockHighlighDigitColorLabel, ui.highlightBgLabel, ui.clockHighlightBgColorLabel}));
+                 formrows::row({ui.highlightTextLabel, ui.clockHighlighTextColorLabel, ui.highlightDigitLabel,
+                                ui.clockHighlighDigitColorLabel, ui.highlightBgLabel, ui.clockHighlightBgColorLabel}));
 
     ui.logoLabel = named<QLabel>(this, "logoLabel");
     ui.logoCheckBox = named<QCheckBox>(this, "logoCheckBox");
@@ -112,8 +105,8 @@ void SetupClockMoveWidget::buildForm()
     ui.logoHeightLabel = named<QLabel>(this, "logoHeightLabel");
     ui.logoHeightSpinBox = spin("logoHeightSpinBox", 1, 4000);
     ui.logoBtn = named<QToolButton>(this, "logoBtn");
-    form->addRow(ui.logoLabel, clockRow({ui.logoCheckBox, ui.logoWidthLabel, ui.logoWidthSpinBox, ui.logoHeightLabel,
-                                         ui.logoHeightSpinBox, ui.logoBtn}));
+    form->addRow(ui.logoLabel, formrows::row({ui.logoCheckBox, ui.logoWidthLabel, ui.logoWidthSpinBox,
+                                              ui.logoHeightLabel, ui.logoHeightSpinBox, ui.logoBtn}));
 
     ui.flagLabel = named<QLabel>(this, "flagLabel");
     ui.flagCheckBox = named<QCheckBox>(this, "flagCheckBox");
@@ -121,15 +114,15 @@ void SetupClockMoveWidget::buildForm()
     ui.flagWidthSpinBox = spin("flagWidthSpinBox", 1, 4000);
     ui.flagHeightLabel = named<QLabel>(this, "flagHeightLabel");
     ui.flagHeightSpinBox = spin("flagHeightSpinBox", 1, 4000);
-    form->addRow(ui.flagLabel, clockRow({ui.flagCheckBox, ui.flagWidthLabel, ui.flagWidthSpinBox, ui.flagHeightLabel,
-                                         ui.flagHeightSpinBox}));
+    form->addRow(ui.flagLabel, formrows::row({ui.flagCheckBox, ui.flagWidthLabel, ui.flagWidthSpinBox,
+                                              ui.flagHeightLabel, ui.flagHeightSpinBox}));
 
     ui.extraLabel = named<QLabel>(this, "extraLabel");
     ui.eloCheckBox = named<QCheckBox>(this, "eloCheckBox");
     ui.eloCheckBox->setMinimumWidth(60);
     ui.showEngineScoreCheckBox = named<QCheckBox>(this, "showEngineScoreCheckBox");
     ui.showCommentCheckBox = named<QCheckBox>(this, "showCommentCheckBox");
-    form->addRow(ui.extraLabel, clockRow({ui.eloCheckBox, ui.showEngineScoreCheckBox, ui.showCommentCheckBox}));
+    form->addRow(ui.extraLabel, formrows::row({ui.eloCheckBox, ui.showEngineScoreCheckBox, ui.showCommentCheckBox}));
     layout->addLayout(form);
     layout->addStretch();
     setWindowIcon(IconLookup::icon(":/timer@2x.png"));

@@ -10,6 +10,7 @@
 
 #include "prefs/pages/pagestore.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 
@@ -30,8 +31,6 @@ void SetupEngineInfoWidget::buildForm()
     auto* form = new QFormLayout();
 
     ui.label_22 = named<QLabel>(this, "label_22");
-    auto* fontRow = new QHBoxLayout();
-    fontRow->setSpacing(8);
     ui.engineInfoFontComboBox = named<QComboBox>(this, "engineInfoFontComboBox");
     ui.engineInfoFontComboBox->addItems({QString(), QString()});
     ui.label_2 = named<QLabel>(this, "label_2");
@@ -41,13 +40,9 @@ void SetupEngineInfoWidget::buildForm()
     ui.maxInfoLineSpinBox = named<QSpinBox>(this, "maxInfoLineSpinBox");
     ui.maxInfoLineSpinBox->setRange(0, 1000);
     ui.engineInfoOneLinePVCheckBox = named<QCheckBox>(this, "engineInfoOneLinePVCheckBox");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.engineInfoFontComboBox, ui.label_2, ui.evalFontSizeSpinBox,
-                                                       ui.label_23, ui.maxInfoLineSpinBox,
-                                                       ui.engineInfoOneLinePVCheckBox}) {
-        fontRow->addWidget(w);
-    }
-    fontRow->addStretch();
-    form->addRow(ui.label_22, fontRow);
+    form->addRow(ui.label_22, formrows::row({ui.engineInfoFontComboBox, ui.label_2, ui.evalFontSizeSpinBox, ui.label_23,
+                                             ui.maxInfoLineSpinBox, ui.engineInfoOneLinePVCheckBox},
+                                            8));
 
     ui.label_3 = named<QLabel>(this, "label_3");
     auto* pvRow = new QHBoxLayout();

@@ -40,10 +40,8 @@ SetupGeneralWidget::SetupGeneralWidget(QWidget* parent)
 
 SetupGeneralWidget::~SetupGeneralWidget()
 {
-    if (Settings* s = Settings::instance) {
-        s->showGameAtMoveMode = ui.showGameAtComboBox->currentIndex();
-        s->showGameAtMoveCustom = ui.showGameAtFixedMoveSpinBox->value();
-    }
+    pagestore::keep(&Settings::showGameAtMoveMode, ui.showGameAtComboBox->currentIndex());
+    pagestore::keep(&Settings::showGameAtMoveCustom, ui.showGameAtFixedMoveSpinBox->value());
 }
 
 void SetupGeneralWidget::buildForm()

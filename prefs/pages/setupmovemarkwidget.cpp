@@ -28,16 +28,10 @@ SetupMoveMarkWidget::SetupMoveMarkWidget(QWidget* parent) : QWidget(parent)
     ui.checkBox->setChecked(s->move_movemark_same);
     ui.abovePieceCheckBox->setChecked(s->move_movemark_above);
     connect(ui.checkBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (!Settings::instance) return;
-        Settings::instance->move_movemark_same = on;
-        pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
-        updateUI();
+        if (pagestore::store(&Settings::move_movemark_same, on, CustomEventType::moveMarkChanged)) updateUI();
     });
     connect(ui.abovePieceCheckBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (!Settings::instance) return;
-        Settings::instance->move_movemark_above = on;
-        pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
-        updateUI();
+        if (pagestore::store(&Settings::move_movemark_above, on, CustomEventType::moveMarkChanged)) updateUI();
     });
     ui.fromWidget->setupPointers(s->move_markFrom);
     ui.destWidget->setupPointers(s->move_markDest);

@@ -17,22 +17,10 @@
 #include "prefs/pages/setupmovemarkwidget.h"
 #include "uikit/events/customeventmng.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
-
-namespace {
-
-QHBoxLayout* fieldRow(std::initializer_list<QWidget*> widgets, int spacing = -1)
-{
-    auto* row = new QHBoxLayout();
-    if (spacing >= 0) row->setSpacing(spacing);
-    for (QWidget* w : widgets) row->addWidget(w);
-    row->addStretch();
-    return row;
-}
-
-}  // namespace
 
 SetupMoveWidget::SetupMoveWidget(QWidget* parent) : BasicWidget(parent, 255, Qt::white)
 {
@@ -51,7 +39,7 @@ void SetupMoveWidget::buildForm()
     ui.notationLabel = named<QLabel>(this, "notationLabel");
     ui.m_notationComboBox = named<QComboBox>(this, "m_notationComboBox");
     ui.m_notationComboBox->addItems({QString(), QString(), QString()});
-    first->addRow(ui.notationLabel, fieldRow({ui.m_notationComboBox}));
+    first->addRow(ui.notationLabel, formrows::row({ui.m_notationComboBox}));
 
     ui.guideLabel = named<QLabel>(this, "guideLabel");
     ui.moveAnimationCheckBox = named<QCheckBox>(this, "moveAnimationCheckBox");
@@ -59,16 +47,16 @@ void SetupMoveWidget::buildForm()
     ui.moveCursorCheckBox = named<QCheckBox>(this, "moveCursorCheckBox");
     ui.moveCursorCheckBox->setMinimumWidth(130);
     first->addRow(ui.guideLabel,
-                  fieldRow({ui.moveAnimationCheckBox, ui.showLegalMovesCheckBox, ui.moveCursorCheckBox}, 12));
+                  formrows::row({ui.moveAnimationCheckBox, ui.showLegalMovesCheckBox, ui.moveCursorCheckBox}, 12));
 
     ui.promoteLabel = named<QLabel>(this, "promoteLabel");
     ui.autoQueenPromotionCheckBox = named<QCheckBox>(this, "autoQueenPromotionCheckBox");
-    first->addRow(ui.promoteLabel, fieldRow({ui.autoQueenPromotionCheckBox}));
+    first->addRow(ui.promoteLabel, formrows::row({ui.autoQueenPromotionCheckBox}));
 
     ui.markLabel = named<QLabel>(this, "markLabel");
     ui.setupMoveMarkWidget = named<SetupMoveMarkWidget>(this, "setupMoveMarkWidget");
     ui.setupMoveMarkWidget->setMinimumWidth(100);
-    first->addRow(ui.markLabel, fieldRow({ui.setupMoveMarkWidget}));
+    first->addRow(ui.markLabel, formrows::row({ui.setupMoveMarkWidget}));
 
     ui.periodLabel = named<QLabel>(this, "periodLabel");
     ui.autoMovePeriodSpinBox = named<QDoubleSpinBox>(this, "autoMovePeriodSpinBox");
@@ -76,7 +64,7 @@ void SetupMoveWidget::buildForm()
     ui.autoMovePeriodSpinBox->setDecimals(2);
     ui.autoMovePeriodSpinBox->setSingleStep(0.1);
     ui.autoMovePeriodSpinBox->setMinimumWidth(80);
-    first->addRow(ui.periodLabel, fieldRow({ui.autoMovePeriodSpinBox}));
+    first->addRow(ui.periodLabel, formrows::row({ui.autoMovePeriodSpinBox}));
     layout->addLayout(first);
 
     ui.panelLabel = named<QLabel>(this, "panelLabel");
@@ -94,7 +82,7 @@ void SetupMoveWidget::buildForm()
     ui.moveListFontSizeSpinBox = named<QSpinBox>(this, "moveListFontSizeSpinBox");
     ui.moveListFontSizeSpinBox->setRange(0, 99);
     ui.moveListFontSizeSpinBox->setMinimumWidth(50);
-    third->addRow(ui.fontLabel, fieldRow({ui.moveListFontComboBox, ui.sizeLabel, ui.moveListFontSizeSpinBox}));
+    third->addRow(ui.fontLabel, formrows::row({ui.moveListFontComboBox, ui.sizeLabel, ui.moveListFontSizeSpinBox}));
 
     ui.computingLabel = named<QLabel>(this, "computingLabel");
     ui.computingInfoComboBox = named<QComboBox>(this, "computingInfoComboBox");
@@ -103,15 +91,15 @@ void SetupMoveWidget::buildForm()
     QFont italic = ui.computingInfoGuideLabel->font();
     italic.setItalic(true);
     ui.computingInfoGuideLabel->setFont(italic);
-    third->addRow(ui.computingLabel, fieldRow({ui.computingInfoComboBox, ui.computingInfoGuideLabel}));
+    third->addRow(ui.computingLabel, formrows::row({ui.computingInfoComboBox, ui.computingInfoGuideLabel}));
 
     ui.showLabel = named<QLabel>(this, "showLabel");
     ui.moveListCommentCheckBox = named<QCheckBox>(this, "moveListCommentCheckBox");
     ui.moveListScoreCheckBox = named<QCheckBox>(this, "moveListScoreCheckBox");
     ui.oneMovePerLineCheckBox = named<QCheckBox>(this, "oneMovePerLineCheckBox");
     ui.moveListTooltipCheckBox = named<QCheckBox>(this, "moveListTooltipCheckBox");
-    third->addRow(ui.showLabel, fieldRow({ui.moveListCommentCheckBox, ui.moveListScoreCheckBox,
-                                          ui.oneMovePerLineCheckBox, ui.moveListTooltipCheckBox}));
+    third->addRow(ui.showLabel, formrows::row({ui.moveListCommentCheckBox, ui.moveListScoreCheckBox,
+                                               ui.oneMovePerLineCheckBox, ui.moveListTooltipCheckBox}));
 
     ui.colorsLabel = named<QLabel>(this, "colorsLabel");
     ui.playedLabel = named<QLabel>(this, "playedLabel");
@@ -120,8 +108,8 @@ void SetupMoveWidget::buildForm()
     ui.moveLeftColorLabel = pagestore::swatch(this, "moveLeftColorLabel");
     ui.commentLabel = named<QLabel>(this, "commentLabel");
     ui.commentColorLabel = pagestore::swatch(this, "commentColorLabel");
-    third->addRow(ui.colorsLabel, fieldRow({ui.playedLabel, ui.moveColorLabel, ui.notYetLabel, ui.moveLeftColorLabel,
-                                            ui.commentLabel, ui.commentColorLabel}));
+    third->addRow(ui.colorsLabel, formrows::row({ui.playedLabel, ui.moveColorLabel, ui.notYetLabel,
+                                                 ui.moveLeftColorLabel, ui.commentLabel, ui.commentColorLabel}));
     layout->addLayout(third);
     layout->addStretch();
     setWindowIcon(IconLookup::icon(":/movenow@2x.png"));
@@ -189,10 +177,8 @@ void SetupMoveWidget::loadAndConnect()
     const int backgroundChanged = CustomEventType::graphicsBackgroundChanged;
 
     ui.m_notationComboBox->setCurrentIndex(s->notation);
-    connect(ui.m_notationComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
-        if (i < 0) return;
-        s->notation = i;
-        pagestore::saveAndEmit(CustomEventType::graphicsBackgroundChanged);
+    connect(ui.m_notationComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int i) {
+        if (i >= 0) pagestore::store(&Settings::notation, i, CustomEventType::graphicsBackgroundChanged);
     });
     pagestore::bindCheck(this, ui.moveAnimationCheckBox, s->move_animation_mode, none);
     pagestore::bindCheck(this, ui.showLegalMovesCheckBox, s->move_show_legals, none);
@@ -200,22 +186,16 @@ void SetupMoveWidget::loadAndConnect()
     pagestore::bindCheck(this, ui.autoQueenPromotionCheckBox, s->engine_autoQueenPromotion, none);
 
     ui.autoMovePeriodSpinBox->setValue(periodSeconds(s->move_autoPeriod));
-    connect(ui.autoMovePeriodSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [s](double v) {
-        s->move_autoPeriod = periodMs(v);
-        pagestore::saveAndEmit();
-    });
+    connect(ui.autoMovePeriodSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            [](double v) { pagestore::store(&Settings::move_autoPeriod, periodMs(v)); });
 
     ui.moveListFontComboBox->setCurrentIndex(s->move_list_fontType);
-    connect(ui.moveListFontComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [s](int i) {
-        if (i < 0) return;
-        s->move_list_fontType = i;
-        pagestore::saveAndEmit(CustomEventType::moveListContentChanged);
+    connect(ui.moveListFontComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [](int i) {
+        if (i >= 0) pagestore::store(&Settings::move_list_fontType, i, CustomEventType::moveListContentChanged);
     });
     ui.moveListFontSizeSpinBox->setValue(s->move_list_fontSize);
-    connect(ui.moveListFontSizeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [s](int v) {
-        s->move_list_fontSize = v;
-        pagestore::saveAndEmit(CustomEventType::moveListContentChanged);
-    });
+    connect(ui.moveListFontSizeSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [](int v) { pagestore::store(&Settings::move_list_fontSize, v, CustomEventType::moveListContentChanged); });
 
     const int info = static_cast<int>(quorvel::commentComputerInfoType.load());
     // Enhanced PGN, which the box does not offer, shows no selection.

@@ -19,23 +19,18 @@
 #include "prefs/books/bookmngwidget.h"
 #include "prefs/pages/pagestore.h"
 #include "prefs/syzygy/syzygyinfodlg.h"
-#include "uikit/lib/prompts.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
+#include "uikit/lib/prompts.h"
+#include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 #include "uikit/widgets/clickablelabel.h"
 
 namespace {
 
-template <class T>
-T* openingNamed(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QFrame* openingFrame(QWidget* parent, const char* name)
 {
-    auto* frame = openingNamed(new QFrame(parent), name);
+    auto* frame = named<QFrame>(parent, name);
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Sunken);
     return frame;
@@ -43,7 +38,7 @@ QFrame* openingFrame(QWidget* parent, const char* name)
 
 QLabel* boldLabel(QWidget* parent, const char* name)
 {
-    auto* label = openingNamed(new QLabel(parent), name);
+    auto* label = named<QLabel>(parent, name);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -52,7 +47,7 @@ QLabel* boldLabel(QWidget* parent, const char* name)
 
 QComboBox* bubbleSizeBox(QWidget* parent, const char* name)
 {
-    auto* box = openingNamed(new QComboBox(parent), name);
+    auto* box = named<QComboBox>(parent, name);
     box->addItems({QString(), QString(), QString()});
     box->setMinimumWidth(100);
     return box;
@@ -62,12 +57,12 @@ QComboBox* bubbleSizeBox(QWidget* parent, const char* name)
 QWidget* folderField(QWidget* parent, const char* name, PathEditWidget*& box, QToolButton*& info,
                      const char* boxName, const char* infoName)
 {
-    auto* field = openingNamed(new QWidget(parent), name);
+    auto* field = named<QWidget>(parent, name);
     auto* row = new QHBoxLayout(field);
     row->setContentsMargins(0, 0, 0, 0);
-    box = openingNamed(new PathEditWidget(field), boxName);
+    box = named<PathEditWidget>(field, boxName);
     box->browseMode = 2;
-    info = openingNamed(new QToolButton(field), infoName);
+    info = named<QToolButton>(field, infoName);
     info->setIcon(IconLookup::icon(":/info@2x.png"));
     row->addWidget(box, 1);
     row->addWidget(info);
@@ -111,36 +106,30 @@ void SetupOpeningWidget::buildForm()
     egtb->setVerticalSpacing(2);
     egtb->setContentsMargins(4, 4, 4, 4);
     ui.label_3 = boldLabel(ui.egtbFrame, "label_3");
-    ui.syzygyAllInOneCheckBox = openingNamed(new QCheckBox(ui.egtbFrame), "syzygyAllInOneCheckBox");
+    ui.syzygyAllInOneCheckBox = named<QCheckBox>(ui.egtbFrame, "syzygyAllInOneCheckBox");
     egtb->addRow(ui.label_3, ui.syzygyAllInOneCheckBox);
-    ui.egtbPathLabel = openingNamed(new QLabel(ui.egtbFrame), "egtbPathLabel");
+    ui.egtbPathLabel = named<QLabel>(ui.egtbFrame, "egtbPathLabel");
     egtb->addRow(ui.egtbPathLabel, folderField(ui.egtbFrame, "egtbPathRow", ui.egtbPathEditWidget, ui.syzygyInfoBtn,
                                                "egtbPathEditWidget", "syzygyInfoBtn"));
-    ui.adjustEgtbPathLabel = openingNamed(new QLabel(ui.egtbFrame), "adjustEgtbPathLabel");
+    ui.adjustEgtbPathLabel = named<QLabel>(ui.egtbFrame, "adjustEgtbPathLabel");
     ui.adjustEgtbPathRow = folderField(ui.egtbFrame, "adjustEgtbPathRow", ui.adjustEgtbPathEditWidget,
                                        ui.adjustSyzygyInfoBtn, "adjustEgtbPathEditWidget", "adjustSyzygyInfoBtn");
     egtb->addRow(ui.adjustEgtbPathLabel, ui.adjustEgtbPathRow);
-    ui.syzygyTipLabel = openingNamed(new QLabel(ui.egtbFrame), "syzygyTipLabel");
+    ui.syzygyTipLabel = named<QLabel>(ui.egtbFrame, "syzygyTipLabel");
     QFont italic = ui.syzygyTipLabel->font();
     italic.setItalic(true);
     ui.syzygyTipLabel->setFont(italic);
     egtb->addRow(QString(), ui.syzygyTipLabel);
-    ui.label_7 = openingNamed(new QLabel(ui.egtbFrame), "label_7");
-    auto* egtbBubbles = new QHBoxLayout();
+    ui.label_7 = named<QLabel>(ui.egtbFrame, "label_7");
     ui.egtbBubbleSizeComboBox = bubbleSizeBox(ui.egtbFrame, "egtbBubbleSizeComboBox");
-    ui.label_2 = openingNamed(new QLabel(ui.egtbFrame), "label_2");
-    ui.winBubbleColorLabel = openingNamed(new ClickableLabel(ui.egtbFrame), "winBubbleColorLabel");
-    ui.label_5 = openingNamed(new QLabel(ui.egtbFrame), "label_5");
-    ui.drawBubbleColorLabel = openingNamed(new ClickableLabel(ui.egtbFrame), "drawBubbleColorLabel");
-    ui.label_6 = openingNamed(new QLabel(ui.egtbFrame), "label_6");
-    ui.loseBubbleColorLabel = openingNamed(new ClickableLabel(ui.egtbFrame), "loseBubbleColorLabel");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.egtbBubbleSizeComboBox, ui.label_2, ui.winBubbleColorLabel,
-                                                      ui.label_5, ui.drawBubbleColorLabel, ui.label_6,
-                                                      ui.loseBubbleColorLabel}) {
-        egtbBubbles->addWidget(w);
-    }
-    egtbBubbles->addStretch();
-    egtb->addRow(ui.label_7, egtbBubbles);
+    ui.label_2 = named<QLabel>(ui.egtbFrame, "label_2");
+    ui.winBubbleColorLabel = named<ClickableLabel>(ui.egtbFrame, "winBubbleColorLabel");
+    ui.label_5 = named<QLabel>(ui.egtbFrame, "label_5");
+    ui.drawBubbleColorLabel = named<ClickableLabel>(ui.egtbFrame, "drawBubbleColorLabel");
+    ui.label_6 = named<QLabel>(ui.egtbFrame, "label_6");
+    ui.loseBubbleColorLabel = named<ClickableLabel>(ui.egtbFrame, "loseBubbleColorLabel");
+    egtb->addRow(ui.label_7, formrows::row({ui.egtbBubbleSizeComboBox, ui.label_2, ui.winBubbleColorLabel, ui.label_5,
+                                            ui.drawBubbleColorLabel, ui.label_6, ui.loseBubbleColorLabel}));
     layout->addWidget(ui.egtbFrame);
 
     ui.openingFrame = openingFrame(this, "openingFrame");
@@ -150,22 +139,17 @@ void SetupOpeningWidget::buildForm()
     auto* opening = new QFormLayout();
     opening->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     ui.label = boldLabel(ui.openingFrame, "label");
-    ui.openingCheckBox = openingNamed(new QCheckBox(ui.openingFrame), "openingCheckBox");
+    ui.openingCheckBox = named<QCheckBox>(ui.openingFrame, "openingCheckBox");
     opening->addRow(ui.label, ui.openingCheckBox);
-    ui.label_4 = openingNamed(new QLabel(ui.openingFrame), "label_4");
-    auto* openingBubbles = new QHBoxLayout();
+    ui.label_4 = named<QLabel>(ui.openingFrame, "label_4");
     ui.bubbleSizeComboBox = bubbleSizeBox(ui.openingFrame, "bubbleSizeComboBox");
-    ui.label_8 = openingNamed(new QLabel(ui.openingFrame), "label_8");
-    ui.bubbleColorLabel = openingNamed(new ClickableLabel(ui.openingFrame), "bubbleColorLabel");
-    ui.bubble2ndParaCheckBox = openingNamed(new QCheckBox(ui.openingFrame), "bubble2ndParaCheckBox");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.bubbleSizeComboBox, ui.label_8, ui.bubbleColorLabel,
-                                                      ui.bubble2ndParaCheckBox}) {
-        openingBubbles->addWidget(w);
-    }
-    openingBubbles->addStretch();
-    opening->addRow(ui.label_4, openingBubbles);
+    ui.label_8 = named<QLabel>(ui.openingFrame, "label_8");
+    ui.bubbleColorLabel = named<ClickableLabel>(ui.openingFrame, "bubbleColorLabel");
+    ui.bubble2ndParaCheckBox = named<QCheckBox>(ui.openingFrame, "bubble2ndParaCheckBox");
+    opening->addRow(ui.label_4,
+                    formrows::row({ui.bubbleSizeComboBox, ui.label_8, ui.bubbleColorLabel, ui.bubble2ndParaCheckBox}));
     openingLayout->addLayout(opening);
-    ui.bookMngWidget = openingNamed(new BookMngWidget(ui.openingFrame), "bookMngWidget");
+    ui.bookMngWidget = named<BookMngWidget>(ui.openingFrame, "bookMngWidget");
     // A minimum below the editor's own would let its rows be squeezed.
     ui.bookMngWidget->setMinimumSize(ui.bookMngWidget->minimumSizeHint().expandedTo(QSize(100, 100)));
     openingLayout->addWidget(ui.bookMngWidget, 1);
@@ -276,7 +260,7 @@ void SetupOpeningWidget::setupUI()
 
 void SetupOpeningWidget::newFileSelected(QLineEdit* edit)
 {
-    if (edit && Settings::instance) Settings::instance->book_path = edit->text();
+    if (edit) pagestore::keep(&Settings::book_path, edit->text());
 }
 
 void SetupOpeningWidget::enginesFolderEdited()

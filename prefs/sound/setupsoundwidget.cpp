@@ -12,19 +12,12 @@
 #include "prefs/sound/speechsentencewidget.h"
 #include "prefs/sound/voiceconfigwidget.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
 namespace {
-
-QHBoxLayout* soundRow(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QHBoxLayout();
-    for (QWidget* w : widgets) row->addWidget(w);
-    row->addStretch();
-    return row;
-}
 
 QFrame* raisedPanel(QWidget* parent)
 {
@@ -66,17 +59,17 @@ void SetupSoundWidget::buildForm()
     ui.simpleSoundRadioButton = named<QRadioButton>(movePanel, "simpleSoundRadioButton");
     ui.speechSoundRadioButton = named<QRadioButton>(movePanel, "speechSoundRadioButton");
     moveForm->addRow(ui.moveSoundLabel,
-                     soundRow({ui.offSoundRadioButton, ui.simpleSoundRadioButton, ui.speechSoundRadioButton}));
+                     formrows::row({ui.offSoundRadioButton, ui.simpleSoundRadioButton, ui.speechSoundRadioButton}));
     ui.gamesLabel = named<QLabel>(movePanel, "gamesLabel");
     ui.normalGameCheckBox = named<QCheckBox>(movePanel, "normalGameCheckBox");
     ui.normalGameCheckBox->setMinimumWidth(80);
     ui.tourGameCheckBox = named<QCheckBox>(movePanel, "tourGameCheckBox");
-    moveForm->addRow(ui.gamesLabel, soundRow({ui.normalGameCheckBox, ui.tourGameCheckBox}));
+    moveForm->addRow(ui.gamesLabel, formrows::row({ui.normalGameCheckBox, ui.tourGameCheckBox}));
     ui.movesLabel = named<QLabel>(movePanel, "movesLabel");
     ui.engineMoveCheckBox = named<QCheckBox>(movePanel, "engineMoveCheckBox");
     ui.engineMoveCheckBox->setMinimumWidth(80);
     ui.humanMoveCheckBox = named<QCheckBox>(movePanel, "humanMoveCheckBox");
-    moveForm->addRow(ui.movesLabel, soundRow({ui.engineMoveCheckBox, ui.humanMoveCheckBox}));
+    moveForm->addRow(ui.movesLabel, formrows::row({ui.engineMoveCheckBox, ui.humanMoveCheckBox}));
     ui.movePatternLabel = named<QLabel>(movePanel, "movePatternLabel");
     ui.moveSpeechSentenceWidget = named<SpeechSentenceWidget>(movePanel, "moveSpeechSentenceWidget");
     moveForm->addRow(ui.movePatternLabel, ui.moveSpeechSentenceWidget);
@@ -91,16 +84,16 @@ void SetupSoundWidget::buildForm()
     QFont italic = ui.accessibilityNote->font();
     italic.setItalic(true);
     ui.accessibilityNote->setFont(italic);
-    markForm->addRow(ui.accessibilityLabel, soundRow({ui.accessiblityModeCheckBox, ui.accessibilityNote}));
+    markForm->addRow(ui.accessibilityLabel, formrows::row({ui.accessiblityModeCheckBox, ui.accessibilityNote}));
     ui.markColorLabel = named<QLabel>(markPanel, "markColorLabel");
     ui.mainColorLabel = pagestore::swatch(markPanel, "mainColorLabel");
     ui.borderLabel = named<QLabel>(markPanel, "borderLabel");
     ui.borderColorLabel = pagestore::swatch(markPanel, "borderColorLabel");
-    markForm->addRow(ui.markColorLabel, soundRow({ui.mainColorLabel, ui.borderLabel, ui.borderColorLabel}));
+    markForm->addRow(ui.markColorLabel, formrows::row({ui.mainColorLabel, ui.borderLabel, ui.borderColorLabel}));
     ui.speechLabel = named<QLabel>(markPanel, "speechLabel");
     ui.voiceCheckBox = named<QCheckBox>(markPanel, "voiceCheckBox");
     ui.speechNote = named<QLabel>(markPanel, "speechNote");
-    markForm->addRow(ui.speechLabel, soundRow({ui.voiceCheckBox, ui.speechNote}));
+    markForm->addRow(ui.speechLabel, formrows::row({ui.voiceCheckBox, ui.speechNote}));
     ui.squarePatternLabel = named<QLabel>(markPanel, "squarePatternLabel");
     ui.squareSpeechSentenceWidget = named<SpeechSentenceWidget>(markPanel, "squareSpeechSentenceWidget");
     markForm->addRow(ui.squarePatternLabel, ui.squareSpeechSentenceWidget);
@@ -188,8 +181,7 @@ void SetupSoundWidget::loadAndConnect()
 
 void SetupSoundWidget::saveSoundMode()
 {
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->sound_move = ui.simpleSoundRadioButton->isChecked() ? 1 : ui.speechSoundRadioButton->isChecked() ? 2 : 0;
-    s->save();
+    pagestore::store(&Settings::sound_move, ui.simpleSoundRadioButton->isChecked()   ? 1
+                                            : ui.speechSoundRadioButton->isChecked() ? 2
+                                                                                     : 0);
 }

@@ -11,20 +11,9 @@
 
 #include "board/scene/sound.h"
 #include "prefs/pages/pagestore.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
-
-namespace {
-
-QHBoxLayout* voiceRow(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QHBoxLayout();
-    for (QWidget* w : widgets) row->addWidget(w);
-    row->addStretch();
-    return row;
-}
-
-}  // namespace
 
 VoiceConfigWidget::VoiceConfigWidget(QWidget* parent) : QWidget(parent)
 {
@@ -71,23 +60,23 @@ void VoiceConfigWidget::buildForm()
     ui.speechEngineComboBox->setMinimumWidth(250);
     ui.languageLabel = named<QLabel>(this, "languageLabel");
     ui.speechLanguageComboBox = named<QComboBox>(this, "speechLanguageComboBox");
-    form->addRow(ui.engineLabel, voiceRow({ui.speechEngineComboBox, ui.languageLabel, ui.speechLanguageComboBox}));
+    form->addRow(ui.engineLabel, formrows::row({ui.speechEngineComboBox, ui.languageLabel, ui.speechLanguageComboBox}));
     ui.voiceLabel = named<QLabel>(this, "voiceLabel");
     ui.speechVoiceComboBox = named<QComboBox>(this, "speechVoiceComboBox");
     ui.speechVoiceComboBox->setMinimumWidth(250);
-    form->addRow(ui.voiceLabel, voiceRow({ui.speechVoiceComboBox}));
+    form->addRow(ui.voiceLabel, formrows::row({ui.speechVoiceComboBox}));
     ui.pitchLabel = named<QLabel>(this, "pitchLabel");
     ui.pitchSlider = slider("pitchSlider", 250);
     ui.rateLabel = named<QLabel>(this, "rateLabel");
     ui.rateSlider = slider("rateSlider", 230);
-    form->addRow(ui.pitchLabel, voiceRow({ui.pitchSlider, ui.rateLabel, ui.rateSlider}));
+    form->addRow(ui.pitchLabel, formrows::row({ui.pitchSlider, ui.rateLabel, ui.rateSlider}));
     ui.testLabel = named<QLabel>(this, "testLabel");
     ui.testLineEdit = named<QLineEdit>(this, "testLineEdit");
     ui.testLineEdit->setMinimumWidth(250);
     ui.testLineEdit->setText(QStringLiteral("e2 a5 b8 g7"));
     ui.testBtn = named<QToolButton>(this, "testBtn");
     ui.testBtn->setMinimumWidth(80);
-    form->addRow(ui.testLabel, voiceRow({ui.testLineEdit, ui.testBtn}));
+    form->addRow(ui.testLabel, formrows::row({ui.testLineEdit, ui.testBtn}));
 }
 
 // Set once: the sound page keeps the panel's first language.

@@ -23,6 +23,7 @@
 #include "setup/game/setuplogodlg.h"
 #include "setup/mix/mixenginedlg.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 
@@ -100,11 +101,8 @@ void EngineManagementWidget::buildForm()
     ui.m_engineCountLabel = named<QLabel>(this, "m_engineCountLabel");
     row->addWidget(ui.engineLabel);
     row->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{ ui.logoBtn, ui.m_addBtn, ui.m_removeBtn, ui.m_configureBtn,
-                                                        ui.combineBtn, ui.duplicateBtn, ui.updateAllBtn,
-                                                        ui.m_engineCountLabel }) {
-        row->addWidget(w);
-    }
+    formrows::add(row, {ui.logoBtn, ui.m_addBtn, ui.m_removeBtn, ui.m_configureBtn, ui.combineBtn, ui.duplicateBtn,
+                        ui.updateAllBtn, ui.m_engineCountLabel});
     layout->addLayout(row);
 
     ui.splitter = named<QSplitter>(this, "splitter", Qt::Vertical);

@@ -5,14 +5,13 @@
 #include <QVBoxLayout>
 
 #include "setup/game/playerlogowidget.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 SetupLogoDlg::SetupLogoDlg(QWidget* parent)
     : MyDialog(parent, QString())
 {
     buildForm();
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     languageChange();
 
     ui.humanLogoWidget->setupPrefix("human");
@@ -36,8 +35,7 @@ void SetupLogoDlg::buildForm()
     section(ui.label_3, "label_3", ui.humanLogoWidget, "humanLogoWidget");
     section(ui.label, "label", ui.engineLogoWidget, "engineLogoWidget");
     section(ui.label_2, "label_2", ui.remoteEngineLogoWidget, "remoteEngineLogoWidget");
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                           Qt::Horizontal);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     layout->addWidget(ui.buttonBox);
 }
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 
 XqStandard::XqStandard(QWidget* parent)
@@ -36,10 +37,8 @@ XqStandard::XqStandard(QWidget* parent)
 
     auto row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.comboBox, ui.charSetLabel, ui.xqStandardCharSetRadioButton,
-                                                      ui.xqKABRCNPRadioButton, ui.rankLabel, ui.xqRank0RB, ui.xqRank1RB}) {
-        row->addWidget(w);
-    }
+    formrows::add(row, {ui.comboBox, ui.charSetLabel, ui.xqStandardCharSetRadioButton, ui.xqKABRCNPRadioButton,
+                        ui.rankLabel, ui.xqRank0RB, ui.xqRank1RB});
     row->addStretch();
     languageChange();
 

@@ -153,8 +153,9 @@ TEST_F(TourLogDlgTest, DatabaseDialogKeepsTheSwitchWhenClosedUntouched)
         store(false, "", false, "", on, dir.file("t.kelbo.db3"));
         {
             SetDbPathDlg dlg(nullptr);
-            EXPECT_EQ(dlg.dbPathEditWidget->isCheckedCheckBox(), on);
-            EXPECT_EQ(dlg.dbPathEditWidget->getPath().toStdString(), dir.file("t.kelbo.db3"));
+            auto path = qvgtest::formChild<PathEditWidget>(dlg, "dbPathEditWidget");
+            EXPECT_EQ(path->isCheckedCheckBox(), on);
+            EXPECT_EQ(path->getPath().toStdString(), dir.file("t.kelbo.db3"));
             dlg.show();
             dlg.close();
         }
@@ -171,11 +172,13 @@ TEST_F(TourLogDlgTest, DatabaseDialogStoresItsBoxAndTheStructureOnClose)
     settings->db_optionPgn = "Event, White";
     {
         SetDbPathDlg dlg(nullptr);
-        EXPECT_TRUE(qvgtest::formChild<QComboBox>(*dlg.dbOptionWidget, "moveModeComboBox")->isVisibleTo(&dlg));
-        EXPECT_FALSE(qvgtest::formChild<QSpinBox>(*dlg.dbOptionWidget, "cpuSpinBox")->isVisibleTo(&dlg));
-        dlg.dbPathEditWidget->setPath(dir.file("new.kelbo.db3").c_str());
-        dlg.dbPathEditWidget->setCheckBox(true);
-        dlg.dbOptionWidget->setTagText("Event, Site");
+        auto path = qvgtest::formChild<PathEditWidget>(dlg, "dbPathEditWidget");
+        auto options = qvgtest::formChild<DbOptionWidget>(dlg, "dbOptionWidget");
+        EXPECT_TRUE(qvgtest::formChild<QComboBox>(*options, "moveModeComboBox")->isVisibleTo(&dlg));
+        EXPECT_FALSE(qvgtest::formChild<QSpinBox>(*options, "cpuSpinBox")->isVisibleTo(&dlg));
+        path->setPath(dir.file("new.kelbo.db3").c_str());
+        path->setCheckBox(true);
+        options->setTagText("Event, Site");
     }
     const auto logs = tourMng.getLogSettings();
     EXPECT_TRUE(logs.dbMode);

@@ -60,6 +60,8 @@ protected:
         std::lock_guard<std::mutex> lock(tourMng.matchRecordMutex);
         for (MatchRecord* r : tourMng.matchRecordList) delete r;
         tourMng.matchRecordList.clear();
+        // A loaded playing file names its players here too.
+        tourMng.participantList.clear();
     }
     static MatchRecord* add(const std::string& white, const std::string& black, int state)
     {

@@ -42,7 +42,21 @@ bool hasBook(const quorvel::BookMng& mng, const std::string& path,
     return false;
 }
 
-class EnginesFolderTest : public WindowFixture {};
+// The detected engines and the folder's book are the process's: they go
+// with the test, so no later window lists them.
+class EnginesFolderTest : public WindowFixture {
+protected:
+    void TearDown() override
+    {
+        quorvel::configMng.clear();
+        for (const std::string& path : books) {
+            gameMng.bookMng.removeByPath(path);
+            tourMng.bookMng.removeByPath(path);
+        }
+        WindowFixture::TearDown();
+    }
+    std::vector<std::string> books;
+};
 
 // Stands in for the database book kind, which reads no moves here.
 class DatabaseBookStandIn : public quorvel::Book {
@@ -89,6 +103,7 @@ TEST_F(EnginesFolderTest, LinksGiveConfigurationsAndBooksGoToBothManagers)
     ASSERT_EQ(::symlink(stockfish.c_str(), (folder + "/stockfish").c_str()), 0);
     ASSERT_EQ(::symlink(fairymax.c_str(), (folder + "/fairymax").c_str()), 0);
     const std::string book = folder + "/small.bin";
+    books.push_back(book);
     {
         std::ofstream out(book, std::ios::binary);
         out << std::string(16, '\0');   // one Polyglot entry

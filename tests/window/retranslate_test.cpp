@@ -35,12 +35,14 @@
 #include "tourui/create/tourdemodlg.h"
 #include "tourui/dialogs/adjudicationdlg.h"
 #include "tourui/dialogs/manuallyadjudicatedlg.h"
+#include "tourui/dialogs/tourlogdlg.h"
 #include "tourui/dialogs/tourbookdlg.h"
 #include "tourui/editor/tourbkmngdlg.h"
 #include "tourui/editor/toureditdlg.h"
 #include "tourui/editor/tourneymngdlg.h"
 #include "tourui/log/logviewerwidget.h"
 #include "tourui/results/tourresultwidget.h"
+#include "uikit/country/countrymng.h"
 #include "uikit/paths/patheditwidget.h"
 #include "windowfixture.h"
 
@@ -85,13 +87,14 @@ QMap<QString, QString> shownTexts(QWidget* top)
     return texts;
 }
 
-// A text that is no words of the program's own: a mark, a count, a range.
+// A text that is no words of the program's own: a mark, a count, a range,
+// a country's name from the program's table.
 bool untranslatable(const QString& text)
 {
     static const QRegularExpression figures(QStringLiteral(R"(^(\.\.\.|\d+ - \d+|\d+/\d+|\(\d+ men, \d+ eg\))$)"));
     bool number = false;
     text.toDouble(&number);
-    return number || figures.match(text).hasMatch();
+    return number || figures.match(text).hasMatch() || !countryMng.getCode(text).isEmpty();
 }
 
 struct DialogCase {
@@ -130,6 +133,8 @@ protected:
 TEST_F(RetranslateTest, SwitchingToFrenchSetsEveryTextOfTheOpenDialogsAgain)
 {
     open();
+    // The country boxes list the table the program fills at its start.
+    if (countryMng.countryNames.isEmpty()) countryMng.init();
     quorvel::tourFileMng.folder = dir.path();
     const std::vector<DialogCase> dialogs = {
         {"Edit tournament", [] { return new TourEditDlg(nullptr); }},
@@ -154,6 +159,7 @@ TEST_F(RetranslateTest, SwitchingToFrenchSetsEveryTextOfTheOpenDialogsAgain)
         {"Adjudication", [] { return new AdjudicationDlg(nullptr); }},
         {"Manual adjudication", [] { return new ManuallyAdjudicateDlg(0, nullptr); }},
         {"Tournament books", [] { return new TourBookDlg(nullptr); }},
+        {"Tournament database", [] { return new SetDbPathDlg(nullptr); }},
         {"Tournament engine log", [] { return new LogViewerWidget(nullptr); }},
         {"Tournament result", [] { return new TourResultWidget(nullptr, nullptr, nullptr, true); }},
     };

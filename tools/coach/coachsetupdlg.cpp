@@ -16,6 +16,7 @@
 #include "prefs/pages/setupchartwidget.h"
 #include "setup/game/timecontrolwidget.h"
 #include "uikit/events/customeventmng.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
@@ -87,9 +88,6 @@ CoachSetupDlg::CoachSetupDlg(quorvel::TimeControllerRecord* timeControl_, QWidge
 
     SetupChartWidget::setupChartBoxes(ui.blunderChartCheckBox, ui.blunderChartComboBox, chartContentCoach);
     setupEngineList();
-
-    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 CoachSetupDlg::~CoachSetupDlg() = default;
@@ -147,7 +145,7 @@ void CoachSetupDlg::buildForm()
     ui.helpLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.helpLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(ui.helpLabel);
-    ui.buttonBox = named<QDialogButtonBox>(this, "buttonBox", QDialogButtonBox::Ok, Qt::Horizontal);
+    ui.buttonBox = formrows::buttons(this, QDialogButtonBox::Ok);
     ui.buttonBox->setCenterButtons(true);
     form->addRow(ui.buttonBox);
 }

@@ -29,6 +29,7 @@
 #include "tools/benchmark/toolwindowparts.h"
 #include "tools/perft/engineperft.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 
@@ -97,7 +98,6 @@ void PerftWidget::buildForm()
     variantRow->addWidget(ui.runBtn);
     layout->addLayout(variantRow);
 
-    auto taskRow = new QHBoxLayout;
     ui.taskLabel = new QLabel(this);
     ui.taskComboBox = named<QComboBox>(this, "taskComboBox");
     for (int i = 0; i < 3; i++) ui.taskComboBox->addItem(QString());
@@ -115,13 +115,8 @@ void PerftWidget::buildForm()
     ui.depthToSpinBox = named<QSpinBox>(this, "depthToSpinBox");
     ui.depthToSpinBox->setRange(0, 9999);
     ui.depthToSpinBox->setValue(4);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.taskLabel, ui.taskComboBox, ui.threadsLabel, ui.coreSpinBox,
-                                                      ui.depthFromLabel, ui.depthFromSpinBox, ui.depthToLabel,
-                                                      ui.depthToSpinBox}) {
-        taskRow->addWidget(w);
-    }
-    taskRow->addStretch();
-    layout->addLayout(taskRow);
+    layout->addLayout(formrows::row({ui.taskLabel, ui.taskComboBox, ui.threadsLabel, ui.coreSpinBox, ui.depthFromLabel,
+                                     ui.depthFromSpinBox, ui.depthToLabel, ui.depthToSpinBox}));
 
     auto fenRow = new QHBoxLayout;
     ui.fenLabel = new QLabel(this);

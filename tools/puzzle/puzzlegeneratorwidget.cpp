@@ -23,6 +23,7 @@
 #include "panels/tableview/infobar.h"
 #include "uikit/icons/iconlookup.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -81,14 +82,6 @@ struct PuzzleGeneratorWidget::Form {
 };
 
 namespace {
-
-template <typename T>
-T* named(QWidget* parent, const char* name)
-{
-    auto widget = new T(parent);
-    widget->setObjectName(name);
-    return widget;
-}
 
 QSpinBox* spinBox(QWidget* parent, const char* name, int low, int high)
 {
@@ -207,9 +200,7 @@ void PuzzleGeneratorWidget::buildForm()
     f.alwaysOnTopCheckBox = named<QCheckBox>(tab, "alwaysOnTopCheckBox");
     f.helpBtn = named<QToolButton>(tab, "helpBtn");
     f.helpBtn->setIcon(IconLookup::icon(":/question.png"));
-    for (QWidget* w : {static_cast<QWidget*>(f.purposeLabel), static_cast<QWidget*>(f.modeComboBox),
-                       static_cast<QWidget*>(f.scoreThresholdLabel), static_cast<QWidget*>(f.scoreThresholdSpinBox)})
-        row1->addWidget(w);
+    formrows::add(row1, {f.purposeLabel, f.modeComboBox, f.scoreThresholdLabel, f.scoreThresholdSpinBox});
     row1->addStretch();
     row1->addWidget(f.logViewCheckBox);
     row1->addWidget(f.alwaysOnTopCheckBox);

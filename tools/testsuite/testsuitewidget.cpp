@@ -40,6 +40,7 @@
 #include "tools/testsuite/testsuitemng.h"
 #include "tools/testsuite/testsuitemodels.h"
 #include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -200,11 +201,9 @@ void TestSuiteWidget::buildForm()
     ui.logViewCheckBox->setObjectName("logViewCheckBox");
     ui.alwaysOnTopCheckBox = new QCheckBox(this);
     ui.alwaysOnTopCheckBox->setObjectName("alwaysOnTopCheckBox");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.controlBtn, ui.concurrencyLabel, ui.concurrencySpinBox,
-                                                       ui.lapsLabel, ui.repeatSpinBox, ui.failedTestOnlyCheckBox,
-                                                       ui.dataLabel, ui.copyBtn, ui.logViewCheckBox,
-                                                       ui.alwaysOnTopCheckBox})
-        row1->addWidget(w);
+    formrows::add(row1,
+                  {ui.controlBtn, ui.concurrencyLabel, ui.concurrencySpinBox, ui.lapsLabel, ui.repeatSpinBox,
+                   ui.failedTestOnlyCheckBox, ui.dataLabel, ui.copyBtn, ui.logViewCheckBox, ui.alwaysOnTopCheckBox});
     outer->addLayout(row1);
 
     auto row2 = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include "app/dialogs/windowservices.h"
 #include "game/tourmng/tourmng.h"
 #include "prefs/database/dboptionwidget.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
@@ -138,44 +139,54 @@ void TourLogDlg::deleteAllLog(QWidget* parent)
 
 SetDbPathDlg::SetDbPathDlg(QWidget* parent) : MyDialog(parent, QString())
 {
-    setWindowTitle(tr("Setup Tournament database path"));
-    auto layout = new QVBoxLayout(this);
-    auto pathRow = new QHBoxLayout;
-    pathRow->addWidget(new QLabel(tr("Database path:"), this));
-    dbPathEditWidget = new PathEditWidget(this);
-    dbPathEditWidget->setObjectName("dbPathEditWidget");
-    pathRow->addWidget(dbPathEditWidget, 1);
-    auto buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    pathRow->addWidget(buttonBox);
-    layout->addLayout(pathRow);
-    layout->addWidget(new QLabel(tr("Database structure:"), this));
-    dbOptionWidget = new DbOptionWidget(this, DbOptionMode::creating);
-    dbOptionWidget->setObjectName("dbOptionWidget");
-    layout->addWidget(dbOptionWidget, 1);
-    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    dbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
-    dbPathEditWidget->showDeleteBtn(true);
-    dbPathEditWidget->filter = tr("All Known Files (*.db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)");
-    dbPathEditWidget->showViewBtn(true, [this] {
-        if (WindowServices::instance) WindowServices::instance->openDatabase(dbPathEditWidget->getPath());
+    buildForm();
+    languageChange();
+    ui.dbPathEditWidget->showDeleteBtn(true);
+    ui.dbPathEditWidget->showViewBtn(true, [this] {
+        if (WindowServices::instance) WindowServices::instance->openDatabase(ui.dbPathEditWidget->getPath());
     });
     const quorvel::TourMng::LogSettings logs = tourMng.getLogSettings();
-    dbPathEditWidget->setPath(QString::fromStdString(logs.dbPath));
+    ui.dbPathEditWidget->setPath(QString::fromStdString(logs.dbPath));
     // Closing stores the box: it starts from the stored switch, so opening
     // and closing the dialog never turns the database off.
-    dbPathEditWidget->setCheckBox(logs.dbMode);
+    ui.dbPathEditWidget->setCheckBox(logs.dbMode);
 
-    if (Settings::instance) dbOptionWidget->setDbOptionFromStringPtr(&Settings::instance->db_optionPgn);
-    dbOptionWidget->showCreatingOptions(false);
+    if (Settings::instance) ui.dbOptionWidget->setDbOptionFromStringPtr(&Settings::instance->db_optionPgn);
+    ui.dbOptionWidget->showCreatingOptions(false);
+}
+
+void SetDbPathDlg::buildForm()
+{
+    auto layout = new QVBoxLayout(this);
+    auto pathRow = new QHBoxLayout;
+    ui.pathLabel = named<QLabel>(this, "pathLabel");
+    pathRow->addWidget(ui.pathLabel);
+    ui.dbPathEditWidget = named<PathEditWidget>(this, "dbPathEditWidget");
+    pathRow->addWidget(ui.dbPathEditWidget, 1);
+    auto buttonBox = formrows::buttons(this, QDialogButtonBox::Close);
+    pathRow->addWidget(buttonBox);
+    layout->addLayout(pathRow);
+    ui.structureLabel = named<QLabel>(this, "structureLabel");
+    layout->addWidget(ui.structureLabel);
+    ui.dbOptionWidget = new DbOptionWidget(this, DbOptionMode::creating);
+    ui.dbOptionWidget->setObjectName("dbOptionWidget");
+    layout->addWidget(ui.dbOptionWidget, 1);
+}
+
+void SetDbPathDlg::languageChange()
+{
+    setWindowTitle(tr("Setup Tournament database path"));
+    ui.pathLabel->setText(tr("Database path:"));
+    ui.structureLabel->setText(tr("Database structure:"));
+    ui.dbPathEditWidget->setPlaceholderText(tr("KELBO file with extension .kelbo.db3"));
+    ui.dbPathEditWidget->filter = tr("All Known Files (*.db3);;KELBO (*.kelbo.db3);;SQLite (*.db3);;All files (*.*)");
 }
 
 SetDbPathDlg::~SetDbPathDlg()
 {
     quorvel::TourMng::LogSettings logs = tourMng.getLogSettings();
-    logs.dbPath = dbPathEditWidget->getPath().toStdString();
-    logs.dbMode = dbPathEditWidget->isCheckedCheckBox();
+    logs.dbPath = ui.dbPathEditWidget->getPath().toStdString();
+    logs.dbMode = ui.dbPathEditWidget->isCheckedCheckBox();
     tourMng.setLogSettings(logs);
     tourMng.save();
 }

@@ -52,6 +52,15 @@ public:
     explicit SetDbPathDlg(QWidget* parent);
     ~SetDbPathDlg() override;
 
-    PathEditWidget* dbPathEditWidget = nullptr;
-    DbOptionWidget* dbOptionWidget = nullptr;
+    void languageChange() override;
+
+private:
+    struct Form {
+        QLabel* pathLabel = nullptr;
+        PathEditWidget* dbPathEditWidget = nullptr;
+        QLabel* structureLabel = nullptr;
+        DbOptionWidget* dbOptionWidget = nullptr;
+    } ui;
+
+    void buildForm();
 };

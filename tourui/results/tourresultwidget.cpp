@@ -23,9 +23,10 @@
 #include "tourui/results/tourresultmodels.h"
 #include "tourui/results/tourresultviews.h"
 #include "uikit/icons/iconlookup.h"
+#include "uikit/jobs/guithread.h"
+#include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
-#include "uikit/jobs/guithread.h"
 
 using namespace quorvel;
 
@@ -226,9 +227,8 @@ void TourResultWidget::buildForm()
     ui.copyBtn = named<QToolButton>(this, "copyBtn");
     ui.copyBtn->setIcon(IconLookup::icon(":/copy@2x.png"));
     ui.copyBtn->setStyleSheet("QToolButton{border: 0px}");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.scoreLabel, ui.scoreComboBox, ui.wdlLabel, ui.wdlComboBox, ui.crossLabel,
-                                                      ui.crossComboBox, ui.diffNetCheckBox})
-        row1->addWidget(w);
+    formrows::add(row1, {ui.scoreLabel, ui.scoreComboBox, ui.wdlLabel, ui.wdlComboBox, ui.crossLabel, ui.crossComboBox,
+                         ui.diffNetCheckBox});
     row1->addStretch();
     row1->addWidget(ui.copyBtn);
     layout->addLayout(row1);
@@ -244,9 +244,8 @@ void TourResultWidget::buildForm()
     ui.infoLabel = named<QLabel>(this, "infoLabel");
     ui.infoLabel->setMinimumWidth(50);
     ui.progressBar = named<QProgressBar>(this, "progressBar");
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.eloOffsetLabel, ui.eloOffsetSpinBox, ui.eloOffsetToEngineLabel,
-                                                      ui.eloOfsToEngineComboBox, ui.rateCheckBox, ui.infoLabel, ui.progressBar})
-        row2->addWidget(w);
+    formrows::add(row2, {ui.eloOffsetLabel, ui.eloOffsetSpinBox, ui.eloOffsetToEngineLabel, ui.eloOfsToEngineComboBox,
+                         ui.rateCheckBox, ui.infoLabel, ui.progressBar});
     ui.progressSpacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
     row2->addItem(ui.progressSpacer);
     layout->addLayout(row2);

@@ -1,4 +1,5 @@
 #include "uikit/paths/patheditwidget.h"
+#include "uikit/lib/formrows.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -59,11 +60,7 @@ void PathEditWidget::buildForm()
     ui.viewBtn->setIcon(IconLookup::icon(":/edit@2x.png"));
     ui.delBtn = named<QToolButton>(this, "delBtn");
     ui.delBtn->setIcon(IconLookup::icon(":/bin@2x.png"));
-    for (QWidget* w : {static_cast<QWidget*>(ui.checkBox), static_cast<QWidget*>(ui.lineEdit),
-                       static_cast<QWidget*>(ui.browserBtn), static_cast<QWidget*>(ui.viewBtn),
-                       static_cast<QWidget*>(ui.delBtn)}) {
-        ui.horizontalLayout->addWidget(w);
-    }
+    formrows::add(ui.horizontalLayout, {ui.checkBox, ui.lineEdit, ui.browserBtn, ui.viewBtn, ui.delBtn});
 }
 
 void PathEditWidget::languageChange()
