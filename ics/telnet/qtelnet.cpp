@@ -4,6 +4,7 @@
 #include <QHostAddress>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 QTelnet* telnet = nullptr;
@@ -15,6 +16,17 @@ constexpr unsigned char CR = 13, LF = 10;
 constexpr unsigned char optBinary = 0, optEcho = 1, optReconnect = 2, optTerminalType = 24, optEndOfRecord = 25,
                         optWindowSize = 31;
 constexpr unsigned char sbSend = 1, sbIs = 0;
+
+// The bytes the data state does not simply store.
+struct SpecialBytes {
+    bool table[256] = {};
+    constexpr SpecialBytes() : table()
+    {
+        table[CR] = table[LF] = table[IAC] = table[0] = true;
+    }
+    constexpr bool operator[](unsigned char byte) const { return table[byte]; }
+};
+constexpr SpecialBytes specialInData;
 
 enum : qint32 {
     stData = 0,
@@ -249,6 +261,18 @@ void QTelnet::storeLineEnd()
 qint64 QTelnet::doTelnetInProtocol(qint64 len)
 {
     for (qint64 i = 0; i < len; i++) {
+        if (negotiation == stData) {
+            // Plain text up to the next byte that needs a look of its own
+            // goes in at once: a busy server's lists are mostly that.
+            qint64 run = i;
+            while (run < len && !specialInData[static_cast<unsigned char>(inputBuffer[run])]) run++;
+            if (run > i) {
+                std::memcpy(dataBuffer + dataLength, inputBuffer + i, size_t(run - i));
+                dataLength += int(run - i);
+                i = run;
+                if (i == len) break;
+            }
+        }
         const auto byte = static_cast<unsigned char>(inputBuffer[i]);
         switch (negotiation) {
         case stAfterCr:

@@ -146,6 +146,12 @@ protected:
     int challengeMode = 0;
     int autoSeekPeriod = 0;
     int autoSeekCounter = -1;
+    // Lines read while a list arrives that board lines read after them go
+    // before (mayWaitForLaterBoards); handled in order after the text
+    // waiting to be read, a slice at a time.
+    QStringList waitingLines;
+    int waitingDone = 0;
+    QTimer* waitingDrain = nullptr;
     // The rows of the lists arriving, parsed once a list is whole.
     QStringList gameLines;
     QStringList playerLines;
@@ -160,6 +166,9 @@ private:
     void buildForm();
     void bindSettings();
     void writeCmd(const QString& cmd);
+    // Handles the waiting lines in order, all of them or until sliceNs ran.
+    void processWaitingLines(bool all);
+    void dropWaitingLines();
     void fillPlayerCombo();
     void landGames(const QList<IcsGame>& games);
     void landPlayers(const QList<IcsPlayer>& players);

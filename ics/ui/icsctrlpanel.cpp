@@ -84,8 +84,21 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
     ui.gameTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.playerTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.challengerTableView->horizontalHeader()->setSortIndicator(5, Qt::AscendingOrder);
-    // Text waiting to be read goes first, then the lists, then the sizes.
-    const auto inputWaiting = [] { return telnet && telnet->hasPendingInput(); };
+    // Text waiting to be read goes first, then the lines read that wait
+    // behind board lines, then the lists, then the sizes.
+    waitingDrain = new QTimer(this);
+    waitingDrain->setSingleShot(true);
+    connect(waitingDrain, &QTimer::timeout, this, [this] {
+        if (telnet && telnet->hasPendingInput()) {
+            waitingDrain->start(1);
+            return;
+        }
+        processWaitingLines(false);
+        if (waitingDone < waitingLines.size()) waitingDrain->start(0);
+    });
+    const auto inputWaiting = [this] {
+        return (telnet && telnet->hasPendingInput()) || waitingDone < waitingLines.size();
+    };
     lists = new IcsListLanding(
         inputWaiting, [this](const QList<IcsGame>& games) { landGames(games); },
         [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
@@ -434,7 +447,7 @@ void IcsBasicCtrlWidget::sortAndResizeChallengerTable()
 
 bool IcsBasicCtrlWidget::listsPending() const
 {
-    return lists->pending() || playerBoxFill->isActive();
+    return waitingDone < waitingLines.size() || lists->pending() || playerBoxFill->isActive();
 }
 
 void IcsBasicCtrlWidget::landGames(const QList<IcsGame>& games)
