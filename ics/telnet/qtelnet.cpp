@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+
 QTelnet* telnet = nullptr;
 
 namespace {
@@ -83,7 +87,16 @@ bool QTelnet::isConnected() const
 
 bool QTelnet::hasPendingInput() const
 {
-    return isOpen() && (readLater.isActive() || bytesAvailable() > 0);
+    if (!isOpen()) return false;
+    if (readLater.isActive() || bytesAvailable() > 0) return true;
+#ifdef Q_OS_UNIX
+    // Text the socket has not taken in yet: work waiting for the text read
+    // to end would otherwise run on before the socket's next turn.
+    int waiting = 0;
+    const qintptr fd = socketDescriptor();
+    if (fd >= 0 && ::ioctl(int(fd), FIONREAD, &waiting) == 0 && waiting > 0) return true;
+#endif
+    return false;
 }
 
 QString QTelnet::peerInfo() const

@@ -42,6 +42,11 @@ class IcsBasicCtrlWidget : public RemoteBaseWidget {
     Q_OBJECT
 public:
     enum MessageType { information = 0, error = 1, html = 2 };
+    // A table's sort column and Qt::SortOrder.
+    struct ListOrder {
+        int column = -1;
+        int order = 0;
+    };
 
     explicit IcsBasicCtrlWidget(QWidget* parent = nullptr);
     ~IcsBasicCtrlWidget() override;
@@ -156,6 +161,9 @@ protected:
     QStringList gameLines;
     QStringList playerLines;
     IcsListLanding* lists = nullptr;
+    // The table order a list landing was sorted in (a header click since
+    // then sorts it again).
+    ListOrder gamesSortedAs, playersSortedAs;
     // The chat box gets a new players list in a turn of its own.
     QTimer* playerBoxFill = nullptr;
 

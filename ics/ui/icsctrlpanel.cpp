@@ -61,6 +61,26 @@ void sortAndSize(QTableView* view, IcsTableModel* model, IcsColumnSizer* sizer)
     sizer->request();
 }
 
+IcsBasicCtrlWidget::ListOrder shownOrder(const QTableView* view)
+{
+    const QHeaderView* header = view->horizontalHeader();
+    return {header->sortIndicatorSection(), int(header->sortIndicatorOrder())};
+}
+
+// A list sorted as it landed is shown as it is, unless the table's order
+// changed meanwhile.
+void showSorted(QTableView* view, IcsTableModel* model, IcsColumnSizer* sizer,
+                const IcsBasicCtrlWidget::ListOrder& sortedAs)
+{
+    const IcsBasicCtrlWidget::ListOrder shown = shownOrder(view);
+    if (shown.column != sortedAs.column || shown.order != sortedAs.order) {
+        sortAndSize(view, model, sizer);
+        return;
+    }
+    model->resetModel();
+    sizer->request();
+}
+
 }  // namespace
 
 IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(parent)
@@ -100,7 +120,16 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
         return (telnet && telnet->hasPendingInput()) || waitingDone < waitingLines.size();
     };
     lists = new IcsListLanding(
-        inputWaiting, [this](const QList<IcsGame>& games) { landGames(games); },
+        inputWaiting,
+        [this](const QList<IcsGame>& games) {
+            gamesSortedAs = shownOrder(ui.gameTableView);
+            return IcsMng::gameOrder(games, gamesSortedAs.column, Qt::SortOrder(gamesSortedAs.order));
+        },
+        [this](const QList<IcsGame>& games) { landGames(games); },
+        [this](const QList<IcsPlayer>& players) {
+            playersSortedAs = shownOrder(ui.playerTableView);
+            return IcsMng::playerOrder(players, playersSortedAs.column, Qt::SortOrder(playersSortedAs.order));
+        },
         [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
     playerBoxFill = new QTimer(this);
     playerBoxFill->setSingleShot(true);
@@ -453,13 +482,13 @@ bool IcsBasicCtrlWidget::listsPending() const
 void IcsBasicCtrlWidget::landGames(const QList<IcsGame>& games)
 {
     icsMng.gameList = games;
-    sortAndResizeGameTable();
+    showSorted(ui.gameTableView, gameModel, gameSizer, gamesSortedAs);
 }
 
 void IcsBasicCtrlWidget::landPlayers(const QList<IcsPlayer>& players)
 {
     icsMng.playerList = players;
-    sortAndResizePlayerTable();
+    showSorted(ui.playerTableView, playerModel, playerSizer, playersSortedAs);
     playerBoxFill->start(0);
 }
 

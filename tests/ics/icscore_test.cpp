@@ -1,12 +1,20 @@
 // The chess-server session's records and the server's lines read as values:
 // games rows, players lines, seeks, what each kind of line is, and the
-// state of seeks, shown games and results.
+// state of seeks, shown games and results, and the sort taken a step at a
+// time.
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "ics/core/icslines.h"
 #include "ics/core/icsmng.h"
+#include "ics/core/icsrowsort.h"
 
 using ics::LineKind;
 
@@ -156,6 +164,33 @@ TEST(IcsLines, WhichLinesABoardLineMayGoBefore)
             }
     }
     for (const char* line : inOrder) EXPECT_FALSE(ics::mayWaitForLaterBoards(line)) << line;
+}
+
+TEST(IcsRowSort, StepByStepGivesTheStableSortsOrder)
+{
+    std::mt19937 random(74);
+    for (int rows : {0, 1, 2, IcsRowSort::runLength - 1, IcsRowSort::runLength, IcsRowSort::runLength + 1, 1000,
+                     3 * IcsRowSort::runLength + 17, 10000}) {
+        // Few keys, so equal rows must keep their order.
+        std::vector<int> keys(static_cast<size_t>(rows));
+        for (int& k : keys) k = int(random() % 50);
+        const auto less = [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
+        std::vector<int> expected(static_cast<size_t>(rows));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), less);
+        IcsRowSort whole, stepped;
+        whole.start(rows, less);
+        whole.finish();
+        EXPECT_EQ(whole.order(), expected) << rows;
+        // A budget already spent: one step per call.
+        stepped.start(rows, less);
+        QElapsedTimer clock;
+        clock.start();
+        int calls = 1;
+        while (!stepped.run(clock, 0)) calls++;
+        EXPECT_EQ(stepped.order(), expected) << rows;
+        if (rows > 2 * IcsRowSort::runLength) EXPECT_GT(calls, rows / IcsRowSort::runLength) << rows;
+    }
 }
 
 TEST(IcsSeeks, ParsingTheSeekLine)

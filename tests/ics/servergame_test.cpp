@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@ class GamePanel : public IcsCtrlWidget {
 public:
     using IcsBasicCtrlWidget::gameListing;
     using IcsBasicCtrlWidget::loginPhase;
+    using IcsBasicCtrlWidget::playerListing;
     using IcsBasicCtrlWidget::requestUpdateInfo;
     using IcsBasicCtrlWidget::sessionActive;
     using IcsBasicCtrlWidget::timerId;
@@ -214,6 +217,21 @@ TEST_F(IcsServerGame, ANewListRequestFindsTheLastListReadWhole)
     ASSERT_TRUE(icstest::landLists(*panel));
     EXPECT_EQ(icsMng.gameList.size(), 1);
     EXPECT_TRUE(panel->gameListing);
+}
+
+TEST_F(IcsServerGame, APlayersListLandsInTheOrderItsTableShowsWhenItIsSorted)
+{
+    offline();
+    panel->playerListing = true;
+    const QByteArray text = "1500.Carol   1803.Fred(U)   1702.Bob\n 3 players displayed (of 3).\n";
+    panel->hasText(text.constData(), text.size());
+    ASSERT_TRUE(panel->listsPending());
+    // Sorted by name as it lands; the user sorts by rating meanwhile.
+    child<QTableView>("playerTableView")->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    ASSERT_TRUE(icstest::landLists(*panel));
+    QStringList names;
+    for (const IcsPlayer& p : icsMng.playerList) names << p.name;
+    EXPECT_EQ(names, (QStringList{"Fred", "Bob", "Carol"}));
 }
 
 TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks)
