@@ -10,6 +10,11 @@
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 QTelnet* telnet = nullptr;
 
@@ -423,6 +428,14 @@ qint64 QTelnet::doTelnetInProtocol(qint64 len)
 
 void QTelnet::onReadyRead()
 {
+#ifdef Q_OS_LINUX
+    // Text is acknowledged at once: a server that holds its next small write
+    // back until the last is acknowledged (Nagle's rule) would otherwise wait
+    // for the delayed acknowledgement, 40 ms, between two board lines.
+    const qintptr fd = socketDescriptor();
+    const int one = 1;
+    if (fd >= 0) ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
+#endif
     QElapsedTimer busy;
     busy.start();
     for (;;) {
