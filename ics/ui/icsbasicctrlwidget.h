@@ -183,6 +183,8 @@ private:
     void fillChatPlayers();
     void loadPassword();
     void sendChat();
+    // The player box's handle, or its typed text up to a comma.
+    QString chatRecipient() const;
     void customGameMenuRequested(const QPoint& pos);
     void customPlayerMenuRequested(const QPoint& pos);
     void customChallengerMenuRequested(const QPoint& pos);

@@ -494,9 +494,9 @@ void IcsBasicCtrlWidget::landPlayers(const QList<IcsPlayer>& players)
 
 void IcsBasicCtrlWidget::fillChatPlayers()
 {
-    const QString current = ui.chatPlayerComboBox->currentText();
-    int currentRow = -1;
-    fillServerPlayers(ui.chatPlayerComboBox, icsMng.playerChoices(current, &currentRow), currentRow);
+    // The handle a tell would go to, not the box's text of it ("Bob, 1702"),
+    // which no player has.
+    fillServerPlayers(ui.chatPlayerComboBox, chatRecipient());
 }
 
 void IcsBasicCtrlWidget::tableDoubleClicked(QTableView* view, int row)
@@ -557,6 +557,17 @@ void IcsBasicCtrlWidget::customChallengerMenuRequested(const QPoint& pos)
     menu.exec(ui.challengerTableView->viewport()->mapToGlobal(pos));
 }
 
+QString IcsBasicCtrlWidget::chatRecipient() const
+{
+    QString recipient = ui.chatPlayerComboBox->currentData().toString();
+    if (recipient.isEmpty()) {
+        recipient = ui.chatPlayerComboBox->currentText();
+        const int comma = recipient.indexOf(',');
+        if (comma > 0) recipient.truncate(comma);
+    }
+    return recipient;
+}
+
 void IcsBasicCtrlWidget::sendChat()
 {
     const QString text = ui.chatLineEdit->text().trimmed();
@@ -564,12 +575,7 @@ void IcsBasicCtrlWidget::sendChat()
     const QString type = ui.chatTypeComboBox->currentText();
     QString recipient;
     if (type == QLatin1String("tell")) {
-        recipient = ui.chatPlayerComboBox->currentData().toString();
-        if (recipient.isEmpty()) {
-            recipient = ui.chatPlayerComboBox->currentText();
-            const int comma = recipient.indexOf(',');
-            if (comma > 0) recipient.truncate(comma);
-        }
+        recipient = chatRecipient();
         if (recipient.isEmpty()) return;
     }
     ui.chatLineEdit->clear();
