@@ -24,7 +24,7 @@ void IcsListLanding::Pending<Row>::start(const QStringList& whole)
     lines = whole;
     parsed = 0;
     rows.clear();
-    sorting = sorted = false;
+    stage = Stage::parsing;
 }
 
 template <typename Row>
@@ -33,7 +33,7 @@ void IcsListLanding::Pending<Row>::clear()
     waiting = false;
     lines.clear();
     rows.clear();
-    sorting = sorted = false;
+    stage = Stage::parsing;
     sort.start(0, {});
 }
 
@@ -41,23 +41,30 @@ template <typename Row>
 template <typename Parse, typename Order>
 bool IcsListLanding::Pending<Row>::work(const QElapsedTimer& clock, Parse parseLine, const Order& order)
 {
-    if (!sorting) {
+    switch (stage) {
+    case Stage::parsing: {
         while (parsed < lines.size() && clock.nsecsElapsed() < sliceNs) parseLine(lines.at(parsed++), rows);
         if (parsed < lines.size()) return false;
         IcsRowSort::Less less = order ? order(rows) : IcsRowSort::Less();
         if (!less) return true;
         sort.start(rows.size(), std::move(less));
-        sorting = true;
+        stage = Stage::sorting;
+        [[fallthrough]];
     }
-    if (!sort.run(clock, sliceNs)) return false;
-    // The rows are copied into their order in a slice of their own, before
-    // the table's reset.
-    if (!sorted) {
-        sorted = true;
+    case Stage::sorting:
+        if (sort.run(clock, sliceNs)) stage = Stage::ordering;
         return false;
+    // Copying the rows into their order and letting the others go, then
+    // the table's reset: each a slice of its own.
+    case Stage::ordering:
+        rows = sort.apply(rows);
+        sort.start(0, {});
+        stage = Stage::ready;
+        return false;
+    case Stage::ready:
+        break;
     }
-    rows = sort.apply(rows);
-    sorting = sorted = false;
+    stage = Stage::parsing;
     return true;
 }
 

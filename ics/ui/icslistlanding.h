@@ -49,8 +49,7 @@ private:
         QStringList lines;
         int parsed = 0;
         QList<Row> rows;
-        bool sorting = false;
-        bool sorted = false;
+        enum class Stage { parsing, sorting, ordering, ready } stage = Stage::parsing;
         IcsRowSort sort;
         void start(const QStringList& whole);
         void clear();
