@@ -23,6 +23,12 @@ IcsLineAssembler::Lines IcsLineAssembler::feed(const char* data, int len)
     auto finish = [&out](const QByteArray& line) {
         if (!line.isEmpty()) out.lines.append(QString::fromLatin1(line));
     };
+    // The byte past the limit drops the line up to its "\n".
+    auto drop = [this, &out] {
+        tail.resize(0);
+        skippingLong = true;
+        out.droppedLong++;
+    };
     if (tail.capacity() < 1024) tail.reserve(1024);
     int i = 0;
     while (i < len) {
@@ -34,43 +40,46 @@ IcsLineAssembler::Lines IcsLineAssembler::feed(const char* data, int len)
             skippingLong = false;
             continue;
         }
-        // The text up to the next byte that needs a look of its own goes in
-        // at once.
-        int run = i;
-        while (run < len && data[run] != '\n' && data[run] != '\0' && data[run] != ' ') run++;
-        if (run > i) {
-            const int room = maxLine - tail.size();
-            if (run - i > room) {
-                tail.resize(0);
-                skippingLong = true;
-                out.droppedLong++;
-                i += room;
-                continue;
-            }
-            tail.append(data + i, run - i);
-            i = run;
-        }
-        if (i == len) break;
-        const char c = data[i++];
-        if (c == '\n') {
-            finish(tail);
-            tail.resize(0);
-        } else if (c == ' ') {
+        const void* newline = std::memchr(data + i, '\n', size_t(len - i));
+        const int lineEnd = newline ? int(static_cast<const char*>(newline) - data) : len;
+        // A line's head byte by byte: a prompt ends at its blank, whatever
+        // follows in the same read, so the lines do not depend on how the
+        // text was cut.
+        while (i < lineEnd && mayBecomePrompt()) {
+            const char c = data[i++];
+            // A NUL is never stored.
+            if (c == '\0') continue;
             if (tail.size() >= maxLine) {
-                tail.resize(0);
-                skippingLong = true;
-                out.droppedLong++;
-                continue;
+                drop();
+                break;
             }
             tail.append(c);
-            // A prompt ends where it stands, whatever follows in the same
-            // read, so the lines do not depend on how the text was cut.
-            if (isPrompt(tail)) {
+            if (c == ' ' && isPrompt(tail)) {
                 finish(tail);
                 tail.resize(0);
             }
         }
-        // A NUL is never stored.
+        // The rest of the line can be no prompt: it goes in a run at a time.
+        while (i < lineEnd && !skippingLong) {
+            const void* nul = std::memchr(data + i, '\0', size_t(lineEnd - i));
+            const int runEnd = nul ? int(static_cast<const char*>(nul) - data) : lineEnd;
+            if (runEnd - i > maxLine - tail.size()) {
+                drop();
+                break;
+            }
+            tail.append(data + i, runEnd - i);
+            i = nul ? runEnd + 1 : runEnd;
+        }
+        if (skippingLong || !newline) continue;
+        i = lineEnd + 1;
+        finish(tail);
+        tail.resize(0);
     }
     return out;
+}
+
+bool IcsLineAssembler::mayBecomePrompt() const
+{
+    // The fixed prompts have at most 10 characters.
+    return tail.size() < 12 || tail.startsWith("Press return");
 }

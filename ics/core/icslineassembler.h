@@ -23,6 +23,9 @@ public:
     static bool isPrompt(const QByteArray& tail);
 
 private:
+    // The line so far may still grow into a prompt.
+    bool mayBecomePrompt() const;
+
     QByteArray tail;
     bool skippingLong = false;
 };

@@ -93,6 +93,16 @@ bool isStyle12Line(const QString& line)
     return line.startsWith(QLatin1String("<12> "));
 }
 
+bool mayWaitForLaterBoards(const QString& line)
+{
+    int at = line.startsWith(QLatin1String("fics% ")) ? 6 : 0;
+    while (at < line.size() && line.at(at) == ' ') at++;
+    if (at == line.size()) return true;
+    const QChar c = line.at(at);
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-')) return false;
+    return !line.contains(QLatin1String("seek"));
+}
+
 LineInfo classifyLine(const QString& rawLine, bool gameListing, bool playerListing, bool (*isBoard)(const QString&))
 {
     LineInfo info;

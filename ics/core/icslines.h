@@ -55,4 +55,10 @@ LineInfo classifyLine(const QString& line, bool gameListing, bool playerListing,
 // Whether the line starts a style-12 board.
 bool isStyle12Line(const QString& line);
 
+// Whether a board line read after this one may be handled before it: a
+// bare prompt, or a line that starts (after the prompt) with a digit, "+"
+// or "-" and holds no "seek". Such a line is a games or players list's row
+// or end, or text none of the rules a board line reads depends on.
+bool mayWaitForLaterBoards(const QString& line);
+
 }  // namespace ics

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,46 +14,57 @@ IcsMng icsMng;
 
 namespace {
 
-// Sorts a list through its row numbers: less(i, j) compares rows i and j,
-// descending swaps it, and each row is copied once, not at every step.
-template <typename T, typename Less>
-void sortRows(QList<T>& list, Qt::SortOrder order, Less less)
+// Descending swaps the comparison.
+IcsRowSort::Less inOrder(IcsRowSort::Less less, Qt::SortOrder order)
 {
-    std::vector<int> rows(size_t(list.size()));
-    std::iota(rows.begin(), rows.end(), 0);
-    if (order == Qt::AscendingOrder) std::sort(rows.begin(), rows.end(), less);
-    else std::sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
-    QList<T> sorted;
-    sorted.reserve(list.size());
-    for (int row : rows) sorted.append(list.at(row));
-    list = sorted;
+    if (order == Qt::AscendingOrder) return less;
+    return [less](int a, int b) { return less(b, a); };
 }
 
-// Names in any case, each folded once: folding both at every comparison
-// (a 10,000-player list makes some 150,000 of them) took tens of
-// milliseconds.
-template <typename T, typename Name>
-std::vector<std::string> foldedNames(const QList<T>& list, Name name)
+// Sorts a list through its row numbers: each row is copied once, not at
+// every step.
+template <typename T>
+void sortRows(QList<T>& list, const IcsRowSort::Less& less)
 {
-    std::vector<std::string> names;
-    names.reserve(size_t(list.size()));
-    for (const T& item : list) {
-        const QString& text = name(item);
-        // Handles are ASCII: folded by lowering, without a folded copy.
-        std::string folded;
-        folded.reserve(size_t(text.size()));
-        bool ascii = true;
-        for (const QChar c : text) {
-            const ushort u = c.unicode();
-            if (u >= 0x80) {
-                ascii = false;
-                break;
-            }
-            folded += char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-        }
-        names.push_back(ascii ? folded : text.toCaseFolded().toStdString());
+    IcsRowSort sort;
+    sort.start(list.size(), less);
+    sort.finish();
+    list = sort.apply(list);
+}
+
+// A name in any case, folded once per row when the sort first asks for it:
+// folding both at every comparison (a 10,000-player list makes some 150,000
+// of them) took tens of milliseconds.
+std::string foldedName(const QString& text)
+{
+    // Handles are ASCII: folded by lowering, without a folded copy.
+    std::string folded;
+    folded.reserve(size_t(text.size()));
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x80) return text.toCaseFolded().toStdString();
+        folded += char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
     }
-    return names;
+    return folded;
+}
+
+template <typename T, typename Name>
+std::function<const std::string&(int)> foldedNames(const QList<T>& list, Name name)
+{
+    struct Cache {
+        std::vector<std::string> names;
+        std::vector<char> made;
+    };
+    auto cache = std::make_shared<Cache>();
+    cache->names.resize(size_t(list.size()));
+    cache->made.resize(size_t(list.size()));
+    return [list, name, cache](int row) -> const std::string& {
+        if (!cache->made[size_t(row)]) {
+            cache->names[size_t(row)] = foldedName(name(list.at(row)));
+            cache->made[size_t(row)] = 1;
+        }
+        return cache->names[size_t(row)];
+    };
 }
 
 }  // namespace
@@ -109,7 +120,7 @@ void IcsMng::sortSeekingPlayerList(int column, Qt::SortOrder order)
     }
     QMutexLocker lock(&seekingMutex);
     const QList<SeekingPlayer>& list = seekingList;
-    sortRows(seekingList, order, [&list, &less](int a, int b) { return less(list.at(a), list.at(b)); });
+    sortRows(seekingList, inOrder([&list, &less](int a, int b) { return less(list.at(a), list.at(b)); }, order));
 }
 
 bool IcsMng::seeking_offering(int index)
@@ -212,55 +223,66 @@ IcsGame IcsMng::game_at(int row)
     return row >= 0 && row < gameList.size() ? gameList.at(row) : IcsGame();
 }
 
-void IcsMng::player_sort(int column, Qt::SortOrder order)
+IcsRowSort::Less IcsMng::playerOrder(const QList<IcsPlayer>& list, int column, Qt::SortOrder order)
 {
-    if (column < 0 || column > 2) return;
-    const QList<IcsPlayer>& list = playerList;
-    const std::vector<std::string> names = foldedNames(list, [](const IcsPlayer& p) { return p.name; });
-    auto byName = [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; };
-    auto byElo = [&list, &byName](int a, int b) {
+    if (column < 0 || column > 2) return {};
+    const auto name = foldedNames(list, [](const IcsPlayer& p) { return p.name; });
+    auto byName = [name](int a, int b) { return name(a) < name(b); };
+    auto byElo = [list, byName](int a, int b) {
         const int ea = list.at(a).elo, eb = list.at(b).elo;
         return ea != eb ? ea < eb : byName(a, b);
     };
     switch (column) {
-    case 0: sortRows(playerList, order, byName); break;
-    case 1: sortRows(playerList, order, byElo); break;
+    case 0: return inOrder(byName, order);
+    case 1: return inOrder(byElo, order);
     default:
-        sortRows(playerList, order, [&list, &byElo](int a, int b) {
-            const QString &ta = list.at(a).type, &tb = list.at(b).type;
-            return ta != tb ? ta < tb : byElo(a, b);
-        });
-        break;
+        return inOrder(
+            [list, byElo](int a, int b) {
+                const QString &ta = list.at(a).type, &tb = list.at(b).type;
+                return ta != tb ? ta < tb : byElo(a, b);
+            },
+            order);
     }
 }
 
-void IcsMng::game_sort(int column, Qt::SortOrder order)
+IcsRowSort::Less IcsMng::gameOrder(const QList<IcsGame>& list, int column, Qt::SortOrder order)
 {
-    const QList<IcsGame>& list = gameList;
-    auto byNumber = [&list](int a, int b) { return list.at(a).gameNumber < list.at(b).gameNumber; };
+    auto byNumber = [list](int a, int b) { return list.at(a).gameNumber < list.at(b).gameNumber; };
     // A key, ties by the game number.
-    auto then = [&list, &byNumber](auto key) {
-        return [&list, &byNumber, key](int a, int b) {
+    auto then = [list, byNumber](auto key) -> IcsRowSort::Less {
+        return [list, byNumber, key](int a, int b) {
             const auto ka = key(list.at(a)), kb = key(list.at(b));
             return ka != kb ? ka < kb : byNumber(a, b);
         };
     };
-    auto byName = [this, order](auto name) {
-        const std::vector<std::string> names = foldedNames(gameList, name);
-        sortRows(gameList, order, [&names](int a, int b) { return names[size_t(a)] < names[size_t(b)]; });
+    auto byName = [&list](auto field) -> IcsRowSort::Less {
+        const auto name = foldedNames(list, field);
+        return [name](int a, int b) { return name(a) < name(b); };
     };
+    IcsRowSort::Less less;
     switch (column) {
-    case 0: sortRows(gameList, order, byNumber); break;
-    case 1: byName([](const IcsGame& g) { return g.white; }); break;
-    case 2: sortRows(gameList, order, then([](const IcsGame& g) { return g.whiteElo; })); break;
-    case 3: byName([](const IcsGame& g) { return g.black; }); break;
-    case 4: sortRows(gameList, order, then([](const IcsGame& g) { return g.blackElo; })); break;
-    case 5: sortRows(gameList, order, then([](const IcsGame& g) { return g.baseMinutes; })); break;
-    case 6: sortRows(gameList, order, then([](const IcsGame& g) { return g.rated; })); break;
-    case 7: sortRows(gameList, order, then([](const IcsGame& g) { return g.type; })); break;
-    case 8: sortRows(gameList, order, then([](const IcsGame& g) { return g.moveNumber; })); break;
-    default: return;
+    case 0: less = byNumber; break;
+    case 1: less = byName([](const IcsGame& g) { return g.white; }); break;
+    case 2: less = then([](const IcsGame& g) { return g.whiteElo; }); break;
+    case 3: less = byName([](const IcsGame& g) { return g.black; }); break;
+    case 4: less = then([](const IcsGame& g) { return g.blackElo; }); break;
+    case 5: less = then([](const IcsGame& g) { return g.baseMinutes; }); break;
+    case 6: less = then([](const IcsGame& g) { return g.rated; }); break;
+    case 7: less = then([](const IcsGame& g) { return g.type; }); break;
+    case 8: less = then([](const IcsGame& g) { return g.moveNumber; }); break;
+    default: return {};
     }
+    return inOrder(less, order);
+}
+
+void IcsMng::player_sort(int column, Qt::SortOrder order)
+{
+    if (const IcsRowSort::Less less = playerOrder(playerList, column, order)) sortRows(playerList, less);
+}
+
+void IcsMng::game_sort(int column, Qt::SortOrder order)
+{
+    if (const IcsRowSort::Less less = gameOrder(gameList, column, order)) sortRows(gameList, less);
 }
 
 QList<IcsPlayer> IcsMng::playerChoices(const QString& current, int* currentRow) const

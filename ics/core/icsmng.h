@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "ics/core/icsrecords.h"
+#include "ics/core/icsrowsort.h"
 
 class IcsMng {
 public:
@@ -40,6 +41,10 @@ public:
     IcsGame game_at(int row);
     void player_sort(int column, Qt::SortOrder order);
     void game_sort(int column, Qt::SortOrder order);
+    // The comparison of two rows of a list by a table column; empty for a
+    // column that does not sort. It holds the list it was made for.
+    static IcsRowSort::Less playerOrder(const QList<IcsPlayer>& list, int column, Qt::SortOrder order);
+    static IcsRowSort::Less gameOrder(const QList<IcsGame>& list, int column, Qt::SortOrder order);
     // The players a player box offers: the players list (shared, not
     // copied) and, last, a current handle no player has. *currentRow is the
     // one to select, -1 for none.

@@ -4,7 +4,17 @@
 #include <QHostAddress>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 QTelnet* telnet = nullptr;
 
@@ -15,6 +25,17 @@ constexpr unsigned char CR = 13, LF = 10;
 constexpr unsigned char optBinary = 0, optEcho = 1, optReconnect = 2, optTerminalType = 24, optEndOfRecord = 25,
                         optWindowSize = 31;
 constexpr unsigned char sbSend = 1, sbIs = 0;
+
+// The bytes the data state does not simply store.
+struct SpecialBytes {
+    bool table[256] = {};
+    constexpr SpecialBytes() : table()
+    {
+        table[CR] = table[LF] = table[IAC] = table[0] = true;
+    }
+    constexpr bool operator[](unsigned char byte) const { return table[byte]; }
+};
+constexpr SpecialBytes specialInData;
 
 enum : qint32 {
     stData = 0,
@@ -71,7 +92,16 @@ bool QTelnet::isConnected() const
 
 bool QTelnet::hasPendingInput() const
 {
-    return isOpen() && (readLater.isActive() || bytesAvailable() > 0);
+    if (!isOpen()) return false;
+    if (readLater.isActive() || bytesAvailable() > 0) return true;
+#ifdef Q_OS_UNIX
+    // Text the socket has not taken in yet: work waiting for the text read
+    // to end would otherwise run on before the socket's next turn.
+    int waiting = 0;
+    const qintptr fd = socketDescriptor();
+    if (fd >= 0 && ::ioctl(int(fd), FIONREAD, &waiting) == 0 && waiting > 0) return true;
+#endif
+    return false;
 }
 
 QString QTelnet::peerInfo() const
@@ -249,6 +279,18 @@ void QTelnet::storeLineEnd()
 qint64 QTelnet::doTelnetInProtocol(qint64 len)
 {
     for (qint64 i = 0; i < len; i++) {
+        if (negotiation == stData) {
+            // Plain text up to the next byte that needs a look of its own
+            // goes in at once: a busy server's lists are mostly that.
+            qint64 run = i;
+            while (run < len && !specialInData[static_cast<unsigned char>(inputBuffer[run])]) run++;
+            if (run > i) {
+                std::memcpy(dataBuffer + dataLength, inputBuffer + i, size_t(run - i));
+                dataLength += int(run - i);
+                i = run;
+                if (i == len) break;
+            }
+        }
         const auto byte = static_cast<unsigned char>(inputBuffer[i]);
         switch (negotiation) {
         case stAfterCr:
@@ -386,6 +428,14 @@ qint64 QTelnet::doTelnetInProtocol(qint64 len)
 
 void QTelnet::onReadyRead()
 {
+#ifdef Q_OS_LINUX
+    // Text is acknowledged at once: a server that holds its next small write
+    // back until the last is acknowledged (Nagle's rule) would otherwise wait
+    // for the delayed acknowledgement, 40 ms, between two board lines.
+    const qintptr fd = socketDescriptor();
+    const int one = 1;
+    if (fd >= 0) ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
+#endif
     QElapsedTimer busy;
     busy.start();
     for (;;) {

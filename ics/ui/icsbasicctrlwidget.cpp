@@ -2,6 +2,7 @@
 #include "ics/ui/icsbasicctrlwidget.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
+#include "ics/core/icslines.h"
 #include "ics/core/icsmng.h"
 #include "ics/telnet/qtelnet.h"
 #include "ics/ui/icslistlanding.h"
@@ -67,6 +69,7 @@ void IcsBasicCtrlWidget::on_connectBtn_clicked()
 void IcsBasicCtrlWidget::login()
 {
     icsMng.resetForLogin();
+    dropWaitingLines();
     lists->clear();
     playerBoxFill->stop();
     gameLines.clear();
@@ -133,9 +136,44 @@ void IcsBasicCtrlWidget::hasText(const char* msg, int count)
         showMessage(tr("A server line longer than %1 KiB was dropped").arg(IcsLineAssembler::maxLine / 1024), error);
     for (const QString& line : pieces.lines) {
         if (!sessionActive) break;
+        if (!loginPhase) {
+            // A board line goes before the list text read ahead of it.
+            if (ics::isStyle12Line(line)) {
+                processLine(line);
+                continue;
+            }
+            const bool waiting = waitingDone < waitingLines.size();
+            if ((waiting || gameListing || playerListing) && ics::mayWaitForLaterBoards(line)) {
+                waitingLines.append(line);
+                continue;
+            }
+        }
+        processWaitingLines(true);
+        if (!sessionActive) break;
         if (loginPhase) processLine_initial(line);
         else processLine(line);
     }
+    if (waitingDone < waitingLines.size() && !waitingDrain->isActive()) waitingDrain->start(0);
+}
+
+void IcsBasicCtrlWidget::processWaitingLines(bool all)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (waitingDone < waitingLines.size() && sessionActive) {
+        if (!all && clock.nsecsElapsed() >= IcsListLanding::sliceNs) break;
+        // Taken out first: a line may end the session, which drops the rest.
+        const QString line = waitingLines.at(waitingDone++);
+        processLine(line);
+    }
+    if (waitingDone >= waitingLines.size() || !sessionActive) dropWaitingLines();
+}
+
+void IcsBasicCtrlWidget::dropWaitingLines()
+{
+    waitingLines.clear();
+    waitingDone = 0;
+    if (waitingDrain) waitingDrain->stop();
 }
 
 void IcsBasicCtrlWidget::processLine_initial(const QString& line)
@@ -260,6 +298,8 @@ void IcsBasicCtrlWidget::query_players()
 
 void IcsBasicCtrlWidget::requestUpdateInfo()
 {
+    // A list still waiting in the lines read belongs to the last request.
+    processWaitingLines(true);
     query_games();
     query_players();
 }

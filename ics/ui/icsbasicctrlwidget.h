@@ -42,6 +42,11 @@ class IcsBasicCtrlWidget : public RemoteBaseWidget {
     Q_OBJECT
 public:
     enum MessageType { information = 0, error = 1, html = 2 };
+    // A table's sort column and Qt::SortOrder.
+    struct ListOrder {
+        int column = -1;
+        int order = 0;
+    };
 
     explicit IcsBasicCtrlWidget(QWidget* parent = nullptr);
     ~IcsBasicCtrlWidget() override;
@@ -146,10 +151,19 @@ protected:
     int challengeMode = 0;
     int autoSeekPeriod = 0;
     int autoSeekCounter = -1;
+    // Lines read while a list arrives that board lines read after them go
+    // before (mayWaitForLaterBoards); handled in order after the text
+    // waiting to be read, a slice at a time.
+    QStringList waitingLines;
+    int waitingDone = 0;
+    QTimer* waitingDrain = nullptr;
     // The rows of the lists arriving, parsed once a list is whole.
     QStringList gameLines;
     QStringList playerLines;
     IcsListLanding* lists = nullptr;
+    // The table order a list landing was sorted in (a header click since
+    // then sorts it again).
+    ListOrder gamesSortedAs, playersSortedAs;
     // The chat box gets a new players list in a turn of its own.
     QTimer* playerBoxFill = nullptr;
 
@@ -160,12 +174,17 @@ private:
     void buildForm();
     void bindSettings();
     void writeCmd(const QString& cmd);
+    // Handles the waiting lines in order, all of them or until sliceNs ran.
+    void processWaitingLines(bool all);
+    void dropWaitingLines();
     void fillPlayerCombo();
     void landGames(const QList<IcsGame>& games);
     void landPlayers(const QList<IcsPlayer>& players);
     void fillChatPlayers();
     void loadPassword();
     void sendChat();
+    // The player box's handle, or its typed text up to a comma.
+    QString chatRecipient() const;
     void customGameMenuRequested(const QPoint& pos);
     void customPlayerMenuRequested(const QPoint& pos);
     void customChallengerMenuRequested(const QPoint& pos);

@@ -36,8 +36,7 @@ IcsChallengeDlg::IcsChallengeDlg(const QString& name, QWidget* parent) : MyDialo
     buildForm();
     languageChange();
 
-    int currentRow = -1;
-    fillServerPlayers(ui.playerComboBox, icsMng.playerChoices(name, &currentRow), currentRow);
+    fillServerPlayers(ui.playerComboBox, name);
     ui.challengeRadioButton->setChecked(true);
 
     if (const Settings* s = Settings::instance) {

@@ -61,6 +61,26 @@ void sortAndSize(QTableView* view, IcsTableModel* model, IcsColumnSizer* sizer)
     sizer->request();
 }
 
+IcsBasicCtrlWidget::ListOrder shownOrder(const QTableView* view)
+{
+    const QHeaderView* header = view->horizontalHeader();
+    return {header->sortIndicatorSection(), int(header->sortIndicatorOrder())};
+}
+
+// A list sorted as it landed is shown as it is, unless the table's order
+// changed meanwhile.
+void showSorted(QTableView* view, IcsTableModel* model, IcsColumnSizer* sizer,
+                const IcsBasicCtrlWidget::ListOrder& sortedAs)
+{
+    const IcsBasicCtrlWidget::ListOrder shown = shownOrder(view);
+    if (shown.column != sortedAs.column || shown.order != sortedAs.order) {
+        sortAndSize(view, model, sizer);
+        return;
+    }
+    model->resetModel();
+    sizer->request();
+}
+
 }  // namespace
 
 IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(parent)
@@ -84,10 +104,32 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
     ui.gameTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.playerTableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     ui.challengerTableView->horizontalHeader()->setSortIndicator(5, Qt::AscendingOrder);
-    // Text waiting to be read goes first, then the lists, then the sizes.
-    const auto inputWaiting = [] { return telnet && telnet->hasPendingInput(); };
+    // Text waiting to be read goes first, then the lines read that wait
+    // behind board lines, then the lists, then the sizes.
+    waitingDrain = new QTimer(this);
+    waitingDrain->setSingleShot(true);
+    connect(waitingDrain, &QTimer::timeout, this, [this] {
+        if (telnet && telnet->hasPendingInput()) {
+            waitingDrain->start(1);
+            return;
+        }
+        processWaitingLines(false);
+        if (waitingDone < waitingLines.size()) waitingDrain->start(0);
+    });
+    const auto inputWaiting = [this] {
+        return (telnet && telnet->hasPendingInput()) || waitingDone < waitingLines.size();
+    };
     lists = new IcsListLanding(
-        inputWaiting, [this](const QList<IcsGame>& games) { landGames(games); },
+        inputWaiting,
+        [this](const QList<IcsGame>& games) {
+            gamesSortedAs = shownOrder(ui.gameTableView);
+            return IcsMng::gameOrder(games, gamesSortedAs.column, Qt::SortOrder(gamesSortedAs.order));
+        },
+        [this](const QList<IcsGame>& games) { landGames(games); },
+        [this](const QList<IcsPlayer>& players) {
+            playersSortedAs = shownOrder(ui.playerTableView);
+            return IcsMng::playerOrder(players, playersSortedAs.column, Qt::SortOrder(playersSortedAs.order));
+        },
         [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
     playerBoxFill = new QTimer(this);
     playerBoxFill->setSingleShot(true);
@@ -434,27 +476,27 @@ void IcsBasicCtrlWidget::sortAndResizeChallengerTable()
 
 bool IcsBasicCtrlWidget::listsPending() const
 {
-    return lists->pending() || playerBoxFill->isActive();
+    return waitingDone < waitingLines.size() || lists->pending() || playerBoxFill->isActive();
 }
 
 void IcsBasicCtrlWidget::landGames(const QList<IcsGame>& games)
 {
     icsMng.gameList = games;
-    sortAndResizeGameTable();
+    showSorted(ui.gameTableView, gameModel, gameSizer, gamesSortedAs);
 }
 
 void IcsBasicCtrlWidget::landPlayers(const QList<IcsPlayer>& players)
 {
     icsMng.playerList = players;
-    sortAndResizePlayerTable();
+    showSorted(ui.playerTableView, playerModel, playerSizer, playersSortedAs);
     playerBoxFill->start(0);
 }
 
 void IcsBasicCtrlWidget::fillChatPlayers()
 {
-    const QString current = ui.chatPlayerComboBox->currentText();
-    int currentRow = -1;
-    fillServerPlayers(ui.chatPlayerComboBox, icsMng.playerChoices(current, &currentRow), currentRow);
+    // The handle a tell would go to, not the box's text of it ("Bob, 1702"),
+    // which no player has.
+    fillServerPlayers(ui.chatPlayerComboBox, chatRecipient());
 }
 
 void IcsBasicCtrlWidget::tableDoubleClicked(QTableView* view, int row)
@@ -515,6 +557,17 @@ void IcsBasicCtrlWidget::customChallengerMenuRequested(const QPoint& pos)
     menu.exec(ui.challengerTableView->viewport()->mapToGlobal(pos));
 }
 
+QString IcsBasicCtrlWidget::chatRecipient() const
+{
+    QString recipient = ui.chatPlayerComboBox->currentData().toString();
+    if (recipient.isEmpty()) {
+        recipient = ui.chatPlayerComboBox->currentText();
+        const int comma = recipient.indexOf(',');
+        if (comma > 0) recipient.truncate(comma);
+    }
+    return recipient;
+}
+
 void IcsBasicCtrlWidget::sendChat()
 {
     const QString text = ui.chatLineEdit->text().trimmed();
@@ -522,12 +575,7 @@ void IcsBasicCtrlWidget::sendChat()
     const QString type = ui.chatTypeComboBox->currentText();
     QString recipient;
     if (type == QLatin1String("tell")) {
-        recipient = ui.chatPlayerComboBox->currentData().toString();
-        if (recipient.isEmpty()) {
-            recipient = ui.chatPlayerComboBox->currentText();
-            const int comma = recipient.indexOf(',');
-            if (comma > 0) recipient.truncate(comma);
-        }
+        recipient = chatRecipient();
         if (recipient.isEmpty()) return;
     }
     ui.chatLineEdit->clear();

@@ -4,11 +4,13 @@
 
 #include "ics/core/icslines.h"
 
-IcsListLanding::IcsListLanding(std::function<bool()> inputWaiting, GamesLanded gamesLanded,
-                               PlayersLanded playersLanded, QObject* parent)
+IcsListLanding::IcsListLanding(std::function<bool()> inputWaiting, GamesOrder gamesOrder, GamesLanded gamesLanded,
+                               PlayersOrder playersOrder, PlayersLanded playersLanded, QObject* parent)
     : QObject(parent),
       inputWaiting(std::move(inputWaiting)),
+      gamesOrder(std::move(gamesOrder)),
       gamesLanded(std::move(gamesLanded)),
+      playersOrder(std::move(playersOrder)),
       playersLanded(std::move(playersLanded))
 {
     timer.setSingleShot(true);
@@ -22,6 +24,7 @@ void IcsListLanding::Pending<Row>::start(const QStringList& whole)
     lines = whole;
     parsed = 0;
     rows.clear();
+    stage = Stage::parsing;
 }
 
 template <typename Row>
@@ -30,14 +33,39 @@ void IcsListLanding::Pending<Row>::clear()
     waiting = false;
     lines.clear();
     rows.clear();
+    stage = Stage::parsing;
+    sort.start(0, {});
 }
 
 template <typename Row>
-template <typename Parse>
-bool IcsListLanding::Pending<Row>::parse(const QElapsedTimer& clock, Parse parseLine)
+template <typename Parse, typename Order>
+bool IcsListLanding::Pending<Row>::work(const QElapsedTimer& clock, Parse parseLine, const Order& order)
 {
-    while (parsed < lines.size() && clock.nsecsElapsed() < sliceNs) parseLine(lines.at(parsed++), rows);
-    return parsed == lines.size();
+    switch (stage) {
+    case Stage::parsing: {
+        while (parsed < lines.size() && clock.nsecsElapsed() < sliceNs) parseLine(lines.at(parsed++), rows);
+        if (parsed < lines.size()) return false;
+        IcsRowSort::Less less = order ? order(rows) : IcsRowSort::Less();
+        if (!less) return true;
+        sort.start(rows.size(), std::move(less));
+        stage = Stage::sorting;
+        [[fallthrough]];
+    }
+    case Stage::sorting:
+        if (sort.run(clock, sliceNs)) stage = Stage::ordering;
+        return false;
+    // Copying the rows into their order and letting the others go, then
+    // the table's reset: each a slice of its own.
+    case Stage::ordering:
+        rows = sort.apply(rows);
+        sort.start(0, {});
+        stage = Stage::ready;
+        return false;
+    case Stage::ready:
+        break;
+    }
+    stage = Stage::parsing;
+    return true;
 }
 
 void IcsListLanding::addGames(const QStringList& lines)
@@ -76,17 +104,20 @@ void IcsListLanding::slice()
     // The games list first, as the server sent it; one list handed on per
     // slice, its tables' reset being the slice's work.
     if (games.waiting) {
-        if (games.parse(clock, [](const QString& line, QList<IcsGame>& rows) {
-                if (auto row = ics::parseGamesRow(line)) rows.append(*row);
-            })) {
+        if (games.work(
+                clock,
+                [](const QString& line, QList<IcsGame>& rows) {
+                    if (auto row = ics::parseGamesRow(line)) rows.append(*row);
+                },
+                gamesOrder)) {
             const QList<IcsGame> landed = games.rows;
             games.clear();
             gamesLanded(landed);
         }
     } else if (players.waiting) {
-        if (players.parse(clock, [](const QString& line, QList<IcsPlayer>& rows) {
-                rows.append(ics::parsePlayersLine(line));
-            })) {
+        if (players.work(
+                clock, [](const QString& line, QList<IcsPlayer>& rows) { rows.append(ics::parsePlayersLine(line)); },
+                playersOrder)) {
             const QList<IcsPlayer> landed = players.rows;
             players.clear();
             playersLanded(landed);

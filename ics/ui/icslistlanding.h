@@ -1,8 +1,9 @@
 #pragma once
-// The server's games and players lists, read whole, are parsed and handed
-// to the tables a slice at a time after the text waiting to be read: a
-// board line sent after a 5,000-row list waited for every row to be parsed
-// and the tables to be reset before its move was made.
+// The server's games and players lists, read whole, are parsed and sorted
+// for their tables a slice at a time after the text waiting to be read: a
+// board line sent after a 5,000-row list waited for every row to be parsed,
+// a 10,000-row list to be sorted and the tables to be reset before its move
+// was made.
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "ics/core/icsrecords.h"
+#include "ics/core/icsrowsort.h"
 
 class IcsListLanding : public QObject {
     Q_OBJECT
@@ -21,11 +23,14 @@ public:
 
     using GamesLanded = std::function<void(const QList<IcsGame>&)>;
     using PlayersLanded = std::function<void(const QList<IcsPlayer>&)>;
+    // The order a parsed list takes in its table (empty: as it came).
+    using GamesOrder = std::function<IcsRowSort::Less(const QList<IcsGame>&)>;
+    using PlayersOrder = std::function<IcsRowSort::Less(const QList<IcsPlayer>&)>;
 
     // inputWaiting says whether text is waiting to be read; no slice runs
-    // while it does. The two callbacks get each list once parsed.
-    IcsListLanding(std::function<bool()> inputWaiting, GamesLanded gamesLanded, PlayersLanded playersLanded,
-                   QObject* parent = nullptr);
+    // while it does. The two callbacks get each list once parsed and sorted.
+    IcsListLanding(std::function<bool()> inputWaiting, GamesOrder gamesOrder, GamesLanded gamesLanded,
+                   PlayersOrder playersOrder, PlayersLanded playersLanded, QObject* parent = nullptr);
 
     // The lines of a whole list; one of its kind not handed on yet is
     // dropped for it.
@@ -36,24 +41,30 @@ public:
     bool pending() const;
 
 private:
-    // One kind of list: its lines, how far they are parsed, the rows so far.
+    // One kind of list: its lines, how far they are parsed, the rows so
+    // far, then their sort.
     template <typename Row>
     struct Pending {
         bool waiting = false;
         QStringList lines;
         int parsed = 0;
         QList<Row> rows;
+        enum class Stage { parsing, sorting, ordering, ready } stage = Stage::parsing;
+        IcsRowSort sort;
         void start(const QStringList& whole);
         void clear();
-        // Parses until the clock has run sliceNs; true when every line is.
-        template <typename Parse>
-        bool parse(const QElapsedTimer& clock, Parse parseLine);
+        // Parses, then sorts, until the clock has run sliceNs; true when the
+        // rows are ready in their order.
+        template <typename Parse, typename Order>
+        bool work(const QElapsedTimer& clock, Parse parseLine, const Order& order);
     };
 
     void slice();
 
     std::function<bool()> inputWaiting;
+    GamesOrder gamesOrder;
     GamesLanded gamesLanded;
+    PlayersOrder playersOrder;
     PlayersLanded playersLanded;
     QTimer timer;
     Pending<IcsGame> games;

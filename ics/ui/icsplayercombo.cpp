@@ -33,8 +33,12 @@ private:
 
 }  // namespace
 
-void fillServerPlayers(QComboBox* box, const QList<IcsPlayer>& players, int currentRow)
+void fillServerPlayers(QComboBox* box, const QString& current)
 {
+    // The row is known only once the choices are made: passed beside them
+    // as an argument it could be read first.
+    int currentRow = -1;
+    const QList<IcsPlayer> players = icsMng.playerChoices(current, &currentRow);
     // The box deletes its old model, whose parent it is.
     box->setModel(new PlayerChoiceModel(players, box));
     if (currentRow >= 0) box->setCurrentIndex(currentRow);

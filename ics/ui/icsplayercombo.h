@@ -3,10 +3,9 @@
 // item's data) through a model over the list itself: a 10,000-player list
 // made into items, even in one model change, took tens of milliseconds of
 // the GUI thread at every refresh.
-#include <QList>
-
-#include "ics/core/icsrecords.h"
-
 class QComboBox;
+class QString;
 
-void fillServerPlayers(QComboBox* box, const QList<IcsPlayer>& players, int currentRow);
+// The players list of icsMng, the current handle chosen (added last when no
+// player has it).
+void fillServerPlayers(QComboBox* box, const QString& current);

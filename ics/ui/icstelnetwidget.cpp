@@ -87,17 +87,28 @@ void IcsTelnetWidget::addText(const char* msg, int count)
     // The text ends at the first NUL.
     int n = 0;
     while (n < count && msg[n] != '\0') n++;
+    queue(QLatin1String(msg, n));
+}
+
+template <typename Text>
+void IcsTelnetWidget::queue(const Text& text)
+{
     // Each read is a paragraph of its own, as if appended at once; a busy
     // server's reads are shown together a moment later.
     if (!pending.isEmpty()) {
         pending += '\n';
         pendingLines++;
     }
-    const QLatin1String text(msg, n);
     pending += text;
     pendingLines += int(std::count(text.begin(), text.end(), '\n'));
     if (pendingLines > 2 * maxBlocks) trimPending();
-    if (!flushTimer.isActive()) flushTimer.start();
+    if (!flushTimer.isActive() && isVisible()) flushTimer.start();
+}
+
+void IcsTelnetWidget::showEvent(QShowEvent* event)
+{
+    BasicWidget::showEvent(event);
+    flushPending();
 }
 
 void IcsTelnetWidget::trimPending()
@@ -113,7 +124,9 @@ void IcsTelnetWidget::trimPending()
 void IcsTelnetWidget::flushPending()
 {
     flushTimer.stop();
-    if (pending.isEmpty()) return;
+    // A hidden log (another tab in front) keeps its last blocks until it
+    // is shown: laying out a full log took a millisecond at every burst.
+    if (pending.isEmpty() || !isVisible()) return;
     if (pendingLines >= maxBlocks) trimPending();
     const bool whole = pendingLines >= maxBlocks - 1;
     const QString text = pending;
@@ -143,13 +156,23 @@ void IcsTelnetWidget::append(const QString& msg, bool html)
 
 void IcsTelnetWidget::addText(const QString& msg)
 {
+    if (!isVisible()) {
+        queue(msg);
+        return;
+    }
     flushPending();
     append(msg, false);
 }
 
 void IcsTelnetWidget::addHtml(const QString& msg)
 {
-    flushPending();
+    // Markup cannot wait among the plain text: the text goes in first.
+    if (!pending.isEmpty()) {
+        const QString text = pending;
+        pending.clear();
+        pendingLines = 0;
+        append(text, false);
+    }
     append(msg, true);
 }
 

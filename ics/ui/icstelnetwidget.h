@@ -38,7 +38,11 @@ private:
         MemComboBox* comboBox = nullptr;
     } ui;
 
+    void showEvent(QShowEvent* event) override;
     void buildForm();
+    // Server text and commands wait here to be shown together.
+    template <typename Text>
+    void queue(const Text& text);
     void flushPending();
     void trimPending();
     void append(const QString& msg, bool html);

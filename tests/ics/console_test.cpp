@@ -1,6 +1,7 @@
 // The raw console (the Log tab): server text as it comes, shown in bursts
 // but in order with the panel's commands, cut at a NUL, at most 1000 blocks;
-// status lines; typed commands.
+// status lines; typed commands; behind another tab, laid out once shown.
+#include <QTabWidget>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,39 @@ TEST_F(IcsConsole, AFloodKeepsTheLast1000Blocks)
     console->addText("after", 5);
     EXPECT_TRUE(waitFor([&] { return text().endsWith("row 5999\nafter"); }, 5000));
     EXPECT_EQ(blocks(), IcsTelnetWidget::maxBlocks);
+}
+
+TEST_F(IcsConsole, BehindAnotherTabTheTextWaitsAndShowsTheSameWhenTheTabIsOpened)
+{
+    // The dock's Log tab behind its Control tab.
+    QTabWidget tabs;
+    auto* front = new QWidget;
+    auto* behind = new IcsTelnetWidget;
+    tabs.addTab(front, "Control");
+    tabs.addTab(behind, "Log");
+    tabs.show();
+    auto feed = [](IcsTelnetWidget* log) {
+        for (int read = 0; read < 300; read++) {
+            QByteArray chunk;
+            for (int line = 0; line < 20; line++) chunk += "row " + QByteArray::number(read * 20 + line) + "\n";
+            chunk.chop(1);
+            log->addText(chunk.constData(), chunk.size());
+            if (read == 150) log->addText(QStringLiteral("> games /s"));
+        }
+        log->addText("fics% ", 6);
+    };
+    feed(console.get());
+    feed(behind);
+    const auto* hidden = behind->findChild<PlainTextLog*>("plainTextEdit");
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(hidden->toPlainText().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return text().endsWith("fics% "); }, 5000));
+    tabs.setCurrentIndex(1);
+    EXPECT_EQ(hidden->toPlainText(), text());
+    EXPECT_EQ(hidden->document()->blockCount(), IcsTelnetWidget::maxBlocks);
+    // Shown, it follows again.
+    behind->addText("after", 5);
+    EXPECT_TRUE(waitFor([&] { return hidden->toPlainText().endsWith("fics% \nafter"); }, 5000));
 }
 
 TEST_F(IcsConsole, StatusLinesOfAFailedConnectAndACommandTypedWhileDisconnected)

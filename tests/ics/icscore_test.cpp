@@ -1,12 +1,20 @@
 // The chess-server session's records and the server's lines read as values:
 // games rows, players lines, seeks, what each kind of line is, and the
-// state of seeks, shown games and results.
+// state of seeks, shown games and results, and the sort taken a step at a
+// time.
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "ics/core/icslines.h"
 #include "ics/core/icsmng.h"
+#include "ics/core/icsrowsort.h"
 
 using ics::LineKind;
 
@@ -112,6 +120,77 @@ TEST(IcsLines, WhatEachLineIs)
     EXPECT_EQ(creating.speed, "lightning");
     EXPECT_TRUE(ics::classifyLine("That seek is not available any more.", false, false).seekRefused);
     EXPECT_EQ(ics::classifyLine("Removing game 12 from observation list.", false, false).number, 12);
+}
+
+TEST(IcsLines, WhichLinesABoardLineMayGoBefore)
+{
+    // A board line read behind these may be handled first: each is a list's
+    // row or end, a bare prompt, or nothing a rule acts on.
+    const char* const waiting[] = {
+        "fics% ",
+        "  7 1424 GuestAB 1500 Someone [ br  2  12] 2:05 - 1:57 (39-39) W: 11",
+        "93 1424 GuestAB 1500 Someone [ br  2  12] 2:05 - 1:57 (Exam. 39-39) W: 11",
+        "  2 games displayed (of 2).",
+        "1803.Fred(U)   1702 Bob           1500 Carol",
+        "++++.GuestAB(U) ----.Other",
+        "fics% 12 players displayed (of 321).",
+        "-- 3 more",
+    };
+    // These keep their place: games, seeks, notices, chat, replies.
+    const char* const inOrder[] = {
+        "<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR W -1 1 1 1 1 0 7 A B 1 5 0 39 39 "
+        "300 300 1 none (0:00) none 0 0 0",
+        "Tester (1834) seeking 5 2 rated blitz (\"play 12\" to respond)",
+        "1834 seeking 5 2 rated blitz (\"play 12\" to respond)",
+        "5 That seek is not available any more.",
+        "{Game 7 (A vs. B) Creating rated blitz match.}",
+        "{Game 7 (A vs. B) A resigns} 0-1",
+        "fics% {Game 7 (A vs. B) A resigns} 0-1",
+        "Removing game 7 from observation list.",
+        "Match request does not fit formula for Bob:",
+        "Tester tells you: 5 moves",
+        "Illegal move (e2e5).",
+        "login: ",
+        "Press return to enter the server as \"GuestAB\": ",
+    };
+    for (const char* line : waiting) {
+        EXPECT_TRUE(ics::mayWaitForLaterBoards(line)) << line;
+        for (bool games : {false, true})
+            for (bool players : {false, true}) {
+                const LineKind kind = ics::classifyLine(line, games, players).kind;
+                EXPECT_TRUE(kind == LineKind::ignored || kind == LineKind::gamesRow || kind == LineKind::gamesListEnd ||
+                            kind == LineKind::playersLine || kind == LineKind::playersListEnd)
+                    << line;
+            }
+    }
+    for (const char* line : inOrder) EXPECT_FALSE(ics::mayWaitForLaterBoards(line)) << line;
+}
+
+TEST(IcsRowSort, StepByStepGivesTheStableSortsOrder)
+{
+    std::mt19937 random(74);
+    for (int rows : {0, 1, 2, IcsRowSort::runLength - 1, IcsRowSort::runLength, IcsRowSort::runLength + 1, 1000,
+                     3 * IcsRowSort::runLength + 17, 10000}) {
+        // Few keys, so equal rows must keep their order.
+        std::vector<int> keys(static_cast<size_t>(rows));
+        for (int& k : keys) k = int(random() % 50);
+        const auto less = [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; };
+        std::vector<int> expected(static_cast<size_t>(rows));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), less);
+        IcsRowSort whole, stepped;
+        whole.start(rows, less);
+        whole.finish();
+        EXPECT_EQ(whole.order(), expected) << rows;
+        // A budget already spent: one step per call.
+        stepped.start(rows, less);
+        QElapsedTimer clock;
+        clock.start();
+        int calls = 1;
+        while (!stepped.run(clock, 0)) calls++;
+        EXPECT_EQ(stepped.order(), expected) << rows;
+        if (rows > 2 * IcsRowSort::runLength) EXPECT_GT(calls, rows / IcsRowSort::runLength) << rows;
+    }
 }
 
 TEST(IcsSeeks, ParsingTheSeekLine)

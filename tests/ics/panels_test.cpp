@@ -175,6 +175,30 @@ TEST_F(IcsPanels, ChatLinesThatAreNotSent)
     EXPECT_EQ(sent, (QStringList{"tell Gina hello", "shout hi all"}));
 }
 
+TEST_F(IcsPanels, TheChosenRecipientStaysChosenWhenANewPlayersListLands)
+{
+    players({"1803.Fred(U)          1702 Bob"});
+    auto type = child<QComboBox>("chatTypeComboBox");
+    auto recipient = child<QComboBox>("chatPlayerComboBox");
+    type->setCurrentText("tell");
+    recipient->setCurrentIndex(recipient->findData("Bob"));
+    ASSERT_EQ(recipient->currentText(), "Bob, 1702");
+    // Bob is in the new list with another rating; a typed handle stays too.
+    players({"1803.Fred(U)          1750 Bob              1500.Carl"});
+    EXPECT_EQ(recipient->count(), 3);
+    EXPECT_EQ(recipient->currentData().toString(), "Bob");
+    EXPECT_EQ(recipient->currentText(), "Bob, 1750");
+    recipient->setCurrentIndex(-1);
+    recipient->setEditText("Gina, 1900");
+    players({"1803.Fred(U)          1750 Bob"});
+    EXPECT_EQ(recipient->count(), 3);
+    EXPECT_EQ(recipient->currentData().toString(), "Gina");
+    sent.clear();
+    child<QLineEdit>("chatLineEdit")->setText("hello");
+    emit child<QLineEdit>("chatLineEdit")->returnPressed();
+    EXPECT_EQ(sent, (QStringList{"tell Gina hello"}));
+}
+
 TEST_F(IcsPanels, TheGamesTableMarksPrivatePlayedAndWatchedGames)
 {
     icsMng.gameList = {IcsGame(11, "Tester", "Rival", "pbr  2  12", 1500, 0, 3),

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +37,17 @@ class GamePanel : public IcsCtrlWidget {
 public:
     using IcsBasicCtrlWidget::gameListing;
     using IcsBasicCtrlWidget::loginPhase;
-    using IcsBasicCtrlWidget::processLine;
+    using IcsBasicCtrlWidget::playerListing;
+    using IcsBasicCtrlWidget::requestUpdateInfo;
     using IcsBasicCtrlWidget::sessionActive;
     using IcsBasicCtrlWidget::timerId;
+    void processLine(const QString& line) override
+    {
+        // The lines in the order they are handled, with the list state then.
+        handled << QStringLiteral("%1%2").arg(gameListing ? "L " : "").arg(line.left(10));
+        IcsCtrlWidget::processLine(line);
+    }
+    QStringList handled;
 };
 
 const char fixtureLine[] =
@@ -148,6 +158,80 @@ TEST_F(IcsServerGame, ABoardLineReadAfterALongListIsHandledBeforeTheListIsParsed
     ASSERT_TRUE(icstest::landLists(*panel));
     EXPECT_EQ(icsMng.gameList.size(), 5000);
     EXPECT_EQ(icsMng.gameList.first().gameNumber, 1);
+}
+
+TEST_F(IcsServerGame, ABoardLineGoesBeforeTheListTextReadAheadOfItAndNothingElse)
+{
+    offline();
+    playAs("<Human>");
+    const QByteArray rows = "  3 1424 GuestAB 1500 Someone [ br  2  12] 2:05 - 1:57 (39-39) W: 11\n"
+                            "  4 1424 GuestCD 1500 Other [ br  2  12] 2:05 - 1:57 (39-39) W: 11\n";
+    const QByteArray end = "\n  2 games displayed (of 2).\nfics% ";
+    const QByteArray board = QByteArray(fixtureLine) + "\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* order;   // first 10 characters, "L " while the list arrives
+    } cases[] = {
+        {"behind a list and its prompt", rows + end + board,
+         "L <12> rnbqk|L   3 1424 G|L   4 1424 G|L   2 games |fics% "},
+        // The notice ends game 7 before its board line makes it again.
+        {"behind a notice of its game", rows + "{Game 7 (Tester vs. Rival) Rival resigns} 1-0\n" + board + end,
+         "L   3 1424 G|L   4 1424 G|L {Game 7 (T|L <12> rnbqk|L   2 games |fics% "},
+        {"behind chat", rows + "Rival says: 3 2 1\n" + board + end,
+         "L   3 1424 G|L   4 1424 G|L Rival says|L <12> rnbqk|L   2 games |fics% "},
+    };
+    for (const Case& c : cases) {
+        gameMng.removeAllGames();
+        icsMng.showing_clear(7);
+        panel->handled.clear();
+        panel->gameListing = true;
+        // Every way the text can arrive: at once, or a read per byte.
+        for (int cut : {int(c.text.size()), 1}) {
+            if (cut == 1) {
+                gameMng.removeAllGames();
+                icsMng.showing_clear(7);
+                panel->handled.clear();
+                panel->gameListing = true;
+            }
+            for (int at = 0; at < c.text.size(); at += cut)
+                panel->hasText(c.text.constData() + at, std::min(cut, int(c.text.size()) - at));
+            ASSERT_TRUE(icstest::landLists(*panel)) << c.name;
+            EXPECT_EQ(panel->handled.join('|').toStdString(), c.order) << c.name << ", cut " << cut;
+            EXPECT_EQ(icsMng.gameList.size(), 2) << c.name;
+            EXPECT_NE(shownGame(7), nullptr) << c.name;
+        }
+    }
+}
+
+TEST_F(IcsServerGame, ANewListRequestFindsTheLastListReadWhole)
+{
+    offline();
+    panel->gameListing = true;
+    const QByteArray text = "  3 1424 GuestAB 1500 Someone [ br  2  12] 2:05 - 1:57 (39-39) W: 11\n"
+                            "  2 games displayed (of 1).\n";
+    panel->hasText(text.constData(), text.size());
+    // The next request comes before the lines read were handled: they are
+    // the last list's, and the new one is still awaited.
+    panel->requestUpdateInfo();
+    ASSERT_TRUE(icstest::landLists(*panel));
+    EXPECT_EQ(icsMng.gameList.size(), 1);
+    EXPECT_TRUE(panel->gameListing);
+}
+
+TEST_F(IcsServerGame, APlayersListLandsInTheOrderItsTableShowsWhenItIsSorted)
+{
+    offline();
+    panel->playerListing = true;
+    const QByteArray text = "1500.Carol   1803.Fred(U)   1702.Bob\n 3 players displayed (of 3).\n";
+    panel->hasText(text.constData(), text.size());
+    ASSERT_TRUE(panel->listsPending());
+    // Sorted by name as it lands; the user sorts by rating meanwhile.
+    child<QTableView>("playerTableView")->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    ASSERT_TRUE(icstest::landLists(*panel));
+    QStringList names;
+    for (const IcsPlayer& p : icsMng.playerList) names << p.name;
+    EXPECT_EQ(names, (QStringList{"Fred", "Bob", "Carol"}));
 }
 
 TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks)

@@ -267,6 +267,23 @@ TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedAndTheNextLineStillCounts)
     EXPECT_FALSE(chatText().contains("xxxx"));
 }
 
+TEST_F(IcsSession, TheChallengeDialogOpensOnThePlayerItWasAskedFor)
+{
+    icsMng.playerList = {IcsPlayer{"Alice", "", 1500}, IcsPlayer{"Tester", "", 1834}, IcsPlayer{"Zoe", "C", 1600}};
+    for (const char* player : {"Tester", "Zoe", "Nobody"}) {
+        IcsChallengeDlg dlg(player, nullptr);
+        dlg.findChild<QRadioButton*>("challengeRadioButton")->click();
+        dlg.findChild<QCheckBox*>("ratedCheckBox")->setChecked(false);
+        dlg.findChild<QSpinBox*>("timeSpinBox")->setValue(5);
+        dlg.findChild<QSpinBox*>("incrementSpinBox")->setValue(2);
+        dlg.findChild<QRadioButton*>("anyRadioButton")->setChecked(true);
+        dlg.findChild<QCheckBox*>("rangeCheckBox")->setChecked(false);
+        dlg.findChild<QLineEdit*>("formulaLineEdit")->clear();
+        EXPECT_EQ(dlg.getCmdString().cmd, QStringLiteral("match %1 unrated 5 2").arg(player)) << player;
+    }
+    icsMng.playerList.clear();
+}
+
 TEST_F(IcsSession, ChallengeAndSeekCommandsAndTheAutomaticSeekPeriod)
 {
     struct Case {

@@ -10,6 +10,8 @@
 
 #include "common/guiapp.h"
 #include "ics/ui/icscolumnsizer.h"
+#include "ics/core/icslines.h"
+#include "ics/core/icsmng.h"
 #include "ics/ui/icslistlanding.h"
 #include "mockserver.h"
 
@@ -112,11 +114,12 @@ TEST(IcsTableRefresh, ListsLandAfterTheTextInTheServersOrderTheNewestOfEachKind)
     QList<IcsGame> games;
     QList<IcsPlayer> players;
     IcsListLanding lists(
-        [&] { return waiting; },
+        [&] { return waiting; }, {},
         [&](const QList<IcsGame>& g) {
             landed << "games";
             games = g;
         },
+        {},
         [&](const QList<IcsPlayer>& p) {
             landed << "players";
             players = p;
@@ -147,6 +150,33 @@ TEST(IcsTableRefresh, ListsLandAfterTheTextInTheServersOrderTheNewestOfEachKind)
     waitFor([] { return false; }, 50);
     EXPECT_TRUE(landed.isEmpty());
     EXPECT_FALSE(lists.pending());
+}
+
+TEST(IcsTableRefresh, ALongListLandsInItsTablesOrderSortedASliceAtATime)
+{
+    qvgtest::ensureGuiApp();
+    QStringList lines;
+    for (int i = 0; i < 4000; i++)
+        lines << QStringLiteral("%1.Player%2(U)  %3.guest%4").arg(1000 + i * 7919 % 1500).arg(i).arg(1200 + i % 3).arg(i);
+    int slices = 0;
+    QList<IcsPlayer> landed;
+    IcsListLanding lists(
+        [&] {
+            slices++;
+            return false;
+        },
+        {}, [](const QList<IcsGame>&) {},
+        [](const QList<IcsPlayer>& rows) { return IcsMng::playerOrder(rows, 1, Qt::DescendingOrder); },
+        [&](const QList<IcsPlayer>& rows) { landed = rows; });
+    lists.addPlayers(lines);
+    ASSERT_TRUE(waitFor([&] { return !lists.pending(); }, 20000));
+    // The order a table click gives the same list at once.
+    IcsMng mng;
+    for (const QString& line : lines) mng.playerList += ics::parsePlayersLine(line);
+    mng.player_sort(1, Qt::DescendingOrder);
+    ASSERT_EQ(landed.size(), 8000);
+    for (int i = 0; i < landed.size(); i++) ASSERT_EQ(landed.at(i).name, mng.playerList.at(i).name) << i;
+    EXPECT_GT(slices, 2);
 }
 
 }  // namespace
