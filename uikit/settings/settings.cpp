@@ -78,6 +78,9 @@ const KeyRow keyRows[] = {
 #undef SETTINGS_KEY
 #undef SETTINGS_SPECIAL
 };
+#undef NOCLAMP
+#undef CLAMP
+#undef FONTCLAMP
 
 
 const char* const secretPrefix = "settings:";

@@ -28,6 +28,8 @@ const ThemeRow themeRows[] = {
 #include "uikit/settings/themekeys.def"
 #undef THEME_KEY
 };
+#undef NOCLAMP
+#undef CLAMP
 
 const char* const encryptGroup = "Encryption";
 const char* const langGroup = "LangStrings";
