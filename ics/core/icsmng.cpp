@@ -211,6 +211,26 @@ IcsShowingGame IcsMng::showing_getWithGameIdNumber(int idNumber)
     return IcsShowingGame();
 }
 
+std::optional<IcsShowingGame> IcsMng::showing_find(int gameNumber)
+{
+    QMutexLocker lock(&showingMutex);
+    auto it = showingMap.constFind(gameNumber);
+    if (it == showingMap.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void IcsMng::showing_add(const IcsShowingGame& record)
+{
+    QMutexLocker lock(&showingMutex);
+    showingMap.insert(record.gameNumber, record);
+}
+
+QList<int> IcsMng::showing_numbers()
+{
+    QMutexLocker lock(&showingMutex);
+    return showingMap.keys();
+}
+
 IcsPlayer IcsMng::player_at(int row)
 {
     QMutexLocker lock(&playerMutex);

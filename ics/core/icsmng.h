@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <optional>
+
 #include "ics/core/icsrecords.h"
 #include "ics/core/icsrowsort.h"
 
@@ -35,6 +37,10 @@ public:
     int showing_clear(int gameNumber);
     bool showing_remove(int gameNumber);
     IcsShowingGame showing_getWithGameIdNumber(int idNumber);
+    // Each locks the map itself, so window code holds no lock of ours.
+    std::optional<IcsShowingGame> showing_find(int gameNumber);
+    void showing_add(const IcsShowingGame& record);
+    QList<int> showing_numbers();
 
     // ---- players and games (GUI thread) ----
     IcsPlayer player_at(int row);

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMutexLocker>
 #include <QTimer>
 
 #include "core/board/boardcore.h"
@@ -312,14 +311,9 @@ void IcsBasicCtrlWidget::onActionDraw()
 void IcsBasicCtrlWidget::onActionResign()
 {
     if (!telnet || !telnet->isConnected() || icsMng.seekingState != 3 || icsMng.playingGameNumber <= 0) return;
-    int idNumber = -1;
-    {
-        QMutexLocker lock(&icsMng.showingMutex);
-        auto it = icsMng.showingMap.constFind(icsMng.playingGameNumber);
-        if (it == icsMng.showingMap.constEnd()) return;
-        idNumber = it->gameIdNumber;
-    }
-    quorvel::Game* game = gameMng.getGameWithIdNumber(idNumber);
+    const std::optional<IcsShowingGame> shown = icsMng.showing_find(icsMng.playingGameNumber);
+    if (!shown) return;
+    quorvel::Game* game = gameMng.getGameWithIdNumber(shown->gameIdNumber);
     if (!game || !game->getBoard()) return;
     const int plies = quorvel::plyCount(game->getBoard());
     bool resign = plies > 1;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMutexLocker>
 #include <QSpinBox>
 #include <QTimerEvent>
 
@@ -230,15 +229,9 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
         return false;
     }
     const Style12& b = *parsed;
-    IcsShowingGame shown;
-    bool known = false;
-    {
-        QMutexLocker lock(&icsMng.showingMutex);
-        auto it = icsMng.showingMap.constFind(b.gameNumber);
-        known = it != icsMng.showingMap.constEnd();
-        if (known) shown = *it;
-    }
+    const std::optional<IcsShowingGame> known = icsMng.showing_find(b.gameNumber);
     if (!known) return createServerGame(b);
+    const IcsShowingGame& shown = *known;
 
     Game* game = gameMng.getGameWithIdNumber(shown.gameIdNumber);
     if (!game || !game->getBoard()) return false;
@@ -276,7 +269,6 @@ bool IcsCtrlWidget::createServerGame(const Style12& b)
     const bool userSide = b.white == icsMng.userHandle || b.black == icsMng.userHandle;
     const bool playing = b.userPlays() && userSide && !icsMng.userHandle.isEmpty();
     {
-        QMutexLocker lock(&icsMng.showingMutex);
         IcsShowingGame record;
         record.gameNumber = b.gameNumber;
         record.gameIdx = gameIdx;
@@ -284,7 +276,7 @@ bool IcsCtrlWidget::createServerGame(const Style12& b)
         record.baseMinutes = b.baseMinutes;
         record.incrementSeconds = b.incrementSeconds;
         record.playing = playing;
-        icsMng.showingMap.insert(b.gameNumber, record);
+        icsMng.showing_add(record);
     }
     const std::string prefix = RemotePlayer::remoteNamePrefix;
     std::string white = prefix + b.white.toStdString();
@@ -381,12 +373,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
 
 void IcsCtrlWidget::endMirroredGames()
 {
-    QList<int> numbers;
-    {
-        QMutexLocker lock(&icsMng.showingMutex);
-        numbers = icsMng.showingMap.keys();
-    }
-    for (int number : numbers) {
+    for (int number : icsMng.showing_numbers()) {
         const int idNumber = icsMng.showing_clear(number);
         if (Game* game = idNumber > 0 ? gameMng.getGameWithIdNumber(idNumber) : nullptr) {
             game->onlineMode = 0;

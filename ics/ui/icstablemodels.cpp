@@ -1,7 +1,6 @@
 #include "ics/ui/icstablemodels.h"
 
 #include <QColor>
-#include <QMutexLocker>
 
 #include "core/base/enums.h"
 #include "engine/player/player.h"
@@ -26,10 +25,8 @@ QString timer(int minutes, int seconds)
 // The user's part in a shown game: 0 not shown, 1 watching, 2 playing.
 int shownAs(int gameNumber)
 {
-    QMutexLocker lock(&icsMng.showingMutex);
-    auto it = icsMng.showingMap.constFind(gameNumber);
-    if (it == icsMng.showingMap.constEnd()) return 0;
-    return it->playing ? 2 : 1;
+    const std::optional<IcsShowingGame> shown = icsMng.showing_find(gameNumber);
+    return !shown ? 0 : shown->playing ? 2 : 1;
 }
 
 }  // namespace

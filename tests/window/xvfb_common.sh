@@ -66,7 +66,11 @@ no_dialog() { ! dialog_id >/dev/null; }
 focus_main() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
 
 wait_main_window() {
-  wait_for 60 has_window || fail "no window"
+  if ! wait_for 60 has_window; then
+    if kill -0 "$pid" 2>/dev/null; then echo "the program runs without a window" >&2; else echo "the program has ended" >&2; fi
+    tail -n 20 "$work/err.txt" >&2 2>/dev/null || true
+    fail "no window"
+  fi
   wid=$(window_id)
   focus_main
 }
