@@ -78,7 +78,13 @@ bool runUntil(const std::function<bool()>& condition, int boundMs)
         if (condition()) loop.quit();
     });
     poll.start(1);
-    QTimer::singleShot(boundMs, &loop, &QEventLoop::quit);
+    // A timer of this call's own: a single-shot one stays registered until
+    // it fires, and the thousands left by the page-by-page scroll made every
+    // timer of the window's thread slower for the steps after it.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(boundMs);
     loop.exec();
     return condition();
 }

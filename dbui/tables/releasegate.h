@@ -11,7 +11,7 @@ namespace ReleaseGate {
 class Hold {
 public:
     Hold();
-    // The last Hold frees what was kept, on its own thread.
+    // The last Hold hands what was kept to the releasing thread.
     ~Hold();
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -19,9 +19,10 @@ public:
 
 bool shut();
 
-// Frees what while the gate is shut later, when it opens (the models' row
-// caches, let go of on the GUI thread before an open starts); at once when
-// it is open. What is kept must be safe to free on any thread.
+// Frees what on a thread of the gate's own, never the caller's: a model's
+// full row cache is a few hundred thousand values, some 200 ms to free on
+// the window's thread after a long session. While the gate is shut it waits
+// for the gate to open. What is kept must be safe to free on any thread.
 void keep(std::shared_ptr<void> what);
 
 }  // namespace ReleaseGate

@@ -7,7 +7,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -423,7 +426,38 @@ TEST_F(TablesSmallDb, CachedRowsLetGoDuringAnOpenGoWhenTheOpenIsDone)
     EXPECT_EQ(t.model->rowCount(), 0);
     EXPECT_FALSE(shared.isDetached());
     hold.reset();
-    EXPECT_TRUE(shared.isDetached());
+    EXPECT_TRUE(waitUntil([&] { return shared.isDetached(); }, 10000));
+}
+
+// What the gate keeps is freed on a thread of its own, never on the one that
+// lets it go or opens the gate (the window's: a full row cache after a long
+// session took some 200 ms there), and not while the gate is shut.
+TEST(ReleaseGateTest, WhatIsKeptIsFreedOffTheCallersThread)
+{
+    struct Marker {
+        Marker(std::atomic<bool>& freed, std::thread::id& where) : freed(freed), where(where) {}
+        ~Marker()
+        {
+            where = std::this_thread::get_id();
+            freed = true;
+        }
+        std::atomic<bool>& freed;
+        std::thread::id& where;
+    };
+    for (const bool shutFirst : {true, false}) {
+        SCOPED_TRACE(shutFirst ? "kept while an open is under way" : "let go with the gate open");
+        std::atomic<bool> freed{false};
+        std::thread::id where;
+        auto hold = shutFirst ? std::make_unique<ReleaseGate::Hold>() : nullptr;
+        ReleaseGate::keep(std::make_shared<Marker>(freed, where));
+        if (hold) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(freed.load());
+            hold.reset();
+        }
+        ASSERT_TRUE(waitUntil([&] { return freed.load(); }, 10000));
+        EXPECT_NE(where, std::this_thread::get_id());
+    }
 }
 
 TEST_F(TablesSmallDb, AnUpdateRunsOnceAndTellsItsRows)
