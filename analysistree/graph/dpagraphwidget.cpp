@@ -83,55 +83,13 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
     lineColor = revertColor ? Qt::white : Qt::black;
     backgroundColor = revertColor ? Qt::black : Qt::white;
     gridColor = revertColor ? Qt::darkGray : Qt::lightGray;
+    const QRect clip = event->rect();
     QPainter painter(this);
-    const double ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
-    // Lines and marks go through pictures of at most tileSide squared, so
-    // stacked links can be read back and left out.
-    constexpr int tileSide = 2048;
-    const QRect exposed = event->rect();
-    for (int top = exposed.top(); top <= exposed.bottom(); top += tileSide) {
-        for (int left = exposed.left(); left <= exposed.right(); left += tileSide) {
-            const QRect tile(left, top, std::min(tileSide, exposed.right() - left + 1),
-                             std::min(tileSide, exposed.bottom() - top + 1));
-            paintTile(painter, tile, ratio);
-        }
-    }
-    auto pxOf = [&](int32_t x) { return x * scaleX + 60; };
-    painter.setFont(QFont("Helvetica", 12));
-    painter.setPen(lineColor);
-    if (g.root >= 0) {
-        const GraphLayout::Point& r = g.points[static_cast<size_t>(g.root)];
-        const double x = pxOf(r.x), y = r.y * scaleY + 20;
-        painter.drawText(QPointF(x - 4, y - 3), tr("root"));
-        painter.fillRect(QRect(int(x - 2), int(y - 2), 4, 4), Qt::red);
-    }
-    painter.drawText(QPointF(2, 26), tr("depth/nodes"));
-    const int last = std::min({maxDepth, g.deepestPly, GraphLayout::plyLimit - 1});
-    for (int i = 1; i <= last; ++i) {
-        painter.drawText(QPointF(2, i * g.plyGap * scaleY + 20), plyLabel(i, g.plyNodeCount[static_cast<size_t>(i)]));
-    }
-}
-
-void DPAGraphWidget::paintTile(QPainter& onWidget, const QRect& clip, double ratio)
-{
-    const GraphLayout& g = *layout;
-    // Whole device pixels a unit: the tile is drawn into a picture of its
-    // own, then copied; else straight on the widget.
-    QImage image;
-    QPainter offscreen;
-    QPainter* target = &onWidget;
-    if (ratio >= 1 && ratio == std::floor(ratio)) {
-        image = QImage(clip.size() * int(ratio), QImage::Format_ARGB32_Premultiplied);
-        if (!image.isNull()) {
-            image.setDevicePixelRatio(ratio);
-            offscreen.begin(&image);
-            offscreen.translate(-clip.topLeft());
-            target = &offscreen;
-        }
-    }
-    QPainter& painter = *target;
-    const QImage* readBack = target == &offscreen ? &image : nullptr;
     painter.fillRect(clip, backgroundColor);
+    // A picture in memory can be read back, so links stacked on pixels
+    // already drawn are left out.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QImage* readBack = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
     auto pxOf = [&](int32_t x) { return x * scaleX + 60; };
     auto pyOf = [&](int ply) { return double(ply * g.plyGap) * scaleY + 20; };
     if (showGrid) {
@@ -143,14 +101,14 @@ void DPAGraphWidget::paintTile(QPainter& onWidget, const QRect& clip, double rat
             painter.drawLine(60, y, int(g.maxX * scaleX + 60), y);
         }
     }
-    // The layout columns that can show in the tile, with a margin for
-    // rounding; the exact tests below decide.
+    // The layout columns that can show in the exposed ones, with a margin
+    // for rounding; the exact tests below decide.
     auto column = [](double x) { return int64_t(std::max(-1e12, std::min(1e12, x))); };
     const int64_t lo = column(std::floor((clip.left() - 60) / scaleX)) - 2;
     const int64_t hi = column(std::ceil((clip.right() - 58) / scaleX)) + 2;
-    // A link is drawn only when its box meets the tile; the index hands
-    // over the links of the rows in view near its columns. Equal links lie
-    // side by side there: a repeat is skipped.
+    // A link is drawn only when its box meets the exposed rectangle; the
+    // index hands over the links of the rows in view near its columns.
+    // Equal links lie side by side there: a repeat is skipped.
     std::vector<QLine> lines;
     auto drawLinks = [&](bool upward) {
         lines.clear();
@@ -167,7 +125,7 @@ void DPAGraphWidget::paintTile(QPainter& onWidget, const QRect& clip, double rat
                 if (lines.empty() || lines.back() != line) lines.push_back(line);
             }
         }
-        drawStackedLines(painter, readBack, clip, ratio, lines);
+        drawStackedLines(painter, readBack, clip, lines);
     };
     painter.setPen(lineColor);
     drawLinks(false);
@@ -197,9 +155,18 @@ void DPAGraphWidget::paintTile(QPainter& onWidget, const QRect& clip, double rat
         painter.drawRects(marks.data(), int(marks.size()));
         painter.setBrush(Qt::NoBrush);
     }
-    if (readBack) {
-        offscreen.end();
-        onWidget.drawImage(clip.topLeft(), image);
+    painter.setFont(QFont("Helvetica", 12));
+    painter.setPen(lineColor);
+    if (g.root >= 0) {
+        const GraphLayout::Point& r = g.points[static_cast<size_t>(g.root)];
+        const double x = pxOf(r.x), y = r.y * scaleY + 20;
+        painter.drawText(QPointF(x - 4, y - 3), tr("root"));
+        painter.fillRect(QRect(int(x - 2), int(y - 2), 4, 4), Qt::red);
+    }
+    painter.drawText(QPointF(2, 26), tr("depth/nodes"));
+    const int last = std::min({maxDepth, g.deepestPly, GraphLayout::plyLimit - 1});
+    for (int i = 1; i <= last; ++i) {
+        painter.drawText(QPointF(2, i * g.plyGap * scaleY + 20), plyLabel(i, g.plyNodeCount[static_cast<size_t>(i)]));
     }
 }
 

@@ -9,9 +9,7 @@
 
 #include "analysistree/graph/graphlayout.h"
 
-class QPainter;
 class QPixmap;
-class QRect;
 class TreeToolJobs;
 
 class DPAGraphWidget : public QWidget {
@@ -43,9 +41,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Background, grid, links and marks of one part of the exposed rectangle.
-    void paintTile(QPainter& onWidget, const QRect& tile, double ratio);
-
     TreeToolJobs& jobs;
     std::shared_ptr<const GraphLayout> layout;
     std::unique_ptr<QPixmap> copiedPixmap;

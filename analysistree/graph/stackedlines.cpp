@@ -4,6 +4,7 @@
 #include <QLine>
 #include <QPainter>
 #include <QRect>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +17,17 @@ namespace {
 constexpr int blockSide = 16;   // device pixels
 constexpr size_t firstBatch = 64, lastBatch = 4096;
 
-// Which blocks of the picture are its pen's colour throughout, as far as
-// the lines drawn so far were read back.
+// Which blocks of the device pixels under the clip are the pen's colour
+// throughout, as far as the lines drawn so far were read back.
 class Coverage {
 public:
-    Coverage(const QImage& image, QRgb ink, const QRect& tile, double ratio)
-        : image(image), ink(ink), tile(tile), ratio(ratio), columns((image.width() + blockSide - 1) / blockSide),
-          rows((image.height() + blockSide - 1) / blockSide), full(size_t(columns) * size_t(rows), 0),
-          touched(full.size(), 0), fullBefore(size_t(columns + 1) * size_t(rows + 1), 0)
+    // area: the clip in device pixels, within the image; a unit is scaleX
+    // by scaleY device pixels, the widget's 0, 0 at offset.
+    Coverage(const QImage& image, QRgb ink, const QRect& area, QPointF scale, QPointF offset)
+        : image(image), ink(ink), area(area), scale(scale), offset(offset - QPointF(area.topLeft())),
+          columns((area.width() + blockSide - 1) / blockSide), rows((area.height() + blockSide - 1) / blockSide),
+          full(size_t(columns) * size_t(rows), 0), touched(full.size(), 0),
+          fullBefore(size_t(columns + 1) * size_t(rows + 1), 0)
     {
     }
 
@@ -85,11 +89,11 @@ private:
 
     Course courseOf(const QLine& l) const
     {
-        const double x1 = (l.x1() - tile.left()) * ratio, y1 = (l.y1() - tile.top()) * ratio;
-        const double x2 = (l.x2() - tile.left()) * ratio, y2 = (l.y2() - tile.top()) * ratio;
+        const double x1 = l.x1() * scale.x() + offset.x(), y1 = l.y1() * scale.y() + offset.y();
+        const double x2 = l.x2() * scale.x() + offset.x(), y2 = l.y2() * scale.y() + offset.y();
         Course c;
         // Two units wider on each side than any pen or rounding takes its pixels.
-        c.margin = 2 * ratio;
+        c.margin = 2 * std::max(scale.x(), scale.y()) + 1;
         c.steep = std::abs(y2 - y1) > std::abs(x2 - x1);
         c.a1 = c.steep ? y1 : x1;
         c.a2 = c.steep ? y2 : x2;
@@ -99,8 +103,8 @@ private:
             std::swap(c.a1, c.a2);
             std::swap(c.c1, c.c2);
         }
-        const int alongLimit = c.steep ? image.height() : image.width();
-        c.acrossLimit = c.steep ? image.width() : image.height();
+        const int alongLimit = c.steep ? area.height() : area.width();
+        c.acrossLimit = c.steep ? area.width() : area.height();
         c.slope = c.a2 == c.a1 ? 0 : (c.c2 - c.c1) / (c.a2 - c.a1);
         c.from = std::max(c.a1 - c.margin, 0.0);
         c.to = std::min(c.a2 + c.margin, alongLimit - 1.0);
@@ -132,8 +136,8 @@ private:
 
     bool inkThroughout(int b) const
     {
-        const int left = (b % columns) * blockSide, top = (b / columns) * blockSide;
-        const int right = std::min(left + blockSide, image.width()), bottom = std::min(top + blockSide, image.height());
+        const int left = area.left() + (b % columns) * blockSide, top = area.top() + (b / columns) * blockSide;
+        const int right = std::min(left + blockSide, area.right() + 1), bottom = std::min(top + blockSide, area.bottom() + 1);
         for (int y = top; y < bottom; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = left; x < right; ++x) {
@@ -145,8 +149,8 @@ private:
 
     const QImage& image;
     const QRgb ink;
-    const QRect tile;
-    const double ratio;
+    const QRect area;
+    const QPointF scale, offset;
     const int columns, rows;
     std::vector<uint8_t> full, touched;
     std::vector<int> fullBefore;   // full blocks above and left of each corner
@@ -155,14 +159,19 @@ private:
 
 }  // namespace
 
-void drawStackedLines(QPainter& painter, const QImage* image, const QRect& tile, double ratio,
-                      const std::vector<QLine>& lines)
+void drawStackedLines(QPainter& painter, const QImage* image, const QRect& clip, const std::vector<QLine>& lines)
 {
-    if (!image) {
+    const QTransform m = painter.deviceTransform();
+    const QImage::Format f = image ? image->format() : QImage::Format_Invalid;
+    const bool readable = (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) && m.type() <= QTransform::TxScale && m.m11() > 0 &&
+                          m.m22() > 0 && painter.pen().color().alpha() == 255;
+    const QRect area = readable ? m.mapRect(QRectF(clip)).toAlignedRect() & image->rect() : QRect();
+    if (area.isEmpty()) {
         painter.drawLines(lines.data(), int(lines.size()));
         return;
     }
-    Coverage coverage(*image, qPremultiply(painter.pen().color().rgba()), tile, ratio);
+    Coverage coverage(*image, qPremultiply(painter.pen().color().rgba()), area, QPointF(m.m11(), m.m22()),
+                      QPointF(m.dx(), m.dy()));
     std::vector<QLine> batch;
     size_t batchLimit = firstBatch;
     auto flush = [&] {

@@ -10,8 +10,7 @@ class QLine;
 class QPainter;
 class QRect;
 
-// painter paints image (its top-left pixel at the tile's top-left, ratio
-// device pixels a unit) in the colour of its pen; without an image every
-// line is drawn.
-void drawStackedLines(QPainter& painter, const QImage* image, const QRect& tile, double ratio,
-                      const std::vector<QLine>& lines);
+// Draws lines in the painter's pen, clipped to clip; image is the device
+// the painter paints (nullptr: one that cannot be read, where every line
+// is drawn).
+void drawStackedLines(QPainter& painter, const QImage* image, const QRect& clip, const std::vector<QLine>& lines);
