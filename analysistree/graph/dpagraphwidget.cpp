@@ -107,8 +107,8 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
     const int64_t lo = column(std::floor((clip.left() - 60) / scaleX)) - 2;
     const int64_t hi = column(std::ceil((clip.right() - 58) / scaleX)) + 2;
     // A link is drawn only when its box meets the exposed rectangle; the
-    // index hands over the links of the rows in view near its columns.
-    // Equal links lie side by side there: a repeat is skipped.
+    // index hands over the links of the rows in view near its columns. A
+    // link on the same pixels as the one before (siblings) is skipped.
     std::vector<QLine> lines;
     auto drawLinks = [&](bool upward) {
         lines.clear();

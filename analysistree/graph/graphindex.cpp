@@ -1,7 +1,5 @@
 #include "analysistree/graph/graphindex.h"
 
-#include <tuple>
-
 namespace {
 
 uint8_t bitsOf(uint32_t w)
@@ -39,10 +37,7 @@ void GraphIndex::build(const std::vector<GraphPoint>& points, const std::vector<
         const uint64_t key = cellKey(std::min(s.ply, t.ply), std::max(s.ply, t.ply), t.ply < s.ply, bitsOf(width));
         entries.push_back({key | uint32_t(span.left()), span});
     }
-    // Equal links side by side, so painting drops the repeats cheaply.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.key, a.span.from, a.span.to) < std::tie(b.key, b.span.from, b.span.to);
-    });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     cellList.clear();
     spanList.clear();
     spanList.reserve(entries.size());
