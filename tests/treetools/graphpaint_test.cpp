@@ -42,12 +42,15 @@ struct Target {
 };
 
 // Every link of the tree drawn one by one from the nodes' own layout fields.
-QImage plainDrawing(dpa::Tree& tree, const DPAGraphWidget& w, const QRect& region, bool inMemory)
+// In a picture of its own, or onto device with the region's top-left at at.
+QImage plainDrawing(dpa::Tree& tree, const DPAGraphWidget& w, const QRect& region, bool inMemory,
+                    QImage* device = nullptr, QPoint at = QPoint())
 {
     const GraphLayout& g = w.layoutResult();
-    Target target(inMemory, region.size());
-    QPainter p(target.device());
-    p.translate(-region.topLeft());
+    Target target(inMemory, device ? QSize(1, 1) : region.size());
+    QPainter p(device ? static_cast<QPaintDevice*>(device) : target.device());
+    if (device) p.setClipRect(QRect(at, region.size()));
+    p.translate(at - region.topLeft());
     const QColor line = w.revertColor ? Qt::white : Qt::black;
     const QColor grid = w.revertColor ? Qt::darkGray : Qt::lightGray;
     p.fillRect(region, w.revertColor ? Qt::black : Qt::white);
@@ -166,6 +169,14 @@ TEST_F(GraphPaintTest, EveryViewHasThePixelsOfAPlainDrawingOfTheTree)
             EXPECT_EQ(differingPixels(got, want), 0) << (inMemory ? "in memory" : "pixmap");
         }
         const QImage want = plainDrawing(*t, *w, region, true);
+        // Inside a larger picture, as a window's: the paint reads its own
+        // place, not the ink around it.
+        QImage window(region.size() + QSize(340, 290), QImage::Format_ARGB32_Premultiplied);
+        window.fill(w->revertColor ? Qt::white : Qt::black);
+        QImage plainWindow = window;
+        w->render(&window, QPoint(300, 250), QRegion(region));
+        plainDrawing(*t, *w, region, true, &plainWindow, QPoint(300, 250));
+        EXPECT_EQ(differingPixels(window, plainWindow), 0) << "inside a window";
         // Something of the tree is in every view.
         const QRgb ground = want.pixel(want.width() - 1, want.height() - 1);
         int ink = 0;
