@@ -7,9 +7,11 @@
 // export into a dict keyed by " hk " and pgn-extract reading the PGN export.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "analysistree/dialogs/dpaverifydlg.h"
 #include "analysistree/dialogs/treetooljobs.h"
 #include "analysistree/graph/dpagraphwidget.h"
+#include "analysistree/graph/graphlayout.h"
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
@@ -249,6 +252,20 @@ int runTreeTools(const std::vector<std::string>& args)
         paints.push_back(toolsMsSince(t0));
     }
     qvgbench::report("graph_paint_ms", qvgbench::median(paints));
+    {
+        // The view over the root, where the links of every ply cross, on a
+        // picture in memory as the window's own is.
+        const GraphLayout& g = widget->layoutResult();
+        const int rootX = g.root >= 0 ? int(g.points[static_cast<size_t>(g.root)].x * widget->scaleX + 60) : 0;
+        QImage screen(800, 600, QImage::Format_ARGB32_Premultiplied);
+        paints.clear();
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = ToolsClock::now();
+            widget->render(&screen, QPoint(), QRegion(std::max(0, rootX - 400), 0, 800, 600));
+            paints.push_back(toolsMsSince(t0));
+        }
+        qvgbench::report("graph_paint_root_ms", qvgbench::median(paints));
+    }
     probe.stop();
     qvgbench::report("gui_latency_ms_p99", probe.p99());
     qvgbench::report("gui_latency_ms_max", probe.max());

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QImage>
 #include <QLine>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -12,9 +14,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "analysistree/dialogs/treetooljobs.h"
+#include "analysistree/graph/stackedlines.h"
 #include "analysistree/tree/tree.h"
 #include "uikit/jobs/guithread.h"
 
@@ -81,8 +86,12 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
     const QRect clip = event->rect();
     QPainter painter(this);
     painter.fillRect(clip, backgroundColor);
-    auto px = [&](const GraphLayout::Point& p) { return p.x * scaleX + 60; };
-    auto py = [&](const GraphLayout::Point& p) { return p.y * scaleY + 20; };
+    // A picture in memory can be read back, so links stacked on pixels
+    // already drawn are left out.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QImage* readBack = device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    auto pxOf = [&](int32_t x) { return x * scaleX + 60; };
+    auto pyOf = [&](int ply) { return double(ply * g.plyGap) * scaleY + 20; };
     if (showGrid) {
         painter.setPen(gridColor);
         painter.setBrush(gridColor);
@@ -92,27 +101,31 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
             painter.drawLine(60, y, int(g.maxX * scaleX + 60), y);
         }
     }
-    // A link is drawn only when its box meets the exposed rectangle. A big
-    // tree puts many links on the same pixels, siblings one after another:
-    // such a repeat is skipped and the rest go to the painter in one call.
+    // The layout columns that can show in the exposed ones, with a margin
+    // for rounding; the exact tests below decide.
+    auto column = [](double x) { return int64_t(std::max(-1e12, std::min(1e12, x))); };
+    const int64_t lo = column(std::floor((clip.left() - 60) / scaleX)) - 2;
+    const int64_t hi = column(std::ceil((clip.right() - 58) / scaleX)) + 2;
+    // A link is drawn only when its box meets the exposed rectangle; the
+    // index hands over the links of the rows in view near its columns. A
+    // link on the same pixels as the one before (siblings) is skipped.
     std::vector<QLine> lines;
     auto drawLinks = [&](bool upward) {
         lines.clear();
-        for (const auto& link : g.links) {
-            const GraphLayout::Point& s = g.points[link.first];
-            const GraphLayout::Point& t = g.points[link.second];
-            if (s.ply > maxDepth || t.ply > maxDepth) continue;
-            const bool up = t.ply < s.ply;
-            if (upward ? !up : (showUpLines && up)) continue;
-            const int x1 = int(px(s)), y1 = int(py(s)), x2 = int(px(t)), y2 = int(py(t));
-            if (std::max(x1, x2) < clip.left() || std::min(x1, x2) > clip.right() ||
-                std::max(y1, y2) < clip.top() || std::min(y1, y2) > clip.bottom()) {
-                continue;
+        for (const GraphIndex::Cell& cell : g.index.cells()) {
+            if (cell.bottomPly > maxDepth) continue;
+            if (upward ? !cell.upward : (showUpLines && cell.upward)) continue;
+            const int y1 = int(pyOf(cell.parentPly())), y2 = int(pyOf(cell.childPly()));
+            if (std::max(y1, y2) < clip.top() || std::min(y1, y2) > clip.bottom()) continue;
+            const auto range = g.index.spans(cell, lo, hi);
+            for (const GraphIndex::Span* s = range.first; s != range.second; ++s) {
+                const int x1 = int(pxOf(s->from)), x2 = int(pxOf(s->to));
+                if (std::max(x1, x2) < clip.left() || std::min(x1, x2) > clip.right()) continue;
+                const QLine line(x1, y1, x2, y2);
+                if (lines.empty() || lines.back() != line) lines.push_back(line);
             }
-            const QLine line(x1, y1, x2, y2);
-            if (lines.empty() || lines.back() != line) lines.push_back(line);
         }
-        painter.drawLines(lines.data(), int(lines.size()));
+        drawStackedLines(painter, readBack, clip, lines);
     };
     painter.setPen(lineColor);
     drawLinks(false);
@@ -121,17 +134,21 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
         drawLinks(true);
     }
     if (showEvaluated) {
-        // Each mark's corner once: most of a big tree's marks share pixels.
-        std::vector<bool> marked(size_t(clip.width() + 2) * size_t(clip.height() + 2), false);
+        // A row's marks come by column, so marks on the same pixels follow
+        // each other and are drawn once.
         std::vector<QRect> marks;
-        for (const GraphLayout::Point& p : g.points) {
-            if (!p.evaluated || p.ply > maxDepth) continue;
-            const QRect mark(int(px(p) - 1), int(py(p) - 1), 2, 2);
-            if (!mark.intersects(clip)) continue;
-            const size_t at = size_t(mark.y() - clip.y() + 1) * size_t(clip.width() + 2) + size_t(mark.x() - clip.x() + 1);
-            if (marked[at]) continue;
-            marked[at] = true;
-            marks.push_back(mark);
+        const int lastRow = std::min(maxDepth, g.deepestPly);
+        for (int ply = 0; ply <= lastRow; ++ply) {
+            const int y = int(pyOf(ply) - 1);
+            if (y + 1 < clip.top() || y > clip.bottom()) continue;
+            const auto range = g.index.marks(ply, lo, hi);
+            const size_t rowStart = marks.size();
+            for (const int32_t* x = range.first; x != range.second; ++x) {
+                const QRect mark(int(pxOf(*x) - 1), y, 2, 2);
+                if (!mark.intersects(clip)) continue;
+                if (marks.size() > rowStart && marks.back() == mark) continue;
+                marks.push_back(mark);
+            }
         }
         painter.setPen(Qt::NoPen);
         painter.setBrush(evaluatedColor);
@@ -142,8 +159,9 @@ void DPAGraphWidget::paintEvent(QPaintEvent* event)
     painter.setPen(lineColor);
     if (g.root >= 0) {
         const GraphLayout::Point& r = g.points[static_cast<size_t>(g.root)];
-        painter.drawText(QPointF(px(r) - 4, py(r) - 3), tr("root"));
-        painter.fillRect(QRect(int(px(r) - 2), int(py(r) - 2), 4, 4), Qt::red);
+        const double x = pxOf(r.x), y = r.y * scaleY + 20;
+        painter.drawText(QPointF(x - 4, y - 3), tr("root"));
+        painter.fillRect(QRect(int(x - 2), int(y - 2), 4, 4), Qt::red);
     }
     painter.drawText(QPointF(2, 26), tr("depth/nodes"));
     const int last = std::min({maxDepth, g.deepestPly, GraphLayout::plyLimit - 1});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "analysistree/tree/treebasic.h"
 
@@ -57,21 +58,19 @@ void placeAll(dpa::Node* root, std::array<int, GraphLayout::plyLimit>& next)
     }
 }
 
-}  // namespace
-
-GraphLayout layoutTree(dpa::TreeBasic& tree)
+// False when nothing is to be drawn.
+bool placeUnderLock(dpa::TreeBasic& tree, GraphLayout& out, std::vector<std::pair<uint32_t, uint32_t>>& links)
 {
-    GraphLayout out;
     std::lock_guard<std::mutex> guard(tree.treeMutex);
     out.nodeCount = tree.nodeList.size();
-    if (tree.nodeList.empty() || !tree.root) return out;
+    if (tree.nodeList.empty() || !tree.root) return false;
     for (dpa::Node* n : tree.nodeList) {
         n->layoutX = 0;
         if (!placeable(n)) continue;
         out.deepestPly = std::max<int>(out.deepestPly, n->ply);
         ++out.plyNodeCount[n->ply];
     }
-    if (out.deepestPly == 0) return out;
+    if (out.deepestPly == 0) return false;
     tree.clearVisitedFlags();
     std::array<int, GraphLayout::plyLimit> next{};
     placeAll(tree.root, next);
@@ -86,7 +85,7 @@ GraphLayout layoutTree(dpa::TreeBasic& tree)
     if (out.maxX == 0) {
         // A single line: nothing is drawn, the drawing keeps its margins only.
         out.maxY = 0;
-        return out;
+        return false;
     }
     const int unit = std::max(1, std::min(4096 / out.maxX, 20));
     out.maxX = 0;
@@ -110,10 +109,21 @@ GraphLayout layoutTree(dpa::TreeBasic& tree)
         if (from < 0) continue;
         for (const dpa::MoveNode& c : tree.nodeList[i]->children) {
             const int32_t to = positionOf(c.node);
-            if (to >= 0) out.links.emplace_back(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+            if (to >= 0) links.emplace_back(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
         }
     }
     out.root = positionOf(tree.root);
+    return true;
+}
+
+}  // namespace
+
+GraphLayout layoutTree(dpa::TreeBasic& tree)
+{
+    GraphLayout out;
+    std::vector<std::pair<uint32_t, uint32_t>> links;   // parent, child (indexes into points)
+    if (!placeUnderLock(tree, out, links)) return out;
+    out.index.build(out.points, links, GraphLayout::plyLimit);
     out.drawn = true;
     return out;
 }

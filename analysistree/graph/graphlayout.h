@@ -5,8 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
+
+#include "analysistree/graph/graphindex.h"
 
 namespace dpa {
 class TreeBasic;
@@ -15,13 +16,9 @@ class TreeBasic;
 struct GraphLayout {
     static constexpr int plyLimit = 1024;   // plies 0-1023 are placed and counted
 
-    struct Point {
-        int32_t x = 0, y = 0;
-        uint16_t ply = 0;
-        bool evaluated = false;
-    };
-    std::vector<Point> points;                        // by node index; placed nodes only
-    std::vector<std::pair<uint32_t, uint32_t>> links; // parent, child (indexes into points)
+    using Point = GraphPoint;
+    std::vector<Point> points;   // by node index; placed nodes only
+    GraphIndex index;            // the links and evaluated marks for painting
     std::array<int, plyLimit> plyNodeCount{};
     int maxX = 0, maxY = 0, deepestPly = 0, plyGap = 50;
     size_t nodeCount = 0;   // nodes of the tree when laid out
@@ -30,5 +27,5 @@ struct GraphLayout {
 };
 
 // Writes layoutX and layoutY of the nodes and uses their visited marks,
-// under treeMutex.
+// under treeMutex; the index is built after the lock is let go.
 GraphLayout layoutTree(dpa::TreeBasic& tree);
