@@ -172,7 +172,7 @@ bool Node::propagateScoreFromChildren(bool sort)
     return false;
 }
 
-void Node::propagateScore(bool sort, uint32_t epoch)
+void Node::propagateScore(bool sort, uint32_t epoch, uint64_t* newlyScored)
 {
     std::vector<std::pair<Node*, size_t>> stack;
     stack.emplace_back(this, 0);
@@ -190,7 +190,10 @@ void Node::propagateScore(bool sort, uint32_t epoch)
             if (p->has(visited)) continue;
             p->set(visited);
         }
+        const bool unscored = p->score == ScoreNull;
         if (p->propagateScoreFromChildren(sort)) {
+            if (newlyScored && unscored && p->score != ScoreNull && !(p->flags & (closed | outOfLimit)))
+                ++*newlyScored;
             p->sortChildrenByScores();
             stack.emplace_back(p, 0);
         }

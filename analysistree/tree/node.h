@@ -93,8 +93,10 @@ public:
     bool propagateScoreFromChildren(bool sort);
     // Recomputes the parents towards the root; the caller holds the tree's
     // lock and has cleared `visited` on every node, or passes a fresh
-    // non-zero epoch, which marks by walkEpoch instead.
-    void propagateScore(bool sort, uint32_t epoch = 0);
+    // non-zero epoch, which marks by walkEpoch instead.  newlyScored, when
+    // given, counts the parents that got their first score and are neither
+    // ignored nor out of the limits (the status line's counts).
+    void propagateScore(bool sort, uint32_t epoch = 0, uint64_t* newlyScored = nullptr);
     void sortChildrenByScores();
 
     bool flag_canVisit();

@@ -34,6 +34,25 @@ void TreeBasic::append(Node* node)
     node->idx = static_cast<uint32_t>(nodeList.size());
     nodeList.push_back(node);
     nodeIndex[node->hashKey] = node;
+    _countNode(node, 1);
+}
+
+void TreeBasic::_countNode(const Node* n, int sign)
+{
+    if (n->flags & (Node::closed | Node::outOfLimit)) return;
+    const uint64_t step = sign > 0 ? 1 : ~uint64_t(0);   // unsigned wrap: -1
+    const bool evaluated = n->score != ScoreNull;
+    if (evaluated) statusCounts.evaluated += step;
+    if (n->children.empty()) {
+        statusCounts.leaves += step;
+        if (evaluated) statusCounts.evaluatedLeaves += step;
+    }
+}
+
+void TreeBasic::_recount()
+{
+    statusCounts = StatusCounts();
+    for (const Node* n : nodeList) _countNode(n, 1);
 }
 
 void TreeBasic::_deleteAll()
@@ -47,6 +66,7 @@ void TreeBasic::_deleteAll()
     computingCount = 0;
     evalCursor = 0;
     failures.clear();
+    statusCounts = StatusCounts();
     ++generation;
 }
 
@@ -105,7 +125,10 @@ int TreeBasic::limitFor(size_t n) const
 
 void TreeBasic::updateNodeInfo(bool propagate)
 {
-    if (!root) return;
+    if (!root) {
+        _recount();
+        return;
+    }
     bool anyScore = false;
     for (Node* n : nodeList) {
         if (n->oScore != ScoreNull) {
@@ -120,6 +143,7 @@ void TreeBasic::updateNodeInfo(bool propagate)
         n->clear(Node::bestLine);
         n->clear(Node::lowerPlyChild);
         n->ply = PlyUnknown;
+        n->height = 0;
     }
     root->ply = 0;
     root->updateNodeInfo();
@@ -131,11 +155,13 @@ void TreeBasic::updateNodeInfo(bool propagate)
     const std::vector<uint32_t> level = _levels();
     maxPly = 0;
     std::vector<std::vector<Node*>> byPly;
+    std::vector<Node*> unreached;
     for (Node* n : nodeList) {
         if (!n->has(Node::visited)) n->set(Node::unreachable);
         const uint32_t d = level[n->idx];
         if (d == UINT32_MAX) {
             quorvel::report(quorvel::ReportKind::info, "Node with no ply " + std::to_string(n->idx));
+            unreached.push_back(n);
             continue;
         }
         n->ply = static_cast<uint16_t>(std::min<uint32_t>(d, PlyUnknown - 1));
@@ -143,15 +169,27 @@ void TreeBasic::updateNodeInfo(bool propagate)
         if (byPly.size() <= d) byPly.resize(d + 1u);
         byPly[d].push_back(n);
     }
-    for (Node* n : nodeList) {
+    // Heights bottom up, unreachable nodes counted as the deepest, and the
+    // children of lower ply marked, in one pass over the children.
+    auto heightAndLowerPly = [](Node* n) {
+        uint16_t h = 0;
+        bool lower = false;
         for (const auto& c : n->children) {
-            if (c.node->ply < n->ply) {
-                n->set(Node::lowerPlyChild);
-                break;
-            }
+            h = std::max(h, c.node->height);
+            lower = lower || c.node->ply < n->ply;
         }
+        if (lower) n->set(Node::lowerPlyChild);
+        if (n->children.empty()) n->height = 1;
+        else if (h > 0) n->height = static_cast<uint16_t>(std::min<int>(h + 1, 65535));
+    };
+    for (Node* n : unreached) heightAndLowerPly(n);
+    for (size_t p = byPly.size(); p-- > 0;) {
+        for (Node* n : byPly[p]) heightAndLowerPly(n);
     }
-    if (!anyScore) return;
+    if (!anyScore) {
+        _recount();
+        return;
+    }
 
     // Bottom up by ply buckets.
     for (size_t p = byPly.size(); p-- > 0;) {
@@ -167,6 +205,7 @@ void TreeBasic::updateNodeInfo(bool propagate)
         }
     }
     if (propagate) setBestLine(root, std::set<Node*>());
+    _recount();
 }
 
 std::vector<uint32_t> TreeBasic::_levels()
@@ -216,34 +255,6 @@ void TreeBasic::_updateBestLine()
     setBestLine(root, std::set<Node*>());
 }
 
-void TreeBasic::updateHeights()
-{
-    if (!root) return;
-    // Unknown plies count as the largest.
-    std::vector<uint32_t> level = _levels();
-    uint32_t top = 0;
-    for (uint32_t& d : level) {
-        if (d != UINT32_MAX) top = std::max(top, d);
-    }
-    std::vector<std::vector<Node*>> byPly(top + 2u);
-    for (Node* n : nodeList) {
-        n->height = 0;
-        const uint32_t d = level[n->idx];
-        byPly[d == UINT32_MAX ? top + 1 : d].push_back(n);
-    }
-    for (size_t p = byPly.size(); p-- > 0;) {
-        for (Node* n : byPly[p]) {
-            if (n->children.empty()) {
-                n->height = 1;
-                continue;
-            }
-            uint16_t h = 0;
-            for (const auto& c : n->children) h = std::max(h, c.node->height);
-            if (h > 0) n->height = static_cast<uint16_t>(std::min<int>(h + 1, 65535));
-        }
-    }
-}
-
 void TreeBasic::limitNodes()
 {
     std::lock_guard<std::mutex> guard(treeMutex);
@@ -253,9 +264,12 @@ void TreeBasic::limitNodes()
 void TreeBasic::_limitNodes()
 {
     if (!root || !record) return;
+    // Counted in the same pass; the walk below corrects the nodes it marks.
+    statusCounts = StatusCounts();
     for (Node* n : nodeList) {
         n->clear(Node::outOfLimit);
         n->clear(Node::visited);
+        _countNode(n, 1);
     }
     if (record->expandingMode != 0) limitNode(root);
 }
@@ -271,9 +285,13 @@ void TreeBasic::limitNode(Node* start)
         for (size_t i = n->children.size(); i-- > 0;) {
             Node* c = n->children[i].node;
             if (i < limit) {
-                c->clear(Node::outOfLimit);
+                if (c->has(Node::outOfLimit)) {
+                    c->clear(Node::outOfLimit);
+                    _countNode(c, 1);
+                }
                 if (c->flag_canVisit()) stack.push_back(c);
-            } else {
+            } else if (!c->has(Node::outOfLimit)) {
+                _countNode(c, -1);
                 c->set(Node::outOfLimit);
             }
         }

@@ -96,8 +96,9 @@ public:
     size_t nodeCount() const { return nodeList.size(); }
 
     // ---- recomputation (under treeMutex) ----
+    // Plies, subtree sizes, heights, the lower-ply marks and (with scores)
+    // the propagated scores and limits, over the whole graph.
     void updateNodeInfo(bool propagate);
-    void updateHeights();
     void _limitNodes();
     void limitNodes();
     void limitNode(Node* node);
@@ -208,6 +209,18 @@ public:
     std::atomic<bool> lastSaveFailed{false};
     // Milliseconds the last save held treeMutex.
     std::atomic<int64_t> lastSaveLockMs{0};
+    // The status line's counts over the nodes not ignored and within the
+    // limits, kept by every change of a score, a child list or those marks
+    // (under treeMutex): a refresh reads them instead of the whole list.
+    struct StatusCounts {
+        uint64_t leaves = 0;
+        uint64_t evaluatedLeaves = 0;
+        uint64_t evaluated = 0;   // leaves and inner nodes
+    };
+    StatusCounts statusCounts;
+    // A node's share added (sign 1) or taken away (-1); the whole list.
+    void _countNode(const Node* node, int sign);
+    void _recount();
     // The evaluation resumes from here: nodes before it need no engine or
     // have one.  Moved back by everything that makes a node need a score.
     size_t evalCursor = 0;
