@@ -1,6 +1,7 @@
 #pragma once
 // One position of an analysis tree.  Positions are found by hash key, so a
 // node can have many parents and the graph can hold cycles (repetitions).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ public:
     };
 
     Node() = default;
+
+    // From the shared node pool (analysistree/tree/nodepool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     void insertChild(const quorvel::MoveFull& move, Node* child);
     // Parents stay sorted by address, without duplicates.

@@ -1,7 +1,6 @@
 #include "analysistree/tree/treebasic.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "analysistree/tree/treerecord.h"
 #include "core/board/boardcore.h"
@@ -130,7 +129,12 @@ void TreeBasic::updateNodeInfo(bool propagate)
         return;
     }
     bool anyScore = false;
-    for (Node* n : nodeList) {
+    const size_t count = nodeList.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The nodes lie apart: each is asked for ahead of its turn.
+        if (i + 16 < count) __builtin_prefetch(nodeList[i + 16], 1);
+        Node* n = nodeList[i];
+        n->idx = static_cast<uint32_t>(i);
         if (n->oScore != ScoreNull) {
             anyScore = true;
             if (n->children.empty()) {
@@ -151,14 +155,16 @@ void TreeBasic::updateNodeInfo(bool propagate)
     root->set(Node::visited);
 
     // Plies breadth first; a ply past the field's range still orders the
-    // bottom-up pass.
+    // bottom-up pass, which takes each ply's nodes in list order.
     const std::vector<uint32_t> level = _levels();
     maxPly = 0;
-    std::vector<std::vector<Node*>> byPly;
+    std::vector<size_t> plyStart;   // per ply, then its first place in byPly
     std::vector<Node*> unreached;
-    for (Node* n : nodeList) {
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 16 < count) __builtin_prefetch(nodeList[i + 16], 1);
+        Node* n = nodeList[i];
         if (!n->has(Node::visited)) n->set(Node::unreachable);
-        const uint32_t d = level[n->idx];
+        const uint32_t d = level[i];
         if (d == UINT32_MAX) {
             quorvel::report(quorvel::ReportKind::info, "Node with no ply " + std::to_string(n->idx));
             unreached.push_back(n);
@@ -166,11 +172,20 @@ void TreeBasic::updateNodeInfo(bool propagate)
         }
         n->ply = static_cast<uint16_t>(std::min<uint32_t>(d, PlyUnknown - 1));
         maxPly = std::max<uint32_t>(maxPly, d);
-        if (byPly.size() <= d) byPly.resize(d + 1u);
-        byPly[d].push_back(n);
+        if (plyStart.size() <= d + 1u) plyStart.resize(d + 2u, 0);
+        ++plyStart[d + 1];
     }
-    // Heights bottom up, unreachable nodes counted as the deepest, and the
-    // children of lower ply marked, in one pass over the children.
+    for (size_t p = 1; p < plyStart.size(); ++p) plyStart[p] += plyStart[p - 1];
+    std::vector<Node*> byPly(count - unreached.size());
+    {
+        std::vector<size_t> at(plyStart);
+        for (size_t i = 0; i < count; ++i) {
+            if (level[i] != UINT32_MAX) byPly[at[level[i]]++] = nodeList[i];
+        }
+    }
+
+    // Bottom up: heights (unreachable nodes count as the deepest), the
+    // children of lower ply, and with scores the propagation and limits.
     auto heightAndLowerPly = [](Node* n) {
         uint16_t h = 0;
         bool lower = false;
@@ -183,41 +198,39 @@ void TreeBasic::updateNodeInfo(bool propagate)
         else if (h > 0) n->height = static_cast<uint16_t>(std::min<int>(h + 1, 65535));
     };
     for (Node* n : unreached) heightAndLowerPly(n);
-    for (size_t p = byPly.size(); p-- > 0;) {
-        for (Node* n : byPly[p]) heightAndLowerPly(n);
-    }
-    if (!anyScore) {
-        _recount();
-        return;
-    }
-
-    // Bottom up by ply buckets.
-    for (size_t p = byPly.size(); p-- > 0;) {
-        for (Node* n : byPly[p]) {
-            if (n->isClosed() || n->children.empty()) continue;
-            n->propagateScoreFromChildren(propagate);
-            if (!propagate) continue;
-            const size_t limit = static_cast<size_t>(limitFor(n->children.size()));
-            for (size_t i = 0; i < n->children.size(); ++i) {
-                if (i < limit) n->children[i].node->clear(Node::outOfLimit);
-                else n->children[i].node->set(Node::outOfLimit);
-            }
+    for (size_t k = byPly.size(); k-- > 0;) {
+        if (k >= 16) __builtin_prefetch(byPly[k - 16]);
+        if (k >= 8) __builtin_prefetch(byPly[k - 8]->children.data());
+        Node* n = byPly[k];
+        heightAndLowerPly(n);
+        if (!anyScore || n->isClosed() || n->children.empty()) continue;
+        n->propagateScoreFromChildren(propagate);
+        if (!propagate) continue;
+        const size_t limit = static_cast<size_t>(limitFor(n->children.size()));
+        for (size_t i = 0; i < n->children.size(); ++i) {
+            if (i < limit) n->children[i].node->clear(Node::outOfLimit);
+            else n->children[i].node->set(Node::outOfLimit);
         }
     }
-    if (propagate) setBestLine(root, std::set<Node*>());
+    if (anyScore && propagate) setBestLine(root, std::set<Node*>());
     _recount();
 }
 
 std::vector<uint32_t> TreeBasic::_levels()
 {
-    for (size_t i = 0; i < nodeList.size(); ++i) nodeList[i]->idx = static_cast<uint32_t>(i);
+    // The caller has numbered the list.
     std::vector<uint32_t> level(nodeList.size(), UINT32_MAX);
     if (!root) return level;
     level[root->idx] = 0;
-    std::deque<Node*> queue{root};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
+    std::vector<Node*> queue;
+    queue.reserve(nodeList.size());
+    queue.push_back(root);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        if (head + 8 < queue.size()) __builtin_prefetch(queue[head + 8]->children.data());
+        if (head + 4 < queue.size()) {
+            for (const auto& c : queue[head + 4]->children) __builtin_prefetch(c.node);
+        }
+        Node* n = queue[head];
         const uint32_t next = level[n->idx] + 1;
         for (const auto& c : n->children) {
             if (level[c.node->idx] == UINT32_MAX) {

@@ -243,8 +243,8 @@ protected:
     std::map<TreeError, uint64_t> _verifyWalk(const std::function<void(Node*)>& callback,
                                               const std::function<void(Node*)>& onEnter);
     void _deleteAll();
-    // Breadth-first distance from the root by node index; UINT32_MAX when
-    // unreachable.
+    // Breadth-first distance from the root by node index (the list numbered
+    // first); UINT32_MAX when unreachable.
     std::vector<uint32_t> _levels();
 
     std::mutex eventMutex;
