@@ -1,6 +1,8 @@
 #include "analysistree/tree/treebasic.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "analysistree/tree/treerecord.h"
 #include "core/board/boardcore.h"
@@ -150,13 +152,27 @@ void TreeBasic::updateNodeInfo(bool propagate)
         n->height = 0;
     }
     root->ply = 0;
-    root->updateNodeInfo();
+    // Plies breadth first; a ply past the field's range still orders the
+    // bottom-up pass, which takes each ply's nodes in list order.  On a big
+    // tree they are found beside the subtree sizes: the breadth-first walk
+    // reads only the links and indexes, the sizes' walk writes only the
+    // marks and sizes.
+    std::vector<uint32_t> level;
+    if (count >= 100000) {
+        std::thread plies;
+        try {
+            plies = std::thread([this, &level] { level = _levels(); });
+        } catch (const std::system_error&) {
+            level = _levels();
+        }
+        root->updateNodeInfo();
+        if (plies.joinable()) plies.join();
+    } else {
+        root->updateNodeInfo();
+        level = _levels();
+    }
     root->set(Node::bestLine);
     root->set(Node::visited);
-
-    // Plies breadth first; a ply past the field's range still orders the
-    // bottom-up pass, which takes each ply's nodes in list order.
-    const std::vector<uint32_t> level = _levels();
     maxPly = 0;
     std::vector<size_t> plyStart;   // per ply, then its first place in byPly
     std::vector<Node*> unreached;
