@@ -1,14 +1,12 @@
 #include "analysistree/tree/nodepool.h"
 
+#include <atomic>
 #include <mutex>
-#include <new>
-#include <vector>
 
 #include <sys/mman.h>
 
-#include "analysistree/tree/node.h"
-
-// Under the address checker nodes come from the C++ heap, which it watches.
+// Under the address checker everything comes from the C++ heap, which it
+// watches.
 #if defined(__SANITIZE_ADDRESS__)
 #define QVG_NODEPOOL_OFF 1
 #elif defined(__has_feature)
@@ -21,12 +19,13 @@ namespace dpa::nodepool {
 
 namespace {
 
-constexpr size_t slotSize = (sizeof(Node) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                            alignof(std::max_align_t);
+constexpr size_t grain = alignof(std::max_align_t);
 constexpr size_t blockSize = size_t(32) << 20;   // 16 huge pages
 
 class Pool {
 public:
+    explicit Pool(size_t slot_) : slot(slot_) {}
+
     void* take()
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -35,9 +34,9 @@ public:
             freed = f->next;
             return f;
         }
-        if (next == end && !grow()) return nullptr;
+        if (static_cast<size_t>(end - next) < slot && !grow()) return nullptr;
         void* p = next;
-        next += slotSize;
+        next += slot;
         return p;
     }
     void give(void* p)
@@ -60,20 +59,32 @@ private:
         madvise(block, blockSize, MADV_HUGEPAGE);
 #endif
         next = static_cast<char*>(block);
-        end = next + blockSize / slotSize * slotSize;
+        end = next + blockSize;
         return true;
     }
 
+    const size_t slot;
     std::mutex mutex;
     Free* freed = nullptr;
     char* next = nullptr;
     char* end = nullptr;
 };
 
-// Never destroyed: trees of static managers are deleted at exit.
-Pool& pool()
+// One pool a size class, made on first use and never destroyed: trees of
+// static managers are deleted at exit.
+Pool& poolFor(size_t size)
 {
-    static Pool* p = new Pool;
+    static std::atomic<Pool*> pools[maxSize / grain];
+    static std::mutex making;
+    const size_t k = (size + grain - 1) / grain - 1;
+    Pool* p = pools[k].load(std::memory_order_acquire);
+    if (p) return *p;
+    std::lock_guard<std::mutex> guard(making);
+    p = pools[k].load(std::memory_order_relaxed);
+    if (!p) {
+        p = new Pool((k + 1) * grain);
+        pools[k].store(p, std::memory_order_release);
+    }
     return *p;
 }
 
@@ -82,8 +93,8 @@ Pool& pool()
 void* take(size_t size)
 {
 #ifndef QVG_NODEPOOL_OFF
-    if (size == sizeof(Node)) {
-        if (void* p = pool().take()) return p;
+    if (size > 0 && size <= maxSize) {
+        if (void* p = poolFor(size).take()) return p;
         throw std::bad_alloc();
     }
 #endif
@@ -94,8 +105,8 @@ void give(void* p, size_t size)
 {
     if (!p) return;
 #ifndef QVG_NODEPOOL_OFF
-    if (size == sizeof(Node)) {
-        pool().give(p);
+    if (size > 0 && size <= maxSize) {
+        poolFor(size).give(p);
         return;
     }
 #endif

@@ -1,15 +1,42 @@
 #pragma once
-// Memory for the nodes of every tree: blocks of many nodes on huge pages,
-// and the places of deleted nodes taken again first, whichever thread frees
-// or asks.  A million-node tree read on the tick thread otherwise gets
-// fresh memory from that thread's heap, a page fault every 28 nodes, while
-// the memory of the tree it replaces sits free in another heap.
+// Memory for the nodes of every tree and their index entries: blocks of
+// many places of one size on huge pages, and the places freed taken again
+// first, whichever thread frees or asks.  A million-node tree read on the
+// tick thread otherwise gets fresh memory from that thread's heap, a page
+// fault every few dozen nodes, while the memory of the tree it replaces
+// sits free in another heap.
 #include <cstddef>
+#include <new>
 
 namespace dpa::nodepool {
 
-// Room for one node of that size (other sizes go to the C++ heap).
+// Places of up to maxSize bytes come from the pools; larger ones from the
+// C++ heap.
+constexpr size_t maxSize = 256;
 void* take(size_t size);
 void give(void* p, size_t size);
+
+// For containers of a tree: single elements from the pools.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        if (n == 1) return static_cast<T*>(take(sizeof(T)));
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n == 1) give(p, sizeof(T));
+        else ::operator delete(p);
+    }
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const Allocator<U>&) const noexcept { return false; }
+};
 
 }  // namespace dpa::nodepool

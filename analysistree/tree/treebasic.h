@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "analysistree/tree/node.h"
+#include "analysistree/tree/nodepool.h"
 #include "core/base/jsonsavable.h"
 #include "game/base/timemeasure.h"
 #include "game/files/backupmng.h"
@@ -202,7 +203,9 @@ public:
     std::atomic<bool> running{true};
     quorvel::BackupMng backupMng;
     std::atomic<int> saveCountdown{-1};
-    std::unordered_map<uint64_t, Node*> nodeIndex;
+    std::unordered_map<uint64_t, Node*, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       nodepool::Allocator<std::pair<const uint64_t, Node*>>>
+        nodeIndex;
     // Raised by every deletion of nodes: views drop nodes of an older one.
     std::atomic<uint64_t> generation{0};
     // Whether the last save failed (the old file then stays).
