@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include "analysistree/tree/nodepool.h"
 #include "core/base/move.h"
 
 namespace dpa {
@@ -16,6 +17,10 @@ class Node;
 
 constexpr int ScoreNull = 123456;
 constexpr uint16_t PlyUnknown = 10000;
+
+// The small lists of a node: from the node pool while they are small.
+template <class T>
+using NodeVector = std::vector<T, nodepool::Allocator<T>>;
 
 struct MoveNode {
     MoveNode() = default;
@@ -145,8 +150,8 @@ public:
     uint32_t elapsed = 0;
     int32_t layoutX = 0, layoutY = 0;
     uint32_t walkEpoch = 0;         // the hand-out's walk marks, by epoch
-    std::vector<Node*> parents;
-    std::vector<MoveNode> children;
+    NodeVector<Node*> parents;
+    NodeVector<MoveNode> children;
     std::vector<LoadedChild> loadedChildren;
 };
 

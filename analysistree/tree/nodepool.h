@@ -16,7 +16,8 @@ constexpr size_t maxSize = 256;
 void* take(size_t size);
 void give(void* p, size_t size);
 
-// For containers of a tree: single elements from the pools.
+// For containers of a tree: small blocks from the pools, larger ones from
+// the C++ heap (take decides by size).
 template <class T>
 struct Allocator {
     using value_type = T;
@@ -25,14 +26,10 @@ struct Allocator {
     Allocator(const Allocator<U>&) noexcept {}
     T* allocate(size_t n)
     {
-        if (n == 1) return static_cast<T*>(take(sizeof(T)));
-        return static_cast<T*>(::operator new(n * sizeof(T)));
+        if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(take(n * sizeof(T)));
     }
-    void deallocate(T* p, size_t n) noexcept
-    {
-        if (n == 1) give(p, sizeof(T));
-        else ::operator delete(p);
-    }
+    void deallocate(T* p, size_t n) noexcept { give(p, n * sizeof(T)); }
     template <class U>
     bool operator==(const Allocator<U>&) const noexcept { return true; }
     template <class U>

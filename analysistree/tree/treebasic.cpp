@@ -455,7 +455,7 @@ bool TreeBasic::getMoveSequence(Node* node, std::vector<Step>& sequence, std::se
         size_t next;
     };
     auto byPly = [](Node* n) {
-        std::vector<Node*> c = n->parents;
+        std::vector<Node*> c(n->parents.begin(), n->parents.end());
         std::stable_sort(c.begin(), c.end(), [](const Node* a, const Node* b) { return a->ply < b->ply; });
         return c;
     };
