@@ -70,19 +70,36 @@ private:
     char* end = nullptr;
 };
 
+// Size classes: every 16 bytes up to 256 (nodes, index entries, short
+// lists), every 64 above (the child lists of inner nodes).
+constexpr size_t smallTop = 256, wideGrain = 64;
+constexpr size_t classCount = smallTop / grain + (maxSize - smallTop) / wideGrain;
+
+size_t classOf(size_t size)
+{
+    if (size <= smallTop) return (size + grain - 1) / grain - 1;
+    return smallTop / grain + (size - smallTop + wideGrain - 1) / wideGrain - 1;
+}
+
+size_t classSize(size_t k)
+{
+    if (k < smallTop / grain) return (k + 1) * grain;
+    return smallTop + (k - smallTop / grain + 1) * wideGrain;
+}
+
 // One pool a size class, made on first use and never destroyed: trees of
 // static managers are deleted at exit.
 Pool& poolFor(size_t size)
 {
-    static std::atomic<Pool*> pools[maxSize / grain];
+    static std::atomic<Pool*> pools[classCount];
     static std::mutex making;
-    const size_t k = (size + grain - 1) / grain - 1;
+    const size_t k = classOf(size);
     Pool* p = pools[k].load(std::memory_order_acquire);
     if (p) return *p;
     std::lock_guard<std::mutex> guard(making);
     p = pools[k].load(std::memory_order_relaxed);
     if (!p) {
-        p = new Pool((k + 1) * grain);
+        p = new Pool(classSize(k));
         pools[k].store(p, std::memory_order_release);
     }
     return *p;

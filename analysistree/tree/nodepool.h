@@ -12,7 +12,7 @@ namespace dpa::nodepool {
 
 // Places of up to maxSize bytes come from the pools; larger ones from the
 // C++ heap.
-constexpr size_t maxSize = 256;
+constexpr size_t maxSize = 1024;
 void* take(size_t size);
 void give(void* p, size_t size);
 
