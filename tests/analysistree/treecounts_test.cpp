@@ -81,7 +81,10 @@ TEST(TreeStatusCounts, FollowEveryChangeOfScoresLinksAndMarks)
 {
     TreeFolder folder;
     auto record = makeRecord(3);
-    dpa::Tree tree(record.get());
+    // On the heap: a lock's place on the stack is taken again by the next
+    // test's, which the thread checker takes for the same lock.
+    auto owned = std::make_unique<dpa::Tree>(record.get());
+    dpa::Tree& tree = *owned;
     loadTree(tree);
     EXPECT_EQ(kept(tree), "") << "fresh root";
     EXPECT_EQ(tree.statusCounts.leaves, 1u);
@@ -148,12 +151,14 @@ TEST(TreeStatusCounts, FollowEveryChangeOfScoresLinksAndMarks)
     score(tree, 1, true);
     ASSERT_TRUE(tree.save());
     const dpa::Tree::StatusCounts before = tree.statusCounts;
-    dpa::Tree again(record.get());
+    auto againOwned = std::make_unique<dpa::Tree>(record.get());
+    dpa::Tree& again = *againOwned;
     loadTree(again);
     EXPECT_EQ(kept(again), "") << "read back";
     EXPECT_EQ(again.statusCounts.leaves, before.leaves);
     EXPECT_EQ(again.statusCounts.evaluated, before.evaluated);
-    dpa::Tree bare(record.get());
+    auto bareOwned = std::make_unique<dpa::Tree>(record.get());
+    dpa::Tree& bare = *bareOwned;
     {
         std::lock_guard<std::mutex> guard(bare.treeMutex);
         ASSERT_TRUE(bare.readTreeFile(again.getJsonPath()));
