@@ -17,6 +17,7 @@
 
 namespace dpa::nodepool {
 
+#ifndef QVG_NODEPOOL_OFF
 namespace {
 
 constexpr size_t grain = alignof(std::max_align_t);
@@ -106,6 +107,7 @@ Pool& poolFor(size_t size)
 }
 
 }  // namespace
+#endif
 
 void* take(size_t size)
 {
@@ -118,7 +120,7 @@ void* take(size_t size)
     return ::operator new(size);
 }
 
-void give(void* p, size_t size)
+void give(void* p, [[maybe_unused]] size_t size)
 {
     if (!p) return;
 #ifndef QVG_NODEPOOL_OFF
