@@ -23,15 +23,9 @@ bool count(const dpa::TreeBasic* tree, Counts& c)
     if (!guard) return false;
     c.nodes = tree->nodeList.size();
     c.maxPly = tree->maxPly;
-    for (const dpa::Node* n : tree->nodeList) {
-        if (n->flags & (dpa::Node::closed | dpa::Node::outOfLimit)) continue;
-        const bool evaluated = n->score != dpa::ScoreNull;
-        if (evaluated) ++c.evaluated;
-        if (n->children.empty()) {
-            ++c.leaves;
-            if (evaluated) ++c.evaluatedLeaves;
-        }
-    }
+    c.leaves = tree->statusCounts.leaves;
+    c.evaluatedLeaves = tree->statusCounts.evaluatedLeaves;
+    c.evaluated = tree->statusCounts.evaluated;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The analysis panel's status line: counts over the tree's node list, taken
-// under its lock (a try-lock: a busy tree keeps the old text), and the
-// texts made of them.
+// The analysis panel's status line: the counts the tree keeps, read under
+// its lock (a try-lock: a busy tree keeps the old text), and the texts made
+// of them.
 #include <cstdint>
 
 #include <QString>

@@ -167,6 +167,7 @@ void DPAProjectTableModel::flipActiveProject()
     if (dpa::Tree* tree = dpa::treeMng.getActiveTree()) {
         installListener(tree);
         tree->kickStart();
+        dpa::treeMng.tickSoon();
     }
     CustomEventMng::doEmitCustomEvent(CustomEventType::vkaActiveProjectChanged, 0);
 }

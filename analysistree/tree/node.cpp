@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "analysistree/tree/nodepool.h"
 #include "core/base/helpers.h"
 #include "core/base/types.h"
 #include "core/report/report.h"
@@ -81,6 +82,16 @@ bool StoredFields::fromNumbers(const FileNumber* values, size_t count)
     if (!unsignedAt(7, std::numeric_limits<uint32_t>::max(), x)) return false;
     elapsed = static_cast<uint32_t>(x);
     return unsignedAt(8, std::numeric_limits<uint64_t>::max(), nodes);
+}
+
+void* Node::operator new(size_t size)
+{
+    return nodepool::take(size);
+}
+
+void Node::operator delete(void* p, size_t size)
+{
+    nodepool::give(p, size);
 }
 
 void Node::insertChild(const quorvel::MoveFull& move, Node* child)
@@ -172,7 +183,7 @@ bool Node::propagateScoreFromChildren(bool sort)
     return false;
 }
 
-void Node::propagateScore(bool sort, uint32_t epoch)
+void Node::propagateScore(bool sort, uint32_t epoch, uint64_t* newlyScored)
 {
     std::vector<std::pair<Node*, size_t>> stack;
     stack.emplace_back(this, 0);
@@ -190,7 +201,10 @@ void Node::propagateScore(bool sort, uint32_t epoch)
             if (p->has(visited)) continue;
             p->set(visited);
         }
+        const bool unscored = p->score == ScoreNull;
         if (p->propagateScoreFromChildren(sort)) {
+            if (newlyScored && unscored && p->score != ScoreNull && !(p->flags & (closed | outOfLimit)))
+                ++*newlyScored;
             p->sortChildrenByScores();
             stack.emplace_back(p, 0);
         }
@@ -236,12 +250,17 @@ uint32_t Node::updateNodeInfo()
     uint32_t result = 0;
     while (!stack.empty()) {
         Frame& f = stack.back();
-        if (f.next < f.node->children.size()) {
+        const size_t size = f.node->children.size();
+        if (f.next < size) {
+            // The walk jumps across the heap: the next siblings are asked
+            // for while this one's subtree is walked.
+            if (f.next + 2 < size) __builtin_prefetch(f.node->children[f.next + 2].node);
             Node* c = f.node->children[f.next++].node;
             if (c->has(visited)) {
                 f.sum = addSaturated(f.sum, c->subtreeCnt);
             } else {
                 c->set(visited);
+                __builtin_prefetch(c->children.data());
                 stack.push_back({c, 0, 1});
             }
             continue;

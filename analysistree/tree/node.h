@@ -1,12 +1,14 @@
 #pragma once
 // One position of an analysis tree.  Positions are found by hash key, so a
 // node can have many parents and the graph can hold cycles (repetitions).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <json/value.h>
 
+#include "analysistree/tree/nodepool.h"
 #include "core/base/move.h"
 
 namespace dpa {
@@ -15,6 +17,10 @@ class Node;
 
 constexpr int ScoreNull = 123456;
 constexpr uint16_t PlyUnknown = 10000;
+
+// The small lists of a node: from the node pool while they are small.
+template <class T>
+using NodeVector = std::vector<T, nodepool::Allocator<T>>;
 
 struct MoveNode {
     MoveNode() = default;
@@ -71,6 +77,10 @@ public:
 
     Node() = default;
 
+    // From the shared node pool (analysistree/tree/nodepool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     void insertChild(const quorvel::MoveFull& move, Node* child);
     // Parents stay sorted by address, without duplicates.
     void insertParent(Node* parent);
@@ -93,8 +103,10 @@ public:
     bool propagateScoreFromChildren(bool sort);
     // Recomputes the parents towards the root; the caller holds the tree's
     // lock and has cleared `visited` on every node, or passes a fresh
-    // non-zero epoch, which marks by walkEpoch instead.
-    void propagateScore(bool sort, uint32_t epoch = 0);
+    // non-zero epoch, which marks by walkEpoch instead.  newlyScored, when
+    // given, counts the parents that got their first score and are neither
+    // ignored nor out of the limits (the status line's counts).
+    void propagateScore(bool sort, uint32_t epoch = 0, uint64_t* newlyScored = nullptr);
     void sortChildrenByScores();
 
     bool flag_canVisit();
@@ -138,8 +150,8 @@ public:
     uint32_t elapsed = 0;
     int32_t layoutX = 0, layoutY = 0;
     uint32_t walkEpoch = 0;         // the hand-out's walk marks, by epoch
-    std::vector<Node*> parents;
-    std::vector<MoveNode> children;
+    NodeVector<Node*> parents;
+    NodeVector<MoveNode> children;
     std::vector<LoadedChild> loadedChildren;
 };
 

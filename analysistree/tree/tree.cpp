@@ -170,7 +170,6 @@ void Tree::load()
         record->nodeCnt = static_cast<int>(nodeList.size());
         updateNodeInfo(true);
         _limitNodes();
-        updateHeights();
         _moveFirst();
         state = loadError ? 4 : 2;
     }
@@ -272,6 +271,7 @@ bool Tree::_scoreWithoutEngine(Node* node, quorvel::BoardCore* board)
     // No legal move: mated or stalemated, and no engine is asked (some wait
     // for "stop" there).
     const bool mated = board->isIncheck(board->side);
+    _countNode(node, -1);
     node->oScore = mated ? -100000 : 0;
     node->oWdl[0] = 0;
     node->oWdl[1] = mated ? 0 : 100;
@@ -283,8 +283,9 @@ bool Tree::_scoreWithoutEngine(Node* node, quorvel::BoardCore* board)
     } else {
         node->propagateScoreFromChildren(true);
     }
+    _countNode(node, 1);
     if (++walkEpoch == 0) ++walkEpoch;
-    node->propagateScore(true, walkEpoch);
+    node->propagateScore(true, walkEpoch, &statusCounts.evaluated);
     limitsDirty = true;
     requestSave(50);
     return true;
@@ -536,6 +537,7 @@ void Tree::_ensureLimits()
 
 void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t timeMs)
 {
+    _countNode(n, -1);
     n->setOScore(score.score, score.mating);
     n->elapsed = static_cast<uint32_t>(std::min<uint64_t>(timeMs, UINT32_MAX));
     n->depth = static_cast<uint16_t>(std::clamp(score.depth, 0, 65535));
@@ -555,8 +557,9 @@ void Tree::storeResult(Node* n, const quorvel::EngineScore& score, uint64_t time
     } else {
         n->propagateScoreFromChildren(true);
     }
+    _countNode(n, 1);
     if (++walkEpoch == 0) ++walkEpoch;
-    n->propagateScore(true, walkEpoch);
+    n->propagateScore(true, walkEpoch, &statusCounts.evaluated);
     limitsDirty = true;
 }
 
@@ -575,6 +578,7 @@ bool Tree::setIgnored(uint64_t key, bool on)
             p->propagateScore(true, walkEpoch);
         }
         _updateBestLine();
+        _recount();
         limitsDirty = true;
         _resetEvalCursor();
     }
@@ -632,7 +636,6 @@ void Tree::process_expand()
 void Tree::after_expand(bool propagate)
 {
     updateNodeInfo(propagate);
-    updateHeights();
     // updateNodeInfo clears the best line; the scores still hold one.
     _updateBestLine();
     record->nodeCnt = static_cast<int>(nodeList.size());
@@ -650,6 +653,7 @@ bool Tree::expand_manually(Node* node, const std::vector<quorvel::MoveFull>& mov
     std::unordered_set<uint32_t> codes;
     for (const auto& c : node->children) codes.insert(fullCode(c.move));
     int links = 0;
+    _countNode(node, -1);
     for (const auto& m : moves) {
         if (codes.count(fullCode(m))) continue;
         const quorvel::Side mover = workBoard->side;
@@ -669,6 +673,7 @@ bool Tree::expand_manually(Node* node, const std::vector<quorvel::MoveFull>& mov
         }
         workBoard->takeBack();
     }
+    _countNode(node, 1);
     if (!links) return false;
     after_expand(false);
     guard.unlock();
@@ -718,7 +723,9 @@ int Tree::expandByBoard(quorvel::BoardCore* board, int fromPly, int toPly, bool 
             }
         }
         if (!linked) {
+            _countNode(current, -1);
             current->insertChild(m, next);
+            _countNode(current, 1);
             ++links;
         }
         current = next;
@@ -762,7 +769,9 @@ int Tree::bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe)
             append(child);
             ++added;
         }
+        _countNode(node, -1);
         node->insertChild(m, child);
+        _countNode(node, 1);
     }
     // Moves that transpose into the book.
     if (node->ply + 1 == maxPly || !running) return added;
@@ -778,7 +787,9 @@ int Tree::bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe)
                 child->hashKey = key;
                 child->ply = childPly;
                 append(child);
+                _countNode(node, -1);
                 node->insertChild(m, child);
+                _countNode(node, 1);
                 ++added;
             }
         }
@@ -915,7 +926,9 @@ int Tree::merge(Node* start)
                 append(child);
                 ++count;
             }
+            _countNode(mine, -1);
             mine->insertChild(link.move, child);
+            _countNode(mine, 1);
             next.push_back(oc);
         }
         for (auto it = next.rbegin(); it != next.rend(); ++it) stack.push_back(*it);

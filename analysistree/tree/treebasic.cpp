@@ -1,7 +1,8 @@
 #include "analysistree/tree/treebasic.h"
 
 #include <algorithm>
-#include <deque>
+#include <system_error>
+#include <thread>
 
 #include "analysistree/tree/treerecord.h"
 #include "core/board/boardcore.h"
@@ -34,6 +35,25 @@ void TreeBasic::append(Node* node)
     node->idx = static_cast<uint32_t>(nodeList.size());
     nodeList.push_back(node);
     nodeIndex[node->hashKey] = node;
+    _countNode(node, 1);
+}
+
+void TreeBasic::_countNode(const Node* n, int sign)
+{
+    if (n->flags & (Node::closed | Node::outOfLimit)) return;
+    const uint64_t step = sign > 0 ? 1 : ~uint64_t(0);   // unsigned wrap: -1
+    const bool evaluated = n->score != ScoreNull;
+    if (evaluated) statusCounts.evaluated += step;
+    if (n->children.empty()) {
+        statusCounts.leaves += step;
+        if (evaluated) statusCounts.evaluatedLeaves += step;
+    }
+}
+
+void TreeBasic::_recount()
+{
+    statusCounts = StatusCounts();
+    for (const Node* n : nodeList) _countNode(n, 1);
 }
 
 void TreeBasic::_deleteAll()
@@ -47,6 +67,7 @@ void TreeBasic::_deleteAll()
     computingCount = 0;
     evalCursor = 0;
     failures.clear();
+    statusCounts = StatusCounts();
     ++generation;
 }
 
@@ -105,9 +126,17 @@ int TreeBasic::limitFor(size_t n) const
 
 void TreeBasic::updateNodeInfo(bool propagate)
 {
-    if (!root) return;
+    if (!root) {
+        _recount();
+        return;
+    }
     bool anyScore = false;
-    for (Node* n : nodeList) {
+    const size_t count = nodeList.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The nodes lie apart: each is asked for ahead of its turn.
+        if (i + 16 < count) __builtin_prefetch(nodeList[i + 16], 1);
+        Node* n = nodeList[i];
+        n->idx = static_cast<uint32_t>(i);
         if (n->oScore != ScoreNull) {
             anyScore = true;
             if (n->children.empty()) {
@@ -120,65 +149,104 @@ void TreeBasic::updateNodeInfo(bool propagate)
         n->clear(Node::bestLine);
         n->clear(Node::lowerPlyChild);
         n->ply = PlyUnknown;
+        n->height = 0;
     }
     root->ply = 0;
-    root->updateNodeInfo();
+    // Plies breadth first; a ply past the field's range still orders the
+    // bottom-up pass, which takes each ply's nodes in list order.  On a big
+    // tree they are found beside the subtree sizes: the breadth-first walk
+    // reads only the links and indexes, the sizes' walk writes only the
+    // marks and sizes.
+    std::vector<uint32_t> level;
+    if (count >= 100000) {
+        std::thread plies;
+        try {
+            plies = std::thread([this, &level] { level = _levels(); });
+        } catch (const std::system_error&) {
+            level = _levels();
+        }
+        root->updateNodeInfo();
+        if (plies.joinable()) plies.join();
+    } else {
+        root->updateNodeInfo();
+        level = _levels();
+    }
     root->set(Node::bestLine);
     root->set(Node::visited);
-
-    // Plies breadth first; a ply past the field's range still orders the
-    // bottom-up pass.
-    const std::vector<uint32_t> level = _levels();
     maxPly = 0;
-    std::vector<std::vector<Node*>> byPly;
-    for (Node* n : nodeList) {
+    std::vector<size_t> plyStart;   // per ply, then its first place in byPly
+    std::vector<Node*> unreached;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 16 < count) __builtin_prefetch(nodeList[i + 16], 1);
+        Node* n = nodeList[i];
         if (!n->has(Node::visited)) n->set(Node::unreachable);
-        const uint32_t d = level[n->idx];
+        const uint32_t d = level[i];
         if (d == UINT32_MAX) {
             quorvel::report(quorvel::ReportKind::info, "Node with no ply " + std::to_string(n->idx));
+            unreached.push_back(n);
             continue;
         }
         n->ply = static_cast<uint16_t>(std::min<uint32_t>(d, PlyUnknown - 1));
         maxPly = std::max<uint32_t>(maxPly, d);
-        if (byPly.size() <= d) byPly.resize(d + 1u);
-        byPly[d].push_back(n);
+        if (plyStart.size() <= d + 1u) plyStart.resize(d + 2u, 0);
+        ++plyStart[d + 1];
     }
-    for (Node* n : nodeList) {
-        for (const auto& c : n->children) {
-            if (c.node->ply < n->ply) {
-                n->set(Node::lowerPlyChild);
-                break;
-            }
+    for (size_t p = 1; p < plyStart.size(); ++p) plyStart[p] += plyStart[p - 1];
+    std::vector<Node*> byPly(count - unreached.size());
+    {
+        std::vector<size_t> at(plyStart);
+        for (size_t i = 0; i < count; ++i) {
+            if (level[i] != UINT32_MAX) byPly[at[level[i]]++] = nodeList[i];
         }
     }
-    if (!anyScore) return;
 
-    // Bottom up by ply buckets.
-    for (size_t p = byPly.size(); p-- > 0;) {
-        for (Node* n : byPly[p]) {
-            if (n->isClosed() || n->children.empty()) continue;
-            n->propagateScoreFromChildren(propagate);
-            if (!propagate) continue;
-            const size_t limit = static_cast<size_t>(limitFor(n->children.size()));
-            for (size_t i = 0; i < n->children.size(); ++i) {
-                if (i < limit) n->children[i].node->clear(Node::outOfLimit);
-                else n->children[i].node->set(Node::outOfLimit);
-            }
+    // Bottom up: heights (unreachable nodes count as the deepest), the
+    // children of lower ply, and with scores the propagation and limits.
+    auto heightAndLowerPly = [](Node* n) {
+        uint16_t h = 0;
+        bool lower = false;
+        for (const auto& c : n->children) {
+            h = std::max(h, c.node->height);
+            lower = lower || c.node->ply < n->ply;
+        }
+        if (lower) n->set(Node::lowerPlyChild);
+        if (n->children.empty()) n->height = 1;
+        else if (h > 0) n->height = static_cast<uint16_t>(std::min<int>(h + 1, 65535));
+    };
+    for (Node* n : unreached) heightAndLowerPly(n);
+    for (size_t k = byPly.size(); k-- > 0;) {
+        if (k >= 16) __builtin_prefetch(byPly[k - 16]);
+        if (k >= 8) __builtin_prefetch(byPly[k - 8]->children.data());
+        Node* n = byPly[k];
+        heightAndLowerPly(n);
+        if (!anyScore || n->isClosed() || n->children.empty()) continue;
+        n->propagateScoreFromChildren(propagate);
+        if (!propagate) continue;
+        const size_t limit = static_cast<size_t>(limitFor(n->children.size()));
+        for (size_t i = 0; i < n->children.size(); ++i) {
+            if (i < limit) n->children[i].node->clear(Node::outOfLimit);
+            else n->children[i].node->set(Node::outOfLimit);
         }
     }
-    if (propagate) setBestLine(root, std::set<Node*>());
+    if (anyScore && propagate) setBestLine(root, std::set<Node*>());
+    _recount();
 }
 
 std::vector<uint32_t> TreeBasic::_levels()
 {
-    for (size_t i = 0; i < nodeList.size(); ++i) nodeList[i]->idx = static_cast<uint32_t>(i);
+    // The caller has numbered the list.
     std::vector<uint32_t> level(nodeList.size(), UINT32_MAX);
     if (!root) return level;
     level[root->idx] = 0;
-    std::deque<Node*> queue{root};
-    while (!queue.empty()) {
-        Node* n = queue.front();
-        queue.pop_front();
+    std::vector<Node*> queue;
+    queue.reserve(nodeList.size());
+    queue.push_back(root);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        if (head + 8 < queue.size()) __builtin_prefetch(queue[head + 8]->children.data());
+        if (head + 4 < queue.size()) {
+            for (const auto& c : queue[head + 4]->children) __builtin_prefetch(c.node);
+        }
+        Node* n = queue[head];
         const uint32_t next = level[n->idx] + 1;
         for (const auto& c : n->children) {
             if (level[c.node->idx] == UINT32_MAX) {
@@ -216,34 +284,6 @@ void TreeBasic::_updateBestLine()
     setBestLine(root, std::set<Node*>());
 }
 
-void TreeBasic::updateHeights()
-{
-    if (!root) return;
-    // Unknown plies count as the largest.
-    std::vector<uint32_t> level = _levels();
-    uint32_t top = 0;
-    for (uint32_t& d : level) {
-        if (d != UINT32_MAX) top = std::max(top, d);
-    }
-    std::vector<std::vector<Node*>> byPly(top + 2u);
-    for (Node* n : nodeList) {
-        n->height = 0;
-        const uint32_t d = level[n->idx];
-        byPly[d == UINT32_MAX ? top + 1 : d].push_back(n);
-    }
-    for (size_t p = byPly.size(); p-- > 0;) {
-        for (Node* n : byPly[p]) {
-            if (n->children.empty()) {
-                n->height = 1;
-                continue;
-            }
-            uint16_t h = 0;
-            for (const auto& c : n->children) h = std::max(h, c.node->height);
-            if (h > 0) n->height = static_cast<uint16_t>(std::min<int>(h + 1, 65535));
-        }
-    }
-}
-
 void TreeBasic::limitNodes()
 {
     std::lock_guard<std::mutex> guard(treeMutex);
@@ -253,9 +293,12 @@ void TreeBasic::limitNodes()
 void TreeBasic::_limitNodes()
 {
     if (!root || !record) return;
+    // Counted in the same pass; the walk below corrects the nodes it marks.
+    statusCounts = StatusCounts();
     for (Node* n : nodeList) {
         n->clear(Node::outOfLimit);
         n->clear(Node::visited);
+        _countNode(n, 1);
     }
     if (record->expandingMode != 0) limitNode(root);
 }
@@ -271,9 +314,13 @@ void TreeBasic::limitNode(Node* start)
         for (size_t i = n->children.size(); i-- > 0;) {
             Node* c = n->children[i].node;
             if (i < limit) {
-                c->clear(Node::outOfLimit);
+                if (c->has(Node::outOfLimit)) {
+                    c->clear(Node::outOfLimit);
+                    _countNode(c, 1);
+                }
                 if (c->flag_canVisit()) stack.push_back(c);
-            } else {
+            } else if (!c->has(Node::outOfLimit)) {
+                _countNode(c, -1);
                 c->set(Node::outOfLimit);
             }
         }
@@ -408,7 +455,7 @@ bool TreeBasic::getMoveSequence(Node* node, std::vector<Step>& sequence, std::se
         size_t next;
     };
     auto byPly = [](Node* n) {
-        std::vector<Node*> c = n->parents;
+        std::vector<Node*> c(n->parents.begin(), n->parents.end());
         std::stable_sort(c.begin(), c.end(), [](const Node* a, const Node* b) { return a->ply < b->ply; });
         return c;
     };

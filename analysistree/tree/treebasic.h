@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "analysistree/tree/node.h"
+#include "analysistree/tree/nodepool.h"
 #include "core/base/jsonsavable.h"
 #include "game/base/timemeasure.h"
 #include "game/files/backupmng.h"
@@ -96,8 +97,9 @@ public:
     size_t nodeCount() const { return nodeList.size(); }
 
     // ---- recomputation (under treeMutex) ----
+    // Plies, subtree sizes, heights, the lower-ply marks and (with scores)
+    // the propagated scores and limits, over the whole graph.
     void updateNodeInfo(bool propagate);
-    void updateHeights();
     void _limitNodes();
     void limitNodes();
     void limitNode(Node* node);
@@ -201,13 +203,27 @@ public:
     std::atomic<bool> running{true};
     quorvel::BackupMng backupMng;
     std::atomic<int> saveCountdown{-1};
-    std::unordered_map<uint64_t, Node*> nodeIndex;
+    std::unordered_map<uint64_t, Node*, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       nodepool::Allocator<std::pair<const uint64_t, Node*>>>
+        nodeIndex;
     // Raised by every deletion of nodes: views drop nodes of an older one.
     std::atomic<uint64_t> generation{0};
     // Whether the last save failed (the old file then stays).
     std::atomic<bool> lastSaveFailed{false};
     // Milliseconds the last save held treeMutex.
     std::atomic<int64_t> lastSaveLockMs{0};
+    // The status line's counts over the nodes not ignored and within the
+    // limits, kept by every change of a score, a child list or those marks
+    // (under treeMutex): a refresh reads them instead of the whole list.
+    struct StatusCounts {
+        uint64_t leaves = 0;
+        uint64_t evaluatedLeaves = 0;
+        uint64_t evaluated = 0;   // leaves and inner nodes
+    };
+    StatusCounts statusCounts;
+    // A node's share added (sign 1) or taken away (-1); the whole list.
+    void _countNode(const Node* node, int sign);
+    void _recount();
     // The evaluation resumes from here: nodes before it need no engine or
     // have one.  Moved back by everything that makes a node need a score.
     size_t evalCursor = 0;
@@ -230,8 +246,8 @@ protected:
     std::map<TreeError, uint64_t> _verifyWalk(const std::function<void(Node*)>& callback,
                                               const std::function<void(Node*)>& onEnter);
     void _deleteAll();
-    // Breadth-first distance from the root by node index; UINT32_MAX when
-    // unreachable.
+    // Breadth-first distance from the root by node index (the list numbered
+    // first); UINT32_MAX when unreachable.
     std::vector<uint32_t> _levels();
 
     std::mutex eventMutex;

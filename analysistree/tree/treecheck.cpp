@@ -412,6 +412,7 @@ unsigned TreeBasic::resetAllScores(bool all)
     elapsedSeconds = 0;
     hasWdlData = false;
     _resetEvalCursor();
+    _recount();
     // The cleared scores must reach the file, or a restart brings them back.
     requestSave(50);
     return count;
@@ -443,10 +444,13 @@ int TreeBasic::expandAllMoves(Node* node, quorvel::BoardCore* board, bool lowerP
             child->idx = static_cast<uint32_t>(nodeList.size());
             nodeList.push_back(child);
             slot = child;
+            _countNode(child, 1);
         }
+        if (!links) _countNode(node, -1);   // no leaf any more
         node->insertChild(m, child);
         ++links;
     }
+    if (links) _countNode(node, 1);
     node->set(Node::expanded);
     return links;
 }

@@ -534,7 +534,11 @@ bool TreeBasic::readTreeFile(const std::string& path)
 
     // Links, node by node, until a reference is out of range.
     const size_t count = nodeList.size();
-    for (size_t i = 0; i < count && !(loadError & 2); ++i) {
+    // Each node counted once linked, while it is at hand.
+    statusCounts = StatusCounts();
+    size_t linked = 0;
+    for (; linked < count && !(loadError & 2); ++linked) {
+        const size_t i = linked;
         Node* node = nodeList[i];
         const size_t end = i + 1 < count ? firstRef[i + 1] : refs.size();
         // One block of the right size, not a chain of doublings.
@@ -553,7 +557,9 @@ bool TreeBasic::readTreeFile(const std::string& path)
             child->insertParent(node);
         }
         if (!node->children.empty()) node->set(Node::expanded);
+        _countNode(node, 1);
     }
+    if (linked < count) _recount();
     root = currentNode = nodeList.empty() ? nullptr : nodeList.front();
     return parsed && isValid();
 }

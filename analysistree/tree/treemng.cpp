@@ -137,13 +137,42 @@ void TreeMng::save()
 void TreeMng::startTicking()
 {
     if (timerId != 2345) return;
-    timerId = static_cast<int64_t>(tickTimer.add(TickTimer::Clock::now() + std::chrono::milliseconds(500),
-                                                 [this](size_t) { tick(); }, std::chrono::microseconds(200000)));
+    const auto first = TickTimer::Clock::now() + std::chrono::milliseconds(500);
+    {
+        std::lock_guard<std::mutex> guard(extraTickMutex);
+        ticking = true;
+        firstTickAt = first;
+    }
+    timerId = static_cast<int64_t>(tickTimer.add(first, [this](size_t) { tick(); }, std::chrono::microseconds(200000)));
+}
+
+void TreeMng::tickSoon()
+{
+    std::lock_guard<std::mutex> guard(extraTickMutex);
+    if (!ticking) return;
+    tickTimer.add(std::max(TickTimer::Clock::now(), firstTickAt),
+                  [this](size_t) {
+                      {
+                          std::lock_guard<std::mutex> extra(extraTickMutex);
+                          if (!ticking) return;
+                          ++extraTicks;
+                      }
+                      tick();
+                      std::lock_guard<std::mutex> extra(extraTickMutex);
+                      --extraTicks;
+                      extraTickDone.notify_all();
+                  },
+                  std::chrono::microseconds(0));
 }
 
 void TreeMng::stopTicking()
 {
     if (timerId == 2345) return;
+    {
+        std::unique_lock<std::mutex> guard(extraTickMutex);
+        ticking = false;
+        extraTickDone.wait(guard, [this] { return extraTicks == 0; });
+    }
     tickTimer.remove(static_cast<size_t>(timerId));
     timerId = 2345;
     // A tick under way ends before the caller goes on.
@@ -440,6 +469,7 @@ bool TreeMng::file_load_path(const std::string& path)
 {
     if (path.empty() || !activeTree) return false;
     activeTree->requestLoad(path);
+    tickSoon();
     return true;
 }
 

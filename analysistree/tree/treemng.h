@@ -5,6 +5,7 @@
 //
 // recordMutex guards the records and the project file: saves come from the
 // tick, engine, expander and GUI threads.
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -48,6 +49,9 @@ public:
     void save();
     void startTicking();
     void stopTicking();
+    // One tick as soon as the first is due rather than at the next period:
+    // a load asked for starts at once.
+    void tickSoon();
     // At program exit: the tick stops, engines go, pending saves are
     // written (the active tree's and those of trees still leaving).
     void shutdown();
@@ -114,6 +118,13 @@ private:
     mutable std::mutex engineMutex;
     mutable std::recursive_mutex recordMutex;
     mutable std::mutex slotMutex;   // activeTree and pendingTrees against the tick
+    // An extra tick runs only while ticking; stopTicking waits for one
+    // under way.
+    std::mutex extraTickMutex;
+    std::condition_variable extraTickDone;
+    bool ticking = false;     // under extraTickMutex
+    int extraTicks = 0;       // under way, under extraTickMutex
+    TickTimer::Clock::time_point firstTickAt;
 };
 
 extern TreeMng treeMng;

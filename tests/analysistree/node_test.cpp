@@ -1,6 +1,8 @@
 // The node: score convention, propagation, child order, JSON form, EPD
 // text and display strings.
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <json/json.h>
@@ -205,4 +207,44 @@ TEST(TreeNode, EpdTextAndTreeViewChildren)
     EXPECT_EQ(p.childrenSizeForTree(), 1u);
     EXPECT_EQ(p.childAtForTree(0).node, &high);
     EXPECT_EQ(p.childAtForTree(1).node, nullptr);
+}
+
+// Nodes made and deleted on several threads at once, each deleting the
+// nodes another made (a tree is read on the tick thread and freed where it
+// is given up): no place is handed out twice and no node's fields are
+// overwritten by another's.
+TEST(NodeMemory, ThreadsMakingAndFreeingEachOthersNodesNeverShareOne)
+{
+    constexpr int threads = 4, perThread = 20000, rounds = 3;
+    std::vector<std::vector<Node*>> made(threads);
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::vector<Node*>> next(threads);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                // Last round's nodes of the next thread go while new ones come.
+                const std::vector<Node*>& old = made[(t + 1) % threads];
+                for (int i = 0; i < perThread; ++i) {
+                    if (static_cast<size_t>(i) < old.size()) delete old[static_cast<size_t>(i)];
+                    auto* n = new Node;
+                    n->hashKey = static_cast<uint64_t>(t) << 32 | static_cast<uint64_t>(i);
+                    next[t].push_back(n);
+                }
+            });
+        }
+        for (std::thread& w : workers) w.join();
+        made.swap(next);
+        std::set<const Node*> places;
+        for (int t = 0; t < threads; ++t) {
+            for (int i = 0; i < perThread; ++i) {
+                const Node* n = made[t][static_cast<size_t>(i)];
+                EXPECT_TRUE(places.insert(n).second);
+                ASSERT_EQ(n->hashKey, static_cast<uint64_t>(t) << 32 | static_cast<uint64_t>(i));
+                ASSERT_EQ(n->score, ScoreNull);
+            }
+        }
+    }
+    for (auto& list : made) {
+        for (Node* n : list) delete n;
+    }
 }

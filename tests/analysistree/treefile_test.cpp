@@ -162,7 +162,6 @@ TEST_F(TreeFileTest, MillionNodeChainLoadsVerifiesAndSaves)
     {
         std::lock_guard<std::mutex> guard(tree.treeMutex);
         tree.updateNodeInfo(true);
-        tree.updateHeights();
     }
     EXPECT_EQ(tree.root->score, count % 2 ? 40 : -40);
     EXPECT_EQ(tree.root->height, 65535);

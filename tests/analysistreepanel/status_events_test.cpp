@@ -12,6 +12,7 @@
 #include "analysistree/panel/dpawidget.h"
 #include "analysistree/project/dpaprojecttablemodel.h"
 #include "panelfixture.h"
+#include "core/score/enginescore.h"
 #include "uikit/events/customeventmng.h"
 
 using namespace qvgpanel;
@@ -67,17 +68,26 @@ TEST_F(PanelStatusTree, CountsSkipIgnoredAndOutOfLimitNodes)
     grow(tree, {"d2d4"});
     grow(tree, {"c2c4"});
     dpastatus::Counts c;
+    uint64_t c4 = 0;
     {
+        // Scored as an engine's result is stored.
         std::lock_guard<std::mutex> guard(tree->treeMutex);
         ASSERT_EQ(tree->nodeList.size(), 5u);
+        quorvel::EngineScore score;
+        score.score = 10;
         for (dpa::Node* n : tree->nodeList) {
-            if (n->children.empty()) n->score = n->oScore = 10;
+            if (n->children.empty()) tree->storeResult(n, score, 1);
         }
-        // c4 ignored: out of the counts but for the total.
         for (auto& ch : tree->root->children) {
-            if (ch.move.from == 50) ch.node->set(dpa::Node::closed);
+            if (ch.move.from == 50) c4 = ch.node->hashKey;
         }
     }
+    ASSERT_TRUE(dpastatus::count(tree, c));
+    EXPECT_EQ(c.leaves, 3u);
+    EXPECT_EQ(c.evaluatedLeaves, 3u);
+    EXPECT_EQ(c.evaluated, 5u);   // the leaves, e4 and the root
+    // c4 ignored: out of the counts but for the total.
+    ASSERT_TRUE(tree->setIgnored(c4, true));
     ASSERT_TRUE(dpastatus::count(tree, c));
     EXPECT_EQ(c.nodes, 5u);
     EXPECT_EQ(c.leaves, 2u);
