@@ -166,12 +166,9 @@ void CustomPieceSelectorDlg::updateSvgImg()
 
 void CustomPieceSelectorDlg::saveChanges()
 {
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->piece_custom_paths.clear();
-    for (CustomPieceSelectorWidget* slot : pieceSlots) s->piece_custom_paths.append(slot ? slot->getPath() : QString());
-    s->save();
-    announceIfCustomStyle();
+    QStringList paths;
+    for (CustomPieceSelectorWidget* slot : pieceSlots) paths.append(slot ? slot->getPath() : QString());
+    if (pagestore::store(&Settings::piece_custom_paths, paths)) announceIfCustomStyle();
 }
 
 void CustomPieceSelectorDlg::onSlotChanged(CustomPieceSelectorWidget* changed)
@@ -187,11 +184,8 @@ void CustomPieceSelectorDlg::onSlotChanged(CustomPieceSelectorWidget* changed)
 
 void CustomPieceSelectorDlg::onSvgPathChanged()
 {
-    Settings* s = Settings::instance;
-    if (!s) return;
-    s->piece_custom_svg_path = ui.pathEditWidget->getPath();
+    if (!pagestore::store(&Settings::piece_custom_svg_path, ui.pathEditWidget->getPath())) return;
     updateSvgImg();
-    s->save();
     announceIfCustomStyle();
 }
 

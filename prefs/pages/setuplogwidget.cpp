@@ -106,11 +106,8 @@ void SetupLogWidget::openConfigFolder()
 
 void SetupLogWidget::gameLogEdited()
 {
-    if (Settings* s = Settings::instance) {
-        s->log_game_mode = ui.gameLogPathEditWidget->isCheckedCheckBox();
-        s->log_game_path = ui.gameLogPathEditWidget->getPath();
-        s->save();
-    }
+    pagestore::keep(&Settings::log_game_mode, ui.gameLogPathEditWidget->isCheckedCheckBox());
+    pagestore::store(&Settings::log_game_path, ui.gameLogPathEditWidget->getPath());
 }
 
 void SetupLogWidget::engineLogEdited()

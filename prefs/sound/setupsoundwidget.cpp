@@ -167,7 +167,7 @@ void SetupSoundWidget::loadAndConnect()
         connect(editor, &SpeechSentenceWidget::signalChanged, this, [which](const QString& text) {
             if (!Settings::instance) return;
             Settings::instance->setLangString(which, text);
-            Settings::instance->save();
+            pagestore::saveAndEmit();
         });
     };
     pattern(ui.moveSpeechSentenceWidget, langStringMove);
