@@ -4,13 +4,16 @@
 # Writes a launcher script for ccache into the build folder and sets <var> to
 # it.  Paths below the source folder reach the cache relative to the build
 # folder and the build folder stays out of the hash, so a clone in another
-# folder hits the same entries.  A shell script costs a fraction of
+# folder hits the same entries.  The precompiled headers are built during
+# the build, so their times and definitions must not keep the files that
+# use them out of the cache.  A shell script costs a fraction of
 # "cmake -E env" per compile.
 function(qvg_ccache_launcher var)
   set(script "${PROJECT_BINARY_DIR}/ccache-launch")
   file(CONFIGURE OUTPUT "${script}" @ONLY CONTENT
 "#!/bin/sh
-CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@' CCACHE_NOHASHDIR=1 exec '@QVG_CCACHE@' \"$@\"
+CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@' CCACHE_NOHASHDIR=1 \\
+CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime exec '@QVG_CCACHE@' \"$@\"
 ")
   file(CHMOD "${script}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
