@@ -1,5 +1,7 @@
 #include "booktools/verify/bookverifier.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "book/polyglot/bookpolyglot.h"
@@ -171,7 +173,7 @@ void BookVerifier::handOutTo(BookVerifyAnalyser* analyser)
     // the report; one at a time.
     const bool wanted = !gave || left == maxPending || runMs() - lastReportMs >= reportInterval.count();
     if (wanted && !roundPosted.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { doComputing(); }, Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [this] { doComputing(); });
 }
 
 // ---- the run ----

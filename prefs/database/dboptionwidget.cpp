@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "prefs/database/dbtagselectordlg.h"
+#include "prefs/pages/pagestore.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/settings.h"
 
@@ -292,7 +293,7 @@ void DbOptionWidget::saveDbOptionString()
     const QString text = getDbOptionString();
     if (text == *settingsString) return;
     *settingsString = text;
-    Settings::saveInstance();
+    pagestore::saveAndEmit();
 }
 
 void DbOptionWidget::showCreatingOptions(bool show)

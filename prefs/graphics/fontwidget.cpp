@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include "prefs/pages/pagestore.h"
 #include "uikit/settings/settings.h"
 
 FontWidget::FontWidget(QWidget* parent) : QWidget(parent)
@@ -15,13 +16,13 @@ FontWidget::FontWidget(QWidget* parent) : QWidget(parent)
     connect(ui.fontSzSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         if (!fontSize) return;
         *fontSize = value;
-        Settings::saveInstance();
+        pagestore::saveAndEmit();
         emit signalDataChanged();
     });
     connect(ui.fontComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
         if (!fontName) return;
         *fontName = ui.fontComboBox->currentText();
-        Settings::saveInstance();
+        pagestore::saveAndEmit();
         emit signalDataChanged();
     });
 }
