@@ -11,7 +11,6 @@
 #include "uikit/lib/formrows.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/settings/markstyle.h"
-#include "uikit/settings/settings.h"
 #include "uikit/widgets/clickablelabel.h"
 
 MoveMarkSelectorWidget::MoveMarkSelectorWidget(QWidget* parent) : QWidget(parent)
@@ -80,7 +79,6 @@ void MoveMarkSelectorWidget::setupPointers(MarkStyleRec& record)
 
 void MoveMarkSelectorWidget::save()
 {
-    Settings::saveInstance();
+    pagestore::saveAndEmit(CustomEventType::moveMarkChanged);
     emit dataChanged();
-    CustomEventMng::doEmitCustomEvent(CustomEventType::moveMarkChanged, 0);
 }
