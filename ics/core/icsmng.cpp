@@ -185,15 +185,10 @@ int IcsMng::showing_clear(int gameNumber)
         seekingState = 0;
         playingGameNumber = -1;
     }
-    int idNumber = -1;
-    {
-        QMutexLocker lock(&showingMutex);
-        auto it = showingMap.constFind(gameNumber);
-        if (it == showingMap.constEnd()) return -1;
-        idNumber = it->gameIdNumber;
-    }
+    const std::optional<IcsShowingGame> shown = showing_find(gameNumber);
+    if (!shown) return -1;
     showing_remove(gameNumber);
-    return idNumber;
+    return shown->gameIdNumber;
 }
 
 bool IcsMng::showing_remove(int gameNumber)
