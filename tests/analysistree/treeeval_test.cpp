@@ -393,7 +393,7 @@ TEST_F(TreeEngineTest, StockfishTimerModesAndStopResumeWhileBusy)
             for (const auto& link : tree->root->children) {
                 EXPECT_NE(link.node->oScore, dpa::ScoreNull);
                 EXPECT_GT(link.node->oWdl[0] + link.node->oWdl[1] + link.node->oWdl[2], 0);
-                if (m.mode == 0) EXPECT_GE(link.node->depth, 6);
+                if (m.mode == 0) { EXPECT_GE(link.node->depth, 6); }
             }
         }
         tree->stop();

@@ -48,11 +48,11 @@ TEST(ChessBoardFen, StartPositionAfterAnyOtherIsWhollyReset)
         "8/8/8/8/8/8/8/K6k b - - 3 9",
     };
     for (auto other : others) {
-        for (const std::string start : {std::string(), std::string(boardStartFen)}) {
+        for (const std::string& start : {std::string(), std::string(boardStartFen)}) {
             ChessBoard b;
             b.newGame(other);
             b.result = Result(ResultType::draw, ReasonType::adjudication_length);
-            if (b.side == Side::white) EXPECT_TRUE(makeCoord(b, "e5f6"));
+            if (b.side == Side::white) { EXPECT_TRUE(makeCoord(b, "e5f6")); }
             b.newGame(start);
             EXPECT_EQ(b.getFen(false, false), boardStartFen) << other;
             EXPECT_TRUE(b.startFen.empty());

@@ -156,7 +156,7 @@ TEST(Perft, TheWalkShowsEveryLegalMoveOfEachPlyAndEndsWhenTold)
         });
         EXPECT_TRUE(plyAndDepthAgree) << e.id;
         for (const auto& [d, count] : e.counts) {
-            if (d <= depth) EXPECT_EQ(perPly[static_cast<size_t>(d - 1)], count) << e.id << " ply " << d;
+            if (d <= depth) { EXPECT_EQ(perPly[static_cast<size_t>(d - 1)], count) << e.id << " ply " << d; }
         }
         EXPECT_EQ(leaves, perPly.back()) << e.id;
 

@@ -189,7 +189,7 @@ TEST(IcsRowSort, StepByStepGivesTheStableSortsOrder)
         int calls = 1;
         while (!stepped.run(clock, 0)) calls++;
         EXPECT_EQ(stepped.order(), expected) << rows;
-        if (rows > 2 * IcsRowSort::runLength) EXPECT_GT(calls, rows / IcsRowSort::runLength) << rows;
+        if (rows > 2 * IcsRowSort::runLength) { EXPECT_GT(calls, rows / IcsRowSort::runLength) << rows; }
     }
 }
 

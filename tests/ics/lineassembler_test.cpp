@@ -76,7 +76,7 @@ TEST(IcsLineAssembler, A64KiBLineIsKeptOneByteMoreIsNot)
             const QStringList lines = feedInPieces(text, cut, &dropped);
             ASSERT_EQ(lines.size(), c.kept ? 3 : 2) << c.name << ", cut " << cut;
             EXPECT_EQ(dropped, c.kept ? 0 : 1) << c.name << ", cut " << cut;
-            if (c.kept) EXPECT_EQ(lines.at(1).size(), max) << c.name << ", cut " << cut;
+            if (c.kept) { EXPECT_EQ(lines.at(1).size(), max) << c.name << ", cut " << cut; }
             EXPECT_EQ(lines.last(), "after") << c.name << ", cut " << cut;
         }
     }

@@ -76,7 +76,7 @@ TEST(IcsTableRefresh, SlicedSizesAreQtsOwn)
         ASSERT_TRUE(sizerDone(sizer)) << c.name;
         for (int col = 0; col < columns; col++)
             EXPECT_EQ(v.sliced.columnWidth(col), v.qt.columnWidth(col)) << c.name << ", column " << col;
-        if (c.rows > 0) EXPECT_EQ(v.sliced.verticalHeader()->defaultSectionSize(), v.sliced.rowHeight(0)) << c.name;
+        if (c.rows > 0) { EXPECT_EQ(v.sliced.verticalHeader()->defaultSectionSize(), v.sliced.rowHeight(0)) << c.name; }
     }
 }
 

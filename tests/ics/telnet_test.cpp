@@ -40,7 +40,8 @@ public:
         });
         client->connectToHost("127.0.0.1", server.serverPort());
         if (server.waitForNewConnection(10000)) peer = server.nextPendingConnection();
-        QTest::qWaitFor([this] { return client->isConnected(); }, 10000);
+        // up() tells the test whether the connection came
+        static_cast<void>(QTest::qWaitFor([this] { return client->isConnected(); }, 10000));
     }
 
     bool up() const { return peer && client->isConnected(); }
@@ -57,12 +58,13 @@ public:
         if (!QTest::qWaitFor([&] { return text.count('#') >= markers; }, 10000)) return "no text";
         client->sendData("#");
         QByteArray answer;
-        QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [&] {
                 answer += peer->readAll();
                 return answer.endsWith('#');
             },
             10000);
+        if (!ended) return "no answer: " + answer;
         answer.chop(1);
         text.chop(1);
         return answer;
@@ -75,12 +77,13 @@ public:
         send();
         client->write(char('#'));
         QByteArray out;
-        QTest::qWaitFor(
+        const bool ended = QTest::qWaitFor(
             [&] {
                 out += peer->readAll();
                 return out.endsWith('#');
             },
             10000);
+        if (!ended) return "no marker: " + out;
         out.chop(1);
         return out;
     }
@@ -211,7 +214,7 @@ TEST(Telnet, ReconnectingStartsANewNegotiation)
     ASSERT_TRUE(pair.up());
     EXPECT_EQ(pair.exchange(bytes({IAC, DO, 24})).toHex(' '), bytes({IAC, WILL, 24}).toHex(' '));
     pair.client->disconnectFromHost();
-    QTest::qWaitFor([&] { return !pair.client->isConnected(); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pair.client->isConnected(); }, 10000));
     pair.client->connectToHost("127.0.0.1", pair.server.serverPort());
     ASSERT_TRUE(pair.server.waitForNewConnection(10000));
     pair.peer = pair.server.nextPendingConnection();

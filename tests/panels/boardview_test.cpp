@@ -372,9 +372,10 @@ TEST_F(BoardViewTest, APieceDroppedOffTheBoardAddsNothing)
     auto* editor = make<EditBoardViewWidget>();
     editor->showBoard(startFen, quorvel::ChessVariant::standard);
     PieceImgLabel label(editor->scene(), 5, quorvel::Side::white);
-    ASSERT_NE(label.pixmap(), nullptr);
-    EXPECT_LE(label.pixmap()->width(), 40);
-    EXPECT_LE(label.pixmap()->height(), 40);
+    const QPixmap shown = label.pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), 40);
+    EXPECT_LE(shown.height(), 40);
     label.show();
     QSignalSpy added(&label, &PieceImgLabel::signalAddNewPiece);
     // The pointer far away from every board view.

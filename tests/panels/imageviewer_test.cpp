@@ -194,7 +194,7 @@ TEST_F(ImageViewerTest, StillPicturesAndTheirReloadRule)
     AspectRatioPixmapLabel* label = viewer.pictureLabel();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(viewer.movie(), nullptr);
-    EXPECT_EQ(label->pixmap()->size(), QSize(40, 20));
+    EXPECT_EQ(label->pixmap(Qt::ReturnByValue).size(), QSize(40, 20));
     EXPECT_EQ(label->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     EXPECT_EQ(label->sizePolicy().verticalPolicy(), QSizePolicy::Ignored);
 
@@ -219,12 +219,12 @@ TEST_F(ImageViewerTest, StillPicturesAndTheirReloadRule)
     QDir::setCurrent(keep);
     EXPECT_EQ(viewer.movie(), nullptr);
     ASSERT_NE(viewer.pictureLabel(), nullptr);
-    EXPECT_EQ(viewer.pictureLabel()->pixmap()->size(), QSize(40, 20));
+    EXPECT_EQ(viewer.pictureLabel()->pixmap(Qt::ReturnByValue).size(), QSize(40, 20));
 
     // A file that cannot be read leaves an empty label and no message.
     viewer.loadImage(QString::fromStdString(dir.file("missing.png")));
     ASSERT_NE(viewer.pictureLabel(), nullptr);
-    EXPECT_TRUE(viewer.pictureLabel()->pixmap() == nullptr || viewer.pictureLabel()->pixmap()->isNull());
+    EXPECT_TRUE(viewer.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(viewer.messageLabel()->isHidden());
 }
 

@@ -155,8 +155,7 @@ TEST_F(PlayerLogoTest, ChangesAreWrittenAtOnceAndCancelKeepsThem)
         qvgtest::formChild<PathEditWidget>(*local, "logoPathEditWidget")->setPath(logo);
         emit qvgtest::formChild<PathEditWidget>(*local, "logoPathEditWidget")->signalEditingFinished();
         EXPECT_EQ(ini()->value("logo/path_local").toString(), logo);
-        ASSERT_NE(qvgtest::formChild<QLabel>(*local, "imgLabel")->pixmap(), nullptr);
-        EXPECT_FALSE(qvgtest::formChild<QLabel>(*local, "imgLabel")->pixmap()->isNull());
+        EXPECT_FALSE(qvgtest::formChild<QLabel>(*local, "imgLabel")->pixmap(Qt::ReturnByValue).isNull());
 
         qvgtest::formChild<QComboBox>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "remoteEngineLogoWidget"), "countryComboBox")->setCurrentIndex(0);
         EXPECT_TRUE(ini()->contains("logo/countrycode_remote"));
@@ -178,8 +177,7 @@ TEST_F(PlayerLogoTest, ChangesAreWrittenAtOnceAndCancelKeepsThem)
     qvgtest::formChild<PathEditWidget>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "logoPathEditWidget")->setPath("/no/such/picture.png");
     emit qvgtest::formChild<PathEditWidget>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "logoPathEditWidget")->signalEditingFinished();
     EXPECT_EQ(ini()->value("logo/path_local").toString(), "/no/such/picture.png");
-    const QPixmap* shown = qvgtest::formChild<QLabel>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "imgLabel")->pixmap();
-    EXPECT_TRUE(!shown || shown->isNull());
+    EXPECT_TRUE(qvgtest::formChild<QLabel>(*qvgtest::formChild<PlayerLogoWidget>(dialog, "engineLogoWidget"), "imgLabel")->pixmap(Qt::ReturnByValue).isNull());
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ TEST(PromptChoosers, AChooserThatBlocksNothingHandsOnOnlyWhatIsChosen)
         EXPECT_EQ(dialog->fileMode(), c.mode) << int(c.pick);
         EXPECT_EQ(dialog->testOption(QFileDialog::ShowDirsOnly), c.pick == prompts::Pick::folder);
         EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(dir.path()).absolutePath());
-        if (c.pick != prompts::Pick::folder) EXPECT_EQ(dialog->selectedFiles().value(0), start);
+        if (c.pick != prompts::Pick::folder) { EXPECT_EQ(dialog->selectedFiles().value(0), start); }
         emit dialog->fileSelected(QString());
         emit dialog->fileSelected(start);
         EXPECT_EQ(chosen, QStringList{start});
