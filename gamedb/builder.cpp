@@ -682,8 +682,14 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                     if (code.second > 1) *out++ = static_cast<char>((code.first >> 8) & 0xff);
                 }
                 if (!hist.comment.empty()) {
-                    // Engine games comment every move: room for the rest at once.
-                    if (row.comments.empty()) row.comments.reserve(static_cast<size_t>(plies - i));
+                    // Engine games comment every move, each much like the first:
+                    // room for the rest at once (a long first note in a human
+                    // game does not make it a huge one).
+                    if (row.comments.empty()) {
+                        const size_t rest = static_cast<size_t>(plies - i);
+                        row.comments.reserve(rest);
+                        row.commentText.reserve(std::min<size_t>(rest * (hist.comment.size() + 4), 1 << 16));
+                    }
                     addCommentUtf8(row, i, hist.comment);
                 }
                 ++i;
