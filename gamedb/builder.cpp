@@ -85,6 +85,17 @@ std::string utf8Of(const std::string& s)
     return utf8Of(s.data(), s.size());
 }
 
+// Valid UTF-8 goes into the row's comment buffer as it is, with no copy of its own.
+void addCommentUtf8(GameRow& row, int ply, const std::string& text)
+{
+    if (isValidUtf8(text.data(), text.size())) {
+        row.addComment(ply, text.data(), text.size());
+        return;
+    }
+    const std::string utf8 = utf8Of(text);
+    row.addComment(ply, utf8.data(), utf8.size());
+}
+
 // utf8 lower-cased into out, whose buffer is kept.
 void lowerKeyInto(std::string& out, const std::string& utf8)
 {
@@ -671,9 +682,15 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                     if (code.second > 1) *out++ = static_cast<char>((code.first >> 8) & 0xff);
                 }
                 if (!hist.comment.empty()) {
-                    // Engine games comment every move: room for the rest at once.
-                    if (row.comments.empty()) row.comments.reserve(static_cast<size_t>(plies - i));
-                    row.comments.emplace_back(i, utf8Of(hist.comment));
+                    // Engine games comment every move, each much like the first:
+                    // room for the rest at once (a long first note in a human
+                    // game does not make it a huge one).
+                    if (row.comments.empty()) {
+                        const size_t rest = static_cast<size_t>(plies - i);
+                        row.comments.reserve(rest);
+                        row.commentText.reserve(std::min<size_t>(rest * (hist.comment.size() + 4), 1 << 16));
+                    }
+                    addCommentUtf8(row, i, hist.comment);
                 }
                 ++i;
             }
@@ -683,7 +700,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
                 if (!last.empty()) setText(columnOfName("ECO"), std::string(last));
             }
         }
-        if (!board->gameComment.empty()) row.comments.emplace_back(-1, utf8Of(board->gameComment));
+        if (!board->gameComment.empty()) addCommentUtf8(row, -1, board->gameComment);
     }
     t->plyCnt += plies;
     ++t->gameCnt;

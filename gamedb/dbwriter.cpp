@@ -95,7 +95,7 @@ void commentColumn(const PendingComment& c, int column, sqlite3_context* context
     switch (column) {
     case 0: sqlite3_result_int64(context, c.gameId); break;
     case 1: sqlite3_result_int(context, c.ply); break;
-    default: sqlite3_result_text(context, c.text->data(), static_cast<int>(c.text->size()), SQLITE_STATIC); break;
+    default: sqlite3_result_text(context, c.text, c.size, SQLITE_STATIC); break;
     }
 }
 
@@ -284,6 +284,8 @@ void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
         else v.bytes.clear();
     }
     row.comments.clear();
+    if (row.commentText.capacity() > kMaxKeptBytes) std::string().swap(row.commentText);
+    else row.commentText.clear();
     std::lock_guard<std::mutex> lock(spareMutex);
     if (spareRows.size() < kMaxSpareRows) spareRows.push_back(shared);
 }
@@ -563,7 +565,8 @@ void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
     pendingGames.push_back(&row);
     // The comment rows go in text order, game after game, so their IDs are
     // those single inserts right after each game would get.
-    for (const auto& c : row.comments) pendingComments.push_back({row.id, c.first, &c.second});
+    for (const GameComment& c : row.comments)
+        pendingComments.push_back({row.id, c.ply, static_cast<int>(c.size), row.commentText.data() + c.offset});
     heldRows.push_back(shared);
     if (pendingComments.size() >= kFlushComments || pendingGames.size() >= kFlushGames) flushPending();
 }

@@ -46,7 +46,14 @@ struct WriteValue {
 struct PendingComment {
     int64_t gameId;
     int ply;
-    const std::string* text;
+    int size;
+    const char* text;
+};
+
+// A comment of a game: its ply and where its text lies in the game's buffer.
+struct GameComment {
+    int ply;
+    size_t offset, size;
 };
 
 // A name of a game as the worker read it; an empty key is the name of ID 1.
@@ -62,8 +69,18 @@ struct GameRow {
     int64_t id = 0;                             // given by the writer
     int idColumn = -1;
     std::vector<WriteValue> values;             // by column index
-    std::vector<std::pair<int, std::string>> comments;   // ply, UTF-8 text
+    // The comments' UTF-8 texts one after another in one buffer, kept as the
+    // row goes round: an engine game comments every move, and a string each
+    // was an allocation each.
+    std::vector<GameComment> comments;
+    std::string commentText;
     GameName names[4];                          // by NameSlot
+
+    void addComment(int ply, const char* text, size_t size)
+    {
+        comments.push_back({ply, commentText.size(), size});
+        commentText.append(text, size);
+    }
 
     // A column's value, the row widened to hold it.
     WriteValue& at(int column)

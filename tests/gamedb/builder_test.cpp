@@ -214,6 +214,66 @@ TEST(Builder, EveryMoveCommentedStaysWithItsGameAndPly)
     }
 }
 
+// Rows go round with their comment buffers: games commenting every move, one
+// move (a long Latin-1 text, converted) and none lie side by side. Each
+// comment row still belongs to its own game and ply, and a game without
+// comments keeps none of the game before it.
+TEST(Builder, CommentsAmongGamesWithoutReachTheirGames)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const char* moves[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    const std::string padding(40, 'x');
+    const int games = 900;
+    std::string text, counts;
+    long all = 0;
+    for (int g = 1; g <= games; ++g) {
+        const int kind = g % 3;     // 0: none, 1: every move and the game, 2: one move
+        const int plies = 4 + (g * 7) % 37;
+        const int lone = g % plies;
+        std::string line = kind == 1 ? "{r" + std::to_string(g) + " start}" : "";
+        int n = kind == 1 ? 1 : 0;
+        for (int p = 0; p < plies; ++p) {
+            if (p % 2 == 0) line += " " + std::to_string(p / 2 + 1) + ".";
+            line += std::string(" ") + moves[p % 4];
+            const std::string note = "r" + std::to_string(g) + " p" + std::to_string(p);
+            if (kind == 1) line += " {" + note + "}", ++n;
+            if (kind == 2 && p == lone) line += " {" + note + " " + padding + " caf\xe9}", ++n;
+            if (p % 4 == 3) line += "\n";
+        }
+        text += game("[Event \"E\"]\n[Round \"" + std::to_string(g) + "\"]\n[White \"W\"]\n[Black \"B\"]\n"
+                     "[Result \"*\"]",
+                     line + " *");
+        counts += (counts.empty() ? "" : ",") + std::to_string(n);
+        all += n;
+    }
+    const std::string pgn = dir.file("mixed.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("mixed.kelbo.db3");
+    for (int cpu : {1, 4}) {
+        TestBuilder b;
+        b.blockSize = 16 * 1024;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), "", cpu);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Comments").toLong(), all) << cpu;
+        // Every game's own number of comments, in the file's order.
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT group_concat(n) FROM (SELECT count(c.ID) AS n FROM Games g "
+                                          "LEFT JOIN Comments c ON c.GameID = g.ID GROUP BY g.ID ORDER BY g.ID)"),
+                  QString::fromStdString(counts))
+            << cpu;
+        // Each comment names its game (by round) and ply, whole.
+        EXPECT_EQ(sqlite3Shell(shell, db,
+                               "SELECT count(*) FROM Comments c JOIN Games g ON g.ID = c.GameID WHERE c.Comment = "
+                               "'r' || g.Round || CASE WHEN c.Ply < 0 THEN ' start' ELSE ' p' || c.Ply END || "
+                               "CASE WHEN g.Round % 3 = 2 THEN ' ' || '" +
+                                   QString::fromStdString(padding) + "' || ' caf' || char(233) ELSE '' END")
+                      .toLong(),
+                  all)
+            << cpu;
+        EXPECT_EQ(sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok") << cpu;
+    }
+}
+
 TEST(Builder, AwkwardGamesArrive)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);

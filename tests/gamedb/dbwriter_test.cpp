@@ -124,7 +124,8 @@ TEST(DbWriter, ARowTooLongForSqliteIsSkippedAloneWithItsComments)
         row->values.resize(2);
         row->values[1].kind = kelbo::WriteValue::text;
         row->values[1].bytes.assign(lengths[order], 'a' + static_cast<char>(order));
-        row->comments.emplace_back(0, "note " + std::to_string(order));
+        const std::string note = "note " + std::to_string(order);
+        row->addComment(0, note.data(), note.size());
         writer.addGame(order, std::move(row));
     }
     EXPECT_TRUE(writer.finish());
