@@ -40,11 +40,6 @@ const char* const chartNames[] = {QT_TRANSLATE_NOOP("BaseWindow", "Score graph")
                                   QT_TRANSLATE_NOOP("BaseWindow", "Speed graph"),
                                   QT_TRANSLATE_NOOP("BaseWindow", "TbHits graph")};
 
-QWidget* emptyPanel()
-{
-    return new QWidget();
-}
-
 void setToggleIcon(CustomDockWidget* dock, const char* resource)
 {
     if (dock && resource) dock->toggleViewAction()->setIcon(IconLookup::icon(QString::fromLatin1(resource)));

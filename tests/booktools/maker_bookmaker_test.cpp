@@ -424,7 +424,7 @@ TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
         if (previous.empty()) continue;
         const std::string key = line.substr(0, 16), lastKey = previous.substr(0, 16);
         EXPECT_LE(lastKey, key);
-        if (key == lastKey) EXPECT_GE(previous.substr(20, 4), line.substr(20, 4)) << line;
+        if (key == lastKey) { EXPECT_GE(previous.substr(20, 4), line.substr(20, 4)) << line; }
     }
 
     const std::string info = makerRun(polyglot, {"info-book", "-bin", QString::fromStdString(ours)}, &code);

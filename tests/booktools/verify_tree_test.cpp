@@ -314,8 +314,8 @@ TEST_F(VerifyTreeTest, AnEditedWeightIsWrittenIntoTheFile)
     fromFile.loadData(book);
     for (const auto& e : fromFile.search(treeStartKey())) {
         const Move m = e.getMove(nullptr);
-        if (m.from == 51) EXPECT_EQ(e.weight, 50);
-        if (m.from == 52) EXPECT_EQ(e.weight, 32);
+        if (m.from == 51) { EXPECT_EQ(e.weight, 50); }
+        if (m.from == 52) { EXPECT_EQ(e.weight, 32); }
     }
 
     // A move the book no longer holds: reported, the old weight kept.

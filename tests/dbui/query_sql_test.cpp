@@ -63,7 +63,7 @@ protected:
     std::string gameDb(int games = 12)
     {
         const std::string path = dir.file("games.kelbo.db3");
-        if (!QFile::exists(QString::fromStdString(path))) EXPECT_TRUE(querytest::queryBuildGameDb(dir, path, games, 7));
+        if (!QFile::exists(QString::fromStdString(path))) { EXPECT_TRUE(querytest::queryBuildGameDb(dir, path, games, 7)); }
         return path;
     }
 };
@@ -98,8 +98,8 @@ TEST_F(QuerySqlTab, SamplesFollowTheKindOfDatabase)
         EXPECT_EQ(box->itemText(0), "-Select a sample query-");
         if (c.items == 1) continue;
         EXPECT_EQ(box->itemText(1), c.firstName);
-        if (!c.firstQuery.isEmpty()) EXPECT_EQ(box->itemData(1).toString(), c.firstQuery);
-        if (c.path == epd) EXPECT_EQ(box->itemText(4), "All records in table EPD");
+        if (!c.firstQuery.isEmpty()) { EXPECT_EQ(box->itemData(1).toString(), c.firstQuery); }
+        if (c.path == epd) { EXPECT_EQ(box->itemText(4), "All records in table EPD"); }
     }
 }
 

@@ -542,7 +542,7 @@ TEST(TablesModel, LastPageBeforeTheWholeListShowsTheRightRowsWhateverTheHint)
         const int last = t.model->rowCount() - 1;
         t.model->fetchRow(last);
         ASSERT_TRUE(waitUntil([&] { return t.model->isRowLoaded(last); }));
-        if (hint == total) EXPECT_EQ(t.model->record(last).value("k").toInt(), total);
+        if (hint == total) { EXPECT_EQ(t.model->record(last).value("k").toInt(), total); }
         ASSERT_TRUE(waitUntil([&] { return t.model->isRowCountKnown(); }));
         ASSERT_EQ(t.model->rowCount(), total);
         for (int row = total - 300; row < total; ++row) {

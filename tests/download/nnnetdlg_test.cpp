@@ -123,7 +123,7 @@ TEST_F(NnNetDlgTest, StockfishNetworkFetchedByNameAndDamagedOneRefused)
     QDir().mkpath(bad);
     QProcess sf;
     sf.setWorkingDirectory(good);
-    sf.start(QString::fromStdString(stockfish));
+    sf.start(QString::fromStdString(stockfish), QStringList());
     sf.write("export_net\nquit\n");
     ASSERT_TRUE(sf.waitForFinished(60000));
     const QStringList nets = QDir(good).entryList({"nn-*.nnue"});
@@ -157,7 +157,7 @@ TEST_F(NnNetDlgTest, StockfishNetworkFetchedByNameAndDamagedOneRefused)
             << info->text().toStdString();
         EXPECT_EQ(QFile::exists(target + "/" + net), c.ok) << c.where;
         EXPECT_FALSE(QFile::exists(target + "/" + net + ".part")) << c.where;
-        if (c.ok) EXPECT_EQ(evalOption()->valueString, (target + "/" + net).toStdString());
+        if (c.ok) { EXPECT_EQ(evalOption()->valueString, (target + "/" + net).toStdString()); }
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(SyzygyDownloadTest, WholeRunFetchesVerifiesAndRegisters)
     const std::string stockfish = qvgtest::findProgram("stockfish");
     if (!stockfish.empty()) {
         QProcess sf;
-        sf.start(QString::fromStdString(stockfish));
+        sf.start(QString::fromStdString(stockfish), QStringList());
         sf.write(QString("uci\nsetoption name SyzygyPath value %1\nisready\nquit\n").arg(QString::fromStdString(dest.path())).toUtf8());
         ASSERT_TRUE(sf.waitForFinished(60000));
         const QString out = QString::fromUtf8(sf.readAllStandardOutput());

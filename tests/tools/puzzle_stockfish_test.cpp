@@ -127,7 +127,7 @@ TEST(PuzzleStockfish, StoredMatesHoldForStockfishAndPgnExtract)
         EXPECT_FALSE(complaints.contains("llegal") || complaints.contains("Failed")) << line << complaints.toStdString();
         // A line as long as the mate ends in it.
         const int plies = static_cast<int>(std::count(pv.begin(), pv.end(), ' ')) + 1;
-        if (plies >= 2 * dm - 1) EXPECT_TRUE(replayed.contains("#")) << "not a mate: " << line;
+        if (plies >= 2 * dm - 1) { EXPECT_TRUE(replayed.contains("#")) << "not a mate: " << line; }
     }
 }
 

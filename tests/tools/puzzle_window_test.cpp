@@ -149,7 +149,7 @@ TEST_F(PuzzleWindowTest, PathsAreCheckedByTheirExtensions)
         EXPECT_EQ(child<QPlainTextEdit>("sqlQueryPlainTextEdit")->isVisibleTo(window.get()), c.sql) << label;
         EXPECT_EQ(child<QPushButton>("sqlQueryDefaultBtn")->isVisibleTo(window.get()), c.sql) << label;
         EXPECT_EQ(infoShown(), !c.message.isEmpty()) << label;
-        if (!c.message.isEmpty()) EXPECT_EQ(infoText(), c.message) << label;
+        if (!c.message.isEmpty()) { EXPECT_EQ(infoText(), c.message) << label; }
     }
 }
 

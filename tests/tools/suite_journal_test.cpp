@@ -60,7 +60,7 @@ TEST(SuiteJournal, SavesListsLoadsAndDeletes)
     EXPECT_EQ(first.section('\n', 1).size(), QString("Date: dd.MM.yyyy hh:mm:ss").size());
 
     const QString shown = journalSql(path, "SELECT Type, Brief FROM Journal WHERE ID = 1");
-    if (!shown.isEmpty()) EXPECT_EQ(shown, "testsuite|bratko-kopec.epd; tests: 24; engines: 1; completed: 24");
+    if (!shown.isEmpty()) { EXPECT_EQ(shown, "testsuite|bratko-kopec.epd; tests: 24; engines: 1; completed: 24"); }
     // A row of another kind stays hidden.
     if (!journalSql(path, "INSERT INTO Journal (Date, Type, Brief, Content) VALUES ('d', 'other', 'x', 'y'); "
                           "SELECT count(*) FROM Journal").isEmpty()) {

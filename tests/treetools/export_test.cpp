@@ -248,7 +248,7 @@ TEST_F(ExportTest, FenLinesHaveAsManyMovesAsTheirNodes)
     EXPECT_EQ(exportVia(2, file, 500, 1).text, QString("Opening book created, total items: %1").arg(t->nodeCount() - 1));
     QByteArray commands;
     std::vector<std::string> ply1;
-    for (const QString& line : QString::fromStdString(qvgtree::readFile(file)).split('\n', QString::SkipEmptyParts)) {
+    for (const QString& line : QString::fromStdString(qvgtree::readFile(file)).split('\n', Qt::SkipEmptyParts)) {
         if (!children.count(line.toStdString())) continue;
         ply1.push_back(line.toStdString());
         commands += "position fen " + line.toUtf8() + "\ngo perft 1\n";
@@ -288,7 +288,7 @@ TEST_F(ExportTest, PolyglotBookOfTheSelectedMovesAndWeights)
         "  k,m,w,l=struct.unpack('>QHHI',d[i:i+16]); print(k,m,w)\n";
     ProgramRun dump = runProgram("python3", {"-c", QString::fromStdString(script), QString::fromStdString(file)});
     std::set<std::string> got;
-    for (const QString& l : dump.out.split('\n', QString::SkipEmptyParts)) got.insert(l.toStdString());
+    for (const QString& l : dump.out.split('\n', Qt::SkipEmptyParts)) got.insert(l.toStdString());
     auto entry = [&](dpa::Node* n, size_t i, int weight) {
         const uint16_t code =
             quorvel::BookPolyglotItem::fromMove(n->children[i].move, false, quorvel::ChessVariant::standard);

@@ -112,7 +112,7 @@ TEST_F(VerifyStatsTest, StatisticsRowsValuesAndCopiedText)
     EXPECT_EQ(m->index(5, 1).data().toString(), QString("%L1").arg(2.5));
     EXPECT_EQ(m->index(6, 1).data().toString(), "3");
     dlg.findChild<QPushButton*>("copyBtn")->click();
-    const QStringList lines = QApplication::clipboard()->text().split('\n', QString::SkipEmptyParts);
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 18);
     // Padded to "Engine average move nodes", the longest name.
     EXPECT_EQ(lines[0], QString("Elapsed").leftJustified(25) + ": 3725");

@@ -260,7 +260,7 @@ TEST_F(ClipTextsToolsTest, ToolWindowsCutNoTextAtTheDefaultFontNorAt125Percent)
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w->isVisible() && !before.contains(w) && w != main.get()) opened << w;
             }
-            if (!modal) EXPECT_FALSE(opened.isEmpty()) << "no window opened";
+            if (!modal) { EXPECT_FALSE(opened.isEmpty()) << "no window opened"; }
             for (QWidget* w : opened) cut << cutTextsOnEveryPage(w);
             EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
             // Closed, so the next font builds them anew.

@@ -177,7 +177,7 @@ TEST_F(FormTest, EveryActionInCreationOrder)
         if (a->objectName() == "actionCloseTab") shortcut = "Ctrl+W";
         EXPECT_EQ(a->shortcut().toString(QKeySequence::PortableText), shortcut);
         EXPECT_EQ(a->isCheckable(), e.checkable);
-        if (e.icon) EXPECT_FALSE(a->icon().isNull());
+        if (e.icon) { EXPECT_FALSE(a->icon().isNull()); }
     }
     EXPECT_FALSE(part("actionAbout")->icon().isNull());
     EXPECT_EQ(part("actionCreateTour")->iconText(), "New Tournament");
