@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "analysistree/tree/loadwalks.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "analysistree/tree/vkaanalyser.h"
@@ -159,7 +160,8 @@ void Tree::load()
         _setErrors({});
         loadError = 0;
         const std::string path = getJsonPath();
-        if (quorvel::getFileSize(path) > 0 && !readTreeFile(path)) loadError = loadError | 1;
+        LoadWalks walks;
+        if (quorvel::getFileSize(path) > 0 && !readTreeFile(path, &walks)) loadError = loadError | 1;
         if (nodeList.empty()) {
             _deleteAll();
             createRoot();
@@ -168,8 +170,7 @@ void Tree::load()
         }
         keepBrokenFile = loadError != 0;
         record->nodeCnt = static_cast<int>(nodeList.size());
-        updateNodeInfo(true);
-        _limitNodes();
+        _finishLoad(walks);
         _moveFirst();
         state = loadError ? 4 : 2;
     }

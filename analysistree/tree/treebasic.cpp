@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "analysistree/tree/loadwalks.h"
 #include "analysistree/tree/treerecord.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -117,11 +118,26 @@ Node* TreeBasic::createRoot()
     return node;
 }
 
+ChildLimit TreeBasic::childLimit() const
+{
+    return ChildLimit{record->top, record->topMode};
+}
+
 int TreeBasic::limitFor(size_t n) const
 {
-    int limit = record->top;
-    if (record->topMode != 0) limit = static_cast<int>(static_cast<int64_t>(limit) * static_cast<int64_t>(n) / 100);
-    return limit < 1 ? 1 : limit;
+    return childLimit().of(n);
+}
+
+bool TreeBasic::_finishLoad(const LoadWalks& walks)
+{
+    if (loadError == 0 && record && root && !nodeList.empty() && root == nodeList.front() &&
+        walks.applyTo(nodeList, maxPly)) {
+        _recount();
+        return true;
+    }
+    updateNodeInfo(true);
+    _limitNodes();
+    return false;
 }
 
 void TreeBasic::updateNodeInfo(bool propagate)

@@ -33,7 +33,9 @@ class EngineScore;
 
 namespace dpa {
 
+class LoadWalks;
 class TreeRecord;
+struct ChildLimit;
 
 enum class Event : int {
     nodeEvaluated = 0,
@@ -108,6 +110,7 @@ public:
     // The best line marked again from the root.
     void _updateBestLine();
     int limitFor(size_t childCount) const;
+    ChildLimit childLimit() const;
 
     // ---- navigation (GUI thread; take treeMutex) ----
     bool moveFirst();
@@ -133,8 +136,13 @@ public:
     Json::Value createJsonForSaving() override;
     bool parseJsonAfterLoading(Json::Value& json) override;
     // Streams the file into the (emptied) node list; under treeMutex.
-    // False when it cannot be read or the result is invalid.
-    bool readTreeFile(const std::string& path);
+    // False when it cannot be read or the result is invalid.  With walks,
+    // a big tree's recomputation runs beside the linking (_finishLoad).
+    bool readTreeFile(const std::string& path, LoadWalks* walks = nullptr);
+    // The recomputation after a load (updateNodeInfo(true), _limitNodes()):
+    // from the walks over the file's arrays when they ran and every link
+    // held, else by the node walks.  True when the walks' values served.
+    bool _finishLoad(const LoadWalks& walks);
     // Fills s (under treeMutex), using the room it already has.
     void fillSnapshot(TreeSnapshot& s);
     void requestSave(int ticks);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 
+#include "analysistree/tree/loadwalks.h"
 #include "analysistree/tree/treebasic.h"
 #include "analysistree/tree/treerecord.h"
 #include "core/base/helpers.h"
@@ -385,7 +386,7 @@ const char* const counterKeys[6] = {"engineHits", "engineNodes", "engineDepths",
 
 }  // namespace
 
-bool TreeBasic::readTreeFile(const std::string& path)
+bool TreeBasic::readTreeFile(const std::string& path, LoadWalks* walks)
 {
     loadError = 0;
     saveCountdown = -1;
@@ -399,6 +400,7 @@ bool TreeBasic::readTreeFile(const std::string& path)
     const size_t guess = static_cast<size_t>(std::max<int64_t>(quorvel::getFileSize(path), 0) / 40);
     nodeIndex.reserve(guess);
     nodeList.reserve(guess);
+    if (walks) walks->reserve(guess);
     TreeFileParser p(in);
 
     // Child references waiting for every node to exist.
@@ -486,6 +488,7 @@ bool TreeBasic::readTreeFile(const std::string& path)
         }
         auto* node = new Node;
         node->setStored(fields);
+        if (walks) walks->addNode(fields);
         firstRef.push_back(static_cast<uint32_t>(refStart));
         append(node);
         if (node->hasWDL()) hasWdlData = true;
@@ -532,8 +535,20 @@ bool TreeBasic::readTreeFile(const std::string& path)
     if (parsed && p.in.peekNonBlank() >= 0) parsed = p.fail("text after the end");
     if (!parsed) quorvel::report(quorvel::ReportKind::error, "Error: JSON data file is broken: " + path + ", " + p.why);
 
-    // Links, node by node, until a reference is out of range.
+    // Links, node by node, until a reference is out of range; a big tree's
+    // walks meanwhile read the same arrays.
     const size_t count = nodeList.size();
+    struct JoinWalks {
+        LoadWalks* walks;
+        ~JoinWalks()
+        {
+            if (walks) walks->join();
+        }
+    } joinWalks{nullptr};
+    if (walks && parsed && loadError == 0 && count >= LoadWalks::minNodes && walks->nodeCount() == count && record) {
+        walks->start(refs, firstRef, childLimit(), record->expandingMode);
+        joinWalks.walks = walks;
+    }
     // Each node counted once linked, while it is at hand.
     statusCounts = StatusCounts();
     size_t linked = 0;
