@@ -123,10 +123,11 @@ public:
 
     void add(const Look& look, const QImage& source, const QPixmap& picture)
     {
-        // Pixmaps must go before the application does.
-        if (entries.empty() && !cleanupAdded) {
-            qAddPostRoutine([] { instance().clear(); });
-            cleanupAdded = true;
+        // Pixmaps must go before the application does (a process may make
+        // another one after it).
+        if (!releaseAdded) {
+            qAddPostRoutine([] { instance().release(); });
+            releaseAdded = true;
         }
         const qint64 size = source.sizeInBytes() + qint64(picture.width()) * picture.height() * picture.depth() / 8;
         entries.push_back(Entry{look, source, picture, size, ++clock});
@@ -140,10 +141,11 @@ public:
         }
     }
 
-    void clear()
+    void release()
     {
         entries.clear();
         bytes = 0;
+        releaseAdded = false;
     }
 
     qint64 heldBytes() const { return bytes; }
@@ -159,7 +161,7 @@ private:
     std::vector<Entry> entries;
     qint64 bytes = 0;
     quint64 clock = 0;
-    bool cleanupAdded = false;
+    bool releaseAdded = false;
 };
 
 CachedShadowEffect::CachedShadowEffect(int kind_, QObject* parent) : QGraphicsDropShadowEffect(parent), kind(kind_)
