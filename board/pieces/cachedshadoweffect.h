@@ -6,6 +6,7 @@
 // drawn at two sizes in turn (the view and an export's frames) blurs each
 // kind once a size, and a piece that moves finds its shadow made.
 #include <QGraphicsDropShadowEffect>
+#include <QImage>
 #include <QPixmap>
 
 class CachedShadowEffect : public QGraphicsDropShadowEffect {

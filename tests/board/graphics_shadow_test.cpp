@@ -2,9 +2,9 @@
 // every shadow, also when the board's pictures together are larger than
 // Qt's default pixmap cache (which dropped the pieces' pictures, so every
 // repaint blurred every shadow again).
+#include <algorithm>
 #include <map>
 #include <set>
-
 
 #include "board/pieces/cachedshadoweffect.h"
 #include "board/pieces/piecesets.h"
