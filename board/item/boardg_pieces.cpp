@@ -41,7 +41,9 @@ void BoardG::setNewPiece(const quorvel::Piece& piece, int pos)
         item->setParentItem(this);
         item->setPos(posToPoint(pos));
         item->setZValue(5);
-        item->setScale(scale);
+        // Qt takes even an unchanged scale for a new look and drops the
+        // item's pictures: every move would draw every piece again.
+        if (item->scale() != scale) item->setScale(scale);
         item->show();
     } else if (chess && drawable(piece)) {
         item = new PieceGChess(piece, pos, purpose, variant, this);

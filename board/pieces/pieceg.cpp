@@ -81,8 +81,9 @@ const QImage* noPieceImg()
     return &image;
 }
 
-// A piece's shadow is made again whenever Qt's pixmap cache has dropped the
-// piece's picture; the default 10 MB hold less than two large boards.
+// Qt draws a piece again for its shadow whenever its pixmap cache has
+// dropped the piece's picture; the default 10 MB hold less than two large
+// boards.
 void keepPiecePicturesCached()
 {
     constexpr int leastKiB = 64 * 1024;
@@ -120,7 +121,7 @@ PieceG::PieceG(const quorvel::Piece& piece_, int square_, BoardPurpose purpose_,
     const Settings* s = Settings::instance;
     if (parent && s && s->piece_shadow && styleForVariant(variant) >= piecesets::firstSvgStyle) {
         keepPiecePicturesCached();
-        shadowEffect = new CachedShadowEffect();
+        shadowEffect = new CachedShadowEffect(piecesets::pieceIndex(piece));
         shadowEffect->setBlurRadius(10);
         shadowEffect->setOffset(4, 2);
         setGraphicsEffect(shadowEffect);   // the item owns it from here

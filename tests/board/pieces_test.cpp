@@ -323,7 +323,7 @@ QRectF shadowedSquareBox(qreal ratio)
 {
     QGraphicsScene scene(0, 0, 100, 100);
     auto item = scene.addRect(30, 30, 30, 30, Qt::NoPen, QBrush(Qt::red));
-    auto effect = new CachedShadowEffect();
+    auto effect = new CachedShadowEffect(0);
     effect->setBlurRadius(10);
     effect->setOffset(4, 2);
     item->setGraphicsEffect(effect);
