@@ -122,6 +122,11 @@ void JsonEngine::tickWork()
     }
 }
 
+int JsonEngine::uciCrashSignal() const
+{
+    return uciEngine.getCrashSignal();
+}
+
 bool JsonEngine::busyInWindow() const
 {
     if (windowCpuTicks < 0) return false;

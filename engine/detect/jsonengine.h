@@ -36,6 +36,9 @@ public:
     bool isRunning() const { return state == stateRunning; }
     Protocol getProtocol() const { return config.protocol; }
     const Config& getConfig() const { return config; }
+    // The signal that ended the UCI try's process (0: none): an engine that
+    // crashes on the unknown "uci" ends that try at once.
+    int uciCrashSignal() const;
 
     enum State : int32_t { stateNotStarted = 0, stateRunning = 1, stateFinished = 2 };
 

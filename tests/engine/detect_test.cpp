@@ -266,7 +266,9 @@ TEST(JsonEngineProbe, FairymaxIsTriedAsUciThenAsWinBoard)
     ASSERT_EQ(probe.tryLength, 600);
     const ProbeRun run = runProbe(probe, 120000);
     ASSERT_TRUE(run.engine);
-    EXPECT_GE(run.ticks, probe.tryLength);
+    // Fairy-Max 5.0b crashes on the unknown "uci" on some machines: then the
+    // UCI try ends at once and WinBoard is tried next, as for any such engine.
+    if (probe.uciCrashSignal() == 0) { EXPECT_GE(run.ticks, probe.tryLength); }
     EXPECT_EQ(run.result.protocol, Protocol::wb);
     EXPECT_EQ(run.result.idName, "Fairy-Max 5.0b");
     EXPECT_NE(run.result.getOption("Resign"), nullptr);      // option names are single words
@@ -281,9 +283,13 @@ TEST(JsonEngineProbe, FairymaxIsTriedAsUciThenAsWinBoard)
     const ProbeRun uci = runProbe(asUci, 60000);
     ASSERT_TRUE(uci.called);
     EXPECT_FALSE(uci.engine);
-    const int tries = 4 - asUci.extensionsLeft;
-    EXPECT_GE(uci.ticks, tries * asUci.tryLength);
-    EXPECT_LT(uci.ticks, (tries + 1) * asUci.tryLength);
+    if (asUci.uciCrashSignal() != 0) {
+        EXPECT_LT(uci.ticks, asUci.tryLength);
+    } else {
+        const int tries = 4 - asUci.extensionsLeft;
+        EXPECT_GE(uci.ticks, tries * asUci.tryLength);
+        EXPECT_LT(uci.ticks, (tries + 1) * asUci.tryLength);
+    }
 }
 
 TEST(JsonEngineProbe, ScriptThatExitsIsNotAnEngine)
