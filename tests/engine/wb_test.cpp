@@ -807,10 +807,10 @@ TEST(WbGnuChess, PlaysACompleteGame)
     quitBoth(white, black);
 }
 
-// GNU Chess behind a delay, as on a busy machine where loading takes
+// GNU Chess behind a delay, as on a busy machine where starting takes
 // seconds: the protocol line is asked again while the engine is silent, but
-// so seldom that it does not find more lines queued than it can read at once
-// (some fifteen abort it with "buffer overflow detected"), and both start and play.
+// so seldom that it does not find more of them queued than it can answer at
+// once (fifteen abort it with "buffer overflow detected"), and both start and play.
 TEST(WbGnuChess, StartsAfterALongLoad)
 {
     QVG_REQUIRE_PROGRAM("gnuchess", gc);
