@@ -88,13 +88,21 @@ void WbEngine::tickWork()
     }
     const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (startingSinceMs < 0) startingSinceMs = protocolRepeatedMs = now;
+    if (startingSinceMs < 0) {
+        startingSinceMs = protocolRepeatedMs = now;
+        protocolRepeats = 0;
+    }
     const bool protocolWaitOver = now - startingSinceMs >= protocolWaitMs;
-    if (!featureSeen && !protocolWaitOver && now - protocolRepeatedMs >= protocolRepeatMs) {
+    // Spread over the whole wait: an engine still starting reads every repeat
+    // at once when it is ready, and GNU Chess aborts on fifteen "protover 2".
+    const int64_t repeatGap = std::max<int64_t>(protocolRepeatMs, protocolWaitMs / (protocolRepeatLimit + 1));
+    if (!featureSeen && !protocolWaitOver && protocolRepeats < protocolRepeatLimit
+        && now - protocolRepeatedMs >= repeatGap) {
         // GNU Chess's input thread holds its input while it waits for a line,
         // so the engine cannot start until one more comes, and it drops what
         // came with the line that lets it start: ask again, alone.
         protocolRepeatedMs = now;
+        ++protocolRepeats;
         write(wbProtocolLines.back());
     }
 

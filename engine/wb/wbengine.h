@@ -82,9 +82,11 @@ public:
     // its features; only "done" ends that early.  Counted in clock time: the
     // pool may tick once or twice per 20 ms.
     int32_t protocolWaitMs = 2000;
-    // Until its first "feature" line an engine is asked again this often
-    // within that wait (see tickWork).
+    // Until its first "feature" line an engine is asked again within that
+    // wait, at most protocolRepeatLimit times, evenly over the wait but never
+    // sooner than this (see tickWork).
     int32_t protocolRepeatMs = 250;
+    static constexpr int32_t protocolRepeatLimit = 8;
     // A search without a clock (depth, nodes, infinite) has no time-out of
     // the game behind it: an engine silent that long while searching is stalled.
     int32_t searchStallLimit = 60000;
@@ -101,6 +103,7 @@ private:
 
     int64_t startingSinceMs = -1;     // steady clock, while the state is starting; tick thread only
     int64_t protocolRepeatedMs = -1;  // when "protover 2" last went again; tick thread only
+    int32_t protocolRepeats = 0;      // how often it went again in this start; tick thread only
     std::atomic<bool> featureSeen{false};
     mutable std::mutex keptMoveMutex;
     Move keptMove = Move::illegalMove;

@@ -9,6 +9,8 @@
 #include <regex>
 #include <thread>
 
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include "core/board/boardcore.h"
@@ -409,6 +411,44 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
     }
 }
 
+// Through a long silence the protocol line goes again at most eight times,
+// never twice within 250 ms: an engine that is still starting reads all that
+// came at once (GNU Chess aborts on fifteen).
+TEST(WbShell, ASilentEngineIsAskedAgainSeldom)
+{
+    using Clock = std::chrono::steady_clock;
+    TestGame game;
+    WbEngine e(shellEngine("mute", "exec cat > /dev/null"));
+    e.startupDelay = 0;
+    e.protocolWaitMs = 3000;
+    game.attach(&e);
+    e.kickStart();
+    // The lines go out inside tick: each one's time lies within its tick.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> ticks;
+    long seen = 0;
+    const auto end = Clock::now() + std::chrono::seconds(15);
+    while (e.getState() != PlayerState::ready && Clock::now() < end) {
+        const auto before = Clock::now();
+        e.tick();
+        const auto after = Clock::now();
+        const auto sent = linesOf(game, "mute", LogType::sent);
+        const long n = std::count(sent.begin(), sent.end(), "protover 2");
+        ASSERT_LE(n, seen + 1) << "two in one tick";
+        if (n > seen) ticks.emplace_back(before, after);
+        seen = n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(e.getState(), PlayerState::ready);
+    EXPECT_GE(seen, 2);
+    EXPECT_LE(seen, 1 + WbEngine::protocolRepeatLimit);
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_GE(ticks[i].second - ticks[i - 1].first, std::chrono::milliseconds(250)) << "repeat " << i;
+    const int pid = e.getPid();
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    EXPECT_TRUE(wbProcessGone(pid));
+}
+
 // Features that come after the protocol's wait still count. A new game asked
 // for while their first ping is unanswered waits for it, and the engine plays
 // only after the new game's own ping: a search started earlier would reach
@@ -624,6 +664,27 @@ Config programConfig(const std::string& name, const std::string& path, std::vect
     return c;
 }
 
+// GNU Chess sets its input up on one thread while another already reads it:
+// the first gets the input's lock only as a line comes in, and with a free
+// core of its own the reader takes the lock back first nearly every time, so
+// on an idle machine no line may be answered for many seconds. Held to one
+// core, as on a busy machine, it gets the lock at the next line.
+Config gnuChessConfig(const std::string& name, const std::string& gc, int engineIndex, int delaySeconds = 0)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) cores.push_back(cpu);
+    }
+    std::string script = "exec '" + gc + "' -x";
+    if (!cores.empty())
+        script = "exec taskset -c " + std::to_string(cores[engineIndex % cores.size()]) + " '" + gc + "' -x";
+    if (delaySeconds > 0) script = "sleep " + std::to_string(delaySeconds) + "; " + script;
+    return programConfig(name, "/bin/sh", {"-c", script});
+}
+
 }  // namespace
 
 TEST(WbFairymax, PlaysCompleteGames)
@@ -719,7 +780,7 @@ TEST(WbGnuChess, PlaysACompleteGame)
     QVG_REQUIRE_PROGRAM("gnuchess", gc);
     TestGame game;
     game.setTimeControl(TimeControlMode::movetime, 0, 0.05);
-    WbEngine white(programConfig("gc-white", gc, {"-x"})), black(programConfig("gc-black", gc, {"-x"}));
+    WbEngine white(gnuChessConfig("gc-white", gc, 0)), black(gnuChessConfig("gc-black", gc, 1));
     // Two engines of 256 MB hash each starting on a busy machine: a long
     // wait for the first words, the game itself bounded as for any engine.
     for (WbEngine* e : {&white, &black}) e->protocolWaitMs = 20000;
@@ -743,5 +804,33 @@ TEST(WbGnuChess, PlaysACompleteGame)
         const auto received = linesOf(game, e.getName(), LogType::received);
         EXPECT_GE(std::count(received.begin(), received.end(), "feature done=1"), 1) << "ended by the wait";
     }
+    quitBoth(white, black);
+}
+
+// GNU Chess behind a delay, as on a busy machine where starting takes
+// seconds: the protocol line is asked again while the engine is silent, but
+// so seldom that it does not find more of them queued than it can answer at
+// once (fifteen abort it with "buffer overflow detected"), and both start and play.
+TEST(WbGnuChess, StartsAfterALongLoad)
+{
+    QVG_REQUIRE_PROGRAM("gnuchess", gc);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::movetime, 0, 0.05);
+    WbEngine white(gnuChessConfig("gc-late-white", gc, 0, 6)), black(gnuChessConfig("gc-late-black", gc, 1, 6));
+    for (WbEngine* e : {&white, &black}) e->protocolWaitMs = 20000;
+    const GameOutcome g = playGame(game, white, black, 10, 60000);
+    for (WbEngine* e : {&white, &black}) {
+        SCOPED_TRACE(e->getName());
+        const auto sent = linesOf(game, e->getName(), LogType::sent);
+        const auto protover = std::count(sent.begin(), sent.end(), "protover 2");
+        EXPECT_GE(protover, 2) << "an engine holding its input needs the line again";
+        EXPECT_LE(protover, 1 + WbEngine::protocolRepeatLimit);
+        EXPECT_EQ(e->getConfig().idName, "GNU Chess");
+        const auto received = linesOf(game, e->getName(), LogType::received);
+        EXPECT_GE(std::count(received.begin(), received.end(), "feature done=1"), 1);
+    }
+    EXPECT_TRUE(g.ended);
+    EXPECT_EQ(g.rejected, 0);
+    EXPECT_GE(g.plies, 10);
     quitBoth(white, black);
 }
