@@ -155,6 +155,11 @@ void SqlMainWidget::showComplete(bool games)
         selectionConnection = connect(selection, &QItemSelectionModel::selectionChanged, this,
                                       [this](const QItemSelection& selected) { rowsSelected(selected); });
     }
+    fitColumns(games);
+}
+
+void SqlMainWidget::fitColumns(bool)
+{
     ui.tableView->resizeColumnsToContents();
 }
 

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cellcounter.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
 #include "dbui/main/dbmainwidget.h"
@@ -161,6 +162,42 @@ TEST_F(MainTab, WhatTheTabsLetGoWaitsUntilTheOpenIsTakenIn)
     ASSERT_EQ(shutWhenTold.size(), 1u);
     EXPECT_TRUE(shutWhenTold[0]);
     EXPECT_TRUE(waitUntil([] { return !ReleaseGate::shut(); }));
+}
+
+// An open reads each shown column's cells once, to size it to its
+// contents; the hidden columns, the moves and the start position are not
+// read (a million-game database showed that cost on the GUI thread).
+TEST_F(MainTab, AnOpenSizesEachShownColumnOnceToItsContents)
+{
+    const QString path = file("sized.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(path, 40));
+    const QSet<QString> unmeasured = {"FEN", "Moves"};
+    for (const DbShowingMode mode : {dbShowingStandard, dbShowingStandard2, dbShowingAll}) {
+        SCOPED_TRACE(mode);
+        settings->db_showingMode = mode;
+        QAbstractItemDelegate* const delegate = view()->itemDelegate();
+        CellCounter counter;
+        view()->setItemDelegate(&counter);
+        ASSERT_TRUE(open(path));
+        ASSERT_EQ(model()->rowCount(), 40);
+        view()->setItemDelegate(delegate);
+        int shown = 0;
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            const QString name = model()->record().fieldName(c);
+            SCOPED_TRACE(name.toStdString());
+            if (view()->isColumnHidden(c) || unmeasured.contains(name)) {
+                EXPECT_EQ(counter.cells(c), 0);
+                continue;
+            }
+            ++shown;
+            EXPECT_EQ(counter.cells(c), 40);
+            // Sizing it again to its contents leaves it as it is.
+            const int width = view()->columnWidth(c);
+            view()->resizeColumnToContents(c);
+            EXPECT_EQ(view()->columnWidth(c), width);
+        }
+        EXPECT_GE(shown, 3);
+    }
 }
 
 TEST_F(MainTab, EpdDatabaseOpensOnItsTableAndGamesOnTheQuery)
