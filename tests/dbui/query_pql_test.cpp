@@ -2,7 +2,6 @@
 // search's, the controls during a game search, stopping, the samples of
 // each variant, the main-board sample, exports for pgn-extract and the
 // help page.
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <set>
