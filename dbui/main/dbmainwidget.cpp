@@ -320,10 +320,10 @@ bool DbMainWidget::couldCloseDown()
     return SqlMainWidget::couldCloseDown();
 }
 
-void DbMainWidget::showComplete(bool games)
+void DbMainWidget::fitColumns(bool games)
 {
     if (dbType == kelbo::DbType::kelbo) updateShowingFields(model, ui.tableView, getDbShowingFieldSet(), games);
-    SqlMainWidget::showComplete(games);
+    else SqlMainWidget::fitColumns(games);
 }
 
 void DbMainWidget::_updateShowingFields(bool games)

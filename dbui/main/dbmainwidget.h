@@ -32,7 +32,6 @@ public:
     // Stops the job and the table's worker, then closes the database.
     void closeDb() override;
     bool getCurrentPGN(int gameId, quorvel::ChessVariant& variant, QString& pgn);
-    void showComplete(bool fromGamesTable) override;
     void _updateShowingFields(bool fromGamesTable);
     // True when no job ran; tells the running one (open, build or export) to stop.
     bool couldCloseDown();
@@ -47,6 +46,10 @@ public:
 
 signals:
     void signalErrorNotSupportedVariant();
+
+protected:
+    // The games' columns by the showing mode (hidden ones not measured).
+    void fitColumns(bool fromGamesTable) override;
 
 private:
     void startOpen(const QString& path, const QString& key, bool storeKey);

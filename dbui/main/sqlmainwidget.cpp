@@ -72,6 +72,9 @@ void SqlMainWidget::buildForm()
     ui.tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
     ui.tableView->setSortingEnabled(true);
     ui.tableView->horizontalHeader()->setStretchLastSection(false);
+    // Sizing to contents measures the first page: the rows after it are not
+    // in yet, and reading them would only ask for their pages.
+    ui.tableView->horizontalHeader()->setResizeContentsPrecision(DbTableModel::pageSize);
     layout->addWidget(ui.tableView);
 }
 
@@ -155,6 +158,11 @@ void SqlMainWidget::showComplete(bool games)
         selectionConnection = connect(selection, &QItemSelectionModel::selectionChanged, this,
                                       [this](const QItemSelection& selected) { rowsSelected(selected); });
     }
+    fitColumns(games);
+}
+
+void SqlMainWidget::fitColumns(bool)
+{
     ui.tableView->resizeColumnsToContents();
 }
 

@@ -34,7 +34,7 @@ public:
     void showTable(const QString& tableName);
     // Finishes a show: the row report and the column sizes.  Runs again
     // when the rows' columns are known.
-    virtual void showComplete(bool fromGamesTable);
+    void showComplete(bool fromGamesTable);
     // Nothing shown, sort indicator back on column 0 ascending.
     void showReset();
     // Ends the shown statement and empties the table.
@@ -78,6 +78,9 @@ protected:
     void stopJobs();
     // The model's worker follows the tab's connection.
     void attachModel();
+    // Sizes the shown columns to their contents, each once: measuring reads
+    // a column's cells on the GUI thread.
+    virtual void fitColumns(bool fromGamesTable);
 
     JobThread job;
     QString queryText;

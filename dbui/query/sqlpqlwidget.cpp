@@ -150,6 +150,8 @@ void SqlPQLWidget::buildForm()
     ui.pqlTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.pqlTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.pqlTableView->setSortingEnabled(true);
+    // Sizing to contents measures the first page, the rows that are in.
+    ui.pqlTableView->horizontalHeader()->setResizeContentsPrecision(DbTableModel::pageSize);
     ui.pqlSplitter->addWidget(ui.pqlTextEdit);
     ui.pqlSplitter->addWidget(ui.pqlTableView);
     ui.pqlSplitter->setSizes({100, 900});
@@ -360,8 +362,9 @@ void SqlPQLWidget::showQuery_PQL()
 
 void SqlPQLWidget::resultShown()
 {
-    ui.pqlTableView->resizeColumnsToContents();
-    _updateShowingFields(true);
+    // Found games: the showing mode hides and sizes their columns, each once.
+    if (shownType == kelbo::DbType::kelbo) _updateShowingFields(true);
+    else ui.pqlTableView->resizeColumnsToContents();
 }
 
 int SqlPQLWidget::selectedRow() const

@@ -70,8 +70,12 @@ void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QStri
     const int n = handledColumns(model, view);
     for (int i = 0; i < n; ++i) {
         const QString name = record.fieldName(i);
-        view->setColumnHidden(i, !showAll && isGamesFieldName(name) && !fields.contains(name));
-        if (name != "FEN" && name != "Moves" && name != "Moves1" && name != "Moves2") view->resizeColumnToContents(i);
+        const bool hidden = !showAll && isGamesFieldName(name) && !fields.contains(name);
+        view->setColumnHidden(i, hidden);
+        // Measuring reads every cell of the column: a hidden one is left as
+        // it is, and one of moves or a start position would be a game wide.
+        if (!hidden && name != "FEN" && name != "Moves" && name != "Moves1" && name != "Moves2")
+            view->resizeColumnToContents(i);
     }
 }
 

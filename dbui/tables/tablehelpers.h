@@ -23,8 +23,9 @@ void copy(const QSqlRecord& record);
 
 // Hides the games' own fields (tags, IDs, FEN, moves) that are not in
 // `fields` (none when `fromGamesTable` is false or the showing mode is
-// "All"); computed columns and aliases always show.  Sizes the
-// columns but the move and FEN ones to their contents.
+// "All"); computed columns and aliases always show.  Sizes the shown
+// columns but the move and FEN ones to their contents; hidden columns are
+// not measured.
 void updateShowingFields(DbTableModel* model, QTableView* view, const QSet<QString>& fields, bool fromGamesTable);
 
 // Hides the columns named in `fields`; all shown when showAll or the set is empty.

@@ -116,6 +116,8 @@ void DbTreeWidget::buildForm()
     ui.gameListTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.gameListTableView->setSortingEnabled(true);
     ui.gameListTableView->horizontalHeader()->setStretchLastSection(true);
+    // Sizing to contents measures the first page, the rows that are in.
+    ui.gameListTableView->horizontalHeader()->setResizeContentsPrecision(DbTableModel::pageSize);
     ui.splitter->addWidget(ui.gameListTableView);
     ui.verticalLayout->addWidget(ui.splitter);
 }
@@ -351,7 +353,7 @@ void DbTreeWidget::showGameList(const std::vector<int32_t>& ids)
 
 void DbTreeWidget::slot_showAfterQuerying_gameList()
 {
-    ui.gameListTableView->resizeColumnsToContents();
+    // Hides and sizes the columns by the showing mode, each once.
     updateShowingFields(gameListModel, ui.gameListTableView, getDbShowingFieldSet(), true);
 }
 

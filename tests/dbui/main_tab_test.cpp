@@ -20,11 +20,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cellcounter.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
 #include "dbui/main/dbmainwidget.h"
@@ -161,6 +164,49 @@ TEST_F(MainTab, WhatTheTabsLetGoWaitsUntilTheOpenIsTakenIn)
     ASSERT_EQ(shutWhenTold.size(), 1u);
     EXPECT_TRUE(shutWhenTold[0]);
     EXPECT_TRUE(waitUntil([] { return !ReleaseGate::shut(); }));
+}
+
+// An open reads each shown column's cells of the first page once, to size
+// it to its contents; the hidden columns, the moves, the start position and
+// the rows not in yet are not read (a million-game database showed that
+// cost on the GUI thread).
+TEST_F(MainTab, AnOpenSizesEachShownColumnOnceToItsContents)
+{
+    struct Case {
+        int games;
+        DbShowingMode mode;
+    };
+    const Case cases[] = {{40, dbShowingStandard}, {40, dbShowingStandard2}, {40, dbShowingAll},
+                          {DbTableModel::pageSize * 2 + 10, dbShowingStandard}};
+    const QSet<QString> unmeasured = {"FEN", "Moves"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.games << " games, mode " << c.mode);
+        const QString path = file(("sized" + std::to_string(c.games) + ".kelbo.db3").c_str());
+        if (!QFileInfo::exists(path)) ASSERT_TRUE(tablestest::makeGamesDb(path, c.games));
+        settings->db_showingMode = c.mode;
+        QAbstractItemDelegate* const delegate = view()->itemDelegate();
+        CellCounter counter;
+        view()->setItemDelegate(&counter);
+        ASSERT_TRUE(open(path));
+        ASSERT_EQ(model()->rowCount(), c.games);
+        view()->setItemDelegate(delegate);
+        int shown = 0;
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            const QString name = model()->record().fieldName(column);
+            SCOPED_TRACE(name.toStdString());
+            if (view()->isColumnHidden(column) || unmeasured.contains(name)) {
+                EXPECT_EQ(counter.cells(column), 0);
+                continue;
+            }
+            ++shown;
+            EXPECT_EQ(counter.cells(column), std::min(c.games, DbTableModel::pageSize));
+            // Sizing it again to its contents leaves it as it is.
+            const int width = view()->columnWidth(column);
+            view()->resizeColumnToContents(column);
+            EXPECT_EQ(view()->columnWidth(column), width);
+        }
+        EXPECT_GE(shown, 3);
+    }
 }
 
 TEST_F(MainTab, EpdDatabaseOpensOnItsTableAndGamesOnTheQuery)

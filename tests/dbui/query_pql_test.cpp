@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include "app/dialogs/nullwindowservices.h"
+#include "cellcounter.h"
 #include "board/scene/scenebasic.h"
 #include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
@@ -145,6 +147,40 @@ TEST_F(QueryPqlTab, FoundIdsEqualTheLandedSearchAndTheTableShowsThem)
         EXPECT_EQ(h.tab.getRecordNumber(), static_cast<int>(landed.size()));
     }
     EXPECT_TRUE(someButNotAll);
+}
+
+// The found games' first page is read once per shown column, to size it to
+// its contents; hidden columns, the moves and the rows not in yet are not.
+TEST_F(QueryPqlTab, AResultSizesEachShownColumnOnceToItsFirstPage)
+{
+    const std::string db = gameDb(300, 11, 80);
+    PqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    auto* view = h.child<QTableView>("pqlTableView");
+    QAbstractItemDelegate* const delegate = view->itemDelegate();
+    CellCounter counter;
+    view->setItemDelegate(&counter);
+    // Every game has its white king.
+    ASSERT_TRUE(h.search("K = 1"));
+    ASSERT_TRUE(h.resultShown());
+    view->setItemDelegate(delegate);
+    DbTableModel* model = h.tab.resultModel();
+    ASSERT_GT(model->rowCount(), DbTableModel::pageSize);
+    int shown = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString name = model->record().fieldName(column);
+        SCOPED_TRACE(name.toStdString());
+        if (view->isColumnHidden(column) || name == "FEN" || name == "Moves") {
+            EXPECT_EQ(counter.cells(column), 0);
+            continue;
+        }
+        ++shown;
+        EXPECT_EQ(counter.cells(column), DbTableModel::pageSize);
+        const int width = view->columnWidth(column);
+        view->resizeColumnToContents(column);
+        EXPECT_EQ(view->columnWidth(column), width);
+    }
+    EXPECT_GE(shown, 3);
 }
 
 TEST_F(QueryPqlTab, TheControlsAreOffDuringAGameSearch)

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cellcounter.h"
 #include "common/settingsfixture.h"
 #include "dbui/tables/dbtablemodel.h"
 #include "dbui/tables/tablehelpers.h"
@@ -212,6 +214,42 @@ TEST_F(TablesShowingFields, ComputedColumnsAndAliasesAlwaysShow)
         ASSERT_TRUE(tablestest::waitUntil([&] { return first.count() == 1; }));
         updateShowingFields(model.get(), view.get(), getDbShowingFieldSet(), true);
         EXPECT_EQ(shownColumns(), c.shown);
+    }
+}
+
+// Each shown column is read once per row to its contents' width; a hidden
+// column is not read at all, nor the moves and start position, which would
+// be as wide as a whole game.
+TEST_F(TablesShowingFields, ShownColumnsAreSizedToTheirContentsAndHiddenOnesAreNotMeasured)
+{
+    const QSet<QString> unmeasured = {"FEN", "Moves"};
+    settings->db_showingCustom = QStringList{"White", "Black", "Moves"};
+    for (const DbShowingMode mode : {dbShowingStandard, dbShowingStandard2, dbShowingCustom, dbShowingAll}) {
+        SCOPED_TRACE(mode);
+        settings->db_showingMode = mode;
+        QHeaderView* header = view->horizontalHeader();
+        for (int c = 0; c < model->columnCount(); ++c) header->resizeSection(c, 3);
+        QAbstractItemDelegate* const delegate = view->itemDelegate();
+        CellCounter counter;
+        view->setItemDelegate(&counter);
+        updateShowingFields(model.get(), view.get(), getDbShowingFieldSet(), true);
+        view->setItemDelegate(delegate);
+        int measured = 0;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString name = model->record().fieldName(c);
+            SCOPED_TRACE(name.toStdString());
+            if (view->isColumnHidden(c) || unmeasured.contains(name)) {
+                EXPECT_EQ(counter.cells(c), 0);
+                continue;
+            }
+            EXPECT_EQ(counter.cells(c), model->rowCount());
+            // Sizing it again to its contents leaves it as it is.
+            const int width = view->columnWidth(c);
+            view->resizeColumnToContents(c);
+            EXPECT_EQ(view->columnWidth(c), width);
+            ++measured;
+        }
+        EXPECT_GE(measured, 2);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "cellcounter.h"
 #include "dbui/tables/dbtablemodel.h"
 #include "dbui/tree/dbtreeitemmodel.h"
 #include "gamedb/tree/idblob.h"
@@ -100,6 +101,45 @@ TEST_F(TreeTabTest, CellsListTheirSetsAndTheSortedListShowsItsGame)
     list->selectRow(0);
     EXPECT_EQ(shown.value("GID").toInt(), 4);
     EXPECT_EQ(shown.value("Result").toString(), "0-1");
+}
+
+// A move's list of games reads its first page once per shown column, to
+// size it to its contents; hidden columns, the moves and the rows not in yet
+// are not read.
+TEST_F(TreeTabTest, AListSizesEachShownColumnOnceToItsFirstPage)
+{
+    const int games = DbTableModel::pageSize + 44;
+    std::string pgn;
+    for (int g = 0; g < games; ++g) pgn += treeGame(g % 2 ? "1-0" : "0-1", "1. e4 e5");
+    path = QString::fromStdString(dir.file("list.kelbo.db3"));
+    ASSERT_TRUE(makeTreeDb(path, pgn, 2));
+    // Not shown: only the sizing reads cells, no painting.
+    TreeTab t(path);
+    ASSERT_TRUE(t.waitForPosition(kStart));
+    auto* view = t.tab->findChild<QTableView*>("gameListTableView");
+    QAbstractItemDelegate* const delegate = view->itemDelegate();
+    CellCounter counter;
+    view->setItemDelegate(&counter);
+    const int before = t.tab->listsShown();
+    selectCell(t, "e4", "Total");
+    ASSERT_EQ(listedIds(t, before).size(), games);
+    view->setItemDelegate(delegate);
+    DbTableModel* model = t.tab->gameList();
+    int shown = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString name = model->record().fieldName(column);
+        SCOPED_TRACE(name.toStdString());
+        if (view->isColumnHidden(column) || name == "FEN" || name == "Moves") {
+            EXPECT_EQ(counter.cells(column), 0);
+            continue;
+        }
+        ++shown;
+        EXPECT_EQ(counter.cells(column), DbTableModel::pageSize);
+        const int width = view->columnWidth(column);
+        view->resizeColumnToContents(column);
+        EXPECT_EQ(view->columnWidth(column), width);
+    }
+    EXPECT_GE(shown, 3);
 }
 
 TEST_F(TreeTabTest, TreeNodeCellsListTheirSets)
