@@ -313,6 +313,20 @@ struct OneKingEach {
     ~OneKingEach() { flag = false; }
 };
 
+// Leaves the mate test of each checking move to the reader until it returns:
+// the next move made from that position shows the mark is "+", so the test
+// runs only where a line or the reading ends after a check. The reader
+// settles every waiting mark itself; none survives the reading.
+struct MateMarksLater {
+    BoardCore& board;
+    explicit MateMarksLater(BoardCore& b) : board(b) { board.sanMateLater = true; }
+    ~MateMarksLater()
+    {
+        board.sanMateLater = false;
+        board.mateMarkPending = -1;
+    }
+};
+
 // The move symbols and glyphs after a move: the first that names a move
 // symbol sets mes, every other glyph is kept in order; an unknown symbol or
 // a number out of 1-255 is dropped.
@@ -391,6 +405,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     gameComment.clear();
     if (!refuseImpossibleStart()) return false;
     OneKingEach sound(readingOneKingEach);
+    MateMarksLater later(*this);
 
     const char* text = record.moveText();
     size_t n = text ? std::strlen(text) : 0;
@@ -463,6 +478,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (w.size >= 2 && w.text[0] == '$' && isDigit(static_cast<unsigned char>(w.text[1]))) continue;
 
         if (w.vr.level != curLevel || w.vr.index != curIndex) {
+            // The board leaves the position after the last move.
+            settleMateMark();
             _adjustBoardToMoveLevel(w.vr);
             curLevel = w.vr.level;
             curIndex = w.vr.index;
@@ -472,6 +489,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (notation == Notation::san) move = moveFromSan(w.text, w.size, format);
         if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word(), format);
         if (!validMove(move)) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "unknown move " + w.word();
             moveErrorPosition = w.offset;
@@ -495,6 +513,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (flags & keepFen) fen = getFen(false, false);
 
         if ((flags & checkPositions) && callback) {
+            // The callback sees every mark as it stands.
+            settleMateMark();
             std::unique_ptr<BitboardBase> view(posToBitboards());
             if (callback(view.get(), this, &record)) return true;
         }
@@ -508,6 +528,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
             keyKnown = made;
         }
         if (!made) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "illegal move " + w.word();
             moveErrorPosition = w.offset;
@@ -529,6 +550,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (flags & keepFen) last.fenText = std::move(fen);
     }
 
+    settleMateMark();
     callFinal(this, callback, record);
     return true;
 }
@@ -542,6 +564,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
     moveErrorPosition = -1;
     if (!refuseImpossibleStart()) return false;
     OneKingEach sound(readingOneKingEach);
+    MateMarksLater later(*this);
 
     const size_t size = codes.size();
     size_t offset = 0;
@@ -550,6 +573,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         if (flags & keepFen) fen = getFen(false, false);
 
         if ((flags & checkPositions) && callback) {
+            settleMateMark();
             std::unique_ptr<BitboardBase> view(posToBitboards());
             if (callback(view.get(), this, &record)) return true;
         }
@@ -575,6 +599,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         bool valid = used > 0 && used <= left && move.from != move.dest && move.from >= 0 && move.dest >= 0 &&
                      isPositionValid(move.from) && isPositionValid(move.dest);
         if (!valid) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "a code that names no move";
             moveErrorPosition = static_cast<int64_t>(offset);
@@ -585,6 +610,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         const Piece& target = pieces[move.dest];
         if (piece.isEmpty() ||
             (variant != ChessVariant::chess960 && !target.isEmpty() && target.side == piece.side)) {
+            settleMateMark();
             report(ReportKind::error, "Error: wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false));
             ++moveErrorCount;
             moveErrorReason = "wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false);
@@ -593,6 +619,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         }
 
         if (!_quickCheckMake(move.from, move.dest, move.promotion, flags != 0)) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "illegal move " + move.toCoordinateString(variant, moveFormat_ucci, false);
             moveErrorPosition = static_cast<int64_t>(offset);
@@ -602,6 +629,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         offset += used;
     }
 
+    settleMateMark();
     callFinal(this, callback, record);
     return true;
 }
