@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -51,6 +54,26 @@ inline bool isAlnum(unsigned char c) { return classOf(c) & (kLetter | kDigit); }
 inline bool isWordByte(unsigned char c, unsigned char prev)
 {
     return (classOf(c) & (kLetter | kDigit | kMark)) || (c == '-' && (prev == 'O' || prev == '0'));
+}
+
+// Where the run of comment text from `from` ends: at the first line end, or
+// closing brace of a brace comment, before n; n when there is none. Sixteen
+// bytes are looked at together where the text holds that many, never past n.
+size_t commentRunEnd(const char* text, size_t from, size_t n, bool brace)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i close = _mm_set1_epi8(brace ? '}' : '\n');
+    for (; from + 16 <= n; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                          _mm_cmpeq_epi8(bytes, close));
+        if (const int mask = _mm_movemask_epi8(hits)) return from + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    const uint8_t ends = brace ? kLineEnd | kBraceEnd : kLineEnd;
+    while (from < n && !(classOf(static_cast<unsigned char>(text[from])) & ends)) ++from;
+    return from;
 }
 
 // Nesting deeper than a level can hold is not followed.
@@ -259,9 +282,7 @@ struct Tokenizer {
                     break;
                 }
                 // The run up to the next line end (or closing brace) at once.
-                const uint8_t ends = brace ? kLineEnd | kBraceEnd : kLineEnd;
-                size_t end = i + 1;
-                while (end < n && !(classOf(static_cast<unsigned char>(text[end])) & ends)) ++end;
+                const size_t end = commentRunEnd(text, i + 1, n, brace);
                 curComment->append(text + i, end - i);
                 prev = static_cast<unsigned char>(text[end - 1]);
                 i = end;
@@ -459,12 +480,13 @@ bool BoardCore::refuseImpossibleStart()
 bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                               PositionCallback callback, int firstWordIndex,
                               const std::vector<MoveStringLevel>& moveWords,
-                              const WordTexts& commentTexts, const WordTexts& symbolTexts)
+                              WordTexts& commentTexts, const WordTexts& symbolTexts)
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
     // The words come in order, so each text's entry is found by walking on.
-    const WordTexts::Entry* nextComment = commentTexts.begin();
+    // Each move's comment is moved into its record: the texts are not read again.
+    WordTexts::Entry* nextComment = commentTexts.begin();
     const WordTexts::Entry* nextSymbol = symbolTexts.begin();
     // The squares are tested as isPositionValid does, without its two calls a move.
     const size_t squares = pieces.size();
@@ -500,7 +522,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         while (nextComment != commentTexts.end() && nextComment->key < number) ++nextComment;
         const bool hasComment = nextComment != commentTexts.end() && nextComment->key == number;
         // A record is large: only a comment read for engine information needs
-        // a fresh one; a plain comment is copied straight into the new record.
+        // a fresh one; a plain comment goes straight into the new record.
         std::unique_ptr<Hist> fresh;
         if (hasComment && (flags & parseComputerInfo)) {
             fresh.reset(new Hist);
@@ -539,11 +561,11 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         last.vr = w.vr;
         if (fresh) {
             // The scores are read for the views; the text stays as it was.
-            last.comment = nextComment->text;
+            last.comment = std::move(nextComment->text);
             last.engineScores = std::move(fresh->engineScores);
             last.commentAsRead = true;
         } else if (hasComment) {
-            last.comment = nextComment->text;
+            last.comment = std::move(nextComment->text);
         }
         while (nextSymbol != symbolTexts.end() && nextSymbol->key < number) ++nextSymbol;
         if (nextSymbol != symbolTexts.end() && nextSymbol->key == number) readSymbols(nextSymbol->text, last);
