@@ -99,7 +99,9 @@ bool writeSan(ChessBoard& board, const int* candidates, int count)
             *out++ = board.hasLegalMove(board.side) ? '+' : '#';
         }
     }
-    hist.moveString.assign(text, static_cast<size_t>(out - text));
+    // Appending to the cleared text costs less than the general assign.
+    hist.moveString.clear();
+    hist.moveString.append(text, static_cast<size_t>(out - text));
     return true;
 }
 
