@@ -351,8 +351,8 @@ int ChessBoard::checkAnswerSquares(Side s, int king, int out[8]) const
         for (const int8_t* p = t.ray[king][line]; *p != checker; ++p) out[n++] = *p;
     out[n++] = checker;
     // A pawn that just stepped two squares to give check can be taken en passant.
-    if (board[checker].type == PAWN && enpassant > 0 && checker == (attacker == Side::white ? enpassant - 8 : enpassant + 8))
-        out[n++] = enpassant;
+    const int doubleStepped = attacker == Side::white ? enpassant - 8 : enpassant + 8;
+    if (board[checker].type == PAWN && enpassant > 0 && checker == doubleStepped) out[n++] = enpassant;
     return n;
 }
 
@@ -378,8 +378,10 @@ bool ChessBoard::hasLegalMove(Side s)
     bool oneKing = readingOneKingEach;
     if (!oneKing && king >= 0) {
         oneKing = true;
-        for (int sq = 0; sq < 64 && oneKing; ++sq)
-            oneKing = sq == king || pieces[static_cast<size_t>(sq)].type != KING || pieces[static_cast<size_t>(sq)].side != s;
+        for (int sq = 0; sq < 64 && oneKing; ++sq) {
+            const Piece& p = pieces[static_cast<size_t>(sq)];
+            oneKing = sq == king || p.type != KING || p.side != s;
+        }
     }
     int answers[8];
     const int count = king >= 0 && oneKing ? checkAnswerSquares(s, king, answers) : -1;

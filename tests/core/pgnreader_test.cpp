@@ -268,7 +268,8 @@ TEST(PgnReader, CheckAndMateMarksFollowThePosition)
          {"e4", "e5", "Qh5", "Nc6", "Bc4", "g6", "Nf6", "Qxf7#", "Qf3", "Nf6"}, true},
         {"", "1. e4 e5 2. Qh5 Nc6 (2... Ke7 3. Qxe5) 3. Bc4", {"e4", "e5", "Qh5", "Nc6", "Ke7", "Qxe5#", "Bc4"}, true},
         // Mate, then a side line of the mating move: a check there, and a mate again.
-        {"", "1. e4 e5 2. Qh5 Ke7 3. Qxe5 (3. Qxf7 Kd6) 1-0", {"e4", "e5", "Qh5", "Ke7", "Qxe5#", "Qxf7+", "Kd6"}, true},
+        {"", "1. e4 e5 2. Qh5 Ke7 3. Qxe5 (3. Qxf7 Kd6) 1-0",
+         {"e4", "e5", "Qh5", "Ke7", "Qxe5#", "Qxf7+", "Kd6"}, true},
         {"", "1. f3 e5 2. g4 Qh4 (2... Qh4) 0-1", {"f3", "e5", "g4", "Qh4#", "Qh4#"}, true},
         // Only en passant answers; the same check by a single step has no answer.
         {"8/8/R7/4k3/1N2p3/4K3/3P4/5R2 w - - 0 1", "1. d4", {"d4+"}, true},
@@ -309,15 +310,22 @@ TEST(PgnReader, CheckAndMateMarksFollowThePosition)
     EXPECT_EQ(seen, (Words{"", "f3", "e5", "g4", "Qh4#"}));
 
     // The byte-code reader decides the marks the same way.
-    std::vector<int8_t> codes;
-    for (const auto& h : readPgnGame("1. e4 f5 2. Qh5 g6 3. d3 e5 4. f3 Qh4")->histList) {
-        const uint16_t code = board->encode2Bytes(h);
-        codes.push_back(static_cast<int8_t>(code & 0xFF));
-        codes.push_back(static_cast<int8_t>(code >> 8));
+    const std::pair<const char*, Words> games[] = {
+        {"1. e4 f5 2. Qh5 g6 3. d3 e5 4. f3 Qh4", {"e4", "f5", "Qh5+", "g6", "d3", "e5", "f3", "Qh4+"}},
+        {"1. f3 e5 2. g4 Qh4", {"f3", "e5", "g4", "Qh4#"}},
+    };
+    for (const auto& g : games) {
+        std::vector<int8_t> codes;
+        const auto game = readPgnGame(g.first);
+        for (const auto& h : game->histList) {
+            const uint16_t code = board->encode2Bytes(h);
+            codes.push_back(static_cast<int8_t>(code & 0xFF));
+            codes.push_back(static_cast<int8_t>(code >> 8));
+        }
+        board->newGame("");
+        EXPECT_TRUE(board->fromMoveList(record, codes, createSan)) << g.first;
+        EXPECT_EQ(sans(*board), g.second) << g.first;
     }
-    board->newGame("");
-    EXPECT_TRUE(board->fromMoveList(record, codes, createSan));
-    EXPECT_EQ(sans(*board), (Words{"e4", "f5", "Qh5+", "g6", "d3", "e5", "f3", "Qh4+"}));
 }
 
 // Comment texts of every length around the widths the comment scan looks at
