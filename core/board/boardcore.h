@@ -219,13 +219,17 @@ public:
     virtual int see(const Move& move) const = 0;
     virtual int materials() const = 0;
     virtual bool createSanStringForLastMove(const MoveFormat& format) = 0;
+    // Gives the checking move marked "+" under sanMateLater its "#" when the
+    // side to move has no legal move; the board must show the position right
+    // after that move. Nothing waits afterwards.
+    virtual void settleMateMark() { mateMarkPending = -1; }
     virtual uint64_t xorHashKey(int square) const = 0;
     virtual uint64_t xorSideHashKey() const = 0;
 
     virtual bool _fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                                PositionCallback callback, int firstWordIndex,
                                const std::vector<MoveStringLevel>& moveWords,
-                               const WordTexts& commentTexts, const WordTexts& symbolTexts);
+                               WordTexts& commentTexts, const WordTexts& symbolTexts);
 
     // ---- locked public operations ----
     void newGame(std::string fen);
@@ -308,6 +312,12 @@ public:
     // True while a reading runs on a start with one king of each side, which
     // its makes keep: king moves need not look for a second king.
     bool readingOneKingEach = false;
+    // True while a reading runs: the SAN writer marks a checking move "+" and
+    // leaves the mate test to settleMateMark, which the reader calls only where
+    // no next move made from that position has shown the side can move.
+    bool sanMateLater = false;
+    // The record whose "+" waits for that test, -1 for none.
+    int64_t mateMarkPending = -1;
     // Why the last reading failed, empty when it did not, and where: the
     // byte offset in the move text (the code offset for byte codes), -1 for
     // a start position that was refused.

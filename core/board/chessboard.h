@@ -154,6 +154,7 @@ public:
     Move moveFromString_san(const std::string& text, const MoveFormat& format) override;
     Move moveFromSan(const char* text, size_t size, const MoveFormat& format) override;
     bool createSanStringForLastMove(const MoveFormat& format) override;
+    void settleMateMark() override;
     bool createStringForLastMove(const std::vector<MoveFull>& moves);
     // The checked make's SAN writer, with the candidates it found before the move.
     bool writeSanForLastMove(const int* candidates, int count);
@@ -273,6 +274,11 @@ protected:
     bool reachesForMake(int from, int dest, int promotion, int others[8], int& count) const;
     // Whether a king's move from to dest leaves it unattacked.
     bool kingStepSafe(int from, int dest);
+    // The squares where a move of side other than by its king on king can
+    // answer a check (the checker's, those between, the en-passant square
+    // behind a checking pawn), written to out: -1 when side is not in check,
+    // 0 in a double check.
+    int checkAnswerSquares(Side side, int king, int out[8]) const;
     // Whether the king on from has a generated move to dest.
     bool kingReaches(int from, int dest) const;
     // The SAN reader on a word without its marks; eq is its first '=' if any.

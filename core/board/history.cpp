@@ -5,6 +5,7 @@
 // is moved between lines.
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "core/board/boardcore.h"
 #include "core/board/historyline.h"
@@ -78,17 +79,78 @@ void takeBackOnBoard(BoardCore& board, const Hist& hist)
     board.side = xSide(board.side);
 }
 
-// The board shows the moves of onBoard; make it show those of target.
-void moveBoardBetweenLines(BoardCore& board, const std::vector<int>& onBoard, const std::vector<int>& target)
+// historyLineBefore's walk, one record at a time.
+struct LineWalk {
+    int level, index;
+    bool seekReplaced;
+
+    explicit LineWalk(VariationRec vr) : level(vr.level), index(vr.index), seekReplaced(vr.flag != 0) {}
+    // Whether the record stamped r, next on the way back, belongs to the line.
+    bool take(const VariationRec& r)
+    {
+        if (r.level < level) {
+            level = r.level;
+            index = r.index;
+            seekReplaced = r.flag != 0;
+            return false;
+        }
+        if (seekReplaced || r.level != level || r.index != index) return false;
+        if (r.flag) seekReplaced = true;
+        return true;
+    }
+    bool operator==(const LineWalk& o) const
+    {
+        return level == o.level && index == o.index && seekReplaced == o.seekReplaced;
+    }
+};
+
+// Where the line of record last (historyLineOf) and the line a record
+// stamped vr would continue after last (historyLineBefore) part: the records
+// of only the first into ofLast, of only the second into ofNext, newest first.
+// Both are walked back together and only until the walks meet: from there on
+// they take the same records, so a switch of lines costs the lines' own
+// lengths, not the whole history's.
+void linesApart(const std::vector<Hist>& histList, int last, VariationRec vr, std::vector<int>& ofLast,
+                std::vector<int>& ofNext)
 {
-    size_t common = 0;
-    while (common < onBoard.size() && common < target.size() && onBoard[common] == target[common]) common++;
-    for (size_t k = onBoard.size(); k > common; k--) {
-        takeBackOnBoard(board, board.histList[static_cast<size_t>(onBoard[k - 1])]);
+    ofLast.clear();
+    ofNext.clear();
+    if (last < 0) return;
+    LineWalk a(histList[static_cast<size_t>(last)].vr), b(vr);
+    ofLast.push_back(last);
+    if (b.take(histList[static_cast<size_t>(last)].vr)) ofNext.push_back(last);
+    for (int i = last - 1; i >= 0 && !(a == b); --i) {
+        const VariationRec& r = histList[static_cast<size_t>(i)].vr;
+        if (a.take(r)) ofLast.push_back(i);
+        if (b.take(r)) ofNext.push_back(i);
     }
-    for (size_t k = common; k < target.size(); k++) {
-        replayOnBoard(board, board.histList[static_cast<size_t>(target[k])].move);
+    // Records both took before the walks met are common too.
+    while (!ofLast.empty() && !ofNext.empty() && ofLast.back() == ofNext.back()) {
+        ofLast.pop_back();
+        ofNext.pop_back();
     }
+}
+
+// The board shows a line with the records of takeBack at its end; make it
+// show the line with those of replay there instead (both newest first).
+void moveBoardBetweenLines(BoardCore& board, const std::vector<int>& takeBack, const std::vector<int>& replay)
+{
+    for (int i : takeBack) takeBackOnBoard(board, board.histList[static_cast<size_t>(i)]);
+    for (size_t k = replay.size(); k > 0; k--) {
+        replayOnBoard(board, board.histList[static_cast<size_t>(replay[k - 1])].move);
+    }
+}
+
+// The board shows the line of the last record; make it show the line a
+// record stamped vr would continue, or (back) the other way round.
+void moveBoardForStamp(BoardCore& board, VariationRec vr, bool back)
+{
+    if (board.histList.empty()) return;
+    // Kept for the next switch: a reading switches lines often.
+    thread_local std::vector<int> ofLast, ofNext;
+    linesApart(board.histList, static_cast<int>(board.histList.size()) - 1, vr, ofLast, ofNext);
+    if (back) moveBoardBetweenLines(board, ofNext, ofLast);
+    else moveBoardBetweenLines(board, ofLast, ofNext);
 }
 
 // Shared by both make forms; the public form below holds the mutex.
@@ -110,10 +172,7 @@ bool makeAtStamp(BoardCore& board, Move move, VariationRec vr, bool createSan)
     }
     // Refused: bring the board back to the line of the last record, so the
     // squares and the history stay in step for the next move.
-    if (adjusted && !board.histList.empty()) {
-        int n = static_cast<int>(board.histList.size());
-        moveBoardBetweenLines(board, historyLineBefore(board.histList, n - 1, vr), historyLineOf(board.histList, n - 1));
-    }
+    if (adjusted) moveBoardForStamp(board, vr, true);
     return false;
 }
 
@@ -180,10 +239,8 @@ bool BoardCore::checkMake(const Move& move, const VariationRec& vr, bool createS
 
 void BoardCore::_adjustBoardToMoveLevel(const VariationRec& vr)
 {
-    if (histList.empty()) return;
-    int n = static_cast<int>(histList.size());
     // Where a record stamped vr would continue from, against what is shown now.
-    moveBoardBetweenLines(*this, historyLineOf(histList, n - 1), historyLineBefore(histList, n - 1, vr));
+    moveBoardForStamp(*this, vr, false);
 }
 
 void BoardCore::_adjustBoardToMoveBackLevel(const VariationRec& vr)
@@ -192,9 +249,7 @@ void BoardCore::_adjustBoardToMoveBackLevel(const VariationRec& vr)
     // bring it to the line of the new last record. Comparing the two lines
     // also covers a removed side line whose previous record lies in a deeper
     // line than its own.
-    if (histList.empty()) return;
-    int n = static_cast<int>(histList.size());
-    moveBoardBetweenLines(*this, historyLineBefore(histList, n - 1, vr), historyLineOf(histList, n - 1));
+    moveBoardForStamp(*this, vr, true);
 }
 
 void BoardCore::_insertHist(const Hist& hist, int index)

@@ -308,6 +308,54 @@ bool ChessBoard::moveKeepsKingSafe(const MoveFull& move)
     return safe;
 }
 
+int ChessBoard::checkAnswerSquares(Side s, int king, int out[8]) const
+{
+    const Piece* board = pieces.data();
+    const Side attacker = s == Side::white ? Side::black : Side::white;
+    const SquareTables& t = tables();
+    int checker = -1, checkers = 0, line = -1;
+
+    for (const int8_t* j = t.jumps[king]; *j >= 0; ++j) {
+        if (board[*j].type == KNIGHT && board[*j].side == attacker) {
+            checker = *j;
+            ++checkers;
+        }
+    }
+    // The first piece on each line from the king, as leavesKingSafe looks.
+    for (int r = 0; r < 8; ++r) {
+        const bool diagonal = r >= 4;
+        for (const int8_t* p = t.ray[king][r]; *p >= 0; ++p) {
+            const Piece& q = board[*p];
+            if (q.type == EMPTY) continue;
+            if (q.side == attacker) {
+                const bool near = p == t.ray[king][r];
+                const bool attacks = !diagonal
+                    ? q.type == QUEEN || q.type == ROOK || (q.type == KING && near)
+                    : q.type == QUEEN || q.type == BISHOP ||
+                          (near && (q.type == KING ||
+                                    (q.type == PAWN &&
+                                     (kRays[r][0] > 0 ? attacker == Side::white : attacker == Side::black))));
+                if (attacks) {
+                    checker = *p;
+                    line = r;
+                    ++checkers;
+                }
+            }
+            break;
+        }
+    }
+    if (checkers != 1) return checkers == 0 ? -1 : 0;
+
+    int n = 0;
+    if (line >= 0)
+        for (const int8_t* p = t.ray[king][line]; *p != checker; ++p) out[n++] = *p;
+    out[n++] = checker;
+    // A pawn that just stepped two squares to give check can be taken en passant.
+    const int doubleStepped = attacker == Side::white ? enpassant - 8 : enpassant + 8;
+    if (board[checker].type == PAWN && enpassant > 0 && checker == doubleStepped) out[n++] = enpassant;
+    return n;
+}
+
 bool ChessBoard::hasLegalMove(Side s)
 {
     // King steps first, tried without a list: most checks are answered by one.
@@ -322,6 +370,34 @@ bool ChessBoard::hasLegalMove(Side s)
                 if (kingStepSafe(king, r * 8 + c)) return true;
             }
         }
+    }
+
+    // In check, any other move takes the checker or stands between: only the
+    // pieces reaching those squares are tried. A second king of the side
+    // would have checks of its own.
+    bool oneKing = readingOneKingEach;
+    if (!oneKing && king >= 0) {
+        oneKing = true;
+        for (int sq = 0; sq < 64 && oneKing; ++sq) {
+            const Piece& p = pieces[static_cast<size_t>(sq)];
+            oneKing = sq == king || p.type != KING || p.side != s;
+        }
+    }
+    int answers[8];
+    const int count = king >= 0 && oneKing ? checkAnswerSquares(s, king, answers) : -1;
+    if (count >= 0) {
+        for (int i = 0; i < count; ++i) {
+            const int dest = answers[i];
+            for (int type = QUEEN; type <= PAWN; ++type) {
+                int from[8];
+                const int reaching = reachingSquares(type, s, dest, from);
+                const int promotion = type == PAWN && ((dest >> 3) == 0 || (dest >> 3) == 7) ? QUEEN : 0;
+                for (int k = 0; k < reaching; ++k)
+                    if (moveKeepsKingSafe(MoveFull(from[k], dest, promotion, pieces[static_cast<size_t>(from[k])])))
+                        return true;
+            }
+        }
+        return false;
     }
 
     // One list per thread, kept for the next call; a nested call (none is

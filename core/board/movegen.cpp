@@ -485,7 +485,11 @@ bool ChessBoard::_checkMake(int from, int dest, int promotion)
 
 bool ChessBoard::reachesForMake(int from, int dest, int promotion, int others[8], int& count) const
 {
-    if (from == dest || from < 0 || dest < 0 || !isPositionValid(from) || !isPositionValid(dest)) return false;
+    // The squares are tested as isPositionValid does, without its calls: this runs for every move read.
+    const size_t squares = pieces.size();
+    if (from == dest || from < 0 || dest < 0 || static_cast<size_t>(from) >= squares ||
+        static_cast<size_t>(dest) >= squares)
+        return false;
 
     const auto& f = pieces[static_cast<size_t>(from)];
     if (f.type == EMPTY || f.side != side) return false;

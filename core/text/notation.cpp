@@ -89,8 +89,19 @@ bool writeSan(ChessBoard& board, const int* candidates, int count)
         }
     }
 
-    if (board.lastMoveGivesCheck()) *out++ = board.hasLegalMove(board.side) ? '+' : '#';
-    hist.moveString.assign(text, static_cast<size_t>(out - text));
+    // A move made from the position of a waiting "+" has shown that mark right.
+    board.mateMarkPending = -1;
+    if (board.lastMoveGivesCheck()) {
+        if (board.sanMateLater) {
+            *out++ = '+';
+            board.mateMarkPending = static_cast<int64_t>(board.histList.size()) - 1;
+        } else {
+            *out++ = board.hasLegalMove(board.side) ? '+' : '#';
+        }
+    }
+    // Appending to the cleared text costs less than the general assign.
+    hist.moveString.clear();
+    hist.moveString.append(text, static_cast<size_t>(out - text));
     return true;
 }
 
@@ -326,6 +337,15 @@ bool ChessBoard::writeSanForLastMove(const int* candidates, int count)
 {
     if (histList.empty() || histList.back().move.piece.type == EMPTY) return false;
     return writeSan(*this, candidates, count);
+}
+
+void ChessBoard::settleMateMark()
+{
+    const int64_t at = mateMarkPending;
+    mateMarkPending = -1;
+    if (at < 0 || at + 1 != static_cast<int64_t>(histList.size())) return;
+    std::string& text = histList.back().moveString;
+    if (!text.empty() && text.back() == '+' && !hasLegalMove(side)) text.back() = '#';
 }
 
 // ---- SAN reader ----

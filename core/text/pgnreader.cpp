@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -51,6 +54,26 @@ inline bool isAlnum(unsigned char c) { return classOf(c) & (kLetter | kDigit); }
 inline bool isWordByte(unsigned char c, unsigned char prev)
 {
     return (classOf(c) & (kLetter | kDigit | kMark)) || (c == '-' && (prev == 'O' || prev == '0'));
+}
+
+// Where the run of comment text from `from` ends: at the first line end, or
+// closing brace of a brace comment, before n; n when there is none. Sixteen
+// bytes are looked at together where the text holds that many, never past n.
+size_t commentRunEnd(const char* text, size_t from, size_t n, bool brace)
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i close = _mm_set1_epi8(brace ? '}' : '\n');
+    for (; from + 16 <= n; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                          _mm_cmpeq_epi8(bytes, close));
+        if (const int mask = _mm_movemask_epi8(hits)) return from + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    const uint8_t ends = brace ? kLineEnd | kBraceEnd : kLineEnd;
+    while (from < n && !(classOf(static_cast<unsigned char>(text[from])) & ends)) ++from;
+    return from;
 }
 
 // Nesting deeper than a level can hold is not followed.
@@ -259,9 +282,7 @@ struct Tokenizer {
                     break;
                 }
                 // The run up to the next line end (or closing brace) at once.
-                const uint8_t ends = brace ? kLineEnd | kBraceEnd : kLineEnd;
-                size_t end = i + 1;
-                while (end < n && !(classOf(static_cast<unsigned char>(text[end])) & ends)) ++end;
+                const size_t end = commentRunEnd(text, i + 1, n, brace);
                 curComment->append(text + i, end - i);
                 prev = static_cast<unsigned char>(text[end - 1]);
                 i = end;
@@ -311,6 +332,20 @@ struct OneKingEach {
     bool& flag;
     explicit OneKingEach(bool& f) : flag(f) { flag = true; }
     ~OneKingEach() { flag = false; }
+};
+
+// Leaves the mate test of each checking move to the reader until it returns:
+// the next move made from that position shows the mark is "+", so the test
+// runs only where a line or the reading ends after a check. The reader
+// settles every waiting mark itself; none survives the reading.
+struct MateMarksLater {
+    BoardCore& board;
+    explicit MateMarksLater(BoardCore& b) : board(b) { board.sanMateLater = true; }
+    ~MateMarksLater()
+    {
+        board.sanMateLater = false;
+        board.mateMarkPending = -1;
+    }
 };
 
 // The move symbols and glyphs after a move: the first that names a move
@@ -391,6 +426,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     gameComment.clear();
     if (!refuseImpossibleStart()) return false;
     OneKingEach sound(readingOneKingEach);
+    MateMarksLater later(*this);
 
     const char* text = record.moveText();
     size_t n = text ? std::strlen(text) : 0;
@@ -444,12 +480,13 @@ bool BoardCore::refuseImpossibleStart()
 bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                               PositionCallback callback, int firstWordIndex,
                               const std::vector<MoveStringLevel>& moveWords,
-                              const WordTexts& commentTexts, const WordTexts& symbolTexts)
+                              WordTexts& commentTexts, const WordTexts& symbolTexts)
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
     // The words come in order, so each text's entry is found by walking on.
-    const WordTexts::Entry* nextComment = commentTexts.begin();
+    // Each move's comment is moved into its record: the texts are not read again.
+    WordTexts::Entry* nextComment = commentTexts.begin();
     const WordTexts::Entry* nextSymbol = symbolTexts.begin();
     // The squares are tested as isPositionValid does, without its two calls a move.
     const size_t squares = pieces.size();
@@ -463,6 +500,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (w.size >= 2 && w.text[0] == '$' && isDigit(static_cast<unsigned char>(w.text[1]))) continue;
 
         if (w.vr.level != curLevel || w.vr.index != curIndex) {
+            // The board leaves the position after the last move.
+            settleMateMark();
             _adjustBoardToMoveLevel(w.vr);
             curLevel = w.vr.level;
             curIndex = w.vr.index;
@@ -472,6 +511,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (notation == Notation::san) move = moveFromSan(w.text, w.size, format);
         if (notation != Notation::san || !validMove(move)) move = moveFromString_coordinate(w.word(), format);
         if (!validMove(move)) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "unknown move " + w.word();
             moveErrorPosition = w.offset;
@@ -482,7 +522,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         while (nextComment != commentTexts.end() && nextComment->key < number) ++nextComment;
         const bool hasComment = nextComment != commentTexts.end() && nextComment->key == number;
         // A record is large: only a comment read for engine information needs
-        // a fresh one; a plain comment is copied straight into the new record.
+        // a fresh one; a plain comment goes straight into the new record.
         std::unique_ptr<Hist> fresh;
         if (hasComment && (flags & parseComputerInfo)) {
             fresh.reset(new Hist);
@@ -495,6 +535,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         if (flags & keepFen) fen = getFen(false, false);
 
         if ((flags & checkPositions) && callback) {
+            // The callback sees every mark as it stands.
+            settleMateMark();
             std::unique_ptr<BitboardBase> view(posToBitboards());
             if (callback(view.get(), this, &record)) return true;
         }
@@ -508,6 +550,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
             keyKnown = made;
         }
         if (!made) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "illegal move " + w.word();
             moveErrorPosition = w.offset;
@@ -518,17 +561,18 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         last.vr = w.vr;
         if (fresh) {
             // The scores are read for the views; the text stays as it was.
-            last.comment = nextComment->text;
+            last.comment = std::move(nextComment->text);
             last.engineScores = std::move(fresh->engineScores);
             last.commentAsRead = true;
         } else if (hasComment) {
-            last.comment = nextComment->text;
+            last.comment = std::move(nextComment->text);
         }
         while (nextSymbol != symbolTexts.end() && nextSymbol->key < number) ++nextSymbol;
         if (nextSymbol != symbolTexts.end() && nextSymbol->key == number) readSymbols(nextSymbol->text, last);
         if (flags & keepFen) last.fenText = std::move(fen);
     }
 
+    settleMateMark();
     callFinal(this, callback, record);
     return true;
 }
@@ -542,6 +586,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
     moveErrorPosition = -1;
     if (!refuseImpossibleStart()) return false;
     OneKingEach sound(readingOneKingEach);
+    MateMarksLater later(*this);
 
     const size_t size = codes.size();
     size_t offset = 0;
@@ -550,6 +595,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         if (flags & keepFen) fen = getFen(false, false);
 
         if ((flags & checkPositions) && callback) {
+            settleMateMark();
             std::unique_ptr<BitboardBase> view(posToBitboards());
             if (callback(view.get(), this, &record)) return true;
         }
@@ -575,6 +621,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         bool valid = used > 0 && used <= left && move.from != move.dest && move.from >= 0 && move.dest >= 0 &&
                      isPositionValid(move.from) && isPositionValid(move.dest);
         if (!valid) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "a code that names no move";
             moveErrorPosition = static_cast<int64_t>(offset);
@@ -585,6 +632,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         const Piece& target = pieces[move.dest];
         if (piece.isEmpty() ||
             (variant != ChessVariant::chess960 && !target.isEmpty() && target.side == piece.side)) {
+            settleMateMark();
             report(ReportKind::error, "Error: wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false));
             ++moveErrorCount;
             moveErrorReason = "wrong move " + move.toCoordinateString(variant, moveFormat_ucci, false);
@@ -593,6 +641,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         }
 
         if (!_quickCheckMake(move.from, move.dest, move.promotion, flags != 0)) {
+            settleMateMark();
             ++moveErrorCount;
             moveErrorReason = "illegal move " + move.toCoordinateString(variant, moveFormat_ucci, false);
             moveErrorPosition = static_cast<int64_t>(offset);
@@ -602,6 +651,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
         offset += used;
     }
 
+    settleMateMark();
     callFinal(this, callback, record);
     return true;
 }

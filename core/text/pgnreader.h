@@ -36,6 +36,9 @@ public:
 
     const Entry* begin() const { return entries.data(); }
     const Entry* end() const { return entries.data() + used; }
+    // A text may be moved out; its slot is refilled like any other.
+    Entry* begin() { return entries.data(); }
+    Entry* end() { return entries.data() + used; }
     bool empty() const { return used == 0; }
     void clear() { used = 0; }
     // The text under key when key is the last one put, else null.

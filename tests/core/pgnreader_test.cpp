@@ -1,8 +1,11 @@
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -223,6 +226,170 @@ TEST(PgnReader, CoordinateMovesAndQuickMake)
     EXPECT_EQ(b->histList[0].moveString, "");
     b = readPgnGame("1. e4 e5", keepFen, &ok);
     EXPECT_EQ(b->histList[1].fenText.substr(0, 47), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b");
+}
+
+namespace {
+
+// The text with mark after every move word (side-line brackets kept outside).
+std::string withMarks(const std::string& text, const std::string& mark)
+{
+    std::istringstream in(text);
+    std::string out, token;
+    while (in >> token) {
+        size_t open = token.find_first_not_of('(');
+        size_t close = token.find_last_not_of(')') + 1;
+        if (open < close && std::strchr("KQRBNOabcdefgh", token[open])) token.insert(close, mark);
+        out += (out.empty() ? "" : " ") + token;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The "+" and "#" of the moves read come from the positions whatever marks the
+// text gives them. The reader tests for mate only where no next move from the
+// position has shown an answer: the cases put checks and mates at the ends of
+// lines, before side lines and refused words, and where only en passant, a
+// block or a capture answers.
+TEST(PgnReader, CheckAndMateMarksFollowThePosition)
+{
+    struct Case {
+        const char* fen;
+        const char* text;
+        Words sans;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"", "1. f3 e5 2. g4 Qh4", {"f3", "e5", "g4", "Qh4#"}, true},
+        {"", "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7", {"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7#"}, true},
+        {"", "1. e4 f5 2. Qh5 g6", {"e4", "f5", "Qh5+", "g6"}, true},
+        // Mate at the end of a side line, the main line going on.
+        {"", "1. e4 e5 2. Qh5 Nc6 3. Bc4 g6 (3... Nf6 4. Qxf7) 4. Qf3 Nf6",
+         {"e4", "e5", "Qh5", "Nc6", "Bc4", "g6", "Nf6", "Qxf7#", "Qf3", "Nf6"}, true},
+        {"", "1. e4 e5 2. Qh5 Nc6 (2... Ke7 3. Qxe5) 3. Bc4", {"e4", "e5", "Qh5", "Nc6", "Ke7", "Qxe5#", "Bc4"}, true},
+        // Mate, then a side line of the mating move: a check there, and a mate again.
+        {"", "1. e4 e5 2. Qh5 Ke7 3. Qxe5 (3. Qxf7 Kd6) 1-0",
+         {"e4", "e5", "Qh5", "Ke7", "Qxe5#", "Qxf7+", "Kd6"}, true},
+        {"", "1. f3 e5 2. g4 Qh4 (2... Qh4) 0-1", {"f3", "e5", "g4", "Qh4#", "Qh4#"}, true},
+        // Only en passant answers; the same check by a single step has no answer.
+        {"8/8/R7/4k3/1N2p3/4K3/3P4/5R2 w - - 0 1", "1. d4", {"d4+"}, true},
+        {"8/8/R7/4k3/1N2p3/3PK3/8/5R2 w - - 0 1", "1. d4", {"d4#"}, true},
+        // Only a block answers, unless the blocker is pinned.
+        {"7k/7p/5n1P/8/8/8/8/2KR4 w - - 0 1", "1. Rd8", {"Rd8+"}, true},
+        {"7k/7p/5n1P/8/8/8/8/B1KR4 w - - 0 1", "1. Rd8", {"Rd8#"}, true},
+        // Taking the checker answers a check, not a double check.
+        {"3qkb2/2pp1pp1/8/8/4N3/8/8/6K1 w - - 0 1", "1. Nd6", {"Nd6+"}, true},
+        {"3qkb2/2pp1pp1/8/8/4N3/8/8/4R1K1 w - - 0 1", "1. Nd6", {"Nd6#"}, true},
+        // A word refused after the mate: an illegal move, a word that names none.
+        {"", "1. f3 e5 2. g4 Qh4 3. Nc3", {"f3", "e5", "g4", "Qh4#"}, false},
+        {"", "1. f3 e5 2. g4 Qh4 3. Zz9", {"f3", "e5", "g4", "Qh4#"}, false},
+    };
+    for (const auto& c : cases) {
+        for (const char* mark : {"", "+", "#", "++"}) {
+            const std::string text = withMarks(c.text, mark);
+            for (int flags : {0, quickMake | createSan}) {
+                bool ok = false;
+                auto b = readPgnGame(text, flags, &ok, ChessVariant::standard, c.fen);
+                EXPECT_EQ(ok, c.ok) << text << " flags " << flags;
+                EXPECT_EQ(sans(*b), c.sans) << text << " flags " << flags;
+            }
+        }
+    }
+
+    // A position callback sees the marks as they are: the mate before the refused word.
+    std::unique_ptr<BoardCore> board(createBoard(ChessVariant::standard));
+    board->newGame("");
+    PgnRecord record;
+    record.moves = "1. f3 e5 2. g4 Qh4+ 3. Nc3";
+    Words seen;
+    EXPECT_FALSE(board->fromMoveList(record, Notation::san, checkPositions,
+                                     [&](const BitboardBase*, const BoardCore* b, const PgnRecord*) {
+                                         seen.push_back(b->histList.empty() ? "" : b->histList.back().moveString);
+                                         return false;
+                                     }));
+    EXPECT_EQ(seen, (Words{"", "f3", "e5", "g4", "Qh4#"}));
+
+    // The byte-code reader decides the marks the same way.
+    const std::pair<const char*, Words> games[] = {
+        {"1. e4 f5 2. Qh5 g6 3. d3 e5 4. f3 Qh4", {"e4", "f5", "Qh5+", "g6", "d3", "e5", "f3", "Qh4+"}},
+        {"1. f3 e5 2. g4 Qh4", {"f3", "e5", "g4", "Qh4#"}},
+    };
+    for (const auto& g : games) {
+        std::vector<int8_t> codes;
+        const auto game = readPgnGame(g.first);
+        for (const auto& h : game->histList) {
+            const uint16_t code = board->encode2Bytes(h);
+            codes.push_back(static_cast<int8_t>(code & 0xFF));
+            codes.push_back(static_cast<int8_t>(code >> 8));
+        }
+        board->newGame("");
+        EXPECT_TRUE(board->fromMoveList(record, codes, createSan)) << g.first;
+        EXPECT_EQ(sans(*board), g.second) << g.first;
+    }
+}
+
+// Comment texts of every length around the widths the comment scan looks at
+// together, with each line end inside and after them, closed by the last byte
+// of the text or left open there, each text ending just before a page that
+// cannot be read: nothing past the text is looked at.
+TEST(PgnReader, CommentsOfEveryLengthAndLineEndKeepTheirText)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* pages = static_cast<char*>(mapped);
+    ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+    auto readAtPageEnd = [&](const std::string& text, bool& ok) {
+        char* at = pages + page - text.size() - 1;
+        std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\0';
+        PgnRecord record;
+        record.movesPtr = at;
+        std::unique_ptr<BoardCore> board(createBoard(ChessVariant::standard));
+        board->newGame("");
+        ok = board->fromMoveList(record, Notation::san, 0);
+        return board;
+    };
+
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+    for (size_t n : {127, 128, 129, 255, 256, 257, 4000}) lengths.push_back(n);
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789,.:!?-+=$%()[]\xC3\xA9\xFF";
+    int read = 0;
+    for (size_t n : lengths) {
+        std::string plain;
+        for (size_t k = 0; k < n; ++k) plain += alphabet[k % (sizeof(alphabet) - 1)];
+        for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+            // A line end inside a brace comment reads as one blank.
+            std::string broken = plain, expected = plain;
+            if (n >= 2) {
+                broken.insert(n / 2, lineEnd);
+                expected.insert(n / 2, " ");
+            }
+            struct Case {
+                std::string text, comment;
+                Words sans;
+            };
+            const Case cases[] = {
+                {"1. e4 {" + broken + "} e5" + lineEnd, expected, {"e4", "e5"}},
+                {"1. e4 {" + broken + "}", expected, {"e4"}},
+                {"1. e4 {" + broken, expected, {"e4"}},
+                {"1. e4 ;" + plain + lineEnd + "e5", plain, {"e4", "e5"}},
+                {"1. e4 ;" + plain, plain, {"e4"}},
+            };
+            for (const auto& c : cases) {
+                bool ok = false;
+                auto b = readAtPageEnd(c.text, ok);
+                EXPECT_TRUE(ok) << n << ": " << c.text;
+                EXPECT_EQ(sans(*b), c.sans) << n << ": " << c.text;
+                ASSERT_FALSE(b->histList.empty());
+                EXPECT_EQ(b->histList[0].comment, c.comment) << n << ": " << c.text;
+                ++read;
+            }
+        }
+    }
+    EXPECT_EQ(read, static_cast<int>(lengths.size()) * 15);
+    munmap(mapped, 2 * page);
 }
 
 TEST(PgnReader, ByteCodes)
