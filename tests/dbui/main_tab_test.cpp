@@ -182,7 +182,7 @@ TEST_F(MainTab, AnOpenSizesEachShownColumnOnceToItsContents)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.games << " games, mode " << c.mode);
         const QString path = file(("sized" + std::to_string(c.games) + ".kelbo.db3").c_str());
-        if (!QFileInfo::exists(path)) ASSERT_TRUE(tablestest::makeGamesDb(path, c.games));
+        if (!QFileInfo::exists(path)) { ASSERT_TRUE(tablestest::makeGamesDb(path, c.games)); }
         settings->db_showingMode = c.mode;
         QAbstractItemDelegate* const delegate = view()->itemDelegate();
         CellCounter counter;
