@@ -2,35 +2,19 @@
 // arrives for an object that is gone, and a slot that touches widgets off the
 // GUI thread stops the program.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "common/guiapp.h"
+#include "common/modalanswer.h"
 #include "uikit/jobs/guithread.h"
 #include "uikit/jobs/jobthread.h"
-
-namespace {
-
-bool waitFor(const std::function<bool()>& done, int boundMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-}  // namespace
 
 TEST(GuiThread, JobValuesArriveOnTheGuiThreadInOrder)
 {
@@ -50,7 +34,7 @@ TEST(GuiThread, JobValuesArriveOnTheGuiThreadInOrder)
             }
         },
         [&] { postToGui(&window, [&] { ended = true; }); });
-    ASSERT_TRUE(waitFor([&] { return ended; }));
+    ASSERT_TRUE(qvgtest::waitFor([&] { return ended; }, 10000));
     job.wait();
     ASSERT_EQ(received.size(), 200u);
     for (int i = 0; i < 200; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], i);
@@ -69,7 +53,7 @@ TEST(GuiThread, NothingArrivesForAnObjectThatIsGone)
     QObject marker;
     bool later = false;
     postToGui(&marker, [&later] { later = true; });
-    ASSERT_TRUE(waitFor([&] { return later; }));
+    ASSERT_TRUE(qvgtest::waitFor([&] { return later; }, 10000));
     EXPECT_EQ(calls, 0);
 }
 
