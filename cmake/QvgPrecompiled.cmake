@@ -26,6 +26,9 @@ set(QVG_PCH_WIDGETS
   <QAbstractItemModel> <QItemSelectionModel> <QStyledItemDelegate>
   <QTabWidget> <QSignalBlocker>)
 set(QVG_PCH_TEST <gtest/gtest.h> <filesystem>)
+set(QVG_PCH_BENCH
+  <QTemporaryDir> <QElapsedTimer> <QProcess> <QEventLoop> <QThread>
+  <iostream> <random>)
 
 # qvg_pch_use(<target>)
 # Marks a library or test program for a shared precompiled header; the kind
@@ -74,6 +77,17 @@ function(qvg_pch_test_donors)
                 LINKS PkgConfig::JSONCPP GTest::gtest Qt5::Core)
   qvg_pch_donor(qvg_pch_test_widgets "${QVG_PCH_STD};${QVG_PCH_TEST};${QVG_PCH_QTCORE};${QVG_PCH_WIDGETS}" PIE
                 LINKS PkgConfig::JSONCPP GTest::gtest Qt5::Widgets)
+endfunction()
+
+# The benchmark driver: one target of its own kind (the libraries' flags
+# without debug information, an executable's -fPIE) and many files outside
+# batches, so it builds its own header.
+function(qvg_pch_bench target)
+  if(NOT QVG_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    ${QVG_PCH_STD} ${QVG_PCH_QTCORE} ${QVG_PCH_WIDGETS} ${QVG_PCH_BENCH})
 endfunction()
 
 # Sets <var> to TRUE when <target>'s compile definitions come with <wanted>:

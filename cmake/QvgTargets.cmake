@@ -62,13 +62,17 @@ function(qvg_write_layer_map)
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/qvg-layers.txt" CONTENT "${text}")
 endfunction()
 
-# qvg_add_test_suite(<folder> LINKS <target>... [REALTIME <gtest filter>])
+# qvg_add_test_suite(<folder> LINKS <target>... [REALTIME <gtest filter>] [HEAVY])
 # One GoogleTest executable per tests/<folder>, every *_test.cpp in it.
+# HEAVY: the suite's own code does heavy work (searches over many games), so
+# it builds at QVG_TEST_HEAVY_FLAGS; the tests' shared precompiled header,
+# built without optimisation, does not fit it, and one of its own would cost
+# more than it saves.
 # The tests the REALTIME filter names drive real engine programs at real
 # time controls: they get the CTest label "realtime" (scripts/test gives
 # only those one more run after a failure on a loaded machine).
 function(qvg_add_test_suite folder)
-  cmake_parse_arguments(ARG "QT" "REALTIME" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;HEAVY" "REALTIME" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(NOT sources)
     return()
@@ -76,7 +80,11 @@ function(qvg_add_test_suite folder)
   set(name qvg_test_${folder})
   add_executable(${name} ${sources})
   qvg_unity_batches(${name})
-  qvg_pch_use(${name})
+  if(ARG_HEAVY AND QVG_TEST_HEAVY_FLAGS)
+    target_compile_options(${name} PRIVATE ${QVG_TEST_HEAVY_FLAGS})
+  else()
+    qvg_pch_use(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} qvg_testsupport GTest::gtest GTest::gtest_main)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)

@@ -55,9 +55,15 @@ protected:
         if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
         saved = EngineWatch::limits();
         // A start on a loaded machine (python and Stockfish) may be slow:
-        // no case here is about the handshake.
+        // only the cases about the handshake get a short bound.
         EngineWatch::limits().handshakeMs = 30000;
         EngineWatch::limits().marginMs = 3000;
+    }
+    // For the parameterised cases, once their mode is known.
+    void boundHandshake(const std::string& mode)
+    {
+        if (qvgtest::FaultEngine::failsHandshake(mode))
+            EngineWatch::limits().handshakeMs = qvgtest::FaultEngine::handshakeFaultMs;
     }
     void TearDown() override
     {
@@ -73,6 +79,7 @@ protected:
 TEST_P(EngineWatchTest, TheRunEndsAtTheSecondFailureNamingTheEngineAndNoProcessIsLeft)
 {
     const FaultCase c = GetParam();
+    boundHandshake(c.mode);
     qvgtest::FaultEngine fault(c.mode, 2);
     const std::string& engine = fault.name;
     const AnalyserMng::Factory factory = [](const std::string& n) { return new WatchAnalyser(n); };
@@ -96,8 +103,7 @@ TEST_P(EngineWatchTest, TheRunEndsAtTheSecondFailureNamingTheEngineAndNoProcessI
     ASSERT_TRUE(ended) << c.mode << ": the run did not end";
     EXPECT_EQ(guard.restartCount(), 1);
     EXPECT_NE(guard.message().find("Engine " + engine + " " + c.said), std::string::npos) << guard.message();
-    const std::string mode = c.mode;
-    if (mode != "mute" && mode != "garbage" && mode != "noready") {
+    if (!qvgtest::FaultEngine::failsHandshake(c.mode)) {
         EXPECT_GE(searches, 2) << "the searches before the fault were answered";
     }
 

@@ -519,8 +519,10 @@ TEST_P(ComputeFaultTest, TheRunEndsSayingWhatTheEngineDid)
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
     const ComputeFault f = GetParam();
     const quorvel::EngineWatchLimits saved = quorvel::EngineWatch::limits();
-    // A start on a loaded machine may be slow: no case here is about the handshake.
-    quorvel::EngineWatch::limits().handshakeMs = 30000;
+    // A start on a loaded machine may be slow: a long bound, but for the
+    // cases about the handshake.
+    quorvel::EngineWatch::limits().handshakeMs =
+        qvgtest::FaultEngine::failsHandshake(f.mode) ? qvgtest::FaultEngine::handshakeFaultMs : 30000;
     quorvel::EngineWatch::limits().untimedSearchMs = 5000;
     {
         qvgtest::FaultEngine engine(f.mode, 3);

@@ -30,6 +30,15 @@ public:
 
     static bool available() { return !findProgram("stockfish").empty() && !findProgram("python3").empty(); }
 
+    // The modes that never finish the handshake: nothing a slow start could
+    // pass for, so a short handshake bound (handshakeFaultMs) ends them
+    // sooner than the generous one the other modes need.
+    static bool failsHandshake(const std::string& mode)
+    {
+        return mode == "mute" || mode == "garbage" || mode == "noready";
+    }
+    static constexpr int handshakeFaultMs = 5000;
+
     const std::string name;
 };
 

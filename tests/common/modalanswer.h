@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -77,12 +78,17 @@ inline std::shared_ptr<MessageBoxRecord> answerMessageBox(QMessageBox::StandardB
     return record;
 }
 
-// Runs the event loop until done() or the bound.
+// Runs the event loop until done() or the bound.  Sleeps between looks:
+// a loop that only spins takes a core from the engines and servers the
+// test waits for.
 inline bool waitFor(const std::function<bool()>& done, int boundMs = 5000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < boundMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < boundMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
     return done();
 }
 

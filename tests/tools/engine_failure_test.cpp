@@ -31,10 +31,12 @@ const ToolFault toolFaults[] = {
 // Short bounds, so that each case ends in seconds.
 class ShortWatch {
 public:
-    ShortWatch()
+    explicit ShortWatch(const std::string& mode)
     {
-        // A start on a loaded machine may be slow; "mute" fails it twice within the waits.
-        quorvel::EngineWatch::limits().handshakeMs = 20000;
+        // A start on a loaded machine may be slow: a long bound, but for the
+        // cases about the handshake.
+        quorvel::EngineWatch::limits().handshakeMs =
+            qvgtest::FaultEngine::failsHandshake(mode) ? qvgtest::FaultEngine::handshakeFaultMs : 20000;
         quorvel::EngineWatch::limits().marginMs = 3000;
         quorvel::EngineWatch::limits().untimedSearchMs = 6000;
     }
@@ -58,7 +60,7 @@ TEST_P(PuzzleEngineFailure, TheRunEndsSayingWhatTheEngineDid)
     qvgtest::ensureGuiApp();
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
     const ToolFault c = GetParam();
-    ShortWatch bounds;
+    ShortWatch bounds(c.mode);
     qvgtest::FaultEngine engine(c.mode, 2);
     qvgtest::TempDir dir;
     const std::string pgn = dir.file("games.pgn");
@@ -99,7 +101,7 @@ TEST_P(CoachEngineFailure, AllMovesEndsSayingWhatTheEngineDid)
 {
     if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
     const ToolFault c = GetParam();
-    ShortWatch bounds;
+    ShortWatch bounds(c.mode);
     qvgtest::FaultEngine engine(c.mode, 2);
     panel->coachTimeControl().timeController.setup(quorvel::TimeControlMode::movetime, 0, 0.1, 0, 0);
     settings->coach_engine = QString::fromStdString(engine.name);

@@ -16,7 +16,6 @@
 #include "uikit/jobs/guithread.h"
 #include "uikit/jobs/jobthread.h"
 
-
 TEST(GuiThread, JobValuesArriveOnTheGuiThreadInOrder)
 {
     qvgtest::ensureGuiApp();

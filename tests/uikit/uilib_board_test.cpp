@@ -1,13 +1,13 @@
 // The chess helpers of the interface: boards from UCI position commands,
 // move texts, vector outlines and board pictures through a stub source.
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QToolTip>
 #include <QWidget>
 
 #include <memory>
 
+#include "common/modalanswer.h"
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
@@ -216,13 +216,6 @@ protected:
         const QByteArray png = QByteArray::fromBase64(html.mid(start, end - start).toLatin1());
         return QImage::fromData(png, "PNG");
     }
-    static bool waitFor(const std::function<bool()>& done, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
 };
 
 TEST_F(BoardPictureTest, WithoutASourceTheHtmlIsEmpty)
@@ -263,7 +256,7 @@ TEST_F(BoardPictureTest, TooltipComesLaterWithTextBeforeImage)
     UiLib::showBoardToolTip(board.get(), 1, &widget, "Line 12");
     EXPECT_FALSE(QToolTip::isVisible()) << "not before the delay";
     EXPECT_EQ(StubSource::shownPly, 1) << "the board is shown at once";
-    ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 3000));
+    ASSERT_TRUE(qvgtest::waitFor([] { return QToolTip::isVisible(); }, 3000));
     const QString tip = QToolTip::text();
     EXPECT_TRUE(tip.startsWith("Line 12<img src='data:image/png;base64, ")) << tip.left(60).toStdString();
     EXPECT_EQ(decode(tip, "base64, ").height(), 80);
@@ -276,7 +269,7 @@ TEST_F(BoardPictureTest, TooltipWithoutSourceShowsItsText)
     QWidget widget;
     widget.show();
     UiLib::showBoardToolTip(board.get(), 0, &widget, "plain text");
-    ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 3000));
+    ASSERT_TRUE(qvgtest::waitFor([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text(), "plain text");
 }
 
@@ -289,7 +282,7 @@ TEST_F(BoardPictureTest, NoTooltipOnceTheWidgetIsGone)
     widget->show();
     UiLib::showBoardToolTip(board.get(), 0, widget, "gone");
     delete widget;
-    waitFor([] { return false; }, 300);
+    qvgtest::waitFor([] { return false; }, 300);
     EXPECT_FALSE(QToolTip::isVisible());
     EXPECT_FALSE(QToolTip::text().startsWith("gone"));
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 
@@ -335,7 +336,13 @@ TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
 {
     const QString bad = writeFile("bad.pgn", "no game here at all\n");
     qvgtest::whenShown<QFileDialog>([bad](QFileDialog* dialog) {
-        dialog->selectFile(bad);
+        // Typed into the name field: selectFile leaves a focused field as it
+        // is, and the dialog would then stay open on its folder.
+        if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+            field->setText(bad);
+        } else {
+            dialog->selectFile(bad);
+        }
         static_cast<QDialog*>(dialog)->accept();
     });
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);
