@@ -225,6 +225,7 @@ void LiBot::send(const Pending& request)
     }
 
     QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
     if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
     QNetworkReply* reply = nullptr;
@@ -471,11 +472,17 @@ void LiBot::replyFinished(QNetworkReply* reply)
 
     const QString rival = reply->property("rivalname").toString();
     const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
-        logNetwork(true, "Error: " + reply->errorString(), "", false, rival);
+    // A redirect is not followed (the token would go with it to wherever it
+    // points) and is no success either.
+    const bool redirected = httpStatus >= 300 && httpStatus < 400;
+    if (reply->error() != QNetworkReply::NoError || redirected) {
+        const QString errorText =
+            redirected ? tr("the server redirected the request (%1), not followed").arg(httpStatus) : reply->errorString();
+        logNetwork(true, "Error: " + errorText, "", false, rival);
         QString serverError;
         Json::Value doc;
         if (libotjson::parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
+        if (redirected && serverError.isEmpty()) serverError = errorText;
         if (httpStatus == 429) {
             // Resent once the pause is over, ahead of what waited.
             const QString s1 = task == LibotTask::gameChat ? reply->property("chatText").toString()
@@ -488,8 +495,8 @@ void LiBot::replyFinished(QNetworkReply* reply)
             log_event("Fail to upgrade account to BOT! Stop!", "", true);
             logout();
         } else {
-            QString text = tr("Error: %1").arg(escaped(reply->errorString()));
-            if (!serverError.isEmpty()) text += ": " + escaped(serverError);
+            QString text = tr("Error: %1").arg(escaped(errorText));
+            if (!serverError.isEmpty() && serverError != errorText) text += ": " + escaped(serverError);
             log_event(text, escaped(rival), true);
             if (task == LibotTask::account) {
                 online = false;
@@ -565,8 +572,9 @@ void LiBot::moveResend(QNetworkReply* reply, int httpStatus, const QString& serv
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || record->ended) return;
     const int count = reply->property("retryCnt").toInt();
-    // The server said no: sending it again changes nothing.
-    if (httpStatus >= 400 && httpStatus < 500) {
+    // The server said no, or sent the move elsewhere: sending it again
+    // changes nothing. Only network errors and server faults are resent.
+    if (httpStatus >= 300 && httpStatus < 500) {
         log_game(QString("Error: cannot send move %1: %2").arg(move, escaped(serverError)), rival, true);
         return;
     }
