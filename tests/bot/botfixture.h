@@ -108,7 +108,7 @@ public:
     QJsonArray requests(const QString& pathPrefix)
     {
         QJsonArray out;
-        for (const auto& v : log()) {
+        for (const QJsonValue v : log()) {
             if (v.toObject()["path"].toString().startsWith(pathPrefix)) out.append(v);
         }
         return out;

@@ -57,7 +57,7 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
     // The account and upgrade replies open the event stream too.
     auto sent = [this] {
         QJsonArray out;
-        for (const auto& v : mock->log()) {
+        for (const QJsonValue v : mock->log()) {
             if (v.toObject()["path"].toString() != "/api/stream/event") out.append(v);
         }
         return out;
@@ -75,7 +75,7 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
             EXPECT_EQ(e["method"].toString(), c.method) << c.path.toStdString();
             EXPECT_EQ(e["auth"].toString(), "Bearer tok-a");
             QStringList form;
-            for (const auto& f : e["form"].toArray()) form << f.toArray()[0].toString() + "=" + f.toArray()[1].toString();
+            for (const QJsonValue f : e["form"].toArray()) form << f.toArray()[0].toString() + "=" + f.toArray()[1].toString();
             EXPECT_EQ(form, c.form) << c.path.toStdString();
         }
         EXPECT_TRUE(found) << c.path.toStdString();
@@ -164,7 +164,7 @@ TEST_F(BotRequests, A429SilencesTheBotForItsPauseThenEverythingLeavesInOrder)
     ASSERT_TRUE(waitUntil([&] { return mock->log().size() == 4; }, 20000));
     // They leave in order; parallel connections may reorder their arrival.
     QStringList arrived;
-    for (const auto& v : mock->log()) {
+    for (const QJsonValue v : mock->log()) {
         const QJsonArray form = v.toObject()["form"].toArray();
         arrived << (form.size() > 1 ? form[1].toArray()[1].toString() : v.toObject()["path"].toString());
     }
