@@ -9,7 +9,9 @@ NdjsonLines::Fed NdjsonLines::feed(const QByteArray& data)
         if (end < 0) {
             if (!skipping) {
                 tail.append(data.constData() + start, data.size() - start);
-                if (tail.size() > maxLineBytes) {
+                // Room for the "\r" of a "\r\n" end: a line is judged by the
+                // same length whether or not a read ends just before its "\n".
+                if (tail.size() > maxLineBytes + 1) {
                     tail.clear();
                     skipping = true;
                     fed.oversized++;
