@@ -216,6 +216,16 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
     Game* game = gameMng.createMatch(variant, GameType::onlineBot, freeGameIndex(), freeGameIdNumber(),
                                      Game::NewGameType::plain, whitePlayer, blackPlayer, record->initialFen, history,
                                      &gameCallback);
+    // An engine name that names no engine gives a human player in its place:
+    // the bot would sit in the game while the server's clock runs. That game
+    // goes back to the manager at once and the server's game is aborted.
+    const Player* own = game ? game->getPlayer(record->botSide == 1 ? Side::white : Side::black) : nullptr;
+    if (game && (!own || own->getType() == PlayerType::human)) {
+        game->gameOver(Result());
+        if (game->getState() < GameState::stopped) game->setState(GameState::stopped);
+        game = nullptr;
+        emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), record->gameId, QString(), QString(), 0);
+    }
     if (!game) {
         log_event(tr("Error: the game could not be created with engine %1").arg(engineName.toHtmlEscaped()),
                   record->rivalName.toHtmlEscaped(), true);
