@@ -13,6 +13,7 @@
 #include "app/entry/onlineadjudication.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
+#include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
 #include "game/model/game.h"
@@ -74,7 +75,7 @@ QString escaped(const QString& text)
 
 }  // namespace
 
-LiBot::LiBot()
+LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
 {
     handle->bot = this;
     const std::shared_ptr<LiBotHandle> h = handle;
@@ -280,7 +281,7 @@ void LiBot::send(const Pending& request)
             playingGameMap[token].insert(gameId, record);
         }
         record->reply = reply;
-        gameLines[gameId].clear();
+        record->lines.clear();
         connect(reply, &QNetworkReply::readyRead, this, [this, gameId] { streamGame(gameId); });
         watchStream(reply);
         const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
@@ -383,7 +384,6 @@ void LiBot::logout()
         }
         delete record;
     }
-    gameLines.clear();
     if (stream) {
         stream->disconnect(this);
         if (stream->isRunning()) stream->abort();
@@ -612,34 +612,29 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
         auto it = playingGameMap.find(token);
         if (it != playingGameMap.end()) it.value().remove(gameId);
     }
-    gameLines.remove(gameId);
     delete record;
     CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 1);
 }
 
 // ---- streams -------------------------------------------------------------
 
-void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
-                       const QString& rival)
+void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
 {
-    const QByteArray data = reply->readAll();
-    // Streams carry megabytes: decoded for the log only when it is kept.
-    if (Settings::instance && Settings::instance->lichess_bot_logmode) {
-        logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    // Streams carry megabytes: read in slices of a kept buffer (no fresh
+    // allocation a read), decoded for the log only when it is kept.
+    constexpr int slice = 64 * 1024;
+    if (readBuffer.size() < slice) readBuffer.resize(slice);
+    const bool logged = Settings::instance && Settings::instance->lichess_bot_logmode;
+    NdjsonLines::Fed fed;
+    qint64 got = 0;
+    while ((got = reply->read(readBuffer.data(), slice)) > 0) {
+        if (logged) logNetwork(true, QString::fromUtf8(readBuffer.constData(), int(got)), "", false, rival);
+        const NdjsonLines::Fed one = lines.feed(readBuffer.constData(), int(got), onLine);
+        fed.keepAlives += one.keepAlives;
+        fed.oversized += one.oversized;
     }
-    const NdjsonLines::Fed fed = lines.feed(data);
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
-    }
-    for (const QByteArray& line : fed.lines) {
-        Json::Value value;
-        if (!libotjson::parseLine(line, value) || !value.isObject()) {
-            log_event(tr("Error: a stream line that is not JSON was dropped: %1")
-                          .arg(escaped(QString::fromUtf8(line.left(200)))),
-                      "", true);
-            continue;
-        }
-        parseJson(value, taskId, gameId);
     }
 }
 
@@ -651,16 +646,27 @@ void LiBot::slotStreamEvent()
         CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
     }
     eventReconnects = 0;
-    streamRead(eventStream, eventLines, 0, std::string(), eventStream->property("rivalname").toString());
+    QNetworkReply* stream = eventStream;
+    streamRead(stream, eventLines, stream->property("rivalname").toString(), [this](const char* text, int size) {
+        Json::Value value;
+        if (!libotjson::parseLine(QByteArray::fromRawData(text, size), value) || !value.isObject()) {
+            dropLine(text, size);
+            return;
+        }
+        parseJson(value, 0, std::string());
+    });
 }
 
-void LiBot::parseJson(Json::Value& value, int taskId, const std::string& gameId)
+void LiBot::dropLine(const char* text, int size)
 {
-    if (taskId == 0) {
-        parseJson_streamEvent(value);
-    } else if (taskId == 1) {
-        if (parseJson_streamGame(value, gameId)) lastGameMsgTime = clockMs();
-    }
+    log_event(tr("Error: a stream line that is not JSON was dropped: %1")
+                  .arg(escaped(QString::fromUtf8(text, std::min(size, 200)))),
+              "", true);
+}
+
+void LiBot::parseJson(Json::Value& value, int taskId, const std::string&)
+{
+    if (taskId == 0) parseJson_streamEvent(value);
 }
 
 void LiBot::parseJson_streamEvent(Json::Value& value)
@@ -750,7 +756,19 @@ void LiBot::streamGame(const QString& gameId)
 {
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || !record->reply) return;
-    streamRead(record->reply, gameLines[gameId], 1, gameId.toStdString(), record->rivalName);
+    QNetworkReply* reply = record->reply;
+    streamRead(reply, record->lines, record->rivalName, [this, &gameId](const char* text, int size) {
+        // A long game's first object may be big: its parser's buffers go with it.
+        std::unique_ptr<simdjson::dom::parser> own;
+        simdjson::dom::parser* parser = gameParser.get();
+        if (size > 64 * 1024) parser = (own = std::make_unique<simdjson::dom::parser>()).get();
+        simdjson::dom::element value;
+        if (parser->parse(text, static_cast<size_t>(size)).get(value) != simdjson::SUCCESS || !value.is_object()) {
+            dropLine(text, size);
+            return;
+        }
+        if (parseJson_streamGame(value, gameId)) lastGameMsgTime = clockMs();
+    });
     record = getGameRecord(gameId);
     if (!record || !record->game || record->ended) return;
     const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;

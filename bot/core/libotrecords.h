@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "bot/core/ndjsonlines.h"
+
 class QNetworkReply;
 
 namespace quorvel {
@@ -83,6 +85,8 @@ struct LiBotGameRecord {
     bool ended = false;
     // Times the game stream was reopened after it broke off mid-game.
     int streamReopens = 0;
+    // The game stream's unfinished line.
+    NdjsonLines lines;
 };
 
 struct LibotChallengeRecord {

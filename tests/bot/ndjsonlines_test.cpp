@@ -27,8 +27,10 @@ Result feedCut(const QByteArray& text, const std::vector<int>& cuts)
     std::vector<int> ends = cuts;
     ends.push_back(text.size());
     for (int end : ends) {
-        const NdjsonLines::Fed fed = reader.feed(text.mid(from, end - from));
-        out.lines += fed.lines;
+        const QByteArray piece = text.mid(from, end - from);
+        const NdjsonLines::Fed fed = reader.feed(piece.constData(), piece.size(), [&](const char* line, int size) {
+            out.lines << QByteArray(line, size);
+        });
         out.keepAlives += fed.keepAlives;
         out.oversized += fed.oversized;
         from = end;
