@@ -21,6 +21,8 @@
 
 using namespace quorvel;
 
+static_assert(simdjson::SIMDJSON_PADDING <= LiBot::readPadding, "a slice's lines need the parser's padding");
+
 int LiBot::reconnectFirstMs = 1000;
 int LiBot::reconnectMaxMs = 60000;
 int LiBot::silenceMs = 20000;
@@ -622,12 +624,11 @@ void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, const QString& 
 {
     // Streams carry megabytes: read in slices of a kept buffer (no fresh
     // allocation a read), decoded for the log only when it is kept.
-    constexpr int slice = 64 * 1024;
-    if (readBuffer.size() < slice) readBuffer.resize(slice);
+    if (readBuffer.size() < readSlice + readPadding) readBuffer.resize(readSlice + readPadding);
     const bool logged = Settings::instance && Settings::instance->lichess_bot_logmode;
     NdjsonLines::Fed fed;
     qint64 got = 0;
-    while ((got = reply->read(readBuffer.data(), slice)) > 0) {
+    while ((got = reply->read(readBuffer.data(), readSlice)) > 0) {
         if (logged) logNetwork(true, QString::fromUtf8(readBuffer.constData(), int(got)), "", false, rival);
         const NdjsonLines::Fed one = lines.feed(readBuffer.constData(), int(got), onLine);
         fed.keepAlives += one.keepAlives;
@@ -762,8 +763,13 @@ void LiBot::streamGame(const QString& gameId)
         std::unique_ptr<simdjson::dom::parser> own;
         simdjson::dom::parser* parser = gameParser.get();
         if (size > 64 * 1024) parser = (own = std::make_unique<simdjson::dom::parser>()).get();
+        // A line in the read buffer has the parser's padding after it and is
+        // read where it lies; one pieced together from two reads is copied.
+        const char* const slice = readBuffer.constData();
+        const bool inPlace = text >= slice && text + size <= slice + readSlice;
         simdjson::dom::element value;
-        if (parser->parse(text, static_cast<size_t>(size)).get(value) != simdjson::SUCCESS || !value.is_object()) {
+        if (parser->parse(text, static_cast<size_t>(size), !inPlace).get(value) != simdjson::SUCCESS
+            || !value.is_object()) {
             dropLine(text, size);
             return;
         }

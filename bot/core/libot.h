@@ -50,6 +50,9 @@ public:
     void parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner);
     void checkAutoDrawResign(quorvel::Game* game, std::function<void(quorvel::Result)> callback);
 
+    static constexpr int readSlice = 64 * 1024;
+    static constexpr int readPadding = 64;
+
     // Requests held back while the service asked the bot to slow down.
     int heldRequestCount() const { return held.size(); }
 
@@ -118,7 +121,8 @@ private:
     NdjsonLines eventLines;
     // The game streams' parser keeps its buffers from line to line.
     std::unique_ptr<simdjson::dom::parser> gameParser;
-    // Read from a stream in slices of this buffer, which is kept.
+    // Read from a stream in slices of this buffer, which is kept; readable
+    // bytes follow a slice (the JSON parser reads a little past a text).
     QByteArray readBuffer;
     int eventReconnects = 0;
     bool eventStreamPending = false;

@@ -41,11 +41,14 @@ inline bool isText(const Found& v)
 }
 
 // A text member into out, left alone when it holds the text already (a
-// stream's states repeat long move lists); empty when absent.
-inline void readText(const Found& v, std::string& out)
+// stream's states repeat long move lists); empty when absent. True when out
+// changed.
+inline bool readText(const Found& v, std::string& out)
 {
     const std::string_view s = textView(v);
-    if (out.size() != s.size() || out.compare(0, s.size(), s) != 0) out.assign(s.data(), s.size());
+    if (out.size() == s.size() && out.compare(0, s.size(), s) == 0) return false;
+    out.assign(s.data(), s.size());
+    return true;
 }
 
 // A number as an int, one out of range at the nearest end; 0 when absent.

@@ -112,7 +112,9 @@ bool LiBot::replayServerMoves(LiBotGameRecord* record, ChessVariant variant)
 void LiBot::readGameState(const simdjson::dom::element& state, LiBotGameRecord* record)
 {
     const Found v = libotdom::found(state);
-    libotdom::readText(v["moves"], record->moves);
+    // A new list is compared with the local game again; the same one (a
+    // clock update) is not.
+    if (libotdom::readText(v["moves"], record->moves)) record->synced = false;
     record->wtime = std::max(1, libotdom::number(v["wtime"]));
     record->btime = std::max(1, libotdom::number(v["btime"]));
     record->winc = std::max(0, libotdom::number(v["winc"]));
@@ -344,7 +346,7 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
 void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
     if (!record->board || !record->game || record->ended) return;
-    if (record->synced && record->moves == record->syncedMoves) {
+    if (record->synced) {
         if (timerChanged) setupGameTimer(record);
         if (status == "created" || status == "started") return;
         gameEnded(record, status, winner);
@@ -359,7 +361,6 @@ void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_
     if (timerChanged) setupGameTimer(record);
     QString text;
     const bool changed = syncMoves(record, text);
-    record->syncedMoves = record->moves;
     record->synced = true;
     if (changed) {
         log_game(text, record->rivalName.toHtmlEscaped());

@@ -66,9 +66,8 @@ struct LiBotGameRecord {
     bool chatReplyPending = true;
     std::string initialFen;
     std::string moves;
-    // The server's list the local game was last found in step with: a state
-    // that repeats it (a clock update) needs no replay.
-    std::string syncedMoves;
+    // The local game was found in step with moves: a state that repeats
+    // them (a clock update) needs no replay.
     bool synced = false;
     // The server's position: the start with boardMoves played, kept so that
     // a state's new plies are the only ones played again.

@@ -299,7 +299,7 @@ TEST_F(BotGame, ARewrittenListIsComparedWholeAndABadTailLeavesTheBoardAsItWas)
     const std::string reply = localMove(5);
     const QString good = QString("e2e3 e7e5 g1f3 b8c6 h2h3 %1").arg(QString::fromStdString(reply));
     send(good);
-    ASSERT_TRUE(waitUntil([&] { return record("rw")->syncedMoves == good.toStdString(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return record("rw")->synced && record("rw")->moves == good.toStdString(); }, 20000));
     lines.clear();
     send(good + " a2a3 a7a6 a1a8");
     ASSERT_TRUE(waitUntil([&] { return logged("does not replay"); }, 20000));
