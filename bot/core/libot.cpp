@@ -13,12 +13,15 @@
 #include "app/entry/onlineadjudication.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
+#include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
 #include "game/model/game.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
+
+static_assert(simdjson::SIMDJSON_PADDING <= LiBot::readPadding, "a slice's lines need the parser's padding");
 
 int LiBot::reconnectFirstMs = 1000;
 int LiBot::reconnectMaxMs = 60000;
@@ -74,7 +77,7 @@ QString escaped(const QString& text)
 
 }  // namespace
 
-LiBot::LiBot()
+LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
 {
     handle->bot = this;
     const std::shared_ptr<LiBotHandle> h = handle;
@@ -225,6 +228,7 @@ void LiBot::send(const Pending& request)
     }
 
     QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
     if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
     QNetworkReply* reply = nullptr;
@@ -279,7 +283,7 @@ void LiBot::send(const Pending& request)
             playingGameMap[token].insert(gameId, record);
         }
         record->reply = reply;
-        gameLines[gameId].clear();
+        record->lines.clear();
         connect(reply, &QNetworkReply::readyRead, this, [this, gameId] { streamGame(gameId); });
         watchStream(reply);
         const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
@@ -382,7 +386,6 @@ void LiBot::logout()
         }
         delete record;
     }
-    gameLines.clear();
     if (stream) {
         stream->disconnect(this);
         if (stream->isRunning()) stream->abort();
@@ -471,11 +474,17 @@ void LiBot::replyFinished(QNetworkReply* reply)
 
     const QString rival = reply->property("rivalname").toString();
     const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
-        logNetwork(true, "Error: " + reply->errorString(), "", false, rival);
+    // A redirect is not followed (the token would go with it to wherever it
+    // points) and is no success either.
+    const bool redirected = httpStatus >= 300 && httpStatus < 400;
+    if (reply->error() != QNetworkReply::NoError || redirected) {
+        const QString errorText =
+            redirected ? tr("the server redirected the request (%1), not followed").arg(httpStatus) : reply->errorString();
+        logNetwork(true, "Error: " + errorText, "", false, rival);
         QString serverError;
         Json::Value doc;
         if (libotjson::parseLine(body, doc) && doc.isObject()) serverError = libotjson::text(doc, "error");
+        if (redirected && serverError.isEmpty()) serverError = errorText;
         if (httpStatus == 429) {
             // Resent once the pause is over, ahead of what waited.
             const QString s1 = task == LibotTask::gameChat ? reply->property("chatText").toString()
@@ -488,8 +497,8 @@ void LiBot::replyFinished(QNetworkReply* reply)
             log_event("Fail to upgrade account to BOT! Stop!", "", true);
             logout();
         } else {
-            QString text = tr("Error: %1").arg(escaped(reply->errorString()));
-            if (!serverError.isEmpty()) text += ": " + escaped(serverError);
+            QString text = tr("Error: %1").arg(escaped(errorText));
+            if (!serverError.isEmpty() && serverError != errorText) text += ": " + escaped(serverError);
             log_event(text, escaped(rival), true);
             if (task == LibotTask::account) {
                 online = false;
@@ -565,8 +574,9 @@ void LiBot::moveResend(QNetworkReply* reply, int httpStatus, const QString& serv
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || record->ended) return;
     const int count = reply->property("retryCnt").toInt();
-    // The server said no: sending it again changes nothing.
-    if (httpStatus >= 400 && httpStatus < 500) {
+    // The server said no, or sent the move elsewhere: sending it again
+    // changes nothing. Only network errors and server faults are resent.
+    if (httpStatus >= 300 && httpStatus < 500) {
         log_game(QString("Error: cannot send move %1: %2").arg(move, escaped(serverError)), rival, true);
         return;
     }
@@ -604,34 +614,28 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
         auto it = playingGameMap.find(token);
         if (it != playingGameMap.end()) it.value().remove(gameId);
     }
-    gameLines.remove(gameId);
     delete record;
     CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 1);
 }
 
 // ---- streams -------------------------------------------------------------
 
-void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
-                       const QString& rival)
+void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
 {
-    const QByteArray data = reply->readAll();
-    // Streams carry megabytes: decoded for the log only when it is kept.
-    if (Settings::instance && Settings::instance->lichess_bot_logmode) {
-        logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    // Streams carry megabytes: read in slices of a kept buffer (no fresh
+    // allocation a read), decoded for the log only when it is kept.
+    if (readBuffer.size() < readSlice + readPadding) readBuffer.resize(readSlice + readPadding);
+    const bool logged = Settings::instance && Settings::instance->lichess_bot_logmode;
+    NdjsonLines::Fed fed;
+    qint64 got = 0;
+    while ((got = reply->read(readBuffer.data(), readSlice)) > 0) {
+        if (logged) logNetwork(true, QString::fromUtf8(readBuffer.constData(), int(got)), "", false, rival);
+        const NdjsonLines::Fed one = lines.feed(readBuffer.constData(), int(got), onLine);
+        fed.keepAlives += one.keepAlives;
+        fed.oversized += one.oversized;
     }
-    const NdjsonLines::Fed fed = lines.feed(data);
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
-    }
-    for (const QByteArray& line : fed.lines) {
-        Json::Value value;
-        if (!libotjson::parseLine(line, value) || !value.isObject()) {
-            log_event(tr("Error: a stream line that is not JSON was dropped: %1")
-                          .arg(escaped(QString::fromUtf8(line.left(200)))),
-                      "", true);
-            continue;
-        }
-        parseJson(value, taskId, gameId);
     }
 }
 
@@ -643,16 +647,27 @@ void LiBot::slotStreamEvent()
         CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
     }
     eventReconnects = 0;
-    streamRead(eventStream, eventLines, 0, std::string(), eventStream->property("rivalname").toString());
+    QNetworkReply* stream = eventStream;
+    streamRead(stream, eventLines, stream->property("rivalname").toString(), [this](const char* text, int size) {
+        Json::Value value;
+        if (!libotjson::parseLine(QByteArray::fromRawData(text, size), value) || !value.isObject()) {
+            dropLine(text, size);
+            return;
+        }
+        parseJson(value, 0, std::string());
+    });
 }
 
-void LiBot::parseJson(Json::Value& value, int taskId, const std::string& gameId)
+void LiBot::dropLine(const char* text, int size)
 {
-    if (taskId == 0) {
-        parseJson_streamEvent(value);
-    } else if (taskId == 1) {
-        if (parseJson_streamGame(value, gameId)) lastGameMsgTime = clockMs();
-    }
+    log_event(tr("Error: a stream line that is not JSON was dropped: %1")
+                  .arg(escaped(QString::fromUtf8(text, std::min(size, 200)))),
+              "", true);
+}
+
+void LiBot::parseJson(Json::Value& value, int taskId, const std::string&)
+{
+    if (taskId == 0) parseJson_streamEvent(value);
 }
 
 void LiBot::parseJson_streamEvent(Json::Value& value)
@@ -742,7 +757,24 @@ void LiBot::streamGame(const QString& gameId)
 {
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || !record->reply) return;
-    streamRead(record->reply, gameLines[gameId], 1, gameId.toStdString(), record->rivalName);
+    QNetworkReply* reply = record->reply;
+    streamRead(reply, record->lines, record->rivalName, [this, &gameId](const char* text, int size) {
+        // A long game's first object may be big: its parser's buffers go with it.
+        std::unique_ptr<simdjson::dom::parser> own;
+        simdjson::dom::parser* parser = gameParser.get();
+        if (size > 64 * 1024) parser = (own = std::make_unique<simdjson::dom::parser>()).get();
+        // A line in the read buffer has the parser's padding after it and is
+        // read where it lies; one pieced together from two reads is copied.
+        const char* const slice = readBuffer.constData();
+        const bool inPlace = text >= slice && text + size <= slice + readSlice;
+        simdjson::dom::element value;
+        if (parser->parse(text, static_cast<size_t>(size), !inPlace).get(value) != simdjson::SUCCESS
+            || !value.is_object()) {
+            dropLine(text, size);
+            return;
+        }
+        if (parseJson_streamGame(value, gameId)) lastGameMsgTime = clockMs();
+    });
     record = getGameRecord(gameId);
     if (!record || !record->game || record->ended) return;
     const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;

@@ -2,11 +2,13 @@
 // One bot account's live connection with the Bot API: requests, replies,
 // the event stream with challenge acceptance, the game streams and the
 // games they mirror, draw offers and resignation.
+#include <QByteArray>
 #include <QList>
-#include <QMap>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "bot/core/libotbasic.h"
 #include "bot/core/ndjsonlines.h"
@@ -19,6 +21,10 @@ class QTimer;
 namespace quorvel {
 class BoardCore;
 class Game;
+}
+namespace simdjson::dom {
+class element;
+class parser;
 }
 
 class LiBot : public LiBotBasic, public quorvel::JsonParsing {
@@ -36,10 +42,16 @@ public:
     void parseJson_streamEvent(Json::Value& value);
     bool checkChallenge(const Json::Value& challenge);
     void streamGame(const QString& gameId);
-    bool parseJson_streamGame(Json::Value& value, const std::string& gameId);
-    void parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* record);
-    void parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status);
+    // One object of a game stream; false when the game is not followed.
+    bool parseJson_streamGame(const simdjson::dom::element& value, const QString& gameId);
+    void parseJson_streamGame_gameFull(const simdjson::dom::element& value, LiBotGameRecord* record);
+    // The record's moves and clocks as the server's state gives them: the
+    // game goes on from them, or ends with status (and winner, empty for none).
+    void parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner);
     void checkAutoDrawResign(quorvel::Game* game, std::function<void(quorvel::Result)> callback);
+
+    static constexpr int readSlice = 64 * 1024;
+    static constexpr int readPadding = 64;
 
     // Requests held back while the service asked the bot to slow down.
     int heldRequestCount() const { return held.size(); }
@@ -88,12 +100,15 @@ private:
     void watchStream(QNetworkReply* reply);
     void reopenEventStream();
     void endGameRecord(LiBotGameRecord* record, const QString& gameId);
-    void streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
-                    const QString& rival);
+    // The reply's new bytes cut into lines, each handed to onLine; red lines
+    // for what is dropped.
+    void streamRead(QNetworkReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
+    void readGameState(const simdjson::dom::element& state, LiBotGameRecord* record);
+    void dropLine(const char* text, int size);
     void onEngineMove(const quorvel::Game* game, const quorvel::MoveFull& move);
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
                         const quorvel::Result& result);
-    void gameEnded(LiBotGameRecord* record, const std::string& status, const Json::Value& state);
+    void gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner);
     // The record's board brought to its server list; false (the board as it
     // was) when the list does not replay.
     bool replayServerMoves(LiBotGameRecord* record, quorvel::ChessVariant variant);
@@ -104,7 +119,11 @@ private:
     qint64 pausedUntil = 0;
     QTimer* gateTimer = nullptr;
     NdjsonLines eventLines;
-    QMap<QString, NdjsonLines> gameLines;
+    // The game streams' parser keeps its buffers from line to line.
+    std::unique_ptr<simdjson::dom::parser> gameParser;
+    // Read from a stream in slices of this buffer, which is kept; readable
+    // bytes follow a slice (the JSON parser reads a little past a text).
+    QByteArray readBuffer;
     int eventReconnects = 0;
     bool eventStreamPending = false;
     mutable std::mutex rulesMutex;

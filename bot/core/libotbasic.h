@@ -20,7 +20,7 @@
 class QNetworkReply;
 
 namespace quorvel {
-struct EngineScore;
+class EngineScore;
 }  // namespace quorvel
 
 // What the game listeners on game threads reach of their bot: it dies with

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "bot/core/libot.h"
+#include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
 #include "core/board/boardcore.h"
@@ -63,11 +64,13 @@ bool playOn(BoardCore* board, const std::string& moves, size_t offset)
     return true;
 }
 
+using libotdom::Found;
+
 // A game's start FEN: empty for the start position.
-std::string startFen(const Json::Value& value)
+std::string startFen(const Found& value)
 {
-    const std::string fen = libotjson::text(value, "initialFen").toStdString();
-    return fen == "startpos" ? std::string() : fen;
+    const std::string_view fen = libotdom::textView(value["initialFen"]);
+    return fen == "startpos" ? std::string() : std::string(fen);
 }
 
 bool samePly(const Hist& a, const Hist& b)
@@ -106,29 +109,54 @@ bool LiBot::replayServerMoves(LiBotGameRecord* record, ChessVariant variant)
     return false;
 }
 
-bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdText)
+void LiBot::readGameState(const simdjson::dom::element& state, LiBotGameRecord* record)
 {
-    const QString gameId = QString::fromStdString(gameIdText);
+    const Found v = libotdom::found(state);
+    // A new list is compared with the local game again; the same one (a
+    // clock update) is not.
+    if (libotdom::readText(v["moves"], record->moves)) record->synced = false;
+    record->wtime = std::max(1, libotdom::number(v["wtime"]));
+    record->btime = std::max(1, libotdom::number(v["btime"]));
+    record->winc = std::max(0, libotdom::number(v["winc"]));
+    record->binc = std::max(0, libotdom::number(v["binc"]));
+}
+
+bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QString& gameId)
+{
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record) return false;
-    const QString type = libotjson::text(value, "type");
-    const QString rival = record->rivalName.toHtmlEscaped();
+    const Found value = libotdom::found(element);
+    const std::string_view type = libotdom::textView(value["type"]);
 
+    if (type == "gameState") {
+        if (record->ended || !record->game) return true;
+        readGameState(element, record);
+        parseJson_streamGame_gameState(record, libotdom::textView(value["status"]), libotdom::textView(value["winner"]));
+        return true;
+    }
+    const QString rival = record->rivalName.toHtmlEscaped();
     if (type == "chatLine") {
-        const QString user = libotjson::text(value, "username");
+        const QString user = libotdom::text(value["username"]);
         log_event(QString("<b>%1:</b> %2 @%3")
-                      .arg(user.toHtmlEscaped(), libotjson::text(value, "text").toHtmlEscaped(), libotjson::text(value, "room").toHtmlEscaped()),
+                      .arg(user.toHtmlEscaped(), libotdom::text(value["text"]).toHtmlEscaped(),
+                           libotdom::text(value["room"]).toHtmlEscaped()),
                   rival);
         CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 3);
         if (record->chatReplyPending && user != username) autoChatSend(record, ChatMsgType::reply);
         return true;
     }
     if (type == "gameFull") {
+        simdjson::dom::element state;
+        const bool hasState = value["state"].get(state) == simdjson::SUCCESS
+                              && libotdom::textView(libotdom::found(state)["type"]) == "gameState";
         // A game taken up again after its stream reopened goes on as it is.
         if (record->game && !record->ended) {
-            Json::Value state = libotjson::member(value, "state");
             record->initialFen = startFen(value);
-            parseJson(state, 1, gameIdText);
+            if (hasState) {
+                readGameState(state, record);
+                const Found s = libotdom::found(state);
+                parseJson_streamGame_gameState(record, libotdom::textView(s["status"]), libotdom::textView(s["winner"]));
+            }
             return true;
         }
         if (record->ended) return true;
@@ -137,39 +165,23 @@ bool LiBot::parseJson_streamGame(Json::Value& value, const std::string& gameIdTe
             log_event(QString("Over the concurrency limit, aborted the game %1").arg(gameId), rival);
             return true;
         }
-        const Json::Value& state = libotjson::member(value, "state");
-        if (libotjson::text(state, "type") == "gameState") {
-            libotjson::readText(state, "moves", record->moves);
-            record->wtime = std::max(1, libotjson::number(state, "wtime"));
-            record->btime = std::max(1, libotjson::number(state, "btime"));
-            record->winc = std::max(0, libotjson::number(state, "winc"));
-            record->binc = std::max(0, libotjson::number(state, "binc"));
-        }
+        if (hasState) readGameState(state, record);
         record->initialFen = startFen(value);
-        parseJson_streamGame_gameFull(value, record);
-        return true;
-    }
-    if (type == "gameState") {
-        if (record->ended || !record->game) return true;
-        libotjson::readText(value, "moves", record->moves);
-        record->wtime = std::max(1, libotjson::number(value, "wtime"));
-        record->btime = std::max(1, libotjson::number(value, "btime"));
-        record->winc = std::max(0, libotjson::number(value, "winc"));
-        record->binc = std::max(0, libotjson::number(value, "binc"));
-        parseJson_streamGame_gameState(value, record, libotjson::text(value, "status").toStdString());
+        parseJson_streamGame_gameFull(element, record);
         return true;
     }
     // "opponentGone" and other notices change nothing of the game.
-    log_event(tr("Game notice %1").arg(type.toHtmlEscaped()), rival);
+    log_event(tr("Game notice %1").arg(QString::fromUtf8(type.data(), int(type.size())).toHtmlEscaped()), rival);
     return true;
 }
 
-void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* record)
+void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element, LiBotGameRecord* record)
 {
-    const Json::Value& white = libotjson::member(value, "white");
-    const Json::Value& black = libotjson::member(value, "black");
-    const QString whiteName = libotjson::text(white, "name");
-    const QString blackName = libotjson::text(black, "name");
+    const Found value = libotdom::found(element);
+    const Found white = value["white"];
+    const Found black = value["black"];
+    const QString whiteName = libotdom::text(white["name"]);
+    const QString blackName = libotdom::text(black["name"]);
 
     if (challenge_isWorking() && !challengingName.isEmpty()
         && (whiteName.compare(challengingName, Qt::CaseInsensitive) == 0
@@ -184,38 +196,47 @@ void LiBot::parseJson_streamGame_gameFull(Json::Value& value, LiBotGameRecord* r
     std::string whitePlayer, blackPlayer;
     {
         QMutexLocker lock(&gameMapMutex);
-        if (libotjson::text(white, "id") == userId) {
+        if (libotdom::text(white["id"]) == userId) {
             record->rivalName = blackName;
             record->botSide = 1;
             whitePlayer = engineName.toStdString();
-            blackPlayer = Human::createHumanName(QString("%1 %2").arg(blackName).arg(libotjson::number(black, "rating")).toStdString());
+            blackPlayer = Human::createHumanName(QString("%1 %2").arg(blackName).arg(libotdom::number(black["rating"])).toStdString());
         } else {
             record->rivalName = whiteName;
             record->botSide = 0;
             blackPlayer = engineName.toStdString();
-            whitePlayer = Human::createHumanName(QString("%1 %2").arg(whiteName).arg(libotjson::number(white, "rating")).toStdString());
+            whitePlayer = Human::createHumanName(QString("%1 %2").arg(whiteName).arg(libotdom::number(white["rating"])).toStdString());
         }
     }
     if (record->eventReply) record->eventReply->setProperty("rivalname", record->rivalName);
 
     const ChessVariant variant =
-        libotjson::text(libotjson::member(value, "variant"), "key") == "chess960" ? ChessVariant::chess960 : ChessVariant::standard;
+        libotdom::textView(value["variant"]["key"]) == "chess960" ? ChessVariant::chess960 : ChessVariant::standard;
     if (!replayServerMoves(record, variant)) {
         log_event(tr("Error: the game's moves do not replay: %1").arg(QString::fromStdString(record->moves).toHtmlEscaped()),
                   record->rivalName.toHtmlEscaped(), true);
         return;
     }
-    record->speed = libotjson::text(value, "speed");
-    record->timeControl =
-        QString("%1+%2")
-            .arg(libotjson::number(libotjson::member(value, "clock"), "initial") / 1000)
-            .arg(libotjson::number(libotjson::member(value, "clock"), "increment") / 1000);
+    record->speed = libotdom::text(value["speed"]);
+    record->timeControl = QString("%1+%2")
+                              .arg(libotdom::number(value["clock"]["initial"]) / 1000)
+                              .arg(libotdom::number(value["clock"]["increment"]) / 1000);
 
     const std::vector<Hist> history = record->board->histList;
     copyRules();
     Game* game = gameMng.createMatch(variant, GameType::onlineBot, freeGameIndex(), freeGameIdNumber(),
                                      Game::NewGameType::plain, whitePlayer, blackPlayer, record->initialFen, history,
                                      &gameCallback);
+    // An engine name that names no engine gives a human player in its place:
+    // the bot would sit in the game while the server's clock runs. That game
+    // goes back to the manager at once and the server's game is aborted.
+    const Player* own = game ? game->getPlayer(record->botSide == 1 ? Side::white : Side::black) : nullptr;
+    if (game && (!own || own->getType() == PlayerType::human)) {
+        game->gameOver(Result());
+        if (game->getState() < GameState::stopped) game->setState(GameState::stopped);
+        game = nullptr;
+        emit signalSendRequest(static_cast<int>(LibotTask::gameAbort), record->gameId, QString(), QString(), 0);
+    }
     if (!game) {
         log_event(tr("Error: the game could not be created with engine %1").arg(engineName.toHtmlEscaped()),
                   record->rivalName.toHtmlEscaped(), true);
@@ -322,13 +343,13 @@ bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
     return true;
 }
 
-void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* record, const std::string& status)
+void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
     if (!record->board || !record->game || record->ended) return;
-    if (record->synced && record->moves == record->syncedMoves) {
+    if (record->synced) {
         if (timerChanged) setupGameTimer(record);
         if (status == "created" || status == "started") return;
-        gameEnded(record, status, value);
+        gameEnded(record, status, winner);
         return;
     }
     if (!replayServerMoves(record, record->board->variant)) {
@@ -340,23 +361,20 @@ void LiBot::parseJson_streamGame_gameState(Json::Value& value, LiBotGameRecord* 
     if (timerChanged) setupGameTimer(record);
     QString text;
     const bool changed = syncMoves(record, text);
-    record->syncedMoves = record->moves;
     record->synced = true;
     if (changed) {
         log_game(text, record->rivalName.toHtmlEscaped());
         CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 2);
     }
     if (status == "created" || status == "started") return;
-    gameEnded(record, status, value);
+    gameEnded(record, status, winner);
 }
 
-void LiBot::gameEnded(LiBotGameRecord* record, const std::string& status, const Json::Value& state)
+void LiBot::gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
     autoChatSend(record, ChatMsgType::end);
     Result result;
-    const Json::Value& winnerValue = libotjson::member(state, "winner");
-    const bool hasWinner = winnerValue.isString();
-    const std::string winner = hasWinner ? winnerValue.asString() : "";
+    const bool hasWinner = !winner.empty();
     if (status == "draw" || status == "stalemate" || status == "insufficientMaterialClaim"
         || ((status == "outoftime" || status == "timeout") && !hasWinner)) {
         result.result = ResultType::draw;

@@ -22,21 +22,6 @@ inline QString text(const Json::Value& v, const char* key)
                                                                  : QString();
 }
 
-// A text member into out, which is left alone when it holds the text
-// already (a stream's states repeat long move lists); empty when absent.
-inline void readText(const Json::Value& v, const char* key, std::string& out)
-{
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    const Json::Value* member = v.isObject() ? v.find(key, key + std::strlen(key)) : nullptr;
-    if (!member || !member->isString() || !member->getString(&begin, &end)) {
-        out.clear();
-        return;
-    }
-    const size_t size = static_cast<size_t>(end - begin);
-    if (out.size() != size || out.compare(0, size, begin, size) != 0) out.assign(begin, size);
-}
-
 // A number member as an int, one out of range at the nearest end (jsoncpp
 // would throw); absent or not a number: 0.
 inline int number(const Json::Value& v, const char* key)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "bot/core/ndjsonlines.h"
+
 class QNetworkReply;
 
 namespace quorvel {
@@ -64,9 +66,8 @@ struct LiBotGameRecord {
     bool chatReplyPending = true;
     std::string initialFen;
     std::string moves;
-    // The server's list the local game was last found in step with: a state
-    // that repeats it (a clock update) needs no replay.
-    std::string syncedMoves;
+    // The local game was found in step with moves: a state that repeats
+    // them (a clock update) needs no replay.
     bool synced = false;
     // The server's position: the start with boardMoves played, kept so that
     // a state's new plies are the only ones played again.
@@ -83,6 +84,8 @@ struct LiBotGameRecord {
     bool ended = false;
     // Times the game stream was reopened after it broke off mid-game.
     int streamReopens = 0;
+    // The game stream's unfinished line.
+    NdjsonLines lines;
 };
 
 struct LibotChallengeRecord {

@@ -22,7 +22,7 @@ public:
     void updateUI();
     void refreshTable();
     void createBriefInfo();
-    void languageChange();
+    void languageChange() override;
 
     int gameCount = 0, winCount = 0, drawCount = 0, lossCount = 0;
 

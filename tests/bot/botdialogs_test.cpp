@@ -323,8 +323,9 @@ TEST_F(BotDialogs, ChallengeWritesTheTermsAndTheCycleSendsThemToTheService)
         return d->result();
     };
     challengeBtn->click();
-    // Logged in: the online states were asked for before the dialog.
-    EXPECT_FALSE(mock->requests("/api/users/status").isEmpty());
+    // Logged in: the online states were asked for. The request left before
+    // the dialog, but reaches the mock only once the event loop has run.
+    EXPECT_TRUE(waitUntil([&] { return !mock->requests("/api/users/status").isEmpty(); }, 20000));
     EXPECT_EQ(bot->challengeParam.names, (QStringList{"bob", "cy"}));
     EXPECT_EQ(bot->challengeParam.color, "black");
     EXPECT_FALSE(bot->challengeParam.rated);

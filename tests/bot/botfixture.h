@@ -28,6 +28,7 @@
 #include "common/settingsfixture.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "game/mng/analysisgamemng.h"
 #include "uikit/config/configpath.h"
 #include "uikit/events/customeventmng.h"
 
@@ -108,7 +109,7 @@ public:
     QJsonArray requests(const QString& pathPrefix)
     {
         QJsonArray out;
-        for (const auto& v : log()) {
+        for (const QJsonValue v : log()) {
             if (v.toObject()["path"].toString().startsWith(pathPrefix)) out.append(v);
         }
         return out;
@@ -165,6 +166,10 @@ protected:
         // at exit would run on in the network thread while the process
         // tears down (a crash at exit, one run in 150).
         libotMng.shutdown();
+        // The games the bots ended belong to the game manager, which frees
+        // them on its tick: one still in its list when the process ends is
+        // never freed.
+        EXPECT_TRUE(waitUntil([] { return gameMng.gameList_size() == 0; }, 20000)) << "a bot game was never handed back";
         libotMng.confirmUpgrade = nullptr;
         libotMng.sslConfiguration.reset();
         LiBot::clockMs = defaultClock;

@@ -299,7 +299,7 @@ TEST_F(BotGame, ARewrittenListIsComparedWholeAndABadTailLeavesTheBoardAsItWas)
     const std::string reply = localMove(5);
     const QString good = QString("e2e3 e7e5 g1f3 b8c6 h2h3 %1").arg(QString::fromStdString(reply));
     send(good);
-    ASSERT_TRUE(waitUntil([&] { return record("rw")->syncedMoves == good.toStdString(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return record("rw")->synced && record("rw")->moves == good.toStdString(); }, 20000));
     lines.clear();
     send(good + " a2a3 a7a6 a1a8");
     ASSERT_TRUE(waitUntil([&] { return logged("does not replay"); }, 20000));
@@ -384,13 +384,15 @@ TEST_F(BotGame, TheTablebaseProbeDecidesTheDrawOfferAndTheResignation)
         EXPECT_EQ(seen->mode.load(), c.mode);
         const QString path = mock->requests(game + "move/")[0].toObject()["path"].toString();
         EXPECT_EQ(path.contains("offeringDraw=true"), c.offer) << path.toStdString();
-        if (c.offer) EXPECT_TRUE(waitUntil([&] { return logged("Offering a draw to bob at #move 1"); }, 20000));
+        if (c.offer) {
+            EXPECT_TRUE(waitUntil([&] { return logged("Offering a draw to bob at #move 1"); }, 20000));
+        }
         if (c.resign) {
             ASSERT_TRUE(waitUntil([&] { return !mock->requests(game + "resign").isEmpty(); }, 20000));
             // The move and the resignation leave in that order but on two
             // connections: the mock may see the resignation first.
             QStringList order;
-            for (const auto& v : mock->log()) {
+            for (const QJsonValue v : mock->log()) {
                 const QString p = v.toObject()["path"].toString();
                 if (p.startsWith(game + "move/") || p.startsWith(game + "resign")) order << p.section('/', 5, 5);
             }
@@ -453,7 +455,7 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
             << serverMoves(id).size() << " plies: " << lines.join(" | ").toStdString();
         QStringList offers;
         int posted = 0, resignedAfter = 0;
-        for (const auto& v : mock->log()) {
+        for (const QJsonValue v : mock->log()) {
             const QString p = v.toObject()["path"].toString();
             if (p.startsWith(game + "move/")) {
                 posted++;
@@ -471,8 +473,12 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         } else {
             EXPECT_EQ(resignedAfter, 0);
         }
-        if (c.offerAt) EXPECT_TRUE(logged(QString("Offering a draw to bob at #move %1").arg(c.offerAt)));
-        if (c.resignAfter) EXPECT_TRUE(waitUntil([&] { return logged("Resigned to bob (adjudication)"); }, 20000));
+        if (c.offerAt) {
+            EXPECT_TRUE(logged(QString("Offering a draw to bob at #move %1").arg(c.offerAt)));
+        }
+        if (c.resignAfter) {
+            EXPECT_TRUE(waitUntil([&] { return logged("Resigned to bob (adjudication)"); }, 20000));
+        }
         EXPECT_FALSE(logged("out of step")) << lines.join(" | ").toStdString();
         EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
         ASSERT_TRUE(waitUntil([&] { return !record(id) || ended(id); }, 30000));

@@ -1,5 +1,7 @@
-// The bot's JSON reader: what it reads equals what jsoncpp's own reader
-// gives, and anything but one well-formed UTF-8 value is refused.
+// The bot's JSON readers: what they read equals what jsoncpp's own reader
+// gives, anything but one well-formed UTF-8 value is refused, and members
+// absent or of another type read as absent in the jsoncpp tree and in the
+// game streams' simdjson document alike.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 
 namespace {
@@ -98,6 +101,40 @@ TEST(BotJson, MembersOfTheWrongTypeReadAsAbsent)
     EXPECT_TRUE(libotjson::member(libotjson::member(v, "s"), "k").isNull());
     EXPECT_TRUE(libotjson::member(libotjson::member(v, "big"), "k").isNull());
     EXPECT_EQ(libotjson::number(libotjson::member(v, "s"), "k"), 0);
+}
+
+TEST(BotJson, DocumentMembersOfTheWrongTypeReadAsAbsent)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const std::string text =
+        R"({"big":99999999999,"small":-99999999999,"huge":18446744073709551615,"half":1500.7,"text":"7",)"
+        R"("on":"yes","yes":true,"obj":{"k":"v"},"s":"x","moves":"e2e4 e7e5","utf":"é☺"})";
+    ASSERT_EQ(parser.parse(text).get(root), simdjson::SUCCESS);
+    const libotdom::Found v = libotdom::found(root);
+    EXPECT_EQ(libotdom::number(v["big"]), 2147483647);
+    EXPECT_EQ(libotdom::number(v["small"]), -2147483647 - 1);
+    EXPECT_EQ(libotdom::number(v["huge"]), 2147483647);
+    EXPECT_EQ(libotdom::number(v["half"]), 1500);
+    EXPECT_EQ(libotdom::number(v["text"]), 0);
+    EXPECT_EQ(libotdom::number(v["absent"]), 0);
+    EXPECT_FALSE(libotdom::flag(v["on"]));
+    EXPECT_TRUE(libotdom::flag(v["yes"]));
+    EXPECT_EQ(libotdom::text(v["obj"]["k"]), "v");
+    EXPECT_EQ(libotdom::text(v["utf"]), QString::fromUtf8("\xc3\xa9\xe2\x98\xba"));
+    // Members of a text, a number or an absent member are absent too.
+    EXPECT_TRUE(libotdom::text(v["s"]["k"]).isEmpty());
+    EXPECT_EQ(libotdom::number(v["big"]["k"]), 0);
+    EXPECT_TRUE(libotdom::textView(v["absent"]["k"]["j"]).empty());
+    EXPECT_TRUE(libotdom::text(v["yes"]).isEmpty());
+
+    // A move list is copied only when it changed; absent, it reads as empty.
+    std::string moves;
+    EXPECT_TRUE(libotdom::readText(v["moves"], moves));
+    EXPECT_EQ(moves, "e2e4 e7e5");
+    EXPECT_FALSE(libotdom::readText(v["moves"], moves));
+    EXPECT_TRUE(libotdom::readText(v["obj"], moves));
+    EXPECT_EQ(moves, "");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
     // The account and upgrade replies open the event stream too.
     auto sent = [this] {
         QJsonArray out;
-        for (const auto& v : mock->log()) {
+        for (const QJsonValue v : mock->log()) {
             if (v.toObject()["path"].toString() != "/api/stream/event") out.append(v);
         }
         return out;
@@ -75,7 +75,7 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
             EXPECT_EQ(e["method"].toString(), c.method) << c.path.toStdString();
             EXPECT_EQ(e["auth"].toString(), "Bearer tok-a");
             QStringList form;
-            for (const auto& f : e["form"].toArray()) form << f.toArray()[0].toString() + "=" + f.toArray()[1].toString();
+            for (const QJsonValue f : e["form"].toArray()) form << f.toArray()[0].toString() + "=" + f.toArray()[1].toString();
             EXPECT_EQ(form, c.form) << c.path.toStdString();
         }
         EXPECT_TRUE(found) << c.path.toStdString();
@@ -164,7 +164,7 @@ TEST_F(BotRequests, A429SilencesTheBotForItsPauseThenEverythingLeavesInOrder)
     ASSERT_TRUE(waitUntil([&] { return mock->log().size() == 4; }, 20000));
     // They leave in order; parallel connections may reorder their arrival.
     QStringList arrived;
-    for (const auto& v : mock->log()) {
+    for (const QJsonValue v : mock->log()) {
         const QJsonArray form = v.toObject()["form"].toArray();
         arrived << (form.size() > 1 ? form[1].toArray()[1].toString() : v.toObject()["path"].toString());
     }
@@ -194,11 +194,36 @@ TEST_F(BotRequests, MovesAreResentOnlyForServerFaultsAtGrowingDelays)
     ASSERT_TRUE(waitUntil([&] { return gameLines.filter("Resent successfully move e2e4").size() == 1; }, 20000));
     EXPECT_EQ(gameLines.filter("Retrying").size(), 1);
 
-    mock->reply("/api/bot/game/g1/move/d2d4", 400, "{\"error\":\"Not your turn\"}");
-    bot->sendRequest(LibotTask::gameMove, "g1", "d2d4", "", 0);
-    ASSERT_TRUE(waitUntil([&] { return gameLines.filter("Not your turn").size() == 1; }, 20000));
-    QTest::qWait(500);
-    EXPECT_EQ(mock->requests("/api/bot/game/g1/move/d2d4").size(), 1);
+    // Refusals and redirects are not resent: a red line with the reason. A
+    // redirect is not followed either (the token would go to another host).
+    struct Refused {
+        const char* move;
+        int status;
+        const char* body;
+        QJsonObject headers;
+        const char* reason;
+    };
+    const QString elsewhere = mock->base() + "elsewhere/move";
+    const Refused refused[] = {
+        {"d2d4", 400, "{\"error\":\"Not your turn\"}", {}, "Not your turn"},
+        {"g1f3", 302, "", {{"Location", elsewhere}}, "redirected the request (302)"},
+        {"b1c3", 307, "", {{"Location", elsewhere}}, "redirected the request (307)"},
+    };
+    for (const Refused& c : refused) {
+        const QString path = QString("/api/bot/game/g1/move/") + c.move;
+        mock->reply(path, c.status, c.body, 1, c.headers);
+        bot->sendRequest(LibotTask::gameMove, "g1", c.move, "", 0);
+        ASSERT_TRUE(waitUntil([&] { return gameLines.filter(QString("cannot send move ") + c.move).size() == 1; }, 20000))
+            << c.move;
+        QTest::qWait(500);
+        EXPECT_EQ(mock->requests(path).size(), 1) << c.move;
+        const QStringList line = gameLines.filter(QString("cannot send move ") + c.move);
+        EXPECT_TRUE(line.first().contains(c.reason)) << line.first().toStdString();
+        EXPECT_TRUE(line.first().endsWith("[red]")) << c.move;
+    }
+    EXPECT_EQ(gameLines.filter("Retrying").size(), 1) << "a refusal was taken for a server fault";
+    EXPECT_EQ(mock->requests("/api/bot/game/g1/move/").size(), 4 + 3);
+    EXPECT_TRUE(mock->requests("/elsewhere").isEmpty()) << "a redirect was followed";
 
     playingGameMap.remove("tok-a");
     delete record;

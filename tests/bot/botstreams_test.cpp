@@ -98,6 +98,20 @@ TEST_F(BotStreams, MistypedMembersReadAsAbsentAndTheStreamsGoOn)
     EXPECT_TRUE(bot->isLoggedIn());
 }
 
+TEST_F(BotStreams, WithoutItsEngineTheBotAbortsTheGameInsteadOfSittingInIt)
+{
+    LiBot* bot = addBot("alpha", "tok-a", "no-such-engine");
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    mock->game({{"id", "g5"}, {"items", QJsonArray{QJsonObject{{"json", gameFull("g5", "alpha", "bob")}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "g5"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/bot/game/g5/abort") == 1; }, 20000));
+    EXPECT_TRUE(logged("could not be created with engine no-such-engine [red]"));
+    LiBotGameRecord* record = bot->getGameRecord("g5");
+    EXPECT_TRUE(!record || !record->game);
+    EXPECT_TRUE(waitUntil([] { return gameMng.gameList_size() == 0; }, 20000));
+}
+
 TEST_F(BotStreams, ASilentStreamCountsAsCutAndReopens)
 {
     LiBot::silenceMs = 1500;
