@@ -2,9 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -39,8 +36,6 @@ LiBot::OnlineProbe LiBot::onlineProbe = [](BoardCore* board, int mode, int timeo
 };
 
 namespace {
-
-QMutex requestMutex;
 
 bool safeMove(const QString& move)
 {
@@ -100,6 +95,7 @@ LiBot::LiBot()
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         if (h->bot) h->bot->onEngineMove(game, move);
     };
+    http = new BotHttp(this);
     gateTimer = new QTimer(this);
     gateTimer->setInterval(250);
     connect(gateTimer, &QTimer::timeout, this, &LiBot::releaseHeld);
@@ -224,21 +220,15 @@ void LiBot::send(const Pending& request)
         return;
     }
 
-    QNetworkRequest netRequest(url);
-    netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
-    if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
-    QNetworkReply* reply = nullptr;
-    // HTTP/2 where the service offers it (negotiated in TLS): one connection carries everything.
-    if (url.scheme() == QLatin1String("https")) netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    http->setCaFile(libotMng.caFile);
+    BotHttpReply* reply = nullptr;
     if (libotTaskIsGet(task)) {
-        // The streams stay open for a whole session or game: on the manager
-        // of the short requests they would take its few connections to the
-        // host, and the moves would wait behind them.
+        // The streams stay open for a whole session or game: among the short
+        // requests' few connections to the host they would hold them, and
+        // the moves would wait behind them.
         const bool stream = task == LibotTask::streamEvent || task == LibotTask::gameStream;
-        QMutexLocker lock(&requestMutex);
-        reply = (stream && botStreamNAM ? botStreamNAM : botNAM)->get(netRequest);
+        reply = http->get(url, token.toUtf8(), stream);
     } else {
-        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QList<QPair<QString, QString>> items;
         if (task == LibotTask::challengeCreate) {
             if (challengeParam.chess960) items << qMakePair(QString("variant"), QString("chess960"));
@@ -250,13 +240,11 @@ void LiBot::send(const Pending& request)
             items << qMakePair(QString("room"), QString(libotMng.toPlayer ? "player" : "spectator"))
                   << qMakePair(QString("text"), request.s1);
         }
-        const QByteArray body = formEncode(items).toUtf8();
-        QMutexLocker lock(&requestMutex);
-        reply = botNAM->post(netRequest, body);
+        reply = http->post(url, token.toUtf8(), formEncode(items).toUtf8());
     }
     logNetwork(false, url.toString(), "", false, "");
 
-    reply->setProperty("token", token);
+    connect(reply, &BotHttpReply::finished, this, &LiBot::replyFinished);
     reply->setProperty("taskId", static_cast<int>(task));
     if (!request.s0.isEmpty()) reply->setProperty("s0", request.s0);
     if (!request.s0.isEmpty() && !request.s1.isEmpty() && task != LibotTask::gameChat) {
@@ -280,7 +268,7 @@ void LiBot::send(const Pending& request)
         }
         record->reply = reply;
         gameLines[gameId].clear();
-        connect(reply, &QNetworkReply::readyRead, this, [this, gameId] { streamGame(gameId); });
+        connect(reply, &BotHttpReply::readyRead, this, [this, gameId] { streamGame(gameId); });
         watchStream(reply);
         const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
         if (timeout >= 1 && record->streamReopens == 0) {
@@ -304,13 +292,13 @@ void LiBot::send(const Pending& request)
         eventStream = reply;
         eventStreamPending = false;
         eventLines.clear();
-        connect(reply, &QNetworkReply::readyRead, this, &LiBot::slotStreamEvent);
+        connect(reply, &BotHttpReply::readyRead, this, &LiBot::slotStreamEvent);
         watchStream(reply);
         CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
     }
 }
 
-void LiBot::watchStream(QNetworkReply* reply)
+void LiBot::watchStream(BotHttpReply* reply)
 {
     // The server writes a keep-alive line every few seconds: a silent
     // stream was cut somewhere on the way.
@@ -318,12 +306,12 @@ void LiBot::watchStream(QNetworkReply* reply)
     silence->setSingleShot(true);
     silence->setInterval(silenceMs);
     // The bot is the context: a timer that outlives its bot calls nothing.
-    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<QNetworkReply>(reply)] {
+    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<BotHttpReply>(reply)] {
         if (!stream) return;
         log_event(tr("The stream was silent for %1 s: reconnecting").arg(silenceMs / 1000), "", true);
         stream->abort();
     });
-    connect(reply, &QNetworkReply::readyRead, silence, qOverload<>(&QTimer::start));
+    connect(reply, &BotHttpReply::readyRead, silence, qOverload<>(&QTimer::start));
     silence->start();
 }
 
@@ -349,7 +337,7 @@ void LiBot::logout()
     online = false;
     eventStreamPending = false;
     if (!wasOnline) return;
-    QNetworkReply* stream = eventStream;
+    BotHttpReply* stream = eventStream;
     eventStream = nullptr;
 
     // Games end without a result: nothing is left playing with its engine.
@@ -366,7 +354,7 @@ void LiBot::logout()
     }
     for (LiBotGameRecord* record : records) {
         if (record->reply) {
-            QNetworkReply* r = record->reply;
+            BotHttpReply* r = record->reply;
             record->reply = nullptr;
             r->disconnect(this);
             if (r->isRunning()) r->abort();
@@ -411,16 +399,16 @@ void LiBot::reopenEventStream()
 
 // ---- replies -------------------------------------------------------------
 
-void LiBot::replyFinished(QNetworkReply* reply)
+void LiBot::replyFinished(BotHttpReply* reply)
 {
     bool ok = false;
     const int kind = reply->property("taskId").toInt(&ok);
     if (!ok || kind < 0 || kind >= libotTaskCount) return;
     const LibotTask task = static_cast<LibotTask>(kind);
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int httpStatus = reply->status();
 
     if (httpStatus == 429) {
-        const qint64 retryAfter = reply->rawHeader("Retry-After").toLongLong() * 1000;
+        const qint64 retryAfter = reply->header("Retry-After").toLongLong() * 1000;
         holdFor(std::max<qint64>(rateLimitMs, retryAfter));
         log_event(tr("The server asked to slow down: no request for %1 s")
                       .arg(std::max<qint64>(rateLimitMs, retryAfter) / 1000),
@@ -471,7 +459,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
 
     const QString rival = reply->property("rivalname").toString();
     const QByteArray body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->failed()) {
         logNetwork(true, "Error: " + reply->errorString(), "", false, rival);
         QString serverError;
         Json::Value doc;
@@ -557,7 +545,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
     reply->deleteLater();
 }
 
-void LiBot::moveResend(QNetworkReply* reply, int httpStatus, const QString& serverError)
+void LiBot::moveResend(BotHttpReply* reply, int httpStatus, const QString& serverError)
 {
     const QString gameId = reply->property("s0").toString();
     const QString move = reply->property("s1").toString();
@@ -611,7 +599,7 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
 
 // ---- streams -------------------------------------------------------------
 
-void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
+void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, int taskId, const std::string& gameId,
                        const QString& rival)
 {
     const QByteArray data = reply->readAll();

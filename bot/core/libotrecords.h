@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class QNetworkReply;
+class BotHttpReply;
 
 namespace quorvel {
 class BoardCore;
@@ -51,8 +51,8 @@ struct LiBotGameRecord {
     LiBotGameRecord(const LiBotGameRecord&) = delete;
     LiBotGameRecord& operator=(const LiBotGameRecord&) = delete;
 
-    QNetworkReply* eventReply = nullptr;
-    QNetworkReply* reply = nullptr;
+    BotHttpReply* eventReply = nullptr;
+    BotHttpReply* reply = nullptr;
     quorvel::Game* game = nullptr;
     QString token;
     QString gameId;
