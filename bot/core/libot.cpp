@@ -223,9 +223,8 @@ void LiBot::send(const Pending& request)
     http->setCaFile(libotMng.caFile);
     BotHttpReply* reply = nullptr;
     if (libotTaskIsGet(task)) {
-        // The streams stay open for a whole session or game: among the short
-        // requests' few connections to the host they would hold them, and
-        // the moves would wait behind them.
+        // The streams stay open for a whole session or game: on connections
+        // of their own, so that no move waits behind them.
         const bool stream = task == LibotTask::streamEvent || task == LibotTask::gameStream;
         reply = http->get(url, token.toUtf8(), stream);
     } else {
