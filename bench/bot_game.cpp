@@ -196,7 +196,6 @@ int runBotGame(const std::vector<std::string>& args)
     quorvel::configMng.insert(config.get(), false);
 
     libotMng.setJsonPath(getConfigFilePath(BotsJson).toStdString());
-    libotMng.initData();
     LiBot* bot = libotMng.addEmptyLibot();
     bot->name = "BenchBot";
     bot->setToken("tok-bench");

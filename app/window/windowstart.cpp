@@ -117,7 +117,6 @@ int runWindowedProgram(int argc, char** argv, const WindowStartObserver* observe
         quorvel::GameMng::append2DbFunc = nullptr;
     }
 
-    libotMng.initData();
     UiLib::setupAppFontSize();
     if (!stringLib) stringLib = new StringLib();
 

@@ -2,9 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -42,8 +39,6 @@ LiBot::OnlineProbe LiBot::onlineProbe = [](BoardCore* board, int mode, int timeo
 };
 
 namespace {
-
-QMutex requestMutex;
 
 bool safeMove(const QString& move)
 {
@@ -103,6 +98,7 @@ LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         if (h->bot) h->bot->onEngineMove(game, move);
     };
+    http = new BotHttp(this);
     gateTimer = new QTimer(this);
     gateTimer->setInterval(250);
     connect(gateTimer, &QTimer::timeout, this, &LiBot::releaseHeld);
@@ -227,22 +223,14 @@ void LiBot::send(const Pending& request)
         return;
     }
 
-    QNetworkRequest netRequest(url);
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    netRequest.setRawHeader("Authorization", ("Bearer " + token).toUtf8());
-    if (libotMng.sslConfiguration) netRequest.setSslConfiguration(*libotMng.sslConfiguration);
-    QNetworkReply* reply = nullptr;
-    // HTTP/2 where the service offers it (negotiated in TLS): one connection carries everything.
-    if (url.scheme() == QLatin1String("https")) netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    http->setCaFile(libotMng.caFile);
+    BotHttpReply* reply = nullptr;
     if (libotTaskIsGet(task)) {
-        // The streams stay open for a whole session or game: on the manager
-        // of the short requests they would take its few connections to the
-        // host, and the moves would wait behind them.
+        // The streams stay open for a whole session or game: on connections
+        // of their own, so that no move waits behind them.
         const bool stream = task == LibotTask::streamEvent || task == LibotTask::gameStream;
-        QMutexLocker lock(&requestMutex);
-        reply = (stream && botStreamNAM ? botStreamNAM : botNAM)->get(netRequest);
+        reply = http->get(url, token.toUtf8(), stream);
     } else {
-        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QList<QPair<QString, QString>> items;
         if (task == LibotTask::challengeCreate) {
             if (challengeParam.chess960) items << qMakePair(QString("variant"), QString("chess960"));
@@ -254,13 +242,11 @@ void LiBot::send(const Pending& request)
             items << qMakePair(QString("room"), QString(libotMng.toPlayer ? "player" : "spectator"))
                   << qMakePair(QString("text"), request.s1);
         }
-        const QByteArray body = formEncode(items).toUtf8();
-        QMutexLocker lock(&requestMutex);
-        reply = botNAM->post(netRequest, body);
+        reply = http->post(url, token.toUtf8(), formEncode(items).toUtf8());
     }
     logNetwork(false, url.toString(), "", false, "");
 
-    reply->setProperty("token", token);
+    connect(reply, &BotHttpReply::finished, this, &LiBot::replyFinished);
     reply->setProperty("taskId", static_cast<int>(task));
     if (!request.s0.isEmpty()) reply->setProperty("s0", request.s0);
     if (!request.s0.isEmpty() && !request.s1.isEmpty() && task != LibotTask::gameChat) {
@@ -284,7 +270,7 @@ void LiBot::send(const Pending& request)
         }
         record->reply = reply;
         record->lines.clear();
-        connect(reply, &QNetworkReply::readyRead, this, [this, gameId] { streamGame(gameId); });
+        connect(reply, &BotHttpReply::readyRead, this, [this, gameId] { streamGame(gameId); });
         watchStream(reply);
         const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;
         if (timeout >= 1 && record->streamReopens == 0) {
@@ -308,13 +294,13 @@ void LiBot::send(const Pending& request)
         eventStream = reply;
         eventStreamPending = false;
         eventLines.clear();
-        connect(reply, &QNetworkReply::readyRead, this, &LiBot::slotStreamEvent);
+        connect(reply, &BotHttpReply::readyRead, this, &LiBot::slotStreamEvent);
         watchStream(reply);
         CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
     }
 }
 
-void LiBot::watchStream(QNetworkReply* reply)
+void LiBot::watchStream(BotHttpReply* reply)
 {
     // The server writes a keep-alive line every few seconds: a silent
     // stream was cut somewhere on the way.
@@ -322,12 +308,12 @@ void LiBot::watchStream(QNetworkReply* reply)
     silence->setSingleShot(true);
     silence->setInterval(silenceMs);
     // The bot is the context: a timer that outlives its bot calls nothing.
-    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<QNetworkReply>(reply)] {
+    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<BotHttpReply>(reply)] {
         if (!stream) return;
         log_event(tr("The stream was silent for %1 s: reconnecting").arg(silenceMs / 1000), "", true);
         stream->abort();
     });
-    connect(reply, &QNetworkReply::readyRead, silence, qOverload<>(&QTimer::start));
+    connect(reply, &BotHttpReply::readyRead, silence, qOverload<>(&QTimer::start));
     silence->start();
 }
 
@@ -353,7 +339,7 @@ void LiBot::logout()
     online = false;
     eventStreamPending = false;
     if (!wasOnline) return;
-    QNetworkReply* stream = eventStream;
+    BotHttpReply* stream = eventStream;
     eventStream = nullptr;
 
     // Games end without a result: nothing is left playing with its engine.
@@ -370,7 +356,7 @@ void LiBot::logout()
     }
     for (LiBotGameRecord* record : records) {
         if (record->reply) {
-            QNetworkReply* r = record->reply;
+            BotHttpReply* r = record->reply;
             record->reply = nullptr;
             r->disconnect(this);
             if (r->isRunning()) r->abort();
@@ -414,16 +400,16 @@ void LiBot::reopenEventStream()
 
 // ---- replies -------------------------------------------------------------
 
-void LiBot::replyFinished(QNetworkReply* reply)
+void LiBot::replyFinished(BotHttpReply* reply)
 {
     bool ok = false;
     const int kind = reply->property("taskId").toInt(&ok);
     if (!ok || kind < 0 || kind >= libotTaskCount) return;
     const LibotTask task = static_cast<LibotTask>(kind);
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int httpStatus = reply->status();
 
     if (httpStatus == 429) {
-        const qint64 retryAfter = reply->rawHeader("Retry-After").toLongLong() * 1000;
+        const qint64 retryAfter = reply->header("Retry-After").toLongLong() * 1000;
         holdFor(std::max<qint64>(rateLimitMs, retryAfter));
         log_event(tr("The server asked to slow down: no request for %1 s")
                       .arg(std::max<qint64>(rateLimitMs, retryAfter) / 1000),
@@ -474,12 +460,11 @@ void LiBot::replyFinished(QNetworkReply* reply)
 
     const QString rival = reply->property("rivalname").toString();
     const QByteArray body = reply->readAll();
-    // A redirect is not followed (the token would go with it to wherever it
-    // points) and is no success either.
-    const bool redirected = httpStatus >= 300 && httpStatus < 400;
-    if (reply->error() != QNetworkReply::NoError || redirected) {
-        const QString errorText =
-            redirected ? tr("the server redirected the request (%1), not followed").arg(httpStatus) : reply->errorString();
+    if (reply->failed()) {
+        // A redirect is not followed (the token would go with it to wherever
+        // it points) and is no success either.
+        const bool redirected = httpStatus >= 300 && httpStatus < 400;
+        const QString errorText = reply->errorString();
         logNetwork(true, "Error: " + errorText, "", false, rival);
         QString serverError;
         Json::Value doc;
@@ -566,7 +551,7 @@ void LiBot::replyFinished(QNetworkReply* reply)
     reply->deleteLater();
 }
 
-void LiBot::moveResend(QNetworkReply* reply, int httpStatus, const QString& serverError)
+void LiBot::moveResend(BotHttpReply* reply, int httpStatus, const QString& serverError)
 {
     const QString gameId = reply->property("s0").toString();
     const QString move = reply->property("s1").toString();
@@ -620,7 +605,7 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
 
 // ---- streams -------------------------------------------------------------
 
-void LiBot::streamRead(QNetworkReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
+void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
 {
     // Streams carry megabytes: read in slices of a kept buffer (no fresh
     // allocation a read), decoded for the log only when it is kept.
@@ -647,7 +632,7 @@ void LiBot::slotStreamEvent()
         CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
     }
     eventReconnects = 0;
-    QNetworkReply* stream = eventStream;
+    BotHttpReply* stream = eventStream;
     streamRead(stream, eventLines, stream->property("rivalname").toString(), [this](const char* text, int size) {
         Json::Value value;
         if (!libotjson::parseLine(QByteArray::fromRawData(text, size), value) || !value.isObject()) {
@@ -757,7 +742,7 @@ void LiBot::streamGame(const QString& gameId)
 {
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || !record->reply) return;
-    QNetworkReply* reply = record->reply;
+    BotHttpReply* reply = record->reply;
     streamRead(reply, record->lines, record->rivalName, [this, &gameId](const char* text, int size) {
         // A long game's first object may be big: its parser's buffers go with it.
         std::unique_ptr<simdjson::dom::parser> own;

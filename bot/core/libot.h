@@ -10,12 +10,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "bot/core/bothttp.h"
 #include "bot/core/libotbasic.h"
 #include "bot/core/ndjsonlines.h"
 #include "core/base/jsonparsing.h"
 #include "core/base/types.h"
 
-class QNetworkReply;
 class QTimer;
 
 namespace quorvel {
@@ -38,7 +38,7 @@ public:
     void parseJson(Json::Value& value, int taskId, const std::string& gameId) override;
 
     void sendResign(const QString& gameId);
-    void replyFinished(QNetworkReply* reply);
+    void replyFinished(BotHttpReply* reply);
     void parseJson_streamEvent(Json::Value& value);
     bool checkChallenge(const Json::Value& challenge);
     void streamGame(const QString& gameId);
@@ -97,12 +97,12 @@ private:
     void send(const Pending& request);
     void releaseHeld();
     void holdFor(qint64 ms);
-    void watchStream(QNetworkReply* reply);
+    void watchStream(BotHttpReply* reply);
     void reopenEventStream();
     void endGameRecord(LiBotGameRecord* record, const QString& gameId);
     // The reply's new bytes cut into lines, each handed to onLine; red lines
     // for what is dropped.
-    void streamRead(QNetworkReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
+    void streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
     void readGameState(const simdjson::dom::element& state, LiBotGameRecord* record);
     void dropLine(const char* text, int size);
     void onEngineMove(const quorvel::Game* game, const quorvel::MoveFull& move);
@@ -113,8 +113,10 @@ private:
     // was) when the list does not replay.
     bool replayServerMoves(LiBotGameRecord* record, quorvel::ChessVariant variant);
     bool syncMoves(LiBotGameRecord* record, QString& gameLogText);
-    void moveResend(QNetworkReply* reply, int httpStatus, const QString& serverError);
+    void moveResend(BotHttpReply* reply, int httpStatus, const QString& serverError);
 
+    // The bot's own connections: its requests and streams.
+    BotHttp* http = nullptr;
     QList<Pending> held;
     qint64 pausedUntil = 0;
     QTimer* gateTimer = nullptr;

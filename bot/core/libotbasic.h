@@ -17,7 +17,7 @@
 #include "game/base/timecontroller.h"
 #include "uikit/events/customeventmng.h"
 
-class QNetworkReply;
+class BotHttpReply;
 
 namespace quorvel {
 class EngineScore;
@@ -93,7 +93,7 @@ public:
     bool autoTimer = true;
     quorvel::TimeControllerRecord timer;
     quorvel::EngineLog engineLog;
-    QNetworkReply* eventStream = nullptr;
+    BotHttpReply* eventStream = nullptr;
     // Logged in: stays set while a cut event stream waits to reopen.
     bool online = false;
     bool chatMode = false;

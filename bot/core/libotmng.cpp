@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -13,8 +11,6 @@
 #include "uikit/settings/settings.h"
 
 LibotMng libotMng;
-QNetworkAccessManager* botNAM = nullptr;
-QNetworkAccessManager* botStreamNAM = nullptr;
 
 std::function<qint64()> LibotMng::epochSeconds = [] { return static_cast<qint64>(std::time(nullptr)); };
 
@@ -36,15 +32,6 @@ LibotMng::~LibotMng()
     bots.clear();
 }
 
-void LibotMng::initData()
-{
-    if (botNAM) return;
-    botNAM = new QNetworkAccessManager(this);
-    connect(botNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
-    botStreamNAM = new QNetworkAccessManager(this);
-    connect(botStreamNAM, &QNetworkAccessManager::finished, this, &LibotMng::replyFinished);
-}
-
 void LibotMng::shutdown()
 {
     if (timerId >= 0) killTimer(timerId);
@@ -52,27 +39,6 @@ void LibotMng::shutdown()
     for (LiBot* bot : bots) bot->logout();
     qDeleteAll(bots);
     bots.clear();
-    for (QNetworkAccessManager** nam : {&botNAM, &botStreamNAM}) {
-        if (!*nam) continue;
-        (*nam)->disconnect(this);
-        delete *nam;
-        *nam = nullptr;
-    }
-}
-
-void LibotMng::replyFinished(QNetworkReply* reply)
-{
-    const QVariant token = reply->property("token");
-    if (!token.isValid()) return;
-    const QString text = token.toString();
-    for (LiBot* bot : bots) {
-        if (bot->token == text) {
-            bot->replyFinished(reply);
-            return;
-        }
-    }
-    // The bot went while its request ran.
-    reply->deleteLater();
 }
 
 void LibotMng::startTick()
@@ -167,7 +133,7 @@ void LibotMng::releaseRecord(LiBotGameRecord* record)
 {
     if (!record) return;
     if (record->reply) {
-        QNetworkReply* reply = record->reply;
+        BotHttpReply* reply = record->reply;
         record->reply = nullptr;
         reply->disconnect();
         if (reply->isRunning()) reply->abort();

@@ -1,20 +1,16 @@
 #pragma once
-// The one bot manager: every bot, the shared network manager, the tick of
+// The one bot manager: every bot, the tick of
 // countdowns and challenge cycles, the chat templates, the challenge list
 // with its 24-hour limit, and the bots file.
 #include <QList>
 #include <QObject>
-#include <QSslConfiguration>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 #include "bot/core/libot.h"
 #include "core/base/jsonsavable.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 class LibotMng : public QObject, public quorvel::JsonSavable {
     Q_OBJECT
@@ -22,8 +18,7 @@ public:
     LibotMng();
     ~LibotMng() override;
 
-    void initData();
-    // Ends everything before the application goes: bots, network manager.
+    // Ends everything before the application goes: bots and their connections.
     void shutdown();
     void startTick();
     LiBot* addEmptyLibot();
@@ -81,14 +76,11 @@ public:
     // non-BOT account (default: no), and the desktop notification.
     std::function<bool(LiBot* bot, const QString& account)> confirmUpgrade;
     std::function<void(const QString& text)> notify;
-    // Trusted certificates of a test server; unset: the system's.
-    std::unique_ptr<QSslConfiguration> sslConfiguration;
+    // The CA file (PEM) of a test server, trusted instead of the system's; empty: the system's.
+    QString caFile;
 
 signals:
     void signalChallengeStatusUpdated();
-
-public slots:
-    void replyFinished(QNetworkReply* reply);
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -98,6 +90,3 @@ private:
 };
 
 extern LibotMng libotMng;
-extern QNetworkAccessManager* botNAM;
-// The event and game streams, apart from the short requests.
-extern QNetworkAccessManager* botStreamNAM;

@@ -12,7 +12,7 @@
 
 #include "bot/core/ndjsonlines.h"
 
-class QNetworkReply;
+class BotHttpReply;
 
 namespace quorvel {
 class BoardCore;
@@ -53,8 +53,8 @@ struct LiBotGameRecord {
     LiBotGameRecord(const LiBotGameRecord&) = delete;
     LiBotGameRecord& operator=(const LiBotGameRecord&) = delete;
 
-    QNetworkReply* eventReply = nullptr;
-    QNetworkReply* reply = nullptr;
+    BotHttpReply* eventReply = nullptr;
+    BotHttpReply* reply = nullptr;
     quorvel::Game* game = nullptr;
     QString token;
     QString gameId;

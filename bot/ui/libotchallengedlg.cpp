@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
@@ -398,7 +400,11 @@ void LibotChallengeDlg::addOnlineBots()
     }
     const QString base = Settings::instance ? Settings::instance->lichess_bot_base_url : QString();
     QNetworkRequest request(QUrl(base + "api/bot/online"));
-    if (libotMng.sslConfiguration) request.setSslConfiguration(*libotMng.sslConfiguration);
+    if (!libotMng.caFile.isEmpty()) {
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.setCaCertificates(QSslCertificate::fromPath(libotMng.caFile));
+        request.setSslConfiguration(trusted);
+    }
     QNetworkReply* reply = nam->get(request);
     reply->setProperty("challenge", QStringLiteral("challenge"));
 }

@@ -153,7 +153,6 @@ protected:
         mainConfigPath = QString::fromStdString(dir.file(""));
         if (!mainConfigPath.endsWith('/')) mainConfigPath += '/';
         libotMng.setJsonPath(getConfigFilePath(BotsJson).toStdString());
-        libotMng.initData();
         LiBot::reconnectFirstMs = 100;
         LiBot::silenceMs = 20000;
         settings->lichess_bot_timeout = 0;
@@ -162,16 +161,15 @@ protected:
     void TearDown() override
     {
         while (!libotMng.bots.isEmpty()) libotMng.deleteLibotAt(0);
-        // As the program does before it quits: a request still connecting
-        // at exit would run on in the network thread while the process
-        // tears down (a crash at exit, one run in 150).
+        // As the program does before it quits: the bots end their games and
+        // connections while the application still runs.
         libotMng.shutdown();
         // The games the bots ended belong to the game manager, which frees
         // them on its tick: one still in its list when the process ends is
         // never freed.
         EXPECT_TRUE(waitUntil([] { return gameMng.gameList_size() == 0; }, 20000)) << "a bot game was never handed back";
         libotMng.confirmUpgrade = nullptr;
-        libotMng.sslConfiguration.reset();
+        libotMng.caFile.clear();
         LiBot::clockMs = defaultClock;
         LiBot::onlineProbe = defaultProbe;
         LiBot::rateLimitMs = 60000;

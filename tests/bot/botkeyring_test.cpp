@@ -110,7 +110,6 @@ TEST(BotKeyringChild, DISABLED_MovesTheTokenAndLogsIn)
         // Nothing listens there: the requests fail, their lines are logged.
         settings.lichess_bot_base_url = "http://127.0.0.1:9/";
         libotMng.setJsonPath(getConfigFilePath(BotsJson).toStdString());
-        libotMng.initData();
         ASSERT_TRUE(libotMng.loadBots());
         ASSERT_EQ(libotMng.bots.size(), 1);
         LiBot* bot = libotMng.bots.first();
@@ -124,7 +123,6 @@ TEST(BotKeyringChild, DISABLED_MovesTheTokenAndLogsIn)
     }
     // A later start finds it in the store.
     Settings again(mainConfigPath + "QuorvelGUI.ini", std::make_unique<KeychainSecretStore>());
-    libotMng.initData();
     ASSERT_TRUE(libotMng.loadBots());
     ASSERT_EQ(libotMng.bots.size(), 1);
     EXPECT_EQ(libotMng.bots.first()->token, QString::fromLatin1(keyringToken));

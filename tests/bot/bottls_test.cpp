@@ -1,9 +1,6 @@
 // The token goes only over verified HTTPS: the mock's certificate, made by
-// openssl for this test, is trusted through the bots' TLS configuration
-// alone; untrusted, nothing is logged in; plain HTTP leaves only for this
-// machine.
-#include <QSslCertificate>
-
+// openssl for this test, is trusted through the bots' CA file alone;
+// untrusted, nothing is logged in; plain HTTP leaves only for this machine.
 #include "botfixture.h"
 
 using namespace bottest;
@@ -29,9 +26,7 @@ TEST_F(BotTls, OnlyATrustedCertificateCarriesTheToken)
     // Control requests go over TLS too: the helper trusts the certificate.
     settings->lichess_bot_base_url = mock->base("https");
 
-    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-    trusted.setCaCertificates(QSslCertificate::fromPath(cert));
-    libotMng.sslConfiguration = std::make_unique<QSslConfiguration>(trusted);
+    libotMng.caFile = cert;
     LiBot* bot = addBot("alpha", "tok-a");
     bot->login();
     ASSERT_TRUE(waitUntil([&] { return bot->eventStream != nullptr && bot->state == LibotState::ready; }, 20000))
@@ -44,7 +39,7 @@ TEST_F(BotTls, OnlyATrustedCertificateCarriesTheToken)
     ASSERT_GT(other.port, 0);
     other.account("tok-a", "alpha", "BOT");
     settings->lichess_bot_base_url = other.base("https");
-    libotMng.sslConfiguration.reset();
+    libotMng.caFile.clear();
     lines.clear();
     bot->login();
     ASSERT_TRUE(waitUntil([&] { return !bot->online; }, 20000)) << "an unverified server got the token";

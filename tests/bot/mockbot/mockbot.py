@@ -77,7 +77,8 @@ class Handler(BaseHTTPRequestHandler):
     def record(self, body):
         entry = {"method": self.command, "path": self.path, "auth": self.headers.get("Authorization", ""),
                  "form": parse_qsl(body, keep_blank_values=True) if body else [], "body": body,
-                 "time": time.time()}
+                 "time": time.time(), "port": self.client_address[1],
+                 "agent": self.headers.get("User-Agent", "")}
         with LOCK:
             STATE["log"].append(entry)
 
@@ -120,6 +121,12 @@ class Handler(BaseHTTPRequestHandler):
                 if item.get("cut"):
                     self.wfile.flush()
                     self.close_connection = True
+                    return
+                if item.get("last"):
+                    # A finished stream ends with the last chunk, as the service's
+                    # do; the connection may carry another request.
+                    self.wfile.write(b"0\r\n\r\n")
+                    self.wfile.flush()
                     return
                 if item.get("silent"):
                     time.sleep(item["silent"])
@@ -166,6 +173,9 @@ class Handler(BaseHTTPRequestHandler):
         self.record(body)
         r = self.scripted()
         if r:
+            # "hangup": the connection closes after the answer, unannounced.
+            if r.get("hangup"):
+                self.close_connection = True
             return self.send_json(r.get("status", 200), r.get("body", "{}"), r.get("headers"))
         if path == "/api/bot/online":
             # Public: the bots online now, one user object a line.
@@ -268,8 +278,8 @@ def opponent(game):
     if len(moves) >= game["plies"]:
         end = game.get("end") or {"status": "resign", "winner": "white"}
         game["queue"].put({"json": game_state(game, end["status"], end.get("winner"))})
-        # The server closes a finished game's stream.
-        game["queue"].put({"cut": True})
+        # The server ends a finished game's stream.
+        game["queue"].put({"last": True})
         return
     if game.get("cycle"):
         # A scripted opponent: the cycle's moves in turn, taken as legal.

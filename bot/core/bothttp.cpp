@@ -1,0 +1,341 @@
+#include "bot/core/bothttp.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr long connectTimeoutMs = 30000;
+// A short request the server never finishes still ends.
+constexpr long requestTimeoutMs = 120000;
+// A stream carries megabytes: fewer, larger reads.
+constexpr long streamBufferBytes = 512 * 1024;
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One line of printable ASCII: a version such as "0.58 beta\n(rc1)" would
+// otherwise end the header early and push the rest of the request out of it.
+QByteArray userAgent()
+{
+    QString name = QCoreApplication::applicationName();
+    if (name.isEmpty()) name = QStringLiteral("QuorvelGUI");
+    const QString version = QCoreApplication::applicationVersion();
+    QByteArray text = (version.isEmpty() ? name : name + '/' + version).toUtf8();
+    for (char& c : text) {
+        if (c < 0x20 || c > 0x7e) c = ' ';
+    }
+    return text.simplified();
+}
+
+}  // namespace
+
+struct BotHttp::Pool {
+    struct Watch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+    };
+
+    explicit Pool(BotHttp* owner) : owner(owner)
+    {
+        multi = curl_multi_init();
+        timer.setSingleShot(true);
+    }
+    ~Pool()
+    {
+        curl_multi_cleanup(multi);
+        for (auto& entry : sockets) drop(entry.second);
+    }
+    // Disabled at once (a new socket may get the same number before the
+    // event loop runs again), deleted once its signal has returned.
+    static void drop(Watch& watch)
+    {
+        for (QSocketNotifier* n : {watch.read, watch.write}) {
+            if (!n) continue;
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+        watch = Watch();
+    }
+
+    BotHttp* owner;
+    CURLM* multi;
+    QTimer timer;
+    std::map<curl_socket_t, Watch> sockets;
+};
+
+// libcurl's callbacks: they only record; signals are emitted once curl has returned.
+struct BotHttpCallbacks {
+    static size_t onBody(char* data, size_t size, size_t count, void* userp)
+    {
+        auto* reply = static_cast<BotHttpReply*>(userp);
+        const size_t bytes = size * count;
+        // A redirect's body is not the answer.
+        if (reply->statusCode >= 300 && reply->statusCode < 400) return bytes;
+        reply->body.append(data, static_cast<int>(bytes));
+        if (!reply->http->fed.contains(reply)) reply->http->fed.append(reply);
+        return bytes;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* userp)
+    {
+        auto* reply = static_cast<BotHttpReply*>(userp);
+        const size_t bytes = size * count;
+        const QByteArray line = QByteArray(data, static_cast<int>(bytes)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // Each response (an interim one, then the answer) starts afresh.
+            const QList<QByteArray> words = line.split(' ');
+            reply->statusCode = words.size() >= 2 ? words[1].toInt() : 0;
+            reply->reason = words.size() >= 3 ? line.mid(words[0].size() + words[1].size() + 2) : QByteArray();
+            reply->headers.clear();
+        } else if (!line.isEmpty()) {
+            const int colon = line.indexOf(':');
+            if (colon > 0) reply->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        }
+        return bytes;
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* userp, void*)
+    {
+        auto* pool = static_cast<BotHttp::Pool*>(userp);
+        if (what == CURL_POLL_REMOVE) {
+            auto it = pool->sockets.find(socket);
+            if (it != pool->sockets.end()) {
+                BotHttp::Pool::drop(it->second);
+                pool->sockets.erase(it);
+            }
+            return 0;
+        }
+        BotHttp::Pool::Watch& watch = pool->sockets[socket];
+        auto make = [pool, socket](QSocketNotifier::Type type, int action) {
+            auto* n = new QSocketNotifier(socket, type, pool->owner);
+            QObject::connect(n, &QSocketNotifier::activated, pool->owner,
+                             [pool, socket, action] { pool->owner->drive(*pool, socket, action); });
+            return n;
+        };
+        const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (in && !watch.read) watch.read = make(QSocketNotifier::Read, CURL_CSELECT_IN);
+        if (out && !watch.write) watch.write = make(QSocketNotifier::Write, CURL_CSELECT_OUT);
+        if (watch.read) watch.read->setEnabled(in);
+        if (watch.write) watch.write->setEnabled(out);
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long ms, void* userp)
+    {
+        auto* pool = static_cast<BotHttp::Pool*>(userp);
+        if (ms < 0) {
+            pool->timer.stop();
+        } else {
+            pool->timer.start(static_cast<int>(ms));
+        }
+        return 0;
+    }
+};
+
+// ---- replies -------------------------------------------------------------------------
+
+BotHttpReply::BotHttpReply(BotHttp* owner, const QUrl& url, bool stream)
+    : QObject(owner), http(owner), address(url), stream(stream)
+{
+}
+
+BotHttpReply::~BotHttpReply()
+{
+    http->fed.removeAll(this);
+    if (easy) http->remove(this);
+}
+
+QByteArray BotHttpReply::header(const QByteArray& name) const
+{
+    for (auto it = headers.crbegin(); it != headers.crend(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
+    }
+    return QByteArray();
+}
+
+QByteArray BotHttpReply::readAll()
+{
+    QByteArray out;
+    if (readPos > 0) body.remove(0, readPos);
+    readPos = 0;
+    out.swap(body);
+    return out;
+}
+
+qint64 BotHttpReply::read(char* data, qint64 max)
+{
+    const qint64 n = std::min<qint64>(max, body.size() - readPos);
+    if (n <= 0) return 0;
+    std::memcpy(data, body.constData() + readPos, static_cast<size_t>(n));
+    readPos += static_cast<int>(n);
+    // All read: the buffer is kept for the next data.
+    if (readPos == body.size()) {
+        body.resize(0);
+        readPos = 0;
+    }
+    return n;
+}
+
+void BotHttpReply::abort()
+{
+    if (!running) return;
+    if (easy) http->remove(this);
+    finish(QStringLiteral("aborted"));
+}
+
+void BotHttpReply::finish(const QString& error)
+{
+    running = false;
+    errorText = error;
+    emit finished(this);
+}
+
+// ---- the client ------------------------------------------------------------------------
+
+BotHttp::BotHttp(QObject* parent) : QObject(parent)
+{
+    initCurlOnce();
+    agent = userAgent();
+    requests = std::make_unique<Pool>(this);
+    streams = std::make_unique<Pool>(this);
+    for (Pool* pool : {requests.get(), streams.get()}) {
+        curl_multi_setopt(pool->multi, CURLMOPT_SOCKETFUNCTION, &BotHttpCallbacks::onSocket);
+        curl_multi_setopt(pool->multi, CURLMOPT_SOCKETDATA, pool);
+        curl_multi_setopt(pool->multi, CURLMOPT_TIMERFUNCTION, &BotHttpCallbacks::onTimer);
+        curl_multi_setopt(pool->multi, CURLMOPT_TIMERDATA, pool);
+        connect(&pool->timer, &QTimer::timeout, this, [this, pool] { drive(*pool, CURL_SOCKET_TIMEOUT, 0); });
+    }
+    curl_multi_setopt(requests->multi, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(maxHostConnections));
+}
+
+BotHttp::~BotHttp()
+{
+    // The replies first: each takes its transfer out of its pool.
+    qDeleteAll(findChildren<BotHttpReply*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+BotHttpReply* BotHttp::get(const QUrl& url, const QByteArray& token, bool stream)
+{
+    return start(url, token, stream, nullptr);
+}
+
+BotHttpReply* BotHttp::post(const QUrl& url, const QByteArray& token, const QByteArray& form)
+{
+    return start(url, token, false, &form);
+}
+
+BotHttpReply* BotHttp::start(const QUrl& url, const QByteArray& token, bool stream, const QByteArray* form)
+{
+    auto* reply = new BotHttpReply(this, url, stream);
+    CURL* easy = curl_easy_init();
+    reply->easy = easy;
+    // The token goes in this header only (curl copies it).
+    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).constData());
+    // No "Expect: 100-continue" wait before a body.
+    headers = curl_slist_append(headers, "Expect:");
+    if (form) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
+
+    const QByteArray address = url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reply);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.toLocal8Bit().constData());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, reply->curlError);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BotHttpCallbacks::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, reply);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &BotHttpCallbacks::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
+    if (form) {
+        reply->form = *form;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(reply->form.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reply->form.constData());
+    }
+    if (stream) {
+        // A stream holds its connection for hours: one of its own, closed after.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, streamBufferBytes);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
+    }
+    reply->headerList = headers;
+    curl_multi_add_handle(stream ? streams->multi : requests->multi, easy);
+    return reply;
+}
+
+void BotHttp::remove(BotHttpReply* reply)
+{
+    CURL* easy = static_cast<CURL*>(reply->easy);
+    reply->easy = nullptr;
+    curl_multi_remove_handle(reply->stream ? streams->multi : requests->multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(static_cast<curl_slist*>(reply->headerList));
+    reply->headerList = nullptr;
+}
+
+void BotHttp::drive(Pool& pool, qintptr socket, int action)
+{
+    int running = 0;
+    curl_multi_socket_action(pool.multi, static_cast<curl_socket_t>(socket), action, &running);
+
+    // The ended transfers leave the pool before any handler runs: a handler
+    // may start, abort or delete replies.
+    QList<QPair<QPointer<BotHttpReply>, QString>> ended;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(pool.multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        char* data = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
+        auto* reply = reinterpret_cast<BotHttpReply*>(data);
+        const CURLcode result = message->data.result;
+        QString error;
+        if (result != CURLE_OK) {
+            error = QString::fromUtf8(reply->curlError[0] ? reply->curlError : curl_easy_strerror(result));
+        } else if (reply->statusCode >= 300 && reply->statusCode < 400) {
+            // The token must not follow to wherever it points.
+            error = QStringLiteral("the server redirected the request (%1), not followed").arg(reply->statusCode);
+        } else if (reply->statusCode >= 400) {
+            error = QStringLiteral("server replied: %1 %2")
+                        .arg(reply->statusCode)
+                        .arg(QString::fromUtf8(reply->reason));
+        }
+        remove(reply);
+        ended.append({reply, error.trimmed()});
+    }
+    deliver();
+    for (const auto& end : ended) {
+        if (end.first && end.first->running) end.first->finish(end.second);
+    }
+}
+
+void BotHttp::deliver()
+{
+    QList<QPointer<BotHttpReply>> ready;
+    for (BotHttpReply* reply : fed) ready.append(reply);
+    fed.clear();
+    for (const QPointer<BotHttpReply>& reply : ready) {
+        if (reply && reply->running && !reply->body.isEmpty()) emit reply->readyRead();
+    }
+}

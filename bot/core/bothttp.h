@@ -1,0 +1,95 @@
+#pragma once
+// The bot's HTTP client over libcurl's multi interface, driven by the
+// event loop of the thread that owns it: short requests share a few
+// kept-alive connections a host, each stream has a connection of its own.
+// Replies hand over data as it arrives and end with status, error and body.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class BotHttp;
+
+class BotHttpReply : public QObject {
+    Q_OBJECT
+public:
+    ~BotHttpReply() override;
+
+    QUrl url() const { return address; }
+    bool isStream() const { return stream; }
+    bool isRunning() const { return running; }
+    // The status of the last response line; 0 before one arrived.
+    int status() const { return statusCode; }
+    // A transfer fault, a refused redirect or a status of 400 and up.
+    bool failed() const { return !errorText.isEmpty(); }
+    QString errorString() const { return errorText; }
+    // The value of a response header (case-insensitive name); empty if absent.
+    QByteArray header(const QByteArray& name) const;
+    // The body received since the last read.
+    QByteArray readAll();
+    // At most max bytes of it into data; the count copied.
+    qint64 read(char* data, qint64 max);
+    // Ends the transfer at once with the error "aborted"; finished follows.
+    void abort();
+
+signals:
+    void readyRead();
+    void finished(BotHttpReply* reply);
+
+private:
+    friend class BotHttp;
+    BotHttpReply(BotHttp* owner, const QUrl& url, bool stream);
+    void finish(const QString& error);
+
+    BotHttp* http;
+    void* easy = nullptr;          // the transfer's curl handle while it runs
+    QUrl address;
+    bool stream;
+    bool running = true;
+    int statusCode = 0;
+    QByteArray reason;
+    QString errorText;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int readPos = 0;               // what read() has taken of body
+    QByteArray form;               // the POST body, kept while curl reads it
+    void* headerList = nullptr;    // the request's curl_slist
+    char curlError[256] = {};
+    friend struct BotHttpCallbacks;
+};
+
+class BotHttp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxHostConnections = 4;
+
+    explicit BotHttp(QObject* parent = nullptr);
+    ~BotHttp() override;
+
+    // A CA bundle trusted instead of the system's (a test server's); empty: the system's.
+    void setCaFile(const QString& path) { caFile = path; }
+
+    // The reply is a child of this client; the caller deletes it (later) once
+    // finished. A stream gets a fresh connection that is never reused.
+    BotHttpReply* get(const QUrl& url, const QByteArray& token, bool stream = false);
+    BotHttpReply* post(const QUrl& url, const QByteArray& token, const QByteArray& form);
+
+private:
+    friend class BotHttpReply;
+    friend struct BotHttpCallbacks;
+    struct Pool;
+
+    BotHttpReply* start(const QUrl& url, const QByteArray& token, bool stream, const QByteArray* form);
+    void remove(BotHttpReply* reply);
+    void drive(Pool& pool, qintptr socket, int action);
+    void deliver();
+
+    std::unique_ptr<Pool> requests, streams;
+    QString caFile;
+    QByteArray agent;
+    QList<BotHttpReply*> fed;      // replies with data not yet announced
+};
