@@ -178,7 +178,6 @@ TEST_F(MainTab, AnOpenSizesEachShownColumnOnceToItsContents)
     };
     const Case cases[] = {{40, dbShowingStandard}, {40, dbShowingStandard2}, {40, dbShowingAll},
                           {DbTableModel::pageSize * 2 + 10, dbShowingStandard}};
-    const QSet<QString> unmeasured = {"FEN", "Moves"};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.games << " games, mode " << c.mode);
         const QString path = file(("sized" + std::to_string(c.games) + ".kelbo.db3").c_str());
@@ -190,22 +189,7 @@ TEST_F(MainTab, AnOpenSizesEachShownColumnOnceToItsContents)
         ASSERT_TRUE(open(path));
         ASSERT_EQ(model()->rowCount(), c.games);
         view()->setItemDelegate(delegate);
-        int shown = 0;
-        for (int column = 0; column < model()->columnCount(); ++column) {
-            const QString name = model()->record().fieldName(column);
-            SCOPED_TRACE(name.toStdString());
-            if (view()->isColumnHidden(column) || unmeasured.contains(name)) {
-                EXPECT_EQ(counter.cells(column), 0);
-                continue;
-            }
-            ++shown;
-            EXPECT_EQ(counter.cells(column), std::min(c.games, DbTableModel::pageSize));
-            // Sizing it again to its contents leaves it as it is.
-            const int width = view()->columnWidth(column);
-            view()->resizeColumnToContents(column);
-            EXPECT_EQ(view()->columnWidth(column), width);
-        }
-        EXPECT_GE(shown, 3);
+        EXPECT_GE(expectShownColumnsSizedOnce(*view(), *model(), counter, std::min(c.games, DbTableModel::pageSize)), 3);
     }
 }
 

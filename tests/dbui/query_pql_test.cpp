@@ -166,21 +166,7 @@ TEST_F(QueryPqlTab, AResultSizesEachShownColumnOnceToItsFirstPage)
     view->setItemDelegate(delegate);
     DbTableModel* model = h.tab.resultModel();
     ASSERT_GT(model->rowCount(), DbTableModel::pageSize);
-    int shown = 0;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const QString name = model->record().fieldName(column);
-        SCOPED_TRACE(name.toStdString());
-        if (view->isColumnHidden(column) || name == "FEN" || name == "Moves") {
-            EXPECT_EQ(counter.cells(column), 0);
-            continue;
-        }
-        ++shown;
-        EXPECT_EQ(counter.cells(column), DbTableModel::pageSize);
-        const int width = view->columnWidth(column);
-        view->resizeColumnToContents(column);
-        EXPECT_EQ(view->columnWidth(column), width);
-    }
-    EXPECT_GE(shown, 3);
+    EXPECT_GE(expectShownColumnsSizedOnce(*view, *model, counter, DbTableModel::pageSize), 3);
 }
 
 TEST_F(QueryPqlTab, TheControlsAreOffDuringAGameSearch)

@@ -222,7 +222,6 @@ TEST_F(TablesShowingFields, ComputedColumnsAndAliasesAlwaysShow)
 // be as wide as a whole game.
 TEST_F(TablesShowingFields, ShownColumnsAreSizedToTheirContentsAndHiddenOnesAreNotMeasured)
 {
-    const QSet<QString> unmeasured = {"FEN", "Moves"};
     settings->db_showingCustom = QStringList{"White", "Black", "Moves"};
     for (const DbShowingMode mode : {dbShowingStandard, dbShowingStandard2, dbShowingCustom, dbShowingAll}) {
         SCOPED_TRACE(mode);
@@ -234,22 +233,7 @@ TEST_F(TablesShowingFields, ShownColumnsAreSizedToTheirContentsAndHiddenOnesAreN
         view->setItemDelegate(&counter);
         updateShowingFields(model.get(), view.get(), getDbShowingFieldSet(), true);
         view->setItemDelegate(delegate);
-        int measured = 0;
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const QString name = model->record().fieldName(c);
-            SCOPED_TRACE(name.toStdString());
-            if (view->isColumnHidden(c) || unmeasured.contains(name)) {
-                EXPECT_EQ(counter.cells(c), 0);
-                continue;
-            }
-            EXPECT_EQ(counter.cells(c), model->rowCount());
-            // Sizing it again to its contents leaves it as it is.
-            const int width = view->columnWidth(c);
-            view->resizeColumnToContents(c);
-            EXPECT_EQ(view->columnWidth(c), width);
-            ++measured;
-        }
-        EXPECT_GE(measured, 2);
+        EXPECT_GE(expectShownColumnsSizedOnce(*view, *model, counter, model->rowCount()), 2);
     }
 }
 

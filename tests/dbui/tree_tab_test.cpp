@@ -125,21 +125,7 @@ TEST_F(TreeTabTest, AListSizesEachShownColumnOnceToItsFirstPage)
     ASSERT_EQ(listedIds(t, before).size(), games);
     view->setItemDelegate(delegate);
     DbTableModel* model = t.tab->gameList();
-    int shown = 0;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const QString name = model->record().fieldName(column);
-        SCOPED_TRACE(name.toStdString());
-        if (view->isColumnHidden(column) || name == "FEN" || name == "Moves") {
-            EXPECT_EQ(counter.cells(column), 0);
-            continue;
-        }
-        ++shown;
-        EXPECT_EQ(counter.cells(column), DbTableModel::pageSize);
-        const int width = view->columnWidth(column);
-        view->resizeColumnToContents(column);
-        EXPECT_EQ(view->columnWidth(column), width);
-    }
-    EXPECT_GE(shown, 3);
+    EXPECT_GE(expectShownColumnsSizedOnce(*view, *model, counter, DbTableModel::pageSize), 3);
 }
 
 TEST_F(TreeTabTest, TreeNodeCellsListTheirSets)
