@@ -84,6 +84,11 @@ struct BotHttpCallbacks {
         const size_t bytes = size * count;
         // A redirect's body is not the answer.
         if (reply->statusCode >= 300 && reply->statusCode < 400) return bytes;
+        // A stream's buffer is reserved so that emptying it keeps it: a fresh
+        // one each read was a page fault each 4 KiB it filled.
+        if (reply->stream && reply->body.capacity() < reply->body.size() + static_cast<int>(bytes)) {
+            reply->body.reserve(std::max<int>(streamBufferBytes, 2 * (reply->body.size() + static_cast<int>(bytes))));
+        }
         reply->body.append(data, static_cast<int>(bytes));
         if (!reply->http->fed.contains(reply)) reply->http->fed.append(reply);
         return bytes;

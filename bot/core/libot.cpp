@@ -743,7 +743,8 @@ void LiBot::streamGame(const QString& gameId)
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || !record->reply) return;
     BotHttpReply* reply = record->reply;
-    streamRead(reply, record->lines, record->rivalName, [this, &gameId](const char* text, int size) {
+    bool heard = false;
+    streamRead(reply, record->lines, record->rivalName, [this, &gameId, &heard](const char* text, int size) {
         // A long game's first object may be big: its parser's buffers go with it.
         std::unique_ptr<simdjson::dom::parser> own;
         simdjson::dom::parser* parser = gameParser.get();
@@ -758,8 +759,10 @@ void LiBot::streamGame(const QString& gameId)
             dropLine(text, size);
             return;
         }
-        if (parseJson_streamGame(value, gameId)) lastGameMsgTime = clockMs();
+        if (parseJson_streamGame(value, gameId)) heard = true;
     });
+    // The clock once a read, not once a line.
+    if (heard) lastGameMsgTime = clockMs();
     record = getGameRecord(gameId);
     if (!record || !record->game || record->ended) return;
     const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;

@@ -103,7 +103,9 @@ private:
     // The reply's new bytes cut into lines, each handed to onLine; red lines
     // for what is dropped.
     void streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine);
-    void readGameState(const simdjson::dom::element& state, LiBotGameRecord* record);
+    // The state's list and clocks into record; its status and winner (views into state).
+    void readGameState(const simdjson::dom::element& state, LiBotGameRecord* record, std::string_view& status,
+                       std::string_view& winner);
     void dropLine(const char* text, int size);
     void onEngineMove(const quorvel::Game* game, const quorvel::MoveFull& move);
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,

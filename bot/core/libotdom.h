@@ -6,6 +6,8 @@
 // something that is not an object is absent.
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -20,6 +22,29 @@ using Found = simdjson::simdjson_result<simdjson::dom::element>;
 inline Found found(const simdjson::dom::element& e)
 {
     return Found(simdjson::dom::element(e));
+}
+
+// The members named in keys, found in one pass over the object (a state
+// line's seven members one by one were seven scans of it); the first of a
+// repeated name counts, as with operator[]. Absent ones read as absent.
+template <size_t N>
+std::array<Found, N> members(const simdjson::dom::element& e, const std::array<std::string_view, N>& keys)
+{
+    std::array<Found, N> out;
+    simdjson::dom::object object;
+    const simdjson::error_code kind = e.get(object);
+    out.fill(Found(kind == simdjson::SUCCESS ? simdjson::NO_SUCH_FIELD : kind));
+    if (kind != simdjson::SUCCESS) return out;
+    size_t left = N;
+    for (const simdjson::dom::key_value_pair field : object) {
+        for (size_t i = 0; i < N; i++) {
+            if (out[i].error() != simdjson::NO_SUCH_FIELD || field.key != keys[i]) continue;
+            out[i] = Found(simdjson::dom::element(field.value));
+            if (--left == 0) return out;
+            break;
+        }
+    }
+    return out;
 }
 
 inline std::string_view textView(const Found& v)

@@ -3,7 +3,9 @@
 // automatic draw offers and resignation that go with them.
 #include <QTimer>
 
+#include <array>
 #include <mutex>
+#include <string_view>
 
 #include "bot/core/libot.h"
 #include "bot/core/libotdom.h"
@@ -109,16 +111,20 @@ bool LiBot::replayServerMoves(LiBotGameRecord* record, ChessVariant variant)
     return false;
 }
 
-void LiBot::readGameState(const simdjson::dom::element& state, LiBotGameRecord* record)
+void LiBot::readGameState(const simdjson::dom::element& state, LiBotGameRecord* record, std::string_view& status,
+                          std::string_view& winner)
 {
-    const Found v = libotdom::found(state);
+    static constexpr std::array<std::string_view, 7> names{"moves", "wtime", "btime", "winc", "binc", "status", "winner"};
+    const std::array<Found, 7> v = libotdom::members(state, names);
     // A new list is compared with the local game again; the same one (a
     // clock update) is not.
-    if (libotdom::readText(v["moves"], record->moves)) record->synced = false;
-    record->wtime = std::max(1, libotdom::number(v["wtime"]));
-    record->btime = std::max(1, libotdom::number(v["btime"]));
-    record->winc = std::max(0, libotdom::number(v["winc"]));
-    record->binc = std::max(0, libotdom::number(v["binc"]));
+    if (libotdom::readText(v[0], record->moves)) record->synced = false;
+    record->wtime = std::max(1, libotdom::number(v[1]));
+    record->btime = std::max(1, libotdom::number(v[2]));
+    record->winc = std::max(0, libotdom::number(v[3]));
+    record->binc = std::max(0, libotdom::number(v[4]));
+    status = libotdom::textView(v[5]);
+    winner = libotdom::textView(v[6]);
 }
 
 bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QString& gameId)
@@ -130,8 +136,9 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
 
     if (type == "gameState") {
         if (record->ended || !record->game) return true;
-        readGameState(element, record);
-        parseJson_streamGame_gameState(record, libotdom::textView(value["status"]), libotdom::textView(value["winner"]));
+        std::string_view status, winner;
+        readGameState(element, record, status, winner);
+        parseJson_streamGame_gameState(record, status, winner);
         return true;
     }
     const QString rival = record->rivalName.toHtmlEscaped();
@@ -153,9 +160,9 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
         if (record->game && !record->ended) {
             record->initialFen = startFen(value);
             if (hasState) {
-                readGameState(state, record);
-                const Found s = libotdom::found(state);
-                parseJson_streamGame_gameState(record, libotdom::textView(s["status"]), libotdom::textView(s["winner"]));
+                std::string_view status, winner;
+                readGameState(state, record, status, winner);
+                parseJson_streamGame_gameState(record, status, winner);
             }
             return true;
         }
@@ -165,7 +172,8 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
             log_event(QString("Over the concurrency limit, aborted the game %1").arg(gameId), rival);
             return true;
         }
-        if (hasState) readGameState(state, record);
+        std::string_view status, winner;
+        if (hasState) readGameState(state, record, status, winner);
         record->initialFen = startFen(value);
         parseJson_streamGame_gameFull(element, record);
         return true;
