@@ -84,10 +84,19 @@ struct BotHttpCallbacks {
         const size_t bytes = size * count;
         // A redirect's body is not the answer.
         if (reply->statusCode >= 300 && reply->statusCode < 400) return bytes;
-        // A stream's buffer is reserved so that emptying it keeps it: a fresh
-        // one each read was a page fault each 4 KiB it filled.
-        if (reply->stream && reply->body.capacity() < reply->body.size() + static_cast<int>(bytes)) {
-            reply->body.reserve(std::max<int>(streamBufferBytes, 2 * (reply->body.size() + static_cast<int>(bytes))));
+        if (reply->stream) {
+            // curl reads a fast stream on for up to a hundred buffers in one
+            // go: it waits, paused, until the reader has taken what it has.
+            if (reply->body.size() - reply->readPos >= streamBufferBytes) {
+                reply->paused = true;
+                if (!reply->http->fed.contains(reply)) reply->http->fed.append(reply);
+                return CURL_WRITEFUNC_PAUSE;
+            }
+            // Reserved, so that emptying it keeps it: a fresh buffer each read
+            // was a page fault each 4 KiB it filled.
+            if (reply->body.capacity() < reply->body.size() + static_cast<int>(bytes)) {
+                reply->body.reserve(2 * (reply->body.size() + static_cast<int>(bytes)));
+            }
         }
         reply->body.append(data, static_cast<int>(bytes));
         if (!reply->http->fed.contains(reply)) reply->http->fed.append(reply);
@@ -342,5 +351,10 @@ void BotHttp::deliver()
     fed.clear();
     for (const QPointer<BotHttpReply>& reply : ready) {
         if (reply && reply->running && !reply->body.isEmpty()) emit reply->readyRead();
+        // All taken: curl hands over what it held and reads on.
+        if (reply && reply->paused && reply->easy && reply->body.size() == reply->readPos) {
+            reply->paused = false;
+            curl_easy_pause(static_cast<CURL*>(reply->easy), CURLPAUSE_CONT);
+        }
     }
 }

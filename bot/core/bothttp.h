@@ -56,6 +56,7 @@ private:
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int readPos = 0;               // what read() has taken of body
+    bool paused = false;           // a stream's transfer waiting for body to be read
     QByteArray form;               // the POST body, kept while curl reads it
     void* headerList = nullptr;    // the request's curl_slist
     char curlError[256] = {};

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+
 #include "bot/core/bothttp.h"
 #include "bot/core/ndjsonlines.h"
 #include "botfixture.h"
@@ -178,6 +180,55 @@ TEST_F(BotHttpTest, AStreamCutAtOddPlacesGivesWholeLinesAndItsEnd)
     EXPECT_EQ(game.status, 200);
     EXPECT_TRUE(game.error.isEmpty()) << game.error.toStdString();
     EXPECT_EQ(game.body, "{\"type\":\"gameFull\"}\n");
+}
+
+// A stream faster than its reader: curl would read on for dozens of buffers
+// in one go; it waits instead, so that each hand-over stays small, and the
+// stream still arrives whole, in order, with its end.
+TEST_F(BotHttpTest, AFloodedStreamArrivesWholeInHandOversOfAtMostAMegabyte)
+{
+    const QJsonObject state{{"type", "gameState"}, {"moves", QString("e2e4 e7e5 ").repeated(100).trimmed()}};
+    // As the mock writes it.
+    const QByteArray line = "{\"moves\": \"" + state["moves"].toString().toLatin1() + "\", \"type\": \"gameState\"}\n";
+    const int perBlock = std::max(1, 65536 / line.size());
+    const int blocks = (8 * 1000 * 1000 + perBlock * line.size() - 1) / (perBlock * line.size());
+    mock->game({{"id", "flood"}, {"items", QJsonArray{QJsonObject{{"flood", QJsonObject{{"json", state}, {"bytes", 8000000}}}},
+                                                      QJsonObject{{"raw", "{\"type\":\"end\"}\n"}},
+                                                      QJsonObject{{"last", true}}}}});
+    HttpOutcome out;
+    int largest = 0;
+    long long total = 0;
+    NdjsonLines splitter;
+    int same = 0, other = 0;
+    QByteArray last;
+    BotHttpReply* reply = http.get(url("api/bot/game/stream/flood"), "tok-a", true);
+    auto take = [&](BotHttpReply* r) {
+        const QByteArray data = r->readAll();
+        largest = std::max(largest, int(data.size()));
+        total += data.size();
+        splitter.feed(data.constData(), data.size(), [&](const char* text, int size) {
+            if (QByteArray::fromRawData(text, size) + "\n" == line) {
+                same++;
+            } else {
+                other++;
+                last = QByteArray(text, size);
+            }
+        });
+    };
+    QObject::connect(reply, &BotHttpReply::readyRead, reply, [&, reply] { take(reply); });
+    QObject::connect(reply, &BotHttpReply::finished, reply, [&](BotHttpReply* r) {
+        take(r);
+        out.error = r->errorString();
+        out.done = true;
+        r->deleteLater();
+    });
+    ASSERT_TRUE(waitUntil([&] { return out.done; }, 60000));
+    EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    EXPECT_EQ(same, blocks * perBlock);
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(last, "{\"type\":\"end\"}");
+    EXPECT_EQ(total, (long long)blocks * perBlock * line.size() + 15);
+    EXPECT_LE(largest, 1 << 20) << "a hand-over held more than a megabyte";
 }
 
 TEST_F(BotHttpTest, ShortRequestsShareAFewConnectionsAndStreamsHaveTheirOwn)
