@@ -58,8 +58,7 @@ struct BotHttp::Pool {
         curl_multi_cleanup(multi);
         for (auto& entry : sockets) drop(entry.second);
     }
-    // Disabled at once (a new socket may get the same number before the
-    // event loop runs again), deleted once its signal has returned.
+    // Disabled at once, deleted once a signal that may be running has returned.
     static void drop(Watch& watch)
     {
         for (QSocketNotifier* n : {watch.read, watch.write}) {
@@ -124,14 +123,11 @@ struct BotHttpCallbacks {
     static int onSocket(CURL*, curl_socket_t socket, int what, void* userp, void*)
     {
         auto* pool = static_cast<BotHttp::Pool*>(userp);
-        if (what == CURL_POLL_REMOVE) {
-            auto it = pool->sockets.find(socket);
-            if (it != pool->sockets.end()) {
-                BotHttp::Pool::drop(it->second);
-                pool->sockets.erase(it);
-            }
-            return 0;
-        }
+        // A socket curl no longer watches (an idle kept connection, or one
+        // closing) keeps its notifiers, disabled: a kept connection is watched
+        // again for its next request, and a new socket of the same number
+        // watches as well as the old. Made afresh each time they cost more
+        // than the request's own reading.
         BotHttp::Pool::Watch& watch = pool->sockets[socket];
         auto make = [pool, socket](QSocketNotifier::Type type, int action) {
             auto* n = new QSocketNotifier(socket, type, pool->owner);

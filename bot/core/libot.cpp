@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -40,10 +39,13 @@ LiBot::OnlineProbe LiBot::onlineProbe = [](BoardCore* board, int mode, int timeo
 
 namespace {
 
+// A coordinate move: a file and rank twice, then perhaps a promotion piece.
 bool safeMove(const QString& move)
 {
-    static const QRegularExpression coordinate(QStringLiteral("^[a-h][1-8][a-h][1-8][qrbn]?$"));
-    return coordinate.match(move).hasMatch();
+    if (move.size() != 4 && move.size() != 5) return false;
+    auto in = [&move](int i, char low, char high) { return move[i].unicode() >= low && move[i].unicode() <= high; };
+    const bool promotion = move.size() == 4 || QStringLiteral("qrbn").contains(move[4]);
+    return in(0, 'a', 'h') && in(1, '1', '8') && in(2, 'a', 'h') && in(3, '1', '8') && promotion;
 }
 
 bool loopback(const QUrl& url)

@@ -2,7 +2,6 @@
 // Small readers shared by the bot's files: members of the service's JSON
 // objects (absent or of another type: empty text, 0) and the concurrency.
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QString>
 
 #include <algorithm>
@@ -58,8 +57,16 @@ bool parseLine(const QByteArray& line, Json::Value& value);
 // An id or user name that may stand in a request's path.
 inline bool safeId(const QString& id)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    return plain.match(id).hasMatch();
+    // A loop, not a pattern: it runs for every move posted, and a pattern's
+    // "$" would let a final "\n" through.
+    if (id.isEmpty() || id.size() > 64) return false;
+    for (const QChar c : id) {
+        const ushort u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-')) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Games all bots may play at once, never below 1.

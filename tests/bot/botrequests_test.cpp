@@ -53,6 +53,10 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
     bot->sendRequest(LibotTask::challengeCreate, "../x", "", "", 0);
     bot->sendRequest(LibotTask::gameAbort, "a/b", "", "", 0);
     bot->sendRequest(LibotTask::gameMove, "g1", "e2e4/../x", "", 0);
+    // A final newline is no part of a plain id or move.
+    bot->sendRequest(LibotTask::gameAbort, "g1\n", "", "", 0);
+    bot->sendRequest(LibotTask::gameMove, "g1", "e2e4\n", "", 0);
+    bot->sendRequest(LibotTask::gameMove, "g1", "e7e8k", "", 0);
     const int expected = int(std::size(cases));
     // The account and upgrade replies open the event stream too.
     auto sent = [this] {
