@@ -14,6 +14,7 @@
 
 #include "app/dialogs/editjsondlg.h"
 #include "busrecorder.h"
+#include "common/filedialogpick.h"
 #include "common/modalanswer.h"
 #include "common/testdata.h"
 #include "core/board/boardcore.h"
@@ -223,7 +224,7 @@ TEST_F(RecordsTest, ExportWritesAPgnThatPgnExtractReads)
     const std::string path = dir.file("export.pgn");
 
     qvgtest::whenShown<QFileDialog>([&](QFileDialog* dlg) {
-        dlg->selectFile(QString::fromStdString(path));
+        qvgtest::typeFileName(dlg, QString::fromStdString(path));
         QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourExportPgn);
@@ -269,7 +270,7 @@ TEST_F(RecordsTest, ExportToAnExistingFileAsksFirst)
             box->button(QMessageBox::No)->click();
             QTimer::singleShot(50, dlg, [dlg] { dlg->reject(); });
         });
-        dlg->selectFile(QString::fromStdString(path));
+        qvgtest::typeFileName(dlg, QString::fromStdString(path));
         QMetaObject::invokeMethod(dlg, "accept");
     });
     window->tourAction(BaseWindow::tourExportPgn);
@@ -290,7 +291,7 @@ TEST_F(RecordsTest, ExportToAnUnwritablePathSaysSo)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     qvgtest::whenShown<QFileDialog>([&](QFileDialog* dlg) {
-        dlg->selectFile(path);
+        qvgtest::typeFileName(dlg, path);
         QMetaObject::invokeMethod(dlg, "accept");
     });
     QString errorText;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 
@@ -14,6 +13,7 @@
 
 #include "board/scene/scene.h"
 #include "board/view/tabboard.h"
+#include "common/filedialogpick.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "core/board/boardcore.h"
@@ -336,13 +336,7 @@ TEST_F(FilesContentTest, OpenCommandReportsAnUnreadableFile)
 {
     const QString bad = writeFile("bad.pgn", "no game here at all\n");
     qvgtest::whenShown<QFileDialog>([bad](QFileDialog* dialog) {
-        // Typed into the name field: selectFile leaves a focused field as it
-        // is, and the dialog would then stay open on its folder.
-        if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) {
-            field->setText(bad);
-        } else {
-            dialog->selectFile(bad);
-        }
+        qvgtest::typeFileName(dialog, bad);
         static_cast<QDialog*>(dialog)->accept();
     });
     auto box = qvgtest::answerMessageBox(QMessageBox::Ok);

@@ -3,13 +3,13 @@
 // the appender's words.
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 
 #include <fstream>
 #include <memory>
 
+#include "common/filedialogpick.h"
 #include "common/modalanswer.h"
 #include "common/promptrecorder.h"
 #include "common/testdata.h"
@@ -135,8 +135,7 @@ TEST_F(FilesDatabaseTest, WithoutAPathTheFileIsAskedFor)
     auto noReplaceQuestion = std::make_shared<bool>(false);
     qvgtest::whenShown<QFileDialog>([db, noReplaceQuestion](QFileDialog* dialog) {
         *noReplaceQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
-        if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) field->setText(db);
-        else dialog->selectFile(db);
+        qvgtest::typeFileName(dialog, db);
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(saveAndWait(), QString("The game is stored in the database %1").arg(db));

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QLineEdit>
 #include <QPointer>
 #include <QMessageBox>
 #include <QPixmap>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/filedialogpick.h"
 #include "common/modalanswer.h"
 #include "common/testdata.h"
 #include "core/board/boardcore.h"
@@ -30,12 +30,7 @@ std::shared_ptr<qvgtest::MessageBoxRecord> pickInFileDialog(const QString& path,
 {
     auto record = std::make_shared<qvgtest::MessageBoxRecord>();
     qvgtest::whenShown<QFileDialog>([path, replace, record](QFileDialog* dialog) {
-        // The name goes into the name field as a person types it.
-        if (auto field = dialog->findChild<QLineEdit*>("fileNameEdit")) {
-            field->setText(path);
-        } else {
-            dialog->selectFile(path);
-        }
+        qvgtest::typeFileName(dialog, path);
         if (replace != QMessageBox::NoButton) {
             qvgtest::whenShown<QMessageBox>([record, replace](QMessageBox* box) {
                 record->seen = true;
