@@ -15,9 +15,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -94,15 +94,28 @@ public:
         process.waitForFinished(5000);
     }
     QString base() const { return QString("http://127.0.0.1:%1/").arg(port); }
+    // One request on a connection of its own, written in one go with Nagle's
+    // rule off: through Qt's manager the body followed the header behind an
+    // unacknowledged segment and waited for the mock's delayed acknowledgement
+    // (about 40 ms), which the stream's clock then counted.
     QJsonObject control(const QString& what, const QJsonObject& data = {})
     {
-        QNetworkRequest request(QUrl(base() + "_mock/" + what));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        QNetworkReply* reply = nam.post(request, QJsonDocument(data).toJson(QJsonDocument::Compact));
-        spin([reply] { return reply->isFinished(); }, 60000);
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return answer;
+        const QByteArray body = QJsonDocument(data).toJson(QJsonDocument::Compact);
+        QByteArray request = "POST /_mock/" + what.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QTcpSocket socket;
+        socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        QByteArray answer;
+        bool closed = false;
+        QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] { closed = true; });
+        spin([&] { return closed || whole(answer); }, 60000);
+        const int split = answer.indexOf("\r\n\r\n");
+        return split < 0 ? QJsonObject() : QJsonDocument::fromJson(answer.mid(split + 4)).object();
     }
     void event(const QJsonObject& line)
     {
@@ -111,8 +124,21 @@ public:
     }
 
     QProcess process;
-    QNetworkAccessManager nam;
     int port = 0;
+
+private:
+    // A reply with its header and as many body bytes as it announced.
+    static bool whole(const QByteArray& answer)
+    {
+        const int split = answer.indexOf("\r\n\r\n");
+        if (split < 0) return false;
+        const QByteArray head = answer.left(split).toLower();
+        const int at = head.indexOf("content-length:");
+        if (at < 0) return false;
+        const int end = head.indexOf("\r\n", at);
+        const int length = head.mid(at + 15, end < 0 ? -1 : end - at - 15).trimmed().toInt();
+        return answer.size() - split - 4 >= length;
+    }
 };
 
 // White's knight out and back, Black's other knight: as the engine plays.
