@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +47,7 @@ struct BotHttp::Pool {
     struct Watch {
         QSocketNotifier* read = nullptr;
         QSocketNotifier* write = nullptr;
+        bool readWanted = false;
     };
 
     explicit Pool(BotHttp* owner) : owner(owner)
@@ -123,11 +125,12 @@ struct BotHttpCallbacks {
     static int onSocket(CURL*, curl_socket_t socket, int what, void* userp, void*)
     {
         auto* pool = static_cast<BotHttp::Pool*>(userp);
-        // A socket curl no longer watches (an idle kept connection, or one
-        // closing) keeps its notifiers, disabled: a kept connection is watched
-        // again for its next request, and a new socket of the same number
-        // watches as well as the old. Made afresh each time they cost more
-        // than the request's own reading.
+        // Notifiers are kept per socket: made afresh each time they cost more
+        // than the request's own reading. Each switch of one on or off also
+        // wakes the event loop once more, so a read notifier curl lets go of
+        // (a kept connection between two requests) stays on until it fires
+        // unwanted or its socket closes: the next request on that connection
+        // then switches nothing.
         BotHttp::Pool::Watch& watch = pool->sockets[socket];
         auto make = [pool, socket](QSocketNotifier::Type type, int action) {
             auto* n = new QSocketNotifier(socket, type, pool->owner);
@@ -137,11 +140,29 @@ struct BotHttpCallbacks {
         };
         const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
         const bool out = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        watch.readWanted = in;
         if (in && !watch.read) watch.read = make(QSocketNotifier::Read, CURL_CSELECT_IN);
+        if (in && !watch.read->isEnabled()) watch.read->setEnabled(true);
         if (out && !watch.write) watch.write = make(QSocketNotifier::Write, CURL_CSELECT_OUT);
-        if (watch.read) watch.read->setEnabled(in);
-        if (watch.write) watch.write->setEnabled(out);
+        // A writable socket is always ready: its notifier is off whenever curl has nothing to send.
+        if (watch.write && watch.write->isEnabled() != out) watch.write->setEnabled(out);
         return 0;
+    }
+
+    // Before curl closes a socket its notifiers go, so that none watches a
+    // closed number (or a new socket that gets it).
+    static int onClose(void* userp, curl_socket_t socket)
+    {
+        auto* http = static_cast<BotHttp*>(userp);
+        for (BotHttp::Pool* pool : {http->requests.get(), http->streams.get()}) {
+            // A pool's own cleanup closes its connections while the other may be gone.
+            if (!pool) continue;
+            auto it = pool->sockets.find(socket);
+            if (it == pool->sockets.end()) continue;
+            BotHttp::Pool::drop(it->second);
+            pool->sockets.erase(it);
+        }
+        return ::close(socket);
     }
 
     static int onTimer(CURLM*, long ms, void* userp)
@@ -166,6 +187,7 @@ BotHttpReply::BotHttpReply(BotHttp* owner, const QUrl& url, bool stream)
 BotHttpReply::~BotHttpReply()
 {
     http->fed.removeAll(this);
+    http->retired.removeAll(this);
     if (easy) http->remove(this);
 }
 
@@ -276,6 +298,8 @@ BotHttpReply* BotHttp::start(const QUrl& url, const QByteArray& token, bool stre
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, reply);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &BotHttpCallbacks::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &BotHttpCallbacks::onClose);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     if (form) {
         reply->form = *form;
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -307,6 +331,16 @@ void BotHttp::remove(BotHttpReply* reply)
 
 void BotHttp::drive(Pool& pool, qintptr socket, int action)
 {
+    if (action == CURL_CSELECT_IN) {
+        auto it = pool.sockets.find(static_cast<curl_socket_t>(socket));
+        // A kept connection between requests that became readable: the server
+        // closed it, which curl finds out when it would use it again.
+        if (it != pool.sockets.end() && !it->second.readWanted) {
+            if (it->second.read) it->second.read->setEnabled(false);
+            return;
+        }
+    }
+    driving++;
     int running = 0;
     curl_multi_socket_action(pool.multi, static_cast<curl_socket_t>(socket), action, &running);
 
@@ -337,6 +371,20 @@ void BotHttp::drive(Pool& pool, qintptr socket, int action)
     deliver();
     for (const auto& end : ended) {
         if (end.first && end.first->running) end.first->finish(end.second);
+    }
+    // What the handlers let go of goes now, without a posted event each.
+    if (--driving == 0) {
+        while (!retired.isEmpty()) delete retired.takeFirst();
+    }
+}
+
+void BotHttp::dispose(BotHttpReply* reply)
+{
+    if (!reply) return;
+    if (driving == 0) {
+        reply->deleteLater();
+    } else if (!retired.contains(reply)) {
+        retired.append(reply);
     }
 }
 

@@ -78,6 +78,9 @@ public:
     // finished. A stream gets a fresh connection that is never reused.
     BotHttpReply* get(const QUrl& url, const QByteArray& token, bool stream = false);
     BotHttpReply* post(const QUrl& url, const QByteArray& token, const QByteArray& form);
+    // Deletes a reply the caller is done with: inside a handler of this
+    // client's signals once the hand-over has returned, else later.
+    void dispose(BotHttpReply* reply);
 
 private:
     friend class BotHttpReply;
@@ -93,4 +96,6 @@ private:
     QString caFile;
     QByteArray agent;
     QList<BotHttpReply*> fed;      // replies with data not yet announced
+    QList<BotHttpReply*> retired;  // disposed of inside a hand-over
+    int driving = 0;               // depth of hand-overs running
 };

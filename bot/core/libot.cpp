@@ -246,7 +246,7 @@ void LiBot::send(const Pending& request)
         }
         reply = http->post(url, token.toUtf8(), formEncode(items).toUtf8());
     }
-    logNetwork(false, url.toString(), "", false, "");
+    if (networkLogged()) logNetwork(false, url.toString(), "", false, "");
 
     connect(reply, &BotHttpReply::finished, this, &LiBot::replyFinished);
     reply->setProperty("taskId", static_cast<int>(task));
@@ -424,12 +424,12 @@ void LiBot::replyFinished(BotHttpReply* reply)
         LiBotGameRecord* record = getGameRecord(gameId);
         if (record && record->reply != reply) {
             // An older connection of a reopened stream.
-            reply->deleteLater();
+            http->dispose(reply);
             return;
         }
         if (record) record->reply = nullptr;
         reply->disconnect(this);
-        reply->deleteLater();
+        http->dispose(reply);
         if (record && record->game && !record->ended && online && record->streamReopens < gameStreamReopenMax) {
             const int wait = std::min(reconnectMaxMs, reconnectFirstMs << record->streamReopens);
             record->streamReopens++;
@@ -448,7 +448,7 @@ void LiBot::replyFinished(BotHttpReply* reply)
         if (reply == eventStream) {
             eventStream = nullptr;
             reply->disconnect(this);
-            reply->deleteLater();
+            http->dispose(reply);
             if (httpStatus == 401) {
                 log_event(tr("Error: the server refused the token (401)"), "", true);
                 logout();
@@ -492,13 +492,15 @@ void LiBot::replyFinished(BotHttpReply* reply)
                 CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
             }
         }
-        reply->deleteLater();
+        http->dispose(reply);
         return;
     }
 
-    logNetwork(true, QString::fromUtf8(body), "", false, rival);
+    if (networkLogged()) logNetwork(true, QString::fromUtf8(body), "", false, rival);
+    // Most answers (a move, an acceptance) say only that they were taken.
+    const bool readsBody = task == LibotTask::account || task == LibotTask::usersStatus;
     Json::Value doc;
-    const bool parsed = libotjson::parseLine(body, doc);
+    const bool parsed = readsBody && libotjson::parseLine(body, doc);
     if (parsed && doc.isArray()) {
         bool found = false;
         for (const Json::Value& e : doc) {
@@ -550,7 +552,7 @@ void LiBot::replyFinished(BotHttpReply* reply)
     default:
         break;
     }
-    reply->deleteLater();
+    http->dispose(reply);
 }
 
 void LiBot::moveResend(BotHttpReply* reply, int httpStatus, const QString& serverError)
@@ -612,7 +614,7 @@ void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& r
     // Streams carry megabytes: read in slices of a kept buffer (no fresh
     // allocation a read), decoded for the log only when it is kept.
     if (readBuffer.size() < readSlice + readPadding) readBuffer.resize(readSlice + readPadding);
-    const bool logged = Settings::instance && Settings::instance->lichess_bot_logmode;
+    const bool logged = networkLogged();
     NdjsonLines::Fed fed;
     qint64 got = 0;
     while ((got = reply->read(readBuffer.data(), readSlice)) > 0) {

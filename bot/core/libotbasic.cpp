@@ -236,10 +236,15 @@ QString LiBotBasic::networkLogPath() const
     return QString("%1%2libot-%3.log").arg(getConfigFilePath(ConfigFolder), folderSeparator, safe);
 }
 
+bool LiBotBasic::networkLogged()
+{
+    return Settings::instance && Settings::instance->lichess_bot_logmode;
+}
+
 void LiBotBasic::logNetwork(bool received, const QString& text, const QString& detail, bool flushNow,
                             const QString& who)
 {
-    if (!Settings::instance || !Settings::instance->lichess_bot_logmode) return;
+    if (!networkLogged()) return;
     int queued = 0;
     if (!text.isEmpty() || !detail.isEmpty()) {
         const QString entry = QString("%1%2 %3%4\n")

@@ -58,6 +58,8 @@ public:
     // Logs and automatic chat.
     void log_event(const QString& text, const QString& who, bool error = false);
     void log_game(const QString& text, const QString& who, bool error = false);
+    // Whether network lines are kept: their text is made only then.
+    static bool networkLogged();
     void logNetwork(bool received, const QString& text, const QString& detail, bool flushNow, const QString& who);
     void logNetworkFlush();
     QString networkLogPath() const;

@@ -2,8 +2,11 @@
 // the server logs them, streams cut at odd places, the connections it keeps
 // or never shares, redirects and certificates it refuses, aborts, and a
 // request sent from the end of the one before.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -390,6 +393,35 @@ TEST_F(BotHttpTest, ARequestSentFromTheLastOnesEndIsAnsweredWhetherTheConnection
         const QSet<int> distinct(used.end() - chain, used.end());
         EXPECT_EQ(distinct.size(), c.closes ? chain : 1);
     }
+}
+
+TEST_F(BotHttpTest, AKeptConnectionTheServerClosesWhileIdleLeavesTheClientQuietAndTheNextRequestAnswered)
+{
+    // The first answer closes its connection behind the client's back; the
+    // closed socket stays readable while nothing is asked of it.
+    mock->control("reply", {{"path", "/api/account"}, {"status", 200}, {"body", "{\"id\":\"alpha\"}"},
+                            {"times", 1}, {"hangup", true}});
+    EXPECT_EQ(fetch(http.get(url("api/account"), "tok-a")).status, 200);
+
+    // Waiting on it must not turn the event loop into a busy one.
+    auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+               + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpuMs();
+    waitUntil([] { return false; }, 400);
+    const double busy = cpuMs() - before;
+    EXPECT_LT(busy, 0.5 * wall.elapsed()) << "the idle client used " << busy << " ms of CPU in " << wall.elapsed();
+
+    const HttpOutcome second = fetch(http.get(url("api/account"), "tok-a"));
+    EXPECT_EQ(second.status, 200) << second.error.toStdString();
+    const QList<int> used = ports("/api/account");
+    ASSERT_GE(used.size(), 2);
+    EXPECT_NE(used[used.size() - 1], used[used.size() - 2]);
 }
 
 }  // namespace

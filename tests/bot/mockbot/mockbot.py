@@ -89,8 +89,9 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(data)))
         for k, v in (headers or {}).items():
             self.send_header(k, v)
-        self.end_headers()
-        self.wfile.write(data)
+        # Header and body in one write, one segment, as a server's front end sends a short answer.
+        self._headers_buffer.append(b"\r\n" + data)
+        self.flush_headers()
 
     def chunk(self, data):
         if isinstance(data, str):
