@@ -220,7 +220,13 @@ void LiBot::send(const Pending& request)
         }
     }
     // The token goes only over verified HTTPS; plain HTTP only to this machine.
-    if (!(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && loopback(url)))) {
+    // The path leaves scheme and host as the base address has them: judged once a base.
+    if (base != checkedBase) {
+        checkedBase = base;
+        const QUrl b(base, QUrl::TolerantMode);
+        baseSecure = b.scheme() == QLatin1String("https") || (b.scheme() == QLatin1String("http") && loopback(b));
+    }
+    if (!baseSecure) {
         log_event(tr("Refused to send the token to %1: not a secure address").arg(escaped(url.toString())), "", true);
         return;
     }
@@ -248,15 +254,8 @@ void LiBot::send(const Pending& request)
     }
     if (networkLogged()) logNetwork(false, url.toString(), "", false, "");
 
-    connect(reply, &BotHttpReply::finished, this, &LiBot::replyFinished);
-    reply->setProperty("taskId", static_cast<int>(task));
-    if (!request.s0.isEmpty()) reply->setProperty("s0", request.s0);
-    if (!request.s0.isEmpty() && !request.s1.isEmpty() && task != LibotTask::gameChat) {
-        reply->setProperty("s1", request.s1);
-    }
-    if (request.retryCnt != 0) reply->setProperty("retryCnt", request.retryCnt);
-    if (!request.query.isEmpty()) reply->setProperty("query", request.query);
-    if (task == LibotTask::gameChat) reply->setProperty("chatText", request.s1);
+    // The request rides with its handler: no properties set (each an event) and read back.
+    connect(reply, &BotHttpReply::finished, this, [this, request](BotHttpReply* r) { replyFinished(r, request); });
 
     if (task == LibotTask::gameStream) {
         const QString gameId = request.s0;
@@ -402,12 +401,9 @@ void LiBot::reopenEventStream()
 
 // ---- replies -------------------------------------------------------------
 
-void LiBot::replyFinished(BotHttpReply* reply)
+void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
 {
-    bool ok = false;
-    const int kind = reply->property("taskId").toInt(&ok);
-    if (!ok || kind < 0 || kind >= libotTaskCount) return;
-    const LibotTask task = static_cast<LibotTask>(kind);
+    const LibotTask task = request.task;
     const int httpStatus = reply->status();
 
     if (httpStatus == 429) {
@@ -420,7 +416,7 @@ void LiBot::replyFinished(BotHttpReply* reply)
 
     if (task == LibotTask::gameStream) {
         logNetworkFlush();
-        const QString gameId = reply->property("s0").toString();
+        const QString gameId = request.s0;
         LiBotGameRecord* record = getGameRecord(gameId);
         if (record && record->reply != reply) {
             // An older connection of a reopened stream.
@@ -474,12 +470,9 @@ void LiBot::replyFinished(BotHttpReply* reply)
         if (redirected && serverError.isEmpty()) serverError = errorText;
         if (httpStatus == 429) {
             // Resent once the pause is over, ahead of what waited.
-            const QString s1 = task == LibotTask::gameChat ? reply->property("chatText").toString()
-                                                           : reply->property("s1").toString();
-            held.prepend({task, reply->property("s0").toString(), s1,
-                          reply->property("query").toString(), reply->property("retryCnt").toInt()});
+            held.prepend(request);
         } else if (task == LibotTask::gameMove) {
-            moveResend(reply, httpStatus, serverError);
+            moveResend(request, escaped(rival), httpStatus, serverError);
         } else if (task == LibotTask::accountUpgrade) {
             log_event("Fail to upgrade account to BOT! Stop!", "", true);
             logout();
@@ -517,8 +510,8 @@ void LiBot::replyFinished(BotHttpReply* reply)
         startPlaying();
         break;
     case LibotTask::gameMove:
-        if (reply->property("retryCnt").isValid()) {
-            log_game(QString("Resent successfully move %1").arg(reply->property("s1").toString()), escaped(rival));
+        if (request.retryCnt != 0) {
+            log_game(QString("Resent successfully move %1").arg(request.s1), escaped(rival));
         }
         break;
     case LibotTask::account: {
@@ -555,14 +548,13 @@ void LiBot::replyFinished(BotHttpReply* reply)
     http->dispose(reply);
 }
 
-void LiBot::moveResend(BotHttpReply* reply, int httpStatus, const QString& serverError)
+void LiBot::moveResend(const Pending& request, const QString& rival, int httpStatus, const QString& serverError)
 {
-    const QString gameId = reply->property("s0").toString();
-    const QString move = reply->property("s1").toString();
-    const QString rival = escaped(reply->property("rivalname").toString());
+    const QString& gameId = request.s0;
+    const QString& move = request.s1;
     LiBotGameRecord* record = getGameRecord(gameId);
     if (!record || record->ended) return;
-    const int count = reply->property("retryCnt").toInt();
+    const int count = request.retryCnt;
     // The server said no, or sent the move elsewhere: sending it again
     // changes nothing. Only network errors and server faults are resent.
     if (httpStatus >= 300 && httpStatus < 500) {

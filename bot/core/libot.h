@@ -38,7 +38,6 @@ public:
     void parseJson(Json::Value& value, int taskId, const std::string& gameId) override;
 
     void sendResign(const QString& gameId);
-    void replyFinished(BotHttpReply* reply);
     void parseJson_streamEvent(Json::Value& value);
     bool checkChallenge(const Json::Value& challenge);
     void streamGame(const QString& gameId);
@@ -95,6 +94,8 @@ private:
         int retryCnt;
     };
     void send(const Pending& request);
+    // The end of a request's reply; request is what was sent.
+    void replyFinished(BotHttpReply* reply, const Pending& request);
     void releaseHeld();
     void holdFor(qint64 ms);
     void watchStream(BotHttpReply* reply);
@@ -115,10 +116,12 @@ private:
     // was) when the list does not replay.
     bool replayServerMoves(LiBotGameRecord* record, quorvel::ChessVariant variant);
     bool syncMoves(LiBotGameRecord* record, QString& gameLogText);
-    void moveResend(BotHttpReply* reply, int httpStatus, const QString& serverError);
+    void moveResend(const Pending& request, const QString& rival, int httpStatus, const QString& serverError);
 
     // The bot's own connections: its requests and streams.
     BotHttp* http = nullptr;
+    QString checkedBase;           // the base address last judged, and whether the token may go there
+    bool baseSecure = false;
     QList<Pending> held;
     qint64 pausedUntil = 0;
     QTimer* gateTimer = nullptr;
