@@ -304,18 +304,26 @@ void LiBot::send(const Pending& request)
 void LiBot::watchStream(BotHttpReply* reply)
 {
     // The server writes a keep-alive line every few seconds: a silent
-    // stream was cut somewhere on the way.
+    // stream was cut somewhere on the way. Data only stamps the time (a
+    // timer restarted at every read cost more than the read); the timer,
+    // once due, looks how long the stream has really been silent.
     auto* silence = new QTimer(reply);
     silence->setSingleShot(true);
-    silence->setInterval(silenceMs);
+    auto heard = std::make_shared<QElapsedTimer>();
+    heard->start();
+    connect(reply, &BotHttpReply::readyRead, silence, [heard] { heard->restart(); });
     // The bot is the context: a timer that outlives its bot calls nothing.
-    connect(silence, &QTimer::timeout, this, [this, stream = QPointer<BotHttpReply>(reply)] {
+    connect(silence, &QTimer::timeout, this, [this, silence, heard, stream = QPointer<BotHttpReply>(reply)] {
         if (!stream) return;
+        const qint64 quiet = heard->elapsed();
+        if (quiet < silenceMs) {
+            silence->start(static_cast<int>(silenceMs - quiet));
+            return;
+        }
         log_event(tr("The stream was silent for %1 s: reconnecting").arg(silenceMs / 1000), "", true);
         stream->abort();
     });
-    connect(reply, &BotHttpReply::readyRead, silence, qOverload<>(&QTimer::start));
-    silence->start();
+    silence->start(silenceMs);
 }
 
 void LiBot::sendResign(const QString& gameId)
