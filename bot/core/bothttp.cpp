@@ -88,16 +88,16 @@ struct BotHttpCallbacks {
         if (reply->stream) {
             // curl reads a fast stream on for up to a hundred buffers in one
             // go: it waits, paused, until the reader has taken what it has.
-            if (reply->body.size() - reply->readPos >= streamBufferBytes) {
+            if (reply->body.size() >= streamBufferBytes) {
                 reply->paused = true;
                 if (!reply->http->fed.contains(reply)) reply->http->fed.append(reply);
                 return CURL_WRITEFUNC_PAUSE;
             }
-            // Reserved, so that emptying it keeps it: a fresh buffer each read
-            // was a page fault each 4 KiB it filled.
-            if (reply->body.capacity() < reply->body.size() + static_cast<int>(bytes)) {
-                reply->body.reserve(2 * (reply->body.size() + static_cast<int>(bytes)));
-            }
+            // Reserved, so that emptying it keeps it (a fresh buffer each read
+            // was a page fault each 4 KiB it filled), with room past the end
+            // for a reader that looks a little beyond a text.
+            const int wanted = reply->body.size() + static_cast<int>(bytes) + BotHttpReply::readPadding;
+            if (reply->body.capacity() < wanted) reply->body.reserve(2 * wanted);
         }
         reply->body.append(data, static_cast<int>(bytes));
         if (!reply->http->fed.contains(reply)) reply->http->fed.append(reply);
@@ -202,24 +202,25 @@ QByteArray BotHttpReply::header(const QByteArray& name) const
 QByteArray BotHttpReply::readAll()
 {
     QByteArray out;
-    if (readPos > 0) body.remove(0, readPos);
-    readPos = 0;
     out.swap(body);
     return out;
 }
 
-qint64 BotHttpReply::read(char* data, qint64 max)
+QByteArray BotHttpReply::takeBody()
 {
-    const qint64 n = std::min<qint64>(max, body.size() - readPos);
-    if (n <= 0) return 0;
-    std::memcpy(data, body.constData() + readPos, static_cast<size_t>(n));
-    readPos += static_cast<int>(n);
-    // All read: the buffer is kept for the next data.
-    if (readPos == body.size()) {
-        body.resize(0);
-        readPos = 0;
-    }
-    return n;
+    QByteArray out;
+    out.swap(body);
+    // What arrives next fills the buffer handed back last.
+    body.swap(spare);
+    if (out.capacity() - out.size() < readPadding) out.reserve(out.size() + readPadding);
+    return out;
+}
+
+void BotHttpReply::recycle(QByteArray&& buffer)
+{
+    // Reserved arrays keep their memory when emptied.
+    buffer.resize(0);
+    if (buffer.capacity() > spare.capacity()) spare.swap(buffer);
 }
 
 void BotHttpReply::abort()
@@ -396,7 +397,7 @@ void BotHttp::deliver()
     for (const QPointer<BotHttpReply>& reply : ready) {
         if (reply && reply->running && !reply->body.isEmpty()) emit reply->readyRead();
         // All taken: curl hands over what it held and reads on.
-        if (reply && reply->paused && reply->easy && reply->body.size() == reply->readPos) {
+        if (reply && reply->paused && reply->easy && reply->body.isEmpty()) {
             reply->paused = false;
             curl_easy_pause(static_cast<CURL*>(reply->easy), CURLPAUSE_CONT);
         }

@@ -29,10 +29,15 @@ public:
     QString errorString() const { return errorText; }
     // The value of a response header (case-insensitive name); empty if absent.
     QByteArray header(const QByteArray& name) const;
+    // Bytes that may be read past the end of a taken body.
+    static constexpr int readPadding = 64;
     // The body received since the last read.
     QByteArray readAll();
-    // At most max bytes of it into data; the count copied.
-    qint64 read(char* data, qint64 max);
+    // The same, for a stream read where it lies: readPadding readable bytes
+    // follow it. Given back with recycle() once read, its memory takes the
+    // data that follows instead of a fresh allocation.
+    QByteArray takeBody();
+    void recycle(QByteArray&& buffer);
     // Ends the transfer at once with the error "aborted"; finished follows.
     void abort();
 
@@ -55,7 +60,7 @@ private:
     QString errorText;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int readPos = 0;               // what read() has taken of body
+    QByteArray spare;              // a stream's buffer handed back, emptied
     bool paused = false;           // a stream's transfer waiting for body to be read
     QByteArray form;               // the POST body, kept while curl reads it
     void* headerList = nullptr;    // the request's curl_slist

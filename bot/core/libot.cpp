@@ -17,7 +17,7 @@
 
 using namespace quorvel;
 
-static_assert(simdjson::SIMDJSON_PADDING <= LiBot::readPadding, "a slice's lines need the parser's padding");
+static_assert(simdjson::SIMDJSON_PADDING <= BotHttpReply::readPadding, "a stream's lines need the parser's padding");
 
 int LiBot::reconnectFirstMs = 1000;
 int LiBot::reconnectMaxMs = 60000;
@@ -611,18 +611,20 @@ void LiBot::endGameRecord(LiBotGameRecord* record, const QString& gameId)
 
 void LiBot::streamRead(BotHttpReply* reply, NdjsonLines& lines, const QString& rival, const NdjsonLines::OnLine& onLine)
 {
-    // Streams carry megabytes: read in slices of a kept buffer (no fresh
-    // allocation a read), decoded for the log only when it is kept.
-    if (readBuffer.size() < readSlice + readPadding) readBuffer.resize(readSlice + readPadding);
-    const bool logged = networkLogged();
-    NdjsonLines::Fed fed;
-    qint64 got = 0;
-    while ((got = reply->read(readBuffer.data(), readSlice)) > 0) {
-        if (logged) logNetwork(true, QString::fromUtf8(readBuffer.constData(), int(got)), "", false, rival);
-        const NdjsonLines::Fed one = lines.feed(readBuffer.constData(), int(got), onLine);
-        fed.keepAlives += one.keepAlives;
-        fed.oversized += one.oversized;
-    }
+    // Streams carry megabytes: the reply's data is cut into lines where it
+    // lies (a handler may start a read of its own: this one keeps its data
+    // apart) and its buffer handed back; decoded for the log only when kept.
+    const QPointer<BotHttpReply> guard(reply);
+    QByteArray data = reply->takeBody();
+    if (networkLogged() && !data.isEmpty()) logNetwork(true, QString::fromUtf8(data), "", false, rival);
+    const char* const outer = readStart;
+    const char* const outerEnd = readEnd;
+    readStart = data.constData();
+    readEnd = data.constData() + data.size();
+    const NdjsonLines::Fed fed = lines.feed(data.constData(), data.size(), onLine);
+    readStart = outer;
+    readEnd = outerEnd;
+    if (guard) reply->recycle(std::move(data));
     for (int i = 0; i < fed.oversized; i++) {
         log_event(tr("Error: a stream line over %1 bytes was dropped").arg(NdjsonLines::maxLineBytes), "", true);
     }
@@ -753,10 +755,9 @@ void LiBot::streamGame(const QString& gameId)
         std::unique_ptr<simdjson::dom::parser> own;
         simdjson::dom::parser* parser = gameParser.get();
         if (size > 64 * 1024) parser = (own = std::make_unique<simdjson::dom::parser>()).get();
-        // A line in the read buffer has the parser's padding after it and is
-        // read where it lies; one pieced together from two reads is copied.
-        const char* const slice = readBuffer.constData();
-        const bool inPlace = text >= slice && text + size <= slice + readSlice;
+        // A line in the data being read has the parser's padding after it and
+        // is read where it lies; one pieced together from two reads is copied.
+        const bool inPlace = text >= readStart && text + size <= readEnd;
         simdjson::dom::element value;
         if (parser->parse(text, static_cast<size_t>(size), !inPlace).get(value) != simdjson::SUCCESS
             || !value.is_object()) {

@@ -49,9 +49,6 @@ public:
     void parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner);
     void checkAutoDrawResign(quorvel::Game* game, std::function<void(quorvel::Result)> callback);
 
-    static constexpr int readSlice = 64 * 1024;
-    static constexpr int readPadding = 64;
-
     // Requests held back while the service asked the bot to slow down.
     int heldRequestCount() const { return held.size(); }
 
@@ -128,9 +125,10 @@ private:
     NdjsonLines eventLines;
     // The game streams' parser keeps its buffers from line to line.
     std::unique_ptr<simdjson::dom::parser> gameParser;
-    // Read from a stream in slices of this buffer, which is kept; readable
-    // bytes follow a slice (the JSON parser reads a little past a text).
-    QByteArray readBuffer;
+    // The stream data being cut into lines (the JSON parser may read a
+    // little past a line inside it).
+    const char* readStart = nullptr;
+    const char* readEnd = nullptr;
     int eventReconnects = 0;
     bool eventStreamPending = false;
     mutable std::mutex rulesMutex;
