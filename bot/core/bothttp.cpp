@@ -259,6 +259,11 @@ BotHttp::~BotHttp()
 {
     // The replies first: each takes its transfer out of its pool.
     qDeleteAll(findChildren<BotHttpReply*>(QString(), Qt::FindDirectChildrenOnly));
+    // Then the pools, one at a time: closing a pool's connections looks in
+    // both, and a pool reset is no longer found (a member left to its own
+    // destructor still would be).
+    streams.reset();
+    requests.reset();
 }
 
 BotHttpReply* BotHttp::get(const QUrl& url, const QByteArray& token, bool stream)

@@ -1,6 +1,7 @@
 // The games of a bot: the game stream's objects, the local game that
 // mirrors the server's, the engine's moves back to the server, and the
 // automatic draw offers and resignation that go with them.
+#include <QThread>
 #include <QTimer>
 
 #include <array>
@@ -473,8 +474,17 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
         log_event(QString("Offering a draw to %1 at #move %2 (adjudication)...").arg(rival.toHtmlEscaped()).arg(plies / 2 + 1),
                   rival.toHtmlEscaped());
     }
-    emit signalSendRequest(static_cast<int>(LibotTask::gameMove), gameId, moveText, query, 0);
-    postToGui(this, [this, gameId, score] { autoChatSendMoveInfo(gameId, score); });
+    if (QThread::currentThread() == thread()) {
+        sendRequest(LibotTask::gameMove, gameId, moveText, query, 0);
+        postToGui(this, [this, gameId, score] { autoChatSendMoveInfo(gameId, score); });
+    } else {
+        // From the engine's thread the move and its chat line go over in one
+        // hand-over: two were two wake-ups of the bot's thread a move.
+        postToGui(this, [this, gameId, moveText, query, score] {
+            sendRequest(LibotTask::gameMove, gameId, moveText, query, 0);
+            autoChatSendMoveInfo(gameId, score);
+        });
+    }
     const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
     if (r.resignMode && lost) {
         sendResign(gameId);
