@@ -6,9 +6,9 @@
 // mock's receipt of the move (engine_to_post_ms_p99), both over every ply and
 // over the last hundred (_late); the program's own CPU per ply
 // (cpu_ms_per_ply) beside the same engine playing itself as many plies in
-// one local game (local_cpu_ms_per_ply); the game stream read with 50 MB of
-// states (stream_mb_per_s) beside curl reading the same stream
-// (curl_mb_per_s).
+// one local game (local_cpu_ms_per_ply); 50 MB of states read on the
+// stream of a game already started (stream_mb_per_s) beside curl reading the
+// same stream (curl_mb_per_s).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +37,7 @@
 #include "core/board/lockedreads.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "engine/player/player.h"
 #include "game/mng/analysisgamemng.h"
 #include "game/model/game.h"
 #include "game/tourmng/gameids.h"
@@ -322,17 +323,30 @@ int runBotGame(const std::vector<std::string>& args)
     QJsonObject drawn = state;
     drawn["status"] = "draw";
     const qint64 bytes = qint64(streamMb) * 1000 * 1000;
-    auto flood = [&](const QString& id) {
-        mock.control("game", {{"id", id}, {"trust", true},
-                              {"items", QJsonArray{QJsonObject{{"json", gameFull(id, fullMoves)}},
-                                                   QJsonObject{{"flood", QJsonObject{{"json", state}, {"bytes", bytes}}}},
-                                                   QJsonObject{{"json", drawn}}, QJsonObject{{"cut", true}}}}});
+    const QJsonArray floodItems{QJsonObject{{"flood", QJsonObject{{"json", state}, {"bytes", bytes}}}},
+                                QJsonObject{{"json", drawn}}, QJsonObject{{"cut", true}}};
+    auto open = [&](const QString& id, bool flooded) {
+        QJsonArray items{QJsonObject{{"json", gameFull(id, fullMoves)}}};
+        if (flooded) {
+            for (const auto& item : floodItems) items.append(item);
+        }
+        mock.control("game", {{"id", id}, {"trust", true}, {"items", items}});
     };
-    flood("flood1");
+    // The program's game starts first, its engine ready, and then the states
+    // come: the clock counts the stream's reading, as curl's counts its own,
+    // not the launch of the game's engine on the same core.
+    open("flood1", false);
     const int gamesBefore = bot->gameCnt;
+    mock.event({{"type", "gameStart"}, {"game", QJsonObject{{"id", "flood1"}}}});
+    const bool started = spin([bot] {
+        const LiBotGameRecord* r = bot->getGameRecord("flood1");
+        const quorvel::Player* engine = r && r->game ? r->game->getPlayer(quorvel::Side::white) : nullptr;
+        return engine && engine->getState() >= quorvel::PlayerState::ready;
+    }, 60000);
+    if (!started) std::cerr << "bot-game: the stream's game did not start\n";
     QElapsedTimer streamClock;
     streamClock.start();
-    mock.event({{"type", "gameStart"}, {"game", QJsonObject{{"id", "flood1"}}}});
+    mock.control("game", {{"id", "flood1"}, {"items", floodItems}});
     // Read to the end: the draw after the flood ends the game (a short flood
     // may be read whole while the event is still being sent).
     const bool streamed = spin([bot, gamesBefore] {
@@ -342,7 +356,7 @@ int runBotGame(const std::vector<std::string>& args)
     const double streamSeconds = streamClock.elapsed() / 1000.0;
     std::cerr << "bot-game: stream " << (streamed ? "read" : "not read") << "\n";
 
-    flood("flood2");
+    open("flood2", true);
     QProcess curl;
     QElapsedTimer curlClock;
     curlClock.start();
