@@ -428,6 +428,7 @@ int run(const std::vector<std::string>& args)
             qvgbench::report(key + "_cpu_seconds", cpuSeconds() - cpu);
             QObject::disconnect(c);
             const int count = viewer->dbWidget()->mainTab()->gameCnt;
+            qvgbench::report(key + "_writer_cpu_seconds", viewer->dbWidget()->mainTab()->writerCpuSeconds());
             qvgbench::report(key + "_games_per_second", count / seconds);
             return std::make_pair(count, seconds);
         };
@@ -451,6 +452,7 @@ int run(const std::vector<std::string>& args)
         builder.createDb_KELBO();
         const double buildSeconds = msSince(start) / 1000;
         qvgbench::report("build_pgn_cpu_seconds", cpuSeconds() - cpu);
+        qvgbench::report("build_pgn_writer_cpu_seconds", builder.writerCpuSeconds());
         builder.isRunning = false;
         qvgbench::report("build_pgn_games_per_second", builder.gameCnt / buildSeconds);
         if (builder.gameCnt > 0) {
@@ -470,6 +472,7 @@ int run(const std::vector<std::string>& args)
         same.createDb_KELBO();
         const double sameSeconds = msSince(start) / 1000;
         qvgbench::report("build_text_moves_in_memory_cpu_seconds", cpuSeconds() - cpu);
+        qvgbench::report("build_text_moves_in_memory_writer_cpu_seconds", same.writerCpuSeconds());
         same.isRunning = false;
         same.closeDb();
         qvgbench::report("build_text_moves_in_memory_games_per_second", same.gameCnt / sameSeconds);
