@@ -8,8 +8,6 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -150,15 +148,13 @@ struct BotHttpCallbacks {
     }
 
     // Before curl closes a socket its notifiers go, so that none watches a
-    // closed number (or a new socket that gets it).
+    // closed number (or a new socket that gets it). A connection is closed
+    // by the pool that opened it, its own cleanup among them.
     static int onClose(void* userp, curl_socket_t socket)
     {
-        auto* http = static_cast<BotHttp*>(userp);
-        for (BotHttp::Pool* pool : {http->requests.get(), http->streams.get()}) {
-            // A pool's own cleanup closes its connections while the other may be gone.
-            if (!pool) continue;
-            auto it = pool->sockets.find(socket);
-            if (it == pool->sockets.end()) continue;
+        auto* pool = static_cast<BotHttp::Pool*>(userp);
+        auto it = pool->sockets.find(socket);
+        if (it != pool->sockets.end()) {
             BotHttp::Pool::drop(it->second);
             pool->sockets.erase(it);
         }
@@ -259,11 +255,6 @@ BotHttp::~BotHttp()
 {
     // The replies first: each takes its transfer out of its pool.
     qDeleteAll(findChildren<BotHttpReply*>(QString(), Qt::FindDirectChildrenOnly));
-    // Then the pools, one at a time: closing a pool's connections looks in
-    // both, and a pool reset is no longer found (a member left to its own
-    // destructor still would be).
-    streams.reset();
-    requests.reset();
 }
 
 BotHttpReply* BotHttp::get(const QUrl& url, const QByteArray& token, bool stream)
@@ -305,7 +296,7 @@ BotHttpReply* BotHttp::start(const QUrl& url, const QByteArray& token, bool stre
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &BotHttpCallbacks::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &BotHttpCallbacks::onClose);
-    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, stream ? streams.get() : requests.get());
     if (form) {
         reply->form = *form;
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
