@@ -347,8 +347,7 @@ int runBotGame(const std::vector<std::string>& args)
     QElapsedTimer streamClock;
     streamClock.start();
     mock.control("game", {{"id", "flood1"}, {"items", floodItems}});
-    // Read to the end: the draw after the flood ends the game (a short flood
-    // may be read whole while the event is still being sent).
+    // Read to the end: the draw after the flood ends the game.
     const bool streamed = spin([bot, gamesBefore] {
         const LiBotGameRecord* r = bot->getGameRecord("flood1");
         return bot->gameCnt > gamesBefore && (!r || r->ended);
