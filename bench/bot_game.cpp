@@ -71,6 +71,14 @@ double cpuMs()
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// The program's threads going to sleep (each a wake-up later): hand-overs between threads.
+long sleeps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
 double p99(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -236,6 +244,7 @@ int runBotGame(const std::vector<std::string>& args)
     // The games, all at once; each opponent shuffles a knight of its own.
     const QStringList outs{"g8f6", "b8c6", "g8h6", "b8a6"}, backs{"f6g8", "c6b8", "h6g8", "a6b8"};
     const double cpuBefore = cpuMs();
+    const long sleepsBefore = sleeps();
     QElapsedTimer wall;
     wall.start();
     for (int g = 0; g < games; g++) {
@@ -249,6 +258,7 @@ int runBotGame(const std::vector<std::string>& args)
     // Each game ends by the mock's draw after its plies; nothing polls the mock meanwhile.
     const bool played = spin([&] { return bot->gameCnt >= games && bot->playingGameCnt() == 0; }, 600000);
     const double gamesCpu = cpuMs() - cpuBefore;
+    const long gamesSleeps = sleeps() - sleepsBefore;
     std::cerr << "bot-game: games " << (played ? "played" : "not finished") << "\n";
     const double gamesWall = wall.elapsed() / 1000.0;
     const QJsonObject gameLog = mock.control("log")["games"].toObject();
@@ -295,11 +305,13 @@ int runBotGame(const std::vector<std::string>& args)
     local->initStrings = {(botMockDir + "shuffleengine.py").toStdString()};
     quorvel::configMng.insert(local.get(), false);
     double localCpu = 0;
+    long localSleeps = 0;
     int localPlies = 0;
     {
         quorvel::TimeControllerRecord timer;
         timer.timeController.setup(quorvel::TimeControlMode::depth, 1, 0, 0, 0);
         const double before = cpuMs();
+        const long sleptBefore = sleeps();
         quorvel::Game* game = gameMng.createMatch(quorvel::ChessVariant::standard, quorvel::GameType::onlineBot,
                                                   quorvel::freeGameIndex(), quorvel::freeGameIdNumber(),
                                                   quorvel::Game::NewGameType::plain, "shuffler-local", "shuffler-local", "", {},
@@ -311,6 +323,7 @@ int runBotGame(const std::vector<std::string>& args)
             localPlies = quorvel::plyCount(game->getBoard());
             std::cerr << "bot-game: local game " << localPlies << " plies\n";
             localCpu = cpuMs() - before;
+            localSleeps = sleeps() - sleptBefore;
             game->gameOver(quorvel::Result());
             game->setState(quorvel::GameState::stopped);
         }
@@ -383,8 +396,10 @@ int runBotGame(const std::vector<std::string>& args)
     qvgbench::report("engine_to_post_ms_p99_late", p99(postLate));
     qvgbench::report("engine_to_post_ms_median", qvgbench::median(engineToPost));
     qvgbench::report("cpu_ms_per_ply", totalPlies ? gamesCpu / totalPlies : 0);
+    qvgbench::report("sleeps_per_ply", totalPlies ? double(gamesSleeps) / totalPlies : 0);
     qvgbench::report("local_plies", localPlies);
     qvgbench::report("local_cpu_ms_per_ply", localPlies ? localCpu / localPlies : 0);
+    qvgbench::report("local_sleeps_per_ply", localPlies ? double(localSleeps) / localPlies : 0);
     qvgbench::report("stream_mb", streamMb);
     qvgbench::report("stream_read", streamed ? "yes" : "no");
     qvgbench::report("stream_mb_per_s", streamSeconds > 0 ? bytes / 1e6 / streamSeconds : 0);

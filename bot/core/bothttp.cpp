@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -18,6 +19,8 @@ constexpr long connectTimeoutMs = 30000;
 constexpr long requestTimeoutMs = 120000;
 // A stream carries megabytes: fewer, larger reads.
 constexpr long streamBufferBytes = 512 * 1024;
+// Short requests' handles kept for the next ones: no setup each time.
+constexpr size_t idleHandlesKept = 2 * BotHttp::maxHostConnections;
 
 void initCurlOnce()
 {
@@ -102,21 +105,24 @@ struct BotHttpCallbacks {
         return bytes;
     }
 
+    // Kept as received, one block a response: headers are looked up rarely
+    // (a 429's Retry-After), and a pair of arrays a line cost more than the
+    // answer's own reading.
     static size_t onHeader(char* data, size_t size, size_t count, void* userp)
     {
         auto* reply = static_cast<BotHttpReply*>(userp);
         const size_t bytes = size * count;
-        const QByteArray line = QByteArray(data, static_cast<int>(bytes)).trimmed();
-        if (line.startsWith("HTTP/")) {
+        if (bytes > 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             // Each response (an interim one, then the answer) starts afresh.
-            const QList<QByteArray> words = line.split(' ');
-            reply->statusCode = words.size() >= 2 ? words[1].toInt() : 0;
-            reply->reason = words.size() >= 3 ? line.mid(words[0].size() + words[1].size() + 2) : QByteArray();
-            reply->headers.clear();
-        } else if (!line.isEmpty()) {
-            const int colon = line.indexOf(':');
-            if (colon > 0) reply->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            size_t i = 5;
+            while (i < bytes && data[i] != ' ') i++;
+            int status = 0;
+            for (i++; i < bytes && data[i] >= '0' && data[i] <= '9'; i++) status = status * 10 + (data[i] - '0');
+            reply->statusCode = status;
+            reply->headerText.resize(0);
+            reply->headerText.reserve(512);
         }
+        reply->headerText.append(data, static_cast<int>(bytes));
         return bytes;
     }
 
@@ -175,10 +181,7 @@ struct BotHttpCallbacks {
 
 // ---- replies -------------------------------------------------------------------------
 
-BotHttpReply::BotHttpReply(BotHttp* owner, const QUrl& url, bool stream)
-    : QObject(owner), http(owner), address(url), stream(stream)
-{
-}
+BotHttpReply::BotHttpReply(BotHttp* owner, bool stream) : QObject(owner), http(owner), stream(stream) {}
 
 BotHttpReply::~BotHttpReply()
 {
@@ -189,10 +192,29 @@ BotHttpReply::~BotHttpReply()
 
 QByteArray BotHttpReply::header(const QByteArray& name) const
 {
-    for (auto it = headers.crbegin(); it != headers.crend(); ++it) {
-        if (it->first.compare(name, Qt::CaseInsensitive) == 0) return it->second;
+    QByteArray value;
+    // The status line first, then "name: value" lines; the last of a name counts.
+    int at = headerText.indexOf('\n') + 1;
+    while (at > 0 && at < headerText.size()) {
+        int end = headerText.indexOf('\n', at);
+        if (end < 0) end = headerText.size();
+        const int colon = headerText.indexOf(':', at);
+        if (colon > at && colon < end && headerText.mid(at, colon - at).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            value = headerText.mid(colon + 1, end - colon - 1).trimmed();
+        }
+        at = end + 1;
     }
-    return QByteArray();
+    return value;
+}
+
+QByteArray BotHttpReply::reason() const
+{
+    // "HTTP/1.1 429 Too Many Requests": what follows the code.
+    const int end = headerText.indexOf('\n');
+    const QByteArray line = (end < 0 ? headerText : headerText.left(end)).trimmed();
+    const int first = line.indexOf(' ');
+    const int second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+    return second < 0 ? QByteArray() : line.mid(second + 1).trimmed();
 }
 
 QByteArray BotHttpReply::readAll()
@@ -255,33 +277,37 @@ BotHttp::~BotHttp()
 {
     // The replies first: each takes its transfer out of its pool.
     qDeleteAll(findChildren<BotHttpReply*>(QString(), Qt::FindDirectChildrenOnly));
+    for (void* easy : idle) curl_easy_cleanup(static_cast<CURL*>(easy));
 }
 
-BotHttpReply* BotHttp::get(const QUrl& url, const QByteArray& token, bool stream)
+void BotHttp::setCaFile(const QString& path)
+{
+    if (path == caFile) return;
+    caFile = path;
+    // The kept handles trust the file they were set up with.
+    for (void* easy : idle) curl_easy_cleanup(static_cast<CURL*>(easy));
+    idle.clear();
+}
+
+BotHttpReply* BotHttp::get(const QByteArray& url, const QByteArray& token, bool stream)
 {
     return start(url, token, stream, nullptr);
 }
 
-BotHttpReply* BotHttp::post(const QUrl& url, const QByteArray& token, const QByteArray& form)
+BotHttpReply* BotHttp::post(const QByteArray& url, const QByteArray& token, const QByteArray& form)
 {
     return start(url, token, false, &form);
 }
 
-BotHttpReply* BotHttp::start(const QUrl& url, const QByteArray& token, bool stream, const QByteArray* form)
+// A handle with what every transfer of its kind shares already set.
+void* BotHttp::takeHandle(bool stream)
 {
-    auto* reply = new BotHttpReply(this, url, stream);
+    if (!stream && !idle.empty()) {
+        void* easy = idle.back();
+        idle.pop_back();
+        return easy;
+    }
     CURL* easy = curl_easy_init();
-    reply->easy = easy;
-    // The token goes in this header only (curl copies it).
-    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).constData());
-    // No "Expect: 100-continue" wait before a body.
-    headers = curl_slist_append(headers, "Expect:");
-    if (form) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
-
-    const QByteArray address = url.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, reply);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -290,19 +316,10 @@ BotHttpReply* BotHttp::start(const QUrl& url, const QByteArray& token, bool stre
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.toLocal8Bit().constData());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, reply->curlError);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BotHttpCallbacks::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, reply);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &BotHttpCallbacks::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &BotHttpCallbacks::onClose);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, stream ? streams.get() : requests.get());
-    if (form) {
-        reply->form = *form;
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(reply->form.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reply->form.constData());
-    }
     if (stream) {
         // A stream holds its connection for hours: one of its own, closed after.
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
@@ -311,7 +328,36 @@ BotHttpReply* BotHttp::start(const QUrl& url, const QByteArray& token, bool stre
     } else {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, requestTimeoutMs);
     }
+    return easy;
+}
+
+BotHttpReply* BotHttp::start(const QByteArray& url, const QByteArray& token, bool stream, const QByteArray* form)
+{
+    auto* reply = new BotHttpReply(this, stream);
+    CURL* easy = static_cast<CURL*>(takeHandle(stream));
+    reply->easy = easy;
+    // The token goes in this header only (curl copies it).
+    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).constData());
+    // No "Expect: 100-continue" wait before a body.
+    headers = curl_slist_append(headers, "Expect:");
+    if (form) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
     reply->headerList = headers;
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reply);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, reply->curlError);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, reply);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, reply);
+    if (form) {
+        reply->form = *form;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(reply->form.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reply->form.constData());
+    } else {
+        // A kept handle may have posted last.
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     curl_multi_add_handle(stream ? streams->multi : requests->multi, easy);
     return reply;
 }
@@ -321,9 +367,20 @@ void BotHttp::remove(BotHttpReply* reply)
     CURL* easy = static_cast<CURL*>(reply->easy);
     reply->easy = nullptr;
     curl_multi_remove_handle(reply->stream ? streams->multi : requests->multi, easy);
-    curl_easy_cleanup(easy);
     curl_slist_free_all(static_cast<curl_slist*>(reply->headerList));
     reply->headerList = nullptr;
+    if (reply->stream || idle.size() >= idleHandlesKept) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    // Nothing of the reply stays reachable from the kept handle.
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    idle.push_back(easy);
 }
 
 void BotHttp::drive(Pool& pool, qintptr socket, int action)
@@ -360,7 +417,7 @@ void BotHttp::drive(Pool& pool, qintptr socket, int action)
         } else if (reply->statusCode >= 400) {
             error = QStringLiteral("server replied: %1 %2")
                         .arg(reply->statusCode)
-                        .arg(QString::fromUtf8(reply->reason));
+                        .arg(QString::fromUtf8(reply->reason()));
         }
         remove(reply);
         ended.append({reply, error.trimmed()});

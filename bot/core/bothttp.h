@@ -6,11 +6,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QString>
-#include <QUrl>
 
 #include <memory>
+#include <vector>
 
 class BotHttp;
 
@@ -19,7 +18,6 @@ class BotHttpReply : public QObject {
 public:
     ~BotHttpReply() override;
 
-    QUrl url() const { return address; }
     bool isStream() const { return stream; }
     bool isRunning() const { return running; }
     // The status of the last response line; 0 before one arrived.
@@ -47,18 +45,17 @@ signals:
 
 private:
     friend class BotHttp;
-    BotHttpReply(BotHttp* owner, const QUrl& url, bool stream);
+    BotHttpReply(BotHttp* owner, bool stream);
     void finish(const QString& error);
+    QByteArray reason() const;
 
     BotHttp* http;
     void* easy = nullptr;          // the transfer's curl handle while it runs
-    QUrl address;
     bool stream;
     bool running = true;
     int statusCode = 0;
-    QByteArray reason;
     QString errorText;
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray headerText;         // the last response's lines as received, its status line first
     QByteArray body;
     QByteArray spare;              // a stream's buffer handed back, emptied
     bool paused = false;           // a stream's transfer waiting for body to be read
@@ -77,12 +74,13 @@ public:
     ~BotHttp() override;
 
     // A CA bundle trusted instead of the system's (a test server's); empty: the system's.
-    void setCaFile(const QString& path) { caFile = path; }
+    void setCaFile(const QString& path);
 
     // The reply is a child of this client; the caller deletes it (later) once
-    // finished. A stream gets a fresh connection that is never reused.
-    BotHttpReply* get(const QUrl& url, const QByteArray& token, bool stream = false);
-    BotHttpReply* post(const QUrl& url, const QByteArray& token, const QByteArray& form);
+    // finished. A stream gets a fresh connection that is never reused. The
+    // address is fully encoded.
+    BotHttpReply* get(const QByteArray& url, const QByteArray& token, bool stream = false);
+    BotHttpReply* post(const QByteArray& url, const QByteArray& token, const QByteArray& form);
     // Deletes a reply the caller is done with: inside a handler of this
     // client's signals once the hand-over has returned, else later.
     void dispose(BotHttpReply* reply);
@@ -92,7 +90,8 @@ private:
     friend struct BotHttpCallbacks;
     struct Pool;
 
-    BotHttpReply* start(const QUrl& url, const QByteArray& token, bool stream, const QByteArray* form);
+    BotHttpReply* start(const QByteArray& url, const QByteArray& token, bool stream, const QByteArray* form);
+    void* takeHandle(bool stream);
     void remove(BotHttpReply* reply);
     void drive(Pool& pool, qintptr socket, int action);
     void deliver();
@@ -100,6 +99,7 @@ private:
     std::unique_ptr<Pool> requests, streams;
     QString caFile;
     QByteArray agent;
+    std::vector<void*> idle;       // short requests' curl handles, set up, between transfers
     QList<BotHttpReply*> fed;      // replies with data not yet announced
     QList<BotHttpReply*> retired;  // disposed of inside a hand-over
     int driving = 0;               // depth of hand-overs running

@@ -208,26 +208,27 @@ void LiBot::send(const Pending& request)
 
     QString base = Settings::instance ? Settings::instance->lichess_bot_base_url : QString("https://lichess.org/");
     if (!base.endsWith('/')) base += '/';
-    QUrl url(base + path, QUrl::TolerantMode);
-    if (!request.query.isEmpty()) {
-        const QStringList pieces = request.query.split('=');
-        if (pieces.size() >= 2) {
-            QString q = url.query(QUrl::FullyEncoded);
-            if (!q.isEmpty()) q += '&';
-            q += QString::fromLatin1(QUrl::toPercentEncoding(pieces[0])) + '='
-                 + QString::fromLatin1(QUrl::toPercentEncoding(pieces[1]));
-            url.setQuery(q, QUrl::StrictMode);
-        }
-    }
     // The token goes only over verified HTTPS; plain HTTP only to this machine.
-    // The path leaves scheme and host as the base address has them: judged once a base.
+    // The path leaves scheme and host as the base address has them: judged
+    // (and encoded) once a base.
     if (base != checkedBase) {
         checkedBase = base;
         const QUrl b(base, QUrl::TolerantMode);
         baseSecure = b.scheme() == QLatin1String("https") || (b.scheme() == QLatin1String("http") && loopback(b));
+        encodedBase = b.toEncoded();
+    }
+    // The path is plain ASCII by now: its ids are checked and percent-encoded.
+    QByteArray url = encodedBase + path.toLatin1();
+    if (!request.query.isEmpty()) {
+        const QStringList pieces = request.query.split('=');
+        if (pieces.size() >= 2) {
+            url += (path.contains('?') ? '&' : '?') + QUrl::toPercentEncoding(pieces[0]) + '='
+                   + QUrl::toPercentEncoding(pieces[1]);
+        }
     }
     if (!baseSecure) {
-        log_event(tr("Refused to send the token to %1: not a secure address").arg(escaped(url.toString())), "", true);
+        log_event(tr("Refused to send the token to %1: not a secure address").arg(escaped(QString::fromLatin1(url))), "",
+                  true);
         return;
     }
 
@@ -252,7 +253,7 @@ void LiBot::send(const Pending& request)
         }
         reply = http->post(url, token.toUtf8(), formEncode(items).toUtf8());
     }
-    if (networkLogged()) logNetwork(false, url.toString(), "", false, "");
+    if (networkLogged()) logNetwork(false, QUrl::fromEncoded(url).toString(), "", false, "");
 
     // The request rides with its handler: no properties set (each an event) and read back.
     connect(reply, &BotHttpReply::finished, this, [this, request](BotHttpReply* r) { replyFinished(r, request); });

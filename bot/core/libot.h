@@ -119,6 +119,7 @@ private:
     BotHttp* http = nullptr;
     QString checkedBase;           // the base address last judged, and whether the token may go there
     bool baseSecure = false;
+    QByteArray encodedBase;
     QList<Pending> held;
     qint64 pausedUntil = 0;
     QTimer* gateTimer = nullptr;

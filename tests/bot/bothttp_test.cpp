@@ -58,14 +58,14 @@ protected:
         mock->account("tok-a", "alpha", "BOT");
         base = mock->base(mock->scheme);
     }
-    QUrl url(const QString& path) const { return QUrl(base + path); }
+    QByteArray url(const QString& path) const { return QUrl(base + path).toEncoded(); }
     HttpOutcome fetch(BotHttpReply* reply)
     {
         HttpOutcome out;
         const QPointer<BotHttpReply> guard(reply);
         watchReply(reply, out);
         const bool done = waitUntil([&] { return out.done; }, 20000);
-        EXPECT_TRUE(done) << reply->url().toString().toStdString();
+        EXPECT_TRUE(done);
         // Its handlers hold this call's result.
         if (!done) delete guard.data();
         return out;
@@ -140,7 +140,7 @@ TEST_F(BotHttpTest, RequestsArriveAsSentAndEndWithTheirStatusAndBody)
     EXPECT_TRUE(sent["agent"].toString().endsWith("/0.58 beta (rc1)")) << sent["agent"].toString().toStdString();
 
     // Nothing listens: a connection error, not a status.
-    const HttpOutcome refused = fetch(http.get(QUrl("http://127.0.0.1:9/api/account"), "tok-a"));
+    const HttpOutcome refused = fetch(http.get("http://127.0.0.1:9/api/account", "tok-a"));
     EXPECT_EQ(refused.status, 0);
     EXPECT_FALSE(refused.error.isEmpty());
 }
