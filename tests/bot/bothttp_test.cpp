@@ -101,14 +101,14 @@ TEST_F(BotHttpTest, RequestsArriveAsSentAndEndWithTheirStatusAndBody)
         QByteArray token;
         int scripted;      // 0: the mock's own answer
         int status;
-        bool failed;
+        const char* error;  // the status line's words after the code
         const char* bodyPart;
     };
     const Case cases[] = {
-        {"account", "tok-a", 0, 200, false, "\"username\": \"alpha\""},
-        {"unknown token", "tok-x", 0, 401, true, "No such token"},
-        {"server error", "tok-a", 500, 500, true, "busy"},
-        {"slow down", "tok-a", 429, 429, true, "slow"},
+        {"account", "tok-a", 0, 200, "", "\"username\": \"alpha\""},
+        {"unknown token", "tok-x", 0, 401, "server replied: 401 Unauthorized", "No such token"},
+        {"server error", "tok-a", 500, 500, "server replied: 500 Internal Server Error", "busy"},
+        {"slow down", "tok-a", 429, 429, "server replied: 429 Too Many Requests", "slow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +121,7 @@ TEST_F(BotHttpTest, RequestsArriveAsSentAndEndWithTheirStatusAndBody)
         watchReply(reply, out);
         ASSERT_TRUE(waitUntil([&] { return out.done; }, 20000));
         EXPECT_EQ(out.status, c.status);
-        EXPECT_EQ(!out.error.isEmpty(), c.failed) << out.error.toStdString();
+        EXPECT_EQ(out.error.toStdString(), c.error);
         EXPECT_TRUE(out.body.contains(c.bodyPart)) << out.body.toStdString();
         EXPECT_EQ(retryAfter, c.scripted ? "7" : "");
         EXPECT_EQ(mock->requests("/api/account").last().toObject()["method"].toString(), "GET");
