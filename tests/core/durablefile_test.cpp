@@ -57,6 +57,20 @@ TEST(DurableFile, AFailureLeavesEveryFileWhereItWas)
     EXPECT_NE(::access(from.c_str(), F_OK), 0);
 }
 
+namespace {
+
+// Waits, at most ms, until a file holds a text; false when it does not.
+bool waitForText(const std::string& path, const std::string& text, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 10) {
+        if (readWholeText(path).find(text) != std::string::npos) return true;
+        ::usleep(10 * 1000);
+    }
+    return false;
+}
+
+}  // namespace
+
 // A file being built has its pages sent to the disk at most once per 4 MiB
 // it grew, not at every poke, and the bytes written stay as they were.
 TEST(DurableFile, EarlyWritebackStartsOncePerStretchAndLeavesTheBytes)
@@ -70,6 +84,11 @@ TEST(DurableFile, EarlyWritebackStartsOncePerStretchAndLeavesTheBytes)
             out << mib << std::flush;
             writeback.poke();
             writeback.poke();
+            // Past the first stretch the writes have started before the file
+            // goes on (seen in the trace): pokes the thread had not yet taken
+            // up when the file was closed start nothing, which is right, but
+            // would leave this test nothing to count.
+            if (i == 4) waitForText(std::string(child) + "/trace.log", "sync_file_range(", 20000);
         }
         EarlyWriteback missing(std::string(child) + "/missing/none.db3");
         missing.poke();
