@@ -267,7 +267,13 @@ std::shared_ptr<GameRow> DbWriter::takeRow()
 
 void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
 {
-    GameRow& row = *shared;
+    empty(*shared);
+    std::lock_guard<std::mutex> lock(spareMutex);
+    if (spareRows.size() < kMaxSpareRows) spareRows.push_back(shared);
+}
+
+void DbWriter::empty(GameRow& row)
+{
     row.id = 0;
     row.idColumn = -1;
     for (GameName& n : row.names) {
@@ -286,8 +292,6 @@ void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
     row.comments.clear();
     if (row.commentText.capacity() > kMaxKeptBytes) std::string().swap(row.commentText);
     else row.commentText.clear();
-    std::lock_guard<std::mutex> lock(spareMutex);
-    if (spareRows.size() < kMaxSpareRows) spareRows.push_back(shared);
 }
 
 void DbWriter::addColumn(const QString& column)
@@ -588,8 +592,23 @@ bool DbWriter::flushPending()
     }
     pendingGames.clear();
     pendingComments.clear();
-    for (const auto& held : heldRows)
-        if (held.use_count() == 1) recycle(held);
+    // Emptied here and handed back under one lock: a lock a row was the
+    // writer's and the workers' most contended line, the more so the faster
+    // they make their rows.
+    size_t kept = 0;
+    for (auto& held : heldRows) {
+        if (held.use_count() != 1) continue;
+        empty(*held);
+        heldRows[kept++] = std::move(held);
+    }
+    heldRows.resize(kept);
+    {
+        std::lock_guard<std::mutex> lock(spareMutex);
+        for (auto& held : heldRows) {
+            if (spareRows.size() >= kMaxSpareRows) break;
+            spareRows.push_back(std::move(held));
+        }
+    }
     heldRows.clear();
     return ok;
 }

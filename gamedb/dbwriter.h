@@ -182,6 +182,8 @@ private:
     int64_t nameId(NameTable table, const GameName& name);
     // Empties a stored row and keeps it for takeRow.
     void recycle(const std::shared_ptr<GameRow>& row);
+    // Its values and names cleared, their buffers kept (up to a size).
+    static void empty(GameRow& row);
     void writeName(NameTable table, int64_t id, const std::string& name, int elo);
     // Stores the games and comments written since the last flush.
     bool flushPending();

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "common/filesizelimit.h"
+#include "gamedb/exporter.h"
 #include "gamedbtest.h"
 
 using namespace gamedbtest;
@@ -608,4 +609,63 @@ TEST(Builder, GameIdsFollowTheFileWhateverTheWorkers)
         if (first.isEmpty()) first = all;
         else EXPECT_TRUE(all == first) << label << " differs from one worker's build";
     }
+}
+
+// The window's build, moves as text into memory, takes its heap ahead of the
+// build and has it faulted in by a helper while the writer fills it: what it
+// stores, saved to a file, is what the same build into a file stores, rows
+// reused game after game included (some games with tags, Elo and longer
+// moves, others bare).
+TEST(Builder, InMemoryBuildStoresWhatAFileBuildStores)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 1; i <= 4000; ++i) {
+        if (i % 3 == 0) {
+            text += game("[Event \"Bare\"]\n[White \"X\"]\n[Black \"Y\"]\n[Result \"*\"]", "1. d4 d5 *");
+            continue;
+        }
+        text += game("[Event \"E" + std::to_string(i % 13) + "\"]\n[Site \"S" + std::to_string(i % 5) +
+                         "\"]\n[Round \"" + std::to_string(i) + "\"]\n[White \"P" + std::to_string(i % 211) +
+                         "\"]\n[Black \"Q" + std::to_string(i % 7) + "\"]\n[WhiteElo \"" + std::to_string(1000 + i) +
+                         "\"]\n[ECO \"C88\"]\n[Result \"1-0\"]",
+                     "1. e4 {a" + std::to_string(i) + "} e5 2. Nf3 Nc6 3. Bb5 {pin} a6 4. Ba4 Nf6 5. O-O Be7 1-0");
+    }
+    const std::string pgn = dir.file("in.pgn");
+    writeFile(pgn, text);
+    const QString textMoves = "flag:" + QString::number(kelbo::opt_moves);
+    auto dump = [&shell](const std::string& db) {
+        return sqlite3Shell(shell, db,
+                            "SELECT g.ID, g.Round, e.Name, s.Name, w.Name, b.Name, ifnull(g.WhiteElo, '-'), "
+                            "ifnull(g.ECO, '-'), g.PlyCount, g.Moves FROM Games g JOIN Events e ON e.ID = g.EventID "
+                            "JOIN Sites s ON s.ID = g.SiteID JOIN Players w ON w.ID = g.WhiteID "
+                            "JOIN Players b ON b.ID = g.BlackID ORDER BY g.ID;"
+                            "SELECT 'P', ID, Name, ifnull(Elo, '-') FROM Players ORDER BY ID;"
+                            "SELECT 'I', Name, Value FROM Info ORDER BY Name;");
+    };
+    const std::string file = dir.file("file.kelbo.db3");
+    {
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(file), textMoves, 4);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+    }
+    const std::string saved = dir.file("memory.kelbo.db3");
+    {
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, "file::memory:", textMoves, 4);
+        ASSERT_TRUE(b.errors.isEmpty()) << b.errors.join("\n").toStdString();
+        ASSERT_TRUE(b.mDb.isOpen());
+        ASSERT_EQ(kelbo::Exporter::backupDb(b.mDb, QString::fromStdString(saved)), 0);
+    }
+    EXPECT_EQ(sqlite3Shell(shell, saved, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqlite3Shell(shell, saved, "SELECT count(*) FROM Games"), "4000");
+    EXPECT_EQ(sqlite3Shell(shell, saved, "SELECT count(*) FROM Games g JOIN Events e ON e.ID = g.EventID WHERE "
+                                         "e.Name = 'Bare' AND (g.Round IS NOT NULL OR g.WhiteElo IS NOT NULL OR "
+                                         "g.ECO IS NOT NULL OR g.SiteID != 1)"),
+              "0");
+    const QString all = dump(saved);
+    EXPECT_TRUE(all.contains("\n3998|3998|E7|S3|P200|Q1|4998|C88|0|1. e4 {a3998} e5 2. Nf3") && all.contains("\nP|"))
+        << all.left(400).toStdString();
+    EXPECT_TRUE(all == dump(file)) << "the build into memory differs from the one into a file";
 }
