@@ -611,11 +611,10 @@ TEST(Builder, GameIdsFollowTheFileWhateverTheWorkers)
     }
 }
 
-// The window's build, moves as text into memory, takes its heap ahead of the
-// build and has it faulted in by a helper while the writer fills it: what it
-// stores, saved to a file, is what the same build into a file stores, rows
-// reused game after game included (some games with tags, Elo and longer
-// moves, others bare).
+// The window's build, moves as text into memory: what it stores, saved to a
+// file, is what the same build into a file stores, with the writer's rows
+// emptied and handed back to the workers game after game (some games with
+// tags, Elo and longer moves, others bare, so a reused row must lose them).
 TEST(Builder, InMemoryBuildStoresWhatAFileBuildStores)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
