@@ -54,12 +54,18 @@ cat >"$plain" <<'EOF2'
 1. d4 d5 2. c4 *
 EOF2
 
-# Types a path into the file dialog that is up and accepts it.
+# Types a path into the file dialog that is up and accepts it: the dialog
+# is given the focus first and its name field's text (a suggested name) is
+# replaced, so that on a busy machine no key goes elsewhere.
 pick_file() {
   wait_for 20 has_dialog || fail "no file dialog for $1"
+  local dlg
+  dlg=$(dialog_id)
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
   sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 10 "$1"
-  xdotool key Return
+  xdotool key --clearmodifiers Return
 }
 question_up() { has_dialog; }
 
@@ -102,7 +108,7 @@ sleep 1
 focus_main
 xdotool key --clearmodifiers ctrl+s
 pick_file "$work/club.pgn"
-wait_for 10 test -s "$work/club.pgn" || fail "no save of the club game"
+wait_for 20 test -s "$work/club.pgn" || { shot no-club-save; fail "no save of the club game"; }
 grep -q '\[White "Ann"\]' "$work/club.pgn" || fail "Discard did not open the game: $(cat "$work/club.pgn")"
 
 # The engine game of another program (chess960) opens in a tab of its own.
@@ -117,7 +123,7 @@ shot opened
 focus_main
 xdotool key --clearmodifiers ctrl+s
 pick_file "$work/a.pgn"
-wait_for 10 test -s "$work/a.pgn" || fail "no first save"
+wait_for 20 test -s "$work/a.pgn" || { shot no-first-save; fail "no first save"; }
 focus_main
 xdotool key --clearmodifiers ctrl+o
 pick_file "$work/a.pgn"
@@ -126,7 +132,7 @@ no_dialog || { shot unexpected; fail "a question over a game just saved"; }
 focus_main
 xdotool key --clearmodifiers ctrl+s
 pick_file "$work/b.pgn"
-wait_for 10 test -s "$work/b.pgn" || fail "no second save"
+wait_for 20 test -s "$work/b.pgn" || { shot no-second-save; fail "no second save"; }
 cmp -s "$work/a.pgn" "$work/b.pgn" || fail "the second save differs: $(diff "$work/a.pgn" "$work/b.pgn")"
 [ "$(grep '^\[' "$work/a.pgn")" = "$(grep '^\[' "$input")" ] || fail "the header changed: $(diff <(grep '^\[' "$input") <(grep '^\[' "$work/a.pgn"))"
 for comment in "{+0.13/12 0.29s}" "{+M1/51 0.003s, Black mates}" '$1'; do
