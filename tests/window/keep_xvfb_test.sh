@@ -68,6 +68,15 @@ pick_file() {
   xdotool key --clearmodifiers Return
 }
 question_up() { has_dialog; }
+# Keys to the question that is up, once it has the focus (on a busy machine
+# it may not have it yet when it shows).
+answer() {
+  local dlg
+  dlg=$(dialog_id)
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --clearmodifiers "$@"
+}
 
 start_program "$program"
 wait_main_window
@@ -92,8 +101,8 @@ xdotool key --clearmodifiers ctrl+o
 pick_file "$plain"
 wait_for 10 question_up || { shot no-question; fail "no question before the game was replaced"; }
 shot question
-xdotool key Escape
-wait_for 10 no_dialog || fail "the question stays"
+answer Escape
+wait_for 20 no_dialog || fail "the question stays"
 sleep 1
 
 # Again, and Discard: the file comes in.
@@ -102,8 +111,8 @@ xdotool key --clearmodifiers ctrl+o
 pick_file "$plain"
 # (asked again: Cancel had kept the game with its unsaved move)
 wait_for 10 question_up || fail "no question the second time"
-xdotool key shift+Tab space
-wait_for 10 no_dialog || fail "the question stays after Discard"
+answer shift+Tab space
+wait_for 20 no_dialog || fail "the question stays after Discard"
 sleep 1
 focus_main
 xdotool key --clearmodifiers ctrl+s
@@ -188,14 +197,14 @@ xdotool key --clearmodifiers ctrl+o
 pick_file "$plain"
 wait_for 10 question_up || { shot no-engine-question; fail "no question over the engine game"; }
 shot engine-question
-xdotool key Escape
-wait_for 10 no_dialog || fail "the question over the engine game stays"
+answer Escape
+wait_for 20 no_dialog || fail "the question over the engine game stays"
 
 focus_main
 xdotool key --clearmodifiers ctrl+q
 wait_for 10 question_up || { shot no-quit-question; fail "Ctrl+Q over the engine game asked nothing"; }
 shot quit-question
-xdotool key shift+Tab space
+answer shift+Tab space
 code=0
 wait_for 30 bash -c "! kill -0 $pid 2>/dev/null" || { shot quit; fail "the program did not end"; }
 wait "$pid" || code=$?
