@@ -54,26 +54,10 @@ cat >"$plain" <<'EOF2'
 1. d4 d5 2. c4 *
 EOF2
 
-# Types a path into the file dialog that is up and accepts it: the dialog
-# is given the focus first and its name field's text (a suggested name) is
-# replaced, so that on a busy machine no key goes elsewhere.
-pick_file() {
-  wait_for 20 has_dialog || fail "no file dialog for $1"
-  local dlg
-  dlg=$(dialog_id)
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-  sleep 0.5
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 10 "$1"
-  xdotool key --clearmodifiers Return
-}
 question_up() { has_dialog; }
-# Keys to the question that is up, once it has the focus (on a busy machine
-# it may not have it yet when it shows).
+# Keys to the question that is up, once it has the focus.
 answer() {
-  local dlg
-  dlg=$(dialog_id)
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  focus_dialog
   sleep 0.3
   xdotool key --clearmodifiers "$@"
 }
@@ -98,7 +82,7 @@ wait_for 10 grep -Eq "1\. ?e4" "$autogame" || fail "the move was not made"
 # File > Open of a game of chess over it: the question comes; Cancel keeps the game.
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$plain"
+type_path_in_dialog "$plain"
 wait_for 10 question_up || { shot no-question; fail "no question before the game was replaced"; }
 shot question
 answer Escape
@@ -108,7 +92,7 @@ sleep 1
 # Again, and Discard: the file comes in.
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$plain"
+type_path_in_dialog "$plain"
 # (asked again: Cancel had kept the game with its unsaved move)
 wait_for 10 question_up || fail "no question the second time"
 answer shift+Tab space
@@ -116,14 +100,14 @@ wait_for 20 no_dialog || fail "the question stays after Discard"
 sleep 1
 focus_main
 xdotool key --clearmodifiers ctrl+s
-pick_file "$work/club.pgn"
+type_path_in_dialog "$work/club.pgn"
 wait_for 20 test -s "$work/club.pgn" || { shot no-club-save; fail "no save of the club game"; }
 grep -q '\[White "Ann"\]' "$work/club.pgn" || fail "Discard did not open the game: $(cat "$work/club.pgn")"
 
 # The engine game of another program (chess960) opens in a tab of its own.
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$input"
+type_path_in_dialog "$input"
 sleep 2
 no_dialog || { shot unexpected-open; fail "a question over a game just opened"; }
 shot opened
@@ -131,16 +115,16 @@ shot opened
 # Saved, opened from that file, saved again.
 focus_main
 xdotool key --clearmodifiers ctrl+s
-pick_file "$work/a.pgn"
+type_path_in_dialog "$work/a.pgn"
 wait_for 20 test -s "$work/a.pgn" || { shot no-first-save; fail "no first save"; }
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$work/a.pgn"
+type_path_in_dialog "$work/a.pgn"
 sleep 1
 no_dialog || { shot unexpected; fail "a question over a game just saved"; }
 focus_main
 xdotool key --clearmodifiers ctrl+s
-pick_file "$work/b.pgn"
+type_path_in_dialog "$work/b.pgn"
 wait_for 20 test -s "$work/b.pgn" || { shot no-second-save; fail "no second save"; }
 cmp -s "$work/a.pgn" "$work/b.pgn" || fail "the second save differs: $(diff "$work/a.pgn" "$work/b.pgn")"
 [ "$(grep '^\[' "$work/a.pgn")" = "$(grep '^\[' "$input")" ] || fail "the header changed: $(diff <(grep '^\[' "$input") <(grep '^\[' "$work/a.pgn"))"
@@ -161,7 +145,7 @@ for _ in $(seq 1 12); do xdotool key Down; sleep 0.1; done
 shot menu-at
 xdotool key Return
 db=$work/games.kelbo.db3
-pick_file "$db"
+type_path_in_dialog "$db"
 wait_for 30 test -s "$db" || fail "no database written"
 sleep 1
 shot database
@@ -194,7 +178,7 @@ wait_for 90 moved || fail "Stockfish made no move: $(cat "$autogame" 2>/dev/null
 sleep 0.5
 focus_main
 xdotool key --clearmodifiers ctrl+o
-pick_file "$plain"
+type_path_in_dialog "$plain"
 wait_for 10 question_up || { shot no-engine-question; fail "no question over the engine game"; }
 shot engine-question
 answer Escape

@@ -93,20 +93,33 @@ discard_if_asked() {
   if wait_for 3 has_dialog; then xdotool key shift+Tab space; fi
 }
 
+# The dialog that is up gets the focus: on a busy machine it may not have it
+# yet when it shows, and keys would go elsewhere.
+focus_dialog() {
+  local dlg
+  dlg=$(dialog_id)
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+}
+
+# Types a path into the file dialog that is up and accepts it.
+type_path_in_dialog() {
+  local path=$1
+  wait_for 20 has_dialog || fail "no file dialog for $path"
+  focus_dialog
+  sleep 0.5
+  # The file name field has the focus; replace what it holds (a suggested name).
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$path"
+  xdotool key --clearmodifiers Return
+}
+
 # Types a path into the file dialog that the key combination opens.
 file_dialog() {
   local keys=$1 path=$2
   focus_main
   xdotool key --clearmodifiers "$keys"
   wait_for 20 has_dialog || fail "no file dialog after $keys"
-  local dlg
-  dlg=$(dialog_id)
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
-  sleep 0.5
-  # The file name field has the focus; replace what it holds.
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 5 "$path"
-  xdotool key --clearmodifiers Return
+  type_path_in_dialog "$path"
   wait_for 20 no_dialog || fail "the file dialog stays open for $path"
 }
 
