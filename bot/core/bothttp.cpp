@@ -338,9 +338,9 @@ BotHttpReply* BotHttp::start(const QByteArray& url, const QByteArray& token, boo
     reply->easy = easy;
     // The token goes in this header only (curl copies it).
     curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).constData());
-    // No "Expect: 100-continue" wait before a body.
+    // No "Expect: 100-continue" wait before a body.  A form goes as curl's
+    // own "application/x-www-form-urlencoded" body, which is what the API reads.
     headers = curl_slist_append(headers, "Expect:");
-    if (form) headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded");
     reply->headerList = headers;
 
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());

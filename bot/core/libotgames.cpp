@@ -440,8 +440,10 @@ void LiBot::onEngineMove(const Game* constGame, const MoveFull& move)
     const Player* player = game->getPlayer(moved);
     if (!player || player->getType() == PlayerType::human) return;
     const QString moveText = QString::fromStdString(game->getBoard()->toString_coordinate(move));
+    // The chat line shows the score and the engine's own PV text: its moves
+    // need not be read on a board here, on the engine's thread, each move.
     EngineScore score;
-    if (auto* comp = dynamic_cast<const CompPlayer*>(player)) score = comp->getEngineScore(0, -1);
+    if (auto* comp = dynamic_cast<const CompPlayer*>(player)) score = comp->getEngineScoreAsSent(0, -1);
     const std::shared_ptr<LiBotHandle> h = handle;
     checkAutoDrawResign(game, [h, gameId, moveText, score](Result result) {
         std::lock_guard<std::recursive_mutex> guard(h->mutex);

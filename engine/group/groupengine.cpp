@@ -142,6 +142,12 @@ EngineScore GroupEngine::getEngineScore(int index, int engineId) const
     return member ? member->getEngineScore(index, engineId) : EngineScore();
 }
 
+EngineScore GroupEngine::getEngineScoreAsSent(int index, int engineId) const
+{
+    auto member = memberScores(engineId);
+    return member ? member->getEngineScoreAsSent(index, engineId) : EngineScore();
+}
+
 bool GroupEngine::getNewestScore(int& score, bool& mating, int engineId) const
 {
     auto member = memberScores(engineId);

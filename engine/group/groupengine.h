@@ -67,6 +67,7 @@ public:
     size_t getEngineScoreListSize(int engineId = 0) const override;
     std::vector<EngineScore> getEngineScoreList(int engineId = 0) const override;
     EngineScore getEngineScore(int index, int engineId = 0) const override;
+    EngineScore getEngineScoreAsSent(int index, int engineId = 0) const override;
     bool getNewestScore(int& score, bool& mating, int engineId = 0) const override;
     size_t getLcStatsListSize(int engineId = 0) const override;
     std::vector<LcStats> getLcStatsList(int engineId = 0) const override;

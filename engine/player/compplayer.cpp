@@ -288,6 +288,13 @@ EngineScore CompPlayer::getEngineScore(int index, int) const
     return line;
 }
 
+EngineScore CompPlayer::getEngineScoreAsSent(int index, int) const
+{
+    std::lock_guard<std::mutex> guard(scoreMutex);
+    if (index < 0 || static_cast<size_t>(index) >= evalRecord.scoreList.size()) return EngineScore();
+    return evalRecord.scoreList[index];
+}
+
 bool CompPlayer::getNewestScore(int& score, bool& mating, int) const
 {
     std::lock_guard<std::mutex> guard(scoreMutex);

@@ -86,6 +86,9 @@ public:
     virtual size_t getEngineScoreListSize(int engineId = 0) const;
     virtual std::vector<EngineScore> getEngineScoreList(int engineId = 0) const;
     virtual EngineScore getEngineScore(int index, int engineId = 0) const;
+    // The line as the engine sent it: its moves stay text (pvText) and are
+    // not read on a board, for readers that only show the score or the text.
+    virtual EngineScore getEngineScoreAsSent(int index, int engineId = 0) const;
     // The newest line's score and mate flag, without reading any line's
     // moves or copying a line: for tools that only count scores.  False
     // without a line or when it has no score.

@@ -412,7 +412,8 @@ TEST_F(BotGame, TheTablebaseProbeDecidesTheDrawOfferAndTheResignation)
 // score against a mock opponent that shuffles its own: a draw is offered
 // once, from ply 100 on; a lost score resigns after the move; the engine's
 // answers, which come before the opponent's move is looked at again, never
-// count as the local game being out of step.
+// count as the local game being out of step.  With the chat on, each move is
+// followed by a line with the engine's score and its PV as the engine sent it.
 TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
 {
     settings->lichess_bot_concurrency = 8;
@@ -423,11 +424,13 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         int plies;
         int offerAt;    // the bot's move (counted from 1) carrying the offer; 0 none
         int resignAfter;  // moves posted before the resignation; 0 none
+        bool chat;
     } cases[] = {
-        {"sdraw", 0, true, false, 130, 51, 0},
-        {"swide", 30, true, false, 130, 0, 0},
-        {"slost", -700, false, true, 30, 0, 4},
-        {"soff", -700, false, false, 30, 0, 0},
+        {"sdraw", 0, true, false, 130, 51, 0, false},
+        {"swide", 30, true, false, 130, 0, 0, false},
+        {"slost", -700, false, true, 30, 0, 4, false},
+        {"soff", -700, false, false, 30, 0, 0, false},
+        {"schat", 40, false, false, 12, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -444,6 +447,7 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         bot->engineName = QString::fromStdString(engine);
         settings->lichess_bot_draw_mode = c.drawMode;
         settings->lichess_bot_resign_mode = c.resignMode;
+        bot->chatMode = libotMng.infoMode = libotMng.pvMode = c.chat;
         lines.clear();
         const QString id = c.id;
         mock->game({{"id", id}, {"auto", true}, {"plies", c.plies}, {"end", QJsonObject{{"status", "draw"}}},
@@ -453,16 +457,29 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         const QString game = QString("/api/bot/game/%1/").arg(id);
         ASSERT_TRUE(waitUntil([&] { return int(serverMoves(id).size()) >= c.plies; }, 120000))
             << serverMoves(id).size() << " plies: " << lines.join(" | ").toStdString();
-        QStringList offers;
+        if (c.chat) ASSERT_TRUE(waitUntil([&] { return mock->requests(game + "chat").size() >= c.plies / 2; }, 20000));
+        QStringList offers, movesPosted, chatTexts;
         int posted = 0, resignedAfter = 0;
         for (const QJsonValue v : mock->log()) {
             const QString p = v.toObject()["path"].toString();
             if (p.startsWith(game + "move/")) {
                 posted++;
+                movesPosted << p.mid(p.lastIndexOf('/') + 1).section('?', 0, 0);
                 if (p.contains("offeringDraw=true")) offers << QString::number(posted);
             } else if (p.startsWith(game + "resign") && !resignedAfter) {
                 resignedAfter = posted;
+            } else if (p.startsWith(game + "chat")) {
+                for (const QJsonValue field : v.toObject()["form"].toArray()) {
+                    if (field.toArray()[0].toString() == "text") chatTexts << field.toArray()[1].toString();
+                }
             }
+        }
+        if (c.chat) {
+            QStringList expected;
+            for (const QString& m : movesPosted) expected << "info: +0.4/1 0s 1 pv: " + m;
+            EXPECT_EQ(chatTexts.mid(0, expected.size()).join(" | ").toStdString(), expected.join(" | ").toStdString());
+        } else {
+            EXPECT_TRUE(chatTexts.isEmpty());
         }
         EXPECT_EQ(offers, c.offerAt ? QStringList{QString::number(c.offerAt)} : QStringList{});
         // The move and the resignation leave in that order but on two
@@ -483,4 +500,5 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
         ASSERT_TRUE(waitUntil([&] { return !record(id) || ended(id); }, 30000));
     }
+    bot->chatMode = libotMng.infoMode = libotMng.pvMode = false;
 }

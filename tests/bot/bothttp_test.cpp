@@ -93,6 +93,7 @@ TEST_F(BotHttpTest, RequestsArriveAsSentAndEndWithTheirStatusAndBody)
     const QJsonObject entry = mock->requests("/api/bot/game/g1/chat").last().toObject();
     EXPECT_EQ(entry["method"].toString(), "POST");
     EXPECT_EQ(entry["auth"].toString(), "Bearer tok-a");
+    EXPECT_EQ(entry["type"].toString(), "application/x-www-form-urlencoded");
     EXPECT_EQ(QJsonDocument(entry["form"].toArray()).toJson(QJsonDocument::Compact),
               R"([["room","player"],["text","a+b c"],["a","1"]])");
 

@@ -78,7 +78,7 @@ class Handler(BaseHTTPRequestHandler):
         entry = {"method": self.command, "path": self.path, "auth": self.headers.get("Authorization", ""),
                  "form": parse_qsl(body, keep_blank_values=True) if body else [], "body": body,
                  "time": time.time(), "port": self.client_address[1],
-                 "agent": self.headers.get("User-Agent", "")}
+                 "agent": self.headers.get("User-Agent", ""), "type": self.headers.get("Content-Type", "")}
         with LOCK:
             STATE["log"].append(entry)
 
