@@ -297,6 +297,14 @@ void DbTableWorker::openConnection()
         // file unasked: ATTACH runs only in a statement the user let it.
         kelbo::KeyGuard::setDefensive(h, true);
         sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+        // Sorts and temporary tables in files, as SQLite keeps them by
+        // default: in memory a sort allocates every row apart, and a million
+        // rows let go at once (a statement replaced, a window reopened) left
+        // a million blocks for the thread sharing their heap to merge next,
+        // 80-220 ms of a build or of the window's painting. A file's sort
+        // holds its rows in a few large buffers. An encrypted database's
+        // rows never go to a file in clear.
+        if (key.isEmpty()) sqlite3_exec(h, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
     }
     setHandle(h);
 }

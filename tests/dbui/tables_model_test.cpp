@@ -2,6 +2,7 @@
 // sqlite3 and sqlcipher shells.
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "common/guiapp.h"
 #include "common/testdata.h"
@@ -427,6 +432,77 @@ TEST_F(TablesSmallDb, CachedRowsLetGoDuringAnOpenGoWhenTheOpenIsDone)
     EXPECT_FALSE(shared.isDetached());
     hold.reset();
     EXPECT_TRUE(waitUntil([&] { return shared.isDetached(); }, 10000));
+}
+
+// Rows made by the statement itself, sorted: `rows` of them, each of `width`
+// characters after its number.
+QString generatedSort(int rows, int width)
+{
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + QString::number(rows) +
+           ") SELECT i, printf('%0" + QString::number(width) + "d', i % 1000) AS k FROM n ORDER BY k, i DESC";
+}
+
+// The links of the process's open files that are SQLite's temporary files.
+QStringList openTemporaryFiles()
+{
+    QStringList found;
+    const QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.contains("etilqs_")) found << target;
+    }
+    return found;
+}
+
+#ifdef __GLIBC__
+// A sorted statement of many short rows, replaced, is let go of in a few
+// blocks. Sorted in memory it held every row apart, and their frees waited
+// in the heap's fast lists until a thread sharing the heap asked for a large
+// block and merged them all in one go: with a million rows, a stall of
+// 80-220 ms of the window's painting or of a build's thread.
+TEST_F(TablesSmallDb, ASortOfManyRowsIsLetGoInFewBlocks)
+{
+    constexpr int rows = 200000;
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    const long before = long(mallinfo2().smblks);
+    t.model->showStatement(generatedSort(rows, 3));
+    ASSERT_TRUE(t.shown(first));
+    // Sorted all the same: the rows of the least key, the last first.
+    EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), "000");
+    EXPECT_EQ(t.model->data(t.model->index(0, 0)).toInt(), rows);
+    EXPECT_EQ(t.model->data(t.model->index(1, 0)).toInt(), rows - 1000);
+    t.model->clear();
+    ASSERT_TRUE(waitUntil([&] { return !t.model->isBusy(); }));
+    EXPECT_LT(long(mallinfo2().smblks) - before, rows / 20);
+}
+#endif
+
+// An encrypted database's sorted rows never go to a temporary file in
+// clear, however large the sort; a plain one's large sort goes to one.
+TEST_F(TablesSmallDb, OnlyAPlainDatabasesSortGoesToATemporaryFile)
+{
+    const QString keyed = QString::fromStdString(dir.file("keyed.kelbo.db3"));
+    ASSERT_TRUE(tablestest::makeGamesDb(keyed, 20, "s3cret", 5, 2));
+    struct Case {
+        QString path;
+        QString key;
+        bool inFile;
+    };
+    for (const Case& c : {Case{path, QString(), true}, Case{keyed, "s3cret", false}}) {
+        ASSERT_TRUE(openTemporaryFiles().isEmpty());
+        {
+            TablesModelDb t(c.path, c.key);
+            QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+            // Some 6 MB to sort: beyond what a sort keeps in memory before
+            // it writes to a file.
+            t.model->showStatement(generatedSort(60000, 100));
+            ASSERT_TRUE(t.shown(first));
+            EXPECT_EQ(t.model->data(t.model->index(0, 0)).toInt(), 60000);
+            EXPECT_EQ(!openTemporaryFiles().isEmpty(), c.inFile) << "key: " << c.key.toStdString();
+        }
+        EXPECT_TRUE(openTemporaryFiles().isEmpty());
+    }
 }
 
 // What the gate keeps is freed on a thread of its own, never on the one that
