@@ -95,22 +95,28 @@ discard_if_asked() {
 
 # The dialog that is up gets the focus: on a busy machine it may not have it
 # yet when it shows, and keys would go elsewhere.
+# None may be up (one just closed, the next not yet shown): then nothing.
 focus_dialog() {
   local dlg
-  dlg=$(dialog_id)
+  dlg=$(dialog_id) || return 0
   xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
 }
+# Whether the window $1 is no longer shown.
+window_gone() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }
 
-# Types a path into the file dialog that is up and accepts it.
+# Types a path into the file dialog that is up and accepts it; returns once
+# the dialog is gone, so that a question it leads to is not taken for it.
 type_path_in_dialog() {
-  local path=$1
+  local path=$1 dlg
   wait_for 20 has_dialog || fail "no file dialog for $path"
-  focus_dialog
+  dlg=$(dialog_id) || fail "no file dialog for $path"
+  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
   sleep 0.5
   # The file name field has the focus; replace what it holds (a suggested name).
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$path"
   xdotool key --clearmodifiers Return
+  wait_for 20 window_gone "$dlg" || fail "the file dialog stays open for $path"
 }
 
 # Types a path into the file dialog that the key combination opens.
