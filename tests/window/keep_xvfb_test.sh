@@ -152,7 +152,7 @@ shot database
 # The notice waits for nobody; it is closed as a person would, on its OK.
 if has_dialog; then
   note=$(dialog_id)
-  xdotool windowactivate --sync "$note" 2>/dev/null || xdotool windowfocus --sync "$note" 2>/dev/null || true
+  focus_window "$note"
   xdotool key Return
 fi
 wait_for 10 no_dialog || { shot notice; fail "the database notice stays"; }
@@ -167,7 +167,7 @@ setup_shown() { xdotool search --onlyvisible --name '^Game setup$' >/dev/null 2>
 wait_for 20 setup_shown || fail "Ctrl+/ opened no Game setup dialog"
 sleep 1
 dialog=$(xdotool search --onlyvisible --name '^Game setup$' | head -n1)
-xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" || true
+focus_window "$dialog"
 xdotool key --clearmodifiers Down
 sleep 0.3
 xdotool key --clearmodifiers Return

@@ -63,7 +63,14 @@ on_screen() {
 has_window() { [ -n "$(window_id)" ]; }
 has_dialog() { dialog_id >/dev/null; }
 no_dialog() { ! dialog_id >/dev/null; }
-focus_main() { xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" 2>/dev/null || true; }
+focus_window() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true; }
+focus_main() { focus_window "$wid"; }
+# Whether the window $1 is no longer shown.
+window_gone() {
+  local ids
+  ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) || true
+  ! grep -qx "$1" <<<"$ids"
+}
 
 wait_main_window() {
   if ! wait_for 60 has_window; then
@@ -94,15 +101,13 @@ discard_if_asked() {
 }
 
 # The dialog that is up gets the focus: on a busy machine it may not have it
-# yet when it shows, and keys would go elsewhere.
-# None may be up (one just closed, the next not yet shown): then nothing.
+# yet when it shows, and keys would go elsewhere.  None may be up (one just
+# closed, the next not yet shown): then nothing.
 focus_dialog() {
   local dlg
   dlg=$(dialog_id) || return 0
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  focus_window "$dlg"
 }
-# Whether the window $1 is no longer shown.
-window_gone() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1"; }
 
 # Types a path into the file dialog that is up and accepts it; returns once
 # the dialog is gone, so that a question it leads to is not taken for it.
@@ -110,7 +115,7 @@ type_path_in_dialog() {
   local path=$1 dlg
   wait_for 20 has_dialog || fail "no file dialog for $path"
   dlg=$(dialog_id) || fail "no file dialog for $path"
-  xdotool windowactivate --sync "$dlg" 2>/dev/null || xdotool windowfocus --sync "$dlg" 2>/dev/null || true
+  focus_window "$dlg"
   sleep 0.5
   # The file name field has the focus; replace what it holds (a suggested name).
   xdotool key --clearmodifiers ctrl+a
