@@ -219,37 +219,6 @@ double shellMs(const std::string& shell, const QString& db, const QString& sql)
     return msSince(start);
 }
 
-// The GUI thread's longest time between two turns of its event loop while
-// a step works, as a 1 ms timer sees it, the step's own call included.
-class GapProbe {
-public:
-    GapProbe()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this]() { tick(); });
-        clock.start();
-        timer.start(1);
-    }
-    void stop()
-    {
-        tick();
-        timer.stop();
-    }
-    double longest() const { return longestMs; }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock.nsecsElapsed();
-        longestMs = std::max(longestMs, (now - last) / 1e6);
-        last = now;
-    }
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    double longestMs = 0;
-};
-
 class BenchServices : public NullWindowServices {
 public:
     BenchServices() { instance = this; }
@@ -453,12 +422,15 @@ int run(const std::vector<std::string>& args)
                                             [&opened](bool on) { opened = opened || on; });
             const auto from = Clock::now();
             const double cpu = cpuSeconds();
-            GapProbe gaps;
+            // The GUI thread's longest stall in the open, the reload's own call
+            // included, as a 1 ms timer sees it.
+            qvgbench::LatencyProbe gaps(1);
+            gaps.startWhole();
             viewer->reload(pgn, true);
             runUntil([&]() { return opened; }, 3600000);
             const double seconds = msSince(from) / 1000;
             gaps.stop();
-            qvgbench::report(key + "_gui_max_gap_ms", gaps.longest());
+            qvgbench::report(key + "_gui_max_gap_ms", gaps.maxGap());
             qvgbench::report(key + "_cpu_seconds", cpuSeconds() - cpu);
             QObject::disconnect(c);
             const int count = viewer->dbWidget()->mainTab()->gameCnt;
