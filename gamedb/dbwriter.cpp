@@ -243,6 +243,12 @@ bool DbWriter::finish()
 
 void DbWriter::addGame(uint64_t order, std::shared_ptr<GameRow> row)
 {
+    // Summed here, on the worker that has just filled the row.
+    if (row) {
+        int64_t bytes = 0;
+        for (const WriteValue& v : row->values) bytes += static_cast<int64_t>(v.bytes.size()) + 9;
+        row->valueBytes = bytes;
+    }
     enqueue(Op{nullptr, std::move(row), order}, false);
 }
 
@@ -254,20 +260,23 @@ void DbWriter::skipGame(uint64_t order, std::shared_ptr<GameRow> row)
 
 std::shared_ptr<GameRow> DbWriter::takeRow()
 {
+    std::shared_ptr<GameRow> row;
     {
         std::lock_guard<std::mutex> lock(spareMutex);
         if (!spareRows.empty()) {
-            std::shared_ptr<GameRow> row = std::move(spareRows.back());
+            row = std::move(spareRows.back());
             spareRows.pop_back();
-            return row;
         }
     }
-    return std::make_shared<GameRow>();
+    if (!row) return std::make_shared<GameRow>();
+    // Emptied by the worker that fills it next, not by the one writer: the
+    // worker's cache is where the row's lines are going anyway.
+    empty(*row);
+    return row;
 }
 
 void DbWriter::recycle(const std::shared_ptr<GameRow>& shared)
 {
-    empty(*shared);
     std::lock_guard<std::mutex> lock(spareMutex);
     if (spareRows.size() < kMaxSpareRows) spareRows.push_back(shared);
 }
@@ -501,7 +510,7 @@ void DbWriter::place(uint64_t order, std::shared_ptr<GameRow>&& row)
 {
     if (order < nextOrder) {
         // Its place was given up at a sync: late, but not lost.
-        if (row) writeGame(row);
+        if (row) writeGame(std::move(row));
         return;
     }
     const size_t at = static_cast<size_t>(order - nextOrder);
@@ -512,7 +521,7 @@ void DbWriter::place(uint64_t order, std::shared_ptr<GameRow>&& row)
         std::shared_ptr<GameRow> next = std::move(waiting.front().row);
         waiting.pop_front();
         ++nextOrder;
-        if (next) writeGame(next);
+        if (next) writeGame(std::move(next));
     }
 }
 
@@ -522,7 +531,7 @@ void DbWriter::releaseWaiting()
     std::deque<Waiting> all;
     all.swap(waiting);
     for (Waiting& w : all)
-        if (w.row) writeGame(w.row);
+        if (w.row) writeGame(std::move(w.row));
 }
 
 int64_t DbWriter::nameId(NameTable table, const GameName& name)
@@ -540,13 +549,10 @@ int64_t DbWriter::nameId(NameTable table, const GameName& name)
 
 bool DbWriter::tooBig(const GameRow& row) const
 {
-    const int64_t limit = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1);
-    int64_t bytes = 0;
-    for (const WriteValue& v : row.values) bytes += static_cast<int64_t>(v.bytes.size()) + 9;
-    return bytes > limit;
+    return row.valueBytes > sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1);
 }
 
-void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
+void DbWriter::writeGame(std::shared_ptr<GameRow>&& shared)
 {
     if (failed() || !gameInsert) return;
     if (inTransaction >= batchSize) commit();
@@ -571,7 +577,8 @@ void DbWriter::writeGame(const std::shared_ptr<GameRow>& shared)
     // those single inserts right after each game would get.
     for (const GameComment& c : row.comments)
         pendingComments.push_back({row.id, c.ply, static_cast<int>(c.size), row.commentText.data() + c.offset});
-    heldRows.push_back(shared);
+    // Moved, not copied: a copy's count is a line another core wrote last.
+    heldRows.push_back(std::move(shared));
     if (pendingComments.size() >= kFlushComments || pendingGames.size() >= kFlushGames) flushPending();
 }
 
@@ -592,13 +599,12 @@ bool DbWriter::flushPending()
     }
     pendingGames.clear();
     pendingComments.clear();
-    // Emptied here and handed back under one lock: a lock a row was the
+    // Handed back under one lock: a lock a row was the
     // writer's and the workers' most contended line, the more so the faster
     // they make their rows.
     size_t kept = 0;
     for (auto& held : heldRows) {
         if (held.use_count() != 1) continue;
-        empty(*held);
         heldRows[kept++] = std::move(held);
     }
     heldRows.resize(kept);

@@ -68,6 +68,7 @@ struct GameRow {
     enum NameSlot { event = 0, site, white, black };
     int64_t id = 0;                             // given by the writer
     int idColumn = -1;
+    int64_t valueBytes = 0;                     // the values' size, as SQLite counts a row
     std::vector<WriteValue> values;             // by column index
     // The comments' UTF-8 texts one after another in one buffer, kept as the
     // row goes round: an engine game comments every move, and a string each
@@ -178,9 +179,9 @@ private:
     // Writes every waiting game in order: no game of a place still open
     // comes any more (a stopped worker drops it unsaid).
     void releaseWaiting();
-    void writeGame(const std::shared_ptr<GameRow>& row);
+    void writeGame(std::shared_ptr<GameRow>&& row);
     int64_t nameId(NameTable table, const GameName& name);
-    // Empties a stored row and keeps it for takeRow.
+    // Keeps a stored row for takeRow, which empties it.
     void recycle(const std::shared_ptr<GameRow>& row);
     // Its values and names cleared, their buffers kept (up to a size).
     static void empty(GameRow& row);
@@ -217,7 +218,10 @@ private:
     std::vector<std::shared_ptr<GameRow>> heldRows;     // where their values live
     // What the virtual tables read, until the connection is closed.
     std::vector<std::unique_ptr<PendingSource>> sources;
-    static constexpr size_t kFlushGames = 1024;
+    // Few enough that a batch's rows are still in the writer's cache when
+    // SQLite reads them and when they go back (an engine game's comments
+    // reach the comment bound first, after about a hundred games).
+    static constexpr size_t kFlushGames = 128;
     static constexpr size_t kFlushComments = 16384;
     std::mutex spareMutex;
     std::vector<std::shared_ptr<GameRow>> spareRows;

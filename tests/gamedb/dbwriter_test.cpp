@@ -136,3 +136,56 @@ TEST(DbWriter, ARowTooLongForSqliteIsSkippedAloneWithItsComments)
     EXPECT_EQ(sqlite3Shell(shell, file, "SELECT group_concat(GameID || ':' || Comment) FROM Comments"),
               "1:note 0,3:note 2");
 }
+
+// Rows go round between the writer and the workers: a row taken again holds
+// nothing of the game it held before, whether that game was stored or its
+// place was skipped with the row filled.
+TEST(DbWriter, ARowTakenAgainHoldsNothingOfItsLastGame)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string file = dir.file("reused.kelbo.db3");
+    const QString path = QString::fromStdString(file);
+    ASSERT_TRUE(makeEmptyDatabase(path));
+    kelbo::DbWriter writer;
+    writer.start(path, QString(), {"ID", "Moves"}, 1000);
+    auto fill = [](kelbo::GameRow& row, const std::string& text) {
+        row.idColumn = 0;
+        row.values.resize(2);
+        row.values[1].kind = kelbo::WriteValue::text;
+        row.values[1].bytes = text;
+        row.addComment(1, text.data(), text.size());
+    };
+    const uint64_t skipped = 101, stored = 1000;
+    for (uint64_t order = 0; order < skipped; ++order) {
+        std::shared_ptr<kelbo::GameRow> row = writer.takeRow();
+        fill(*row, "junk");
+        writer.skipGame(order, std::move(row));
+    }
+    // Every other game has no moves and no comment: whatever a reused row
+    // held would show there.
+    for (uint64_t order = skipped; order < skipped + stored; ++order) {
+        std::shared_ptr<kelbo::GameRow> row = writer.takeRow();
+        if (order % 2 == 0) {
+            fill(*row, "m" + std::to_string(order));
+        } else {
+            row->idColumn = 0;
+            row->values.resize(2);
+        }
+        writer.addGame(order, std::move(row));
+        if (order % 300 == 0) ASSERT_TRUE(writer.sync());
+    }
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(writer.storedGames.load(), static_cast<int64_t>(stored));
+    EXPECT_EQ(writer.storedComments.load(), static_cast<int64_t>(stored / 2));
+    // ID n is the game at place n + 100.
+    EXPECT_EQ(sqlite3Shell(shell, file,
+                           "SELECT count(*) FROM Games WHERE CASE WHEN (ID + 100) % 2 = 0 "
+                           "THEN Moves IS NOT 'm' || (ID + 100) ELSE Moves IS NOT NULL END"),
+              "0");
+    EXPECT_EQ(sqlite3Shell(shell, file,
+                           "SELECT count(*) FROM Comments JOIN Games ON Games.ID = Comments.GameID "
+                           "WHERE Comment IS NOT Games.Moves"),
+              "0");
+    EXPECT_EQ(sqlite3Shell(shell, file, "SELECT count(*) FROM Comments"), QString::number(stored / 2));
+}
