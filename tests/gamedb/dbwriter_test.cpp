@@ -39,6 +39,26 @@ bool makeEmptyDatabase(const QString& path)
     return made;
 }
 
+// The writer started on a new such database in dir; its file, or "" when it could not be made.
+std::string startOnEmptyDatabase(kelbo::DbWriter& writer, qvgtest::TempDir& dir, const std::string& name)
+{
+    const std::string file = dir.file(name);
+    const QString path = QString::fromStdString(file);
+    if (!makeEmptyDatabase(path)) return {};
+    writer.start(path, QString(), {"ID", "Moves"}, 1000);
+    return file;
+}
+
+// A game of the columns ID and Moves with one comment.
+void fillRow(kelbo::GameRow& row, const std::string& moves, const std::string& comment)
+{
+    row.idColumn = 0;
+    row.values.resize(2);
+    row.values[1].kind = kelbo::WriteValue::text;
+    row.values[1].bytes = moves;
+    row.addComment(1, comment.data(), comment.size());
+}
+
 }  // namespace
 
 // Workers that find the queue full wait for room; whatever order they wake
@@ -52,12 +72,10 @@ TEST(DbWriter, FullQueueWithManyWorkersStoresEveryRowInInputOrder)
     const int workers = 8, rowsEach = 3000;
     for (size_t queued : {size_t(1), size_t(3)}) {
         SCOPED_TRACE(queued);
-        const std::string file = dir.file("rows" + std::to_string(queued) + ".kelbo.db3");
-        const QString path = QString::fromStdString(file);
-        ASSERT_TRUE(makeEmptyDatabase(path));
         kelbo::DbWriter writer;
         writer.maxQueued = queued;
-        writer.start(path, QString(), {"ID", "Moves"}, 1000);
+        const std::string file = startOnEmptyDatabase(writer, dir, "rows" + std::to_string(queued) + ".kelbo.db3");
+        ASSERT_FALSE(file.empty());
         std::atomic<uint64_t> nextOrder{0};
         std::mutex mutex;
         std::condition_variable allDone;
@@ -107,11 +125,9 @@ TEST(DbWriter, ARowTooLongForSqliteIsSkippedAloneWithItsComments)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
     qvgtest::TempDir dir;
-    const std::string file = dir.file("long.kelbo.db3");
-    const QString path = QString::fromStdString(file);
-    ASSERT_TRUE(makeEmptyDatabase(path));
     kelbo::DbWriter writer;
-    writer.start(path, QString(), {"ID", "Moves"}, 1000);
+    const std::string file = startOnEmptyDatabase(writer, dir, "long.kelbo.db3");
+    ASSERT_FALSE(file.empty());
     // The length limit of the writer's own connection, lowered for the test.
     writer.run([](QSqlDatabase& db) {
         sqlite3* handle = kelbo::DbCore::getHandle(db);
@@ -120,12 +136,7 @@ TEST(DbWriter, ARowTooLongForSqliteIsSkippedAloneWithItsComments)
     const size_t lengths[] = {10, 2000, 20};
     for (uint64_t order = 0; order < 3; ++order) {
         std::shared_ptr<kelbo::GameRow> row = writer.takeRow();
-        row->idColumn = 0;
-        row->values.resize(2);
-        row->values[1].kind = kelbo::WriteValue::text;
-        row->values[1].bytes.assign(lengths[order], 'a' + static_cast<char>(order));
-        const std::string note = "note " + std::to_string(order);
-        row->addComment(0, note.data(), note.size());
+        fillRow(*row, std::string(lengths[order], 'a' + static_cast<char>(order)), "note " + std::to_string(order));
         writer.addGame(order, std::move(row));
     }
     EXPECT_TRUE(writer.finish());
@@ -144,22 +155,13 @@ TEST(DbWriter, ARowTakenAgainHoldsNothingOfItsLastGame)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
     qvgtest::TempDir dir;
-    const std::string file = dir.file("reused.kelbo.db3");
-    const QString path = QString::fromStdString(file);
-    ASSERT_TRUE(makeEmptyDatabase(path));
     kelbo::DbWriter writer;
-    writer.start(path, QString(), {"ID", "Moves"}, 1000);
-    auto fill = [](kelbo::GameRow& row, const std::string& text) {
-        row.idColumn = 0;
-        row.values.resize(2);
-        row.values[1].kind = kelbo::WriteValue::text;
-        row.values[1].bytes = text;
-        row.addComment(1, text.data(), text.size());
-    };
+    const std::string file = startOnEmptyDatabase(writer, dir, "reused.kelbo.db3");
+    ASSERT_FALSE(file.empty());
     const uint64_t skipped = 101, stored = 1000;
     for (uint64_t order = 0; order < skipped; ++order) {
         std::shared_ptr<kelbo::GameRow> row = writer.takeRow();
-        fill(*row, "junk");
+        fillRow(*row, "junk", "junk");
         writer.skipGame(order, std::move(row));
     }
     // Every other game has no moves and no comment: whatever a reused row
@@ -167,13 +169,15 @@ TEST(DbWriter, ARowTakenAgainHoldsNothingOfItsLastGame)
     for (uint64_t order = skipped; order < skipped + stored; ++order) {
         std::shared_ptr<kelbo::GameRow> row = writer.takeRow();
         if (order % 2 == 0) {
-            fill(*row, "m" + std::to_string(order));
+            fillRow(*row, "m" + std::to_string(order), "m" + std::to_string(order));
         } else {
             row->idColumn = 0;
             row->values.resize(2);
         }
         writer.addGame(order, std::move(row));
-        if (order % 300 == 0) ASSERT_TRUE(writer.sync());
+        if (order % 300 == 0) {
+            ASSERT_TRUE(writer.sync());
+        }
     }
     ASSERT_TRUE(writer.finish());
     EXPECT_EQ(writer.storedGames.load(), static_cast<int64_t>(stored));
