@@ -568,7 +568,7 @@ void DbWriter::writeGame(std::shared_ptr<GameRow>&& shared)
     // The one row SQLite would refuse, alone, rather than the batch with it.
     if (tooBig(row)) {
         ++failedRows;
-        if (shared.use_count() == 1) recycle(shared);
+        // Not kept for reuse: its buffers are at least as large as SQLite's limit.
         return;
     }
     inTransaction = inTransaction < 0 ? 1 : inTransaction + 1;
@@ -599,9 +599,8 @@ bool DbWriter::flushPending()
     }
     pendingGames.clear();
     pendingComments.clear();
-    // Handed back under one lock: a lock a row was the
-    // writer's and the workers' most contended line, the more so the faster
-    // they make their rows.
+    // Handed back under one lock: a lock a row was the writer's and the
+    // workers' most contended line, the more so the faster they make their rows.
     size_t kept = 0;
     for (auto& held : heldRows) {
         if (held.use_count() != 1) continue;
