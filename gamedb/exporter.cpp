@@ -127,7 +127,10 @@ Exporter::~Exporter()
 
 int Exporter::backupDb(QSqlDatabase& source, const QString& path, const QString& key)
 {
-    if (isKeyedFile(source.databaseName()) && key.isEmpty()) return SQLITE_ERROR;
+    // Pages are copied as they are: a keyed source needs its key on the copy,
+    // and a plain one under a key would give a file no key opens.
+    const bool keyedSource = isKeyedFile(source.databaseName());
+    if (keyedSource == key.isEmpty()) return SQLITE_ERROR;
     const QString name = uniqueConnectionName("backup::" + path);
     int rc = SQLITE_ERROR;
     {

@@ -212,6 +212,21 @@ TEST(Export, InMemoryBuildSavedByBackup)
     EXPECT_TRUE(QFile::remove(QString::fromStdString(saved)));
 }
 
+// Pages are copied as they are: a plain database under a key would give a
+// file that opens neither with the key nor without.
+TEST(Export, APlainDatabaseIsNotCopiedUnderAKey)
+{
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("m.pgn");
+    writeFile(pgn, commentedPgn());
+    TestBuilder b;
+    build(b, {QString::fromStdString(pgn)}, "file::memory:", "", 2);
+    ASSERT_TRUE(b.mDb.isOpen());
+    const QString saved = QString::fromStdString(dir.file("keyed.kelbo.db3"));
+    EXPECT_NE(kelbo::Exporter::backupDb(b.mDb, saved, "k3y"), 0);
+    EXPECT_FALSE(QFileInfo::exists(saved));
+}
+
 TEST(Export, EpdRecordsToTextAndDatabase)
 {
     QVG_REQUIRE_DATA("epd/bratko-kopec.epd", epd);
