@@ -43,17 +43,23 @@ xdotool mousemove --sync $((X + 316)) $((Y + 68)) click 1
 sleep 0.5
 import -window root "$out/graphics-board-tab.png"
 
-# The white-cell material: a click opens the combo's list, Escape closes it
-# with the combo focused, and three steps down from "Light" (17) reach
-# "Dark red" (20).
+# The white-cell material: a click opens the combo's list (a window of its
+# own), Escape closes it with the combo focused, and three steps down from
+# "Light" (17) reach "Dark red" (20).  Each step waits for what it awaits:
+# keys sent while the list is still opening go to the list.
+windows_shown() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+shown=$(windows_shown)
 xdotool mousemove --sync $((X + 347)) $((Y + 233)) click 1
-sleep 0.5
+list_open() { [ "$(windows_shown)" -gt "$shown" ]; }
+list_closed() { [ "$(windows_shown)" -le "$shown" ]; }
+wait_for 10 list_open || fail "the white-cell list did not open"
 xdotool key --clearmodifiers Escape
-sleep 0.3
+wait_for 10 list_closed || fail "the white-cell list stays open"
 xdotool key --clearmodifiers Down Down Down
-sleep 0.5
+stored() { grep -q '^cell_white_mat=20' "$config/QuorvelGUI.ini"; }
+wait_for 10 stored || fail "white cells not stored: $(grep cell_white_mat "$config/QuorvelGUI.ini")"
+sleep 0.3
 import -window root "$out/graphics-dark-red.png"
-grep -q '^cell_white_mat=20' "$config/QuorvelGUI.ini" || fail "white cells not stored: $(grep cell_white_mat "$config/QuorvelGUI.ini")"
 
 # The dialog closes; what changed on the screen is the board's light squares,
 # now in the texture's colours (its mean is about 170, 70, 64; the light
