@@ -203,6 +203,11 @@ TEST(Export, InMemoryBuildSavedByBackup)
     TestBuilder b;
     build(b, {QString::fromStdString(pgn)}, "file::memory:", "", 2);
     ASSERT_TRUE(b.mDb.isOpen());
+    // Pages are copied as they are: under a key the plain database would give
+    // a file that opens neither with the key nor without.
+    const QString keyed = QString::fromStdString(dir.file("keyed.kelbo.db3"));
+    EXPECT_NE(kelbo::Exporter::backupDb(b.mDb, keyed, "k3y"), 0);
+    EXPECT_FALSE(QFileInfo::exists(keyed));
     const std::string saved = dir.file("saved.kelbo.db3");
     EXPECT_EQ(kelbo::Exporter::backupDb(b.mDb, QString::fromStdString(saved)), 0);
     EXPECT_EQ(sqlite3Shell(shell, saved, "PRAGMA integrity_check"), "ok");
@@ -210,21 +215,6 @@ TEST(Export, InMemoryBuildSavedByBackup)
     EXPECT_EQ(sqlite3Shell(shell, saved, "SELECT count(*) FROM Comments"), "120");
     // The copy's connection is gone: the file can be removed and rebuilt.
     EXPECT_TRUE(QFile::remove(QString::fromStdString(saved)));
-}
-
-// Pages are copied as they are: a plain database under a key would give a
-// file that opens neither with the key nor without.
-TEST(Export, APlainDatabaseIsNotCopiedUnderAKey)
-{
-    qvgtest::TempDir dir;
-    const std::string pgn = dir.file("m.pgn");
-    writeFile(pgn, commentedPgn());
-    TestBuilder b;
-    build(b, {QString::fromStdString(pgn)}, "file::memory:", "", 2);
-    ASSERT_TRUE(b.mDb.isOpen());
-    const QString saved = QString::fromStdString(dir.file("keyed.kelbo.db3"));
-    EXPECT_NE(kelbo::Exporter::backupDb(b.mDb, saved, "k3y"), 0);
-    EXPECT_FALSE(QFileInfo::exists(saved));
 }
 
 TEST(Export, EpdRecordsToTextAndDatabase)
