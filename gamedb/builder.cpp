@@ -377,8 +377,8 @@ bool Builder::createDb_KELBO(QSqlDatabase& db, quorvel::ChessVariant variant, co
     q.exec("PRAGMA journal_mode=OFF");
     q.exec("PRAGMA synchronous=OFF");
     // In memory every page is an allocation of its own, and on the writer's
-    // thread each one grows its heap by a system call: pages four times the
-    // file's size make a quarter of them.  A copy saved to a file keeps them.
+    // thread each one grows its heap by a system call: 16 KB pages, four
+    // times a file's, make a quarter of them.  A copy saved to a file keeps them.
     if (path.startsWith(QLatin1String("file::memory:"))) q.exec("PRAGMA page_size=16384");
     bool ok = q.exec("BEGIN");
     ok = q.exec("DROP TABLE IF EXISTS Info") && ok;
