@@ -181,7 +181,8 @@ private:
     void releaseWaiting();
     void writeGame(std::shared_ptr<GameRow>&& row);
     int64_t nameId(NameTable table, const GameName& name);
-    // Keeps a stored row for takeRow, which empties it.
+    // Keeps a skipped game's row for takeRow, which empties it (stored rows
+    // go back in bulk from flushPending).
     void recycle(const std::shared_ptr<GameRow>& row);
     // Its values and names cleared, their buffers kept (up to a size).
     static void empty(GameRow& row);
