@@ -43,7 +43,10 @@ void AddGame::extractGameTableInfo()
     searchField = SearchField::none;
     gameFields.clear();
     QSqlQuery q(mDb);
-    if (!q.exec("PRAGMA table_info(Games)")) return;
+    if (!q.exec("PRAGMA table_info(Games)")) {
+        lastError = q.lastError().text();
+        return;
+    }
     while (q.next()) {
         const QString name = q.value(1).toString();
         if (name.isEmpty()) continue;
@@ -95,13 +98,15 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     const bool created = !QFile::exists(target);
     if (!created) {
         DbCore::closeDb();
+        lastError.clear();
         mDb = openDB(uniqueConnectionName("append::" + target), target, para.encryptKey);
         dbKey = para.encryptKey;
         if (mDb.isOpen()) extractGameTableInfo();
-        if (!mDb.isOpen() || gameFields.isEmpty()) {
-            const QString reason = mDb.lastError().text();
+        // Another program's Games table, without moves, is not ours to add to.
+        if (!mDb.isOpen() || searchField == SearchField::none) {
+            const QString reason = lastError.isEmpty() ? mDb.lastError().text() : lastError;
             DbCore::closeDb();
-            fail("Error: " + shownTarget + " is not a game database or its key is wrong" +
+            fail("Error: " + openFailure(shownTarget, reason) +
                  (reason.trimmed().isEmpty() ? std::string() : ": " + reason.toStdString()));
             return false;
         }
@@ -136,7 +141,7 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
         eventCnt += newEventCnt;
         siteCnt += newSiteCnt;
         commentCnt += newCommentCnt;
-        ok = writeInfoCounts(mDb, gameCnt, playerCnt, eventCnt, siteCnt, commentCnt);
+        ok = writeInfoCounts(mDb, gameCnt, playerCnt, eventCnt, siteCnt, commentCnt, &lastError);
     }
     if (ok) ok = tx.exec("COMMIT");
     if (!ok) {
@@ -147,6 +152,17 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
     tx = QSqlQuery();
     DbCore::closeDb();
     return ok;
+}
+
+std::string AddGame::openFailure(const std::string& target, const QString& reason)
+{
+    // A busy or damaged file is a game database all the same: saying it is
+    // none would send the user to look for another file.
+    const QString lower = reason.toLower();
+    if (lower.contains("locked") || lower.contains("busy"))
+        return target + " is in use by another program, try again";
+    if (lower.contains("malformed") || lower.contains("corrupt")) return target + " is damaged";
+    return target + " is not a game database or its key is wrong";
 }
 
 void AddGame::fail(const std::string& text)

@@ -47,6 +47,8 @@ public:
 private:
     // Counts Info lacks are taken from the tables.
     void recountMissing();
+    // Why a file that is there cannot take the game, from SQLite's reason.
+    static std::string openFailure(const std::string& target, const QString& reason);
     void fail(const std::string& text);
     QString lastError;
     std::string failure;

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QVariant>
@@ -425,17 +426,22 @@ bool Builder::createDb_KELBO(const QString& path, const QString& key)
 }
 
 bool Builder::writeInfoCounts(QSqlDatabase& db, int64_t games, int64_t players, int64_t events, int64_t sites,
-                              int64_t comments)
+                              int64_t comments, QString* error)
 {
     if (!db.isOpen()) return false;
     QSqlQuery q(db);
-    bool ok = q.exec("DELETE FROM Info WHERE Name='GameCount' OR Name='PlayerCount' OR Name='EventCount' OR "
-                     "Name='SiteCount' OR Name='CommentCount'");
+    auto run = [&q, error](const QString& sql) {
+        if (q.exec(sql)) return true;
+        if (error && error->isEmpty()) *error = q.lastError().text();
+        return false;
+    };
+    bool ok = run("DELETE FROM Info WHERE Name='GameCount' OR Name='PlayerCount' OR Name='EventCount' OR "
+                  "Name='SiteCount' OR Name='CommentCount'");
     const std::pair<const char*, int64_t> rows[] = {
         {"GameCount", games}, {"PlayerCount", players}, {"EventCount", events}, {"SiteCount", sites},
         {"CommentCount", comments}};
     for (const auto& r : rows) {
-        ok = q.exec(QString("INSERT INTO Info (Name, Value) VALUES ('%1', '%2')").arg(r.first).arg(r.second)) && ok;
+        ok = run(QString("INSERT INTO Info (Name, Value) VALUES ('%1', '%2')").arg(r.first).arg(r.second)) && ok;
     }
     return ok;
 }

@@ -52,9 +52,10 @@ public:
 
     static bool saveToInfoTable(QSqlDatabase& db, const QString& name, int value);
     // The Info count rows as statements, for counts in this order: games,
-    // players, events, sites, comments.
+    // players, events, sites, comments.  error, when given, gets SQLite's
+    // reason of the first statement that failed.
     static bool writeInfoCounts(QSqlDatabase& db, int64_t games, int64_t players, int64_t events, int64_t sites,
-                                int64_t comments);
+                                int64_t comments, QString* error = nullptr);
     bool addNewField(const QString& name);
 
     // EPD databases.

@@ -1,9 +1,11 @@
 // Appending single finished games, and keyed databases.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include <QProcess>
 #include <QSqlQuery>
 
 #include "core/board/boardcore.h"
@@ -246,4 +248,90 @@ TEST(Keys, KeyedBuildOpensWithItsKeyOnly)
                   "PRAGMA key = 'it''s';\nSELECT count(*) FROM Games;\n")
                   .out.trimmed(),
               "30");
+}
+
+namespace {
+
+// A sqlite3 shell that holds a lock on a file until it is let go.
+class ShellLock {
+public:
+    ShellLock(const std::string& shell, const std::string& db, const char* begin)
+    {
+        process.start(QString::fromStdString(shell), {"-batch", QString::fromStdString(db)});
+        if (!process.waitForStarted(10000)) return;
+        process.write(QByteArray(begin) + ";\n.print held\n");
+        for (int i = 0; i < 200 && !process.canReadLine(); ++i) process.waitForReadyRead(100);
+        held = process.canReadLine() && process.readLine().trimmed() == "held";
+    }
+    ~ShellLock()
+    {
+        process.write("ROLLBACK;\n.quit\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool held = false;
+
+private:
+    QProcess process;
+};
+
+}  // namespace
+
+// A target that is busy, damaged or another program's: the game is refused
+// with the file's name and the reason, and the file stays as it was.
+TEST(Appender, BusyDamagedOrForeignTargetIsRefusedAndKept)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    FinishedGame g("1. e4 e5 2. Nf3 Nc6");
+    const std::string good = dir.file("good.kelbo.db3");
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(append(good, g.game.get(), "", QString(), "Event " + QString::number(i)));
+    const std::string whole = readFile(good);
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* lock;  // held by another writer while appending
+        const char* reason;
+    } cases[] = {
+        {"exclusive.kelbo.db3", [&](const std::string& p) { writeFile(p, whole); }, "BEGIN EXCLUSIVE", "is in use by another program"},
+        {"reserved.kelbo.db3", [&](const std::string& p) { writeFile(p, whole); }, "BEGIN IMMEDIATE", "database is locked"},
+        {"half.kelbo.db3", [&](const std::string& p) { writeFile(p, whole.substr(0, whole.size() / 2)); }, nullptr,
+         "is damaged"},
+        {"header.kelbo.db3", [&](const std::string& p) { writeFile(p, whole.substr(0, 100)); }, nullptr,
+         "malformed"},
+        {"foreign.kelbo.db3",
+         [&](const std::string& p) {
+             sqlite3Shell(shell, p, "CREATE TABLE Games (Title TEXT, Score INT); INSERT INTO Games VALUES ('a', 1)");
+         },
+         nullptr, "is not a game database"},
+        {"noinfo.kelbo.db3",
+         [&](const std::string& p) {
+             writeFile(p, whole);
+             sqlite3Shell(shell, p, "DROP TABLE Info");
+         },
+         nullptr, "no such table: Info"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        c.make(path);
+        const QByteArray before = fileHash(path);
+        ReportedErrors reported;
+        {
+            std::unique_ptr<ShellLock> lock;
+            if (c.lock) {
+                lock = std::make_unique<ShellLock>(shell, path, c.lock);
+                ASSERT_TRUE(lock->held);
+            }
+            EXPECT_FALSE(append(path, g.game.get()));
+        }
+        const std::string said = reported.text();
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(fileHash(path), before);
+    }
 }
