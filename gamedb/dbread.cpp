@@ -3,6 +3,7 @@
 #include <functional>
 #include <thread>
 
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -286,13 +287,15 @@ bool DbRead::readKelboWithSqlString(const QString& sql)
         if (isRunning && maxPendingTasks > 0 && jobPool->tasksTotal.load() > static_cast<uint32_t>(maxPendingTasks))
             jobPool->wait_for_tasks();
     }
+    // A read SQLite ended early (a damaged page) is no full read.
+    const bool complete = !query.lastError().isValid();
     jobPool->wait_for_tasks();
     {
         std::lock_guard<std::mutex> lock(threadRecordMutex);
         for (auto& entry : threadRecordMap) entry.second->deleteAllStatements();
     }
     showProgress(processedGameCnt, gameCnt, true);
-    return true;
+    return complete;
 }
 
 bool DbRead::readKelbo_getNext(quorvel::PgnRecord& record, quorvel::BoardCore* board)

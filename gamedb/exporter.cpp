@@ -79,8 +79,10 @@ public:
     {
         if (gameId < lastAsked) {
             one.bindValue(0, gameId);
-            if (one.exec())
+            if (one.exec()) {
                 while (one.next()) out.emplace_back(one.value(0).toInt(), one.value(1).toString().toStdString());
+                broken = broken || one.lastError().isValid();
+            }
             return;
         }
         lastAsked = gameId;
@@ -91,10 +93,17 @@ public:
         }
     }
 
+    // A read SQLite stopped midway (a damaged page) left comments out; a
+    // database without comments is not one.
+    bool failed() const { return broken; }
+
 private:
     bool step()
     {
-        if (!all.next()) return false;
+        if (!all.next()) {
+            broken = broken || all.lastError().isValid();
+            return false;
+        }
         const QVariant game = all.value(0);
         rowIsNull = game.isNull();
         rowGame = game.toLongLong();
@@ -102,7 +111,7 @@ private:
     }
 
     QSqlQuery all, one;
-    bool more = false, rowIsNull = false;
+    bool more = false, rowIsNull = false, broken = false;
     qint64 rowGame = 0;
     int lastAsked = std::numeric_limits<int>::min();
 };
@@ -259,8 +268,9 @@ bool Exporter::exportToPGN(const QString& path, const QSet<int>* filter)
         if (maxPendingTasks > 0 && jobPool->tasksTotal.load() > static_cast<uint32_t>(maxPendingTasks))
             jobPool->wait_for_tasks();
     }
-    // A stop leaves games out: the export did not happen.
-    const bool complete = isRunning;
+    // A stop, or a read SQLite ended early, leaves games out: the export did
+    // not happen.
+    const bool complete = isRunning && !query.lastError().isValid() && !(comments && comments->failed());
     jobPool->wait_for_tasks();
     return closeOutput(path, oldLength, complete);
 }
@@ -312,7 +322,7 @@ bool Exporter::collectIds(DbRead& source, const QString& sql, const QString& idC
         if (v.isNull() && plainIndex >= 0) v = q.value(plainIndex);
         if (!v.isNull()) ids.insert(v.toInt());
     }
-    return true;
+    return !q.lastError().isValid();
 }
 
 bool Exporter::kelbo2kelbo_pgn(DbRead& source, const QString& sql, const QString& path, const QString& key)
@@ -351,7 +361,11 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
         QSqlQuery q(source.mDb);
         QString sql = queryString;
         if (id >= 1) sql += QString(" WHERE GID = %1").arg(id);
-        if (!q.exec(sql)) continue;
+        // A game that cannot be read fails the export rather than go missing.
+        if (!q.exec(sql)) {
+            ok = false;
+            break;
+        }
         while (q.next()) {
             quorvel::PgnRecord record;
             std::vector<int8_t> moves;
@@ -367,7 +381,12 @@ bool Exporter::kelbo2pgn(DbRead& source, const std::set<int>& ids, const QString
             writeGame(board->toPgn(&record));
             if (id >= 1) break;
         }
+        if (q.lastError().isValid()) {
+            ok = false;
+            break;
+        }
     }
+    if (comments && comments->failed()) ok = false;
     ok = closeOutput(path, oldLength, ok);
     DbCore::closeDb();
     return ok;
@@ -415,6 +434,7 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
             while (q.next())
                 names[i][q.value("ID").toInt()] = {q.value("Name").toString(),
                                                    eloIndex >= 0 ? q.value(eloIndex) : QVariant()};
+            if (q.lastError().isValid()) ok = false;
         }
         std::map<int, int> remap[3];
         auto mapId = [&remap](int table, const QVariant& v) {
@@ -445,7 +465,10 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
             QSqlQuery q(source.mDb);
             QString sql = "SELECT * FROM Games";
             if (id >= 1) sql += QString(" WHERE ID = %1").arg(id);
-            if (!q.exec(sql)) continue;
+            if (!q.exec(sql)) {
+                ok = false;
+                break;
+            }
             while (ok && q.next()) {
                 const int oldId = q.value("ID").toInt();
                 for (int i = 0; i < sourceColumns.size(); ++i) {
@@ -468,10 +491,13 @@ bool Exporter::kelbo2kelbo(DbRead& source, const std::set<int>& ids, const QStri
                         ok = insertComment.exec() && ok;
                         ++commentTotal;
                     }
+                    // Stopped midway; a database without comments fails the exec.
+                    if (comments.lastError().isValid()) ok = false;
                 }
                 ++counter;
                 if (id >= 1) break;
             }
+            if (q.lastError().isValid()) ok = false;
         }
         for (int table : {2, 0, 1}) {
             QSqlQuery q(target);
@@ -514,13 +540,13 @@ bool Exporter::epd2epd_file(DbRead& source, const QString& sql, const QString& p
     return epd2epdfile(source, ids, path);
 }
 
-void Exporter::epd2_loadAllRecords(DbRead& source, const std::set<int>& ids, std::vector<EPDRecord>& records)
+bool Exporter::epd2_loadAllRecords(DbRead& source, const std::set<int>& ids, std::vector<EPDRecord>& records)
 {
     for (int id : ids) {
         QSqlQuery q(source.mDb);
         QString sql = "SELECT * FROM EPD";
         if (id >= 1) sql += QString(" WHERE EID = %1").arg(id);
-        if (!q.exec(sql)) continue;
+        if (!q.exec(sql)) return false;
         const QSqlRecord rec = q.record();
         while (q.next()) {
             EPDRecord r;
@@ -544,7 +570,9 @@ void Exporter::epd2_loadAllRecords(DbRead& source, const std::set<int>& ids, std
             }
             if (valid && r.epd.size() > 10) records.push_back(std::move(r));
         }
+        if (q.lastError().isValid()) return false;
     }
+    return true;
 }
 
 bool Exporter::epd2epd(DbRead& source, const std::set<int>& ids, const QString& path, const QString& key)
@@ -552,8 +580,7 @@ bool Exporter::epd2epd(DbRead& source, const std::set<int>& ids, const QString& 
     if (isSameFile(source, path)) return false;
     showMessage("Exporting...", MsgType::info);
     std::vector<EPDRecord> records;
-    epd2_loadAllRecords(source, ids, records);
-    if (records.empty()) return false;
+    if (!epd2_loadAllRecords(source, ids, records) || records.empty()) return false;
     const QString temp = temporaryBeside(path);
     if (temp.isEmpty()) return false;
     DbCore::closeDb();
@@ -579,8 +606,7 @@ bool Exporter::epd2epdfile(DbRead& source, const std::set<int>& ids, const QStri
 {
     showMessage("Exporting...", MsgType::info);
     std::vector<EPDRecord> records;
-    epd2_loadAllRecords(source, ids, records);
-    if (records.empty()) return false;
+    if (!epd2_loadAllRecords(source, ids, records) || records.empty()) return false;
     int64_t oldLength = 0;
     bool ok = openOutput(path, oldLength);
     if (ok) {

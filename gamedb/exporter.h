@@ -36,7 +36,8 @@ public:
     bool epd2epd_file(DbRead& source, const QString& sql, const QString& path, const QString& key);
     bool epd2epd(DbRead& source, const std::set<int>& ids, const QString& path, const QString& key);
     bool epd2epdfile(DbRead& source, const std::set<int>& ids, const QString& path);
-    static void epd2_loadAllRecords(DbRead& source, const std::set<int>& ids, std::vector<EPDRecord>& records);
+    // False when SQLite could not read them all.
+    static bool epd2_loadAllRecords(DbRead& source, const std::set<int>& ids, std::vector<EPDRecord>& records);
 
     bool openKELBO(const QString& path, const QString& key) override;
     void setupDbFlag();

@@ -127,13 +127,16 @@ void PqlSearch::searchPosition(QString text)
     foundCnt = 0;
     createPool();
 
-    if (dbType == DbType::kelbo) searchPosition_kelbo();
-    else searchPosition_epd();
+    const QString readFailure = dbType == DbType::kelbo ? searchPosition_kelbo() : searchPosition_epd();
 
     controlsEnabled(true);
     showProgress(processedGameCnt, gameCnt, true);
 
-    if (isRunning) {
+    if (!readFailure.isEmpty()) {
+        // What was found before SQLite stopped stays, as after a stop, but
+        // the search is not told as complete.
+        showMessage(readFailure, MsgType::error);
+    } else if (isRunning) {
         {
             std::lock_guard<std::mutex> lock(resultMutex);
             displaySet.clear();
@@ -147,21 +150,25 @@ void PqlSearch::searchPosition(QString text)
     isRunning = false;
 }
 
-void PqlSearch::searchPosition_kelbo()
+QString PqlSearch::readFailureText(const QSqlQuery& q) const
+{
+    return "Error: cannot read all records of " + dbPath + ": " + q.lastError().text();
+}
+
+QString PqlSearch::searchPosition_kelbo()
 {
     searchField = getMoveField(mDb, nullptr);
     if (searchField == SearchField::none) {
         showMessage("Error: missing move field (Moves or Moves1 or Moves2) for searching", MsgType::error);
-        return;
+        return QString();
     }
     paraRecord.optionFlag |= searchOptionBit;
     controlsEnabled(false);
-    if (!readKelboWithSqlString("SELECT * FROM Games")) {
-        showMessage("Error: " + query.lastError().text(), MsgType::error);
-    }
+    if (!readKelboWithSqlString("SELECT * FROM Games") && query.lastError().isValid()) return readFailureText(query);
+    return QString();
 }
 
-void PqlSearch::searchPosition_epd()
+QString PqlSearch::searchPosition_epd()
 {
     {
         std::lock_guard<std::mutex> lock(threadRecordMutex);
@@ -172,10 +179,7 @@ void PqlSearch::searchPosition_epd()
     QSqlQuery q(mDb);
     q.setForwardOnly(true);
     processedGameCnt = 0;
-    if (!q.exec(QString("SELECT * FROM ") + (book ? "Book" : "EPD"))) {
-        showMessage("Error: " + q.lastError().text(), MsgType::error);
-        return;
-    }
+    if (!q.exec(QString("SELECT * FROM ") + (book ? "Book" : "EPD"))) return readFailureText(q);
     thread_pool* workers = pool();
     while (isRunning && q.next()) {
         const QVariant id = q.value(idField);
@@ -193,6 +197,7 @@ void PqlSearch::searchPosition_epd()
         printStats(false);
     }
     workers->wait_for_tasks();
+    return q.lastError().isValid() ? readFailureText(q) : QString();
 }
 
 void PqlSearch::processAGameWithAThread(ThreadRecord* t, const quorvel::PgnRecord& record,

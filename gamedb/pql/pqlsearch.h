@@ -38,8 +38,9 @@ public:
     // The whole search, on the calling thread; the database's own variant
     // ("Variant" of its Info) parses the query and replays the games.
     void searchPosition(QString text);
-    void searchPosition_kelbo();
-    void searchPosition_epd();
+    // Each returns the error message when SQLite could not read every record.
+    QString searchPosition_kelbo();
+    QString searchPosition_epd();
 
     void processAGameWithAThread(ThreadRecord* t, const quorvel::PgnRecord& record,
                                  const std::vector<int8_t>& moves) override;
@@ -85,6 +86,8 @@ protected:
     virtual void dataSizeChanged(int count) { (void)count; }
 
 private:
+    // The message for a read SQLite ended early, naming the file.
+    QString readFailureText(const QSqlQuery& q) const;
     int foundCount();
 
     Parser parser;

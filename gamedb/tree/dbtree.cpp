@@ -161,6 +161,7 @@ bool DbTree::createTree()
 
     createPool();
     const bool read = readKelboWithSqlString(readSql(mDb));
+    const QString readError = query.lastError().isValid() ? query.lastError().text() : mDb.lastError().text();
     query = QSqlQuery();   // the reading cursor lets go of the file before the writes
 
     bool saved = false;
@@ -169,7 +170,7 @@ bool DbTree::createTree()
         showMessage(lastFailure, MsgType::error);
         clearTree();
     } else if (!read) {
-        lastFailure = "Error: Can't read the games. " + mDb.lastError().text();
+        lastFailure = "Error: Can't read the games. " + readError;
         showMessage(lastFailure, MsgType::error);
     } else if (!isRunning) {
         lastFailure = "Tree creation stopped; the earlier tree is kept";

@@ -4,11 +4,14 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <functional>
 #include <csignal>
 #include <regex>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 
 #include "gamedb/exporter.h"
 #include "gamedb/sequentread.h"
@@ -328,4 +331,89 @@ TEST(Export, GamesGoOutByIdWithTheirOwnTagsInOrder)
                                    "\\[Result \"\\*\"\\]\n(\\[WhiteElo \"[0-9]+\"\\]\n)?\\[ECO \"C20\"\\]\n");
     EXPECT_EQ(std::distance(std::sregex_iterator(written.begin(), written.end(), header), std::sregex_iterator()), 60)
         << written.substr(0, 600);
+}
+
+namespace {
+
+// A database whose Games table has one leaf page in the middle wiped: it
+// opens and its first rows read, and a full read fails on that page.
+struct DamagedInTheMiddle {
+    explicit DamagedInTheMiddle(const std::string& shell)
+        : built(manyGames()), damaged(wipeMiddleLeafPage(shell, built.db, "Games"))
+    {
+    }
+    static std::string manyGames()
+    {
+        std::string text;
+        for (int i = 0; i < 600; ++i)
+            text += game("[Event \"E\"]\n[White \"W" + std::to_string(i % 7) + "\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
+                         "[Annotator \"" + std::string(200, 'a' + i % 26) + "\"]",
+                         "1. e4 e5 2. Nf3 Nc6 1-0");
+        return text;
+    }
+    Built built;
+    bool damaged;
+};
+
+class CountingReader : public kelbo::DbRead {
+public:
+    void processAGame(const quorvel::PgnRecord&, const std::vector<int8_t>&) override { ++games; }
+    std::atomic<int> games{0};
+};
+
+}  // namespace
+
+// A read that SQLite stops on a damaged page is a failure, not a shorter
+// database: a partial export or read is never reported as done.
+TEST(Export, ADamagedPageMidwayFailsTheReadAndTheExports)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    DamagedInTheMiddle bad(shell);
+    ASSERT_TRUE(bad.damaged);
+    const QString db = QString::fromStdString(bad.built.db);
+
+    CountingReader reader;
+    reader.isRunning = true;
+    EXPECT_FALSE(reader.readKELBO(db, QString(), "SELECT * FROM Games"));
+    EXPECT_GT(reader.games.load(), 0) << "the damage is past the first rows";
+    EXPECT_NE(reader.query.lastError().text().toLower().indexOf("malformed"), -1)
+        << reader.query.lastError().text().toStdString();
+
+    const std::string out = bad.built.dir.file("old.pgn");
+    writeFile(out, "[Event \"kept\"]\n\n1. e4 *\n\n");
+    const QByteArray before = fileHash(out);
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(db, QString()));
+    exporter.isRunning = true;
+    EXPECT_FALSE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    EXPECT_EQ(fileHash(out), before);
+
+    // By a query's IDs, and all games at once (ID 0) past the ID list.
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(db, QString()));
+    using Export = std::function<bool(kelbo::Exporter&, const QString&)>;
+    const struct {
+        const char* target;
+        Export run;
+    } cases[] = {
+        {"byquery.pgn",
+         [&](kelbo::Exporter& e, const QString& p) {
+             return e.kelbo2kelbo_pgn(source, "SELECT g.ID GID FROM Games g", p, QString());
+         }},
+        {"byquery.kelbo.db3",
+         [&](kelbo::Exporter& e, const QString& p) {
+             return e.kelbo2kelbo_pgn(source, "SELECT g.ID GID FROM Games g", p, QString());
+         }},
+        {"all.pgn", [&](kelbo::Exporter& e, const QString& p) { return e.kelbo2pgn(source, {0}, p); }},
+        {"all.kelbo.db3",
+         [&](kelbo::Exporter& e, const QString& p) { return e.kelbo2kelbo(source, {0}, p, QString()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        kelbo::Exporter picker;
+        picker.isRunning = true;
+        const QString path = QString::fromStdString(bad.built.dir.file(c.target));
+        EXPECT_FALSE(c.run(picker, path));
+        EXPECT_EQ(QFileInfo(path).size(), 0) << "no partial copy is left";
+    }
 }

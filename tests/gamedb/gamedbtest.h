@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the database tests: files, the real peers (sqlite3 shell,
 // sqlcipher shell, pgn-extract) and a builder that keeps its messages.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,23 @@ inline std::vector<std::string> databaseComments(const std::string& shell, const
         if (!c.isEmpty()) comments.push_back(c.toStdString());
     std::sort(comments.begin(), comments.end());
     return comments;
+}
+
+// Zeroes one leaf page from the middle of table's pages: the file opens and
+// its first rows read, and a full read stops on that page as damaged.
+inline bool wipeMiddleLeafPage(const std::string& shell, const std::string& db, const QString& table)
+{
+    const QStringList pages = sqlite3Shell(shell, db, "SELECT pageno FROM dbstat WHERE name='" + table +
+                                                          "' AND pagetype='leaf' ORDER BY path")
+                                  .split('\n', Qt::SkipEmptyParts);
+    if (pages.size() < 4) return false;
+    const long page = pages[pages.size() / 2].trimmed().toLong();
+    const long size = sqlite3Shell(shell, db, "PRAGMA page_size").toLong();
+    std::string bytes = readFile(db);
+    if (size <= 0 || static_cast<long>(bytes.size()) < page * size) return false;
+    std::fill_n(bytes.begin() + (page - 1) * size, size, '\0');
+    writeFile(db, bytes);
+    return true;
 }
 
 inline QByteArray fileHash(const std::string& path)

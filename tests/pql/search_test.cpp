@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 
 #include "common/testdata.h"
+#include "gamedb/gamedbtest.h"
 #include "gamedb/pql/pqlsearch.h"
 #include "pqldb.h"
 #include "pqlpositions.h"
@@ -478,3 +479,36 @@ TEST(PqlSearch, TrimComments)
 }
 
 }  // namespace
+
+// A search SQLite cannot finish (a damaged page midway) ends with an error
+// naming the file, never as a completed search with fewer results.
+TEST(PqlSearch, ADamagedPageMidwayIsAnErrorNotACompletedSearch)
+{
+    REQUIRE_DRIVER();
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string games = dir.file("games.kelbo.db3"), epd = dir.file("positions.epd.db3");
+    ASSERT_TRUE(pqltest::makeGameDb(games, pqltest::randomGames(400, 7, 120), MoveColumn::moves2));
+    std::vector<std::string> epds;
+    for (int i = 0; i < 3000; ++i) epds.push_back("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - hmvc " +
+                                                  std::to_string(i));
+    ASSERT_TRUE(pqltest::makeEpdDb(epd, epds));
+
+    const struct {
+        std::string path;
+        QString table;
+    } cases[] = {{games, "Games"}, {epd, "EPD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(gamedbtest::wipeMiddleLeafPage(shell, c.path, c.table));
+        RecordingSearch job;
+        ASSERT_TRUE(job.openDatabase(QString::fromStdString(c.path), ""));
+        job.searchPosition("K");
+        EXPECT_GT(job.processedGameCnt.load(), 0) << "the damage is past the first rows";
+        EXPECT_EQ(job.lastType(), MsgType::error);
+        EXPECT_TRUE(job.lastMessage().startsWith("Error: cannot read all records of " + QString::fromStdString(c.path)))
+            << job.lastMessage().toStdString();
+        EXPECT_TRUE(job.lastMessage().contains("malformed")) << job.lastMessage().toStdString();
+        for (const auto& m : job.messages) EXPECT_FALSE(m.first.startsWith("Completed")) << m.first.toStdString();
+    }
+}
