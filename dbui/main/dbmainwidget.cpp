@@ -221,6 +221,7 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         const bool otherFamily = quorvel::isChessFamily(chessVariant) != quorvel::isChessFamily(programVariant);
         if (searchField == kelbo::SearchField::none || otherFamily) {
             if (otherFamily) postToGui(this, [this] { emit signalErrorNotSupportedVariant(); });
+            else post(tr("Error: not a game database (no move column in table Games)"), MsgType::error);
             return fail();
         }
     }

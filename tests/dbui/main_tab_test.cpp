@@ -438,6 +438,17 @@ TEST_F(MainTab, AFailedOpenSaysWhyAndClearsTheLastDatabase)
     ASSERT_TRUE(querytestExec(foreign, "CREATE TABLE Notes (Text TEXT)"));
     const QString empty = file("empty.kelbo.db3");
     QFile(empty).open(QIODevice::WriteOnly);
+    const QString header = file("header.kelbo.db3");
+    {
+        QFile in(good);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(header);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.read(100));
+    }
+    // Another program's Games table, without any move column.
+    const QString moveless = file("moveless.kelbo.db3");
+    ASSERT_TRUE(querytestExec(moveless, "CREATE TABLE Games (ID INTEGER PRIMARY KEY, Title TEXT)"));
 
     struct Case {
         QString path;
@@ -446,6 +457,8 @@ TEST_F(MainTab, AFailedOpenSaysWhyAndClearsTheLastDatabase)
         {cut, "Error: damaged file (SQLite: database disk image is malformed)"},
         {foreign, "Error: not a game database (no table Games)"},
         {empty, "Error: empty file"},
+        {header, "Error: damaged file (SQLite: database disk image is malformed)"},
+        {moveless, "Error: not a game database (no move column in table Games)"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(open(good));
