@@ -35,6 +35,7 @@
 #include "dbui/tables/releasegate.h"
 #include "gamedb/dbcore.h"
 #include "gamedb/dbread.h"
+#include "gamedb/gamedbtest.h"
 #include "tables_testdb.h"
 
 namespace {
@@ -554,3 +555,48 @@ TEST_F(MainTab, CopyButtonCopiesTheChosenRowOnly)
 }
 
 }  // namespace
+
+// Another program writing the file: the open waits a bounded time, says the
+// file is locked and changes nothing; once the lock goes it opens.
+TEST_F(MainTab, AFileLockedByAnotherWriterIsToldThenOpensLater)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString games = file("busy.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 12, QString(), 5, 2));
+    const QByteArray before = gamedbtest::fileHash(games.toStdString());
+    {
+        gamedbtest::ShellLock lock(sqlite, games.toStdString(), "BEGIN EXCLUSIVE");
+        ASSERT_TRUE(lock.held);
+        ASSERT_TRUE(open(games, false));
+        EXPECT_TRUE(said("Error: locked by another program, try again", MsgType::error))
+            << (messages.empty() ? "" : messages.back().first.toStdString());
+        EXPECT_EQ(selector()->count(), 0);
+    }
+    EXPECT_EQ(gamedbtest::fileHash(games.toStdString()), before);
+    ASSERT_TRUE(open(games));
+    EXPECT_EQ(model()->rowCount(), 12);
+}
+
+// Games another program committed into its write-ahead log, and left there
+// (its database not checkpointed), are part of the database.
+TEST_F(MainTab, GamesLeftInAWriteAheadLogAreShown)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString games = file("wal.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 10, QString(), 5, 2));
+    const QString copy = file("left.kelbo.db3");
+    {
+        // The copy is taken while the writer still holds the log open.
+        gamedbtest::ShellLock writer(sqlite, games.toStdString(),
+                                     "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                                     "CREATE TEMP TABLE More AS SELECT * FROM Games LIMIT 5;"
+                                     "UPDATE More SET ID = ID + 1000; INSERT INTO Games SELECT * FROM More");
+        ASSERT_TRUE(writer.held);
+        ASSERT_GT(QFileInfo(games + "-wal").size(), 0);
+        ASSERT_TRUE(QFile::copy(games, copy));
+        ASSERT_TRUE(QFile::copy(games + "-wal", copy + "-wal"));
+    }
+    ASSERT_TRUE(open(copy));
+    EXPECT_EQ(model()->rowCount(), 15);
+    EXPECT_EQ(tablestest::shellLines(sqlite, copy, "PRAGMA integrity_check"), QStringList{"ok"});
+}

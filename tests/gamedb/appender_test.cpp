@@ -5,7 +5,6 @@
 #include <memory>
 #include <mutex>
 
-#include <QProcess>
 #include <QSqlQuery>
 
 #include "core/board/boardcore.h"
@@ -249,36 +248,6 @@ TEST(Keys, KeyedBuildOpensWithItsKeyOnly)
                   .out.trimmed(),
               "30");
 }
-
-namespace {
-
-// A sqlite3 shell that holds a lock on a file until it is let go.
-class ShellLock {
-public:
-    ShellLock(const std::string& shell, const std::string& db, const char* begin)
-    {
-        process.start(QString::fromStdString(shell), {"-batch", QString::fromStdString(db)});
-        if (!process.waitForStarted(10000)) return;
-        process.write(QByteArray(begin) + ";\n.print held\n");
-        for (int i = 0; i < 200 && !process.canReadLine(); ++i) process.waitForReadyRead(100);
-        held = process.canReadLine() && process.readLine().trimmed() == "held";
-    }
-    ~ShellLock()
-    {
-        process.write("ROLLBACK;\n.quit\n");
-        process.closeWriteChannel();
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    bool held = false;
-
-private:
-    QProcess process;
-};
-
-}  // namespace
 
 // A target that is busy, damaged or another program's: the game is refused
 // with the file's name and the reason, and the file stays as it was.

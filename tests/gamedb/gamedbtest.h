@@ -203,6 +203,37 @@ inline bool wipeMiddleLeafPage(const std::string& shell, const std::string& db, 
     return true;
 }
 
+// A sqlite3 shell that runs sql on a file and keeps its connection (and so a
+// lock it took: "BEGIN EXCLUSIVE", "BEGIN IMMEDIATE") until it is let go;
+// every wait bounded.
+class ShellLock {
+public:
+    ShellLock(const std::string& shell, const std::string& db, const char* sql)
+    {
+        process.start(QString::fromStdString(shell), {"-batch", QString::fromStdString(db)});
+        if (!process.waitForStarted(10000)) return;
+        process.write(QByteArray(sql) + ";\n.print held\n");
+        // What the SQL prints comes first; an error ends it without "held".
+        for (int i = 0; i < 200 && !held; ++i) {
+            if (!process.canReadLine() && !process.waitForReadyRead(100)) continue;
+            while (process.canReadLine() && !held) held = process.readLine().trimmed() == "held";
+        }
+    }
+    ~ShellLock()
+    {
+        process.write("ROLLBACK;\n.quit\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool held = false;
+
+private:
+    QProcess process;
+};
+
 inline QByteArray fileHash(const std::string& path)
 {
     QFile f(QString::fromStdString(path));
