@@ -296,7 +296,19 @@ QVariant DbTableModel::data(const QModelIndex& index, int role) const
         requestPage(row / pageSize);
         return QVariant();
     }
-    return column < values->size() ? values->at(column) : QVariant();
+    if (column >= values->size()) return QVariant();
+    const QVariant& value = values->at(column);
+    if (role == Qt::DisplayRole) {
+        if (value.type() == QVariant::String) {
+            const QString text = value.toString();
+            if (text.size() > shownTextLimit) return QVariant(text.left(shownTextLimit) + QChar(0x2026));
+        } else if (value.type() == QVariant::ByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            if (bytes.size() > shownTextLimit)
+                return QVariant(QString::fromUtf8(bytes.left(shownTextLimit)) + QChar(0x2026));
+        }
+    }
+    return value;
 }
 
 QVariant DbTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -46,6 +46,10 @@ public:
     enum class Kind { none, idQuery, idList, table, statement };
 
     static constexpr int pageSize = 256;
+    // Longer cell texts are shown cut to this many characters: measuring and
+    // painting megabytes of a cell held the window for seconds.  Editing and
+    // copying see the whole value.
+    static constexpr int shownTextLimit = 2000;
 
     explicit DbTableModel(QObject* parent = nullptr);
     // Stops the worker and waits for it (its connection closes).

@@ -600,3 +600,49 @@ TEST_F(MainTab, GamesLeftInAWriteAheadLogAreShown)
     EXPECT_EQ(model()->rowCount(), 15);
     EXPECT_EQ(tablestest::shellLines(sqlite, copy, "PRAGMA integrity_check"), QStringList{"ok"});
 }
+
+// A cell of megabytes (text or bytes) is shown cut, so that sizing its
+// column and painting it do not hold the window; editing, the row's record
+// and the file keep all of it.
+TEST_F(MainTab, AHugeCellIsShownCutAndKeptWhole)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString games = file("huge.kelbo.db3");
+    ASSERT_TRUE(tablestest::makeGamesDb(games, 12, QString(), 5, 2));
+    ASSERT_TRUE(querytestExec(games, "UPDATE Games SET Round = replace(hex(zeroblob(2000000)), '00', 'ab ') "
+                                     "WHERE ID = 2"));
+    ASSERT_TRUE(querytestExec(games, "INSERT INTO Blobs (ID, Data) "
+                                     "VALUES (1000, CAST(replace(hex(zeroblob(1500000)), '00', 'xy') AS BLOB))"));
+    const QByteArray before = gamedbtest::fileHash(games.toStdString());
+    ASSERT_TRUE(open(games));
+
+    struct Case {
+        const char* source;
+        const char* column;
+        int wholeSize;
+    } cases[] = {{"", "Round", 6000000}, {"Table: Blobs", "Data", 3000000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        if (*c.source) {
+            const int at = selector()->findText(c.source);
+            ASSERT_GE(at, 0);
+            selector()->setCurrentIndex(at);
+            ASSERT_TRUE(waitUntil(
+                [&] { return model()->record().indexOf(c.column) >= 0 && model()->isRowCountKnown(); }));
+        }
+        const int column = model()->record().indexOf(c.column);
+        int row = -1;
+        for (int r = 0; r < model()->rowCount() && row < 0; ++r) {
+            model()->fetchRow(r);
+            ASSERT_TRUE(waitUntil([&] { return model()->isRowLoaded(r); }));
+            if (model()->record(r).value(column).toByteArray().size() == c.wholeSize) row = r;
+        }
+        ASSERT_GE(row, 0);
+        const QModelIndex cell = model()->index(row, column);
+        const QString shown = model()->data(cell, Qt::DisplayRole).toString();
+        EXPECT_EQ(shown.size(), DbTableModel::shownTextLimit + 1);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_EQ(model()->data(cell, Qt::EditRole).toByteArray().size(), c.wholeSize);
+    }
+    EXPECT_EQ(gamedbtest::fileHash(games.toStdString()), before);
+}

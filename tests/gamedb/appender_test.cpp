@@ -266,8 +266,10 @@ TEST(Appender, BusyDamagedOrForeignTargetIsRefusedAndKept)
         const char* lock;  // held by another writer while appending
         const char* reason;
     } cases[] = {
-        {"exclusive.kelbo.db3", [&](const std::string& p) { writeFile(p, whole); }, "BEGIN EXCLUSIVE", "is in use by another program"},
-        {"reserved.kelbo.db3", [&](const std::string& p) { writeFile(p, whole); }, "BEGIN IMMEDIATE", "database is locked"},
+        {"exclusive.kelbo.db3", [&](const std::string& p) { writeFile(p, whole); }, "BEGIN EXCLUSIVE",
+         "is in use by another program"},
+        {"reserved.kelbo.db3", [&](const std::string& p) { writeFile(p, whole); }, "BEGIN IMMEDIATE",
+         "database is locked"},
         {"half.kelbo.db3", [&](const std::string& p) { writeFile(p, whole.substr(0, whole.size() / 2)); }, nullptr,
          "is damaged"},
         {"header.kelbo.db3", [&](const std::string& p) { writeFile(p, whole.substr(0, 100)); }, nullptr,
