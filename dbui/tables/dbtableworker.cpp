@@ -1,7 +1,9 @@
 #include "dbui/tables/dbtableworker.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <QFile>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlField>
@@ -306,7 +308,23 @@ void DbTableWorker::openConnection()
         // rows never go to a file in clear.
         if (key.isEmpty()) sqlite3_exec(h, "PRAGMA temp_store = FILE", nullptr, nullptr, nullptr);
     }
+    fileName.clear();
+    const char* file = h ? sqlite3_db_filename(h, "main") : nullptr;
+    struct stat info {};
+    if (file && *file && ::stat(file, &info) == 0) {
+        fileName = QString::fromUtf8(file);
+        fileDevice = info.st_dev;
+        fileInode = info.st_ino;
+    }
     setHandle(h);
+}
+
+bool DbTableWorker::fileStillThere() const
+{
+    if (fileName.isEmpty()) return true;
+    struct stat info {};
+    return ::stat(QFile::encodeName(fileName).constData(), &info) == 0 && info.st_dev == fileDevice &&
+           info.st_ino == fileInode;
 }
 
 void DbTableWorker::closeConnection()
@@ -948,6 +966,12 @@ void DbTableWorker::edit(const Command& command)
     Source& s = *source;
     if (row < 0 || row >= s.ids.size() || column < 0 || column + 1 >= s.header.count()) {
         refuse(QStringLiteral("the row is not known yet"));
+        return;
+    }
+    if (!fileStillThere()) {
+        refuse(QStringLiteral("%1 was deleted or replaced since it was opened: the change is not stored; "
+                              "open the file again")
+                   .arg(fileName));
         return;
     }
     const qint64 rowid = s.ids[row];

@@ -102,6 +102,10 @@ private:
     QVector<QVariant> rowValues(const QSqlQuery& query) const;
     QString pageSql(const QVector<qint64>& pageIds) const;
     bool isInterrupted(const QSqlQuery& query) const;
+    // Whether the name the file was opened by still leads to that file: a
+    // change to one deleted or replaced meanwhile would be stored nowhere
+    // the user looks.
+    bool fileStillThere() const;
 
     DbTableModel* const model;
     const QString path;
@@ -126,6 +130,10 @@ private:
     QSqlDatabase db;
     QString connectionName;
     QString openError;
+    // The opened file's name and identity (device, inode); empty name for a
+    // database in memory.
+    QString fileName;
+    quint64 fileDevice = 0, fileInode = 0;
     std::unique_ptr<Source> source;
     std::vector<std::unique_ptr<Source>> parked;
     JobThread thread;

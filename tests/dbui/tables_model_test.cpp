@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "dbui/tables/dbtablemodel.h"
 #include "dbui/tables/releasegate.h"
 #include "gamedb/dbcore.h"
+#include "gamedb/gamedbtest.h"
 #include "tables_testdb.h"
 
 namespace {
@@ -643,3 +647,50 @@ TEST(TablesModel, WithoutConnectionShowsNothingAndSaysSo)
 }
 
 }  // namespace
+
+// A file deleted, or replaced by another, while its table is shown takes no
+// edit: the change would land in a file no one can open any more. The edit
+// is refused naming the file, and the new file stays as it was.
+TEST_F(TablesSmallDb, AnEditOfAFileDeletedOrReplacedMeanwhileIsRefused)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString other = QString::fromStdString(dir.file("other.db3"));
+    ASSERT_TRUE(QFile::copy(path, other));
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> change;
+    } cases[] = {
+        {"deleted", [](const QString& p) { QFile::remove(p); }},
+        {"replaced",
+         [&](const QString& p) {
+             const QString fresh = p + ".new";
+             QFile::copy(other, fresh);
+             ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(p).constData());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = QString::fromStdString(dir.file(std::string(c.name) + ".db3"));
+        ASSERT_TRUE(QFile::copy(other, shown));
+        TablesModelDb t(shown);
+        QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+        QSignalSpy edited(t.model.get(), &DbTableModel::editDone);
+        QSignalSpy failed(t.model.get(), &DbTableModel::failed);
+        t.model->showTable("Players");
+        ASSERT_TRUE(t.shown(first));
+        ASSERT_TRUE(waitUntil([&] { return t.model->isRowLoaded(0); }));
+        c.change(shown);
+        const QByteArray before = gamedbtest::fileHash(shown.toStdString());
+        const QModelIndex cell = t.model->index(0, columnOf(*t.model, "Name"));
+        const QString name = t.model->data(cell).toString();
+        ASSERT_TRUE(t.model->setData(cell, "Lost Edit"));
+        ASSERT_TRUE(waitUntil([&] { return edited.count() == 1; }));
+        EXPECT_FALSE(edited.first().at(2).toBool());
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_TRUE(failed.first().at(0).toString().contains("was deleted or replaced"))
+            << failed.first().at(0).toString().toStdString();
+        EXPECT_TRUE(failed.first().at(0).toString().contains(QFileInfo(shown).fileName()));
+        EXPECT_EQ(t.model->data(cell).toString(), name);
+        EXPECT_EQ(gamedbtest::fileHash(shown.toStdString()), before);
+    }
+}
