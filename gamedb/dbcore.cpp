@@ -227,23 +227,25 @@ void DbCore::extractGameTableInfo(QSqlDatabase& db)
             else if (name == "Moves" && searchField == SearchField::none) searchField = SearchField::moves;
         }
     }
+    // Left joins: a game whose name row is missing (a NULL ID, a name deleted
+    // by hand) is still shown and exported, with that name empty.
     QString select = "SELECT g.ID GID,";
     QString joins;
     if (fieldSet.contains("EventID")) {
         select += " e.Name Event,";
-        joins += "INNER JOIN Events e ON EventID = e.ID\n";
+        joins += "LEFT JOIN Events e ON EventID = e.ID\n";
     }
     if (fieldSet.contains("SiteID")) {
         select += " s.Name Site,";
-        joins += "INNER JOIN Sites s ON SiteID = s.ID\n";
+        joins += "LEFT JOIN Sites s ON SiteID = s.ID\n";
     }
     if (fieldSet.contains("WhiteID")) {
         select += " w.Name White,";
-        joins += "INNER JOIN Players w ON WhiteID = w.ID\n";
+        joins += "LEFT JOIN Players w ON WhiteID = w.ID\n";
     }
     if (fieldSet.contains("BlackID")) {
         select += " b.Name Black,";
-        joins += "INNER JOIN Players b ON BlackID = b.ID\n";
+        joins += "LEFT JOIN Players b ON BlackID = b.ID\n";
     }
     queryString = select + " g.*\nFROM Games g\n" + joins;
 }

@@ -417,3 +417,29 @@ TEST(Export, ADamagedPageMidwayFailsTheReadAndTheExports)
         EXPECT_EQ(QFileInfo(path).size(), 0) << "no partial copy is left";
     }
 }
+
+// A game whose name IDs are NULL, or lead to no name, is still a game: it is
+// read and exported with the names it has, not dropped by the joins.
+TEST(Export, GamesWithoutANameRowAreKept)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    Built built(commentedPgn());
+    sqlite3Shell(shell, built.db,
+                 "UPDATE Games SET WhiteID = NULL WHERE ID = 3; UPDATE Games SET SiteID = 999 WHERE ID = 5;"
+                 "UPDATE Games SET EventID = NULL, BlackID = 998 WHERE ID = 7;");
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+    exporter.isRunning = true;
+    const std::string out = built.dir.file("out.pgn");
+    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    EXPECT_EQ(pgnExtractCount(extract, out), 40);
+
+    kelbo::DbRead source;
+    ASSERT_TRUE(source.openKELBO(QString::fromStdString(built.db), QString()));
+    kelbo::Exporter picker;
+    picker.isRunning = true;
+    const std::string few = built.dir.file("few.pgn");
+    ASSERT_TRUE(picker.kelbo2kelbo_pgn(source, source.queryString, QString::fromStdString(few), QString()));
+    EXPECT_EQ(pgnExtractCount(extract, few), 40);
+}
