@@ -115,7 +115,8 @@ bool AddGame::addGame(const ParaRecord& para, const quorvel::Game* game, const Q
             const QString reason = mDb.lastError().text();
             DbCore::closeDb();
             QFile::remove(target);
-            fail("Error: cannot create database " + reason.toStdString());
+            fail("Error: cannot create database " + shownTarget +
+                 (reason.trimmed().isEmpty() ? std::string() : ": " + reason.toStdString()));
             return false;
         }
         // Creation leaves the journal off; the game goes in with it on, so

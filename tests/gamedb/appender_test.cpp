@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include "core/board/boardcore.h"
@@ -305,4 +307,31 @@ TEST(Appender, BusyDamagedOrForeignTargetIsRefusedAndKept)
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         EXPECT_EQ(fileHash(path), before);
     }
+}
+
+// A target that cannot be made or is no file: the game is refused naming the
+// target and why, and nothing is left behind.
+TEST(Appender, ATargetThatCannotBeMadeIsNamed)
+{
+    qvgtest::TempDir dir;
+    FinishedGame g("1. e4 e5");
+    const std::string folder = dir.file("folder.kelbo.db3");
+    QDir().mkpath(QString::fromStdString(folder));
+    const struct {
+        std::string target;
+        const char* reason;
+    } cases[] = {
+        {dir.file("missing/games.kelbo.db3"), "cannot create database"},
+        {folder, "is not a game database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ReportedErrors reported;
+        EXPECT_FALSE(append(c.target, g.game.get()));
+        const std::string said = reported.text();
+        EXPECT_NE(said.find(c.target), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_FALSE(QFileInfo(QString::fromStdString(c.target)).isFile());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
 }
