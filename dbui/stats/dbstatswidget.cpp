@@ -386,8 +386,8 @@ void DbStatsWidget::collectStats(bool withTech, QSqlDatabase& db)
     const bool commentsReady = withTech && comments.prepare("SELECT * FROM Comments WHERE GameID = ?");
     comments.setForwardOnly(true);
 
-    // The rows the standard games query joins: a game whose event, site or
-    // player has no row is not one of its games.
+    // Only games whose event, site and players all have their rows count:
+    // the tallies and the crosstable go by those names.
     const bool byEvent = fieldSet.contains(QStringLiteral("EventID"));
     const bool bySite = fieldSet.contains(QStringLiteral("SiteID"));
     const bool byWhite = fieldSet.contains(QStringLiteral("WhiteID"));
