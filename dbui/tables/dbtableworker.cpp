@@ -327,6 +327,26 @@ bool DbTableWorker::fileStillThere() const
            info.st_ino == fileInode;
 }
 
+QString DbTableWorker::fileGoneText() const
+{
+    return QStringLiteral("%1 was deleted or replaced since it was opened: the change is not stored; "
+                          "open the file again")
+        .arg(fileName);
+}
+
+bool DbTableWorker::writes(sqlite3* h, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), text.size(), &probe, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(probe);
+        return false;
+    }
+    const bool changes = probe && !sqlite3_stmt_readonly(probe);
+    sqlite3_finalize(probe);
+    return changes;
+}
+
 void DbTableWorker::closeConnection()
 {
     kelbo::KeyGuard::setDefensive(kelbo::DbCore::getHandle(db), false);
@@ -835,6 +855,12 @@ void DbTableWorker::loadStatement(const Command& command, const QString& sql)
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
     sqlite3* h = kelbo::DbCore::getHandle(db);
+    if (h && !fileStillThere() && writes(h, sql)) {
+        clearSource();
+        const QString error = fileGoneText();
+        postToGui(m, [m, gen, error] { m->onFailed(gen, error, false, false); });
+        return;
+    }
     if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 10);
     const bool ran = q->exec(sql);
     // Databases attached stay; no further one without asking.
@@ -969,9 +995,7 @@ void DbTableWorker::edit(const Command& command)
         return;
     }
     if (!fileStillThere()) {
-        refuse(QStringLiteral("%1 was deleted or replaced since it was opened: the change is not stored; "
-                              "open the file again")
-                   .arg(fileName));
+        refuse(fileGoneText());
         return;
     }
     const qint64 rowid = s.ids[row];

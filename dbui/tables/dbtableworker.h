@@ -106,6 +106,9 @@ private:
     // change to one deleted or replaced meanwhile would be stored nowhere
     // the user looks.
     bool fileStillThere() const;
+    QString fileGoneText() const;
+    // Whether the (first) statement of sql would change the database.
+    static bool writes(sqlite3* h, const QString& sql);
 
     DbTableModel* const model;
     const QString path;

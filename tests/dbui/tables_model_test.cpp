@@ -691,6 +691,15 @@ TEST_F(TablesSmallDb, AnEditOfAFileDeletedOrReplacedMeanwhileIsRefused)
             << failed.first().at(0).toString().toStdString();
         EXPECT_TRUE(failed.first().at(0).toString().contains(QFileInfo(shown).fileName()));
         EXPECT_EQ(t.model->data(cell).toString(), name);
+
+        // A statement that changes data is refused alike; one that reads runs.
+        t.model->showStatement("UPDATE Players SET Name = Name || '!'");
+        ASSERT_TRUE(waitUntil([&] { return failed.count() == 2; }));
+        EXPECT_TRUE(failed.last().at(0).toString().contains("was deleted or replaced"));
+        first.clear();
+        t.model->showStatement("SELECT Name FROM Players");
+        ASSERT_TRUE(t.shown(first));
+        EXPECT_EQ(failed.count(), 2);
         EXPECT_EQ(gamedbtest::fileHash(shown.toStdString()), before);
     }
 }
