@@ -335,3 +335,39 @@ TEST(Appender, ATargetThatCannotBeMadeIsNamed)
     }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("missing"))));
 }
+
+// A folder that cannot be written: SQLite cannot make the journal beside a
+// database there, nor a new database. Both are refused naming the file.
+TEST(Appender, AReadOnlyFolderIsAnError)
+{
+    qvgtest::TempDir dir;
+    FinishedGame g("1. e4 e5");
+    const QString folder = QString::fromStdString(dir.file("shut"));
+    QDir().mkpath(folder);
+    const std::string existing = dir.file("shut/games.kelbo.db3");
+    ASSERT_TRUE(append(existing, g.game.get()));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const bool binds = !QFile(folder + "/probe").open(QIODevice::WriteOnly);
+    if (!binds) {
+        QFile::remove(folder + "/probe");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "file modes do not bind this user";
+    }
+    const QByteArray before = fileHash(existing);
+    const struct {
+        std::string target;
+        const char* said;
+    } cases[] = {
+        {existing, "Error: cannot add the game to "},
+        {dir.file("shut/new.kelbo.db3"), "Error: cannot create database "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        ReportedErrors reported;
+        EXPECT_FALSE(append(c.target, g.game.get()));
+        EXPECT_NE(reported.text().find(c.said + c.target), std::string::npos) << reported.text();
+    }
+    EXPECT_EQ(fileHash(existing), before);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("shut/new.kelbo.db3"))));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
