@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,6 +51,13 @@ void DbCore::startSqlite()
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         sqlite3_initialize();
     });
+}
+
+bool DbCore::isMissingFile(const QString& path)
+{
+    if (path.isEmpty() || path == QLatin1String(":memory:")) return false;
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return false;
+    return !QFileInfo::exists(path);
 }
 
 QString DbCore::uniqueConnectionName(const QString& prefix)
@@ -128,6 +136,7 @@ bool DbCore::sendTransaction(QSqlDatabase& db, bool begin)
 quorvel::ChessVariant DbCore::detectVariant(const QString& path, const QString& key)
 {
     quorvel::ChessVariant variant = quorvel::chessVariant;
+    if (isMissingFile(path)) return variant;
     const QString name = uniqueConnectionName("detectVariant::" + path);
     {
         QSqlDatabase db = openDB(name, path, key);

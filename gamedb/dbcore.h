@@ -29,6 +29,9 @@ public:
     // A connection of the driver under connectionName, opened on path, keyed
     // when key is not empty.  Invalid when the driver is missing.
     static QSqlDatabase openDB(const QString& connectionName, const QString& path, const QString& key);
+    // A file path (no URI, no memory database) with no file behind it:
+    // opening it would leave an empty database in its place.
+    static bool isMissingFile(const QString& path);
     // A connection name no other connection of the process has used.
     static QString uniqueConnectionName(const QString& prefix);
     // The key as an SQL string literal.

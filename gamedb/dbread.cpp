@@ -194,6 +194,7 @@ bool DbRead::openKELBO(const QString& path, const QString& key)
     closeDb();
     dbPath = path;
     dbKey = key;
+    if (isMissingFile(path)) return false;
     mDb = openDB(uniqueConnectionName(path), path, key);
     if (!mDb.isOpen()) return false;
     fieldSet.clear();
@@ -366,6 +367,8 @@ QSqlDatabase DbRead::currentDB()
     std::lock_guard<std::mutex> lock(threadDbMutex);
     auto it = threadDbMap.find(key);
     if (it != threadDbMap.end()) return it.value();
+    // A file deleted since it was opened is not made again, empty.
+    if (isMissingFile(mDb.databaseName())) return QSqlDatabase();
     const QString name = uniqueConnectionName(QString::number(qAbs(key), 16));
     QSqlDatabase db = openDB(name, mDb.databaseName(), dbKey);
     threadDbMap.insert(key, db);

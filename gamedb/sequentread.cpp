@@ -58,6 +58,7 @@ bool SequentRead::start_kelbo()
 {
     closeDb();
     dbPath = path;
+    if (isMissingFile(path)) return false;
     mDb = openDB(uniqueConnectionName("SequentRead::" + path), path, dbKey);
     if (!mDb.isOpen()) return false;
     if (queryText.isEmpty()) {
@@ -72,6 +73,7 @@ bool SequentRead::start_epd_db()
 {
     closeDb();
     dbPath = path;
+    if (isMissingFile(path)) return false;
     mDb = openDB(uniqueConnectionName("SequentRead::" + path), path, dbKey);
     if (!mDb.isOpen()) return false;
     return readEpdDb_withSqlString_init(queryText);

@@ -34,7 +34,8 @@ void ThreadRecord::init(QSqlDatabase& source, const QString& key, quorvel::Chess
         QSqlDatabase::removeDatabase(old);
     }
     const QString name = DbCore::uniqueConnectionName(QString::number(qAbs(threadKey), 16));
-    db = DbCore::openDB(name, source.databaseName(), key);
+    // A file deleted since it was opened is not made again, empty.
+    if (!DbCore::isMissingFile(source.databaseName())) db = DbCore::openDB(name, source.databaseName(), key);
     deleteAllStatements();
     auto prepare = [this](const char* sql) {
         auto* q = new QSqlQuery(db);

@@ -80,6 +80,10 @@ bool PqlSearch::openDatabase(const QString& path, const QString& key)
     closeDb();
     dbPath = path;
     dbKey = key;
+    if (isMissingFile(path)) {
+        clearResults();
+        return false;
+    }
     mDb = openDB(uniqueConnectionName("PqlQuery::" + path), path, key);
     dbType = DbRead::getDbType(mDb);
     fieldSet.clear();

@@ -8,8 +8,10 @@
 #include <functional>
 #include <csignal>
 #include <regex>
+#include <thread>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 
@@ -442,4 +444,42 @@ TEST(Export, GamesWithoutANameRowAreKept)
     const std::string few = built.dir.file("few.pgn");
     ASSERT_TRUE(picker.kelbo2kelbo_pgn(source, source.queryString, QString::fromStdString(few), QString()));
     EXPECT_EQ(pgnExtractCount(extract, few), 40);
+}
+
+// Readers never make the file they read: a missing path, or a file deleted
+// while it is open, leaves no empty database behind.
+TEST(Readers, AMissingFileIsNotMade)
+{
+    qvgtest::TempDir dir;
+    using Open = std::function<bool(const QString&)>;
+    const struct {
+        const char* name;
+        Open open;
+    } cases[] = {
+        {"games.kelbo.db3", [](const QString& p) { return kelbo::DbRead().openKELBO(p, QString()); }},
+        {"seq.kelbo.db3",
+         [](const QString& p) { return kelbo::SequentRead().start(quorvel::ChessVariant::standard, p, QString()); }},
+        {"seq.epd.db3",
+         [](const QString& p) { return kelbo::SequentRead().start(quorvel::ChessVariant::standard, p, QString()); }},
+        {"variant.kelbo.db3",
+         [](const QString& p) {
+             return kelbo::DbCore::detectVariant(p, QString()) != quorvel::chessVariant;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QString::fromStdString(dir.file(c.name));
+        EXPECT_FALSE(c.open(path));
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+
+    // Deleted while open: a thread's own connection finds no file.
+    Built built(commentedPgn());
+    kelbo::DbRead reader;
+    ASSERT_TRUE(reader.openKELBO(QString::fromStdString(built.db), QString()));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(built.db)));
+    bool opened = true;
+    std::thread([&] { opened = reader.currentDB().isOpen(); }).join();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(built.db)));
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -511,4 +512,14 @@ TEST(PqlSearch, ADamagedPageMidwayIsAnErrorNotACompletedSearch)
         EXPECT_TRUE(job.lastMessage().contains("malformed")) << job.lastMessage().toStdString();
         for (const auto& m : job.messages) EXPECT_FALSE(m.first.startsWith("Completed")) << m.first.toStdString();
     }
+}
+
+TEST(PqlSearch, AMissingFileOpensNothingAndMakesNoFile)
+{
+    REQUIRE_DRIVER();
+    qvgtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("gone.kelbo.db3"));
+    RecordingSearch job;
+    EXPECT_FALSE(job.openDatabase(path, ""));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
