@@ -173,7 +173,7 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
     };
     // Said as it is, rather than taken for an encrypted file or a new database.
     if (QFileInfo(path).size() == 0) {
-        post(tr("Error: empty file"), MsgType::error);
+        post(tr("Error: %1 is an empty file").arg(path), MsgType::error);
         return fail();
     }
     mDb = openDB(path, path, key);
@@ -181,9 +181,9 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         const QString error = mDb.lastError().text();
         if (needsKey) {
             wrongKey = true;
-            post(tr("Error: wrong key or not a database"), MsgType::error);
+            post(tr("Error: wrong key, or %1 is not a database").arg(path), MsgType::error);
         } else if (!error.trimmed().isEmpty()) {
-            post("Error: " + error, MsgType::error);
+            post(tr("Error: %1: %2").arg(path, error), MsgType::error);
         }
         return fail();
     }
@@ -193,10 +193,10 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         if (!probe.exec("SELECT count(*) FROM sqlite_master") || !probe.next()) {
             const QString error = probe.lastError().databaseText();
             probe = QSqlQuery();
-            const QString why = openFailureText(error);
+            const QString why = openFailureText(path, error);
             // Only a file SQLite cannot read at all may be a wrong key.
             wrongKey = needsKey && why.isEmpty();
-            post(why.isEmpty() ? tr("Error: wrong key or not a database") : why, MsgType::error);
+            post(why.isEmpty() ? tr("Error: wrong key, or %1 is not a database").arg(path) : why, MsgType::error);
             return fail();
         }
     }
@@ -209,7 +209,7 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         if (pages.exec("PRAGMA page_size") && pages.next()) size = pages.value(0).toLongLong();
         pages = QSqlQuery();
         if (count > 0 && size > 0 && QFileInfo(path).size() < count * size) {
-            post(tr("Error: damaged file (SQLite: database disk image is malformed)"), MsgType::error);
+            post(tr("Error: %1 is damaged (SQLite: database disk image is malformed)").arg(path), MsgType::error);
             return fail();
         }
     }
@@ -221,12 +221,12 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         const bool otherFamily = quorvel::isChessFamily(chessVariant) != quorvel::isChessFamily(programVariant);
         if (searchField == kelbo::SearchField::none || otherFamily) {
             if (otherFamily) postToGui(this, [this] { emit signalErrorNotSupportedVariant(); });
-            else post(tr("Error: not a game database (no move column in table Games)"), MsgType::error);
+            else post(tr("Error: %1 is not a game database (no move column in table Games)").arg(path), MsgType::error);
             return fail();
         }
     }
     if (dbType != kelbo::DbType::kelbo && path.toLower().endsWith(".kelbo.db3")) {
-        post(tr("Error: not a game database (no table Games)"), MsgType::error);
+        post(tr("Error: %1 is not a game database (no table Games)").arg(path), MsgType::error);
         return fail();
     }
     if (dbType == kelbo::DbType::kelbo) post(tr("Ready! Games: %L1").arg(qMax(0, int(gameCnt))), MsgType::success);
@@ -234,12 +234,13 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
     return true;
 }
 
-QString DbMainWidget::openFailureText(const QString& sqliteError)
+QString DbMainWidget::openFailureText(const QString& path, const QString& sqliteError)
 {
     const QString lower = sqliteError.toLower();
     if (lower.contains("malformed") || lower.contains("corrupt"))
-        return tr("Error: damaged file (SQLite: %1)").arg(sqliteError);
-    if (lower.contains("locked") || lower.contains("busy")) return tr("Error: locked by another program, try again");
+        return tr("Error: %1 is damaged (SQLite: %2)").arg(path, sqliteError);
+    if (lower.contains("locked") || lower.contains("busy"))
+        return tr("Error: %1 is locked by another program, try again").arg(path);
     return QString();
 }
 

@@ -70,7 +70,7 @@ private:
     bool storeOpenKey = false;
     // What an SQLite error met while opening says of the file (damaged,
     // locked); empty for the rest.
-    static QString openFailureText(const QString& sqliteError);
+    static QString openFailureText(const QString& path, const QString& sqliteError);
     bool wrongKey = false;
     std::atomic<bool> failureSaid{false};
     quint64 loadGen = 0;

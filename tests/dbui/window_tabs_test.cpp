@@ -320,8 +320,8 @@ TEST_F(WindowTabs, AFailedOpenLeavesItsReasonInTheInfoBar)
         std::string file;
         QString shown;
     } cases[] = {
-        {cut, "Error: damaged file (SQLite: database disk image is malformed)"},
-        {empty, "Error: empty file"},
+        {cut, QString::fromStdString("Error: " + cut + " is damaged (SQLite: database disk image is malformed)")},
+        {empty, QString::fromStdString("Error: " + empty + " is an empty file")},
     };
     auto viewer = newViewer();
     DbViewer& v = *viewer;
