@@ -171,9 +171,12 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         dbType = kelbo::DbType::none;
         return false;
     };
+    // The messages name the file by its name alone: the window shows its
+    // path, and a long path pushed the reason out of the one-line message.
+    const QString name = QFileInfo(path).fileName();
     // Said as it is, rather than taken for an encrypted file or a new database.
     if (QFileInfo(path).size() == 0) {
-        post(tr("Error: %1 is an empty file").arg(path), MsgType::error);
+        post(tr("Error: %1 is an empty file").arg(name), MsgType::error);
         return fail();
     }
     mDb = openDB(path, path, key);
@@ -181,9 +184,9 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         const QString error = mDb.lastError().text();
         if (needsKey) {
             wrongKey = true;
-            post(tr("Error: wrong key, or %1 is not a database").arg(path), MsgType::error);
+            post(tr("Error: wrong key, or %1 is not a database").arg(name), MsgType::error);
         } else if (!error.trimmed().isEmpty()) {
-            post(tr("Error: %1: %2").arg(path, error), MsgType::error);
+            post(tr("Error: %1: %2").arg(name, error), MsgType::error);
         }
         return fail();
     }
@@ -193,10 +196,10 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         if (!probe.exec("SELECT count(*) FROM sqlite_master") || !probe.next()) {
             const QString error = probe.lastError().databaseText();
             probe = QSqlQuery();
-            const QString why = openFailureText(path, error);
+            const QString why = openFailureText(name, error);
             // Only a file SQLite cannot read at all may be a wrong key.
             wrongKey = needsKey && why.isEmpty();
-            post(why.isEmpty() ? tr("Error: wrong key, or %1 is not a database").arg(path) : why, MsgType::error);
+            post(why.isEmpty() ? tr("Error: wrong key, or %1 is not a database").arg(name) : why, MsgType::error);
             return fail();
         }
     }
@@ -209,7 +212,7 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         if (pages.exec("PRAGMA page_size") && pages.next()) size = pages.value(0).toLongLong();
         pages = QSqlQuery();
         if (count > 0 && size > 0 && QFileInfo(path).size() < count * size) {
-            post(tr("Error: %1 is damaged (SQLite: database disk image is malformed)").arg(path), MsgType::error);
+            post(tr("Error: %1 is damaged (SQLite: database disk image is malformed)").arg(name), MsgType::error);
             return fail();
         }
     }
@@ -221,12 +224,13 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
         const bool otherFamily = quorvel::isChessFamily(chessVariant) != quorvel::isChessFamily(programVariant);
         if (searchField == kelbo::SearchField::none || otherFamily) {
             if (otherFamily) postToGui(this, [this] { emit signalErrorNotSupportedVariant(); });
-            else post(tr("Error: %1 is not a game database (no move column in table Games)").arg(path), MsgType::error);
+            else post(tr("Error: %1 is not a game database (no move column in table Games)").arg(name),
+                      MsgType::error);
             return fail();
         }
     }
     if (dbType != kelbo::DbType::kelbo && path.toLower().endsWith(".kelbo.db3")) {
-        post(tr("Error: %1 is not a game database (no table Games)").arg(path), MsgType::error);
+        post(tr("Error: %1 is not a game database (no table Games)").arg(name), MsgType::error);
         return fail();
     }
     if (dbType == kelbo::DbType::kelbo) post(tr("Ready! Games: %L1").arg(qMax(0, int(gameCnt))), MsgType::success);
@@ -234,13 +238,13 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
     return true;
 }
 
-QString DbMainWidget::openFailureText(const QString& path, const QString& sqliteError)
+QString DbMainWidget::openFailureText(const QString& name, const QString& sqliteError)
 {
     const QString lower = sqliteError.toLower();
     if (lower.contains("malformed") || lower.contains("corrupt"))
-        return tr("Error: %1 is damaged (SQLite: %2)").arg(path, sqliteError);
+        return tr("Error: %1 is damaged (SQLite: %2)").arg(name, sqliteError);
     if (lower.contains("locked") || lower.contains("busy"))
-        return tr("Error: %1 is locked by another program, try again").arg(path);
+        return tr("Error: %1 is locked by another program, try again").arg(name);
     return QString();
 }
 

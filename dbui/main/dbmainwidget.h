@@ -68,9 +68,9 @@ private:
     QString openPath;
     QString openKey;
     bool storeOpenKey = false;
-    // What an SQLite error met while opening says of the file (damaged,
-    // locked); empty for the rest.
-    static QString openFailureText(const QString& path, const QString& sqliteError);
+    // What an SQLite error met while opening says of the file named name
+    // (damaged, locked); empty for the rest.
+    static QString openFailureText(const QString& name, const QString& sqliteError);
     bool wrongKey = false;
     std::atomic<bool> failureSaid{false};
     quint64 loadGen = 0;

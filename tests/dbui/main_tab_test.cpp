@@ -374,7 +374,7 @@ TEST_F(MainTab, AWrongStoredKeyIsToldAndATickedKeyReplacesIt)
     ASSERT_TRUE(waitUntil([&] { return loads.size() == 2 && !tab->isJobRunning(); }));
     EXPECT_FALSE(loads[0]);
     EXPECT_TRUE(loads[1]);
-    EXPECT_TRUE(said("Error: wrong key, or " + keyed + " is not a database", MsgType::error));
+    EXPECT_TRUE(said("Error: wrong key, or k.kelbo.db3 is not a database", MsgType::error));
     EXPECT_FALSE(said("Ready! Games: 0", MsgType::success));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(settings->getEncryptKey(keyed), "right");
@@ -455,11 +455,11 @@ TEST_F(MainTab, AFailedOpenSaysWhyAndClearsTheLastDatabase)
         QString path;
         QString said;
     } cases[] = {
-        {cut, "Error: " + cut + " is damaged (SQLite: database disk image is malformed)"},
-        {foreign, "Error: " + foreign + " is not a game database (no table Games)"},
-        {empty, "Error: " + empty + " is an empty file"},
-        {header, "Error: " + header + " is damaged (SQLite: database disk image is malformed)"},
-        {moveless, "Error: " + moveless + " is not a game database (no move column in table Games)"},
+        {cut, "Error: cut.kelbo.db3 is damaged (SQLite: database disk image is malformed)"},
+        {foreign, "Error: foreign.kelbo.db3 is not a game database (no table Games)"},
+        {empty, "Error: empty.kelbo.db3 is an empty file"},
+        {header, "Error: header.kelbo.db3 is damaged (SQLite: database disk image is malformed)"},
+        {moveless, "Error: moveless.kelbo.db3 is not a game database (no move column in table Games)"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(open(good));
@@ -568,7 +568,7 @@ TEST_F(MainTab, AFileLockedByAnotherWriterIsToldThenOpensLater)
         gamedbtest::ShellLock lock(sqlite, games.toStdString(), "BEGIN EXCLUSIVE");
         ASSERT_TRUE(lock.held);
         ASSERT_TRUE(open(games, false));
-        EXPECT_TRUE(said("Error: " + games + " is locked by another program, try again", MsgType::error))
+        EXPECT_TRUE(said("Error: busy.kelbo.db3 is locked by another program, try again", MsgType::error))
             << (messages.empty() ? "" : messages.back().first.toStdString());
         EXPECT_EQ(selector()->count(), 0);
     }

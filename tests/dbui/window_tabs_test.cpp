@@ -316,12 +316,13 @@ TEST_F(WindowTabs, AFailedOpenLeavesItsReasonInTheInfoBar)
         out.write(all.left(all.size() / 2));
     }
     QFile(QString::fromStdString(empty)).open(QIODevice::WriteOnly);
+    auto fileName = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); };
     struct Case {
         std::string file;
         QString shown;
     } cases[] = {
-        {cut, QString::fromStdString("Error: " + cut + " is damaged (SQLite: database disk image is malformed)")},
-        {empty, QString::fromStdString("Error: " + empty + " is an empty file")},
+        {cut, "Error: " + fileName(cut) + " is damaged (SQLite: database disk image is malformed)"},
+        {empty, "Error: " + fileName(empty) + " is an empty file"},
     };
     auto viewer = newViewer();
     DbViewer& v = *viewer;
