@@ -254,3 +254,28 @@ TEST(TreeBuild, IdBlobsRoundTrip)
     EXPECT_EQ(kelbo::idUnion({blob, kelbo::idsToBlob(ids + 2, 1), QByteArray("\x05\0\0", 3)}),
               (std::vector<int32_t>{-2, 1, 70000, 2147483647}));
 }
+
+// A read of the games that SQLite ends early on a damaged page fails the
+// build with SQLite's reason, and the earlier tree stays.
+TEST(TreeBuild, ADamagedPageMidwayFailsWithItsReasonAndKeepsTheEarlierTree)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite3);
+    qvgtest::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 600; i++)
+        text += game("[Result \"1-0\"]\n[Annotator \"" + std::string(200, 'a' + i % 26) + "\"]",
+                     i % 2 ? "1. e4 e5 2. Nf3 1-0" : "1. d4 d5 2. c4 1-0");
+    const std::string db = makeDb(dir, text);
+    {
+        TestTree tree;
+        ASSERT_TRUE(buildTree(tree, QString::fromStdString(db), 2));
+    }
+    const QByteArray before = treeChecksum(sqlite3, db);
+    ASSERT_TRUE(gamedbtest::wipeMiddleLeafPage(sqlite3, db, "Games"));
+    TestTree tree;
+    EXPECT_FALSE(buildTree(tree, QString::fromStdString(db), 3));
+    EXPECT_EQ(tree.messages.filter("Error: Can't read the games. database disk image is malformed").size(), 1)
+        << tree.messages.join("\n").toStdString();
+    EXPECT_FALSE(tree.messages.contains("Finished saving the tree"));
+    EXPECT_EQ(treeChecksum(sqlite3, db), before);
+}
