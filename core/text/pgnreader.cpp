@@ -349,8 +349,8 @@ struct MateMarksLater {
 };
 
 // The move symbols and glyphs after a move: the first that names a move
-// symbol sets mes, every other glyph is kept in order; an unknown symbol or
-// a number out of 1-255 is dropped.
+// symbol sets mes, every other glyph is kept in order ("$0" too, the file's
+// own); an unknown symbol or a number above 255 is dropped.
 void readSymbols(const std::string& text, Hist& hist)
 {
     size_t pos = 0;
@@ -361,8 +361,8 @@ void readSymbols(const std::string& text, Hist& hist)
         pos = end + 1;
         int nag = 0;
         if (token.size() >= 2 && token[0] == '$') nag = std::atoi(token.c_str() + 1);
-        else nag = moveEvaluationSymbol2Nag(string2MoveEvaluationSymbol(token));
-        if (nag < 1 || nag > 255) continue;
+        else if ((nag = moveEvaluationSymbol2Nag(string2MoveEvaluationSymbol(token))) == 0) continue;
+        if (nag < 0 || nag > 255) continue;
         const MoveEvaluationSymbol mes = nag2MoveEvaluationSymbol(nag);
         if (mes != MoveEvaluationSymbol::none && hist.mes == MoveEvaluationSymbol::none) hist.mes = mes;
         else hist.nags.push_back(static_cast<uint8_t>(nag));

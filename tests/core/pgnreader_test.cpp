@@ -127,18 +127,20 @@ TEST(PgnReader, Symbols)
     b = readPgnGame("1. e4 ! ? e5");
     EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::good);
     EXPECT_EQ(b->histList[0].nags, (std::vector<uint8_t>{2}));
-    // Glyphs of every number, in order; a bare '$', $0 and numbers past 255 are none.
+    // Glyphs of every number, in order, the null glyph $0 among them; a bare
+    // '$' and numbers past 255 are none.
     b = readPgnGame("1. e4 $14 $3 $255 e5 $ 2. Nf3 $0 $256 (2. Nc3 $6 $18) Nc6 $146");
     EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::brilliant);
     EXPECT_EQ(b->histList[0].nags, (std::vector<uint8_t>{14, 255}));
     EXPECT_TRUE(b->histList[1].nags.empty());
     EXPECT_EQ(b->histList[1].mes, MoveEvaluationSymbol::none);
-    EXPECT_TRUE(b->histList[2].nags.empty());
+    EXPECT_EQ(b->histList[2].nags, (std::vector<uint8_t>{0}));
+    EXPECT_EQ(b->histList[2].mes, MoveEvaluationSymbol::none);
     EXPECT_EQ(b->histList[3].mes, MoveEvaluationSymbol::dubious);
     EXPECT_EQ(b->histList[3].nags, (std::vector<uint8_t>{18}));
     EXPECT_EQ(b->histList[4].nags, (std::vector<uint8_t>{146}));
     EXPECT_EQ(b->toMoveListString(Notation::san, 0, true, CommentComputerInfoType::none, false, 0),
-              "1.e4 $3 $14 $255 e5 2.Nf3\n( 2.Nc3 $6 $18)\n Nc6 $146");
+              "1.e4 $3 $14 $255 e5 2.Nf3 $0\n( 2.Nc3 $6 $18)\n Nc6 $146");
 }
 
 TEST(PgnReader, Variations)
