@@ -115,7 +115,10 @@ void DbRead::extractHeader(QSqlQuery& query, quorvel::PgnRecord& record)
         else {
             // A null number reads as 0: a count or rating never stored is no tag.
             const QString text = value.isNull() ? QString() : pgnTagValue(name, value);
-            if (name == "Event" || !text.isEmpty()) record.tags[name.toStdString()] = text.toStdString();
+            if (name == "Event" || !text.isEmpty()) {
+                record.tags[name.toStdString()] = text.toStdString();
+                if (!knownPgnTagVec.contains(name)) record.otherTagOrder.push_back(name.toStdString());
+            }
             if (name == "FEN") record.fen = text.toStdString();
         }
     }

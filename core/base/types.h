@@ -147,6 +147,9 @@ struct PgnRecord {
     int32_t whiteID = 0;
     int32_t blackID = 0;
     std::unordered_map<std::string, std::string> tags;
+    // Names of tags outside the known table in the order to write them (a
+    // database's column order, the file's); the writer puts others after, by name.
+    std::vector<std::string> otherTagOrder;
     std::string fen;
     std::string result;
     std::string moves;

@@ -2,6 +2,7 @@
 // information), the two PGN game writers and the table of known tags.
 #include "core/text/pgnwriter.h"
 
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -262,6 +263,8 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
             if (known.tag == PGNTag::Variant) variantLine = pgnTagLine(it->first, it->second);
             else knownBlock += pgnTagLine(it->first, it->second);
         }
+        // The other tags in the record's order, those it does not name by name.
+        std::map<std::string, std::string> others;
         for (const auto& tag : record->tags) {
             std::string line = pgnTagLine(tag.first, tag.second);
             if (tag.first == "Event") {
@@ -275,13 +278,18 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
                 continue;
             }
             PGNTag known;
-            if (pgnTagOfName(tag.first, known)) {
-                // Known under another spelling of its name: kept as written.
-                if (pgnTagRecordVec[static_cast<size_t>(known)].name != tag.first) otherBlock += line;
+            // Known under another spelling of its name: kept as written.
+            if (pgnTagOfName(tag.first, known) && pgnTagRecordVec[static_cast<size_t>(known)].name == tag.first)
                 continue;
-            }
-            otherBlock += line;
+            others.emplace(tag.first, std::move(line));
         }
+        for (const std::string& name : record->otherTagOrder) {
+            auto it = others.find(name);
+            if (it == others.end()) continue;
+            otherBlock += it->second;
+            others.erase(it);
+        }
+        for (const auto& other : others) otherBlock += other.second;
         tagBlock = rosterBlock + knownBlock + otherBlock;
         moveText = record->moveText();
     }

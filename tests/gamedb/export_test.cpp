@@ -368,7 +368,8 @@ std::string firstDifference(const std::string& got, const std::string& wanted)
 // file's order: with the moves kept as text all of it (side lines, glyphs,
 // comments before the first move, games set up with Black to move), and no
 // ply count is made up for them; with the moves as codes the main line and
-// its comments, with the opening and ply count the build works out.
+// its comments, with the opening and ply count the build works out. Tags of
+// their own keep the file's order.
 TEST(Export, GamesComeBackAsReadThroughTheDatabase)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", extract);
@@ -391,7 +392,7 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
         "\n[SetUp \"1\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 12\"]",
         "\n[SetUp \"1\"]\n[FEN \"8/PP5k/8/8/8/8/8/5K2 w - - 0 1\"]",
         "",
-        "\n[TimeControl \"40/7200:3600\"]",
+        "\n[TimeControl \"40/7200:3600\"]\n[Zeta \"z\"]\n[Alpha \"a\"]",
     };
     for (int i = 0; i < 200; ++i) text += game(head(i, heads[i % 5]), moves[i % 5]);
 
