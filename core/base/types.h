@@ -73,6 +73,8 @@ struct Hist : public HistBasic {
     int32_t flags = 0;                  // FlagPromotion | FlagEnpassant | FlagCastle
     int32_t plyCounter = -1;
     std::string comment;
+    // The comment that opens a side line, before its first move: "({Or} 1... c5)".
+    std::string leadComment;
     std::string fenText;
     MoveEvaluationSymbol mes = MoveEvaluationSymbol::none;
     // Annotation glyphs ($n) beyond the one mes holds, in the order read.

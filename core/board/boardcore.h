@@ -232,7 +232,7 @@ public:
     virtual bool _fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                                PositionCallback callback, int firstWordIndex,
                                const std::vector<MoveStringLevel>& moveWords,
-                               WordTexts& commentTexts, const WordTexts& symbolTexts);
+                               WordTexts& commentTexts, const WordTexts& symbolTexts, WordTexts& leadTexts);
 
     // ---- locked public operations ----
     void newGame(std::string fen);

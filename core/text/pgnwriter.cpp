@@ -164,6 +164,10 @@ std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessV
         ++counter;
 
         if (itemsOnLine > 0) out += " ";
+        if (numbersAndComments && hist.vr.flag && !hist.leadComment.empty()) {
+            out += pgnCommentText(hist.leadComment);
+            if (out.back() != '\n') out += ' ';
+        }
         if (numbersAndComments && (counter & 1)) out += std::to_string((counter + 1) / 2) + ".";
         // A game set up with Black to move begins "12...".
         else if (numbersAndComments && &hist == &records.front()) out += std::to_string(counter / 2) + "...";

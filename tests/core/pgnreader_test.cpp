@@ -159,9 +159,38 @@ TEST(PgnReader, Variations)
     EXPECT_EQ(b->histList[3].comment, "after paren");
     EXPECT_EQ(b->getFen(false, false).substr(0, 56), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq");
 
-    // A comment right after "(" belongs to the move before it.
-    b = readPgnGame("1. e4 ({x} 1. d4) e5");
-    EXPECT_EQ(b->histList[0].comment, "x");
+    // A comment right after "(" opens the side line and stays before its
+    // first move; one right after ")" goes with the move the line replaced
+    // (joining that move's own comment), not with the line's last move.
+    // No comment text is lost on the way.
+    const struct {
+        const char* text;
+        std::vector<std::string> comments, leads;   // of every record in order
+    } placed[] = {
+        {"1. e4 ({x} 1. d4) e5", {"", "", ""}, {"", "x", ""}},
+        {"1. e4 e5 ({c0} 1... c5 {c1}) 2. Nf3", {"", "", "c1", ""}, {"", "", "c0", ""}},
+        {"1. e4 e5 {a} (1... c5) {b} 2. Nf3 {c}", {"", "a b", "", "c"}, {"", "", "", ""}},
+        {"1. e4 e5 (1... c5) ({l} 1... e6 {e}) {x} 2. Nf3", {"", "x", "", "e", ""}, {"", "", "", "l", ""}},
+        {"1. e4 e5 (1... c5 2. Nf3 (2. c3) {y} 2... d6) {z}", {"", "z", "", "y", "", ""}, {"", "", "", "", "", ""}},
+        {"1. e4 e5 (1... c5) {end}", {"", "end", ""}, {"", "", ""}},
+        // A line that ends before its first move leaves its comment with the move it replaced.
+        {"1. e4 e5 ({open}", {"", "open"}, {"", ""}},
+        {"1. e4 e5 {a} ({empty}) 2. Nf3", {"", "a empty", ""}, {"", "", ""}},
+        // A comment cut off by the end of the text joins the move's comment before it.
+        {"1. e4 e5 {a} {b", {"", "a b"}, {"", ""}},
+    };
+    for (const auto& c : placed) {
+        b = readPgnGame(c.text);
+        std::vector<std::string> comments, leads;
+        for (const auto& h : b->histList) {
+            comments.push_back(h.comment);
+            leads.push_back(h.leadComment);
+        }
+        EXPECT_EQ(comments, c.comments) << c.text;
+        EXPECT_EQ(leads, c.leads) << c.text;
+        b = readPgnGame(c.text, discardComments);
+        for (const auto& h : b->histList) EXPECT_TRUE(h.comment.empty() && h.leadComment.empty()) << c.text;
+    }
 }
 
 TEST(PgnReader, UnmatchedClosingParenthesisIsIgnored)

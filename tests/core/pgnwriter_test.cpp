@@ -97,6 +97,17 @@ TEST(PgnWriter, MoveListText)
     }
     EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, CommentComputerInfoType::none, false, 0), "e4 Kd7");
 
+    // A comment opening a side line is written before its first move; a
+    // text without numbers and comments has none.
+    b = readWriterGame("1. e4 e5 ({Or} 1... c5) (; a } b\n1... e6) 2. Nf3");
+    EXPECT_EQ(moveList(*b), "1.e4 e5\n( {Or} c5)\n( ;a } b\ne6)\n 2.Nf3");
+    auto again = readWriterGame(moveList(*b));
+    ASSERT_EQ(again->histList.size(), 5u);
+    EXPECT_EQ(again->histList[2].leadComment, "Or");
+    EXPECT_EQ(again->histList[3].leadComment, "a } b");
+    EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, CommentComputerInfoType::none, false, 0),
+              "e4 e5\n( c5)\n( e6)\n Nf3");
+
     std::unique_ptr<BoardCore> empty(createBoard(ChessVariant::standard));
     empty->newGame("");
     EXPECT_EQ(moveList(*empty), "");

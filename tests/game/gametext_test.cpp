@@ -342,6 +342,12 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
          head + "\n1. e4 (1. d4 d5 (1... Nf6)) 1... e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3 "
                 "(2. f4) *\n",
          13, "2.Nf3", true},
+        {"comments opening side lines",
+         head + "\n1. e4 e5 ({Or} 1... c5 {sharp}) 2. Nf3 (2. f4 {gambit}) ({Quiet} 2. d3) 2... Nc6 *\n", 7,
+         "( {Or} c5 {sharp} )", true},
+        // The comment after a side line goes with the move the line replaced.
+        {"a comment after a side line", head + "\n1. e4 e5 {Open} (1... c5) {Now} 2. Nf3 *\n", 4,
+         "e5 {Open Now}", false},
         {"header order, odd names and empty values",
          "[Event \"E\"]\n[Zeta \"z\"]\n[White \"W\"]\n[eco \"C20\"]\n[Black \"B\"]\n[Foo \"\"]\n[Alpha \"a\"]\n"
          "[Site \"S\"]\n[Result \"1-0\"]\n[Round \"2\"]\n[Date \"2020.??.??\"]\n\n1. e4 1-0\n",
@@ -369,6 +375,7 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
         for (size_t i = 0; i < a.size(); ++i) {
             EXPECT_EQ(b[i].moveString, a[i].moveString) << i;
             EXPECT_EQ(b[i].comment, a[i].comment) << i;
+            EXPECT_EQ(b[i].leadComment, a[i].leadComment) << i;
             EXPECT_EQ(b[i].mes, a[i].mes) << i;
             EXPECT_EQ(b[i].nags, a[i].nags) << i;
             EXPECT_EQ(b[i].vr.level, a[i].vr.level) << i;
@@ -391,8 +398,9 @@ TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
             EXPECT_EQ(std::count(second->readTags.begin(), second->readTags.end(), tag), 1) << tag.first;
         EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
         EXPECT_EQ(pgnOf(*second->game), saved);
-        if (c.oracle)
+        if (c.oracle) {
             EXPECT_EQ(pgnExtractReading(pgnExtract, dir.file("saved.pgn"), saved),
                       pgnExtractReading(pgnExtract, dir.file("read.pgn"), c.text));
+        }
     }
 }

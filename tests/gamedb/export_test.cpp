@@ -380,7 +380,7 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
                "\"]\n[Result \"*\"]" + more;
     };
     const char* const moves[] = {
-        "{before the first move} 1. e4! $0 {a comment} e5 $255 (1... c5 $14 2. Nf3 (2. c3 d5) 2... d6) (1... e6?!) "
+        "{before the first move} 1. e4! $0 {a comment} e5 $255 (1... c5 $14 2. Nf3 (2. c3 d5) 2... d6) ({Or} 1... e6?!) {after the lines} "
         "2. Nf3 {last} *",
         "12... e5 13. Nf3 Nc6 *",
         "1. a8=R Kg6 2. b8=N Kf5 *",
