@@ -104,9 +104,11 @@ struct Tokenizer {
     std::string curSymbol;
     // A word is the run of text from wordStart, copied only when stored.
     size_t wordStart = 0;
-    // A word too long for any move: the reading fails there.
+    // A word no move can be (too long, or a lone letter with moves after
+    // it): the reading fails there.
     bool failed = false;
     size_t failedAt = 0;
+    const char* failReason = "";
 
     Tokenizer(int flags_, std::vector<MoveStringLevel>& w, WordTexts& c, WordTexts& s, WordTexts& l, int32_t& e)
         : flags(flags_), words(w), comments(c), symbols(s), leads(l), errorCount(e) {}
@@ -149,12 +151,14 @@ struct Tokenizer {
         lead.clear();
     }
 
-    void failLongWord()
+    void failWord(const char* reason)
     {
         failed = true;
         failedAt = wordStart;
+        failReason = reason;
         ++errorCount;
     }
+    void failLongWord() { failWord("a word longer than 8 bytes"); }
 
     // Symbols and glyphs after one move gather in one text, blank-separated.
     void storeSymbol()
@@ -305,8 +309,14 @@ struct Tokenizer {
                 } else if (size > MoveStringLevel::kMaxSize && ignoredOpen == 0) {
                     failLongWord();
                     stopped = true;
+                } else if (text[wordStart] == 'e' && n - i >= 3 && std::memcmp(text + i, ".p.", 3) == 0) {
+                    // "e.p." after an en-passant capture names no move.
+                    i += 2;
+                    c = '.';
+                    state = outside;
                 } else {
-                    if (n - i >= 21 && ignoredOpen == 0) ++errorCount;
+                    // A lone letter ends the reading; with more text after it that is a failure.
+                    if (n - i >= 21 && ignoredOpen == 0) failWord("a one-letter word");
                     stopped = true;
                 }
                 break;
@@ -502,7 +512,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     bool ok = _fromMoveList(record, notation, format, flags, callback, 0, words, comments, symbols, leads);
     if (ok && tokenizer.failed) {
         ok = false;
-        moveErrorReason = "a word longer than 8 bytes";
+        moveErrorReason = tokenizer.failReason;
         moveErrorPosition = static_cast<int64_t>(tokenizer.failedAt);
     } else if (ok && cut) {
         ok = false;

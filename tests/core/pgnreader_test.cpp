@@ -227,13 +227,29 @@ TEST(PgnReader, CastlingWithZeros)
 TEST(PgnReader, WordLimitsAndErrors)
 {
     bool ok = true;
-    // "e.p." ends the reading at the one-byte word; with 21 or more bytes left it counts.
-    auto b = readPgnGame("1. e4 d5 2. e5 f5 3. exf6 e.p. e6 4. d4 Nf6 5. c4 c6", 0, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(b->histList.size(), 5u);
-    EXPECT_EQ(b->moveErrorCount, 1);
-    b = readPgnGame("1. e4 d5 2. e5 f5 3. exf6 e.p.", 0, &ok);
-    EXPECT_EQ(b->moveErrorCount, 0);
+    // "e.p." after an en-passant capture is passed over. A lone letter ends
+    // the reading: with 21 or more bytes after it that fails the game (its
+    // moves would be lost unsaid), a shorter tail is left as trailing junk.
+    const struct {
+        const char* text;
+        bool ok;
+        size_t records;
+        int errors;
+        const char* reason;
+    } words[] = {
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p. e6 4. d4 Nf6 5. c4 c6", true, 10, 0, ""},
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p.", true, 5, 0, ""},
+        {"1. e4 e5 2. Nf3 N 3. d4 Nc6 4. Bb5 a6 *", false, 3, 1, "a one-letter word"},
+        {"1. e4 e5 2. Nf3 N 3. d4", true, 3, 0, ""},
+    };
+    for (const auto& c : words) {
+        auto read = readPgnGame(c.text, 0, &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(read->histList.size(), c.records) << c.text;
+        EXPECT_EQ(read->moveErrorCount, c.errors) << c.text;
+        EXPECT_EQ(read->moveErrorReason, c.reason) << c.text;
+    }
+    std::unique_ptr<BoardCore> b;
 
     // An unknown word stops the reading with false.
     b = readPgnGame("1. e4 e5 2. Zz9 Nc6", 0, &ok);
