@@ -309,7 +309,7 @@ struct Tokenizer {
                 } else if (size > MoveStringLevel::kMaxSize && ignoredOpen == 0) {
                     failLongWord();
                     stopped = true;
-                } else if (text[wordStart] == 'e' && n - i >= 3 && std::memcmp(text + i, ".p.", 3) == 0) {
+                } else if (size == 1 && text[wordStart] == 'e' && n - i >= 3 && std::memcmp(text + i, ".p.", 3) == 0) {
                     // "e.p." after an en-passant capture names no move.
                     i += 2;
                     c = '.';

@@ -267,7 +267,7 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
             if (known.tag == PGNTag::Variant) variantLine = pgnTagLine(it->first, it->second);
             else knownBlock += pgnTagLine(it->first, it->second);
         }
-        // The other tags in the record's order, those it does not name by name.
+        // The other tags in the order the record gives, those it leaves out by name.
         std::map<std::string, std::string> others;
         for (const auto& tag : record->tags) {
             std::string line = pgnTagLine(tag.first, tag.second);
