@@ -637,6 +637,9 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         break;
     }
     case cmdResign: {
+        // Resigning ends the search: the game need not wait for a move that
+        // never comes before it lets the engine go.
+        computingState = EngineComputingState::idle;
         CallbackUse bundle(*this);
         if (bundle) bundle->resign(bundle->ownerGame, this);
         break;

@@ -389,7 +389,8 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
     TestGame game, game2;
     WbEngine slow(shellEngine("slow", std::string("read a; read b; sleep 1; echo 'feature myname=slow done=1'; ")
                                           + pongLoop));
-    WbEngine silent(shellEngine("silent", "exec cat > /dev/null"));
+    // Silent with its output open: the shell keeps it while cat reads.
+    WbEngine silent(shellEngine("silent", "cat > /dev/null"));
     slow.startupDelay = silent.startupDelay = 0;
     game.attach(&slow);
     game2.attach(&silent);
@@ -418,7 +419,8 @@ TEST(WbShell, ASilentEngineIsAskedAgainSeldom)
 {
     using Clock = std::chrono::steady_clock;
     TestGame game;
-    WbEngine e(shellEngine("mute", "exec cat > /dev/null"));
+    // Silent with its output open: the shell keeps it while cat reads.
+    WbEngine e(shellEngine("mute", "cat > /dev/null"));
     e.startupDelay = 0;
     e.protocolWaitMs = 3000;
     game.attach(&e);
@@ -546,6 +548,29 @@ TEST(WbShell, HangingSearchIsStalled)
     e.quit();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
     EXPECT_TRUE(wbProcessGone(pid));
+}
+
+// A resignation ends the search: the game may let the engine go at once,
+// not only when the detach countdown has run out.
+TEST(WbShell, ResigningEngineIsSafeToDetachAtOnce)
+{
+    TestGame game;
+    game.setTimeControl(TimeControlMode::depth, 5);
+    std::atomic<int> resigned{0};
+    game.callback.resignFuncs[1] = [&](Game*, Player*) { ++resigned; };
+    WbEngine e(shellEngine("resigner", "read a; read b; echo 'feature done=1'; "
+                                       "while read l; do case \"$l\" in go) echo resign;; quit) exit 0;; esac; done"));
+    e.startupDelay = 0;
+    game.attach(&e);
+    e.kickStart();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::ready; }, 5000));
+    e.newGame();
+    e.go();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return resigned.load() == 1; }, 5000));
+    e.prepareToDeattach();
+    EXPECT_TRUE(e.isSafeToDeattach());
+    e.quit();
+    ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
 }
 
 namespace {
