@@ -717,7 +717,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Misbehaviour{"flood", "uci", 1, nullptr},
                       Misbehaviour{"wbillegal", "wb", 1, "illegal move"},
                       Misbehaviour{"wbrefuse", "wb", 1, "illegal move"},
-                      Misbehaviour{"wbresign", "wb", 1, "resign"}),
+                      Misbehaviour{"wbresign", "wb", 1, "resign"}, Misbehaviour{"wbclaim", "wb", 1, "resign"}),
     [](const ::testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
 
 // ---- end of input ----
