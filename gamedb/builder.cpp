@@ -537,6 +537,8 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     char* whiteName = nullptr;
     char* blackName = nullptr;
     int whiteElo = 0, blackElo = 0, plyCount = 0;
+    // Moves kept only as text are not counted: without a PlyCount tag the count is not known.
+    bool plyCountKnown = false;
     std::string fen, eco;
     int botTitles = 0;
     char* utcDate = nullptr;
@@ -600,6 +602,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
             break;
         case 12:
             plyCount = readNumber(value);
+            plyCountKnown = true;
             if (plyCount < paraRecord.minGameLength) return false;
             break;
         case 13:
@@ -665,6 +668,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
         const std::vector<quorvel::Hist>& history = board->histList;
         plies = 0;
         for (const quorvel::Hist& hist : history) plies += hist.vr.level == 0;
+        plyCountKnown = true;
         if (plies < paraRecord.minGameLength) return false;
         if (board->moveErrorCount > 0) {
             if (options & opt_discarderr) {
@@ -714,7 +718,7 @@ bool Builder::processPGNGameWithAThread_KELBO(ThreadRecord* t, const PgnTags& ta
     }
     t->plyCnt += plies;
     ++t->gameCnt;
-    setInt(columnOfName("PlyCount"), plies);
+    if (plyCountKnown) setInt(columnOfName("PlyCount"), plies);
     setGameName(row.names[GameRow::event], columnOfName("Event"), eventName, 0);
     setGameName(row.names[GameRow::site], columnOfName("Site"), siteName, 0);
     setGameName(row.names[GameRow::white], columnOfName("White"), whiteName, whiteElo);

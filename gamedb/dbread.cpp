@@ -114,8 +114,12 @@ void DbRead::extractHeader(QSqlQuery& query, quorvel::PgnRecord& record)
         // An Elo of 0 or none is no rating: no tag.
         else if ((name == "WhiteElo" || name == "BlackElo") && value.toInt() <= 0) continue;
         else {
-            const QString text = pgnTagValue(name, value);
-            if (name == "Event" || !text.isEmpty()) record.tags[name.toStdString()] = text.toStdString();
+            // A null number reads as 0: a count or rating never stored is no tag.
+            const QString text = value.isNull() ? QString() : pgnTagValue(name, value);
+            if (name == "Event" || !text.isEmpty()) {
+                record.tags[name.toStdString()] = text.toStdString();
+                if (!knownPgnTagVec.contains(name)) record.otherTagOrder.push_back(name.toStdString());
+            }
             if (name == "FEN") record.fen = text.toStdString();
         }
     }

@@ -36,6 +36,8 @@ char* allocateBlockBuffer(size_t& size)
 }
 
 inline bool isCapital(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+// A tag name begins with a letter: files name tags in lower case too ("[eco ...]").
+inline bool isTagStart(unsigned char c) { return isCapital(c) || (c >= 'a' && c <= 'z'); }
 inline bool isNameChar(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -230,7 +232,7 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
                     break;
                 }
                 const unsigned char prev = i > 0 ? u[i - 1] : 0;
-                if (isCapital(u[i + 1]) && (i == 0 || prev < 0x20 || prev >= 0x80)) {
+                if (isTagStart(u[i + 1]) && (i == 0 || prev < 0x20 || prev >= 0x80)) {
                     scan.tagStart = i;
                     scan.state = nameState;
                     i += 2;
@@ -294,7 +296,7 @@ void PGNRead::processDataBlock(char* buf, int64_t length, bool blockFlag)
                     stopped = true;
                     break;
                 }
-                if (isCapital(u[i + 1])) {
+                if (isTagStart(u[i + 1])) {
                     scan.tagStart = i;
                     scan.state = nameState;
                     i += 2;
@@ -580,12 +582,12 @@ bool PGNRead::textFile_open(const QString& path)
 }
 
 namespace {
-// A line that begins, after blanks, with '[' and a capital.
+// A line that begins, after blanks, with '[' and a letter.
 bool isTagLine(const std::string& line)
 {
     size_t i = line.find_first_not_of(" \t");
     return i != std::string::npos && i + 1 < line.size() && line[i] == '[' &&
-           isCapital(static_cast<unsigned char>(line[i + 1]));
+           isTagStart(static_cast<unsigned char>(line[i + 1]));
 }
 bool isBlankLine(const std::string& line)
 {

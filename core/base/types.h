@@ -73,6 +73,8 @@ struct Hist : public HistBasic {
     int32_t flags = 0;                  // FlagPromotion | FlagEnpassant | FlagCastle
     int32_t plyCounter = -1;
     std::string comment;
+    // The comment that opens a side line, before its first move: "({Or} 1... c5)".
+    std::string leadComment;
     std::string fenText;
     MoveEvaluationSymbol mes = MoveEvaluationSymbol::none;
     // Annotation glyphs ($n) beyond the one mes holds, in the order read.
@@ -147,6 +149,9 @@ struct PgnRecord {
     int32_t whiteID = 0;
     int32_t blackID = 0;
     std::unordered_map<std::string, std::string> tags;
+    // Names of tags outside the known table in the order to write them (a
+    // database's column order, the file's); the writer puts others after, by name.
+    std::vector<std::string> otherTagOrder;
     std::string fen;
     std::string result;
     std::string moves;

@@ -182,10 +182,13 @@ public:
     virtual std::string toMoveListString(Notation notation, const MoveFormat& format, int movesPerLine,
                                          bool numbersAndComments, CommentComputerInfoType infoType,
                                          bool pawnUnit, int whiteView) const;
-    // The move-list text of any list of history records.
+    // The move-list text of any list of history records; startPly is the
+    // ply of the position before the first record (pgnStartPly of its FEN),
+    // so a game set up at a later move or with Black to move keeps its numbers.
     static std::string toMoveListString(const std::vector<Hist>& records, ChessVariant variant, Notation notation,
                                         const MoveFormat& format, int movesPerLine, bool numbersAndComments,
-                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView);
+                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView,
+                                        int startPly = 0);
     virtual std::string toSimplePgn() const;
     virtual std::string toPgn(const PgnRecord* record) const;
 
@@ -229,7 +232,7 @@ public:
     virtual bool _fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                                PositionCallback callback, int firstWordIndex,
                                const std::vector<MoveStringLevel>& moveWords,
-                               WordTexts& commentTexts, const WordTexts& symbolTexts);
+                               WordTexts& commentTexts, const WordTexts& symbolTexts, WordTexts& leadTexts);
 
     // ---- locked public operations ----
     void newGame(std::string fen);

@@ -223,6 +223,7 @@ bool BoardCore::_checkMake(const Hist& hist, bool createSan)
     auto& last = histList.back();
     last.vr = hist.vr;
     last.comment = hist.comment;
+    last.leadComment = hist.leadComment;
     last.engineScores = hist.engineScores;
     last.commentAsRead = hist.commentAsRead;
     last.mes = hist.mes;

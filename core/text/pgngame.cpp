@@ -44,17 +44,18 @@ std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags,
         out += pgnTagLine(record.name, valueOf(record.tag));
         knownDone[static_cast<size_t>(record.tag)] = true;
     }
-    auto writeKnown = [&](PGNTag tag) {
+    // A known tag read under another spelling of its name keeps that spelling.
+    auto writeKnown = [&](PGNTag tag, const std::string& name) {
         const size_t at = static_cast<size_t>(tag);
         if (knownDone[at]) return;
         knownDone[at] = true;
         const std::string value = valueOf(tag);
-        if (value != "*") out += pgnTagLine(pgnTagRecordVec[at].name, value);
+        if (value != "*") out += pgnTagLine(name, value);
     };
     for (const auto& name : order) {
         PGNTag tag;
         if (pgnTagOfName(name, tag)) {
-            writeKnown(tag);
+            writeKnown(tag, name);
             continue;
         }
         for (size_t i = 0; i < otherTags.size(); ++i) {
@@ -64,7 +65,7 @@ std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags,
             break;
         }
     }
-    for (const auto& record : pgnTagRecordVec) writeKnown(record.tag);
+    for (const auto& record : pgnTagRecordVec) writeKnown(record.tag, record.name);
     for (size_t i = 0; i < otherTags.size(); ++i)
         if (!otherDone[i]) out += pgnTagLine(otherTags[i].first, otherTags[i].second);
     return out;
@@ -88,11 +89,12 @@ std::string writePgn(const PgnGame& game, const std::vector<Hist>& history, cons
         out += pgnTagLine("SetUp", "1");
     }
     out += "\n";
+    if (style.numbersAndComments && !game.gameComment.empty()) out += pgnGameCommentText(game.gameComment);
 
     const int movesPerLine = style.comments != CommentComputerInfoType::none ? 4 : 8;
     const std::string moveText =
         BoardCore::toMoveListString(history, game.variant, style.notation, style.format, movesPerLine,
-                                    style.numbersAndComments, style.comments, true, 1);
+                                    style.numbersAndComments, style.comments, true, 1, pgnStartPly(game.startFen));
     out += moveText;
 
     // Every game ends with its termination marker, "*" while it goes on:

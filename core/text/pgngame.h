@@ -24,6 +24,7 @@ struct PgnGame {
     std::string startFen;       // written with SetUp when not empty
     ChessVariant variant = ChessVariant::standard;
     std::vector<Hist> history;
+    std::string gameComment;    // the comment before the first move
     Result result;
 };
 
@@ -39,8 +40,8 @@ struct PgnStyle {
 // written as "*" for a required tag and left out for the others.
 std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags);
 // The seven required tags in table order, then the tags named in order (a
-// known tag with its value in tags, another from otherTags), then the known
-// tags left in table order and the other tags left.
+// known tag with its value in tags, under the name as given; another from
+// otherTags), then the known tags left in table order and the other tags left.
 std::string pgnHeaderText(const std::map<PGNTag, std::string>& tags,
                           const std::vector<std::pair<std::string, std::string>>& otherTags,
                           const std::vector<std::string>& order);

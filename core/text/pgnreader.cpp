@@ -86,6 +86,7 @@ struct Tokenizer {
     std::vector<MoveStringLevel>& words;
     WordTexts& comments;
     WordTexts& symbols;
+    WordTexts& leads;                   // comments opening a side line, under its first word
     int32_t& errorCount;
 
     uint8_t level = 0;
@@ -93,17 +94,24 @@ struct Tokenizer {
     uint8_t counters[kMaxLevel + 1] = {0};
     int levelsSeen = 1;                 // levels that have a counter
     bool pending = false;
+    // The words before the move each open line replaces: a comment after the
+    // line's ")" goes with that move, not with the line's last one.
+    int anchors[kMaxLevel + 1] = {0};
+    int closedTo = -1;                  // the anchor of the line just closed, until the next word
+    std::string lead;                   // the comments opening the line, until its first word
     // The comment being read, written straight into the comments' free slot.
     std::string* curComment = nullptr;
     std::string curSymbol;
     // A word is the run of text from wordStart, copied only when stored.
     size_t wordStart = 0;
-    // A word too long for any move: the reading fails there.
+    // A word no move can be (too long, or a lone letter with moves after
+    // it): the reading fails there.
     bool failed = false;
     size_t failedAt = 0;
+    const char* failReason = "";
 
-    Tokenizer(int flags_, std::vector<MoveStringLevel>& w, WordTexts& c, WordTexts& s, int32_t& e)
-        : flags(flags_), words(w), comments(c), symbols(s), errorCount(e) {}
+    Tokenizer(int flags_, std::vector<MoveStringLevel>& w, WordTexts& c, WordTexts& s, WordTexts& l, int32_t& e)
+        : flags(flags_), words(w), comments(c), symbols(s), leads(l), errorCount(e) {}
 
     void storeWord(const char* text, size_t textSize, size_t size)
     {
@@ -125,15 +133,32 @@ struct Tokenizer {
         m.vr.index = counters[level];
         m.vr.flag = pending ? 1 : 0;
         m.offset = static_cast<int32_t>(wordStart);
+        if (pending && !lead.empty()) {
+            leads.put(static_cast<int>(words.size()), lead);
+            lead.clear();
+        }
         pending = false;
+        closedTo = -1;
     }
 
-    void failLongWord()
+    // A line that ends before its first word: the comments that opened it
+    // go with the move it replaced.
+    void foldLead(int anchor)
+    {
+        if (lead.empty()) return;
+        comments.next().swap(lead);
+        comments.putNextInOrder(anchor);
+        lead.clear();
+    }
+
+    void failWord(const char* reason)
     {
         failed = true;
         failedAt = wordStart;
+        failReason = reason;
         ++errorCount;
     }
+    void failLongWord() { failWord("a word longer than 8 bytes"); }
 
     // Symbols and glyphs after one move gather in one text, blank-separated.
     void storeSymbol()
@@ -158,7 +183,23 @@ struct Tokenizer {
         rtrim(text);
         if (flags & smartComments) smartFilterComment(text);
         if ((flags & discardComments) || text.empty() || ignoredOpen > 0) return;
+        placeComment();
+    }
+
+    void placeComment()
+    {
+        std::string& text = *curComment;
         const int at = static_cast<int>(words.size());
+        if (pending && level > 0) {
+            // Before a side line's first move: it stays there.
+            if (!lead.empty()) lead += ' ';
+            lead += text;
+            return;
+        }
+        if (closedTo >= 0 && closedTo < at) {
+            comments.putNextInOrder(closedTo);
+            return;
+        }
         // A second comment after the same move joins the first; its own slot stays free.
         if (std::string* last = comments.last(at)) last->append(1, ' ').append(text);
         else comments.putNext(at);
@@ -224,11 +265,19 @@ struct Tokenizer {
                             if (levelsSeen > level) ++counters[level];
                             else counters[levelsSeen++] = 0;
                             pending = true;
+                            // A line right after another replaces the same move.
+                            anchors[level] = closedTo >= 0 ? closedTo : static_cast<int>(words.size());
+                            closedTo = -1;
                         }
                     } else if (c == ')') {
                         // An unmatched ")" at the main line is ignored.
-                        if (ignoredOpen > 0) --ignoredOpen;
-                        else if (level > 0) --level;
+                        if (ignoredOpen > 0) {
+                            --ignoredOpen;
+                        } else if (level > 0) {
+                            closedTo = anchors[level];
+                            foldLead(closedTo);
+                            --level;
+                        }
                     } else if (isDigit(c)) {
                         state = number;
                     }
@@ -260,8 +309,14 @@ struct Tokenizer {
                 } else if (size > MoveStringLevel::kMaxSize && ignoredOpen == 0) {
                     failLongWord();
                     stopped = true;
+                } else if (size == 1 && text[wordStart] == 'e' && n - i >= 3 && std::memcmp(text + i, ".p.", 3) == 0) {
+                    // "e.p." after an en-passant capture names no move.
+                    i += 2;
+                    c = '.';
+                    state = outside;
                 } else {
-                    if (n - i >= 21 && ignoredOpen == 0) ++errorCount;
+                    // A lone letter ends the reading; with more text after it that is a failure.
+                    if (n - i >= 21 && ignoredOpen == 0) failWord("a one-letter word");
                     stopped = true;
                 }
                 break;
@@ -319,11 +374,15 @@ struct Tokenizer {
         const size_t wordSize = state == word && !stopped ? n - wordStart : 0;
         if (wordSize > MoveStringLevel::kMaxSize && ignoredOpen == 0) failLongWord();
         if (wordSize >= 2 && wordSize <= MoveStringLevel::kMaxSize) storeWord(text, n, wordSize);
-        if (ignoredOpen > 0) return;
+        if (ignoredOpen > 0) {
+            foldLead(anchors[level]);
+            return;
+        }
         if (state == glyph && curSymbol.size() == 1) curSymbol.clear();
         if (state == symbol || state == glyph) storeSymbol();
         if ((state == braceComment || state == lineComment) && !(flags & discardComments) && !curComment->empty())
-            comments.putNext(static_cast<int>(words.size()));
+            placeComment();
+        foldLead(anchors[level]);
     }
 };
 
@@ -349,8 +408,8 @@ struct MateMarksLater {
 };
 
 // The move symbols and glyphs after a move: the first that names a move
-// symbol sets mes, every other glyph is kept in order; an unknown symbol or
-// a number out of 1-255 is dropped.
+// symbol sets mes, every other glyph is kept in order ("$0" too, the file's
+// own); an unknown symbol or a number above 255 is dropped.
 void readSymbols(const std::string& text, Hist& hist)
 {
     size_t pos = 0;
@@ -361,8 +420,8 @@ void readSymbols(const std::string& text, Hist& hist)
         pos = end + 1;
         int nag = 0;
         if (token.size() >= 2 && token[0] == '$') nag = std::atoi(token.c_str() + 1);
-        else nag = moveEvaluationSymbol2Nag(string2MoveEvaluationSymbol(token));
-        if (nag < 1 || nag > 255) continue;
+        else if ((nag = moveEvaluationSymbol2Nag(string2MoveEvaluationSymbol(token))) == 0) continue;
+        if (nag < 0 || nag > 255) continue;
         const MoveEvaluationSymbol mes = nag2MoveEvaluationSymbol(nag);
         if (mes != MoveEvaluationSymbol::none && hist.mes == MoveEvaluationSymbol::none) hist.mes = mes;
         else hist.nags.push_back(static_cast<uint8_t>(nag));
@@ -436,22 +495,24 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     // One word list per thread, kept for the next game; a nested reading
     // (from a callback) simply starts a list of its own.
     thread_local std::vector<MoveStringLevel> spare;
-    thread_local WordTexts spareComments, spareSymbols;
+    thread_local WordTexts spareComments, spareSymbols, spareLeads;
     std::vector<MoveStringLevel> words;
     words.swap(spare);
     words.clear();
-    WordTexts comments, symbols;
+    WordTexts comments, symbols, leads;
     std::swap(comments, spareComments);
     std::swap(symbols, spareSymbols);
+    std::swap(leads, spareLeads);
     comments.clear();
     symbols.clear();
-    Tokenizer tokenizer(flags, words, comments, symbols, moveErrorCount);
+    leads.clear();
+    Tokenizer tokenizer(flags, words, comments, symbols, leads, moveErrorCount);
     if (n) tokenizer.run(text, n);
 
-    bool ok = _fromMoveList(record, notation, format, flags, callback, 0, words, comments, symbols);
+    bool ok = _fromMoveList(record, notation, format, flags, callback, 0, words, comments, symbols, leads);
     if (ok && tokenizer.failed) {
         ok = false;
-        moveErrorReason = "a word longer than 8 bytes";
+        moveErrorReason = tokenizer.failReason;
         moveErrorPosition = static_cast<int64_t>(tokenizer.failedAt);
     } else if (ok && cut) {
         ok = false;
@@ -463,6 +524,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     if (!comments.empty() && comments.begin()->key == 0) gameComment = comments.begin()->text;
     std::swap(comments, spareComments);
     std::swap(symbols, spareSymbols);
+    std::swap(leads, spareLeads);
     spare.swap(words);
     return ok;
 }
@@ -480,7 +542,7 @@ bool BoardCore::refuseImpossibleStart()
 bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFormat format, int flags,
                               PositionCallback callback, int firstWordIndex,
                               const std::vector<MoveStringLevel>& moveWords,
-                              WordTexts& commentTexts, const WordTexts& symbolTexts)
+                              WordTexts& commentTexts, const WordTexts& symbolTexts, WordTexts& leadTexts)
 {
     int curLevel = 0, curIndex = 0;
     bool keyKnown = false;   // the position key was tested by a checked make
@@ -488,6 +550,7 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
     // Each move's comment is moved into its record: the texts are not read again.
     WordTexts::Entry* nextComment = commentTexts.begin();
     const WordTexts::Entry* nextSymbol = symbolTexts.begin();
+    WordTexts::Entry* nextLead = leadTexts.begin();
     // The squares are tested as isPositionValid does, without its two calls a move.
     const size_t squares = pieces.size();
     auto validMove = [squares](const Move& m) {
@@ -569,6 +632,8 @@ bool BoardCore::_fromMoveList(const PgnRecord& record, Notation notation, MoveFo
         }
         while (nextSymbol != symbolTexts.end() && nextSymbol->key < number) ++nextSymbol;
         if (nextSymbol != symbolTexts.end() && nextSymbol->key == number) readSymbols(nextSymbol->text, last);
+        while (nextLead != leadTexts.end() && nextLead->key < number) ++nextLead;
+        if (nextLead != leadTexts.end() && nextLead->key == number) last.leadComment = std::move(nextLead->text);
         if (flags & keepFen) last.fenText = std::move(fen);
     }
 

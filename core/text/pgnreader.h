@@ -2,6 +2,8 @@
 // The PGN move-text reader's records and flags, and the small PGN text
 // helpers that go with it. The readers themselves are operations of
 // BoardCore (fromMoveList, _fromMoveList).
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +64,22 @@ public:
             return;
         }
         entries[used++].key = key;
+    }
+    // Puts the text of next() under key in key order, below the last key
+    // too: joined, after a blank, to a text already under key.
+    void putNextInOrder(int key)
+    {
+        size_t at = used;
+        while (at > 0 && entries[at - 1].key > key) --at;
+        if (at > 0 && entries[at - 1].key == key) {
+            entries[at - 1].text.append(1, ' ').append(entries[used].text);
+            return;
+        }
+        entries[used].key = key;
+        std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(at),
+                    entries.begin() + static_cast<std::ptrdiff_t>(used),
+                    entries.begin() + static_cast<std::ptrdiff_t>(used) + 1);
+        ++used;
     }
     // Puts a copy of text under key, as putNext does.
     void put(int key, const std::string& text)

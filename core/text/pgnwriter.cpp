@@ -2,6 +2,8 @@
 // information), the two PGN game writers and the table of known tags.
 #include "core/text/pgnwriter.h"
 
+#include <map>
+#include <sstream>
 #include <utility>
 
 #include "core/board/boardcore.h"
@@ -62,6 +64,31 @@ std::string pgnTagLine(const std::string& name, const std::string& value)
     return line;
 }
 
+int pgnStartPly(const std::string& fen)
+{
+    std::istringstream fields(fen);
+    std::string board, side, castling, enPassant, halfMoves;
+    int fullMove = 1;
+    if (!(fields >> board >> side)) return 0;
+    if (!(fields >> castling >> enPassant >> halfMoves >> fullMove) || fullMove < 1) fullMove = 1;
+    return 2 * (fullMove - 1) + (side == "b" ? 1 : 0);
+}
+
+std::string pgnCommentText(const std::string& text)
+{
+    if (text.find('}') == std::string::npos) return "{" + text + "}";
+    // A '}' read from a ";" comment goes back into one, as long as no line end cuts it.
+    if (text.find_first_of("\r\n") == std::string::npos) return ";" + text + "\n";
+    return "{" + pgnBraceSafe(text) + "}";
+}
+
+std::string pgnGameCommentText(const std::string& text)
+{
+    std::string out = pgnCommentText(text);
+    if (out.back() != '\n') out += '\n';
+    return out;
+}
+
 std::string pgnBraceSafe(const std::string& text)
 {
     if (text.find('}') == std::string::npos) return text;
@@ -93,7 +120,8 @@ constexpr int kScorePrecision = 2;
 
 std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessVariant variant, Notation notation,
                                         const MoveFormat&, int movesPerLine, bool numbersAndComments,
-                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView)
+                                        CommentComputerInfoType infoType, bool pawnUnit, int whiteView,
+                                        int startPly)
 {
     std::string out;
     // The lines open at this point: (level, index), the main line at the bottom.
@@ -130,13 +158,19 @@ std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessV
         if (closed && !opened) out += "\n";
         if (static_cast<int>(counters.size()) > level + 1) counters.resize(level + 1);
         while (static_cast<int>(counters.size()) <= level)
-            counters.push_back(counters.empty() ? 0 : counters.back() - 1);
+            counters.push_back(counters.empty() ? startPly : counters.back() - 1);
 
         int& counter = counters[level];
         ++counter;
 
         if (itemsOnLine > 0) out += " ";
+        if (numbersAndComments && hist.vr.flag && !hist.leadComment.empty()) {
+            out += pgnCommentText(hist.leadComment);
+            if (out.back() != '\n') out += ' ';
+        }
         if (numbersAndComments && (counter & 1)) out += std::to_string((counter + 1) / 2) + ".";
+        // A game set up with Black to move begins "12...".
+        else if (numbersAndComments && &hist == &records.front()) out += std::to_string(counter / 2) + "...";
 
         switch (notation) {
         case Notation::san:
@@ -155,26 +189,26 @@ std::string BoardCore::toMoveListString(const std::vector<Hist>& records, ChessV
             for (uint8_t nag : hist.nags) out += " $" + std::to_string(nag);
         }
 
-        bool braceOpen = false;
+        // The engine information and the comment go out as one comment.
+        std::string note;
         // A comment read from a file already holds its engine information.
-        if (infoType != CommentComputerInfoType::none && !hist.commentAsRead) {
-            std::string info = hist.computingString(infoType, pawnUnit, whiteView != 0, kScorePrecision, false);
-            if (!info.empty()) {
-                out += " {" + pgnBraceSafe(info);
-                braceOpen = true;
-            }
-        }
+        if (infoType != CommentComputerInfoType::none && !hist.commentAsRead)
+            note = hist.computingString(infoType, pawnUnit, whiteView != 0, kScorePrecision, false);
         if (numbersAndComments && !hist.comment.empty()) {
-            out += braceOpen ? "; " : " {";
-            out += pgnBraceSafe(hist.comment);
-            out += "} ";
-        } else if (braceOpen) {
-            out += "} ";
+            if (!note.empty()) note += "; ";
+            note += hist.comment;
+        }
+        bool lineEnded = false;
+        if (!note.empty()) {
+            out += ' ';
+            out += pgnCommentText(note);
+            lineEnded = out.back() == '\n';
+            if (!lineEnded) out += ' ';
         }
 
         ++itemsOnLine;
-        if (movesPerLine > 0 && itemsOnLine >= movesPerLine) {
-            out += "\n";
+        if (lineEnded || (movesPerLine > 0 && itemsOnLine >= movesPerLine)) {
+            if (!lineEnded) out += "\n";
             itemsOnLine = 0;
         }
     }
@@ -189,7 +223,7 @@ std::string BoardCore::toMoveListString(Notation notation, int movesPerLine, boo
                                         CommentComputerInfoType infoType, bool pawnUnit, int whiteView) const
 {
     return toMoveListString(histList, variant, notation, moveFormat, movesPerLine, numbersAndComments, infoType,
-                            pawnUnit, whiteView);
+                            pawnUnit, whiteView, pgnStartPly(startFen));
 }
 
 std::string BoardCore::toMoveListString(Notation notation, const MoveFormat& format, int movesPerLine,
@@ -197,7 +231,7 @@ std::string BoardCore::toMoveListString(Notation notation, const MoveFormat& for
                                         int whiteView) const
 {
     return toMoveListString(histList, variant, notation, format, movesPerLine, numbersAndComments, infoType,
-                            pawnUnit, whiteView);
+                            pawnUnit, whiteView, pgnStartPly(startFen));
 }
 
 // Scores in move comments are written from White's side; the comment reader
@@ -233,6 +267,8 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
             if (known.tag == PGNTag::Variant) variantLine = pgnTagLine(it->first, it->second);
             else knownBlock += pgnTagLine(it->first, it->second);
         }
+        // The other tags in the order the record gives, those it leaves out by name.
+        std::map<std::string, std::string> others;
         for (const auto& tag : record->tags) {
             std::string line = pgnTagLine(tag.first, tag.second);
             if (tag.first == "Event") {
@@ -246,13 +282,18 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
                 continue;
             }
             PGNTag known;
-            if (pgnTagOfName(tag.first, known)) {
-                // Known under another spelling of its name: kept as written.
-                if (pgnTagRecordVec[static_cast<size_t>(known)].name != tag.first) otherBlock += line;
+            // Known under another spelling of its name: kept as written.
+            if (pgnTagOfName(tag.first, known) && pgnTagRecordVec[static_cast<size_t>(known)].name == tag.first)
                 continue;
-            }
-            otherBlock += line;
+            others.emplace(tag.first, std::move(line));
         }
+        for (const std::string& name : record->otherTagOrder) {
+            auto it = others.find(name);
+            if (it == others.end()) continue;
+            otherBlock += it->second;
+            others.erase(it);
+        }
+        for (const auto& other : others) otherBlock += other.second;
         tagBlock = rosterBlock + knownBlock + otherBlock;
         moveText = record->moveText();
     }
@@ -271,7 +312,7 @@ std::string BoardCore::toPgn(const PgnRecord* record) const
     bool generated = moveText.empty();
     if (generated)
         moveText = toMoveListString(Notation::san, moveFormat, 8, true, CommentComputerInfoType::standard, true, 1);
-    if (!gameComment.empty()) out += "{" + pgnBraceSafe(gameComment) + "}\n";
+    if (!gameComment.empty()) out += pgnGameCommentText(gameComment);
     out += moveText;
     if (generated && !resultValue.empty()) out += " " + resultValue;
     return out;

@@ -31,6 +31,16 @@ extern const std::vector<PGNTagRecord> pgnTagRecordVec;
 // letters, digits and '_' (others become '_') so the line stays readable.
 std::string pgnTagLine(const std::string& name, const std::string& value);
 
+// The plies played before a FEN's position: 2 x (full-move number - 1), one
+// more with Black to move; 0 for an empty text.
+int pgnStartPly(const std::string& fen);
+
+// A comment as move text: in braces, or after ";" up to a line end when it
+// holds a '}' (read from such a comment) and no line end of its own.
+std::string pgnCommentText(const std::string& text);
+// The same for the comment before the first move, on a line of its own.
+std::string pgnGameCommentText(const std::string& text);
+
 // Text safe inside a brace comment: '}' would end it early, so it becomes ')'.
 std::string pgnBraceSafe(const std::string& text);
 

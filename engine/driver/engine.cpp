@@ -196,6 +196,7 @@ bool Engine::kickStart(const std::string& command, const std::string& workingFol
     crashSignal = 0;
     exitCode = -1;
     quitCountdown = -1;
+    outputEndedNs = 0;
     outputTail.clear();
     droppingLine = false;
     {
@@ -320,6 +321,12 @@ bool Engine::exited() const
 {
     std::lock_guard<std::mutex> guard(link->writeMutex);
     return link->process == nullptr;
+}
+
+bool Engine::outputEnded() const
+{
+    std::lock_guard<std::mutex> guard(link->writeMutex);
+    return link->process && link->process->output_ended();
 }
 
 bool Engine::isSafeToDelete() const
@@ -449,6 +456,21 @@ void Engine::tickWork()
             hasRaw = !evalRecord.lc0RawMap.empty();
         }
         if (hasRaw) lc0RawMapProcessing();
+    }
+
+    // An exiting child ends its output just before it is reaped; one that
+    // runs on without it has stopped talking for good.
+    if (s >= PlayerState::starting && s < PlayerState::stopping && outputEnded()) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (outputEndedNs == 0) outputEndedNs = now;
+        if (now - outputEndedNs > OutputEndedGraceNs) {
+            setStopReason("closed its output");
+            log("Error: " + name + " closed its output. Stopped!", LogType::system);
+            signalChild();
+            setState(PlayerState::stopped);
+            return;
+        }
     }
 
     if (s != PlayerState::stopped && isIdleCrash()) {

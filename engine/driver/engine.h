@@ -211,6 +211,13 @@ private:
     std::atomic<int32_t> crashSignal{0};
     std::atomic<int32_t> exitCode{-1};
     std::atomic<int64_t> lastOutputNs{0};
+    // When the tick first found the child running with its output at its
+    // end (steady clock, ns; 0 not yet); the tick thread's alone. Past the
+    // grace, which an exiting child is reaped well within, it can never
+    // answer again.
+    int64_t outputEndedNs = 0;
+    static constexpr int64_t OutputEndedGraceNs = 2000000000;
+    bool outputEnded() const;
 };
 
 }  // namespace quorvel

@@ -521,6 +521,7 @@ void Process::read_loop(fd_type fd, reader_type& reader) noexcept
             std::lock_guard<std::mutex> lock(callback_mutex);
             reader(buffer.get(), static_cast<std::size_t>(n));
         } else if (n == 0 || errno != EINTR) {
+            if (n == 0 && fd == stdout_fd) stdout_ended.store(true, std::memory_order_release);
             break;
         }
     }

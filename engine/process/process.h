@@ -103,6 +103,9 @@ public:
     bool write(const std::string& text) { return write(text.data(), text.size()); }
     void close_stdin() noexcept;
 
+    // The child's output has reached its end: it closed it or it ended.
+    bool output_ended() const noexcept { return stdout_ended.load(std::memory_order_acquire); }
+
     // SIGINT, or SIGTERM when force is set, to the child's process group;
     // nothing once the exit status has been collected.
     void kill(bool force = false) noexcept;
@@ -136,6 +139,7 @@ private:
     int readers_running = 0;
     std::mutex reader_mutex;
     std::condition_variable reader_cv;
+    std::atomic<bool> stdout_ended{false};
     // Tells the readers to return; a signal to a reader breaks its blocking read.
     std::atomic<bool> stop_reading{false};
     // Keeps the two readers' callbacks apart.

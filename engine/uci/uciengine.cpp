@@ -264,6 +264,7 @@ void UciEngine::newGame_straight()
     Engine::newGame();
     ponderMove = Move::illegalMove;
     searching = false;
+    nullMovesInARow = 0;
     computingState = EngineComputingState::idle;
     sendPendingOptions();
     if (write("ucinewgame")) setState(PlayerState::playing);
@@ -532,12 +533,18 @@ void UciEngine::bestMove(int index, const std::string& line)
         }
         if (ended) {
             log("Gameover, accepted null move: " + line, LogType::error);
-        } else {
+            return;
+        }
+        if (nullMovesInARow++ == 0) {
             log("Not expected null move: " + line + ". Trying to continue by sending go...", LogType::error);
             go();
+            return;
         }
+        log("Not expected null move again: " + line + ". The game judges it", LogType::error);
+        engineMove(Move::illegalMove, moveText, cs);
         return;
     }
+    nullMovesInARow = 0;
 
     Move ponder = Move::illegalMove, move = Move::illegalMove;
     {

@@ -89,6 +89,10 @@ private:
     void sendPendingOptions();
 
     std::atomic<bool> searching{false};
+    // Null moves answered in a row while the game went on: the first gets
+    // another search, the next goes to the game to judge, as a search loop
+    // with an engine that always answers so would never end.
+    std::atomic<int> nullMovesInARow{0};
     // "uciok" came; the engine is ready at the "readyok" that answers it.
     std::atomic<bool> awaitingReadyOk{false};
     // Under the task mutex: option names and value texts, in order.

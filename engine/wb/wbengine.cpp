@@ -637,6 +637,9 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         break;
     }
     case cmdResign: {
+        // Resigning ends the search: the game need not wait for a move that
+        // never comes before it lets the engine go.
+        computingState = EngineComputingState::idle;
         CallbackUse bundle(*this);
         if (bundle) bundle->resign(bundle->ownerGame, this);
         break;
@@ -664,14 +667,33 @@ void WbEngine::parseLine(int index, const std::string&, const std::string& line)
         break;
     }
     case -1:
-        if (getState() == PlayerState::playing && computingState == EngineComputingState::thinking
-            && !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+        if (getState() != PlayerState::playing || computingState != EngineComputingState::thinking) break;
+        if (isResultClaim(line)) {
+            resultClaimed(line);
+        } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
             parseThinking(line);
         }
         break;
     default:
         break;
     }
+}
+
+bool WbEngine::isResultClaim(const std::string& line)
+{
+    const auto words = splitString(line, ' ');
+    return !words.empty() && (words[0] == "1-0" || words[0] == "0-1" || words[0] == "1/2-1/2");
+}
+
+void WbEngine::resultClaimed(const std::string& line)
+{
+    if (isGameOver()) return;
+    log("Error: " + getName() + " claimed \"" + line + "\", which the game does not show: it loses as if it resigned",
+        LogType::system);
+    // As with a resignation, no move is left to wait for.
+    computingState = EngineComputingState::idle;
+    CallbackUse bundle(*this);
+    if (bundle) bundle->resign(bundle->ownerGame, this);
 }
 
 void WbEngine::engineMove(const std::string& text)

@@ -66,6 +66,11 @@ public:
     void parseFeatures(const std::string& line);
     bool parseFeature(const std::string& name, const std::string& value);
     void parseThinking(const std::string& line);
+    // A result claimed while searching ("1-0 {White mates}"): the game ends
+    // by its own rules before an engine is asked to move, so the claim is
+    // false, and no move follows it.
+    static bool isResultClaim(const std::string& line);
+    void resultClaimed(const std::string& line);
 
     std::map<std::string, std::string> getFeatureMap() const;
     bool isSan() const { return san; }

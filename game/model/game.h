@@ -135,6 +135,8 @@ public:
     void moveFromPlayer(bool fromEngine, const Move& move, const std::string& moveText, Side side,
                         EngineComputingState computingState, double elapsed, int whiteMs, int blackMs);
     bool make(const Move& move, const std::string& moveText);
+    // Whether the side to move has a legal move on the game's board.
+    bool sideToMoveCanMove() const;
     bool checkPlayers(int& readyCount, int& stoppedCount);
     bool checkTimeOver();
     void startThinking();

@@ -2,6 +2,7 @@
 // the end of a game.
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -116,7 +117,9 @@ bool Game::make(const Move& move, const std::string& moveText)
 {
     if (!board->checkMake(move.from, move.dest, move.promotion)) {
         // An engine with nothing to play may send a null move; it is no fault.
-        if (isNullMoveText(moveText)) return true;
+        // With moves to play it is one: nothing else would end a game
+        // without a clock, which waited for a move for ever.
+        if (isNullMoveText(moveText) && (onlineMode != 0 || !sideToMoveCanMove())) return true;
         Player* mover = playerToMove();
         systemLog("Illegal move " + moveText + " from " + (mover ? mover->getName() : std::string()));
         if (onlineMode == 0) gameOver(xSide(board->side), ReasonType::illegalmove);
@@ -133,6 +136,13 @@ bool Game::make(const Move& move, const std::string& moveText)
     if (moved) moved->onMoveMade(move);
     if (next) next->oppositeMadeMove(move, san);
     return true;
+}
+
+bool Game::sideToMoveCanMove() const
+{
+    std::vector<MoveFull> moves;
+    board->genLegalOnly(moves, board->side);
+    return !moves.empty();
 }
 
 void Game::playWithInfiniteTime(const Move& move)

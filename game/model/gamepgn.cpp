@@ -93,6 +93,7 @@ PgnGame take(const std::string& white, int whiteElo, const std::string& black, i
         if (!read) eco = board->commentEcoString();
         plies = board->histList.size();
         if (withMoves) value.history = board->histList;
+        value.gameComment = board->gameComment;
         if (board->variant == ChessVariant::chess960 || !board->fromOriginPosition())
             value.startFen = board->getStartingFen();
     }

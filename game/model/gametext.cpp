@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
@@ -82,16 +83,21 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
     if (ordered) ordered->clear();
 
     std::string moveText;
-    for (const auto& line : lines) {
+    for (size_t at = 0; at < lines.size(); ++at) {
+        std::string_view line = lines[at];
+        // A file saved with a byte order mark has it before its first tag.
+        if (at == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.remove_prefix(3);
         const bool headerLine = moveText.size() <= 4 && line.size() > 1 && line[0] == '[' &&
                                 ((line[1] >= 'a' && line[1] <= 'z') || (line[1] >= 'A' && line[1] <= 'Z'));
         if (!headerLine) {
-            moveText += " " + line;
+            // Lines stay lines: a ";" comment ends with its line, not with the game.
+            moveText += '\n';
+            moveText += line;
             continue;
         }
         size_t end = 1;
         while (end < line.size() && static_cast<unsigned char>(line[end]) >= '!') ++end;
-        std::string name = line.substr(1, end - 1);
+        std::string name(line.substr(1, end - 1));
         toLower(name);
         auto q0 = line.find('"');
         if (q0 == std::string::npos) continue;
@@ -110,14 +116,15 @@ bool Game::parsePGN(const std::vector<std::string>& lines, std::map<std::string,
             }
         }
         if (!closed) continue;
-        if (value.empty()) continue;
         if (ordered) {
-            const std::string original = line.substr(1, end - 1);
+            // A tag read with an empty value is written back with it.
+            const std::string original(line.substr(1, end - 1));
             auto same = std::find_if(ordered->begin(), ordered->end(),
                                      [&original](const auto& tv) { return tv.first == original; });
-            if (same != ordered->end()) same->second = value;
-            else ordered->emplace_back(original, value);
+            if (same == ordered->end()) ordered->emplace_back(original, value);
+            else if (!value.empty()) same->second = value;
         }
+        if (value.empty()) continue;
         tags[name] = value;
     }
 

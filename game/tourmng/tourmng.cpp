@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 
+#include "core/base/enums.h"
 #include "core/base/helpers.h"
 #include "core/base/jsonsavable.h"
 #include "core/board/boardcore.h"
@@ -604,8 +605,23 @@ void TourMng::matchCompleted(const Game* game)
     logLock.unlock();
     if (toDb) append2Db(dbPath, game, runningTourData.event, runningTourData.site, byHand ? &handResult : nullptr);
     requestSaveMatchRecords();
-    // The console's verbose mode shows each game's start and its result.
-    if (tourHooks().isVerbose()) printText(std::to_string(idx + 1) + ". " + game->getGameTitleString(true));
+    // The console's verbose mode shows each game's start and its result,
+    // with why it ended: a forfeit of a faulty engine reads as one there.
+    if (tourHooks().isVerbose()) {
+        std::string line = std::to_string(idx + 1) + ". " + game->getGameTitleString(true);
+        Result result = handResult;
+        if (!byHand) {
+            if (BoardCore* board = game->getBoard()) {
+                std::lock_guard<std::mutex> boardLock(board->dataMutex);
+                result = board->result;
+            }
+        }
+        const std::string why = result.reason == ReasonType::extracomment ? result.comment
+                                : result.reason == ReasonType::noreason ? std::string()
+                                                                        : reasonType2String(result.reason);
+        if (!why.empty()) line += ", " + why;
+        printText(line);
+    }
     raise(TourEvent::matchEnded, game->getIdNumber());
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -142,6 +143,28 @@ std::vector<int> groupMembers(int group)
     return found;
 }
 
+// Processes whose command line holds `marker` (as pgrep -f finds them).
+std::vector<int> processesWith(const std::string& marker)
+{
+    std::vector<int> found;
+    DIR* dir = opendir("/proc");
+    if (!dir) return found;
+    while (dirent* entry = readdir(dir)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string st;
+        std::getline(stat, st);
+        const auto close = st.rfind(')');
+        if (close == std::string::npos || close + 2 >= st.size() || st[close + 2] == 'Z') continue;
+        if (line.find(marker) != std::string::npos) found.push_back(pid);
+    }
+    closedir(dir);
+    return found;
+}
+
 class ConsoleFaultsTest : public ::testing::Test {
 protected:
     qvgtest::TempDir dir;
@@ -157,6 +180,7 @@ protected:
 
     struct Engine {
         std::string name, protocol, command;
+        std::vector<std::string> initStrings = {};   // the program's arguments
     };
 
     void writeEngines(const std::vector<Engine>& engines) const
@@ -165,13 +189,22 @@ protected:
         out << "[\n";
         for (size_t i = 0; i < engines.size(); i++) {
             out << (i ? ",\n" : "") << R"( {"app": {"name": )" << quoted(engines[i].name) << R"(, "protocol": )"
-                << quoted(engines[i].protocol) << R"(, "command": )" << quoted(engines[i].command) << "}}";
+                << quoted(engines[i].protocol) << R"(, "command": )" << quoted(engines[i].command);
+            if (!engines[i].initStrings.empty()) {
+                out << R"(, "initStrings": [)";
+                for (size_t a = 0; a < engines[i].initStrings.size(); a++)
+                    out << (a ? ", " : "") << quoted(engines[i].initStrings[a]);
+                out << "]";
+            }
+            out << "}}";
         }
         out << "\n]\n";
     }
 
+    // depth above 0: a depth control, with no clock at all.
     void writeTour(const std::vector<std::string>& players, const std::string& pgnPath, int gamesPerPair = 2,
-                   double time = 1.0, double increment = 0.05, int lengthDraw = 40, bool oneFile = true) const
+                   double time = 1.0, double increment = 0.05, int lengthDraw = 40, bool oneFile = true,
+                   int depth = 0) const
     {
         std::ofstream out(tourPath());
         out << "{\n"
@@ -186,8 +219,12 @@ protected:
             << R"( "overall options": {"base": {"mode": true, "threads": 1, "memory": 16}},)" << "\n"
             << R"( "players": [)";
         for (size_t i = 0; i < players.size(); i++) out << (i ? ", " : "") << quoted(players[i]);
-        out << "],\n"
-            << R"( "time control": {"mode": "standard", "moves": 0, "time": )" << time << R"(, "increment": )"
+        out << "],\n";
+        if (depth > 0) {
+            out << R"( "time control": {"mode": "depth", "depth": )" << depth << "}\n}\n";
+            return;
+        }
+        out << R"( "time control": {"mode": "standard", "moves": 0, "time": )" << time << R"(, "increment": )"
             << increment << R"(, "margin": 0.5})" << "\n}\n";
     }
 
@@ -603,6 +640,85 @@ TEST_F(ConsoleFaultsTest, EnginesThatIgnoreQuitAndSigtermAreGoneAtTheEnd)
     EXPECT_TRUE(left.empty()) << left.size() << " processes of the engines' groups are left";
     EXPECT_EQ(parsePgn(readFile(dir.file("games.pgn"))).size(), 2u);
 }
+
+// ---- engines that misbehave ----
+
+// An engine that misbehaves in its own way plays Stockfish: each game ends
+// with the faulty engine's loss and the reason, on the console and in the
+// PGN log, the tournament finishes and no engine process is left. A depth
+// control has no clock: nothing but the program's own judgement ends a game.
+struct Misbehaviour {
+    const char* mode;          // of misbehave.py
+    const char* protocol;
+    int after;                 // good moves before the fault
+    const char* termination;   // of both games; null: the game goes on, no fault of either side
+};
+
+class ConsoleMisbehaviour : public ConsoleFaultsTest, public ::testing::WithParamInterface<Misbehaviour> {};
+
+TEST_P(ConsoleMisbehaviour, FaultyEngineLosesAndTheTournamentEnds)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    QVG_REQUIRE_PROGRAM("python3", python);
+    const Misbehaviour& m = GetParam();
+    const bool winboard = std::string(m.protocol) == "wb";
+    const std::string fairymax = qvgtest::findProgram("fairymax");
+    if (winboard && fairymax.empty()) GTEST_SKIP() << "program not installed: fairymax";
+    // The temporary folder marks this run's engines among all processes.
+    writeEngines({{"bad", m.protocol, python,
+                   {qvgtest::sourceFile("tests/engine/fakeengine/misbehave.py"), m.mode, std::to_string(m.after),
+                    dir.path()}},
+                  {"sf", "uci", stockfish}});
+    writeTour({"bad", "sf"}, dir.file("games.pgn"), 2, 0, 0, 20, true, 6);
+    auto environment = env();
+    environment["QVG_FAULT_STOCKFISH"] = stockfish;
+    environment["QVG_FAIRYMAX"] = fairymax;
+
+    apptest::ConsoleRun run(faultsProgram, {"-configpath", conf(), "-t", "tour.json", "-no", "-v", "on"},
+                            environment, dir.path());
+    run.closeInput();
+    ASSERT_TRUE(run.waitForExit(120s)) << run.out() << run.err();
+    const std::string out = run.out();
+    EXPECT_EQ(run.exitCode, 0) << run.err();
+    EXPECT_NE(out.find("Tournament finished."), std::string::npos) << out;
+    const bool gone = run.waitFor([&] { return processesWith(dir.path()).empty(); }, 5000ms);
+    EXPECT_TRUE(gone) << processesWith(dir.path()).size() << " engine processes left";
+
+    expectCleanPgn(dir.file("games.pgn"));
+    const auto games = parsePgn(readFile(dir.file("games.pgn")));
+    ASSERT_EQ(games.size(), 2u) << out;
+    for (const auto& g : games) {
+        const std::string white = g.tags.at("White"), result = g.tags.at("Result");
+        const std::string termination = g.tags.count("Termination") ? g.tags.at("Termination") : "";
+        SCOPED_TRACE(white + " as white: " + result + ", " + termination);
+        EXPECT_TRUE(isWhole(g)) << g.moves;
+        if (!m.termination) {
+            EXPECT_TRUE(termination != "crash" && termination != "illegal move" && termination != "timeout" &&
+                        termination.rfind("bad:", 0) != 0);
+            continue;
+        }
+        EXPECT_EQ(termination, m.termination);
+        EXPECT_EQ(result, white == "bad" ? "0-1" : "1-0");
+        // The console names the result and why.
+        const std::string line = (white == "bad" ? "bad (0-1) sf, " : "sf (1-0) bad, ") + termination;
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, ConsoleMisbehaviour,
+    ::testing::Values(Misbehaviour{"exit", "uci", 0, "crash"}, Misbehaviour{"crash", "uci", 1, "crash"},
+                      Misbehaviour{"segv", "uci", 1, "crash"},
+                      Misbehaviour{"closeout", "uci", 1, "bad: closed its output"},
+                      Misbehaviour{"none", "uci", 1, "illegal move"}, Misbehaviour{"null", "uci", 1, "illegal move"},
+                      Misbehaviour{"illegal", "uci", 1, "illegal move"},
+                      Misbehaviour{"san", "uci", 1, "illegal move"}, Misbehaviour{"huge", "uci", 1, nullptr},
+                      Misbehaviour{"binary", "uci", 1, nullptr}, Misbehaviour{"garbage", "uci", 0, nullptr},
+                      Misbehaviour{"flood", "uci", 1, nullptr},
+                      Misbehaviour{"wbillegal", "wb", 1, "illegal move"},
+                      Misbehaviour{"wbrefuse", "wb", 1, "illegal move"},
+                      Misbehaviour{"wbresign", "wb", 1, "resign"}, Misbehaviour{"wbclaim", "wb", 1, "resign"}),
+    [](const ::testing::TestParamInfo<Misbehaviour>& info) { return std::string(info.param.mode); });
 
 // ---- end of input ----
 

@@ -127,18 +127,20 @@ TEST(PgnReader, Symbols)
     b = readPgnGame("1. e4 ! ? e5");
     EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::good);
     EXPECT_EQ(b->histList[0].nags, (std::vector<uint8_t>{2}));
-    // Glyphs of every number, in order; a bare '$', $0 and numbers past 255 are none.
+    // Glyphs of every number, in order, the null glyph $0 among them; a bare
+    // '$' and numbers past 255 are none.
     b = readPgnGame("1. e4 $14 $3 $255 e5 $ 2. Nf3 $0 $256 (2. Nc3 $6 $18) Nc6 $146");
     EXPECT_EQ(b->histList[0].mes, MoveEvaluationSymbol::brilliant);
     EXPECT_EQ(b->histList[0].nags, (std::vector<uint8_t>{14, 255}));
     EXPECT_TRUE(b->histList[1].nags.empty());
     EXPECT_EQ(b->histList[1].mes, MoveEvaluationSymbol::none);
-    EXPECT_TRUE(b->histList[2].nags.empty());
+    EXPECT_EQ(b->histList[2].nags, (std::vector<uint8_t>{0}));
+    EXPECT_EQ(b->histList[2].mes, MoveEvaluationSymbol::none);
     EXPECT_EQ(b->histList[3].mes, MoveEvaluationSymbol::dubious);
     EXPECT_EQ(b->histList[3].nags, (std::vector<uint8_t>{18}));
     EXPECT_EQ(b->histList[4].nags, (std::vector<uint8_t>{146}));
     EXPECT_EQ(b->toMoveListString(Notation::san, 0, true, CommentComputerInfoType::none, false, 0),
-              "1.e4 $3 $14 $255 e5 2.Nf3\n( 2.Nc3 $6 $18)\n Nc6 $146");
+              "1.e4 $3 $14 $255 e5 2.Nf3 $0\n( 2.Nc3 $6 $18)\n Nc6 $146");
 }
 
 TEST(PgnReader, Variations)
@@ -157,9 +159,38 @@ TEST(PgnReader, Variations)
     EXPECT_EQ(b->histList[3].comment, "after paren");
     EXPECT_EQ(b->getFen(false, false).substr(0, 56), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq");
 
-    // A comment right after "(" belongs to the move before it.
-    b = readPgnGame("1. e4 ({x} 1. d4) e5");
-    EXPECT_EQ(b->histList[0].comment, "x");
+    // A comment right after "(" opens the side line and stays before its
+    // first move; one right after ")" goes with the move the line replaced
+    // (joining that move's own comment), not with the line's last move.
+    // No comment text is lost on the way.
+    const struct {
+        const char* text;
+        std::vector<std::string> comments, leads;   // of every record in order
+    } placed[] = {
+        {"1. e4 ({x} 1. d4) e5", {"", "", ""}, {"", "x", ""}},
+        {"1. e4 e5 ({c0} 1... c5 {c1}) 2. Nf3", {"", "", "c1", ""}, {"", "", "c0", ""}},
+        {"1. e4 e5 {a} (1... c5) {b} 2. Nf3 {c}", {"", "a b", "", "c"}, {"", "", "", ""}},
+        {"1. e4 e5 (1... c5) ({l} 1... e6 {e}) {x} 2. Nf3", {"", "x", "", "e", ""}, {"", "", "", "l", ""}},
+        {"1. e4 e5 (1... c5 2. Nf3 (2. c3) {y} 2... d6) {z}", {"", "z", "", "y", "", ""}, {"", "", "", "", "", ""}},
+        {"1. e4 e5 (1... c5) {end}", {"", "end", ""}, {"", "", ""}},
+        // A line that ends before its first move leaves its comment with the move it replaced.
+        {"1. e4 e5 ({open}", {"", "open"}, {"", ""}},
+        {"1. e4 e5 {a} ({empty}) 2. Nf3", {"", "a empty", ""}, {"", "", ""}},
+        // A comment cut off by the end of the text joins the move's comment before it.
+        {"1. e4 e5 {a} {b", {"", "a b"}, {"", ""}},
+    };
+    for (const auto& c : placed) {
+        b = readPgnGame(c.text);
+        std::vector<std::string> comments, leads;
+        for (const auto& h : b->histList) {
+            comments.push_back(h.comment);
+            leads.push_back(h.leadComment);
+        }
+        EXPECT_EQ(comments, c.comments) << c.text;
+        EXPECT_EQ(leads, c.leads) << c.text;
+        b = readPgnGame(c.text, discardComments);
+        for (const auto& h : b->histList) EXPECT_TRUE(h.comment.empty() && h.leadComment.empty()) << c.text;
+    }
 }
 
 TEST(PgnReader, UnmatchedClosingParenthesisIsIgnored)
@@ -196,13 +227,29 @@ TEST(PgnReader, CastlingWithZeros)
 TEST(PgnReader, WordLimitsAndErrors)
 {
     bool ok = true;
-    // "e.p." ends the reading at the one-byte word; with 21 or more bytes left it counts.
-    auto b = readPgnGame("1. e4 d5 2. e5 f5 3. exf6 e.p. e6 4. d4 Nf6 5. c4 c6", 0, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(b->histList.size(), 5u);
-    EXPECT_EQ(b->moveErrorCount, 1);
-    b = readPgnGame("1. e4 d5 2. e5 f5 3. exf6 e.p.", 0, &ok);
-    EXPECT_EQ(b->moveErrorCount, 0);
+    // "e.p." after an en-passant capture is passed over. A lone letter ends
+    // the reading: with 21 or more bytes after it that fails the game (its
+    // moves would be lost unsaid), a shorter tail is left as trailing junk.
+    const struct {
+        const char* text;
+        bool ok;
+        size_t records;
+        int errors;
+        const char* reason;
+    } words[] = {
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p. e6 4. d4 Nf6 5. c4 c6", true, 10, 0, ""},
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p.", true, 5, 0, ""},
+        {"1. e4 e5 2. Nf3 N 3. d4 Nc6 4. Bb5 a6 *", false, 3, 1, "a one-letter word"},
+        {"1. e4 e5 2. Nf3 N 3. d4", true, 3, 0, ""},
+    };
+    for (const auto& c : words) {
+        auto read = readPgnGame(c.text, 0, &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(read->histList.size(), c.records) << c.text;
+        EXPECT_EQ(read->moveErrorCount, c.errors) << c.text;
+        EXPECT_EQ(read->moveErrorReason, c.reason) << c.text;
+    }
+    std::unique_ptr<BoardCore> b;
 
     // An unknown word stops the reading with false.
     b = readPgnGame("1. e4 e5 2. Zz9 Nc6", 0, &ok);

@@ -6,6 +6,7 @@
 
 #include "core/board/boardfactory.h"
 #include "core/board/chessboard.h"
+#include "core/text/pgngame.h"
 #include "core/text/pgnreader.h"
 #include "core/text/pgnwriter.h"
 #include "common/testdata.h"
@@ -75,9 +76,37 @@ TEST(PgnWriter, MoveListText)
     b = readWriterGame("1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7");
     EXPECT_EQ(moveList(*b, 8), "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6\n5.O-O Be7");
 
-    // Black to move first is still numbered 1.
-    b = readWriterGame("1... e5 2. Nf3", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
-    EXPECT_EQ(moveList(*b), "1.e5 Nf3");
+    // A game set up with Black to move or at a later move keeps its numbers.
+    const struct {
+        const char* fen;
+        const char* moves;
+        const char* written;
+    } setUp[] = {
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "1... e5 2. Nf3", "1...e5 2.Nf3"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 12", "12... e5 (12... c5) 13. Nf3",
+         "12...e5\n( c5)\n 13.Nf3"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 20", "20. e4 Kd7 21. Kd2", "20.e4 Kd7 21.Kd2"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - -", "1. e4 Kd7", "1.e4 Kd7"},
+    };
+    for (const auto& c : setUp) {
+        b = readWriterGame(c.moves, c.fen);
+        EXPECT_EQ(moveList(*b), c.written) << c.fen;
+        EXPECT_EQ(BoardCore::toMoveListString(b->histList, b->variant, Notation::san, moveFormat, 0, true,
+                                              CommentComputerInfoType::none, false, 0, pgnStartPly(c.fen)),
+                  c.written);
+    }
+    EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, CommentComputerInfoType::none, false, 0), "e4 Kd7");
+
+    // A comment opening a side line is written before its first move; a
+    // text without numbers and comments has none.
+    b = readWriterGame("1. e4 e5 ({Or} 1... c5) (; a } b\n1... e6) 2. Nf3");
+    EXPECT_EQ(moveList(*b), "1.e4 e5\n( {Or} c5)\n( ;a } b\ne6)\n 2.Nf3");
+    auto again = readWriterGame(moveList(*b));
+    ASSERT_EQ(again->histList.size(), 5u);
+    EXPECT_EQ(again->histList[2].leadComment, "Or");
+    EXPECT_EQ(again->histList[3].leadComment, "a } b");
+    EXPECT_EQ(b->toMoveListString(Notation::san, 0, false, CommentComputerInfoType::none, false, 0),
+              "e4 e5\n( c5)\n( e6)\n Nf3");
 
     std::unique_ptr<BoardCore> empty(createBoard(ChessVariant::standard));
     empty->newGame("");
@@ -99,9 +128,20 @@ TEST(PgnWriter, CommentsAndEngineInformation)
     b->histList[0].engineScores = {line(20, 10, 5, 0), line(-15, 9, 4, 0)};
     EXPECT_EQ(b->histList[0].computingString(std1, false, false, 2, false), "20/10 0.005s, -15/9 0.004s");
 
-    // A closing brace never ends a comment early.
+    // A closing brace never ends a comment early: a comment holding one (read
+    // from a ";" comment) goes back into one, whole, and the moves go on on
+    // the next line; with a line end of its own it cannot, and the brace
+    // becomes ')'. The engine information joins it either way.
     b->histList[1].comment = "a } b";
-    EXPECT_EQ(moveList(*b), "1.e4 e5 {a ) b}  2.Nf3");
+    EXPECT_EQ(moveList(*b), "1.e4 e5 ;a } b\n2.Nf3");
+    EXPECT_EQ(b->toMoveListString(Notation::san, 2, true, CommentComputerInfoType::none, false, 0),
+              "1.e4 e5 ;a } b\n2.Nf3");
+    b->histList[0].engineScores.clear();
+    b->histList[1].engineScores.push_back(line(35, 20, 1234, 123456));
+    EXPECT_EQ(moveList(*b, 0, std1), "1.e4 e5 ;35/20 1.234s 123456; a } b\n2.Nf3");
+    b->histList[1].engineScores.clear();
+    b->histList[1].comment = "a }\nb";
+    EXPECT_EQ(moveList(*b), "1.e4 e5 {a )\nb}  2.Nf3");
 }
 
 TEST(PgnWriter, PgnGames)
@@ -132,6 +172,25 @@ TEST(PgnWriter, PgnGames)
 
     b = readWriterGame("1. e4", "", ChessVariant::chess960);
     EXPECT_NE(b->toPgn(nullptr).find("[Variant \"chess960\"]\n"), std::string::npos);
+
+    // A game's value as read: the comment before the first move stays before
+    // it (a ';' one with its brace too), and a tag read under another spelling
+    // of a known name keeps it.
+    b = readWriterGame("{intro} 1. e4 e5");
+    PgnGame value;
+    value.hasBoard = true;
+    value.history = b->histList;
+    value.gameComment = b->gameComment;
+    value.tags = {{PGNTag::ECO, "C20"}, {PGNTag::Event, "E"}};
+    value.tagOrder = {"Event", "eco"};
+    const PgnStyle plain;
+    EXPECT_EQ(writePgn(value, plain), "[Event \"E\"]\n[Site \"*\"]\n[Date \"*\"]\n[Round \"*\"]\n[White \"*\"]\n"
+                                      "[Black \"*\"]\n[Result \"*\"]\n[eco \"C20\"]\n\n{intro}\n1.e4 e5 *\n\n");
+    value.gameComment = "a } b";
+    EXPECT_NE(writePgn(value, plain).find("\n\n;a } b\n1.e4 e5 *\n"), std::string::npos);
+    PgnStyle bare;
+    bare.numbersAndComments = false;
+    EXPECT_NE(writePgn(value, bare).find("\n\ne4 e5 *\n"), std::string::npos);
 }
 
 // What we write, pgn-extract reads without a word of complaint and plays the

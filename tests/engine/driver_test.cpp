@@ -171,6 +171,32 @@ TEST(EngineDriver, CrashInTheMiddleOfASearch)
     EXPECT_FALSE(e->write("isready"));
 }
 
+// A child that closes its output and runs on can never answer: it is
+// stopped, saying why, once the grace an exiting child is reaped in has
+// passed; a child that ends has no such reason.
+TEST(EngineDriver, ClosedOutputStopsAnEngineThatRunsOn)
+{
+    const struct {
+        const char* mode;
+        const char* reason;
+    } cases[] = {{"closeout", "closed its output"}, {"crash", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestGame game;
+        auto e = startFake(game, c.mode);
+        e->newGame();
+        e->go();
+        // Well within the fake engine's 30 s sleep.
+        ASSERT_TRUE(tickUntil({e.get()}, [&] { return e->isSafeToDelete() && !e->isLauncherRunning(); }, 15000));
+        EXPECT_EQ(e->getState(), PlayerState::stopped);
+        EXPECT_EQ(e->getStopReason(), c.reason);
+        const bool said = contains(game.lines(LogType::system), std::string("Error: fake-") + c.mode +
+                                                                    " closed its output. Stopped!");
+        EXPECT_EQ(said, *c.reason != 0);
+        EXPECT_EQ(game.moveCount(), 0u);
+    }
+}
+
 TEST(EngineDriver, GarbageIsLoggedAndSurvived)
 {
     TestGame game;

@@ -426,6 +426,32 @@ TEST(UciProtocol, BestMoveWithAndWithoutPonder)
     EXPECT_EQ(o.game.moveCount(), 3u);
 }
 
+// A null move in a running game gets one more search; a second in a row
+// goes to the game, which judges it: an engine that always answers so would
+// otherwise be asked again for ever in a game without a clock.
+TEST(UciProtocol, NullMovesGetOneMoreSearchThenGoToTheGame)
+{
+    for (const char* nullLine : {"bestmove 0000", "nobestmove"}) {
+        SCOPED_TRACE(nullLine);
+        UciOffline o;
+        o.feed(nullLine);
+        EXPECT_EQ(o.game.moveCount(), 0u);
+        o.feed(nullLine);
+        ASSERT_EQ(o.game.moveCount(), 1u);
+        EXPECT_EQ(o.game.lastMove().text, "0000");
+        EXPECT_FALSE(o.game.lastMove().move.isValid());
+        // A real move between two null moves starts the count again.
+        o.feed("bestmove e2e4");
+        o.feed(nullLine);
+        EXPECT_EQ(o.game.moveCount(), 2u);
+        o.feed(nullLine);
+        EXPECT_EQ(o.game.moveCount(), 3u);
+        const auto errors = o.game.lines(LogType::error);
+        EXPECT_EQ(linesStartingWith(errors, "Not expected null move: ").size(), 2u);
+        EXPECT_EQ(linesStartingWith(errors, "Not expected null move again: ").size(), 2u);
+    }
+}
+
 // The side not to move searches its ponder move on the game's newest
 // position; without pondering its next search still gets every move.
 TEST(UciProtocol, PonderStartSeesTheLastMoveAndTheNextGoEveryMove)

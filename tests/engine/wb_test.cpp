@@ -389,7 +389,8 @@ TEST(WbShell, SlowStarterIsWaitedForSilentOneTakenAsProtocolOne)
     TestGame game, game2;
     WbEngine slow(shellEngine("slow", std::string("read a; read b; sleep 1; echo 'feature myname=slow done=1'; ")
                                           + pongLoop));
-    WbEngine silent(shellEngine("silent", "exec cat > /dev/null"));
+    // Silent with its output open: the shell keeps it while cat reads.
+    WbEngine silent(shellEngine("silent", "cat > /dev/null"));
     slow.startupDelay = silent.startupDelay = 0;
     game.attach(&slow);
     game2.attach(&silent);
@@ -418,7 +419,8 @@ TEST(WbShell, ASilentEngineIsAskedAgainSeldom)
 {
     using Clock = std::chrono::steady_clock;
     TestGame game;
-    WbEngine e(shellEngine("mute", "exec cat > /dev/null"));
+    // Silent with its output open: the shell keeps it while cat reads.
+    WbEngine e(shellEngine("mute", "cat > /dev/null"));
     e.startupDelay = 0;
     e.protocolWaitMs = 3000;
     game.attach(&e);
@@ -546,6 +548,57 @@ TEST(WbShell, HangingSearchIsStalled)
     e.quit();
     ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
     EXPECT_TRUE(wbProcessGone(pid));
+}
+
+// A resignation ends the search: the game may let the engine go at once,
+// not only when the detach countdown has run out. A result claimed while
+// searching is false (the game rules itself before it asks for a move) and
+// loses the same way; a thinking line, which also begins with a digit, is
+// no claim.
+TEST(WbShell, ResignationsAndFalseClaimsEndTheSearchAndLose)
+{
+    const struct {
+        const char* line;
+        bool loses;
+    } cases[] = {
+        {"resign", true},
+        {"1-0 {White mates}", true},
+        {"0-1 {Black mates}", true},
+        {"1/2-1/2 {Draw by repetition}", true},
+        {"4 15 0 2624 e2e4 e7e5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestGame game;
+        game.setTimeControl(TimeControlMode::depth, 5);
+        std::atomic<int> resigned{0};
+        game.callback.resignFuncs[1] = [&](Game*, Player*) { ++resigned; };
+        WbEngine e(shellEngine("claimer", std::string("read a; read b; echo 'feature done=1'; "
+                                                      "while read l; do case \"$l\" in go) echo '") +
+                                              c.line + "';; quit) exit 0;; esac; done"));
+        e.startupDelay = 0;
+        game.attach(&e);
+        e.kickStart();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.getState() == PlayerState::ready; }, 5000));
+        e.newGame();
+        e.go();
+        if (c.loses) {
+            ASSERT_TRUE(tickUntil({&e}, [&] { return resigned.load() == 1; }, 5000));
+            e.prepareToDeattach();
+            EXPECT_TRUE(e.isSafeToDeattach());
+        } else {
+            ASSERT_TRUE(tickUntil({&e}, [&] { return e.getEngineScoreListSize() >= 1; }, 5000));
+            EXPECT_EQ(resigned.load(), 0);
+            EXPECT_FALSE(e.isSafeToDeattach());
+        }
+        const auto system = linesOf(game, "claimer", LogType::system);
+        const bool said = std::any_of(system.begin(), system.end(), [](const std::string& l) {
+            return l.find("which the game does not show: it loses as if it resigned") != std::string::npos;
+        });
+        EXPECT_EQ(said, c.loses && c.line[0] != 'r');
+        e.quit();
+        ASSERT_TRUE(tickUntil({&e}, [&] { return e.isSafeToDelete() && !e.isLauncherRunning(); }, 5000));
+    }
 }
 
 namespace {

@@ -86,8 +86,24 @@ const std::vector<FlowCase> flowCases = {
          f.white->send(true, "e2e4");
      },
      ResultType::noresult, ReasonType::noreason, 0, GameState::pausing, nullptr},
-    {"NullMoveChangesNothing", tour, E, E, TimeControlMode::standard, true,
+    // A null move with moves to play would leave a game without a clock
+    // waiting for ever: it loses as an illegal move, whatever its spelling.
+    {"NullMoveWithMovesToPlayLoses", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
+         f.white->send(true, "0000");
+     },
+     ResultType::loss, ReasonType::illegalmove, 0, GameState::stopped, "Illegal move 0000 from W"},
+    {"NoneMoveWithoutAClockLoses", tour, E, E, TimeControlMode::depth, true,
+     [](Fixture& f) {
+         f.white->addScript({{"e2e4"}});
+         runSome(f);
+         f.black->send(true, "(none)");
+     },
+     ResultType::win, ReasonType::illegalmove, 1, GameState::stopped, "Illegal move (none) from B"},
+    // The server rules an online game: a null move there changes nothing.
+    {"NullMoveInAnOnlineGameChangesNothing", tour, E, E, TimeControlMode::standard, true,
+     [](Fixture& f) {
+         f.game->onlineMode = 1;
          f.white->send(true, "0000");
      },
      ResultType::noresult, ReasonType::noreason, 0, GameState::playing, nullptr},

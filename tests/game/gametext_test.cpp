@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,3 +254,153 @@ TEST(GameText, Titles)
 }
 
 }  // namespace
+
+namespace {
+
+// A game opened from PGN text as the board's scene opens it: humans of the
+// header's names, the header kept in order, the known tags the game's own,
+// the result of the Result tag; the moves, lines and comments on its board.
+struct OpenedGame {
+    std::unique_ptr<Human> white, black;
+    std::unique_ptr<Game> game;
+    Game::PgnTagList readTags;
+};
+
+std::unique_ptr<OpenedGame> openGame(const std::string& text)
+{
+    auto opened = std::make_unique<OpenedGame>();
+    std::map<std::string, std::string> tags;
+    std::vector<Hist> moves;
+    Game::parsePGNString(text, tags, moves, &opened->readTags);
+    ChessVariant variant = ChessVariant::standard;
+    if (tags.count("variant")) variant = string2ChessVariant(tags["variant"]);
+    Game::standardiseVariant(variant);
+    opened->white = std::make_unique<Human>("hm::" + tags["white"]);
+    opened->black = std::make_unique<Human>("hm::" + tags["black"]);
+    opened->game = makeTextGame(opened->white.get(), opened->black.get(), tags["fen"], variant);
+    BoardCore* board = opened->game->getBoard();
+    EXPECT_TRUE(Game::parsePGNString(*board, text));
+    EXPECT_EQ(board->moveErrorReason, "") << text;
+    if (tags.count("result")) board->result.result = string2ResultType(tags["result"]);
+    std::vector<PGNTagValue> extra;
+    for (const PGNTagRecord& record : pgnTagRecordVec) {
+        if (record.tag == PGNTag::White || record.tag == PGNTag::Black || record.tag == PGNTag::Result ||
+            record.tag == PGNTag::Variant)
+            continue;
+        std::string name = record.name;
+        toLower(name);
+        auto it = tags.find(name);
+        if (it != tags.end() && it->second != "*") extra.push_back({record.tag, it->second});
+    }
+    opened->game->pgnTagValues = extra;
+    opened->game->setPgnReadTags(opened->readTags);
+    return opened;
+}
+
+// What pgn-extract reads in a PGN text, in its own normal form.
+std::string pgnExtractReading(const std::string& pgnExtract, const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    FILE* p = popen(("timeout 20 " + pgnExtract + " -s -w 10000 " + path + " 2>/dev/null").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    for (size_t n; p && (n = fread(buf, 1, sizeof(buf), p)) > 0;) out.append(buf, n);
+    if (p) pclose(p);
+    return out;
+}
+
+}  // namespace
+
+// A game read from a file, saved and opened again keeps everything it was
+// read with: moves, side lines, comments (the one before the first move and
+// those holding a '}' too), glyphs, its header in order with the names as
+// written. Its text is the same at the second save, and pgn-extract finds the
+// same game in both (where it reads the input at all: it knows no ";").
+TEST(GameText, SavedAndReopenedGameKeepsWhatWasRead)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", pgnExtract);
+    const std::string head = "[Event \"E\"]\n[Site \"S\"]\n[Date \"2020.01.01\"]\n[Round \"1\"]\n[White \"W\"]\n"
+                             "[Black \"B\"]\n[Result \"*\"]\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t records;     // moves of every line
+        const char* saved;  // a text the save holds
+        bool oracle;        // pgn-extract reads the input
+    };
+    const Case cases[] = {
+        {"line comment ends with its line", head + "\n1. e4 ; a note { not a brace\ne5 2. Nf3 *\n", 3,
+         "{a note { not a brace}", false},
+        {"line comment holding a brace", head + "\n1. e4 e5 ; a } b\n2. Nf3 *\n", 3, ";a } b\n", false},
+        {"CRLF line ends", "[Event \"E\"]\r\n[White \"W\"]\r\n\r\n1. e4 ; x\r\ne5 {a\r\nb} 2. Nf3 *\r\n", 3,
+         "{a b}", false},
+        {"escape line", head + "\n1. e4 e5\n% private 2. d4\n2. Nf3 *\n", 3, "2.Nf3", false},
+        {"comment before the first move", head + "\n{before} 1. e4 {after} e5 *\n", 2, "{before}\n1.e4", true},
+        {"byte order mark", "\xEF\xBB\xBF" + head + "[Annotator \"A\"]\n\n1. e4 *\n", 1, "[Annotator \"A\"]", true},
+        {"glyphs and symbols", head + "\n1. e4! $0 e5 $255 2. Nf3?! $14 $36 Nc6 *\n", 4, "$1 $0 e5 $255", true},
+        {"nested and sibling lines",
+         head + "\n1. e4 (1. d4 d5 (1... Nf6)) 1... e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6) (1... e6) 2. Nf3 "
+                "(2. f4) *\n",
+         13, "2.Nf3", true},
+        {"comments opening side lines",
+         head + "\n1. e4 e5 ({Or} 1... c5 {sharp}) 2. Nf3 (2. f4 {gambit}) ({Quiet} 2. d3) 2... Nc6 *\n", 7,
+         "( {Or} c5 {sharp} )", true},
+        // The comment after a side line goes with the move the line replaced.
+        {"a comment after a side line", head + "\n1. e4 e5 {Open} (1... c5) {Now} 2. Nf3 *\n", 4,
+         "e5 {Open Now}", false},
+        {"header order, odd names and empty values",
+         "[Event \"E\"]\n[Zeta \"z\"]\n[White \"W\"]\n[eco \"C20\"]\n[Black \"B\"]\n[Foo \"\"]\n[Alpha \"a\"]\n"
+         "[Site \"S\"]\n[Result \"1-0\"]\n[Round \"2\"]\n[Date \"2020.??.??\"]\n\n1. e4 1-0\n",
+         1, "[Zeta \"z\"]\n[eco \"C20\"]\n[Foo \"\"]\n[Alpha \"a\"]\n", true},
+        {"escaped quotes and backslashes", head + "[Annotator \"say \\\"hi\\\" \\\\o/\"]\n\n1. e4 *\n", 1,
+         "[Annotator \"say \\\"hi\\\" \\\\o/\"]", true},
+        {"black to move from a position",
+         head + "[SetUp \"1\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 12\"]\n\n"
+                "12... e5 13. Nf3 *\n",
+         2, "\n12...e5 13.Nf3", true},
+        {"under-promotion and mate", head + "[SetUp \"1\"]\n[FEN \"8/PP5k/8/8/8/8/8/5K2 w - - 0 1\"]\n\n"
+                                            "1. a8=R Kg6 2. b8=N *\n",
+         3, "b8=N", true},
+    };
+    qvgtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = openGame(c.text);
+        const std::string saved = pgnOf(*first->game);
+        auto second = openGame(saved);
+        const std::vector<Hist>& a = first->game->getBoard()->histList;
+        const std::vector<Hist>& b = second->game->getBoard()->histList;
+        EXPECT_EQ(a.size(), c.records) << saved;
+        ASSERT_EQ(b.size(), a.size()) << saved;
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(b[i].moveString, a[i].moveString) << i;
+            EXPECT_EQ(b[i].comment, a[i].comment) << i;
+            EXPECT_EQ(b[i].leadComment, a[i].leadComment) << i;
+            EXPECT_EQ(b[i].mes, a[i].mes) << i;
+            EXPECT_EQ(b[i].nags, a[i].nags) << i;
+            EXPECT_EQ(b[i].vr.level, a[i].vr.level) << i;
+            EXPECT_EQ(b[i].vr.flag, a[i].vr.flag) << i;
+        }
+        EXPECT_EQ(second->game->getBoard()->gameComment, first->game->getBoard()->gameComment);
+        // The header read again: the tags first read with their values, the
+        // seven of the roster first (written when missing), the others in
+        // their order.
+        auto outsideRoster = [](const Game::PgnTagList& list, const Game::PgnTagList& among) {
+            static const std::set<std::string> roster{"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+            Game::PgnTagList kept;
+            for (const auto& tag : list)
+                if (!roster.count(tag.first) && std::count(among.begin(), among.end(), tag)) kept.push_back(tag);
+            return kept;
+        };
+        EXPECT_EQ(outsideRoster(second->readTags, first->readTags), outsideRoster(first->readTags, first->readTags))
+            << saved;
+        for (const auto& tag : first->readTags)
+            EXPECT_EQ(std::count(second->readTags.begin(), second->readTags.end(), tag), 1) << tag.first;
+        EXPECT_NE(saved.find(c.saved), std::string::npos) << saved;
+        EXPECT_EQ(pgnOf(*second->game), saved);
+        if (c.oracle) {
+            EXPECT_EQ(pgnExtractReading(pgnExtract, dir.file("saved.pgn"), saved),
+                      pgnExtractReading(pgnExtract, dir.file("read.pgn"), c.text));
+        }
+    }
+}

@@ -426,6 +426,48 @@ TEST(Builder, TagsWithoutAColumnAreNamed)
     }
 }
 
+// A tag named in lower case is a tag, not the start of the moves: the game
+// keeps its moves (in codes and as text) and the game after it is whole. A
+// name that differs from a column only in case cannot be a column of its own
+// (SQLite names ignore case): the build names it as not kept; another such
+// name becomes a column with new tags accepted.
+TEST(Builder, TagsNamedInLowerCaseKeepTheirGamesMoves)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    qvgtest::TempDir dir;
+    const std::string text =
+        game("[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n[eco \"C20\"]\n[source \"club\"]",
+             "1. e4 e5 2. Nf3 1-0") +
+        game("[Event \"F\"]\n[White \"X\"]\n[Black \"Y\"]\n[Result \"*\"]", "1. d4 *");
+    const std::string pgn = dir.file("lower.pgn");
+    writeFile(pgn, text);
+    const std::string db = dir.file("lower.kelbo.db3");
+    const struct {
+        const char* settings;
+        const char* plies;      // of the two games, by ID
+        const char* moves;      // the first game's text column, when kept
+        QStringList unkept;
+        const char* source;     // the first game's "source" column, when there is one
+    } cases[] = {
+        {"flag:4", "3\n1", nullptr, {"eco", "source"}, nullptr},
+        {"flag:5", "3\n1", "1. e4 e5 2. Nf3 1-0", {"eco", "source"}, nullptr},
+        {"flag:12", "3\n1", nullptr, {"eco"}, "club"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TestBuilder b;
+        build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 2);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount FROM Games ORDER BY ID"), c.plies);
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE length(Moves2) = 2 * PlyCount"), "2");
+        if (c.moves)
+            EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Moves FROM Games WHERE ID = 1").trimmed(), QString(c.moves));
+        if (c.source)
+            EXPECT_EQ(sqlite3Shell(shell, db, "SELECT source FROM Games WHERE ID = 1"), QString(c.source));
+        EXPECT_EQ(sqlite3Shell(shell, db, "SELECT ECO FROM Games ORDER BY ID"), "C40\nA40");
+        EXPECT_EQ(b.unkeptTags(), c.unkept);
+    }
+}
+
 TEST(Builder, StopKeepsWhatWasStored)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
@@ -664,7 +706,8 @@ TEST(Builder, InMemoryBuildStoresWhatAFileBuildStores)
                                          "g.ECO IS NOT NULL OR g.SiteID != 1)"),
               "0");
     const QString all = dump(saved);
-    EXPECT_TRUE(all.contains("\n3998|3998|E7|S3|P200|Q1|4998|C88|0|1. e4 {a3998} e5 2. Nf3") && all.contains("\nP|"))
+    // Moves kept only as text are not counted: no PlyCount tag, no count.
+    EXPECT_TRUE(all.contains("\n3998|3998|E7|S3|P200|Q1|4998|C88||1. e4 {a3998} e5 2. Nf3") && all.contains("\nP|"))
         << all.left(400).toStdString();
     EXPECT_TRUE(all == dump(file)) << "the build into memory differs from the one into a file";
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <csignal>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <QDir>
@@ -482,4 +483,93 @@ TEST(Readers, AMissingFileIsNotMade)
     std::thread([&] { opened = reader.currentDB().isOpen(); }).join();
     EXPECT_FALSE(opened);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(built.db)));
+}
+
+namespace {
+
+// What pgn-extract reads in a PGN file, in its own normal form, without the
+// lines named (tags a build adds of its own).
+std::string pgnExtractReading(const std::string& exe, const std::string& path, const QStringList& options,
+                              const QStringList& droppedTags = {})
+{
+    RunResult r = run(exe, QStringList{"-s", "-w", "10000"} + options + QStringList{QString::fromStdString(path)});
+    QStringList kept;
+    for (const QString& line : r.out.split('\n')) {
+        bool dropped = false;
+        for (const QString& tag : droppedTags) dropped = dropped || line.startsWith("[" + tag + " \"");
+        if (!dropped) kept << line;
+    }
+    return kept.join('\n').toStdString();
+}
+
+// Empty when the texts are the same, else their first differing lines.
+std::string firstDifference(const std::string& got, const std::string& wanted)
+{
+    std::istringstream a(got), b(wanted);
+    std::string x, y;
+    for (int line = 1;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
+        if (!moreA && !moreB) return std::string();
+        if (moreA != moreB || x != y)
+            return "line " + std::to_string(line) + ": got '" + (moreA ? x : "(end)") + "', wanted '" +
+                   (moreB ? y : "(end)") + "'";
+    }
+}
+
+}  // namespace
+
+// Games built into a database and exported again are the games read, in the
+// file's order: with the moves kept as text all of it (side lines, glyphs,
+// comments before the first move, games set up with Black to move), and no
+// ply count is made up for them; with the moves as codes the main line and
+// its comments, with the opening and ply count the build works out. Tags of
+// their own keep the file's order.
+TEST(Export, GamesComeBackAsReadThroughTheDatabase)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", extract);
+    std::string text;
+    auto head = [](int round, const std::string& more) {
+        return "[Event \"Odd " + std::to_string(round % 3) + "\"]\n[Site \"Hall\"]\n[Date \"2020.??.??\"]\n[Round \"" +
+               std::to_string(round) + "\"]\n[White \"Say \\\"Hi\\\" \\\\o/\"]\n[Black \"B" + std::to_string(round) +
+               "\"]\n[Result \"*\"]" + more;
+    };
+    const char* const moves[] = {
+        "{before the first move} 1. e4! $0 {a comment} e5 $255 (1... c5 $14 2. Nf3 (2. c3 d5) 2... d6) ({Or} 1... e6?!) {after the lines} "
+        "2. Nf3 {last} *",
+        "12... e5 13. Nf3 Nc6 *",
+        "1. a8=R Kg6 2. b8=N Kf5 *",
+        "*",
+        "1. d4 d5 2. c4 $2 e6 3. Nc3 Nf6 *",
+    };
+    const char* const heads[] = {
+        "\n[Annotator \"A \\\"q\\\"\"]",
+        "\n[SetUp \"1\"]\n[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 12\"]",
+        "\n[SetUp \"1\"]\n[FEN \"8/PP5k/8/8/8/8/8/5K2 w - - 0 1\"]",
+        "",
+        "\n[TimeControl \"40/7200:3600\"]\n[Zeta \"z\"]\n[Alpha \"a\"]",
+    };
+    for (int i = 0; i < 200; ++i) text += game(head(i, heads[i % 5]), moves[i % 5]);
+
+    const struct {
+        const char* settings;
+        QStringList inputOptions;   // what of the input the database keeps
+        QStringList addedTags;      // what the build adds of its own
+    } cases[] = {
+        {"flag:9", {}, {}},
+        {"flag:12", {"--novars", "--nonags"}, {"ECO", "PlyCount"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Built built(text, c.settings);
+        const std::string out = built.dir.file("out.pgn");
+        kelbo::Exporter exporter;
+        ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
+        exporter.isRunning = true;
+        ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+        exporter.isRunning = false;
+        const std::string wanted = pgnExtractReading(extract, built.pgn, c.inputOptions);
+        EXPECT_GT(wanted.size(), 20000u);
+        EXPECT_EQ(firstDifference(pgnExtractReading(extract, out, {}, c.addedTags), wanted), "");
+        if (c.addedTags.isEmpty()) EXPECT_EQ(readFile(out).find("PlyCount"), std::string::npos);
+    }
 }

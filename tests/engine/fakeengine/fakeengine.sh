@@ -11,6 +11,7 @@
 #   banner      prints a banner at once, before anyone asked
 #   closein     answers the first "isready", then closes its input, says
 #               "info string input closed" and sleeps
+#   closeout    at its first search closes its output and sleeps on
 #   lateuci     answers "uci" only once the file named by the second
 #               argument exists
 #   table       answers each position from the table file named by the
@@ -111,6 +112,12 @@ while IFS= read -r line; do
         crash)
             echo "info depth 1 score cp 10 nodes 100 pv e2e4"
             exit 3
+            ;;
+        closeout)
+            echo "info depth 1 score cp 10 nodes 100 pv e2e4"
+            exec 1>&-
+            sleep 30
+            exit 0
             ;;
         lc0)
             echo "info string e2e4 (322 ) N:     123 (+ 2) (P: 10.52%) (Q:  0.01234)"
