@@ -119,12 +119,12 @@ std::map<std::string, std::vector<int>> tableOf(const std::vector<PgnGame>& game
     return table;
 }
 
-// Processes whose process group is `group` (an engine and all it started).
-std::vector<int> groupMembers(int group)
+// Each live (not zombie) process: its pid, its process group and its command line.
+template <typename Visit>
+void forEachLiveProcess(Visit visit)
 {
-    std::vector<int> found;
     DIR* dir = opendir("/proc");
-    if (!dir) return found;
+    if (!dir) return;
     while (dirent* entry = readdir(dir)) {
         const int pid = std::atoi(entry->d_name);
         if (pid <= 0) continue;
@@ -137,9 +137,21 @@ std::vector<int> groupMembers(int group)
         char state = 0;
         int ppid = 0, pgrp = 0;
         rest >> state >> ppid >> pgrp;
-        if (pgrp == group && state != 'Z') found.push_back(pid);
+        if (state == 'Z') continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+        const std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        visit(pid, pgrp, command);
     }
     closedir(dir);
+}
+
+// Processes whose process group is `group` (an engine and all it started).
+std::vector<int> groupMembers(int group)
+{
+    std::vector<int> found;
+    forEachLiveProcess([&](int pid, int pgrp, const std::string&) {
+        if (pgrp == group) found.push_back(pid);
+    });
     return found;
 }
 
@@ -147,21 +159,9 @@ std::vector<int> groupMembers(int group)
 std::vector<int> processesWith(const std::string& marker)
 {
     std::vector<int> found;
-    DIR* dir = opendir("/proc");
-    if (!dir) return found;
-    while (dirent* entry = readdir(dir)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string st;
-        std::getline(stat, st);
-        const auto close = st.rfind(')');
-        if (close == std::string::npos || close + 2 >= st.size() || st[close + 2] == 'Z') continue;
-        if (line.find(marker) != std::string::npos) found.push_back(pid);
-    }
-    closedir(dir);
+    forEachLiveProcess([&](int pid, int, const std::string& command) {
+        if (command.find(marker) != std::string::npos) found.push_back(pid);
+    });
     return found;
 }
 
