@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -653,6 +654,12 @@ struct Misbehaviour {
     int after;                 // good moves before the fault
     const char* termination;   // of both games; null: the game goes on, no fault of either side
 };
+
+// Named in test listings by its mode and protocol, not as raw bytes.
+void PrintTo(const Misbehaviour& m, std::ostream* out)
+{
+    *out << m.mode << ' ' << m.protocol;
+}
 
 class ConsoleMisbehaviour : public ConsoleFaultsTest, public ::testing::WithParamInterface<Misbehaviour> {};
 
