@@ -183,7 +183,7 @@ public:
                                          bool numbersAndComments, CommentComputerInfoType infoType,
                                          bool pawnUnit, int whiteView) const;
     // The move-list text of any list of history records; startPly is the
-    // ply of the position before the first record (pgnStartPly of its FEN),
+    // ply of the position before the first record (_startPly of its board),
     // so a game set up at a later move or with Black to move keeps its numbers.
     static std::string toMoveListString(const std::vector<Hist>& records, ChessVariant variant, Notation notation,
                                         const MoveFormat& format, int movesPerLine, bool numbersAndComments,
@@ -287,6 +287,9 @@ public:
     void _insertHist(const Hist& hist, int index);
     int _removeHistList(int index, int count);
     int _variationCount(int ply) const;
+    // The plies played before the start position: 2 x (its full-move number
+    // - 1), one more with Black to move.
+    int _startPly() const;
     void _setupPlyCounters();
 
     std::vector<HistBasic> _parsePv(const std::string& pvText, bool coordinateOnly, const MoveFormat& format);

@@ -285,10 +285,18 @@ int BoardCore::_variationCount(int ply) const
     return static_cast<int>(indexes.size());
 }
 
+int BoardCore::_startPly() const
+{
+    // The side field follows the placement: " b" elsewhere may be an
+    // en-passant square ("b6").
+    const size_t blank = startFen.find(' ');
+    const bool black = blank != std::string::npos && startFen.compare(blank + 1, 1, "b") == 0;
+    return 2 * std::max(1, static_cast<int>(startFullMove)) - 2 + (black ? 1 : 0);
+}
+
 void BoardCore::_setupPlyCounters()
 {
-    int base = 2 * std::max(1, static_cast<int>(startFullMove)) - 2;
-    if (startFen.find(" b") != std::string::npos) base++;
+    const int base = _startPly();
 
     std::vector<int> counter(256, 0);
     counter[0] = base;

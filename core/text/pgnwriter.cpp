@@ -223,7 +223,7 @@ std::string BoardCore::toMoveListString(Notation notation, int movesPerLine, boo
                                         CommentComputerInfoType infoType, bool pawnUnit, int whiteView) const
 {
     return toMoveListString(histList, variant, notation, moveFormat, movesPerLine, numbersAndComments, infoType,
-                            pawnUnit, whiteView, pgnStartPly(startFen));
+                            pawnUnit, whiteView, _startPly());
 }
 
 std::string BoardCore::toMoveListString(Notation notation, const MoveFormat& format, int movesPerLine,
@@ -231,7 +231,7 @@ std::string BoardCore::toMoveListString(Notation notation, const MoveFormat& for
                                         int whiteView) const
 {
     return toMoveListString(histList, variant, notation, format, movesPerLine, numbersAndComments, infoType,
-                            pawnUnit, whiteView, pgnStartPly(startFen));
+                            pawnUnit, whiteView, _startPly());
 }
 
 // Scores in move comments are written from White's side; the comment reader

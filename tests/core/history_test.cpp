@@ -304,6 +304,13 @@ TEST(History, PlyCounters)
     black.setupPlyCounters();
     EXPECT_EQ(black.histList[0].plyCounter, 39);
     EXPECT_EQ(black.histList[1].plyCounter, 40);
+
+    // White to move with an en-passant square on the b-file: " b6" is no side field.
+    ChessBoard enPassant;
+    enPassant.newGame("rnbqkbnr/p1pppppp/8/1p6/4P3/8/PPPP1PPP/RNBQKBNR w KQkq b6 0 2");
+    readSteps(enPassant, {{"g1f3", 0, 0, 0}});
+    enPassant.setupPlyCounters();
+    EXPECT_EQ(enPassant.histList[0].plyCounter, 2);
 }
 
 TEST(History, RemoveAndInsertRecords)
