@@ -159,10 +159,11 @@ std::string AddGame::openFailure(const std::string& target, const QString& reaso
 {
     // A busy or damaged file is a game database all the same: saying it is
     // none would send the user to look for another file.
-    const QString lower = reason.toLower();
-    if (lower.contains("locked") || lower.contains("busy"))
-        return target + " is in use by another program, try again";
-    if (lower.contains("malformed") || lower.contains("corrupt")) return target + " is damaged";
+    switch (fileTroubleOf(reason)) {
+    case FileTrouble::busy: return target + " is in use by another program, try again";
+    case FileTrouble::damaged: return target + " is damaged";
+    case FileTrouble::none: break;
+    }
     return target + " is not a game database or its key is wrong";
 }
 

@@ -60,6 +60,14 @@ bool DbCore::isMissingFile(const QString& path)
     return !QFileInfo::exists(path);
 }
 
+DbCore::FileTrouble DbCore::fileTroubleOf(const QString& sqliteError)
+{
+    const QString lower = sqliteError.toLower();
+    if (lower.contains("malformed") || lower.contains("corrupt")) return FileTrouble::damaged;
+    if (lower.contains("locked") || lower.contains("busy")) return FileTrouble::busy;
+    return FileTrouble::none;
+}
+
 QString DbCore::uniqueConnectionName(const QString& prefix)
 {
     static std::atomic<uint64_t> serial{0};

@@ -32,6 +32,10 @@ public:
     // A file path (no URI, no memory database) with no file behind it:
     // opening it would leave an empty database in its place.
     static bool isMissingFile(const QString& path);
+    // What an SQLite error says of its file: in use by another program,
+    // damaged, or neither.
+    enum class FileTrouble { none, busy, damaged };
+    static FileTrouble fileTroubleOf(const QString& sqliteError);
     // A connection name no other connection of the process has used.
     static QString uniqueConnectionName(const QString& prefix);
     // The key as an SQL string literal.

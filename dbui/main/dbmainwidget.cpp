@@ -240,11 +240,11 @@ bool DbMainWidget::openSQLiteDb(const QString& path, const QString& key)
 
 QString DbMainWidget::openFailureText(const QString& name, const QString& sqliteError)
 {
-    const QString lower = sqliteError.toLower();
-    if (lower.contains("malformed") || lower.contains("corrupt"))
-        return tr("Error: %1 is damaged (SQLite: %2)").arg(name, sqliteError);
-    if (lower.contains("locked") || lower.contains("busy"))
-        return tr("Error: %1 is locked by another program, try again").arg(name);
+    switch (kelbo::DbCore::fileTroubleOf(sqliteError)) {
+    case kelbo::DbCore::FileTrouble::damaged: return tr("Error: %1 is damaged (SQLite: %2)").arg(name, sqliteError);
+    case kelbo::DbCore::FileTrouble::busy: return tr("Error: %1 is locked by another program, try again").arg(name);
+    case kelbo::DbCore::FileTrouble::none: break;
+    }
     return QString();
 }
 
