@@ -459,10 +459,12 @@ TEST(Builder, TagsNamedInLowerCaseKeepTheirGamesMoves)
         build(b, {QString::fromStdString(pgn)}, QString::fromStdString(db), c.settings, 2);
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT PlyCount FROM Games ORDER BY ID"), c.plies);
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT count(*) FROM Games WHERE length(Moves2) = 2 * PlyCount"), "2");
-        if (c.moves)
+        if (c.moves) {
             EXPECT_EQ(sqlite3Shell(shell, db, "SELECT Moves FROM Games WHERE ID = 1").trimmed(), QString(c.moves));
-        if (c.source)
+        }
+        if (c.source) {
             EXPECT_EQ(sqlite3Shell(shell, db, "SELECT source FROM Games WHERE ID = 1"), QString(c.source));
+        }
         EXPECT_EQ(sqlite3Shell(shell, db, "SELECT ECO FROM Games ORDER BY ID"), "C40\nA40");
         EXPECT_EQ(b.unkeptTags(), c.unkept);
     }

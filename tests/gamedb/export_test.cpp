@@ -63,6 +63,19 @@ struct Built {
     }
 };
 
+// The whole database written to out as PGN, as the window's export does.
+::testing::AssertionResult exportWholeToPgn(const std::string& db, const std::string& out)
+{
+    kelbo::Exporter exporter;
+    if (!exporter.openKELBO(QString::fromStdString(db), QString()))
+        return ::testing::AssertionFailure() << "cannot open " << db;
+    exporter.isRunning = true;
+    const bool written = exporter.exportToPGN(QString::fromStdString(out), nullptr);
+    exporter.isRunning = false;
+    if (!written) return ::testing::AssertionFailure() << "export to " << out << " failed";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(Export, WholeDatabaseToPgnReadsBackTheSame)
@@ -70,11 +83,7 @@ TEST(Export, WholeDatabaseToPgnReadsBackTheSame)
     QVG_REQUIRE_PROGRAM("pgn-extract", extract);
     Built built(commentedPgn());
     const std::string out = built.dir.file("out.pgn");
-    kelbo::Exporter exporter;
-    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
-    exporter.isRunning = true;
-    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
-    exporter.isRunning = false;
+    ASSERT_TRUE(exportWholeToPgn(built.db, out));
     // pgn-extract reads it without a word beyond its summary.
     RunResult r = run(extract, {"-o", "/dev/null", QString::fromStdString(out)});
     EXPECT_EQ(r.err.trimmed().split('\n').last().trimmed(), QString("40 games matched out of 40."));
@@ -89,6 +98,7 @@ TEST(Export, WholeDatabaseToPgnReadsBackTheSame)
 
     // A filter of two IDs appends just those.
     const QSet<int> two{3, 7};
+    kelbo::Exporter exporter;
     exporter.openKELBO(QString::fromStdString(built.db), QString());
     exporter.isRunning = true;
     const std::string few = built.dir.file("few.pgn");
@@ -109,11 +119,8 @@ TEST(Export, CommentsStoredOutOfGameOrderAllReachTheirGames)
                  "INSERT INTO Comments (GameID, Ply, Comment) SELECT GameID, Ply, Comment FROM Kept;"
                  "DROP TABLE Kept;");
     ASSERT_EQ(sqlite3Shell(shell, built.db, "SELECT GameID FROM Comments ORDER BY ID LIMIT 1"), "40");
-    kelbo::Exporter exporter;
-    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
-    exporter.isRunning = true;
     const std::string out = built.dir.file("out.pgn");
-    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    ASSERT_TRUE(exportWholeToPgn(built.db, out));
     EXPECT_EQ(commentsOf(readFile(out)), commentsOf(readFile(built.pgn)));
 
     kelbo::DbRead source;
@@ -307,11 +314,7 @@ TEST(Export, GamesGoOutByIdWithTheirOwnTagsInOrder)
     }
     Built built(text);
     const std::string out = built.dir.file("out.pgn");
-    kelbo::Exporter exporter;
-    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
-    exporter.isRunning = true;
-    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
-    exporter.isRunning = false;
+    ASSERT_TRUE(exportWholeToPgn(built.db, out));
 
     // The round each ID holds, as the database has it (the sqlite3 shell reads it).
     std::vector<std::string> rounds;
@@ -431,11 +434,8 @@ TEST(Export, GamesWithoutANameRowAreKept)
     sqlite3Shell(shell, built.db,
                  "UPDATE Games SET WhiteID = NULL WHERE ID = 3; UPDATE Games SET SiteID = 999 WHERE ID = 5;"
                  "UPDATE Games SET EventID = NULL, BlackID = 998 WHERE ID = 7;");
-    kelbo::Exporter exporter;
-    ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
-    exporter.isRunning = true;
     const std::string out = built.dir.file("out.pgn");
-    ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
+    ASSERT_TRUE(exportWholeToPgn(built.db, out));
     EXPECT_EQ(pgnExtractCount(extract, out), 40);
 
     kelbo::DbRead source;
@@ -562,14 +562,12 @@ TEST(Export, GamesComeBackAsReadThroughTheDatabase)
         SCOPED_TRACE(c.settings);
         Built built(text, c.settings);
         const std::string out = built.dir.file("out.pgn");
-        kelbo::Exporter exporter;
-        ASSERT_TRUE(exporter.openKELBO(QString::fromStdString(built.db), QString()));
-        exporter.isRunning = true;
-        ASSERT_TRUE(exporter.exportToPGN(QString::fromStdString(out), nullptr));
-        exporter.isRunning = false;
+        ASSERT_TRUE(exportWholeToPgn(built.db, out));
         const std::string wanted = pgnExtractReading(extract, built.pgn, c.inputOptions);
         EXPECT_GT(wanted.size(), 20000u);
         EXPECT_EQ(firstDifference(pgnExtractReading(extract, out, {}, c.addedTags), wanted), "");
-        if (c.addedTags.isEmpty()) EXPECT_EQ(readFile(out).find("PlyCount"), std::string::npos);
+        if (c.addedTags.isEmpty()) {
+            EXPECT_EQ(readFile(out).find("PlyCount"), std::string::npos);
+        }
     }
 }
