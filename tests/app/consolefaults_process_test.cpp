@@ -649,7 +649,7 @@ TEST_F(ConsoleFaultsTest, EnginesThatIgnoreQuitAndSigtermAreGoneAtTheEnd)
 // PGN log, the tournament finishes and no engine process is left. A depth
 // control has no clock: nothing but the program's own judgement ends a game.
 struct Misbehaviour {
-    const char* mode;          // of misbehave.py
+    const char* mode;          // of faultengine.py
     const char* protocol;
     int after;                 // good moves before the fault
     const char* termination;   // of both games; null: the game goes on, no fault of either side
@@ -673,7 +673,7 @@ TEST_P(ConsoleMisbehaviour, FaultyEngineLosesAndTheTournamentEnds)
     if (winboard && fairymax.empty()) GTEST_SKIP() << "program not installed: fairymax";
     // The temporary folder marks this run's engines among all processes.
     writeEngines({{"bad", m.protocol, python,
-                   {qvgtest::sourceFile("tests/engine/fakeengine/misbehave.py"), m.mode, std::to_string(m.after),
+                   {qvgtest::sourceFile("tests/engine/fakeengine/faultengine.py"), m.mode, std::to_string(m.after),
                     dir.path()}},
                   {"sf", "uci", stockfish}});
     writeTour({"bad", "sf"}, dir.file("games.pgn"), 2, 0, 0, 20, true, 6);
@@ -714,13 +714,13 @@ TEST_P(ConsoleMisbehaviour, FaultyEngineLosesAndTheTournamentEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, ConsoleMisbehaviour,
-    ::testing::Values(Misbehaviour{"exit", "uci", 0, "crash"}, Misbehaviour{"crash", "uci", 1, "crash"},
-                      Misbehaviour{"segv", "uci", 1, "crash"},
+    ::testing::Values(Misbehaviour{"exit", "uci", 0, "crash"}, Misbehaviour{"exit7", "uci", 1, "crash"},
+                      Misbehaviour{"crash", "uci", 1, "crash"},
                       Misbehaviour{"closeout", "uci", 1, "bad: closed its output"},
                       Misbehaviour{"none", "uci", 1, "illegal move"}, Misbehaviour{"null", "uci", 1, "illegal move"},
                       Misbehaviour{"illegal", "uci", 1, "illegal move"},
                       Misbehaviour{"san", "uci", 1, "illegal move"}, Misbehaviour{"huge", "uci", 1, nullptr},
-                      Misbehaviour{"binary", "uci", 1, nullptr}, Misbehaviour{"garbage", "uci", 0, nullptr},
+                      Misbehaviour{"binary", "uci", 1, nullptr}, Misbehaviour{"noisy", "uci", 0, nullptr},
                       Misbehaviour{"flood", "uci", 1, nullptr},
                       Misbehaviour{"wbillegal", "wb", 1, "illegal move"},
                       Misbehaviour{"wbrefuse", "wb", 1, "illegal move"},
