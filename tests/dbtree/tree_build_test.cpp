@@ -262,7 +262,7 @@ TEST(TreeBuild, ADamagedPageMidwayFailsWithItsReasonAndKeepsTheEarlierTree)
     QVG_REQUIRE_PROGRAM("sqlite3", sqlite3);
     qvgtest::TempDir dir;
     std::string text;
-    for (int i = 0; i < 600; i++)
+    for (int i = 0; i < 2400; i++)
         text += game("[Result \"1-0\"]\n[Annotator \"" + std::string(200, 'a' + i % 26) + "\"]",
                      i % 2 ? "1. e4 e5 2. Nf3 1-0" : "1. d4 d5 2. c4 1-0");
     const std::string db = makeDb(dir, text);

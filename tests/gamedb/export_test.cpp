@@ -351,7 +351,7 @@ struct DamagedInTheMiddle {
     static std::string manyGames()
     {
         std::string text;
-        for (int i = 0; i < 600; ++i)
+        for (int i = 0; i < 2400; ++i)
             text += game("[Event \"E\"]\n[White \"W" + std::to_string(i % 7) + "\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
                          "[Annotator \"" + std::string(200, 'a' + i % 26) + "\"]",
                          "1. e4 e5 2. Nf3 Nc6 1-0");
