@@ -191,7 +191,10 @@ TEST(WbEdit, FairymaxPlaysFromAMiddlegame)
             }
         }
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "edit"), 1);
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), "a2a3"), 1);
+        // The one "a2a3" that hands Black the move comes before the edit; the
+        // game itself may play a2a3 later.
+        const auto edit = std::find(sent.begin(), sent.end(), "edit");
+        EXPECT_EQ(std::count(sent.begin(), edit, "a2a3"), 1);
         EXPECT_TRUE(std::none_of(sent.begin(), sent.end(),
                                  [](const std::string& l) { return l.rfind("setboard", 0) == 0; }));
         for (const auto& l : received) {
