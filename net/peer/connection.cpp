@@ -15,6 +15,13 @@ Connection::Connection(qintptr socketDescriptor, QObject* parent) : Connection(p
 {
     setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
     reader.setDevice(this);
+    awaitGreeting();
+}
+
+void Connection::awaitGreeting()
+{
+    // A peer that connects and never greets would hold its link for good.
+    if (transferTimerId == -1) transferTimerId = startTimer(timeouts.transferTimeoutMs, Qt::CoarseTimer);
 }
 
 void Connection::wire()
@@ -66,6 +73,7 @@ void Connection::sendGreetingMessage()
     writeCommand(ConnectionDataType::greeting, &greetingText);
     greetingSent = true;
     if (!reader.device()) reader.setDevice(this);
+    if (linkState != ConnectionState::ready) awaitGreeting();
 }
 
 void Connection::sendPing()

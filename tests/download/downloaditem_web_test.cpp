@@ -285,6 +285,41 @@ TEST_F(DownloadItemWebTest, RedirectsAreFollowedUpToFive)
     EXPECT_EQ(tooMany->status, DownloadStatus::error);
 }
 
+// File hosts redirect to addresses that name no file, or another one: the
+// file keeps the name asked for and nothing else in the folder is touched.
+TEST_F(DownloadItemWebTest, ARedirectDoesNotRenameTheFile)
+{
+    dltest::HostileHttp hostile(QString::fromStdString(files->path()) + "/site");
+    QFile mine(savedFolder() + "/notes.txt");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own");
+    mine.close();
+    DownloadItem* item =
+        addItem(DownloadPurpose::database, hostile.url("/away/dl/db.zip"), ".kelbo.db3", sha("db.zip"));
+    const std::string err = run(item);
+    EXPECT_EQ(item->status, DownloadStatus::downloaded) << err;
+    QStringList found = leftovers();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"db.zip", "games.kelbo.db3", "notes.txt"}));
+    ASSERT_FALSE(settings->dbNameList.items.isEmpty());
+    EXPECT_EQ(settings->dbNameList.items.first().path, savedFolder() + "/games.kelbo.db3");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "the user's own");
+}
+
+// A body that never ends stops at the published size, and nothing stays.
+TEST_F(DownloadItemWebTest, AnEndlessBodyStopsAtThePublishedSize)
+{
+    dltest::HostileHttp hostile(QString::fromStdString(files->path()) + "/site");
+    const int size = siteFile("db.zip").size();
+    DownloadItem* item = addItem(DownloadPurpose::database, hostile.url("/endless"), ".kelbo.db3", sha("db.zip"), size);
+    const std::string err = run(item);
+    EXPECT_EQ(item->status, DownloadStatus::error);
+    EXPECT_NE(err.find("larger than expected"), std::string::npos) << err;
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(item->reply, nullptr);
+}
+
 TEST_F(DownloadItemWebTest, EngineWithoutChecksumIsNotFetched)
 {
     DownloadItem* item = addItem(DownloadPurpose::engine, "dl/engine.zip", "myengine/myengine-linux", QString());

@@ -18,6 +18,7 @@
 #include "ics/telnet/qtelnet.h"
 #include "ics/ui/icschallengedlg.h"
 #include "ics/ui/icsctrlwidget.h"
+#include "ics/ui/icstelnetwidget.h"
 #include "mockserver.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/lib/memcombobox.h"
@@ -170,6 +171,35 @@ TEST_F(IcsSession, AWrongPasswordIsShownInRedAndTheSessionLogsOut)
     EXPECT_TRUE(waitFor([] { return !telnet->isConnected(); }, 5000));
     EXPECT_EQ(server.commands(), (QStringList{"Tester", "wrong"}));
     EXPECT_FALSE(sent.contains("wrong"));
+}
+
+// A line break in what the user types (a pasted text, a chat line, a
+// formula) stays inside its command: the server never reads a second one.
+TEST_F(IcsSession, ALineBreakInACommandNeverStartsAnotherCommand)
+{
+    MockServer server(logPath(), {});
+    ASSERT_GT(server.port, 0);
+    connectTo(server);
+    ASSERT_TRUE(waitFor([&] { return sessionStarted(); }, 15000));
+    IcsTelnetWidget console;
+    struct Case {
+        const char* typed;
+        const char* received;
+        bool fromConsole;
+    } cases[] = {
+        {"tell Rival hi\nquit", "tell Rival hi quit", false},
+        {"tell Rival a\r\nresign", "tell Rival a  resign", false},
+        {"finger\nquit", "finger quit", true},
+        {"finger\rabort", "finger abort", true},
+    };
+    for (const Case& c : cases) {
+        if (c.fromConsole) emit console.findChild<MemComboBox*>("comboBox")->command(c.typed);
+        else panel->sendCmd(c.typed);
+        EXPECT_TRUE(waitFor([&] { return server.received(c.received); }, 5000))
+            << c.typed << ": " << server.commands().join('|').toStdString();
+    }
+    for (const char* alone : {"quit", "resign", "abort"}) EXPECT_FALSE(server.received(alone)) << alone;
+    EXPECT_TRUE(telnet->isConnected());
 }
 
 TEST(IcsAddress, OnlyHostDotPortWithAPortOfOneTo65535)

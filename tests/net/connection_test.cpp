@@ -315,6 +315,35 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
         EXPECT_TRUE(link->aborted(5000));
         EXPECT_EQ(link->messages->count(), 0);
     }
+    // No greeting within the transfer time-out, whichever end dialled.
+    struct Case {
+        const char* what;
+        bool dialledIn;
+        QByteArray bytes;
+    };
+    const Case mute[] = {
+        {"dialled in, says nothing", true, {}},
+        {"dialled in, opens its array only", true, QByteArray::fromHex("9f")},
+        {"dialled in, half a greeting", true, QByteArray::fromHex("9fa10362")},
+        {"dialled out, says nothing", false, {}},
+        {"dialled out, opens its array only", false, QByteArray::fromHex("9f")},
+    };
+    for (const Case& c : mute) {
+        SCOPED_TRACE(c.what);
+        auto link = c.dialledIn ? dialIn(QStringLiteral("me")) : dialOut(QStringLiteral("me"));
+        ASSERT_TRUE(link->ours && link->peer);
+        if (!c.bytes.isEmpty()) link->write(c.bytes);
+        EXPECT_TRUE(link->aborted(5000));
+        EXPECT_EQ(link->ready->count(), 0);
+    }
+    // A greeting in time leaves the link up past the time-out.
+    Connection::timeouts.pongTimeoutMs = 60000;
+    auto greeted = dialIn(QStringLiteral("me"));
+    ASSERT_TRUE(greeted->ours);
+    greeted->write(greetingAb);
+    ASSERT_TRUE(waitFor([&] { return greeted->ready->count() == 1; }));
+    nettest::spin(600);
+    EXPECT_EQ(greeted->ours->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(NetWire, DiscoveryDatagrams)
