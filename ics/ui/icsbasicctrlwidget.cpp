@@ -32,6 +32,8 @@ const char* const setupCommands[] = {
 
 }  // namespace
 
+int IcsBasicCtrlWidget::loginTimeoutMs = 60000;
+
 IcsBasicCtrlWidget::~IcsBasicCtrlWidget()
 {
     if (telnet) telnet->disconnect(this);
@@ -96,12 +98,23 @@ void IcsBasicCtrlWidget::login()
         return;
     }
     telnet->connectToHost(host, port);
+    loginTimer->start(loginTimeoutMs);
     callback_add();
+}
+
+void IcsBasicCtrlWidget::loginTimedOut()
+{
+    if (!sessionActive || !loginPhase) return;
+    logout();
+    // A connection still being made is not ended by a logout.
+    if (telnet && telnet->state() != QAbstractSocket::UnconnectedState) telnet->abort();
+    showMessage(tr("The server did not complete the login within %1 s").arg(loginTimeoutMs / 1000), error);
 }
 
 void IcsBasicCtrlWidget::logout()
 {
     sessionActive = false;
+    loginTimer->stop();
     callback_remove();
     if (timerId != -1) killTimer(timerId);
     timerId = -1;
@@ -226,6 +239,7 @@ void IcsBasicCtrlWidget::processLine_initial(const QString& line)
     }
     if (line.startsWith(QLatin1String("fics%")) && line.size() <= 7) {
         loginPhase = false;
+        loginTimer->stop();
         query_games();
         query_players();
         if (timerId == -1) timerId = startTimer(1000, Qt::CoarseTimer);

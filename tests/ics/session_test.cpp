@@ -173,6 +173,41 @@ TEST_F(IcsSession, AWrongPasswordIsShownInRedAndTheSessionLogsOut)
     EXPECT_FALSE(sent.contains("wrong"));
 }
 
+// A server that goes away or stays silent during the login ends the
+// session with a message; the panel can log in again.
+TEST_F(IcsSession, AServerThatClosesOrStaysSilentDuringTheLoginEndsTheSession)
+{
+    {
+        auto gone = std::make_unique<MockServer>(QString::fromStdString(dir.file("gone.log")), QStringList{"--silent"});
+        ASSERT_GT(gone->port, 0);
+        connectTo(*gone);
+        ASSERT_TRUE(waitFor([] { return telnet->isConnected(); }, 5000));
+        gone.reset();
+        EXPECT_TRUE(waitFor([&] { return chatText().contains("Connection to the server lost"); }, 10000))
+            << chatText().toStdString();
+        EXPECT_FALSE(panel->sessionActive);
+    }
+    const int kept = IcsBasicCtrlWidget::loginTimeoutMs;
+    IcsBasicCtrlWidget::loginTimeoutMs = 1500;
+    MockServer silent(logPath(), {"--silent"});
+    ASSERT_GT(silent.port, 0);
+    connectTo(silent);
+    EXPECT_TRUE(waitFor([&] { return chatText().contains("did not complete the login"); }, 15000))
+        << chatText().toStdString();
+    EXPECT_FALSE(panel->sessionActive);
+    EXPECT_TRUE(waitFor([] { return telnet->state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    // A server that answers in time is not cut off by the time-out.
+    MockServer server(QString::fromStdString(dir.file("second.log")), {});
+    ASSERT_GT(server.port, 0);
+    connectTo(server);
+    ASSERT_TRUE(waitFor([&] { return sessionStarted(); }, 15000));
+    waitFor([] { return false; }, 2000);
+    EXPECT_TRUE(sessionStarted());
+    EXPECT_TRUE(telnet->isConnected());
+    IcsBasicCtrlWidget::loginTimeoutMs = kept;
+}
+
 // A line break in what the user types (a pasted text, a chat line, a
 // formula) stays inside its command: the server never reads a second one.
 TEST_F(IcsSession, ALineBreakInACommandNeverStartsAnotherCommand)
