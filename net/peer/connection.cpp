@@ -31,6 +31,7 @@ void Connection::wire()
     connect(this, &QTcpSocket::disconnected, &keepAliveTimer, &QTimer::stop);
     connect(&keepAliveTimer, &QTimer::timeout, this, &Connection::sendPing);
     connect(this, &QTcpSocket::connected, this, &Connection::sendGreetingMessage);
+    connect(this, &QTcpSocket::connected, this, &Connection::awaitGreeting);
 }
 
 Connection::~Connection()
@@ -73,7 +74,6 @@ void Connection::sendGreetingMessage()
     writeCommand(ConnectionDataType::greeting, &greetingText);
     greetingSent = true;
     if (!reader.device()) reader.setDevice(this);
-    if (linkState != ConnectionState::ready) awaitGreeting();
 }
 
 void Connection::sendPing()
