@@ -84,6 +84,7 @@ void IcsBasicCtrlWidget::login()
     sessionActive = true;
     loginPhase = true;
     wasConnected = false;
+    connectStarted = false;
     assembler.clear();
     const QString address = sessionHost();
     if (address != Settings::icsDefaultServer && Settings::instance) {
@@ -129,7 +130,14 @@ void IcsBasicCtrlWidget::logout()
 
 void IcsBasicCtrlWidget::onStateChanged(QAbstractSocket::SocketState state)
 {
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState) connectStarted = true;
     if (state == QAbstractSocket::ConnectedState) wasConnected = true;
+    if (state == QAbstractSocket::UnconnectedState && sessionActive && connectStarted && !wasConnected) {
+        // The connection was never made: no such host, refused, unreachable.
+        const QString why = telnet ? telnet->errorString() : QString();
+        logout();
+        showMessage(tr("Could not connect to %1: %2").arg(sessionHost(), why).toHtmlEscaped(), error);
+    }
     if (state == QAbstractSocket::UnconnectedState && sessionActive && wasConnected) {
         // The server went away: end the session as a logout does.
         endMirroredGames();

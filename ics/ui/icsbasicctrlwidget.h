@@ -197,5 +197,7 @@ private:
     IcsLineAssembler assembler;
     // The socket reached the connected state in this session.
     bool wasConnected = false;
+    // This session's connection attempt has begun.
+    bool connectStarted = false;
     QTimer* loginTimer = nullptr;
 };

@@ -89,6 +89,11 @@ protected:
         page.open(QIODevice::WriteOnly);
         page.write("<html>moved</html>");
         page.close();
+        // A server's error page under the archive's name.
+        QFile fake(site + "/dl/fake.zip");
+        fake.open(QIODevice::WriteOnly);
+        fake.write("<!DOCTYPE html><html><body>Service unavailable</body></html>");
+        fake.close();
         mock = new dltest::WebMock(site);
     }
     static void TearDownTestSuite()
@@ -256,7 +261,9 @@ TEST_F(DownloadItemWebTest, FailuresEndInErrorAndLeaveNothing)
         {"untrusted certificate", mock->untrustedUrl("/static/dl/db.zip"), good, 0, "SSL"},
         {"wrong hash", mock->httpUrl("/static/dl/db.zip"), QString(64, 'a'), goodSize, "checksum differs"},
         {"wrong size", mock->httpUrl("/static/dl/db.zip"), QString(), goodSize + 1, "size differs"},
+        {"500", mock->httpUrl("/status/500"), good, 0, "server replied"},
         {"no zip", mock->httpUrl("/static/dl/page.html"), QString(), 0, "not a zip archive"},
+        {"a page named like the archive", mock->httpUrl("/static/dl/fake.zip"), QString(), 0, "not a zip archive"},
         {"cut body", mock->httpUrl("/cut/dl/db.zip"), good, 0, "closed"},
         {"less safe redirect", mock->httpsUrl("/toplain/" + QString::number(mock->http) + "/static/dl/db.zip"), good, 0,
          "redirect"},

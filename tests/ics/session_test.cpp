@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -173,9 +174,9 @@ TEST_F(IcsSession, AWrongPasswordIsShownInRedAndTheSessionLogsOut)
     EXPECT_FALSE(sent.contains("wrong"));
 }
 
-// A server that goes away or stays silent during the login ends the
-// session with a message; the panel can log in again.
-TEST_F(IcsSession, AServerThatClosesOrStaysSilentDuringTheLoginEndsTheSession)
+// A server that goes away, cannot be reached or stays silent during the
+// login ends the session with a message; the panel can log in again.
+TEST_F(IcsSession, AServerThatClosesIsUnreachableOrStaysSilentDuringTheLoginEndsTheSession)
 {
     {
         auto gone = std::make_unique<MockServer>(QString::fromStdString(dir.file("gone.log")), QStringList{"--silent"});
@@ -184,6 +185,21 @@ TEST_F(IcsSession, AServerThatClosesOrStaysSilentDuringTheLoginEndsTheSession)
         ASSERT_TRUE(waitFor([] { return telnet->isConnected(); }, 5000));
         gone.reset();
         EXPECT_TRUE(waitFor([&] { return chatText().contains("Connection to the server lost"); }, 10000))
+            << chatText().toStdString();
+        EXPECT_FALSE(panel->sessionActive);
+    }
+    {
+        // Nobody listens on the port: the connection is never made.
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        child<MemComboBox>("hostComboBox")->setEditText(QStringLiteral("127.0.0.1:%1").arg(port));
+        panel->login();
+        EXPECT_TRUE(waitFor([&] { return chatText().contains(QStringLiteral("Could not connect to 127.0.0.1:%1").arg(port)); },
+                            10000))
             << chatText().toStdString();
         EXPECT_FALSE(panel->sessionActive);
     }
