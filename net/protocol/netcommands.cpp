@@ -373,6 +373,11 @@ void NetCommands::takeConfig(const QString& sender, const Json::Value& json)
     }
     // A borrowed engine's configuration comes only from its owner.
     if (QString::fromStdString(owner) != sender) return;
+    // Its program runs on the owner's machine: a path or command line in it
+    // is kept nowhere here.
+    received->command.clear();
+    received->workingFolder.clear();
+    received->arguments.clear();
     if (configMng.netEngine_addConfig(fullName, received.release(), true))
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEngineAdded), 0);
 }
