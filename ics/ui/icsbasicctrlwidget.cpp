@@ -217,7 +217,7 @@ void IcsBasicCtrlWidget::processLine_initial(const QString& line)
         (registered && (line.contains(QLatin1String("is already logged in")) || ui.passwordLineEdit->text().isEmpty()))) {
         sessionActive = false;
         emit signalRequestLogout();
-        if (line.contains(QLatin1String("Invalid password!"))) showMessage(line.toHtmlEscaped(), error);
+        if (line.contains(QLatin1String("Invalid password!"))) showMessage(ics::clippedForShow(line).toHtmlEscaped(), error);
         else if (line.contains(QLatin1String("is already logged in")))
             showMessage(tr("Your username is is a registered name and already logged in. Please chose another "
                            "username then login again"),
@@ -242,7 +242,7 @@ void IcsBasicCtrlWidget::processLine_initial(const QString& line)
         return;
     }
     if (line.contains(QLatin1String("is not a registered name"))) {
-        showMessage(line.toHtmlEscaped(), error);
+        showMessage(ics::clippedForShow(line).toHtmlEscaped(), error);
         return;
     }
     if (line.startsWith(QLatin1String("fics%")) && line.size() <= 7) {
@@ -279,7 +279,7 @@ void IcsBasicCtrlWidget::sendMove(int, const quorvel::Move& move)
 void IcsBasicCtrlWidget::sendPlay(const SeekingPlayer& seek)
 {
     sendCmd(QStringLiteral("play %1").arg(seek.index));
-    showMessage(tr("Trying to play vs %1").arg(seek.name.toHtmlEscaped()), information);
+    showMessage(tr("Trying to play vs %1").arg(ics::clippedForShow(seek.name, 64).toHtmlEscaped()), information);
     if (icsMng.seeking_offering(seek.index)) seekingModel->resetModel();
 }
 

@@ -337,7 +337,7 @@ TEST_F(IcsSession, ATranscriptCutAtEveryByteGivesTheSameRecordsAndMessages)
     }
 }
 
-TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedAndTheNextLineStillCounts)
+TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedTheNextStillCountsAndLongOnesShowCut)
 {
     panel->sessionActive = true;
     panel->loginPhase = false;
@@ -346,6 +346,16 @@ TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedAndTheNextLineStillCounts)
     EXPECT_TRUE(chatText().contains("dropped"));
     EXPECT_TRUE(chatText().contains("Rival: after"));
     EXPECT_FALSE(chatText().contains("xxxx"));
+
+    // Kept lines no one types are shown cut (one took a second to lay out).
+    const QByteArray longChat = QByteArray(5000, 'N') + " says: " + QByteArray(60000, 'y') + "\n" +
+                                "Illegal move (" + QByteArray(60000, 'z') + ").\n";
+    panel->hasText(longChat.constData(), longChat.size());
+    EXPECT_TRUE(chatText().contains(QString(64, 'N') + " [4936 more characters]: " + QString(2000, 'y') +
+                                    " [58000 more characters]"))
+        << chatText().right(100).toStdString();
+    EXPECT_TRUE(chatText().contains("Illegal move (" + QString(1986, 'z') + " [58016 more characters]"))
+        << chatText().right(100).toStdString();
 }
 
 TEST_F(IcsSession, TheChallengeDialogOpensOnThePlayerItWasAskedFor)
