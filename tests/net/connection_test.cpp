@@ -290,7 +290,6 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
 {
     Connection::timeouts.pingIntervalMs = 50;
     Connection::timeouts.pongTimeoutMs = 300;
-    Connection::timeouts.transferTimeoutMs = 300;
     {
         // Pongs keep the link; silence ends it after the pong time-out.
         auto link = dialIn(QStringLiteral("me"));
@@ -307,6 +306,7 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
         link->peer->disconnect();
         EXPECT_TRUE(link->aborted(5000));
     }
+    Connection::timeouts.transferTimeoutMs = 300;
     {
         auto link = dialIn(QStringLiteral("me"));
         ASSERT_TRUE(link->ours);
@@ -336,10 +336,13 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
         EXPECT_TRUE(link->aborted(5000));
         EXPECT_EQ(link->ready->count(), 0);
     }
-    // A greeting in time leaves the link up past the time-out.
+    // Answering the peer's greeting starts no new wait: the link's own wait
+    // is long, one started by the answer would be short.
     Connection::timeouts.pongTimeoutMs = 60000;
+    Connection::timeouts.transferTimeoutMs = 60000;
     auto greeted = dialIn(QStringLiteral("me"));
     ASSERT_TRUE(greeted->ours);
+    Connection::timeouts.transferTimeoutMs = 100;
     greeted->write(greetingAb);
     ASSERT_TRUE(waitFor([&] { return greeted->ready->count() == 1; }));
     nettest::spin(600);
