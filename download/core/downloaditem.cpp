@@ -224,8 +224,10 @@ void DownloadItem::doDownload()
     status = DownloadStatus::downloading;
     emit signalPercent(0);
 
-    const QString target = saveFileName(requested);
-    partFile = std::make_unique<QFile>(target + ".part");
+    // The file keeps the name asked for: a redirect's address may name
+    // another file of the folder, or none at all.
+    targetPath = saveFileName(requested);
+    partFile = std::make_unique<QFile>(targetPath + ".part");
     if (!partFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         fprintf(stderr, "Could not open %s for writing: %s\n", local8(partFile->fileName()).constData(),
                 local8(partFile->errorString()).constData());
@@ -279,6 +281,13 @@ void DownloadItem::readChunk()
     if (!reply || !partFile) return;
     const QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
+    if (size > 0 && received + data.size() > size) {
+        // A body past the published size is not the file: it is not kept
+        // growing on the disk.
+        writeError = QStringLiteral("larger than expected (more than %1 bytes)").arg(size);
+        reply->abort();
+        return;
+    }
     if (!writeWhole(*partFile, data.constData(), data.size(), writeError)) {
         // A full disk or a size limit: the transfer ends here.
         reply->abort();
@@ -342,7 +351,7 @@ void DownloadItem::downloadFinished(QNetworkReply* finished)
         why = QStringLiteral("size differs (%1 bytes, expected %2)").arg(received).arg(size);
     else if (!sha256.isEmpty() && digest != sha256)
         why = QStringLiteral("checksum differs");
-    const QString target = saveFileName(replyUrl);
+    const QString target = targetPath;
     if (why.isEmpty() && purpose == DownloadPurpose::nnue) {
         // A network's name carries the start of its SHA-256.
         static const QRegularExpression netName(QStringLiteral("^nn-([0-9a-f]{12})\\.nnue$"));

@@ -107,6 +107,8 @@ private:
     void installed(const QString& target, const QUrl& from, bool unpacked, bool inPlace, const UnzipResult& result);
     void removePart();
 
+    // Where the file goes, after the address requested.
+    QString targetPath;
     std::unique_ptr<QFile> partFile;
     std::unique_ptr<QCryptographicHash> hash;
     int64_t received = 0;

@@ -26,6 +26,12 @@ GameStoreResult buildNewDatabase(const QString& pgnPath, const QString& dbPath, 
     result.games = builder.gameCnt;
     if (running && !*running) result.error = QStringLiteral("stopped");
     else if (!QFileInfo::exists(dbPath)) result.error = QStringLiteral("cannot create %1").arg(dbPath);
+    else if (result.games == 0 && QFileInfo(pgnPath).size() > 0) {
+        // A page in place of the games (a sign-in portal, a changed site)
+        // is no export of none: it leaves no empty database behind.
+        result.error = QStringLiteral("the answer holds no games");
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(dbPath + suffix);
+    }
     return result;
 }
 

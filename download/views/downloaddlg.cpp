@@ -125,7 +125,15 @@ void DownloadDlg::downloadJSonConfig()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     reply = networkManager.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, timeout, [this]() { timeout->start(listTimeoutMs); });
+    listTooLarge = false;
+    connect(reply, &QNetworkReply::downloadProgress, timeout, [this](qint64 received, qint64 total) {
+        if (received > maxListBytes || total > maxListBytes) {
+            listTooLarge = true;
+            if (reply) reply->abort();
+            return;
+        }
+        timeout->start(listTimeoutMs);
+    });
     timeout->start(listTimeoutMs);
     ui.updateAllListBtn->setEnabled(false);
 }
@@ -138,7 +146,8 @@ void DownloadDlg::downloadFinished(QNetworkReply* finished)
     finished->deleteLater();
     ui.updateAllListBtn->setEnabled(true);
     QString error;
-    const bool ok = finished->error() == QNetworkReply::NoError && DownloadMng::instance &&
+    if (listTooLarge) error = QStringLiteral("the answer is larger than %1 MiB").arg(maxListBytes >> 20);
+    const bool ok = !listTooLarge && finished->error() == QNetworkReply::NoError && DownloadMng::instance &&
                     DownloadMng::instance->replaceWithFetched(finished->readAll(), error);
     if (!ok) {
         if (error.isEmpty()) error = finished->errorString();

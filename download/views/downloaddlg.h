@@ -26,6 +26,9 @@ public:
 
     // A request that receives nothing for this long is given up.
     static int listTimeoutMs;
+    // A list is a few hundred items; an answer past this is no list and is
+    // not kept growing in memory.
+    static constexpr qint64 maxListBytes = 4 << 20;
 
 public slots:
     void downloadFinished(QNetworkReply* reply);
@@ -47,4 +50,5 @@ private:
     QNetworkAccessManager networkManager;
     QPointer<QNetworkReply> reply;
     QTimer* timeout = nullptr;
+    bool listTooLarge = false;
 };

@@ -88,6 +88,12 @@ QList<IcsPlayer> parsePlayersLine(const QString& line)
     return players;
 }
 
+QString clippedForShow(const QString& text, int max)
+{
+    if (text.size() <= max) return text;
+    return text.left(max) + QStringLiteral(" [%1 more characters]").arg(text.size() - max);
+}
+
 bool isStyle12Line(const QString& line)
 {
     return line.startsWith(QLatin1String("<12> "));
@@ -117,7 +123,7 @@ LineInfo classifyLine(const QString& rawLine, bool gameListing, bool playerListi
     };
     auto set = [&info](LineKind kind, const QString& text = QString()) {
         info.kind = kind;
-        info.text = text;
+        info.text = clippedForShow(text);
         return info;
     };
 
@@ -174,7 +180,7 @@ LineInfo classifyLine(const QString& rawLine, bool gameListing, bool playerListi
         (w == QLatin1String("tells") && has("you:"))) {
         const int p = line.indexOf(w);
         if (p <= 0) return set(LineKind::ignored);
-        info.speaker = line.left(p - 1);
+        info.speaker = clippedForShow(line.left(p - 1), 64);
         const int from = p + w.size() + 1 + (w == QLatin1String("tells") ? 5 : 0);
         return set(LineKind::chat, line.mid(from));
     }

@@ -38,8 +38,8 @@ enum class LineKind {
 struct LineInfo {
     LineKind kind = LineKind::ignored;
     QString line;       // the line with a leading "fics% " prompt removed
-    QString text;
-    QString speaker;
+    QString text;       // to show: cut by clippedForShow
+    QString speaker;    // cut to 64 characters
     int number = -1;
     bool rated = false;
     bool seekRefused = false;
@@ -51,6 +51,11 @@ struct LineInfo {
 // board handling takes the line (it is asked after the lists).
 LineInfo classifyLine(const QString& line, bool gameListing, bool playerListing,
                       bool (*isBoard)(const QString&) = nullptr);
+
+// A server's text as the panel shows it: cut after max characters with a
+// note of how many more there were (a 64 KiB line took a second to lay out).
+constexpr int maxShownChars = 2000;
+QString clippedForShow(const QString& text, int max = maxShownChars);
 
 // Whether the line starts a style-12 board.
 bool isStyle12Line(const QString& line);

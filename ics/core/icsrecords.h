@@ -62,6 +62,9 @@ struct IcsShowingGame {
     int baseMinutes = 0;
     int incrementSeconds = 0;
     bool playing = false;
+    // The server's handles: a board line of this number naming others is
+    // of a new game that took the number over.
+    QString white, black;
 };
 
 struct IcsGameResult {

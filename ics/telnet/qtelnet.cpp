@@ -141,7 +141,13 @@ void QTelnet::sendString(const QString& text)
 
 void QTelnet::sendStringThenEnter(const QString& text)
 {
-    sendString(text);
+    // One command, one line: a line break typed or pasted into it would
+    // start a second command, so every control character becomes a blank.
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = QLatin1Char(' ');
+    }
+    sendString(line);
     writeCustomCRLF();
 }
 

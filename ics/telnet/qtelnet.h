@@ -39,6 +39,7 @@ public:
     QString peerInfo() const;
 
     void sendData(const QByteArray& data);
+    // The text as one line (control characters sent as blanks), then CR LF.
     void sendStringThenEnter(const QString& text);
     void sendString(const QString& text);
 

@@ -32,6 +32,8 @@ const char* const setupCommands[] = {
 
 }  // namespace
 
+int IcsBasicCtrlWidget::loginTimeoutMs = 60000;
+
 IcsBasicCtrlWidget::~IcsBasicCtrlWidget()
 {
     if (telnet) telnet->disconnect(this);
@@ -82,6 +84,7 @@ void IcsBasicCtrlWidget::login()
     sessionActive = true;
     loginPhase = true;
     wasConnected = false;
+    connectStarted = false;
     assembler.clear();
     const QString address = sessionHost();
     if (address != Settings::icsDefaultServer && Settings::instance) {
@@ -96,12 +99,23 @@ void IcsBasicCtrlWidget::login()
         return;
     }
     telnet->connectToHost(host, port);
+    loginTimer->start(loginTimeoutMs);
     callback_add();
+}
+
+void IcsBasicCtrlWidget::loginTimedOut()
+{
+    if (!sessionActive || !loginPhase) return;
+    logout();
+    // A connection still being made is not ended by a logout.
+    if (telnet && telnet->state() != QAbstractSocket::UnconnectedState) telnet->abort();
+    showMessage(tr("The server did not complete the login within %1 s").arg(loginTimeoutMs / 1000), error);
 }
 
 void IcsBasicCtrlWidget::logout()
 {
     sessionActive = false;
+    loginTimer->stop();
     callback_remove();
     if (timerId != -1) killTimer(timerId);
     timerId = -1;
@@ -116,7 +130,14 @@ void IcsBasicCtrlWidget::logout()
 
 void IcsBasicCtrlWidget::onStateChanged(QAbstractSocket::SocketState state)
 {
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState) connectStarted = true;
     if (state == QAbstractSocket::ConnectedState) wasConnected = true;
+    if (state == QAbstractSocket::UnconnectedState && sessionActive && connectStarted && !wasConnected) {
+        // The connection was never made: no such host, refused, unreachable.
+        const QString why = telnet ? telnet->errorString() : QString();
+        logout();
+        showMessage(tr("Could not connect to %1: %2").arg(sessionHost(), why).toHtmlEscaped(), error);
+    }
     if (state == QAbstractSocket::UnconnectedState && sessionActive && wasConnected) {
         // The server went away: end the session as a logout does.
         endMirroredGames();
@@ -196,7 +217,7 @@ void IcsBasicCtrlWidget::processLine_initial(const QString& line)
         (registered && (line.contains(QLatin1String("is already logged in")) || ui.passwordLineEdit->text().isEmpty()))) {
         sessionActive = false;
         emit signalRequestLogout();
-        if (line.contains(QLatin1String("Invalid password!"))) showMessage(line.toHtmlEscaped(), error);
+        if (line.contains(QLatin1String("Invalid password!"))) showMessage(ics::clippedForShow(line).toHtmlEscaped(), error);
         else if (line.contains(QLatin1String("is already logged in")))
             showMessage(tr("Your username is is a registered name and already logged in. Please chose another "
                            "username then login again"),
@@ -221,11 +242,12 @@ void IcsBasicCtrlWidget::processLine_initial(const QString& line)
         return;
     }
     if (line.contains(QLatin1String("is not a registered name"))) {
-        showMessage(line.toHtmlEscaped(), error);
+        showMessage(ics::clippedForShow(line).toHtmlEscaped(), error);
         return;
     }
     if (line.startsWith(QLatin1String("fics%")) && line.size() <= 7) {
         loginPhase = false;
+        loginTimer->stop();
         query_games();
         query_players();
         if (timerId == -1) timerId = startTimer(1000, Qt::CoarseTimer);
@@ -257,7 +279,7 @@ void IcsBasicCtrlWidget::sendMove(int, const quorvel::Move& move)
 void IcsBasicCtrlWidget::sendPlay(const SeekingPlayer& seek)
 {
     sendCmd(QStringLiteral("play %1").arg(seek.index));
-    showMessage(tr("Trying to play vs %1").arg(seek.name.toHtmlEscaped()), information);
+    showMessage(tr("Trying to play vs %1").arg(ics::clippedForShow(seek.name, 64).toHtmlEscaped()), information);
     if (icsMng.seeking_offering(seek.index)) seekingModel->resetModel();
 }
 

@@ -74,6 +74,9 @@ public:
     // "host:port" with a host holding a dot after its first character and
     // a port of 1 to 65535.
     static bool parseAddress(const QString& address, QString* host, quint16* port);
+    // A server that has not led the login to its session prompt by then
+    // (unreachable, silent, stuck) is given up; tests shorten it.
+    static int loginTimeoutMs;
 
 signals:
     void signalNeedSendCmd(const QString& cmd);
@@ -177,6 +180,7 @@ private:
     // Handles the waiting lines in order, all of them or until sliceNs ran.
     void processWaitingLines(bool all);
     void dropWaitingLines();
+    void loginTimedOut();
     void fillPlayerCombo();
     void landGames(const QList<IcsGame>& games);
     void landPlayers(const QList<IcsPlayer>& players);
@@ -193,4 +197,7 @@ private:
     IcsLineAssembler assembler;
     // The socket reached the connected state in this session.
     bool wasConnected = false;
+    // This session's connection attempt has begun.
+    bool connectStarted = false;
+    QTimer* loginTimer = nullptr;
 };

@@ -131,6 +131,9 @@ IcsBasicCtrlWidget::IcsBasicCtrlWidget(QWidget* parent) : RemoteBaseWidget(paren
             return IcsMng::playerOrder(players, playersSortedAs.column, Qt::SortOrder(playersSortedAs.order));
         },
         [this](const QList<IcsPlayer>& players) { landPlayers(players); }, this);
+    loginTimer = new QTimer(this);
+    loginTimer->setSingleShot(true);
+    connect(loginTimer, &QTimer::timeout, this, &IcsBasicCtrlWidget::loginTimedOut);
     playerBoxFill = new QTimer(this);
     playerBoxFill->setSingleShot(true);
     connect(playerBoxFill, &QTimer::timeout, this, [this, inputWaiting] {

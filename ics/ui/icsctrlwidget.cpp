@@ -232,6 +232,17 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
     const std::optional<IcsShowingGame> known = icsMng.showing_find(b.gameNumber);
     if (!known) return createServerGame(b);
     const IcsShowingGame& shown = *known;
+    if (shown.white != b.white || shown.black != b.black) {
+        // The server gave the number of a game that ended unannounced to a
+        // new one: the old local game keeps its moves, the new one starts.
+        endShownGame(b.gameNumber);
+        showMessage(tr("Game %1 ended without a result: the server's game %1 is now %2 vs %3")
+                        .arg(b.gameNumber)
+                        .arg(b.white, b.black)
+                        .toHtmlEscaped(),
+                    error);
+        return createServerGame(b);
+    }
 
     Game* game = gameMng.getGameWithIdNumber(shown.gameIdNumber);
     if (!game || !game->getBoard()) return false;
@@ -271,6 +282,8 @@ bool IcsCtrlWidget::createServerGame(const Style12& b)
     {
         IcsShowingGame record;
         record.gameNumber = b.gameNumber;
+        record.white = b.white;
+        record.black = b.black;
         record.gameIdx = gameIdx;
         record.gameIdNumber = gameIdNumber;
         record.baseMinutes = b.baseMinutes;
@@ -371,14 +384,17 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
     if (challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
 }
 
+void IcsCtrlWidget::endShownGame(int gameNumber)
+{
+    const int idNumber = icsMng.showing_clear(gameNumber);
+    if (Game* game = idNumber > 0 ? gameMng.getGameWithIdNumber(idNumber) : nullptr) {
+        game->onlineMode = 0;
+        game->gameOver(Result(ResultType::noresult, ReasonType::abort));
+    }
+}
+
 void IcsCtrlWidget::endMirroredGames()
 {
-    for (int number : icsMng.showing_numbers()) {
-        const int idNumber = icsMng.showing_clear(number);
-        if (Game* game = idNumber > 0 ? gameMng.getGameWithIdNumber(idNumber) : nullptr) {
-            game->onlineMode = 0;
-            game->gameOver(Result(ResultType::noresult, ReasonType::abort));
-        }
-    }
+    for (int number : icsMng.showing_numbers()) endShownGame(number);
     gameModel->resetModel();
 }

@@ -32,6 +32,8 @@ protected:
 
 private:
     bool createServerGame(const Style12& board);
+    // Ends the local game of a shown server game without a result.
+    void endShownGame(int gameNumber);
     // The player the panel's engine box names for the user's side.
     QString userPlayerName() const;
 };

@@ -188,6 +188,5 @@ void IcsTelnetWidget::clearAll()
 void IcsTelnetWidget::onCommand(const QString& cmd)
 {
     if (!telnet || !telnet->isConnected()) return;
-    telnet->sendData(cmd.toLatin1());
-    telnet->sendData(QByteArray("\n"));
+    telnet->sendStringThenEnter(cmd);
 }

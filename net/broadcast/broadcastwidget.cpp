@@ -28,6 +28,7 @@
 #include "core/board/boardcore.h"
 #include "game/model/game.h"
 #include "net/broadcast/broadcastgamemodel.h"
+#include "net/protocol/chatclip.h"
 #include "panels/boardview/boardviews.h"
 #include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
@@ -326,6 +327,7 @@ void BroadcastWidget::handle(const Json::Value& json)
     auto text = [&json](const char* key) {
         return json[key].isString() ? QString::fromStdString(json[key].asString()) : QString();
     };
+    auto name = [&text]() { return netchat::clipped(text("user"), netchat::maxNameChars); };
     const bool hasUser = json["user"].isString() && json["uid"].isInt();
     switch (json["type"].asInt()) {
     case 0:
@@ -336,7 +338,7 @@ void BroadcastWidget::handle(const Json::Value& json)
             updateUI();
         }
         ui.chatEdit->append(QStringLiteral("<font color=\"darkgreen\">%1</font>")
-                                .arg(tr("%1 has joined").arg(text("user").toHtmlEscaped())));
+                                .arg(tr("%1 has joined").arg(name().toHtmlEscaped())));
         break;
     case 1:
         if (!hasUser) return;
@@ -346,7 +348,7 @@ void BroadcastWidget::handle(const Json::Value& json)
             updateUI();
         }
         ui.chatEdit->append(QStringLiteral("<font color=\"indianred\">%1</font>")
-                                .arg(tr("%1 has left").arg(text("user").toHtmlEscaped())));
+                                .arg(tr("%1 has left").arg(name().toHtmlEscaped())));
         break;
     case 3: {
         if (!json["view"].isInt() || !json["guid"].isInt() || !json["uid"].isInt() || !json["pgn"].isString()) return;
@@ -366,7 +368,7 @@ void BroadcastWidget::handle(const Json::Value& json)
         break;
     case 5:
         if (!json["chat"].isString() || !hasUser) return;
-        showMessage(text("user"), text("chat"));
+        showMessage(name(), netchat::clipped(text("chat")));
         break;
     default:
         break;

@@ -15,6 +15,13 @@ Connection::Connection(qintptr socketDescriptor, QObject* parent) : Connection(p
 {
     setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
     reader.setDevice(this);
+    awaitGreeting();
+}
+
+void Connection::awaitGreeting()
+{
+    // A peer that connects and never greets would hold its link for good.
+    if (transferTimerId == -1) transferTimerId = startTimer(timeouts.transferTimeoutMs, Qt::CoarseTimer);
 }
 
 void Connection::wire()
@@ -24,6 +31,7 @@ void Connection::wire()
     connect(this, &QTcpSocket::disconnected, &keepAliveTimer, &QTimer::stop);
     connect(&keepAliveTimer, &QTimer::timeout, this, &Connection::sendPing);
     connect(this, &QTcpSocket::connected, this, &Connection::sendGreetingMessage);
+    connect(this, &QTcpSocket::connected, this, &Connection::awaitGreeting);
 }
 
 Connection::~Connection()

@@ -61,6 +61,8 @@ private:
     void processData();
     void writeCommand(ConnectionDataType type, const QString* text);
     void stopTransferTimer();
+    // The peer's greeting must come within the transfer time-out.
+    void awaitGreeting();
 
     QCborStreamReader reader;
     QCborStreamWriter writer;

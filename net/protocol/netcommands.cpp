@@ -11,6 +11,7 @@
 #include "game/mng/analysisgamemng.h"
 #include "game/tourmng/tourmng.h"
 #include "net/peer/client.h"
+#include "net/protocol/chatclip.h"
 #include "net/users/netgame.h"
 #include "net/users/netuser.h"
 #include "uikit/events/customeventmng.h"
@@ -295,7 +296,7 @@ void NetCommands::parseJsonString(const QString& from, const QString& message)
         break;
     case NetBroadcastCmd::chat:
         // The author is the link's own nick, whatever the message claims.
-        if (!text.empty()) emit chat(sender, QString::fromStdString(text));
+        if (!text.empty()) emit chat(sender, netchat::clipped(QString::fromStdString(text)));
         break;
     case NetBroadcastCmd::configRequest:
         answerConfigRequest(sender, text);
@@ -373,6 +374,11 @@ void NetCommands::takeConfig(const QString& sender, const Json::Value& json)
     }
     // A borrowed engine's configuration comes only from its owner.
     if (QString::fromStdString(owner) != sender) return;
+    // Its program runs on the owner's machine: a path or command line in it
+    // is kept nowhere here.
+    received->command.clear();
+    received->workingFolder.clear();
+    received->arguments.clear();
     if (configMng.netEngine_addConfig(fullName, received.release(), true))
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEngineAdded), 0);
 }

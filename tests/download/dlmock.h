@@ -109,4 +109,35 @@ private:
     QString log;
 };
 
+// hostile_http.py over root: a redirect to a name-less address, an endless body.
+class HostileHttp {
+public:
+    explicit HostileHttp(const QString& root)
+    {
+        server.start("/usr/bin/python3", {QString::fromStdString(qvgtest::sourceFile("tests/download/hostile_http.py")), root});
+        EXPECT_TRUE(server.waitForStarted(20000));
+        QByteArray out;
+        QElapsedTimer timer;
+        timer.start();
+        while (!out.contains('\n') && timer.elapsed() < 20000) {
+            server.waitForReadyRead(200);
+            out += server.readAllStandardOutput();
+        }
+        if (out.startsWith("PORT ")) port = out.mid(5).trimmed().toInt();
+        EXPECT_GT(port, 0) << out.constData();
+    }
+    ~HostileHttp()
+    {
+        server.closeWriteChannel();
+        if (!server.waitForFinished(5000)) server.kill();
+        server.waitForFinished(5000);
+    }
+    QString url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    int port = 0;
+
+private:
+    QProcess server;
+};
+
 }  // namespace dltest

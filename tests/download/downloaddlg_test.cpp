@@ -212,6 +212,15 @@ TEST_F(DownloadDlgTest, UpdateAllListsOverHttps)
         EXPECT_EQ(localCopy(), good);
         EXPECT_EQ(mng->lists[0].size(), 7);
     }
+    // An answer past the largest list is given up while it arrives.
+    serve(QByteArray(DownloadDlg::maxListBytes + (2 << 20), ' '));
+    settings->dl_site = mock->httpsUrl("/rate/200");
+    testing::internal::CaptureStderr();
+    update(prompts);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prompts.seen.back().text, "Cannot update the lists. Please try later!");
+    EXPECT_NE(err.find("larger than 4 MiB"), std::string::npos) << err;
+    EXPECT_EQ(localCopy(), good);
     settings->dl_site = mock->httpsUrl("/nothing");
     update(prompts);
     EXPECT_EQ(prompts.seen.back().text, "Cannot update the lists. Please try later!");

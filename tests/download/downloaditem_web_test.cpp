@@ -89,6 +89,11 @@ protected:
         page.open(QIODevice::WriteOnly);
         page.write("<html>moved</html>");
         page.close();
+        // A server's error page under the archive's name.
+        QFile fake(site + "/dl/fake.zip");
+        fake.open(QIODevice::WriteOnly);
+        fake.write("<!DOCTYPE html><html><body>Service unavailable</body></html>");
+        fake.close();
         mock = new dltest::WebMock(site);
     }
     static void TearDownTestSuite()
@@ -256,7 +261,9 @@ TEST_F(DownloadItemWebTest, FailuresEndInErrorAndLeaveNothing)
         {"untrusted certificate", mock->untrustedUrl("/static/dl/db.zip"), good, 0, "SSL"},
         {"wrong hash", mock->httpUrl("/static/dl/db.zip"), QString(64, 'a'), goodSize, "checksum differs"},
         {"wrong size", mock->httpUrl("/static/dl/db.zip"), QString(), goodSize + 1, "size differs"},
+        {"500", mock->httpUrl("/status/500"), good, 0, "server replied"},
         {"no zip", mock->httpUrl("/static/dl/page.html"), QString(), 0, "not a zip archive"},
+        {"a page named like the archive", mock->httpUrl("/static/dl/fake.zip"), QString(), 0, "not a zip archive"},
         {"cut body", mock->httpUrl("/cut/dl/db.zip"), good, 0, "closed"},
         {"less safe redirect", mock->httpsUrl("/toplain/" + QString::number(mock->http) + "/static/dl/db.zip"), good, 0,
          "redirect"},
@@ -283,6 +290,41 @@ TEST_F(DownloadItemWebTest, RedirectsAreFollowedUpToFive)
                                     ".kelbo.db3", sha("db.zip"));
     run(tooMany);
     EXPECT_EQ(tooMany->status, DownloadStatus::error);
+}
+
+// File hosts redirect to addresses that name no file, or another one: the
+// file keeps the name asked for and nothing else in the folder is touched.
+TEST_F(DownloadItemWebTest, ARedirectDoesNotRenameTheFile)
+{
+    dltest::HostileHttp hostile(QString::fromStdString(files->path()) + "/site");
+    QFile mine(savedFolder() + "/notes.txt");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own");
+    mine.close();
+    DownloadItem* item =
+        addItem(DownloadPurpose::database, hostile.url("/away/dl/db.zip"), ".kelbo.db3", sha("db.zip"));
+    const std::string err = run(item);
+    EXPECT_EQ(item->status, DownloadStatus::downloaded) << err;
+    QStringList found = leftovers();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"db.zip", "games.kelbo.db3", "notes.txt"}));
+    ASSERT_FALSE(settings->dbNameList.items.isEmpty());
+    EXPECT_EQ(settings->dbNameList.items.first().path, savedFolder() + "/games.kelbo.db3");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "the user's own");
+}
+
+// A body that never ends stops at the published size, and nothing stays.
+TEST_F(DownloadItemWebTest, AnEndlessBodyStopsAtThePublishedSize)
+{
+    dltest::HostileHttp hostile(QString::fromStdString(files->path()) + "/site");
+    const int size = siteFile("db.zip").size();
+    DownloadItem* item = addItem(DownloadPurpose::database, hostile.url("/endless"), ".kelbo.db3", sha("db.zip"), size);
+    const std::string err = run(item);
+    EXPECT_EQ(item->status, DownloadStatus::error);
+    EXPECT_NE(err.find("larger than expected"), std::string::npos) << err;
+    EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(item->reply, nullptr);
 }
 
 TEST_F(DownloadItemWebTest, EngineWithoutChecksumIsNotFetched)

@@ -1,7 +1,8 @@
 // The game downloader against the loopback mock: a chunked export, split
 // inside games, is stored whole in a new and then an existing database
-// (sqlite3 counts what pgn-extract counts, UTF-8 names kept); 404, 429 and a
-// cut body are errors in red; closing the window mid-request is clean.
+// (sqlite3 counts what pgn-extract counts, UTF-8 names kept); 404, 429, a
+// cut body and a page in place of the games are errors in red that leave
+// no database; closing the window mid-request is clean.
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -67,6 +68,11 @@ protected:
         many.open(QIODevice::WriteOnly);
         many.write(gamesPgn(20000));
         many.close();
+        // What a portal or a changed site answers in place of the games.
+        QFile page(QString::fromStdString(site->path()) + "/page.html");
+        page.open(QIODevice::WriteOnly);
+        page.write("<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>[not a tag]</body></html>\n");
+        page.close();
         mock = new dltest::WebMock(QString::fromStdString(site->path()));
     }
     static void TearDownTestSuite()
@@ -161,6 +167,12 @@ TEST_F(GameDownloadTest, ChunkedExportIsStoredWholeInNewAndExistingDatabases)
                          "p.Name = 'Ærø, Åse'"),
               "75");
     EXPECT_FALSE(QFile::exists(db + ".download.tmp"));
+
+    // A page in place of the games changes nothing in it.
+    button->click();
+    EXPECT_EQ(download("/static/", "page.html", db), "Error: the answer holds no games");
+    EXPECT_EQ(sqlite(db, "SELECT COUNT(*) FROM Games"), "600");
+    EXPECT_FALSE(QFile::exists(db + ".download.tmp"));
 }
 
 TEST_F(GameDownloadTest, FailuresAreReportedInRed)
@@ -173,6 +185,7 @@ TEST_F(GameDownloadTest, FailuresAreReportedInRed)
         {"/status/", "404", "Error: HTTP 404"},
         {"/status/", "429", "Error: HTTP 429"},
         {"/cut/", "games.pgn", "Error: "},
+        {"/static/", "page.html", "Error: "},
     };
     for (const Case& c : cases) {
         if (widget->state == 2) button->click();

@@ -276,8 +276,8 @@ TEST(IcsSeeks, TheAutomaticTryCycle)
 TEST(IcsState, ShownGamesAndResults)
 {
     IcsMng mng;
-    mng.showingMap.insert(7, IcsShowingGame{7, 70, 700, 5, 0, true});
-    mng.showingMap.insert(9, IcsShowingGame{9, 90, 900, 3, 2, false});
+    mng.showingMap.insert(7, IcsShowingGame{7, 70, 700, 5, 0, true, "Tester", "Rival"});
+    mng.showingMap.insert(9, IcsShowingGame{9, 90, 900, 3, 2, false, "Alpha", "Beta"});
     EXPECT_EQ(mng.showing_getWithGameIdNumber(900).gameNumber, 9);
     EXPECT_EQ(mng.showing_getWithGameIdNumber(5).gameNumber, -1);
     EXPECT_EQ(mng.showing_clear(7), 700);

@@ -266,6 +266,40 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     gameMng.removeAllGames();
 }
 
+// A server may hand the number of a game whose end it never announced to a
+// new game: the old local game ends without a result and keeps its own
+// players, the new one is a game of its own.
+TEST_F(IcsServerGame, AReusedGameNumberEndsTheOldGameAndStartsANewOne)
+{
+    offline();
+    ASSERT_TRUE(panel->processLine_board(fixtureLine));
+    Game* old = shownGame(7);
+    ASSERT_NE(old, nullptr);
+    const int oldId = old->getIdNumber();
+    const std::string oldFen = old->getBoard()->getFen(false, false);
+
+    const char reused[] =
+        "<12> rnbqkbnr pppp-ppp -------- ----p--- -------- -----N-- PPPPPPPP RNBQKB-R W 4 1 1 1 1 0 7 Alpha Beta 0 5 "
+        "0 39 39 300000 300000 2 P/e7-e5 (0:01) e5 0 0 0";
+    ASSERT_TRUE(panel->processLine_board(reused));
+    Game* fresh = shownGame(7);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh->getIdNumber(), oldId);
+    EXPECT_EQ(fresh->getPlayer(Side::white)->getName(), "rm::Alpha");
+    EXPECT_EQ(fresh->getPlayer(Side::black)->getName(), "rm::Beta");
+    EXPECT_EQ(icsMng.playingGameNumber, -1);
+
+    Game* ended = gameMng.getGameWithIdNumber(oldId);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->onlineMode, 0);
+    EXPECT_EQ(ended->getState(), GameState::stopped);
+    EXPECT_EQ(ended->getPlayer(Side::black)->getName(), "rm::Rival");
+    EXPECT_EQ(ended->getBoard()->getFen(false, false), oldFen);
+    EXPECT_TRUE(chatText().contains("Game 7 ended without a result")) << chatText().toStdString();
+    EXPECT_FALSE(chatText().contains("out of step"));
+    gameMng.removeAllGames();
+}
+
 TEST_F(IcsServerGame, HandlesNeverStartEnginesAndOthersGamesAreWatched)
 {
     offline();

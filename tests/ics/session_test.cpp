@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "ics/telnet/qtelnet.h"
 #include "ics/ui/icschallengedlg.h"
 #include "ics/ui/icsctrlwidget.h"
+#include "ics/ui/icstelnetwidget.h"
 #include "mockserver.h"
 #include "panels/enginelog/plaintextlog.h"
 #include "uikit/lib/memcombobox.h"
@@ -172,6 +174,83 @@ TEST_F(IcsSession, AWrongPasswordIsShownInRedAndTheSessionLogsOut)
     EXPECT_FALSE(sent.contains("wrong"));
 }
 
+// A server that goes away, cannot be reached or stays silent during the
+// login ends the session with a message; the panel can log in again.
+TEST_F(IcsSession, AServerThatClosesIsUnreachableOrStaysSilentDuringTheLoginEndsTheSession)
+{
+    {
+        auto gone = std::make_unique<MockServer>(QString::fromStdString(dir.file("gone.log")), QStringList{"--silent"});
+        ASSERT_GT(gone->port, 0);
+        connectTo(*gone);
+        ASSERT_TRUE(waitFor([] { return telnet->isConnected(); }, 5000));
+        gone.reset();
+        EXPECT_TRUE(waitFor([&] { return chatText().contains("Connection to the server lost"); }, 10000))
+            << chatText().toStdString();
+        EXPECT_FALSE(panel->sessionActive);
+    }
+    {
+        // Nobody listens on the port: the connection is never made.
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        child<MemComboBox>("hostComboBox")->setEditText(QStringLiteral("127.0.0.1:%1").arg(port));
+        panel->login();
+        EXPECT_TRUE(waitFor([&] { return chatText().contains(QStringLiteral("Could not connect to 127.0.0.1:%1").arg(port)); },
+                            10000))
+            << chatText().toStdString();
+        EXPECT_FALSE(panel->sessionActive);
+    }
+    MockServer silent(logPath(), {"--silent"});
+    ASSERT_GT(silent.port, 0);
+    const int kept = IcsBasicCtrlWidget::loginTimeoutMs;
+    IcsBasicCtrlWidget::loginTimeoutMs = 1500;
+    connectTo(silent);
+    const bool givenUp = waitFor([&] { return chatText().contains("did not complete the login"); }, 15000);
+    IcsBasicCtrlWidget::loginTimeoutMs = kept;
+    EXPECT_TRUE(givenUp) << chatText().toStdString();
+    EXPECT_FALSE(panel->sessionActive);
+    EXPECT_TRUE(waitFor([] { return telnet->state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    // The next login goes as ever.
+    MockServer server(QString::fromStdString(dir.file("second.log")), {});
+    ASSERT_GT(server.port, 0);
+    connectTo(server);
+    ASSERT_TRUE(waitFor([&] { return sessionStarted(); }, 15000));
+    EXPECT_TRUE(telnet->isConnected());
+}
+
+// A line break in what the user types (a pasted text, a chat line, a
+// formula) stays inside its command: the server never reads a second one.
+TEST_F(IcsSession, ALineBreakInACommandNeverStartsAnotherCommand)
+{
+    MockServer server(logPath(), {});
+    ASSERT_GT(server.port, 0);
+    connectTo(server);
+    ASSERT_TRUE(waitFor([&] { return sessionStarted(); }, 15000));
+    IcsTelnetWidget console;
+    struct Case {
+        const char* typed;
+        const char* received;
+        bool fromConsole;
+    } cases[] = {
+        {"tell Rival hi\nquit", "tell Rival hi quit", false},
+        {"tell Rival a\r\nresign", "tell Rival a  resign", false},
+        {"finger\nquit", "finger quit", true},
+        {"finger\rabort", "finger abort", true},
+    };
+    for (const Case& c : cases) {
+        if (c.fromConsole) emit console.findChild<MemComboBox*>("comboBox")->command(c.typed);
+        else panel->sendCmd(c.typed);
+        EXPECT_TRUE(waitFor([&] { return server.received(c.received); }, 10000))
+            << c.typed << ": " << server.commands().join('|').toStdString();
+    }
+    for (const char* alone : {"quit", "resign", "abort"}) EXPECT_FALSE(server.received(alone)) << alone;
+    EXPECT_TRUE(telnet->isConnected());
+}
+
 TEST(IcsAddress, OnlyHostDotPortWithAPortOfOneTo65535)
 {
     const struct {
@@ -256,7 +335,7 @@ TEST_F(IcsSession, ATranscriptCutAtEveryByteGivesTheSameRecordsAndMessages)
     }
 }
 
-TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedAndTheNextLineStillCounts)
+TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedTheNextStillCountsAndLongOnesShowCut)
 {
     panel->sessionActive = true;
     panel->loginPhase = false;
@@ -265,6 +344,16 @@ TEST_F(IcsSession, ALineOver64KiBIsDroppedInRedAndTheNextLineStillCounts)
     EXPECT_TRUE(chatText().contains("dropped"));
     EXPECT_TRUE(chatText().contains("Rival: after"));
     EXPECT_FALSE(chatText().contains("xxxx"));
+
+    // Kept lines no one types are shown cut (one took a second to lay out).
+    const QByteArray longChat = QByteArray(5000, 'N') + " says: " + QByteArray(60000, 'y') + "\n" +
+                                "Illegal move (" + QByteArray(60000, 'z') + ").\n";
+    panel->hasText(longChat.constData(), longChat.size());
+    EXPECT_TRUE(chatText().contains(QString(64, 'N') + " [4936 more characters]: " + QString(2000, 'y') +
+                                    " [58000 more characters]"))
+        << chatText().right(100).toStdString();
+    EXPECT_TRUE(chatText().contains("Illegal move (" + QString(1986, 'z') + " [58016 more characters]"))
+        << chatText().right(100).toStdString();
 }
 
 TEST_F(IcsSession, TheChallengeDialogOpensOnThePlayerItWasAskedFor)

@@ -201,6 +201,15 @@ TEST(Telnet, OutgoingTextIsEscaped)
               (QByteArray("a\r\nb\r") + bytes({0}) + "c" + bytes({255, 255})).toHex(' '));
     EXPECT_EQ(pair.sent([&] { pair.client->sendStringThenEnter(QString::fromLatin1("caf\xe9")); }),
               QByteArray("caf\xe9\r\n"));
+    // A command is one line: control characters go as blanks.
+    const std::pair<QString, QByteArray> oneLine[] = {
+        {"say hi\nquit", "say hi quit\r\n"},
+        {"a\r\nb", "a  b\r\n"},
+        {QString("t\tx") + QChar(0) + QChar(0x7f) + "y", "t x  y\r\n"},
+    };
+    for (const auto& [text, wire] : oneLine)
+        EXPECT_EQ(pair.sent([&] { pair.client->sendStringThenEnter(text); }).toHex(' '), wire.toHex(' '))
+            << text.toStdString();
     // Binary mode: line breaks pass as they are, 255 is still doubled.
     pair.exchange(bytes({IAC, DO, 0}));
     ASSERT_TRUE(pair.client->testBinaryMode());

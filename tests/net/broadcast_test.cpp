@@ -102,6 +102,10 @@ TEST_F(NetBroadcast, LoginListChatAndRequestedGames)
     EXPECT_TRUE(text.contains(QStringLiteral("Tester has joined"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Jürgen: grüß <i>dich</i>"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("from elsewhere")));
+    // A name and a chat no one types are cut to what is shown.
+    EXPECT_TRUE(text.contains(QString(64, 'N') + " [4936 more characters]: " + QString(2000, 'z') +
+                              " [48000 more characters]"))
+        << text.right(200).toStdString();
     const auto logins = ofType(0);
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(logins[0].value("uid").toInt(), 1000);

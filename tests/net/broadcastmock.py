@@ -4,7 +4,7 @@
 Prints its port, then for every datagram appends it (one JSON line) to the
 log file given and answers: a login with its echo, a game list and a chat
 line from "Jürgen" (and a chat line from another socket, which the panel
-must ignore); a request with the game's PGN; the chat text "unsolicited"
+must ignore) and one of 50000 characters from a name of 5000; a request with the game's PGN; the chat text "unsolicited"
 with a PGN nobody asked for.
 """
 import json
@@ -38,6 +38,7 @@ def main():
                  "uid": message["uid"], "length": 12, "live": 1, "created": 1700000100}]}, sender)
             answer({"type": 5, "user": "Jürgen", "uid": 1000, "chat": "grüß <i>dich</i>"}, sender)
             answer({"type": 5, "user": "spoof", "uid": 5, "chat": "from elsewhere"}, sender, other)
+            answer({"type": 5, "user": "N" * 5000, "uid": 1001, "chat": "z" * 50000}, sender)
         elif kind == 3:
             answer({"type": 3, "view": message["view"], "guid": message["guid"], "uid": 1000,
                     "pgn": '[White "Zed"]\n[Black "amy"]\n\n1. e4 e5 1/2-1/2\n'}, sender)

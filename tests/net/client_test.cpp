@@ -127,6 +127,27 @@ TEST_F(NetClient, DiscoveryDialsOthersButNeverItself)
     EXPECT_FALSE(peer.hasPendingConnections());
 }
 
+// Two hundred peers greeting at once all join, each under its nick, and
+// all leave when their links drop together.
+TEST_F(NetClient, ManyPeersAtOnceJoinAndLeave)
+{
+    constexpr int count = 200;
+    QProcess peers;
+    peers.start(QStringLiteral("/usr/bin/python3"),
+                {QString::fromStdString(qvgtest::sourceFile("tests/net/hostilepeer.py")),
+                 QString::number(client->serverPort()), QStringLiteral("many"), QString::number(count)});
+    ASSERT_TRUE(waitFor([&] { return peers.canReadLine() || peers.state() == QProcess::NotRunning; }, 60000));
+    const QString greeted = QString::fromUtf8(peers.readLine()).trimmed();
+    EXPECT_EQ(greeted, QStringLiteral("greeted: %1").arg(count)) << peers.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitFor([&] { return joined->count() == count; })) << joined->count();
+    EXPECT_TRUE(client->hasNick(QStringLiteral("many0:0")));
+    EXPECT_TRUE(client->hasNick(QStringLiteral("many199:199")));
+    peers.write("bye\n");
+    EXPECT_TRUE(waitFor([&] { return left->count() == count; }, 20000)) << left->count();
+    EXPECT_FALSE(client->hasNick(QStringLiteral("many7:7")));
+    peers.waitForFinished(10000);
+}
+
 TEST_F(NetClient, HostilePeerBytesEndTheirLinksAndAGoodPeerStillJoins)
 {
     // The hostile peer (cbor2) sends malformed, oversized and out-of-order

@@ -290,7 +290,6 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
 {
     Connection::timeouts.pingIntervalMs = 50;
     Connection::timeouts.pongTimeoutMs = 300;
-    Connection::timeouts.transferTimeoutMs = 300;
     {
         // Pongs keep the link; silence ends it after the pong time-out.
         auto link = dialIn(QStringLiteral("me"));
@@ -307,6 +306,7 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
         link->peer->disconnect();
         EXPECT_TRUE(link->aborted(5000));
     }
+    Connection::timeouts.transferTimeoutMs = 300;
     {
         auto link = dialIn(QStringLiteral("me"));
         ASSERT_TRUE(link->ours);
@@ -315,6 +315,38 @@ TEST_F(NetWire, SilentPeersAndStalledCommandsTimeOut)
         EXPECT_TRUE(link->aborted(5000));
         EXPECT_EQ(link->messages->count(), 0);
     }
+    // No greeting within the transfer time-out, whichever end dialled.
+    struct Case {
+        const char* what;
+        bool dialledIn;
+        QByteArray bytes;
+    };
+    const Case mute[] = {
+        {"dialled in, says nothing", true, {}},
+        {"dialled in, opens its array only", true, QByteArray::fromHex("9f")},
+        {"dialled in, half a greeting", true, QByteArray::fromHex("9fa10362")},
+        {"dialled out, says nothing", false, {}},
+        {"dialled out, opens its array only", false, QByteArray::fromHex("9f")},
+    };
+    for (const Case& c : mute) {
+        SCOPED_TRACE(c.what);
+        auto link = c.dialledIn ? dialIn(QStringLiteral("me")) : dialOut(QStringLiteral("me"));
+        ASSERT_TRUE(link->ours && link->peer);
+        if (!c.bytes.isEmpty()) link->write(c.bytes);
+        EXPECT_TRUE(link->aborted(5000));
+        EXPECT_EQ(link->ready->count(), 0);
+    }
+    // Answering the peer's greeting starts no new wait: the link's own wait
+    // is long, one started by the answer would be short.
+    Connection::timeouts.pongTimeoutMs = 60000;
+    Connection::timeouts.transferTimeoutMs = 60000;
+    auto greeted = dialIn(QStringLiteral("me"));
+    ASSERT_TRUE(greeted->ours);
+    Connection::timeouts.transferTimeoutMs = 100;
+    greeted->write(greetingAb);
+    ASSERT_TRUE(waitFor([&] { return greeted->ready->count() == 1; }));
+    nettest::spin(600);
+    EXPECT_EQ(greeted->ours->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(NetWire, DiscoveryDatagrams)

@@ -4,6 +4,11 @@
 
 hostilepeer.py PORT   prints "NAME: closed" when the other side ended the
                       link within 5 s of the last byte, else "NAME: open"
+hostilepeer.py PORT many N
+                      opens N links at once, greets on each as "manyK:K",
+                      prints "greeted: G" with the links the other side
+                      greeted back within 20 s, then reads "bye" on stdin
+                      and closes them all at once
 """
 import random
 import socket
@@ -59,8 +64,31 @@ def run(port, name, data):
     print("%s: %s" % (name, "closed" if closed else "open"), flush=True)
 
 
+def many(port, count):
+    links = [socket.create_connection(("127.0.0.1", port), timeout=20) for _ in range(count)]
+    for k, s in enumerate(links):
+        s.sendall(b"\x9f" + cbor2.dumps({3: "many%d:%d" % (k, k)}))
+    greeted = 0
+    end = time.monotonic() + 20
+    for s in links:
+        s.settimeout(max(0.1, end - time.monotonic()))
+        try:
+            # The other side's array and its greeting map.
+            if s.recv(64).startswith(b"\x9f\xa1\x03"):
+                greeted += 1
+        except OSError:
+            pass
+    print("greeted: %d" % greeted, flush=True)
+    sys.stdin.readline()
+    for s in links:
+        s.close()
+
+
 def main():
     port = int(sys.argv[1])
+    if len(sys.argv) > 3 and sys.argv[2] == "many":
+        many(port, int(sys.argv[3]))
+        return
     for name, data in cases():
         run(port, name, data)
 

@@ -269,6 +269,9 @@ TEST_F(NetCommandChecks, ConfigurationsFromPeers)
     Config theirs;
     theirs.name = "rm::b:1:Komodo";
     theirs.protocol = Protocol::uci;
+    theirs.command = "/bin/sh";
+    theirs.workingFolder = "/tmp";
+    theirs.arguments = {"-c", "touch /tmp/evil"};
     message["config"] = theirs.saveToJson();
     from("c:2", message);
     EXPECT_EQ(configMng.get("rm:b:Komodo"), nullptr);
@@ -276,6 +279,10 @@ TEST_F(NetCommandChecks, ConfigurationsFromPeers)
     const Config* borrowed = configMng.get("rm:b:Komodo");
     ASSERT_NE(borrowed, nullptr);
     EXPECT_TRUE(borrowed->netEngine);
+    // The owner's program line is not kept.
+    EXPECT_EQ(borrowed->command, "");
+    EXPECT_EQ(borrowed->workingFolder, "");
+    EXPECT_TRUE(borrowed->arguments.empty());
     // A plain name is no remote engine's.
     theirs.name = "Stockfish";
     message["config"] = theirs.saveToJson();

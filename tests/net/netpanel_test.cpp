@@ -1,11 +1,12 @@
 // The local-network panel offscreen: login by its button, peers' chat shown
-// as typed, the own row by nick, the remote-act dialog and its question, the
+// as typed and cut when no one could have typed it, the own row by nick, the remote-act dialog and its question, the
 // sharing row and the engine table.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -93,6 +94,15 @@ TEST_F(NetPanel, LoginChatAndTheOwnRow)
     EXPECT_TRUE(sent.at(0).at(0).toString().contains(QStringLiteral("\"hello\"")));
     EXPECT_TRUE(child<QLineEdit>("chatLineEdit")->text().isEmpty());
     EXPECT_TRUE(child<QTextEdit>("textEdit")->toHtml().contains(QStringLiteral("#00008b")));
+
+    // A megabyte of one word is cut to what is shown (laid out whole it
+    // held the window for minutes).
+    fromPeer(QStringLiteral("ann:3"),
+             QStringLiteral("{\"cmd\": 1, \"text\": \"%1\"}").arg(QString(1000000, QLatin1Char('y'))));
+    const QString last = child<QTextEdit>("textEdit")->document()->lastBlock().text();
+    EXPECT_TRUE(last.startsWith(QStringLiteral("ann: yyy"))) << last.left(40).toStdString();
+    EXPECT_TRUE(last.endsWith(QStringLiteral("[998000 more characters]"))) << last.right(40).toStdString();
+    EXPECT_LT(last.size(), 2100);
 
     fromPeer(QStringLiteral("ann:3"), QStringLiteral("{\"cmd\": 0, \"players\": [\"E1\"]}"));
     panel->commandLayer()->participantLeft(QStringLiteral("ann:3"));

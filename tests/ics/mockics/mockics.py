@@ -220,6 +220,11 @@ class Session:
 
     # ---- the dialogue ----
     async def run(self):
+        if self.opts.silent:
+            # Takes the connection and never says a word.
+            while await self.reader.read(4096):
+                pass
+            return
         self.raw(bytes([IAC, DO, TTYPE]))
         self.raw(bytes([IAC, DO, NAWS]))
         self.raw(bytes([IAC, DO, NAWS]))
@@ -391,6 +396,7 @@ async def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--log", required=True)
     ap.add_argument("--password", default="secret")
+    ap.add_argument("--silent", action="store_true")
     ap.add_argument("--games", type=int, default=3)
     ap.add_argument("--players", type=int, default=4)
     ap.add_argument("--after-login", action="append", default=[])

@@ -1,0 +1,17 @@
+#pragma once
+// A chat text or name from another machine, cut to what is shown: one
+// unbroken megabyte took the chat box minutes to lay out.
+#include <QString>
+
+namespace netchat {
+
+constexpr int maxTextChars = 2000;
+constexpr int maxNameChars = 64;
+
+inline QString clipped(const QString& text, int max = maxTextChars)
+{
+    if (text.size() <= max) return text;
+    return text.left(max) + QStringLiteral(" [%1 more characters]").arg(text.size() - max);
+}
+
+}  // namespace netchat
