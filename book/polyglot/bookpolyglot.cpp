@@ -72,7 +72,10 @@ uint16_t BookPolyglotItem::fromMove(const Move& move, bool castled, ChessVariant
 {
     if (!isChessFamily(variant)) return static_cast<uint16_t>((move.from & 127) | ((move.dest & 127) << 7));
     int dest = move.dest;
-    if (castled && (move.from == 60 || move.from == 4) && (dest - move.from == 2 || move.from - dest == 2)) {
+    // A Chess960 board already records castling as the king taking its rook;
+    // there a two-file king step may be the capture of a rook on c1 or g1.
+    if (castled && variant != ChessVariant::chess960 && (move.from == 60 || move.from == 4)
+        && (dest - move.from == 2 || move.from - dest == 2)) {
         switch (dest) {
         case 2: dest = 0; break;
         case 6: dest = 7; break;
@@ -241,6 +244,17 @@ void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotIte
             fresh.resize(got);
             for (auto& item : fresh) swapItem(item);
             sync = got == count && static_cast<int64_t>(count) * 16 == fileSize;
+            if (fileSize % 16)
+                report(ReportKind::warning, "Warning: book " + file + " ends in a partial entry of "
+                                                + std::to_string(fileSize % 16) + " bytes; it is left out");
+            // Probes search by halving: out of order, a key's moves would be
+            // missed. Sorted here, the key's entries keep their file order.
+            auto byKey = [](const BookPolyglotItem& a, const BookPolyglotItem& b) { return a.key < b.key; };
+            if (!std::is_sorted(fresh.begin(), fresh.end(), byKey)) {
+                std::stable_sort(fresh.begin(), fresh.end(), byKey);
+                sync = false;
+                report(ReportKind::warning, "Warning: book " + file + " is not sorted by position key; sorted in memory");
+            }
         }
         std::fclose(f);
     }
