@@ -150,7 +150,7 @@ bool BookEpd::getOpeningLine(ChessVariant v, std::string& fen, std::vector<Hist>
     if (line.empty()) return false;
     std::unique_ptr<BoardCore> board(createBoard(v));
     board->setFen(line);
-    if (!board->isValid()) return false;
+    if (!board->positionError().empty()) return false;
     fen = board->getFen(false, false);
     return true;
 }
@@ -158,16 +158,28 @@ bool BookEpd::getOpeningLine(ChessVariant v, std::string& fen, std::vector<Hist>
 std::vector<FenMoves> BookEpd::generateOpenings(unsigned long count, const BookParam&) const
 {
     std::vector<FenMoves> list;
+    // A line no game can start from (a note, a broken or illegal position)
+    // must not become a tournament's start position.
+    std::unique_ptr<BoardCore> board(createBoard(variant));
+    int leftOut = 0;
     {
         std::shared_lock<std::shared_mutex> lock(dataMutex);
         for (const auto& line : lines) {
             if (!list.empty() && list.size() >= count) break;
+            if (board) board->setFen(line);
+            if (line.empty() || (board && !board->positionError().empty())) {
+                ++leftOut;
+                continue;
+            }
             FenMoves fm;
             fm.variant = ChessVariant::unknown;
             fm.fen = line;
             list.push_back(std::move(fm));
         }
     }
+    if (leftOut)
+        report(ReportKind::warning, "Warning: book " + path + ": " + std::to_string(leftOut)
+                                        + " lines left out, they are no legal position");
     report(ReportKind::info, "BookEpd generateOpenings sz: " + std::to_string(list.size()));
     return list;
 }
