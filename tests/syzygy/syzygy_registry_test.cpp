@@ -395,7 +395,8 @@ TEST_F(DamagedTables, WrongMagicIsCorruptedOnce)
     EXPECT_EQ(probe(krkPosition()), TB_RESULT_FAILED);
     EXPECT_EQ(probe(krkPosition()), TB_RESULT_FAILED);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Corrupted table.\n");
+    EXPECT_EQ(err, "Corrupted table.\nTablebase file KRvK.rtbw cannot be used: it does not begin with the mark of its "
+                   "kind of table.\n");
 }
 
 TEST_F(DamagedTables, TruncatedAndAlteredHeadersAreRefused)
@@ -437,7 +438,8 @@ TEST_F(DamagedTables, TruncatedAndAlteredHeadersAreRefused)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(r, TB_RESULT_FAILED);
         if (*c.message) {
-            EXPECT_EQ(err, c.message);
+            EXPECT_EQ(err.substr(0, std::strlen(c.message)), c.message);
+            EXPECT_NE(err.find("Tablebase file KQvKR.rtbw cannot be used: "), std::string::npos) << err;
         } else {
             EXPECT_NE(err.find("Incomplete tablebase file KQvKR.rtbw"), std::string::npos) << err;
         }
@@ -559,12 +561,12 @@ TEST_F(DamagedTables, RenamedOrIncompleteSetsAnswerRightOrNotAtAll)
         return a;
     };
     const std::vector<Case> cases = {
-        {"KQvK named KRvK", "KRvK", both("KQvK", "KRvK"), true, "Corrupted table."},
-        {"KPvK (pawns) named KNvK", "KNvK", both("KPvK", "KNvK"), true, "Corrupted table."},
-        {"KRvKB named KRvKN", "KRvKN", both("KRvKB", "KRvKN"), true, "Corrupted table."},
-        {"KBvKP named KNvKP", "KNvKP", both("KBvKP", "KNvKP"), true, "Corrupted table."},
+        {"KQvK named KRvK", "KRvK", both("KQvK", "KRvK"), true, "Tablebase file KRvK.rtbw cannot be used"},
+        {"KPvK (pawns) named KNvK", "KNvK", both("KPvK", "KNvK"), true, "Tablebase file KNvK.rtbw cannot be used"},
+        {"KRvKB named KRvKN", "KRvKN", both("KRvKB", "KRvKN"), true, "Tablebase file KRvKN.rtbw cannot be used"},
+        {"KBvKP named KNvKP", "KNvKP", both("KBvKP", "KNvKP"), true, "Tablebase file KNvKP.rtbw cannot be used"},
         {"the WDL file as the DTZ file", "KRvK", {{"KRvK.rtbw", "KRvK.rtbw"}, {"KRvK.rtbw", "KRvK.rtbz"}}, true,
-         "Corrupted table."},
+         "Tablebase file KRvK.rtbz cannot be used"},
         {"KQvKR without the tables its captures reach", "KQvKR", both("KQvKR", "KQvKR"), true, ""},
         {"KRPvK without its promotions and captures", "KRPvK", both("KRPvK", "KRPvK"), true, ""},
         {"no DTZ file", "KRvK", {{"KRvK.rtbw", "KRvK.rtbw"}}, false, ""},
