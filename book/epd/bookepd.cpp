@@ -82,6 +82,7 @@ void BookEpd::loadData(const std::string& path_)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) read.push_back(std::move(line));
     }
+    if (read.empty()) report(ReportKind::error, "Error: book empty. Cannot load book " + path_);
     {
         std::unique_lock<std::shared_mutex> lock(dataMutex);
         lines.swap(read);

@@ -207,6 +207,7 @@ void BookPgn::loadData(const std::string& path_)
     } catch (...) {
         report(ReportKind::error, "Error: unknown");
     }
+    if (out.empty()) report(ReportKind::error, "Error: book empty. Cannot load book " + path_);
     std::unique_lock<std::shared_mutex> lock(dataMutex);
     items.swap(out);
 }
