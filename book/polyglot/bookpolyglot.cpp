@@ -43,6 +43,7 @@ void swapItem(BookPolyglotItem& item)
 using polyglot::addLearn;
 using polyglot::clampTop100;
 using polyglot::clampWeight;
+using polyglot::dropUnplayed;
 
 // A private copy of the position to try moves on.
 BoardCore* copyBoard(const BoardCore* board)
@@ -358,6 +359,8 @@ Move BookPolyglot::probe(const BoardCore* board, std::vector<BookMove>& moves, c
     if (!copy) return Move::illegalMove;
 
     if (random) {
+        dropUnplayed(entries);
+        if (entries.empty()) return Move::illegalMove;
         int n = static_cast<int>(entries.size());
         int pool = std::min(n, clampTop100(param.top100) * n / 100);
         int idx = pool <= 0 ? 0 : static_cast<int>(bookRandom() % static_cast<uint32_t>(pool));
@@ -418,6 +421,7 @@ bool BookPolyglot::getOpeningLine(ChessVariant v, std::string& fen, std::vector<
         int plies;
         keyAndPlies(board.get(), key, plies);
         auto entries = search(key);
+        dropUnplayed(entries);
         if (entries.empty()) break;
         int n = static_cast<int>(entries.size());
         int idx = n * top100 < 200 ? 0 : static_cast<int>(bookRandom() % static_cast<uint32_t>(n * top100 / 100));

@@ -29,6 +29,7 @@ namespace {
 using polyglot::addLearn;
 using polyglot::clampTop100;
 using polyglot::clampWeight;
+using polyglot::dropUnplayed;
 
 uint64_t keyOf(const BoardCore* board)
 {
@@ -238,6 +239,7 @@ std::vector<FenMoves> BookPolyglot::generateOpenings(unsigned long count, const 
         bool expanded = false;
         if (plies <= 4 && (param.maxply == 0 || param.maxply > plies)) {
             auto entries = search(keyOf(board.get()));
+            dropUnplayed(entries);
             int n = static_cast<int>(entries.size());
             int e = std::max(1, n * top100 / 100);
             for (int k = 0; k < e && k < n; ++k) {
@@ -263,6 +265,7 @@ std::vector<FenMoves> BookPolyglot::generateOpenings(unsigned long count, const 
                     if (!quickMake(board.get(), h.move)) break;
                 while (pliesOf(board.get()) < param.maxply) {
                     auto entries = search(keyOf(board.get()));
+                    dropUnplayed(entries);
                     if (entries.empty()) break;
                     int a = static_cast<int>(entries.size()) * top100 / 100;
                     int idx = a > 1 ? std::rand() % a : 0;

@@ -276,6 +276,37 @@ TEST(Polyglot, PlayPickPoolAndLimits)
     for (int i = 0; i < 50; ++i)
         EXPECT_TRUE(nine.probe(&board, moves, BookParam(20, 250, 1, 0, -1), true, true).isValid());
 
+    // Weight 0 keeps a move in the list but out of play.
+    BookPolyglot muted;
+    for (int i = 0; i < 3; ++i)
+        muted.update(key, BookPolyglotItem::fromMove(legal[i], false, ChessVariant::standard), i == 1 ? 7 : 0, 0, true,
+                     false);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(muted.probe(&board, moves, BookParam(20, 100, 1, 0, -1), true, true),
+                  Move(legal[1].from, legal[1].dest, legal[1].promotion));
+    muted.probe(&board, moves, BookParam(20, 100, 1, 0, -1), true, false);
+    EXPECT_EQ(moves.size(), 3u);
+    muted.update(key, BookPolyglotItem::fromMove(legal[1], false, ChessVariant::standard), 0, 0, true, false);
+    EXPECT_EQ(muted.probe(&board, moves, BookParam(20, 100, 1, 0, -1), true, true), Move::illegalMove);
+    // Nor does such a move start an opening line or a tournament's opening.
+    ChessBoard start;
+    start.newGame("");
+    BookPolyglot lines;
+    lines.update(keyOf(start), BookPolyglotItem::fromMove(Move(52, 36, 0), false, ChessVariant::standard), 0, 0, true,
+                 false);   // e4
+    lines.update(keyOf(start), BookPolyglotItem::fromMove(Move(51, 35, 0), false, ChessVariant::standard), 3, 0, true,
+                 false);   // d4
+    for (int i = 0; i < 30; ++i) {
+        std::string fen;
+        std::vector<Hist> line;
+        ASSERT_TRUE(lines.getOpeningLine(ChessVariant::standard, fen, line, BookParam(8, 100, 1, 0, -1), 0, false));
+        ASSERT_EQ(line.size(), 1u);
+        EXPECT_EQ(line[0].move.from, 51);
+    }
+    const auto openings = lines.generateOpenings(10, BookParam(0, 100, 1, 0, -1));
+    ASSERT_FALSE(openings.empty());
+    for (const auto& opening : openings) EXPECT_EQ(opening.hist.at(0).move.from, 51);
+
     // A game of 20 plies with maxply 20: no book move.
     std::mt19937 rng(3);
     ChessBoard g2;
