@@ -1,6 +1,7 @@
 // WDL, DTZ and root rankings on the real tables, against fathom and Stockfish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -172,6 +173,46 @@ TEST_F(SyzygyProbe, AgreesWithFathomOnRandomPositions)
         if (HasFailure()) break;
     }
     EXPECT_GT(compared, 130);
+}
+
+// Quiet-move counters on either side of the fifty-move limit for the
+// position's distance, and far past it: a win turns cursed exactly where
+// fathom turns it.
+TEST_F(SyzygyProbe, FiftyMoveBoundaryAgreesWithFathom)
+{
+    QVG_REQUIRE_PROGRAM("fathom", fathom);
+    uint64_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    const std::vector<std::string> materials = {"KQvK", "KRvK", "KPvK", "KBNvK", "KRvKP", "KQvKR", "KPvKP", "KRPvK"};
+    std::vector<TestPos> positions;
+    std::vector<std::string> fens;
+    for (size_t i = 0; positions.size() < 150 && i < 20000; ++i) {
+        const std::string& mat = materials[i % materials.size()];
+        TestPos p;
+        if (!randomPosition(rng, mat, &p, mat == "KPvKP" && i % 3 == 0)) continue;
+        const unsigned r = probeRoot(p, nullptr);
+        if (r == TB_RESULT_FAILED || r == TB_RESULT_CHECKMATE || r == TB_RESULT_STALEMATE) continue;
+        const int dtz = int(tbResultDtz(r));
+        if (dtz == 0) continue;   // a draw has no limit to cross
+        const int counters[] = {100 - dtz, 101 - dtz, 99 - dtz, 100, 150, 255};
+        p.rule50 = unsigned(std::clamp(counters[positions.size() % 6], 0, 255));
+        positions.push_back(p);
+        fens.push_back(fen(p));
+    }
+    ASSERT_EQ(positions.size(), 150u);
+    const auto peer = runFathom(fathom, dir, fens, 6);
+    int cursed = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        SCOPED_TRACE(fens[i]);
+        ASSERT_TRUE(peer[i].ok) << "fathom gave no answer";
+        const unsigned r = probeRoot(positions[i], nullptr);
+        ASSERT_NE(r, TB_RESULT_FAILED);
+        EXPECT_EQ(wdlName(tbResultWdl(r)), peer[i].wdl);
+        EXPECT_EQ(int(tbResultDtz(r)), peer[i].dtz);
+        cursed += tbResultWdl(r) == 1 || tbResultWdl(r) == 3;
+    }
+    EXPECT_GT(cursed, 30);
 }
 
 TEST_F(SyzygyProbe, RootMoveIsOptimalForStockfish)
