@@ -84,7 +84,11 @@ bool BookPolyglot::merge(const Book* other, BookMergeRule rule, int value)
             for (; j < theirs.size() && theirs[j].key == b; ++j) out.push_back(theirs[j]);
         } else {
             std::map<uint16_t, BookPolyglotItem> table;
-            for (; i < ours.size() && ours[i].key == a; ++i) table.emplace(ours[i].move, ours[i]);
+            // A move this book holds twice: the rule meets the first entry,
+            // the others stay as they are.
+            std::vector<BookPolyglotItem> repeats;
+            for (; i < ours.size() && ours[i].key == a; ++i)
+                if (!table.emplace(ours[i].move, ours[i]).second) repeats.push_back(ours[i]);
             for (; j < theirs.size() && theirs[j].key == b; ++j) {
                 const auto& o = theirs[j];
                 auto it = table.find(o.move);
@@ -116,6 +120,7 @@ bool BookPolyglot::merge(const Book* other, BookMergeRule rule, int value)
                 }
             }
             for (const auto& kv : table) out.push_back(kv.second);
+            out.insert(out.end(), repeats.begin(), repeats.end());
         }
     }
     out.insert(out.end(), ours.begin() + static_cast<std::ptrdiff_t>(i), ours.end());
