@@ -435,6 +435,51 @@ TEST(PgnBook, UnplayableSetupsAreLeftOutAndSaid)
     }
 }
 
+// Files from other editors: a byte-order mark before the first line and
+// Windows line ends read as the plain text does.
+TEST(PgnBook, ByteOrderMarkAndWindowsLineEndsReadAsPlainText)
+{
+    qvgtest::TempDir tmp;
+    const std::string pgn = "[Event \"a\"]\n\n1. d4 d5 *\n\n[Event \"b\"]\n[SetUp \"1\"]\n[FEN \"" +
+                            std::string(kAfterE4) + "\"]\n\n1... c5 {a\ncomment} 2. Nf3 ; note\nd6 *\n";
+    const std::string epd = std::string(kAfterE4) + "\n8/8/8/4k3/8/8/4P3/4K3 w - -\n";
+    auto windows = [](std::string text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    BookPgn plainPgn;
+    plainPgn.variant = ChessVariant::standard;
+    writePgnFile(tmp.file("plain.pgn"), pgn);
+    plainPgn.loadData(tmp.file("plain.pgn"));
+    ASSERT_EQ(plainPgn.size(), 2);
+    BookEpd plainEpd;
+    writePgnFile(tmp.file("plain.epd"), epd);
+    plainEpd.loadData(tmp.file("plain.epd"));
+    ASSERT_EQ(plainEpd.size(), 2);
+
+    for (const std::string& form : {"mark", "windows", "both"}) {
+        SCOPED_TRACE(form);
+        const bool withMark = form != "windows", crlf = form != "mark";
+        writePgnFile(tmp.file(form + ".pgn"), (withMark ? mark : "") + (crlf ? windows(pgn) : pgn));
+        writePgnFile(tmp.file(form + ".epd"), (withMark ? mark : "") + (crlf ? windows(epd) : epd));
+        BookPgn book;
+        book.variant = ChessVariant::standard;
+        book.loadData(tmp.file(form + ".pgn"));
+        const auto items = book.getItems(), want = plainPgn.getItems();
+        ASSERT_EQ(items.size(), want.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].fen, want[i].fen);
+            EXPECT_EQ(mainLine(items[i].hist), mainLine(want[i].hist));
+        }
+        BookEpd positions;
+        positions.loadData(tmp.file(form + ".epd"));
+        EXPECT_EQ(positions.getLines(), plainEpd.getLines());
+        EXPECT_EQ(positions.generateOpenings(10, BookParam()).size(), 2u);
+    }
+}
+
 TEST(PgnBook, ReloadWhileOthersRead)
 {
     qvgtest::TempDir tmp;
