@@ -170,20 +170,17 @@ std::vector<FenMoves> BookEpd::generateOpenings(unsigned long count, const BookP
     // must not become a tournament's start position.
     std::unique_ptr<BoardCore> board(createBoard(variant));
     int leftOut = 0;
-    {
-        std::shared_lock<std::shared_mutex> lock(dataMutex);
-        for (const auto& line : lines) {
-            if (!list.empty() && list.size() >= count) break;
-            if (board) board->setFen(line);
-            if (line.empty() || (board && !board->positionError().empty())) {
-                ++leftOut;
-                continue;
-            }
-            FenMoves fm;
-            fm.variant = ChessVariant::unknown;
-            fm.fen = line;
-            list.push_back(std::move(fm));
+    for (const auto& line : getLines()) {
+        if (!list.empty() && list.size() >= count) break;
+        if (board) board->setFen(line);
+        if (line.empty() || (board && !board->positionError().empty())) {
+            ++leftOut;
+            continue;
         }
+        FenMoves fm;
+        fm.variant = ChessVariant::unknown;
+        fm.fen = line;
+        list.push_back(std::move(fm));
     }
     if (leftOut)
         report(ReportKind::warning, "Warning: book " + path + ": " + std::to_string(leftOut)
