@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "book/syzygy/syzygytablebase.h"
@@ -267,6 +268,60 @@ TEST_F(SyzygyProbe, RootMoveIsOptimalForStockfish)
         ++checked;
     }
     EXPECT_GE(checked, 60);
+}
+
+// Win, draw or loss of a few hundred positions as Stockfish scores them with
+// the same tables: its tablebase win is a score of 8000 or more (or a mate),
+// a cursed win or a blessed loss it scores near a draw.
+TEST_F(SyzygyProbe, WinDrawLossAgreesWithStockfish)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    UciEngine sf(stockfish);
+    ASSERT_TRUE(sf.running());
+    sf.send("uci");
+    ASSERT_FALSE(sf.waitFor("uciok", 5000).empty());
+    sf.send("setoption name SyzygyPath value " + dir);
+    sf.send("setoption name Threads value 1");
+    sf.send("isready");
+    ASSERT_FALSE(sf.waitFor("readyok", 5000).empty());
+
+    const std::vector<std::string> tables = tablesIn(dir);
+    uint64_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    int checked = 0;
+    for (size_t i = 0; checked < 300 && i < 5000; ++i) {
+        TestPos p;
+        const bool ep = i % 8 == 7;
+        if (!randomPosition(rng, ep ? std::string("KPvKP") : tables[i % tables.size()], &p, ep)) continue;
+        if (rng() % 3 == 0) p.rule50 = unsigned(rng() % 100);
+        TbRootMoves moves;
+        if (probeRootDtz(p, &moves) != 1 || moves.count == 0) continue;
+        const unsigned root = probeRoot(p, nullptr);
+        ASSERT_NE(root, TB_RESULT_FAILED);
+        const unsigned wdl = tbResultWdl(root);
+
+        const std::string f = fen(p);
+        SCOPED_TRACE(f);
+        sf.send("ucinewgame");
+        sf.send("position fen " + f);
+        sf.send("go depth 1");
+        std::vector<std::string> lines;
+        ASSERT_FALSE(sf.waitFor("bestmove", 5000, &lines).empty()) << "no bestmove";
+        std::string score;
+        for (const auto& l : lines)
+            if (l.find(" score ") != std::string::npos) score = l.substr(l.find(" score ") + 7);
+        ASSERT_FALSE(score.empty());
+        std::istringstream words(score);
+        std::string kind;
+        int value = 0;
+        words >> kind >> value;
+        const int side = kind == "mate" ? (value > 0 ? 1 : -1) : value >= 8000 ? 1 : value <= -8000 ? -1 : 0;
+        const int ours = wdl == 4 ? 1 : wdl == 0 ? -1 : 0;
+        EXPECT_EQ(side, ours) << "Stockfish: score " << score << ", prober: " << wdlName(wdl);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 300);
 }
 
 TEST_F(SyzygyProbe, SpecialPositions)
