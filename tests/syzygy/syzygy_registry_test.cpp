@@ -599,9 +599,14 @@ TEST_F(DamagedTables, RenamedOrIncompleteSetsAnswerRightOrNotAtAll)
         int unknown = 0, dtzRefused = 0;
         for (size_t i = 0; i < positions.size(); ++i) {
             const Answer a = answerOf(positions[i]);
-            if (a.wdl == TB_RESULT_FAILED) ++unknown;
-            else EXPECT_EQ(a.wdl, full[i].wdl) << syzygytest::fen(positions[i]);
-            if (a.root != TB_RESULT_FAILED) EXPECT_EQ(a.root, full[i].root) << syzygytest::fen(positions[i]);
+            if (a.wdl == TB_RESULT_FAILED) {
+                ++unknown;
+            } else {
+                EXPECT_EQ(a.wdl, full[i].wdl) << syzygytest::fen(positions[i]);
+            }
+            if (a.root != TB_RESULT_FAILED) {
+                EXPECT_EQ(a.root, full[i].root) << syzygytest::fen(positions[i]);
+            }
             dtzRefused += a.dtzRanked == 0;
         }
         const std::string said = testing::internal::GetCapturedStderr();
