@@ -572,10 +572,14 @@ bool BookPolyglot::save()
 
 namespace {
 
+// The game's own moves: the history also holds the moves of its side lines.
 std::vector<Hist> historyOf(const BoardCore* board)
 {
+    std::vector<Hist> line;
     std::lock_guard<std::mutex> lock(board->dataMutex);
-    return board->histList;
+    for (const auto& h : board->histList)
+        if (h.vr.level == 0) line.push_back(h);
+    return line;
 }
 
 // 1 for a white move, 0 for a black one; by the ply's parity when the

@@ -500,6 +500,28 @@ TEST(Polyglot, AddingGamesBySideAndByScore)
     ASSERT_EQ(sided.size(), 1);
     EXPECT_EQ(sided.items()[0].weight, 4);
 
+    // A game with side lines: only its own moves go in, and the ply limit
+    // counts them alone.
+    ChessBoard annotated;
+    annotated.newGame("");
+    PgnRecord record;
+    record.moves = "1. e4 (1. d4 d5 2. c4) (1. c4) e5 (1... c5 2. Nf3) 2. Nf3 Nc6 *";
+    annotated.fromMoveList(record, Notation::san, moveFormat, 17, nullptr);
+    ChessBoard plain;
+    plain.newGame("");
+    for (auto s : moves) {
+        ASSERT_TRUE(booktest::findSan(plain, s, &m));
+        plain.checkMake(m.from, m.dest, m.promotion);
+    }
+    for (int maxPly : {3, 10}) {
+        BookPolyglot fromAnnotated, fromPlain;
+        int both[2] = {2, 2};
+        EXPECT_TRUE(fromAnnotated.update(&annotated, maxPly, ResultType::draw, ResultType::draw, both, false));
+        EXPECT_TRUE(fromPlain.update(&plain, maxPly, ResultType::draw, ResultType::draw, both, false));
+        EXPECT_EQ(toRaw(fromAnnotated.items()), toRaw(fromPlain.items())) << maxPly;
+        EXPECT_EQ(fromAnnotated.size(), std::min(maxPly, 4));
+    }
+
     // Engine scores: no score leaves the ply out, a negative one weighs 0.
     {
         std::lock_guard<std::mutex> lock(board.dataMutex);
