@@ -264,7 +264,8 @@ bool BookPgn::add(BoardCore* board)
     {
         std::lock_guard<std::mutex> boardLock(board->dataMutex);
         item.fen = board->getStartingFen();
-        item.hist = board->histList;
+        for (const auto& h : board->histList)
+            if (h.vr.level == 0) item.hist.push_back(h);
         item.key = board->key();
     }
     std::unique_lock<std::shared_mutex> lock(dataMutex);

@@ -231,7 +231,9 @@ bool BookZOLV::add(BoardCore* board)
     quorvel::ResultType result = quorvel::ResultType::noresult;
     quorvel::ChessVariant gameVariant = quorvel::ChessVariant::standard;
     quorvel::withBoardLocked(board, [&](const BoardCore& b) {
-        hist = b.histList;
+        // The game's own moves: the history also holds its side lines.
+        for (const auto& h : b.histList)
+            if (h.vr.level == 0) hist.push_back(h);
         startFen = b.startFen;
         result = b.result.result;
         gameVariant = b.variant;

@@ -169,6 +169,14 @@ TEST(PgnBook, AddMergeAndConvert)
     EXPECT_TRUE(book.add(&board));
     EXPECT_FALSE(book.add(&board));
     EXPECT_FALSE(book.add(nullptr));
+    // A game with side lines is added as its own moves.
+    ChessBoard annotated;
+    annotated.newGame(std::string());
+    PgnRecord record;
+    record.moves = "1. d4 (1. c4 e5) d5 (1... Nf6 2. c4) 2. c4 *";
+    annotated.fromMoveList(record, Notation::san, moveFormat, 17, nullptr);
+    EXPECT_TRUE(book.add(&annotated));
+    EXPECT_EQ(mainLine(book.getItems().back().hist), "d2d4 d7d5 c2c4");
 
     // Two move orders into one position give one EPD line.
     book.addPgnMoves("", "1. Nf3 Nc6 2. Nc3 Nf6", "", 17);
@@ -177,7 +185,7 @@ TEST(PgnBook, AddMergeAndConvert)
     std::unique_ptr<Book> epd(book.convert(BookType::epd, 0, 0, false, nullptr));
     ASSERT_NE(epd, nullptr);
     EXPECT_EQ(epd->type, BookType::epd);
-    EXPECT_EQ(epd->size(), 2);
+    EXPECT_EQ(epd->size(), 3);
     EXPECT_FALSE(book.working);
 
     qvgtest::TempDir tmp;
@@ -187,7 +195,7 @@ TEST(PgnBook, AddMergeAndConvert)
     merged.variant = ChessVariant::standard;
     // The same file under another path: each line once.
     merged.mergeMulti({tmp.file("a.pgn"), tmp.path() + "/./a.pgn"});
-    EXPECT_EQ(merged.size(), 3);
+    EXPECT_EQ(merged.size(), 4);
     EXPECT_FALSE(merged.working);
 }
 

@@ -426,6 +426,21 @@ TEST_F(ZlvBook, AddedGamesCountInEveryRowAndInItemCount)
 
     // A fresh load reads the same size.
     EXPECT_EQ(load(path)->size(), 27);
+
+    // A game with side lines: its own moves go in, the side lines do not.
+    auto annotated = made({}, "annotated.zlv.db3");
+    auto withLines = std::unique_ptr<quorvel::BoardCore>(quorvel::createBoard(ChessVariant::standard));
+    withLines->newGame(std::string());
+    quorvel::PgnRecord record;
+    record.moves = "1. e4 (1. d4 d5 2. c4) e5 (1... c5 2. Nf3 d6) 2. Nf3 *";
+    withLines->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, 17, nullptr);
+    withLines->result = quorvel::Result(quorvel::ResultType::draw);
+    testing::internal::CaptureStderr();
+    annotated->add(withLines.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(annotated->size(), 3);
+    EXPECT_EQ(zlvtest::shellValue(sqlite3, annotated->path, "SELECT group_concat(Move, ' ') FROM Book"),
+              "e2e4 e7e5 g1f3");
 }
 
 TEST_F(ZlvBook, SavedRowsKeepTheirTextAsWritten)
