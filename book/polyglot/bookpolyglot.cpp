@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -242,6 +244,9 @@ void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotIte
         }
         if (count) {
             size_t got = std::fread(fresh.data(), 16, count, f);
+            if (got < count && std::ferror(f))
+                report(ReportKind::systemError,
+                       "Error: cannot read book " + file + ": " + std::strerror(errno));
             fresh.resize(got);
             for (auto& item : fresh) swapItem(item);
             sync = got == count && static_cast<int64_t>(count) * 16 == fileSize;
@@ -258,6 +263,8 @@ void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotIte
             }
         }
         std::fclose(f);
+    } else {
+        report(ReportKind::systemError, "Error: cannot open book " + file + ": " + std::strerror(errno));
     }
 }
 

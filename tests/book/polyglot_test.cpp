@@ -875,6 +875,20 @@ TEST(Polyglot, OddFilesLoadEveryEntryAndSayWhatIsOdd)
     }
 }
 
+TEST(Polyglot, AFolderNamedLikeABookIsNamedAndGivesNoEntries)
+{
+    qvgtest::TempDir tmp;
+    const std::string folder = tmp.file("folder.bin");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (int i = 0; i < 40; ++i) std::ofstream(folder + "/f" + std::to_string(i)) << i;
+    BookPolyglot book;
+    testing::internal::CaptureStderr();
+    book.loadData(folder);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(book.isEmpty());
+    EXPECT_NE(said.find("book " + folder + ": "), std::string::npos) << said;
+}
+
 TEST(Polyglot, EveryKindOfMoveMatchesPeerMakeBook)
 {
     QVG_REQUIRE_PROGRAM("polyglot", peer);
