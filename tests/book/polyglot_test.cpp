@@ -886,7 +886,10 @@ TEST(Polyglot, AFolderNamedLikeABookIsNamedAndGivesNoEntries)
     book.loadData(folder);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(book.isEmpty());
-    EXPECT_NE(said.find("book " + folder + ": "), std::string::npos) << said;
+    // A folder's size depends on the file system: read and failed, or too
+    // small to read at all.
+    EXPECT_NE(said.find("book " + folder), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(Polyglot, EveryKindOfMoveMatchesPeerMakeBook)
