@@ -259,7 +259,8 @@ void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotIte
             if (!std::is_sorted(fresh.begin(), fresh.end(), byKey)) {
                 std::stable_sort(fresh.begin(), fresh.end(), byKey);
                 sync = false;
-                report(ReportKind::warning, "Warning: book " + file + " is not sorted by position key; sorted in memory");
+                report(ReportKind::warning,
+                       "Warning: book " + file + " is not sorted by position key; sorted in memory");
             }
         }
         std::fclose(f);

@@ -57,7 +57,8 @@ std::string mainLine(const std::vector<Hist>& hist)
 {
     std::string out;
     for (const auto& h : hist) {
-        out += (out.empty() ? "" : " ") + chessPosToCoordinateString(h.move.from) + chessPosToCoordinateString(h.move.dest);
+        if (!out.empty()) out += ' ';
+        out += chessPosToCoordinateString(h.move.from) + chessPosToCoordinateString(h.move.dest);
         if (h.move.promotion) out += "kqrbnp"[h.move.promotion - 1];
     }
     return out;
@@ -467,7 +468,8 @@ TEST(PgnBook, ByteOrderMarkAndWindowsLineEndsReadAsPlainText)
     plainEpd.loadData(tmp.file("plain.epd"));
     ASSERT_EQ(plainEpd.size(), 2);
 
-    for (const std::string& form : {"mark", "windows", "both"}) {
+    for (const char* name : {"mark", "windows", "both"}) {
+        const std::string form = name;
         SCOPED_TRACE(form);
         const bool withMark = form != "windows", crlf = form != "mark";
         writePgnFile(tmp.file(form + ".pgn"), (withMark ? mark : "") + (crlf ? windows(pgn) : pgn));

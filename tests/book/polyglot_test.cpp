@@ -829,7 +829,8 @@ TEST(Polyglot, OddFilesLoadEveryEntryAndSayWhatIsOdd)
         size_t extraBytes;
         const char* warning;   // part of the message; empty: none
     };
-    const std::vector<RawEntry> sorted = {{2, 0x31c, 5, 0}, {2, 0x31d, 7, 1}, {7, 0x31c, 9, 2}, {9, 1, 65535, 0xFFFFFFFF}};
+    const std::vector<RawEntry> sorted = {
+        {2, 0x31c, 5, 0}, {2, 0x31d, 7, 1}, {7, 0x31c, 9, 2}, {9, 1, 65535, 0xFFFFFFFF}};
     const Case cases[] = {
         {"sorted.bin", sorted, 0, ""},
         {"one.bin", {{0x463b96181691fc9cULL, 0x31c, 1, 0}}, 0, ""},

@@ -144,7 +144,8 @@ TEST_F(ZlvBook, DamagedFilesAreToldAndNeverGiveAPartialList)
 {
     std::vector<Row> rows = {{{}, "e2e4", 1, 5, 2, 1, "main line"}, {zlvAfterE4, "e7e5", 1, 5, 2, 1, ""}};
     // Enough rows that the table spans many pages.
-    for (int i = 0; i < 3000; ++i) rows.push_back({zlvAfterD4, "g8f6", 1, i, 0, 0, std::string(100, 'x') + std::to_string(i)});
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({zlvAfterD4, "g8f6", 1, i, 0, 0, std::string(100, 'x') + std::to_string(i)});
     const std::string sound = dir.file("sound.zlv.db3");
     ASSERT_TRUE(zlvtest::makeBook(sqlite3, sound, rows));
     std::ifstream in(sound, std::ios::binary);
@@ -159,7 +160,8 @@ TEST_F(ZlvBook, DamagedFilesAreToldAndNeverGiveAPartialList)
     const Case cases[] = {
         {"cut to half", [](std::string& d) { d.resize(d.size() / 2); }, false},
         {"first page only", [](std::string& d) { d.resize(4096); }, false},
-        {"middle zeroed", [](std::string& d) { std::fill(d.begin() + d.size() / 3, d.begin() + d.size() * 2 / 3, '\0'); }, true},
+        {"middle zeroed",
+         [](std::string& d) { std::fill(d.begin() + d.size() / 3, d.begin() + d.size() * 2 / 3, '\0'); }, true},
         {"middle overwritten",
          [](std::string& d) {
              for (size_t i = d.size() / 3; i < d.size() * 2 / 3; ++i) d[i] = char(i * 7);

@@ -570,8 +570,9 @@ TEST_F(DamagedTables, RenamedOrIncompleteSetsAnswerRightOrNotAtAll)
         {"KQvKR without the tables its captures reach", "KQvKR", both("KQvKR", "KQvKR"), true, ""},
         {"KRPvK without its promotions and captures", "KRPvK", both("KRPvK", "KRPvK"), true, ""},
         {"no DTZ file", "KRvK", {{"KRvK.rtbw", "KRvK.rtbw"}}, false, ""},
-        {"a DTZ file cut in half", "KQvKR", with(with(both("KQvKR", "KQvKR"), both("KQvK", "KQvK")), both("KRvK", "KRvK")),
-         false, "Incomplete tablebase file KQvKR.rtbz", "KQvKR.rtbz"},
+        {"a DTZ file cut in half", "KQvKR",
+         with(with(both("KQvKR", "KQvKR"), both("KQvK", "KQvK")), both("KRvK", "KRvK")), false,
+         "Incomplete tablebase file KQvKR.rtbz", "KQvKR.rtbz"},
     };
     std::mt19937_64 rng(std::random_device{}());
     for (const Case& c : cases) {
