@@ -43,6 +43,13 @@ std::vector<size_t> randomBookOrder(size_t n)
     return order;
 }
 
+std::vector<std::string> readBookLines(const std::string& path)
+{
+    std::vector<std::string> lines = readTextFileToArray(path);
+    if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
+    return lines;
+}
+
 BookEpd::BookEpd() : Book(BookType::epd) {}
 
 BookEpd::BookEpd(const std::vector<std::string>& lines_) : Book(BookType::epd), lines(lines_) {}
@@ -76,12 +83,13 @@ void BookEpd::loadData(const std::string& path_)
     if (path_ == path && loaded) return;
     path = path_;
     std::vector<std::string> read;
-    for (auto& line : readTextFileToArray(path_)) {
+    for (auto& line : readBookLines(path_)) {
         // An empty line is no position: kept, it would become the start
         // position in a tournament's openings.
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) read.push_back(std::move(line));
     }
+    if (read.empty()) report(ReportKind::error, "Error: book empty. Cannot load book " + path_);
     {
         std::unique_lock<std::shared_mutex> lock(dataMutex);
         lines.swap(read);
@@ -150,7 +158,7 @@ bool BookEpd::getOpeningLine(ChessVariant v, std::string& fen, std::vector<Hist>
     if (line.empty()) return false;
     std::unique_ptr<BoardCore> board(createBoard(v));
     board->setFen(line);
-    if (!board->isValid()) return false;
+    if (!board->positionError().empty()) return false;
     fen = board->getFen(false, false);
     return true;
 }
@@ -158,16 +166,25 @@ bool BookEpd::getOpeningLine(ChessVariant v, std::string& fen, std::vector<Hist>
 std::vector<FenMoves> BookEpd::generateOpenings(unsigned long count, const BookParam&) const
 {
     std::vector<FenMoves> list;
-    {
-        std::shared_lock<std::shared_mutex> lock(dataMutex);
-        for (const auto& line : lines) {
-            if (!list.empty() && list.size() >= count) break;
-            FenMoves fm;
-            fm.variant = ChessVariant::unknown;
-            fm.fen = line;
-            list.push_back(std::move(fm));
+    // A line no game can start from (a note, a broken or illegal position)
+    // must not become a tournament's start position.
+    std::unique_ptr<BoardCore> board(createBoard(variant));
+    int leftOut = 0;
+    for (const auto& line : getLines()) {
+        if (!list.empty() && list.size() >= count) break;
+        if (board) board->setFen(line);
+        if (line.empty() || (board && !board->positionError().empty())) {
+            ++leftOut;
+            continue;
         }
+        FenMoves fm;
+        fm.variant = ChessVariant::unknown;
+        fm.fen = line;
+        list.push_back(std::move(fm));
     }
+    if (leftOut)
+        report(ReportKind::warning, "Warning: book " + path + ": " + std::to_string(leftOut)
+                                        + " lines left out, they are no legal position");
     report(ReportKind::info, "BookEpd generateOpenings sz: " + std::to_string(list.size()));
     return list;
 }

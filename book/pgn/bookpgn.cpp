@@ -28,6 +28,31 @@ bool sameMoves(const std::vector<Hist>& a, const std::vector<Hist>& b)
     return true;
 }
 
+// A tag pair: "[", a name, a quoted value, "]".
+bool isTagPair(const std::string& line)
+{
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '[') return false;
+    size_t name = ++i;
+    while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) ++i;
+    if (i == name) return false;
+    const size_t open = line.find('"', i);
+    if (open == std::string::npos || line.find_first_not_of(" \t", i) != open) return false;
+    const size_t close = line.find('"', open + 1);
+    return close != std::string::npos && line.find(']', close) != std::string::npos;
+}
+
+// Whether a brace comment is still open at the end of a move-text line.
+bool commentOpenAfter(const std::string& line, bool open)
+{
+    for (char c : line) {
+        if (open) open = c != '}';
+        else if (c == '{') open = true;
+        else if (c == ';') break;   // the rest of the line is a comment
+    }
+    return open;
+}
+
 }  // namespace
 
 BookPgn::BookPgn() : Book(BookType::pgn) {}
@@ -68,10 +93,11 @@ BookPgnItem BookPgn::moveString2Record(ChessVariant v, const std::string& fen, c
     record.moves = moves;
     board->fromMoveList(record, Notation::san, moveFormat, options, nullptr);
     std::lock_guard<std::mutex> lock(board->dataMutex);
-    if (!board->histList.empty()) {
-        item.hist = board->histList;
-        item.key = board->key();
-    }
+    // The reader keeps the moves of variations among the records: a line
+    // is its main moves only, or it could not be played from its start.
+    for (const auto& h : board->histList)
+        if (h.vr.level == 0) item.hist.push_back(h);
+    if (!item.hist.empty()) item.key = board->key();
     return item;
 }
 
@@ -80,6 +106,12 @@ bool BookPgn::makeItem(const std::string& fen, const std::string& moves, const s
 {
     if (fen.empty() && moves.empty()) return false;
     if (fen.empty() && variant == ChessVariant::chess960) return false;
+    if (!fen.empty()) {
+        // A line from a position no game can start at is no opening.
+        std::unique_ptr<BoardCore> board(createBoard(variant));
+        board->newGame(fen);
+        if (!board->positionError().empty()) return false;
+    }
     item = moveString2Record(variant, fen, moves, options);
     if (item.fen.empty() && item.hist.empty()) return false;
     item.text = text;
@@ -95,26 +127,35 @@ bool BookPgn::addPgnMoves(const std::string& fen, const std::string& moves, cons
     return true;
 }
 
-void BookPgn::parseInto(const std::vector<std::string>& lines, bool keepText, int options,
-                        std::vector<BookPgnItem>& out) const
+int BookPgn::parseInto(const std::vector<std::string>& lines, bool keepText, int options,
+                       std::vector<BookPgnItem>& out) const
 {
     std::string fen, moves, text;
+    int setupsRefused = 0;
     auto flush = [&]() {
         BookPgnItem item;
         if (makeItem(fen, moves, text, options, item)) out.push_back(std::move(item));
+        else if (!fen.empty()) ++setupsRefused;
         fen.clear();
         moves.clear();
         text.clear();
     };
 
+    // A comment may span lines, and a line of it may begin with "[" (clock
+    // and evaluation marks): only a tag pair ends it.
+    bool inComment = false;
     for (const auto& line : lines) {
-        bool header = line.find('[') != std::string::npos && line.find('{') == std::string::npos;
+        const size_t first = line.find_first_not_of(" \t");
+        const bool header = isTagPair(line) || (!inComment && first != std::string::npos && line[first] == '[');
         if (!header) {
-            moves += " ";
+            // Joined at line ends: a ";" comment ends with its line.
+            moves += "\n";
             moves += line;
             if (keepText) text += line + "\n";
+            inComment = commentOpenAfter(line, inComment);
             continue;
         }
+        inComment = false;
         auto e = line.find("[Event");
         // EventDate and the like are no new game.
         if (e != std::string::npos &&
@@ -131,6 +172,7 @@ void BookPgn::parseInto(const std::vector<std::string>& lines, bool keepText, in
         if (keepText) text += line + "\n";
     }
     flush();
+    return setupsRefused;
 }
 
 void BookPgn::loadVecData(const std::vector<std::string>& lines, bool keepText, int options)
@@ -156,12 +198,16 @@ void BookPgn::loadData(const std::string& path_)
     // half-filled list.
     std::vector<BookPgnItem> out;
     try {
-        parseInto(readTextFileToArray(path_), false, 17, out);
+        const int refused = parseInto(readBookLines(path_), false, 17, out);
+        if (refused)
+            report(ReportKind::warning, "Warning: book " + path_ + ": " + std::to_string(refused)
+                                            + " games left out, their FEN is no legal position");
     } catch (const std::exception& e) {
         report(ReportKind::error, std::string("Error: ") + e.what());
     } catch (...) {
         report(ReportKind::error, "Error: unknown");
     }
+    if (out.empty()) report(ReportKind::error, "Error: book empty. Cannot load book " + path_);
     std::unique_lock<std::shared_mutex> lock(dataMutex);
     items.swap(out);
 }
@@ -218,7 +264,8 @@ bool BookPgn::add(BoardCore* board)
     {
         std::lock_guard<std::mutex> boardLock(board->dataMutex);
         item.fen = board->getStartingFen();
-        item.hist = board->histList;
+        for (const auto& h : board->histList)
+            if (h.vr.level == 0) item.hist.push_back(h);
         item.key = board->key();
     }
     std::unique_lock<std::shared_mutex> lock(dataMutex);

@@ -66,9 +66,10 @@ private:
     // Builds the item of one game; false when it is no line of this book.
     bool makeItem(const std::string& fen, const std::string& moves, const std::string& text, int options,
                   BookPgnItem& item) const;
-    // The parsing of loadVecData into out; may throw.
     std::vector<Hist> withSan(const BookPgnItem& item) const;
-    void parseInto(const std::vector<std::string>& lines, bool keepText, int options,
+    // The parsing of loadVecData into out; may throw. Gives the number of
+    // games left out for a FEN that is no legal position.
+    int parseInto(const std::vector<std::string>& lines, bool keepText, int options,
                    std::vector<BookPgnItem>& out) const;
 
     mutable std::shared_mutex dataMutex;

@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -43,6 +45,7 @@ void swapItem(BookPolyglotItem& item)
 using polyglot::addLearn;
 using polyglot::clampTop100;
 using polyglot::clampWeight;
+using polyglot::dropUnplayed;
 
 // A private copy of the position to try moves on.
 BoardCore* copyBoard(const BoardCore* board)
@@ -72,7 +75,10 @@ uint16_t BookPolyglotItem::fromMove(const Move& move, bool castled, ChessVariant
 {
     if (!isChessFamily(variant)) return static_cast<uint16_t>((move.from & 127) | ((move.dest & 127) << 7));
     int dest = move.dest;
-    if (castled && (move.from == 60 || move.from == 4) && (dest - move.from == 2 || move.from - dest == 2)) {
+    // A Chess960 board already records castling as the king taking its rook;
+    // there a two-file king step may be the capture of a rook on c1 or g1.
+    if (castled && variant != ChessVariant::chess960 && (move.from == 60 || move.from == 4)
+        && (dest - move.from == 2 || move.from - dest == 2)) {
         switch (dest) {
         case 2: dest = 0; break;
         case 6: dest = 7; break;
@@ -238,11 +244,28 @@ void BookPolyglot::readFile(const std::string& file, std::vector<BookPolyglotIte
         }
         if (count) {
             size_t got = std::fread(fresh.data(), 16, count, f);
+            if (got < count && std::ferror(f))
+                report(ReportKind::systemError,
+                       "Error: cannot read book " + file + ": " + std::strerror(errno));
             fresh.resize(got);
             for (auto& item : fresh) swapItem(item);
             sync = got == count && static_cast<int64_t>(count) * 16 == fileSize;
+            if (fileSize % 16)
+                report(ReportKind::warning, "Warning: book " + file + " ends in a partial entry of "
+                                                + std::to_string(fileSize % 16) + " bytes; it is left out");
+            // Probes search by halving: out of order, a key's moves would be
+            // missed. Sorted here, the key's entries keep their file order.
+            auto byKey = [](const BookPolyglotItem& a, const BookPolyglotItem& b) { return a.key < b.key; };
+            if (!std::is_sorted(fresh.begin(), fresh.end(), byKey)) {
+                std::stable_sort(fresh.begin(), fresh.end(), byKey);
+                sync = false;
+                report(ReportKind::warning,
+                       "Warning: book " + file + " is not sorted by position key; sorted in memory");
+            }
         }
         std::fclose(f);
+    } else {
+        report(ReportKind::systemError, "Error: cannot open book " + file + ": " + std::strerror(errno));
     }
 }
 
@@ -344,6 +367,8 @@ Move BookPolyglot::probe(const BoardCore* board, std::vector<BookMove>& moves, c
     if (!copy) return Move::illegalMove;
 
     if (random) {
+        dropUnplayed(entries);
+        if (entries.empty()) return Move::illegalMove;
         int n = static_cast<int>(entries.size());
         int pool = std::min(n, clampTop100(param.top100) * n / 100);
         int idx = pool <= 0 ? 0 : static_cast<int>(bookRandom() % static_cast<uint32_t>(pool));
@@ -404,6 +429,7 @@ bool BookPolyglot::getOpeningLine(ChessVariant v, std::string& fen, std::vector<
         int plies;
         keyAndPlies(board.get(), key, plies);
         auto entries = search(key);
+        dropUnplayed(entries);
         if (entries.empty()) break;
         int n = static_cast<int>(entries.size());
         int idx = n * top100 < 200 ? 0 : static_cast<int>(bookRandom() % static_cast<uint32_t>(n * top100 / 100));
@@ -554,10 +580,14 @@ bool BookPolyglot::save()
 
 namespace {
 
+// The game's own moves: the history also holds the moves of its side lines.
 std::vector<Hist> historyOf(const BoardCore* board)
 {
+    std::vector<Hist> line;
     std::lock_guard<std::mutex> lock(board->dataMutex);
-    return board->histList;
+    for (const auto& h : board->histList)
+        if (h.vr.level == 0) line.push_back(h);
+    return line;
 }
 
 // 1 for a white move, 0 for a black one; by the ply's parity when the

@@ -29,6 +29,7 @@ namespace {
 using polyglot::addLearn;
 using polyglot::clampTop100;
 using polyglot::clampWeight;
+using polyglot::dropUnplayed;
 
 uint64_t keyOf(const BoardCore* board)
 {
@@ -83,7 +84,11 @@ bool BookPolyglot::merge(const Book* other, BookMergeRule rule, int value)
             for (; j < theirs.size() && theirs[j].key == b; ++j) out.push_back(theirs[j]);
         } else {
             std::map<uint16_t, BookPolyglotItem> table;
-            for (; i < ours.size() && ours[i].key == a; ++i) table.emplace(ours[i].move, ours[i]);
+            // A move this book holds twice: the rule meets the first entry,
+            // the others stay as they are.
+            std::vector<BookPolyglotItem> repeats;
+            for (; i < ours.size() && ours[i].key == a; ++i)
+                if (!table.emplace(ours[i].move, ours[i]).second) repeats.push_back(ours[i]);
             for (; j < theirs.size() && theirs[j].key == b; ++j) {
                 const auto& o = theirs[j];
                 auto it = table.find(o.move);
@@ -115,6 +120,7 @@ bool BookPolyglot::merge(const Book* other, BookMergeRule rule, int value)
                 }
             }
             for (const auto& kv : table) out.push_back(kv.second);
+            out.insert(out.end(), repeats.begin(), repeats.end());
         }
     }
     out.insert(out.end(), ours.begin() + static_cast<std::ptrdiff_t>(i), ours.end());
@@ -238,6 +244,7 @@ std::vector<FenMoves> BookPolyglot::generateOpenings(unsigned long count, const 
         bool expanded = false;
         if (plies <= 4 && (param.maxply == 0 || param.maxply > plies)) {
             auto entries = search(keyOf(board.get()));
+            dropUnplayed(entries);
             int n = static_cast<int>(entries.size());
             int e = std::max(1, n * top100 / 100);
             for (int k = 0; k < e && k < n; ++k) {
@@ -263,6 +270,7 @@ std::vector<FenMoves> BookPolyglot::generateOpenings(unsigned long count, const 
                     if (!quickMake(board.get(), h.move)) break;
                 while (pliesOf(board.get()) < param.maxply) {
                     auto entries = search(keyOf(board.get()));
+                    dropUnplayed(entries);
                     if (entries.empty()) break;
                     int a = static_cast<int>(entries.size()) * top100 / 100;
                     int idx = a > 1 ? std::rand() % a : 0;

@@ -19,4 +19,12 @@ inline uint32_t addLearn(uint32_t a, uint32_t b)
 
 inline int clampTop100(int top100) { return std::min(100, std::max(0, top100)); }
 
+// A move of weight 0 is kept in the book but never played (the format's own
+// rule). The entries are heaviest first, so those moves are the tail.
+template <typename Entries>
+void dropUnplayed(Entries& entries)
+{
+    while (!entries.empty() && entries.back().weight == 0) entries.pop_back();
+}
+
 }  // namespace quorvel::polyglot

@@ -253,6 +253,15 @@ std::string materialName(const Pos& pos, bool blackFirst)
 inline uint32_t readLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 inline uint16_t readLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// The fixed line first, then which file and why: a folder may hold many
+// tables.
+void reportCorrupted(const std::string& name, int type, const char* why)
+{
+    quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
+    quorvel::report(quorvel::ReportKind::error,
+                    "Tablebase file " + name + kSuffix[type] + " cannot be used: " + why + ".");
+}
+
 const uint8_t* mapFile(const std::string& name, int type, size_t* length)
 {
     int fd = -1;
@@ -277,7 +286,7 @@ const uint8_t* mapFile(const std::string& name, int type, size_t* length)
     }
     if (st.st_size <= 0) {
         ::close(fd);
-        quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
+        reportCorrupted(name, type, "it is empty");
         return nullptr;
     }
     void* data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
@@ -591,7 +600,7 @@ bool initTable(BaseEntry& be, const std::string& name, int type)
     const uint8_t* data = mapFile(name, type, &length);
     if (!data) return false;
     if (length < 5 || readLe32(data) != kMagic[type]) {
-        quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
+        reportCorrupted(name, type, "it does not begin with the mark of its kind of table");
         unmapFile(data, length);
         return false;
     }
@@ -602,7 +611,7 @@ bool initTable(BaseEntry& be, const std::string& name, int type)
         ok = false;
     }
     if (!ok) {
-        quorvel::report(quorvel::ReportKind::error, "Corrupted table.");
+        reportCorrupted(name, type, "its header does not fit its name or its size");
         be.ei[type].reset();
         be.eiCount[type] = 0;
         unmapFile(data, length);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -64,6 +65,7 @@ void BookZOLV::loadData(const std::string& newPath)
     bool readable = false;
     bool counted = false;
     int64_t count = 0;
+    QString reason;
     {
         QSqlQuery q(lease.db());
         q.setForwardOnly(true);
@@ -84,17 +86,21 @@ void BookZOLV::loadData(const std::string& newPath)
                 }
             }
         }
+        reason = q.lastError().text();
         q.finish();
         if (!counted && q.exec(QStringLiteral("SELECT COUNT(*) FROM Book")) && q.next()) {
             readable = true;
             count = q.value(0).toLongLong();
         }
+        if (!readable && reason.trimmed().isEmpty()) reason = q.lastError().text();
         q.finish();
     }
     if (!readable) {
-        quorvel::report(quorvel::ReportKind::error, "Error: cannot read the book " + newPath);
+        quorvel::report(quorvel::ReportKind::error,
+                        "Error: cannot read the book " + newPath + ": " + reason.trimmed().toStdString());
         return;
     }
+    readFailureReported = false;
     itemCount = count;
     loaded = true;
 }
@@ -118,10 +124,16 @@ std::vector<ZlvBookRecord> BookZOLV::search(const std::string& epd, const BookPa
     if (!lease.isOpen()) return records;
     QSqlQuery& q = lease.statement();
     q.bindValue(0, QString::fromStdString(epd));
-    if (!q.exec()) {
+    // A damaged file fails part way through the rows: no partial list is
+    // taken for the position's moves.
+    auto failed = [&]() {
+        const std::string reason = q.lastError().text().toStdString();
         q.finish();
-        return records;
-    }
+        if (!readFailureReported.exchange(true))
+            quorvel::report(quorvel::ReportKind::error, "Error: cannot read the book " + path + ": " + reason);
+        return std::vector<ZlvBookRecord>();
+    };
+    if (!q.exec()) return failed();
     const QSqlRecord columns = q.record();
     const int cEpd = columns.indexOf("EPD"), cMove = columns.indexOf("Move"), cComment = columns.indexOf("Comment");
     const int cId = columns.indexOf("ID"), cActive = columns.indexOf("Active"), cWin = columns.indexOf("Win");
@@ -148,6 +160,7 @@ std::vector<ZlvBookRecord> BookZOLV::search(const std::string& epd, const BookPa
         r.score = wdl.rate(r.whiteToMove, param.winfactor, param.drawfactor, param.lossfactor);
         records.push_back(std::move(r));
     }
+    if (q.lastError().isValid()) return failed();
     q.finish();
     if (sorted) {
         std::stable_sort(records.begin(), records.end(),
@@ -218,7 +231,9 @@ bool BookZOLV::add(BoardCore* board)
     quorvel::ResultType result = quorvel::ResultType::noresult;
     quorvel::ChessVariant gameVariant = quorvel::ChessVariant::standard;
     quorvel::withBoardLocked(board, [&](const BoardCore& b) {
-        hist = b.histList;
+        // The game's own moves: the history also holds its side lines.
+        for (const auto& h : b.histList)
+            if (h.vr.level == 0) hist.push_back(h);
         startFen = b.startFen;
         result = b.result.result;
         gameVariant = b.variant;

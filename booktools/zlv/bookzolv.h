@@ -76,6 +76,8 @@ private:
                                       bool activeOnly) const;
 
     std::atomic<int64_t> itemCount{0};
+    // A damaged book is told once per load, not on every probe.
+    mutable std::atomic<bool> readFailureReported{false};
     // The manager probes through a const book; the connections are its
     // per-thread cache.
     mutable kelbo::ThreadConnections connections;

@@ -135,6 +135,28 @@ TEST_F(BookMngTest, KindFollowsThePathText)
     }
 }
 
+// A file no book can be made of is refused, and the message names it.
+TEST_F(BookMngTest, UnusableFilesOfEveryKindAreRefusedByName)
+{
+    struct Case { const char* name; const char* content; };   // null content: no file
+    const Case cases[] = {
+        {"missing.bin", nullptr}, {"empty.bin", ""}, {"short.bin", "fifteen bytes.."},
+        {"missing.epd", nullptr}, {"empty.epd", ""}, {"blank.epd", "\n\n\r\n"},
+        {"missing.pgn", nullptr}, {"empty.pgn", ""}, {"nomoves.pgn", "[Event \"x\"]\n\n*\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        if (c.content) std::ofstream(path, std::ios::binary) << c.content;
+        testing::internal::CaptureStderr();
+        Book* book = BookMng::loadBook(ChessVariant::standard, path);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(book, nullptr);
+        delete book;
+        EXPECT_EQ(said, "Error: book empty. Cannot load book " + path + "\n");
+    }
+}
+
 TEST_F(BookMngTest, ListRules)
 {
     BookMng mng;

@@ -197,6 +197,50 @@ TEST(EpdBook, BratkoKopecPositionsAreOffered)
     }
 }
 
+TEST(EpdBook, LinesNoGameCanStartFromAreNotOffered)
+{
+    struct Case { std::string line; bool playable; };
+    const Case cases[] = {
+        {kE4, true},
+        {"# openings for the spring match", false},
+        {"4k3/8/8/8/8/8/4R3/4K3 w - - bm Kd1;", false},          // the side not to move in check
+        {"4k3/8/8/8/8/8/8/8 w - -", false},                         // no white king
+        {"4k3/8/8/8/8/8/8/P3K3 w - -", false},                      // a pawn on the first rank
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - bm O-O; id \"castles\";", true},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra", true},
+    };
+    qvgtest::TempDir tmp;
+    std::string text;
+    std::vector<std::string> playable;
+    for (const auto& c : cases) {
+        text += c.line + "\n";
+        if (c.playable) playable.push_back(c.line);
+    }
+    writeFile(tmp.file("mixed.epd"), text);
+    BookEpd book;
+    book.path = tmp.file("mixed.epd");
+    book.loadData();
+    ASSERT_EQ(book.size(), static_cast<int64_t>(std::size(cases)));   // kept as read
+
+    testing::internal::CaptureStderr();
+    const auto openings = book.generateOpenings(100, BookParam());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(tmp.file("mixed.epd") + ": 4 lines left out"), std::string::npos) << said;
+    std::vector<std::string> offered;
+    for (const auto& o : openings) offered.push_back(o.fen);
+    EXPECT_EQ(offered, playable);
+
+    std::string fen;
+    std::vector<Hist> hist;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(book.getOpeningLine(ChessVariant::standard, fen, hist, BookParam(), int(i), false), cases[i].playable)
+            << cases[i].line;
+
+    // Saved, every line comes back as it was read.
+    ASSERT_TRUE(book.save());
+    EXPECT_EQ(readFile(tmp.file("mixed.epd")), text);
+}
+
 TEST(EpdBook, ReloadWhileOthersRead)
 {
     qvgtest::TempDir tmp;

@@ -52,6 +52,18 @@ std::string coordinates(const std::vector<Hist>& hist)
                                        CommentComputerInfoType::none, false, 0);
 }
 
+// The moves of a line alone, without its variations.
+std::string mainLine(const std::vector<Hist>& hist)
+{
+    std::string out;
+    for (const auto& h : hist) {
+        if (!out.empty()) out += ' ';
+        out += chessPosToCoordinateString(h.move.from) + chessPosToCoordinateString(h.move.dest);
+        if (h.move.promotion) out += "kqrbnp"[h.move.promotion - 1];
+    }
+    return out;
+}
+
 // The first four fields of a FEN or EPD text.
 std::string positionFields(const std::string& text)
 {
@@ -158,6 +170,14 @@ TEST(PgnBook, AddMergeAndConvert)
     EXPECT_TRUE(book.add(&board));
     EXPECT_FALSE(book.add(&board));
     EXPECT_FALSE(book.add(nullptr));
+    // A game with side lines is added as its own moves.
+    ChessBoard annotated;
+    annotated.newGame(std::string());
+    PgnRecord record;
+    record.moves = "1. d4 (1. c4 e5) d5 (1... Nf6 2. c4) 2. c4 *";
+    annotated.fromMoveList(record, Notation::san, moveFormat, 17, nullptr);
+    EXPECT_TRUE(book.add(&annotated));
+    EXPECT_EQ(mainLine(book.getItems().back().hist), "d2d4 d7d5 c2c4");
 
     // Two move orders into one position give one EPD line.
     book.addPgnMoves("", "1. Nf3 Nc6 2. Nc3 Nf6", "", 17);
@@ -166,7 +186,7 @@ TEST(PgnBook, AddMergeAndConvert)
     std::unique_ptr<Book> epd(book.convert(BookType::epd, 0, 0, false, nullptr));
     ASSERT_NE(epd, nullptr);
     EXPECT_EQ(epd->type, BookType::epd);
-    EXPECT_EQ(epd->size(), 2);
+    EXPECT_EQ(epd->size(), 3);
     EXPECT_FALSE(book.working);
 
     qvgtest::TempDir tmp;
@@ -176,7 +196,7 @@ TEST(PgnBook, AddMergeAndConvert)
     merged.variant = ChessVariant::standard;
     // The same file under another path: each line once.
     merged.mergeMulti({tmp.file("a.pgn"), tmp.path() + "/./a.pgn"});
-    EXPECT_EQ(merged.size(), 3);
+    EXPECT_EQ(merged.size(), 4);
     EXPECT_FALSE(merged.working);
 }
 
@@ -326,6 +346,147 @@ TEST(PgnBook, PgnExtractReadsWhatWeWriteAndAgreesOnPositions)
         ASSERT_EQ(ours.size(), items.size());
         for (size_t i = 0; i < items.size(); ++i)
             EXPECT_EQ(positionFields(finals[i]), positionFields(ours[i])) << "game " << i + 1;
+    }
+}
+
+// Comments running over lines whose next line starts with a clock or
+// evaluation mark, nested variations, annotations and setups: each line is
+// the game's main line, as pgn-extract reads it.
+TEST(PgnBook, AwkwardMoveTextReadsAsPgnExtractReadsIt)
+{
+    QVG_REQUIRE_PROGRAM("pgn-extract", peer);
+    struct Case { const char* fen; const char* game; const char* line; bool peerReads; };
+    const Case cases[] = {
+        {"", "1. e4 {a comment that goes on\n[%clk 0:10:00] and on} e5 2. Nf3 *", "e2e4 e7e5 g1f3", true},
+        {"", "1. e4 {two lines\n[%eval 0.25]} e5 2. Nf3 {[%clk 0:09:58]\n[%clk 0:09:57]} Nc6 3. Bb5 *",
+         "e2e4 e7e5 g1f3 b8c6 f1b5", true},
+        {"", "1. e4 (1. d4 d5 (1... Nf6 2. c4) 2. c4) e5 (1... c5 2. Nf3 (2. c3 d5)) 2. Nf3 Nc6 *",
+         "e2e4 e7e5 g1f3 b8c6", true},
+        {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "1. a8=N Kd7 2. Nb6+ *", "a7a8n e8d7 a8b6", true},
+        // pgn-extract takes no ";" comment after a move.
+        {"", "1.e4!? e5?! 2.Nf3 $1 Nc6 ; to the line's end 3. Bb5\n3. Bc4 Bc5 1-0", "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5",
+         false},
+    };
+    qvgtest::TempDir tmp;
+    std::string all, peerText;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string game = "[Event \"" + std::to_string(i) + "\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+                           "[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n";
+        if (*cases[i].fen) game += std::string("[SetUp \"1\"]\n[FEN \"") + cases[i].fen + "\"]\n";
+        game += std::string("\n") + cases[i].game + "\n\n";
+        all += game;
+        if (cases[i].peerReads) peerText += game;
+    }
+    writePgnFile(tmp.file("awkward.pgn"), all);
+    writePgnFile(tmp.file("peer.pgn"), peerText);
+
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    book.loadData(tmp.file("awkward.pgn"));
+    const auto items = book.getItems();
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(items[i].fen, cases[i].fen);
+        EXPECT_EQ(mainLine(items[i].hist), cases[i].line) << cases[i].game;
+    }
+
+    const auto finals = peerFinalPositions(peer, tmp, tmp.file("peer.pgn"));
+    std::unique_ptr<Book> epd(book.convert(BookType::epd, 0, 0, false, nullptr));
+    const auto ours = static_cast<BookEpd*>(epd.get())->getLines();
+    ASSERT_EQ(ours.size(), items.size());
+    size_t peerGame = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].peerReads) continue;
+        ASSERT_LT(peerGame, finals.size()) << readPgnFile(tmp.file("peer.log"));
+        EXPECT_EQ(positionFields(finals[peerGame++]), positionFields(ours[i])) << cases[i].game;
+    }
+    EXPECT_EQ(peerGame, finals.size());
+}
+
+// A start position no game can be played from never becomes an opening, and
+// the file is named with the count; an illegal move ends its line.
+TEST(PgnBook, UnplayableSetupsAreLeftOutAndSaid)
+{
+    qvgtest::TempDir tmp;
+    struct Case { const char* fen; const char* moves; bool kept; const char* line; };
+    const Case cases[] = {
+        {"not a position at all", "1. e4", false, ""},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "", false, ""},                      // no kings
+        {"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "1. Kd1", false, ""},           // the side not to move in check
+        {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", "1. Kd1", false, ""},            // a pawn on the first rank
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "1. O-O Kd7", true, "e1g1 e8d7"},
+        {"", "1. e4 e5 2. Ke3 Nc6 3. Nf3", true, "e2e4 e7e5"},                // illegal second move
+    };
+    std::string text;
+    for (const auto& c : cases) {
+        text += "[Event \"x\"]\n";
+        if (*c.fen) text += std::string("[SetUp \"1\"]\n[FEN \"") + c.fen + "\"]\n";
+        text += std::string("\n") + c.moves + " *\n\n";
+    }
+    const std::string file = tmp.file("setups.pgn");
+    writePgnFile(file, text);
+    BookPgn book;
+    book.variant = ChessVariant::standard;
+    testing::internal::CaptureStderr();
+    book.loadData(file);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(file + ": 4 games left out"), std::string::npos) << said;
+    const auto items = book.getItems();
+    std::vector<std::string> got, want;
+    for (const auto& item : items) got.push_back(item.fen + "|" + mainLine(item.hist));
+    for (const auto& c : cases)
+        if (c.kept) want.push_back(std::string(c.fen) + "|" + c.line);
+    EXPECT_EQ(got, want);
+    for (const auto& fm : book.generateOpenings(10, BookParam())) {
+        ChessBoard board;
+        board.newGame(fm.fen);
+        EXPECT_EQ(board.positionError(), "") << fm.fen;
+    }
+}
+
+// Files from other editors: a byte-order mark before the first line and
+// Windows line ends read as the plain text does.
+TEST(PgnBook, ByteOrderMarkAndWindowsLineEndsReadAsPlainText)
+{
+    qvgtest::TempDir tmp;
+    const std::string pgn = "[Event \"a\"]\n\n1. d4 d5 *\n\n[Event \"b\"]\n[SetUp \"1\"]\n[FEN \"" +
+                            std::string(kAfterE4) + "\"]\n\n1... c5 {a\ncomment} 2. Nf3 ; note\nd6 *\n";
+    const std::string epd = std::string(kAfterE4) + "\n8/8/8/4k3/8/8/4P3/4K3 w - -\n";
+    auto windows = [](std::string text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    BookPgn plainPgn;
+    plainPgn.variant = ChessVariant::standard;
+    writePgnFile(tmp.file("plain.pgn"), pgn);
+    plainPgn.loadData(tmp.file("plain.pgn"));
+    ASSERT_EQ(plainPgn.size(), 2);
+    BookEpd plainEpd;
+    writePgnFile(tmp.file("plain.epd"), epd);
+    plainEpd.loadData(tmp.file("plain.epd"));
+    ASSERT_EQ(plainEpd.size(), 2);
+
+    for (const char* name : {"mark", "windows", "both"}) {
+        const std::string form = name;
+        SCOPED_TRACE(form);
+        const bool withMark = form != "windows", crlf = form != "mark";
+        writePgnFile(tmp.file(form + ".pgn"), (withMark ? mark : "") + (crlf ? windows(pgn) : pgn));
+        writePgnFile(tmp.file(form + ".epd"), (withMark ? mark : "") + (crlf ? windows(epd) : epd));
+        BookPgn book;
+        book.variant = ChessVariant::standard;
+        book.loadData(tmp.file(form + ".pgn"));
+        const auto items = book.getItems(), want = plainPgn.getItems();
+        ASSERT_EQ(items.size(), want.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].fen, want[i].fen);
+            EXPECT_EQ(mainLine(items[i].hist), mainLine(want[i].hist));
+        }
+        BookEpd positions;
+        positions.loadData(tmp.file(form + ".epd"));
+        EXPECT_EQ(positions.getLines(), plainEpd.getLines());
+        EXPECT_EQ(positions.generateOpenings(10, BookParam()).size(), 2u);
     }
 }
 

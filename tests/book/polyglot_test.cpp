@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -275,6 +276,37 @@ TEST(Polyglot, PlayPickPoolAndLimits)
     for (int i = 0; i < 50; ++i)
         EXPECT_TRUE(nine.probe(&board, moves, BookParam(20, 250, 1, 0, -1), true, true).isValid());
 
+    // Weight 0 keeps a move in the list but out of play.
+    BookPolyglot muted;
+    for (int i = 0; i < 3; ++i)
+        muted.update(key, BookPolyglotItem::fromMove(legal[i], false, ChessVariant::standard), i == 1 ? 7 : 0, 0, true,
+                     false);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(muted.probe(&board, moves, BookParam(20, 100, 1, 0, -1), true, true),
+                  Move(legal[1].from, legal[1].dest, legal[1].promotion));
+    muted.probe(&board, moves, BookParam(20, 100, 1, 0, -1), true, false);
+    EXPECT_EQ(moves.size(), 3u);
+    muted.update(key, BookPolyglotItem::fromMove(legal[1], false, ChessVariant::standard), 0, 0, true, false);
+    EXPECT_EQ(muted.probe(&board, moves, BookParam(20, 100, 1, 0, -1), true, true), Move::illegalMove);
+    // Nor does such a move start an opening line or a tournament's opening.
+    ChessBoard start;
+    start.newGame("");
+    BookPolyglot lines;
+    lines.update(keyOf(start), BookPolyglotItem::fromMove(Move(52, 36, 0), false, ChessVariant::standard), 0, 0, true,
+                 false);   // e4
+    lines.update(keyOf(start), BookPolyglotItem::fromMove(Move(51, 35, 0), false, ChessVariant::standard), 3, 0, true,
+                 false);   // d4
+    for (int i = 0; i < 30; ++i) {
+        std::string fen;
+        std::vector<Hist> line;
+        ASSERT_TRUE(lines.getOpeningLine(ChessVariant::standard, fen, line, BookParam(8, 100, 1, 0, -1), 0, false));
+        ASSERT_EQ(line.size(), 1u);
+        EXPECT_EQ(line[0].move.from, 51);
+    }
+    const auto openings = lines.generateOpenings(10, BookParam(0, 100, 1, 0, -1));
+    ASSERT_FALSE(openings.empty());
+    for (const auto& opening : openings) EXPECT_EQ(opening.hist.at(0).move.from, 51);
+
     // A game of 20 plies with maxply 20: no book move.
     std::mt19937 rng(3);
     ChessBoard g2;
@@ -467,6 +499,28 @@ TEST(Polyglot, AddingGamesBySideAndByScore)
     EXPECT_TRUE(sided.update(&fromBlack, 10, ResultType::loss, ResultType::loss, blackOnly, false));
     ASSERT_EQ(sided.size(), 1);
     EXPECT_EQ(sided.items()[0].weight, 4);
+
+    // A game with side lines: only its own moves go in, and the ply limit
+    // counts them alone.
+    ChessBoard annotated;
+    annotated.newGame("");
+    PgnRecord record;
+    record.moves = "1. e4 (1. d4 d5 2. c4) (1. c4) e5 (1... c5 2. Nf3) 2. Nf3 Nc6 *";
+    annotated.fromMoveList(record, Notation::san, moveFormat, 17, nullptr);
+    ChessBoard plain;
+    plain.newGame("");
+    for (auto s : moves) {
+        ASSERT_TRUE(booktest::findSan(plain, s, &m));
+        plain.checkMake(m.from, m.dest, m.promotion);
+    }
+    for (int maxPly : {3, 10}) {
+        BookPolyglot fromAnnotated, fromPlain;
+        int both[2] = {2, 2};
+        EXPECT_TRUE(fromAnnotated.update(&annotated, maxPly, ResultType::draw, ResultType::draw, both, false));
+        EXPECT_TRUE(fromPlain.update(&plain, maxPly, ResultType::draw, ResultType::draw, both, false));
+        EXPECT_EQ(toRaw(fromAnnotated.items()), toRaw(fromPlain.items())) << maxPly;
+        EXPECT_EQ(fromAnnotated.size(), std::min(maxPly, 4));
+    }
 
     // Engine scores: no score leaves the ply out, a negative one weighs 0.
     {
@@ -717,4 +771,203 @@ TEST(Polyglot, HugeUnorderedRunSearchesInOnePass)
     EXPECT_EQ(s[0].learn, 3u);
     EXPECT_EQ(s[1].learn, 1u);
     EXPECT_EQ(s[2].learn, 2u);
+}
+
+TEST(Polyglot, Chess960CastlingIsStoredAsTheKingTakingItsRook)
+{
+    // The king on e1 with its rooks on c1 and g1 castles with a two-file
+    // step that is also the capture of the rook: it must not become e1a1/e1h1.
+    struct Case {
+        const char* fen;
+        int rookFrom;   // board square of the castling rook
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/2R1K1R1 w GC - 0 1", 62}, {"4k3/8/8/8/8/8/8/2R1K1R1 w GC - 0 1", 58},
+        {"4k3/8/8/8/8/8/8/1R2KR2 w FB - 0 1", 61},  {"4k3/8/8/8/8/8/8/1R2KR2 w FB - 0 1", 57},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 63},   {"2r1k1r1/8/8/8/8/8/8/4K3 b gc - 0 1", 6},
+        {"1rk3r1/8/8/8/8/8/8/4K3 b gb - 0 1", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " rook " + std::to_string(c.rookFrom));
+        ChessBoard960 game;
+        game.newGame(c.fen);
+        const int king = [&] {
+            for (int sq = 0; sq < 64; ++sq)
+                if (game.pieces[sq].type == KING && game.pieces[sq].side == game.side) return sq;
+            return -1;
+        }();
+        ASSERT_TRUE(game.checkMake(king, c.rookFrom, 0));
+        ASSERT_NE(game.histList.back().castled, 0);
+        const int fileFrom = king ^ 56, fileTo = c.rookFrom ^ 56;
+        EXPECT_EQ(BookPolyglotItem::fromMove(game.histList.back(), ChessVariant::chess960), fileTo | (fileFrom << 6));
+
+        qvgtest::TempDir tmp;
+        BookPolyglot book;
+        book.path = tmp.file("960.bin");
+        book.name = "960";
+        book.mode = true;
+        book.variant = ChessVariant::chess960;
+        int weights[2] = {3, 3};
+        ASSERT_TRUE(book.update(&game, 10, ResultType::noresult, ResultType::noresult, weights, true));
+        book.reload();
+
+        ChessBoard960 fresh;
+        fresh.newGame(c.fen);
+        std::vector<BookMove> listed;
+        EXPECT_EQ(book.probe(&fresh, listed, BookParam(10000, 100, 1, 0, -1), true, false), Move(king, c.rookFrom, 0));
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_NE(listed[0].hist.castled, 0);
+    }
+}
+
+TEST(Polyglot, OddFilesLoadEveryEntryAndSayWhatIsOdd)
+{
+    qvgtest::TempDir tmp;
+    struct Case {
+        const char* name;
+        std::vector<RawEntry> entries;
+        size_t extraBytes;
+        const char* warning;   // part of the message; empty: none
+    };
+    const std::vector<RawEntry> sorted = {
+        {2, 0x31c, 5, 0}, {2, 0x31d, 7, 1}, {7, 0x31c, 9, 2}, {9, 1, 65535, 0xFFFFFFFF}};
+    const Case cases[] = {
+        {"sorted.bin", sorted, 0, ""},
+        {"one.bin", {{0x463b96181691fc9cULL, 0x31c, 1, 0}}, 0, ""},
+        {"partial.bin", sorted, 9, "ends in a partial entry of 9 bytes"},
+        // A key's entries apart from each other and keys in falling order.
+        {"unsorted.bin", {{9, 1, 65535, 0xFFFFFFFF}, {2, 0x31c, 5, 0}, {7, 0x31c, 9, 2}, {2, 0x31d, 7, 1}}, 0,
+         "is not sorted by position key"},
+        {"duplicates.bin", {{2, 0x31c, 5, 0}, {2, 0x31c, 5, 0}, {2, 0x31c, 8, 3}}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = tmp.file(c.name);
+        writeRaw(file, c.entries, c.extraBytes);
+        BookPolyglot book;
+        book.name = c.name;
+        testing::internal::CaptureStderr();
+        book.loadData(file);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (*c.warning) {
+            EXPECT_NE(said.find(file), std::string::npos) << said;
+            EXPECT_NE(said.find(c.warning), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        EXPECT_TRUE(book.isValid());
+        ASSERT_EQ(book.size(), static_cast<int64_t>(c.entries.size()));
+        // Every entry is found under its key, weight and learn as written.
+        for (const auto& e : c.entries) {
+            auto found = book.search(e.key);
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const BookPolyglotItem& i) {
+                return i.move == e.move && i.weight == e.weight && i.learn == e.learn;
+            })) << "key " << e.key << " move " << e.move;
+        }
+        // Saved, the same entries come back, now in key order.
+        ASSERT_TRUE(book.save());
+        auto back = readRaw(file);
+        EXPECT_TRUE(std::is_sorted(back.begin(), back.end(),
+                                   [](const RawEntry& a, const RawEntry& b) { return a.key < b.key; }));
+        auto want = c.entries;
+        std::sort(want.begin(), want.end());
+        std::sort(back.begin(), back.end());
+        EXPECT_TRUE(back == want);
+    }
+}
+
+TEST(Polyglot, AFolderNamedLikeABookIsNamedAndGivesNoEntries)
+{
+    qvgtest::TempDir tmp;
+    const std::string folder = tmp.file("folder.bin");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (int i = 0; i < 40; ++i) std::ofstream(folder + "/f" + std::to_string(i)) << i;
+    BookPolyglot book;
+    testing::internal::CaptureStderr();
+    book.loadData(folder);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(book.isEmpty());
+    // A folder's size depends on the file system: read and failed, or too
+    // small to read at all.
+    EXPECT_NE(said.find("book " + folder), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST(Polyglot, EveryKindOfMoveMatchesPeerMakeBook)
+{
+    QVG_REQUIRE_PROGRAM("polyglot", peer);
+    qvgtest::TempDir tmp;
+    // Long random games until castling on both wings, every promotion and
+    // en-passant captures have been played; one more game leaves an
+    // en-passant capture that a pin forbids (its key still has the file,
+    // as the peer's).
+    std::mt19937 rng(77);
+    std::string pgn;
+    BookPolyglot ours;
+    ours.path = tmp.file("ours.bin");
+    std::set<std::string> kinds;
+    std::vector<std::vector<Hist>> games;
+    auto addGame = [&](ChessBoard& board, const std::string& text) {
+        pgn += text;
+        int weights[2] = {1, 1};   // a draw: the peer weighs every move 1
+        ASSERT_TRUE(ours.update(&board, 1024, ResultType::noresult, ResultType::noresult, weights, false));
+        std::lock_guard<std::mutex> lock(board.dataMutex);
+        games.push_back(board.histList);
+    };
+    for (int g = 0; g < 400 && kinds.size() < 7; ++g) {
+        ChessBoard board;
+        board.newGame("");
+        auto game = booktest::playRandomGame(board, rng, 300, g);
+        const std::string text = std::regex_replace(game.pgn, std::regex("1-0|0-1"), "1/2-1/2");
+        std::set<std::string> found;
+        for (const auto& h : board.histList) {
+            if (h.castled) found.insert(h.move.dest > h.move.from ? "O-O" : "O-O-O");
+            if (h.move.promotion) found.insert("=" + std::to_string(h.move.promotion));
+            if (h.flags & Hist::FlagEnpassant) found.insert("ep");
+        }
+        bool fresh = false;
+        for (const auto& k : found) fresh |= kinds.insert(k).second;
+        if (fresh) addGame(board, text);
+    }
+    ASSERT_EQ(kinds.size(), 7u) << "random games did not cover every kind of move";
+
+    ChessBoard pinned;
+    pinned.newGame("");
+    for (const char* san : {"e4", "g6", "e5", "Bg7", "Ke2", "a6", "Kd3", "a5", "Kc3", "d5", "Kb3", "h6"}) {
+        MoveFull m;
+        ASSERT_TRUE(booktest::findSan(pinned, san, &m)) << san;
+        ASSERT_TRUE(pinned.checkMake(m.from, m.dest, m.promotion));
+    }
+    addGame(pinned, "[Event \"pin\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"a\"]\n"
+                    "[Black \"b\"]\n[Result \"1/2-1/2\"]\n\n1. e4 g6 2. e5 Bg7 3. Ke2 a6 4. Kd3 a5 5. Kc3 d5 "
+                    "6. Kb3 h6 1/2-1/2\n\n");
+    std::ofstream(tmp.file("games.pgn")) << pgn;
+    ASSERT_TRUE(ours.save());
+    ASSERT_TRUE(runPeer(tmp.path(), peer + " make-book -pgn games.pgn -bin peer.bin -min-game 1"));
+    auto peerEntries = readRaw(tmp.file("peer.bin"));
+    auto ourEntries = readRaw(tmp.file("ours.bin"));
+    std::sort(peerEntries.begin(), peerEntries.end());
+    std::sort(ourEntries.begin(), ourEntries.end());
+    EXPECT_EQ(peerEntries.size(), ourEntries.size());
+    EXPECT_TRUE(peerEntries == ourEntries);
+
+    // Read back, every played move is offered in its position as the move
+    // the game made, castling and promotions included.
+    BookPolyglot book;
+    book.name = "peer";
+    book.mode = true;
+    book.loadData(tmp.file("peer.bin"));
+    for (const auto& hist : games) {
+        ChessBoard board;
+        board.newGame("");
+        for (const auto& h : hist) {
+            std::vector<BookMove> listed;
+            book.probe(&board, listed, BookParam(10000, 100, 1, 0, -1), true, false);
+            const Move played(h.move.from, h.move.dest, h.move.promotion);
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const BookMove& b) {
+                return Move(b.hist.move.from, b.hist.move.dest, b.hist.move.promotion) == played;
+            })) << "ply " << board.histList.size() << " move " << played.from << "-" << played.dest;
+            ASSERT_TRUE(board.checkMake(played.from, played.dest, played.promotion));
+        }
+    }
 }

@@ -131,6 +131,30 @@ TEST(PolyglotMerge, EmptyDisjointAndRefused)
     EXPECT_EQ(std::get<2>(entries(a)[3]), 8);
 }
 
+TEST(PolyglotMerge, AMoveHeldTwiceByTheBookKeepsBothEntries)
+{
+    // Entries as a file holds them: key 5 has move 1 twice.
+    qvgtest::TempDir tmp;
+    {
+        std::ofstream out(tmp.file("twice.bin"), std::ios::binary);
+        for (const Entry& e : std::vector<Entry>{{5, 1, 10, 1}, {5, 1, 4, 2}, {5, 2, 3, 0}}) {
+            unsigned char b[16];
+            const auto [key, move, weight, learn] = e;
+            for (int k = 0; k < 8; ++k) b[k] = uint8_t(key >> (56 - 8 * k));
+            b[8] = uint8_t(move >> 8), b[9] = uint8_t(move), b[10] = uint8_t(weight >> 8), b[11] = uint8_t(weight);
+            for (int k = 0; k < 4; ++k) b[12 + k] = uint8_t(learn >> (24 - 8 * k));
+            out.write(reinterpret_cast<const char*>(b), 16);
+        }
+    }
+    BookPolyglot a, b;
+    a.loadData(tmp.file("twice.bin"));
+    fill(b, {{5, 1, 100, 0}, {5, 3, 7, 0}});
+    ASSERT_TRUE(a.merge(&b, BookMergeRule::add, 0));
+    auto got = entries(a);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<Entry>{{5, 1, 4, 2}, {5, 1, 110, 1}, {5, 2, 3, 0}, {5, 3, 7, 0}}));
+}
+
 TEST(PolyglotMerge, AddRuleEqualsPeerMergeBook)
 {
     QVG_REQUIRE_PROGRAM("polyglot", peer);

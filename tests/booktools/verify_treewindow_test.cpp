@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "booktools/treeview/booktreehook.h"
+#include "dbui/window/dbtabhooks.h"
 #include "dbui/windowfixture.h"
 
 namespace {

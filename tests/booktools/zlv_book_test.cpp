@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -134,6 +135,66 @@ TEST_F(ZlvBook, LoadsOnlyReadableBooks)
         EXPECT_TRUE(book->search(e4.get(), param, true, false).empty()) << c.name;
     }
     EXPECT_EQ(quorvel::getFileSize(dir.file("none.zlv.db3")), 0);   // not created by the attempt
+}
+
+// A book damaged on the disk: cut short, pages zeroed or overwritten, a
+// broken header. It is told once, naming the file and the reason, and no
+// probe answers from the rows read before the damage.
+TEST_F(ZlvBook, DamagedFilesAreToldAndNeverGiveAPartialList)
+{
+    std::vector<Row> rows = {{{}, "e2e4", 1, 5, 2, 1, "main line"}, {zlvAfterE4, "e7e5", 1, 5, 2, 1, ""}};
+    // Enough rows that the table spans many pages.
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({zlvAfterD4, "g8f6", 1, i, 0, 0, std::string(100, 'x') + std::to_string(i)});
+    const std::string sound = dir.file("sound.zlv.db3");
+    ASSERT_TRUE(zlvtest::makeBook(sqlite3, sound, rows));
+    std::ifstream in(sound, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(data.size(), 100000u);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        bool loads;   // the Info rows are still readable
+    };
+    const Case cases[] = {
+        {"cut to half", [](std::string& d) { d.resize(d.size() / 2); }, false},
+        {"first page only", [](std::string& d) { d.resize(4096); }, false},
+        {"middle zeroed",
+         [](std::string& d) { std::fill(d.begin() + d.size() / 3, d.begin() + d.size() * 2 / 3, '\0'); }, true},
+        {"middle overwritten",
+         [](std::string& d) {
+             for (size_t i = d.size() / 3; i < d.size() * 2 / 3; ++i) d[i] = char(i * 7);
+         },
+         true},
+        {"header magic", [](std::string& d) { d[0] = 'X'; }, false},
+        {"page size", [](std::string& d) { d[16] = 0x7f; d[17] = 0x01; }, false},
+    };
+    auto start = zlvtest::boardAfter({});
+    auto afterD4 = zlvtest::boardAfter(zlvAfterD4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".zlv.db3");
+        std::string damaged = data;
+        c.damage(damaged);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        testing::internal::CaptureStderr();
+        auto book = load(path);
+        EXPECT_EQ(book->loaded.load(), c.loads);
+        for (int round = 0; round < 2; ++round)
+            for (auto* board : {start.get(), afterD4.get()}) {
+                std::vector<BookMove> moves;
+                EXPECT_EQ(book->probe(board, moves, param, true, false), Move::illegalMove);
+                EXPECT_TRUE(moves.empty());
+                EXPECT_EQ(book->probe(board, moves, param, true, true), Move::illegalMove);
+            }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string told = "Error: cannot read the book " + path + ": ";
+        ASSERT_NE(said.find(told), std::string::npos) << said;
+        EXPECT_EQ(said.find(told, said.find(told) + 1), std::string::npos) << "told more than once: " << said;
+        EXPECT_TRUE(said.find("malformed") != std::string::npos || said.find("not a database") != std::string::npos)
+            << said;
+    }
 }
 
 TEST_F(ZlvBook, SizeFromItemCountOrFromTheRows)
@@ -367,6 +428,21 @@ TEST_F(ZlvBook, AddedGamesCountInEveryRowAndInItemCount)
 
     // A fresh load reads the same size.
     EXPECT_EQ(load(path)->size(), 27);
+
+    // A game with side lines: its own moves go in, the side lines do not.
+    auto annotated = made({}, "annotated.zlv.db3");
+    auto withLines = std::unique_ptr<quorvel::BoardCore>(quorvel::createBoard(ChessVariant::standard));
+    withLines->newGame(std::string());
+    quorvel::PgnRecord record;
+    record.moves = "1. e4 (1. d4 d5 2. c4) e5 (1... c5 2. Nf3 d6) 2. Nf3 *";
+    withLines->fromMoveList(record, quorvel::Notation::san, quorvel::moveFormat, 17, nullptr);
+    withLines->result = quorvel::Result(quorvel::ResultType::draw);
+    testing::internal::CaptureStderr();
+    annotated->add(withLines.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(annotated->size(), 3);
+    EXPECT_EQ(zlvtest::shellValue(sqlite3, annotated->path, "SELECT group_concat(Move, ' ') FROM Book"),
+              "e2e4 e7e5 g1f3");
 }
 
 TEST_F(ZlvBook, SavedRowsKeepTheirTextAsWritten)

@@ -1,7 +1,9 @@
 // WDL, DTZ and root rankings on the real tables, against fathom and Stockfish.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "book/syzygy/syzygytablebase.h"
@@ -174,6 +176,46 @@ TEST_F(SyzygyProbe, AgreesWithFathomOnRandomPositions)
     EXPECT_GT(compared, 130);
 }
 
+// Quiet-move counters on either side of the fifty-move limit for the
+// position's distance, and far past it: a win turns cursed exactly where
+// fathom turns it.
+TEST_F(SyzygyProbe, FiftyMoveBoundaryAgreesWithFathom)
+{
+    QVG_REQUIRE_PROGRAM("fathom", fathom);
+    uint64_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    const std::vector<std::string> materials = {"KQvK", "KRvK", "KPvK", "KBNvK", "KRvKP", "KQvKR", "KPvKP", "KRPvK"};
+    std::vector<TestPos> positions;
+    std::vector<std::string> fens;
+    for (size_t i = 0; positions.size() < 150 && i < 20000; ++i) {
+        const std::string& mat = materials[i % materials.size()];
+        TestPos p;
+        if (!randomPosition(rng, mat, &p, mat == "KPvKP" && i % 3 == 0)) continue;
+        const unsigned r = probeRoot(p, nullptr);
+        if (r == TB_RESULT_FAILED || r == TB_RESULT_CHECKMATE || r == TB_RESULT_STALEMATE) continue;
+        const int dtz = int(tbResultDtz(r));
+        if (dtz == 0) continue;   // a draw has no limit to cross
+        const int counters[] = {100 - dtz, 101 - dtz, 99 - dtz, 100, 150, 255};
+        p.rule50 = unsigned(std::clamp(counters[positions.size() % 6], 0, 255));
+        positions.push_back(p);
+        fens.push_back(fen(p));
+    }
+    ASSERT_EQ(positions.size(), 150u);
+    const auto peer = runFathom(fathom, dir, fens, 6);
+    int cursed = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        SCOPED_TRACE(fens[i]);
+        ASSERT_TRUE(peer[i].ok) << "fathom gave no answer";
+        const unsigned r = probeRoot(positions[i], nullptr);
+        ASSERT_NE(r, TB_RESULT_FAILED);
+        EXPECT_EQ(wdlName(tbResultWdl(r)), peer[i].wdl);
+        EXPECT_EQ(int(tbResultDtz(r)), peer[i].dtz);
+        cursed += tbResultWdl(r) == 1 || tbResultWdl(r) == 3;
+    }
+    EXPECT_GT(cursed, 30);
+}
+
 TEST_F(SyzygyProbe, RootMoveIsOptimalForStockfish)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
@@ -226,6 +268,60 @@ TEST_F(SyzygyProbe, RootMoveIsOptimalForStockfish)
         ++checked;
     }
     EXPECT_GE(checked, 60);
+}
+
+// Win, draw or loss of a few hundred positions as Stockfish scores them with
+// the same tables: its tablebase win is a score of 8000 or more (or a mate),
+// a cursed win or a blessed loss it scores near a draw.
+TEST_F(SyzygyProbe, WinDrawLossAgreesWithStockfish)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    UciEngine sf(stockfish);
+    ASSERT_TRUE(sf.running());
+    sf.send("uci");
+    ASSERT_FALSE(sf.waitFor("uciok", 5000).empty());
+    sf.send("setoption name SyzygyPath value " + dir);
+    sf.send("setoption name Threads value 1");
+    sf.send("isready");
+    ASSERT_FALSE(sf.waitFor("readyok", 5000).empty());
+
+    const std::vector<std::string> tables = tablesIn(dir);
+    uint64_t seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 rng(seed);
+    int checked = 0;
+    for (size_t i = 0; checked < 300 && i < 5000; ++i) {
+        TestPos p;
+        const bool ep = i % 8 == 7;
+        if (!randomPosition(rng, ep ? std::string("KPvKP") : tables[i % tables.size()], &p, ep)) continue;
+        if (rng() % 3 == 0) p.rule50 = unsigned(rng() % 100);
+        TbRootMoves moves;
+        if (probeRootDtz(p, &moves) != 1 || moves.count == 0) continue;
+        const unsigned root = probeRoot(p, nullptr);
+        ASSERT_NE(root, TB_RESULT_FAILED);
+        const unsigned wdl = tbResultWdl(root);
+
+        const std::string f = fen(p);
+        SCOPED_TRACE(f);
+        sf.send("ucinewgame");
+        sf.send("position fen " + f);
+        sf.send("go depth 1");
+        std::vector<std::string> lines;
+        ASSERT_FALSE(sf.waitFor("bestmove", 5000, &lines).empty()) << "no bestmove";
+        std::string score;
+        for (const auto& l : lines)
+            if (l.find(" score ") != std::string::npos) score = l.substr(l.find(" score ") + 7);
+        ASSERT_FALSE(score.empty());
+        std::istringstream words(score);
+        std::string kind;
+        int value = 0;
+        words >> kind >> value;
+        const int side = kind == "mate" ? (value > 0 ? 1 : -1) : value >= 8000 ? 1 : value <= -8000 ? -1 : 0;
+        const int ours = wdl == 4 ? 1 : wdl == 0 ? -1 : 0;
+        EXPECT_EQ(side, ours) << "Stockfish: score " << score << ", prober: " << wdlName(wdl);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 300);
 }
 
 TEST_F(SyzygyProbe, SpecialPositions)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -394,7 +395,8 @@ TEST_F(DamagedTables, WrongMagicIsCorruptedOnce)
     EXPECT_EQ(probe(krkPosition()), TB_RESULT_FAILED);
     EXPECT_EQ(probe(krkPosition()), TB_RESULT_FAILED);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Corrupted table.\n");
+    EXPECT_EQ(err, "Corrupted table.\nTablebase file KRvK.rtbw cannot be used: it does not begin with the mark of its "
+                   "kind of table.\n");
 }
 
 TEST_F(DamagedTables, TruncatedAndAlteredHeadersAreRefused)
@@ -436,7 +438,8 @@ TEST_F(DamagedTables, TruncatedAndAlteredHeadersAreRefused)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(r, TB_RESULT_FAILED);
         if (*c.message) {
-            EXPECT_EQ(err, c.message);
+            EXPECT_EQ(err.substr(0, std::strlen(c.message)), c.message);
+            EXPECT_NE(err.find("Tablebase file KQvKR.rtbw cannot be used: "), std::string::npos) << err;
         } else {
             EXPECT_NE(err.find("Incomplete tablebase file KQvKR.rtbw"), std::string::npos) << err;
         }
@@ -511,5 +514,109 @@ TEST_F(SyzygyRegistry, NoFolderEmptiesTheCensus)
         EXPECT_EQ(missingCnt, 0);
         EXPECT_EQ(endgameCnt, 0);
         EXPECT_EQ(TB::TB_LARGEST, 0);
+    }
+}
+
+namespace {
+
+struct Answer {
+    unsigned wdl, root;
+    int dtzRanked;
+};
+
+Answer answerOf(const syzygytest::TestPos& p)
+{
+    Answer a;
+    a.wdl = probe(p);
+    a.root = TB::tb_probe_root_impl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                                    p.rule50, p.ep, p.turn, nullptr);
+    auto moves = std::make_unique<TbRootMoves>();
+    a.dtzRanked = TB::tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
+                                        p.pawns, p.rule50, 0, p.ep, p.turn, false, true, moves.get());
+    return a;
+}
+
+}  // namespace
+
+// Renamed tables, a table's own WDL file standing for its DTZ file, a set
+// without the tables a capture leads to: every answer is the full set's
+// answer or a failed probe, never another value.
+TEST_F(DamagedTables, RenamedOrIncompleteSetsAnswerRightOrNotAtAll)
+{
+    if (dir.empty()) GTEST_SKIP() << "reference data missing: syzygy";
+    using Files = std::vector<std::pair<std::string, std::string>>;   // copied from, as
+    auto both = [](const std::string& from, const std::string& as) {
+        return Files{{from + ".rtbw", as + ".rtbw"}, {from + ".rtbz", as + ".rtbz"}};
+    };
+    struct Case {
+        const char* what;
+        std::string material;
+        Files files;
+        bool someUnknown;   // else every probe answers
+        const char* message;
+        const char* halved = "";   // a file cut to half its size
+    };
+    auto with = [](Files a, const Files& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"KQvK named KRvK", "KRvK", both("KQvK", "KRvK"), true, "Tablebase file KRvK.rtbw cannot be used"},
+        {"KPvK (pawns) named KNvK", "KNvK", both("KPvK", "KNvK"), true, "Tablebase file KNvK.rtbw cannot be used"},
+        {"KRvKB named KRvKN", "KRvKN", both("KRvKB", "KRvKN"), true, "Tablebase file KRvKN.rtbw cannot be used"},
+        {"KBvKP named KNvKP", "KNvKP", both("KBvKP", "KNvKP"), true, "Tablebase file KNvKP.rtbw cannot be used"},
+        {"the WDL file as the DTZ file", "KRvK", {{"KRvK.rtbw", "KRvK.rtbw"}, {"KRvK.rtbw", "KRvK.rtbz"}}, true,
+         "Tablebase file KRvK.rtbz cannot be used"},
+        {"KQvKR without the tables its captures reach", "KQvKR", both("KQvKR", "KQvKR"), true, ""},
+        {"KRPvK without its promotions and captures", "KRPvK", both("KRPvK", "KRPvK"), true, ""},
+        {"no DTZ file", "KRvK", {{"KRvK.rtbw", "KRvK.rtbw"}}, false, ""},
+        {"a DTZ file cut in half", "KQvKR",
+         with(with(both("KQvKR", "KQvKR"), both("KQvK", "KQvK")), both("KRvK", "KRvK")), false,
+         "Incomplete tablebase file KQvKR.rtbz", "KQvKR.rtbz"},
+    };
+    std::mt19937_64 rng(std::random_device{}());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TB::tb_init(dir);
+        std::vector<syzygytest::TestPos> positions;
+        std::vector<Answer> full;
+        for (int i = 0; positions.size() < 100 && i < 2000; ++i) {
+            syzygytest::TestPos p;
+            if (!syzygytest::randomPosition(rng, c.material, &p)) continue;
+            if (rng() % 3 == 0) p.rule50 = unsigned(rng() % 101);
+            positions.push_back(p);
+            full.push_back(answerOf(p));
+        }
+        ASSERT_EQ(positions.size(), 100u);
+
+        qvgtest::TempDir d;
+        for (const auto& [from, as] : c.files) writeAll(d.file(as), readAll(dir + "/" + from));
+        if (*c.halved) {
+            const std::string data = readAll(d.file(c.halved));
+            writeAll(d.file(c.halved), data.substr(0, data.size() / 2));
+        }
+        testing::internal::CaptureStderr();
+        TB::tb_init(d.path());
+        int unknown = 0, dtzRefused = 0;
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const Answer a = answerOf(positions[i]);
+            if (a.wdl == TB_RESULT_FAILED) {
+                ++unknown;
+            } else {
+                EXPECT_EQ(a.wdl, full[i].wdl) << syzygytest::fen(positions[i]);
+            }
+            if (a.root != TB_RESULT_FAILED) {
+                EXPECT_EQ(a.root, full[i].root) << syzygytest::fen(positions[i]);
+            }
+            dtzRefused += a.dtzRanked == 0;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(unknown > 0, c.someUnknown) << unknown;
+        EXPECT_GT(dtzRefused, 0);
+        if (*c.message) {
+            EXPECT_NE(said.find(c.message), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
     }
 }
