@@ -104,15 +104,25 @@ const ReadCase readCases[] = {
     {castleFen, "O-O-O", "e1c1"}, {castleFen, "O-O-O+", "e1c1"}, {castleFen, "0-0-0", "e1c1"},
     {castleFen, "O-O#", "e1g1"}, {castleFen, "O-O-O#", "e1c1"},
     {castleFenBlack, "O-O", "e8g8"}, {castleFenBlack, "O-O-O", "e8c8"},
-    // Two knights reach d2: the first that keeps the king safe, else the last.
-    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", "f3d2"},
+    {castleFen, "0-0+", "e1g1"}, {castleFen, "0-0-0#", "e1c1"}, {castleFen, "O-O!?", "e1g1"},
+    {castleFen, "O-O-O?", "e1c1"}, {castleFen, "0-0-0+!", "e1c1"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6e.p.", "e5d6"}, {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6 e.p.", "e5d6"},
+    // A long form names the piece on its square.
+    {"", "Bg1f3", ""}, {"", "Qe2e4", ""}, {"", "Pe2e4", "e2e4"}, {"", "Kg1f3", ""},
+    // Two knights reach d2: the one that keeps the king safe; when both do,
+    // the text names neither.
+    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", ""},
+    {"k7/8/8/8/Q6Q/8/8/Q3K3 w - - 0 1", "Q4d4", ""},
+    {"k7/8/8/8/Q6Q/8/8/Q3K3 w - - 0 1", "Qa4d4", "a4d4"},
+    {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "d5", ""},
+    {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "cxd5", "c4d5"},
     {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "Nd2", "b1d2"},
     {"4k3/8/8/8/6b1/5N2/8/rN1K4 w - - 0 1", "Nd2", "b1d2"},
     {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nbd2", "b1d2"},
     {"4k3/8/8/6N1/8/8/8/4K1N1 w - - 0 1", "N5f3", "g5f3"},
     // Illegal.
     {promoFen, "e8Q", ""}, {promoFen, "e8=K", ""}, {promoFen, "e8", ""}, {promoFen, "e8=", ""},
-    {"", "Xe4", ""}, {"", "0-0+", ""}, {"", "e", ""}, {"", "Nf3 ", ""}, {"", "Nf4", ""},
+    {"", "Xe4", ""}, {"", "0-0+!x", ""}, {"", "O-O-", ""}, {"", "e", ""}, {"", "Nf3 ", ""}, {"", "Nf4", ""},
     {"", "e5", ""}, {"", "Ke2", ""}, {"", "i9", ""}, {"", "", ""},
 };
 

@@ -23,12 +23,18 @@ namespace {
 
 // ---- the reference: every candidate from full generation, make-test-take-back ----
 
-Move referenceSan(ChessBoard& b, const std::string& text)
+Move referenceSan(ChessBoard& b, std::string text)
 {
+    if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) {
+        text.erase(text.size() - 4);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
     if (text.size() < 2) return Move::illegalMove;
-    static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
-    for (auto c : castlings)
-        if (text == c) return b.moveFromString_castling(text, b.side);
+    std::string castling = text;
+    while (!castling.empty() && (castling.back() == '!' || castling.back() == '?')) castling.pop_back();
+    if (!castling.empty() && (castling.back() == '+' || castling.back() == '#')) castling.pop_back();
+    for (auto c : {"O-O", "0-0", "O-O-O", "0-0-0"})
+        if (castling == c) return b.moveFromString_castling(castling, b.side);
     std::string s;
     for (char ch : text) {
         auto u = static_cast<unsigned char>(ch);
@@ -59,7 +65,10 @@ Move referenceSan(ChessBoard& b, const std::string& text)
         auto q = s.substr(start, s.size() - 2 - start);
         if (q.size() == 2) {
             int sq = b.coordinateStringToPos(q, moveFormat);
-            if (b.isPositionValid(sq)) return Move(sq, dest, promotion);
+            if (b.isPositionValid(sq)) {
+                if (start == 1 && (b.pieces[sq].type != type || b.pieces[sq].side != b.side)) return Move::illegalMove;
+                return Move(sq, dest, promotion);
+            }
         } else if (!q.empty()) {
             if (q[0] >= '1' && q[0] <= '8') row = 8 - (q[0] - '0');
             else if (q[0] >= 'a' && q[0] <= 'z') file = q[0] - 'a';
@@ -76,16 +85,16 @@ Move referenceSan(ChessBoard& b, const std::string& text)
     const MoveFull* chosen = &candidates.back();
     if (candidates.size() > 1) {
         const Side mover = b.side;
+        int safeCount = 0;
         for (const auto& m : candidates) {
             Hist scratch;
             b._make(m, scratch);
             bool safe = !b._isIncheck(mover);
             b._takeBack(scratch);
-            if (safe) {
-                chosen = &m;
-                break;
-            }
+            if (safe && safeCount++ == 0) chosen = &m;
         }
+        // Two pieces that could both make the move: the text names neither.
+        if (safeCount > 1) return Move::illegalMove;
     }
     return Move(chosen->from, dest, promotion);
 }
@@ -433,7 +442,8 @@ TEST(PgnReaderEquality, SanResolvesAsTheReference)
         b._gen(pseudo, b.side);
         std::vector<std::string> words = {"O-O", "O-O-O", "0-0", "O-O+", "O-O-O#", "Kg1", "Kc8", "Qd1", "Nf3", "Nbd2",
                                           "R1a3", "e8", "e8Q", "exd8=Q", "e8=K", "e8=", "h9", "Zz", "N", "xe4", "Pe4",
-                                          "Ke2", "B:e4", "Ng1f3", "a1a1", "Qh4e1", "ed5", "X3e4"};
+                                          "Ke2", "B:e4", "Ng1f3", "a1a1", "Qh4e1", "ed5", "X3e4", "0-0+", "0-0-0#", "O-O!?",
+                                          "O-O-O?", "Bg1f3", "exd6e.p.", "exd3 e.p.", "e.p."};
         Rng rng{static_cast<uint64_t>(b.hashKey)};
         for (const auto& m : pseudo) {
             b.BoardCore::_make(m);
@@ -585,8 +595,10 @@ std::string noisyMoveText(Rng& rng)
 // move, one after a line goes with the move the line replaced) and a comment
 // cut off by the end of the text (it joins the comment before it instead of
 // taking its place), and a lone letter with more text after it, which fails
-// the reading: the moves and lines of every reading are as before, and no
-// comment text of a whole reading is lost.
+// the reading, and a long form naming a piece its square does not hold
+// (Bb5a6 with the bishop still on f1), which fails as an unknown move rather
+// than an illegal one: the moves and lines of every reading are as before,
+// and no comment text of a whole reading is lost.
 TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
 {
     Rng rng{77};
@@ -611,5 +623,5 @@ TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
     EXPECT_GT(whole, 2000);
     EXPECT_GT(commented, 4000);
     EXPECT_GT(failed, 5000);
-    EXPECT_EQ(d.h, 0xa625631ac78b15efULL) << std::hex << d.h;
+    EXPECT_EQ(d.h, 0x4057e0f29fa82a9bULL) << std::hex << d.h;
 }
