@@ -50,11 +50,32 @@ inline int pieceTypeOf(char c)
 // The SAN text of the last record's move, its candidates (other pieces of
 // the same kind that reach dest) already known. Written into a small buffer
 // and stored at once: this runs for every move read.
-bool writeSan(ChessBoard& board, const int* candidates, int count)
+bool writeSan(ChessBoard& board, const int* reaching, int reachingCount)
 {
     auto& hist = board.histList.back();
     const auto& piece = hist.move.piece;
     const int from = hist.move.from, dest = hist.move.dest;
+
+    // A piece that could not legally have made the move (a pinned one)
+    // needs no telling apart: Nf4, not Nhf4, beside a pinned knight. The
+    // board shows the move made; the other piece's move instead is tried by
+    // putting the mover back on its square and taking the other away.
+    int candidates[8];
+    int count = 0;
+    if (reachingCount > 0) {
+        const int king = board.kingSquare(piece.side);
+        const Side rival = xSide(piece.side);
+        const Piece moved = board.pieces[static_cast<size_t>(from)];
+        board.pieces[static_cast<size_t>(from)] = piece;
+        for (int i = 0; i < reachingCount && count < 8; ++i) {
+            const int sq = reaching[i];
+            const Piece other = board.pieces[static_cast<size_t>(sq)];
+            board.pieces[static_cast<size_t>(sq)] = Piece::emptyPiece;
+            if (king < 0 || !board.beAttacked(king, rival)) candidates[count++] = sq;
+            board.pieces[static_cast<size_t>(sq)] = other;
+        }
+        board.pieces[static_cast<size_t>(from)] = moved;
+    }
 
     char text[12];
     char* out = text;

@@ -46,7 +46,9 @@ const SanCase sanCases[] = {
     {"4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "a1a3", "R1a3"},
     {"8/8/1k6/8/4Q2Q/8/8/K6Q w - - 0 1", "h4e1", "Qh4e1"},
     {"4k3/8/8/8/8/8/R7/R3K3 w - - 0 1", "a2a5", "Ra5"},
-    {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "b1d2", "Nbd2"},          // f3 is pinned, still named
+    {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "b1d2", "Nd2"},           // f3 is pinned: no qualifier
+    {"1r2k3/8/8/8/5N2/8/1N6/1K6 w - - 0 1", "f4d3", "Nd3"},           // b2 pinned on the file
+    {"4k3/8/8/8/5N2/8/1N6/1K6 w - - 0 1", "f4d3", "Nfd3"},
     {"4k3/8/8/8/8/8/8/R4RK1 w - - 0 1", "a1d1", "Rad1"},
     {"4k3/8/8/6N1/8/8/8/4K1N1 w - - 0 1", "g1f3", "N1f3"},
     {"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "g1f3", "Nf3"},

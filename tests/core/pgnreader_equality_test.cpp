@@ -137,6 +137,23 @@ std::string referenceQuickSan(ChessBoard& b)
     case PAWN: c = b._attackByPawn(h.move.from, h.move.dest, p, h.cap); break;
     default: break;
     }
+    // Only pieces that could legally have moved there need telling apart.
+    if (!c.empty()) {
+        ChessBoard before(b);
+        before.BoardCore::_takeBack();
+        std::vector<MoveFull> legal;
+        before._genLegalOnly(legal, before.side);
+        std::vector<int> kept;
+        for (int sq : c) {
+            for (const auto& m : legal) {
+                if (m.from == sq && m.dest == h.move.dest) {
+                    kept.push_back(sq);
+                    break;
+                }
+            }
+        }
+        c = kept;
+    }
     std::string text;
     if (p.type == KING && (h.castled == 1 || h.castled == 2)) {
         text = h.castled == 1 ? "O-O-O" : "O-O";
@@ -516,7 +533,8 @@ TEST(PgnReaderEquality, MakesAsTheReference)
 // Digests of whole readings (moves, texts, comments, lines, errors, FENs) with
 // every usual flag set, as the reference reader gave them (Black's plain
 // scores read from White's side, as our writers write them) for the texts
-// with their "e.p." marks taken out: the reader passes over them.
+// with their "e.p." marks taken out: the reader passes over them. The SAN
+// texts of the moves made do not tell a piece apart from a pinned one.
 TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
 {
     std::string pgn = generatedGames(2026, 300);
@@ -534,7 +552,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0x54c6d38a966c33e9ULL) << std::hex << got;
+    EXPECT_EQ(got, 0x66abe2a5bf8c523bULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
