@@ -343,51 +343,103 @@ TEST(SanRoundTrip, Chess960Games)
     EXPECT_GT(castlings, 10);
 }
 
-// pgn-extract replays our SAN and writes it back in its own SAN.
+// pgn-extract replays our SAN and writes it back in its own SAN, which
+// names a piece only beside others that could legally make the move. Games
+// from the start and from positions crowded with knights, rooks and queens
+// next to pins, where pinned pieces share destinations with free ones.
 TEST(SanPeers, PgnExtractAcceptsOurSan)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", program);
     qvgtest::TempDir dir;
     std::mt19937 rng(2024);
-
-    std::string moveText;
-    std::vector<std::string> sans;
-    for (int game = 0; game < 6; game++) {
-        ChessBoard b;
-        b.newGame("");
-        for (int ply = 0; ply < 200; ply++) {
+    // A random position of kings, knights, bishops, rooks and queens (no
+    // pawns, so no promotion muddles the counts) that a game could reach.
+    auto crowded = [&rng]() {
+        for (;;) {
+            std::string squares(64, '.');
+            for (char c : std::string("KkNNNnnnBBbbRRRrrrQQqq")) {
+                size_t sq;
+                do sq = rng() % 64; while (squares[sq] != '.');
+                squares[sq] = c;
+            }
+            std::string fen;
+            for (int row = 0; row < 8; row++) {
+                int empty = 0;
+                for (int col = 0; col < 8; col++) {
+                    const char c = squares[static_cast<size_t>(row * 8 + col)];
+                    if (c == '.') {
+                        empty++;
+                        continue;
+                    }
+                    if (empty) fen += std::to_string(empty);
+                    empty = 0;
+                    fen += c;
+                }
+                if (empty) fen += std::to_string(empty);
+                if (row < 7) fen += '/';
+            }
+            fen += " w - - 0 1";
+            ChessBoard b;
+            b.newGame(fen);
             std::vector<MoveFull> moves;
             b.genLegalOnly(moves, b.side);
-            if (moves.empty()) break;
-            std::vector<MoveFull> sharp;
+            if (b.positionError().empty() && !moves.empty()) return fen;
+        }
+    };
+
+    std::string pgn;
+    std::vector<std::string> ours;
+    int pinnedBesides = 0;   // moves with a pinned piece of the kind reaching the square
+    for (int game = 0; game < 30; game++) {
+        const std::string fen = game < 6 ? std::string() : crowded();
+        ChessBoard b;
+        b.newGame(fen);
+        std::string text, result = "*";
+        for (int ply = 0; ply < 200; ply++) {
+            std::vector<MoveFull> moves, pseudo;
+            b.genLegalOnly(moves, b.side);
+            if (moves.empty()) {
+                result = !b.isIncheck(b.side) ? "1/2-1/2" : b.side == Side::white ? "0-1" : "1-0";
+                break;
+            }
+            b.gen(pseudo, b.side);
+            // Moves with a pinned piece of their kind reaching their square are
+            // played first when there are any.
+            auto legal = [&](const MoveFull& p) {
+                for (const auto& l : moves) {
+                    if (l.from == p.from && l.dest == p.dest) return true;
+                }
+                return false;
+            };
+            std::vector<MoveFull> sharp, besidePinned;
             for (const auto& m : moves) {
                 if (m.promotion || !b.pieces[static_cast<size_t>(m.dest)].isEmpty()) sharp.push_back(m);
+                for (const auto& p : pseudo) {
+                    if (p.dest == m.dest && p.from != m.from && p.piece.type == m.piece.type && m.piece.type != PAWN &&
+                        !legal(p)) {
+                        besidePinned.push_back(m);
+                        break;
+                    }
+                }
             }
-            const auto& list = !sharp.empty() && rng() % 2 ? sharp : moves;
-            const auto& m = list[rng() % list.size()];
+            const auto& list = !besidePinned.empty() && rng() % 4 ? besidePinned
+                               : !sharp.empty() && rng() % 2 ? sharp : moves;
+            const auto m = list[rng() % list.size()];
+            pinnedBesides += &list == &besidePinned;
             ASSERT_TRUE(b.checkMake(m.from, m.dest, m.promotion));
-            sans.push_back(b.histList.back().moveString);
+            ours.push_back(b.histList.back().moveString);
+            if (ply % 2 == 0) text += std::to_string(b.histList.size() / 2 + 1) + (b.side == Side::white ? "... " : ". ");
+            text += ours.back() + (ply % 12 == 11 ? "\n" : " ");
         }
-        sans.push_back("|");
-    }
-
-    // One game per random walk, written as minimal PGN.
-    std::string pgn;
-    size_t i = 0;
-    while (i < sans.size()) {
         pgn += "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
-               "[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n\n";
-        int ply = 0;
-        for (; sans[i] != "|"; i++, ply++) {
-            if (ply % 2 == 0) pgn += std::to_string(ply / 2 + 1) + ". ";
-            pgn += sans[i] + (ply % 12 == 11 ? "\n" : " ");
-        }
-        i++;
-        pgn += "*\n\n";
+               "[White \"?\"]\n[Black \"?\"]\n[Result \"" + result + "\"]\n";
+        if (!fen.empty()) pgn += "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n";
+        pgn += "\n" + text + result + "\n\n";
     }
+    EXPECT_GT(pinnedBesides, 20);
+
     auto in = dir.file("games.pgn"), out = dir.file("out.pgn"), log = dir.file("log.txt");
     std::ofstream(in) << pgn;
-
     auto cmd = "timeout -k 2 20 '" + program + "' -s -Wsan --nocomments -o '" + out + "' '" + in + "' 2>'" + log + "'";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << cmd;
@@ -402,13 +454,9 @@ TEST(SanPeers, PgnExtractAcceptsOurSan)
     for (auto& l : splitString(outText, '\n')) {
         if (l.empty() || l[0] == '[') continue;
         for (auto& w : splitString(l, ' ')) {
-            if (w == "*" || std::isdigit(static_cast<unsigned char>(w[0]))) continue;
+            if (w.empty() || w == "*" || std::isdigit(static_cast<unsigned char>(w[0]))) continue;
             words.push_back(w);
         }
-    }
-    std::vector<std::string> ours;
-    for (const auto& s : sans) {
-        if (s != "|") ours.push_back(s);
     }
     EXPECT_EQ(words, ours);
 }
