@@ -152,7 +152,9 @@ std::string ChessBoard::positionError() const
         const int n = kings[static_cast<int>(s)];
         if (n != 1) return (n == 0 ? "no " : std::to_string(n) + " ") + side2String(s, false) + (n == 0 ? " king" : " kings");
     }
-    if (!isValid()) return "too many pieces, castle rights without their rook or a wrong en-passant square";
+    if ((castleRights[0] || castleRights[1]) && !isValidCastleRights())
+        return "castle rights without their king and rook at home";
+    if (!isValid()) return "too many pieces of a kind or an en-passant square without the pawn that passed it";
     if (side != Side::white && side != Side::black) return "no side to move";
     // The square a pawn has just passed: the rival's pawn stands in front
     // of it, and it and the square the pawn left are empty. A square the

@@ -650,6 +650,10 @@ TEST(PgnReader, ImpossibleStartPositionsFailTheGame)
         {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", "impossible start position: an en-passant square of the side to move's own pawn"},
         {"4k3/3n4/8/3pP3/8/8/8/4K3 w - d6 0 1", "impossible start position: an en-passant square no pawn has just passed"},
         {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1", "impossible start position: an en-passant square no pawn has just passed"},
+        {"4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1",
+         "impossible start position: too many pieces of a kind or an en-passant square without the pawn that passed it"},
+        {"4k3/8/8/8/8/8/QQQQQQQQ/QQ2K3 w - - 0 1",
+         "impossible start position: too many pieces of a kind or an en-passant square without the pawn that passed it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -699,10 +703,14 @@ TEST(PgnReader, StartFenTextsThatDoNotReadAsWrittenFailTheGame)
         EXPECT_EQ(b->moveErrorReason, *c.second ? std::string("impossible start position: ") + c.second : "");
         EXPECT_EQ(b->histList.size(), *c.second ? 0u : 2u);
     }
-    // The Chess960 board reads file letters.
+    // The Chess960 board reads file letters; rights on rook files that differ
+    // between the sides are no Chess960 position.
     bool ok = false;
     auto b = readPgnGame("1. Kf2 *", 0, &ok, ChessVariant::chess960, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1");
     EXPECT_TRUE(ok) << b->moveErrorReason;
+    b = readPgnGame("1. Kf2 *", 0, &ok, ChessVariant::chess960, "1r2k1r1/8/8/8/8/8/8/RR2K2R w KQkq - 0 1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(b->moveErrorReason, "impossible start position: castle rights without their king and rook at home");
 }
 
 namespace {
