@@ -1,5 +1,6 @@
 // FEN reading and writing, castle rights, piece letters and coordinate texts.
 #include <cctype>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -239,9 +240,13 @@ std::string ChessBoard::fenTextError(const std::string& fen) const
         if (f.size() != 2 || f[0] < 'a' || f[0] > 'h' || (f[1] != '3' && f[1] != '6'))
             return "the en-passant field '" + std::string(f) + "'";
     }
+    // Counters the board cannot keep would be written back as others.
     for (size_t i = 4; i < count; i++) {
-        if (fields[i].size() > 6 || fields[i].find_first_not_of("0123456789") != std::string_view::npos)
-            return std::string(i == 4 ? "a half-move clock of " : "a move number of ") + std::string(fields[i]);
+        const auto& f = fields[i];
+        const bool digits = f.size() <= 6 && f.find_first_not_of("0123456789") == std::string_view::npos;
+        const long n = digits ? std::stol(std::string(f)) : -1;
+        if (i == 4 && (n < 0 || n > 100)) return "a half-move clock of " + std::string(f);
+        if (i == 5 && (n < 0 || n > 2000)) return "a move number of " + std::string(f);
     }
     return std::string();
 }
