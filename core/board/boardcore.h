@@ -151,6 +151,10 @@ public:
     // What makes the position one that no game can reach, empty when it is
     // sound; the readers refuse to read moves on such a start.
     virtual std::string positionError() const { return isValid() ? std::string() : "invalid position"; }
+    // What in a FEN text the lenient reader would skip or read as something
+    // else (a side "x" as black, an eight-square rank too long); empty when
+    // every field reads as written. Counters may be left out.
+    virtual std::string fenTextError(const std::string&) const { return std::string(); }
     virtual bool _checkMake(int from, int dest, int promotion) = 0;
     // _checkMake for a board whose position key is known to be right (the
     // readers test it once, not at every move).
@@ -268,8 +272,9 @@ public:
                        bool keyKnown = false);
 
     // ---- operations without a lock ----
-    // A start position that no game can reach fails the reading with its reason.
-    bool refuseImpossibleStart();
+    // A start position that no game can reach, or a start FEN text that does
+    // not read as written, fails the reading with its reason.
+    bool refuseImpossibleStart(const std::string& fenText);
     MoveFull createFullMove(int from, int dest, int promotion) const;
     bool _isHashKeyValid();
     void _clear();

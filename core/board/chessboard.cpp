@@ -152,8 +152,20 @@ std::string ChessBoard::positionError() const
         const int n = kings[static_cast<int>(s)];
         if (n != 1) return (n == 0 ? "no " : std::to_string(n) + " ") + side2String(s, false) + (n == 0 ? " king" : " kings");
     }
-    if (!isValid()) return "too many pieces, castle rights without their rook or a wrong en-passant square";
+    if ((castleRights[0] || castleRights[1]) && !isValidCastleRights())
+        return "castle rights without their king and rook at home";
+    if (!isValid()) return "too many pieces of a kind or an en-passant square without the pawn that passed it";
     if (side != Side::white && side != Side::black) return "no side to move";
+    // The square a pawn has just passed: the rival's pawn stands in front
+    // of it, and it and the square the pawn left are empty. A square the
+    // side to move passed would change the key and every FEN written after.
+    if (enpassant > 0) {
+        const bool passedByBlack = (enpassant >> 3) == 2;
+        const int origin = passedByBlack ? enpassant - 8 : enpassant + 8;
+        if (passedByBlack != (side == Side::white)) return "an en-passant square of the side to move's own pawn";
+        if (pieces[static_cast<size_t>(enpassant)].type != EMPTY || pieces[static_cast<size_t>(origin)].type != EMPTY)
+            return "an en-passant square no pawn has just passed";
+    }
     if (_isIncheck(xSide(side))) return "the side not to move is in check";
     return std::string();
 }

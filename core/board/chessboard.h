@@ -66,6 +66,7 @@ public:
     std::string toString() const override;
     bool isValid() const override;
     std::string positionError() const override;
+    std::string fenTextError(const std::string& fen) const override;
 
     // ---- slots added by the chess board ----
     virtual bool _quickCheck_king(int from, int dest, bool checkBetween) const;

@@ -1,5 +1,6 @@
 // FEN reading and writing, castle rights, piece letters and coordinate texts.
 #include <cctype>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -193,6 +194,61 @@ bool ChessBoard::isChessFenValid(const std::string& fen)
         }
     }
     return squares >= 51 && squares <= 64 && unknown <= 2 && whiteKings == 1 && blackKings == 1;
+}
+
+std::string ChessBoard::fenTextError(const std::string& fen) const
+{
+    std::string_view fields[7];
+    const size_t count = leadingPieces(fen, fields, 7);
+    if (count == 0) return "an empty FEN";
+    if (count > 6) return "more than six FEN fields";
+
+    int ranks = 1, squares = 0;
+    for (char c : fields[0]) {
+        if (c == '/') {
+            if (squares != 8) return "rank " + std::to_string(9 - ranks) + " of " + std::to_string(squares) + " squares";
+            ranks++;
+            squares = 0;
+        } else if (c >= '1' && c <= '8') {
+            squares += c - '0';
+        } else if (chessCharactorToPieceType(static_cast<char>(std::tolower(static_cast<unsigned char>(c)))) != EMPTY) {
+            squares++;
+        } else {
+            return std::string("the piece letter '") + c + "'";
+        }
+    }
+    if (ranks != 8) return std::to_string(ranks) + " ranks";
+    if (squares != 8) return "rank 1 of " + std::to_string(squares) + " squares";
+
+    if (count < 2) return "no side to move";
+    if (fields[1] != "w" && fields[1] != "b") return "the side to move '" + std::string(fields[1]) + "'";
+
+    if (count > 2 && fields[2] != "-") {
+        // Standard chess reads KQkq; the other boards file letters too.
+        const bool files = variant != ChessVariant::standard;
+        std::string seen;
+        for (char c : fields[2]) {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const bool letter = c == 'K' || c == 'Q' || c == 'k' || c == 'q' || (files && lower >= 'a' && lower <= 'h');
+            if (!letter || seen.find(c) != std::string::npos)
+                return "the castling field '" + std::string(fields[2]) + "'";
+            seen += c;
+        }
+    }
+    if (count > 3 && fields[3] != "-") {
+        const auto& f = fields[3];
+        if (f.size() != 2 || f[0] < 'a' || f[0] > 'h' || (f[1] != '3' && f[1] != '6'))
+            return "the en-passant field '" + std::string(f) + "'";
+    }
+    // Counters the board cannot keep would be written back as others.
+    for (size_t i = 4; i < count; i++) {
+        const auto& f = fields[i];
+        const bool digits = f.size() <= 6 && f.find_first_not_of("0123456789") == std::string_view::npos;
+        const long n = digits ? std::stol(std::string(f)) : -1;
+        if (i == 4 && (n < 0 || n > 100)) return "a half-move clock of " + std::string(f);
+        if (i == 5 && (n < 0 || n > 2000)) return "a move number of " + std::string(f);
+    }
+    return std::string();
 }
 
 // ---- castle rights ----

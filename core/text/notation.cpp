@@ -50,11 +50,32 @@ inline int pieceTypeOf(char c)
 // The SAN text of the last record's move, its candidates (other pieces of
 // the same kind that reach dest) already known. Written into a small buffer
 // and stored at once: this runs for every move read.
-bool writeSan(ChessBoard& board, const int* candidates, int count)
+bool writeSan(ChessBoard& board, const int* reaching, int reachingCount)
 {
     auto& hist = board.histList.back();
     const auto& piece = hist.move.piece;
     const int from = hist.move.from, dest = hist.move.dest;
+
+    // A piece that could not legally have made the move (a pinned one)
+    // needs no telling apart: Nf4, not Nhf4, beside a pinned knight. The
+    // board shows the move made; the other piece's move instead is tried by
+    // putting the mover back on its square and taking the other away.
+    int candidates[8];
+    int count = 0;
+    if (reachingCount > 0) {
+        const int king = board.kingSquare(piece.side);
+        const Side rival = xSide(piece.side);
+        const Piece moved = board.pieces[static_cast<size_t>(from)];
+        board.pieces[static_cast<size_t>(from)] = piece;
+        for (int i = 0; i < reachingCount && count < 8; ++i) {
+            const int sq = reaching[i];
+            const Piece other = board.pieces[static_cast<size_t>(sq)];
+            board.pieces[static_cast<size_t>(sq)] = Piece::emptyPiece;
+            if (king < 0 || !board.beAttacked(king, rival)) candidates[count++] = sq;
+            board.pieces[static_cast<size_t>(sq)] = other;
+        }
+        board.pieces[static_cast<size_t>(from)] = moved;
+    }
 
     char text[12];
     char* out = text;
@@ -373,14 +394,24 @@ Move ChessBoard::moveFromString_san(const std::string& text, const MoveFormat& f
 
 Move ChessBoard::moveFromSan(const char* text, size_t textSize, const MoveFormat&)
 {
+    // An en-passant capture may carry its old mark glued on: exd6e.p.
+    if (textSize > 4 && std::memcmp(text + textSize - 4, "e.p.", 4) == 0) {
+        textSize -= 4;
+        while (textSize > 0 && text[textSize - 1] == ' ') --textSize;
+    }
     if (textSize < 2) return Move::illegalMove;
 
-    // The mate forms are what the writer gives for a mating castling move.
+    // The mate forms are what the writer gives for a mating castling move;
+    // marks glued on (O-O!?) and the zero spellings with their check signs
+    // are read as well.
     if (text[0] == 'O' || text[0] == '0') {
-        static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
+        size_t bare = textSize;
+        while (bare > 0 && (text[bare - 1] == '!' || text[bare - 1] == '?')) --bare;
+        if (bare > 0 && (text[bare - 1] == '+' || text[bare - 1] == '#')) --bare;
+        static const char* const castlings[] = {"O-O", "0-0", "O-O-O", "0-0-0"};
         for (auto c : castlings) {
-            if (std::strlen(c) == textSize && std::memcmp(c, text, textSize) == 0)
-                return moveFromString_castling(std::string(text, textSize), side);
+            if (std::strlen(c) == bare && std::memcmp(c, text, bare) == 0)
+                return moveFromString_castling(std::string(text, bare), side);
         }
     }
 
@@ -435,7 +466,12 @@ Move ChessBoard::sanFromKept(const char* s, size_t size, const char* eq)
         const size_t qualifier = size - 2 - start;
         if (qualifier == 2) {
             int sq = squareAt(s + start);
-            if (sq >= 0) return Move(sq, dest, promotion);
+            if (sq >= 0) {
+                // A named piece must be the one on its square: Bg1f3 is no knight's move.
+                const Piece& p = pieces[static_cast<size_t>(sq)];
+                if (start == 1 && (p.type != type || p.side != side)) return Move::illegalMove;
+                return Move(sq, dest, promotion);
+            }
         } else if (qualifier > 0) {
             char q = s[start];
             if (q >= '1' && q <= '8') rowHint = 8 - (q - '0');
@@ -469,13 +505,16 @@ Move ChessBoard::sanFromKept(const char* s, size_t size, const char* eq)
     if (n == 0) return Move::illegalMove;
     int chosen = candidates[n - 1];
     if (n > 1) {
-        // Pins decide between pieces the text does not tell apart.
+        // Pins decide between pieces the text does not tell apart; when two
+        // of them could make the move the text names neither.
+        int legal = 0;
         for (int i = 0; i < n; ++i) {
             if (moveKeepsKingSafe(MoveFull(candidates[i], dest, promotion, pieces[static_cast<size_t>(candidates[i])]))) {
-                chosen = candidates[i];
-                break;
+                if (legal == 0) chosen = candidates[i];
+                if (legal == 0 || candidates[i] != chosen) ++legal;
             }
         }
+        if (legal > 1) return Move::illegalMove;
     }
     return Move(chosen, dest, promotion);
 }

@@ -483,7 +483,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     moveErrorReason.clear();
     moveErrorPosition = -1;
     gameComment.clear();
-    if (!refuseImpossibleStart()) return false;
+    if (!refuseImpossibleStart(record.fen)) return false;
     OneKingEach sound(readingOneKingEach);
     MateMarksLater later(*this);
 
@@ -529,9 +529,10 @@ bool BoardCore::fromMoveList(const PgnRecord& record, Notation notation, const M
     return ok;
 }
 
-bool BoardCore::refuseImpossibleStart()
+bool BoardCore::refuseImpossibleStart(const std::string& fenText)
 {
-    std::string problem = positionError();
+    std::string problem = fenText.empty() ? std::string() : fenTextError(fenText);
+    if (problem.empty()) problem = positionError();
     if (problem.empty()) return true;
     ++moveErrorCount;
     moveErrorReason = "impossible start position: " + problem;
@@ -649,7 +650,7 @@ bool BoardCore::fromMoveList(const PgnRecord& record, const std::vector<int8_t>&
     moveErrorCount = 0;
     moveErrorReason.clear();
     moveErrorPosition = -1;
-    if (!refuseImpossibleStart()) return false;
+    if (!refuseImpossibleStart(record.fen)) return false;
     OneKingEach sound(readingOneKingEach);
     MateMarksLater later(*this);
 

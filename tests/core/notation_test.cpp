@@ -46,7 +46,9 @@ const SanCase sanCases[] = {
     {"4k3/8/8/R7/8/8/8/R3K3 w - - 0 1", "a1a3", "R1a3"},
     {"8/8/1k6/8/4Q2Q/8/8/K6Q w - - 0 1", "h4e1", "Qh4e1"},
     {"4k3/8/8/8/8/8/R7/R3K3 w - - 0 1", "a2a5", "Ra5"},
-    {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "b1d2", "Nbd2"},          // f3 is pinned, still named
+    {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "b1d2", "Nd2"},           // f3 is pinned: no qualifier
+    {"1r2k3/8/8/8/5N2/8/1N6/1K6 w - - 0 1", "f4d3", "Nd3"},           // b2 pinned on the file
+    {"4k3/8/8/8/5N2/8/1N6/1K6 w - - 0 1", "f4d3", "Nfd3"},
     {"4k3/8/8/8/8/8/8/R4RK1 w - - 0 1", "a1d1", "Rad1"},
     {"4k3/8/8/6N1/8/8/8/4K1N1 w - - 0 1", "g1f3", "N1f3"},
     {"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "g1f3", "Nf3"},
@@ -104,15 +106,25 @@ const ReadCase readCases[] = {
     {castleFen, "O-O-O", "e1c1"}, {castleFen, "O-O-O+", "e1c1"}, {castleFen, "0-0-0", "e1c1"},
     {castleFen, "O-O#", "e1g1"}, {castleFen, "O-O-O#", "e1c1"},
     {castleFenBlack, "O-O", "e8g8"}, {castleFenBlack, "O-O-O", "e8c8"},
-    // Two knights reach d2: the first that keeps the king safe, else the last.
-    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", "f3d2"},
+    {castleFen, "0-0+", "e1g1"}, {castleFen, "0-0-0#", "e1c1"}, {castleFen, "O-O!?", "e1g1"},
+    {castleFen, "O-O-O?", "e1c1"}, {castleFen, "0-0-0+!", "e1c1"},
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6e.p.", "e5d6"}, {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6 e.p.", "e5d6"},
+    // A long form names the piece on its square.
+    {"", "Bg1f3", ""}, {"", "Qe2e4", ""}, {"", "Pe2e4", "e2e4"}, {"", "Kg1f3", ""},
+    // Two knights reach d2: the one that keeps the king safe; when both do,
+    // the text names neither.
+    {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nd2", ""},
+    {"k7/8/8/8/Q6Q/8/8/Q3K3 w - - 0 1", "Q4d4", ""},
+    {"k7/8/8/8/Q6Q/8/8/Q3K3 w - - 0 1", "Qa4d4", "a4d4"},
+    {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "d5", ""},
+    {"4k3/8/8/3p4/2P1P3/8/8/4K3 w - - 0 1", "cxd5", "c4d5"},
     {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", "Nd2", "b1d2"},
     {"4k3/8/8/8/6b1/5N2/8/rN1K4 w - - 0 1", "Nd2", "b1d2"},
     {"4k3/8/8/8/8/5N2/8/1N2K3 w - - 0 1", "Nbd2", "b1d2"},
     {"4k3/8/8/6N1/8/8/8/4K1N1 w - - 0 1", "N5f3", "g5f3"},
     // Illegal.
     {promoFen, "e8Q", ""}, {promoFen, "e8=K", ""}, {promoFen, "e8", ""}, {promoFen, "e8=", ""},
-    {"", "Xe4", ""}, {"", "0-0+", ""}, {"", "e", ""}, {"", "Nf3 ", ""}, {"", "Nf4", ""},
+    {"", "Xe4", ""}, {"", "0-0+!x", ""}, {"", "O-O-", ""}, {"", "e", ""}, {"", "Nf3 ", ""}, {"", "Nf4", ""},
     {"", "e5", ""}, {"", "Ke2", ""}, {"", "i9", ""}, {"", "", ""},
 };
 
@@ -331,51 +343,103 @@ TEST(SanRoundTrip, Chess960Games)
     EXPECT_GT(castlings, 10);
 }
 
-// pgn-extract replays our SAN and writes it back in its own SAN.
+// pgn-extract replays our SAN and writes it back in its own SAN, which
+// names a piece only beside others that could legally make the move. Games
+// from the start and from positions crowded with knights, rooks and queens
+// next to pins, where pinned pieces share destinations with free ones.
 TEST(SanPeers, PgnExtractAcceptsOurSan)
 {
     QVG_REQUIRE_PROGRAM("pgn-extract", program);
     qvgtest::TempDir dir;
     std::mt19937 rng(2024);
-
-    std::string moveText;
-    std::vector<std::string> sans;
-    for (int game = 0; game < 6; game++) {
-        ChessBoard b;
-        b.newGame("");
-        for (int ply = 0; ply < 200; ply++) {
+    // A random position of kings, knights, bishops, rooks and queens (no
+    // pawns, so no promotion muddles the counts) that a game could reach.
+    auto crowded = [&rng]() {
+        for (;;) {
+            std::string squares(64, '.');
+            for (char c : std::string("KkNNNnnnBBbbRRRrrrQQqq")) {
+                size_t sq;
+                do sq = rng() % 64; while (squares[sq] != '.');
+                squares[sq] = c;
+            }
+            std::string fen;
+            for (int row = 0; row < 8; row++) {
+                int empty = 0;
+                for (int col = 0; col < 8; col++) {
+                    const char c = squares[static_cast<size_t>(row * 8 + col)];
+                    if (c == '.') {
+                        empty++;
+                        continue;
+                    }
+                    if (empty) fen += std::to_string(empty);
+                    empty = 0;
+                    fen += c;
+                }
+                if (empty) fen += std::to_string(empty);
+                if (row < 7) fen += '/';
+            }
+            fen += " w - - 0 1";
+            ChessBoard b;
+            b.newGame(fen);
             std::vector<MoveFull> moves;
             b.genLegalOnly(moves, b.side);
-            if (moves.empty()) break;
-            std::vector<MoveFull> sharp;
+            if (b.positionError().empty() && !moves.empty()) return fen;
+        }
+    };
+
+    std::string pgn;
+    std::vector<std::string> ours;
+    int pinnedBesides = 0;   // moves with a pinned piece of the kind reaching the square
+    for (int game = 0; game < 30; game++) {
+        const std::string fen = game < 6 ? std::string() : crowded();
+        ChessBoard b;
+        b.newGame(fen);
+        std::string text, result = "*";
+        for (int ply = 0; ply < 200; ply++) {
+            std::vector<MoveFull> moves, pseudo;
+            b.genLegalOnly(moves, b.side);
+            if (moves.empty()) {
+                result = !b.isIncheck(b.side) ? "1/2-1/2" : b.side == Side::white ? "0-1" : "1-0";
+                break;
+            }
+            b.gen(pseudo, b.side);
+            // Moves with a pinned piece of their kind reaching their square are
+            // played first when there are any.
+            auto legal = [&](const MoveFull& p) {
+                for (const auto& l : moves) {
+                    if (l.from == p.from && l.dest == p.dest) return true;
+                }
+                return false;
+            };
+            std::vector<MoveFull> sharp, besidePinned;
             for (const auto& m : moves) {
                 if (m.promotion || !b.pieces[static_cast<size_t>(m.dest)].isEmpty()) sharp.push_back(m);
+                for (const auto& p : pseudo) {
+                    if (p.dest == m.dest && p.from != m.from && p.piece.type == m.piece.type && m.piece.type != PAWN &&
+                        !legal(p)) {
+                        besidePinned.push_back(m);
+                        break;
+                    }
+                }
             }
-            const auto& list = !sharp.empty() && rng() % 2 ? sharp : moves;
-            const auto& m = list[rng() % list.size()];
+            const auto& list = !besidePinned.empty() && rng() % 4 ? besidePinned
+                               : !sharp.empty() && rng() % 2 ? sharp : moves;
+            const auto m = list[rng() % list.size()];
+            pinnedBesides += &list == &besidePinned;
             ASSERT_TRUE(b.checkMake(m.from, m.dest, m.promotion));
-            sans.push_back(b.histList.back().moveString);
+            ours.push_back(b.histList.back().moveString);
+            if (ply % 2 == 0) text += std::to_string(b.histList.size() / 2 + 1) + (b.side == Side::white ? "... " : ". ");
+            text += ours.back() + (ply % 12 == 11 ? "\n" : " ");
         }
-        sans.push_back("|");
-    }
-
-    // One game per random walk, written as minimal PGN.
-    std::string pgn;
-    size_t i = 0;
-    while (i < sans.size()) {
         pgn += "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
-               "[White \"?\"]\n[Black \"?\"]\n[Result \"*\"]\n\n";
-        int ply = 0;
-        for (; sans[i] != "|"; i++, ply++) {
-            if (ply % 2 == 0) pgn += std::to_string(ply / 2 + 1) + ". ";
-            pgn += sans[i] + (ply % 12 == 11 ? "\n" : " ");
-        }
-        i++;
-        pgn += "*\n\n";
+               "[White \"?\"]\n[Black \"?\"]\n[Result \"" + result + "\"]\n";
+        if (!fen.empty()) pgn += "[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n";
+        pgn += "\n" + text + result + "\n\n";
     }
+    EXPECT_GT(pinnedBesides, 20);
+
     auto in = dir.file("games.pgn"), out = dir.file("out.pgn"), log = dir.file("log.txt");
     std::ofstream(in) << pgn;
-
     auto cmd = "timeout -k 2 20 '" + program + "' -s -Wsan --nocomments -o '" + out + "' '" + in + "' 2>'" + log + "'";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << cmd;
@@ -390,13 +454,9 @@ TEST(SanPeers, PgnExtractAcceptsOurSan)
     for (auto& l : splitString(outText, '\n')) {
         if (l.empty() || l[0] == '[') continue;
         for (auto& w : splitString(l, ' ')) {
-            if (w == "*" || std::isdigit(static_cast<unsigned char>(w[0]))) continue;
+            if (w.empty() || w == "*" || std::isdigit(static_cast<unsigned char>(w[0]))) continue;
             words.push_back(w);
         }
-    }
-    std::vector<std::string> ours;
-    for (const auto& s : sans) {
-        if (s != "|") ours.push_back(s);
     }
     EXPECT_EQ(words, ours);
 }

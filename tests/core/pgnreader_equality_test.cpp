@@ -23,12 +23,18 @@ namespace {
 
 // ---- the reference: every candidate from full generation, make-test-take-back ----
 
-Move referenceSan(ChessBoard& b, const std::string& text)
+Move referenceSan(ChessBoard& b, std::string text)
 {
+    if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) {
+        text.erase(text.size() - 4);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+    }
     if (text.size() < 2) return Move::illegalMove;
-    static const char* const castlings[] = {"O-O", "O-O+", "O-O#", "0-0", "O-O-O", "O-O-O+", "O-O-O#", "0-0-0"};
-    for (auto c : castlings)
-        if (text == c) return b.moveFromString_castling(text, b.side);
+    std::string castling = text;
+    while (!castling.empty() && (castling.back() == '!' || castling.back() == '?')) castling.pop_back();
+    if (!castling.empty() && (castling.back() == '+' || castling.back() == '#')) castling.pop_back();
+    for (auto c : {"O-O", "0-0", "O-O-O", "0-0-0"})
+        if (castling == c) return b.moveFromString_castling(castling, b.side);
     std::string s;
     for (char ch : text) {
         auto u = static_cast<unsigned char>(ch);
@@ -59,7 +65,10 @@ Move referenceSan(ChessBoard& b, const std::string& text)
         auto q = s.substr(start, s.size() - 2 - start);
         if (q.size() == 2) {
             int sq = b.coordinateStringToPos(q, moveFormat);
-            if (b.isPositionValid(sq)) return Move(sq, dest, promotion);
+            if (b.isPositionValid(sq)) {
+                if (start == 1 && (b.pieces[sq].type != type || b.pieces[sq].side != b.side)) return Move::illegalMove;
+                return Move(sq, dest, promotion);
+            }
         } else if (!q.empty()) {
             if (q[0] >= '1' && q[0] <= '8') row = 8 - (q[0] - '0');
             else if (q[0] >= 'a' && q[0] <= 'z') file = q[0] - 'a';
@@ -76,16 +85,16 @@ Move referenceSan(ChessBoard& b, const std::string& text)
     const MoveFull* chosen = &candidates.back();
     if (candidates.size() > 1) {
         const Side mover = b.side;
+        int safeCount = 0;
         for (const auto& m : candidates) {
             Hist scratch;
             b._make(m, scratch);
             bool safe = !b._isIncheck(mover);
             b._takeBack(scratch);
-            if (safe) {
-                chosen = &m;
-                break;
-            }
+            if (safe && safeCount++ == 0) chosen = &m;
         }
+        // Two pieces that could both make the move: the text names neither.
+        if (safeCount > 1) return Move::illegalMove;
     }
     return Move(chosen->from, dest, promotion);
 }
@@ -127,6 +136,23 @@ std::string referenceQuickSan(ChessBoard& b)
     case KNIGHT: c = b._attackByKnight(h.move.dest, p); break;
     case PAWN: c = b._attackByPawn(h.move.from, h.move.dest, p, h.cap); break;
     default: break;
+    }
+    // Only pieces that could legally have moved there need telling apart.
+    if (!c.empty()) {
+        ChessBoard before(b);
+        before.BoardCore::_takeBack();
+        std::vector<MoveFull> legal;
+        before._genLegalOnly(legal, before.side);
+        std::vector<int> kept;
+        for (int sq : c) {
+            for (const auto& m : legal) {
+                if (m.from == sq && m.dest == h.move.dest) {
+                    kept.push_back(sq);
+                    break;
+                }
+            }
+        }
+        c = kept;
     }
     std::string text;
     if (p.type == KING && (h.castled == 1 || h.castled == 2)) {
@@ -433,7 +459,8 @@ TEST(PgnReaderEquality, SanResolvesAsTheReference)
         b._gen(pseudo, b.side);
         std::vector<std::string> words = {"O-O", "O-O-O", "0-0", "O-O+", "O-O-O#", "Kg1", "Kc8", "Qd1", "Nf3", "Nbd2",
                                           "R1a3", "e8", "e8Q", "exd8=Q", "e8=K", "e8=", "h9", "Zz", "N", "xe4", "Pe4",
-                                          "Ke2", "B:e4", "Ng1f3", "a1a1", "Qh4e1", "ed5", "X3e4"};
+                                          "Ke2", "B:e4", "Ng1f3", "a1a1", "Qh4e1", "ed5", "X3e4", "0-0+", "0-0-0#", "O-O!?",
+                                          "O-O-O?", "Bg1f3", "exd6e.p.", "exd3 e.p.", "e.p."};
         Rng rng{static_cast<uint64_t>(b.hashKey)};
         for (const auto& m : pseudo) {
             b.BoardCore::_make(m);
@@ -506,7 +533,8 @@ TEST(PgnReaderEquality, MakesAsTheReference)
 // Digests of whole readings (moves, texts, comments, lines, errors, FENs) with
 // every usual flag set, as the reference reader gave them (Black's plain
 // scores read from White's side, as our writers write them) for the texts
-// with their "e.p." marks taken out: the reader passes over them.
+// with their "e.p." marks taken out: the reader passes over them. The SAN
+// texts of the moves made do not tell a piece apart from a pinned one.
 TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
 {
     std::string pgn = generatedGames(2026, 300);
@@ -524,7 +552,7 @@ TEST(PgnReaderEquality, GeneratedGamesReadAsRecorded)
     EXPECT_GT(whole, 280u);
     EXPECT_GT(plies, 20000u);
     uint64_t got = digestText(pgn);
-    EXPECT_EQ(got, 0x54c6d38a966c33e9ULL) << std::hex << got;
+    EXPECT_EQ(got, 0x66abe2a5bf8c523bULL) << std::hex << got;
 }
 
 TEST(PgnReaderEquality, SharedFilesReadAsRecorded)
@@ -585,8 +613,10 @@ std::string noisyMoveText(Rng& rng)
 // move, one after a line goes with the move the line replaced) and a comment
 // cut off by the end of the text (it joins the comment before it instead of
 // taking its place), and a lone letter with more text after it, which fails
-// the reading: the moves and lines of every reading are as before, and no
-// comment text of a whole reading is lost.
+// the reading, and a long form naming a piece its square does not hold
+// (Bb5a6 with the bishop still on f1), which fails as an unknown move rather
+// than an illegal one: the moves and lines of every reading are as before,
+// and no comment text of a whole reading is lost.
 TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
 {
     Rng rng{77};
@@ -611,5 +641,5 @@ TEST(PgnReaderEquality, NoisyMoveTextsReadAsRecorded)
     EXPECT_GT(whole, 2000);
     EXPECT_GT(commented, 4000);
     EXPECT_GT(failed, 5000);
-    EXPECT_EQ(d.h, 0xa625631ac78b15efULL) << std::hex << d.h;
+    EXPECT_EQ(d.h, 0x4057e0f29fa82a9bULL) << std::hex << d.h;
 }

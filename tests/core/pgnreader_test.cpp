@@ -27,6 +27,7 @@ std::unique_ptr<BoardCore> readPgnGame(const std::string& text, int flags = 0, b
     std::unique_ptr<BoardCore> board(createBoard(variant));
     board->newGame(fen);
     PgnRecord record;
+    record.fen = fen;
     record.moves = text;
     bool result = board->fromMoveList(record, Notation::san, flags);
     if (ok) *ok = result;
@@ -643,6 +644,16 @@ TEST(PgnReader, ImpossibleStartPositionsFailTheGame)
         {"8/8/8/8/8/8/8/4K3 w - - 0 1", "impossible start position: no black king"},
         {"4k3/8/8/8/8/8/8/4K2P w - - 0 1", "impossible start position: a pawn on the first or last rank"},
         {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "impossible start position: the side not to move is in check"},
+        // The en-passant square of a pawn of the side to move, or one with
+        // the square passed or left still taken.
+        {"4k3/8/8/8/3pP3/8/8/4K3 w - e3 0 1", "impossible start position: an en-passant square of the side to move's own pawn"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1", "impossible start position: an en-passant square of the side to move's own pawn"},
+        {"4k3/3n4/8/3pP3/8/8/8/4K3 w - d6 0 1", "impossible start position: an en-passant square no pawn has just passed"},
+        {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1", "impossible start position: an en-passant square no pawn has just passed"},
+        {"4k3/8/8/3P4/8/8/8/4K3 w - e6 0 1",
+         "impossible start position: too many pieces of a kind or an en-passant square without the pawn that passed it"},
+        {"4k3/8/8/8/8/8/QQQQQQQQ/QQ2K3 w - - 0 1",
+         "impossible start position: too many pieces of a kind or an en-passant square without the pawn that passed it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -656,6 +667,53 @@ TEST(PgnReader, ImpossibleStartPositionsFailTheGame)
         EXPECT_FALSE(b->fromMoveList(record, std::vector<int8_t>(), 0));
         EXPECT_EQ(b->moveErrorReason, c.second);
     }
+}
+
+// A start FEN whose fields do not read as written (the board reader would
+// quietly make something else of them) fails the game with the field named;
+// sound FENs, with or without their counters, read on.
+TEST(PgnReader, StartFenTextsThatDoNotReadAsWrittenFailTheGame)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move 'x'"},
+        {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", "the side to move 'W'"},
+        {"4k3/8/8/8/8/8/8/4K3", "no side to move"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 9", "more than six FEN fields"},
+        {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", "the piece letter '9'"},
+        {"4k3/8/8/8/8/8/7/4K3 w - - 0 1", "rank 2 of 7 squares"},
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", "9 ranks"},
+        {"4k3/8/8/8/8/8/4K3 w - - 0 1", "7 ranks"},
+        {"4k3/8/8/8/8/8/8/4K2X w - - 0 1", "the piece letter 'X'"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqK - 0 1", "the castling field 'KQkqK'"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "the castling field 'HAha'"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", "the en-passant field 'e4'"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - x 1", "a half-move clock of x"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -5 1", "a half-move clock of -5"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1x", "a move number of 1x"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 101 60", "a half-move clock of 101"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 2001", "a move number of 2001"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 100 2000", ""},
+        {"4k3/8/8/8/8/8/8/4K3 w - -", ""},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 12 40", ""},
+        {"  4k3/8/8/8/8/8/8/4K3   w  -  - ", ""},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        bool ok = false;
+        auto b = readPgnGame("1. Kf2 Kf7 *", 0, &ok, ChessVariant::standard, c.first);
+        EXPECT_EQ(ok, !*c.second);
+        EXPECT_EQ(b->moveErrorReason, *c.second ? std::string("impossible start position: ") + c.second : "");
+        EXPECT_EQ(b->histList.size(), *c.second ? 0u : 2u);
+    }
+    // The Chess960 board reads file letters; rights on rook files that differ
+    // between the sides are no Chess960 position.
+    bool ok = false;
+    auto b = readPgnGame("1. Kf2 *", 0, &ok, ChessVariant::chess960, "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1");
+    EXPECT_TRUE(ok) << b->moveErrorReason;
+    b = readPgnGame("1. Kf2 *", 0, &ok, ChessVariant::chess960, "1r2k1r1/8/8/8/8/8/8/RR2K2R w KQkq - 0 1");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(b->moveErrorReason, "impossible start position: castle rights without their king and rook at home");
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/base/helpers.h"
+#include "core/board/chessboard960.h"
 #include "engine/uci/uciengine.h"
 #include "engine/wb/wbengine.h"
 #include "gametesthelper.h"
@@ -136,4 +138,67 @@ TEST(EngineGames, TenGamesInARowEndCleanly)
             EXPECT_FALSE(isRunning(pid)) << pid;
         }
     }
+}
+
+// Stockfish plays itself from Chess960 starts with castling on both wings
+// and rooks inside and outside the king: the game's PGN reads back to the
+// same moves, texts and start FEN, and its moves were what Stockfish sent.
+TEST(EngineGames, Chess960GamesReadBackFromTheirPgn)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    int castlings = 0, gameNumber = 0;
+    for (int start : {0, 191, 366, 518, 755, 959}) {
+        gameNumber++;
+        const std::string fen = ChessBoard960::index2Fen(start);
+        SCOPED_TRACE(fen);
+        auto white = makeEngine("white", sf, Protocol::uci);
+        auto black = makeEngine("black", sf, Protocol::uci);
+        gametest::Recorder rec;
+        GameConfig adjudication;
+        adjudication.mode = true;
+        adjudication.tablebase = false;
+        adjudication.drawIfGameLengthOver = 40;
+        adjudication.scoreDrawMode = false;
+        std::unique_ptr<Game> game(new Game(ChessVariant::chess960, GameType::tournament, gameNumber, gameNumber,
+                                            white.get(), black.get(), gametest::timeControl(TimeControlMode::depth, 4),
+                                            0, 0, adjudication, rec.bundle()));
+        ASSERT_TRUE(game->isValid());
+        game->setStartup(fen, {});
+        game->newGame(Game::NewGameType::plain);
+        game->kickStart();
+        std::vector<Player*> players = {white.get(), black.get()};
+        ASSERT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() >= GameState::stopped; },
+                                       32 * 1200, 2));
+        const Result r = game->getBoard()->result;
+        EXPECT_FALSE(r.isNone());
+        EXPECT_NE(r.reason, ReasonType::illegalmove);
+        EXPECT_NE(r.reason, ReasonType::crash);
+
+        const std::vector<Hist> played = game->getBoard()->histList;
+        const std::string pgn = game->toPgn(Notation::san, moveFormat, CommentComputerInfoType::none, gameNumber, false);
+        std::map<std::string, std::string> tags;
+        std::vector<Hist> read;
+        ASSERT_TRUE(Game::parsePGNString(pgn, tags, read)) << pgn;
+        EXPECT_EQ(tags["fen"], fen) << pgn;
+        EXPECT_EQ(tags["variant"], "chess960") << pgn;
+        ASSERT_EQ(read.size(), played.size()) << pgn;
+        for (size_t i = 0; i < played.size(); i++) {
+            EXPECT_EQ(static_cast<const Move&>(read[i].move), static_cast<const Move&>(played[i].move)) << i;
+            EXPECT_EQ(read[i].moveString, played[i].moveString) << i;
+            castlings += played[i].castled != 0;
+        }
+
+        game->setState(GameState::ending);
+        EXPECT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() == GameState::ended; },
+                                       32 * 600, 2));
+        game->deattachPlayer(Side::black);
+        game->deattachPlayer(Side::white);
+        game.reset();
+        white->quit();
+        black->quit();
+        EXPECT_TRUE(gametest::runTicksOnly(
+            players, [&] { return white->isSafeToDelete() && black->isSafeToDelete(); }, 3000, 2));
+    }
+    // Fixed-depth games are the same every run; these castle.
+    EXPECT_GE(castlings, 3);
 }
