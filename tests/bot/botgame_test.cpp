@@ -457,7 +457,9 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         const QString game = QString("/api/bot/game/%1/").arg(id);
         ASSERT_TRUE(waitUntil([&] { return int(serverMoves(id).size()) >= c.plies; }, 120000))
             << serverMoves(id).size() << " plies: " << lines.join(" | ").toStdString();
-        if (c.chat) ASSERT_TRUE(waitUntil([&] { return mock->requests(game + "chat").size() >= c.plies / 2; }, 20000));
+        if (c.chat) {
+            ASSERT_TRUE(waitUntil([&] { return mock->requests(game + "chat").size() >= c.plies / 2; }, 20000));
+        }
         QStringList offers, movesPosted, chatTexts;
         int posted = 0, resignedAfter = 0;
         for (const QJsonValue v : mock->log()) {
