@@ -439,7 +439,14 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     Game* after = gameMng.getGameWithIdNumber(idNumber);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->onlineMode, 0);
-    EXPECT_EQ(after->getState(), GameState::stopped);
+    // The game ends on the manager's next ticks ("ending", then "stopped"),
+    // and may be let go after that.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const Game* g = gameMng.getGameWithIdNumber(idNumber);
+            return !g || g->getState() == GameState::stopped;
+        },
+        20000));
     EXPECT_EQ(panel->timerId, -1);
     EXPECT_FALSE(panel->sessionActive);
     EXPECT_EQ(shownGame(7), nullptr);
