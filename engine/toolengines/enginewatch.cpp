@@ -16,6 +16,8 @@ std::string EngineFailure::what() const
         return "crashed (signal " + std::to_string(code) + ")";
     case Kind::stoppedAnswering:
         return "stopped answering";
+    case Kind::closedOutput:
+        return "closed its output";
     case Kind::noHandshake:
         return "sent no \"uciok\"/\"readyok\"";
     case Kind::cannotStart:
@@ -89,6 +91,9 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
         } else if (engine->exited() && engine->getExitCode() >= 0) {
             failure.kind = EngineFailure::Kind::exited;
             failure.code = engine->getExitCode();
+        } else if (reason == "closed its output") {
+            // Named for what it did, whether or not its handshake was done.
+            failure.kind = EngineFailure::Kind::closedOutput;
         } else if (!ready && !reason.empty()) {
             failure.kind = EngineFailure::Kind::noHandshake;
         } else {

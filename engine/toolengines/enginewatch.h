@@ -14,7 +14,7 @@ class Engine;
 class TimeController;
 
 struct EngineFailure {
-    enum class Kind { none, exited, crashed, stoppedAnswering, noHandshake, cannotStart };
+    enum class Kind { none, exited, crashed, stoppedAnswering, closedOutput, noHandshake, cannotStart };
 
     Kind kind = Kind::none;
     std::string engineName;
@@ -22,7 +22,7 @@ struct EngineFailure {
     std::string detail;         // why it could not start
 
     explicit operator bool() const { return kind != Kind::none; }
-    // "stopped answering", "exited with code 0", "crashed (signal 11)", ...
+    // "stopped answering", "closed its output", "exited with code 0", "crashed (signal 11)", ...
     std::string what() const;
     // "Engine NAME stopped answering at ply 12"; no ply below 0.
     std::string message(int ply = -1) const;
