@@ -1,6 +1,7 @@
 #include "engine/toolengines/enginewatch.h"
 
 #include "engine/driver/engine.h"
+#include "engine/netengine/netengine.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
@@ -79,7 +80,11 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
     };
     const EngineWatchLimits& bound = limits();
     const std::string reason = engine->getStopReason();
-    const bool ended = engine->isStopped() || (engine->exited() && !engine->isLauncherRunning()
+    // A stand-in for an engine on another computer never has a process of
+    // its own here: it ends by its state alone.
+    const auto* net = dynamic_cast<const NetEngine*>(engine);
+    const bool ownProcess = !net || net->isRunsEngine();
+    const bool ended = engine->isStopped() || (ownProcess && engine->exited() && !engine->isLauncherRunning()
                                                && engine->getState() >= PlayerState::starting);
     if (ended) {
         if (reason.rfind("cannot", 0) == 0) {
@@ -88,7 +93,7 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
         } else if (engine->getCrashSignal() > 0) {
             failure.kind = EngineFailure::Kind::crashed;
             failure.code = engine->getCrashSignal();
-        } else if (engine->exited() && engine->getExitCode() >= 0) {
+        } else if (ownProcess && engine->exited() && engine->getExitCode() >= 0) {
             failure.kind = EngineFailure::Kind::exited;
             failure.code = engine->getExitCode();
         } else if (reason == "closed its output") {

@@ -540,6 +540,9 @@ TEST_P(ComputeFaultTest, TheRunEndsSayingWhatTheEngineDid)
 INSTANTIATE_TEST_SUITE_P(Faults, ComputeFaultTest,
                          ::testing::Values(ComputeFault{"hang", "stopped answering"},
                                            ComputeFault{"exit0", "exited with code 0"},
+                                           ComputeFault{"crash", "crashed (signal 11)"},
+                                           ComputeFault{"closeout", "closed its output"},
+                                           ComputeFault{"exit", "exited with code 3"},
                                            ComputeFault{"mute", "sent no"},
                                            ComputeFault{"garbage", "sent no"}),
                          [](const ::testing::TestParamInfo<ComputeFault>& info) { return std::string(info.param.mode); });

@@ -467,7 +467,7 @@ TEST(GameAnalysisBlunder, RuleTable)
     }
 }
 
-// An analyser that crashes, exits or stops answering midway is started
+// An analyser that crashes, exits, stops answering or closes its output midway is started
 // again once and goes on where it failed; its second failure ends the
 // analysis with a message naming it and the ply, within its bound.
 TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessage)
@@ -478,7 +478,10 @@ TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessag
     EngineWatch::limits().silentSearchMs = 3000;
     EngineWatch::limits().untimedSearchMs = 6000;
     struct Case { const char* mode; const char* said; };
-    const Case cases[] = {{"crash", "crashed"}, {"exit0", "exited"}, {"hang", "stopped answering"}};
+    const Case cases[] = {{"crash", "crashed"},
+                          {"exit0", "exited"},
+                          {"hang", "stopped answering"},
+                          {"closeout", "closed its output"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         qvgtest::FaultEngine engine(c.mode, 3);
