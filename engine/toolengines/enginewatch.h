@@ -45,6 +45,10 @@ public:
     // The clock a search with this control is held to; 0 for none (depth, nodes, infinite).
     static int searchLimitMs(const TimeController& control);
 
+    // What an engine whose process or run has ended did; ready: it had
+    // finished its handshake.
+    static EngineFailure endedFailure(const Engine& engine, const std::string& engineName, bool ready);
+
     void started(Clock::time_point now = Clock::now());
     // limitMs <= 0: a search without a clock.
     void searchStarted(int limitMs, Clock::time_point now = Clock::now());
