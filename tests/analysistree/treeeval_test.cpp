@@ -247,6 +247,11 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
         // Depth or time: the tick stops an engine that never reports.
         {"silent until stop, mode 3", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 3, 5000},
         {"silent for good", "", false, 0, 300},
+        // Scores no position has: left unscored, not stored as something else.
+        {"cp beyond the mate band", "info depth 5 score cp 150000\nbestmove e7e5\n", false, 0, 5000},
+        {"cp at the no-score mark", "info depth 5 score cp 123456\nbestmove e7e5\n", false, 0, 5000},
+        {"mate beyond any distance", "info depth 5 score mate 2147483647\nbestmove e7e5\n", false, 0, 5000},
+        {"mated beyond any distance", "info depth 5 score mate -2147483648\nbestmove e7e5\n", false, 0, 5000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
