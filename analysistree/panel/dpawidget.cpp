@@ -446,9 +446,17 @@ void DPAWidget::updatingInfo(bool force)
     QTimer::singleShot(1000, this, [this] {
         infoUpdatePending = false;
         if (!startError.isEmpty()) return;
-        const QString text = getBriefInfoString(dpa::treeMng.getActiveTree());
+        dpa::Tree* tree = dpa::treeMng.getActiveTree();
+        const QString text = getBriefInfoString(tree);
         ++infoRefreshes;
         if (text.isNull()) return;
+        // An evaluation its engines ended says why until the next start.
+        const std::string failure = tree && !tree->isComputing() ? tree->engineFailure() : std::string();
+        if (!failure.empty()) {
+            UiLib::showMsg(form->infoLabel, text + "; " + QString::fromStdString(failure) + tr(". Stopped!"),
+                           MsgType::error);
+            return;
+        }
         form->infoLabel->setStyleSheet(QString());
         form->infoLabel->setText(text);
         form->infoLabel->show();

@@ -134,6 +134,12 @@ public:
     static bool unpackMove(uint64_t packed, quorvel::MoveFull& move);
     // A mate distance n as a stored score (n <= 0: the side to move is mated).
     static int mateScore(int n) { return n > 0 ? 100000 - n : -100000 - n; }
+    // An engine's score the tree can hold as it means it: centipawns below
+    // the mate band (|s| > 99000), mates within it.
+    static bool isSoundEngineScore(int value, bool isMate)
+    {
+        return isMate ? value > -1000 && value < 1000 : value > -99000 && value < 99000;
+    }
 
     uint32_t idx = 0;
     int32_t score = ScoreNull;

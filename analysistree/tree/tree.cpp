@@ -199,6 +199,12 @@ void Tree::flipResume()
         state = 6;
         {
             std::lock_guard<std::mutex> h(handoutMutex);
+            engineGuards.clear();
+            failedEngines.clear();
+            {
+                std::lock_guard<std::mutex> f(failureMutex);
+                failureText.clear();
+            }
             quorvel::analyserMng.setupEngine(quorvel::Analyser::analysisTree, record->variant, engineSet(),
                                              &Tree::makeAnalyser);
             // Engines still starting tell the worker when they are ready.
@@ -366,6 +372,43 @@ bool Tree::_handOut(VkaAnalyser* a, quorvel::BoardCore* board, bool otherEngines
     return true;
 }
 
+std::string Tree::engineFailure() const
+{
+    std::lock_guard<std::mutex> f(failureMutex);
+    return failureText;
+}
+
+std::vector<std::pair<std::string, int>> Tree::runEngineSet() const
+{
+    auto set = engineSet();
+    set.erase(std::remove_if(set.begin(), set.end(), [this](const std::pair<std::string, int>& e) {
+                  return failedEngines.count(e.first) > 0;
+              }),
+              set.end());
+    return set;
+}
+
+void Tree::noteEngineFailure(const quorvel::EngineFailure& failure)
+{
+    quorvel::EngineRunGuard& guard = engineGuards[failure.engineName];
+    if (guard.hasEnded()) return;   // its other instances, already out
+    const bool goesOn = guard.onFailure(failure);
+    quorvel::report(quorvel::ReportKind::engineError,
+                    "Error: " + guard.message() + (goesOn ? ", restarted" : ", out of the evaluation"));
+    if (goesOn) return;
+    failedEngines.insert(failure.engineName);
+    std::lock_guard<std::mutex> f(failureMutex);
+    failureText = guard.message();
+}
+
+bool Tree::watchEngines()
+{
+    // The node a failed engine was on is released by its analyser's deletion.
+    for (const quorvel::EngineFailure& failure : quorvel::analyserMng.checkEngines(quorvel::Analyser::analysisTree))
+        noteEngineFailure(failure);
+    return !engineSet().empty() && runEngineSet().empty();
+}
+
 void Tree::process_evaluate()
 {
     if (state != 6) return;
@@ -376,14 +419,26 @@ void Tree::process_evaluate()
         handoutBoard = quorvel::createBoard(record->variant);
     }
     // Modes 2 and 3 also stop engines that say nothing; engines that do
-    // not stop are given up.
+    // not stop are given up, as failed ones.
     for (VkaAnalyser* a : ownAnalysers()) {
         a->tree = this;
         if (!a->isComputing()) continue;
         a->applyStopRule();
-        if (a->watchdog(silenceLimitMs, stopAnswerMs)) quorvel::analyserMng.giveUp(a);
+        if (!a->watchdog(silenceLimitMs, stopAnswerMs)) continue;
+        quorvel::EngineFailure failure;
+        failure.kind = quorvel::EngineFailure::Kind::stoppedAnswering;
+        failure.engineName = a->getEngineName();
+        quorvel::analyserMng.giveUp(a);
+        noteEngineFailure(failure);
     }
-    auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, engineSet(),
+    if (watchEngines()) {
+        // No engine left: the evaluation ends, the scores so far kept.
+        h.unlock();
+        stop();
+        logHappend(Event::stateChanged);
+        return;
+    }
+    auto idle = quorvel::analyserMng.getAvaiList(quorvel::Analyser::analysisTree, record->variant, runEngineSet(),
                                                 &Tree::makeAnalyser);
     if (!idle.empty() && running) {
         const auto own = ownAnalysers();

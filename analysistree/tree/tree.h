@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "analysistree/tree/treebasic.h"
+#include "engine/toolengines/enginewatch.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
@@ -47,6 +50,11 @@ public:
     void flipResume();
     void stop();
     void stopAndDestroy();
+    // What the engine that last left the evaluation did ("Engine NAME
+    // crashed (signal 11)"); empty while none has.  An engine is restarted
+    // once, out of the run at its second failure; the run ends when none
+    // of the set is left.
+    std::string engineFailure() const;
 
     void process_expand() override;
     int process_expand(Node* node, quorvel::BoardCore* board);
@@ -127,6 +135,16 @@ protected:
     using BookProbe = std::function<std::vector<quorvel::Move>(quorvel::BoardCore*, bool&, bool)>;
     int bookStep(int minPly, int maxPly, Node* node, const BookProbe& probe);
     int bookWalk(int minPly, int maxPly, const BookProbe& probe, bool finish, const std::atomic<bool>* keepGoing);
+    // Takes failed engines out of the pool and counts them against the run;
+    // true when every engine of the set is out (under handoutMutex).
+    bool watchEngines();
+    // The engine set without the engines out of the run (under handoutMutex).
+    std::vector<std::pair<std::string, int>> runEngineSet() const;
+    void noteEngineFailure(const quorvel::EngineFailure& failure);
+    std::map<std::string, quorvel::EngineRunGuard> engineGuards;   // under handoutMutex
+    std::set<std::string> failedEngines;                           // under handoutMutex
+    mutable std::mutex failureMutex;
+    std::string failureText;                                       // under failureMutex
     // Analysers of this tree in the pool (under handoutMutex).
     std::vector<VkaAnalyser*> ownAnalysers() const;
     static quorvel::Analyser* makeAnalyser(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "analysistree/tree/node.h"
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treerecord.h"
 #include "core/report/report.h"
@@ -152,6 +153,12 @@ void VkaAnalyser::extractComputingScore()
             idleMs = crashCount = 0;
             if (!score.hasScore()) {
                 quorvel::report(quorvel::ReportKind::warning, "Warning: Engine returned ScoreNull");
+                t->_releaseNode(n, true, getEngineName());
+            } else if (!Node::isSoundEngineScore(score.score, score.mating)) {
+                // Stored, it would pass for another score, or for none at all.
+                quorvel::report(quorvel::ReportKind::warning,
+                                "Warning: Engine " + getEngineName() + " gave a score no position has: " +
+                                    (score.mating ? "mate " : "cp ") + std::to_string(score.score));
                 t->_releaseNode(n, true, getEngineName());
             } else {
                 t->_releaseNode(n);

@@ -217,6 +217,9 @@ private:
     // answer again.
     int64_t outputEndedNs = 0;
     static constexpr int64_t OutputEndedGraceNs = 2000000000;
+
+protected:
+    // The child runs with its output at its end.
     bool outputEnded() const;
 };
 

@@ -48,6 +48,10 @@ public:
     // so the owner escalates.
     void terminate(int stage);
 
+    // The program runs on with its output closed: it can say nothing more.
+    // Its owner, which ticks it, decides how long to wait.
+    bool outputClosed() const { return outputEnded(); }
+
     // The words of a command line; a quoted word may hold blanks and the other quote.
     static std::vector<std::string> splitCommandLine(const std::string& commandLine);
 

@@ -1,6 +1,7 @@
 #include "engine/toolengines/enginewatch.h"
 
 #include "engine/driver/engine.h"
+#include "engine/netengine/netengine.h"
 #include "game/base/timecontroller.h"
 
 namespace quorvel {
@@ -16,6 +17,8 @@ std::string EngineFailure::what() const
         return "crashed (signal " + std::to_string(code) + ")";
     case Kind::stoppedAnswering:
         return "stopped answering";
+    case Kind::closedOutput:
+        return "closed its output";
     case Kind::noHandshake:
         return "sent no \"uciok\"/\"readyok\"";
     case Kind::cannotStart:
@@ -63,6 +66,35 @@ void EngineWatch::searchStarted(int limit, Clock::time_point now)
     searchTime = now;
 }
 
+EngineFailure EngineWatch::endedFailure(const Engine& engine, const std::string& engineName, bool ready)
+{
+    EngineFailure failure;
+    failure.engineName = engineName;
+    const std::string reason = engine.getStopReason();
+    // A stand-in for an engine on another computer never has a process of
+    // its own here: no exit code is its.
+    const auto* net = dynamic_cast<const NetEngine*>(&engine);
+    const bool ownProcess = !net || net->isRunsEngine();
+    if (reason.rfind("cannot", 0) == 0) {
+        failure.kind = EngineFailure::Kind::cannotStart;
+        failure.detail = reason;
+    } else if (engine.getCrashSignal() > 0) {
+        failure.kind = EngineFailure::Kind::crashed;
+        failure.code = engine.getCrashSignal();
+    } else if (ownProcess && engine.exited() && engine.getExitCode() >= 0) {
+        failure.kind = EngineFailure::Kind::exited;
+        failure.code = engine.getExitCode();
+    } else if (reason == "closed its output") {
+        // Named for what it did, whether or not its handshake was done.
+        failure.kind = EngineFailure::Kind::closedOutput;
+    } else if (!ready && !reason.empty()) {
+        failure.kind = EngineFailure::Kind::noHandshake;
+    } else {
+        failure.kind = EngineFailure::Kind::stoppedAnswering;
+    }
+    return failure;
+}
+
 EngineFailure EngineWatch::check(const Engine* engine, const std::string& engineName, bool ready,
                                  Clock::time_point now) const
 {
@@ -76,26 +108,13 @@ EngineFailure EngineWatch::check(const Engine* engine, const std::string& engine
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - t).count();
     };
     const EngineWatchLimits& bound = limits();
-    const std::string reason = engine->getStopReason();
-    const bool ended = engine->isStopped() || (engine->exited() && !engine->isLauncherRunning()
+    // A stand-in for an engine on another computer never has a process of
+    // its own here: it ends by its state alone.
+    const auto* net = dynamic_cast<const NetEngine*>(engine);
+    const bool ownProcess = !net || net->isRunsEngine();
+    const bool ended = engine->isStopped() || (ownProcess && engine->exited() && !engine->isLauncherRunning()
                                                && engine->getState() >= PlayerState::starting);
-    if (ended) {
-        if (reason.rfind("cannot", 0) == 0) {
-            failure.kind = EngineFailure::Kind::cannotStart;
-            failure.detail = reason;
-        } else if (engine->getCrashSignal() > 0) {
-            failure.kind = EngineFailure::Kind::crashed;
-            failure.code = engine->getCrashSignal();
-        } else if (engine->exited() && engine->getExitCode() >= 0) {
-            failure.kind = EngineFailure::Kind::exited;
-            failure.code = engine->getExitCode();
-        } else if (!ready && !reason.empty()) {
-            failure.kind = EngineFailure::Kind::noHandshake;
-        } else {
-            failure.kind = EngineFailure::Kind::stoppedAnswering;
-        }
-        return failure;
-    }
+    if (ended) return endedFailure(*engine, engineName, ready);
     if (!ready) {
         if (running && since(startTime) > bound.handshakeMs) failure.kind = EngineFailure::Kind::noHandshake;
         return failure;

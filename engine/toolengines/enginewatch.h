@@ -14,7 +14,7 @@ class Engine;
 class TimeController;
 
 struct EngineFailure {
-    enum class Kind { none, exited, crashed, stoppedAnswering, noHandshake, cannotStart };
+    enum class Kind { none, exited, crashed, stoppedAnswering, closedOutput, noHandshake, cannotStart };
 
     Kind kind = Kind::none;
     std::string engineName;
@@ -22,7 +22,7 @@ struct EngineFailure {
     std::string detail;         // why it could not start
 
     explicit operator bool() const { return kind != Kind::none; }
-    // "stopped answering", "exited with code 0", "crashed (signal 11)", ...
+    // "stopped answering", "closed its output", "exited with code 0", "crashed (signal 11)", ...
     std::string what() const;
     // "Engine NAME stopped answering at ply 12"; no ply below 0.
     std::string message(int ply = -1) const;
@@ -44,6 +44,10 @@ public:
     static EngineWatchLimits& limits();
     // The clock a search with this control is held to; 0 for none (depth, nodes, infinite).
     static int searchLimitMs(const TimeController& control);
+
+    // What an engine whose process or run has ended did; ready: it had
+    // finished its handshake.
+    static EngineFailure endedFailure(const Engine& engine, const std::string& engineName, bool ready);
 
     void started(Clock::time_point now = Clock::now());
     // limitMs <= 0: a search without a clock.

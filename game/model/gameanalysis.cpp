@@ -479,6 +479,11 @@ bool Game::analysis_watch()
             const bool ready = ps == PlayerState::ready || ps == PlayerState::playing;
             const EngineFailure failure = analysisWatches[static_cast<size_t>(i)].check(engine, engine->getName(), ready);
             if (!failure) continue;
+            // A member that has answered waits, silent, for the others: the
+            // silence is theirs.
+            if (failure.kind == EngineFailure::Kind::stoppedAnswering &&
+                engine->getComputingState() == EngineComputingState::idle && count > 1)
+                continue;
             goOn = analysisGuard.onFailure(failure, analysisBoard ? plyCountOf(analysisBoard) : -1);
             message = analysisGuard.message();
         }

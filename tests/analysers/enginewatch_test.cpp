@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"crash", EngineFailure::Kind::crashed, "crashed (signal 11)"},
                       FaultCase{"exit0", EngineFailure::Kind::exited, "exited with code 0"},
                       FaultCase{"hang", EngineFailure::Kind::stoppedAnswering, "stopped answering at ply"},
+                      FaultCase{"closeout", EngineFailure::Kind::closedOutput, "closed its output at ply"},
                       FaultCase{"mute", EngineFailure::Kind::noHandshake, "sent no \"uciok\"/\"readyok\""},
                       FaultCase{"garbage", EngineFailure::Kind::noHandshake, "sent no"},
                       FaultCase{"noready", EngineFailure::Kind::noHandshake, "sent no \"uciok\"/\"readyok\""}),

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,6 +28,8 @@
 #include "engine/pool/playermng.h"
 #include "game/mng/analysisgamemng.h"
 #include "treetesthelper.h"
+#include "common/faultengine.h"
+#include "window/childprocesses.h"
 
 using namespace qvgtree;
 using dpa::Node;
@@ -49,6 +52,18 @@ bool registerFake(const std::string& name, const std::string& table, const std::
     if (!log.empty()) config->initStrings.push_back(log);
     config->detailsPending = false;
     return configMng.insert(config, true);
+}
+
+// Bounded: false when done() is still false after maxMs.
+bool waitTicking(const std::function<bool()>& done, int maxMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 bool registerStockfish(const std::string& name)
@@ -232,6 +247,11 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
         // Depth or time: the tick stops an engine that never reports.
         {"silent until stop, mode 3", "@wait\ninfo depth 1 score cp 9\nbestmove e7e5\n", true, 3, 5000},
         {"silent for good", "", false, 0, 300},
+        // Scores no position has: left unscored, not stored as something else.
+        {"cp beyond the mate band", "info depth 5 score cp 150000\nbestmove e7e5\n", false, 0, 5000},
+        {"cp at the no-score mark", "info depth 5 score cp 123456\nbestmove e7e5\n", false, 0, 5000},
+        {"mate beyond any distance", "info depth 5 score mate 2147483647\nbestmove e7e5\n", false, 0, 5000},
+        {"mated beyond any distance", "info depth 5 score mate -2147483648\nbestmove e7e5\n", false, 0, 5000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +302,63 @@ TEST_F(TreeEngineTest, DyingEngineInTheSetIsCountedAndTheRunEnds)
     EXPECT_EQ(scoredChildren(12), 20);
     EXPECT_GE(crashes(), 1u);
     EXPECT_FALSE(anyComputing());
+}
+
+// The tree's only engine fails on demand: it is restarted once, and at its
+// second failure the evaluation ends within its bound naming the engine and
+// what it did; the nodes scored keep their scores, no engine process is
+// left, and Stockfish then scores a tree to its end.
+TEST_F(TreeEngineTest, AFailingEngineEndsTheEvaluationSayingWhatItDid)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
+    struct Case {
+        const char* mode;
+        int after;
+        const char* said;
+    } cases[] = {
+        {"exit", 0, "exited with code 3"},
+        {"mute", 0, "sent no \"uciok\"/\"readyok\""},
+        {"noready", 0, "sent no \"uciok\"/\"readyok\""},
+        {"crash", 3, "crashed (signal 11)"},
+        {"exit0", 3, "exited with code 0"},
+        {"closeout", 3, "closed its output"},
+        {"hang", 3, "stopped answering"},
+    };
+    const quorvel::EngineWatchLimits saved = quorvel::EngineWatch::limits();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        quorvel::EngineWatch::limits().handshakeMs =
+            qvgtest::FaultEngine::failsHandshake(c.mode) ? qvgtest::FaultEngine::handshakeFaultMs : 20000;
+        quorvel::EngineWatch::limits().marginMs = 3000;
+        dpa::Tree::silenceLimitMs = 2000;
+        dpa::Tree::stopAnswerMs = 3000;
+        qvgtest::FaultEngine engine(c.mode, c.after);
+        grow("", 1, engine.name, 1);
+        record->timerMode = 1;
+        record->moveTime = 1;
+        const bool ended = evaluate(90000);
+        quorvel::EngineWatch::limits() = saved;
+        dpa::Tree::silenceLimitMs = 30000;
+        dpa::Tree::stopAnswerMs = 5000;
+        ASSERT_TRUE(ended) << c.mode << ": never ended";
+        EXPECT_NE(tree->engineFailure().find("Engine " + engine.name + " " + c.said), std::string::npos)
+            << tree->engineFailure();
+        EXPECT_EQ(tree->state, 4);
+        EXPECT_EQ(scoredChildren(), 2 * c.after);   // before the fault and after the one restart
+        EXPECT_FALSE(anyComputing());
+        tree->stop();
+        quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
+        EXPECT_TRUE(waitTicking([] { return windowtest::childProcesses().empty(); }, 20000))
+            << windowtest::childProcesses().size() << " engine processes left";
+        tree.reset();
+    }
+    ASSERT_TRUE(registerStockfish("qvgtree-sf"));
+    grow("", 1, "qvgtree-sf", 1);
+    record->timerMode = 0;
+    record->depth = 6;
+    ASSERT_TRUE(evaluate(90000));
+    EXPECT_EQ(scoredChildren(), 20);
+    EXPECT_EQ(tree->engineFailure(), "");
 }
 
 // Two local engines and two on another computer reached over the loopback

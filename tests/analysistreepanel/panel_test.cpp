@@ -23,6 +23,7 @@
 #include "analysistree/remote/dparemoteselectordlg.h"
 #include "app/dialogs/nullwindowservices.h"
 #include "board/scene/scene.h"
+#include "common/faultengine.h"
 #include "common/testdata.h"
 #include "engine/analysers/analyser.h"
 #include "game/mng/analysisgamemng.h"
@@ -228,6 +229,39 @@ TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
     EXPECT_GE(scored, scoredBeforeClose);
     auto game = line({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"});
     EXPECT_TRUE(saved.findNode(game->key())) << "the added game's last position is not in the file";
+}
+
+// The tree's engine crashes after two searches, and again after its one
+// restart: the evaluation ends, the status line names the engine and what
+// it did, no engine is left and the file keeps the scores stored.
+TEST_F(PanelTest, AnEngineThatFailsTwiceEndsTheEvaluationSayingWhy)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
+    qvgtest::FaultEngine engine("crash", 2);
+    dpa::treeMng.setEngine(engine.name, 1);
+    auto panel = makePanel();
+    dpa::Tree* tree = startOnTwoPlies(*panel, "failing", 6);
+    ASSERT_TRUE(tree);
+    const std::string said = "Engine " + engine.name + " crashed (signal 11). Stopped!";
+    ASSERT_TRUE(waitFor([&] { return status(*panel).toStdString().find(said) != std::string::npos; }, 90000))
+        << status(*panel).toStdString();
+    EXPECT_EQ(tree->state, 4);
+    EXPECT_EQ(start(*panel)->text(), "Start");
+    EXPECT_EQ(hitsOf(tree), 4u);
+    dpa::TreeRecord* record = tree->record;
+    const std::string path = record->getDataPath();
+
+    panel.reset();
+    dpa::treeMng.shutdown();
+    EXPECT_TRUE(waitFor([] { return windowtest::childProcesses().empty(); }, 20000))
+        << windowtest::childProcesses().size() << " engine processes left";
+    dpa::TreeRecord copy = *record;
+    dpa::Tree saved(&copy);
+    ASSERT_TRUE(saved.readTreeFile(path));
+    std::lock_guard<std::mutex> guard(saved.treeMutex);
+    int scored = 0;
+    for (const dpa::Node* n : saved.nodeList) scored += n->oScore != dpa::ScoreNull;
+    EXPECT_EQ(scored, 4);
 }
 
 TEST_F(PanelTest, ABrokenTreeFileWarnsAndThePanelWorksOn)

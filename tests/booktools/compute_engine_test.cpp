@@ -540,6 +540,27 @@ TEST_P(ComputeFaultTest, TheRunEndsSayingWhatTheEngineDid)
 INSTANTIATE_TEST_SUITE_P(Faults, ComputeFaultTest,
                          ::testing::Values(ComputeFault{"hang", "stopped answering"},
                                            ComputeFault{"exit0", "exited with code 0"},
+                                           ComputeFault{"crash", "crashed (signal 11)"},
+                                           ComputeFault{"closeout", "closed its output"},
+                                           ComputeFault{"exit", "exited with code 3"},
                                            ComputeFault{"mute", "sent no"},
                                            ComputeFault{"garbage", "sent no"}),
                          [](const ::testing::TestParamInfo<ComputeFault>& info) { return std::string(info.param.mode); });
+
+// Noise, floods of lines, huge and binary lines around each answer: the run
+// goes to its end and writes its book, with no error.
+TEST_F(ComputeEngineTest, NoisyEnginesStillComputeTheBook)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
+    for (const char* mode : {"noisy", "flood", "huge", "binary"}) {
+        SCOPED_TRACE(mode);
+        qvgtest::FaultEngine engine(mode, 0);
+        ComputeRecorder c;
+        ASSERT_TRUE(begin(c, std::string(mode) + ".bin", engine.name, methodForward, 1, -30000)) << c.lastMessage();
+        ASSERT_TRUE(c.runToEnd(120000)) << mode << ": the run did not end";
+        for (const std::string& said : c.messages()) EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+        quorvel::BookPolyglot book;
+        book.loadData(c.bookPath);
+        EXPECT_EQ(book.search(computeKeyAfter({})).size(), 20u);
+    }
+}

@@ -19,11 +19,14 @@
 
 #include "booktools/verify/bookverifier.h"
 #include "booktools/verify/bookverifyanalyser.h"
+#include "common/faultengine.h"
 #include "common/guiapp.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
 #include "engine/analysers/analyser.h"
+#include "engine/toolengines/enginewatch.h"
 #include "verify_fixtures.h"
+#include "window/childprocesses.h"
 
 using namespace quorvel;
 
@@ -424,4 +427,51 @@ TEST_F(VerifyVerifierTest, TheEnginesFeedThemselvesWhileTheVerifiersThreadIsBusy
     EXPECT_EQ(verifier.visitedCount(), 9);
     EXPECT_EQ(BookVerifier::summedRecord().evaluations, 8);
     EXPECT_EQ(BookVerifier::summedRecord().strays, 0);
+}
+
+// An engine that fails on demand after two searches (or at once): the run
+// ends within its bound with a message naming the engine and what it did,
+// a report of what was done, no engine process left; the next run with the
+// table engine goes to its end.
+TEST_F(VerifyVerifierTest, AFailingEngineEndsTheRunSayingWhatItDid)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
+    const struct {
+        const char* mode;
+        const char* said;
+    } cases[] = {
+        {"exit", "exited with code 3"},
+        {"mute", "sent no \"uciok\"/\"readyok\""},
+        {"crash", "crashed (signal 11)"},
+        {"closeout", "closed its output"},
+        {"hang", "stopped answering"},
+    };
+    const EngineWatchLimits saved = EngineWatch::limits();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EngineWatch::limits().handshakeMs =
+            qvgtest::FaultEngine::failsHandshake(c.mode) ? qvgtest::FaultEngine::handshakeFaultMs : 20000;
+        EngineWatch::limits().untimedSearchMs = 6000;
+        EngineWatch::limits().silentSearchMs = 3000;
+        qvgtest::FaultEngine engine(c.mode, 2);
+        BookVerifier verifier;
+        BookVerifyParam p = param(book);
+        p.engineName = QString::fromStdString(engine.name);
+        VerifyRun run(verifier, p);
+        const bool ended = run.waitDone(90000);
+        EngineWatch::limits() = saved;
+        ASSERT_TRUE(ended) << c.mode << ": never ended";
+        run.thread.join();
+        const std::string said = verifier.engineFailure().toStdString();
+        EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
+        EXPECT_FALSE(verifier.reportText().isEmpty());
+        analyserMng.removeAllAnalysers(Analyser::bookVerify);
+        EXPECT_TRUE(verifytest::waitUntil([] { return windowtest::childProcesses().empty(); }, 20000))
+            << windowtest::childProcesses().size() << " engine processes left";
+    }
+    BookVerifier verifier;
+    VerifyRun run(verifier, param(book));
+    ASSERT_TRUE(run.waitDone(60000));
+    EXPECT_EQ(verifier.visitedCount(), 9);
+    EXPECT_TRUE(verifier.engineFailure().isEmpty());
 }

@@ -467,7 +467,7 @@ TEST(GameAnalysisBlunder, RuleTable)
     }
 }
 
-// An analyser that crashes, exits or stops answering midway is started
+// An analyser that crashes, exits, stops answering or closes its output midway is started
 // again once and goes on where it failed; its second failure ends the
 // analysis with a message naming it and the ply, within its bound.
 TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessage)
@@ -478,7 +478,10 @@ TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessag
     EngineWatch::limits().silentSearchMs = 3000;
     EngineWatch::limits().untimedSearchMs = 6000;
     struct Case { const char* mode; const char* said; };
-    const Case cases[] = {{"crash", "crashed"}, {"exit0", "exited"}, {"hang", "stopped answering"}};
+    const Case cases[] = {{"crash", "crashed"},
+                          {"exit0", "exited"},
+                          {"hang", "stopped answering"},
+                          {"closeout", "closed its output"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         qvgtest::FaultEngine engine(c.mode, 3);
@@ -500,6 +503,37 @@ TEST_F(GameAnalysisTest, EngineFailureRestartsOnceThenEndsTheAnalysisWithAMessag
                                   [](const EngineScore& e) { return e.hasScore(); });
         }
         EXPECT_GE(scored, 6) << "the restarted engine went on with the walk";
+        EXPECT_EQ(game->getGameType(), GameType::normal);
+        EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
+    }
+    EngineWatch::limits() = before;
+}
+
+// Two engines analysing together, one of them failing on demand: the
+// failing one is restarted once and its second failure ends the analysis
+// naming it, never the sound one that answered and waits beside it.
+TEST_F(GameAnalysisTest, AFailingEngineBesideASoundOneEndsTheAnalysisNamingIt)
+{
+    if (!qvgtest::FaultEngine::available() || !registerStockfish(engineName)) GTEST_SKIP() << "no stockfish or python3";
+    const EngineWatchLimits before = EngineWatch::limits();
+    EngineWatch::limits().handshakeMs = 30000;
+    EngineWatch::limits().silentSearchMs = 3000;
+    EngineWatch::limits().untimedSearchMs = 6000;
+    struct Case { const char* mode; const char* said; };
+    const Case cases[] = {{"crash", "crashed"}, {"hang", "stopped answering"}, {"closeout", "closed its output"}};
+    for (const Case& c : cases) {
+        const char* mode = c.mode;
+        SCOPED_TRACE(mode);
+        qvgtest::FaultEngine engine(mode, 3);
+        loadGame(blunderGame);
+        const int stoppedBefore = events.count(GameEvent::analysisStopped);
+        game->analysis_init(AnalyseMode::blunders, true, true, true, 0, 100000, 250,
+                            gametest::timeControl(TimeControlMode::depth, 6), {engineName, engine.name});
+        ASSERT_NE(game->getAnalyser(), nullptr);
+        ASSERT_TRUE(runUntil(game.get(), [&] { return events.count(GameEvent::analysisStopped) > stoppedBefore; },
+                             90000)) << mode << ": never ended";
+        const std::string said = game->analysis_failure();
+        EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
         EXPECT_EQ(game->getGameType(), GameType::normal);
         EXPECT_TRUE(runUntil(nullptr, [&] { return playerMng.playerCount() <= poolBefore; }, 10000));
     }

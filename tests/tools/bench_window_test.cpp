@@ -267,6 +267,41 @@ TEST_F(BenchRun, StockfishBenchAsItsDirectRun)
     delete w;
 }
 
+// A program that ends by itself badly says how, naming the engine of the
+// row; one that ends well adds no error.
+TEST_F(BenchRun, AProgramThatEndsBadlySaysHow)
+{
+    add("Faulty", "/bin/sh", Protocol::uci, "");
+    auto w = new BenchmarkWidget;
+    BenchForm f(w);
+    const struct {
+        const char* command;
+        const char* said;   // empty: no error line
+    } cases[] = {
+        {"/bin/sh -c \"echo half; exit 7\"", "Error: Engine Faulty exited with code 7"},
+        {"/bin/sh -c \"echo half; kill -SEGV $$\"", "Error: Engine Faulty crashed (signal 11)"},
+        {"/bin/sh -c \"echo all\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(f.select("Faulty"));
+        f.line->setText(c.command);
+        f.out->clear();
+        f.run->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->isRunning(); }, 30000));
+        QCoreApplication::sendPostedEvents();
+        const QString out = f.out->toPlainText();
+        EXPECT_TRUE(out.contains("half") || out.contains("all")) << out.toStdString();
+        if (*c.said) {
+            EXPECT_TRUE(out.contains(c.said)) << out.toStdString();
+        } else {
+            EXPECT_FALSE(out.contains("Error")) << out.toStdString();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->parkedCount() == 0; }, 10000));
+    }
+    delete w;
+}
+
 // Stop writes the protocol's stop word then "quit": "stop" to a UCI
 // engine, "force" to fairymax (its input copied to a log on the way).
 TEST_F(BenchRun, StopSendsTheProtocolsWordsThenQuit)

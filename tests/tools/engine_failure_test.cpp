@@ -1,5 +1,6 @@
 // The puzzle generator and the coach with an engine that fails on demand
-// (crash, exit 0, hang after two searches; mute from the start): each run
+// (crash, exit 0, hang, closed output after two searches; exit and mute
+// from the start): each run
 // ends within its bound with a message naming the engine and what it did,
 // keeps what it had done, and leaves no engine process behind.
 #include <fstream>
@@ -25,6 +26,8 @@ const ToolFault toolFaults[] = {
     {"crash", "crashed (signal 11)"},
     {"exit0", "exited with code 0"},
     {"hang", "stopped answering"},
+    {"closeout", "closed its output"},
+    {"exit", "exited with code 3"},
     {"mute", "sent no \"uciok\"/\"readyok\""},
 };
 

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 
+#include "common/faultengine.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
 #include "core/base/enums.h"
@@ -26,9 +27,11 @@
 #include "dialogs/chess960/chess960positionselectordlg.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
+#include "engine/toolengines/enginewatch.h"
 #include "tools/perft/engineperft.h"
 #include "tools/perft/perftwidget.h"
 #include "common/testdata.h"
+#include "window/childprocesses.h"
 
 using namespace quorvel;
 
@@ -418,7 +421,55 @@ TEST_F(PerftWindow, EngineRunsEndOnStopAndOnAProgramThatCannotStart)
     ASSERT_TRUE(f.select("Missing"));
     f.out->clear();
     ASSERT_TRUE(f.runToEnd(20000));
-    EXPECT_TRUE(f.out->toPlainText().contains("Error: the engine ended before counting every depth"))
+    EXPECT_TRUE(f.out->toPlainText().contains("Error: Engine Missing cannot"))
         << f.out->toPlainText().toStdString();
+    delete w;
+}
+
+// A perft by an engine that fails on demand at its first count: the run
+// ends with the engine's name and what it did, leaves no process behind,
+// and the window counts again with a sound engine.
+TEST_F(PerftWindow, AFailingEngineEndsTheRunSayingWhatItDid)
+{
+    const std::string python = qvgtest::findProgram("python3");
+    const std::string stockfish = qvgtest::findProgram("stockfish");
+    if (python.empty() || stockfish.empty()) GTEST_SKIP() << "stockfish and python3 are needed";
+    struct Case {
+        const char* mode;
+        const char* said;
+    } cases[] = {
+        {"exit", "exited with code 3"},
+        {"crash", "crashed (signal 11)"},
+        {"exit7", "exited with code 7"},
+        {"closeout", "closed its output"},
+        {"mute", "sent no \"uciok\""},
+        {"garbage", "sent no \"uciok\""},
+    };
+    for (const Case& c : cases) addEngine(std::string("Fault-") + c.mode, python,
+                                          Protocol::uci, {qvgtest::sourceFile("tests/engine/fakeengine/faultengine.py"), c.mode, "0"});
+    addEngine("Stockfish", stockfish, Protocol::uci);
+    auto w = new PerftWidget;
+    PerftForm f(w);
+    f.task->setCurrentIndex(PerftWidget::taskEngine);
+    f.depths(1, 3);
+    const EngineWatchLimits saved = EngineWatch::limits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EngineWatch::limits().handshakeMs =
+            qvgtest::FaultEngine::failsHandshake(c.mode) ? qvgtest::FaultEngine::handshakeFaultMs : 20000;
+        ASSERT_TRUE(f.select(QString("Fault-") + c.mode));
+        f.out->clear();
+        const bool ended = f.runToEnd(60000);
+        EngineWatch::limits() = saved;
+        ASSERT_TRUE(ended) << c.mode << ": never ended";
+        const std::string out = f.out->toPlainText().toStdString();
+        EXPECT_NE(out.find(std::string("Error: Engine Fault-") + c.mode + " " + c.said), std::string::npos) << out;
+        EXPECT_TRUE(QTest::qWaitFor([] { return windowtest::childProcesses().empty(); }, 20000))
+            << windowtest::childProcesses().size() << " engine processes left";
+    }
+    ASSERT_TRUE(f.select("Stockfish"));
+    f.out->clear();
+    ASSERT_TRUE(f.runToEnd(60000));
+    EXPECT_TRUE(f.out->toPlainText().contains("Total nodes: 8902")) << f.out->toPlainText().toStdString();
     delete w;
 }

@@ -136,6 +136,9 @@ TEST_F(PuzzleAnalyserTest, PurposesAndMaterialModes)
         {1, 0, "mate 3", "start", true},
         {1, 0, "mate 1", "start", false},
         {0, 0, "mate 3", "start", false},
+        // A mate distance no game has is no mate.
+        {1, 0, "mate 2147483647", "start", false},
+        {1, 0, "mate 1000", "start", false},
     };
     for (const auto& c : cases) {
         auto r = rig(block(start, {answer(c.score, "a1b1 e8d8")}) + block(afterOne, {answer(c.score, "e8d8 a1b1")}) +

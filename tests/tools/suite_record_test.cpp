@@ -185,7 +185,9 @@ TEST(SuiteRecord, MateModeTakesOnlyTheSideToMovesOwnMate)
         int score;
         bool mating;
         bool solved;
-    } cases[] = {{3, true, true}, {-3, true, false}, {300, false, false}};
+    } cases[] = {{3, true, true}, {-3, true, false}, {300, false, false},
+                 // A mate distance no game has solves nothing.
+                 {2147483647, true, false}, {1000, true, false}};
     for (const auto& c : cases) {
         TestSuiteRecord r;
         r.judge(0, 0, suiteLine(9, c.score, c.mating), 1, false, suiteD2d4, options, nullptr);

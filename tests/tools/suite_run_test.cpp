@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/faultengine.h"
 #include "common/promptrecorder.h"
 #include "common/settingsfixture.h"
 #include "common/testdata.h"
@@ -32,6 +33,7 @@
 #include "tools/testsuite/testsuitemng.h"
 #include "tools/testsuite/testsuitewidget.h"
 #include "uikit/config/configpath.h"
+#include "window/childprocesses.h"
 
 using namespace quorvel;
 
@@ -441,3 +443,73 @@ TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QString("%1 bm d4; id \"b\";\n").arg(runStart));
 }
+
+// An engine that fails on demand after two searches: the run ends within its
+// bound naming the engine and what it did, keeps the results it had, leaves
+// no engine process, and the next run with Stockfish goes to its end.
+struct SuiteFault {
+    const char* mode;
+    const char* said;   // empty: the run ends as with a sound engine
+    bool atStart;       // no search was answered
+};
+
+class SuiteEngineFailure : public SuiteRun, public ::testing::WithParamInterface<SuiteFault> {};
+
+TEST_P(SuiteEngineFailure, TheRunEndsSayingWhatTheEngineDid)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish and python3 are needed";
+    const SuiteFault c = GetParam();
+    const EngineWatchLimits saved = EngineWatch::limits();
+    EngineWatch::limits().handshakeMs =
+        qvgtest::FaultEngine::failsHandshake(c.mode) ? qvgtest::FaultEngine::handshakeFaultMs : 20000;
+    EngineWatch::limits().marginMs = 3000;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0);
+    qvgtest::FaultEngine engine(c.mode, 2);
+    QString epd;
+    for (int i = 0; i < 6; ++i) epd += QString("%1 bm e4; id \"p%2\";\n").arg(runStart).arg(i);
+    openWindow(suiteFile(epd), {QString::fromStdString(engine.name)});
+    const bool ended = runToDone(90000);
+    EngineWatch::limits() = saved;
+    ASSERT_TRUE(ended) << c.mode << ": never ended";
+    const std::string said = window->engineFailure().toStdString();
+    if (*c.said) {
+        EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
+        if (!c.atStart) EXPECT_GE(testSuiteMng.resultCnt, 2);   // the searches before the fault
+        EXPECT_TRUE(window->findChild<QLabel*>("dataLabel")->text().contains(QString::fromStdString(said)));
+    } else {
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(testSuiteMng.resultCnt, 6);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+        for (auto r : testSuiteMng.records) EXPECT_EQ(r->computing, 0);
+    }
+    delete window;
+    window = nullptr;
+    analyserMng.removeAllAnalysers(Analyser::testSuite);
+    EXPECT_TRUE(runWait([] { return windowtest::childProcesses().empty(); }, 20000))
+        << windowtest::childProcesses().size() << " engine processes left";
+
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(runRegister("suite-stockfish", stockfish, {}));
+    openWindow(suiteFile(epd), {"suite-stockfish"});
+    ASSERT_TRUE(runToDone(60000));
+    EXPECT_EQ(testSuiteMng.resultCnt, 6);
+    EXPECT_TRUE(window->engineFailure().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SuiteEngineFailure,
+                         ::testing::Values(SuiteFault{"exit", "exited with code 3", true},
+                                           SuiteFault{"mute", "sent no \"uciok\"/\"readyok\"", true},
+                                           SuiteFault{"garbage", "sent no \"uciok\"/\"readyok\"", true},
+                                           SuiteFault{"noready", "sent no \"uciok\"/\"readyok\"", true},
+                                           SuiteFault{"crash", "crashed (signal 11)", false},
+                                           SuiteFault{"exit7", "exited with code 7", false},
+                                           SuiteFault{"closeout", "closed its output", false},
+                                           SuiteFault{"hang", "stopped answering", false},
+                                           // Judged by the lines before its answer, as a sound engine.
+                                           SuiteFault{"none", "", false}, SuiteFault{"null", "", false},
+                                           SuiteFault{"illegal", "", false}, SuiteFault{"san", "", false},
+                                           SuiteFault{"noisy", "", false}, SuiteFault{"huge", "", false},
+                                           SuiteFault{"binary", "", false}, SuiteFault{"flood", "", false}),
+                         [](const ::testing::TestParamInfo<SuiteFault>& info) { return std::string(info.param.mode); });

@@ -18,6 +18,7 @@
 
 #include "engine/config/config.h"
 #include "engine/toolengines/benchmarkengine.h"
+#include "engine/toolengines/enginewatch.h"
 #include "tools/benchmark/benchmarkenginetablemodel.h"
 #include "tools/benchmark/outputbatch.h"
 #include "tools/benchmark/toolwindowparts.h"
@@ -149,6 +150,7 @@ void BenchmarkWidget::on_runBtn_clicked(bool)
         return;
     }
     const int id = ++runId;
+    runEngineName = config->name;
     std::shared_ptr<OutputBatch> lines = output;
     auto take = std::make_shared<std::atomic<bool>>(true);
     taking = take;
@@ -169,6 +171,10 @@ void BenchmarkWidget::engineFinished(int id)
     assertGuiThread("BenchmarkWidget::engineFinished");
     if (id == runId && engine) {
         running = false;
+        // A program that ends by itself says how, unless all went well.
+        const quorvel::EngineFailure how = quorvel::EngineWatch::endedFailure(*engine, runEngineName, true);
+        if (how.kind != quorvel::EngineFailure::Kind::exited || how.code != 0)
+            showRefusal(tr("Error: %1").arg(QString::fromStdString(how.message())));
         stopEngine(engine, false);
         engine = nullptr;
         taking.reset();

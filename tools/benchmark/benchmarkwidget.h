@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/dialogs/thewidgetdialog.h"
@@ -69,7 +70,7 @@ private:
     void buildForm();
     void selectionChanged();
     void appendOutput(const QString& lines);
-    // Why Run started nothing, in the output.
+    // Why Run started nothing, or how a program ended badly, in red in the output.
     void showRefusal(const QString& text);
     // The finished report of the run numbered runId, on the GUI thread; a
     // late one of a run already stopped is ignored.
@@ -80,6 +81,7 @@ private:
     void endRun(quorvel::BenchmarkEngine* engine);
 
     quorvel::BenchmarkEngine* engine = nullptr;
+    std::string runEngineName;   // of the row the current run was started from
     BenchmarkEngineTableModel* model = nullptr;
     bool running = false;
     // Numbers the runs, so a report names the run it belongs to.

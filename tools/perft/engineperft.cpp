@@ -9,6 +9,7 @@
 #include "core/base/helpers.h"
 #include "engine/config/config.h"
 #include "engine/toolengines/benchmarkengine.h"
+#include "engine/toolengines/enginewatch.h"
 
 // The program's process, telling its owner when the process is there to be
 // written to (before that a write is lost).
@@ -53,6 +54,12 @@ EnginePerft::EnginePerft(const quorvel::Config& config, bool chess960_, const st
 
 EnginePerft::~EnginePerft()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+    }
+    watchWake.notify_all();
+    if (watcher.joinable()) watcher.join();
     if (engine && engine->sendQuit()) {
         // A moment to obey before the engine's destructor kills it.
         for (int i = 0; i < 20 && !engine->isSafeToDelete(); i++) {
@@ -76,7 +83,32 @@ void EnginePerft::kickStart()
     }
     // Unlocked: the engine's threads take their own locks before this one.
     lock.unlock();
+    watcher = std::thread([this] { watchEngine(); });
     engine->kickStart();
+}
+
+void EnginePerft::watchEngine()
+{
+    const auto handshakeBound = start + std::chrono::milliseconds(quorvel::EngineWatch::limits().handshakeMs);
+    // Well past the moment an exiting program's output ends and it is reaped.
+    const auto closedGrace = std::chrono::seconds(2);
+    std::chrono::steady_clock::time_point closedSince{};
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!ended && !stopping && !closing) {
+        watchWake.wait_for(lock, std::chrono::milliseconds(100));
+        if (ended || stopping || closing) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!handshaken && now > handshakeBound) {
+            handshakeMissed = true;
+        } else if (engine->outputClosed()) {
+            if (closedSince == std::chrono::steady_clock::time_point{}) closedSince = now;
+            outputClosed = now - closedSince > closedGrace;
+        }
+        if (handshakeMissed || outputClosed) {
+            engine->kill();
+            return;
+        }
+    }
 }
 
 void EnginePerft::stop()
@@ -84,6 +116,7 @@ void EnginePerft::stop()
     std::lock_guard<std::mutex> lock(mutex);
     if (ended) return;
     stopping = true;
+    watchWake.notify_all();
     engine->kill();
 }
 
@@ -93,7 +126,7 @@ void EnginePerft::started()
     if (ended) return;
     // A stop while the program was still being launched found no process
     // to signal: it is carried out now that there is one.
-    if (stopping) {
+    if (stopping || handshakeMissed || outputClosed) {
         engine->kill();
         return;
     }
@@ -116,6 +149,7 @@ void EnginePerft::line(const std::string& raw)
     if (!handshaken) {
         if (text != "uciok") return;
         handshaken = true;
+        watchWake.notify_all();
         if (chess960) engine->write("setoption name UCI_Chess960 value true");
         askDepth();
         return;
@@ -151,14 +185,16 @@ void EnginePerft::finished()
         end(quorvel::Perft::End::stopped, "Perft stopped, elapsed: " + quorvel::formatPeriod(secondsSince(start)));
         return;
     }
-    std::string why = engine->getStopReason();
-    end(quorvel::Perft::End::failed,
-        "Error: the engine ended before counting every depth" + (why.empty() ? std::string() : " (" + why + ")"));
+    quorvel::EngineFailure failure = quorvel::EngineWatch::endedFailure(*engine, name, handshaken);
+    if (handshakeMissed) failure.kind = quorvel::EngineFailure::Kind::noHandshake;
+    if (outputClosed) failure.kind = quorvel::EngineFailure::Kind::closedOutput;
+    end(quorvel::Perft::End::failed, "Error: " + failure.message() + "; depth " + std::to_string(depth) + " not counted");
 }
 
 void EnginePerft::end(quorvel::Perft::End how, const std::string& text)
 {
     ended = true;
+    watchWake.notify_all();
     report(text, quorvel::Perft::ReportOther);
     if (endReport) endReport(how);
 }

@@ -4,9 +4,12 @@
 // lines and node count come back as the same report lines and kinds as the
 // built-in count gives, and an end report follows the last.
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/board/perft.h"
 
@@ -38,6 +41,9 @@ public:
 
 private:
     void started();
+    // Ends a program that finishes no handshake within the tools' bound, or
+    // that runs on with its output closed (it can never count again).
+    void watchEngine();
     void line(const std::string& text);
     void finished();
     // With the mutex held.
@@ -50,6 +56,9 @@ private:
     bool chess960;
     int depthFrom, depthTo, depth;
     bool handshaken = false, stopping = false, ended = false;
+    bool closing = false, handshakeMissed = false, outputClosed = false;
+    std::condition_variable watchWake;   // with mutex
+    std::thread watcher;
     std::chrono::steady_clock::time_point start, depthStart;
     ReportFunc report;
     quorvel::Perft::EndFunc endReport;

@@ -348,6 +348,12 @@ void PuzzleAnalyser::extractComputingScore()
 
 void PuzzleAnalyser::handleAnswer(std::vector<EngineScore> lines)
 {
+    // A mate distance no game has is no mate to build a puzzle on.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const EngineScore& line) {
+                                   return line.mating && (line.score >= 1000 || line.score <= -1000);
+                               }),
+                lines.end());
     for (EngineScore& line : lines) line.readPv();
     // The engine's list need not start with its best line.
     std::stable_sort(lines.begin(), lines.end(),

@@ -454,7 +454,9 @@ void TestSuiteRecord::judge(int engineIdx, int lap, const quorvel::EngineScore& 
 
     // In mate mode only a mate for the side to move solves; a mate score
     // against it is the opposite of the answer.
-    const bool hit = options.bestMoveMode ? containsMove(bestMoveList, r.move) : (r.mating && r.score > 0);
+    // A mate distance no game has is no mate.
+    const bool hit = options.bestMoveMode ? containsMove(bestMoveList, r.move)
+                                          : (r.mating && r.score > 0 && r.score < 1000);
     if (!hit) {
         r.firstCorrectDepth = 0;
         return;
