@@ -474,7 +474,9 @@ TEST_P(SuiteEngineFailure, TheRunEndsSayingWhatTheEngineDid)
     const std::string said = window->engineFailure().toStdString();
     if (*c.said) {
         EXPECT_NE(said.find("Engine " + engine.name + " " + c.said), std::string::npos) << said;
-        if (!c.atStart) EXPECT_GE(testSuiteMng.resultCnt, 2);   // the searches before the fault
+        if (!c.atStart) {
+            EXPECT_GE(testSuiteMng.resultCnt, 2);   // the searches before the fault
+        }
         EXPECT_TRUE(window->findChild<QLabel*>("dataLabel")->text().contains(QString::fromStdString(said)));
     } else {
         EXPECT_EQ(said, "");
