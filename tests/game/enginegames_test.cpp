@@ -44,6 +44,20 @@ std::string readAll(const std::string& path)
     return ss.str();
 }
 
+// Ends a played game and lets its two engines go, each step bounded.
+void endAndQuit(std::unique_ptr<Game>& game, const std::vector<Player*>& players, Engine& white, Engine& black)
+{
+    game->setState(GameState::ending);
+    EXPECT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() == GameState::ended; }, 32 * 600, 2));
+    game->deattachPlayer(Side::black);
+    game->deattachPlayer(Side::white);
+    game.reset();
+    white.quit();
+    black.quit();
+    EXPECT_TRUE(
+        gametest::runTicksOnly(players, [&] { return white.isSafeToDelete() && black.isSafeToDelete(); }, 3000, 2));
+}
+
 }  // namespace
 
 TEST(EngineGames, TenGamesInARowEndCleanly)
@@ -121,16 +135,7 @@ TEST(EngineGames, TenGamesInARowEndCleanly)
             const std::string resultTag = "[Result \"" + resultType2String(r.result, false) + "\"]";
             EXPECT_NE(readAll(out).find(resultTag), std::string::npos) << readAll(out);
 
-            game->setState(GameState::ending);
-            EXPECT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() == GameState::ended; },
-                                           32 * 600, 2));
-            game->deattachPlayer(Side::black);
-            game->deattachPlayer(Side::white);
-            game.reset();
-            white->quit();
-            black->quit();
-            EXPECT_TRUE(gametest::runTicksOnly(
-                players, [&] { return white->isSafeToDelete() && black->isSafeToDelete(); }, 3000, 2));
+            endAndQuit(game, players, *white, *black);
         }
     }
     for (int pid : pids) {
@@ -188,16 +193,7 @@ TEST(EngineGames, Chess960GamesReadBackFromTheirPgn)
             castlings += played[i].castled != 0;
         }
 
-        game->setState(GameState::ending);
-        EXPECT_TRUE(gametest::runTicks(*game, players, [&] { return game->getState() == GameState::ended; },
-                                       32 * 600, 2));
-        game->deattachPlayer(Side::black);
-        game->deattachPlayer(Side::white);
-        game.reset();
-        white->quit();
-        black->quit();
-        EXPECT_TRUE(gametest::runTicksOnly(
-            players, [&] { return white->isSafeToDelete() && black->isSafeToDelete(); }, 3000, 2));
+        endAndQuit(game, players, *white, *black);
     }
     // Fixed-depth games are the same every run; these castle.
     EXPECT_GE(castlings, 3);

@@ -98,6 +98,17 @@ protected:
         TB::tb_init(dir);
         ASSERT_EQ(TB::TB_LARGEST, 4);
     }
+    // Stockfish on one thread with the same tables, its handshake done.
+    bool readyWithTables(UciEngine& sf) const
+    {
+        if (!sf.running()) return false;
+        sf.send("uci");
+        if (sf.waitFor("uciok", 5000).empty()) return false;
+        sf.send("setoption name SyzygyPath value " + dir);
+        sf.send("setoption name Threads value 1");
+        sf.send("isready");
+        return !sf.waitFor("readyok", 5000).empty();
+    }
     std::string dir;
 };
 
@@ -220,13 +231,7 @@ TEST_F(SyzygyProbe, RootMoveIsOptimalForStockfish)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     UciEngine sf(stockfish);
-    ASSERT_TRUE(sf.running());
-    sf.send("uci");
-    ASSERT_FALSE(sf.waitFor("uciok", 5000).empty());
-    sf.send("setoption name SyzygyPath value " + dir);
-    sf.send("setoption name Threads value 1");
-    sf.send("isready");
-    ASSERT_FALSE(sf.waitFor("readyok", 5000).empty());
+    ASSERT_TRUE(readyWithTables(sf));
 
     std::vector<std::string> tables = tablesIn(dir);
     uint64_t seed = std::random_device{}();
@@ -277,13 +282,7 @@ TEST_F(SyzygyProbe, WinDrawLossAgreesWithStockfish)
 {
     QVG_REQUIRE_PROGRAM("stockfish", stockfish);
     UciEngine sf(stockfish);
-    ASSERT_TRUE(sf.running());
-    sf.send("uci");
-    ASSERT_FALSE(sf.waitFor("uciok", 5000).empty());
-    sf.send("setoption name SyzygyPath value " + dir);
-    sf.send("setoption name Threads value 1");
-    sf.send("isready");
-    ASSERT_FALSE(sf.waitFor("readyok", 5000).empty());
+    ASSERT_TRUE(readyWithTables(sf));
 
     const std::vector<std::string> tables = tablesIn(dir);
     uint64_t seed = std::random_device{}();
