@@ -90,6 +90,22 @@ protected:
         return tree->engineHits;
     }
     QString status(DPAWidget& p) { return p.findChild<QLabel*>("infoLabel")->text(); }
+    // The panel closed and the tree manager shut down: no engine is left.
+    static void closeAll(std::unique_ptr<DPAWidget>& panel)
+    {
+        panel.reset();
+        dpa::treeMng.shutdown();
+        EXPECT_TRUE(waitFor([] { return windowtest::childProcesses().empty(); }, 20000))
+            << windowtest::childProcesses().size() << " engine processes left";
+    }
+    // Nodes with a score in a reopened tree file.
+    static uint64_t scoresIn(dpa::Tree& saved)
+    {
+        std::lock_guard<std::mutex> guard(saved.treeMutex);
+        uint64_t scored = 0;
+        for (const dpa::Node* n : saved.nodeList) scored += n->oScore != dpa::ScoreNull;
+        return scored;
+    }
 };
 
 TEST_F(PanelTest, NoTreeThenRefusedStartsKeepTheTreeReady)
@@ -214,19 +230,14 @@ TEST_F(PanelTest, ClosingMidEvaluationLeavesNoEngineAndTheSaveOnDisk)
     const uint64_t scoredBeforeClose = hitsOf(tree);
     const std::string path = record->getDataPath();
 
-    panel.reset();
-    dpa::treeMng.shutdown();
+    closeAll(panel);
     WindowServices::instance = nullptr;
-    EXPECT_TRUE(waitFor([] { return windowtest::childProcesses().empty(); }, 20000))
-        << windowtest::childProcesses().size() << " engine processes left";
 
     dpa::TreeRecord copy = *record;
     dpa::Tree saved(&copy);
     ASSERT_TRUE(saved.readTreeFile(path));
+    EXPECT_GE(scoresIn(saved), scoredBeforeClose);
     std::lock_guard<std::mutex> guard(saved.treeMutex);
-    uint64_t scored = 0;
-    for (const dpa::Node* n : saved.nodeList) scored += n->oScore != dpa::ScoreNull;
-    EXPECT_GE(scored, scoredBeforeClose);
     auto game = line({"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6"});
     EXPECT_TRUE(saved.findNode(game->key())) << "the added game's last position is not in the file";
 }
@@ -251,17 +262,11 @@ TEST_F(PanelTest, AnEngineThatFailsTwiceEndsTheEvaluationSayingWhy)
     dpa::TreeRecord* record = tree->record;
     const std::string path = record->getDataPath();
 
-    panel.reset();
-    dpa::treeMng.shutdown();
-    EXPECT_TRUE(waitFor([] { return windowtest::childProcesses().empty(); }, 20000))
-        << windowtest::childProcesses().size() << " engine processes left";
+    closeAll(panel);
     dpa::TreeRecord copy = *record;
     dpa::Tree saved(&copy);
     ASSERT_TRUE(saved.readTreeFile(path));
-    std::lock_guard<std::mutex> guard(saved.treeMutex);
-    int scored = 0;
-    for (const dpa::Node* n : saved.nodeList) scored += n->oScore != dpa::ScoreNull;
-    EXPECT_EQ(scored, 4);
+    EXPECT_EQ(scoresIn(saved), 4u);
 }
 
 TEST_F(PanelTest, ABrokenTreeFileWarnsAndThePanelWorksOn)
