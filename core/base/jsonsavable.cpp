@@ -1,7 +1,9 @@
 #include "core/base/jsonsavable.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -166,6 +168,15 @@ bool JsonSavable::saveToFile(const std::string& path, const std::string& backupP
                              const std::function<void(std::ostream&)>& write)
 {
     const std::string tmpPath = path + ".tmp";
+
+    // The rename would replace a file the user made read-only (write bits
+    // off, which stops even the superuser's save) as if it were writable.
+    struct stat stored;
+    if (fileStatus(path, stored) && S_ISREG(stored.st_mode) &&
+        ((stored.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return false;
+    }
 
     {
         std::ofstream out(tmpPath, std::ios::out | std::ios::trunc);

@@ -1,6 +1,10 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +191,71 @@ TEST_F(JsonSaveTest, FailedWriteKeepsStoredFile)
     EXPECT_FALSE(fs::exists(path + ".bk"));
     EXPECT_FALSE(fs::is_symlink(path + ".tmp"));
     EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// A stored file the user made read-only is not replaced, even by the
+// superuser (whom permissions do not stop): the save fails, the file stays.
+TEST_F(JsonSaveTest, ReadOnlyStoredFileIsNotReplaced)
+{
+    const std::string path = tmp.file("f.json");
+    ASSERT_TRUE(JsonSavable::saveToJsonFile(path, "", number(1), true));
+    const std::string before = readFile(path);
+    for (mode_t mode : {0444, 0400, 0000}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        errno = 0;
+        EXPECT_FALSE(JsonSavable::saveToJsonFile(path, path + ".bk", number(2), true));
+        EXPECT_EQ(errno, EACCES);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_FALSE(fs::exists(path + ".bk"));
+    }
+    EXPECT_TRUE(JsonSavable::saveToJsonFile(path, "", number(2), true));
+    EXPECT_NE(readFile(path), before);
+}
+
+// A save that meets the file size limit (a full disk, "ulimit -f"), in a
+// child: told as failed where the signal is ignored, cut off where it is
+// not; either way the stored file is the old one, whole.
+TEST_F(JsonSaveTest, SaveCutOffByTheFileSizeLimitKeepsStoredFile)
+{
+    const std::string path = tmp.file("f.json");
+    ASSERT_TRUE(JsonSavable::saveToJsonFile(path, "", number(1), true));
+    const std::string before = readFile(path);
+    Json::Value big(Json::arrayValue);
+    for (int i = 0; i < 20000; ++i) big.append("entry " + std::to_string(i));
+
+    struct Case {
+        const char* what;
+        bool ignoreSignal;
+    };
+    for (const Case& c : {Case{"signal ignored", true}, Case{"signal kills", false}}) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, c.ignoreSignal ? SIG_IGN : SIG_DFL);
+            const rlimit limit{16384, 16384};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(JsonSavable::saveToJsonFile(path, "", big, true) ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.ignoreSignal) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        }
+        EXPECT_EQ(readFile(path), before);
+    }
+    // The cut-off write's leftover takes nothing from the next save.
+    EXPECT_TRUE(JsonSavable::saveToJsonFile(path, "", big, true));
+    Json::Value back;
+    ASSERT_TRUE(JsonSavable::loadFromJsonFile(path, back, false));
+    EXPECT_EQ(back, big);
 }
 
 TEST_F(JsonSaveTest, FailedRenameKeepsStoredFile)

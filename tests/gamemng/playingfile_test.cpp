@@ -247,3 +247,33 @@ TEST_F(PlayingFile, DamagedFilesAreKeptAsideUnderFreeNames)
 }
 
 }  // namespace
+
+namespace {
+
+// In the window, a damaged playing file without a clean backup is not
+// resumed and is kept aside at once: the next tournament's saves (and the
+// rotation of the backups) must not take its games.
+TEST_F(PlayingFile, TheWindowKeepsADamagedFileWithoutBackupsAside)
+{
+    const std::string damaged = "{\"recordList\": [{\"gameIdx\": 0, \"players\": [\"E1\", \"E2\"]";
+    { std::ofstream(path, std::ios::trunc) << damaged; }
+    ASSERT_TRUE(mng.backupMng.backupPathsNewestFirst().empty());
+    mng.resumable = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mng.loadMatchRecords(false));
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(mng.resumeRefused);
+    EXPECT_NE(out.find("kept as " + path + ".unreadable."), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::ifstream in(path + ".unreadable");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+
+    // A new list written eleven times leaves the kept file as it was.
+    writeMixedList();
+    for (int i = 0; i < 11; ++i) mng.saveMatchRecords();
+    std::ifstream again(path + ".unreadable");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), damaged);
+}
+
+}  // namespace

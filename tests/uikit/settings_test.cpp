@@ -1,6 +1,7 @@
 // The settings file: every key read, clamped, written and read back; the
 // writer's order; the look, the speech patterns and the lookups.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "common/guiapp.h"
+#include "common/promptrecorder.h"
 #include "common/testdata.h"
 #include "core/base/enums.h"
 #include "uikit/settings/settings.h"
@@ -1215,3 +1217,44 @@ TEST_F(SettingsTest, ThreadsReadCopiesMadeOnTheGuiThread)
     EXPECT_EQ(copies.tour_adjudicationTimeout, 2000);
     EXPECT_DOUBLE_EQ(copies.book_onlineTimeOut, 1.0);
 }
+
+namespace {
+
+// A save that cannot be written (its folder gone, a regular file in its
+// place) is told, once until a save works again; nothing is lost: the next
+// save that can write brings every change to the file.
+TEST_F(SettingsTest, AFailedSaveIsToldAndTheNextWorkingSaveWritesEverything)
+{
+    const QString folder = QString::fromStdString(dir.file("cfg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ini = folder + "/QuorvelGUI.ini";
+    qvgtest::PromptRecorder recorder;
+    auto s = open();
+    s->save();
+    EXPECT_TRUE(recorder.seen.empty());
+
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    s->sound_language = "de";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    s->save();
+    s->save();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("could not be saved to " + ini.toStdString()), std::string::npos) << out;
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].sign, prompts::Sign::warning);
+    EXPECT_TRUE(recorder.seen[0].text.contains(ini));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    s->save();
+    EXPECT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("sound/language").toString(), "de");
+    close(s);
+}
+
+}  // namespace
