@@ -4,7 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "analysistree/tree/tree.h"
+#include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
 
 namespace dpa {
@@ -69,7 +72,17 @@ void TreeMng::init()
     backupMng.dailyBackup = false;
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     setJsonPath(backupMng.getMainJsonPath());
-    loadFromJsonFile(true);
+    leftOutCount = 0;
+    const bool ok = loadFromJsonFile(true);
+    struct stat st;
+    if (::stat(jsonPath.c_str(), &st) == 0 && (!ok || leftOutCount > 0)) {
+        // Its backups rotate out with the saves to come: a copy of it stays.
+        const std::string kept = ok ? std::to_string(records.size()) + " project" +
+                                          (records.size() == 1 ? " was" : "s were") + " read and kept; " +
+                                          std::to_string(leftOutCount) + " could not be read."
+                                    : std::string("No project could be read from it.");
+        quorvel::noteDamagedFile(jsonPath, kept);
+    }
     for (TreeRecord* r : records) r->active = false;
 }
 
@@ -112,8 +125,13 @@ bool TreeMng::parseJsonAfterLoading(Json::Value& json)
     for (TreeRecord* r : records) delete r;
     records.clear();
     recordsByIdx.clear();
+    if (!json.isObject() || (json.isMember("project") && !json["project"].isArray())) ++leftOutCount;
     if (json.isObject() && json["project"].isArray()) {
         for (const auto& item : json["project"]) {
+            if (!item.isObject()) {
+                ++leftOutCount;
+                continue;
+            }
             auto* r = new TreeRecord;
             r->load(item);
             if (!r->isValid()) {

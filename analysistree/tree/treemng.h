@@ -114,6 +114,7 @@ private:
     void _dropRemovedRecords();   // under slotMutex
 
     std::vector<TreeRecord*> removedRecords;   // records no longer listed a leaving tree still points at
+    int leftOutCount = 0;   // entries of the project file last read that were not projects
 
     mutable std::mutex engineMutex;
     mutable std::recursive_mutex recordMutex;
