@@ -146,6 +146,9 @@ std::unique_ptr<Json::StreamWriter> JsonSavable::newJsonWriter(bool indented)
     builder["indentation"] = indented ? "  " : "";
     builder["precision"] = 3;
     builder["precisionType"] = "decimal";
+    // Texts go out byte for byte: escaping reads them as UTF-8 and mangles
+    // any that is not (a Latin-1 file name), so they would not come back.
+    builder["emitUTF8"] = true;
     return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
 }
 

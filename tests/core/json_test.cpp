@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -256,6 +257,37 @@ TEST_F(JsonSaveTest, SaveCutOffByTheFileSizeLimitKeepsStoredFile)
     Json::Value back;
     ASSERT_TRUE(JsonSavable::loadFromJsonFile(path, back, false));
     EXPECT_EQ(back, big);
+}
+
+// Texts come back byte for byte through a save and a load, also those that
+// are not UTF-8 (a file name in Latin-1, a cut sequence) or hold controls.
+TEST_F(JsonSaveTest, TextsComeBackByteForByte)
+{
+    const std::string texts[] = {
+        "/opt/\xe9checs/moteur",       // Latin-1
+        "\x80lone continuation",
+        "cut at the end \xe2\x82",
+        "caf\xc3\xa9 \xf0\x9f\x98\x80",  // UTF-8 with a 4-byte sequence
+        "tab\tquote\"back\\slash\x01\x1f",
+        std::string("nul\0inside", 11),
+        "\xe2\x80\xa8 line separator",
+    };
+    const std::string path = tmp.file("texts.json");
+    for (bool indented : {true, false}) {
+        Json::Value doc;
+        for (const std::string& text : texts) {
+            doc["list"].append(text);
+            doc[text] = text;
+        }
+        ASSERT_TRUE(JsonSavable::saveToJsonFile(path, "", doc, indented));
+        Json::Value back;
+        ASSERT_TRUE(JsonSavable::loadFromJsonFile(path, back, false));
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back["list"][static_cast<Json::ArrayIndex>(i)].asString(), texts[i]);
+            EXPECT_EQ(back[texts[i]].asString(), texts[i]);
+        }
+    }
 }
 
 TEST_F(JsonSaveTest, FailedRenameKeepsStoredFile)
