@@ -466,7 +466,8 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         replaceMatchRecordList(records);
     }
     raise(TourEvent::matchListLoaded, -1);
-    reconcilePgnLog();
+    // Resumed from a backup, the log may hold whole games the records do not know.
+    reconcilePgnLog(!unreadablePath.empty());
     // Written anew at once: a kill before the first result must not lose
     // the games already played.
     saveMatchRecords();

@@ -14,6 +14,7 @@
 
 #include "core/base/jsonsavable.h"
 #include "game/tourmng/tourfilemng.h"
+#include "common/durabletrace.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
 #include "tests/gamemng/quiettourmng.h"
@@ -274,6 +275,40 @@ TEST_F(PlayingFile, TheWindowKeepsADamagedFileWithoutBackupsAside)
     for (int i = 0; i < 11; ++i) mng.saveMatchRecords();
     std::ifstream again(path + ".unreadable");
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), damaged);
+}
+
+}  // namespace
+
+namespace {
+
+// Resumed from an older backup, the records do not know games the log
+// holds whole: they are played again, and the log's copies of them are kept
+// aside, not cut away.
+TEST_F(PlayingFile, AResumeFromABackupKeepsTheLoggedGamesItCuts)
+{
+    writeMixedList();
+    mng.saveMatchRecords();   // the backup: game 2 still playing
+    ASSERT_FALSE(mng.backupMng.backupPathsNewestFirst().empty());
+    const std::string log = dir.file("games.pgn");
+    const std::string first = "[Event \"T\"]\n[Board \"1\"]\n[White \"E1\"]\n[Black \"E2\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+    const std::string second = "[Event \"T\"]\n[Board \"2\"]\n[White \"E2\"]\n[Black \"E3\"]\n[Result \"0-1\"]\n\n1. d4 0-1\n\n";
+    { std::ofstream(log, std::ios::binary) << first << second; }
+    { std::ofstream(path, std::ios::trunc) << "{\"recordList\": [{\"gameIdx\": 0,"; }
+
+    QuietTourMng other;
+    other.backupMng = mng.backupMng;
+    other.consoleMode = true;
+    other.logMode = other.pgnLogMode = other.pgnLogOneFile = true;
+    other.pgnLogPath = log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool resumed = other.loadMatchRecords(true);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    other.stopTicking();
+    ASSERT_TRUE(resumed) << out;
+    EXPECT_NE(out.find("the games cut are kept in " + log + ".cut.pgn."), std::string::npos) << out;
+    EXPECT_EQ(qvgtest::readWholeText(log), first);
+    EXPECT_EQ(qvgtest::readWholeText(log + ".cut.pgn"), second);
 }
 
 }  // namespace
