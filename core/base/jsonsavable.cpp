@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include <json/reader.h>
@@ -167,9 +170,34 @@ bool JsonSavable::saveToJsonFile(const std::string& path, const std::string& bac
     });
 }
 
+namespace {
+
+// Saves of one path from several threads (the engines file from a detection
+// and from the window) would share its ".tmp": one at a time per path.
+std::shared_ptr<std::mutex> saveLockOf(const std::string& path)
+{
+    static std::mutex mapMutex;
+    static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+    std::lock_guard<std::mutex> guard(mapMutex);
+    std::shared_ptr<std::mutex> lock = locks[path].lock();
+    if (!lock) {
+        lock = std::make_shared<std::mutex>();
+        locks[path] = lock;
+    }
+    // Paths no save holds any more are let go.
+    for (auto it = locks.begin(); it != locks.end();) {
+        it = it->second.expired() ? locks.erase(it) : std::next(it);
+    }
+    return lock;
+}
+
+}  // namespace
+
 bool JsonSavable::saveToFile(const std::string& path, const std::string& backupPath,
                              const std::function<void(std::ostream&)>& write)
 {
+    const std::shared_ptr<std::mutex> pathLock = saveLockOf(path);
+    std::lock_guard<std::mutex> saving(*pathLock);
     const std::string tmpPath = path + ".tmp";
 
     // The rename would replace a file the user made read-only (write bits

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,35 @@ TEST_F(JsonSaveTest, TextsComeBackByteForByte)
             EXPECT_EQ(back[texts[i]].asString(), texts[i]);
         }
     }
+}
+
+// Saves of one file from two threads at once (the engines file from a
+// detection and from the window) do not mix: every save that says so wrote
+// its document whole, and the file is always one of them.
+TEST_F(JsonSaveTest, SavesOfOneFileFromTwoThreadsDoNotMix)
+{
+    const std::string path = tmp.file("engines.json");
+    Json::Value docs[2];
+    for (int d = 0; d < 2; ++d) {
+        for (int i = 0; i < 3000; ++i) docs[d].append("document " + std::to_string(d) + " entry " + std::to_string(i));
+    }
+    std::atomic<int> failed{0};
+    auto saver = [&](int d) {
+        for (int i = 0; i < 40; ++i) {
+            if (!JsonSavable::saveToJsonFile(path, path + ".bk", docs[d], i % 2 == 0)) ++failed;
+        }
+    };
+    std::thread a(saver, 0), b(saver, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failed.load(), 0);
+    for (const std::string& file : {path, path + ".bk"}) {
+        SCOPED_TRACE(file);
+        Json::Value back;
+        ASSERT_TRUE(JsonSavable::loadFromJsonFile(file, back, false));
+        EXPECT_TRUE(back == docs[0] || back == docs[1]);
+    }
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(JsonSaveTest, FailedRenameKeepsStoredFile)
