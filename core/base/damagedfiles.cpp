@@ -57,7 +57,8 @@ std::string sameCopy(const std::string& path)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() < prefix.size() + 3 + 15 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - 3, 3, ".bk") != 0 || !std::isdigit(static_cast<unsigned char>(name[prefix.size()]))) {
+            name.compare(name.size() - 3, 3, ".bk") != 0 ||
+            !std::isdigit(static_cast<unsigned char>(name[prefix.size()]))) {
             continue;
         }
         const std::string copy = (folder == "/" ? "" : folder) + "/" + name;

@@ -189,7 +189,9 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
         Json::Value defaults;
         std::string errors;
         std::string ignored;
-        if (JsonSavable::loadFromJsonString(jsonGameMngString, defaults, errors)) timeControllerRecord.load(defaults, ignored);
+        if (JsonSavable::loadFromJsonString(jsonGameMngString, defaults, errors)) {
+            timeControllerRecord.load(defaults, ignored);
+        }
     }
 
     demoTourTimeControllerRecord.timeController.mode = TimeControlMode::movetime;

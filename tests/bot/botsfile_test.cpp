@@ -105,14 +105,16 @@ TEST_F(BotsFile, ADamagedFileKeepsWhatReadsAndACopyOfItself)
     };
     const Case cases[] = {
         {"zero bytes", "", 0, "No bot could be read"},
-        {"cut mid-object", R"({"libots":[{"name":"a","key":"k1","engineName":"sf"},{"name":"b")", 0, "No bot could be read"},
+        {"cut mid-object", R"({"libots":[{"name":"a","key":"k1","engineName":"sf"},{"name":"b")", 0,
+         "No bot could be read"},
         {"not JSON at all", "[settings]\nname=a\n\x01\x02", 0, "No bot could be read"},
         {"an array for the document", R"([{"name":"a","key":"k1","engineName":"sf"}])", 0, "not a JSON object"},
         {"a text for the list", R"({"libots":"a","chat":{}})", 0, "\"libots\" is not a list"},
         {"entries of the wrong kind", R"({"libots":[5,{"name":"a","key":"k1","engineName":"sf"}],"chat":{}})", 1,
          "1 bot was read and kept; 1 could not be read"},
         {"members of the wrong kind",
-         R"({"libots":[{"name":"a","key":"k1","engineName":"sf","gameCnt":"many","autoTimer":"no","timer":3}],"chat":{}})",
+         R"({"libots":[{"name":"a","key":"k1","engineName":"sf","gameCnt":"many","autoTimer":"no","timer":3}],)"
+         R"("chat":{}})",
          1, "bot 1: \"gameCnt\" is not an integer; \"timer\" is not an object; \"autoTimer\" is not true or false"},
         {"a huge and a negative count",
          R"({"libots":[{"name":"a","key":"k1","engineName":"sf","gameCnt":1e300},)"
@@ -185,7 +187,8 @@ TEST_F(BotsFile, MembersOfANewerVersionSurviveALoadAndASave)
 TEST_F(BotsFile, ABotWhoseTokenCannotBeHadIsKept)
 {
     const QString path = getConfigFilePath(BotsJson);
-    const QByteArray bytes = R"({"libots":[{"name":"a","key":"k1","engineName":"sf","gameCnt":3}],"chat":{"start":["hi"]}})";
+    const QByteArray bytes =
+        R"({"libots":[{"name":"a","key":"k1","engineName":"sf","gameCnt":3}],"chat":{"start":["hi"]}})";
     for (bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "the store fails" : "the store lacks the token");
         settings.reset();

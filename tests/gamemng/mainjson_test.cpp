@@ -460,7 +460,8 @@ TEST_F(MainJson, ADamagedFileIsToldAndKeptBesideItsReplacement)
     };
     const Case cases[] = {
         {"empty.json", "", "the file is empty"},
-        {"cut.json", R"({"logs": {"mode": false}, "time control": {"mode": "move)", "Every setting of it has its default ("},
+        {"cut.json", R"({"logs": {"mode": false}, "time control": {"mode": "move)",
+         "Every setting of it has its default ("},
         {"notjson.json", "[base]\nconcurrency=3\n", "Every setting of it has its default ("},
         {"array.json", R"([{"logs": {"mode": false}}])", "the document is not an object"},
         {"text.json", R"("logs")", "the document is not an object"},
@@ -507,8 +508,8 @@ TEST_F(MainJson, AnInvalidTimeControlTakesTheDefaultAndKeepsTheRest)
     ASSERT_TRUE(defaults.loadDefaultConfigJsonFile());
     for (const char* control : {R"("time control": {"mode": "movetime"},)", R"("time control": "fast",)", ""}) {
         SCOPED_TRACE(control);
-        writeMainFile(dir.file("quorvelmain.json"),
-                      std::string("{") + control + R"("logs": {"mode": false, "pgn": {"mode": true, "path": "/p.pgn"}}})");
+        const std::string logs = R"("logs": {"mode": false, "pgn": {"mode": true, "path": "/p.pgn"}}})";
+        writeMainFile(dir.file("quorvelmain.json"), std::string("{") + control + logs);
         JsonMng mng;
         testing::internal::CaptureStderr();
         EXPECT_TRUE(mng.loadConfigJsonFile(dir.file("quorvelmain.json")));

@@ -290,8 +290,12 @@ TEST_F(PlayingFile, AResumeFromABackupKeepsTheLoggedGamesItCuts)
     mng.saveMatchRecords();   // the backup: game 2 still playing
     ASSERT_FALSE(mng.backupMng.backupPathsNewestFirst().empty());
     const std::string log = dir.file("games.pgn");
-    const std::string first = "[Event \"T\"]\n[Board \"1\"]\n[White \"E1\"]\n[Black \"E2\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
-    const std::string second = "[Event \"T\"]\n[Board \"2\"]\n[White \"E2\"]\n[Black \"E3\"]\n[Result \"0-1\"]\n\n1. d4 0-1\n\n";
+    auto game = [](const char* board, const char* white, const char* black, const char* result) {
+        return std::string("[Event \"T\"]\n[Board \"") + board + "\"]\n[White \"" + white + "\"]\n[Black \"" + black +
+               "\"]\n[Result \"" + result + "\"]\n\n1. e4 " + result + "\n\n";
+    };
+    const std::string first = game("1", "E1", "E2", "1-0");
+    const std::string second = game("2", "E2", "E3", "0-1");
     { std::ofstream(log, std::ios::binary) << first << second; }
     { std::ofstream(path, std::ios::trunc) << "{\"recordList\": [{\"gameIdx\": 0,"; }
 
