@@ -102,7 +102,7 @@ std::pair<std::string, int> TreeMng::engine() const
 Json::Value TreeMng::createJsonForSaving()
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
-    Json::Value json;
+    Json::Value json = otherMembers.isObject() ? otherMembers : Json::Value(Json::objectValue);
     const auto chosen = engine();
     json["base"]["concurrency"] = chosen.second;
     json["base"]["engineName"] = chosen.first;
@@ -115,6 +115,18 @@ Json::Value TreeMng::createJsonForSaving()
 bool TreeMng::parseJsonAfterLoading(Json::Value& json)
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    otherMembers = Json::Value(Json::objectValue);
+    for (const std::string& member : json.isObject() ? json.getMemberNames() : std::vector<std::string>()) {
+        if (member == "project") continue;
+        if (member != "base") {
+            otherMembers[member] = json[member];
+            continue;
+        }
+        if (!json[member].isObject()) continue;   // written anew
+        for (const std::string& key : json["base"].getMemberNames()) {
+            if (key != "engineName" && key != "concurrency") otherMembers["base"][key] = json["base"][key];
+        }
+    }
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];
         std::lock_guard<std::mutex> engineGuard(engineMutex);

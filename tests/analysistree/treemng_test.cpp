@@ -14,6 +14,7 @@
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "core/base/damagedfiles.h"
+#include "core/base/jsonsavable.h"
 #include "core/base/helpers.h"
 #include "treetesthelper.h"
 
@@ -268,6 +269,37 @@ TEST_F(TreeMngTest, ADamagedProjectFileIsToldAndACopyKept)
     fresh.init();
     EXPECT_EQ(fresh.records.size(), 1u);
     EXPECT_TRUE(quorvel::takeDamagedFileNotes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A project file of a newer version: the members this one does not read, at
+// the top, in "base" and in a project's entry, come back through a save.
+TEST_F(TreeMngTest, MembersOfANewerVersionSurviveASave)
+{
+    writeFile(mng.getJsonPath(), R"({"base":{"concurrency":2,"engineName":"sf","hash":512},"layout":[1,2],)"
+                                 R"("project":[{"idx":4,"name":"kept","depth":5,"colour":"blue","extra":{"a":1}}]})");
+    mng.init();
+    ASSERT_EQ(mng.records.size(), 1u);
+    mng.records[0]->depth = 9;
+    mng.save();
+    Json::Value json;
+    ASSERT_TRUE(quorvel::JsonSavable::loadFromJsonFile(mng.getJsonPath(), json, false));
+    EXPECT_EQ(json["layout"][1], 2);
+    EXPECT_EQ(json["base"]["hash"], 512);
+    EXPECT_EQ(json["base"]["engineName"], "sf");
+    EXPECT_EQ(json["project"][0]["colour"], "blue");
+    EXPECT_EQ(json["project"][0]["extra"]["a"], 1);
+    EXPECT_EQ(json["project"][0]["depth"], 9);
+
+    // A "base" of the wrong kind is written anew.
+    writeFile(mng.getJsonPath(), R"({"base":5,"project":[]})");
+    mng.init();
+    mng.save();
+    ASSERT_TRUE(quorvel::JsonSavable::loadFromJsonFile(mng.getJsonPath(), json, false));
+    EXPECT_TRUE(json["base"].isObject());
 }
 
 }  // namespace
