@@ -8,11 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/guiapp.h"
 #include "common/promptrecorder.h"
 #include "common/testdata.h"
+#include "core/base/damagedfiles.h"
 #include "core/base/enums.h"
 #include "uikit/settings/settings.h"
 
@@ -1255,6 +1258,62 @@ TEST_F(SettingsTest, AFailedSaveIsToldAndTheNextWorkingSaveWritesEverything)
     EXPECT_EQ(recorder.seen.size(), 1u);
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("sound/language").toString(), "de");
     close(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file the program cannot have written is told of with how many
+// settings were kept, and a copy of it stays beside it (the settings are
+// written over it at once); a sound file with odd values is not. Each case
+// has a file of its own (a file is told of once a run).
+TEST_F(SettingsTest, ADamagedFileIsToldAndKeptBesideItself)
+{
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        bool damaged;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"empty.ini", "", true, "Of its settings, 0 were read and kept"},
+        {"nul.ini", QByteArray("[sound]\nlanguage=de\n\0\0\0", 23), true, "Of its settings, 1 were read and kept"},
+        {"cut.ini", "[sound]\nlanguage=de\n[gene", true, "Of its settings, 1 were read and kept"},
+        {"prose.ini", "These are my settings.\n", true, "Of its settings, 0 were read and kept"},
+        {"odd.ini", "[sound]\nlanguage=\\xff\\xfe\nfontsize=99999999999999999999\n; a comment\n", false, ""},
+    };
+    quorvel::takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ini = QString::fromStdString(dir.file(c.file));
+        {
+            QFile out(ini);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        auto s = open();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        const std::vector<std::string> notes = quorvel::takeDamagedFileNotes();
+        const QStringList copies = QDir(QString::fromStdString(dir.path())).entryList({QString(c.file) + ".*.bk"});
+        if (!c.damaged) {
+            EXPECT_TRUE(notes.empty());
+            EXPECT_TRUE(copies.isEmpty());
+            close(s);
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(ini.toStdString()), std::string::npos) << notes[0];
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(QString::fromStdString(dir.path()) + "/" + copies[0]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.bytes);
+        close(s);
+    }
 }
 
 }  // namespace

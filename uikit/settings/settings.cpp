@@ -40,15 +40,16 @@ namespace {
 
 enum class Kind { B, I, U, D, S, SL, IL, B01, SEC, QC, VAR, MARK, CHART };
 
-// An INI file the program cannot have written: a zero byte, or a line that
-// is neither blank, a comment, a section nor a key. Qt reads such a file
-// without a word and keeps whatever keys it finds.
+// An INI file the program cannot have written: empty (it always writes a
+// key at once), a zero byte, or a line that is neither blank, a comment, a
+// section nor a key. Qt reads such a file without a word and keeps
+// whatever keys it finds.
 bool isDamagedIni(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0')) return true;
+    if (bytes.isEmpty() || bytes.contains('\0')) return true;
     for (const QByteArray& raw : bytes.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('=')) continue;
