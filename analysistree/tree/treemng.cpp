@@ -4,7 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "analysistree/tree/tree.h"
+#include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
 
 namespace dpa {
@@ -69,7 +72,17 @@ void TreeMng::init()
     backupMng.dailyBackup = false;
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     setJsonPath(backupMng.getMainJsonPath());
-    loadFromJsonFile(true);
+    leftOutCount = 0;
+    const bool ok = loadFromJsonFile(true);
+    struct stat st;
+    if (::stat(jsonPath.c_str(), &st) == 0 && (!ok || leftOutCount > 0)) {
+        // Its backups rotate out with the saves to come: a copy of it stays.
+        const std::string kept = ok ? std::to_string(records.size()) + " project" +
+                                          (records.size() == 1 ? " was" : "s were") + " read and kept; " +
+                                          std::to_string(leftOutCount) + " could not be read."
+                                    : std::string("No project could be read from it.");
+        quorvel::noteDamagedFile(jsonPath, kept);
+    }
     for (TreeRecord* r : records) r->active = false;
 }
 
@@ -89,7 +102,7 @@ std::pair<std::string, int> TreeMng::engine() const
 Json::Value TreeMng::createJsonForSaving()
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
-    Json::Value json;
+    Json::Value json = otherMembers.isObject() ? otherMembers : Json::Value(Json::objectValue);
     const auto chosen = engine();
     json["base"]["concurrency"] = chosen.second;
     json["base"]["engineName"] = chosen.first;
@@ -102,6 +115,18 @@ Json::Value TreeMng::createJsonForSaving()
 bool TreeMng::parseJsonAfterLoading(Json::Value& json)
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    otherMembers = Json::Value(Json::objectValue);
+    for (const std::string& member : json.isObject() ? json.getMemberNames() : std::vector<std::string>()) {
+        if (member == "project") continue;
+        if (member != "base") {
+            otherMembers[member] = json[member];
+            continue;
+        }
+        if (!json[member].isObject()) continue;   // written anew
+        for (const std::string& key : json["base"].getMemberNames()) {
+            if (key != "engineName" && key != "concurrency") otherMembers["base"][key] = json["base"][key];
+        }
+    }
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];
         std::lock_guard<std::mutex> engineGuard(engineMutex);
@@ -112,8 +137,13 @@ bool TreeMng::parseJsonAfterLoading(Json::Value& json)
     for (TreeRecord* r : records) delete r;
     records.clear();
     recordsByIdx.clear();
+    if (!json.isObject() || (json.isMember("project") && !json["project"].isArray())) ++leftOutCount;
     if (json.isObject() && json["project"].isArray()) {
         for (const auto& item : json["project"]) {
+            if (!item.isObject()) {
+                ++leftOutCount;
+                continue;
+            }
             auto* r = new TreeRecord;
             r->load(item);
             if (!r->isValid()) {

@@ -114,6 +114,9 @@ private:
     void _dropRemovedRecords();   // under slotMutex
 
     std::vector<TreeRecord*> removedRecords;   // records no longer listed a leaving tree still points at
+    int leftOutCount = 0;   // entries of the project file last read that were not projects
+    // The project file's members this version does not read, at the top and in "base".
+    Json::Value otherMembers;
 
     mutable std::mutex engineMutex;
     mutable std::recursive_mutex recordMutex;

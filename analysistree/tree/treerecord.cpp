@@ -1,5 +1,8 @@
 #include "analysistree/tree/treerecord.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/base/helpers.h"
 #include "game/tourmng/tourfilemng.h"
 
@@ -38,6 +41,7 @@ std::string TreeRecord::toString() const
 
 bool TreeRecord::load(const Json::Value& obj)
 {
+    if (!obj.isObject()) return false;
     auto readInt = [&obj](const char* key, auto& out) {
         if (obj.isMember(key) && obj[key].isConvertibleTo(Json::intValue)) out = obj[key].asInt();
     };
@@ -66,12 +70,21 @@ bool TreeRecord::load(const Json::Value& obj)
     }
     // Kept so that a project made on a named file opens that file again.
     readText("dataPath", dataPath);
+    static const char* const known[] = {"idx",     "name",  "fen",      "nodeCnt",   "variant",    "expandingMode",
+                                        "topMode", "top",   "maxPly",   "depth",     "moveTime",   "timerMode",
+                                        "internodes", "dataPath"};
+    otherMembers = Json::Value(Json::objectValue);
+    for (const std::string& member : obj.getMemberNames()) {
+        if (std::find(std::begin(known), std::end(known), member) == std::end(known)) {
+            otherMembers[member] = obj[member];
+        }
+    }
     return true;
 }
 
 Json::Value TreeRecord::saveToJson() const
 {
-    Json::Value obj;
+    Json::Value obj = otherMembers.isObject() ? otherMembers : Json::Value(Json::objectValue);
     obj["idx"] = idx;
     obj["name"] = name;
     obj["fen"] = fen;

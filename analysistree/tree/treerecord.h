@@ -66,6 +66,9 @@ public:
     std::string fen;
     std::string dataPath;
     quorvel::ChessVariant variant;
+    // Members of the project's entry this version does not read (a newer
+    // version's), written back as they came; set only when it is read.
+    Json::Value otherMembers;
 };
 
 class TreeJsonDataFileRecord {

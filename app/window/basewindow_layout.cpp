@@ -2,11 +2,13 @@
 // of one length byte, the geometry and the window state.
 #include <QFile>
 #include <QMenu>
+#include <QSaveFile>
 
 #include "uikit/config/configpath.h"
 #include "app/window/basewindow.h"
 #include "app/window/mainwindowform.h"
 #include "core/base/damagedfiles.h"
+#include "core/report/report.h"
 
 QString BaseWindow::layoutPath(int slot) const
 {
@@ -27,13 +29,19 @@ void BaseWindow::saveLayout(int slot)
 
 void BaseWindow::_saveLayout(int slot)
 {
-    QFile file(layoutPath(slot));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    // Written beside it and renamed over it: a full disk or a crash leaves
+    // the layout the user had, never a cut one.
+    QSaveFile file(layoutPath(slot));
     const QByteArray geometry = saveGeometry();
     const QByteArray state = saveState(1);
     const char length = static_cast<char>(geometry.size() & 0xff);
-    if (file.write(&length, 1) == 1 && file.write(geometry) == geometry.size()) file.write(state);
-    file.close();
+    if (!file.open(QIODevice::WriteOnly) || file.write(&length, 1) != 1 || file.write(geometry) != geometry.size() ||
+        file.write(state) != state.size() || !file.commit()) {
+        quorvel::report(quorvel::ReportKind::error, "Error: the layout could not be saved to " +
+                                                        file.fileName().toStdString() + ": " +
+                                                        file.errorString().toStdString() + ".");
+        return;
+    }
 
     if (slot < 0) return;
     for (const QAction* action : layoutActions) {

@@ -7,8 +7,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
+#include "core/base/jsonfields.h"
 #include "core/board/boardcore.h"
 #include "core/score/enginescore.h"
 #include "game/model/game.h"
@@ -47,34 +51,57 @@ QString LiBotBasic::stateString() const
     return i >= 0 && i < 4 ? QString::fromLatin1(stateStrings[i]) : QString();
 }
 
+namespace {
+
+// The members saveToJson writes; "token" is an older file's, never written again.
+const char* const knownMembers[] = {"name", "key", "engineName", "gameCnt", "timer", "autoTimer", "chatMode", "token"};
+
+}  // namespace
+
 bool LiBotBasic::load(const Json::Value& obj)
 {
-    name = QString::fromStdString(obj.get("name", "").asString());
-    engineName = QString::fromStdString(obj.get("engineName", "").asString());
-    gameCnt = obj.get("gameCnt", 0).asInt();
-    if (obj.isMember("key") && obj["key"].isString() && !obj["key"].asString().empty()) {
-        key = QString::fromStdString(obj["key"].asString());
+    loadProblem.clear();
+    otherMembers = Json::Value(Json::objectValue);
+    if (!obj.isObject()) {
+        loadProblem = QStringLiteral("it is not an object");
+        return false;
     }
-    if (obj.isMember("timer") && obj["timer"].isObject()) {
-        timer.timeController.load(obj["timer"]);
+    // A member of the wrong kind keeps its default: the rest of the bot stays.
+    JsonFields fields(obj);
+    name = QString::fromStdString(fields.getText("name"));
+    engineName = QString::fromStdString(fields.getText("engineName"));
+    gameCnt = fields.getInt("gameCnt", 0);
+    const std::string storedKey = fields.getText("key");
+    if (!storedKey.empty()) key = QString::fromStdString(storedKey);
+    if (fields.value("timer").isObject()) {
+        timer.timeController.load(fields.value("timer"));
+    } else if (fields.has("timer")) {
+        fields.addError("\"timer\" is not an object");
     }
     if (timer.timeController.mode > TimeControlMode::movetime) timer.timeController.mode = TimeControlMode::depth;
-    autoTimer = obj.get("autoTimer", true).asBool();
-    if (obj.isMember("chatMode")) chatMode = obj["chatMode"].asBool();
+    autoTimer = fields.getBool("autoTimer", true);
+    chatMode = fields.getBool("chatMode", chatMode);
+    for (const std::string& member : obj.getMemberNames()) {
+        if (std::find(std::begin(knownMembers), std::end(knownMembers), member) == std::end(knownMembers)) {
+            otherMembers[member] = obj[member];
+        }
+    }
     token.clear();
-    if (obj.isMember("token") && obj["token"].isString()) {
+    const std::string olderToken = fields.getText("token");
+    if (!olderToken.empty()) {
         // An older file's token: into the store; the next write leaves it out.
-        token = QString::fromStdString(obj["token"].asString());
-        if (Settings::instance && !token.isEmpty()) Settings::instance->storeSecret(secretName(), token);
+        token = QString::fromStdString(olderToken);
+        if (Settings::instance) Settings::instance->storeSecret(secretName(), token);
     } else if (Settings::instance) {
         token = Settings::instance->getSecret(secretName());
     }
+    loadProblem = QString::fromStdString(fields.errorText());
     return true;
 }
 
 Json::Value LiBotBasic::saveToJson() const
 {
-    Json::Value obj;
+    Json::Value obj = otherMembers.isObject() ? otherMembers : Json::Value(Json::objectValue);
     obj["name"] = name.toStdString();
     obj["key"] = key.toStdString();
     obj["engineName"] = engineName.toStdString();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+#include <json/value.h>
+
 #include "bot/core/libotrecords.h"
 #include "core/base/jsonable.h"
 #include "game/base/gamecallback.h"
@@ -94,6 +96,10 @@ public:
     QString username, userId, title;
     bool autoTimer = true;
     quorvel::TimeControllerRecord timer;
+    // What load() found of the wrong kind and left at its default; empty when nothing.
+    QString loadProblem;
+    // The entry's members this version does not know, written back as they came.
+    Json::Value otherMembers;
     quorvel::EngineLog engineLog;
     BotHttpReply* eventStream = nullptr;
     // Logged in: stays set while a cut event stream waits to reopen.

@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <vector>
 
+#include "core/base/damagedfiles.h"
+#include "core/base/jsonfields.h"
+#include "core/report/report.h"
 #include "uikit/config/configpath.h"
 #include "uikit/settings/settings.h"
 
@@ -114,12 +119,17 @@ void LibotMng::chat_clear()
 
 void LibotMng::chat_addDefaults()
 {
+    addDefaultChat();
+    saveToJsonFile(true);
+}
+
+void LibotMng::addDefaultChat()
+{
     auto tr = [](const char* text) { return QCoreApplication::translate("LibotMng", text); };
     chatStartMsgs << tr("Hello") << tr("Hi") << tr("Greeting from a desktop computer :)")
                   << tr("Hello <RivalName> from <BotName>") << tr("Hello, I am a bot, using <EngineName>");
     chatReplyMsgs << tr("Love to play with you") << tr("I am a bot with engine <EngineName>, nice to play with you");
     chatEndMsgs << tr("Thank you for the game") << tr("Thanks <RivalName>!") << tr("See you <RivalName>, bye!");
-    saveToJsonFile(true);
 }
 
 QString LibotMng::chatGetMsg(ChatMsgType type) const
@@ -146,7 +156,26 @@ bool LibotMng::loadBots()
 {
     botsLoaded = true;
     migratedToken = false;
-    const bool ok = loadFromJsonFile(getConfigFilePath(BotsJson).toStdString(), true);
+    chatDefaulted = false;
+    readCount = leftOutCount = 0;
+    loadProblems.clear();
+    const std::string path = getConfigFilePath(BotsJson).toStdString();
+    const bool ok = loadFromJsonFile(path, true);
+    // An empty file counts too: it is what a write cut short leaves.
+    if (QFile::exists(QString::fromStdString(path)) && (!ok || leftOutCount > 0 || !loadProblems.isEmpty())) {
+        std::string kept = !ok || readCount + leftOutCount == 0
+                               ? std::string("No bot could be read from it.")
+                               : std::to_string(readCount) + " bot" + (readCount == 1 ? " was" : "s were") +
+                                     " read and kept; " + std::to_string(leftOutCount) + " could not be read.";
+        if (!loadProblems.isEmpty()) kept += " " + loadProblems.join("; ").toStdString() + ".";
+        if (migratedToken) {
+            // A copy would keep the tokens in clear: the user is told only.
+            quorvel::report(quorvel::ReportKind::warning,
+                            "Warning: " + path + " could not be read whole. " + kept);
+        } else {
+            quorvel::noteDamagedFile(path, kept);
+        }
+    }
     if (migratedToken) {
         // The older file held tokens in clear: neither it nor a backup of it stays.
         saveToJsonFile(false);
@@ -156,6 +185,8 @@ bool LibotMng::loadBots()
             file.close();
             QFile::remove(backup);
         }
+    } else if (chatDefaulted) {
+        saveToJsonFile(true);
     }
     return ok;
 }
@@ -164,13 +195,30 @@ bool LibotMng::parseJsonAfterLoading(Json::Value& json)
 {
     qDeleteAll(bots);
     bots.clear();
-    if (json.isMember("libots") && json["libots"].isArray()) {
-        for (const Json::Value& entry : json["libots"]) {
+    readCount = leftOutCount = 0;
+    loadProblems.clear();
+    otherMembers = Json::Value(Json::objectValue);
+    if (!json.isObject() && !json.isNull()) loadProblems << QStringLiteral("it is not a JSON object");
+    quorvel::JsonFields fields(json);
+    const Json::Value& list = fields.value("libots");
+    if (!list.isArray() && !list.isNull()) loadProblems << QStringLiteral("\"libots\" is not a list");
+    if (list.isArray()) {
+        int number = 0;
+        for (const Json::Value& entry : list) {
+            ++number;
             auto* bot = new LiBot;
-            if (entry.isMember("token")) migratedToken = true;
-            if (bot->load(entry) && bot->isValid()) {
+            if (entry.isObject() && entry.isMember("token")) migratedToken = true;
+            const bool loaded = bot->load(entry);
+            if (!bot->loadProblem.isEmpty()) {
+                loadProblems << QStringLiteral("bot %1: %2").arg(number).arg(bot->loadProblem);
+            }
+            // A bot is kept by its name, also while its token is not to be
+            // had (no credential store this run): the file must not lose it.
+            if (loaded && !bot->name.isEmpty()) {
                 bots.append(bot);
+                ++readCount;
             } else {
+                if (!loaded) ++leftOutCount;
                 delete bot;
             }
         }
@@ -179,36 +227,56 @@ bool LibotMng::parseJsonAfterLoading(Json::Value& json)
     chatStartMsgs.clear();
     chatReplyMsgs.clear();
     chatEndMsgs.clear();
-    if (json.isMember("chat") && json["chat"].isObject()) {
-        const Json::Value& chat = json["chat"];
-        if (chat.isMember("toPlayer")) toPlayer = chat["toPlayer"].asBool();
-        if (chat.isMember("infoMode")) infoMode = chat["infoMode"].asBool();
-        if (chat.isMember("pvMode")) pvMode = chat["pvMode"].asBool();
-        auto read = [&chat](const char* key, QStringList& list) {
-            if (!chat.isMember(key) || !chat[key].isArray()) return;
-            for (const Json::Value& v : chat[key]) {
-                const QString text = QString::fromStdString(v.asString());
-                if (!text.isEmpty()) list << text;
+    for (const std::string& member : json.isObject() ? json.getMemberNames() : std::vector<std::string>()) {
+        if (member != "libots" && member != "chat") otherMembers[member] = json[member];
+    }
+    const Json::Value& chat = fields.value("chat");
+    if (chat.isObject()) {
+        quorvel::JsonFields chatFields(chat);
+        toPlayer = chatFields.getBool("toPlayer", toPlayer);
+        infoMode = chatFields.getBool("infoMode", infoMode);
+        pvMode = chatFields.getBool("pvMode", pvMode);
+        auto read = [&chatFields](const char* key, QStringList& texts) {
+            const Json::Value& array = chatFields.value(key);
+            if (array.isNull()) return;
+            if (!array.isArray()) {
+                chatFields.addError(std::string("\"") + key + "\" is not a list");
+                return;
+            }
+            for (const Json::Value& v : array) {
+                const QString text = QString::fromStdString(quorvel::JsonFields::textOf(v));
+                if (!text.isEmpty()) texts << text;
+                if (!v.isString()) chatFields.addError(std::string("an entry of \"") + key + "\" is not a text");
             }
         };
         read("start", chatStartMsgs);
         read("reply", chatReplyMsgs);
         read("end", chatEndMsgs);
+        for (const std::string& member : chat.getMemberNames()) {
+            if (member != "toPlayer" && member != "infoMode" && member != "pvMode" && member != "start" &&
+                member != "reply" && member != "end") {
+                otherMembers["chat"][member] = chat[member];
+            }
+        }
+        if (!chatFields.ok()) loadProblems << QString::fromStdString("chat: " + chatFields.errorText());
     } else {
-        chat_addDefaults();
+        if (!chat.isNull()) loadProblems << QStringLiteral("\"chat\" is not an object");
+        addDefaultChat();
+        chatDefaulted = true;
     }
     return true;
 }
 
 Json::Value LibotMng::createJsonForSaving()
 {
-    Json::Value json;
+    Json::Value json = otherMembers.isObject() ? otherMembers : Json::Value(Json::objectValue);
     Json::Value list(Json::nullValue);
     for (const LiBot* bot : bots) {
-        if (bot->isValid()) list.append(bot->saveToJson());
+        // A new row is written once it has a name; its token may come later.
+        if (!bot->name.isEmpty()) list.append(bot->saveToJson());
     }
     json["libots"] = list;
-    Json::Value chat(Json::objectValue);
+    Json::Value chat = json["chat"].isObject() ? json["chat"] : Json::Value(Json::objectValue);
     auto write = [&chat](const char* key, const QStringList& texts) {
         Json::Value array(Json::arrayValue);
         for (const QString& t : texts) {

@@ -31,7 +31,9 @@ public:
     QString chatGetMsg(ChatMsgType type) const;
     // Aborts a record's stream and deletes it, once it left the map.
     void releaseRecord(LiBotGameRecord* record);
-    // Reads the bots file of the configuration folder.
+    // Reads the bots file of the configuration folder. A file that does not
+    // read whole is noted as damaged (a copy kept beside it, the user told)
+    // before anything writes over it.
     bool loadBots();
 
     bool parseJsonAfterLoading(Json::Value& json) override;
@@ -87,6 +89,15 @@ protected:
 
 private:
     bool dropExpired() const;
+    void addDefaultChat();
+
+    // What the last reading of the file took, left out and found wrong.
+    int readCount = 0;
+    int leftOutCount = 0;
+    QStringList loadProblems;
+    bool chatDefaulted = false;
+    // The file's members this version does not know, at the top and in "chat".
+    Json::Value otherMembers;
 };
 
 extern LibotMng libotMng;

@@ -8,7 +8,8 @@
 namespace quorvel {
 
 // Copies the file to "<path>.<yyyymmdd-hhmmss>.bk" (the first free name);
-// the copy's path, empty when none could be made.
+// the copy's path, empty when none could be made. A copy of the same bytes
+// kept by an earlier run is taken instead of a new one.
 std::string keepDamagedCopy(const std::string& path);
 
 // Keeps a copy of the damaged file and reports which file it is, where the

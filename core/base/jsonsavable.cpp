@@ -1,10 +1,15 @@
 #include "core/base/jsonsavable.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include <json/reader.h>
@@ -144,6 +149,9 @@ std::unique_ptr<Json::StreamWriter> JsonSavable::newJsonWriter(bool indented)
     builder["indentation"] = indented ? "  " : "";
     builder["precision"] = 3;
     builder["precisionType"] = "decimal";
+    // Texts go out byte for byte: escaping reads them as UTF-8 and mangles
+    // any that is not (a Latin-1 file name), so they would not come back.
+    builder["emitUTF8"] = true;
     return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
 }
 
@@ -162,10 +170,44 @@ bool JsonSavable::saveToJsonFile(const std::string& path, const std::string& bac
     });
 }
 
+namespace {
+
+// Saves of one path from several threads (the engines file from a detection
+// and from the window) would share its ".tmp": one at a time per path.
+std::shared_ptr<std::mutex> saveLockOf(const std::string& path)
+{
+    static std::mutex mapMutex;
+    static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+    std::lock_guard<std::mutex> guard(mapMutex);
+    std::shared_ptr<std::mutex> lock = locks[path].lock();
+    if (!lock) {
+        lock = std::make_shared<std::mutex>();
+        locks[path] = lock;
+    }
+    // Paths no save holds any more are let go.
+    for (auto it = locks.begin(); it != locks.end();) {
+        it = it->second.expired() ? locks.erase(it) : std::next(it);
+    }
+    return lock;
+}
+
+}  // namespace
+
 bool JsonSavable::saveToFile(const std::string& path, const std::string& backupPath,
                              const std::function<void(std::ostream&)>& write)
 {
+    const std::shared_ptr<std::mutex> pathLock = saveLockOf(path);
+    std::lock_guard<std::mutex> saving(*pathLock);
     const std::string tmpPath = path + ".tmp";
+
+    // The rename would replace a file the user made read-only (write bits
+    // off, which stops even the superuser's save) as if it were writable.
+    struct stat stored;
+    if (fileStatus(path, stored) && S_ISREG(stored.st_mode) &&
+        ((stored.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return false;
+    }
 
     {
         std::ofstream out(tmpPath, std::ios::out | std::ios::trunc);

@@ -43,7 +43,8 @@ public:
 
     // Writes path + ".tmp", checks it was written whole, keeps the previous
     // file as backupPath when that is not empty, then renames the ".tmp" over
-    // path.  False on any failure, with the previous file left as it was.
+    // path.  False on any failure, with the previous file left as it was;
+    // also for a stored file without write permission (errno EACCES).
     static bool saveToJsonFile(const std::string& path, const std::string& backupPath,
                                const Json::Value& json, bool indented);
     // The same safe write of a text that write puts on the stream.

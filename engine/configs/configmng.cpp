@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
 #include "engine/player/player.h"
@@ -113,7 +115,11 @@ bool ConfigMng::remove(const std::string& name)
 {
     if (name.empty()) return false;
     std::lock_guard<std::mutex> guard(mutex);
-    return configMap.erase(toKey(name)) > 0;
+    auto it = configMap.find(toKey(name));
+    if (it == configMap.end()) return false;
+    otherMembers.erase(it->second);
+    configMap.erase(it);
+    return true;
 }
 
 bool ConfigMng::renameEngine(const std::string& oldName, const std::string& newName)
@@ -257,6 +263,7 @@ void ConfigMng::clear()
     {
         std::lock_guard<std::mutex> guard(mutex);
         taken.swap(configMap);
+        otherMembers.clear();
     }
     for (auto& entry : taken) delete entry.second;
 }
@@ -266,6 +273,7 @@ bool ConfigMng::unlinkIf(const std::function<bool(const std::string&, const Conf
     bool any = false;
     for (auto it = configMap.begin(); it != configMap.end();) {
         if (pick(it->first, it->second)) {
+            otherMembers.erase(it->second);
             it = configMap.erase(it);
             any = true;
         } else {
@@ -392,6 +400,31 @@ std::vector<std::string> ConfigMng::nameList(ChessVariant variant) const
     return names;
 }
 
+namespace {
+
+// The members of an entry (and of its "app") that Config does not read.
+Json::Value membersNotRead(const Json::Value& item)
+{
+    static const std::set<std::string> known = {"app", "options", "engines", "comment"};
+    static const std::set<std::string> knownApp = {
+        "name",  "author", "idName",  "engineAbout",    "protocol",   "logo",     "country code",
+        "gpu",   "elo",    "color",   "mixType",        "command",    "working folder",
+        "ponderable", "benchmark", "variants", "arguments", "initStrings"};
+    Json::Value other(Json::objectValue);
+    if (!item.isObject()) return other;
+    for (const std::string& member : item.getMemberNames()) {
+        if (!known.count(member)) other[member] = item[member];
+    }
+    const Json::Value& app = item["app"];
+    if (!app.isObject()) return other;
+    for (const std::string& member : app.getMemberNames()) {
+        if (!knownApp.count(member)) other["app"][member] = app[member];
+    }
+    return other;
+}
+
+}  // namespace
+
 Json::Value ConfigMng::createJsonForSaving()
 {
     std::lock_guard<std::mutex> guard(mutex);
@@ -399,7 +432,17 @@ Json::Value ConfigMng::createJsonForSaving()
     for (const auto& entry : configMap) {
         const Config* config = entry.second;
         if (config->isHuman() || config->netEngine || config->detailsPending) continue;
-        array.append(config->saveToJson());
+        Json::Value item = config->saveToJson();
+        auto other = otherMembers.find(config);
+        if (other != otherMembers.end()) {
+            for (const std::string& member : other->second.getMemberNames()) {
+                if (member != "app") item[member] = other->second[member];
+            }
+            for (const std::string& member : other->second["app"].getMemberNames()) {
+                item["app"][member] = other->second["app"][member];
+            }
+        }
+        array.append(item);
     }
     return array.empty() ? Json::Value() : array;
 }
@@ -424,8 +467,18 @@ bool ConfigMng::parseJsonAfterLoading(Json::Value& json)
                 printText("Warning: engine configuration " + std::to_string(number) + " of " + getJsonPath() +
                           " is left out: " + config->loadProblem + ".");
             }
+            const std::string key = toKey(config->name);
+            Json::Value other = membersNotRead(item);
             if (insert(config, true)) {
                 ++readCount;
+                std::lock_guard<std::mutex> guard(mutex);
+                if (const Config* listed = findLocked(key)) {
+                    if (other.empty()) {
+                        otherMembers.erase(listed);
+                    } else {
+                        otherMembers[listed] = std::move(other);
+                    }
+                }
             } else {
                 ++leftOutCount;
             }
@@ -440,7 +493,9 @@ bool ConfigMng::loadFromJsonFile(const std::string& path, bool verbose)
 {
     readCount = leftOutCount = 0;
     const bool ok = JsonSavable::loadFromJsonFile(path, verbose);
-    const bool present = getFileSize(path) > 0;
+    // An empty file counts too: it is what a write cut short leaves.
+    struct stat st;
+    const bool present = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (present && (!ok || leftOutCount > 0)) {
         std::string kept;
         if (readCount == 0) {

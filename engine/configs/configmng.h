@@ -138,6 +138,10 @@ private:
     int readCount = 0;
     int leftOutCount = 0;
     std::string damagedPath;   // of the last file read, when damaged
+    // Members of a configuration's entry in the file that this version does
+    // not read (a newer version's), written back as they came; by the
+    // listed object, forgotten when it leaves the list.
+    std::map<const Config*, Json::Value> otherMembers;
 };
 
 extern ConfigMng configMng;

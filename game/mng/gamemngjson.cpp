@@ -4,10 +4,12 @@
 #include <json/json.h>
 
 #include "book/syzygy/syzygytablebase.h"
+#include "core/base/damagedfiles.h"
 #include "core/base/enums.h"
 #include "core/base/helpers.h"
 #include "core/base/jsonable.h"
 #include "core/base/jsonfields.h"
+#include "core/base/jsonsavable.h"
 #include "core/report/report.h"
 #include "engine/configs/configmng.h"
 #include "game/mng/gamemng.h"
@@ -182,6 +184,15 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
 
     std::string timeControlError;
     bool ok = timeControllerRecord.load(root, timeControlError);
+    if (!ok) {
+        // Half read, it would hold a mode without its values: the built-in one instead.
+        Json::Value defaults;
+        std::string errors;
+        std::string ignored;
+        if (JsonSavable::loadFromJsonString(jsonGameMngString, defaults, errors)) {
+            timeControllerRecord.load(defaults, ignored);
+        }
+    }
 
     demoTourTimeControllerRecord.timeController.mode = TimeControlMode::movetime;
     demoTourTimeControllerRecord.timeController.time = 8;
@@ -261,7 +272,25 @@ bool GameMng::parseJsonAfterLoading(Json::Value& root)
 
 bool GameMng::loadConfigJsonFile(const std::string& path)
 {
-    if (loadFromJsonFile(path, true)) return true;
+    setJsonPath(path);
+    Json::Value json;
+    std::string why;
+    if (JsonSavable::loadFromJsonFile(path, json, why) && json.isObject()) {
+        // Taken as far as it reads, also when refused (an invalid time
+        // control, a tournament's engine renamed since): the built-in
+        // default in its place would be saved over every other setting.
+        try {
+            parseJsonAfterLoading(json);
+        } catch (const Json::Exception& e) {
+            report(ReportKind::error, std::string("Error: Exception when parsing json file - ") + e.what());
+        }
+        return true;
+    }
+    if (why != "cannot open the file") {
+        // The defaults are saved over it later: a copy of it is kept first.
+        if (why.empty()) why = "the document is not an object";
+        noteDamagedFile(path, "Every setting of it has its default (" + why + ").");
+    }
     return loadFromJsonString(jsonGameMngString, true);
 }
 

@@ -303,6 +303,15 @@ bool TourMng::loadMatchRecords(bool yes, const ResumeQuestion& ask)
         report(ReportKind::outWarning, "Warning: the tournament is taken from the backup " + backup + ".");
         return takeOverMatchRecords(json, records, yes, ask, path);
     }
+    if (!consoleMode) {
+        // The window goes on and its next tournament writes the playing file:
+        // the damaged one is kept under a name of its own first.
+        report(ReportKind::error, "Error: no backup of the playing file in " + backupMng.backupFolder +
+                                      " reads cleanly: the tournament is not resumed.");
+        setUnreadableFileAside(path);
+        resumeRefused = true;
+        return false;
+    }
     report(ReportKind::error,
            "Error: no backup of the playing file in " + backupMng.backupFolder +
                " reads cleanly: the tournament is not resumed and no file is changed. Mend or remove " + path +
@@ -360,6 +369,11 @@ void TourMng::setUnreadableFileAside(const std::string& path)
     std::string aside = path + ".unreadable";
     for (int k = 1; taken(aside) && k < 1000; ++k) aside = path + ".unreadable." + std::to_string(k);
     renameFile(path, aside);
+    if (!taken(aside) || taken(path)) {
+        report(ReportKind::error, "Error: the unreadable playing file " + path + " could not be renamed to " + aside +
+                                      ": the next save of the tournament writes over it.");
+        return;
+    }
     report(ReportKind::outWarning, "Warning: the unreadable playing file is kept as " + aside + ".");
 }
 
@@ -452,7 +466,8 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
         replaceMatchRecordList(records);
     }
     raise(TourEvent::matchListLoaded, -1);
-    reconcilePgnLog();
+    // Resumed from a backup, the log may hold whole games the records do not know.
+    reconcilePgnLog(!unreadablePath.empty());
     // Written anew at once: a kill before the first result must not lose
     // the games already played.
     saveMatchRecords();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/base/helpers.h"
+#include "core/base/jsonsavable.h"
 #include "game/errors/errormanager.h"
 #include "game/mng/gamelogs.h"
 #include "game/tourmng/tourmng.h"
@@ -116,7 +118,7 @@ void TourMng::appendToPgnLog(const std::string& path, const std::string& text)
     if (!gamelogs::appendWhole(path, text, reason)) reportWriteFailure("PGN log", path, reason);
 }
 
-int TourMng::reconcilePgnLog()
+int TourMng::reconcilePgnLog(bool keepCut)
 {
     if (!logMode || !pgnLogMode || pgnLogPath.empty()) return 0;
     if (!pgnLogOneFile) return reconcilePgnLogFiles();
@@ -154,12 +156,28 @@ int TourMng::reconcilePgnLog()
         }
     }
     if (cutAt == std::string::npos) return 0;
+    std::string keptAt;
+    if (keepCut) {
+        // The first free name: an earlier resume's cut games stay too.
+        keptAt = pgnLogPath + ".cut.pgn";
+        struct stat st;
+        for (int k = 1; ::stat(keptAt.c_str(), &st) == 0 && k < 1000; ++k) {
+            keptAt = pgnLogPath + ".cut." + std::to_string(k) + ".pgn";
+        }
+        const std::string cutText = text.substr(cutAt);
+        errno = 0;
+        if (!JsonSavable::saveToFile(keptAt, std::string(), [&cutText](std::ostream& out) { out << cutText; })) {
+            reportWriteFailure("PGN log", keptAt, std::strerror(errno ? errno : EIO));
+            return 0;   // the log keeps them: played again, they are there twice, not lost
+        }
+    }
     if (::truncate(pgnLogPath.c_str(), static_cast<off_t>(cutAt)) != 0) {
         reportWriteFailure("PGN log", pgnLogPath, std::strerror(errno));
         return 0;
     }
     printText("The PGN log " + pgnLogPath + " held " + std::to_string(cut) +
-              " game(s) the playing file does not know: cut back, they are played again.");
+              " game(s) the playing file does not know: cut back, they are played again" +
+              (keptAt.empty() ? std::string(".") : "; the games cut are kept in " + keptAt + "."));
     return cut;
 }
 

@@ -383,8 +383,10 @@ public:
     void appendToPgnLog(const std::string& path, const std::string& text);
     // Cuts from the end of a one-file PGN log the games whose records are not
     // completed (logged just before a kill) and a game torn by it, even in
-    // its first tag line; returns how many were cut.
-    int reconcilePgnLog();
+    // its first tag line; returns how many were cut. keepCut: the records
+    // come from an older backup, so whole games may be cut: they are kept in
+    // "<log>.cut.pgn" (the first free name) first.
+    int reconcilePgnLog(bool keepCut = false);
     // The same for a log of one file per game: removes the files, written
     // after the playing file's last save, of games not completed.
     int reconcilePgnLogFiles();

@@ -25,7 +25,9 @@ int32_t modeOf(const Json::Value& base, const char* key)
 
 bool TourMng::parseJsonAfterLoading(Json::Value& json)
 {
-    if (!GameMng::parseJsonAfterLoading(json)) return false;
+    // Read whole even when refused: the window keeps and saves what it read.
+    const bool gameOk = GameMng::parseJsonAfterLoading(json);
+    if (!json.isObject()) return false;
 
     participantList.clear();
     inclusivePlayers.clear();
@@ -45,6 +47,8 @@ bool TourMng::parseJsonAfterLoading(Json::Value& json)
         concurrency = std::max(1, JsonFields::intOf(base, "concurrency", concurrency));
         concurrencyThreads = JsonFields::boolOf(base, "concurrencyThreads", concurrencyThreads);
     }
+
+    if (!gameOk) return false;
 
     // The window keeps its settings and shows the list; a console run
     // must not play a field other than the one named.

@@ -2,14 +2,19 @@
 // removal with files, the data-file scan, switching, merging and the
 // saves pending when a tree leaves or the program ends.
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "analysistree/tree/tree.h"
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
+#include "core/base/damagedfiles.h"
+#include "core/base/jsonsavable.h"
 #include "core/base/helpers.h"
 #include "treetesthelper.h"
 
@@ -206,3 +211,95 @@ TEST_F(TreeMngTest, InitAgainWithAnActiveTreeKeepsItsRecordUntilItLeaves)
     ASSERT_TRUE(mng.activeByRow(1, true));
     EXPECT_EQ(mng.getActiveTree()->record, mng.records[1]);
 }
+
+namespace {
+
+// A project file that does not read whole: the projects that read are kept,
+// the user is told which file, and a copy of it outlives the rotation of
+// its backups by the saves to come. Each case in a folder of its own (a
+// file is told of once a run).
+TEST_F(TreeMngTest, ADamagedProjectFileIsToldAndACopyKept)
+{
+    const std::string project = R"({"idx":4,"name":"kept","depth":5})";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t projects;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"zero bytes", "", 0, "No project could be read"},
+        {"cut short", R"({"project":[)" + project + R"(,{"idx":5,"na)", 0, "No project could be read"},
+        {"not JSON", "project=kept\n", 0, "No project could be read"},
+        {"an array", "[" + project + "]", 0, "0 projects were read and kept; 1 could not"},
+        {"an entry of the wrong kind", R"({"project":[)" + project + R"(,7,"x"]})", 1,
+         "1 project was read and kept; 2 could not"},
+    };
+    quorvel::takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TreeFolder own;
+        dpa::TreeMng other;
+        other.init();   // the project file's path
+        writeFile(other.getJsonPath(), c.bytes);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        other.init();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(other.records.size(), c.projects);
+        const std::vector<std::string> notes = quorvel::takeDamagedFileNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(other.getJsonPath()), std::string::npos) << notes[0];
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+        for (int i = 0; i < 8; ++i) other.save();
+        size_t copies = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(own.dir.path())) {
+            if (entry.path().extension() != ".bk") continue;
+            ++copies;
+            EXPECT_EQ(readFile(entry.path().string()), c.bytes);
+        }
+        EXPECT_EQ(copies, 1u);
+    }
+    // A sound file is not told of.
+    TreeFolder sound;
+    dpa::TreeMng fresh;
+    fresh.init();
+    writeFile(fresh.getJsonPath(), R"({"project":[)" + project + "]}");
+    fresh.init();
+    EXPECT_EQ(fresh.records.size(), 1u);
+    EXPECT_TRUE(quorvel::takeDamagedFileNotes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A project file of a newer version: the members this one does not read, at
+// the top, in "base" and in a project's entry, come back through a save.
+TEST_F(TreeMngTest, MembersOfANewerVersionSurviveASave)
+{
+    writeFile(mng.getJsonPath(), R"({"base":{"concurrency":2,"engineName":"sf","hash":512},"layout":[1,2],)"
+                                 R"("project":[{"idx":4,"name":"kept","depth":5,"colour":"blue","extra":{"a":1}}]})");
+    mng.init();
+    ASSERT_EQ(mng.records.size(), 1u);
+    mng.records[0]->depth = 9;
+    mng.save();
+    Json::Value json;
+    ASSERT_TRUE(quorvel::JsonSavable::loadFromJsonFile(mng.getJsonPath(), json, false));
+    EXPECT_EQ(json["layout"][1], 2);
+    EXPECT_EQ(json["base"]["hash"], 512);
+    EXPECT_EQ(json["base"]["engineName"], "sf");
+    EXPECT_EQ(json["project"][0]["colour"], "blue");
+    EXPECT_EQ(json["project"][0]["extra"]["a"], 1);
+    EXPECT_EQ(json["project"][0]["depth"], 9);
+
+    // A "base" of the wrong kind is written anew.
+    writeFile(mng.getJsonPath(), R"({"base":5,"project":[]})");
+    mng.init();
+    mng.save();
+    ASSERT_TRUE(quorvel::JsonSavable::loadFromJsonFile(mng.getJsonPath(), json, false));
+    EXPECT_TRUE(json["base"].isObject());
+}
+
+}  // namespace

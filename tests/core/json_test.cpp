@@ -1,10 +1,17 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,6 +194,131 @@ TEST_F(JsonSaveTest, FailedWriteKeepsStoredFile)
     EXPECT_FALSE(fs::exists(path + ".bk"));
     EXPECT_FALSE(fs::is_symlink(path + ".tmp"));
     EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// A stored file the user made read-only is not replaced, even by the
+// superuser (whom permissions do not stop): the save fails, the file stays.
+TEST_F(JsonSaveTest, ReadOnlyStoredFileIsNotReplaced)
+{
+    const std::string path = tmp.file("f.json");
+    ASSERT_TRUE(JsonSavable::saveToJsonFile(path, "", number(1), true));
+    const std::string before = readFile(path);
+    for (mode_t mode : {0444, 0400, 0000}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        errno = 0;
+        EXPECT_FALSE(JsonSavable::saveToJsonFile(path, path + ".bk", number(2), true));
+        EXPECT_EQ(errno, EACCES);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_FALSE(fs::exists(path + ".bk"));
+    }
+    EXPECT_TRUE(JsonSavable::saveToJsonFile(path, "", number(2), true));
+    EXPECT_NE(readFile(path), before);
+}
+
+// A save that meets the file size limit (a full disk, "ulimit -f"), in a
+// child: told as failed where the signal is ignored, cut off where it is
+// not; either way the stored file is the old one, whole.
+TEST_F(JsonSaveTest, SaveCutOffByTheFileSizeLimitKeepsStoredFile)
+{
+    const std::string path = tmp.file("f.json");
+    ASSERT_TRUE(JsonSavable::saveToJsonFile(path, "", number(1), true));
+    const std::string before = readFile(path);
+    Json::Value big(Json::arrayValue);
+    for (int i = 0; i < 20000; ++i) big.append("entry " + std::to_string(i));
+
+    struct Case {
+        const char* what;
+        bool ignoreSignal;
+    };
+    for (const Case& c : {Case{"signal ignored", true}, Case{"signal kills", false}}) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, c.ignoreSignal ? SIG_IGN : SIG_DFL);
+            const rlimit limit{16384, 16384};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(JsonSavable::saveToJsonFile(path, "", big, true) ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.ignoreSignal) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 3);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        }
+        EXPECT_EQ(readFile(path), before);
+    }
+    // The cut-off write's leftover takes nothing from the next save.
+    EXPECT_TRUE(JsonSavable::saveToJsonFile(path, "", big, true));
+    Json::Value back;
+    ASSERT_TRUE(JsonSavable::loadFromJsonFile(path, back, false));
+    EXPECT_EQ(back, big);
+}
+
+// Texts come back byte for byte through a save and a load, also those that
+// are not UTF-8 (a file name in Latin-1, a cut sequence) or hold controls.
+TEST_F(JsonSaveTest, TextsComeBackByteForByte)
+{
+    const std::string texts[] = {
+        "/opt/\xe9checs/moteur",       // Latin-1
+        "\x80lone continuation",
+        "cut at the end \xe2\x82",
+        "caf\xc3\xa9 \xf0\x9f\x98\x80",  // UTF-8 with a 4-byte sequence
+        "tab\tquote\"back\\slash\x01\x1f",
+        std::string("nul\0inside", 11),
+        "\xe2\x80\xa8 line separator",
+    };
+    const std::string path = tmp.file("texts.json");
+    for (bool indented : {true, false}) {
+        Json::Value doc;
+        for (const std::string& text : texts) {
+            doc["list"].append(text);
+            doc[text] = text;
+        }
+        ASSERT_TRUE(JsonSavable::saveToJsonFile(path, "", doc, indented));
+        Json::Value back;
+        ASSERT_TRUE(JsonSavable::loadFromJsonFile(path, back, false));
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back["list"][static_cast<Json::ArrayIndex>(i)].asString(), texts[i]);
+            EXPECT_EQ(back[texts[i]].asString(), texts[i]);
+        }
+    }
+}
+
+// Saves of one file from two threads at once (the engines file from a
+// detection and from the window) do not mix: every save that says so wrote
+// its document whole, and the file is always one of them.
+TEST_F(JsonSaveTest, SavesOfOneFileFromTwoThreadsDoNotMix)
+{
+    const std::string path = tmp.file("engines.json");
+    Json::Value docs[2];
+    for (int d = 0; d < 2; ++d) {
+        for (int i = 0; i < 3000; ++i) docs[d].append("document " + std::to_string(d) + " entry " + std::to_string(i));
+    }
+    std::atomic<int> failed{0};
+    auto saver = [&](int d) {
+        for (int i = 0; i < 40; ++i) {
+            if (!JsonSavable::saveToJsonFile(path, path + ".bk", docs[d], i % 2 == 0)) ++failed;
+        }
+    };
+    std::thread a(saver, 0), b(saver, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failed.load(), 0);
+    for (const std::string& file : {path, path + ".bk"}) {
+        SCOPED_TRACE(file);
+        Json::Value back;
+        ASSERT_TRUE(JsonSavable::loadFromJsonFile(file, back, false));
+        EXPECT_TRUE(back == docs[0] || back == docs[1]);
+    }
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
 TEST_F(JsonSaveTest, FailedRenameKeepsStoredFile)

@@ -4,12 +4,15 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <json/json.h>
 #include <gtest/gtest.h>
 
+#include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
@@ -524,4 +527,91 @@ TEST(ConfigMng, TextForms)
     const std::string text = list.toString();
     EXPECT_EQ(text.rfind("Config: A", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+// An engines file of a newer version: the members this one does not read,
+// of an entry and of its "app", come back through a load, an edit, a rename
+// and a save; a removed engine's do not pass to a new one of its name.
+TEST(ConfigMng, MembersOfANewerVersionSurviveASave)
+{
+    qvgtest::installFileHooks();
+    qvgtest::TempDir dir;
+    const std::string path = dir.file(ConfigMng::defaultFileName);
+    {
+        std::ofstream out(path);
+        out << R"([{"app": {"name": "A", "protocol": "uci", "command": "/a", "nnue": {"net": "x.nnue"}},
+                    "options": [], "tags": ["fast"], "comment": "c"},
+                   {"app": {"name": "B", "protocol": "uci", "command": "/b"}, "rating": 2800}])";
+    }
+    ConfigMng list;
+    ASSERT_TRUE(list.loadFromJsonFile(path, true));
+    list.get("a")->elo = 3000;
+    ASSERT_TRUE(list.renameEngine("A", "Alpha"));
+    list.setJsonPath(path);
+    ASSERT_TRUE(list.save());
+
+    Json::Value json = readJson(path);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0]["app"]["name"], "Alpha");
+    EXPECT_EQ(json[0]["app"]["elo"], 3000);
+    EXPECT_EQ(json[0]["app"]["nnue"]["net"], "x.nnue");
+    EXPECT_EQ(json[0]["tags"][0], "fast");
+    EXPECT_EQ(json[1]["rating"], 2800);
+
+    // Read back, written again: the same document.
+    ConfigMng back;
+    ASSERT_TRUE(back.loadFromJsonFile(path, true));
+    back.setJsonPath(dir.file("again.json"));
+    ASSERT_TRUE(back.save());
+    EXPECT_EQ(readJson(dir.file("again.json")), json);
+
+    ASSERT_TRUE(back.remove("b"));
+    back.insert(engineConfig("B"), true);
+    EXPECT_FALSE(back.createJsonForSaving()[0].isMember("rating"));
+}
+
+// A damaged engines file: what reads is kept, the user is told which file
+// and how much was kept, and a copy of it stays beside it. Each case has a
+// file of its own (a file is told of once a run).
+TEST(ConfigMng, ADamagedEnginesFileIsToldWithWhatWasKept)
+{
+    qvgtest::installFileHooks();
+    qvgtest::TempDir dir;
+    const std::string good = R"({"app": {"name": "A", "protocol": "uci", "command": "/a"}})";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        size_t engines;   // with the human, who comes whenever the file parses
+        const char* told;
+    };
+    const Case cases[] = {
+        {"empty.json", "", 0, "No engine configuration could be read"},
+        {"cut.json", "[" + good + R"(, {"app": {"name": "B", "prot)", 0, "No engine configuration could be read"},
+        {"notjson.json", "engine=A\n", 0, "No engine configuration could be read"},
+        {"text.json", R"("A")", 1, "No engine configuration could be read"},
+        {"kinds.json", "[" + good + R"(, 7, {"app": {"name": 5, "command": true}}, {"app": []}])", 2,
+         "1 engine configuration was read and kept; 3 could not be read"},
+        {"huge.json", R"([{"app": {"name": "H", "protocol": "uci", "command": "/h", "elo": 1e300}}, )" + good + "]", 2,
+         "1 engine configuration was read and kept; 1 could not be read"},
+    };
+    takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.file(c.file);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ConfigMng list;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        list.loadFromJsonFile(path, true);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(list.size(), c.engines);
+        const std::vector<std::string> notes = takeDamagedFileNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(path + " could not be read; a copy of it is kept as " + path + "."), std::string::npos)
+            << notes[0];
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+        EXPECT_TRUE(list.rewriteDamagedFile());
+        EXPECT_FALSE(list.rewriteDamagedFile());
+    }
 }

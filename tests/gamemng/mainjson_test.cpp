@@ -3,14 +3,19 @@
 // and the answer of loadCreateJsonFile.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
+#include "core/base/damagedfiles.h"
+
 #include "engine/configs/configmng.h"
 #include "game/mng/gamemng.h"
+#include "common/durabletrace.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
 
@@ -440,5 +445,78 @@ TEST_F(MainJson, LoadCreateJsonFileAnswersWhetherItLoaded)
         EXPECT_EQ(fallback.getJsonPath(), dir.file(name));
         EXPECT_TRUE(configMng.isNameExistent("gmjson-engine"));
         configMng.remove("gmjson-engine");
+    }
+}
+
+// A settings file that does not read: the defaults are taken, the user is
+// told which file and why, and a copy of the file as it was stays beside it
+// after the defaults are saved over it (twice: the plain backup rotates).
+TEST_F(MainJson, ADamagedFileIsToldAndKeptBesideItsReplacement)
+{
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"empty.json", "", "the file is empty"},
+        {"cut.json", R"({"logs": {"mode": false}, "time control": {"mode": "move)",
+         "Every setting of it has its default ("},
+        {"notjson.json", "[base]\nconcurrency=3\n", "Every setting of it has its default ("},
+        {"array.json", R"([{"logs": {"mode": false}}])", "the document is not an object"},
+        {"text.json", R"("logs")", "the document is not an object"},
+    };
+    takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir.file(c.file);
+        writeMainFile(path, c.bytes);
+        JsonMng mng;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(mng.loadConfigJsonFile(path));
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(mng.engineLogMode);   // the default
+        const std::vector<std::string> notes = takeDamagedFileNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(path), std::string::npos) << notes[0];
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+        ASSERT_TRUE(mng.save());
+        ASSERT_TRUE(mng.save());
+        std::vector<std::string> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(c.file) + ".2", 0) == 0) copies.push_back(entry.path().string());
+        }
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(qvgtest::readWholeText(copies[0]), c.bytes);
+    }
+    // A missing file and a sound one are not told of.
+    JsonMng fresh;
+    EXPECT_TRUE(fresh.loadConfigJsonFile(dir.file("missing.json")));
+    ASSERT_TRUE(fresh.save());
+    EXPECT_TRUE(fresh.loadConfigJsonFile(dir.file("missing.json")));
+    EXPECT_TRUE(takeDamagedFileNotes().empty());
+}
+
+// A file refused for its time control keeps its other settings; the time
+// control is the built-in one, not half of the file's.
+TEST_F(MainJson, AnInvalidTimeControlTakesTheDefaultAndKeepsTheRest)
+{
+    JsonMng defaults;
+    ASSERT_TRUE(defaults.loadDefaultConfigJsonFile());
+    for (const char* control : {R"("time control": {"mode": "movetime"},)", R"("time control": "fast",)", ""}) {
+        SCOPED_TRACE(control);
+        const std::string logs = R"("logs": {"mode": false, "pgn": {"mode": true, "path": "/p.pgn"}}})";
+        writeMainFile(dir.file("quorvelmain.json"), std::string("{") + control + logs);
+        JsonMng mng;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(mng.loadConfigJsonFile(dir.file("quorvelmain.json")));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(mng.logMode);
+        EXPECT_EQ(mng.pgnLogPath, "/p.pgn");
+        EXPECT_EQ(mng.timeControllerRecord.timeController.saveToJson(),
+                  defaults.timeControllerRecord.timeController.saveToJson());
     }
 }

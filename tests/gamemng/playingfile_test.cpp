@@ -14,6 +14,7 @@
 
 #include "core/base/jsonsavable.h"
 #include "game/tourmng/tourfilemng.h"
+#include "common/durabletrace.h"
 #include "common/filehooks.h"
 #include "common/testdata.h"
 #include "tests/gamemng/quiettourmng.h"
@@ -244,6 +245,74 @@ TEST_F(PlayingFile, DamagedFilesAreKeptAsideUnderFreeNames)
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text, "{\"recordList\": [" + std::to_string(k));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In the window, a damaged playing file without a clean backup is not
+// resumed and is kept aside at once: the next tournament's saves (and the
+// rotation of the backups) must not take its games.
+TEST_F(PlayingFile, TheWindowKeepsADamagedFileWithoutBackupsAside)
+{
+    const std::string damaged = "{\"recordList\": [{\"gameIdx\": 0, \"players\": [\"E1\", \"E2\"]";
+    { std::ofstream(path, std::ios::trunc) << damaged; }
+    ASSERT_TRUE(mng.backupMng.backupPathsNewestFirst().empty());
+    mng.resumable = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(mng.loadMatchRecords(false));
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(mng.resumeRefused);
+    EXPECT_NE(out.find("kept as " + path + ".unreadable."), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::ifstream in(path + ".unreadable");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+
+    // A new list written eleven times leaves the kept file as it was.
+    writeMixedList();
+    for (int i = 0; i < 11; ++i) mng.saveMatchRecords();
+    std::ifstream again(path + ".unreadable");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), damaged);
+}
+
+}  // namespace
+
+namespace {
+
+// Resumed from an older backup, the records do not know games the log
+// holds whole: they are played again, and the log's copies of them are kept
+// aside, not cut away.
+TEST_F(PlayingFile, AResumeFromABackupKeepsTheLoggedGamesItCuts)
+{
+    writeMixedList();
+    mng.saveMatchRecords();   // the backup: game 2 still playing
+    ASSERT_FALSE(mng.backupMng.backupPathsNewestFirst().empty());
+    const std::string log = dir.file("games.pgn");
+    auto game = [](const char* board, const char* white, const char* black, const char* result) {
+        return std::string("[Event \"T\"]\n[Board \"") + board + "\"]\n[White \"" + white + "\"]\n[Black \"" + black +
+               "\"]\n[Result \"" + result + "\"]\n\n1. e4 " + result + "\n\n";
+    };
+    const std::string first = game("1", "E1", "E2", "1-0");
+    const std::string second = game("2", "E2", "E3", "0-1");
+    { std::ofstream(log, std::ios::binary) << first << second; }
+    { std::ofstream(path, std::ios::trunc) << "{\"recordList\": [{\"gameIdx\": 0,"; }
+
+    QuietTourMng other;
+    other.backupMng = mng.backupMng;
+    other.consoleMode = true;
+    other.logMode = other.pgnLogMode = other.pgnLogOneFile = true;
+    other.pgnLogPath = log;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool resumed = other.loadMatchRecords(true);
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    other.stopTicking();
+    ASSERT_TRUE(resumed) << out;
+    EXPECT_NE(out.find("the games cut are kept in " + log + ".cut.pgn."), std::string::npos) << out;
+    EXPECT_EQ(qvgtest::readWholeText(log), first);
+    EXPECT_EQ(qvgtest::readWholeText(log + ".cut.pgn"), second);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
@@ -297,4 +298,20 @@ TEST_F(TourSettings, ConsoleRunSetsUpAdjudicationTablebases)
 
     Tablebase::SyzygyTablebase::tb_free();
     GameMng::egtbAllInOneMode = allInOne;
+}
+
+// A file the tournament cannot be played from (an engine renamed since, one
+// player left) keeps every other setting, and the members of other versions.
+TEST_F(TourSettings, AFileRefusedForItsPlayersKeepsItsOtherSettings)
+{
+    TourMng mng;
+    writeSettingsFile(dir.file("one.json"), R"({"time control": {"mode": "movetime", "time": 7},
+        "engine configurations": {"path": ")" + dir.file("engines.json") + R"("},
+        "players": ["E1", "Renamed"], "base": {"concurrency": 3}, "newer": {"a": [1]}})");
+    EXPECT_TRUE(mng.loadConfigJsonFile(dir.file("one.json")));
+    EXPECT_EQ(mng.participantList, std::vector<std::string>{"E1"});
+    EXPECT_DOUBLE_EQ(mng.GameMng::timeControllerRecord.timeController.time, 7);
+    EXPECT_EQ(mng.concurrency, 3);
+    EXPECT_EQ(mng.getJsonPath(), dir.file("one.json"));
+    EXPECT_EQ(mng.createJsonForSaving()["newer"]["a"][0], 1);
 }

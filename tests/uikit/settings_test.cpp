@@ -1,16 +1,21 @@
 // The settings file: every key read, clamped, written and read back; the
 // writer's order; the look, the speech patterns and the lookups.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "common/guiapp.h"
+#include "common/promptrecorder.h"
 #include "common/testdata.h"
+#include "core/base/damagedfiles.h"
 #include "core/base/enums.h"
 #include "uikit/settings/settings.h"
 
@@ -1215,3 +1220,100 @@ TEST_F(SettingsTest, ThreadsReadCopiesMadeOnTheGuiThread)
     EXPECT_EQ(copies.tour_adjudicationTimeout, 2000);
     EXPECT_DOUBLE_EQ(copies.book_onlineTimeOut, 1.0);
 }
+
+namespace {
+
+// A save that cannot be written (its folder gone, a regular file in its
+// place) is told, once until a save works again; nothing is lost: the next
+// save that can write brings every change to the file.
+TEST_F(SettingsTest, AFailedSaveIsToldAndTheNextWorkingSaveWritesEverything)
+{
+    const QString folder = QString::fromStdString(dir.file("cfg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ini = folder + "/QuorvelGUI.ini";
+    qvgtest::PromptRecorder recorder;
+    auto s = open();
+    s->save();
+    EXPECT_TRUE(recorder.seen.empty());
+
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    s->sound_language = "de";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    s->save();
+    s->save();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("could not be saved to " + ini.toStdString()), std::string::npos) << out;
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].sign, prompts::Sign::warning);
+    EXPECT_TRUE(recorder.seen[0].text.contains(ini));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    s->save();
+    EXPECT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("sound/language").toString(), "de");
+    close(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A settings file the program cannot have written is told of with how many
+// settings were kept, and a copy of it stays beside it (the settings are
+// written over it at once); a sound file with odd values is not. Each case
+// has a file of its own (a file is told of once a run).
+TEST_F(SettingsTest, ADamagedFileIsToldAndKeptBesideItself)
+{
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        bool damaged;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"empty.ini", "", true, "Of its settings, 0 were read and kept"},
+        {"nul.ini", QByteArray("[sound]\nlanguage=de\n\0\0\0", 23), true, "Of its settings, 1 were read and kept"},
+        {"cut.ini", "[sound]\nlanguage=de\n[gene", true, "Of its settings, 1 were read and kept"},
+        {"prose.ini", "These are my settings.\n", true, "Of its settings, 0 were read and kept"},
+        {"odd.ini", "[sound]\nlanguage=\\xff\\xfe\nfontsize=99999999999999999999\n; a comment\n", false, ""},
+    };
+    quorvel::takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ini = QString::fromStdString(dir.file(c.file));
+        {
+            QFile out(ini);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        auto s = open();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        const std::vector<std::string> notes = quorvel::takeDamagedFileNotes();
+        const QStringList copies = QDir(QString::fromStdString(dir.path())).entryList({QString(c.file) + ".*.bk"});
+        if (!c.damaged) {
+            EXPECT_TRUE(notes.empty());
+            EXPECT_TRUE(copies.isEmpty());
+            close(s);
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find(ini.toStdString()), std::string::npos) << notes[0];
+        EXPECT_NE(notes[0].find(c.told), std::string::npos) << notes[0];
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(QString::fromStdString(dir.path()) + "/" + copies[0]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.bytes);
+        close(s);
+    }
+}
+
+}  // namespace

@@ -1,10 +1,17 @@
 // Layout files: the byte format, save and restore, the "Custom" entries,
 // removal, and damaged files.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <string>
 
 #include "common/promptrecorder.h"
 #include "core/base/damagedfiles.h"
+#include "core/report/report.h"
 #include "windowfixture.h"
 
 namespace {
@@ -67,6 +74,44 @@ TEST_F(LayoutsTest, SlotTwoSavesAndRestores)
 
     window->saveLayout(2);
     EXPECT_EQ(customEntries(2), 1);
+}
+
+// A save writes a new file and renames it over the old one: a second name
+// of the old file (a hard link) keeps the old bytes, which a write into the
+// file itself would change, and a place that cannot be written is told.
+TEST_F(LayoutsTest, ASaveReplacesTheFileWholeOrToldFails)
+{
+    window->saveLayout(3);
+    const QString path = file("quorvellayout3.dat");
+    const QString link = file("kept.dat");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    QFile old(link);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    moves()->hide();
+    window->resize(900, 700);
+    settle();
+    window->saveLayout(3);
+    QFile saved(path), kept(link);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_NE(saved.readAll(), before);
+    EXPECT_EQ(kept.readAll(), before);
+
+    // The layout's place is a folder now: nothing is saved, the failure is told.
+    ASSERT_TRUE(QFile::remove(file("quorvellayout4.dat")) || !QFile::exists(file("quorvellayout4.dat")));
+    ASSERT_TRUE(QDir().mkpath(file("quorvellayout4.dat") + "/inside"));
+    std::string out;
+    {
+        quorvel::ScopedReportSink sink([&out](quorvel::ReportKind, const std::string& text) { out += text + "\n"; });
+        window->saveLayout(4);
+    }
+    EXPECT_NE(out.find("Error: the layout could not be saved to " + file("quorvellayout4.dat").toStdString()),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(customEntries(4), 0);
+    EXPECT_TRUE(QFileInfo(file("quorvellayout4.dat") + "/inside").isDir());
 }
 
 TEST_F(LayoutsTest, MenuEntryLoadsItsLayout)

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,6 +16,7 @@
 
 #include "core/base/damagedfiles.h"
 #include "core/base/enums.h"
+#include "core/report/report.h"
 #include "uikit/config/configpath.h"
 #include "uikit/lib/prompts.h"
 
@@ -38,15 +40,16 @@ namespace {
 
 enum class Kind { B, I, U, D, S, SL, IL, B01, SEC, QC, VAR, MARK, CHART };
 
-// An INI file the program cannot have written: a zero byte, or a line that
-// is neither blank, a comment, a section nor a key. Qt reads such a file
-// without a word and keeps whatever keys it finds.
+// An INI file the program cannot have written: empty (it always writes a
+// key at once), a zero byte, or a line that is neither blank, a comment, a
+// section nor a key. Qt reads such a file without a word and keeps
+// whatever keys it finds.
 bool isDamagedIni(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0')) return true;
+    if (bytes.isEmpty() || bytes.contains('\0')) return true;
     for (const QByteArray& raw : bytes.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('=')) continue;
@@ -477,6 +480,22 @@ void Settings::save()
     saveEncryptKeys();
     saveLangStrings();
     publishThreadCopies();
+    // Written now, so that a file that cannot be written is told of, not
+    // found out at the next start.
+    settings->sync();
+    if (settings->status() == QSettings::NoError) {
+        writeWarned = false;
+        return;
+    }
+    const QString text = tr("The settings could not be saved to %1: the folder or the file cannot be written (a "
+                            "read-only or full disk?). They are kept until the program ends and saved with the "
+                            "next change once the file can be written.")
+                             .arg(QDir::toNativeSeparators(settings->fileName()));
+    quorvel::report(quorvel::ReportKind::error, "Error: " + text.toStdString());
+    if (!writeWarned) {
+        writeWarned = true;
+        prompts::notice(nullptr, QString(), text, prompts::Sign::warning);
+    }
 }
 
 QStringList Settings::writeOrder()

@@ -206,6 +206,7 @@ private:
     // refused by the store. Storing one of these again tells nothing new.
     QMap<QString, QString> heldSecrets;
     bool storeWarned = false;       // told in this run
+    bool writeWarned = false;       // a failed save told, and none has worked since
 
     bool loaded = false;            // load() ran
     bool encryptLoaded = false;     // the "Encryption" group was read (or captured)
