@@ -266,7 +266,7 @@ TEST_F(JsonSaveTest, SaveCutOffByTheFileSizeLimitKeepsStoredFile)
 TEST_F(JsonSaveTest, TextsComeBackByteForByte)
 {
     const std::string texts[] = {
-        "/opt/\xe9checs/moteur",       // Latin-1
+        "/opt/\xe9" "checs/moteur",     // Latin-1
         "\x80lone continuation",
         "cut at the end \xe2\x82",
         "caf\xc3\xa9 \xf0\x9f\x98\x80",  // UTF-8 with a 4-byte sequence
