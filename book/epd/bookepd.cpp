@@ -43,13 +43,6 @@ std::vector<size_t> randomBookOrder(size_t n)
     return order;
 }
 
-std::vector<std::string> readBookLines(const std::string& path)
-{
-    std::vector<std::string> lines = readTextFileToArray(path);
-    if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
-    return lines;
-}
-
 BookEpd::BookEpd() : Book(BookType::epd) {}
 
 BookEpd::BookEpd(const std::vector<std::string>& lines_) : Book(BookType::epd), lines(lines_) {}
@@ -83,7 +76,7 @@ void BookEpd::loadData(const std::string& path_)
     if (path_ == path && loaded) return;
     path = path_;
     std::vector<std::string> read;
-    for (auto& line : readBookLines(path_)) {
+    for (auto& line : readTextFileToArray(path_)) {
         // An empty line is no position: kept, it would become the start
         // position in a tournament's openings.
         if (!line.empty() && line.back() == '\r') line.pop_back();

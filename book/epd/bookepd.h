@@ -60,8 +60,4 @@ bool writeBookFileSafely(const std::string& path, const std::string& text);
 // standard generator seeded from the clock.
 std::vector<size_t> randomBookOrder(size_t n);
 
-// The lines of a text book file, without the UTF-8 byte-order mark some
-// editors put before the first one.
-std::vector<std::string> readBookLines(const std::string& path);
-
 }  // namespace quorvel

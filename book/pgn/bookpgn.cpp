@@ -198,7 +198,7 @@ void BookPgn::loadData(const std::string& path_)
     // half-filled list.
     std::vector<BookPgnItem> out;
     try {
-        const int refused = parseInto(readBookLines(path_), false, 17, out);
+        const int refused = parseInto(readTextFileToArray(path_), false, 17, out);
         if (refused)
             report(ReportKind::warning, "Warning: book " + path_ + ": " + std::to_string(refused)
                                             + " games left out, their FEN is no legal position");

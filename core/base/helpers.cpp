@@ -226,6 +226,7 @@ std::vector<std::string> readTextFileToArray(const std::string& path)
     } catch (const std::exception& e) {
         report(ReportKind::error, std::string("Error: ") + e.what());
     }
+    if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
     return lines;
 }
 

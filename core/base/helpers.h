@@ -50,6 +50,8 @@ std::string tmTime2String(time_t t);
 std::string getFileNameAndExt(const std::string& path);
 std::string getFileName(const std::string& path);
 std::string getFolder(const std::string& path);
+// The lines of a text file, without the UTF-8 byte-order mark some editors
+// put before the first one.
 std::vector<std::string> readTextFileToArray(const std::string& path);
 // A regular file (not a pipe, device or folder): opening it cannot wait.
 bool isRegularFile(const std::string& path);
