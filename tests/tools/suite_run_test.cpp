@@ -341,6 +341,16 @@ TEST_F(SuiteRun, JournalKeepsARunAndGivesItBack)
     EXPECT_EQ(back.mid(back.indexOf("\n\nCorrect/Total:")).toStdString(), report.mid(from).toStdString());
     EXPECT_TRUE(back.contains("Total tests        : 2\nTotal corrects     : 1 (50%)")) << back.toStdString();
 
+    // A damaged record (cut short, or of the wrong shape): the error, and the
+    // run on hand is still there.
+    for (const QString& damaged : {content.left(content.size() / 2), QString("[\"records\"]")}) {
+        window->loadJournalWithContent(damaged);
+        EXPECT_EQ(prompts.seen.back().title, "Error");
+        EXPECT_EQ(prompts.seen.back().text, "Error: Can't load Journal's record");
+        EXPECT_EQ(testSuiteMng.recordCount(), 2);
+        EXPECT_EQ(window->findChild<QTextBrowser*>("textBrowser")->toPlainText().toStdString(), back.toStdString());
+    }
+
     // A journal file that is no database: the error, the file untouched.
     const QString path = getConfigFilePath(JournalDatabase);
     QFile::remove(path);
