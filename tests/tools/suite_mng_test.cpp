@@ -135,6 +135,39 @@ TEST(SuiteMng, MixedSuiteSurvivesTheStateText)
     EXPECT_EQ(back.createTextResult().toStdString(), report.toStdString());
 }
 
+// A journal record whose text is damaged: refused, and the positions, the
+// engines and the time control on hand stay as they were.
+TEST(SuiteMng, ADamagedStateTextChangesNothing)
+{
+    qvgtest::ensureGuiApp();
+    qvgtest::TempDir dir;
+    TestSuiteMng mng;
+    mng.loadPath(quorvel::ChessVariant::standard,
+                 mngWrite(dir, "d.epd", QString(mngStart) + " bm e4; id \"a\";\n" + mngStart + " bm d4; id \"b\";\n"));
+    mng.setEngineNameVec({"SF"});
+    mngAnswer(mng.records[1], 0, 0, true, 40);
+    mng.resultCnt = 1;
+    const std::string before = quorvel::JsonSavable::jsonText(mng.createJsonForSaving(), true);
+    const char* const damaged[] = {
+        "{\"base\": {\"path\": \"x\"}, \"records\": [",   // cut short
+        "[1, 2]",
+        "\"text\"",
+        "{\"base\": \"path\", \"records\": []}",
+        "{\"base\": {\"resultCnt\": \"many\"}, \"records\": []}",
+        "{\"records\": [{\"testdata\": \"e4\"}]}",
+        "{\"records\": [{\"testdata\": {\"fen\": \"8/8/8/8/8/8/8/K6k w - -\", \"active\": \"yes\"}}]}",
+        "{\"records\": [{\"testdata\": {\"fen\": \"8/8/8/8/8/8/8/K6k w - -\"}, \"erm\": [{\"idx\": \"0\", \"r\": []}]}]}",
+        "{\"records\": [{\"testdata\": {\"fen\": \"8/8/8/8/8/8/8/K6k w - -\"}, "
+        "\"erm\": [{\"idx\": 0, \"r\": [{\"computed\": \"done\"}]}]}]}",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(mng.loadFromJsonString(text, false));
+        EXPECT_FALSE(mng.fromStateFile);
+        EXPECT_EQ(quorvel::JsonSavable::jsonText(mng.createJsonForSaving(), true), before);
+    }
+}
+
 TEST(SuiteMng, SaveToPathWritesRemainingLinesOrNothing)
 {
     qvgtest::ensureGuiApp();

@@ -101,6 +101,33 @@ TEST(SuiteRecord, ReadsEpdOperations)
     EXPECT_FALSE(u.isValid());   // no id
 }
 
+TEST(SuiteRecord, PromotionMovesOfEpdLinesAreRead)
+{
+    // The EPD reader drops the "=" of a promotion; the move must still be
+    // the promotion named, else no engine can solve the position.
+    const char* const fen = "1n5k/P7/8/8/8/8/8/K7 w - -";
+    struct Case {
+        const char* ops;
+        const char* coordinate;
+    } cases[] = {
+        {"bm axb8=Q+;", "a7b8q"},
+        {"bm axb8=N;", "a7b8n"},
+        {"bm a8Q;", "a7a8q"},
+        {"bm a7a8r;", "a7a8r"},
+        {"am a8=B;", "a7a8b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ops);
+        const TestSuiteRecord r = suiteFromEpd(QString("%1 %2 id \"p\";").arg(fen, c.ops));
+        const QList<Move>& moves = r.bestMoveList.isEmpty() ? r.avoidMoveList : r.bestMoveList;
+        ASSERT_EQ(moves.size(), 1);
+        EXPECT_EQ(moves.first().toCoordinateString(quorvel::ChessVariant::standard, quorvel::moveFormat, false),
+                  c.coordinate);
+    }
+    // A promotion to a piece the rules do not allow stays unread.
+    EXPECT_TRUE(suiteFromEpd(QString("%1 bm a8=K; id \"k\";").arg(fen)).bestMoveList.isEmpty());
+}
+
 TEST(SuiteRecord, ExtraPliesSettleARunOfCorrectReports)
 {
     TestSuiteRecord r;

@@ -2,6 +2,7 @@
 // a table file, every line it reads logged) and with Stockfish: laps, the
 // answers judged, the end of a run, "new instance", the time control of
 // each hand-out, list changes and closing mid-run, and the journal record.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -340,6 +341,16 @@ TEST_F(SuiteRun, JournalKeepsARunAndGivesItBack)
     EXPECT_EQ(back.mid(back.indexOf("\n\nCorrect/Total:")).toStdString(), report.mid(from).toStdString());
     EXPECT_TRUE(back.contains("Total tests        : 2\nTotal corrects     : 1 (50%)")) << back.toStdString();
 
+    // A damaged record (cut short, or of the wrong shape): the error, and the
+    // run on hand is still there.
+    for (const QString& damaged : {content.left(content.size() / 2), QString("[\"records\"]")}) {
+        window->loadJournalWithContent(damaged);
+        EXPECT_EQ(prompts.seen.back().title, "Error");
+        EXPECT_EQ(prompts.seen.back().text, "Error: Can't load Journal's record");
+        EXPECT_EQ(testSuiteMng.recordCount(), 2);
+        EXPECT_EQ(window->findChild<QTextBrowser*>("textBrowser")->toPlainText().toStdString(), back.toStdString());
+    }
+
     // A journal file that is no database: the error, the file untouched.
     const QString path = getConfigFilePath(JournalDatabase);
     QFile::remove(path);
@@ -414,6 +425,66 @@ TEST_F(SuiteRun, StockfishMateModeTakesItsOwnMateOnly)
     ASSERT_EQ(testSuiteMng.records.size(), 2);
     EXPECT_TRUE(testSuiteMng.records[0]->engineResultMap[0].isLastCorrect());
     EXPECT_FALSE(testSuiteMng.records[1]->engineResultMap[0].isLastCorrect());
+}
+
+// Stockfish's mates in one whose key moves are written in every shape an
+// EPD line allows: promotions with their "=", check and mate marks, several
+// best moves, avoid moves, en passant, and Chess960 castling in Shredder-
+// and X-FEN. Each verdict must be what Stockfish's own move says.
+TEST_F(SuiteRun, StockfishVerdictsOnPromotionsEnPassantAndChess960Castling)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    ASSERT_TRUE(runRegister("suite-stockfish", stockfish, {}));
+    settings->testsuite_extraPly = 0;
+    testSuiteMng.timer.timeController.setup(TimeControlMode::depth, 8, 0, 0, 0);
+    struct Case {
+        const char* line;
+        std::vector<std::string> keys;   // the moves of bm, or of am, as coordinates
+        bool avoid;
+    };
+    const std::vector<Case> standard = {
+        {"k7/2P5/1K6/8/8/8/8/8 w - - bm c8=Q# c8=R#; id \"promotion\";", {"c7c8q", "c7c8r"}, false},
+        {"k7/2P5/1K6/8/8/8/8/8 w - - am c8=N; id \"am; knight\";", {"c7c8n"}, true},
+        {"k7/2P5/1K6/8/8/8/8/8 w - - am c8=Q+ c8=R+; id \"am; mates\";", {"c7c8q", "c7c8r"}, true},
+        {"3nrb2/4kp2/8/2NpP3/2B5/8/8/3R1QK1 w - d6 bm exd6#; id \"en passant\";", {"e5d6"}, false},
+    };
+    const std::vector<Case> chess960 = {
+        {"2rkr3/2p1p3/8/8/8/8/8/RK6 w A - bm O-O-O#; id \"shredder\";", {"b1a1"}, false},
+        {"2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - bm O-O-O#; id \"x-fen\";", {"b1a1"}, false},
+    };
+    const ChessVariant saved = chessVariant;
+    for (const auto* cases : {&standard, &chess960}) {
+        chessVariant = cases == &chess960 ? ChessVariant::chess960 : ChessVariant::standard;
+        QString text;
+        for (const Case& c : *cases) text += QString(c.line) + "\n";
+        openWindow(suiteFile(text), {"suite-stockfish"});
+        const bool done = runToDone(60000);
+        std::lock_guard<std::recursive_mutex> lock(testSuiteMng.dataMutex);
+        EXPECT_TRUE(done);
+        ASSERT_EQ(testSuiteMng.records.size(), static_cast<int>(cases->size()));
+        for (size_t i = 0; i < cases->size(); ++i) {
+            const Case& c = (*cases)[i];
+            const TestSuiteRecord* r = testSuiteMng.records[static_cast<int>(i)];
+            SCOPED_TRACE(c.line);
+            const QList<Move>& moves = c.avoid ? r->avoidMoveList : r->bestMoveList;
+            std::vector<std::string> read;
+            for (const Move& m : moves) read.push_back(m.toCoordinateString(chessVariant, moveFormat, false));
+            EXPECT_EQ(read, c.keys);
+            auto it = r->engineResultMap.find(0);
+            ASSERT_NE(it, r->engineResultMap.end());
+            ASSERT_FALSE(it->second.results.empty());
+            const TestSuiteEngineResult& answer = it->second.results.back();
+            ASSERT_TRUE(answer.computed);
+            EXPECT_TRUE(answer.mating);
+            const std::string played = answer.move.toCoordinateString(chessVariant, moveFormat, false);
+            const bool named = std::find(c.keys.begin(), c.keys.end(), played) != c.keys.end();
+            EXPECT_EQ(answer.correct, named != c.avoid) << played;
+        }
+        delete window;
+        window = nullptr;
+        analyserMng.removeAllAnalysers(Analyser::testSuite);
+    }
+    chessVariant = saved;
 }
 
 TEST_F(SuiteRun, SavingChangesThatCannotBeWrittenSaysSoAndKeepsThemPending)

@@ -399,46 +399,62 @@ Json::Value TestSuiteMng::createJsonForSaving()
 
 bool TestSuiteMng::parseJsonAfterLoading(Json::Value& value)
 {
-    Lock lock(dataMutex);
-    path.clear();
-    clearRecordList();
-    fromStateFile = true;
-    hasId = false;
-    if (value.isMember("base")) {
-        const Json::Value& base = value["base"];
-        if (base.isMember("path") && base["path"].isString()) path = QString::fromStdString(base["path"].asString());
-        if (base.isMember("timer")) timer.load(base["timer"]);
-        if (base.isMember("variant") && base["variant"].isString())
-            variant = quorvel::string2ChessVariant(base["variant"].asString());
-        if (base.isMember("resultCnt")) resultCnt = base["resultCnt"].asInt();
-        if (base.isMember("bestMoveMode")) bestMoveMode = base["bestMoveMode"].asBool();
-    }
+    // Read aside first: a damaged text (a value of the wrong kind anywhere)
+    // leaves the positions, engines and time control on hand as they were.
+    if (!value.isObject()) return false;
+    QString newPath;
+    quorvel::TimeControllerRecord newTimer = timer;
+    quorvel::ChessVariant newVariant = variant;
+    int newResultCnt = 0;
+    bool newBestMoveMode = bestMoveMode;
     std::vector<std::string> names;
-    if (value.isMember("engines") && value["engines"].isString()) {
-        for (const auto& piece : quorvel::splitString(value["engines"].asString(), ';')) {
-            std::string name = piece;
-            quorvel::trim(name);
-            if (!name.empty()) names.push_back(name);
+    QList<TestSuiteRecord*> loaded;
+    try {
+        if (value.isMember("base")) {
+            const Json::Value& base = value["base"];
+            if (base.isMember("path") && base["path"].isString())
+                newPath = QString::fromStdString(base["path"].asString());
+            if (base.isMember("timer")) newTimer.load(base["timer"]);
+            if (base.isMember("variant") && base["variant"].isString())
+                newVariant = quorvel::string2ChessVariant(base["variant"].asString());
+            if (base.isMember("resultCnt")) newResultCnt = base["resultCnt"].asInt();
+            if (base.isMember("bestMoveMode")) newBestMoveMode = base["bestMoveMode"].asBool();
         }
-    }
-    setEngineNameVec(names);
-    if (value.isMember("records") && value["records"].isArray()) {
-        auto board = scratchBoard(variant);
-        int seq = 0;
-        for (const auto& item : value["records"]) {
-            auto record = new TestSuiteRecord;
-            // Every position with a FEN comes back: the saved run held
-            // positions without id or move texts too.
-            if (!record->load(item) || record->fen.isEmpty()) {
-                delete record;
-                continue;
+        if (value.isMember("engines") && value["engines"].isString()) {
+            for (const auto& piece : quorvel::splitString(value["engines"].asString(), ';')) {
+                std::string name = piece;
+                quorvel::trim(name);
+                if (!name.empty()) names.push_back(name);
             }
-            record->createMoveLists(board.get());
-            record->seqNo = seq++;
-            records.append(record);
-            if (!record->id.isEmpty()) hasId = true;
         }
+        if (value.isMember("records") && value["records"].isArray()) {
+            auto board = scratchBoard(newVariant);
+            for (const auto& item : value["records"]) {
+                auto record = std::make_unique<TestSuiteRecord>();
+                // Every position with a FEN comes back: the saved run held
+                // positions without id or move texts too.
+                if (!record->load(item) || record->fen.isEmpty()) continue;
+                record->createMoveLists(board.get());
+                record->seqNo = loaded.size();
+                loaded.append(record.release());
+            }
+        }
+    } catch (const Json::Exception&) {
+        qDeleteAll(loaded);
+        return false;
     }
+
+    Lock lock(dataMutex);
+    clearRecordList();
+    records = loaded;
+    path = newPath;
+    timer = newTimer;
+    variant = newVariant;
+    resultCnt = newResultCnt;
+    bestMoveMode = newBestMoveMode;
+    fromStateFile = true;
+    hasId = std::any_of(records.begin(), records.end(), [](const TestSuiteRecord* r) { return !r->id.isEmpty(); });
+    setEngineNameVec(names);
     updateTestItemCnt(bestMoveMode);
     return true;
 }

@@ -228,6 +228,16 @@ QString stripIdQuotes(QString text)
     return text;
 }
 
+// The EPD reader keeps no "=" in its words, so "bm a8=Q+" arrives as "a8Q+":
+// the SAN reader is given the promotion mark back ("a8=Q+").
+QString withPromotionMark(const QString& text)
+{
+    int end = text.size();
+    while (end > 0 && (text[end - 1] == '+' || text[end - 1] == '#')) --end;
+    if (end < 3 || text.contains('=') || !text[end - 1].isUpper() || !text[end - 2].isDigit()) return QString();
+    return text.left(end - 1) + '=' + text.mid(end - 1);
+}
+
 bool containsMove(const QList<Move>& list, const Move& move)
 {
     for (const Move& m : list) {
@@ -276,19 +286,24 @@ QList<Move> TestSuiteRecord::parseMoveList(quorvel::BoardCore* board, const QStr
     QList<Move> list;
     if (!board) return list;
     const std::string start = fen.toStdString();
+    auto lastMove = [board, &start](const QString& text, quorvel::Notation notation) {
+        board->newGame(start);
+        quorvel::PgnRecord record;
+        record.fen = start;
+        record.moves = text.toStdString();
+        board->fromMoveList(record, notation, quorvel::moveFormat, 17, nullptr);
+        std::lock_guard<std::mutex> guard(board->dataMutex);
+        return board->histList.empty() ? Move{-1, -1, 0} : board->histList.back().move;
+    };
     for (const QString& text : texts) {
         Move found{-1, -1, 0};
         for (auto notation : {quorvel::Notation::san, quorvel::Notation::coordinate, quorvel::Notation::lan}) {
-            board->newGame(start);
-            quorvel::PgnRecord record;
-            record.fen = start;
-            record.moves = text.toStdString();
-            board->fromMoveList(record, notation, quorvel::moveFormat, 17, nullptr);
-            std::lock_guard<std::mutex> guard(board->dataMutex);
-            if (!board->histList.empty()) {
-                found = board->histList.back().move;
-                break;
-            }
+            found = lastMove(text, notation);
+            if (found.isValid()) break;
+        }
+        if (!found.isValid()) {
+            const QString marked = withPromotionMark(text);
+            if (!marked.isEmpty()) found = lastMove(marked, quorvel::Notation::san);
         }
         if (found.isValid()) list.append(found);
     }

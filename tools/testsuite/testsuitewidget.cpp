@@ -1121,7 +1121,12 @@ void TestSuiteWidget::loadJournalWithContent(const QString& content)
     }
     stopRunForListChange();
     testSuiteMng.status = 0;
-    testSuiteMng.loadFromJsonString(content.toStdString(), true);
+    if (!testSuiteMng.loadFromJsonString(content.toStdString(), true)) {
+        // The positions on hand stay: the record is not a readable test.
+        updateUi();
+        prompts::warning(this, tr("Error"), tr("Error: Can't load Journal's record"));
+        return;
+    }
     detailModel->reset();
     updateUi();
     emit signalUpdateResults();
