@@ -67,6 +67,20 @@ QString formEncode(const QList<QPair<QString, QString>>& items)
 }
 
 
+// The service takes chat lines of at most 140 characters and refuses a
+// longer or blank one whole: a long line (an engine's PV) is cut at a blank.
+QString chatText(const QString& text)
+{
+    constexpr int most = 140;
+    QString t = text.trimmed();
+    if (t.size() <= most) return t;
+    int cut = most;
+    if (t.at(cut - 1).isHighSurrogate()) cut--;
+    const int blank = t.lastIndexOf(' ', cut);
+    if (blank > most / 2) cut = blank;
+    return t.left(cut).trimmed();
+}
+
 QString escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -248,8 +262,10 @@ void LiBot::send(const Pending& request)
                   << qMakePair(QString("clock.limit"), QString::number(challengeParam.time))
                   << qMakePair(QString("clock.increment"), QString::number(challengeParam.increment));
         } else if (task == LibotTask::gameChat) {
+            const QString text = chatText(request.s1);
+            if (text.isEmpty()) return;
             items << qMakePair(QString("room"), QString(libotMng.toPlayer ? "player" : "spectator"))
-                  << qMakePair(QString("text"), request.s1);
+                  << qMakePair(QString("text"), text);
         }
         reply = http->post(url, token.toUtf8(), formEncode(items).toUtf8());
     }
@@ -423,6 +439,23 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
                   "", true);
     }
 
+    if (httpStatus == 401 && task != LibotTask::account) {
+        // The token was revoked: nothing the bot sends is taken any more, and
+        // its games can only sit until the server flags them.
+        if (task == LibotTask::gameStream) {
+            LiBotGameRecord* record = getGameRecord(request.s0);
+            if (record && record->reply == reply) record->reply = nullptr;
+        }
+        if (reply == eventStream) eventStream = nullptr;
+        reply->disconnect(this);
+        http->dispose(reply);
+        if (online) {
+            log_event(tr("Error: the server refused the token (401)"), "", true);
+            logout();
+        }
+        return;
+    }
+
     if (task == LibotTask::gameStream) {
         logNetworkFlush();
         const QString gameId = request.s0;
@@ -454,10 +487,7 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
             eventStream = nullptr;
             reply->disconnect(this);
             http->dispose(reply);
-            if (httpStatus == 401) {
-                log_event(tr("Error: the server refused the token (401)"), "", true);
-                logout();
-            } else if (online) {
+            if (online) {
                 // Waits out a 429 pause too: the reopen goes through the gate.
                 reopenEventStream();
             }

@@ -176,7 +176,7 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
         std::string_view status, winner;
         if (hasState) readGameState(state, record, status, winner);
         record->initialFen = startFen(value);
-        parseJson_streamGame_gameFull(element, record);
+        parseJson_streamGame_gameFull(element, record, status, winner);
         return true;
     }
     // "opponentGone" and other notices change nothing of the game.
@@ -184,7 +184,8 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
     return true;
 }
 
-void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element, LiBotGameRecord* record)
+void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element, LiBotGameRecord* record,
+                                          std::string_view status, std::string_view winner)
 {
     const Found value = libotdom::found(element);
     const Found white = value["white"];
@@ -260,7 +261,10 @@ void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element,
         record->gameIdNumber = game->getIdNumber();
     }
     setupGameTimer(record);
-    game->kickStart();
+    // A game aborted or decided before its stream opened: an engine started
+    // in it would post moves the server refuses.
+    const bool over = !status.empty() && status != "created" && status != "started";
+    if (!over) game->kickStart();
     gameCnt++;
 
     const Settings* s = Settings::instance;
@@ -275,6 +279,7 @@ void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element,
     CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 0);
     if (record->chatStartPending) autoChatSend(record, ChatMsgType::start);
     libotMng.saveToJsonFile(true);
+    if (over) gameEnded(record, status, winner);
 }
 
 bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)

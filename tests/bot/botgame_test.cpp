@@ -504,3 +504,71 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
     }
     bot->chatMode = libotMng.infoMode = libotMng.pvMode = false;
 }
+
+// The server's full state of a game that is already over (aborted by the
+// opponent, or decided, before the bot's stream opened): the local game ends
+// with the server's result and its engine never moves.
+TEST_F(BotGame, AGameOverBeforeItsStreamOpenedEndsAtOnceWithItsResult)
+{
+    struct Case {
+        const char* id;
+        bool botWhite;
+        const char* moves;
+        const char* status;
+        const char* winner;
+        ResultType result;
+        int botView;
+    } cases[] = {
+        {"oabort", true, "", "aborted", "", ResultType::noresult, 0},
+        {"omate", true, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7", "mate", "white", ResultType::win, 1},
+        {"oresign", false, "e2e4", "resign", "white", ResultType::win, 3},
+    };
+    QList<int> results;
+    ResultType local = ResultType::noresult;
+    bool stopped = false;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&](int r) { results << r; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        stopped = false;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&, id](int) {
+            if (LiBotGameRecord* r = record(id)) {
+                local = r->game->getBoard()->result.result;
+                stopped = r->ended && r->game->getState() == GameState::stopped;
+            }
+        });
+        QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.moves);
+        QJsonObject state = full["state"].toObject();
+        state["status"] = c.status;
+        if (*c.winner) state["winner"] = c.winner;
+        full["state"] = state;
+        // The server ends a finished game's stream after its one object.
+        mock->game({{"id", id}, {"items", QJsonArray{QJsonObject{{"json", full}}, QJsonObject{{"last", true}}}}});
+        const int before = results.size();
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return results.size() > before; }, 20000)) << lines.join(" | ").toStdString();
+        EXPECT_EQ(results.last(), c.botView);
+        EXPECT_EQ(local, c.result);
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        EXPECT_TRUE(mock->requests("/api/bot/game/" + id + "/move/").isEmpty());
+        QObject::disconnect(watch);
+    }
+}
+
+// A token revoked in the middle of a game: the first refused request logs
+// the bot out with a red line, which ends its game without a result.
+TEST_F(BotGame, ARevokedTokenLogsTheBotOutAndEndsItsGame)
+{
+    start("gr", true, 40, {{"status", "draw"}});
+    ASSERT_TRUE(waitUntil([&] { return record("gr") && record("gr")->game && serverMoves("gr").size() >= 2; }, 60000));
+    Game* game = record("gr")->game;
+    const int idNumber = game->getIdNumber();
+    mock->control("revoke", {{"token", "tok-a"}});
+    ASSERT_TRUE(waitUntil([&] { return !bot->isLoggedIn(); }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(logged("the server refused the token (401) [red]"));
+    EXPECT_EQ(lines.filter("401").size(), 1);
+    EXPECT_FALSE(record("gr"));
+    const Game* after = gameMng.getGameWithIdNumber(idNumber);
+    EXPECT_TRUE(!after || (after->getState() >= GameState::stopped && after->getBoard()->result.isNone()));
+}

@@ -207,6 +207,12 @@ class Handler(BaseHTTPRequestHandler):
                 threading.Thread(target=opponent, args=(game,), daemon=True).start()
             game["opened"] = True
             return self.stream(game["queue"])
+        if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "chat":
+            # The service's form: a text of 1 to 140 characters, not blank.
+            text = dict(parse_qsl(body, keep_blank_values=True)).get("text", "")
+            if not text.strip() or len(text.encode("utf-16-le")) // 2 > 140:
+                return self.send_json(400, {"error": {"text": ["Must be 1 to 140 characters"]}})
+            return self.send_json(200, {"ok": True})
         if len(parts) == 6 and parts[:3] == ["api", "bot", "game"] and parts[4] == "move":
             return self.move(parts[3], parts[5], urlsplit(self.path).query)
         if path == "/api/users/status":
@@ -235,6 +241,8 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             if what == "account":
                 STATE["tokens"][data["token"]] = data["account"]
+            elif what == "revoke":
+                STATE["tokens"].pop(data["token"], None)
             elif what == "reply":
                 STATE["replies"].append(data)
             elif what == "event":
