@@ -467,8 +467,13 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
         }
         if (record) record->reply = nullptr;
         reply->disconnect(this);
+        const QString errorText = reply->failed() ? reply->errorString() : QString();
         http->dispose(reply);
-        if (record && record->game && !record->ended && online && record->streamReopens < gameStreamReopenMax) {
+        // A game not begun yet is opened again only when the server was busy
+        // or slowed the bot down: its stream may never have been served.
+        const bool busy = httpStatus == 429 || httpStatus >= 500;
+        if (record && (record->game || busy) && !record->ended && online
+            && record->streamReopens < gameStreamReopenMax) {
             const int wait = std::min(reconnectMaxMs, reconnectFirstMs << record->streamReopens);
             record->streamReopens++;
             log_event(tr("The stream of game %1 ended: reconnecting").arg(escaped(gameId)), escaped(record->rivalName),
@@ -478,6 +483,10 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
                 if (online && r && !r->reply && !r->ended) sendRequest(LibotTask::gameStream, gameId, "", "", 0);
             });
             return;
+        }
+        if (record && !record->game && !errorText.isEmpty()) {
+            log_event(tr("Error: the stream of game %1 could not be opened: %2").arg(escaped(gameId), escaped(errorText)),
+                      "", true);
         }
         endGameRecord(record, gameId);
         return;

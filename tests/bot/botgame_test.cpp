@@ -572,3 +572,40 @@ TEST_F(BotGame, ARevokedTokenLogsTheBotOutAndEndsItsGame)
     const Game* after = gameMng.getGameWithIdNumber(idNumber);
     EXPECT_TRUE(!after || (after->getState() >= GameState::stopped && after->getBoard()->result.isNone()));
 }
+
+// A game's stream that the server does not serve at first: a busy or
+// slowed-down server is asked again and the game is played; a game it does
+// not know leaves a red line and no record.
+TEST_F(BotGame, AGameStreamRefusedAtFirstIsOpenedAgainWhenTheServerWasBusy)
+{
+    LiBot::rateLimitMs = 300;
+    struct Case {
+        const char* id;
+        int status;
+        bool played;
+    } cases[] = {
+        {"gbusy429", 429, true},
+        {"gbusy503", 503, true},
+        {"gnone404", 404, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        mock->reply("/api/bot/game/stream/" + id, c.status, "{\"error\":\"not now\"}");
+        mock->game({{"id", id}, {"auto", true}, {"plies", 4}, {"botWhite", true}, {"end", QJsonObject{{"status", "draw"}}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        lines.clear();
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        if (c.played) {
+            ASSERT_TRUE(waitUntil([&] { return serverMoves(id).size() >= 4; }, 60000)) << lines.join(" | ").toStdString();
+            EXPECT_EQ(mock->requests("/api/bot/game/stream/" + id).size(), 2);
+            EXPECT_TRUE(waitUntil([&] { return !record(id); }, 30000));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return logged("the stream of game " + id + " could not be opened"); }, 20000))
+                << lines.join(" | ").toStdString();
+            EXPECT_FALSE(record(id));
+            EXPECT_EQ(mock->requests("/api/bot/game/stream/" + id).size(), 1);
+        }
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+}
