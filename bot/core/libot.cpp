@@ -528,6 +528,12 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
             QString text = tr("Error: %1").arg(escaped(errorText));
             if (!serverError.isEmpty() && serverError != errorText) text += ": " + escaped(serverError);
             log_event(text, escaped(rival), true);
+            if (task == LibotTask::challengeCreate && challengeWaitCnt > 0 && request.s0 == challengingName) {
+                // No challenge was made, so no answer will come: the cycle
+                // goes on as after a decline, not after the whole timeout.
+                challengeWaitCnt = -1;
+                challengeDelayCnt = 5;
+            }
             if (task == LibotTask::account) {
                 online = false;
                 CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);

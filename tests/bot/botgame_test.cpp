@@ -609,3 +609,39 @@ TEST_F(BotGame, AGameStreamRefusedAtFirstIsOpenedAgainWhenTheServerWasBusy)
     }
     EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
 }
+
+// A game stream as a slow proxy may pass it on: every byte its own write,
+// lines ended by CRLF, keep-alives of CRLF alone, and no clocks at all (a
+// game without a clock, or null clocks): the game is played all the same.
+TEST_F(BotGame, AGameStreamCutAtEveryByteWithCrlfAndNoClocksIsPlayed)
+{
+    bot->autoTimer = true;
+    auto bytes = [](const QJsonObject& obj) {
+        QString text = line(obj);
+        text.chop(1);
+        QJsonArray items{QJsonObject{{"raw", "\r\n"}}};
+        for (const QChar ch : text + "\r\n") items.append(QJsonObject{{"raw", QString(ch)}});
+        items.append(QJsonObject{{"raw", "\r\n"}});
+        return items;
+    };
+    QJsonObject full = gameFull("gbyte", "bob", "alpha");
+    full["clock"] = QJsonValue::Null;
+    QJsonObject state = full["state"].toObject();
+    for (const char* clock : {"wtime", "btime", "winc", "binc"}) state[clock] = QJsonValue::Null;
+    full["state"] = state;
+    mock->game({{"id", "gbyte"}, {"items", bytes(full)}});
+    QString start = line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gbyte"}}}});
+    start.chop(1);
+    QStringList writes;
+    for (const QChar ch : start + "\r\n") writes << QString(ch);
+    mock->eventRaw(writes);
+    ASSERT_TRUE(waitUntil([&] { return record("gbyte") && record("gbyte")->game; }, 30000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(record("gbyte")->timeControl, "0+0");
+
+    mock->game({{"id", "gbyte"}, {"moves", QJsonArray{"e2e4"}},
+                {"items", bytes({{"type", "gameState"}, {"moves", "e2e4"}, {"status", "started"}, {"wtime", QJsonValue::Null}})}});
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("gbyte").size() == 2; }, 30000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    EXPECT_EQ(lines.filter("[red]").size(), 0) << lines.join(" | ").toStdString();
+    EXPECT_FALSE(ended("gbyte"));
+}

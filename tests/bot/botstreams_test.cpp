@@ -127,6 +127,37 @@ TEST_F(BotStreams, ASilentStreamCountsAsCutAndReopens)
     EXPECT_EQ(mock->control("log")["eventStreams"].toInt(), streams) << "a logged-out bot reconnected";
 }
 
+// A challenge the server refuses outright (the player takes none from bots)
+// is not waited for: the cycle goes on as after a decline.
+TEST_F(BotStreams, AChallengeTheServerRefusesIsNotWaitedFor)
+{
+    LiBot* bot = addBot("alpha", "tok-a");
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    settings->lichess_bot_challenge_limit24 = 200;
+    mock->reply("/api/challenge/bob", 400, R"({"error":"bob does not accept challenges from bots"})");
+    bot->challengeParam.names = QStringList{"bob", "ann"};
+    bot->challengeParam.timeout = 45;
+    bot->challengeIdx = 0;
+    bot->challengeWaitCnt = 0;
+    bot->challengeDelayCnt = -1;
+    bot->timeTick(1);
+    EXPECT_EQ(bot->challengingName, "bob");
+    ASSERT_TRUE(waitUntil([&] { return bot->challengeWaitCnt == -1; }, 20000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(bot->challengeDelayCnt, 5);
+    EXPECT_TRUE(logged("bob does not accept challenges from bots [red]"));
+    // A challenge the server takes is waited for.
+    bot->timeTick(2);
+    EXPECT_EQ(bot->challengeDelayCnt, 4);
+    bot->challengeDelayCnt = 0;
+    bot->timeTick(3);
+    EXPECT_EQ(bot->challengingName, "ann");
+    ASSERT_TRUE(waitUntil([&] { return !mock->requests("/api/challenge/ann").isEmpty(); }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(bot->challengeWaitCnt, 45);
+    bot->challenge_stop();
+}
+
 class BotAcceptance : public BotFixture {
 protected:
     void SetUp() override
