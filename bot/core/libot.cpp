@@ -12,7 +12,9 @@
 #include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
+#include "engine/player/player.h"
 #include "game/model/game.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -104,16 +106,43 @@ LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
             if (it == playingGameMap.constEnd()) return;
             QMutexLocker lock(&bot->gameMapMutex);
             for (LiBotGameRecord* r : it.value()) {
-                if (r->game == game && !r->ended) gameId = r->gameId;
+                if (r->game == game && !r->ended && !r->resignSent) {
+                    gameId = r->gameId;
+                    r->resignSent = true;
+                }
             }
         }
         if (!gameId.isEmpty()) bot->sendResign(gameId);
     };
-    gameCallback.eventFuncs[0] = [h](const Game* game, GameEvent event, const MoveFull& move) {
-        if (!game || event != GameEvent::moveMade) return;
+    // A local game that ended on its own (its engine failed to start, or
+    // was stopped for a move it could not make) is looked at on the bot's thread.
+    auto gone = [h](const Game* game) {
+        std::lock_guard<std::recursive_mutex> guard(h->mutex);
+        LiBot* bot = h->bot;
+        if (!bot) return;
+        QString gameId;
+        {
+            QMutexLocker outer(&playingGameMapMutex);
+            auto it = playingGameMap.constFind(bot->token);
+            if (it == playingGameMap.constEnd()) return;
+            QMutexLocker lock(&bot->gameMapMutex);
+            for (LiBotGameRecord* r : it.value()) {
+                if (r->game == game && !r->ended) gameId = r->gameId;
+            }
+        }
+        if (!gameId.isEmpty()) postToGui(bot, [bot, gameId] { bot->checkEngineGone(gameId); });
+    };
+    gameCallback.eventFuncs[0] = [h, gone](const Game* game, GameEvent event, const MoveFull& move) {
+        if (!game) return;
+        if (event == GameEvent::gameOver) {
+            gone(game);
+            return;
+        }
+        if (event != GameEvent::moveMade) return;
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         if (h->bot) h->bot->onEngineMove(game, move);
     };
+
     http = new BotHttp(this);
     gateTimer = new QTimer(this);
     gateTimer->setInterval(250);
@@ -341,6 +370,23 @@ void LiBot::watchStream(BotHttpReply* reply)
         stream->abort();
     });
     silence->start(silenceMs);
+}
+
+void LiBot::checkEngineGone(const QString& gameId)
+{
+    LiBotGameRecord* record = getGameRecord(gameId);
+    if (!record || record->ended || !record->game || record->resignSent) return;
+    const Game* game = record->game;
+    const Player* own = game->getPlayer(record->botSide == 1 ? Side::white : Side::black);
+    const bool stopped = own && own->getType() == PlayerType::engine && own->getState() == PlayerState::stopped;
+    if (!stopped && !game->isGameOver()) return;
+    {
+        QMutexLocker lock(&gameMapMutex);
+        record->resignSent = true;
+    }
+    log_event(tr("Error: the engine %1 stopped in the game %2: resigning it").arg(escaped(engineName), escaped(gameId)),
+              escaped(record->rivalName), true);
+    sendResign(gameId);
 }
 
 void LiBot::sendResign(const QString& gameId)
@@ -814,6 +860,11 @@ void LiBot::streamGame(const QString& gameId)
     });
     // The clock once a read, not once a line.
     if (heard) lastGameMsgTime = clockMs();
+    record = getGameRecord(gameId);
+    if (!record || !record->game || record->ended) return;
+    // An engine that died mid-game says nothing: the stream's next line,
+    // keep-alives included, finds it stopped.
+    checkEngineGone(gameId);
     record = getGameRecord(gameId);
     if (!record || !record->game || record->ended) return;
     const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;

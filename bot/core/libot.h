@@ -109,6 +109,9 @@ private:
                        std::string_view& winner);
     void dropLine(const char* text, int size);
     void onEngineMove(const quorvel::Game* game, const quorvel::MoveFull& move);
+    // The bot's engine stopped, or the local game ended on its own, while the
+    // server's game goes on: the bot cannot play it, so it resigns.
+    void checkEngineGone(const QString& gameId);
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
                         const quorvel::Result& result);
     void gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner);

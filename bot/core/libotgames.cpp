@@ -462,6 +462,7 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
     const Rules r = rulesCopy();
     QString query, rival;
     int plies = 0, botSide = 2;
+    bool resign = false;
     {
         QMutexLocker outer(&playingGameMapMutex);
         auto it = playingGameMap.constFind(token);
@@ -472,6 +473,10 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
         rival = record->rivalName;
         botSide = record->botSide;
         plies = plyCount(record->game->getBoard());
+        const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
+        // One resignation a game: later lost moves before the server's end ask nothing.
+        resign = r.resignMode && lost && !record->resignSent;
+        if (resign) record->resignSent = true;
         if (r.drawMode && result.result == ResultType::draw && record->drawOffered == 0) {
             record->drawOffered = 1;
             query = "offeringDraw=true";
@@ -492,8 +497,7 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
             autoChatSendMoveInfo(gameId, score);
         });
     }
-    const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
-    if (r.resignMode && lost) {
+    if (resign) {
         sendResign(gameId);
         log_event(QString("Resigned to %1 (adjudication)").arg(rival.toHtmlEscaped()), rival.toHtmlEscaped());
     }

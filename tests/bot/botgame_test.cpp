@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "botfixture.h"
+#include "common/faultengine.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "game/mng/analysisgamemng.h"
@@ -644,4 +645,45 @@ TEST_F(BotGame, AGameStreamCutAtEveryByteWithCrlfAndNoClocksIsPlayed)
     EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
     EXPECT_EQ(lines.filter("[red]").size(), 0) << lines.join(" | ").toStdString();
     EXPECT_FALSE(ended("gbyte"));
+}
+
+// The bot's engine fails in the middle of a game (it crashes, exits, plays a
+// move it does not have) or cannot start: the bot says so in red and
+// resigns the server's game once, and the local game ends with the
+// server's result. An engine that only goes silent is left to the server's
+// clock.
+TEST_F(BotGame, AnEngineThatFailsResignsTheGameWithARedLine)
+{
+    settings->lichess_bot_concurrency = 8;
+    struct Case {
+        const char* mode;
+        int after;
+        bool botWhite;
+    } cases[] = {
+        {"crash", 2, true},
+        {"exit7", 1, false},
+        {"illegal", 2, true},
+        {"exit", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qvgtest::FaultEngine fault(c.mode, c.after);
+        bot->engineName = QString::fromStdString(fault.name);
+        const QString id = QString("f") + c.mode;
+        lines.clear();
+        int result = -1;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&result](int r) { result = r; });
+        mock->game({{"id", id}, {"auto", true}, {"plies", 40}, {"botWhite", c.botWhite}, {"resignEnds", true},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, c.botWhite ? "alpha" : "bob",
+                                                                         c.botWhite ? "bob" : "alpha")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return result >= 0; }, 60000)) << lines.join(" | ").toStdString();
+        // The bot lost by its resignation.
+        EXPECT_EQ(result, 3);
+        EXPECT_TRUE(logged("stopped in the game " + id + ": resigning it [red]")) << lines.join(" | ").toStdString();
+        EXPECT_EQ(mock->requests("/api/bot/game/" + id + "/resign").size(), 1);
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        QObject::disconnect(watch);
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
 }
