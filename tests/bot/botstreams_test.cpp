@@ -127,6 +127,22 @@ TEST_F(BotStreams, ASilentStreamCountsAsCutAndReopens)
     EXPECT_EQ(mock->control("log")["eventStreams"].toInt(), streams) << "a logged-out bot reconnected";
 }
 
+// The token revoked while the event stream was open: the stream's reopen
+// after a cut is refused, and the bot logs out once instead of retrying.
+TEST_F(BotStreams, ARevokedTokenEndsTheReconnectsWithOneRedLine)
+{
+    LiBot* bot = addBot("alpha", "tok-a");
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    mock->control("revoke", {{"token", "tok-a"}});
+    mock->eventItems({QJsonObject{{"cut", true}}});
+    ASSERT_TRUE(waitUntil([&] { return !bot->isLoggedIn(); }, 20000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.filter("the server refused the token (401) [red]").size(), 1);
+    const int streams = mock->requests("/api/stream/event").size();
+    QTest::qWait(500);
+    EXPECT_EQ(mock->requests("/api/stream/event").size(), streams);
+}
+
 // A challenge the server refuses outright (the player takes none from bots)
 // is not waited for: the cycle goes on as after a decline.
 TEST_F(BotStreams, AChallengeTheServerRefusesIsNotWaitedFor)
