@@ -687,3 +687,27 @@ TEST_F(BotGame, AnEngineThatFailsResignsTheGameWithARedLine)
     }
     EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
 }
+
+// A Chess960 game from the server's position: the opponent's castling comes
+// as the king taking its rook, and the local game castles with it.
+TEST_F(BotGame, AChess960GameTakesTheOpponentsCastlingAsTheKingTakingItsRook)
+{
+    const QString fen = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+    QJsonObject full = gameFull("g960", "bob", "alpha", 60000, "", "chess960");
+    full["initialFen"] = fen;
+    mock->game({{"id", "g960"}, {"trust", true}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "g960"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("g960") && record("g960")->game; }, 20000));
+    EXPECT_EQ(record("g960")->game->getBoard()->variant, ChessVariant::chess960);
+    mock->game({{"id", "g960"},
+                {"moves", QJsonArray{"e1h1"}},
+                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", "e1h1"}, {"wtime", 60000},
+                                                                      {"btime", 60000}, {"winc", 0}, {"binc", 0},
+                                                                      {"status", "started"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return !mock->requests("/api/bot/game/g960/move/").isEmpty(); }, 30000))
+        << lines.join(" | ").toStdString();
+    const std::string after = record("g960")->game->getBoard()->getFen(false, false);
+    EXPECT_NE(after.find("5RK1"), std::string::npos) << after;
+    EXPECT_FALSE(logged("out of step"));
+    EXPECT_FALSE(logged("does not replay"));
+}
