@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string_view>
@@ -386,6 +387,15 @@ void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_
 
 void LiBot::gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
+    static constexpr std::array<std::string_view, 12> known{
+        "aborted", "mate", "resign", "stalemate", "timeout", "draw", "outoftime", "cheat", "noStart", "unknownFinish",
+        "variantEnd", "insufficientMaterialClaim"};
+    if (std::find(known.begin(), known.end(), status) == known.end()) {
+        // A word of a newer server: the game ends by its winner alone, and the log says what came.
+        log_event(tr("The game %1 ended with the status \"%2\", which this program does not know")
+                      .arg(record->gameId.toHtmlEscaped(), QString::fromUtf8(status.data(), int(status.size())).toHtmlEscaped()),
+                  record->rivalName.toHtmlEscaped());
+    }
     autoChatSend(record, ChatMsgType::end);
     Result result;
     const bool hasWinner = !winner.empty();

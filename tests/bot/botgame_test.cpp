@@ -523,6 +523,8 @@ TEST_F(BotGame, AGameOverBeforeItsStreamOpenedEndsAtOnceWithItsResult)
         {"oabort", true, "", "aborted", "", ResultType::noresult, 0},
         {"omate", true, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7", "mate", "white", ResultType::win, 1},
         {"oresign", false, "e2e4", "resign", "white", ResultType::win, 3},
+        // A status word of a newer server: its winner decides, and the log names it.
+        {"onew", true, "e2e4 e7e5", "someNewEnd", "black", ResultType::loss, 3},
     };
     QList<int> results;
     ResultType local = ResultType::noresult;
@@ -553,6 +555,7 @@ TEST_F(BotGame, AGameOverBeforeItsStreamOpenedEndsAtOnceWithItsResult)
         EXPECT_TRUE(stopped);
         EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
         EXPECT_TRUE(mock->requests("/api/bot/game/" + id + "/move/").isEmpty());
+        EXPECT_EQ(logged("status \"someNewEnd\""), id == "onew");
         QObject::disconnect(watch);
     }
 }
