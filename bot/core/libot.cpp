@@ -142,7 +142,6 @@ LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         if (h->bot) h->bot->onEngineMove(game, move);
     };
-
     http = new BotHttp(this);
     gateTimer = new QTimer(this);
     gateTimer->setInterval(250);
@@ -486,8 +485,8 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
     }
 
     if (httpStatus == 401 && task != LibotTask::account) {
-        // The token was revoked: nothing the bot sends is taken any more, and
-        // its games can only sit until the server flags them.
+        // The token was revoked: nothing the bot sends is taken any more. It
+        // logs out (its games end) rather than sit in games it cannot play.
         if (task == LibotTask::gameStream) {
             LiBotGameRecord* record = getGameRecord(request.s0);
             if (record && record->reply == reply) record->reply = nullptr;
