@@ -32,9 +32,14 @@ void DeviceBase::startSearch(const QBluetoothAddress& adapter)
             this, &DeviceBase::slot_scanError);
     discoveryAgent->start(QBluetoothDeviceDiscoveryAgent::LowEnergyMethod);
     // A scan that cannot start has already said why (no adapter, powered
-    // off); "Scanning" over that line would hide it.
+    // off); "Scanning" over that line would hide it. An adapter unplugged
+    // since the panel listed it is refused without a word: said here.
     emit signalScanningChanged();
-    if (discoveryAgent->isActive()) emit signalMessage(tr("Scanning for devices..."), MsgType::success);
+    if (discoveryAgent->isActive()) {
+        emit signalMessage(tr("Scanning for devices..."), MsgType::success);
+    } else if (discoveryAgent->error() == QBluetoothDeviceDiscoveryAgent::InvalidBluetoothAdapterError) {
+        emit signalMessage(tr("Error: Local Bluetooth adapter is not found!"), MsgType::error);
+    }
 }
 
 bool DeviceBase::isScanning() const
@@ -69,6 +74,8 @@ void DeviceBase::slot_scanError(QBluetoothDeviceDiscoveryAgent::Error error)
         emit signalMessage(tr("An unknown error has occurred."), MsgType::error);
         break;
     }
+    // An error ends the scan (an adapter gone mid-scan): the button says so.
+    emit signalScanningChanged();
 }
 
 void DeviceBase::connectDevice(const QBluetoothDeviceInfo& device)

@@ -12,7 +12,9 @@
 #include "bot/core/libotdom.h"
 #include "bot/core/libotjson.h"
 #include "bot/core/libotmng.h"
+#include "engine/player/player.h"
 #include "game/model/game.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 using namespace quorvel;
@@ -67,6 +69,20 @@ QString formEncode(const QList<QPair<QString, QString>>& items)
 }
 
 
+// The service takes chat lines of at most 140 characters and refuses a
+// longer or blank one whole: a long line (an engine's PV) is cut at a blank.
+QString chatText(const QString& text)
+{
+    constexpr int most = 140;
+    QString t = text.trimmed();
+    if (t.size() <= most) return t;
+    int cut = most;
+    if (t.at(cut - 1).isHighSurrogate()) cut--;
+    const int blank = t.lastIndexOf(' ', cut);
+    if (blank > most / 2) cut = blank;
+    return t.left(cut).trimmed();
+}
+
 QString escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -90,13 +106,39 @@ LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
             if (it == playingGameMap.constEnd()) return;
             QMutexLocker lock(&bot->gameMapMutex);
             for (LiBotGameRecord* r : it.value()) {
-                if (r->game == game && !r->ended) gameId = r->gameId;
+                if (r->game == game && !r->ended && !r->resignSent) {
+                    gameId = r->gameId;
+                    r->resignSent = true;
+                }
             }
         }
         if (!gameId.isEmpty()) bot->sendResign(gameId);
     };
-    gameCallback.eventFuncs[0] = [h](const Game* game, GameEvent event, const MoveFull& move) {
-        if (!game || event != GameEvent::moveMade) return;
+    // A local game that ended on its own (its engine failed to start, or
+    // was stopped for a move it could not make) is looked at on the bot's thread.
+    auto gone = [h](const Game* game) {
+        std::lock_guard<std::recursive_mutex> guard(h->mutex);
+        LiBot* bot = h->bot;
+        if (!bot) return;
+        QString gameId;
+        {
+            QMutexLocker outer(&playingGameMapMutex);
+            auto it = playingGameMap.constFind(bot->token);
+            if (it == playingGameMap.constEnd()) return;
+            QMutexLocker lock(&bot->gameMapMutex);
+            for (LiBotGameRecord* r : it.value()) {
+                if (r->game == game && !r->ended) gameId = r->gameId;
+            }
+        }
+        if (!gameId.isEmpty()) postToGui(bot, [bot, gameId] { bot->checkEngineGone(gameId); });
+    };
+    gameCallback.eventFuncs[0] = [h, gone](const Game* game, GameEvent event, const MoveFull& move) {
+        if (!game) return;
+        if (event == GameEvent::gameOver) {
+            gone(game);
+            return;
+        }
+        if (event != GameEvent::moveMade) return;
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         if (h->bot) h->bot->onEngineMove(game, move);
     };
@@ -248,8 +290,10 @@ void LiBot::send(const Pending& request)
                   << qMakePair(QString("clock.limit"), QString::number(challengeParam.time))
                   << qMakePair(QString("clock.increment"), QString::number(challengeParam.increment));
         } else if (task == LibotTask::gameChat) {
+            const QString text = chatText(request.s1);
+            if (text.isEmpty()) return;
             items << qMakePair(QString("room"), QString(libotMng.toPlayer ? "player" : "spectator"))
-                  << qMakePair(QString("text"), request.s1);
+                  << qMakePair(QString("text"), text);
         }
         reply = http->post(url, token.toUtf8(), formEncode(items).toUtf8());
     }
@@ -325,6 +369,23 @@ void LiBot::watchStream(BotHttpReply* reply)
         stream->abort();
     });
     silence->start(silenceMs);
+}
+
+void LiBot::checkEngineGone(const QString& gameId)
+{
+    LiBotGameRecord* record = getGameRecord(gameId);
+    if (!record || record->ended || !record->game || record->resignSent) return;
+    const Game* game = record->game;
+    const Player* own = game->getPlayer(record->botSide == 1 ? Side::white : Side::black);
+    const bool stopped = own && own->getType() == PlayerType::engine && own->getState() == PlayerState::stopped;
+    if (!stopped && !game->isGameOver()) return;
+    {
+        QMutexLocker lock(&gameMapMutex);
+        record->resignSent = true;
+    }
+    log_event(tr("Error: the engine %1 stopped in the game %2: resigning it").arg(escaped(engineName), escaped(gameId)),
+              escaped(record->rivalName), true);
+    sendResign(gameId);
 }
 
 void LiBot::sendResign(const QString& gameId)
@@ -423,6 +484,23 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
                   "", true);
     }
 
+    if (httpStatus == 401 && task != LibotTask::account) {
+        // The token was revoked: nothing the bot sends is taken any more. It
+        // logs out (its games end) rather than sit in games it cannot play.
+        if (task == LibotTask::gameStream) {
+            LiBotGameRecord* record = getGameRecord(request.s0);
+            if (record && record->reply == reply) record->reply = nullptr;
+        }
+        if (reply == eventStream) eventStream = nullptr;
+        reply->disconnect(this);
+        http->dispose(reply);
+        if (online) {
+            log_event(tr("Error: the server refused the token (401)"), "", true);
+            logout();
+        }
+        return;
+    }
+
     if (task == LibotTask::gameStream) {
         logNetworkFlush();
         const QString gameId = request.s0;
@@ -434,8 +512,13 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
         }
         if (record) record->reply = nullptr;
         reply->disconnect(this);
+        const QString errorText = reply->failed() ? reply->errorString() : QString();
         http->dispose(reply);
-        if (record && record->game && !record->ended && online && record->streamReopens < gameStreamReopenMax) {
+        // A game not begun yet is opened again only when the server was busy
+        // or slowed the bot down: its stream may never have been served.
+        const bool busy = httpStatus == 429 || httpStatus >= 500;
+        if (record && (record->game || busy) && !record->ended && online
+            && record->streamReopens < gameStreamReopenMax) {
             const int wait = std::min(reconnectMaxMs, reconnectFirstMs << record->streamReopens);
             record->streamReopens++;
             log_event(tr("The stream of game %1 ended: reconnecting").arg(escaped(gameId)), escaped(record->rivalName),
@@ -446,6 +529,10 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
             });
             return;
         }
+        if (record && !record->game && !errorText.isEmpty()) {
+            log_event(tr("Error: the stream of game %1 could not be opened: %2").arg(escaped(gameId), escaped(errorText)),
+                      "", true);
+        }
         endGameRecord(record, gameId);
         return;
     }
@@ -454,10 +541,7 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
             eventStream = nullptr;
             reply->disconnect(this);
             http->dispose(reply);
-            if (httpStatus == 401) {
-                log_event(tr("Error: the server refused the token (401)"), "", true);
-                logout();
-            } else if (online) {
+            if (online) {
                 // Waits out a 429 pause too: the reopen goes through the gate.
                 reopenEventStream();
             }
@@ -489,6 +573,12 @@ void LiBot::replyFinished(BotHttpReply* reply, const Pending& request)
             QString text = tr("Error: %1").arg(escaped(errorText));
             if (!serverError.isEmpty() && serverError != errorText) text += ": " + escaped(serverError);
             log_event(text, escaped(rival), true);
+            if (task == LibotTask::challengeCreate && challengeWaitCnt > 0 && request.s0 == challengingName) {
+                // No challenge was made, so no answer will come: the cycle
+                // goes on as after a decline, not after the whole timeout.
+                challengeWaitCnt = -1;
+                challengeDelayCnt = 5;
+            }
             if (task == LibotTask::account) {
                 online = false;
                 CustomEventMng::doEmitCustomEvent(CustomEventType::botStateChanged, 0);
@@ -769,6 +859,11 @@ void LiBot::streamGame(const QString& gameId)
     });
     // The clock once a read, not once a line.
     if (heard) lastGameMsgTime = clockMs();
+    record = getGameRecord(gameId);
+    if (!record || !record->game || record->ended) return;
+    // An engine that died mid-game says nothing: the stream's next line,
+    // keep-alives included, finds it stopped.
+    checkEngineGone(gameId);
     record = getGameRecord(gameId);
     if (!record || !record->game || record->ended) return;
     const int timeout = Settings::instance ? Settings::instance->lichess_bot_timeout : 60;

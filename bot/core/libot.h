@@ -43,7 +43,10 @@ public:
     void streamGame(const QString& gameId);
     // One object of a game stream; false when the game is not followed.
     bool parseJson_streamGame(const simdjson::dom::element& value, const QString& gameId);
-    void parseJson_streamGame_gameFull(const simdjson::dom::element& value, LiBotGameRecord* record);
+    // The game created from the server's full state; a state already over
+    // (status and winner, empty when absent) ends it at once, its engine unstarted.
+    void parseJson_streamGame_gameFull(const simdjson::dom::element& value, LiBotGameRecord* record,
+                                       std::string_view status, std::string_view winner);
     // The record's moves and clocks as the server's state gives them: the
     // game goes on from them, or ends with status (and winner, empty for none).
     void parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_view status, std::string_view winner);
@@ -106,6 +109,9 @@ private:
                        std::string_view& winner);
     void dropLine(const char* text, int size);
     void onEngineMove(const quorvel::Game* game, const quorvel::MoveFull& move);
+    // The bot's engine stopped, or the local game ended on its own, while the
+    // server's game goes on: the bot cannot play it, so it resigns.
+    void checkEngineGone(const QString& gameId);
     void sendEngineMove(const QString& gameId, const QString& moveText, const quorvel::EngineScore& score,
                         const quorvel::Result& result);
     void gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner);

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string_view>
@@ -176,7 +177,7 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
         std::string_view status, winner;
         if (hasState) readGameState(state, record, status, winner);
         record->initialFen = startFen(value);
-        parseJson_streamGame_gameFull(element, record);
+        parseJson_streamGame_gameFull(element, record, status, winner);
         return true;
     }
     // "opponentGone" and other notices change nothing of the game.
@@ -184,7 +185,8 @@ bool LiBot::parseJson_streamGame(const simdjson::dom::element& element, const QS
     return true;
 }
 
-void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element, LiBotGameRecord* record)
+void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element, LiBotGameRecord* record,
+                                          std::string_view status, std::string_view winner)
 {
     const Found value = libotdom::found(element);
     const Found white = value["white"];
@@ -260,7 +262,10 @@ void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element,
         record->gameIdNumber = game->getIdNumber();
     }
     setupGameTimer(record);
-    game->kickStart();
+    // A game aborted or decided before its stream opened: an engine started
+    // in it would post moves the server refuses.
+    const bool over = !status.empty() && status != "created" && status != "started";
+    if (!over) game->kickStart();
     gameCnt++;
 
     const Settings* s = Settings::instance;
@@ -275,6 +280,7 @@ void LiBot::parseJson_streamGame_gameFull(const simdjson::dom::element& element,
     CustomEventMng::doEmitCustomEvent(CustomEventType::botGameChanged, 0);
     if (record->chatStartPending) autoChatSend(record, ChatMsgType::start);
     libotMng.saveToJsonFile(true);
+    if (over) gameEnded(record, status, winner);
 }
 
 bool LiBot::syncMoves(LiBotGameRecord* record, QString& gameLogText)
@@ -381,6 +387,15 @@ void LiBot::parseJson_streamGame_gameState(LiBotGameRecord* record, std::string_
 
 void LiBot::gameEnded(LiBotGameRecord* record, std::string_view status, std::string_view winner)
 {
+    static constexpr std::array<std::string_view, 12> known{
+        "aborted", "mate", "resign", "stalemate", "timeout", "draw", "outoftime", "cheat", "noStart", "unknownFinish",
+        "variantEnd", "insufficientMaterialClaim"};
+    if (std::find(known.begin(), known.end(), status) == known.end()) {
+        // A word of a newer server: the game ends by its winner alone, and the log says what came.
+        log_event(tr("The game %1 ended with the status \"%2\", which this program does not know")
+                      .arg(record->gameId.toHtmlEscaped(), QString::fromUtf8(status.data(), int(status.size())).toHtmlEscaped()),
+                  record->rivalName.toHtmlEscaped());
+    }
     autoChatSend(record, ChatMsgType::end);
     Result result;
     const bool hasWinner = !winner.empty();
@@ -457,6 +472,7 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
     const Rules r = rulesCopy();
     QString query, rival;
     int plies = 0, botSide = 2;
+    bool resign = false;
     {
         QMutexLocker outer(&playingGameMapMutex);
         auto it = playingGameMap.constFind(token);
@@ -467,6 +483,10 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
         rival = record->rivalName;
         botSide = record->botSide;
         plies = plyCount(record->game->getBoard());
+        const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
+        // One resignation a game: later lost moves before the server's end ask nothing.
+        resign = r.resignMode && lost && !record->resignSent;
+        if (resign) record->resignSent = true;
         if (r.drawMode && result.result == ResultType::draw && record->drawOffered == 0) {
             record->drawOffered = 1;
             query = "offeringDraw=true";
@@ -487,8 +507,7 @@ void LiBot::sendEngineMove(const QString& gameId, const QString& moveText, const
             autoChatSendMoveInfo(gameId, score);
         });
     }
-    const bool lost = (botSide == 1 && result.result == ResultType::loss) || (botSide == 0 && result.result == ResultType::win);
-    if (r.resignMode && lost) {
+    if (resign) {
         sendResign(gameId);
         log_event(QString("Resigned to %1 (adjudication)").arg(rival.toHtmlEscaped()), rival.toHtmlEscaped());
     }

@@ -82,6 +82,8 @@ struct LiBotGameRecord {
     int drawOffered = 0;
     // The game's end was handled; later states and engine moves are dropped.
     bool ended = false;
+    // The server was asked to resign the game: once is enough.
+    bool resignSent = false;
     // Times the game stream was reopened after it broke off mid-game.
     int streamReopens = 0;
     // The game stream's unfinished line.

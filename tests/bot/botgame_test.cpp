@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "botfixture.h"
+#include "common/faultengine.h"
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
 #include "game/mng/analysisgamemng.h"
@@ -503,4 +504,213 @@ TEST_F(BotGame, TheEnginesScoresOfferADrawOnceAndResignAfterTheMove)
         ASSERT_TRUE(waitUntil([&] { return !record(id) || ended(id); }, 30000));
     }
     bot->chatMode = libotMng.infoMode = libotMng.pvMode = false;
+}
+
+// The server's full state of a game that is already over (aborted by the
+// opponent, or decided, before the bot's stream opened): the local game ends
+// with the server's result and its engine never moves.
+TEST_F(BotGame, AGameOverBeforeItsStreamOpenedEndsAtOnceWithItsResult)
+{
+    struct Case {
+        const char* id;
+        bool botWhite;
+        const char* moves;
+        const char* status;
+        const char* winner;
+        ResultType result;
+        int botView;
+    } cases[] = {
+        {"oabort", true, "", "aborted", "", ResultType::noresult, 0},
+        {"omate", true, "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6 h5f7", "mate", "white", ResultType::win, 1},
+        {"oresign", false, "e2e4", "resign", "white", ResultType::win, 3},
+        // A status word of a newer server: its winner decides, and the log names it.
+        {"onew", true, "e2e4 e7e5", "someNewEnd", "black", ResultType::loss, 3},
+    };
+    QList<int> results;
+    ResultType local = ResultType::noresult;
+    bool stopped = false;
+    QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&](int r) { results << r; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        stopped = false;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&, id](int) {
+            if (LiBotGameRecord* r = record(id)) {
+                local = r->game->getBoard()->result.result;
+                stopped = r->ended && r->game->getState() == GameState::stopped;
+            }
+        });
+        QJsonObject full = gameFull(id, c.botWhite ? "alpha" : "bob", c.botWhite ? "bob" : "alpha", 60000, c.moves);
+        QJsonObject state = full["state"].toObject();
+        state["status"] = c.status;
+        if (*c.winner) state["winner"] = c.winner;
+        full["state"] = state;
+        // The server ends a finished game's stream after its one object.
+        mock->game({{"id", id}, {"items", QJsonArray{QJsonObject{{"json", full}}, QJsonObject{{"last", true}}}}});
+        const int before = results.size();
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return results.size() > before; }, 20000)) << lines.join(" | ").toStdString();
+        EXPECT_EQ(results.last(), c.botView);
+        EXPECT_EQ(local, c.result);
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        EXPECT_TRUE(mock->requests("/api/bot/game/" + id + "/move/").isEmpty());
+        EXPECT_EQ(logged("status \"someNewEnd\""), id == "onew");
+        QObject::disconnect(watch);
+    }
+}
+
+// A token revoked in the middle of a game: the first refused request logs
+// the bot out with a red line, which ends its game without a result.
+TEST_F(BotGame, ARevokedTokenLogsTheBotOutAndEndsItsGame)
+{
+    start("gr", true, 40, {{"status", "draw"}});
+    ASSERT_TRUE(waitUntil([&] { return record("gr") && record("gr")->game && serverMoves("gr").size() >= 2; }, 60000));
+    Game* game = record("gr")->game;
+    const int idNumber = game->getIdNumber();
+    mock->control("revoke", {{"token", "tok-a"}});
+    ASSERT_TRUE(waitUntil([&] { return !bot->isLoggedIn(); }, 60000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(logged("the server refused the token (401) [red]"));
+    EXPECT_EQ(lines.filter("401").size(), 1);
+    EXPECT_FALSE(record("gr"));
+    const Game* after = gameMng.getGameWithIdNumber(idNumber);
+    EXPECT_TRUE(!after || (after->getState() >= GameState::stopped && after->getBoard()->result.isNone()));
+}
+
+// A game's stream that the server does not serve at first: a busy or
+// slowed-down server is asked again and the game is played; a game it does
+// not know leaves a red line and no record.
+TEST_F(BotGame, AGameStreamRefusedAtFirstIsOpenedAgainWhenTheServerWasBusy)
+{
+    LiBot::rateLimitMs = 300;
+    struct Case {
+        const char* id;
+        int status;
+        bool played;
+    } cases[] = {
+        {"gbusy429", 429, true},
+        {"gbusy503", 503, true},
+        {"gnone404", 404, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = c.id;
+        mock->reply("/api/bot/game/stream/" + id, c.status, "{\"error\":\"not now\"}");
+        mock->game({{"id", id}, {"auto", true}, {"plies", 4}, {"botWhite", true}, {"end", QJsonObject{{"status", "draw"}}},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, "alpha", "bob")}}}}});
+        lines.clear();
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        if (c.played) {
+            ASSERT_TRUE(waitUntil([&] { return serverMoves(id).size() >= 4; }, 60000)) << lines.join(" | ").toStdString();
+            EXPECT_EQ(mock->requests("/api/bot/game/stream/" + id).size(), 2);
+            EXPECT_TRUE(waitUntil([&] { return !record(id); }, 30000));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return logged("the stream of game " + id + " could not be opened"); }, 20000))
+                << lines.join(" | ").toStdString();
+            EXPECT_FALSE(record(id));
+            EXPECT_EQ(mock->requests("/api/bot/game/stream/" + id).size(), 1);
+        }
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+}
+
+// A game stream as a slow proxy may pass it on: every byte its own write,
+// lines ended by CRLF, keep-alives of CRLF alone, and no clocks at all (a
+// game without a clock, or null clocks): the game is played all the same.
+TEST_F(BotGame, AGameStreamCutAtEveryByteWithCrlfAndNoClocksIsPlayed)
+{
+    bot->autoTimer = true;
+    auto bytes = [](const QJsonObject& obj) {
+        QString text = line(obj);
+        text.chop(1);
+        QJsonArray items{QJsonObject{{"raw", "\r\n"}}};
+        for (const QChar ch : text + "\r\n") items.append(QJsonObject{{"raw", QString(ch)}});
+        items.append(QJsonObject{{"raw", "\r\n"}});
+        return items;
+    };
+    QJsonObject full = gameFull("gbyte", "bob", "alpha");
+    full["clock"] = QJsonValue::Null;
+    QJsonObject state = full["state"].toObject();
+    for (const char* clock : {"wtime", "btime", "winc", "binc"}) state[clock] = QJsonValue::Null;
+    full["state"] = state;
+    mock->game({{"id", "gbyte"}, {"items", bytes(full)}});
+    QString start = line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "gbyte"}}}});
+    start.chop(1);
+    QStringList writes;
+    for (const QChar ch : start + "\r\n") writes << QString(ch);
+    mock->eventRaw(writes);
+    ASSERT_TRUE(waitUntil([&] { return record("gbyte") && record("gbyte")->game; }, 30000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(record("gbyte")->timeControl, "0+0");
+
+    mock->game({{"id", "gbyte"}, {"moves", QJsonArray{"e2e4"}},
+                {"items", bytes({{"type", "gameState"}, {"moves", "e2e4"}, {"status", "started"}, {"wtime", QJsonValue::Null}})}});
+    ASSERT_TRUE(waitUntil([&] { return serverMoves("gbyte").size() == 2; }, 30000)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+    EXPECT_EQ(lines.filter("[red]").size(), 0) << lines.join(" | ").toStdString();
+    EXPECT_FALSE(ended("gbyte"));
+}
+
+// The bot's engine fails in the middle of a game (it crashes, exits, plays a
+// move it does not have) or cannot start: the bot says so in red and
+// resigns the server's game once, and the local game ends with the
+// server's result. An engine that only goes silent is left to the server's
+// clock.
+TEST_F(BotGame, AnEngineThatFailsResignsTheGameWithARedLine)
+{
+    settings->lichess_bot_concurrency = 8;
+    struct Case {
+        const char* mode;
+        int after;
+        bool botWhite;
+    } cases[] = {
+        {"crash", 2, true},
+        {"exit7", 1, false},
+        {"illegal", 2, true},
+        {"exit", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qvgtest::FaultEngine fault(c.mode, c.after);
+        bot->engineName = QString::fromStdString(fault.name);
+        const QString id = QString("f") + c.mode;
+        lines.clear();
+        int result = -1;
+        const auto watch = QObject::connect(bot, &LiBotBasic::signalUpdateResult, bot, [&result](int r) { result = r; });
+        mock->game({{"id", id}, {"auto", true}, {"plies", 40}, {"botWhite", c.botWhite}, {"resignEnds", true},
+                    {"items", QJsonArray{QJsonObject{{"json", gameFull(id, c.botWhite ? "alpha" : "bob",
+                                                                         c.botWhite ? "bob" : "alpha")}}}}});
+        mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", id}}}})});
+        ASSERT_TRUE(waitUntil([&] { return result >= 0; }, 60000)) << lines.join(" | ").toStdString();
+        // The bot lost by its resignation.
+        EXPECT_EQ(result, 3);
+        EXPECT_TRUE(logged("stopped in the game " + id + ": resigning it [red]")) << lines.join(" | ").toStdString();
+        EXPECT_EQ(mock->requests("/api/bot/game/" + id + "/resign").size(), 1);
+        EXPECT_TRUE(waitUntil([&] { return !record(id); }, 20000));
+        QObject::disconnect(watch);
+    }
+    EXPECT_TRUE(mock->control("log")["illegal"].toArray().isEmpty());
+}
+
+// A Chess960 game from the server's position: the opponent's castling comes
+// as the king taking its rook, and the local game castles with it.
+TEST_F(BotGame, AChess960GameTakesTheOpponentsCastlingAsTheKingTakingItsRook)
+{
+    const QString fen = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+    QJsonObject full = gameFull("g960", "bob", "alpha", 60000, "", "chess960");
+    full["initialFen"] = fen;
+    mock->game({{"id", "g960"}, {"trust", true}, {"items", QJsonArray{QJsonObject{{"json", full}}}}});
+    mock->eventRaw({line({{"type", "gameStart"}, {"game", QJsonObject{{"id", "g960"}}}})});
+    ASSERT_TRUE(waitUntil([&] { return record("g960") && record("g960")->game; }, 20000));
+    EXPECT_EQ(record("g960")->game->getBoard()->variant, ChessVariant::chess960);
+    mock->game({{"id", "g960"},
+                {"moves", QJsonArray{"e1h1"}},
+                {"items", QJsonArray{QJsonObject{{"json", QJsonObject{{"type", "gameState"}, {"moves", "e1h1"}, {"wtime", 60000},
+                                                                      {"btime", 60000}, {"winc", 0}, {"binc", 0},
+                                                                      {"status", "started"}}}}}}});
+    ASSERT_TRUE(waitUntil([&] { return !mock->requests("/api/bot/game/g960/move/").isEmpty(); }, 30000))
+        << lines.join(" | ").toStdString();
+    const std::string after = record("g960")->game->getBoard()->getFen(false, false);
+    EXPECT_NE(after.find("5RK1"), std::string::npos) << after;
+    EXPECT_FALSE(logged("out of step"));
+    EXPECT_FALSE(logged("does not replay"));
 }

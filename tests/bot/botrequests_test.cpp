@@ -40,6 +40,12 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
         {LibotTask::gameMove, "g1", "e2e4", "offeringDraw=true", "POST", "/api/bot/game/g1/move/e2e4?offeringDraw=true", {}},
         {LibotTask::gameChat, "g1", "score +0.35 & <b>", "", "POST", "/api/bot/game/g1/chat",
          {"room=player", "text=score +0.35 & <b>"}},
+        // The service refuses a chat line over 140 characters (UTF-16 units):
+        // a long one is cut at a blank, or before a character that does not fit.
+        {LibotTask::gameChat, "g2", QString::fromUtf8("ü♞ ").repeated(60), "", "POST", "/api/bot/game/g2/chat",
+         {"room=player", "text=" + QString::fromUtf8("ü♞ ").repeated(46) + QString::fromUtf8("ü♞")}},
+        {LibotTask::gameChat, "g3", "x" + QString::fromUtf8("😀").repeated(100), "", "POST", "/api/bot/game/g3/chat",
+         {"room=player", "text=x" + QString::fromUtf8("😀").repeated(69)}},
         {LibotTask::gameAbort, "g1", "", "", "POST", "/api/bot/game/g1/abort", {}},
         {LibotTask::accountUpgrade, "", "", "", "POST", "/api/bot/account/upgrade", {}},
         {LibotTask::gameResign, "g1", "", "", "POST", "/api/bot/game/g1/resign", {}},
@@ -57,6 +63,8 @@ TEST_F(BotRequests, EveryKindLeavesWithItsMethodPathTokenAndFormFields)
     bot->sendRequest(LibotTask::gameAbort, "g1\n", "", "", 0);
     bot->sendRequest(LibotTask::gameMove, "g1", "e2e4\n", "", 0);
     bot->sendRequest(LibotTask::gameMove, "g1", "e7e8k", "", 0);
+    // Nor does a blank chat line, which the service refuses.
+    bot->sendRequest(LibotTask::gameChat, "g1", " \t ", "", 0);
     const int expected = int(std::size(cases));
     // The account and upgrade replies open the event stream too.
     auto sent = [this] {

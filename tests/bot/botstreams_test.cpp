@@ -127,6 +127,53 @@ TEST_F(BotStreams, ASilentStreamCountsAsCutAndReopens)
     EXPECT_EQ(mock->control("log")["eventStreams"].toInt(), streams) << "a logged-out bot reconnected";
 }
 
+// The token revoked while the event stream was open: the stream's reopen
+// after a cut is refused, and the bot logs out once instead of retrying.
+TEST_F(BotStreams, ARevokedTokenEndsTheReconnectsWithOneRedLine)
+{
+    LiBot* bot = addBot("alpha", "tok-a");
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    mock->control("revoke", {{"token", "tok-a"}});
+    mock->eventItems({QJsonObject{{"cut", true}}});
+    ASSERT_TRUE(waitUntil([&] { return !bot->isLoggedIn(); }, 20000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.filter("the server refused the token (401) [red]").size(), 1);
+    const int streams = mock->requests("/api/stream/event").size();
+    QTest::qWait(500);
+    EXPECT_EQ(mock->requests("/api/stream/event").size(), streams);
+}
+
+// A challenge the server refuses outright (the player takes none from bots)
+// is not waited for: the cycle goes on as after a decline.
+TEST_F(BotStreams, AChallengeTheServerRefusesIsNotWaitedFor)
+{
+    LiBot* bot = addBot("alpha", "tok-a");
+    bot->login();
+    ASSERT_TRUE(waitUntil([&] { return bot->state == LibotState::ready; }, 20000));
+    settings->lichess_bot_challenge_limit24 = 200;
+    mock->reply("/api/challenge/bob", 400, R"({"error":"bob does not accept challenges from bots"})");
+    bot->challengeParam.names = QStringList{"bob", "ann"};
+    bot->challengeParam.timeout = 45;
+    bot->challengeIdx = 0;
+    bot->challengeWaitCnt = 0;
+    bot->challengeDelayCnt = -1;
+    bot->timeTick(1);
+    EXPECT_EQ(bot->challengingName, "bob");
+    ASSERT_TRUE(waitUntil([&] { return bot->challengeWaitCnt == -1; }, 20000)) << lines.join(" | ").toStdString();
+    EXPECT_EQ(bot->challengeDelayCnt, 5);
+    EXPECT_TRUE(logged("bob does not accept challenges from bots [red]"));
+    // A challenge the server takes is waited for.
+    bot->timeTick(2);
+    EXPECT_EQ(bot->challengeDelayCnt, 4);
+    bot->challengeDelayCnt = 0;
+    bot->timeTick(3);
+    EXPECT_EQ(bot->challengingName, "ann");
+    ASSERT_TRUE(waitUntil([&] { return !mock->requests("/api/challenge/ann").isEmpty(); }, 20000));
+    QTest::qWait(300);
+    EXPECT_EQ(bot->challengeWaitCnt, 45);
+    bot->challenge_stop();
+}
+
 class BotAcceptance : public BotFixture {
 protected:
     void SetUp() override

@@ -9,6 +9,7 @@
   bluezmock.py drop hci0 ADDRESS            the device drops its connection
   bluezmock.py remove hci0 ADDRESS          the device goes out of range
   bluezmock.py poweroff hci0                the adapter is powered off
+  bluezmock.py unplug hci0                  the adapter and its devices go away
   bluezmock.py discovering hci0             prints the adapter's Discovering
   bluezmock.py calls hci0 ADDRESS           prints the methods called on a device
 """
@@ -67,6 +68,8 @@ def main(argv):
         adapter = bus.get_object('org.bluez', '/org/bluez/' + args[0])
         adapter.UpdateProperties(ADAPTER, {'Powered': dbus.Boolean(False, variant_level=1)},
                                  dbus_interface=DBUS_MOCK)
+    elif command == 'unplug':
+        root.RemoveAdapterWithDevices(args[0], dbus_interface=MOCK)
     elif command == 'discovering':
         adapter = bus.get_object('org.bluez', '/org/bluez/' + args[0])
         print(bool(adapter.Get(ADAPTER, 'Discovering', dbus_interface='org.freedesktop.DBus.Properties')))

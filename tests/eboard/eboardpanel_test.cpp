@@ -316,4 +316,32 @@ TEST_F(EBoardPanel, DeletingThePanelDisconnectsTheBoard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return bus().callCount("Disconnect") >= 1; }, 10000));
 }
 
+// An adapter unplugged after the panel listed it: the click on it says so;
+// one unplugged while a board is connected ends the link and the scan, and
+// the button offers to connect again.
+TEST_F(EBoardPanel, AnUnpluggedAdapterIsReportedAndFreesTheButton)
+{
+    startBluez(2);
+    makePanel();
+    auto* adapters = panel->findChild<QComboBox*>("adapterComboBox");
+    ASSERT_TRUE(bus().run({"unplug", "hci1"}));
+    adapters->setCurrentIndex(1);
+    click();
+    ASSERT_TRUE(waitForLine("Error: Local Bluetooth adapter is not found!", 10000));
+    EXPECT_EQ(lines.back().second, MsgType::error);
+    EXPECT_EQ(button()->text(), "Connect");
+
+    adapters->setCurrentIndex(0);
+    clickWithTimeout(60000);
+    ASSERT_TRUE(bus().run({"device", "hci0", "AA:BB:CC:DD:EE:08", "ChessUp"}));
+    ASSERT_TRUE(waitForLine("Controller connected. Search services..."));
+    lines.clear();
+    ASSERT_TRUE(bus().run({"unplug", "hci0"}));
+    ASSERT_TRUE(waitForLine("LowEnergy controller disconnected"));
+    // The scan's own end comes long before its 60 s.
+    ASSERT_TRUE(waitForScanEnd(20000));
+    EXPECT_FALSE(panel->device()->isConnected());
+    EXPECT_EQ(button()->text(), "Connect");
+}
+
 }  // namespace

@@ -207,6 +207,19 @@ class Handler(BaseHTTPRequestHandler):
                 threading.Thread(target=opponent, args=(game,), daemon=True).start()
             game["opened"] = True
             return self.stream(game["queue"])
+        if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "resign":
+            game = STATE["games"].get(parts[3])
+            if game and game.get("resignEnds"):
+                # The server ends the game for the other side and closes its stream.
+                game["queue"].put({"json": game_state(game, "resign", "black" if game.get("botWhite", True) else "white")})
+                game["queue"].put({"last": True})
+            return self.send_json(200, {"ok": True})
+        if len(parts) == 5 and parts[:3] == ["api", "bot", "game"] and parts[4] == "chat":
+            # The service's form: a text of 1 to 140 characters, not blank.
+            text = dict(parse_qsl(body, keep_blank_values=True)).get("text", "")
+            if not text.strip() or len(text.encode("utf-16-le")) // 2 > 140:
+                return self.send_json(400, {"error": {"text": ["Must be 1 to 140 characters"]}})
+            return self.send_json(200, {"ok": True})
         if len(parts) == 6 and parts[:3] == ["api", "bot", "game"] and parts[4] == "move":
             return self.move(parts[3], parts[5], urlsplit(self.path).query)
         if path == "/api/users/status":
@@ -235,6 +248,8 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             if what == "account":
                 STATE["tokens"][data["token"]] = data["account"]
+            elif what == "revoke":
+                STATE["tokens"].pop(data["token"], None)
             elif what == "reply":
                 STATE["replies"].append(data)
             elif what == "event":
@@ -243,7 +258,7 @@ class Handler(BaseHTTPRequestHandler):
             elif what == "game":
                 gid = data["id"]
                 game = STATE["games"].setdefault(gid, new_game(gid, None))
-                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust"):
+                for k in ("auto", "plies", "end", "wtime", "btime", "botWhite", "fen", "cycle", "trust", "resignEnds"):
                     if k in data:
                         game[k] = data[k]
                 # The test plays the opponent: its moves stand on the server too.
