@@ -124,14 +124,18 @@ TEST_F(Chess960Test, LastNumberWithRandomOffGivesItsPosition)
     settings->load();
     EXPECT_EQ(settings->chess960_lastSid, 518);
 
-    // The number box picks the row of the current order.
+    // The number box picks its start position whatever order a sort left.
     QSignalSpy changed(&w, &Chess960PositionSelectorWidget::signalDataChanged);
     qvgtest::formChild<QTableView>(w, "tableView")->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->setValue(0);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 959);
-    EXPECT_TRUE(w.selectedFenString().endsWith("RKRNNQBB w KQkq - 0 1"));
-    EXPECT_EQ(settings->chess960_lastSid, 959);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 0);
+    EXPECT_TRUE(w.selectedFenString().endsWith("BBQNNRKR w KQkq - 0 1"));
+    qvgtest::formChild<QTableView>(w, "tableView")->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->setValue(518);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 518);
+    EXPECT_EQ(w.selectedFenString(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(settings->chess960_lastSid, 518);
 }
 
 TEST_F(Chess960Test, RandomChoiceDisablesTheTable)
