@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include <utility>
+
 #include "app/dialogs/windowservices.h"
 #include "board/item/boardg.h"
 #include "board/pieces/pieceg.h"
@@ -473,6 +475,15 @@ bool Scene::editingDuty(int duty, int pieceType, Side side, int pos)
     case 6:
         if (!showBoard) return true;
         showBoard->flip(FlipMode::vertical);
+        // Each side's castle rights and the en-passant square go with the
+        // mirrored pieces.
+        if (auto chess = dynamic_cast<ChessBoard*>(showBoard)) {
+            withBoardLocked(chess, [](ChessBoard& b) {
+                std::swap(b.castleRights[0], b.castleRights[1]);
+                if (b.enpassant > 0) b.enpassant ^= 56;
+                b.hashKey = b.initHashKey();
+            });
+        }
         editingCompleteAModification();
         return true;
     case 7:

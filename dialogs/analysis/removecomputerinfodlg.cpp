@@ -65,7 +65,8 @@ void RemoveComputerInfoDlg::updateUI()
     int infoCount = 0, commentCount = 0;
     quorvel::withBoardLocked(board, [&](const quorvel::BoardCore& b) {
         for (const quorvel::Hist& hist : b.histList) {
-            if (!hist.comment.empty()) {
+            // The comment that opens a side line is the user's comment too.
+            if (!hist.comment.empty() || !hist.leadComment.empty()) {
                 commentCount++;
             } else if (!hist.engineScores.empty()) {
                 infoCount++;
@@ -102,6 +103,10 @@ void RemoveComputerInfoDlg::accept()
             }
             if (comments && !hist.comment.empty()) {
                 hist.comment.clear();
+                changes++;
+            }
+            if (comments && !hist.leadComment.empty()) {
+                hist.leadComment.clear();
                 changes++;
             }
         }

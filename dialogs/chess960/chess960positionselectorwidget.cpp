@@ -35,7 +35,13 @@ Chess960PositionSelectorWidget::Chess960PositionSelectorWidget(QWidget* parent)
     connect(ui.tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection&) { selectionChanged(selected); });
     connect(ui.idxSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int v) {
-        if (v >= 0 && v < 960) ui.tableView->setCurrentIndex(tableModel->index(v, 1));
+        // The box names a start position, wherever a sort has put its row.
+        if (v < 0 || v >= 960) return;
+        for (size_t r = 0; r < tableModel->rows.size(); r++) {
+            if (tableModel->rows[r].number != v) continue;
+            ui.tableView->setCurrentIndex(tableModel->index(int(r), 1));
+            return;
+        }
     });
     connect(ui.randomCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         if (Settings::instance) Settings::instance->chess960_randomSelect = on;

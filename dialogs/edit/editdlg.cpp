@@ -97,8 +97,14 @@ bool EditDlg::acceptable(const QString* typed) const
     if (!typed) return true;
     // A text the FEN reader cannot make a position of leaves the editor on
     // some other board: it is no legal position either.
+    // The editor quietly drops castle rights and an en-passant square that
+    // do not fit; typed ones are refused instead, or OK would hand over
+    // another position than the line shows.
     std::unique_ptr<quorvel::BoardCore> board(quorvel::Game::createBoard(quorvel::chessVariant));
-    return board && board->isFenValid(typed->trimmed().toStdString());
+    const std::string fen = typed->trimmed().toStdString();
+    if (!board || !board->isFenValid(fen)) return false;
+    board->newGame(fen);
+    return board->positionError().empty();
 }
 
 void EditDlg::setOkEnabled(bool on)

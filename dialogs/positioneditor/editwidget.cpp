@@ -45,6 +45,7 @@ quorvel::ChessBoard* chessBoard(quorvel::BoardCore* board)
 
 bool holds(const quorvel::BoardCore* board, int square, int type, Side side)
 {
+    if (square < 0) return false;
     const auto& p = board->pieces[size_t(square)];
     return p.type == type && p.side == side;
 }
@@ -258,8 +259,20 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
         QCheckBox* ooo;
         QCheckBox* oo;
     };
-    const Home homes[2] = {{Side::white, 60, 56, 63, ui.whiteOOOCheckBox, ui.whiteOOCheckBox},
-                           {Side::black, 4, 0, 7, ui.blackOOOCheckBox, ui.blackOOCheckBox}};
+    // The home columns are the board's own: e, a and h on a standard board,
+    // those of its start position on a Chess960 board.
+    int columns[3];
+    quorvel::withBoardLocked(board, [&columns](const quorvel::ChessBoard& b) {
+        columns[0] = b.kingColumn;
+        columns[1] = b.queenRookColumn;
+        columns[2] = b.kingRookColumn;
+    });
+    const auto onRank = [](int rankStart, int column) { return column >= 0 && column < 8 ? rankStart + column : -1; };
+    const Home homes[2] = {
+        {Side::white, onRank(56, columns[0]), onRank(56, columns[1]), onRank(56, columns[2]), ui.whiteOOOCheckBox,
+         ui.whiteOOCheckBox},
+        {Side::black, onRank(0, columns[0]), onRank(0, columns[1]), onRank(0, columns[2]), ui.blackOOOCheckBox,
+         ui.blackOOCheckBox}};
     for (const Home& home : homes) {
         auto& r = rights[home.side == Side::white ? 1 : 0];
         if (!holds(board, home.king, quorvel::KING, home.side)) {
@@ -289,11 +302,35 @@ void EditWidget::checkAndFixCastleRights(quorvel::BoardCore* core)
     ui.blackOOOCheckBox->setChecked(rights[0] & quorvel::ChessBoard::CastleQueenSide);
 }
 
+void EditWidget::checkAndFixEnpassant(quorvel::BoardCore* core)
+{
+    auto board = chessBoard(core);
+    if (!board) return;
+    // The editor has no control for the square: one that no longer fits the
+    // position (a pawn of the side not to move just passed it, with it and
+    // the square the pawn left empty) is dropped rather than kept stale.
+    quorvel::withBoardLocked(board, [](quorvel::ChessBoard& b) {
+        const int square = b.enpassant;
+        if (square <= 0) return;
+        const bool passedByBlack = (square >> 3) == 2;
+        const bool passedByWhite = (square >> 3) == 5;
+        const Side mover = passedByBlack ? Side::black : Side::white;
+        const int pawnAt = passedByBlack ? square + 8 : square - 8;
+        const int origin = passedByBlack ? square - 8 : square + 8;
+        const bool fits = (passedByBlack || passedByWhite) && b.side == quorvel::xSide(mover) &&
+                          holds(&b, pawnAt, quorvel::PAWN, mover) &&
+                          b.pieces[size_t(square)].type == quorvel::EMPTY &&
+                          b.pieces[size_t(origin)].type == quorvel::EMPTY;
+        if (!fits) b.enpassant = -1;
+    });
+}
+
 void EditWidget::updateUi()
 {
     quorvel::BoardCore* board = showBoard();
     if (!board) return;
     checkAndFixCastleRights(board);
+    checkAndFixEnpassant(board);
     ui.whiteRadioButton->setChecked(board->side == Side::white);
     ui.blackRadioButton->setChecked(board->side == Side::black);
     {
@@ -308,10 +345,10 @@ void EditWidget::updateUi()
 
 bool EditWidget::isBoardValid() const
 {
+    // The board's own check covers the kings, piece counts, pawns on the
+    // end ranks, castle rights and the en-passant square.
     quorvel::BoardCore* board = showBoard();
-    if (!board || !board->isValid()) return false;
-    const Side other = board->side == Side::white ? Side::black : Side::white;
-    return !board->isIncheck(other);
+    return board && board->positionError().empty() && !board->isIncheck(quorvel::xSide(board->side));
 }
 
 QString EditWidget::getFenString()

@@ -69,6 +69,7 @@ private:
     void createPieceBtns(quorvel::ChessVariant variant);
     void updateUi();
     void checkAndFixCastleRights(quorvel::BoardCore* board);
+    void checkAndFixEnpassant(quorvel::BoardCore* board);
     void setCastleRight(quorvel::Side side, int right, bool on);
     quorvel::BoardCore* showBoard() const;
 

@@ -146,6 +146,12 @@ QString MoveListBasic::renderHtml()
         const bool odd = ply % 2 != 0;
         const int moveNumber = ply / 2 + 1;
         bool continuation = false;
+        // The comment that opens a side line stands before its first move, as
+        // in the game's text.
+        const QString lead = hist.leadComment.empty() || !commentMode
+                                 ? QString()
+                                 : QStringLiteral("<span class='comment'>{%1}</span> ")
+                                       .arg(text(hist.leadComment).toHtmlEscaped());
 
         if (table) {
             if (!odd || hist.vr.flag) {
@@ -164,6 +170,7 @@ QString MoveListBasic::renderHtml()
             } else if (odd && !hist.vr.flag) {
                 continuation = true;
             }
+            html += lead;
             if (!continuation) {
                 html += QStringLiteral("<a class='%1'>%2%3</a>").arg(cls).arg(moveNumber).arg(odd ? "...&nbsp;" : ".");
             }
@@ -210,7 +217,7 @@ QString MoveListBasic::renderHtml()
         link += info;
 
         if (table) {
-            html += QStringLiteral("%1<td %2>%3</td>").arg(continuation ? "<td>&nbsp;</td>" : "", cellAttr, link);
+            html += QStringLiteral("%1<td %2>%3</td>").arg(continuation ? "<td>&nbsp;</td>" : "", cellAttr, lead + link);
             if (i % columns == columns - 1) {
                 html += "</tr>\n";
                 rowOpen = false;

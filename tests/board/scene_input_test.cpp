@@ -79,6 +79,35 @@ TEST_F(SceneInput, CastlingByDroppingTheKingOnItsRook)
     }
 }
 
+TEST_F(SceneInput, EnPassantByTwoClicksAndByClickingTheTarget)
+{
+    // The passed pawn leaves the game and the board item alike.
+    enum Way { twoClicks, targetOnly };
+    struct Case {
+        const char* label;
+        std::string fen;
+        int from, dest;
+        Way way;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"white, two clicks", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", 27, 20, twoClicks, "4k3/8/4P3/8/8/8/8/4K3 b - - 0 1"},
+        {"black, the target only", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", 35, 44, targetOnly,
+         "4k3/8/8/8/8/4p3/8/4K3 w - - 0 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClockAndBoard* view = game(c.fen);
+        if (c.way == twoClicks) click(view, c.from);
+        click(view, c.dest);
+        ASSERT_TRUE(waitPlies(view, 1));
+        EXPECT_EQ(gameBoard(view)->getFen(false, false), c.after);
+        const int passed = c.dest < c.from ? c.dest + 8 : c.dest - 8;
+        EXPECT_EQ(view->scene()->getBoardG()->pieceTypeAt(passed).type, 0);
+        EXPECT_EQ(view->scene()->getBoardG()->pieceTypeAt(c.dest).type, 6);
+    }
+}
+
 TEST_F(SceneInput, PromotionAutomaticByPickerAndEscape)
 {
     settings->engine_autoQueenPromotion = true;

@@ -1,5 +1,8 @@
 // The Chess960 position table and picker: rows, sorting, the number box,
 // the random choice and the stored number.
+#include <cctype>
+#include <string>
+
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -65,6 +68,51 @@ TEST_F(Chess960Test, TableRowsInNumberOrderAndSorting)
     for (int r = 0; r < 960; r++) ASSERT_EQ(model.rows[size_t(r)].number, r);
 }
 
+// White's back rank of a start position by its number, worked out by the
+// usual counting: light bishop, dark bishop, queen, knight pair, then R K R.
+std::string backRankOf(int number)
+{
+    std::string rank(8, ' ');
+    const auto freeSquare = [&rank](int skip) {
+        for (int i = 0; i < 8; i++) {
+            if (rank[size_t(i)] == ' ' && skip-- == 0) return size_t(i);
+        }
+        return size_t(0);
+    };
+    rank[size_t(number % 4 * 2 + 1)] = 'B';
+    number /= 4;
+    rank[size_t(number % 4 * 2)] = 'B';
+    number /= 4;
+    rank[freeSquare(number % 6)] = 'Q';
+    number /= 6;
+    static const int knights[10][2] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2},
+                                       {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
+    // The second knight's place counts the free squares before the first one went.
+    const size_t second = freeSquare(knights[number][1]);
+    rank[freeSquare(knights[number][0])] = 'N';
+    rank[second] = 'N';
+    for (char piece : {'R', 'K', 'R'}) rank[freeSquare(0)] = piece;
+    return rank;
+}
+
+TEST_F(Chess960Test, EveryNumberGivesItsStandardStartPosition)
+{
+    Chess960PositionTableModel model;
+    ASSERT_EQ(model.rowCount(), 960);
+    for (int n = 0; n < 960; n++) {
+        const std::string rank = backRankOf(n);
+        ASSERT_EQ(model.index(n, 0).data().toInt(), n);
+        ASSERT_EQ(model.index(n, 1).data().toString().toStdString(), rank) << "number " << n;
+        std::string black = rank;
+        for (char& c : black) c = char(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_EQ(model.index(n, 4).data().toString().toStdString(),
+                  black + "/pppppppp/8/8/8/8/PPPPPPPP/" + rank + " w KQkq - 0 1")
+            << "number " << n;
+    }
+    EXPECT_EQ(backRankOf(518), "RNBQKBNR");
+    EXPECT_EQ(backRankOf(959), "RKRNNQBB");
+}
+
 TEST_F(Chess960Test, LastNumberWithRandomOffGivesItsPosition)
 {
     settings->chess960_randomSelect = false;
@@ -76,14 +124,18 @@ TEST_F(Chess960Test, LastNumberWithRandomOffGivesItsPosition)
     settings->load();
     EXPECT_EQ(settings->chess960_lastSid, 518);
 
-    // The number box picks the row of the current order.
+    // The number box picks its start position whatever order a sort left.
     QSignalSpy changed(&w, &Chess960PositionSelectorWidget::signalDataChanged);
     qvgtest::formChild<QTableView>(w, "tableView")->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->setValue(0);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 959);
-    EXPECT_TRUE(w.selectedFenString().endsWith("RKRNNQBB w KQkq - 0 1"));
-    EXPECT_EQ(settings->chess960_lastSid, 959);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 0);
+    EXPECT_TRUE(w.selectedFenString().endsWith("BBQNNRKR w KQkq - 0 1"));
+    qvgtest::formChild<QTableView>(w, "tableView")->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+    qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->setValue(518);
+    EXPECT_EQ(qvgtest::formChild<QSpinBox>(w, "idxSpinBox")->value(), 518);
+    EXPECT_EQ(w.selectedFenString(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(settings->chess960_lastSid, 518);
 }
 
 TEST_F(Chess960Test, RandomChoiceDisablesTheTable)

@@ -117,6 +117,81 @@ TEST_F(EditWidgetTest, CountersAndFlips)
     EXPECT_EQ(w.getFenString(), before);
 }
 
+TEST_F(EditWidgetTest, AnEnPassantSquareFollowsThePositionOrGoes)
+{
+    // The editor has no control for the square, so one left stale by a load,
+    // a flip or a change of side is dropped; a fitting one is kept and a
+    // vertical flip mirrors it.
+    enum Action { load, flipColours, flipVertically, blackToMove, removePawn };
+    struct Case {
+        const char* label;
+        QString fen;
+        Action action;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"fits", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", load, "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1"},
+        {"the side to move's own pawn", "4k3/8/8/4p3/8/8/8/4K3 b - e6 0 1", load, "4k3/8/8/4p3/8/8/8/4K3 b - - 0 1"},
+        {"the pawn has not left", "4k3/4p3/8/4p3/8/8/8/4K3 w - e6 0 1", load, "4k3/4p3/8/4p3/8/8/8/4K3 w - - 0 1"},
+        {"flipped vertically", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", flipVertically,
+         "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1"},
+        {"colours flipped", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", flipColours, "4K3/8/8/3pP3/8/8/8/4k3 b - - 0 1"},
+        {"side changed", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", blackToMove, "4k3/8/8/3Pp3/8/8/8/4K3 b - - 0 1"},
+        {"pawn replaced", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", removePawn, "4k3/8/8/3Pn3/8/8/8/4K3 w - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EditWidget w;
+        w.setupStartingFen(c.fen);
+        switch (c.action) {
+        case load: break;
+        case flipColours: qvgtest::formChild<QPushButton>(w, "flipColorBtn")->click(); break;
+        case flipVertically: qvgtest::formChild<QPushButton>(w, "rotateBtn")->click(); break;
+        case blackToMove: qvgtest::formChild<QRadioButton>(w, "blackRadioButton")->click(); break;
+        case removePawn: w.scene()->editingDuty(3, quorvel::KNIGHT, quorvel::Side::black, 28); break;
+        }
+        EXPECT_EQ(w.getFenString(), c.expected);
+        EXPECT_TRUE(w.isBoardValid());
+    }
+}
+
+TEST_F(EditWidgetTest, FlippingVerticallyHandsEachSideTheOthersCastleRights)
+{
+    EditWidget w;
+    w.setupStartingFen("r3k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    qvgtest::formChild<QPushButton>(w, "rotateBtn")->click();
+    EXPECT_EQ(w.getFenString(), "4k2r/8/8/8/8/8/8/R3K3 b k - 0 1");
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "blackOOCheckBox")->isChecked());
+    EXPECT_FALSE(qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->isChecked());
+    EXPECT_TRUE(qvgtest::formChild<QCheckBox>(w, "whiteOOOCheckBox")->isEnabled());
+}
+
+TEST_F(EditWidgetTest, Chess960CastleRightsStayWithTheirStartSquares)
+{
+    quorvel::chessVariant = quorvel::ChessVariant::chess960;
+    const QString start = "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1";
+    {
+        EditWidget w;
+        w.setupStartingFen(start);
+        EXPECT_EQ(w.getFenString(), start);
+        EXPECT_TRUE(w.isBoardValid());
+        for (const char* name : {"whiteOOCheckBox", "whiteOOOCheckBox", "blackOOCheckBox", "blackOOOCheckBox"}) {
+            QCheckBox* box = qvgtest::formChild<QCheckBox>(w, name);
+            EXPECT_TRUE(box->isEnabled()) << name;
+            EXPECT_TRUE(box->isChecked()) << name;
+        }
+        // The g1 rook gives way: only White's king-side right goes.
+        w.scene()->editingDuty(3, quorvel::KNIGHT, quorvel::Side::white, 62);
+        EXPECT_EQ(w.getFenString().section(' ', 2, 2), "Qkq");
+        EXPECT_FALSE(qvgtest::formChild<QCheckBox>(w, "whiteOOCheckBox")->isEnabled());
+        // "Origin" deals a start position of its own, with all four rights.
+        qvgtest::formChild<QPushButton>(w, "fullBtn")->click();
+        EXPECT_EQ(w.getFenString().section(' ', 2, 2), "KQkq");
+        EXPECT_TRUE(w.isBoardValid());
+    }
+    quorvel::chessVariant = quorvel::ChessVariant::standard;
+}
+
 TEST_F(EditWidgetTest, PieceBarHasTwoColumnsPerType)
 {
     EditWidget w;

@@ -85,6 +85,10 @@ TEST_F(EditBoardDlgTest, TypedFenSetsOkAndTheRedLineAndStaysAsTyped)
         {"no kings", "8/8/8/8/8/8/8/8 w - - 0 1", false},
         {"side not to move in check", "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", false},
         {"no FEN at all", "hello board", false},
+        // The editor would drop these squares; OK must not hand back another position.
+        {"en-passant square of the side to move's pawn", "4k3/8/8/4p3/8/8/8/4K3 b - e6 0 1", false},
+        {"en-passant square whose pawn has not left", "4k3/4p3/8/4p3/8/8/8/4K3 w - e6 0 1", false},
+        {"en-passant square that fits", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", true},
         {"valid again", startFen, true},
     };
     EditDlg dlg(nullptr);

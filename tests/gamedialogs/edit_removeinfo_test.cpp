@@ -138,6 +138,24 @@ TEST_F(RemoveInfoTest, NothingToRemove)
     EXPECT_EQ(events, 0);
 }
 
+TEST_F(RemoveInfoTest, TheCommentOpeningASideLineCountsAndGoes)
+{
+    quorvel::Game* game = openGame("[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 ({Or} 1... c5) 2. Nf3 {Main} *\n")
+                              ->getGame();
+    RemoveComputerInfoDlg dlg(nullptr);
+    EXPECT_EQ(info(dlg), "#Computer info: 0, #comments: 2");
+    box(dlg, "removeCommentCheckBox")->setChecked(true);
+    okOf(dlg)->click();
+    quorvel::withBoardLocked(game->getBoard(), [](const quorvel::BoardCore& b) {
+        ASSERT_EQ(b.histList.size(), 4u);
+        for (const quorvel::Hist& h : b.histList) {
+            EXPECT_TRUE(h.comment.empty());
+            EXPECT_TRUE(h.leadComment.empty());
+        }
+    });
+    EXPECT_EQ(events, 1);
+}
+
 TEST_F(RemoveInfoTest, WithoutAGameEverythingIsOff)
 {
     RemoveComputerInfoDlg dlg(nullptr);

@@ -134,6 +134,29 @@ TEST_F(MoveListTest, CommentsAreEscapedAndBlundersRed)
     EXPECT_FALSE(moves(b.get(), 0).contains("blunder"));
 }
 
+TEST_F(MoveListTest, ACommentOpeningASideLineStandsBeforeItsFirstMove)
+{
+    // As read from a game's text, in both layouts; hidden with the comments.
+    std::unique_ptr<BoardCore> b(quorvel::Game::createBoard(quorvel::ChessVariant::standard));
+    b->newGame("");
+    ASSERT_TRUE(quorvel::Game::parsePGNString(
+        *b, "[Event \"x\"]\n\n1. e4 {after e4} ({Or <this>} 1. d4 d5) 1... e5 *\n"));
+    ASSERT_EQ(b->histList.size(), 4u);
+    for (bool table : {false, true}) {
+        SCOPED_TRACE(table ? "table" : "running text");
+        settings->move_list_onePerLineMode = table;
+        settings->move_list_commentMode = true;
+        list->setupMoveList(b.get(), 0);
+        const QString shown = list->toPlainText().simplified();
+        EXPECT_TRUE(shown.contains("{after e4}")) << shown.toStdString();
+        EXPECT_LT(shown.indexOf("{after e4}"), shown.indexOf("{Or <this>}")) << shown.toStdString();
+        EXPECT_LT(shown.indexOf("{Or <this>}"), shown.indexOf("d4")) << shown.toStdString();
+        settings->move_list_commentMode = false;
+        list->setupMoveList(b.get(), 0);
+        EXPECT_FALSE(list->toPlainText().contains("Or")) << list->toPlainText().toStdString();
+    }
+}
+
 TEST_F(MoveListTest, ResultReasonAndOpeningName)
 {
     auto b = board(e4e5Nf3);
