@@ -32,6 +32,24 @@ bool leadingNumber(std::string_view text, long& value)
     return true;
 }
 
+// The operand of an EPD operation ("fmvn 12;" gives "12"): the text after
+// the opcode standing as a word of its own outside a quoted string; empty
+// when it is not there.
+std::string_view epdOperand(std::string_view text, std::string_view opcode)
+{
+    bool quoted = false;
+    for (size_t at = 0; at < text.size(); at++) {
+        if (text[at] == '"') quoted = !quoted;
+        if (quoted || text.compare(at, opcode.size(), opcode) != 0) continue;
+        const size_t end = at + opcode.size();
+        const bool wordStart = at == 0 || text[at - 1] == ' ' || text[at - 1] == ';' || text[at - 1] == '\t';
+        if (!wordStart || end >= text.size() || (text[end] != ' ' && text[end] != '\t')) continue;
+        const size_t operand = text.find_first_not_of(" \t", end);
+        return operand == std::string_view::npos ? std::string_view() : text.substr(operand);
+    }
+    return {};
+}
+
 }  // namespace
 
 // ---- reading ----
@@ -108,12 +126,13 @@ void readFen(ChessBoard& board, const std::string& fen)
             if (sq >= 0 && sq < 64) board.enpassant = sq;
         }
         long n = 0;
-        if (fieldCount > 4 && leadingNumber(fields[4], n) && n >= 0 && n <= 100) {
-            board.quietCnt = static_cast<int32_t>(n);
-        }
-        if (fieldCount > 5 && leadingNumber(fields[5], n) && n >= 1 && n <= 2000) {
-            board.startFullMove = static_cast<int32_t>(n);
-        }
+        // An EPD line gives its counters as operations ("hmvc 3; fmvn 12;"):
+        // its number fields would read the half-move count as the move number.
+        const bool epd = fieldCount > 4 && !leadingNumber(fields[4], n);
+        const std::string_view quietField = epd ? epdOperand(text, "hmvc") : fieldCount > 4 ? fields[4] : std::string_view();
+        const std::string_view fullField = epd ? epdOperand(text, "fmvn") : fieldCount > 5 ? fields[5] : std::string_view();
+        if (leadingNumber(quietField, n) && n >= 0 && n <= 100) board.quietCnt = static_cast<int32_t>(n);
+        if (leadingNumber(fullField, n) && n >= 1 && n <= 2000) board.startFullMove = static_cast<int32_t>(n);
     }
 
     board._setFenComplete();

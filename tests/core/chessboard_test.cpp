@@ -130,6 +130,11 @@ TEST(ChessBoardFen, FieldsAndCounters)
         {"4k3/8/8/8/4P3/8/8/4K3 b - e4 0 1", 0, 1, -1, Side::black},   // row 4: dropped
         {"4k3/8/8/8/8/8/8/4K3 W - - 0 1", 0, 1, -1, Side::black},      // only 'w' is white
         {"4k3/8/8/8/8/8/8/4K3", 0, 1, -1, Side::none},
+        // EPD lines (as the program writes them, and with other operations
+        // around): the counters come from hmvc and fmvn, not the number fields.
+        {"4k3/8/8/8/8/8/8/4K3 w - - hmvc 7; fmvn 12;", 7, 12, -1, Side::white},
+        {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd2; id \"a fmvn b\"; fmvn 40; hmvc 3;", 3, 40, -1, Side::black},
+        {"4k3/8/8/8/8/8/8/4K3 w - - id \"x\"; acd 9;", 0, 1, -1, Side::white},
     };
     for (const auto& c : cases) {
         ChessBoard b;
