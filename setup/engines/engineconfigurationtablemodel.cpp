@@ -269,6 +269,11 @@ bool EngineConfigurationTableModel::setData(const QModelIndex& index, const QVar
                     break;
                 }
             }
+            // An engine of another variant is not in this list but holds its
+            // name all the same: the rename would fail without a word.
+            if (errorMsg.isEmpty() && key != lowerName(config) && configMng.isNameExistent(newName)) {
+                errorMsg = tr("Name is taken by another engine");
+            }
             if (errorMsg.isEmpty() && configMng.renameEngine(config->name, newName)) updateConfigList();
             break;
         }

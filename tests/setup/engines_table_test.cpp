@@ -113,6 +113,19 @@ TEST_F(EnginesTableTest, RenameIsRefusedForAnotherEnginesNameInAnyCase)
     EXPECT_EQ(stockfish()->name, ownName);
     EXPECT_FALSE(fileExists(enginesPath));   // a refused edit saves nothing
 
+    // So is the name of an engine the list leaves out, one of another variant.
+    auto* xiangqiOnly = new Config(*fairyMax());
+    xiangqiOnly->name = xiangqiOnly->fullName = "Elephant Eye";
+    xiangqiOnly->variantSet = {"xiangqi"};
+    ASSERT_TRUE(configMng.insert(xiangqiOnly, true));
+    model->updateConfigList();
+    ASSERT_EQ(model->rowCount(), 3);
+    box = edit(rowOf(stockfish()), Model::name, "elephant eye");
+    EXPECT_TRUE(box->seen);
+    EXPECT_EQ(box->text, "Name is taken by another engine");
+    EXPECT_EQ(stockfish()->name, ownName);
+    EXPECT_FALSE(fileExists(enginesPath));
+
     // A change of its own letter case is accepted and written, with a backup.
     std::string upper = ownName;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
