@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -436,6 +437,15 @@ TEST_F(GifExportTest, EveryGameGivesOneFramePerPositionInOrder)
 
         QGifImage gif(output);
         ASSERT_EQ(gif.frameCount(), c.plies + 1);
+        // Qt's own decoder reads the same frames.
+        QImageReader reader(output);
+        for (int ply = 0; ply <= c.plies; ++ply) {
+            const QImage decoded = reader.read();
+            ASSERT_FALSE(decoded.isNull()) << "frame " << ply << ": " << reader.errorString().toStdString();
+            EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), gif.frame(ply).convertToFormat(QImage::Format_RGB32))
+                << "frame " << ply;
+        }
+        EXPECT_TRUE(reader.read().isNull());
         // Each frame is nearly the preview's picture of its ply (a drawing
         // made apart differs a little), and nearer to it than to the
         // pictures of the plies before and after.
