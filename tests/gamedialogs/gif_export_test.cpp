@@ -434,6 +434,14 @@ TEST_F(GifExportTest, EveryGameGivesOneFramePerPositionInOrder)
             const std::string fen = preview()->scene()->getShowBoard()->getFen(true, false);
             EXPECT_EQ(fen.substr(0, c.lastFen.size()), c.lastFen);
         }
+        // The first frame is the game's own start position.
+        {
+            const std::string start = window.game->getBoard()->startFen;
+            preview()->scene()->goMoveAtPly(0);
+            const std::string fen = preview()->scene()->getShowBoard()->getFen(true, false);
+            const std::string placed = start.empty() ? "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w" : start;
+            EXPECT_EQ(fen.substr(0, fen.find(' ') + 2), placed.substr(0, placed.find(' ') + 2));
+        }
 
         QGifImage gif(output);
         ASSERT_EQ(gif.frameCount(), c.plies + 1);
