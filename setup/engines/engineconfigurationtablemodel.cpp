@@ -9,6 +9,7 @@
 
 #include "core/base/enums.h"
 #include "engine/config/config.h"
+#include "engine/config/mixconfig.h"
 #include "engine/configs/configmng.h"
 #include "uikit/lib/prompts.h"
 
@@ -233,6 +234,18 @@ QVariant EngineConfigurationTableModel::headerData(int section, Qt::Orientation 
     }
 }
 
+// Combinations name their members: they follow the rename, or they would
+// play on without that member.
+void EngineConfigurationTableModel::renameMembers(const std::string& oldName, const std::string& newName)
+{
+    const std::string oldKey = quorvel::ConfigMng::toKey(oldName);
+    for (Config* mix : configMng.configList(quorvel::ChessVariant::unknown, {quorvel::ConfigSelection::mix})) {
+        for (quorvel::MixConfig& member : mix->engines) {
+            if (quorvel::ConfigMng::toKey(member.name) == oldKey) member.name = newName;
+        }
+    }
+}
+
 bool EngineConfigurationTableModel::setData(const QModelIndex& index, const QVariant& value, int)
 {
     const int column = index.column();
@@ -269,7 +282,16 @@ bool EngineConfigurationTableModel::setData(const QModelIndex& index, const QVar
                     break;
                 }
             }
-            if (errorMsg.isEmpty() && configMng.renameEngine(config->name, newName)) updateConfigList();
+            // An engine of another variant is not in this list but holds its
+            // name all the same: the rename would fail without a word.
+            if (errorMsg.isEmpty() && key != lowerName(config) && configMng.isNameExistent(newName)) {
+                errorMsg = tr("Name is taken by another engine");
+            }
+            const std::string oldName = config->name;
+            if (errorMsg.isEmpty() && configMng.renameEngine(oldName, newName)) {
+                renameMembers(oldName, newName);
+                updateConfigList();
+            }
             break;
         }
         default: break;

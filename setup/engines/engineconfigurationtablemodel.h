@@ -4,6 +4,7 @@
 // edit writes the engines file.
 #include <QStyledItemDelegate>
 
+#include <string>
 #include <vector>
 
 #include "uikit/models/myabstracttablemodel.h"
@@ -59,6 +60,7 @@ public slots:
 
 private:
     void sortList();
+    static void renameMembers(const std::string& oldName, const std::string& newName);
 
     EngineConfigurationDelegate* delegate = nullptr;
     std::vector<quorvel::Config*> configList;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,8 +14,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "board/scene/scene.h"
 #include "common/filesizelimit.h"
@@ -26,6 +31,7 @@
 #include "dialogs/gifexport/gifexportjob.h"
 #include "gamedialogsfixture.h"
 #include "game/model/game.h"
+#include "panels/boardview/boardviewpicturesource.h"
 #include "panels/boardview/boardviews.h"
 #include "uikit/paths/patheditwidget.h"
 
@@ -86,6 +92,28 @@ bool gifHasPil()
     QProcess python;
     python.start("/usr/bin/python3", {"-c", "import PIL.Image"});
     return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// The largest difference between two board pictures of one size, square
+// by square: each square's mean colour, 0 to 255 (the dither of the
+// reduction to 256 colours averages out within a square); 255 for
+// pictures of different sizes.
+double gifDistance(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull()) return 255;
+    const auto squares = [](const QImage& image) {
+        return image.convertToFormat(QImage::Format_RGB32).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage x = squares(a), y = squares(b);
+    double largest = 0;
+    for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 16; ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            largest = std::max(largest, (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                                         + std::abs(qBlue(p) - qBlue(q))) / 3.0);
+        }
+    }
+    return largest;
 }
 
 class GifExportTest : public gamedialogstest::GameDialogFixture {
@@ -360,6 +388,90 @@ TEST_F(GifExportTest, TheMainGameIsShownAtOpeningAndOnCurrent)
     EXPECT_EQ(quorvel::plyCount(preview()->scene()->getGame()->getBoard()), 3);
     // The preview holds a copy: the main game is never moved.
     EXPECT_EQ(quorvel::plyCount(window.game->getBoard()), 3);
+}
+
+// Each position of the game is one frame, in the order played: frame i is
+// the board after ply i, as the preview draws it, for games that start
+// from a position, promote, castle in Chess960 and for a long game.
+TEST_F(GifExportTest, EveryGameGivesOneFramePerPositionInOrder)
+{
+    std::string longGame;
+    for (int i = 0; i < 75; ++i) longGame += std::to_string(2 * i + 1) + ". Nf3 Nf6 " + std::to_string(2 * i + 2) + ". Ng1 Ng8 ";
+    struct Case {
+        const char* name;
+        std::string pgn;
+        quorvel::ChessVariant variant;
+        int plies;
+        std::string lastFen;   // the position of the last frame, without the counters
+    } cases[] = {
+        {"one move", "1. d4 *", quorvel::ChessVariant::standard, 1,
+         "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq"},
+        {"from a position, Black first, promotions",
+         "[FEN \"8/8/8/8/4K3/8/p5P1/7k b - - 0 1\"]\n[SetUp \"1\"]\n\n"
+         "1... a1=Q 2. g4 Qb2 3. g5 Qb3 4. g6 Qb2 5. g7 Qb3 6. g8=N *",
+         quorvel::ChessVariant::standard, 10, "6N1/8/8/8/4K3/1q6/8/7k b"},
+        {"Chess960 castling",
+         "[Variant \"chess960\"]\n[FEN \"bnrqbkrn/pppppppp/8/8/8/8/PPPPPPPP/BNRQBKRN w KQkq - 0 1\"]\n[SetUp \"1\"]\n\n"
+         "1. O-O O-O 2. d4 d5 *",
+         quorvel::ChessVariant::chess960, 4, "bnrqbrkn/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/BNRQBRKN w"},
+        {"300 plies", longGame + "*", quorvel::ChessVariant::standard, 300,
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(output);
+        openGame(c.pgn, false, c.variant);
+        ASSERT_EQ(plies(window.game->getBoard()), c.plies);
+        dialog = std::make_unique<CreateAnimatedGifDlg>(nullptr);
+        path()->setPath(output);
+        child<QSpinBox>("heightSpinBox")->setValue(80);
+        child<QSpinBox>("delaySpinBox")->setValue(10);
+        dialog->updateUI();
+        dialog->show();
+        ASSERT_TRUE(runExport());
+        ASSERT_TRUE(dialog->lastResult().saved) << dialog->lastResult().error.toStdString();
+        if (!c.lastFen.empty()) {
+            const std::string fen = preview()->scene()->getShowBoard()->getFen(true, false);
+            EXPECT_EQ(fen.substr(0, c.lastFen.size()), c.lastFen);
+        }
+        // The first frame is the game's own start position.
+        {
+            const std::string start = window.game->getBoard()->startFen;
+            preview()->scene()->goMoveAtPly(0);
+            const std::string fen = preview()->scene()->getShowBoard()->getFen(true, false);
+            const std::string placed = start.empty() ? "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w" : start;
+            EXPECT_EQ(fen.substr(0, fen.find(' ') + 2), placed.substr(0, placed.find(' ') + 2));
+        }
+
+        QGifImage gif(output);
+        ASSERT_EQ(gif.frameCount(), c.plies + 1);
+        // Qt's own decoder reads the same frames.
+        QImageReader reader(output);
+        for (int ply = 0; ply <= c.plies; ++ply) {
+            const QImage decoded = reader.read();
+            ASSERT_FALSE(decoded.isNull()) << "frame " << ply << ": " << reader.errorString().toStdString();
+            EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), gif.frame(ply).convertToFormat(QImage::Format_RGB32))
+                << "frame " << ply;
+        }
+        EXPECT_TRUE(reader.read().isNull());
+        // Each frame is nearly the preview's picture of its ply (a drawing
+        // made apart differs a little), and nearer to it than to the
+        // pictures of the plies before and after.
+        Scene* scene = preview()->scene();
+        std::vector<QImage> expected;
+        for (int ply = 0; ply <= c.plies; ++ply) {
+            scene->goMoveAtPly(ply);
+            expected.push_back(GifExportJob::makeFrame(BoardViewPictureSource::renderBoard(scene, 80), 80, false));
+        }
+        for (int ply = 0; ply <= c.plies; ++ply) {
+            const QImage frame = gif.frame(ply);
+            const double own = gifDistance(frame, expected[ply]);
+            EXPECT_LT(own, 8) << "frame " << ply;
+            if (ply > 0) EXPECT_LT(own, gifDistance(frame, expected[ply - 1])) << "frame " << ply;
+            if (ply < c.plies) EXPECT_LT(own, gifDistance(frame, expected[ply + 1])) << "frame " << ply;
+        }
+        dialog.reset();
+    }
 }
 
 }  // namespace

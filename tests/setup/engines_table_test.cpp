@@ -113,6 +113,19 @@ TEST_F(EnginesTableTest, RenameIsRefusedForAnotherEnginesNameInAnyCase)
     EXPECT_EQ(stockfish()->name, ownName);
     EXPECT_FALSE(fileExists(enginesPath));   // a refused edit saves nothing
 
+    // So is the name of an engine the list leaves out, one of another variant.
+    auto* xiangqiOnly = new Config(*fairyMax());
+    xiangqiOnly->name = xiangqiOnly->fullName = "Elephant Eye";
+    xiangqiOnly->variantSet = {"xiangqi"};
+    ASSERT_TRUE(configMng.insert(xiangqiOnly, true));
+    model->updateConfigList();
+    ASSERT_EQ(model->rowCount(), 3);
+    box = edit(rowOf(stockfish()), Model::name, "elephant eye");
+    EXPECT_TRUE(box->seen);
+    EXPECT_EQ(box->text, "Name is taken by another engine");
+    EXPECT_EQ(stockfish()->name, ownName);
+    EXPECT_FALSE(fileExists(enginesPath));
+
     // A change of its own letter case is accepted and written, with a backup.
     std::string upper = ownName;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -125,6 +138,47 @@ TEST_F(EnginesTableTest, RenameIsRefusedForAnotherEnginesNameInAnyCase)
     box = edit(rowOf(engine), Model::elo, 2800);
     EXPECT_TRUE(fileExists(enginesPath + ".bk"));
     EXPECT_EQ(engine->elo, 2800);
+}
+
+// A combination names its members: a renamed member stays in it.
+TEST_F(EnginesTableTest, RenamedEngineStaysAMemberOfItsCombinations)
+{
+    auto* mix = new Config();
+    mix->name = mix->fullName = "Pair";
+    mix->protocol = quorvel::Protocol::mix;
+    mix->detailsPending = false;
+    mix->mixType = quorvel::MixType::random;
+    quorvel::MixConfig a, b;
+    a.name = stockfish()->name;
+    b.name = fairyMax()->name;
+    mix->engines = { a, b };
+    ASSERT_TRUE(configMng.insert(mix, true));
+    model->updateConfigList();
+    const std::string otherName = fairyMax()->name;
+
+    Config* engine = stockfish();
+    std::string lower = engine->name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& newName : {std::string("SF \"fifteen\" \u00fc"), lower}) {
+        auto box = edit(rowOf(engine), Model::name, QString::fromStdString(newName));
+        EXPECT_FALSE(box->seen);
+        ASSERT_EQ(engine->name, newName);
+        const Config* pair = configMng.get("Pair");
+        ASSERT_NE(pair, nullptr);
+        ASSERT_EQ(pair->engines.size(), 2u);
+        EXPECT_EQ(pair->engines[0].name, newName);
+        EXPECT_EQ(pair->engines[1].name, otherName);
+    }
+
+    // So the engines file says.
+    configMng.clear();
+    ASSERT_TRUE(configMng.loadFromJsonFile(enginesPath, false));
+    const Config* pair = configMng.get("Pair");
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->engines.size(), 2u);
+    EXPECT_EQ(pair->engines[0].name, lower);
+    EXPECT_NE(configMng.get(pair->engines[0].name), nullptr);
+    EXPECT_EQ(pair->engines[1].name, otherName);
 }
 
 TEST_F(EnginesTableTest, EloCommandAndProtocolEdits)

@@ -361,6 +361,12 @@ TEST_F(AddEngineTest, StockfishIsAddedWithItsOptions)
 TEST_F(AddEngineTest, ProgramsThatAreNoEngineStayOpenWithTheReason)
 {
     QVG_REQUIRE_PROGRAM("fairymax", fairymax);
+    // A script that dies of a signal at start, a text file and no file.
+    const std::string crash = dir.file("crash.sh");
+    std::ofstream(crash) << "#!/bin/sh\necho boom >&2\nkill -SEGV $$\n";
+    ::chmod(crash.c_str(), 0755);
+    const std::string text = dir.file("notes.txt");
+    touch(text);
     struct Case {
         std::string program;
         Protocol protocol;
@@ -368,6 +374,9 @@ TEST_F(AddEngineTest, ProgramsThatAreNoEngineStayOpenWithTheReason)
     } cases[] = {
         {"/bin/true", Protocol::none, "Error: This engine doesn't support any protocol!"},
         {fairymax, Protocol::uci, "Error: This engine doesn't support the selected protocol!"},
+        {crash, Protocol::none, "Error: This engine doesn't support any protocol!"},
+        {text, Protocol::none, "Error: This engine doesn't support any protocol!"},
+        {dir.file("missing"), Protocol::wb, "Error: This engine doesn't support the selected protocol!"},
     };
     for (const Case& c : cases) {
         AddEngineDialog dialog(nullptr, nullptr, QString::fromStdString(c.program), c.protocol, 0);
