@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -55,6 +56,15 @@ bool isWrappable(const QString& text)
     while (end < t.size() && t[end].isLetter()) end++;
     const QString word = t.left(end).toUpper();
     return word == "SELECT" || word == "WITH" || word == "VALUES";
+}
+
+// VACUUM on its own (not INTO a file): SQLite rebuilds the file through a
+// database it attaches for itself.
+bool isPlainVacuum(const QString& text)
+{
+    static const QRegularExpression vacuum(QStringLiteral("^\\s*VACUUM(\\s+(\\w+|\"[^\"]*\"))?\\s*;?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return vacuum.match(text).hasMatch();
 }
 
 QString orderWord(Qt::SortOrder order)
@@ -861,10 +871,11 @@ void DbTableWorker::loadStatement(const Command& command, const QString& sql)
         postToGui(m, [m, gen, error] { m->onFailed(gen, error, false, false); });
         return;
     }
-    if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 10);
+    const bool attaching = command.attachAllowed || isPlainVacuum(sql);
+    if (h && attaching) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 10);
     const bool ran = q->exec(sql);
     // Databases attached stay; no further one without asking.
-    if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+    if (h && attaching) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
     if (!ran) {
         const QString error = q->lastError().text();
         const bool interrupted = isInterrupted(*q);

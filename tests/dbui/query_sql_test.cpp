@@ -335,3 +335,39 @@ TEST_F(QuerySqlTab, ASelectedRowAfterASortShowsThatRowsGame)
     EXPECT_EQ(h.shown[0].value("GID").toString(), top);
     EXPECT_EQ(h.shown[0].value("White").toString(), "White 9");
 }
+
+// VACUUM, which SQLite runs through a database it attaches for itself,
+// rebuilds the file; VACUUM INTO, which would make a file, is still not run.
+TEST_F(QuerySqlTab, VacuumRebuildsTheFileAndVacuumIntoMakesNone)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string db = gameDb(40);
+    const std::string copy = dir.file("copy.db3");
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    const struct {
+        const char* sql;
+        bool ok;
+    } cases[] = {
+        {"VACUUM", true},
+        {"vacuum main;", true},
+        {"VACUUM INTO '@'", false},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString(c.sql).replace("@", QString::fromStdString(copy));
+        SCOPED_TRACE(sql.toStdString());
+        // Pages left free by rows gone.
+        gamedbtest::sqlite3Shell(shell, db,
+                                 "CREATE TABLE IF NOT EXISTS Pad (x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                 "SELECT n + 1 FROM c WHERE n < 50) INSERT INTO Pad SELECT randomblob(4000) FROM c; "
+                                 "DELETE FROM Pad;");
+        ASSERT_NE(gamedbtest::sqlite3Shell(shell, db, "PRAGMA freelist_count"), "0");
+        h.messages.clear();
+        ASSERT_TRUE(h.run(sql));
+        EXPECT_EQ(h.report().startsWith("Execution finished without errors."), c.ok) << h.report().toStdString();
+        EXPECT_EQ(h.errorCount(), c.ok ? 0 : 1);
+        EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "PRAGMA freelist_count") == "0", c.ok);
+        EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(copy)));
+    }
+}
