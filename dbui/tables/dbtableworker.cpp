@@ -48,6 +48,21 @@ QString withoutTail(QString text)
     return text;
 }
 
+// A query as SQLite reads it, without what follows it (a semicolon,
+// comments), wrapped to be sorted or paged; the line feed ends a comment on
+// its last line, which would hide the closing parenthesis.
+QString wrapped(sqlite3* h, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    QString body = sql;
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (h && sqlite3_prepare_v2(h, text.constData(), text.size(), &statement, &tail) == SQLITE_OK && tail)
+        body = QString::fromUtf8(text.constData(), int(tail - text.constData()));
+    sqlite3_finalize(statement);
+    return "SELECT * FROM (" + withoutTail(body) + "\n)";
+}
+
 // Queries (SELECT, WITH, VALUES) can be wrapped to be sorted or paged.
 bool isWrappable(const QString& text)
 {
@@ -151,8 +166,9 @@ struct DbTableWorker::Source {
     // the IDs they showed: checked against the list once it is.
     QHash<int, QVector<qint64>> fromEnd;
 
-    // Statement kind.
+    // Statement kind; `wrapped` selects its rows, to be sorted or paged.
     QString statement;
+    QString wrapped;
     bool sortable = false;
     std::unique_ptr<QSqlQuery> stream;
     bool atEnd = true;
@@ -709,7 +725,7 @@ void DbTableWorker::servePage(const Command& command)
         // An evicted page of a query: read again by its position.
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        QString sql = "SELECT * FROM (" + withoutTail(s.statement) + ")";
+        QString sql = s.wrapped;
         if (s.sortColumn >= 0) sql += " ORDER BY " + QString::number(s.sortColumn + 1) + orderWord(s.sortOrder);
         sql += " LIMIT " + QString::number(DbTableModel::pageSize) + " OFFSET " + QString::number(from);
         bool atEnd = false;
@@ -886,6 +902,7 @@ void DbTableWorker::loadStatement(const Command& command, const QString& sql)
     const bool isSelect = q->isSelect();
     const qint64 affected = isSelect ? -1 : q->numRowsAffected();
     s.sortable = isSelect && isWrappable(sql);
+    if (isSelect) s.wrapped = wrapped(h, sql);
     s.header = q->record();
     postToGui(m, [m, gen, isSelect, affected] { m->onStatementExecuted(gen, isSelect, affected); });
     QVector<QVector<QVariant>> rows;
@@ -936,7 +953,7 @@ void DbTableWorker::sortStatement(const Command& command)
     }
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    const QString sql = "SELECT * FROM (" + withoutTail(s.statement) + ") ORDER BY " +
+    const QString sql = s.wrapped + " ORDER BY " +
                         QString::number(command.column + 1) + orderWord(command.order);
     QVector<QVector<QVariant>> rows;
     bool atEnd = true;

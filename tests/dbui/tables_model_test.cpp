@@ -354,6 +354,37 @@ TEST_F(TablesSmallDb, StatementRowsStreamAndQueriesSortByRerunning)
     EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), firstName);
 }
 
+// A statement that ends in a comment, or in a semicolon and a comment, sorts
+// as it reads (the sort wraps it), and its rows all come.
+TEST_F(TablesSmallDb, StatementsEndingInACommentSortAndPage)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString select = "SELECT g.ID, w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID";
+    const QStringList top = tablestest::shellLines(
+        sqlite, path, "SELECT w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID ORDER BY w.Name DESC LIMIT 1");
+    ASSERT_EQ(top.size(), 1);
+    for (const QString& tail : {" -- the players", " -- a; b\n", ";  -- the end", " /* kept */ ;", "\n-- one\n-- two"}) {
+        SCOPED_TRACE(tail.toStdString());
+        TablesModelDb t(path);
+        QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+        QSignalSpy sorted(t.model.get(), &DbTableModel::sortDone);
+        QSignalSpy failed(t.model.get(), &DbTableModel::failed);
+        t.model->showStatement(select + tail);
+        ASSERT_TRUE(t.shown(first));
+        ASSERT_TRUE(t.model->canFetchMore(QModelIndex()));
+        t.model->sort(1, Qt::DescendingOrder);
+        ASSERT_TRUE(waitUntil([&] { return sorted.count() == 1 || failed.count() > 0; }));
+        EXPECT_EQ(failed.count(), 0) << (failed.isEmpty() ? "" : failed.first().at(0).toString().toStdString());
+        EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), top.first());
+        ASSERT_TRUE(waitUntil([&] {
+            if (t.model->canFetchMore(QModelIndex())) t.model->fetchMore(QModelIndex());
+            return t.model->isRowCountKnown();
+        }));
+        EXPECT_EQ(columnValues(*t.model, 0).size(), 300);
+        EXPECT_EQ(failed.count(), 0);
+    }
+}
+
 // A new connection does not wait for the last worker to let its result go:
 // that worker ends on its own, and the destructor joins whatever is left.
 TEST_F(TablesSmallDb, ANewConnectionLeavesTheLastWorkerToEndOnItsOwn)
