@@ -14,6 +14,7 @@
 #include "dbui/tables/dbtablemodel.h"
 #include "pql/pqldb.h"
 #include "queryfixture.h"
+#include "tables_testdb.h"
 #include "common/promptrecorder.h"
 
 using querytest::queryWaitFor;
@@ -28,7 +29,10 @@ public:
         QObject::connect(&tab, &SqlQueryWidget::signalShowGameWithSqlRecord, &tab,
                          [this](quorvel::ChessVariant, const QSqlRecord& record) { shown.push_back(record); });
     }
-    bool open(const std::string& path) { return QueryTabHarness::open(path, "SqlQuery"); }
+    bool open(const std::string& path, const QString& key = QString())
+    {
+        return QueryTabHarness::open(path, "SqlQuery", key);
+    }
     QString report() { return child<QPlainTextEdit>("runTextEdit")->toPlainText(); }
     QString summary() { return child<QLabel>("briefLabel2")->text(); }
     bool runDone() { return child<QPushButton>("execSqlBtn")->isEnabled() && report().startsWith("Execution finished"); }
@@ -308,6 +312,29 @@ TEST_F(QuerySqlTab, ExportsTheGamesOfTheLastRunAndRefusesWhatItCannot)
     h.tab.saveAs(QString::fromStdString(dir.file("players.pgn")), QString());
     EXPECT_EQ(h.lastMessage(), "Error: Query string is empty or doesn't contain Games table");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("players.pgn"))));
+}
+
+// Games of an encrypted database exported into a new database are keyed
+// as their source is, and its stored key is stored for the new file too.
+TEST_F(QuerySqlTab, AKeyedDatabasesExportIsKeyedAndItsKeyStored)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipher);
+    const QString key = "s3cret 'k'";
+    const std::string db = dir.file("keyed.kelbo.db3");
+    ASSERT_TRUE(querytest::queryBuildGameDb(dir, db, 12, 7, 60, key));
+    settings->storeEncryptKey(QString::fromStdString(db), key);
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db, key));
+    ASSERT_TRUE(h.run(h.main.reader.queryString + "WHERE g.ID <= 5"));
+    const QString out = QString::fromStdString(dir.file("five.kelbo.db3"));
+    h.tab.saveAs(out, QString());
+    ASSERT_TRUE(h.exportEnded());
+    EXPECT_EQ(h.lastMessage(), "Exported successfully");
+    EXPECT_EQ(tablestest::shell(cipher, out, "SELECT count(*) FROM Games", key).out, "5");
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3")) << "written in clear";
+    ASSERT_TRUE(queryWaitFor([&] { return settings->getEncryptKey(out) == key; }));
 }
 
 TEST_F(QuerySqlTab, ASelectedRowAfterASortShowsThatRowsGame)
