@@ -27,6 +27,9 @@ void installDatabaseHooks()
         para.setupFromSettingsString(settings.present ? settings.db_optionPgn
                                                       : kelbo::ParaRecord().toSettingsString());
         para.outputPaths << QString::fromStdString(path);
+        // An encrypted database opens with the key stored for it, as the
+        // database window opens it; a new file under a stored key is keyed.
+        para.encryptKey = settings.encryptKeys.value(para.outputPaths.first());
         kelbo::AddGame appender;
         const bool stored =
             appender.addGame(para, game, QString::fromStdString(event), QString::fromStdString(site), result);

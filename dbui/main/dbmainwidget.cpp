@@ -356,8 +356,14 @@ void DbMainWidget::printStats(bool done)
     const long long elapsed = (getNow() - startTime) / 1000000 + 1;
     const long long read = processedGameCnt.load();
     const QString speed = UiLib::numberToStringWithKM(read * 1000 / elapsed);
-    const QString text = (done ? tr("Completed creating.") : tr("Creating an internal database from files...")) +
-                         tr(" #games: %1, speed: %2 games/s").arg(read).arg(speed);
+    QString text = (done ? tr("Completed creating.") : tr("Creating an internal database from files...")) +
+                   tr(" #games: %1, speed: %2 games/s").arg(read).arg(speed);
+    // Games read but not stored, and tags without a column, are named: the
+    // list shows only what was stored.
+    const QString errors = done ? errorSummary() : QString();
+    if (!errors.isEmpty()) text += ", " + errors;
+    const QString unkept = done ? unkeptTagSummary() : QString();
+    if (!unkept.isEmpty()) text += ", " + unkept;
     post(text, done ? MsgType::success : MsgType::info);
 }
 

@@ -336,7 +336,13 @@ void SqlPQLWidget::saveAs(const QString& path, const QString& key)
         emit signalMessage("Error: cannot export", MsgType::error);
         return;
     }
-    exportJob.start([this, path, key] { kelbo::PqlSearch::saveAs(path, key); });
+    // A database made from a keyed one is keyed the same, as the Main tab's
+    // copy is; its key is stored for it when the source's is.
+    const QString copyKey = key.isEmpty() ? dbKey : key;
+    const QString keyToStore = storedKeyFor(dbPath, copyKey, path.toLower());
+    exportJob.start([this, path, copyKey, keyToStore] {
+        if (kelbo::PqlSearch::saveAs(path, copyKey)) storeKeyLater(this, path, keyToStore);
+    });
 }
 
 void SqlPQLWidget::showQuery_PQL()

@@ -435,14 +435,19 @@ void SqlQueryWidget::saveAs(const QString& path, const QString& key)
         return;
     }
     const QString sql = runText;
-    exportJob.start([this, sql, path, key, gameDb] {
+    // A database made from a keyed one is keyed the same, as the Main tab's
+    // copy is; its key is stored for it when the source's is.
+    const QString copyKey = key.isEmpty() ? dbKey : key;
+    const QString keyToStore = storedKeyFor(dbPath, copyKey, lower);
+    exportJob.start([this, sql, path, copyKey, keyToStore, gameDb] {
         // The export's connection is opened here, on its own thread, and
         // the export reads through it alone.
         kelbo::Exporter exporter;
         cloneData(&exporter, "exporter");
         exporter.isRunning = true;
-        const bool ok = gameDb ? exporter.kelbo2kelbo_pgn(exporter, sql, path, key)
-                               : exporter.epd2epd_file(exporter, sql, path, key);
+        const bool ok = gameDb ? exporter.kelbo2kelbo_pgn(exporter, sql, path, copyKey)
+                               : exporter.epd2epd_file(exporter, sql, path, copyKey);
+        if (ok) storeKeyLater(this, path, keyToStore);
         if (ok) emit signalMessage("Exported successfully", MsgType::success);
         else emit signalMessage(exportError, MsgType::error);
     });

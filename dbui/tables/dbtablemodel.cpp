@@ -1,5 +1,6 @@
 #include "dbui/tables/dbtablemodel.h"
 
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlField>
 
@@ -22,6 +23,31 @@ DbTableCommand makeCommand(DbTableCommand::Op op, quint64 gen)
 quint64 editKey(int row, int column)
 {
     return (quint64(quint32(row)) << 32) | quint32(column);
+}
+
+// What an editor's text stands for in a cell that held `current`: a number
+// stays a number when the text reads as one (a column without a type would
+// keep the text); anything else is the text.
+QVariant editedValue(const QVariant& current, const QVariant& value)
+{
+    if (value.type() != QVariant::String || current.isNull()) return value;
+    bool ok = false;
+    if (current.type() == QVariant::LongLong || current.type() == QVariant::Int) {
+        const qlonglong number = value.toString().toLongLong(&ok);
+        if (ok) return number;
+    } else if (current.type() == QVariant::Double) {
+        const double number = value.toString().toDouble(&ok);
+        if (ok) return number;
+    }
+    return value;
+}
+
+// An editor closed without a change gives the cell's own value back; an
+// empty text over NULL too, as the editor cannot tell them apart.
+bool sameValue(const QVariant& current, const QVariant& edited)
+{
+    if (current.isNull()) return edited.isNull() || edited.toString().isEmpty();
+    return !edited.isNull() && current.type() == edited.type() && current == edited;
 }
 
 bool isIdKind(DbTableModel::Kind kind)
@@ -298,6 +324,9 @@ QVariant DbTableModel::data(const QModelIndex& index, int role) const
     }
     if (column >= values->size()) return QVariant();
     const QVariant& value = values->at(column);
+    // An editor of its own for a real number rounds it to two decimals.
+    if (role == Qt::EditRole && value.type() == QVariant::Double && !value.isNull())
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     if (role == Qt::DisplayRole) {
         if (value.type() == QVariant::String) {
             const QString text = value.toString();
@@ -337,14 +366,17 @@ bool DbTableModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int column = index.column();
     auto it = pages.find(row / pageSize);
     QVariant& cell = it->rows[row % pageSize][column];
+    const QVariant edited = editedValue(cell, value);
+    // Opening and closing an editor writes nothing.
+    if (sameValue(cell, edited)) return true;
     const quint64 key = editKey(row, column);
     if (!editsInFlight.contains(key)) editsInFlight.insert(key, cell);
-    cell = value;
+    cell = edited;
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     auto command = makeCommand(DbTableWorker::Op::edit, shownGen);
     command.row = row;
     command.column = column;
-    command.value = value;
+    command.value = edited;
     send(std::move(command));
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -47,6 +48,21 @@ QString withoutTail(QString text)
     return text;
 }
 
+// A query as SQLite reads it, without what follows it (a semicolon,
+// comments), wrapped to be sorted or paged; the line feed ends a comment on
+// its last line, which would hide the closing parenthesis.
+QString wrapped(sqlite3* h, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    QString body = sql;
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (h && sqlite3_prepare_v2(h, text.constData(), text.size(), &statement, &tail) == SQLITE_OK && tail)
+        body = QString::fromUtf8(text.constData(), int(tail - text.constData()));
+    sqlite3_finalize(statement);
+    return "SELECT * FROM (" + withoutTail(body) + "\n)";
+}
+
 // Queries (SELECT, WITH, VALUES) can be wrapped to be sorted or paged.
 bool isWrappable(const QString& text)
 {
@@ -55,6 +71,15 @@ bool isWrappable(const QString& text)
     while (end < t.size() && t[end].isLetter()) end++;
     const QString word = t.left(end).toUpper();
     return word == "SELECT" || word == "WITH" || word == "VALUES";
+}
+
+// VACUUM on its own (not INTO a file): SQLite rebuilds the file through a
+// database it attaches for itself.
+bool isPlainVacuum(const QString& text)
+{
+    static const QRegularExpression vacuum(QStringLiteral("^\\s*VACUUM(\\s+(\\w+|\"[^\"]*\"))?\\s*;?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return vacuum.match(text).hasMatch();
 }
 
 QString orderWord(Qt::SortOrder order)
@@ -141,8 +166,9 @@ struct DbTableWorker::Source {
     // the IDs they showed: checked against the list once it is.
     QHash<int, QVector<qint64>> fromEnd;
 
-    // Statement kind.
+    // Statement kind; `wrapped` selects its rows, to be sorted or paged.
     QString statement;
+    QString wrapped;
     bool sortable = false;
     std::unique_ptr<QSqlQuery> stream;
     bool atEnd = true;
@@ -699,7 +725,7 @@ void DbTableWorker::servePage(const Command& command)
         // An evicted page of a query: read again by its position.
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        QString sql = "SELECT * FROM (" + withoutTail(s.statement) + ")";
+        QString sql = s.wrapped;
         if (s.sortColumn >= 0) sql += " ORDER BY " + QString::number(s.sortColumn + 1) + orderWord(s.sortOrder);
         sql += " LIMIT " + QString::number(DbTableModel::pageSize) + " OFFSET " + QString::number(from);
         bool atEnd = false;
@@ -861,10 +887,11 @@ void DbTableWorker::loadStatement(const Command& command, const QString& sql)
         postToGui(m, [m, gen, error] { m->onFailed(gen, error, false, false); });
         return;
     }
-    if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 10);
+    const bool attaching = command.attachAllowed || isPlainVacuum(sql);
+    if (h && attaching) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 10);
     const bool ran = q->exec(sql);
     // Databases attached stay; no further one without asking.
-    if (h && command.attachAllowed) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+    if (h && attaching) sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
     if (!ran) {
         const QString error = q->lastError().text();
         const bool interrupted = isInterrupted(*q);
@@ -875,6 +902,7 @@ void DbTableWorker::loadStatement(const Command& command, const QString& sql)
     const bool isSelect = q->isSelect();
     const qint64 affected = isSelect ? -1 : q->numRowsAffected();
     s.sortable = isSelect && isWrappable(sql);
+    if (isSelect) s.wrapped = wrapped(h, sql);
     s.header = q->record();
     postToGui(m, [m, gen, isSelect, affected] { m->onStatementExecuted(gen, isSelect, affected); });
     QVector<QVector<QVariant>> rows;
@@ -925,7 +953,7 @@ void DbTableWorker::sortStatement(const Command& command)
     }
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
-    const QString sql = "SELECT * FROM (" + withoutTail(s.statement) + ") ORDER BY " +
+    const QString sql = s.wrapped + " ORDER BY " +
                         QString::number(command.column + 1) + orderWord(command.order);
     QVector<QVector<QVariant>> rows;
     bool atEnd = true;

@@ -11,6 +11,7 @@
 #include "core/text/pgnwriter.h"
 #include "dbui/tables/dbtablemodel.h"
 #include "gamedb/pql/pqlsearch.h"
+#include "uikit/jobs/guithread.h"
 #include "uikit/settings/settings.h"
 
 bool fromGamesTable = true;
@@ -102,4 +103,20 @@ void setupComboBox(QComboBox* box, const QString& firstText, const QStringList& 
     box->clear();
     box->addItem(firstText);
     for (int i = 0; i < names.size(); ++i) box->addItem(names[i], i < values.size() ? values[i] : QString());
+}
+
+QString storedKeyFor(const QString& sourcePath, const QString& key, const QString& lowerTarget)
+{
+    if (key.isEmpty() || !lowerTarget.endsWith(".db3") || !Settings::instance ||
+        Settings::instance->getEncryptKey(sourcePath).isEmpty())
+        return QString();
+    return key;
+}
+
+void storeKeyLater(QObject* context, const QString& path, const QString& key)
+{
+    if (key.isEmpty()) return;
+    postToGui(context, [path, key] {
+        if (Settings::instance) Settings::instance->storeEncryptKey(path, key);
+    });
 }

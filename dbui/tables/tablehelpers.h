@@ -8,6 +8,7 @@
 
 class DbTableModel;
 class QComboBox;
+class QObject;
 class QSqlRecord;
 class QTableView;
 
@@ -20,6 +21,15 @@ void trimComments(QString& text);
 
 // The record's values joined by ", " onto the clipboard (nothing when empty).
 void copy(const QSqlRecord& record);
+
+// The key to store for a database exported to `lowerTarget` (lower case)
+// under `key`: the key when the source's own is stored and the target is a
+// database file, else empty.  GUI thread.
+QString storedKeyFor(const QString& sourcePath, const QString& key, const QString& lowerTarget);
+
+// Stores the key for the path on the GUI thread, from any thread, while
+// `context` lives; nothing for an empty key.
+void storeKeyLater(QObject* context, const QString& path, const QString& key);
 
 // Hides the games' own fields (tags, IDs, FEN, moves) that are not in
 // `fields` (none when `fromGamesTable` is false or the showing mode is

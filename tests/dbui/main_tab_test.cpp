@@ -153,6 +153,42 @@ TEST_F(MainTab, APgnThenAnotherShowsOnlyTheSecondsGames)
     EXPECT_EQ(brief->text(), "Standard query, rows: 20");
 }
 
+// A PGN's games that could not be stored (one of another variant) and its
+// tags without a column are named in the open's last line, not left to a
+// shorter list; with nothing left out the line says nothing of either.
+TEST_F(MainTab, APgnsGamesLeftOutAndTagsNotKeptAreTold)
+{
+    const char* const head = "[Event \"E\"]\n[Site \"S\"]\n[Date \"2020.01.01\"]\n[Round \"1\"]\n[White \"W\"]\n"
+                             "[Black \"B\"]\n[Result \"*\"]\n";
+    tablestest::writeText(dir.file("mixed.pgn"),
+                          std::string(head) + "[Annotator \"Ann\"]\n\n1. e4 e5 *\n\n" + head +
+                              "[Variant \"fischerandom\"]\n[SetUp \"1\"]\n"
+                              "[FEN \"nbbrknrq/pppppppp/8/8/8/8/PPPPPPPP/NBBRKNRQ w KQkq - 0 1\"]\n\n1. d4 d5 *\n\n" +
+                              head + "\n1. c4 *\n");
+    tablestest::writeText(dir.file("plain.pgn"), std::string(head) + "\n1. e4 e5 *\n");
+    settings->db_optionPgn = "flag:4;fields:Event, Site, Date, Round, White, Black, Result";
+    const struct {
+        const char* file;
+        int rows;
+        const char* told;   // what the last line ends with
+    } cases[] = {
+        {"mixed.pgn", 2, "errors: 1 (game 2), tags not kept: Annotator"},
+        {"plain.pgn", 1, "games/s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        ASSERT_TRUE(open(file(c.file)));
+        EXPECT_EQ(model()->rowCount(), c.rows);
+        ASSERT_TRUE(saidStarting("Completed creating. #games: 3", MsgType::success) ||
+                    saidStarting("Completed creating. #games: 1", MsgType::success));
+        const auto last = std::find_if(messages.rbegin(), messages.rend(), [](const auto& m) {
+            return m.first.startsWith("Completed creating.");
+        });
+        EXPECT_TRUE(last->first.endsWith(c.told)) << last->first.toStdString();
+    }
+}
+
 // The old database's rows are freed only once the window has taken in the
 // new one: the load's handlers still find the release gate shut.
 TEST_F(MainTab, WhatTheTabsLetGoWaitsUntilTheOpenIsTakenIn)

@@ -25,6 +25,7 @@
 #include "dbui/tables/dbtablemodel.h"
 #include "pql/pqldb.h"
 #include "queryfixture.h"
+#include "tables_testdb.h"
 
 using querytest::queryWaitFor;
 
@@ -41,7 +42,10 @@ public:
                                              child<QTextEdit>("pqlTextEdit")->isEnabled()});
         });
     }
-    bool open(const std::string& path) { return QueryTabHarness::open(path, "PqlQuery"); }
+    bool open(const std::string& path, const QString& key = QString())
+    {
+        return QueryTabHarness::open(path, "PqlQuery", key);
+    }
     bool hasMessage(const QString& text) const
     {
         for (const auto& m : messages)
@@ -326,6 +330,32 @@ TEST_F(QueryPqlTab, ExportsTheFoundGamesOnAWorker)
     EXPECT_EQ(gamedbtest::pgnExtractCount(extract, pgn), static_cast<int>(found));
     ASSERT_TRUE(exported(dir.file("found.txt")));
     EXPECT_EQ(h.lastMessage(), "Error: cannot export");
+}
+
+// Found games of an encrypted database exported into a new database are
+// keyed as their source is, and its stored key is stored for the new file.
+TEST_F(QueryPqlTab, AKeyedDatabasesFoundGamesGoOutKeyed)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipher);
+    const QString key = "pql \"key\"";
+    const std::string db = dir.file("keyed.kelbo.db3");
+    ASSERT_TRUE(querytest::queryBuildGameDb(dir, db, 30, 17, 40, key));
+    settings->storeEncryptKey(QString::fromStdString(db), key);
+    PqlTabHarness h;
+    ASSERT_TRUE(h.open(db, key));
+    ASSERT_TRUE(h.search("N[c3]"));
+    const size_t found = h.tab.foundIds().size();
+    ASSERT_GT(found, 0u);
+    const QString out = QString::fromStdString(dir.file("found.kelbo.db3"));
+    h.messages.clear();
+    h.tab.saveAs(out, QString());
+    ASSERT_TRUE(queryWaitFor([&h] { return h.hasMessage("Export completed") || h.hasMessage("Error: cannot export"); }));
+    EXPECT_EQ(h.lastMessage(), "Export completed");
+    EXPECT_EQ(tablestest::shell(cipher, out, "SELECT count(*) FROM Games", key).out, QString::number(found));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3")) << "written in clear";
+    ASSERT_TRUE(queryWaitFor([&] { return settings->getEncryptKey(out) == key; }));
 }
 
 TEST_F(QueryPqlTab, TheHelpButtonOpensTheHelpPage)

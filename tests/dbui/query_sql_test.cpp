@@ -14,6 +14,7 @@
 #include "dbui/tables/dbtablemodel.h"
 #include "pql/pqldb.h"
 #include "queryfixture.h"
+#include "tables_testdb.h"
 #include "common/promptrecorder.h"
 
 using querytest::queryWaitFor;
@@ -28,7 +29,10 @@ public:
         QObject::connect(&tab, &SqlQueryWidget::signalShowGameWithSqlRecord, &tab,
                          [this](quorvel::ChessVariant, const QSqlRecord& record) { shown.push_back(record); });
     }
-    bool open(const std::string& path) { return QueryTabHarness::open(path, "SqlQuery"); }
+    bool open(const std::string& path, const QString& key = QString())
+    {
+        return QueryTabHarness::open(path, "SqlQuery", key);
+    }
     QString report() { return child<QPlainTextEdit>("runTextEdit")->toPlainText(); }
     QString summary() { return child<QLabel>("briefLabel2")->text(); }
     bool runDone() { return child<QPushButton>("execSqlBtn")->isEnabled() && report().startsWith("Execution finished"); }
@@ -310,6 +314,29 @@ TEST_F(QuerySqlTab, ExportsTheGamesOfTheLastRunAndRefusesWhatItCannot)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("players.pgn"))));
 }
 
+// Games of an encrypted database exported into a new database are keyed
+// as their source is, and its stored key is stored for the new file too.
+TEST_F(QuerySqlTab, AKeyedDatabasesExportIsKeyedAndItsKeyStored)
+{
+    QVG_REQUIRE_PROGRAM("sqlcipher", cipher);
+    const QString key = "s3cret 'k'";
+    const std::string db = dir.file("keyed.kelbo.db3");
+    ASSERT_TRUE(querytest::queryBuildGameDb(dir, db, 12, 7, 60, key));
+    settings->storeEncryptKey(QString::fromStdString(db), key);
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db, key));
+    ASSERT_TRUE(h.run(h.main.reader.queryString + "WHERE g.ID <= 5"));
+    const QString out = QString::fromStdString(dir.file("five.kelbo.db3"));
+    h.tab.saveAs(out, QString());
+    ASSERT_TRUE(h.exportEnded());
+    EXPECT_EQ(h.lastMessage(), "Exported successfully");
+    EXPECT_EQ(tablestest::shell(cipher, out, "SELECT count(*) FROM Games", key).out, "5");
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.read(16).startsWith("SQLite format 3")) << "written in clear";
+    ASSERT_TRUE(queryWaitFor([&] { return settings->getEncryptKey(out) == key; }));
+}
+
 TEST_F(QuerySqlTab, ASelectedRowAfterASortShowsThatRowsGame)
 {
     QVG_REQUIRE_PROGRAM("sqlite3", shell);
@@ -334,4 +361,40 @@ TEST_F(QuerySqlTab, ASelectedRowAfterASortShowsThatRowsGame)
         shell, db, "SELECT g.ID FROM Games g JOIN Players w ON WhiteID = w.ID ORDER BY w.Name DESC, g.ID DESC LIMIT 1");
     EXPECT_EQ(h.shown[0].value("GID").toString(), top);
     EXPECT_EQ(h.shown[0].value("White").toString(), "White 9");
+}
+
+// VACUUM, which SQLite runs through a database it attaches for itself,
+// rebuilds the file; VACUUM INTO, which would make a file, is still not run.
+TEST_F(QuerySqlTab, VacuumRebuildsTheFileAndVacuumIntoMakesNone)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string db = gameDb(40);
+    const std::string copy = dir.file("copy.db3");
+    SqlTabHarness h;
+    ASSERT_TRUE(h.open(db));
+    const struct {
+        const char* sql;
+        bool ok;
+    } cases[] = {
+        {"VACUUM", true},
+        {"vacuum main;", true},
+        {"VACUUM INTO '@'", false},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString(c.sql).replace("@", QString::fromStdString(copy));
+        SCOPED_TRACE(sql.toStdString());
+        // Pages left free by rows gone.
+        gamedbtest::sqlite3Shell(shell, db,
+                                 "CREATE TABLE IF NOT EXISTS Pad (x BLOB); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                                 "SELECT n + 1 FROM c WHERE n < 50) INSERT INTO Pad SELECT randomblob(4000) FROM c; "
+                                 "DELETE FROM Pad;");
+        ASSERT_NE(gamedbtest::sqlite3Shell(shell, db, "PRAGMA freelist_count"), "0");
+        h.messages.clear();
+        ASSERT_TRUE(h.run(sql));
+        EXPECT_EQ(h.report().startsWith("Execution finished without errors."), c.ok) << h.report().toStdString();
+        EXPECT_EQ(h.errorCount(), c.ok ? 0 : 1);
+        EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "PRAGMA freelist_count") == "0", c.ok);
+        EXPECT_EQ(gamedbtest::sqlite3Shell(shell, db, "PRAGMA integrity_check"), "ok");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(copy)));
+    }
 }

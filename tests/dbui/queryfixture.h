@@ -46,12 +46,12 @@ inline std::string queryGamesPgn(int games, unsigned seed, int maxPlies)
 
 // A game database of generated games at target; false when the build failed.
 inline bool queryBuildGameDb(const qvgtest::TempDir& dir, const std::string& target, int games, unsigned seed,
-                             int maxPlies = 60)
+                             int maxPlies = 60, const QString& key = QString())
 {
     const std::string pgn = dir.file("games-" + std::to_string(seed) + ".pgn");
     gamedbtest::writeFile(pgn, queryGamesPgn(games, seed, maxPlies));
     gamedbtest::TestBuilder builder;
-    gamedbtest::build(builder, {QString::fromStdString(pgn)}, QString::fromStdString(target));
+    gamedbtest::build(builder, {QString::fromStdString(pgn)}, QString::fromStdString(target), "", 2, key);
     return builder.errors.isEmpty() && QFile::exists(QString::fromStdString(target));
 }
 
@@ -73,11 +73,12 @@ inline bool queryExec(const std::string& path, const QString& sql)
 // tab under the tab's connection name, then tells the tab.
 class QueryMainTab {
 public:
-    bool open(const std::string& path)
+    bool open(const std::string& path, const QString& key = QString())
     {
         reader.closeDb();
         reader.dbPath = QString::fromStdString(path);
-        reader.mDb = kelbo::DbCore::openDB(kelbo::DbCore::uniqueConnectionName("querymain"), reader.dbPath, QString());
+        reader.dbKey = key;
+        reader.mDb = kelbo::DbCore::openDB(kelbo::DbCore::uniqueConnectionName("querymain"), reader.dbPath, key);
         reader.dbType = kelbo::DbRead::getDbType(reader.mDb);
         reader.fieldSet.clear();
         if (reader.dbType == kelbo::DbType::kelbo) reader.extractGameTableInfo(reader.mDb);
@@ -103,9 +104,9 @@ public:
         QObject::connect(&tab, &Tab::signalMessage, &tab,
                          [this](const QString& text, MsgType type) { messages.push_back({text, type}); });
     }
-    bool open(const std::string& path, const QString& connectionName)
+    bool open(const std::string& path, const QString& connectionName, const QString& key = QString())
     {
-        if (!main.open(path)) return false;
+        if (!main.open(path, key)) return false;
         main.giveTo(tab, connectionName);
         return true;
     }

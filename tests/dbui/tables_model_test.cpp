@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 
 #include <atomic>
 #include <chrono>
@@ -350,6 +352,37 @@ TEST_F(TablesSmallDb, StatementRowsStreamAndQueriesSortByRerunning)
     t.model->sort(1, Qt::DescendingOrder);
     QCoreApplication::processEvents();
     EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), firstName);
+}
+
+// A statement that ends in a comment, or in a semicolon and a comment, sorts
+// as it reads (the sort wraps it), and its rows all come.
+TEST_F(TablesSmallDb, StatementsEndingInACommentSortAndPage)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    const QString select = "SELECT g.ID, w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID";
+    const QStringList top = tablestest::shellLines(
+        sqlite, path, "SELECT w.Name FROM Games g JOIN Players w ON w.ID = g.WhiteID ORDER BY w.Name DESC LIMIT 1");
+    ASSERT_EQ(top.size(), 1);
+    for (const QString& tail : {" -- the players", " -- a; b\n", ";  -- the end", " /* kept */ ;", "\n-- one\n-- two"}) {
+        SCOPED_TRACE(tail.toStdString());
+        TablesModelDb t(path);
+        QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+        QSignalSpy sorted(t.model.get(), &DbTableModel::sortDone);
+        QSignalSpy failed(t.model.get(), &DbTableModel::failed);
+        t.model->showStatement(select + tail);
+        ASSERT_TRUE(t.shown(first));
+        ASSERT_TRUE(t.model->canFetchMore(QModelIndex()));
+        t.model->sort(1, Qt::DescendingOrder);
+        ASSERT_TRUE(waitUntil([&] { return sorted.count() == 1 || failed.count() > 0; }));
+        EXPECT_EQ(failed.count(), 0) << (failed.isEmpty() ? "" : failed.first().at(0).toString().toStdString());
+        EXPECT_EQ(t.model->data(t.model->index(0, 1)).toString(), top.first());
+        ASSERT_TRUE(waitUntil([&] {
+            if (t.model->canFetchMore(QModelIndex())) t.model->fetchMore(QModelIndex());
+            return t.model->isRowCountKnown();
+        }));
+        EXPECT_EQ(columnValues(*t.model, 0).size(), 300);
+        EXPECT_EQ(failed.count(), 0);
+    }
 }
 
 // A new connection does not wait for the last worker to let its result go:
@@ -701,5 +734,85 @@ TEST_F(TablesSmallDb, AnEditOfAFileDeletedOrReplacedMeanwhileIsRefused)
         ASSERT_TRUE(t.shown(first));
         EXPECT_EQ(failed.count(), 2);
         EXPECT_EQ(gamedbtest::fileHash(shown.toStdString()), before);
+    }
+}
+
+namespace {
+
+// A cell edited as the table view edits it: its delegate's editor is made,
+// filled from the cell, and (Enter, or a click elsewhere) written back;
+// `typed` replaces the editor's text first when given.
+void editCell(QTableView& view, const QModelIndex& cell, const QString* typed = nullptr)
+{
+    QAbstractItemDelegate* delegate = view.itemDelegateForColumn(cell.column());
+    if (!delegate) delegate = view.itemDelegate();
+    std::unique_ptr<QWidget> editor(delegate->createEditor(view.viewport(), QStyleOptionViewItem(), cell));
+    ASSERT_TRUE(editor);
+    delegate->setEditorData(editor.get(), cell);
+    if (typed) {
+        auto line = qobject_cast<QLineEdit*>(editor.get());
+        ASSERT_TRUE(line) << editor->metaObject()->className();
+        line->setText(*typed);
+    }
+    delegate->setModelData(editor.get(), view.model(), cell);
+}
+
+}  // namespace
+
+// Opening a cell's editor and closing it changes nothing in the file: not a
+// real number's digits, nor a NULL; a number typed over a number stays a
+// number, also in a column without a type.
+TEST(TablesEdits, AnEditorClosedUnchangedWritesNothingAndNumbersStayNumbers)
+{
+    QVG_REQUIRE_PROGRAM("sqlite3", sqlite);
+    qvgtest::ensureGuiApp();
+    qvgtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("odd.db3"));
+    const QString values = "SELECT quote(R), quote(N), quote(I), quote(U), quote(S) FROM T";
+    ASSERT_EQ(tablestest::shell(sqlite, path,
+                                "CREATE TABLE T (ID INTEGER PRIMARY KEY, R REAL, N TEXT, I INTEGER, U, S TEXT);"
+                                "INSERT INTO T VALUES (1, 3.14159265358979, NULL, 9000000000, 5, 'a \\ \"b\"');")
+                  .code,
+              0);
+    const QStringList before = tablestest::shellLines(sqlite, path, values);
+    ASSERT_EQ(before, QStringList{"3.14159265358979|NULL|9000000000|5|'a \\ \"b\"'"});
+
+    TablesModelDb t(path);
+    QSignalSpy first(t.model.get(), &DbTableModel::firstPageShown);
+    QSignalSpy edited(t.model.get(), &DbTableModel::editDone);
+    t.model->showTable("T");
+    ASSERT_TRUE(t.shown(first));
+    QTableView view;
+    view.setModel(t.model.get());
+    for (int column = 1; column < t.model->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        editCell(view, t.model->index(0, column));
+    }
+    // A real edit after them is the one change the file gets.
+    const QString typed = "2.5";
+    editCell(view, t.model->index(0, columnOf(*t.model, "S")), &typed);
+    ASSERT_TRUE(waitUntil([&] { return edited.count() == 1; }));
+    EXPECT_EQ(tablestest::shellLines(sqlite, path, values),
+              QStringList{"3.14159265358979|NULL|9000000000|5|'2.5'"});
+
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"R", "2.75", "real:2.75"},
+        {"U", "7", "integer:7"},
+        {"U", "seven", "text:seven"},
+        {"I", "12345678901", "integer:12345678901"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int before = edited.count();
+        const QString text = c.typed;
+        editCell(view, t.model->index(0, columnOf(*t.model, c.field)), &text);
+        ASSERT_TRUE(waitUntil([&] { return edited.count() == before + 1; }));
+        EXPECT_TRUE(edited.last().at(2).toBool());
+        EXPECT_EQ(tablestest::shellLines(sqlite, path, QString("SELECT typeof(%1) || ':' || %1 FROM T").arg(c.field)),
+                  QStringList{c.stored});
     }
 }

@@ -15,6 +15,8 @@
 #include "app/entry/dbhooks.h"
 #include "common/testdata.h"
 #include "dialogs/database/addgame2dbdlg.h"
+#include "gamedb/addgame.h"
+#include "gamedb/pararecord.h"
 #include "game/mng/gamemng.h"
 #include "gamedialogsfixture.h"
 #include "uikit/paths/dbnamelist.h"
@@ -159,6 +161,48 @@ TEST_F(AddGameTest, FailuresShowTheErrorAndLeaveTheFilesAsTheyWere)
     ::chmod(lockedDir.c_str(), 0755);
     if (!shell.empty()) {
         EXPECT_EQ(sql(stored, "SELECT count(*) FROM Games"), "1");
+    }
+}
+
+// A database whose key the key store holds takes the game, as the database
+// window opens it with that key; a new file under a stored key is made keyed.
+TEST_F(AddGameTest, AStoredKeyOpensAnEncryptedDatabase)
+{
+    const std::string cipher = qvgtest::findProgram("sqlcipher");
+    if (cipher.empty()) GTEST_SKIP() << "sqlcipher not installed";
+    RecordingScene* scene = openGame(gamePgn);
+    const QString key = "k'ey \"1\"";
+    auto keyed = [&](const std::string& db, const QString& query) {
+        QProcess run;
+        run.start(QString::fromStdString(cipher), {QString::fromStdString(db)});
+        run.write(("PRAGMA key = '" + QString(key).replace("'", "''") + "';\n" + query + ";\n").toUtf8());
+        run.closeWriteChannel();
+        if (!run.waitForFinished(20000)) return QString("timeout");
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed().split('\n').last();
+    };
+    const std::string existing = dir.file("keyed.kelbo.db3");
+    {
+        kelbo::ParaRecord para;
+        para.outputPaths << QString::fromStdString(existing);
+        para.encryptKey = key;
+        kelbo::AddGame appender;
+        ASSERT_TRUE(appender.addGame(para, scene->getGame(), "First", "Here", nullptr));
+    }
+    ASSERT_EQ(keyed(existing, "SELECT count(*) FROM Games"), "1");
+    const std::string fresh = dir.file("fresh.kelbo.db3");
+    for (const std::string& db : {existing, fresh}) {
+        SCOPED_TRACE(db);
+        settings->storeEncryptKey(QString::fromStdString(db), key);
+        settings->dbNameList.items.clear();
+        settings->dbNameList.paths.clear();
+        listDatabase(db);
+        AddGame2DbDlg dlg(nullptr);
+        okOf(dlg)->click();
+        EXPECT_EQ(info(dlg), "Game is stored!");
+        EXPECT_EQ(keyed(db, "SELECT count(*) FROM Games"), db == existing ? "2" : "1");
+        QFile file(QString::fromStdString(db));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.read(16).startsWith("SQLite format 3")) << "kept in clear";
     }
 }
 
