@@ -135,6 +135,8 @@ TEST_F(PlayingFile, ElapsedAddsThePlayingTimeSinceTheStart)
 // A Swiss of three taken over after its first round: the player who had the
 // bye does not get the next one. The bye of the new round is drawn at
 // random: each take-over draws from its own seed, so a forgotten bye shows.
+// The same holds in the manager itself when its running definition is set
+// up again.
 TEST_F(PlayingFile, ATakenOverSwissGivesTheNextByeToAnotherPlayer)
 {
     mng.type = TourType::swiss;
@@ -167,6 +169,24 @@ TEST_F(PlayingFile, ATakenOverSwissGivesTheNextByeToAnotherPlayer)
         }
         ASSERT_EQ(byes.size(), 1u);
         EXPECT_NE(byes[0], firstBye);
+    }
+
+    // Offering a new player to a Swiss adds no games, nor forgets the byes.
+    EXPECT_EQ(mng.addMatchListForNewEngine("E4"), 0);
+    mng.collectStats(false);
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        std::srand(seed);
+        std::vector<std::string> byes;
+        std::vector<MatchRecord*> list;
+        for (const auto* r : mng.matchRecordList) list.push_back(new MatchRecord(*r));
+        TourMngData running = mng.runningTourData;   // each draw from the same byes
+        running.createNextRoundMatches(list, mng.getTourPlayerList());
+        for (auto* r : list) {
+            if (r->round == 1 && r->blackName().empty()) byes.push_back(r->whiteName());
+            delete r;
+        }
+        ASSERT_EQ(byes.size(), 1u) << seed;
+        EXPECT_NE(byes[0], firstBye) << seed;
     }
 }
 
