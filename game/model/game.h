@@ -139,6 +139,8 @@ public:
     bool sideToMoveCanMove() const;
     bool checkPlayers(int& readyCount, int& stoppedCount);
     bool checkTimeOver();
+    // A tournament game's engine whose search without a clock (depth, nodes) runs past its bound loses.
+    bool checkUntimedSearch();
     void startThinking();
     void gameOver(const Result& result);
     void gameOver(Side winner, ReasonType reason);

@@ -7,6 +7,7 @@
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "engine/player/compplayer.h"
+#include "engine/toolengines/enginewatch.h"
 #include "game/model/game.h"
 
 namespace quorvel {
@@ -307,6 +308,25 @@ bool Game::checkTimeOver()
     return true;
 }
 
+// Depth and nodes controls have no clock: an engine that never sends its
+// move (a hung search, "go depth" taken as "go infinite") would hold the
+// tournament for ever, even while it answers every ping.
+bool Game::checkUntimedSearch()
+{
+    const Side side = board->side;
+    const TimeControlMode mode = gameTimeController.getTimeController(side).mode;
+    if (mode != TimeControlMode::depth && mode != TimeControlMode::nodes) return false;
+    const Player* toMove = players[sideIndex(side)];
+    if (!toMove || toMove->getType() != PlayerType::engine) return false;
+    const int limitMs = EngineWatch::limits().untimedSearchMs;
+    if (gameTimeController.moveTimeConsumed() * 1000.0 <= limitMs) return false;
+    const std::string bound = std::to_string(limitMs / 1000) + " s";
+    systemLog("Error: " + toMove->getName() + " sent no move in " + bound);
+    gameOver(Result(side == Side::white ? ResultType::loss : ResultType::win, ReasonType::extracomment,
+                    toMove->getName() + ": no move in " + bound));
+    return true;
+}
+
 Result Game::stoppedPlayersResult(ResultType rt, const bool stopped[2]) const
 {
     // A player that says why it stopped (it never started, it never
@@ -432,6 +452,7 @@ void Game::tickWork()
         std::unique_lock<std::mutex> lock(moveMutex, std::try_to_lock);
         if (!lock.owns_lock() || state.load() != GameState::playing) break;
         checkTimeOver();
+        if (!isGameOver() && tour) checkUntimedSearch();
         if (!isGameOver() && tour) {
             // Both engines gone is nobody's win.
             const bool blackStopped = isStoppedEngine(players[0]);

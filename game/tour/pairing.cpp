@@ -313,4 +313,13 @@ void TourMngData::checkToExtendMatches(std::vector<MatchRecord*>& list, int game
     addMatchRecord_simple(list, copy);
 }
 
+void TourMngData::countByes(const std::vector<MatchRecord*>& list)
+{
+    byeCountMap.clear();
+    for (const auto* r : list) {
+        if (!r || r->players[0].empty() == r->players[1].empty()) continue;
+        byeCountMap[r->players[0].empty() ? r->players[1] : r->players[0]] += 1;
+    }
+}
+
 }  // namespace quorvel

@@ -86,6 +86,8 @@ public:
     bool createNextRoundMatches(std::vector<MatchRecord*>& list, std::vector<TourPlayer> players);
     // After each completed game: a tie-break game for a level knockout pair.
     void checkToExtendMatches(std::vector<MatchRecord*>& list, int gameIdx);
+    // The bye counts from the bye records of a list read back from a file.
+    void countByes(const std::vector<MatchRecord*>& list);
 
     // ---- fields ----
     ChessVariant variant;

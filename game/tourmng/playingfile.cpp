@@ -406,6 +406,8 @@ bool TourMng::takeOverMatchRecords(const Json::Value& json, std::vector<MatchRec
     // The resumed games keep the time control they were planned with.
     setTourTimeControl(TourMngData::timeControllerRecord, TourMngData::playerTimerIdMap);
     runningTourData = static_cast<const TourMngData&>(*this);
+    // Byes are not saved: the file's bye records tell who had one.
+    runningTourData.countByes(records);
 
     if (json.isObject() && json.isMember("base") && json["base"].isObject()) {
         const Json::Value& base = json["base"];

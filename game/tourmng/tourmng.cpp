@@ -166,6 +166,9 @@ void TourMng::setupRunningTourData()
 {
     shareTimeControl();
     runningTourData = static_cast<const TourMngData&>(*this);
+    // The definition holds no byes: the list tells who had one.
+    std::lock_guard<std::mutex> lock(matchRecordMutex);
+    runningTourData.countByes(matchRecordList);
 }
 
 void TourMng::setTourTimeControl(const TimeControllerRecord& record)

@@ -7,6 +7,7 @@
 
 #include "core/base/helpers.h"
 #include "core/board/boardcore.h"
+#include "engine/toolengines/enginewatch.h"
 #include "engine/uci/uciengine.h"
 #include "gametesthelper.h"
 #include "common/testdata.h"
@@ -142,6 +143,28 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::draw, ReasonType::crash, 0, GameState::stopped, nullptr},
+    // Without a clock a search that never ends is bounded all the same;
+    // one within the bound goes on.
+    {"UntimedSearchPastItsBoundLoses", tour, E, E, TimeControlMode::depth, true,
+     [](Fixture& f) {
+         *f.clockOffsetS = EngineWatch::limits().untimedSearchMs / 1000 + 1;
+         runSome(f);
+     },
+     ResultType::loss, ReasonType::extracomment, 0, GameState::stopped, "Error: W sent no move in "},
+    {"UntimedNodesSearchPastItsBoundLoses", tour, E, E, TimeControlMode::nodes, true,
+     [](Fixture& f) {
+         f.white->addScript({{"e2e4"}});
+         runSome(f);
+         *f.clockOffsetS = EngineWatch::limits().untimedSearchMs / 1000 + 1;
+         runSome(f);
+     },
+     ResultType::win, ReasonType::extracomment, 1, GameState::stopped, "Error: B sent no move in "},
+    {"UntimedSearchWithinItsBoundGoesOn", tour, E, E, TimeControlMode::depth, true,
+     [](Fixture& f) {
+         *f.clockOffsetS = EngineWatch::limits().untimedSearchMs / 1000 - 10;
+         runSome(f);
+     },
+     ResultType::noresult, ReasonType::noreason, 0, GameState::playing, nullptr},
     {"WhiteCrashBeforePlay", tour, E, E, TimeControlMode::standard, false,
      [](Fixture& f) {
          f.game->newGame(Game::NewGameType::plain);

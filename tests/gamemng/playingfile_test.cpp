@@ -3,6 +3,7 @@
 // ("yes", "no", an answer function, the end of standard input).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,64 @@ TEST_F(PlayingFile, ElapsedAddsThePlayingTimeSinceTheStart)
     const int written = mng.createMatchRecordsJsonObject()["base"]["elapsed"].asInt();
     EXPECT_GE(written, 150);
     EXPECT_LE(written, 152);
+}
+
+// A Swiss of three taken over after its first round: the player who had the
+// bye does not get the next one. The bye of the new round is drawn at
+// random: each take-over draws from its own seed, so a forgotten bye shows.
+// The same holds in the manager itself when its running definition is set
+// up again.
+TEST_F(PlayingFile, ATakenOverSwissGivesTheNextByeToAnotherPlayer)
+{
+    mng.type = TourType::swiss;
+    mng.swissRounds = 3;
+    std::srand(1);
+    ASSERT_TRUE(mng.createMatchList());
+    std::string firstBye;
+    for (auto* r : mng.matchRecordList) {
+        if (r->blackName().empty()) {
+            firstBye = r->whiteName();
+        } else {
+            r->state = MatchRecord::completed;
+            r->result = Result(ResultType::draw);
+        }
+    }
+    ASSERT_FALSE(firstBye.empty());
+    const Json::Value json = mng.createMatchRecordsJsonObject();
+
+    for (int take = 0; take < 20; ++take) {
+        SCOPED_TRACE(take);
+        QuietTourMng other;
+        ASSERT_TRUE(other.loadMatchRecords(json, false));
+        other.concurrency = 4;
+        std::srand(static_cast<unsigned>(take));
+        other.playMatches();
+        ASSERT_EQ(other.count(TourEvent::nextRoundCreated), 1);
+        std::vector<std::string> byes;
+        for (auto* r : other.matchRecordList) {
+            if (r->round == 1 && r->blackName().empty()) byes.push_back(r->whiteName());
+        }
+        ASSERT_EQ(byes.size(), 1u);
+        EXPECT_NE(byes[0], firstBye);
+    }
+
+    // Offering a new player to a Swiss adds no games, nor forgets the byes.
+    EXPECT_EQ(mng.addMatchListForNewEngine("E4"), 0);
+    mng.collectStats(false);
+    for (unsigned seed = 0; seed < 20; ++seed) {
+        std::srand(seed);
+        std::vector<std::string> byes;
+        std::vector<MatchRecord*> list;
+        for (const auto* r : mng.matchRecordList) list.push_back(new MatchRecord(*r));
+        TourMngData running = mng.runningTourData;   // each draw from the same byes
+        running.createNextRoundMatches(list, mng.getTourPlayerList());
+        for (auto* r : list) {
+            if (r->round == 1 && r->blackName().empty()) byes.push_back(r->whiteName());
+            delete r;
+        }
+        ASSERT_EQ(byes.size(), 1u) << seed;
+        EXPECT_NE(byes[0], firstBye) << seed;
+    }
 }
 
 TEST_F(PlayingFile, SavesKeepNumberedAndDailyBackups)
