@@ -89,15 +89,20 @@ void JsonEngine::tickWork()
         completed(&engineConfig);
         return;
     }
-    case PlayerState::stopped:
+    case PlayerState::stopped: {
         // Many WinBoard engines crash on the unknown "uci"; one that said
-        // no word of UCI before it did still gets its WinBoard try.
-        if (currentEngine->getCrashSignal() > 0 && currentEngine->getRecognisedLines() == 0
+        // no word of UCI before it did still gets its WinBoard try.  So does
+        // one given up while its program still runs (the stall limit): GNU
+        // Chess keeps using processor time after rejecting "uci", so its
+        // try is extended until the stall limit ends it.
+        const bool stalled = !currentEngine->exited();
+        if ((currentEngine->getCrashSignal() > 0 || stalled) && currentEngine->getRecognisedLines() == 0
             && switchToWinBoard()) {
             return;
         }
         completed(nullptr);
         return;
+    }
     default:
         break;
     }

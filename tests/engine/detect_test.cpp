@@ -390,6 +390,25 @@ TEST(JsonEngineProbe, EngineThatCrashesOnUciGetsItsWinBoardTry)
     EXPECT_LT(uci.ticks, asUci.tryLength);
 }
 
+// Debian's GNU Chess, given by path without arguments: it rejects "uci" as an
+// invalid move and keeps using processor time, so its UCI try is extended
+// until the stall limit gives it up; having said no word of UCI it still gets
+// its WinBoard try, and is found there.
+TEST(JsonEngineProbe, GnuChessIsFoundAsWinBoardAfterItsStalledUciTry)
+{
+    QVG_REQUIRE_PROGRAM("gnuchess", gc);
+    JsonEngine probe(candidate(gc, Protocol::none));
+    const ProbeRun run = runProbe(probe, 150000);
+    ASSERT_TRUE(run.called);
+    ASSERT_TRUE(run.engine);
+    EXPECT_EQ(run.calls, 1);
+    EXPECT_EQ(run.result.protocol, Protocol::wb);
+    EXPECT_EQ(run.result.idName, "GNU Chess");
+    EXPECT_EQ(run.result.command, gc);
+    EXPECT_TRUE(run.result.initStrings.empty());
+    EXPECT_TRUE(run.result.variantSet.count("normal"));
+}
+
 TEST(JsonEngineProbe, Lc0LikeEngineGetsLogLiveStats)
 {
     qvgtest::TempDir dir;

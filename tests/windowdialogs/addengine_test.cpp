@@ -358,6 +358,25 @@ TEST_F(AddEngineTest, StockfishIsAddedWithItsOptions)
     EXPECT_TRUE(qvgtest::waitFor([this] { return bus.engineListChanged == 1; }));
 }
 
+// GNU Chess added by its path alone: it is no UCI engine, and its UCI try
+// ends by the stall limit (it keeps using processor time after rejecting
+// "uci"); the WinBoard try that follows finds it.
+TEST_F(AddEngineTest, GnuChessIsAddedAsAWinBoardEngine)
+{
+    QVG_REQUIRE_PROGRAM("gnuchess", gc);
+    AddEngineDialog dialog(nullptr, nullptr, QString::fromStdString(gc), Protocol::none, 0);
+    dialog.show();
+    ASSERT_TRUE(runEnds(dialog, 150000));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << qvgtest::formChild<QLabel>(dialog, "errorLabel")->text().toStdString();
+    ASSERT_EQ(quorvel::configMng.size(), 1u);
+    const Config* added = quorvel::configMng.getAt(0);
+    EXPECT_EQ(added->command, gc);
+    EXPECT_EQ(added->protocol, Protocol::wb);
+    EXPECT_EQ(added->idName, "GNU Chess");
+    EXPECT_TRUE(readAll(enginesFile).contains("GNU Chess"));
+    EXPECT_TRUE(qvgtest::waitFor([this] { return bus.engineListChanged == 1; }));
+}
+
 TEST_F(AddEngineTest, ProgramsThatAreNoEngineStayOpenWithTheReason)
 {
     QVG_REQUIRE_PROGRAM("fairymax", fairymax);
