@@ -83,6 +83,24 @@ QString chatText(const QString& text)
     return t.left(cut).trimmed();
 }
 
+// The id of the bot's game still going on over this local game; empty when
+// there is none. With forResign, a game whose resignation was asked for
+// already gives none, and a found one is marked as asked.
+QString liveGameId(LiBot* bot, const Game* game, bool forResign)
+{
+    QMutexLocker outer(&playingGameMapMutex);
+    auto it = playingGameMap.constFind(bot->token);
+    if (it == playingGameMap.constEnd()) return QString();
+    QMutexLocker lock(&bot->gameMapMutex);
+    QString gameId;
+    for (LiBotGameRecord* r : it.value()) {
+        if (r->game != game || r->ended || (forResign && r->resignSent)) continue;
+        gameId = r->gameId;
+        if (forResign) r->resignSent = true;
+    }
+    return gameId;
+}
+
 QString escaped(const QString& text)
 {
     return text.toHtmlEscaped();
@@ -99,19 +117,7 @@ LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         LiBot* bot = h->bot;
         if (!bot) return;
-        QString gameId;
-        {
-            QMutexLocker outer(&playingGameMapMutex);
-            auto it = playingGameMap.constFind(bot->token);
-            if (it == playingGameMap.constEnd()) return;
-            QMutexLocker lock(&bot->gameMapMutex);
-            for (LiBotGameRecord* r : it.value()) {
-                if (r->game == game && !r->ended && !r->resignSent) {
-                    gameId = r->gameId;
-                    r->resignSent = true;
-                }
-            }
-        }
+        const QString gameId = liveGameId(bot, game, true);
         if (!gameId.isEmpty()) bot->sendResign(gameId);
     };
     // A local game that ended on its own (its engine failed to start, or
@@ -120,16 +126,7 @@ LiBot::LiBot() : gameParser(std::make_unique<simdjson::dom::parser>())
         std::lock_guard<std::recursive_mutex> guard(h->mutex);
         LiBot* bot = h->bot;
         if (!bot) return;
-        QString gameId;
-        {
-            QMutexLocker outer(&playingGameMapMutex);
-            auto it = playingGameMap.constFind(bot->token);
-            if (it == playingGameMap.constEnd()) return;
-            QMutexLocker lock(&bot->gameMapMutex);
-            for (LiBotGameRecord* r : it.value()) {
-                if (r->game == game && !r->ended) gameId = r->gameId;
-            }
-        }
+        const QString gameId = liveGameId(bot, game, false);
         if (!gameId.isEmpty()) postToGui(bot, [bot, gameId] { bot->checkEngineGone(gameId); });
     };
     gameCallback.eventFuncs[0] = [h, gone](const Game* game, GameEvent event, const MoveFull& move) {
