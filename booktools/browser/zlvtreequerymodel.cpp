@@ -202,6 +202,9 @@ QString ZlvTreeQueryModel::refusal(int row, const QString& column, const QString
     if (!board->isLegalMove(m.from, m.dest, m.promotion)) {
         return tr("Not a legal move in the row's position: %1").arg(text);
     }
+    // Marks or a capital promotion letter after the move would make a row
+    // that games added later do not find.
+    stored = QString::fromStdString(zolv::moveText(m, rowVariant));
     return QString();
 }
 

@@ -211,11 +211,19 @@ TEST_F(ZlvBrowser, EditModeWritesCellsAndRefusesWhatCannotStand)
     }
 }
 
-TEST_F(ZlvBrowser, AnEditedPositionIsWrittenAsTheTextTheBookIsSearchedBy)
+TEST_F(ZlvBrowser, AnEditedPositionOrMoveIsWrittenAsTheTextTheBookIsSearchedBy)
 {
     openAsTheWindowDoes();
     button("editModeBtn")->click();
     auto* model = widget->queryModel();
+    // A move with a mark after it is the move alone.
+    for (const char* typed : {"c2c4!", " b2b3+ ", "g1f3?!"}) {
+        const QString where = QString(" FROM Book WHERE ID = %1").arg(model->record(0).value("ID").toInt());
+        EXPECT_TRUE(model->setData(model->index(0, column("Move")), QString(typed))) << typed;
+        EXPECT_EQ(zlvtest::shellValue(sqlite3, path, "SELECT Move" + where),
+                  QString(typed).trimmed().left(4)) << typed;
+        ASSERT_TRUE(settled());
+    }
     const QString afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
     const QString afterE5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -";
     // A position typed with blanks around or inside it, or pasted as a
