@@ -7,8 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "booktools/zlv/zlvformat.h"
 #include "core/board/boardcore.h"
 #include "core/board/boardfactory.h"
+#include "dbui/tables/epdtext.h"
 #include "gamedb/dbcore.h"
 #include "uikit/jobs/guithread.h"
 
@@ -179,21 +181,30 @@ Qt::ItemFlags ZlvTreeQueryModel::flags(const QModelIndex& index) const
 
 // ---- edits ----
 
-QString ZlvTreeQueryModel::refusal(int row, const QString& column, const QString& text) const
+QString ZlvTreeQueryModel::refusal(int row, const QString& column, const QString& text, QString& stored) const
 {
+    stored = column == "Move" ? text.trimmed() : text;
     if (column != "EPD" && column != "Move") return QString();
     std::unique_ptr<quorvel::BoardCore> board(quorvel::createBoard(rowVariant));
-    const QString epd = column == "EPD" ? text.trimmed() : rows[row].value("EPD").toString();
+    // Blanks and move counters typed or pasted with a position are no part
+    // of the text the book is searched by.
+    const QString epd = column == "EPD" ? fen2Epd(text.simplified()) : rows[row].value("EPD").toString();
     const std::string fen = epd.toStdString() + " 0 1";
     if (!board || !board->isFenValid(fen)) {
         return column == "EPD" ? tr("Not a valid position: %1").arg(text) : tr("The row has no valid position");
     }
-    if (column == "EPD") return QString();
     board->newGame(fen);
-    const quorvel::Move m = board->moveFromString_coordinate(text.trimmed().toStdString(), quorvel::moveFormat_ucci);
+    if (column == "EPD") {
+        stored = QString::fromStdString(zolv::positionText(board.get()));
+        return QString();
+    }
+    const quorvel::Move m = board->moveFromString_coordinate(stored.toStdString(), quorvel::moveFormat_ucci);
     if (!board->isLegalMove(m.from, m.dest, m.promotion)) {
         return tr("Not a legal move in the row's position: %1").arg(text);
     }
+    // Marks or a capital promotion letter after the move would make a row
+    // that games added later do not find.
+    stored = QString::fromStdString(zolv::moveText(m, rowVariant));
     return QString();
 }
 
@@ -204,22 +215,25 @@ bool ZlvTreeQueryModel::setData(const QModelIndex& index, const QVariant& value,
     if (column == "ID") return false;
     const int id = rows[index.row()].value(0).toInt();
     bool ok = false;
+    QVariant written;
     if (zlvIntColumn(column)) {
         bool number = false;
         const int v = value.toString().trimmed().toInt(&number);
         if (!number) errorText = tr("Not a whole number: %1").arg(value.toString());
         ok = number && setInt(id, column, v);
+        written = v;
     } else {
-        const QString text = column == "Move" ? value.toString().trimmed() : value.toString();
-        errorText = refusal(index.row(), column, value.toString());
+        QString text;
+        errorText = refusal(index.row(), column, value.toString(), text);
         ok = errorText.isEmpty() && setString(id, column, text);
+        written = text;
     }
     if (!ok) {
         emit signalMessage(tr("Cannot change %1 of row %2: %3").arg(column).arg(id).arg(errorText), MsgType::error);
         return false;
     }
     // Shown at once; the query again brings what the file now holds.
-    rows[index.row()].setValue(index.column(), zlvIntColumn(column) ? QVariant(value.toString().toInt()) : value);
+    rows[index.row()].setValue(index.column(), written);
     emit dataChanged(index, index);
     refresh();
     return true;

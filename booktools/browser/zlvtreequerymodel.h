@@ -59,13 +59,12 @@ signals:
     void signalMessage(const QString& text, MsgType type);
 
 private:
-    struct Rows;
-    void run(uint64_t generation);
     void takeRows(uint64_t generation, const QSqlRecord& header, const QVector<QSqlRecord>& fetched,
                  const QString& error);
     bool update(int id, const QString& column, const QVariant& value);
-    // Why the cell's new text cannot stand, empty when it can.
-    QString refusal(int row, const QString& column, const QString& text) const;
+    // Why the cell's new text cannot stand, empty when it can; stored gets
+    // the text to write: a position or move in the form the book is searched by.
+    QString refusal(int row, const QString& column, const QString& text, QString& stored) const;
     bool openWriter();
     void closeWriter();
 

@@ -312,8 +312,12 @@ bool BookZOLV::save(const BookMove* move, quorvel::ChessVariant)
     auto lease = connections.acquire();
     if (!lease.isOpen()) return false;
     QSqlQuery q(lease.db());
-    if (!q.prepare(QStringLiteral("UPDATE Book SET Active=?, Win=?, Draw=?, Loss=?, Comment=? WHERE ID=?")))
+    // The flag is read as Active != 0: a row whose flag the user left as it
+    // was keeps its Active value (other values than 0 and 1 included).
+    if (!q.prepare(QStringLiteral("UPDATE Book SET Active=CASE WHEN (Active IS NOT NULL AND Active<>0)=? THEN Active "
+                                  "ELSE ? END, Win=?, Draw=?, Loss=?, Comment=? WHERE ID=?")))
         return false;
+    q.addBindValue(move->flag ? 1 : 0);
     q.addBindValue(move->flag ? 1 : 0);
     q.addBindValue(move->winCount);
     q.addBindValue(move->drawCount);

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -724,3 +725,59 @@ TEST_F(MakerTest, KeyedDatabaseNeedsItsKeyAndOnlyAnOpenedOneIsKept)
 }
 
 }  // namespace
+
+TEST_F(MakerTest, CastlingPromotionsAndEnPassantGoInAsPolyglotAndZlvRows)
+{
+    QVG_REQUIRE_PROGRAM("polyglot", polyglot);
+    QVG_REQUIRE_PROGRAM("sqlite3", shell);
+    const std::string pgn = dir.file("s.pgn");
+    makerWrite(pgn,
+               makerWon("1. e4 Nf6 2. e5 d5 3. exd6 Qxd6 4. d4 Bf5 5. Nc3 Nc6 6. Be3 O-O-O 7. Qd2 e5 8. O-O-O", "1-0") +
+                   makerWon("1. e4 Nf6 2. e5 d5 3. exd6 cxd6 4. Nf3 g6 5. Bc4 Bg7 6. O-O O-O", "1/2-1/2") +
+                   makerWon("1. h4 g5 2. hxg5 h6 3. gxh6 Bg7 4. hxg7 Nf6 5. gxh8=Q+ Ng8", "0-1") +
+                   makerWon("1. h4 g5 2. hxg5 h6 3. gxh6 Bg7 4. hxg7 Nf6 5. gxh8=N", "1/2-1/2") +
+                   // Neither a set-up position nor Chess960 goes in.
+                   makerGame("[Event \"?\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]",
+                             "1. O-O", "1-0") +
+                   makerGame("[Event \"?\"]\n[Result \"1-0\"]\n[Variant \"chess 960\"]", "1. e4 e5", "1-0"));
+    const std::string plain = dir.file("plain.pgn");
+    {
+        // Polyglot's own book from the standard games only.
+        std::ifstream in(pgn, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        makerWrite(plain, text.substr(0, text.find("[Event \"?\"]\n[Result \"1-0\"]\n[SetUp")));
+    }
+    const std::string ours = dir.file("ours.bin");
+    const std::string theirs = dir.file("theirs.bin");
+    auto m = maker({pgn}, ours, zolv::BookMaker::polyglotOutput);
+    m->paraRecord.winScore = 2;
+    m->paraRecord.drawScore = 1;
+    m->paraRecord.lossScore = 0;
+    ASSERT_TRUE(m->createBook());
+    int code = -1;
+    makerRun(polyglot, {"make-book", "-pgn", QString::fromStdString(plain), "-bin", QString::fromStdString(theirs),
+                        "-max-ply", "40", "-min-game", "1"},
+             &code);
+    ASSERT_EQ(code, 0);
+    auto sorted = [](const std::string& entries) {
+        std::multiset<std::string> s;
+        std::istringstream in(entries);
+        for (std::string line; std::getline(in, line);) s.insert(line);
+        return s;
+    };
+    EXPECT_EQ(sorted(makerEntries(ours)), sorted(makerEntries(theirs)));
+
+    const std::string book = dir.file("s.zlv.db3");
+    ASSERT_TRUE(maker({pgn}, book, zolv::BookMaker::zlvOutput)->createBook());
+    // 46 plies, of which the two pairs of games share 5 and 8.
+    EXPECT_EQ(sql(book, "SELECT COUNT(*), SUM(Win), SUM(Draw), SUM(Loss) FROM Book"), "33|15|21|10\n");
+    EXPECT_EQ(sql(book, "SELECT EPD, Move, Win, Draw, Loss FROM Book WHERE Move IN "
+                        "('e5d6', 'e8c8', 'e1c1', 'e8g8', 'e1g1', 'g7h8q', 'g7h8n') ORDER BY Move, EPD"),
+              "2kr1b1r/ppp2ppp/2nq1n2/4pb2/3P4/2N1B3/PPPQ1PPP/R3KBNR w KQ -|e1c1|1|0|0\n"
+              "rnbqk2r/pp2ppbp/3p1np1/8/2B5/5N2/PPPP1PPP/RNBQK2R w KQkq -|e1g1|0|1|0\n"
+              "rnbqkb1r/ppp1pppp/5n2/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6|e5d6|1|1|0\n"
+              "r3kb1r/ppp1pppp/2nq1n2/5b2/3P4/2N1B3/PPP2PPP/R2QKBNR b KQkq -|e8c8|1|0|0\n"
+              "rnbqk2r/pp2ppbp/3p1np1/8/2B5/5N2/PPPP1PPP/RNBQ1RK1 b kq -|e8g8|0|1|0\n"
+              "rnbqk2r/ppppppP1/5n2/8/8/8/PPPPPPP1/RNBQKBNR w KQkq -|g7h8n|0|1|0\n"
+              "rnbqk2r/ppppppP1/5n2/8/8/8/PPPPPPP1/RNBQKBNR w KQkq -|g7h8q|0|0|1\n");
+}

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -468,6 +469,36 @@ TEST_F(ZlvBook, SavedRowsKeepTheirTextAsWritten)
     edited.index = 100000;   // no such row
     EXPECT_FALSE(book->save(&edited));
     EXPECT_FALSE(book->save(nullptr));
+}
+
+TEST_F(ZlvBook, ASavedRowKeepsItsActiveValueUnlessItsFlagWasChanged)
+{
+    // c2c4 has Active 2 (listed as on, not offered for play), g1f3 has 0.
+    const struct {
+        const char* move;
+        int flag;   // -1: the flag as listed
+        const char* active;
+    } cases[] = {
+        {"c2c4", -1, "2"}, {"c2c4", 0, "0"}, {"g1f3", -1, "0"}, {"g1f3", 1, "1"}, {"e2e4", 0, "0"}, {"e2e4", -1, "1"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto book = made(zlvProbeRows(), "active" + std::to_string(++n) + ".zlv.db3");
+        auto start = zlvtest::boardAfter({});
+        std::vector<BookMove> moves;
+        book->probe(start.get(), moves, param, true, false);
+        const auto row = std::find_if(moves.begin(), moves.end(),
+                                      [&c](const BookMove& m) { return zlvMoveText(m.hist.move) == c.move; });
+        ASSERT_NE(row, moves.end()) << c.move;
+        BookMove edited = *row;
+        edited.note = "edited";
+        if (c.flag >= 0) edited.flag = c.flag != 0;
+        EXPECT_TRUE(book->save(&edited));
+        EXPECT_EQ(zlvtest::shellValue(sqlite3, book->path,
+                                      QString("SELECT Active || ' ' || Comment FROM Book WHERE ID = %1").arg(edited.index)),
+                  QString(c.active) + " edited")
+            << c.move << " " << c.flag;
+    }
 }
 
 TEST_F(ZlvBook, OpeningListsFromTheTreeAndLongerWalks)

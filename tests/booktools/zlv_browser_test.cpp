@@ -211,6 +211,47 @@ TEST_F(ZlvBrowser, EditModeWritesCellsAndRefusesWhatCannotStand)
     }
 }
 
+TEST_F(ZlvBrowser, AnEditedPositionOrMoveIsWrittenAsTheTextTheBookIsSearchedBy)
+{
+    openAsTheWindowDoes();
+    button("editModeBtn")->click();
+    auto* model = widget->queryModel();
+    // A move with a mark after it is the move alone.
+    for (const char* typed : {"c2c4!", " b2b3+ ", "g1f3?!"}) {
+        const QString where = QString(" FROM Book WHERE ID = %1").arg(model->record(0).value("ID").toInt());
+        EXPECT_TRUE(model->setData(model->index(0, column("Move")), QString(typed))) << typed;
+        EXPECT_EQ(zlvtest::shellValue(sqlite3, path, "SELECT Move" + where),
+                  QString(typed).trimmed().left(4)) << typed;
+        ASSERT_TRUE(settled());
+    }
+    const QString afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+    const QString afterE5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -";
+    // A position typed with blanks around or inside it, or pasted as a
+    // whole FEN, is found again only in the book's own form. Each case
+    // moves a start-position row away, so the next takes the next one.
+    const struct {
+        const char* typed;
+        const QString& stored;
+    } cases[] = {
+        {" rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - ", afterE4},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", afterE4},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR  w KQkq e6 0 2\n", afterE5},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        ASSERT_GT(model->rowCount(), 0) << c.typed;
+        const QString where = QString(" FROM Book WHERE ID = %1").arg(model->record(0).value("ID").toInt());
+        EXPECT_TRUE(model->setData(model->index(0, column("EPD")), QString(c.typed))) << c.typed;
+        EXPECT_EQ(zlvtest::shellValue(sqlite3, path, "SELECT EPD" + where), c.stored) << c.typed;
+        EXPECT_TRUE(messages.empty()) << c.typed;
+        ASSERT_TRUE(settled());
+    }
+    EXPECT_EQ(model->rowCount(), 0);
+    // The moved rows are among the rows of their positions.
+    EXPECT_EQ(zlvtest::shellValue(sqlite3, path, "SELECT COUNT(*) FROM Book WHERE EPD = '" + afterE4 + "'"), "4");
+    EXPECT_EQ(zlvtest::shellValue(sqlite3, path, "SELECT COUNT(*) FROM Book WHERE EPD = '" + afterE5 + "'"), "1");
+}
+
 TEST_F(ZlvBrowser, AWriteWhileTheFileIsLockedReportsTheDriversError)
 {
     openAsTheWindowDoes();
