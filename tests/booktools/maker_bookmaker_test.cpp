@@ -67,6 +67,16 @@ std::string makerEntries(const std::string& path)
     return out;
 }
 
+// The entries of a Polyglot file as a set: among moves equal in weight and
+// wins polyglot keeps the order the games came in, ours a fixed one.
+std::multiset<std::string> makerEntrySet(const std::string& path)
+{
+    std::multiset<std::string> set;
+    std::istringstream in(makerEntries(path));
+    for (std::string line; std::getline(in, line);) set.insert(line);
+    return set;
+}
+
 // Games of random legal moves from a fixed seed, each up to plies long.
 std::string makerRandomGames(int games, int plies, unsigned seed)
 {
@@ -408,16 +418,8 @@ TEST_F(MakerTest, PolyglotBookPassesPolyglotAndEqualsMakeBook)
                         "-max-ply", "4", "-min-game", "1"},
              &code);
     ASSERT_EQ(code, 0);
-    // Entry for entry; among moves equal in weight and wins polyglot keeps
-    // the order the games came in, ours a fixed one (the same for any
-    // number of threads), so such neighbours are compared as a set.
-    auto sorted = [](const std::string& entries) {
-        std::multiset<std::string> s;
-        std::istringstream in(entries);
-        for (std::string line; std::getline(in, line);) s.insert(line);
-        return s;
-    };
-    EXPECT_EQ(sorted(makerEntries(ours)), sorted(makerEntries(theirs)));
+    // Entry for entry; ours keeps one order for any number of threads.
+    EXPECT_EQ(makerEntrySet(ours), makerEntrySet(theirs));
     // Ours in file order: ascending key, then descending weight.
     std::istringstream lines(makerEntries(ours));
     std::string previous;
@@ -759,13 +761,7 @@ TEST_F(MakerTest, CastlingPromotionsAndEnPassantGoInAsPolyglotAndZlvRows)
                         "-max-ply", "40", "-min-game", "1"},
              &code);
     ASSERT_EQ(code, 0);
-    auto sorted = [](const std::string& entries) {
-        std::multiset<std::string> s;
-        std::istringstream in(entries);
-        for (std::string line; std::getline(in, line);) s.insert(line);
-        return s;
-    };
-    EXPECT_EQ(sorted(makerEntries(ours)), sorted(makerEntries(theirs)));
+    EXPECT_EQ(makerEntrySet(ours), makerEntrySet(theirs));
 
     const std::string book = dir.file("s.zlv.db3");
     ASSERT_TRUE(maker({pgn}, book, zolv::BookMaker::zlvOutput)->createBook());
