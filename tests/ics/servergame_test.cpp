@@ -13,6 +13,8 @@
 
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
+#include "core/board/chessboard.h"
+#include "core/board/lockedreads.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
@@ -450,6 +452,82 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     EXPECT_EQ(panel->timerId, -1);
     EXPECT_FALSE(panel->sessionActive);
     EXPECT_EQ(shownGame(7), nullptr);
+}
+
+// Style-12 lines of watched game 7 (Alpha vs. Beta), one after each of the
+// moves given as the server's verbose text ("N/g1-f3").
+QStringList watchedLines(const QStringList& verboseMoves)
+{
+    ChessBoard board(ChessVariant::standard);
+    board.newGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    QStringList lines;
+    int moveNumber = 1;
+    for (const QString& verbose : verboseMoves) {
+        const QString coordinate = verbose.mid(2).remove('-');
+        const Move move = board.moveFromString_coordinate(coordinate.toStdString(), moveFormat);
+        EXPECT_TRUE(board.checkMake(move.from, move.dest, move.promotion)) << verbose.toStdString();
+        const QStringList fen = QString::fromStdString(board.getFen(false, false)).split(' ');
+        QStringList ranks = fen.at(0).split('/');
+        for (QString& rank : ranks)
+            for (int n = 8; n >= 1; n--) rank.replace(QString::number(n), QString(n, '-'));
+        const bool whiteToMove = fen.at(1) == "w";
+        if (whiteToMove) moveNumber++;
+        const int fromRank = verbose.at(3).digitValue(), toRank = verbose.at(6).digitValue();
+        const int ep = verbose.startsWith('P') && qAbs(toRank - fromRank) == 2 ? verbose.at(5).toLatin1() - 'a' : -1;
+        const QString rights = fen.at(2);
+        lines << QStringLiteral("<12> %1 %2 %3 %4 %5 %6 %7 %8 7 Alpha Beta 0 3 0 39 39 180000 180000 %9 %10 (0:01) %11 0 0 0")
+                     .arg(ranks.join(' '), whiteToMove ? "W" : "B", QString::number(ep))
+                     .arg(rights.contains('K')).arg(rights.contains('Q')).arg(rights.contains('k'))
+                     .arg(rights.contains('q'))
+                     .arg(fen.at(4))
+                     .arg(moveNumber)
+                     .arg(verbose, coordinate);
+    }
+    return lines;
+}
+
+// The server rules its games: a position repeated three times or a mate on
+// the local board ends nothing until the server's notice, which then ends
+// the game, logs it and counts it.
+TEST_F(IcsServerGame, TheServersNoticeEndsAGameThatRepeatsOrIsMatedOnTheBoard)
+{
+    offline();
+    const QStringList shuffle{"N/g1-f3", "N/g8-f6", "N/f3-g1", "N/f6-g8", "N/g1-f3", "N/g8-f6", "N/f3-g1",
+                              "N/f6-g8", "P/f2-f3", "P/e7-e5", "P/g2-g4", "Q/d8-h4"};
+    const QStringList lines = watchedLines(shuffle);
+    ASSERT_EQ(lines.size(), shuffle.size());
+    const QString start = QStringLiteral(
+        "<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR W -1 1 1 1 1 0 7 Alpha Beta 0 3 0 "
+        "39 39 180000 180000 1 none (0:00) none 0 0 0");
+    ASSERT_TRUE(panel->processLine_board(start));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    const int idNumber = game->getIdNumber();
+    for (const QString& line : lines) {
+        ASSERT_TRUE(panel->processLine_board(line)) << line.toStdString();
+        ASSERT_EQ(shownGame(7), game) << line.toStdString();
+        EXPECT_EQ(game->onlineMode, 2) << line.toStdString();
+        EXPECT_FALSE(game->isGameOver()) << line.toStdString();
+    }
+    EXPECT_EQ(plyCount(game->getBoard()), shuffle.size());
+    EXPECT_FALSE(chatText().contains("out of step")) << chatText().toStdString();
+
+    panel->processLine("{Game 7 (Alpha vs. Beta) Alpha checkmated} 0-1");
+    ASSERT_EQ(icsMng.gameResult_count(), 1);
+    EXPECT_EQ(icsMng.gameResult_at(0).result.result, ResultType::loss);
+    Game* ended = gameMng.getGameWithIdNumber(idNumber);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_TRUE(ended->isGameOver());
+    EXPECT_EQ(ended->onlineMode, 0);
+
+    // The game log holds the twelve moves as played.
+    QProcess extract;
+    extract.start("/usr/games/pgn-extract", {"-s", "-Wlalg", settings->log_game_path});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QString out = QString::fromLatin1(extract.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(out.contains("1. g1f3 g8f6 2. f3g1 f6g8 3. g1f3 g8f6 4. f3g1 f6g8 5. f2f3 e7e5 6. g2g4 d8h4# 0-1"))
+        << out.toStdString();
+    gameMng.removeAllGames();
 }
 
 TEST(ServerPlayer, ThePoolMakesOneForAServerHandleOnly)
