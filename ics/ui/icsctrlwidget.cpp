@@ -6,6 +6,8 @@
 #include <QTimerEvent>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
@@ -42,6 +44,31 @@ std::string positionKey(const std::string& fen)
 std::string boardFen(const BoardCore* board)
 {
     return board ? board->getFen(false, false) : std::string();
+}
+
+std::string fullMoveField(const std::string& fen)
+{
+    const size_t blank = fen.rfind(' ');
+    return blank == std::string::npos ? std::string() : fen.substr(blank + 1);
+}
+
+// Whether the game's board stood on the position of fen (the same move
+// number too) before one of its moves; *moves then holds the moves up to it.
+bool earlierPosition(const BoardCore* board, const std::string& fen, std::vector<Hist>* moves)
+{
+    std::unique_ptr<BoardCore> back(Game::cloneBoardFrom(board));
+    if (!back) return false;
+    const std::string key = positionKey(fen);
+    while (plyCount(back.get()) > 0) {
+        back->takeBack();
+        const std::string there = boardFen(back.get());
+        if (positionKey(there) == key && fullMoveField(there) == fullMoveField(fen)) {
+            std::lock_guard<std::mutex> lock(back->dataMutex);
+            *moves = back->histList;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -264,8 +291,12 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
             return true;
         }
     }
-    // Out of step: the server's board is the game's.
-    game->resetGame(b.fen, {});
+    // Out of step: the server's board is the game's. When it stands where
+    // the game stood before (a take-back, our refused move), the moves up
+    // to there are kept.
+    std::vector<Hist> kept;
+    const bool earlier = earlierPosition(game->getBoard(), b.fen, &kept);
+    game->resetGame(earlier ? game->startFen : b.fen, earlier ? kept : std::vector<Hist>());
     showMessage(tr("Game %1 was out of step with the server and now stands on the server's position")
                     .arg(b.gameNumber),
                 error);

@@ -397,6 +397,10 @@ TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfSte
     EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
     EXPECT_TRUE(out.contains("[Black \"Rival\"]"));
     EXPECT_TRUE(out.contains("1-0"));
+    // The refused move and the take-back went back to positions of the game:
+    // its moves from the start are all there.
+    EXPECT_FALSE(out.contains("[FEN")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
 }
 
 TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
@@ -463,7 +467,12 @@ QStringList watchedLines(const QStringList& verboseMoves)
     QStringList lines;
     int moveNumber = 1;
     for (const QString& verbose : verboseMoves) {
-        const QString coordinate = verbose.mid(2).remove('-');
+        // Castling comes as "o-o" or "o-o-o", the pretty text "O-O" or "O-O-O".
+        const bool castling = verbose.startsWith("o-o");
+        const QString kingRank = board.side == Side::white ? "1" : "8";
+        const QString coordinate = castling ? "e" + kingRank + (verbose == "o-o" ? "g" : "c") + kingRank
+                                            : verbose.mid(2).remove('-');
+        const QString pretty = castling ? verbose.toUpper() : coordinate;
         const Move move = board.moveFromString_coordinate(coordinate.toStdString(), moveFormat);
         EXPECT_TRUE(board.checkMake(move.from, move.dest, move.promotion)) << verbose.toStdString();
         const QStringList fen = QString::fromStdString(board.getFen(false, false)).split(' ');
@@ -472,8 +481,8 @@ QStringList watchedLines(const QStringList& verboseMoves)
             for (int n = 8; n >= 1; n--) rank.replace(QString::number(n), QString(n, '-'));
         const bool whiteToMove = fen.at(1) == "w";
         if (whiteToMove) moveNumber++;
-        const int fromRank = verbose.at(3).digitValue(), toRank = verbose.at(6).digitValue();
-        const int ep = verbose.startsWith('P') && qAbs(toRank - fromRank) == 2 ? verbose.at(5).toLatin1() - 'a' : -1;
+        const int fromRank = coordinate.at(1).digitValue(), toRank = coordinate.at(3).digitValue();
+        const int ep = verbose.startsWith('P') && qAbs(toRank - fromRank) == 2 ? coordinate.at(2).toLatin1() - 'a' : -1;
         const QString rights = fen.at(2);
         lines << QStringLiteral("<12> %1 %2 %3 %4 %5 %6 %7 %8 7 Alpha Beta 0 3 0 39 39 180000 180000 %9 %10 (0:01) %11 0 0 0")
                      .arg(ranks.join(' '), whiteToMove ? "W" : "B", QString::number(ep))
@@ -481,7 +490,7 @@ QStringList watchedLines(const QStringList& verboseMoves)
                      .arg(rights.contains('q'))
                      .arg(fen.at(4))
                      .arg(moveNumber)
-                     .arg(verbose, coordinate);
+                     .arg(verbose, pretty);
     }
     return lines;
 }
@@ -527,6 +536,27 @@ TEST_F(IcsServerGame, TheServersNoticeEndsAGameThatRepeatsOrIsMatedOnTheBoard)
     const QString out = QString::fromLatin1(extract.readAllStandardOutput()).simplified();
     EXPECT_TRUE(out.contains("1. g1f3 g8f6 2. f3g1 f6g8 3. g1f3 g8f6 4. f3g1 f6g8 5. f2f3 e7e5 6. g2g4 d8h4# 0-1"))
         << out.toStdString();
+    gameMng.removeAllGames();
+}
+
+// En passant and castling on both wings, as the server writes them, are
+// made on the local board without a resynchronisation.
+TEST_F(IcsServerGame, EnPassantAndCastlingFromTheServerAreMadeOnTheLocalBoard)
+{
+    offline();
+    const QStringList moves{"P/e2-e4", "N/g8-f6", "P/e4-e5", "P/d7-d5", "P/e5-d6", "P/c7-d6", "N/g1-f3", "N/b8-c6",
+                            "B/f1-c4", "B/c8-e6", "o-o",     "Q/d8-d7", "P/d2-d4", "o-o-o"};
+    const QStringList lines = watchedLines(moves);
+    ASSERT_TRUE(panel->processLine_board(
+        "<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR W -1 1 1 1 1 0 7 Alpha Beta 0 3 0 "
+        "39 39 180000 180000 1 none (0:00) none 0 0 0"));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    for (const QString& line : lines) ASSERT_TRUE(panel->processLine_board(line)) << line.toStdString();
+    EXPECT_EQ(shownGame(7), game);
+    EXPECT_FALSE(chatText().contains("out of step")) << chatText().toStdString();
+    EXPECT_EQ(plyCount(game->getBoard()), moves.size());
+    EXPECT_EQ(game->getBoard()->getFen(false, false), "2kr1b1r/pp1qpppp/2npbn2/8/2BP4/5N2/PPP2PPP/RNBQ1RK1 w - - 1 8");
     gameMng.removeAllGames();
 }
 
