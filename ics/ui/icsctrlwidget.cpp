@@ -111,8 +111,15 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
         case GameEvent::returned: {
             if (game->onlineMode != 2) return;
             const int playing = icsMng.playingGameNumber;
-            icsMng.showing_clear(s.gameNumber);
-            sendCmd(QStringLiteral("%1 %2").arg(s.gameNumber == playing ? "abort" : "unobserve").arg(s.gameNumber));
+            if (s.gameNumber == playing) {
+                icsMng.showing_clear(s.gameNumber);
+                sendCmd(QStringLiteral("abort %1").arg(s.gameNumber));
+            } else {
+                // Moves the server sent before it reads this must not
+                // bring the board back.
+                icsMng.showing_close(s.gameNumber);
+                sendCmd(QStringLiteral("unobserve %1").arg(s.gameNumber));
+            }
             break;
         }
         default:
@@ -170,6 +177,7 @@ void IcsCtrlWidget::processLine(const QString& rawLine)
         creatingSpeed = info.speed;
         break;
     case ics::LineKind::gameRemoved:
+        icsMng.showing_forgetClosed(info.number);
         if (icsMng.showing_clear(info.number) != 0) gameModel->resetModel();
         break;
     case ics::LineKind::refusal:
@@ -257,7 +265,10 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
     }
     const Style12& b = *parsed;
     const std::optional<IcsShowingGame> known = icsMng.showing_find(b.gameNumber);
-    if (!known) return createServerGame(b);
+    if (!known) {
+        if (!b.userPlays() && icsMng.showing_isClosed(b.gameNumber, b.white, b.black)) return true;
+        return createServerGame(b);
+    }
     const IcsShowingGame& shown = *known;
     if (shown.white != b.white || shown.black != b.black) {
         // The server gave the number of a game that ended unannounced to a
@@ -377,6 +388,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         if (result.result == ResultType::noresult) return;
     }
     const int gameNumber = parts.at(1).toInt();
+    icsMng.showing_forgetClosed(gameNumber);
     const int idNumber = icsMng.showing_clear(gameNumber);
     if (idNumber > 0) {
         Game* game = gameMng.getGameWithIdNumber(idNumber);

@@ -560,6 +560,44 @@ TEST_F(IcsServerGame, EnPassantAndCastlingFromTheServerAreMadeOnTheLocalBoard)
     gameMng.removeAllGames();
 }
 
+// A watched board the user closes is unobserved; a move the server sent
+// before it read that brings no board back. Once the server confirms, game
+// 7 may be watched again, and another game of that number is shown at once.
+TEST_F(IcsServerGame, AClosedWatchedBoardStaysClosedUntilTheServerConfirms)
+{
+    offline();
+    QStringList sent;
+    QObject::connect(panel.get(), &IcsBasicCtrlWidget::signalNeedSendCmd, [&](const QString& cmd) { sent << cmd; });
+    const QStringList lines = watchedLines({"P/e2-e4", "P/e7-e5", "N/g1-f3"});
+    ASSERT_TRUE(panel->processLine_board(lines.at(0)));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    panel->gameEventListener(game, GameEvent::returned, MoveFull());
+    EXPECT_EQ(sent, QStringList{"unobserve 7"});
+    EXPECT_EQ(shownGame(7), nullptr);
+
+    EXPECT_TRUE(panel->processLine_board(lines.at(1)));
+    EXPECT_EQ(shownGame(7), nullptr);
+    // Another pair of players under that number is a game of its own.
+    QString other = lines.at(1);
+    other.replace(" 7 Alpha Beta ", " 7 Gamma Delta ");
+    ASSERT_TRUE(panel->processLine_board(other));
+    Game* otherGame = shownGame(7);
+    ASSERT_NE(otherGame, nullptr);
+    EXPECT_EQ(otherGame->getPlayer(Side::white)->getName(), "rm::Gamma");
+    gameMng.removeAllGames();
+
+    // Closed again, then confirmed: watching game 7 again shows it.
+    offline();
+    ASSERT_TRUE(panel->processLine_board(lines.at(0)));
+    ASSERT_NE(shownGame(7), nullptr);
+    panel->gameEventListener(shownGame(7), GameEvent::returned, MoveFull());
+    panel->processLine("Removing game 7 from observation list.");
+    ASSERT_TRUE(panel->processLine_board(lines.at(2)));
+    EXPECT_NE(shownGame(7), nullptr);
+    gameMng.removeAllGames();
+}
+
 TEST(ServerPlayer, ThePoolMakesOneForAServerHandleOnly)
 {
     Player* server = playerMng.createPlayer("rm::Rival");
