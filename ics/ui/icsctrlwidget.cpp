@@ -389,6 +389,10 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
     }
     const int gameNumber = parts.at(1).toInt();
     icsMng.showing_forgetClosed(gameNumber);
+    // Only the user's own games count in the results; a watched one is
+    // still logged.
+    const std::optional<IcsShowingGame> shown = icsMng.showing_find(gameNumber);
+    const bool usersGame = shown && shown->playing;
     const int idNumber = icsMng.showing_clear(gameNumber);
     if (idNumber > 0) {
         Game* game = gameMng.getGameWithIdNumber(idNumber);
@@ -400,23 +404,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         game->onlineMode = 0;
         game->gameOver(result);
         const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost());
-
-        IcsGameResult r;
-        const Player* white = game->getPlayer(Side::white);
-        const Player* black = game->getPlayer(Side::black);
-        r.white = white ? QString::fromStdString(white->getName()) : QString();
-        r.black = black ? QString::fromStdString(black->getName()) : QString();
-        r.type = creatingSpeed;
-        r.pgn = QString::fromStdString(pgn);
-        const TimeController& clock = game->gameTimeController.getTimeController(Side::white);
-        r.baseMinutes = int(clock.time / 60);
-        r.incrementSeconds = int(clock.increment);
-        r.endTime = QDateTime::currentDateTime();
-        r.rated = creatingRated;
-        r.length = plyCount(game->getBoard());
-        r.result = result;
-        icsMng.gameResult_add(r);
-        emit signalResultUpdated();
+        if (usersGame) addResult(game, result, pgn);
         if (ui.closeGameCheckBox->isChecked())
             CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, idNumber);
         showMessage(tr("game %1 is over, result <font color='red'>%2</font>")
@@ -425,6 +413,26 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
                     html);
     }
     if (challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
+}
+
+void IcsCtrlWidget::addResult(const Game* game, const Result& result, const std::string& pgn)
+{
+    IcsGameResult r;
+    const Player* white = game->getPlayer(Side::white);
+    const Player* black = game->getPlayer(Side::black);
+    r.white = white ? QString::fromStdString(white->getName()) : QString();
+    r.black = black ? QString::fromStdString(black->getName()) : QString();
+    r.type = creatingSpeed;
+    r.pgn = QString::fromStdString(pgn);
+    const TimeController& clock = game->gameTimeController.getTimeController(Side::white);
+    r.baseMinutes = int(clock.time / 60);
+    r.incrementSeconds = int(clock.increment);
+    r.endTime = QDateTime::currentDateTime();
+    r.rated = creatingRated;
+    r.length = plyCount(game->getBoard());
+    r.result = result;
+    icsMng.gameResult_add(r);
+    emit signalResultUpdated();
 }
 
 void IcsCtrlWidget::endShownGame(int gameNumber)

@@ -265,6 +265,12 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_TRUE(panel->processLine_board(again));
     EXPECT_EQ(shownGame(7), game);
     EXPECT_FALSE(chatText().contains("out of step"));
+
+    // The user's own game counts in the results.
+    panel->processLine("{Game 7 (Tester vs. Rival) Rival resigns} 1-0");
+    ASSERT_EQ(icsMng.gameResult_count(), 1);
+    EXPECT_EQ(icsMng.gameResult_at(0).result.reason, ReasonType::resign);
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 1, wins: 1 (100.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
     gameMng.removeAllGames();
 }
 
@@ -497,7 +503,7 @@ QStringList watchedLines(const QStringList& verboseMoves)
 
 // The server rules its games: a position repeated three times or a mate on
 // the local board ends nothing until the server's notice, which then ends
-// the game, logs it and counts it.
+// the game and logs it.
 TEST_F(IcsServerGame, TheServersNoticeEndsAGameThatRepeatsOrIsMatedOnTheBoard)
 {
     offline();
@@ -522,8 +528,9 @@ TEST_F(IcsServerGame, TheServersNoticeEndsAGameThatRepeatsOrIsMatedOnTheBoard)
     EXPECT_FALSE(chatText().contains("out of step")) << chatText().toStdString();
 
     panel->processLine("{Game 7 (Alpha vs. Beta) Alpha checkmated} 0-1");
-    ASSERT_EQ(icsMng.gameResult_count(), 1);
-    EXPECT_EQ(icsMng.gameResult_at(0).result.result, ResultType::loss);
+    // Watched: logged, but none of the user's results.
+    EXPECT_EQ(icsMng.gameResult_count(), 0);
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 0, wins: 0 (0.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
     Game* ended = gameMng.getGameWithIdNumber(idNumber);
     ASSERT_NE(ended, nullptr);
     EXPECT_TRUE(ended->isGameOver());
