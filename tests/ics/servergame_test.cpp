@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -462,6 +463,41 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     EXPECT_EQ(panel->timerId, -1);
     EXPECT_FALSE(panel->sessionActive);
     EXPECT_EQ(shownGame(7), nullptr);
+}
+
+// Disconnecting, or connecting again, ends the games of the session: no
+// server notice would end them, and the user's engine would wait for ever.
+TEST_F(IcsServerGame, DisconnectingAndLoggingInAgainEndTheSessionsGames)
+{
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "login again" : "disconnect");
+        MockServer server(QString::fromStdString(dir.file("mock.log")),
+                          {"--white-ms", "5000", "--black-ms", "5000", "--inc", "0"});
+        playAs("Stockfish");
+        loginTo(server);
+        panel->sendCmd("play 12");
+        ASSERT_TRUE(waitFor([&] { return shownGame(7) != nullptr; }, 20000));
+        const int idNumber = shownGame(7)->getIdNumber();
+        if (again) {
+            panel->logout();
+            ASSERT_TRUE(waitFor([] { return !telnet->isConnected(); }, 5000));
+            loginTo(server);
+        } else {
+            child<QToolButton>("connectBtn")->click();
+        }
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const Game* g = gameMng.getGameWithIdNumber(idNumber);
+                return !g || g->getState() == GameState::stopped;
+            },
+            20000));
+        const Game* after = gameMng.getGameWithIdNumber(idNumber);
+        if (after) EXPECT_EQ(after->onlineMode, 0);
+        EXPECT_EQ(shownGame(7), nullptr);
+        panel->logout();
+        waitFor([] { return !telnet->isConnected(); }, 5000);
+        gameMng.removeAllGames();
+    }
 }
 
 // Style-12 lines of watched game 7 (Alpha vs. Beta), one after each of the
