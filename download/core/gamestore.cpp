@@ -24,6 +24,10 @@ GameStoreResult buildNewDatabase(const QString& pgnPath, const QString& dbPath, 
     builder.createDb_KELBO();
     builder.isRunning = false;
     result.games = builder.gameCnt;
+    QStringList notes;
+    for (const QString& note : {builder.errorSummary(), builder.unkeptTagSummary()})
+        if (!note.isEmpty()) notes << note;
+    result.notes = notes.join(QStringLiteral(", "));
     if (running && !*running) result.error = QStringLiteral("stopped");
     else if (!QFileInfo::exists(dbPath)) result.error = QStringLiteral("cannot create %1").arg(dbPath);
     else if (result.games == 0 && QFileInfo(pgnPath).size() > 0) {
