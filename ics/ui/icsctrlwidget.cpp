@@ -178,7 +178,10 @@ void IcsCtrlWidget::processLine(const QString& rawLine)
         break;
     case ics::LineKind::gameRemoved:
         icsMng.showing_forgetClosed(info.number);
-        if (icsMng.showing_clear(info.number) != 0) gameModel->resetModel();
+        // No more boards come for it (an unobserve typed in the console):
+        // its local game ends rather than wait for ever.
+        endShownGame(info.number);
+        gameModel->resetModel();
         break;
     case ics::LineKind::refusal:
         showMessage(info.text.toHtmlEscaped(), error);

@@ -637,7 +637,14 @@ TEST_F(IcsServerGame, AClosedWatchedBoardStaysClosedUntilTheServerConfirms)
     panel->gameEventListener(shownGame(7), GameEvent::returned, MoveFull());
     panel->processLine("Removing game 7 from observation list.");
     ASSERT_TRUE(panel->processLine_board(lines.at(2)));
-    EXPECT_NE(shownGame(7), nullptr);
+    Game* again = shownGame(7);
+    ASSERT_NE(again, nullptr);
+
+    // Unobserved from the console: the board's game ends, it gets no more moves.
+    panel->processLine("Removing game 7 from observation list.");
+    EXPECT_EQ(shownGame(7), nullptr);
+    EXPECT_EQ(again->onlineMode, 0);
+    EXPECT_EQ(again->getState(), GameState::stopped);
     gameMng.removeAllGames();
 }
 
