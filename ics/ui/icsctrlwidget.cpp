@@ -426,7 +426,9 @@ void IcsCtrlWidget::addResult(const Game* game, const Result& result, const std:
     r.white = white ? QString::fromStdString(white->getName()) : QString();
     r.black = black ? QString::fromStdString(black->getName()) : QString();
     r.type = creatingSpeed;
-    r.pgn = QString::fromStdString(pgn);
+    // The Result tab shows the game from this text, with or without a game log.
+    r.pgn = QString::fromStdString(
+        pgn.empty() ? game->toPgn(Notation::san, moveFormat_ucci, commentComputerInfoType, -1, false) : pgn);
     const TimeController& clock = game->gameTimeController.getTimeController(Side::white);
     r.baseMinutes = int(clock.time / 60);
     r.incrementSeconds = int(clock.increment);

@@ -267,10 +267,13 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_EQ(shownGame(7), game);
     EXPECT_FALSE(chatText().contains("out of step"));
 
-    // The user's own game counts in the results.
+    // The user's own game counts in the results, and keeps its text for the
+    // Result tab without a game log too.
+    settings->log_game_path.clear();
     panel->processLine("{Game 7 (Tester vs. Rival) Rival resigns} 1-0");
     ASSERT_EQ(icsMng.gameResult_count(), 1);
     EXPECT_EQ(icsMng.gameResult_at(0).result.reason, ReasonType::resign);
+    EXPECT_TRUE(icsMng.gameResult_at(0).pgn.contains("[Black \"Rival\"]")) << icsMng.gameResult_at(0).pgn.toStdString();
     EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 1, wins: 1 (100.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
     gameMng.removeAllGames();
 }
