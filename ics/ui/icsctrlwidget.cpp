@@ -415,7 +415,9 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
                         .arg(QString::fromStdString(resultType2String(result.result, false))),
                     html);
     }
-    if (challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
+    // Only the end of the user's own game brings the seek back early: the
+    // server announces the end of every game it hosts.
+    if (usersGame && challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
 }
 
 void IcsCtrlWidget::addResult(const Game* game, const Result& result, const std::string& pgn)

@@ -38,6 +38,9 @@ namespace {
 
 class GamePanel : public IcsCtrlWidget {
 public:
+    using IcsBasicCtrlWidget::autoSeekCounter;
+    using IcsBasicCtrlWidget::autoSeekPeriod;
+    using IcsBasicCtrlWidget::challengeMode;
     using IcsBasicCtrlWidget::gameListing;
     using IcsBasicCtrlWidget::loginPhase;
     using IcsBasicCtrlWidget::playerListing;
@@ -267,10 +270,20 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_EQ(shownGame(7), game);
     EXPECT_FALSE(chatText().contains("out of step"));
 
+    // The end of someone else's game, which the server announces too, leaves
+    // a running automatic seek's count alone.
+    panel->challengeMode = 2;
+    panel->autoSeekPeriod = 30;
+    panel->autoSeekCounter = 5;
+    panel->processLine("{Game 123 (Alpha vs. Beta) Beta resigns} 1-0");
+    EXPECT_EQ(panel->autoSeekCounter, 5);
+    EXPECT_EQ(icsMng.gameResult_count(), 0);
+
     // The user's own game counts in the results, and keeps its text for the
-    // Result tab without a game log too.
+    // Result tab without a game log too; its seek goes out again soon.
     settings->log_game_path.clear();
     panel->processLine("{Game 7 (Tester vs. Rival) Rival resigns} 1-0");
+    EXPECT_EQ(panel->autoSeekCounter, 27);
     ASSERT_EQ(icsMng.gameResult_count(), 1);
     EXPECT_EQ(icsMng.gameResult_at(0).result.reason, ReasonType::resign);
     EXPECT_TRUE(icsMng.gameResult_at(0).pgn.contains("[Black \"Rival\"]")) << icsMng.gameResult_at(0).pgn.toStdString();
