@@ -24,6 +24,10 @@ GameStoreResult buildNewDatabase(const QString& pgnPath, const QString& dbPath, 
     builder.createDb_KELBO();
     builder.isRunning = false;
     result.games = builder.gameCnt;
+    QStringList notes;
+    for (const QString& note : {builder.errorSummary(), builder.unkeptTagSummary()})
+        if (!note.isEmpty()) notes << note;
+    result.notes = notes.join(QStringLiteral(", "));
     if (running && !*running) result.error = QStringLiteral("stopped");
     else if (!QFileInfo::exists(dbPath)) result.error = QStringLiteral("cannot create %1").arg(dbPath);
     else if (result.games == 0 && QFileInfo(pgnPath).size() > 0) {
@@ -87,9 +91,19 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
             result.error = QString("cannot open %1: %2").arg(dbPath, db.isOpen() ? q.lastError().text() : db.lastError().text());
         } else {
             const QStringList mine = gameColumns(q, "main");
+            // Tags the builder took in as new columns of the scratch file
+            // become columns of the user's file too, as they would have had
+            // the games been built into it.
+            const bool newTags = options.hasOption(kelbo::opt_acceptnewtags);
+            const bool keepSite = options.hasOption(kelbo::opt_keepsite);
+            QStringList added;
             QStringList columns;
-            for (const QString& c : gameColumns(q, "t"))
-                if (c != "ID" && mine.contains(c)) columns << c;
+            for (const QString& c : gameColumns(q, "t")) {
+                if (c == "ID") continue;
+                if (mine.contains(c, Qt::CaseInsensitive)) columns << c;
+                else if ((newTags || (keepSite && c == "Source")) && kelbo::DbCore::isSafeIdentifier(c)) added << c;
+            }
+            columns << added;
             QStringList values;
             QStringList quoted;
             for (const QString& c : columns) {
@@ -98,8 +112,10 @@ GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPa
             }
             int64_t offset = 0;
             if (q.exec("SELECT IFNULL(MAX(ID), 0) FROM main.Games") && q.next()) offset = q.value(0).toLongLong();
-            const QStringList steps = {
-                "BEGIN",
+            QStringList steps = {"BEGIN"};
+            for (const QString& c : added)
+                steps << QString("ALTER TABLE main.Games ADD COLUMN %1 TEXT").arg(kelbo::DbCore::quoteIdentifier(c));
+            steps << QStringList{
                 "INSERT OR IGNORE INTO main.Players (Name, Elo) SELECT Name, Elo FROM t.Players",
                 "INSERT OR IGNORE INTO main.Events (Name) SELECT Name FROM t.Events",
                 "INSERT OR IGNORE INTO main.Sites (Name) SELECT Name FROM t.Sites",

@@ -13,6 +13,9 @@
 struct GameStoreResult {
     int64_t games = 0;
     QString error;   // empty on success
+    // What the build could not keep: "errors: 2 (games 3, 9)", "tags not
+    // kept: ..." joined by ", "; empty when it kept everything.
+    QString notes;
 };
 
 GameStoreResult storeGamesInDatabase(const QString& pgnPath, const QString& dbPath, const kelbo::ParaRecord& options,

@@ -315,8 +315,11 @@ void GameDownloadWidget::storeGames()
         QFile::remove(pgnPath);
         postToGui(this, [this, result]() {
             storing = false;
+            // Games the build dropped are said, as the database builder says them.
             if (result.error.isEmpty())
-                ui.infoBar->showMsg(tr("Stored %1 games").arg(result.games), MsgType::success);
+                ui.infoBar->showMsg(tr("Stored %1 games").arg(result.games) +
+                                        (result.notes.isEmpty() ? QString() : ", " + result.notes),
+                                    MsgType::success);
             else
                 ui.infoBar->showMsg(tr("Error: %1").arg(result.error), MsgType::error);
             emit signalDownloadCompleted();

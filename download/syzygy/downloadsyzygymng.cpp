@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "uikit/jobs/jobthread.h"
 
 DownloadSyzygyMng downloadSyzygyMng;
+int DownloadSyzygyMng::stallTimeoutMs = 60000;
 
 namespace {
 
@@ -167,6 +169,19 @@ void DownloadSyzygyMng::createRequest(const QString& fileName)
     connect(reply, &QNetworkReply::sslErrors, this, &DownloadSyzygyMng::sslErrors);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply]() { readChunk(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { transferEnded(reply); });
+    // A mirror that takes the request and sends nothing would hold the slot
+    // for ever.
+    transfer->stallTimer = std::make_unique<QTimer>();
+    QTimer* stall = transfer->stallTimer.get();
+    stall->setSingleShot(true);
+    stall->setInterval(stallTimeoutMs);
+    connect(stall, &QTimer::timeout, reply, [transfer, reply]() {
+        if (transfer->writeError.isEmpty())
+            transfer->writeError = QStringLiteral("no data received for %1 s").arg(stallTimeoutMs / 1000);
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, stall, [stall]() { stall->start(); });
+    stall->start();
     live.insert(fileName);
     transfers.insert(reply, transfer);
     QMutexLocker locker(&replyMutex);
@@ -190,6 +205,7 @@ void DownloadSyzygyMng::transferEnded(QNetworkReply* reply)
 {
     Transfer* transfer = transfers.take(reply);
     if (!transfer) return;
+    transfer->stallTimer.reset();
     {
         QMutexLocker locker(&replyMutex);
         replies.remove(reply);

@@ -19,6 +19,7 @@ class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSslError;
+class QTimer;
 class QUrl;
 class JobThread;
 #include "uikit/events/customeventmng.h"
@@ -50,6 +51,8 @@ public:
     int state = 0;
     // The kinds a run fetches.
     bool wantRtbw = true, wantRtbz = true;
+    // A transfer that receives nothing for this long is given up.
+    static int stallTimeoutMs;
 
 signals:
     void signalStateChanged();
@@ -73,6 +76,7 @@ private:
         int slot = 0;
         std::unique_ptr<QFile> tmp;
         QString writeError;
+        std::unique_ptr<QTimer> stallTimer;
     };
     void readChunk(QNetworkReply* reply);
     void transferEnded(QNetworkReply* reply);

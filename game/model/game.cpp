@@ -508,7 +508,9 @@ bool Game::shouldProbeOpeningBook() const
 
 bool Game::canRuleTheGame() const
 {
-    return gameType == GameType::normal
+    // A game a chess server drives (mode 2) ends with the server's notice:
+    // the server does not end it on a repetition or fifty moves by itself.
+    return (gameType == GameType::normal && onlineMode != 2)
         || (onlineMode == 0 && (gameType == GameType::tournament || gameType == GameType::demoTournament));
 }
 

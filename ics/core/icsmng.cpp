@@ -217,7 +217,30 @@ std::optional<IcsShowingGame> IcsMng::showing_find(int gameNumber)
 void IcsMng::showing_add(const IcsShowingGame& record)
 {
     QMutexLocker lock(&showingMutex);
+    closedShowingMap.remove(record.gameNumber);
     showingMap.insert(record.gameNumber, record);
+}
+
+void IcsMng::showing_close(int gameNumber)
+{
+    QMutexLocker lock(&showingMutex);
+    auto it = showingMap.find(gameNumber);
+    if (it == showingMap.end()) return;
+    closedShowingMap.insert(gameNumber, qMakePair(it->white, it->black));
+    showingMap.erase(it);
+}
+
+bool IcsMng::showing_isClosed(int gameNumber, const QString& white, const QString& black)
+{
+    QMutexLocker lock(&showingMutex);
+    auto it = closedShowingMap.constFind(gameNumber);
+    return it != closedShowingMap.constEnd() && it->first == white && it->second == black;
+}
+
+void IcsMng::showing_forgetClosed(int gameNumber)
+{
+    QMutexLocker lock(&showingMutex);
+    closedShowingMap.remove(gameNumber);
 }
 
 QList<int> IcsMng::showing_numbers()
@@ -392,6 +415,7 @@ void IcsMng::clearAll()
         seekingList.clear();
     }
     showingMap.clear();
+    closedShowingMap.clear();
     playerList.clear();
     gameList.clear();
 }

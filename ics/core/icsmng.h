@@ -41,6 +41,12 @@ public:
     std::optional<IcsShowingGame> showing_find(int gameNumber);
     void showing_add(const IcsShowingGame& record);
     QList<int> showing_numbers();
+    // A watched game the user closed: its record goes, and board lines of
+    // it still on their way (white, black) make no new game until the
+    // server confirms the end of the watch or of the game.
+    void showing_close(int gameNumber);
+    bool showing_isClosed(int gameNumber, const QString& white, const QString& black);
+    void showing_forgetClosed(int gameNumber);
 
     // ---- players and games (GUI thread) ----
     IcsPlayer player_at(int row);
@@ -74,6 +80,7 @@ public:
     QList<SeekingPlayer> seekingList;
     QMutex showingMutex;
     QMap<int, IcsShowingGame> showingMap;
+    QMap<int, QPair<QString, QString>> closedShowingMap;   // under showingMutex
     QMutex playerMutex;
     QList<IcsPlayer> playerList;
     QString userHandle;

@@ -63,12 +63,19 @@ QString IcsBasicCtrlWidget::sessionHost() const
 
 void IcsBasicCtrlWidget::on_connectBtn_clicked()
 {
-    if (telnet->isConnected()) logout();
-    else login();
+    if (telnet->isConnected()) {
+        // No server notice will end the games any more.
+        endMirroredGames();
+        logout();
+    } else {
+        login();
+    }
 }
 
 void IcsBasicCtrlWidget::login()
 {
+    // Games of an earlier session that were not ended lose their records here.
+    endMirroredGames();
     icsMng.resetForLogin();
     dropWaitingLines();
     lists->clear();

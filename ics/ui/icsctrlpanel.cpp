@@ -575,6 +575,11 @@ void IcsBasicCtrlWidget::sendChat()
 {
     const QString text = ui.chatLineEdit->text().trimmed();
     if (text.isEmpty()) return;
+    // The server reads Latin-1: other letters would go out as "?".
+    if (QString::fromLatin1(text.toLatin1()) != text) {
+        showMessage(tr("Only Latin-1 text can be sent to the server; the line was not sent"), error);
+        return;
+    }
     const QString type = ui.chatTypeComboBox->currentText();
     QString recipient;
     if (type == QLatin1String("tell")) {

@@ -6,6 +6,8 @@
 #include <QTimerEvent>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/board/boardcore.h"
 #include "core/board/lockedreads.h"
@@ -42,6 +44,31 @@ std::string positionKey(const std::string& fen)
 std::string boardFen(const BoardCore* board)
 {
     return board ? board->getFen(false, false) : std::string();
+}
+
+std::string fullMoveField(const std::string& fen)
+{
+    const size_t blank = fen.rfind(' ');
+    return blank == std::string::npos ? std::string() : fen.substr(blank + 1);
+}
+
+// Whether the game's board stood on the position of fen (the same move
+// number too) before one of its moves; *moves then holds the moves up to it.
+bool earlierPosition(const BoardCore* board, const std::string& fen, std::vector<Hist>* moves)
+{
+    std::unique_ptr<BoardCore> back(Game::cloneBoardFrom(board));
+    if (!back) return false;
+    const std::string key = positionKey(fen);
+    while (plyCount(back.get()) > 0) {
+        back->takeBack();
+        const std::string there = boardFen(back.get());
+        if (positionKey(there) == key && fullMoveField(there) == fullMoveField(fen)) {
+            std::lock_guard<std::mutex> lock(back->dataMutex);
+            *moves = back->histList;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -84,8 +111,15 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
         case GameEvent::returned: {
             if (game->onlineMode != 2) return;
             const int playing = icsMng.playingGameNumber;
-            icsMng.showing_clear(s.gameNumber);
-            sendCmd(QStringLiteral("%1 %2").arg(s.gameNumber == playing ? "abort" : "unobserve").arg(s.gameNumber));
+            if (s.gameNumber == playing) {
+                icsMng.showing_clear(s.gameNumber);
+                sendCmd(QStringLiteral("abort %1").arg(s.gameNumber));
+            } else {
+                // Moves the server sent before it reads this must not
+                // bring the board back.
+                icsMng.showing_close(s.gameNumber);
+                sendCmd(QStringLiteral("unobserve %1").arg(s.gameNumber));
+            }
             break;
         }
         default:
@@ -143,7 +177,11 @@ void IcsCtrlWidget::processLine(const QString& rawLine)
         creatingSpeed = info.speed;
         break;
     case ics::LineKind::gameRemoved:
-        if (icsMng.showing_clear(info.number) != 0) gameModel->resetModel();
+        icsMng.showing_forgetClosed(info.number);
+        // No more boards come for it (an unobserve typed in the console):
+        // its local game ends rather than wait for ever.
+        endShownGame(info.number);
+        gameModel->resetModel();
         break;
     case ics::LineKind::refusal:
         showMessage(info.text.toHtmlEscaped(), error);
@@ -230,7 +268,10 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
     }
     const Style12& b = *parsed;
     const std::optional<IcsShowingGame> known = icsMng.showing_find(b.gameNumber);
-    if (!known) return createServerGame(b);
+    if (!known) {
+        if (!b.userPlays() && icsMng.showing_isClosed(b.gameNumber, b.white, b.black)) return true;
+        return createServerGame(b);
+    }
     const IcsShowingGame& shown = *known;
     if (shown.white != b.white || shown.black != b.black) {
         // The server gave the number of a game that ended unannounced to a
@@ -264,8 +305,12 @@ bool IcsCtrlWidget::processLine_board(const QString& line)
             return true;
         }
     }
-    // Out of step: the server's board is the game's.
-    game->resetGame(b.fen, {});
+    // Out of step: the server's board is the game's. When it stands where
+    // the game stood before (a take-back, our refused move), the moves up
+    // to there are kept.
+    std::vector<Hist> kept;
+    const bool earlier = earlierPosition(game->getBoard(), b.fen, &kept);
+    game->resetGame(earlier ? game->startFen : b.fen, earlier ? kept : std::vector<Hist>());
     showMessage(tr("Game %1 was out of step with the server and now stands on the server's position")
                     .arg(b.gameNumber),
                 error);
@@ -346,6 +391,11 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         if (result.result == ResultType::noresult) return;
     }
     const int gameNumber = parts.at(1).toInt();
+    icsMng.showing_forgetClosed(gameNumber);
+    // Only the user's own games count in the results; a watched one is
+    // still logged.
+    const std::optional<IcsShowingGame> shown = icsMng.showing_find(gameNumber);
+    const bool usersGame = shown && shown->playing;
     const int idNumber = icsMng.showing_clear(gameNumber);
     if (idNumber > 0) {
         Game* game = gameMng.getGameWithIdNumber(idNumber);
@@ -357,23 +407,7 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
         game->onlineMode = 0;
         game->gameOver(result);
         const std::string pgn = RemoteBaseWidget::logGame(game, sessionHost());
-
-        IcsGameResult r;
-        const Player* white = game->getPlayer(Side::white);
-        const Player* black = game->getPlayer(Side::black);
-        r.white = white ? QString::fromStdString(white->getName()) : QString();
-        r.black = black ? QString::fromStdString(black->getName()) : QString();
-        r.type = creatingSpeed;
-        r.pgn = QString::fromStdString(pgn);
-        const TimeController& clock = game->gameTimeController.getTimeController(Side::white);
-        r.baseMinutes = int(clock.time / 60);
-        r.incrementSeconds = int(clock.increment);
-        r.endTime = QDateTime::currentDateTime();
-        r.rated = creatingRated;
-        r.length = plyCount(game->getBoard());
-        r.result = result;
-        icsMng.gameResult_add(r);
-        emit signalResultUpdated();
+        if (usersGame) addResult(game, result, pgn);
         if (ui.closeGameCheckBox->isChecked())
             CustomEventMng::doEmitCustomEvent(CustomEventType::onlineGameEnded, idNumber);
         showMessage(tr("game %1 is over, result <font color='red'>%2</font>")
@@ -381,7 +415,31 @@ void IcsCtrlWidget::processLine_gameDone(const QString& line)
                         .arg(QString::fromStdString(resultType2String(result.result, false))),
                     html);
     }
-    if (challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
+    // Only the end of the user's own game brings the seek back early: the
+    // server announces the end of every game it hosts.
+    if (usersGame && challengeMode == 2) autoSeekCounter = autoSeekPeriod - 3;
+}
+
+void IcsCtrlWidget::addResult(const Game* game, const Result& result, const std::string& pgn)
+{
+    IcsGameResult r;
+    const Player* white = game->getPlayer(Side::white);
+    const Player* black = game->getPlayer(Side::black);
+    r.white = white ? QString::fromStdString(white->getName()) : QString();
+    r.black = black ? QString::fromStdString(black->getName()) : QString();
+    r.type = creatingSpeed;
+    // The Result tab shows the game from this text, with or without a game log.
+    r.pgn = QString::fromStdString(
+        pgn.empty() ? game->toPgn(Notation::san, moveFormat_ucci, commentComputerInfoType, -1, false) : pgn);
+    const TimeController& clock = game->gameTimeController.getTimeController(Side::white);
+    r.baseMinutes = int(clock.time / 60);
+    r.incrementSeconds = int(clock.increment);
+    r.endTime = QDateTime::currentDateTime();
+    r.rated = creatingRated;
+    r.length = plyCount(game->getBoard());
+    r.result = result;
+    icsMng.gameResult_add(r);
+    emit signalResultUpdated();
 }
 
 void IcsCtrlWidget::endShownGame(int gameNumber)

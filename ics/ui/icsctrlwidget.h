@@ -4,9 +4,15 @@
 // session's one-second tick with list refreshes and automatic seeking, and
 // mirrors each server game the user plays or watches by a local game whose
 // server side is a ServerPlayer.
+#include <string>
+
 #include "ics/ui/icsbasicctrlwidget.h"
 
 struct Style12;
+namespace quorvel {
+class Game;
+struct Result;
+}  // namespace quorvel
 
 class IcsCtrlWidget : public IcsBasicCtrlWidget {
     Q_OBJECT
@@ -34,6 +40,8 @@ private:
     bool createServerGame(const Style12& board);
     // Ends the local game of a shown server game without a result.
     void endShownGame(int gameNumber);
+    // The user's finished game in the results.
+    void addResult(const quorvel::Game* game, const quorvel::Result& result, const std::string& pgn);
     // The player the panel's engine box names for the user's side.
     QString userPlayerName() const;
 };

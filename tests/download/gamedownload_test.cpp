@@ -73,6 +73,15 @@ protected:
         page.open(QIODevice::WriteOnly);
         page.write("<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>[not a tag]</body></html>\n");
         page.close();
+        // A Chess960 game among standard ones, which a standard database cannot take.
+        QFile mixed(QString::fromStdString(site->path()) + "/mixed.pgn");
+        mixed.open(QIODevice::WriteOnly);
+        mixed.write(gamesPgn(2) +
+                    "[Event \"Casual\"]\n[Site \"Loopback\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n"
+                    "[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
+                    "[FEN \"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1\"]\n\n1. e4 e5 1-0\n\n" +
+                    gamesPgn(1));
+        mixed.close();
         mock = new dltest::WebMock(QString::fromStdString(site->path()));
     }
     static void TearDownTestSuite()
@@ -173,6 +182,15 @@ TEST_F(GameDownloadTest, ChunkedExportIsStoredWholeInNewAndExistingDatabases)
     EXPECT_EQ(download("/static/", "page.html", db), "Error: the answer holds no games");
     EXPECT_EQ(sqlite(db, "SELECT COUNT(*) FROM Games"), "600");
     EXPECT_FALSE(QFile::exists(db + ".download.tmp"));
+}
+
+// A game the database cannot take is not passed over in silence.
+TEST_F(GameDownloadTest, GamesTheDatabaseCannotTakeAreNamed)
+{
+    const QString db = dbPath("mixed.kelbo.db3");
+    const QString text = download("/static/", "mixed.pgn", db);
+    EXPECT_EQ(text, "Stored 3 games, errors: 1 (game 3)");
+    EXPECT_EQ(sqlite(db, "SELECT COUNT(*) FROM Games"), "3");
 }
 
 TEST_F(GameDownloadTest, FailuresAreReportedInRed)

@@ -253,4 +253,28 @@ TEST_F(SyzygyDownloadTest, DamagedTableIsRefusedAndStaysSelected)
     EXPECT_EQ(flagsOf("KQvK"), int(TB::SyzygySelected));
 }
 
+// A mirror that takes the request and never answers does not hold the run:
+// the transfer is given up with the reason and the run ends.
+TEST_F(SyzygyDownloadTest, AMirrorThatNeverAnswersIsGivenUp)
+{
+    qvgtest::TempDir root;
+    dltest::WebMock web(QString::fromStdString(root.path()));
+    const int saved = DownloadSyzygyMng::stallTimeoutMs;
+    DownloadSyzygyMng::stallTimeoutMs = 1000;
+    TB::syzygyAllVec_addFlagWithName("KQvK", TB::SyzygySelected);
+    QStringList messages;
+    QObject::connect(&mng, &DownloadSyzygyMng::signalMessage, [&](const QString& text, bool) { messages << text; });
+    mng.wantRtbz = false;
+    mng.baseUrl = web.httpUrl("/silent/pub/syzygy");
+    mng.concurrency = 1;
+    mng.start();
+    const bool ended = runEnds();
+    DownloadSyzygyMng::stallTimeoutMs = saved;
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(messages.contains("Error: download of KQvK.rtbw failed: no data received for 1 s"))
+        << messages.join("|").toStdString();
+    EXPECT_EQ(destFiles(), QStringList());
+    EXPECT_EQ(flagsOf("KQvK"), int(TB::SyzygySelected));
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ics/ui/icsresultwidget.h"
 #include "mockserver.h"
 #include "panels/boardview/boardviews.h"
+#include "panels/enginelog/plaintextlog.h"
 #include "uikit/settings/settings.h"
 
 using icstest::waitFor;
@@ -173,6 +174,17 @@ TEST_F(IcsPanels, ChatLinesThatAreNotSent)
     line->setText("hi all");
     emit line->returnPressed();
     EXPECT_EQ(sent, (QStringList{"tell Gina hello", "shout hi all"}));
+    // Text the server cannot read is kept, not sent as question marks;
+    // Latin-1 letters go out.
+    sent.clear();
+    line->setText(QString::fromUtf8("привет"));
+    emit line->returnPressed();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(line->text(), QString::fromUtf8("привет"));
+    EXPECT_TRUE(child<PlainTextLog>("chatPainTextEdit")->toPlainText().contains("Only Latin-1 text"));
+    line->setText(QString::fromUtf8("grüß"));
+    emit line->returnPressed();
+    EXPECT_EQ(sent, QStringList{QString::fromUtf8("shout grüß")});
 }
 
 TEST_F(IcsPanels, TheChosenRecipientStaysChosenWhenANewPlayersListLands)

@@ -8,11 +8,14 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
+#include "core/board/chessboard.h"
+#include "core/board/lockedreads.h"
 #include "engine/config/config.h"
 #include "engine/configs/configmng.h"
 #include "engine/player/player.h"
@@ -35,6 +38,9 @@ namespace {
 
 class GamePanel : public IcsCtrlWidget {
 public:
+    using IcsBasicCtrlWidget::autoSeekCounter;
+    using IcsBasicCtrlWidget::autoSeekPeriod;
+    using IcsBasicCtrlWidget::challengeMode;
     using IcsBasicCtrlWidget::gameListing;
     using IcsBasicCtrlWidget::loginPhase;
     using IcsBasicCtrlWidget::playerListing;
@@ -263,6 +269,25 @@ TEST_F(IcsServerGame, TheFixtureLineMakesGameSevenWithAServerPlayerAndBothClocks
     EXPECT_TRUE(panel->processLine_board(again));
     EXPECT_EQ(shownGame(7), game);
     EXPECT_FALSE(chatText().contains("out of step"));
+
+    // The end of someone else's game, which the server announces too, leaves
+    // a running automatic seek's count alone.
+    panel->challengeMode = 2;
+    panel->autoSeekPeriod = 30;
+    panel->autoSeekCounter = 5;
+    panel->processLine("{Game 123 (Alpha vs. Beta) Beta resigns} 1-0");
+    EXPECT_EQ(panel->autoSeekCounter, 5);
+    EXPECT_EQ(icsMng.gameResult_count(), 0);
+
+    // The user's own game counts in the results, and keeps its text for the
+    // Result tab without a game log too; its seek goes out again soon.
+    settings->log_game_path.clear();
+    panel->processLine("{Game 7 (Tester vs. Rival) Rival resigns} 1-0");
+    EXPECT_EQ(panel->autoSeekCounter, 27);
+    ASSERT_EQ(icsMng.gameResult_count(), 1);
+    EXPECT_EQ(icsMng.gameResult_at(0).result.reason, ReasonType::resign);
+    EXPECT_TRUE(icsMng.gameResult_at(0).pgn.contains("[Black \"Rival\"]")) << icsMng.gameResult_at(0).pgn.toStdString();
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 1, wins: 1 (100.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
     gameMng.removeAllGames();
 }
 
@@ -395,6 +420,10 @@ TEST_F(IcsServerGame, StockfishPlaysTheMocksOpponentThroughARefusalAndAnOutOfSte
     EXPECT_TRUE(out.contains("[White \"Stockfish\"]")) << out.toStdString();
     EXPECT_TRUE(out.contains("[Black \"Rival\"]"));
     EXPECT_TRUE(out.contains("1-0"));
+    // The refused move and the take-back went back to positions of the game:
+    // its moves from the start are all there.
+    EXPECT_FALSE(out.contains("[FEN")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n1. ")) << out.toStdString();
 }
 
 TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
@@ -450,6 +479,189 @@ TEST_F(IcsServerGame, ACutConnectionEndsTheGameAndTheSession)
     EXPECT_EQ(panel->timerId, -1);
     EXPECT_FALSE(panel->sessionActive);
     EXPECT_EQ(shownGame(7), nullptr);
+}
+
+// Disconnecting, or connecting again, ends the games of the session: no
+// server notice would end them, and the user's engine would wait for ever.
+TEST_F(IcsServerGame, DisconnectingAndLoggingInAgainEndTheSessionsGames)
+{
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again ? "login again" : "disconnect");
+        MockServer server(QString::fromStdString(dir.file("mock.log")),
+                          {"--white-ms", "5000", "--black-ms", "5000", "--inc", "0"});
+        playAs("Stockfish");
+        loginTo(server);
+        panel->sendCmd("play 12");
+        ASSERT_TRUE(waitFor([&] { return shownGame(7) != nullptr; }, 20000));
+        const int idNumber = shownGame(7)->getIdNumber();
+        if (again) {
+            panel->logout();
+            ASSERT_TRUE(waitFor([] { return !telnet->isConnected(); }, 5000));
+            loginTo(server);
+        } else {
+            child<QToolButton>("connectBtn")->click();
+        }
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const Game* g = gameMng.getGameWithIdNumber(idNumber);
+                return !g || g->getState() == GameState::stopped;
+            },
+            20000));
+        const Game* after = gameMng.getGameWithIdNumber(idNumber);
+        if (after) EXPECT_EQ(after->onlineMode, 0);
+        EXPECT_EQ(shownGame(7), nullptr);
+        panel->logout();
+        waitFor([] { return !telnet->isConnected(); }, 5000);
+        gameMng.removeAllGames();
+    }
+}
+
+// Style-12 lines of watched game 7 (Alpha vs. Beta), one after each of the
+// moves given as the server's verbose text ("N/g1-f3").
+QStringList watchedLines(const QStringList& verboseMoves)
+{
+    ChessBoard board(ChessVariant::standard);
+    board.newGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    QStringList lines;
+    int moveNumber = 1;
+    for (const QString& verbose : verboseMoves) {
+        // Castling comes as "o-o" or "o-o-o", the pretty text "O-O" or "O-O-O".
+        const bool castling = verbose.startsWith("o-o");
+        const QString kingRank = board.side == Side::white ? "1" : "8";
+        const QString coordinate = castling ? "e" + kingRank + (verbose == "o-o" ? "g" : "c") + kingRank
+                                            : verbose.mid(2).remove('-');
+        const QString pretty = castling ? verbose.toUpper() : coordinate;
+        const Move move = board.moveFromString_coordinate(coordinate.toStdString(), moveFormat);
+        EXPECT_TRUE(board.checkMake(move.from, move.dest, move.promotion)) << verbose.toStdString();
+        const QStringList fen = QString::fromStdString(board.getFen(false, false)).split(' ');
+        QStringList ranks = fen.at(0).split('/');
+        for (QString& rank : ranks)
+            for (int n = 8; n >= 1; n--) rank.replace(QString::number(n), QString(n, '-'));
+        const bool whiteToMove = fen.at(1) == "w";
+        if (whiteToMove) moveNumber++;
+        const int fromRank = coordinate.at(1).digitValue(), toRank = coordinate.at(3).digitValue();
+        const int ep = verbose.startsWith('P') && qAbs(toRank - fromRank) == 2 ? coordinate.at(2).toLatin1() - 'a' : -1;
+        const QString rights = fen.at(2);
+        lines << QStringLiteral("<12> %1 %2 %3 %4 %5 %6 %7 %8 7 Alpha Beta 0 3 0 39 39 180000 180000 %9 %10 (0:01) %11 0 0 0")
+                     .arg(ranks.join(' '), whiteToMove ? "W" : "B", QString::number(ep))
+                     .arg(rights.contains('K')).arg(rights.contains('Q')).arg(rights.contains('k'))
+                     .arg(rights.contains('q'))
+                     .arg(fen.at(4))
+                     .arg(moveNumber)
+                     .arg(verbose, pretty);
+    }
+    return lines;
+}
+
+// The server rules its games: a position repeated three times or a mate on
+// the local board ends nothing until the server's notice, which then ends
+// the game and logs it.
+TEST_F(IcsServerGame, TheServersNoticeEndsAGameThatRepeatsOrIsMatedOnTheBoard)
+{
+    offline();
+    const QStringList shuffle{"N/g1-f3", "N/g8-f6", "N/f3-g1", "N/f6-g8", "N/g1-f3", "N/g8-f6", "N/f3-g1",
+                              "N/f6-g8", "P/f2-f3", "P/e7-e5", "P/g2-g4", "Q/d8-h4"};
+    const QStringList lines = watchedLines(shuffle);
+    ASSERT_EQ(lines.size(), shuffle.size());
+    const QString start = QStringLiteral(
+        "<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR W -1 1 1 1 1 0 7 Alpha Beta 0 3 0 "
+        "39 39 180000 180000 1 none (0:00) none 0 0 0");
+    ASSERT_TRUE(panel->processLine_board(start));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    const int idNumber = game->getIdNumber();
+    for (const QString& line : lines) {
+        ASSERT_TRUE(panel->processLine_board(line)) << line.toStdString();
+        ASSERT_EQ(shownGame(7), game) << line.toStdString();
+        EXPECT_EQ(game->onlineMode, 2) << line.toStdString();
+        EXPECT_FALSE(game->isGameOver()) << line.toStdString();
+    }
+    EXPECT_EQ(plyCount(game->getBoard()), shuffle.size());
+    EXPECT_FALSE(chatText().contains("out of step")) << chatText().toStdString();
+
+    panel->processLine("{Game 7 (Alpha vs. Beta) Alpha checkmated} 0-1");
+    // Watched: logged, but none of the user's results.
+    EXPECT_EQ(icsMng.gameResult_count(), 0);
+    EXPECT_EQ(icsMng.gameResult_sumary(), "Total: 0, wins: 0 (0.0%), draws: 0 (0.0%), losses: 0 (0.0%)");
+    Game* ended = gameMng.getGameWithIdNumber(idNumber);
+    ASSERT_NE(ended, nullptr);
+    EXPECT_TRUE(ended->isGameOver());
+    EXPECT_EQ(ended->onlineMode, 0);
+
+    // The game log holds the twelve moves as played.
+    QProcess extract;
+    extract.start("/usr/games/pgn-extract", {"-s", "-Wlalg", settings->log_game_path});
+    ASSERT_TRUE(extract.waitForFinished(20000));
+    const QString out = QString::fromLatin1(extract.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(out.contains("1. g1f3 g8f6 2. f3g1 f6g8 3. g1f3 g8f6 4. f3g1 f6g8 5. f2f3 e7e5 6. g2g4 d8h4# 0-1"))
+        << out.toStdString();
+    gameMng.removeAllGames();
+}
+
+// En passant and castling on both wings, as the server writes them, are
+// made on the local board without a resynchronisation.
+TEST_F(IcsServerGame, EnPassantAndCastlingFromTheServerAreMadeOnTheLocalBoard)
+{
+    offline();
+    const QStringList moves{"P/e2-e4", "N/g8-f6", "P/e4-e5", "P/d7-d5", "P/e5-d6", "P/c7-d6", "N/g1-f3", "N/b8-c6",
+                            "B/f1-c4", "B/c8-e6", "o-o",     "Q/d8-d7", "P/d2-d4", "o-o-o"};
+    const QStringList lines = watchedLines(moves);
+    ASSERT_TRUE(panel->processLine_board(
+        "<12> rnbqkbnr pppppppp -------- -------- -------- -------- PPPPPPPP RNBQKBNR W -1 1 1 1 1 0 7 Alpha Beta 0 3 0 "
+        "39 39 180000 180000 1 none (0:00) none 0 0 0"));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    for (const QString& line : lines) ASSERT_TRUE(panel->processLine_board(line)) << line.toStdString();
+    EXPECT_EQ(shownGame(7), game);
+    EXPECT_FALSE(chatText().contains("out of step")) << chatText().toStdString();
+    EXPECT_EQ(plyCount(game->getBoard()), moves.size());
+    EXPECT_EQ(game->getBoard()->getFen(false, false), "2kr1b1r/pp1qpppp/2npbn2/8/2BP4/5N2/PPP2PPP/RNBQ1RK1 w - - 1 8");
+    gameMng.removeAllGames();
+}
+
+// A watched board the user closes is unobserved; a move the server sent
+// before it read that brings no board back. Once the server confirms, game
+// 7 may be watched again, and another game of that number is shown at once.
+TEST_F(IcsServerGame, AClosedWatchedBoardStaysClosedUntilTheServerConfirms)
+{
+    offline();
+    QStringList sent;
+    QObject::connect(panel.get(), &IcsBasicCtrlWidget::signalNeedSendCmd, [&](const QString& cmd) { sent << cmd; });
+    const QStringList lines = watchedLines({"P/e2-e4", "P/e7-e5", "N/g1-f3"});
+    ASSERT_TRUE(panel->processLine_board(lines.at(0)));
+    Game* game = shownGame(7);
+    ASSERT_NE(game, nullptr);
+    panel->gameEventListener(game, GameEvent::returned, MoveFull());
+    EXPECT_EQ(sent, QStringList{"unobserve 7"});
+    EXPECT_EQ(shownGame(7), nullptr);
+
+    EXPECT_TRUE(panel->processLine_board(lines.at(1)));
+    EXPECT_EQ(shownGame(7), nullptr);
+    // Another pair of players under that number is a game of its own.
+    QString other = lines.at(1);
+    other.replace(" 7 Alpha Beta ", " 7 Gamma Delta ");
+    ASSERT_TRUE(panel->processLine_board(other));
+    Game* otherGame = shownGame(7);
+    ASSERT_NE(otherGame, nullptr);
+    EXPECT_EQ(otherGame->getPlayer(Side::white)->getName(), "rm::Gamma");
+    gameMng.removeAllGames();
+
+    // Closed again, then confirmed: watching game 7 again shows it.
+    offline();
+    ASSERT_TRUE(panel->processLine_board(lines.at(0)));
+    ASSERT_NE(shownGame(7), nullptr);
+    panel->gameEventListener(shownGame(7), GameEvent::returned, MoveFull());
+    panel->processLine("Removing game 7 from observation list.");
+    ASSERT_TRUE(panel->processLine_board(lines.at(2)));
+    Game* again = shownGame(7);
+    ASSERT_NE(again, nullptr);
+
+    // Unobserved from the console: the board's game ends, it gets no more moves.
+    panel->processLine("Removing game 7 from observation list.");
+    EXPECT_EQ(shownGame(7), nullptr);
+    EXPECT_EQ(again->onlineMode, 0);
+    EXPECT_EQ(again->getState(), GameState::stopped);
+    gameMng.removeAllGames();
 }
 
 TEST(ServerPlayer, ThePoolMakesOneForAServerHandleOnly)

@@ -1,0 +1,107 @@
+// Downloaded games stored into a database the user already has: the games
+// appended keep their tags, comments and moves, read back by the export as
+// pgn-extract reads the downloads themselves.
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include "common/testdata.h"
+#include "download/core/gamestore.h"
+#include "gamedb/exporter.h"
+
+namespace {
+
+QString runText(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+void writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+// The games as pgn-extract writes them: tags sorted out of the way, moves
+// in coordinates, comments kept.
+QString normalised(const QString& pgn)
+{
+    return runText("/usr/games/pgn-extract", {"-s", "-Wlalg", "-w1000", pgn});
+}
+
+TEST(GameStore, GamesAppendedToAnExistingDatabaseKeepTheirNewTagsCommentsAndMoves)
+{
+    qvgtest::TempDir dir;
+    const QString first = QString::fromStdString(dir.file("first.pgn"));
+    const QString second = QString::fromStdString(dir.file("second.pgn"));
+    const QString db = QString::fromStdString(dir.file("games.kelbo.db3"));
+    writeText(first,
+              "[Event \"Rated blitz game\"]\n[Site \"Loopback\"]\n[Date \"2021.03.01\"]\n[Round \"-\"]\n"
+              "[White \"Müller\"]\n[Black \"Ærø\"]\n[Result \"1-0\"]\n\n"
+              "1. e4 { [%clk 0:03:00] } e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n");
+    // A tag the first download did not have, a comment before the first move
+    // and on a later one.
+    writeText(second,
+              "[Event \"Rated bullet game\"]\n[Site \"Loopback\"]\n[Date \"2021.03.02\"]\n[Round \"-\"]\n"
+              "[White \"Ærø\"]\n[Black \"Smith\"]\n[Result \"0-1\"]\n[Termination \"Time forfeit\"]\n\n"
+              "{ Opening comment } 1. d4 d5 2. c4 { [%clk 0:00:58] } e6 0-1\n\n");
+
+    kelbo::ParaRecord options;
+    options.optionFlag |= kelbo::opt_acceptnewtags;
+    GameStoreResult r = storeGamesInDatabase(first, db, options);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.games, 1);
+    r = storeGamesInDatabase(second, db, options);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.games, 1);
+    EXPECT_EQ(runText("sqlite3", {db, "SELECT COUNT(*) FROM Games"}), "2");
+
+    kelbo::Exporter exporter;
+    ASSERT_TRUE(exporter.openKELBO(db, QString()));
+    exporter.isRunning = true;
+    const QString out = QString::fromStdString(dir.file("out.pgn"));
+    ASSERT_TRUE(exporter.exportToPGN(out, nullptr));
+    exporter.isRunning = false;
+
+    const QString both = QString::fromStdString(dir.file("both.pgn"));
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    writeText(both, a.readAll() + b.readAll());
+    const QString exported = normalised(out);
+    EXPECT_TRUE(exported.contains("[Termination \"Time forfeit\"]")) << exported.toStdString();
+    // Moves and comments as downloaded.
+    auto movesOf = [](const QString& text) {
+        QStringList lines;
+        for (const QString& line : text.split('\n'))
+            if (!line.startsWith('[') && !line.trimmed().isEmpty()) lines << line.trimmed();
+        return lines.join(' ');
+    };
+    EXPECT_EQ(movesOf(exported), movesOf(normalised(both)));
+}
+
+// The game's address the builder keeps apart from the sites: the appended
+// game keeps it too.
+TEST(GameStore, AnAppendedGameKeepsItsAddress)
+{
+    qvgtest::TempDir dir;
+    const QString first = QString::fromStdString(dir.file("first.pgn"));
+    const QString second = QString::fromStdString(dir.file("second.pgn"));
+    const QString db = QString::fromStdString(dir.file("games.kelbo.db3"));
+    writeText(first, "[Event \"Casual\"]\n[Site \"Club\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n"
+                     "1. e4 e5 1-0\n\n");
+    writeText(second, "[Event \"Rated\"]\n[Site \"https://lichess.org/AbCdEfGh\"]\n[White \"B\"]\n[Black \"A\"]\n"
+                      "[Result \"0-1\"]\n\n1. d4 d5 0-1\n\n");
+    kelbo::ParaRecord options;
+    options.optionFlag |= kelbo::opt_keepsite;
+    ASSERT_TRUE(storeGamesInDatabase(first, db, options).error.isEmpty());
+    const GameStoreResult r = storeGamesInDatabase(second, db, options);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(runText("sqlite3", {db, "SELECT Source FROM Games WHERE ID = 2"}), "https://lichess.org/AbCdEfGh");
+}
+
+}  // namespace
