@@ -179,6 +179,26 @@ TEST_F(PuzzleAnalyserTest, LastPositionAndPieceCounts)
     EXPECT_FALSE(r->analyser->compute(p, 1, game.get()));
 }
 
+TEST_F(PuzzleAnalyserTest, AStartNoGameReachesGivesNoWork)
+{
+    // Such a start goes to no engine: Stockfish crashes on a missing king.
+    const struct {
+        const char* fen;
+        const char* why;
+    } cases[] = {
+        {"8/k7/8/1r6/1p6/2P3p1/3pq3/8 b - - 0 1", "no white king"},
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "two white kings"},
+        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", "black, who just moved, in check"},
+    };
+    auto r = rig(block("*", {answer("mate 2", "a1b1 e8d8")}));
+    for (const auto& c : cases) {
+        auto game = gameOf(c.fen);
+        EXPECT_FALSE(r->analyser->compute(baseParam(1), 1, game.get())) << c.why;
+    }
+    EXPECT_TRUE(engine->goLines().empty());
+    EXPECT_TRUE(r->puzzles().empty());
+}
+
 TEST_F(PuzzleAnalyserTest, SkipFirstStopsTheGameAfterItsFirstPuzzle)
 {
     for (bool skip : {true, false}) {

@@ -184,6 +184,9 @@ bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const Boar
 
         takeGameBoard(board);
         workBoard->newGame(gameBoard->getStartingFen());
+        // A start no game can reach (a king missing, the side that moved in
+        // check) is no puzzle, and an engine may crash on it.
+        if (!workBoard->isValid() || workBoard->isIncheck(quorvel::xSide(workBoard->side))) return false;
         partBegin = 0;
         scanEnd = gameLength();
         while (pieceCount(workBoard) > param.pieceMax && makeNextGameMove()) {
