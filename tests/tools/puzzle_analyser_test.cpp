@@ -282,6 +282,32 @@ TEST_F(PuzzleAnalyserTest, MatingLineIsBuiltMoveByMove)
     for (const std::string& go : engine->goLines()) EXPECT_TRUE(go == "go depth 3" || go == "go depth 4") << go;
 }
 
+TEST_F(PuzzleAnalyserTest, AVerifiedMateHasTheDistanceItsVerificationSaw)
+{
+    // The scan sees a mate in three; the verification, deeper, the mate in
+    // two that the stored line plays.
+    const std::string puzzle = positionKey(richFen);
+    const std::string rest = block(positionKey(richFen, {"a1b1"}), {answer("mate -1", "e8d8 h1h8")}) +
+                             block(positionKey(richFen, {"a1b1", "e8d8"}), {answer("mate 1", "h1h8")}) +
+                             block("*", {answer("cp 0", "e8d8")});
+    auto r = rig(block(puzzle, {answer("mate 3", "a1b1 e8d8 b1b2")}) + rest);
+    PuzzleParam p = baseParam(2);
+    p.depthMax = 3;
+    auto game = gameOf(richFen);
+    ASSERT_TRUE(r->analyser->compute(p, 1, game.get()));
+    ASSERT_TRUE(waitUntil([&] { return !r->analyser->isComputing(); }, 15000));
+    ASSERT_EQ(r->analyser->getState(), 2);
+    engine->write(block(puzzle, {"info depth 3 multipv 1 score mate 2 pv a1b1 e8d8 h1h8",
+                                 "info depth 3 multipv 2 score cp 0 pv a1a2", "bestmove a1b1"}) +
+                  rest);
+    ASSERT_TRUE(r->finish(r->analyser->nextComputing()));
+    const auto puzzles = r->puzzles();
+    ASSERT_EQ(puzzles.size(), 1u);
+    EXPECT_EQ(puzzles[0].at("pv"), "a1b1 e8d8 h1h8");
+    EXPECT_EQ(puzzles[0].at("dm"), "2");
+    EXPECT_EQ(puzzles[0].count("ce"), 0u);
+}
+
 TEST_F(PuzzleAnalyserTest, MatingLineErrorsGoToTheErrorStream)
 {
     const std::string puzzle = positionKey(richFen);

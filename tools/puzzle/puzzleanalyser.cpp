@@ -376,6 +376,7 @@ void PuzzleAnalyser::handleAnswer(std::vector<EngineScore> lines)
         if (param.purpose <= 1) {
             storeResult();
         } else {
+            verifiedLine = quorvel::EngineScore();
             state = 2;
         }
         return;
@@ -443,6 +444,7 @@ void PuzzleAnalyser::verify(const std::vector<EngineScore>& lines)
         state = 3;
         return;
     }
+    verifiedLine = lines.front();
     rootNodes.clear();
     treeNodes.clear();
     candidateMoves.clear();
@@ -602,6 +604,12 @@ PuzzleAnalyser::EpdMap PuzzleAnalyser::puzzleMap()
     if (!pv.empty()) epd["pv"] = pv;
     if (!results.empty() && results.front().hasScore()) {
         epd[results.front().mating ? "dm" : "ce"] = std::to_string(results.front().score);
+    }
+    // A deeper search often finds a shorter mate than the scan did: a
+    // verified puzzle is a mate in the distance its verification saw.
+    if (state >= 3 && isMateScore(verifiedLine)) {
+        epd.erase("ce");
+        epd["dm"] = std::to_string(verifiedLine.score);
     }
     const quorvel::ResultType result = gameBoard->result.result;
     const bool white = workBoard->side == quorvel::Side::white;

@@ -120,6 +120,8 @@ private:
     std::vector<TreeNode> rootNodes;
     std::vector<TreeNode> treeNodes;
     std::vector<quorvel::EngineScore> results;
+    // The best line of the deepest verification search of the position.
+    quorvel::EngineScore verifiedLine;
     bool stopGame = false;
     bool onGame = false;
     // The plies whose positions are this analyser's to scan: all of the game
