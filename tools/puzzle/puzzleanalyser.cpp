@@ -140,6 +140,11 @@ bool PuzzleAnalyser::search(BoardCore* board, int depth, int multiPv)
 {
     curDepth = depth;
     if (multiPv != sentMultiPv && sendOptionMultiPV(multiPv)) sentMultiPv = multiPv;
+    // One line where two are asked for would pass any solution as the only one.
+    if (multiPv > 1 && sentMultiPv != multiPv) {
+        noMultiPv = true;
+        return false;
+    }
     quorvel::TimeControllerRecord control;
     control.timeController.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
     if (searchFunc)
