@@ -179,6 +179,26 @@ TEST_F(PuzzleAnalyserTest, LastPositionAndPieceCounts)
     EXPECT_FALSE(r->analyser->compute(p, 1, game.get()));
 }
 
+TEST_F(PuzzleAnalyserTest, AStartNoGameReachesGivesNoWork)
+{
+    // Such a start goes to no engine: Stockfish crashes on a missing king.
+    const struct {
+        const char* fen;
+        const char* why;
+    } cases[] = {
+        {"8/k7/8/1r6/1p6/2P3p1/3pq3/8 b - - 0 1", "no white king"},
+        {"4k3/8/8/8/8/8/8/K3K3 w - - 0 1", "two white kings"},
+        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", "black, who just moved, in check"},
+    };
+    auto r = rig(block("*", {answer("mate 2", "a1b1 e8d8")}));
+    for (const auto& c : cases) {
+        auto game = gameOf(c.fen);
+        EXPECT_FALSE(r->analyser->compute(baseParam(1), 1, game.get())) << c.why;
+    }
+    EXPECT_TRUE(engine->goLines().empty());
+    EXPECT_TRUE(r->puzzles().empty());
+}
+
 TEST_F(PuzzleAnalyserTest, SkipFirstStopsTheGameAfterItsFirstPuzzle)
 {
     for (bool skip : {true, false}) {
@@ -260,6 +280,32 @@ TEST_F(PuzzleAnalyserTest, MatingLineIsBuiltMoveByMove)
     EXPECT_EQ(puzzles[0].at("c0"), "The mate missed, result 0.5");
     // Every first move was tried at the final verification depth.
     for (const std::string& go : engine->goLines()) EXPECT_TRUE(go == "go depth 3" || go == "go depth 4") << go;
+}
+
+TEST_F(PuzzleAnalyserTest, AVerifiedMateHasTheDistanceItsVerificationSaw)
+{
+    // The scan sees a mate in three; the verification, deeper, the mate in
+    // two that the stored line plays.
+    const std::string puzzle = positionKey(richFen);
+    const std::string rest = block(positionKey(richFen, {"a1b1"}), {answer("mate -1", "e8d8 h1h8")}) +
+                             block(positionKey(richFen, {"a1b1", "e8d8"}), {answer("mate 1", "h1h8")}) +
+                             block("*", {answer("cp 0", "e8d8")});
+    auto r = rig(block(puzzle, {answer("mate 3", "a1b1 e8d8 b1b2")}) + rest);
+    PuzzleParam p = baseParam(2);
+    p.depthMax = 3;
+    auto game = gameOf(richFen);
+    ASSERT_TRUE(r->analyser->compute(p, 1, game.get()));
+    ASSERT_TRUE(waitUntil([&] { return !r->analyser->isComputing(); }, 15000));
+    ASSERT_EQ(r->analyser->getState(), 2);
+    engine->write(block(puzzle, {"info depth 3 multipv 1 score mate 2 pv a1b1 e8d8 h1h8",
+                                 "info depth 3 multipv 2 score cp 0 pv a1a2", "bestmove a1b1"}) +
+                  rest);
+    ASSERT_TRUE(r->finish(r->analyser->nextComputing()));
+    const auto puzzles = r->puzzles();
+    ASSERT_EQ(puzzles.size(), 1u);
+    EXPECT_EQ(puzzles[0].at("pv"), "a1b1 e8d8 h1h8");
+    EXPECT_EQ(puzzles[0].at("dm"), "2");
+    EXPECT_EQ(puzzles[0].count("ce"), 0u);
 }
 
 TEST_F(PuzzleAnalyserTest, MatingLineErrorsGoToTheErrorStream)

@@ -161,6 +161,61 @@ TEST(PuzzleStockfish, APuzzleRunFindsTheMateOfAGame)
     EXPECT_EQ(operandOf(line, "pv").rfind("e1b4 ", 0), 0u) << line;
 }
 
+// Games set up from positions no game reaches (a king missing) end no run:
+// the engine never gets them, and the mate after them is still found.
+TEST(PuzzleStockfish, BrokenStartPositionsEndNoRun)
+{
+    qvgtest::ensureGuiApp();
+    QVG_REQUIRE_PROGRAM("stockfish", stockfish);
+    qvgtest::TempDir dir;
+    const std::string pgn = dir.file("broken.pgn");
+    {
+        std::ofstream out(pgn);
+        for (const char* fen : {"8/k7/8/1r6/1p6/2P3p1/3pq3/8 b - - 0 1", "8/2p5/k7/5R2/8/6pp/8/4Q3 w - - 0 1",
+                                "8/k7/8/1r6/1p6/2P3p1/3pq3/8 b - - 0 1", mateFens[0]})
+            out << "[Event \"e\"]\n[White \"w\"]\n[Black \"b\"]\n[Result \"1-0\"]\n[SetUp \"1\"]\n[FEN \"" << fen
+                << "\"]\n\n1-0\n\n";
+    }
+    PuzzleParam p;
+    p.purpose = 1;
+    p.pieceMin = 3;
+    p.pieceMax = 32;
+    p.depthMin = 10;
+    p.depthMax = 10;
+    p.sacrifice = false;
+    p.concurrency = 1;
+    std::vector<QString> messages;
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    {
+        auto config = new quorvel::Config;
+        config->name = config->fullName = "puzzle-stockfish-broken";
+        config->protocol = quorvel::Protocol::uci;
+        config->command = stockfish;
+        config->detailsPending = false;
+        quorvel::configMng.insert(config, true);
+        p.inputPath = QString::fromStdString(pgn);
+        p.outputPath = QString::fromStdString(dir.file("broken.epd"));
+        p.engineName = "puzzle-stockfish-broken";
+        PuzzleGenerator generator;
+        generator.messageFunc = [&](const QString& text, MsgType) {
+            std::lock_guard<std::mutex> guard(mutex);
+            messages.push_back(text);
+        };
+        FinishCounter<PuzzleGenerator> finished(&generator);
+        ASSERT_TRUE(generator.start(p)) << generator.lastError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return finished.value() > 0; }, 120000));
+        qvgtest::removeEngine("puzzle-stockfish-broken");
+    }
+    std::lock_guard<std::mutex> guard(mutex);
+    for (const QString& text : messages) EXPECT_FALSE(text.contains("crashed")) << text.toStdString();
+    std::ifstream in(dir.file("broken.epd"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("8/2p5/k7/5R2/8/6pp/K7/4Q3 w - - ", 0), 0u) << lines[0];
+    EXPECT_EQ(operandOf(lines[0], "id"), "4") << lines[0];
+}
+
 TEST(PuzzleStockfish, TheSearchLogNamesWhatTheEngineGot)
 {
     qvgtest::ensureGuiApp();

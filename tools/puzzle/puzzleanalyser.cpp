@@ -140,6 +140,11 @@ bool PuzzleAnalyser::search(BoardCore* board, int depth, int multiPv)
 {
     curDepth = depth;
     if (multiPv != sentMultiPv && sendOptionMultiPV(multiPv)) sentMultiPv = multiPv;
+    // One line where two are asked for would pass any solution as the only one.
+    if (multiPv > 1 && sentMultiPv != multiPv) {
+        noMultiPv = true;
+        return false;
+    }
     quorvel::TimeControllerRecord control;
     control.timeController.setup(quorvel::TimeControlMode::depth, depth, 0, 0, 0);
     if (searchFunc)
@@ -184,6 +189,9 @@ bool PuzzleAnalyser::compute(const PuzzleParam& param_, int gameIdx_, const Boar
 
         takeGameBoard(board);
         workBoard->newGame(gameBoard->getStartingFen());
+        // A start no game can reach (a king missing, the side that moved in
+        // check) is no puzzle, and an engine may crash on it.
+        if (!workBoard->isValid() || workBoard->isIncheck(quorvel::xSide(workBoard->side))) return false;
         partBegin = 0;
         scanEnd = gameLength();
         while (pieceCount(workBoard) > param.pieceMax && makeNextGameMove()) {
@@ -373,6 +381,7 @@ void PuzzleAnalyser::handleAnswer(std::vector<EngineScore> lines)
         if (param.purpose <= 1) {
             storeResult();
         } else {
+            verifiedLine = quorvel::EngineScore();
             state = 2;
         }
         return;
@@ -440,6 +449,7 @@ void PuzzleAnalyser::verify(const std::vector<EngineScore>& lines)
         state = 3;
         return;
     }
+    verifiedLine = lines.front();
     rootNodes.clear();
     treeNodes.clear();
     candidateMoves.clear();
@@ -599,6 +609,12 @@ PuzzleAnalyser::EpdMap PuzzleAnalyser::puzzleMap()
     if (!pv.empty()) epd["pv"] = pv;
     if (!results.empty() && results.front().hasScore()) {
         epd[results.front().mating ? "dm" : "ce"] = std::to_string(results.front().score);
+    }
+    // A deeper search often finds a shorter mate than the scan did: a
+    // verified puzzle is a mate in the distance its verification saw.
+    if (state >= 3 && isMateScore(verifiedLine)) {
+        epd.erase("ce");
+        epd["dm"] = std::to_string(verifiedLine.score);
     }
     const quorvel::ResultType result = gameBoard->result.result;
     const bool white = workBoard->side == quorvel::Side::white;

@@ -57,6 +57,9 @@ public:
     bool computeLaterPart(PuzzleAnalyser& busy);
     // Positions of the current game still ahead of the one under way.
     int positionsLeft();
+    // The engine took no MultiPV: no solution can be shown to be the only
+    // one, so the analyser gave its game up at the first candidate.
+    bool cannotVerify() const { return noMultiPv.load(); }
     void extractComputingScore() override;
 
     // Handles one answer as the engine's list of lines (the engine's own
@@ -120,6 +123,8 @@ private:
     std::vector<TreeNode> rootNodes;
     std::vector<TreeNode> treeNodes;
     std::vector<quorvel::EngineScore> results;
+    // The best line of the deepest verification search of the position.
+    quorvel::EngineScore verifiedLine;
     bool stopGame = false;
     bool onGame = false;
     // The plies whose positions are this analyser's to scan: all of the game
@@ -133,4 +138,5 @@ private:
     int curDepth = 0;
     int sentMultiPv = -1;
     bool hashCleared = false;  // since the last search started
+    std::atomic<bool> noMultiPv{false};
 };

@@ -256,16 +256,24 @@ bool PuzzleGenerator::watchEngines()
         {
             std::lock_guard<std::mutex> guard(infoMutex);
             engineFailureText = text;
-            errorText = text;
         }
-        if (messageFunc) messageFunc(text + ". Stopped!", MsgType::error);
-        failed = true;
-        // Searches of the other engines end; what was found is kept.
-        for (PuzzleAnalyser* a : myAnalysers()) a->stopComputing();
-        finishRun();
+        failRun(text);
         return false;
     }
     return true;
+}
+
+void PuzzleGenerator::failRun(const QString& text)
+{
+    {
+        std::lock_guard<std::mutex> guard(infoMutex);
+        errorText = text;
+    }
+    if (messageFunc) messageFunc(text + ". Stopped!", MsgType::error);
+    failed = true;
+    // Searches of the other engines end; what was found is kept.
+    for (PuzzleAnalyser* a : myAnalysers()) a->stopComputing();
+    finishRun();
 }
 
 QString PuzzleGenerator::engineFailure() const
@@ -384,6 +392,9 @@ void PuzzleGenerator::compute()
         if (analyser->nextComputing()) {
             noteSearchStarted(analyser);
             ++busy;
+        } else if (analyser->cannotVerify()) {
+            failRun(QString("Engine %1 has no MultiPV option: no puzzle can be verified").arg(param.engineName));
+            return;
         } else if (param.restart && analyser->gameCnt.load() > 0) {
             retire(analyser);
             ++removed;

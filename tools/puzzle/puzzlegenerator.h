@@ -68,7 +68,8 @@ public:
     void storeResult(const std::map<std::string, std::string>& epdMap);
 
     bool isWorking() const { return isRunning.load(); }
-    // The run ended because its output could not be written or its engine failed.
+    // The run ended because its output could not be written, its engine failed
+    // or it takes no MultiPV that a puzzle's verification needs.
     bool hasFailed() const { return failed.load(); }
     // What the engine did when it last failed ("Engine X crashed (signal 11)"),
     // which ended the run when hasFailed(); empty when it never failed.
@@ -106,6 +107,8 @@ private:
     void startTicking();
     void removeTick();
     void finishRun();
+    // Ends the run with the error text, keeping what was found.
+    void failRun(const QString& text);
     // Timer thread: the engines by the tools' rule; false when the run ended.
     bool watchEngines();
     void onSearchDone(quorvel::Analyser* analyser);
