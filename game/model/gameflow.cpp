@@ -32,6 +32,15 @@ bool isStoppedEngine(const Player* p)
     return p && p->getType() == PlayerType::engine && p->getState() == PlayerState::stopped;
 }
 
+bool hasOnlyKing(BoardCore& board, Side side)
+{
+    std::lock_guard<std::mutex> guard(board.dataMutex);
+    for (const auto& piece : board.pieces) {
+        if (!piece.isEmpty() && piece.side == side && piece.type != KING) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Game::systemLog(const std::string& text)
@@ -304,7 +313,9 @@ bool Game::checkTimeOver()
         };
         systemLog("Timeleft for " + part(Side::white) + ", " + part(Side::black));
     }
-    gameOver(xSide(side), ReasonType::timeout);
+    // A bare king can never mate: the flag falling against it draws.
+    if (hasOnlyKing(*board, xSide(side))) gameOver(Result(ResultType::draw, ReasonType::timeout));
+    else gameOver(xSide(side), ReasonType::timeout);
     return true;
 }
 

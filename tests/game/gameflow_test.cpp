@@ -74,6 +74,13 @@ const GameType normal = GameType::normal, tour = GameType::tournament;
 
 void runSome(Fixture& f) { f.run(nullptr, 6); }
 
+void startFrom(Fixture& f, const std::string& fen)
+{
+    f.game->setStartup(fen, {});
+    f.start();
+    ASSERT_EQ(f.game->getState(), GameState::playing) << Game::gameState2String(f.game->getState());
+}
+
 const std::vector<FlowCase> flowCases = {
     {"HumanMoveResumesPausedGame", normal, H, H, TimeControlMode::standard, true,
      [](Fixture& f) {
@@ -121,6 +128,22 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::loss, ReasonType::timeout, 0, GameState::stopped, "Timeleft for W: "},
+    // Flag falls against a bare king: nobody can be mated, so it is drawn;
+    // one knight against a pawn can still mate, so there it is a loss.
+    {"TimeOverAgainstABareKingIsADraw", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+         *f.clockOffsetS = 100;
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::timeout, 0, GameState::stopped, "Timeleft for W: "},
+    {"TimeOverAgainstAKnightStillLoses", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/6p1/8/8/8/8/8/4K1N1 b - - 3 37");
+         *f.clockOffsetS = 100;
+         runSome(f);
+     },
+     ResultType::win, ReasonType::timeout, 0, GameState::stopped, "Timeleft for W: "},
     {"LateMoveAfterTimeIsDiscarded", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
          *f.clockOffsetS = 100;
