@@ -464,7 +464,9 @@ void Game::tickWork()
         if (!lock.owns_lock() || state.load() != GameState::playing) break;
         checkTimeOver();
         if (!isGameOver() && tour) checkUntimedSearch();
-        if (!isGameOver() && tour) {
+        // A normal game has nothing else that would end it once an engine
+        // is gone: without a clock it waited for a move for ever.
+        if (!isGameOver() && (tour || onlineMode == 0)) {
             // Both engines gone is nobody's win.
             const bool blackStopped = isStoppedEngine(players[0]);
             const bool whiteStopped = isStoppedEngine(players[1]);

@@ -210,6 +210,22 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::win, ReasonType::crash, 1, GameState::stopped, nullptr},
+    // Outside a tournament too: the engine's opponent wins, also a human,
+    // and a game without a clock ends all the same.
+    {"EngineCrashInNormalGameAgainstHuman", normal, H, E, TimeControlMode::standard, true,
+     [](Fixture& f) {
+         f.white->send(false, "e2e4");
+         f.black->setState(PlayerState::stopped);
+         runSome(f);
+     },
+     ResultType::win, ReasonType::crash, 1, GameState::stopped, nullptr},
+    {"EngineCrashInNormalGameWithoutClock", normal, E, E, TimeControlMode::depth, true,
+     [](Fixture& f) {
+         f.game->flipPause();
+         f.white->setState(PlayerState::stopped);
+         runSome(f);
+     },
+     ResultType::loss, ReasonType::crash, 0, GameState::stopped, nullptr},
     {"BothCrashDuringPlayIsADraw", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
          f.white->setState(PlayerState::stopped);
