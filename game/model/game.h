@@ -260,6 +260,8 @@ private:
     bool analysis_walkToAnalysedSide();
     int plyCount() const;
     bool takeBackToHumanTurn(int plies);
+    // A game that was over or paused goes on from the ply taken back.
+    void playOnAfterTakeBack(int plies);
     // Both clocks as they stood before each ply of the game was made
     // (indexed by ply, black 0, white 1); guarded by moveMutex.
     std::vector<std::array<double, 2>> clockBeforePly;
