@@ -426,11 +426,7 @@ void Game::playOnAfterTakeBack(int plies)
     // to move was never asked for its move.
     {
         std::lock_guard<std::mutex> guard(moveMutex);
-        const size_t back = static_cast<size_t>(plies - 1);
-        if (back < clockBeforePly.size()) {
-            gameTimeController.restoreTimeLeft(clockBeforePly[back][1], clockBeforePly[back][0]);
-            clockBeforePly.resize(back);
-        }
+        restoreClocksBeforePly(static_cast<size_t>(plies - 1));
         gameTimeController.holdMoveTimeClock();
         gameTimeController.startMoveTimeClock();
     }
@@ -468,13 +464,16 @@ bool Game::takeBackToHumanTurn(int plies)
         std::lock_guard<std::mutex> boardGuard(board->dataMutex);
         board->result.reset();
     }
-    const size_t back = static_cast<size_t>(plies - 2);
-    if (back < clockBeforePly.size()) {
-        gameTimeController.restoreTimeLeft(clockBeforePly[back][1], clockBeforePly[back][0]);
-        clockBeforePly.resize(back);
-    }
+    restoreClocksBeforePly(static_cast<size_t>(plies - 2));
     gameTimeController.startMoveTimeClock();
     return true;
+}
+
+void Game::restoreClocksBeforePly(size_t ply)
+{
+    if (ply >= clockBeforePly.size()) return;
+    if (const auto& clocks = clockBeforePly[ply]) gameTimeController.restoreTimeLeft((*clocks)[1], (*clocks)[0]);
+    clockBeforePly.resize(ply);
 }
 
 void Game::stop()

@@ -1,5 +1,6 @@
 // The running game: taking moves, the clocks, the periodic state machine and
 // the end of a game.
+#include <array>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -225,7 +226,8 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
         } else {
             const size_t before = static_cast<size_t>(plyCount());
             clockBeforePly.resize(before + 1);
-            clockBeforePly[before] = {gameTimeController.timeLeft[0], gameTimeController.timeLeft[1]};
+            clockBeforePly[before] =
+                std::array<double, 2>{gameTimeController.timeLeft[0], gameTimeController.timeLeft[1]};
             if (!make(move, moveText)) {
                 if (!isGameOver()) {
                     gameOver(side == Side::white ? Side::black : Side::white, ReasonType::illegalmove);

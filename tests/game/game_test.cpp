@@ -227,6 +227,41 @@ TEST(GameControls, TakeBackAfterTheEngineMatedPlaysOn)
     game.deattachPlayer(Side::white);
 }
 
+// Taking back into the moves the game was set up with, which were never
+// played on its clocks, leaves the clocks as they are instead of emptying
+// them: the engine to move then lost on time at once.
+TEST(GameControls, TakeBackIntoTheSetUpMovesKeepsTheClocks)
+{
+    gametest::Recorder rec;
+    ScriptPlayer human{"hm::Me", PlayerType::human}, engine{"E", PlayerType::engine};
+    Game game(ChessVariant::standard, GameType::normal, 3, 7, &human, &engine,
+              gametest::timeControl(TimeControlMode::standard, 40, 300, 0), 0, 0, GameConfig(), rec.bundle());
+    std::unique_ptr<BoardCore> opening(Game::createBoard(ChessVariant::standard));
+    opening->newGame(std::string());
+    ASSERT_TRUE(opening->checkMake(52, 36, 0));     // e2e4
+    ASSERT_TRUE(opening->checkMake(12, 28, 0));     // e7e5
+    game.setStartup(std::string(), opening->histList);
+    game.newGame(Game::NewGameType::plain);
+    game.setState(GameState::playing);
+
+    human.send(false, "g1f3");
+    engine.send(true, "b8c6");
+    ASSERT_EQ(game.getBoard()->histList.size(), 4u);
+    EXPECT_TRUE(game.takeBack());
+    ASSERT_EQ(game.getBoard()->histList.size(), 2u);
+    EXPECT_TRUE(game.takeBack());
+    ASSERT_EQ(game.getBoard()->histList.size(), 0u);
+    EXPECT_GT(game.gameTimeController.getTimeLeft(Side::white), 250.0);
+    EXPECT_GT(game.gameTimeController.getTimeLeft(Side::black), 250.0);
+
+    human.send(false, "d2d4");
+    ASSERT_EQ(game.getBoard()->histList.size(), 1u);
+    EXPECT_FALSE(game.checkTimeOver());
+    EXPECT_TRUE(game.getBoard()->result.isNone());
+    game.deattachPlayer(Side::black);
+    game.deattachPlayer(Side::white);
+}
+
 TEST(GameControls, TournamentKickStartSkipsStoppedPlayers)
 {
     Model m(GameType::tournament);
