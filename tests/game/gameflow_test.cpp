@@ -247,6 +247,35 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::loss, ReasonType::mate, 4, GameState::stopped, nullptr},
+    // The rules end a game with their own result and reason.
+    {"StalemateEndsTheGame", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/8/5QK1/8/8/8/8/8 w - - 0 1");
+         f.white->addScript({{"f6f7"}});
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::stalemate, 1, GameState::stopped, nullptr},
+    {"FiftyMovesEndTheGame", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/8/8/8/8/8/R7/K7 w - - 99 80");
+         f.white->addScript({{"a2b2"}});
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::fiftymoves, 1, GameState::stopped, nullptr},
+    {"CaptureToBishopAgainstKingIsInsufficient", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/8/8/8/8/8/1r6/KB6 w - - 0 1");
+         f.white->addScript({{"a1b2"}});
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::insufficientmaterial, 1, GameState::stopped, nullptr},
+    {"ThreefoldRepetitionEndsTheGame", tour, E, E, TimeControlMode::standard, true,
+     [](Fixture& f) {
+         f.white->addScript({{"g1f3"}, {"f3g1"}, {"g1f3"}, {"f3g1"}, {"g1f3"}});
+         f.black->addScript({{"g8f6"}, {"f6g8"}, {"g8f6"}, {"f6g8"}, {"g8f6"}});
+         f.run(nullptr, 12);
+     },
+     ResultType::draw, ReasonType::repetition, 8, GameState::stopped, nullptr},
     {"InfiniteTimeNeverPlaysTheBestMove", tour, E, E, TimeControlMode::infinite, true,
      [](Fixture& f) {
          // A best move for the position is never played, and the engine
