@@ -415,7 +415,7 @@ bool Game::takeBack()
         std::lock_guard<std::mutex> guard(board->dataMutex);
         board->result.reset();
     }
-    if (!running) playOnAfterTakeBack(plies);
+    if (s == GameState::pausing || s == GameState::stopped) playOnAfterTakeBack(plies);
     return true;
 }
 
