@@ -74,6 +74,8 @@ Scene::Scene(BoardPurpose purpose) : SceneBasic(purpose)
                 Game* now = game.load();
                 if (!now || now->idNumber != gameId) return;
                 clone2Board();
+                // An end without a move (flag, crash, resignation) is saved too.
+                autoSaveGame();
                 if (broadcastMode) {
                     broadcastMode = 0;
                     CustomEventMng::doEmitCustomEvent(CustomEventType::broadcastGameEnded, gameId);

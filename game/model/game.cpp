@@ -401,7 +401,8 @@ bool Game::takeBack()
     if (plies == 0) return false;
     if (takeBackToHumanTurn(plies)) return true;
     const GameState s = state.load();
-    if (s == GameState::ready || s == GameState::playing) {
+    const bool running = s == GameState::ready || s == GameState::playing;
+    if (running) {
         flipPause();
     } else {
         setState(GameState::playing);
@@ -414,7 +415,29 @@ bool Game::takeBack()
         std::lock_guard<std::mutex> guard(board->dataMutex);
         board->result.reset();
     }
+    if (s == GameState::pausing || s == GameState::stopped) playOnAfterTakeBack(plies);
     return true;
+}
+
+void Game::playOnAfterTakeBack(int plies)
+{
+    // The move clock last ran for the move taken back, maybe long ago: left
+    // so, the side now to move lost on time at the next tick, and an engine
+    // to move was never asked for its move.
+    {
+        std::lock_guard<std::mutex> guard(moveMutex);
+        restoreClocksBeforePly(static_cast<size_t>(plies - 1));
+        gameTimeController.holdMoveTimeClock();
+        gameTimeController.startMoveTimeClock();
+    }
+    if (static_cast<int>(gameType.load()) > 6 || onlineMode != 0) return;
+    const std::array<Player*, 2> both = playersCopy();
+    const Side toMove = sideToMove();
+    Player* mover = both[toMove == Side::white ? 1 : 0];
+    Player* other = both[toMove == Side::white ? 0 : 1];
+    if (!mover || !other || mover->getType() == PlayerType::human) return;
+    other->goPonder();
+    mover->go();
 }
 
 bool Game::takeBackToHumanTurn(int plies)
@@ -441,13 +464,16 @@ bool Game::takeBackToHumanTurn(int plies)
         std::lock_guard<std::mutex> boardGuard(board->dataMutex);
         board->result.reset();
     }
-    const size_t back = static_cast<size_t>(plies - 2);
-    if (back < clockBeforePly.size()) {
-        gameTimeController.restoreTimeLeft(clockBeforePly[back][1], clockBeforePly[back][0]);
-        clockBeforePly.resize(back);
-    }
+    restoreClocksBeforePly(static_cast<size_t>(plies - 2));
     gameTimeController.startMoveTimeClock();
     return true;
+}
+
+void Game::restoreClocksBeforePly(size_t ply)
+{
+    if (ply >= clockBeforePly.size()) return;
+    if (const auto& clocks = clockBeforePly[ply]) gameTimeController.restoreTimeLeft((*clocks)[1], (*clocks)[0]);
+    clockBeforePly.resize(ply);
 }
 
 void Game::stop()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,9 +261,15 @@ private:
     bool analysis_walkToAnalysedSide();
     int plyCount() const;
     bool takeBackToHumanTurn(int plies);
+    // A game that was over or paused goes on from the ply taken back.
+    void playOnAfterTakeBack(int plies);
+    // Back to the clocks as they stood before the given ply, when that ply
+    // was played on them; the record of that ply and later ones goes.
+    void restoreClocksBeforePly(size_t ply);
     // Both clocks as they stood before each ply of the game was made
-    // (indexed by ply, black 0, white 1); guarded by moveMutex.
-    std::vector<std::array<double, 2>> clockBeforePly;
+    // (indexed by ply, black 0, white 1; none for the plies the game was set
+    // up with); guarded by moveMutex.
+    std::vector<std::optional<std::array<double, 2>>> clockBeforePly;
 
     GameCallback callback;
     int32_t idx;

@@ -1,5 +1,6 @@
 // The running game: taking moves, the clocks, the periodic state machine and
 // the end of a game.
+#include <array>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -30,6 +31,15 @@ std::string fixed2(double v)
 bool isStoppedEngine(const Player* p)
 {
     return p && p->getType() == PlayerType::engine && p->getState() == PlayerState::stopped;
+}
+
+bool hasOnlyKing(BoardCore& board, Side side)
+{
+    std::lock_guard<std::mutex> guard(board.dataMutex);
+    for (const auto& piece : board.pieces) {
+        if (!piece.isEmpty() && piece.side == side && piece.type != KING) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -216,7 +226,8 @@ void Game::moveFromPlayer(bool fromEngine, const Move& move, const std::string& 
         } else {
             const size_t before = static_cast<size_t>(plyCount());
             clockBeforePly.resize(before + 1);
-            clockBeforePly[before] = {gameTimeController.timeLeft[0], gameTimeController.timeLeft[1]};
+            clockBeforePly[before] =
+                std::array<double, 2>{gameTimeController.timeLeft[0], gameTimeController.timeLeft[1]};
             if (!make(move, moveText)) {
                 if (!isGameOver()) {
                     gameOver(side == Side::white ? Side::black : Side::white, ReasonType::illegalmove);
@@ -304,7 +315,9 @@ bool Game::checkTimeOver()
         };
         systemLog("Timeleft for " + part(Side::white) + ", " + part(Side::black));
     }
-    gameOver(xSide(side), ReasonType::timeout);
+    // A bare king can never mate: the flag falling against it draws.
+    if (hasOnlyKing(*board, xSide(side))) gameOver(Result(ResultType::draw, ReasonType::timeout));
+    else gameOver(xSide(side), ReasonType::timeout);
     return true;
 }
 
@@ -453,7 +466,9 @@ void Game::tickWork()
         if (!lock.owns_lock() || state.load() != GameState::playing) break;
         checkTimeOver();
         if (!isGameOver() && tour) checkUntimedSearch();
-        if (!isGameOver() && tour) {
+        // A normal game has nothing else that would end it once an engine
+        // is gone: without a clock it waited for a move for ever.
+        if (!isGameOver() && (tour || onlineMode == 0)) {
             // Both engines gone is nobody's win.
             const bool blackStopped = isStoppedEngine(players[0]);
             const bool whiteStopped = isStoppedEngine(players[1]);

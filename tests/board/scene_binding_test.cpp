@@ -516,6 +516,24 @@ TEST_F(SceneSaving, AutoSaveOnlyForNormalGamesOnAMainBoard)
     EXPECT_TRUE(readAll(autoPath).contains("1.e4"));
 }
 
+// A game that ends without a move (a flag, a crash, a resignation, the
+// user's verdict) is saved with its result as well.
+TEST_F(SceneSaving, AGameEndingWithoutAMoveIsAutoSavedWithItsResult)
+{
+    const QString autoPath = Scene::autoSaveGamePath();
+    QFile::remove(autoPath);
+    ClockAndBoard* main = makeView();
+    newGame(main);
+    drag(main, 52, 36);
+    ASSERT_TRUE(waitUntil([&] { return readAll(autoPath).contains("1.e4"); }, 3000));
+    Game* g = main->scene()->getGame();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->setGameOver(Result(ResultType::loss, ReasonType::resign)));
+    EXPECT_TRUE(waitUntil([&] { return readAll(autoPath).contains("[Result \"0-1\"]"); }, 3000))
+        << readAll(autoPath).toStdString();
+    EXPECT_TRUE(readAll(autoPath).contains("1.e4"));
+}
+
 namespace {
 
 class SceneSound : public SceneFixture {};

@@ -188,6 +188,80 @@ TEST(GameControls, TakeBackOnTheHumansTurnGoesBackToIt)
     game.deattachPlayer(Side::white);
 }
 
+// Taking back the engine's mating move, however long after the mate: the
+// engine is asked again, its clock shows what it showed at that turn and runs
+// from now, and nobody loses on time.
+TEST(GameControls, TakeBackAfterTheEngineMatedPlaysOn)
+{
+    gametest::Recorder rec;
+    ScriptPlayer human{"hm::Me", PlayerType::human}, engine{"E", PlayerType::engine};
+    Game game(ChessVariant::standard, GameType::normal, 3, 7, &human, &engine,
+              gametest::timeControl(TimeControlMode::standard, 40, 5, 0), 0, 0, GameConfig(), rec.bundle());
+    auto offsetS = std::make_shared<std::atomic<int>>(0);
+    game.gameTimeController.setNowFunc(
+        [offsetS] { return GameTimeController::Clock::now() + std::chrono::seconds(offsetS->load()); });
+    game.newGame(Game::NewGameType::plain);
+    game.kickStart();
+    const std::vector<Player*> players = {&human, &engine};
+    ASSERT_TRUE(gametest::runTicks(game, players, [&] { return game.getState() == GameState::pausing; }, 32 * 8));
+    engine.addScript({{"e7e5"}, {"d8h4"}});
+    human.send(false, "f2f3");
+    gametest::runTicks(game, players, [&] { return game.getBoard()->histList.size() == 2; }, 32 * 4);
+    const double blackBeforeMate = game.gameTimeController.getTimeLeft(Side::black);
+    human.send(false, "g2g4");
+    ASSERT_TRUE(gametest::runTicks(game, players, [&] { return game.getState() == GameState::stopped; }, 32 * 4));
+    ASSERT_EQ(game.getBoard()->result.reason, ReasonType::mate);
+
+    *offsetS = 60;
+    const int gos = engine.gos;
+    engine.addScript({{"b8c6"}});
+    ASSERT_TRUE(game.takeBack());
+    EXPECT_EQ(game.getState(), GameState::playing);
+    EXPECT_EQ(engine.gos, gos + 1);
+    EXPECT_DOUBLE_EQ(game.gameTimeController.getTimeLeft(Side::black), blackBeforeMate);
+    gametest::runTicks(game, players, [&] { return game.getBoard()->histList.size() == 4; }, 32 * 4);
+    EXPECT_TRUE(game.getBoard()->result.isNone()) << reasonType2String(game.getBoard()->result.reason);
+    EXPECT_EQ(game.getBoard()->histList.size(), 4u);
+    EXPECT_EQ(game.getState(), GameState::playing);
+    game.deattachPlayer(Side::black);
+    game.deattachPlayer(Side::white);
+}
+
+// Taking back into the moves the game was set up with, which were never
+// played on its clocks, leaves the clocks as they are instead of emptying
+// them: the engine to move then lost on time at once.
+TEST(GameControls, TakeBackIntoTheSetUpMovesKeepsTheClocks)
+{
+    gametest::Recorder rec;
+    ScriptPlayer human{"hm::Me", PlayerType::human}, engine{"E", PlayerType::engine};
+    Game game(ChessVariant::standard, GameType::normal, 3, 7, &human, &engine,
+              gametest::timeControl(TimeControlMode::standard, 40, 300, 0), 0, 0, GameConfig(), rec.bundle());
+    std::unique_ptr<BoardCore> opening(Game::createBoard(ChessVariant::standard));
+    opening->newGame(std::string());
+    ASSERT_TRUE(opening->checkMake(52, 36, 0));     // e2e4
+    ASSERT_TRUE(opening->checkMake(12, 28, 0));     // e7e5
+    game.setStartup(std::string(), opening->histList);
+    game.newGame(Game::NewGameType::plain);
+    game.setState(GameState::playing);
+
+    human.send(false, "g1f3");
+    engine.send(true, "b8c6");
+    ASSERT_EQ(game.getBoard()->histList.size(), 4u);
+    EXPECT_TRUE(game.takeBack());
+    ASSERT_EQ(game.getBoard()->histList.size(), 2u);
+    EXPECT_TRUE(game.takeBack());
+    ASSERT_EQ(game.getBoard()->histList.size(), 0u);
+    EXPECT_GT(game.gameTimeController.getTimeLeft(Side::white), 250.0);
+    EXPECT_GT(game.gameTimeController.getTimeLeft(Side::black), 250.0);
+
+    human.send(false, "d2d4");
+    ASSERT_EQ(game.getBoard()->histList.size(), 1u);
+    EXPECT_FALSE(game.checkTimeOver());
+    EXPECT_TRUE(game.getBoard()->result.isNone());
+    game.deattachPlayer(Side::black);
+    game.deattachPlayer(Side::white);
+}
+
 TEST(GameControls, TournamentKickStartSkipsStoppedPlayers)
 {
     Model m(GameType::tournament);

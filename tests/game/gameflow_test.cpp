@@ -74,6 +74,13 @@ const GameType normal = GameType::normal, tour = GameType::tournament;
 
 void runSome(Fixture& f) { f.run(nullptr, 6); }
 
+void startFrom(Fixture& f, const std::string& fen)
+{
+    f.game->setStartup(fen, {});
+    f.start();
+    ASSERT_EQ(f.game->getState(), GameState::playing) << Game::gameState2String(f.game->getState());
+}
+
 const std::vector<FlowCase> flowCases = {
     {"HumanMoveResumesPausedGame", normal, H, H, TimeControlMode::standard, true,
      [](Fixture& f) {
@@ -121,6 +128,22 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::loss, ReasonType::timeout, 0, GameState::stopped, "Timeleft for W: "},
+    // Flag falls against a bare king: nobody can be mated, so it is drawn;
+    // one knight against a pawn can still mate, so there it is a loss.
+    {"TimeOverAgainstABareKingIsADraw", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+         *f.clockOffsetS = 100;
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::timeout, 0, GameState::stopped, "Timeleft for W: "},
+    {"TimeOverAgainstAKnightStillLoses", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/6p1/8/8/8/8/8/4K1N1 b - - 3 37");
+         *f.clockOffsetS = 100;
+         runSome(f);
+     },
+     ResultType::win, ReasonType::timeout, 0, GameState::stopped, "Timeleft for W: "},
     {"LateMoveAfterTimeIsDiscarded", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
          *f.clockOffsetS = 100;
@@ -187,6 +210,22 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::win, ReasonType::crash, 1, GameState::stopped, nullptr},
+    // Outside a tournament too: the engine's opponent wins, also a human,
+    // and a game without a clock ends all the same.
+    {"EngineCrashInNormalGameAgainstHuman", normal, H, E, TimeControlMode::standard, true,
+     [](Fixture& f) {
+         f.white->send(false, "e2e4");
+         f.black->setState(PlayerState::stopped);
+         runSome(f);
+     },
+     ResultType::win, ReasonType::crash, 1, GameState::stopped, nullptr},
+    {"EngineCrashInNormalGameWithoutClock", normal, E, E, TimeControlMode::depth, true,
+     [](Fixture& f) {
+         f.game->flipPause();
+         f.white->setState(PlayerState::stopped);
+         runSome(f);
+     },
+     ResultType::loss, ReasonType::crash, 0, GameState::stopped, nullptr},
     {"BothCrashDuringPlayIsADraw", tour, E, E, TimeControlMode::standard, true,
      [](Fixture& f) {
          f.white->setState(PlayerState::stopped);
@@ -208,6 +247,35 @@ const std::vector<FlowCase> flowCases = {
          runSome(f);
      },
      ResultType::loss, ReasonType::mate, 4, GameState::stopped, nullptr},
+    // The rules end a game with their own result and reason.
+    {"StalemateEndsTheGame", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/8/5QK1/8/8/8/8/8 w - - 0 1");
+         f.white->addScript({{"f6f7"}});
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::stalemate, 1, GameState::stopped, nullptr},
+    {"FiftyMovesEndTheGame", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/8/8/8/8/8/R7/K7 w - - 99 80");
+         f.white->addScript({{"a2b2"}});
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::fiftymoves, 1, GameState::stopped, nullptr},
+    {"CaptureToBishopAgainstKingIsInsufficient", tour, E, E, TimeControlMode::standard, false,
+     [](Fixture& f) {
+         startFrom(f, "7k/8/8/8/8/8/1r6/KB6 w - - 0 1");
+         f.white->addScript({{"a1b2"}});
+         runSome(f);
+     },
+     ResultType::draw, ReasonType::insufficientmaterial, 1, GameState::stopped, nullptr},
+    {"ThreefoldRepetitionEndsTheGame", tour, E, E, TimeControlMode::standard, true,
+     [](Fixture& f) {
+         f.white->addScript({{"g1f3"}, {"f3g1"}, {"g1f3"}, {"f3g1"}, {"g1f3"}});
+         f.black->addScript({{"g8f6"}, {"f6g8"}, {"g8f6"}, {"f6g8"}, {"g8f6"}});
+         f.run(nullptr, 12);
+     },
+     ResultType::draw, ReasonType::repetition, 8, GameState::stopped, nullptr},
     {"InfiniteTimeNeverPlaysTheBestMove", tour, E, E, TimeControlMode::infinite, true,
      [](Fixture& f) {
          // A best move for the position is never played, and the engine
