@@ -467,8 +467,10 @@ void Game::tickWork()
         checkTimeOver();
         if (!isGameOver() && tour) checkUntimedSearch();
         // A normal game has nothing else that would end it once an engine
-        // is gone: without a clock it waited for a move for ever.
-        if (!isGameOver() && (tour || onlineMode == 0)) {
+        // is gone: without a clock it waited for a move for ever. A
+        // chess-server game too: its panel then resigns it on the server
+        // (the bot client looks after its own games).
+        if (!isGameOver() && (tour || onlineMode == 0 || onlineMode == 2)) {
             // Both engines gone is nobody's win.
             const bool blackStopped = isStoppedEngine(players[0]);
             const bool whiteStopped = isStoppedEngine(players[1]);

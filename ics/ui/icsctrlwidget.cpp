@@ -71,6 +71,30 @@ bool earlierPosition(const BoardCore* board, const std::string& fen, std::vector
     return false;
 }
 
+// What the server is told when the user's side of a server game lost
+// locally, nullptr when it did not: left alone the server's game would wait
+// for its clock. As the Resign action: "abort" before the user's first move.
+const char* commandForLocalLoss(const Game* game)
+{
+    const BoardCore* board = game->getBoard();
+    if (!board) return nullptr;
+    Result result;
+    int plies = 0;
+    Side toMove = Side::white;
+    withBoardLocked(board, [&](const BoardCore& b) {
+        result = b.result;
+        plies = static_cast<int>(b.histList.size());
+        toMove = b.side;
+    });
+    if (result.result != ResultType::win && result.result != ResultType::loss) return nullptr;
+    const Player* loser = game->getPlayer(result.result == ResultType::win ? Side::black : Side::white);
+    if (!loser || loser->getType() == PlayerType::remote) return nullptr;
+    if (plies != 1) return plies > 1 ? "resign" : "abort";
+    // One move made: the server's, or the user's own first.
+    const Player* mover = game->getPlayer(toMove == Side::white ? Side::black : Side::white);
+    return !mover || mover->getType() == PlayerType::remote ? "resign" : "abort";
+}
+
 }  // namespace
 
 IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
@@ -85,6 +109,12 @@ IcsCtrlWidget::IcsCtrlWidget(QWidget* parent) : IcsBasicCtrlWidget(parent)
         Game* game = const_cast<Game*>(constGame);
         switch (event) {
         case GameEvent::gameOver:
+            // The server's notice drops the record first: a record still here
+            // means the local game ended on its own while the server's goes
+            // on (the user's engine crashed, moved illegally or resigned).
+            if (s.playing && game->onlineMode == 2) {
+                if (const char* cmd = commandForLocalLoss(game)) sendCmd(QString::fromLatin1(cmd));
+            }
             game->onlineMode = 0;
             icsMng.showing_clear(s.gameNumber);
             break;

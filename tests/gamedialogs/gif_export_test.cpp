@@ -467,8 +467,12 @@ TEST_F(GifExportTest, EveryGameGivesOneFramePerPositionInOrder)
             const QImage frame = gif.frame(ply);
             const double own = gifDistance(frame, expected[ply]);
             EXPECT_LT(own, 8) << "frame " << ply;
-            if (ply > 0) EXPECT_LT(own, gifDistance(frame, expected[ply - 1])) << "frame " << ply;
-            if (ply < c.plies) EXPECT_LT(own, gifDistance(frame, expected[ply + 1])) << "frame " << ply;
+            if (ply > 0) {
+                EXPECT_LT(own, gifDistance(frame, expected[ply - 1])) << "frame " << ply;
+            }
+            if (ply < c.plies) {
+                EXPECT_LT(own, gifDistance(frame, expected[ply + 1])) << "frame " << ply;
+            }
         }
         dialog.reset();
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/faultengine.h"
 #include "common/settingsfixture.h"
 #include "core/board/boardcore.h"
 #include "core/board/chessboard.h"
@@ -437,6 +438,31 @@ TEST_F(IcsServerGame, APromotionGoesOutWithTheLowerCaseLetter)
     EXPECT_TRUE(server.received("e7e8=q")) << server.commands().join(", ").toStdString();
 }
 
+TEST_F(IcsServerGame, AnEngineThatFailsInTheUsersGameResignsItOnTheServer)
+{
+    if (!qvgtest::FaultEngine::available()) GTEST_SKIP() << "stockfish or python3 missing";
+    for (const char* mode : {"crash", "illegal"}) {
+        SCOPED_TRACE(mode);
+        qvgtest::FaultEngine engine(mode, 2);
+        MockServer server(QString::fromStdString(dir.file(std::string("mock-") + mode + ".log")),
+                          {"--white-ms", "60000", "--black-ms", "60000", "--inc", "0"});
+        panel = std::make_unique<GamePanel>();
+        playAs(engine.name.c_str());
+        loginTo(server);
+        panel->sendCmd("play 12");
+        // Two moves of the engine, then its fault: the server hears of it at once.
+        ASSERT_TRUE(waitFor([&] { return server.received("resign"); }, 60000))
+            << server.commands().join(", ").toStdString() << chatText().toStdString();
+        EXPECT_EQ(server.commands().filter(QRegularExpression("^[a-h][1-8][a-h][1-8]")).size(), 2)
+            << server.commands().join(", ").toStdString();
+        EXPECT_FALSE(server.received("abort"));
+        EXPECT_TRUE(waitFor([&] { return shownGame(7) == nullptr; }, 10000));
+        panel->logout();
+        waitFor([] { return !telnet->isConnected(); }, 5000);
+        gameMng.removeAllGames();
+    }
+}
+
 TEST_F(IcsServerGame, AnAbortedGameHasNoResultAndCountsNothing)
 {
     MockServer server(QString::fromStdString(dir.file("mock.log")),
@@ -508,7 +534,9 @@ TEST_F(IcsServerGame, DisconnectingAndLoggingInAgainEndTheSessionsGames)
             },
             20000));
         const Game* after = gameMng.getGameWithIdNumber(idNumber);
-        if (after) EXPECT_EQ(after->onlineMode, 0);
+        if (after) {
+            EXPECT_EQ(after->onlineMode, 0);
+        }
         EXPECT_EQ(shownGame(7), nullptr);
         panel->logout();
         waitFor([] { return !telnet->isConnected(); }, 5000);

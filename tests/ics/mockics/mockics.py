@@ -305,6 +305,12 @@ class Session:
             self.line("Your seek has been posted with index 5.")
         elif w == "play" and len(words) > 1:
             self.start_game(int(words[1]))
+        elif w in ("resign", "abort") and self.game:
+            if w == "resign":
+                self.line("{Game 7 (%s vs. Rival) %s resigns} 0-1" % (self.handle, self.handle))
+            else:
+                self.line("{Game 7 (%s vs. Rival) Game aborted by %s} *" % (self.handle, self.handle))
+            self.game = None
         elif w == "refresh" and self.game:
             self.board_line(self.game, None, None)
         elif self.game and len(cmd) >= 4 and cmd[0] in "abcdefgh" and cmd[1] in "12345678":
