@@ -333,7 +333,13 @@ bool TreeMng::add(TreeRecord* record)
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     record->idx = 0;
     if (!record->isValid()) return false;
-    record->idx = getAvailableIdx();
+    // An index whose tree file or backups are still on disk (a project the
+    // project file lost) is passed over: the new project would open that
+    // tree of another root and write over it.
+    const auto onDisk = scanDataFiles(-1);
+    int idx = 0;
+    while (recordsByIdx.count(idx) || onDisk.count(idx)) ++idx;
+    record->idx = idx;
     recordsByIdx[record->idx] = record;
     records.push_back(record);
     if (!record->dataPath.empty()) {

@@ -218,6 +218,63 @@ namespace {
 // the user is told which file, and a copy of it outlives the rotation of
 // its backups by the saves to come. Each case in a folder of its own (a
 // file is told of once a run).
+// The project file lost a project (damaged, or its entry hand-edited
+// away) while its tree file and backups stay: a new project does not take
+// that index, so it neither opens the tree of another root nor writes
+// over it.
+TEST_F(TreeMngTest, ANewProjectLeavesTheTreeFilesOfALostOneAlone)
+{
+    dpa::TreeRecord* lost = addProject("lost");
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* tree = mng.getActiveTree();
+    tree->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return tree->state == 4; }));
+    tree->expandToPly(2);
+    ASSERT_TRUE(tree->save());
+    ASSERT_TRUE(tree->save());   // a backup copy too
+    mng.stopAndDestroyActiveTree();
+    ASSERT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
+    const std::string lostPath = lost->getDataPath();
+    const std::string lostTree = readFile(lostPath);
+    ASSERT_FALSE(lostTree.empty());
+
+    struct Case {
+        const char* what;
+        std::string projectFile;
+    } cases[] = {
+        {"cut short", R"({"project":[{"idx":0,"name":"lost","de)"},
+        {"entry made invalid", R"({"project":[{"idx":0,"name":"lost","depth":0}]})"},
+    };
+    quorvel::takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(mng.getJsonPath(), c.projectFile);
+        testing::internal::CaptureStderr();
+        mng.init();
+        testing::internal::GetCapturedStderr();
+        quorvel::takeDamagedFileNotes();
+        ASSERT_TRUE(mng.records.empty());
+        EXPECT_EQ(mng.getAvailableIdx(), 0);
+
+        auto french = makeRecord(0, "rnbqkbnr/pppp1ppp/4p3/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+        french->name = "French";
+        ASSERT_TRUE(mng.add(french.get()));
+        dpa::TreeRecord* added = french.release();
+        EXPECT_NE(added->idx, 0);
+        ASSERT_TRUE(mng.activeByRow(0, true));
+        dpa::Tree* t = mng.getActiveTree();
+        t->kickStart();
+        ASSERT_TRUE(tickUntil([&] { return t->state == 4; }));
+        EXPECT_EQ(t->nodeList.size(), 1u);   // its own root only
+        EXPECT_TRUE(t->verificationErrors().empty());
+        t->expandToPly(1);
+        ASSERT_TRUE(t->save());
+        EXPECT_TRUE(readFile(lostPath) == lostTree);
+        endProjects(mng);
+        EXPECT_TRUE(readFile(lostPath) == lostTree);
+    }
+}
+
 TEST_F(TreeMngTest, ADamagedProjectFileIsToldAndACopyKept)
 {
     const std::string project = R"({"idx":4,"name":"kept","depth":5})";
