@@ -333,6 +333,15 @@ bool TreeMng::add(TreeRecord* record)
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     record->idx = 0;
     if (!record->isValid()) return false;
+    Json::Value named;
+    bool namedIsTree = false;
+    if (!record->dataPath.empty()) {
+        // A file that is no tree (a game file picked by mistake) would be
+        // written over by the project's first save.
+        namedIsTree = quorvel::JsonSavable::loadFromJsonFile(record->dataPath, named, false) && named.isObject() &&
+                      named["nodes"].isArray();
+        if (!namedIsTree && quorvel::getFileSize(record->dataPath) > 0) return false;
+    }
     // An index whose tree file or backups are still on disk (a project the
     // project file lost) is passed over: the new project would open that
     // tree of another root and write over it.
@@ -342,15 +351,11 @@ bool TreeMng::add(TreeRecord* record)
     record->idx = idx;
     recordsByIdx[record->idx] = record;
     records.push_back(record);
-    if (!record->dataPath.empty()) {
-        Json::Value json;
-        if (quorvel::JsonSavable::loadFromJsonFile(record->dataPath, json, false) && json.isObject() &&
-            json.isMember("base")) {
-            const Json::Value& base = json["base"];
-            if (base["fen"].isString()) record->fen = base["fen"].asString();
-            if (base["variant"].isString()) record->variant = quorvel::string2ChessVariant(base["variant"].asString());
-            if (json["nodes"].isArray()) record->nodeCnt = static_cast<int>(json["nodes"].size());
-        }
+    if (namedIsTree && named["base"].isObject()) {
+        const Json::Value& base = named["base"];
+        if (base["fen"].isString()) record->fen = base["fen"].asString();
+        if (base["variant"].isString()) record->variant = quorvel::string2ChessVariant(base["variant"].asString());
+        record->nodeCnt = static_cast<int>(named["nodes"].size());
     }
     save();
     return true;
