@@ -432,6 +432,21 @@ bool TreeMng::isNameExisted(const std::string& name) const
     return std::any_of(records.begin(), records.end(), [&](const TreeRecord* r) { return r->name == name; });
 }
 
+bool TreeMng::renameByRow(int row, const std::string& name)
+{
+    TreeRecord* rec = getRecordByRow(row);
+    if (!rec) return false;
+    std::lock_guard<std::mutex> slot(slotMutex);
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    std::vector<std::unique_lock<std::mutex>> saving;
+    if (activeTree && activeTree->record == rec) saving.emplace_back(activeTree->treeMutex);
+    for (Tree* t : pendingTrees) {
+        if (t->record == rec) saving.emplace_back(t->treeMutex);
+    }
+    rec->name = name;
+    return true;
+}
+
 void TreeMng::flipResume()
 {
     if (activeTree) activeTree->flipResume();

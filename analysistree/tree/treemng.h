@@ -65,6 +65,9 @@ public:
     void removeByRow(int row);
     TreeRecord* cloneByRow(int row);
     bool isNameExisted(const std::string& name) const;
+    // The project's name, changed apart from the saves of its trees and of
+    // the project file on the tick thread, which read it.
+    bool renameByRow(int row, const std::string& name);
     void flipResume();
     void updateNodeCount();
     int merge(TreeRecord* record);
