@@ -421,8 +421,21 @@ TreeRecord* TreeMng::cloneByRow(int row)
         delete clone;
         return nullptr;
     }
-    quorvel::createFolder(quorvel::getFolder(clone->getDataPath()));
-    quorvel::copyFile(from, clone->getDataPath());
+    const std::string to = clone->getDataPath();
+    quorvel::createFolder(quorvel::getFolder(to));
+    quorvel::copyFile(from, to);
+    if (quorvel::getFileSize(to) != quorvel::getFileSize(from)) {
+        // Not copied whole (a full disk): no project without its tree.
+        quorvel::removeFile(to);
+        {
+            std::lock_guard<std::recursive_mutex> guard(recordMutex);
+            records.erase(std::remove(records.begin(), records.end(), clone), records.end());
+            recordsByIdx.erase(clone->idx);
+        }
+        delete clone;
+        save();
+        return nullptr;
+    }
     return clone;
 }
 

@@ -16,6 +16,7 @@
 #include "core/base/damagedfiles.h"
 #include "core/base/jsonsavable.h"
 #include "core/base/helpers.h"
+#include "common/filesizelimit.h"
 #include "treetesthelper.h"
 
 using namespace qvgtree;
@@ -120,6 +121,35 @@ TEST_F(TreeMngTest, CloneRemoveAndScan)
     mng.file_scanFolderForAllTreeJsonDataFiles(-1);
     EXPECT_FALSE(mng.dataFilesByIdx.count(0));
     EXPECT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
+}
+
+// A clone whose tree file cannot be copied whole (a full disk) is no
+// project: the clone reports failure and leaves no record or file behind.
+TEST_F(TreeMngTest, ACloneThatCannotBeCopiedIsNoProject)
+{
+    dpa::TreeRecord* source = addProject("big");
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* tree = mng.getActiveTree();
+    tree->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return tree->state == 4; }));
+    tree->expandToPly(2);
+    ASSERT_TRUE(tree->save());
+    ASSERT_GT(quorvel::getFileSize(source->getDataPath()), 8192);
+    {
+        qvgtest::FileSizeLimit limit(4096);
+        EXPECT_EQ(mng.cloneByRow(0), nullptr);
+    }
+    EXPECT_EQ(mng.records.size(), 1u);
+    EXPECT_EQ(mng.recordsByIdx.size(), 1u);
+    mng.file_scanFolderForAllTreeJsonDataFiles(-1);
+    EXPECT_EQ(mng.dataFilesByIdx.size(), 1u);
+    dpa::TreeMng reread;
+    reread.init();
+    EXPECT_EQ(reread.records.size(), 1u);
+    // With room the clone is made.
+    dpa::TreeRecord* clone = mng.cloneByRow(0);
+    ASSERT_TRUE(clone);
+    EXPECT_TRUE(readFile(clone->getDataPath()) == readFile(source->getDataPath()));
 }
 
 TEST_F(TreeMngTest, SwitchingKeepsEveryPendingSave)
