@@ -9,6 +9,7 @@
 #include "analysistree/tree/tree.h"
 #include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
+#include "core/report/report.h"
 
 namespace dpa {
 
@@ -157,11 +158,13 @@ bool TreeMng::parseJsonAfterLoading(Json::Value& json)
     return true;
 }
 
-void TreeMng::save()
+bool TreeMng::save()
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     Json::Value json = createJsonForSaving();
-    backupMng.saveToJsonFile(json, std::string());
+    if (backupMng.saveToJsonFile(json, std::string())) return true;
+    quorvel::report(quorvel::ReportKind::systemError, "Error: cannot write the project file " + getJsonPath());
+    return false;
 }
 
 void TreeMng::startTicking()

@@ -15,6 +15,7 @@
 #include "analysistree/tree/treerecord.h"
 #include "core/base/damagedfiles.h"
 #include "core/base/jsonsavable.h"
+#include "core/report/report.h"
 #include "core/base/helpers.h"
 #include "common/filesizelimit.h"
 #include "treetesthelper.h"
@@ -150,6 +151,28 @@ TEST_F(TreeMngTest, ACloneThatCannotBeCopiedIsNoProject)
     dpa::TreeRecord* clone = mng.cloneByRow(0);
     ASSERT_TRUE(clone);
     EXPECT_TRUE(readFile(clone->getDataPath()) == readFile(source->getDataPath()));
+}
+
+// The project file cannot be written (a full disk): the save says so, in
+// the error list too, and the old file stays.
+TEST_F(TreeMngTest, AProjectFileThatCannotBeWrittenIsTold)
+{
+    addProject("kept");
+    const std::string before = readFile(mng.getJsonPath());
+    ASSERT_FALSE(before.empty());
+    mng.records[0]->name = "a longer name that the full disk does not take";
+    std::vector<std::string> told;
+    quorvel::ScopedReportSink sink{[&](quorvel::ReportKind kind, const std::string& text) {
+        if (kind == quorvel::ReportKind::systemError) told.push_back(text);
+    }};
+    {
+        qvgtest::FileSizeLimit limit(16);
+        EXPECT_FALSE(mng.save());
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Error: cannot write the project file " + mng.getJsonPath());
+    EXPECT_TRUE(readFile(mng.getJsonPath()) == before);
+    EXPECT_TRUE(mng.save());
 }
 
 TEST_F(TreeMngTest, SwitchingKeepsEveryPendingSave)
