@@ -486,6 +486,10 @@ int TreeMng::foldIn(TreeRecord* record, bool mergeNodes)
 int TreeMng::foldInto(Tree* target, TreeRecord* record, bool mergeNodes)
 {
     if (!target || !record) return 0;
+    // Moves are stored as the variant's board makes them (a Chess960
+    // castling is the king taking its rook): another variant's moves would
+    // be illegal links here.
+    if (mergeNodes && record->variant != target->record->variant) return 0;
     Tree other(record);
     {
         // Only the stored nodes and links are folded in: the other tree's

@@ -231,6 +231,30 @@ TEST_F(TreeMngTest, MergeAndImportFromAnotherProject)
     EXPECT_EQ(small->root->score, 10);
     EXPECT_EQ(mng.merge(mng.records[1]), 0);   // itself
     EXPECT_GT(small->saveCountdown, -1);
+
+    // A Chess960 tree from the same start castles king-takes-rook: not
+    // merged into a standard tree, whose verification stays clean.
+    dpa::TreeRecord* fischer = addProject("960");
+    fischer->variant = quorvel::ChessVariant::chess960;
+    fischer->fen = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
+    auto castles = makeRecord(0, fischer->fen);
+    castles->name = "castles";
+    ASSERT_TRUE(mng.add(castles.get()));
+    dpa::TreeRecord* standard = castles.release();
+    {
+        dpa::Tree t(fischer);
+        loadTree(t);
+        t.expandToPly(2);
+        ASSERT_TRUE(t.save());
+    }
+    ASSERT_TRUE(mng.activeByRow(3, true));
+    dpa::Tree* target = mng.getActiveTree();
+    ASSERT_EQ(target->record, standard);
+    target->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return target->state == 4; }));
+    EXPECT_EQ(mng.merge(fischer), 0);
+    EXPECT_EQ(target->nodeList.size(), 1u);
+    EXPECT_TRUE(target->verify([](dpa::Node*) {}).empty());
 }
 
 // Reading the project file again while a project is active: its tree leaves
