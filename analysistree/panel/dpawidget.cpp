@@ -450,6 +450,16 @@ void DPAWidget::updatingInfo(bool force)
         const QString text = getBriefInfoString(tree);
         ++infoRefreshes;
         if (text.isNull()) return;
+        // Work that does not reach the disk is told of until a save succeeds.
+        shownSaveFailure = tree && tree->lastSaveFailed;
+        if (shownSaveFailure) {
+            UiLib::showMsg(form->infoLabel,
+                           text + "; " +
+                               tr("Error: cannot write the tree file %1")
+                                   .arg(QString::fromStdString(tree->record->getDataPath())),
+                           MsgType::error);
+            return;
+        }
         // An evaluation its engines ended says why until the next start.
         const std::string failure = tree && !tree->isComputing() ? tree->engineFailure() : std::string();
         if (!failure.empty()) {
@@ -482,7 +492,11 @@ QString DPAWidget::getBriefInfoString(dpa::Tree* tree) const
 
 void DPAWidget::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == elapsedTimerId) updatingElapsedTime();
+    if (event->timerId() != elapsedTimerId) return;
+    updatingElapsedTime();
+    // A save runs on the tick with no event of its own.
+    const dpa::Tree* tree = dpa::treeMng.getActiveTree();
+    if ((tree && tree->lastSaveFailed) != shownSaveFailure) updatingInfo(true);
 }
 
 TreeToolJobs* DPAWidget::toolJobsFor(QWidget* w)

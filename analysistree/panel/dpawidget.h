@@ -105,5 +105,7 @@ private:
     DPALogForwarder* logForwarder = nullptr;
     // A refusal of Start stays on the status line until the next start.
     QString startError;
+    // The status line tells that the tree file could not be written.
+    bool shownSaveFailure = false;
     uint64_t tableRefreshes = 0, infoRefreshes = 0;
 };

@@ -14,9 +14,11 @@
 #include "analysistree/tree/treemng.h"
 #include "analysistree/tree/treerecord.h"
 #include "app/dialogs/windowservices.h"
+#include "core/base/helpers.h"
 #include "core/board/boardcore.h"
 #include "dialogs/positioneditor/editwidget.h"
 #include "game/model/game.h"
+#include "uikit/lib/prompts.h"
 #include "uikit/lib/uilib.h"
 #include "uikit/paths/patheditwidget.h"
 
@@ -154,6 +156,10 @@ void DPACreateNewProjectDlg::on_createBtn_clicked()
         record.release();
         ui.dataPahtEditWidget->save();
         accept();
+    } else if (!record->dataPath.empty() && quorvel::getFileSize(record->dataPath) > 0) {
+        // Refused for its data file, which the project would write over.
+        prompts::warning(this, tr("Data file"),
+                         tr("%1 is not an analysis tree data file").arg(QString::fromStdString(record->dataPath)));
     }
 }
 

@@ -90,7 +90,7 @@ bool DPAProjectTableModel::setData(const QModelIndex& index, const QVariant& val
         if (dpa::treeMng.activeByRow(index.row(), value.toBool())) flipActiveProject();
     } else {
         const QString name = value.toString();
-        if (!name.isEmpty()) r->name = name.toStdString();
+        if (!name.isEmpty()) dpa::treeMng.renameByRow(index.row(), name.toStdString());
     }
     dpa::treeMng.save();
     CustomEventMng::doEmitCustomEvent(CustomEventType::vkaProjectListChanged, 0);

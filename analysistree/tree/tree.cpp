@@ -473,10 +473,21 @@ bool Tree::_evaluationPending()
 
 void Tree::_endEvaluation()
 {
+    size_t givenUp = 0;
+    {
+        std::lock_guard<std::mutex> guard(treeMutex);
+        for (const auto& f : failures) givenUp += f.second.count >= maxTries;
+    }
     const int next = record->expandingMode != 0 ? 5 : 4;
     int expected = 6;
     if (!state.compare_exchange_strong(expected, next)) return;
-    if (next == 4) logHappend(Event::allEvaluated);
+    if (givenUp) {
+        // The run ends short of its work: not "all evaluated".
+        std::lock_guard<std::mutex> f(failureMutex);
+        failureText = "No engine score for " + std::to_string(givenUp) + (givenUp == 1 ? " position" : " positions") +
+                      " after " + std::to_string(maxTries) + " tries";
+    }
+    if (next == 4 && !givenUp) logHappend(Event::allEvaluated);
     logHappend(Event::stateChanged);
 }
 

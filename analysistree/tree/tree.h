@@ -53,7 +53,8 @@ public:
     // What the engine that last left the evaluation did ("Engine NAME
     // crashed (signal 11)"); empty while none has.  An engine is restarted
     // once, out of the run at its second failure; the run ends when none
-    // of the set is left.
+    // of the set is left.  Positions left without a score after maxTries
+    // searches are told here too when the run ends.
     std::string engineFailure() const;
 
     void process_expand() override;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include "analysistree/tree/loadwalks.h"
 #include "analysistree/tree/treebasic.h"
 #include "analysistree/tree/treerecord.h"
@@ -766,13 +768,27 @@ bool TreeBasic::save()
     const std::string path = record ? record->getDataPath() : getJsonPath();
     if (keepBrokenFile) {
         // The file a load could not read whole is kept once before the
-        // partial tree replaces it.
-        keepBrokenFile = false;
-        if (quorvel::getFileSize(path) > 0) {
+        // partial tree replaces it; without its copy it is not replaced.
+        const int64_t size = quorvel::getFileSize(path);
+        if (size > 0) {
+            auto exists = [](const std::string& p) {
+                struct stat st;
+                return ::stat(p.c_str(), &st) == 0;
+            };
             std::string copy = path + ".broken";
-            for (int k = 1; quorvel::getFileSize(copy) > 0 && k < 1000; ++k) copy = path + ".broken." + std::to_string(k);
+            for (int k = 1; exists(copy) && k < 1000; ++k) copy = path + ".broken." + std::to_string(k);
+            const bool taken = exists(copy);
             quorvel::copyFile(path, copy);
+            if (quorvel::getFileSize(copy) != size) {
+                if (!taken) quorvel::removeFile(copy);
+                lastSaveFailed = true;
+                quorvel::report(quorvel::ReportKind::systemError,
+                                "Error: cannot write the tree file " + path + ": no room for a copy of it as read");
+                if (savedCallback) savedCallback();
+                return false;
+            }
         }
+        keepBrokenFile = false;
     }
     const bool ok = backupMng.saveToFile([&s](std::ostream& out) { s.write(out); }, path);
     lastSaveFailed = !ok;

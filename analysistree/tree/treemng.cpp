@@ -9,6 +9,7 @@
 #include "analysistree/tree/tree.h"
 #include "core/base/damagedfiles.h"
 #include "core/base/helpers.h"
+#include "core/report/report.h"
 
 namespace dpa {
 
@@ -157,11 +158,13 @@ bool TreeMng::parseJsonAfterLoading(Json::Value& json)
     return true;
 }
 
-void TreeMng::save()
+bool TreeMng::save()
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     Json::Value json = createJsonForSaving();
-    backupMng.saveToJsonFile(json, std::string());
+    if (backupMng.saveToJsonFile(json, std::string())) return true;
+    quorvel::report(quorvel::ReportKind::systemError, "Error: cannot write the project file " + getJsonPath());
+    return false;
 }
 
 void TreeMng::startTicking()
@@ -333,18 +336,29 @@ bool TreeMng::add(TreeRecord* record)
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     record->idx = 0;
     if (!record->isValid()) return false;
-    record->idx = getAvailableIdx();
+    Json::Value named;
+    bool namedIsTree = false;
+    if (!record->dataPath.empty()) {
+        // A file that is no tree (a game file picked by mistake) would be
+        // written over by the project's first save.
+        namedIsTree = quorvel::JsonSavable::loadFromJsonFile(record->dataPath, named, false) && named.isObject() &&
+                      named["nodes"].isArray();
+        if (!namedIsTree && quorvel::getFileSize(record->dataPath) > 0) return false;
+    }
+    // An index whose tree file or backups are still on disk (a project the
+    // project file lost) is passed over: the new project would open that
+    // tree of another root and write over it.
+    const auto onDisk = scanDataFiles(-1);
+    int idx = 0;
+    while (recordsByIdx.count(idx) || onDisk.count(idx)) ++idx;
+    record->idx = idx;
     recordsByIdx[record->idx] = record;
     records.push_back(record);
-    if (!record->dataPath.empty()) {
-        Json::Value json;
-        if (quorvel::JsonSavable::loadFromJsonFile(record->dataPath, json, false) && json.isObject() &&
-            json.isMember("base")) {
-            const Json::Value& base = json["base"];
-            if (base["fen"].isString()) record->fen = base["fen"].asString();
-            if (base["variant"].isString()) record->variant = quorvel::string2ChessVariant(base["variant"].asString());
-            if (json["nodes"].isArray()) record->nodeCnt = static_cast<int>(json["nodes"].size());
-        }
+    if (namedIsTree && named["base"].isObject()) {
+        const Json::Value& base = named["base"];
+        if (base["fen"].isString()) record->fen = base["fen"].asString();
+        if (base["variant"].isString()) record->variant = quorvel::string2ChessVariant(base["variant"].asString());
+        record->nodeCnt = static_cast<int>(named["nodes"].size());
     }
     save();
     return true;
@@ -410,8 +424,21 @@ TreeRecord* TreeMng::cloneByRow(int row)
         delete clone;
         return nullptr;
     }
-    quorvel::createFolder(quorvel::getFolder(clone->getDataPath()));
-    quorvel::copyFile(from, clone->getDataPath());
+    const std::string to = clone->getDataPath();
+    quorvel::createFolder(quorvel::getFolder(to));
+    quorvel::copyFile(from, to);
+    if (quorvel::getFileSize(to) != quorvel::getFileSize(from)) {
+        // Not copied whole (a full disk): no project without its tree.
+        quorvel::removeFile(to);
+        {
+            std::lock_guard<std::recursive_mutex> guard(recordMutex);
+            records.erase(std::remove(records.begin(), records.end(), clone), records.end());
+            recordsByIdx.erase(clone->idx);
+        }
+        delete clone;
+        save();
+        return nullptr;
+    }
     return clone;
 }
 
@@ -419,6 +446,21 @@ bool TreeMng::isNameExisted(const std::string& name) const
 {
     std::lock_guard<std::recursive_mutex> guard(recordMutex);
     return std::any_of(records.begin(), records.end(), [&](const TreeRecord* r) { return r->name == name; });
+}
+
+bool TreeMng::renameByRow(int row, const std::string& name)
+{
+    TreeRecord* rec = getRecordByRow(row);
+    if (!rec) return false;
+    std::lock_guard<std::mutex> slot(slotMutex);
+    std::lock_guard<std::recursive_mutex> guard(recordMutex);
+    std::vector<std::unique_lock<std::mutex>> saving;
+    if (activeTree && activeTree->record == rec) saving.emplace_back(activeTree->treeMutex);
+    for (Tree* t : pendingTrees) {
+        if (t->record == rec) saving.emplace_back(t->treeMutex);
+    }
+    rec->name = name;
+    return true;
 }
 
 void TreeMng::flipResume()
@@ -444,6 +486,10 @@ int TreeMng::foldIn(TreeRecord* record, bool mergeNodes)
 int TreeMng::foldInto(Tree* target, TreeRecord* record, bool mergeNodes)
 {
     if (!target || !record) return 0;
+    // Moves are stored as the variant's board makes them (a Chess960
+    // castling is the king taking its rook): another variant's moves would
+    // be illegal links here.
+    if (mergeNodes && record->variant != target->record->variant) return 0;
     Tree other(record);
     {
         // Only the stored nodes and links are folded in: the other tree's

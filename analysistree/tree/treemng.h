@@ -46,7 +46,9 @@ public:
     // Reads the project file; an active tree leaves first (its pending save
     // is still written) and no record a tree points at is deleted under it.
     void init();
-    void save();
+    // False (and told in the error list) when the project file could not
+    // be written; the old file then stays.
+    bool save();
     void startTicking();
     void stopTicking();
     // One tick as soon as the first is due rather than at the next period:
@@ -65,6 +67,9 @@ public:
     void removeByRow(int row);
     TreeRecord* cloneByRow(int row);
     bool isNameExisted(const std::string& name) const;
+    // The project's name, changed apart from the saves of its trees and of
+    // the project file on the tick thread, which read it.
+    bool renameByRow(int row, const std::string& name);
     void flipResume();
     void updateNodeCount();
     int merge(TreeRecord* record);

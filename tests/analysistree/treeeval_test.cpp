@@ -261,8 +261,20 @@ TEST_F(TreeEngineTest, FakeEngineFaultsAllEnd)
         record->timerMode = c.timerMode;
         record->depth = 20;
         record->moveTime = 1;
+        std::atomic<int> allEvaluated{0};
+        tree->setHappenedCallback([&](dpa::Event e) { allEvaluated += e == dpa::Event::allEvaluated; });
         ASSERT_TRUE(evaluate(120000));
         EXPECT_EQ(scoredChildren(), c.scored ? 20 : 0);
+        // Positions the engines never scored: the run says so, not that all are evaluated.
+        const bool answered = c.stopAnswerMs > 300;
+        EXPECT_EQ(allEvaluated.load(), c.scored ? 1 : 0);
+        if (!c.scored && answered) {
+            EXPECT_EQ(tree->engineFailure(), "No engine score for 20 positions after 3 tries");
+        }
+        if (c.scored) {
+            EXPECT_EQ(tree->engineFailure(), "");
+        }
+        tree->setHappenedCallback(nullptr);
         tree->stop();
         quorvel::analyserMng.removeAllAnalysers(quorvel::Analyser::analysisTree);
         tree.reset();

@@ -137,6 +137,35 @@ TEST_F(TreeFileTest, LoadFaults)
     }
 }
 
+// A damaged file is replaced only once its copy is made: with no room for
+// the copy (a full disk) the save fails and the file stays as it was.
+TEST_F(TreeFileTest, ADamagedFileStaysWhileItsCopyCannotBeMade)
+{
+    std::string text = "{\"nodes\":[{\"v\":[1000,0,0],\"c\":[5771828,1]},{\"v\":[2000,5,0]}";
+    text += std::string(8192, ' ');
+    text += ",{\"v\":[30";   // cut off
+    writeFile(path(), text);
+    dpa::Tree tree(record.get());
+    testing::internal::CaptureStderr();
+    loadTree(tree);
+    ASSERT_NE(tree.loadError, 0);
+    {
+        qvgtest::FileSizeLimit limit(4096);
+        EXPECT_FALSE(tree.save());
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(tree.lastSaveFailed);
+    EXPECT_TRUE(readFile(path()) == text);
+    EXPECT_EQ(quorvel::getFileSize(path() + ".broken"), 0);
+    // With room, the copy and then the tree.
+    ASSERT_TRUE(tree.save());
+    EXPECT_TRUE(readFile(path() + ".broken") == text);
+    dpa::Tree again(record.get());
+    loadTree(again);
+    EXPECT_EQ(again.loadError, 0);
+    EXPECT_EQ(again.nodeList.size(), 2u);
+}
+
 TEST_F(TreeFileTest, MillionNodeChainLoadsVerifiesAndSaves)
 {
     // A chain of a million positions: no walk may recurse.  The keys are

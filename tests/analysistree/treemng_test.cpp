@@ -15,7 +15,9 @@
 #include "analysistree/tree/treerecord.h"
 #include "core/base/damagedfiles.h"
 #include "core/base/jsonsavable.h"
+#include "core/report/report.h"
 #include "core/base/helpers.h"
+#include "common/filesizelimit.h"
 #include "treetesthelper.h"
 
 using namespace qvgtree;
@@ -122,6 +124,57 @@ TEST_F(TreeMngTest, CloneRemoveAndScan)
     EXPECT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
 }
 
+// A clone whose tree file cannot be copied whole (a full disk) is no
+// project: the clone reports failure and leaves no record or file behind.
+TEST_F(TreeMngTest, ACloneThatCannotBeCopiedIsNoProject)
+{
+    dpa::TreeRecord* source = addProject("big");
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* tree = mng.getActiveTree();
+    tree->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return tree->state == 4; }));
+    tree->expandToPly(2);
+    ASSERT_TRUE(tree->save());
+    ASSERT_GT(quorvel::getFileSize(source->getDataPath()), 8192);
+    {
+        qvgtest::FileSizeLimit limit(4096);
+        EXPECT_EQ(mng.cloneByRow(0), nullptr);
+    }
+    EXPECT_EQ(mng.records.size(), 1u);
+    EXPECT_EQ(mng.recordsByIdx.size(), 1u);
+    mng.file_scanFolderForAllTreeJsonDataFiles(-1);
+    EXPECT_EQ(mng.dataFilesByIdx.size(), 1u);
+    dpa::TreeMng reread;
+    reread.init();
+    EXPECT_EQ(reread.records.size(), 1u);
+    // With room the clone is made.
+    dpa::TreeRecord* clone = mng.cloneByRow(0);
+    ASSERT_TRUE(clone);
+    EXPECT_TRUE(readFile(clone->getDataPath()) == readFile(source->getDataPath()));
+}
+
+// The project file cannot be written (a full disk): the save says so, in
+// the error list too, and the old file stays.
+TEST_F(TreeMngTest, AProjectFileThatCannotBeWrittenIsTold)
+{
+    addProject("kept");
+    const std::string before = readFile(mng.getJsonPath());
+    ASSERT_FALSE(before.empty());
+    mng.records[0]->name = "a longer name that the full disk does not take";
+    std::vector<std::string> told;
+    quorvel::ScopedReportSink sink{[&](quorvel::ReportKind kind, const std::string& text) {
+        if (kind == quorvel::ReportKind::systemError) told.push_back(text);
+    }};
+    {
+        qvgtest::FileSizeLimit limit(16);
+        EXPECT_FALSE(mng.save());
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Error: cannot write the project file " + mng.getJsonPath());
+    EXPECT_TRUE(readFile(mng.getJsonPath()) == before);
+    EXPECT_TRUE(mng.save());
+}
+
 TEST_F(TreeMngTest, SwitchingKeepsEveryPendingSave)
 {
     addProject("A");
@@ -178,6 +231,30 @@ TEST_F(TreeMngTest, MergeAndImportFromAnotherProject)
     EXPECT_EQ(small->root->score, 10);
     EXPECT_EQ(mng.merge(mng.records[1]), 0);   // itself
     EXPECT_GT(small->saveCountdown, -1);
+
+    // A Chess960 tree from the same start castles king-takes-rook: not
+    // merged into a standard tree, whose verification stays clean.
+    dpa::TreeRecord* fischer = addProject("960");
+    fischer->variant = quorvel::ChessVariant::chess960;
+    fischer->fen = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
+    auto castles = makeRecord(0, fischer->fen);
+    castles->name = "castles";
+    ASSERT_TRUE(mng.add(castles.get()));
+    dpa::TreeRecord* standard = castles.release();
+    {
+        dpa::Tree t(fischer);
+        loadTree(t);
+        t.expandToPly(2);
+        ASSERT_TRUE(t.save());
+    }
+    ASSERT_TRUE(mng.activeByRow(3, true));
+    dpa::Tree* target = mng.getActiveTree();
+    ASSERT_EQ(target->record, standard);
+    target->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return target->state == 4; }));
+    EXPECT_EQ(mng.merge(fischer), 0);
+    EXPECT_EQ(target->nodeList.size(), 1u);
+    EXPECT_TRUE(target->verify([](dpa::Node*) {}).empty());
 }
 
 // Reading the project file again while a project is active: its tree leaves
@@ -218,6 +295,63 @@ namespace {
 // the user is told which file, and a copy of it outlives the rotation of
 // its backups by the saves to come. Each case in a folder of its own (a
 // file is told of once a run).
+// The project file lost a project (damaged, or its entry hand-edited
+// away) while its tree file and backups stay: a new project does not take
+// that index, so it neither opens the tree of another root nor writes
+// over it.
+TEST_F(TreeMngTest, ANewProjectLeavesTheTreeFilesOfALostOneAlone)
+{
+    dpa::TreeRecord* lost = addProject("lost");
+    ASSERT_TRUE(mng.activeByRow(0, true));
+    dpa::Tree* tree = mng.getActiveTree();
+    tree->kickStart();
+    ASSERT_TRUE(tickUntil([&] { return tree->state == 4; }));
+    tree->expandToPly(2);
+    ASSERT_TRUE(tree->save());
+    ASSERT_TRUE(tree->save());   // a backup copy too
+    mng.stopAndDestroyActiveTree();
+    ASSERT_TRUE(tickUntil([&] { return mng.pendingCount() == 0; }));
+    const std::string lostPath = lost->getDataPath();
+    const std::string lostTree = readFile(lostPath);
+    ASSERT_FALSE(lostTree.empty());
+
+    struct Case {
+        const char* what;
+        std::string projectFile;
+    } cases[] = {
+        {"cut short", R"({"project":[{"idx":0,"name":"lost","de)"},
+        {"entry made invalid", R"({"project":[{"idx":0,"name":"lost","depth":0}]})"},
+    };
+    quorvel::takeDamagedFileNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(mng.getJsonPath(), c.projectFile);
+        testing::internal::CaptureStderr();
+        mng.init();
+        testing::internal::GetCapturedStderr();
+        quorvel::takeDamagedFileNotes();
+        ASSERT_TRUE(mng.records.empty());
+        EXPECT_EQ(mng.getAvailableIdx(), 0);
+
+        auto french = makeRecord(0, "rnbqkbnr/pppp1ppp/4p3/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+        french->name = "French";
+        ASSERT_TRUE(mng.add(french.get()));
+        dpa::TreeRecord* added = french.release();
+        EXPECT_NE(added->idx, 0);
+        ASSERT_TRUE(mng.activeByRow(0, true));
+        dpa::Tree* t = mng.getActiveTree();
+        t->kickStart();
+        ASSERT_TRUE(tickUntil([&] { return t->state == 4; }));
+        EXPECT_EQ(t->nodeList.size(), 1u);   // its own root only
+        EXPECT_TRUE(t->verificationErrors().empty());
+        t->expandToPly(1);
+        ASSERT_TRUE(t->save());
+        EXPECT_TRUE(readFile(lostPath) == lostTree);
+        endProjects(mng);
+        EXPECT_TRUE(readFile(lostPath) == lostTree);
+    }
+}
+
 TEST_F(TreeMngTest, ADamagedProjectFileIsToldAndACopyKept)
 {
     const std::string project = R"({"idx":4,"name":"kept","depth":5})";

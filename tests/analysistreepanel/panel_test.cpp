@@ -24,6 +24,7 @@
 #include "app/dialogs/nullwindowservices.h"
 #include "board/scene/scene.h"
 #include "common/faultengine.h"
+#include "common/filesizelimit.h"
 #include "common/testdata.h"
 #include "engine/analysers/analyser.h"
 #include "game/mng/analysisgamemng.h"
@@ -287,6 +288,29 @@ TEST_F(PanelTest, ABrokenTreeFileWarnsAndThePanelWorksOn)
     EXPECT_TRUE(start(*panel)->isEnabled());
     settle(1200);
     EXPECT_TRUE(status(*panel).startsWith("Ready: nodes: 1,")) << status(*panel).toStdString();
+}
+
+// The tree file cannot be written (a full disk): the status line says so
+// within the panel's second, though a save raises no event, and the usual
+// line comes back once a save gets through.
+TEST_F(PanelTest, AFailedSaveOfTheTreeIsToldOnTheStatusLine)
+{
+    auto panel = makePanel();
+    ASSERT_TRUE(addProject("full disk"));
+    panel->onCustomEvent(CustomEvent{CustomEventType::vkaProjectListChanged, 0, QString()});
+    dpa::Tree* tree = activateThroughList(*panel);
+    ASSERT_TRUE(tree);
+    tree->expandToPly(2);
+    {
+        qvgtest::FileSizeLimit limit(4096);
+        ASSERT_FALSE(tree->save());   // as the tick saves
+    }
+    ASSERT_TRUE(waitFor([&] { return status(*panel).contains("Error: cannot write the tree file"); }, 5000))
+        << status(*panel).toStdString();
+    EXPECT_TRUE(status(*panel).startsWith("Ready: nodes: 421,"));
+    EXPECT_TRUE(status(*panel).contains(QString::fromStdString(tree->record->getDataPath())));
+    ASSERT_TRUE(tree->save());
+    EXPECT_TRUE(waitFor([&] { return !status(*panel).contains("Error"); }, 5000)) << status(*panel).toStdString();
 }
 
 // The window's side of the big board: a scene-less stand-in that counts.

@@ -1,6 +1,9 @@
 // The project list: buttons by selection and state, activation, rename,
 // clone, delete, and a refused activation during an expansion by files.
+#include <atomic>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,35 @@ TEST_F(ProjectListTest, RenameCloneAndDelete)
     EXPECT_FALSE(table->selectionModel()->hasSelection());
     list->updateDisplayingData();
     EXPECT_EQ(m->rowCount(), 3);
+}
+
+// The active project renamed while the tick thread keeps saving its tree
+// and the project file (both read the name): the new name reaches both.
+TEST_F(ProjectListTest, RenamingTheActiveProjectWhileItSaves)
+{
+    ASSERT_TRUE(setActive(0, true));
+    dpa::Tree* tree = dpa::treeMng.getActiveTree();
+    ASSERT_TRUE(waitFor([tree] { return tree->state == 4; }));
+    std::atomic<bool> done{false};
+    std::thread saver([&] {
+        while (!done) tree->save();
+    });
+    QAbstractItemModel* m = table->model();
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_TRUE(m->setData(m->index(0, 2), QStringLiteral("a name long enough for the heap %1").arg(i),
+                               Qt::EditRole));
+    }
+    done = true;
+    saver.join();
+    ASSERT_TRUE(tree->save());
+    const std::string last = "a name long enough for the heap 199";
+    std::ifstream treeFile(tree->record->getDataPath());
+    const std::string text((std::istreambuf_iterator<char>(treeFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"name\":\"" + last + "\""), std::string::npos);
+    dpa::TreeMng reread;
+    reread.init();
+    ASSERT_GE(reread.recordCount(), 1u);
+    EXPECT_EQ(reread.getRecordByRow(0)->name, last);
 }
 
 TEST_F(ProjectListTest, NoOtherProjectWhileFilesExpandTheTree)

@@ -11,6 +11,7 @@
 
 #include "analysistree/project/dpacreatenewprojectdlg.h"
 #include "analysistree/project/dpasetupwidget.h"
+#include "../analysistree/treetesthelper.h"
 #include "panelfixture.h"
 #include "uikit/paths/patheditwidget.h"
 
@@ -120,6 +121,49 @@ TEST_F(SetupPageTest, NewProjectDialogCreatesWhatItShows)
     EXPECT_EQ(r->dataPath, dir.file("x.json"));
     EXPECT_TRUE(r->internodes);
     EXPECT_EQ(r->fen.substr(0, 22), "4k3/8/8/8/8/8/4P3/4K3 ");
+}
+
+// A data file that is no tree (games picked by mistake, another JSON file)
+// is refused with a warning: the project's saves would write over it. An
+// existing tree file gives the project its root.
+TEST_F(SetupPageTest, ADataFileThatIsNoTreeIsRefusedAndKept)
+{
+    const std::string games = "[Event \"x\"]\n\n1. e4 e5 *\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {{"games.pgn", games}, {"tour.json", R"({"base":{"fen":"8/8/8/8/8/8/8/K6k w - - 0 1"}})"},
+                 {"cut.json", R"({"nodes":[{"v":[1,)"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = dir.file(f.name);
+        qvgtree::writeFile(path, f.text);
+        DPACreateNewProjectDlg dlg;
+        dlg.show();
+        auto* name = child<QLineEdit>(&dlg, "nameLineEdit");
+        name->setText("on a file");
+        emit name->textEdited(name->text());
+        dlg.findChild<PathEditWidget*>("dataPahtEditWidget")->setPath(QString::fromStdString(path));
+        const size_t before = prompts.seen.size();
+        child<QPushButton>(&dlg, "createBtn")->click();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dpa::treeMng.recordCount(), 0u);
+        ASSERT_EQ(prompts.seen.size(), before + 1);
+        EXPECT_EQ(prompts.seen.back().kind, prompts::Kind::warning);
+        EXPECT_NE(prompts.seen.back().text.indexOf("not an analysis tree data file"), -1) << prompts.seen.back().text.toStdString();
+        EXPECT_EQ(qvgtree::readFile(path), f.text);
+    }
+    const std::string tree = dir.file("tree.json");
+    qvgtree::writeFile(tree, R"({"base":{"fen":"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1","variant":"standard"},"nodes":[]})");
+    DPACreateNewProjectDlg dlg;
+    auto* name = child<QLineEdit>(&dlg, "nameLineEdit");
+    name->setText("on a tree");
+    emit name->textEdited(name->text());
+    dlg.findChild<PathEditWidget*>("dataPahtEditWidget")->setPath(QString::fromStdString(tree));
+    child<QPushButton>(&dlg, "createBtn")->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(dpa::treeMng.recordCount(), 1u);
+    EXPECT_EQ(dpa::treeMng.getRecordByRow(0)->fen, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
 }
 
 TEST_F(SetupPageTest, ARefusedRecordKeepsTheDialogOpen)
