@@ -1,6 +1,7 @@
 #include "net/protocol/netcommands.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <json/reader.h>
 
@@ -440,17 +441,22 @@ void NetCommands::askRemoteAction(const QString& sender, NetBroadcastCmd cmd)
     default: action = tr("shut this computer down"); break;
     }
     questionOpen = true;
-    const bool yes = prompts::question(nullptr, tr("Remote request"),
-                                       tr("%1 on the local network asks to %2.\nDo you agree?")
-                                           .arg(Client::nick2DisplayName(sender), action),
-                                       prompts::Default::no);
-    questionOpen = false;
-    if (!yes) return;
-    switch (cmd) {
-    case NetBroadcastCmd::logout: emit logoutRequested(); break;
-    case NetBroadcastCmd::quitProgram:
-        CustomEventMng::doEmitCustomEvent(int(CustomEventType::quitApplication), 0);
-        break;
-    default: CustomEventMng::doEmitCustomEvent(int(CustomEventType::shutdownComputer), 0); break;
-    }
+    // Asked once the link's read has returned: a question open inside it
+    // would hold every later byte of that link (its pongs too, so the link
+    // timed out) and the link could be deleted under the read.
+    QTimer::singleShot(0, this, [this, sender, cmd, action] {
+        const bool yes = prompts::question(nullptr, tr("Remote request"),
+                                           tr("%1 on the local network asks to %2.\nDo you agree?")
+                                               .arg(Client::nick2DisplayName(sender), action),
+                                           prompts::Default::no);
+        questionOpen = false;
+        if (!yes) return;
+        switch (cmd) {
+        case NetBroadcastCmd::logout: emit logoutRequested(); break;
+        case NetBroadcastCmd::quitProgram:
+            CustomEventMng::doEmitCustomEvent(int(CustomEventType::quitApplication), 0);
+            break;
+        default: CustomEventMng::doEmitCustomEvent(int(CustomEventType::shutdownComputer), 0); break;
+        }
+    });
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "enginetesthelper.h"
@@ -337,4 +339,32 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     proxy->_setState(PlayerState::stopped);
     p.bobPool.returnPlayer(proxy);
     ASSERT_TRUE(p.tickBoth([&] { return p.bobPool.playerCount() == 0; }, 5000));
+}
+
+// The lender's engine process dies mid-search: its runner stops, and so
+// does the borrower's proxy, as a local engine that crashed would.
+TEST(NetEngine, AKilledRunnerProcessStopsTheProxy)
+{
+    QVG_REQUIRE_PROGRAM("stockfish", sf);
+    ASSERT_TRUE(addConfig(uciConfig("net-sf-kill", sf)));
+    Peers p;
+    auto proxy = dynamic_cast<NetEngine*>(p.alicePool.createPlayer("rm::bob:net-sf-kill"));
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_TRUE(p.settle());
+    auto runner = dynamic_cast<NetEngine*>(p.bobPool.getPlayer(proxy->getIdNumber()));
+    ASSERT_NE(runner, nullptr);
+    TestGame game;
+    game.setTimeControl(TimeControlMode::infinite, 0);
+    proxy->startupDelay = 0;
+    game.attach(proxy);
+    EXPECT_TRUE(proxy->kickStart());
+    proxy->newGame();
+    ASSERT_TRUE(p.tickBoth([&] { return proxy->getState() == PlayerState::playing; }));
+    ASSERT_TRUE(proxy->go());
+    ASSERT_TRUE(p.tickBoth([&] { return proxy->getEngineScore(0).depth >= 5; }));
+    ASSERT_EQ(::kill(runner->getPid(), SIGKILL), 0);
+    EXPECT_TRUE(p.tickBoth([&] { return proxy->getState() == PlayerState::stopped; }, 10000));
+    proxy->deattach();
+    EXPECT_TRUE(p.alicePool.returnPlayer(proxy));
+    EXPECT_TRUE(p.tickBoth([&] { return p.bobPool.playerCount() == 0 && p.alicePool.playerCount() == 0; }, 5000));
 }

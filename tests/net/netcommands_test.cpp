@@ -13,6 +13,7 @@
 #include "engine/netengine/netengine.h"
 #include "engine/pool/playermng.h"
 #include "net/peer/client.h"
+#include "net/peer/connection.h"
 #include "net/protocol/netcommands.h"
 #include "net/users/netuser.h"
 #include "netpeers.h"
@@ -304,6 +305,11 @@ TEST_F(NetCommandChecks, RemoteActionsAskOnceAndNoDoesNothing)
         return 0;
     });
     from("b:1", cmd(NetBroadcastCmd::shutdownComputer));
+    // Asked after the message's read has returned; the one open drops a second.
+    from("b:1", cmd(NetBroadcastCmd::quitProgram));
+    EXPECT_EQ(questions, 0);
+    ASSERT_TRUE(waitFor([&] { return questions == 1; }));
+    nettest::spin(50);
     prompts::setHandler(nullptr);
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(asked.contains(QStringLiteral("b"))) << asked.toStdString();
@@ -315,11 +321,12 @@ TEST_F(NetCommandChecks, RemoteActionsAskOnceAndNoDoesNothing)
     recorder.answerYes = true;
     QSignalSpy logout(commands.get(), &NetCommands::logoutRequested);
     from("b:1", cmd(NetBroadcastCmd::logout));
-    EXPECT_EQ(logout.count(), 1);
+    EXPECT_TRUE(waitFor([&] { return logout.count() == 1; }));
     // Unknown senders, unknown commands and other text ask nothing.
     from("z:9", cmd(NetBroadcastCmd::quitProgram));
     from("b:1", cmd(static_cast<NetBroadcastCmd>(12)));
     commands->parseJsonString(QStringLiteral("b:1@127.0.0.1:1"), QStringLiteral("not json"));
+    nettest::spin(50);
     EXPECT_EQ(recorder.count(prompts::Kind::question), 1);
 }
 
@@ -359,3 +366,37 @@ TEST_F(NetCommandChecks, PlayerListsAndLeavers)
 }
 
 }  // namespace
+
+// The question is the user's: while it stays open the links keep reading,
+// so a peer that keeps up its pings stays linked however long the user takes.
+TEST_F(NetCommandChecks, AnOpenRemoteQuestionKeepsTheLinksAlive)
+{
+    Connection::timeouts.pingIntervalMs = 50;
+    Connection::timeouts.pongTimeoutMs = 400;
+    commands->logout();
+    commands->login();
+    QSignalSpy left(commands.get(), &NetCommands::left);
+    auto peer = std::make_unique<Connection>();
+    peer->setGreetingMessage(QStringLiteral("d:4"));
+    peer->connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    ASSERT_TRUE(waitFor([&] { return peer->isReady() && netUserMng.getUser(QStringLiteral("d:4")); }));
+    QSignalSpy toPeer(peer.get(), &Connection::newMessage);
+    int questions = 0;
+    prompts::setHandler([&](const prompts::Prompt&) {
+        ++questions;
+        // The user thinks it over, well past the pong time-out.
+        nettest::spin(1500);
+        return 0;
+    });
+    peer->sendMessage(QString::fromStdString(Jsonable::json2String(cmd(NetBroadcastCmd::quitProgram), true)));
+    ASSERT_TRUE(waitFor([&] { return questions == 1; }));
+    nettest::spin(50);
+    prompts::setHandler(nullptr);
+    Connection::timeouts = Connection::Timeouts();
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(peer->state(), QAbstractSocket::ConnectedState);
+    EXPECT_NE(netUserMng.getUser(QStringLiteral("d:4")), nullptr);
+    // And the link still carries messages both ways.
+    commands->sendChat(QStringLiteral("yes"));
+    EXPECT_TRUE(waitFor([&] { return toPeer.count() >= 1; }));
+}

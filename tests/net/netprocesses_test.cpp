@@ -265,3 +265,53 @@ TEST_F(NetProcesses, AnalysisTreeEvaluatesWithALentStockfishAndEndsWhenItsOwnerQ
 }
 
 }  // namespace
+
+namespace {
+
+void signalPid(qint64 pid, const char* sig)
+{
+    QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-%1").arg(sig), QString::number(pid)});
+}
+
+}  // namespace
+
+// The lender stops answering (stopped, its links silent) or is killed
+// mid-game: the game ends by itself well before its two minutes could run
+// out, lost by the lent engine's side, and nothing is left of the borrowed
+// engine here.
+TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
+{
+    struct Case {
+        const char* what;
+        const char* signal;
+    };
+    const Case cases[] = {{"lender silent", "STOP"}, {"lender killed", "KILL"}};
+    Connection::timeouts.pingIntervalMs = 200;
+    Connection::timeouts.pongTimeoutMs = 1500;
+    int id = 910;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* a = peers->start("a", 11);
+        commands->login();
+        const std::string remote = "rm::a:11:" + lentName;
+        ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+        TimeControllerRecord tc;
+        tc.timeController.setup(TimeControlMode::allmoves, 0, 120, 0, 0.5);
+        ++id;
+        Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, id, id, Game::NewGameType::plain,
+                                         remote, remote, 0, 0, "", {}, nullptr, &tc);
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(startWhenReady(game));
+        ASSERT_TRUE(waitFor([&] { return game->getBoard()->histList.size() >= 1; }, 60000));
+        signalPid(a->processId(), c.signal);
+        EXPECT_TRUE(waitFor([&] { return game->isGameOver(); }, 10000));
+        EXPECT_FALSE(game->getBoard()->result.isNone());
+        EXPECT_FALSE(hasUser("a:11"));
+        EXPECT_EQ(configMng.get("rm:a:" + lentName), nullptr);
+        gameMng.returnGame(game);
+        signalPid(a->processId(), "CONT");
+        commands->logout();
+        nettest::PeerProcesses::stop(*a);
+    }
+    Connection::timeouts = Connection::Timeouts();
+}
