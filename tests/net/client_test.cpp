@@ -169,4 +169,35 @@ TEST_F(NetClient, HostilePeerBytesEndTheirLinksAndAGoodPeerStillJoins)
     EXPECT_TRUE(waitFor([&] { return joined->count() == before + 1 && good->isReady(); }));
 }
 
+// A flood of announcements from one address, each under a nick of its own,
+// to a port that never greets: only a few links are dialled at a time, so
+// the flood cannot take this copy's sockets; a peer that announces from
+// another address is still dialled and joins.
+TEST_F(NetClient, AnnouncementFloodDialsAFewLinksAtATime)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    for (int i = 0; i < 300; ++i) {
+        sender.writeDatagram(PeerManager::encodeDatagram(QStringLiteral("z%1:%1").arg(i), silent.serverPort()),
+                             QHostAddress(QStringLiteral("127.255.255.255")), quint16(port));
+        if (i % 50 == 49) nettest::spin(50);
+    }
+    nettest::spin(500);
+    int dialled = 0;
+    for (Connection* c : client->findChildren<Connection*>()) dialled += !c->isReady();
+    EXPECT_LE(dialled, PeerManager::maxDialsPerAddress);
+    EXPECT_GE(dialled, 1);
+
+    // A real peer elsewhere on the network announces itself: it is dialled.
+    QTcpServer good;
+    ASSERT_TRUE(good.listen(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    other.writeDatagram(PeerManager::encodeDatagram(QStringLiteral("y:1"), good.serverPort()),
+                        QHostAddress(QStringLiteral("127.255.255.255")), quint16(port));
+    EXPECT_TRUE(waitFor([&] { return good.hasPendingConnections(); }));
+}
+
 }  // namespace
