@@ -315,3 +315,43 @@ TEST_F(NetProcesses, TheLenderGoingSilentOrKilledEndsTheGame)
     }
     Connection::timeouts = Connection::Timeouts();
 }
+
+// A game against a lent Stockfish, played to its end: the lent engine, white
+// with a queen more, mates this side's own Stockfish; every move the game
+// holds replays as a legal move on a fresh board.
+TEST_F(NetProcesses, AGameAgainstALentStockfishIsPlayedToMateWithLegalMoves)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    QProcess* a = peers->start("a", 11);
+    commands->login();
+    const std::string remote = "rm::a:11:" + lentName;
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    const std::string fen = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+    TimeControllerRecord tc;
+    tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 920, 920, Game::NewGameType::plain,
+                                     remote, local, 0, 0, fen, {}, nullptr, &tc);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(startWhenReady(game));
+    ASSERT_TRUE(waitFor([&] { return game->isGameOver(); }, 90000));
+    const Result result = game->getBoard()->result;
+    EXPECT_EQ(result.result, ResultType::win);
+    EXPECT_EQ(result.reason, ReasonType::mate);
+    std::unique_ptr<BoardCore> replay(Game::createBoard(ChessVariant::standard));
+    replay->newGame(fen);
+    const std::vector<Hist> moves = game->getBoard()->histList;
+    EXPECT_GE(moves.size(), 3u);
+    for (const Hist& hist : moves) ASSERT_TRUE(replay->checkMake(hist, false));
+    gameMng.returnGame(game);
+    EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
+}
