@@ -104,12 +104,8 @@ void NetEngineHub::createRunner(const std::string& sender, const std::string& re
 {
     NetEngine* net = pool.netEngine_create(remoteName, nickOf(sender), engineId, true);
     if (!net) {
-        // The id is taken here: tell the proxy its engine will not start.
-        Json::Value message(Json::objectValue);
-        message["cmd"] = static_cast<int>(NetBroadcastCmd::state);
-        message["eid"] = engineId;
-        message["state"] = static_cast<int>(PlayerState::stopped);
-        transport.sendMessage(sender, message);
+        // The id is taken here.
+        refuseRunner(sender, engineId);
         return;
     }
     pool.netEngine_call(engineId, [this, engineId](NetEngine* runner) {
@@ -117,6 +113,16 @@ void NetEngineHub::createRunner(const std::string& sender, const std::string& re
         std::lock_guard<std::mutex> guard(runnerMutex);
         runnerConfigs[engineId] = sharedConfigJson(runner->getConfig(), runner->getRemoteName());
     });
+}
+
+void NetEngineHub::refuseRunner(const std::string& sender, int32_t engineId)
+{
+    if (engineId < 0) return;
+    Json::Value message(Json::objectValue);
+    message["cmd"] = static_cast<int>(NetBroadcastCmd::state);
+    message["eid"] = engineId;
+    message["state"] = static_cast<int>(PlayerState::stopped);
+    transport.sendMessage(nickOf(sender), message);
 }
 
 void NetEngineHub::receive(const std::string& sender, const Json::Value& message)

@@ -52,6 +52,10 @@ public:
                      int32_t value);
     // One message from the peer named sender, on the network thread.
     void receive(const std::string& sender, const Json::Value& message);
+    // No runner is made for the peer's engine id: its proxy hears that its
+    // engine stopped, so the game that waits for it ends instead of waiting
+    // for good.
+    void refuseRunner(const std::string& sender, int32_t engineId);
     // A peer user left: the engines run here for it are returned.
     bool peerLeft(const std::string& user);
 

@@ -308,7 +308,10 @@ void NetCommands::parseJsonString(const QString& from, const QString& message)
         askRemoteAction(sender, static_cast<NetBroadcastCmd>(cmd));
         break;
     case NetBroadcastCmd::createEngine:
-        if (mayCreateRunner(sender, text)) hub->receive(from.toStdString(), json);
+        if (mayCreateRunner(sender, text))
+            hub->receive(from.toStdString(), json);
+        else if (json["eid"].isInt())
+            hub->refuseRunner(sender.toStdString(), json["eid"].asInt());
         break;
     case NetBroadcastCmd::line: {
         // A line for an engine process of ours passes only as a plain UCI line.

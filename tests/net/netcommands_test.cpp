@@ -5,6 +5,8 @@
 
 #include <json/reader.h>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "common/promptrecorder.h"
@@ -133,6 +135,20 @@ TEST_F(NetCommandChecks, EnginesAreLentOnlyAsAnnouncedAndAtMostEightAPeer)
     // Another peer has its own eight.
     from("c:2", cmd(NetBroadcastCmd::createEngine, 700, "rm::h:3:Stockfish"));
     EXPECT_EQ(runnersFor("c:2"), 1);
+    // The same id again is taken here.
+    from("c:2", cmd(NetBroadcastCmd::createEngine, 700, "rm::h:3:Stockfish"));
+
+    // Every refused engine hears at once that it stopped, addressed to the
+    // borrower's nick, so the game waiting for it ends.
+    std::map<int, std::string> refused;
+    for (const char* nick : {"b:1", "c:2"}) {
+        for (const Json::Value& m : sentTo(QString::fromLatin1(nick))) {
+            if (m["cmd"].asInt() == int(NetBroadcastCmd::state) && m["state"].asInt() == int(PlayerState::stopped))
+                refused[m["eid"].asInt()] = nick;
+        }
+    }
+    EXPECT_EQ(refused, (std::map<int, std::string>{
+                           {501, "b:1"}, {502, "b:1"}, {503, "b:1"}, {608, "b:1"}, {700, "c:2"}}));
 }
 
 TEST_F(NetCommandChecks, EnginesConfiguredAfterTheLoginAreAnnounced)

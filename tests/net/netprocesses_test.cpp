@@ -355,3 +355,43 @@ TEST_F(NetProcesses, AGameAgainstALentStockfishIsPlayedToMateWithLegalMoves)
     gameMng.returnGame(game);
     EXPECT_TRUE(waitFor([&] { return nettest::childCount(a->processId(), "stockfish") == 0; }, 20000));
 }
+
+// A game with an engine its owner does not lend (no longer configured
+// there): the owner refuses it at once, and the game ends saying so instead
+// of waiting for good for an engine that never starts.
+TEST_F(NetProcesses, AnEngineItsOwnerDoesNotLendEndsTheGameSayingWhy)
+{
+    const std::string sf = qvgtest::findProgram("stockfish");
+    if (sf.empty()) GTEST_SKIP() << "stockfish not installed";
+    const std::string local = "qvgnet-sf";
+    if (!configMng.get(local)) {
+        auto config = new Config;
+        config->name = config->fullName = local;
+        config->protocol = Protocol::uci;
+        config->command = sf;
+        config->detailsPending = false;
+        ASSERT_TRUE(configMng.insert(config, true));
+    }
+    peers->start("a", 11);
+    commands->login();
+    ASSERT_TRUE(waitFor([&] { return configMng.get("rm:a:" + lentName) != nullptr; }, 30000));
+    const std::string gone = "rm::a:11:Gone";
+    configMng.netEngine_addFullName(gone);
+    TimeControllerRecord tc;
+    tc.timeController.setup(TimeControlMode::movetime, 0, 0.1, 0, 0.5);
+    Game* game = gameMng.createMatch(ChessVariant::standard, GameType::normal, 930, 930, Game::NewGameType::plain,
+                                     gone, local, 0, 0, "", {}, nullptr, &tc);
+    ASSERT_NE(game, nullptr);
+    game->kickStart();
+    Result result;
+    // The manager returns the game once it is over.
+    EXPECT_TRUE(waitFor([&] {
+        Game* g = gameMng.getGameWithIdNumber(930);
+        if (g && g->isGameOver()) result = g->getBoard()->result;
+        return !result.isNone() || !g;
+    }, 20000));
+    EXPECT_EQ(result.result, ResultType::loss);
+    EXPECT_NE(result.comment.find(gone + ": could not be started on its owner's computer"), std::string::npos)
+        << result.comment;
+    if (Game* g = gameMng.getGameWithIdNumber(930)) gameMng.returnGame(g);
+}
