@@ -77,6 +77,15 @@ Json::Value NetEngineHub::sharedConfigJson(const Config& config, const std::stri
     return shared.saveToJson();
 }
 
+void NetEngineHub::dropProgram(Config& config)
+{
+    config.command.clear();
+    config.workingFolder.clear();
+    config.arguments.clear();
+    config.initStrings.clear();
+    config.benchmark.clear();
+}
+
 void NetEngineHub::takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json)
 {
     std::string fullName;
@@ -89,6 +98,7 @@ void NetEngineHub::takeConfig(const std::string& nick, int32_t engineId, const J
     auto config = std::make_unique<Config>();
     config->load(json);
     if (config->name.empty()) return;
+    dropProgram(*config);
     if (fullName.empty()) fullName = RemotePlayer::remoteNamePrefix + nick + ":" + config->name;
     configs.netEngine_addConfig(fullName, config.release(), true);
 }

@@ -63,6 +63,9 @@ public:
     static std::string nickOf(const std::string& peerName);
     // What a peer may see of a local configuration, under that name.
     static Json::Value sharedConfigJson(const Config& config, const std::string& name);
+    // A peer's configuration names a program on the peer's machine: nothing
+    // of it that a tool here could start is kept.
+    static void dropProgram(Config& config);
 
 private:
     // A configuration a peer sent, kept as a net engine under its remote name.

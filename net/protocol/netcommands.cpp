@@ -380,9 +380,7 @@ void NetCommands::takeConfig(const QString& sender, const Json::Value& json)
     if (QString::fromStdString(owner) != sender) return;
     // Its program runs on the owner's machine: a path or command line in it
     // is kept nowhere here.
-    received->command.clear();
-    received->workingFolder.clear();
-    received->arguments.clear();
+    quorvel::NetEngineHub::dropProgram(*received);
     if (configMng.netEngine_addConfig(fullName, received.release(), true))
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEngineAdded), 0);
 }

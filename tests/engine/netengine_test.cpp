@@ -300,7 +300,10 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     const Config* kept = configMng.get("rm::alice:net-guarded");
     ASSERT_NE(kept, nullptr);
     EXPECT_TRUE(kept->netEngine);
-    EXPECT_EQ(kept->command, "/bin/sh");
+    // Kept without the program alice chose: the engine tools here list
+    // every configuration and would start it.
+    EXPECT_EQ(kept->command, "");
+    EXPECT_TRUE(kept->initStrings.empty());
 
     // A runner still runs the local program.
     const int id = p.bobPool.createIdNumber();

@@ -289,6 +289,8 @@ TEST_F(NetCommandChecks, ConfigurationsFromPeers)
     theirs.command = "/bin/sh";
     theirs.workingFolder = "/tmp";
     theirs.arguments = {"-c", "touch /tmp/evil"};
+    theirs.initStrings = {"-c", "touch /tmp/evil"};
+    theirs.benchmark = "/bin/sh -c 'touch /tmp/evil'";
     message["config"] = theirs.saveToJson();
     from("c:2", message);
     EXPECT_EQ(configMng.get("rm:b:Komodo"), nullptr);
@@ -300,6 +302,8 @@ TEST_F(NetCommandChecks, ConfigurationsFromPeers)
     EXPECT_EQ(borrowed->command, "");
     EXPECT_EQ(borrowed->workingFolder, "");
     EXPECT_TRUE(borrowed->arguments.empty());
+    EXPECT_TRUE(borrowed->initStrings.empty());
+    EXPECT_EQ(borrowed->benchmark, "");
     // A plain name is no remote engine's.
     theirs.name = "Stockfish";
     message["config"] = theirs.saveToJson();
