@@ -1,5 +1,6 @@
 // What a peer's commands may and may not do here: the hostile peer's table,
 // played into the command layer under a greeted peer's link name.
+#include <QCborStreamWriter>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -419,4 +420,47 @@ TEST_F(NetCommandChecks, AnOpenRemoteQuestionKeepsTheLinksAlive)
     // And the link still carries messages both ways.
     commands->sendChat(QStringLiteral("yes"));
     EXPECT_TRUE(waitFor([&] { return toPeer.count() >= 1; }));
+}
+
+// A peer that asks and asks but never reads the answers: once more than the
+// bound waits unsent for it, its link is ended instead of this copy's memory
+// filling up; the other peers stay.
+TEST_F(NetCommandChecks, APeerThatNeverReadsIsCutOffPastTheUnsentBound)
+{
+    Connection::maxUnsentBytes = 256 * 1024;
+    commands->logout();
+    commands->login();
+    auto good = std::make_unique<Connection>();
+    good->setGreetingMessage(QStringLiteral("e:5"));
+    good->connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    QTcpSocket greedy;
+    greedy.setReadBufferSize(1);
+    greedy.connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    ASSERT_TRUE(greedy.waitForConnected(5000));
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startArray();
+    writer.startMap(1);
+    writer.append(3);
+    writer.append(QStringLiteral("d:4"));
+    writer.endMap();
+    greedy.write(bytes);
+    ASSERT_TRUE(waitFor([&] { return netUserMng.getUser(QStringLiteral("d:4")) && good->isReady(); }));
+    const QString ask = QString::fromStdString(Jsonable::json2String(cmd(NetBroadcastCmd::configRequest, -1, "rm::h:3:Stockfish"), true));
+    for (int round = 0; round < 40 && greedy.state() == QAbstractSocket::ConnectedState; ++round) {
+        bytes.clear();
+        QCborStreamWriter asks(&bytes);
+        for (int i = 0; i < 250; ++i) {
+            asks.startMap(1);
+            asks.append(0);
+            asks.append(ask);
+            asks.endMap();
+        }
+        greedy.write(bytes);
+        waitFor([] { return false; }, 50);
+    }
+    EXPECT_TRUE(waitFor([&] { return !netUserMng.getUser(QStringLiteral("d:4")); }, 5000));
+    Connection::maxUnsentBytes = Connection::defaultMaxUnsentBytes;
+    EXPECT_NE(netUserMng.getUser(QStringLiteral("e:5")), nullptr);
+    EXPECT_EQ(good->state(), QAbstractSocket::ConnectedState);
 }
