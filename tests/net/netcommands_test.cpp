@@ -17,6 +17,7 @@
 #include "engine/pool/playermng.h"
 #include "net/peer/client.h"
 #include "net/peer/connection.h"
+#include "net/protocol/chatclip.h"
 #include "net/protocol/netcommands.h"
 #include "net/users/netuser.h"
 #include "netpeers.h"
@@ -463,4 +464,30 @@ TEST_F(NetCommandChecks, APeerThatNeverReadsIsCutOffPastTheUnsentBound)
     Connection::maxUnsentBytes = Connection::defaultMaxUnsentBytes;
     EXPECT_NE(netUserMng.getUser(QStringLiteral("e:5")), nullptr);
     EXPECT_EQ(good->state(), QAbstractSocket::ConnectedState);
+}
+
+// A chat line over a real link: markup and characters beyond ASCII arrive
+// as typed, under the link's nick; one cut to what is shown never splits a
+// character in two.
+TEST_F(NetCommandChecks, AChatLineCrossesALinkAsTyped)
+{
+    commands->logout();
+    commands->login();
+    QSignalSpy chats(commands.get(), &NetCommands::chat);
+    auto peer = std::make_unique<Connection>();
+    peer->setGreetingMessage(QStringLiteral("f:6"));
+    peer->connectToHost(QHostAddress::LocalHost, quint16(netUserMng.client->serverPort()));
+    ASSERT_TRUE(waitFor([&] { return peer->isReady() && netUserMng.getUser(QStringLiteral("f:6")); }));
+    const QString typed = QStringLiteral("J\u00fcrgen \u265e <i>x</i> &amp; \U0001F600");
+    const QString cut = QString(netchat::maxTextChars - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600b");
+    for (const QString& text : {typed, cut}) {
+        Json::Value chat = cmd(NetBroadcastCmd::chat, -1, text.toStdString());
+        chat["username"] = "h:3";
+        peer->sendMessage(QString::fromStdString(Jsonable::json2String(chat, true)));
+    }
+    ASSERT_TRUE(waitFor([&] { return chats.count() == 2; }));
+    EXPECT_EQ(chats.at(0).at(0).toString(), QStringLiteral("f:6"));
+    EXPECT_EQ(chats.at(0).at(1).toString(), typed);
+    const QString shown = chats.at(1).at(1).toString();
+    EXPECT_EQ(shown, QString(netchat::maxTextChars - 1, QLatin1Char('a')) + QStringLiteral(" [3 more characters]"));
 }
