@@ -167,6 +167,9 @@ void PeerManager::readBroadcastDatagram()
         if (nick == own || (isLocalHostAddress(sender) && port == serverPort)) continue;
         // One link per peer: none to a nick linked or being dialled.
         if (!client->shouldDial(nick) || dialsInFlight(sender) >= maxDialsPerAddress) continue;
+        // Only dialled where a peer may dial in from: an announcement sent
+        // from outside the machine's subnets names no peer.
+        if (!isPeerAddressAllowed(sender)) continue;
         auto connection = new Connection(this);
         client->noteDialing(connection, nick);
         connection->setProperty(dialAddressProperty, plainIpv4(sender).toString());
