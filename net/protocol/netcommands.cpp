@@ -152,6 +152,7 @@ void NetCommands::login()
     netUserMng.clearAll();
     netGameMng.clearAll();
     announced.clear();
+    borrowedNames.clear();
     Client* client = netUserMng.client;
     connect(client, &Client::newMessage, this, &NetCommands::parseJsonString);
     connect(client, &Client::newParticipant, this, &NetCommands::newParticipant);
@@ -178,6 +179,7 @@ void NetCommands::logout()
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEnginesChanged), 0);
     netUserMng.disConnectNetwork();
     announced.clear();
+    borrowedNames.clear();
     emit usersChanged();
     emit netEnginesChanged();
     CustomEventMng::doEmitCustomEvent(int(CustomEventType::networkConnectionChanged), 0);
@@ -249,6 +251,7 @@ void NetCommands::participantLeft(const QString& nick)
 {
     if (nick.isEmpty()) return;
     announced.remove(nick);
+    borrowedNames.remove(nick);
     if (!netUserMng.removeUser(nick)) return;
     emit usersChanged();
     emit left(nick);
@@ -338,11 +341,16 @@ void NetCommands::parsePlayers(const QString& sender, const Json::Value& message
     NetUser* user = netUserMng.getUser(sender);
     if (!user || !message["players"].isArray()) return;
     user->engines.clear();
+    QSet<QString>& registered = borrowedNames[sender];
     bool any = false;
     for (const Json::Value& item : message["players"]) {
         if (!item.isString()) continue;
         const QString engine = QString::fromStdString(item.asString());
         if (engine.isEmpty() || engine.contains(QLatin1Char(':'))) continue;
+        if (!registered.contains(engine)) {
+            if (registered.size() >= maxEnginesPerPeer) continue;
+            registered.insert(engine);
+        }
         user->engines.append({user->displayName + QLatin1Char(':') + engine, user->rmFullName + QLatin1Char(':') + engine});
         configMng.netEngine_addFullName("rm::" + sender.toStdString() + ":" + engine.toStdString());
         any = true;

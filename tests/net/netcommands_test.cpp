@@ -491,3 +491,37 @@ TEST_F(NetCommandChecks, AChatLineCrossesALinkAsTyped)
     const QString shown = chats.at(1).at(1).toString();
     EXPECT_EQ(shown, QString(netchat::maxTextChars - 1, QLatin1Char('a')) + QStringLiteral(" [3 more characters]"));
 }
+
+// A player list of thousands of names (a megabyte holds a hundred
+// thousand) registers the first of them only, and later lists with other
+// names add none past the bound; names known already stay listed.
+TEST_F(NetCommandChecks, APeersEnginesAreRegisteredUpToTheBound)
+{
+    auto list = [](int from, int count) {
+        Json::Value message = cmd(NetBroadcastCmd::playerList);
+        for (int i = from; i < from + count; ++i) message["players"].append("E" + std::to_string(i));
+        return message;
+    };
+    const size_t before = configMng.size();
+    from("b:1", list(0, 20000));
+    const NetUser* user = netUserMng.getUser(QStringLiteral("b:1"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->engines.size(), NetCommands::maxEnginesPerPeer);
+    EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
+    EXPECT_NE(configMng.get("rm:b:E0"), nullptr);
+    EXPECT_NE(configMng.get("rm:b:E" + std::to_string(NetCommands::maxEnginesPerPeer - 1)), nullptr);
+    EXPECT_EQ(configMng.get("rm:b:E" + std::to_string(NetCommands::maxEnginesPerPeer)), nullptr);
+    from("b:1", list(50000, 1000));
+    Json::Value again = list(0, 2);
+    again["players"].append("F1");
+    from("b:1", again);
+    EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
+    EXPECT_EQ(user->engines.size(), 2);
+    // Another peer has its own bound; one that left and came back starts anew.
+    from("c:2", list(0, 3));
+    EXPECT_EQ(netUserMng.getUser(QStringLiteral("c:2"))->engines.size(), 3);
+    commands->participantLeft(QStringLiteral("b:1"));
+    commands->newParticipant(QStringLiteral("b:1"));
+    from("b:1", again);
+    EXPECT_EQ(netUserMng.getUser(QStringLiteral("b:1"))->engines.size(), 3);
+}
