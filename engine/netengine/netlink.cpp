@@ -88,18 +88,18 @@ void NetEngineHub::dropProgram(Config& config)
 
 void NetEngineHub::takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json)
 {
+    // Only for a proxy here of an engine that peer lends: any other would be
+    // kept for nothing, and a stream of them under new names filled the
+    // configuration list.
     std::string fullName;
-    bool foreign = false;
     pool.netEngine_call(engineId, [&](NetEngine* net) {
-        if (net->getUserNick() != nick) foreign = true;
-        else if (!net->isRunsEngine()) fullName = net->getRemoteName();
+        if (net->getUserNick() == nick && !net->isRunsEngine()) fullName = net->getRemoteName();
     });
-    if (foreign) return;
+    if (fullName.empty()) return;
     auto config = std::make_unique<Config>();
     config->load(json);
     if (config->name.empty()) return;
     dropProgram(*config);
-    if (fullName.empty()) fullName = RemotePlayer::remoteNamePrefix + nick + ":" + config->name;
     configs.netEngine_addConfig(fullName, config.release(), true);
 }
 

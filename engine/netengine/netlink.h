@@ -68,7 +68,8 @@ public:
     static void dropProgram(Config& config);
 
 private:
-    // A configuration a peer sent, kept as a net engine under its remote name.
+    // The configuration a lender sent with its engine's start, kept under
+    // the proxy's remote name.
     void takeConfig(const std::string& nick, int32_t engineId, const Json::Value& json);
     void createRunner(const std::string& sender, const std::string& remoteName, int32_t engineId);
     void refreshProxy(NetEngine* net);

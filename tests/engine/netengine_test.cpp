@@ -297,13 +297,8 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     ASSERT_NE(localEntry, nullptr);
     EXPECT_EQ(localEntry->command, enginetest::fakeEnginePath());
     EXPECT_FALSE(localEntry->netEngine);
-    const Config* kept = configMng.get("rm::alice:net-guarded");
-    ASSERT_NE(kept, nullptr);
-    EXPECT_TRUE(kept->netEngine);
-    // Kept without the program alice chose: the engine tools here list
-    // every configuration and would start it.
-    EXPECT_EQ(kept->command, "");
-    EXPECT_TRUE(kept->initStrings.empty());
+    // With no engine of alice's behind it nothing is kept at all.
+    EXPECT_EQ(configMng.get("rm::alice:net-guarded"), nullptr);
 
     // A runner still runs the local program.
     const int id = p.bobPool.createIdNumber();
@@ -315,6 +310,19 @@ TEST(NetEngine, PeersCannotReplaceLocalEnginesOrDriveOthersEngines)
     auto proxy = dynamic_cast<NetEngine*>(p.bobPool.createPlayer("rm::alice:net-guarded"));
     ASSERT_NE(proxy, nullptr);
     EXPECT_FALSE(proxy->isRunsEngine());
+    // Alice's configuration that comes with her engine's start is kept for
+    // that proxy, without the program she chose: the engine tools here list
+    // every configuration and would start it.
+    Json::Value start = message(NetBroadcastCmd::state, proxy->getIdNumber(), std::string(),
+                                static_cast<int>(PlayerState::starting0));
+    start["config"] = forged.saveToJson();
+    p.bobHub->receive("alice@pcA", start);
+    const Config* kept = configMng.get("rm::alice:net-guarded");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->netEngine);
+    EXPECT_EQ(kept->command, "");
+    EXPECT_TRUE(kept->initStrings.empty());
+    EXPECT_EQ(proxy->getConfig().command, "");
 
     // A third peer cannot drive the engine bob runs for alice.
     p.bobHub->receive("mallory@pcM", message(NetBroadcastCmd::state, id, std::string(), 4));
