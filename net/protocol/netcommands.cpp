@@ -384,8 +384,15 @@ void NetCommands::takeConfig(const QString& sender, const Json::Value& json)
         CustomEventMng::doEmitCustomEvent(int(CustomEventType::remoteEngineAdded), 0);
         return;
     }
-    // A borrowed engine's configuration comes only from its owner.
+    // A borrowed engine's configuration comes only from its owner, and counts
+    // among the owner's engines here.
     if (QString::fromStdString(owner) != sender) return;
+    const QString engine = QString::fromStdString(RemotePlayer::getEngineName(fullName));
+    QSet<QString>& registered = borrowedNames[sender];
+    if (!registered.contains(engine)) {
+        if (registered.size() >= maxEnginesPerPeer) return;
+        registered.insert(engine);
+    }
     // Its program runs on the owner's machine: a path or command line in it
     // is kept nowhere here.
     quorvel::NetEngineHub::dropProgram(*received);

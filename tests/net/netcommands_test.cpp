@@ -517,6 +517,20 @@ TEST_F(NetCommandChecks, APeersEnginesAreRegisteredUpToTheBound)
     from("b:1", again);
     EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
     EXPECT_EQ(user->engines.size(), 2);
+    // So do the owner's configurations: one of a known engine is taken, one
+    // of yet another name is not.
+    for (const char* name : {"rm::b:1:E0", "rm::b:1:New"}) {
+        Config theirs;
+        theirs.name = name;
+        theirs.protocol = Protocol::uci;
+        Json::Value data = cmd(NetBroadcastCmd::config);
+        data["config"] = theirs.saveToJson();
+        from("b:1", data);
+    }
+    ASSERT_NE(configMng.get("rm:b:E0"), nullptr);
+    EXPECT_FALSE(configMng.get("rm:b:E0")->detailsPending);
+    EXPECT_EQ(configMng.get("rm:b:New"), nullptr);
+    EXPECT_EQ(configMng.size(), before + NetCommands::maxEnginesPerPeer);
     // Another peer has its own bound; one that left and came back starts anew.
     from("c:2", list(0, 3));
     EXPECT_EQ(netUserMng.getUser(QStringLiteral("c:2"))->engines.size(), 3);
