@@ -186,8 +186,14 @@ Server::Server(bool loopbackOnly, QObject* parent) : QTcpServer(parent)
 void Server::incomingConnection(qintptr socketDescriptor)
 {
     auto connection = new Connection(socketDescriptor, this);
+    int waiting = 0;
+    for (const Connection* other : findChildren<Connection*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != connection && !other->isReady() && other->state() == QAbstractSocket::ConnectedState
+            && other->peerAddress().isEqual(connection->peerAddress(), QHostAddress::TolerantConversion))
+            ++waiting;
+    }
     // Peers are the machine's own copies and those of its own subnets.
-    if (!PeerManager::isPeerAddressAllowed(connection->peerAddress())) {
+    if (waiting >= maxWaitingPerAddress || !PeerManager::isPeerAddressAllowed(connection->peerAddress())) {
         connection->abort();
         connection->deleteLater();
         return;

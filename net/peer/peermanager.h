@@ -59,6 +59,10 @@ private:
 class Server : public QTcpServer {
     Q_OBJECT
 public:
+    // Links from one address that have not greeted yet; more are closed at
+    // once, so links that never greet cannot take every socket.
+    static constexpr int maxWaitingPerAddress = 256;
+
     // Listens on a port the system picks; on loopback alone when asked.
     Server(bool loopbackOnly, QObject* parent = nullptr);
 

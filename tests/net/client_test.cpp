@@ -200,4 +200,34 @@ TEST_F(NetClient, AnnouncementFloodDialsAFewLinksAtATime)
     EXPECT_TRUE(waitFor([&] { return good.hasPendingConnections(); }));
 }
 
+// Links from one address that connect and never greet: past the bound the
+// next ones are closed at once, and a peer from another address still joins.
+TEST_F(NetClient, LinksThatNeverGreetAreBoundedPerAddress)
+{
+    const int extra = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < Server::maxWaitingPerAddress + extra; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")));
+        silent.back()->connectToHost(QHostAddress::LocalHost, quint16(client->serverPort()));
+        ASSERT_TRUE(silent.back()->waitForConnected(5000));
+        // The server takes them in as they come, not all at once.
+        if (i % 16 == 15) nettest::spin(20);
+    }
+    auto closedCount = [&] {
+        int n = 0;
+        for (const auto& s : silent) n += s->state() == QAbstractSocket::UnconnectedState;
+        return n;
+    };
+    EXPECT_TRUE(waitFor([&] { return closedCount() >= extra; }));
+    nettest::spin(200);
+    EXPECT_EQ(closedCount(), extra);
+
+    auto good = std::make_unique<Connection>();
+    good->setGreetingMessage(QStringLiteral("g:7"));
+    good->bind(QHostAddress(QStringLiteral("127.0.0.3")));
+    good->connectToHost(QHostAddress::LocalHost, quint16(client->serverPort()));
+    EXPECT_TRUE(waitFor([&] { return good->isReady() && client->hasNick(QStringLiteral("g:7")); }));
+}
+
 }  // namespace
